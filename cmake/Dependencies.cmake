@@ -1,0 +1,11 @@
+find_package(Qt6 REQUIRED COMPONENTS Widgets PrintSupport Svg Test)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(expat REQUIRED IMPORTED_TARGET expat)
+pkg_check_modules(pugixml REQUIRED IMPORTED_TARGET pugixml)
+pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)
+pkg_check_modules(utf8proc REQUIRED IMPORTED_TARGET libutf8proc)
+pkg_check_modules(libdw REQUIRED IMPORTED_TARGET libdw)
+find_library(ZYDIS_LIBRARY Zydis REQUIRED)

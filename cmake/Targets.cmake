@@ -1,0 +1,63 @@
+# Everything that the IDE needs in order to run.
+add_custom_target(ide ALL)
+
+include_directories(${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/packages ${PROJECT_SOURCE_DIR})
+
+set(STANDARD_HEADERS <algorithm> <array> <atomic> <chrono> <condition_variable> <deque> <functional> <map> <memory>
+    <mutex> <optional> <ranges> <set> <span> <string> <string_view> <thread> <unordered_map> <unordered_set> <utility>
+    <variant> <vector>)
+set(QT_HEADERS <QAction> <QApplication> <QBoxLayout> <QCheckBox> <QComboBox> <QDialog> <QGroupBox> <QIcon> <QKeyEvent>
+    <QLabel> <QLineEdit> <QListWidget> <QMenu> <QPainter> <QPointer> <QPushButton> <QRadioButton> <QSpinBox> <QTimer>
+    <QToolButton>)
+
+# A header that is precompiled once, for all the targets that are compiled with the same flags.
+function(add_precompiled_header name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "HEADERS;USES;OPTIONS")
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/${name}.cpp CONTENT "")
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ${arg_USES})
+    target_compile_options(${name} PRIVATE ${arg_OPTIONS})
+    target_precompile_headers(${name} PRIVATE ${arg_HEADERS})
+endfunction()
+
+add_precompiled_header(pch-standard HEADERS ${STANDARD_HEADERS})
+add_precompiled_header(pch-qt HEADERS ${STANDARD_HEADERS} ${QT_HEADERS} USES Qt6::Widgets)
+
+# add_folder_library(name [QT] [USES public...] [HIDES private...]): a shared library of all sources below ./name.
+# A "tools" folder in it holds the sources of programs and is left out.
+function(add_folder_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "QT" "" "USES;HIDES")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${name}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/${name}/tools/")
+    if(NOT sources)
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE ${arg_USES})
+        return()
+    endif()
+    add_library(${name} SHARED ${sources})
+    set_target_properties(${name} PROPERTIES PREFIX "liborvo-" DEFINE_SYMBOL "")
+    target_link_libraries(${name} PUBLIC ${arg_USES} PRIVATE ${arg_HIDES})
+    if(arg_QT)
+        target_link_libraries(${name} PUBLIC Qt6::Widgets)
+        target_precompile_headers(${name} REUSE_FROM pch-qt)
+    else()
+        target_precompile_headers(${name} REUSE_FROM pch-standard)
+    endif()
+    add_dependencies(ide ${name})
+    install(TARGETS ${name} LIBRARY DESTINATION bin)
+endfunction()
+
+# add_package(Name [USES ...]): bin/Name.qpl, from the folder with that name in lower case.
+function(add_package Name)
+    string(TOLOWER ${Name} name)
+    add_folder_library(${name} QT ${ARGN})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${Name} SUFFIX .qpl)
+endfunction()
+
+# The folders below the current one that hold sources of their own, as relative paths.
+function(find_source_folders result)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+    list(TRANSFORM sources REPLACE "/[^/]*$" "")
+    list(REMOVE_DUPLICATES sources)
+    set(${result} ${sources} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,28 @@
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
+
+# The build tree has the shape of an installation, and either can be moved.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../bin")
+
+# A changed library does not relink its users; a changed header still rebuilds them.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
+add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-missing-designated-field-initializers
+                    -fPIC -fno-semantic-interposition "SHELL:-Xclang -fno-pch-timestamp")
+add_compile_definitions(QT_NO_KEYWORDS)
+add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
+
+option(LINTERA_SANITIZE "Check addresses and undefined behaviour, and build the fuzzers" OFF)
+if(LINTERA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=vptr,function
+                        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+else()
+    # A missing function fails the link. The sanitizers' own functions live in the executable.
+    add_link_options(LINKER:-z,defs)
+endif()

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+
+/// What the process was started with. Safe on any thread.
+inline namespace tessel {
+
+/// Names keep their case. Children get the variables as they are when they start.
+std::optional<std::string> FindEnvironmentVariable(std::string_view name);
+std::string GetEnvironmentVariable(std::string_view name);
+void SetEnvironmentVariable(std::string_view name, std::string_view value);
+void DeleteEnvironmentVariable(std::string_view name);
+/// All of them, as "NAME=value".
+TStrings EnvironmentBlock();
+
+std::string ExecutablePath();
+/// The directory above the executable's: it holds bin/ and share/.
+std::string InstallDirectory();
+std::string HomeDirectory();
+/// The XDG folders.
+std::string ConfigDirectory();
+std::string DocumentsDirectory();
+
+/// The arguments, without the program's name. The host sets them before anything else runs.
+void SetCommandLine(TStrings arguments);
+const TStrings& CommandLine();
+/// "-x" is a switch; "/x" is one if it has no second "/" and names no existing file.
+bool IsSwitch(std::string_view argument);
+/// Whether an argument is exactly that switch, ignoring case.
+bool FindCmdLineSwitch(std::string_view name);
+/// The value of the first switch that starts with the name: "-rKey", "-r:Key", "-r=Key" or "-r Key".
+std::optional<std::string> FindCmdLineSwitchValue(std::string_view name);
+
+}  // namespace tessel

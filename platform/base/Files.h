@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/DateTime.h"
+
+/// The disk. Questions answer "no" when they cannot tell; operations throw EOSError with the file's name.
+inline namespace tessel {
+
+struct TFileInfo {
+    std::string Name;
+    TTimeStamp Modified = NoTime;
+    int64_t Size = 0;
+    /// These two describe the target of a symbolic link.
+    bool IsDirectory = false;
+    bool IsRegular = false;
+    bool IsLink = false;
+};
+
+std::optional<TFileInfo> GetFileInfo(std::string_view path);
+/// Whether it exists and is not a directory.
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+/// Whether it exists and may not be written. A file without write bits counts, even for root.
+bool FileIsReadOnly(std::string_view path);
+void FileSetReadOnly(std::string_view path, bool readOnly);
+/// When it was last changed, or NoTime.
+TTimeStamp FileAge(std::string_view path);
+void FileSetAge(std::string_view path, TTimeStamp time);
+
+/// Without symbolic links, as far as the path exists.
+std::string RealPath(std::string_view path);
+/// For stored paths: the path if it exists, else one that differs only in case and does, else the path.
+std::string FindPathIgnoringCase(std::string_view path);
+/// The first file of that name in a ";"-separated list of directories, or nothing. The name's case may differ.
+std::string FileSearch(std::string_view name, std::string_view directories);
+/// The entries that match a mask, sorted by name, without "." and "..". None when it cannot be read.
+std::vector<TFileInfo> ListDirectory(std::string_view directory, std::string_view mask = "*");
+
+std::string ReadFile(std::string_view path);
+/// Replaces the file as a whole or not at all; see TSafeFileStream.
+void WriteFile(std::string_view path, std::string_view bytes);
+
+enum class TOverwrite { No, Yes };
+/// Keeps the time of the last change.
+void CopyFile(std::string_view from, std::string_view to, TOverwrite overwrite = TOverwrite::No);
+void RenameFile(std::string_view from, std::string_view to, TOverwrite overwrite = TOverwrite::No);
+/// Answers whether the file is gone now, which it also is if it never existed.
+bool DeleteFile(std::string_view path);
+/// Answers whether it is gone now. Symbolic links are removed, not followed.
+bool DeleteTree(std::string_view directory);
+void ForceDirectories(std::string_view directory);
+/// Moves a damaged file to an unused name beside it, and answers that name.
+std::string SetFileAside(std::string_view path);
+
+/// A new directory that only this user can enter. It is deleted with its contents.
+class TTempDirectory {
+public:
+    TTempDirectory();
+    TTempDirectory(const TTempDirectory&) = delete;
+    TTempDirectory& operator=(const TTempDirectory&) = delete;
+    ~TTempDirectory();
+
+    const std::string& Path() const { return FPath; }
+    std::string operator/(std::string_view name) const;
+
+private:
+    std::string FPath;
+    int FCreator;
+};
+
+/// The process's own temporary directory, made on first use.
+const std::string& PrivateTempDirectory();
+
+/// An exclusive lock between processes, on a file that is created if need be. Waits for it.
+class TFileLock {
+public:
+    explicit TFileLock(std::string_view path);
+    TFileLock(const TFileLock&) = delete;
+    TFileLock& operator=(const TFileLock&) = delete;
+    ~TFileLock();
+
+private:
+    int FHandle;
+};
+
+}  // namespace tessel

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Errors.h"
+#include "base/Event.h"
+#include "base/Text.h"
+
+inline namespace tessel {
+
+struct EPackageError : Exception {
+    using Exception::Exception;
+};
+
+/// One line of a package's start-up table. Any routine may be left out.
+struct TUnit {
+    const char* Name;
+    void (*Init)() = nullptr;
+    void (*Done)() = nullptr;
+    /// Called by the IDE after it has loaded the package as an IDE package, or as a design-time package.
+    void (*IDERegister)() = nullptr;
+    void (*Register)() = nullptr;
+};
+
+/// Makes the library a package. `units` is its array of TUnit in start-up order. `information` is a string literal of
+/// "name=value" lines, stored in an ELF section:
+///     Description=text    Flags=number    Symbols=base name    Requires=package    Contains=unit[,flags]
+/// The last two may be repeated. A loaded package also contains the units of its table.
+#define LINTERA_PACKAGE(units, information)                                                             \
+    [[gnu::section(".package_info"), gnu::used, gnu::retain, clang::no_sanitize("address")]] static const char \
+        PackageInformation[] = information;                                                             \
+    extern "C" const tessel::TUnit* PackageUnits(size_t* count) {                                       \
+        *count = std::size(units);                                                                      \
+        return units;                                                                                   \
+    }
+
+struct TPackageInformation {
+    struct TContainedUnit {
+        std::string Name;
+        uint32_t Flags = 0;
+    };
+
+    std::string Description;
+    std::string SymbolFileName;
+    uint32_t Flags = 0;
+    TStrings Requires;
+    std::vector<TContainedUnit> Contains;
+};
+
+/// Reads it from the file, running none of its code. Throws EPackageError.
+TPackageInformation ReadPackageInformation(std::string_view fileName);
+
+/// A library in memory. It is never unmapped, so the object and the library's code stay valid after unloading.
+class TLibraryModule {
+public:
+    const std::string& FileName() const { return FFileName; }
+    /// Whether its units are initialized.
+    bool IsLoaded() const { return FLoadCount > 0; }
+    TPackageInformation Information() const;
+    std::span<const TUnit> Units() const { return FUnits; }
+
+    /// An exported symbol of this library itself, or null.
+    void* FindSymbol(std::string_view name) const;
+    /// Whether code or static data at the address belongs to this library.
+    bool Owns(const void* address) const;
+
+private:
+    friend class TModuleLoader;
+
+    std::string FFileName;
+    void* FHandle = nullptr;
+    std::span<const TUnit> FUnits;
+    std::vector<TLibraryModule*> FRequired;
+    size_t FInitializedUnits = 0;
+    int FLoadCount = 0;
+};
+
+/// Loads the packages that it requires, which lie beside it or the executable, then initializes its units in order.
+/// Loads are counted. A name without a directory means the executable's. If a unit fails, those before it are
+/// finalized and its exception passes on; a file that cannot be loaded throws EPackageError. A library that is no
+/// package loads with no units.
+TLibraryModule& LoadPackage(std::string_view fileName);
+/// The last unload finalizes the units in reverse order, reporting what they throw.
+void UnloadPackage(TLibraryModule& module);
+
+/// By full path, or by bare file name ignoring case. Null when it is not loaded.
+TLibraryModule* FindLoadedPackage(std::string_view fileName);
+std::vector<TLibraryModule*> LoadedPackages();
+/// Sent before a package's units are finalized, so that whoever holds objects of it can let go.
+TEvent<TLibraryModule&>& PackageUnloading();
+
+}  // namespace tessel

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+#include "base/Threads.h"
+
+inline namespace tessel {
+
+struct TProcessOptions {
+    /// The program, looked up in PATH unless it holds a "/", and its arguments. No shell reads them.
+    TStrings Arguments;
+    std::string Directory;
+    /// "NAME=value" entries. This process's own when left out.
+    std::optional<TStrings> Environment;
+    /// Without it the child's standard input is empty.
+    bool PipeInput = false;
+    /// A terminal device to become the child's controlling terminal and its three standard streams.
+    std::string Terminal;
+};
+
+/// A child in a process group of its own, with standard output and error in one pipe. The group is killed when the
+/// object is destroyed, and the child also when this process dies. One thread may read while another writes or kills.
+class TChildProcess {
+public:
+    /// Throws EOSError when the program cannot be started.
+    explicit TChildProcess(const TProcessOptions& options);
+    TChildProcess(const TChildProcess&) = delete;
+    TChildProcess& operator=(const TChildProcess&) = delete;
+    ~TChildProcess();
+
+    int Id() const { return FId; }
+
+    /// The next output: empty when the time ran out, nothing when the output has ended.
+    std::optional<std::string> Read(TMilliseconds timeout = Forever);
+    /// Throws EOSError when the child no longer reads.
+    void Write(std::string_view bytes);
+    void CloseInput();
+
+    void SendSignal(int signal);
+    /// Ends the child and all that it started.
+    void Kill();
+    /// The exit code (128 + the signal that ended it), or nothing when the time ran out.
+    std::optional<int> Wait(TMilliseconds timeout = Forever);
+
+private:
+    int FId = -1;
+    int FInput = -1;
+    int FOutput = -1;
+};
+
+struct TProcessResult {
+    int ExitCode = 0;
+    bool Cancelled = false;
+    /// Empty when the lines went to a handler.
+    std::string Output;
+};
+
+/// Runs a program to its end, handing over each line of output as it comes. `cancelled` is asked every 20 ms, and
+/// kills the program by answering true. On the main thread it keeps serving Synchronize.
+TProcessResult RunProcess(const TProcessOptions& options, const std::function<void(std::string_view)>& onLine = {},
+                          const std::function<bool()>& cancelled = {});
+
+/// Starts a program that may outlive this one, such as a viewer that the user asked for.
+void StartDetached(const TProcessOptions& options);
+
+/// The full path of a program, or nothing.
+std::string FindProgram(std::string_view name);
+/// Splits at blanks outside double quotes, and drops the quotes.
+TStrings SplitCommandLine(std::string_view commandLine);
+
+}  // namespace tessel

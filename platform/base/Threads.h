@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "base/Object.h"
+
+inline namespace tessel {
+
+using TMilliseconds = std::chrono::milliseconds;
+inline constexpr TMilliseconds Forever = TMilliseconds::max();
+
+bool IsMainThread();
+void NameCurrentThread(std::string_view name);
+
+/// Runs the call on the main thread later, from its event loop, in the order of posting. It is dropped if the receiver
+/// has died by then; a null receiver never dies. What it throws is reported.
+void Post(const TObject* receiver, std::function<void()> call);
+/// Runs the call on the main thread and waits for it. What it throws is thrown here.
+void Synchronize(const std::function<void()>& call);
+
+/// For the main thread's event loop: runs the waiting Synchronize calls, then the calls posted so far.
+void ProcessPostedCalls();
+/// Runs the waiting Synchronize calls only. For a main thread that waits for something in slices.
+void CheckSynchronize();
+/// Sets how other threads tell the event loop to call ProcessPostedCalls.
+void SetMainThreadWaker(std::function<void()> wake);
+
+/// A flag that threads can wait for. A wait on the main thread keeps serving Synchronize, but not posted calls.
+class TSignal {
+public:
+    void Set();
+    void Reset() { FSet = false; }
+    bool IsSet() const { return FSet; }
+    /// False when the time ran out.
+    bool Wait(TMilliseconds timeout = Forever) const;
+
+private:
+    std::atomic<bool> FSet = false;
+};
+
+/// A recursive mutex whose waits on the main thread keep serving Synchronize: for a lock that a worker holds while it
+/// calls the main thread. Use std::mutex for all others.
+class TServingMutex {
+public:
+    void lock() { try_lock_for(Forever); }
+    bool try_lock() { return try_lock_for(TMilliseconds(0)); }
+    bool try_lock_for(TMilliseconds timeout);
+    void unlock();
+    bool HeldByThisThread() const { return FOwner == std::this_thread::get_id(); }
+
+private:
+    std::atomic<std::thread::id> FOwner;
+    int FDepth = 0;
+};
+
+/// A named thread that is asked to stop, and waited for, when it is destroyed: declare it after what it uses.
+/// What its body throws is reported.
+class TWorkerThread {
+public:
+    TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body);
+    ~TWorkerThread();
+
+    /// Only asks: the body has to look at Terminated.
+    void Terminate() { FTerminated.Set(); }
+    bool Terminated() const { return FTerminated.IsSet(); }
+    /// For the body: pauses, and answers false at once when asked to stop.
+    bool Sleep(TMilliseconds time) const { return !FTerminated.Wait(time); }
+
+    bool Finished() const { return FFinished.IsSet(); }
+    bool WaitFor(TMilliseconds timeout = Forever) const { return FFinished.Wait(timeout); }
+
+private:
+    TSignal FTerminated;
+    TSignal FFinished;
+    std::thread FThread;
+};
+
+}  // namespace tessel
