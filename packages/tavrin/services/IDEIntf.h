@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/Event.h"
+#include "plugin-api/ProductInfo.h"
+
+class QMainWindow;
+class QMenuBar;
+class QToolBar;
+
+inline namespace tessel {
+class TActionList;
+class TImageList;
+}  // namespace tessel
+
+/// Where the packages and the host meet.
+namespace tavrin {
+
+/// What the packages ask of the host.
+struct IQuorvelIDE : virtual IInterface {
+    virtual QMainWindow* GetMainForm() = 0;
+    virtual QMenuBar* GetMainMenu() = 0;
+    virtual TActionList* GetActionList() = 0;
+    virtual TImageList* GetImageList() = 0;
+    /// By its component name, or null.
+    virtual QToolBar* GetToolBar(std::string_view name) = 0;
+};
+
+struct ISplashScreen : virtual IOTASplashScreenServices {
+    /// Closes the window, when the IDE is up.
+    virtual void Kill() = 0;
+    /// Shows the window again after it was hidden.
+    virtual void Show() = 0;
+};
+
+/// Set by the host before it sends MainFormCreated; empty while there is no main window.
+extern Ref<IQuorvelIDE> QuorvelIDE;
+extern Ref<ISplashScreen> SplashScreen;
+
+/// Sent by the host. Units subscribe in their init routines.
+TEvent<>& MainFormCreated();
+TEvent<>& MainFormShown();
+TEvent<>& MainFormDestroyed();
+
+void DoneIDEIntf();
+
+}  // namespace tavrin

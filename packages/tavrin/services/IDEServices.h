@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Event.h"
+#include "plugin-api/IDENotifier.h"
+#include "plugin-api/Services.h"
+
+/// The object behind QuorvelIDEServices. It keeps the IDE notifiers and the personalities; every other service is an
+/// object of its own, added as an extension. Main thread only, except that services may be looked up on any.
+namespace tavrin {
+
+/// Creates the services object, early enough for every unit's init routine to use it. A second call does nothing.
+void InitPersonalityServices();
+/// Ends the services object, after all packages have unregistered from it.
+void DonePersonalityServices();
+
+/// The host calls these two: when all managers exist that services stand on, and before any of them ends.
+void InitIDEServices();
+void DoneIDEServices();
+/// Sent by those two, for a service to subscribe to a manager, and to tell its notifiers that it is destroyed.
+TEvent<>& EvIDEServicesCreated();
+TEvent<>& EvIDEServicesDestroying();
+
+/// Makes the object's interfaces reachable through `Service<I>()`. Of two that offer one, the earlier answers.
+int AddOTAExtension(Ref<IInterface> extension);
+void RemoveOTAExtension(int index);
+
+/// These tell the IDE notifiers, and answer whether one of them cancelled.
+bool FileNotification(TOTAFileNotification code, const std::string& fileName);
+bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
+void AfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
+
+/// The classes of projects, by name.
+void AddProjectClass(std::string_view name, TInterfaceId projectClass);
+void RemoveProjectClass(std::string_view name);
+std::optional<TInterfaceId> FindProjectClass(std::string_view name);
+
+/// Whether the name is empty, or that of a personality which can create projects.
+bool PersonalityExists(std::string_view personality);
+/// The current personality has changed.
+TEvent<>& EvPersonalityChanged();
+
+}  // namespace tavrin
