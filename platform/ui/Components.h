@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class QWidget;
+
+/// Every control, action and menu item has a name, by which packages, key maps and tests find it. Names ignore case.
+inline namespace tessel {
+
+std::string ComponentName(const QObject* component);
+void SetComponentName(QObject* component, std::string_view name);
+
+/// Makes a component. A widget made without a parent gets one, and its place in the tab order, from its layout.
+template <class T, class... TArgs>
+T* Named(std::string_view name, TArgs&&... args) {
+    auto* component = new T(std::forward<TArgs>(args)...);
+    SetComponentName(component, name);
+    return component;
+}
+
+QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*));
+
+/// The T of that name below the root, or else among the items of its menus and toolbars; null when there is none.
+template <class T = QObject>
+T* FindComponent(const QObject* root, std::string_view name) {
+    return dynamic_cast<T*>(
+        FindComponent(root, name, [](QObject* found) { return dynamic_cast<T*>(found) != nullptr; }));
+}
+
+/// The topic that F1 and the Help button ask for. A widget without one has its parent's.
+int HelpContextOf(const QWidget* widget);
+void SetHelpContext(QWidget* widget, int context);
+
+/// Brings forward the pages that hold the control, gives it the focus and selects an edit's text.
+void FocusControl(QWidget* control);
+/// Whether the focus is in the widget or one inside it.
+bool ContainsFocus(const QWidget* widget);
+
+}  // namespace tessel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+#include "ui/ModalResult.h"
+
+/// The standard dialogs. All are modal and belong to the main thread. This header needs no Qt.
+inline namespace tessel {
+
+enum class TMsgDlgType { Warning, Error, Information, Confirmation };
+
+/// A message box with all its choices. The window is named "MessageDialog" and its text "Message".
+struct TMessageBox {
+    std::string Text;
+    TMsgDlgType Type = TMsgDlgType::Information;
+    TButtons Buttons = Ok;
+    /// OK, or else Yes, when left out.
+    TModalResult Default = TModalResult::None;
+    /// The type's name when left out.
+    std::string Caption;
+    int HelpContext = 0;
+    /// A check box below the text, such as "Don't show this dialog again", and its state before and after.
+    std::string CheckBoxCaption;
+    bool Checked = false;
+
+    /// Escape and the close box answer Cancel, or No or OK where the box has no Cancel button.
+    TModalResult Show();
+};
+
+TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TButtons buttons = Ok, int helpContext = 0,
+                        TModalResult defaultButton = TModalResult::None);
+void ShowMessage(std::string_view text);
+void ShowWarning(std::string_view text, int helpContext = 0);
+void ShowError(std::string_view text, int helpContext = 0);
+/// Asks with Yes and No.
+bool Confirm(std::string_view question, int helpContext = 0);
+
+/// Asks for a line of text; nothing when cancelled. The window is named "InputDialog" and its edit "InputEdit".
+std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt, std::string_view value = {});
+
+/// Asks for files, in a window named "OpenDialog" or "SaveDialog".
+struct TFileDialog {
+    std::string Title;
+    /// "Pascal units (*.pas)|*.pas;*.pp|Any file (*.*)|*.*"
+    std::string Filter;
+    /// Counts from 1; holds the user's choice afterwards.
+    int FilterIndex = 1;
+    std::string InitialDir;
+    /// The name that is offered.
+    std::string FileName;
+    /// Added to a typed name that has no extension. With or without its dot.
+    std::string DefaultExt;
+    bool FileMustExist = true;
+    bool OverwritePrompt = true;
+
+    /// These answer full paths, or nothing when cancelled.
+    std::optional<std::string> Open();
+    TStrings OpenMany();
+    std::optional<std::string> Save();
+};
+
+/// The window is named "FolderDialog".
+std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir = {});
+
+}  // namespace tessel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "base/Event.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+inline namespace tessel {
+
+/// A part of a window, such as an option page.
+class TFrame : public QWidget, public virtual TObject {
+public:
+    explicit TFrame(QWidget* parent = nullptr) : QWidget(parent) {}
+    ~TFrame() override { Expire(); }
+
+    void SetBody(TLayoutItem body, TMargins margins = TMargins::None) { SetLayout(this, body, margins); }
+};
+
+/// A window that is not modal. Closing hides it; its owner destroys it.
+class TForm : public QWidget, public virtual TObject {
+public:
+    /// With an owner it stays above that window.
+    explicit TForm(std::string_view caption = {}, QWidget* owner = nullptr);
+    ~TForm() override { Expire(); }
+
+    void SetBody(TLayoutItem body, TMargins margins = TMargins::Usual) { SetLayout(this, body, margins); }
+    std::string Caption() const { return FromQt(windowTitle()); }
+    void SetCaption(std::string_view caption) { setWindowTitle(ToQt(caption)); }
+
+    /// Shows it, restored if it was minimized, in front and active.
+    virtual void Show();
+
+    TEvent<> Shown, Hidden, Activated, Closed;
+
+protected:
+    /// Answering false, or throwing, keeps the window open.
+    virtual bool CloseQuery() { return true; }
+
+    bool event(QEvent* event) override;
+};
+
+/// A modal window, usually a local variable: `if (TRenameDialog(plan).Execute()) ...`
+class TDialog : public QDialog, public virtual TObject {
+public:
+    explicit TDialog(std::string_view caption, int helpContext = 0);
+    ~TDialog() override { Expire(); }
+
+    void SetBody(TLayoutItem body, TMargins margins = TMargins::Usual) { SetLayout(this, body, margins); }
+    void SetCaption(std::string_view caption) { setWindowTitle(ToQt(caption)); }
+    /// One of those that Buttons made, or null.
+    QPushButton* StandardButton(TModalResult button) const;
+
+    /// The handlers run in order on OK. One that throws keeps the dialog open; throw EAbort to do so in silence.
+    void OnAccept(std::function<void()> handler) { FAcceptHandlers.push_back(std::move(handler)); }
+
+    /// Escape and the close box answer Cancel. A dialog without a name is given its class's, less the "T".
+    TModalResult ShowModal();
+    bool Execute() { return ShowModal() == Ok; }
+    /// Ends the dialog as that button would.
+    void EndModal(TModalResult result);
+
+    /// Sent however the dialog ended.
+    TEvent<TModalResult> Closed;
+
+    void done(int code) override;
+
+protected:
+    /// Asked before the accept handlers. Answering false, or throwing, keeps the dialog open.
+    virtual bool CloseQuery(TModalResult) { return true; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::vector<std::function<void()>> FAcceptHandlers;
+    TModalResult FResult = TModalResult::None;
+};
+
+/// The rectangle, moved and shrunk as far as needed to lie on a screen.
+QRect FitToScreen(const QRect& bounds);
+
+}  // namespace tessel

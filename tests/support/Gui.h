@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "ui/Application.h"
+
+/// The test's one application, made on the first call. Call it before making any widget.
+TApplication& NeedApplication();
+
+/// Runs the event loop until the condition holds. Answers false when the time ran out first.
+bool WaitUntil(const std::function<bool()>& condition, TMilliseconds timeout = TMilliseconds(10'000));
+
+/// Hands the next modal window to `answer`, once it shows. If that leaves it open, it is cancelled.
+void OnNextDialog(std::function<void(QWidget& dialog)> answer);
+/// Clicks a named button, such as "YesButton", in the next message box, and keeps the box's text.
+void AnswerNextMessage(std::string button, std::string* text = nullptr);
+/// Fails the test when the window has no such button, or it is disabled.
+void ClickButton(QWidget& window, std::string_view name);
