@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+
+/// The names of the copies that are kept when a file is overwritten.
+namespace tavrin {
+
+/// How many copies of one file its history holds.
+extern int FileBackupLevel;
+
+/// When a plug-in sets it, it trims a full history in place of the IDE, which would delete the oldest copy.
+using TDeleteOldBackupFileEvent = std::function<void(const std::string& fileName, const TStrings& backupFiles)>;
+extern TDeleteOldBackupFileEvent DeleteOldBackupFile;
+
+/// "Unit1.~pas"; or, with `useHistory` and the option to create backups, the next "__history/Unit1.pas.~3~". For the
+/// latter it creates the folder, throwing if it cannot, and deletes one copy from a full history.
+std::string MakeBackupFileName(std::string_view fileName, bool useHistory);
+/// The existing copies for a base such as "/a/__history/Unit1.pas", oldest first.
+TStrings GetBackupFiles(std::string_view baseName);
+/// "~12~" of "Unit1.pas.~12~".
+std::string GetBackupIdent(std::string_view backupFileName);
+
+}  // namespace tavrin

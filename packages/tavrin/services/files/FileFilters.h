@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/FileFilter.h"
+
+namespace tavrin {
+
+/// Marks the filters of form files, which are asked before all others.
+struct IInternalFormFileFilter : virtual IInterface {};
+
+/// The registered file filters. A filter goes away with the package group that added it.
+class TFileFilterManager : public IOTAFileFilterServices {
+public:
+    TFileFilterManager();
+
+    Ref<IOTAFileFilter> GetDefaultFilter() override { return FDefFilter; }
+    void SetDefaultFilter(Ref<IOTAFileFilter> filter) override { FDefFilter = std::move(filter); }
+    Ref<IOTAFileFilter> GetFilterHandler(std::string_view fileName, TStream& stored) override;
+    int GetFileFilterCount() override { return static_cast<int>(FFilterList.size()); }
+    Ref<IOTAFileFilter> GetFileFilter(int index) override;
+    int AddFileFilter(Ref<IOTAFileFilter> filter) override;
+    void RemoveFileFilter(int index) override;
+    std::string GetMessageGroupName() override { return "Filter Errors"; }
+
+private:
+    struct TFileFilterEntry {
+        int Group;
+        Ref<IOTAFileFilter> Filter;
+    };
+
+    void RemoveGroup(int group);
+
+    std::vector<TFileFilterEntry> FFilterList;
+    /// Indexes into FFilterList, asked from last to first. A new filter takes the first place of a removed one.
+    std::vector<int> FNamesIndices;
+    std::vector<int> FBytesIndices;
+    Ref<IOTAFileFilter> FDefFilter;
+};
+
+/// The IDE's filter with that identifier, or null.
+Ref<IOTAFileFilter> FindFileFilter(std::string_view id);
+
+/// For a filter that converts a file as a whole: holds the converted text, and converts it back at Commit.
+class TConvertedStream : public TMemoryStream {
+public:
+    using TConversion = std::function<std::string(std::string_view)>;
+
+    /// Converts the rest of `stored` at once. `toText` is not asked about an empty file.
+    TConvertedStream(Ref<TStream> stored, const TConversion& toText, TConversion toStored);
+
+    void Commit() override;
+
+private:
+    Ref<TStream> FStored;
+    TConversion FToStored;
+};
+
+}  // namespace tavrin
