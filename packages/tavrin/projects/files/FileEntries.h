@@ -1,0 +1,157 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Event.h"
+#include "base/FlagSet.h"
+#include "base/Interfaces.h"
+#include "base/Text.h"
+
+inline namespace tessel {
+struct IXMLNode;
+}
+
+namespace tavrin {
+
+struct ICustomProject;
+struct IMSProjectFile;
+class TCustomFileEntryWrapper;
+
+/// The children of a project file's item, sorted by name.
+class TMetadata {
+public:
+    void AddMetadata(std::string_view name, std::string_view value) { FValues.emplace(name, value); }
+    /// Takes the value out, so that it is not written back among the unknown ones.
+    std::optional<std::string> GetMetadata(std::string_view name);
+
+    auto begin() const { return FValues.begin(); }
+    auto end() const { return FValues.end(); }
+
+private:
+    std::multimap<std::string, std::string, TLessText> FValues;
+};
+
+/// A file of a project, stored as one item of the project file. Made with New. File names are absolute.
+class TCustomFileEntry : public virtual TObject {
+public:
+    /// Without a container id it takes the default one for such a file. The project may be null.
+    TCustomFileEntry(std::string_view fileName, std::string_view containerId, ICustomProject* project);
+
+    virtual Ref<TCustomFileEntry> Clone() const;
+    /// Both copy file name, container id, local command, parent and build action. Only AssignTo sends ChangedEvent.
+    void Assign(const TCustomFileEntry& source);
+    void AssignTo(TCustomFileEntry& dest) const;
+
+    ICustomProject* Project() const { return FProject.Get(); }
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(std::string_view fileName);
+    const std::string& ModuleName() const { return FModuleName; }
+    void SetModuleName(std::string_view name);
+
+    /// Whether it takes part in the build. These two setters choose the build action and modify the project.
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool enabled);
+    const std::string& BuildToolName() const { return FBuildToolName; }
+    void SetBuildToolName(std::string_view name);
+
+    /// Adds the entry's item to the project's MSBuild file.
+    void WriteToProject(ICustomProject* project);
+    /// Writes the children of the item that is being written.
+    virtual void WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName);
+    /// Takes what it knows out of Metadata, which the caller has filled from the item.
+    virtual void ReadMSB(std::string_view projectFileName);
+    /// The item's Include. Without a project file's name it stays absolute.
+    virtual std::string GetWriteFileName(std::string_view projectFileName) const;
+
+    /// The form of the project files before MSBuild: attributes of an element.
+    virtual void Write(std::string_view projectFileName, IXMLNode& node) const;
+    virtual void Read(std::string_view projectFileName, const IXMLNode& node);
+
+    virtual Ref<TCustomFileEntryWrapper> CreateObjectInspectorWrapper();
+
+    /// The kind of project-manager node that shows it.
+    std::string ContainerId;
+    std::string LocalCommand;
+    /// The file that it depends on, or none.
+    std::string Parent;
+    /// The name of its item's element.
+    std::string BuildAction = "None";
+    std::string VirtualFolderId;
+    /// What else its item held; it is written back unchanged.
+    TMetadata Metadata;
+
+    /// The file name or the module name changed.
+    TEvent<TCustomFileEntry&> ChangedEvent;
+    TEvent<TCustomFileEntry&> DestroyedEvent;
+
+protected:
+    void BeforeDestruction() override { DestroyedEvent.Send(*this); }
+    virtual void FileNameChanged() { ChangedEvent.Send(*this); }
+    virtual void ModuleNameChanged() { ChangedEvent.Send(*this); }
+    virtual void InitializeBuildAction() { BuildAction = "None"; }
+
+    std::string FModuleName;
+
+private:
+    void ProjectModified();
+
+    std::string FFileName;
+    std::string FBuildToolName;
+    TWeak<ICustomProject> FProject;
+    bool FEnabled = true;
+};
+
+enum class TUsesFormType {
+    Form,
+    DataModule,
+    ProjUnit,
+    Unit,
+    Rc,
+    Asm,
+    Def,
+    Obj,
+    Res,
+    Lib,
+    TypeLib,
+    PackageImport,
+    FormResource,
+    Custom,
+    IDL
+};
+using TUsesFormTypes = TFlagSet<TUsesFormType>;
+
+/// Which of an entry's names a search compares.
+enum class TUsesNameType { File, Unit, Form, CoClass, AdditionalFile };
+
+/// What a TUsesEntry is made from: `New<TUsesEntry>(TUsesInfo{.FileName = name, .UnitName = "Main"}, project)`
+struct TUsesInfo {
+    std::string FileName, UnitName, FormName, DesignClass;
+    TUsesFormType UsesFormType = TUsesFormType::Unit;
+    TStrings CoClasses, AdditionalFiles;
+    std::string ContainerId, LocalCommand;
+};
+
+/// A file that the project's source names: a unit, a resource script, a required package.
+class TUsesEntry : public TCustomFileEntry {
+public:
+    explicit TUsesEntry(TUsesInfo info, ICustomProject* project = nullptr);
+
+    Ref<TCustomFileEntry> Clone() const override;
+    void WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName) override;
+    void ReadMSB(std::string_view projectFileName) override;
+    std::string GetWriteFileName(std::string_view projectFileName) const override;
+    Ref<TCustomFileEntryWrapper> CreateObjectInspectorWrapper() override;
+
+    std::string FormName, DesignClass;
+    TUsesFormType UsesFormType;
+    TStrings CoClasses, AdditionalFiles;
+
+protected:
+    void FileNameChanged() override;
+    void InitializeBuildAction() override;
+};
+
+}  // namespace tavrin
