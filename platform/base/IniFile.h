@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Object.h"
+#include "base/OrderedTextMap.h"
 #include "base/Text.h"
 
 inline namespace tessel {
@@ -50,7 +51,7 @@ public:
     void EraseSection(std::string_view section) override;
     TStrings ReadSections() const override;
     TStrings ReadSection(std::string_view section) const override;
-    bool SectionExists(std::string_view section) const override { return FSections.contains(section); }
+    bool SectionExists(std::string_view section) const override { return FSections.Find(section); }
     void UpdateFile() override;
 
     const std::string& FileName() const { return FFileName; }
@@ -60,20 +61,8 @@ public:
     void SetText(std::string_view text);
 
 private:
-    struct TValue {
-        size_t Order;
-        std::string Text;
-    };
-    struct TSection {
-        size_t Order;
-        TTextMap<TValue> Values;
-    };
-
-    TSection& Section(std::string_view name);
-
     std::string FFileName;
-    TTextMap<TSection> FSections;
-    size_t FNextOrder = 0;
+    TOrderedTextMap<TOrderedTextMap<std::string>> FSections;
 };
 
 }  // namespace tessel

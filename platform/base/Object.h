@@ -32,7 +32,8 @@ public:
     void Drop() noexcept;
 
 private:
-    static constexpr uint64_t OneHolder = 1, OneRef = 1ull << 32, CountedBit = 1ull << 63;
+    static constexpr uint64_t OneHolder = 1, OneRef = 1ull << 32, EndingBit = 1ull << 62, CountedBit = 1ull << 63;
+    static bool LastRefGone(uint64_t state) { return (state & ~EndingBit) / OneRef == CountedBit / OneRef; }
 
     std::atomic<TObject*> FObject;
     std::atomic<uint64_t> FState = OneHolder;  // The object itself is the first holder.

@@ -30,12 +30,12 @@ struct TUnit {
 /// "name=value" lines, stored in an ELF section:
 ///     Description=text    Flags=number    Symbols=base name    Requires=package    Contains=unit[,flags]
 /// The last two may be repeated. A loaded package also contains the units of its table.
-#define LINTERA_PACKAGE(units, information)                                                             \
-    [[gnu::section(".package_info"), gnu::used, gnu::retain, clang::no_sanitize("address")]] static const char \
-        PackageInformation[] = information;                                                             \
-    extern "C" const tessel::TUnit* PackageUnits(size_t* count) {                                       \
-        *count = std::size(units);                                                                      \
-        return units;                                                                                   \
+#define LINTERA_PACKAGE(units, information)                                                 \
+    [[gnu::section(".package_info"), gnu::used, gnu::retain,                                \
+      clang::no_sanitize("address")]] static const char PackageInformation[] = information; \
+    extern "C" const tessel::TUnit* PackageUnits(size_t* count) {                           \
+        *count = std::size(units);                                                          \
+        return units;                                                                       \
     }
 
 struct TPackageInformation {
@@ -79,8 +79,8 @@ private:
     int FLoadCount = 0;
 };
 
-/// Loads the packages that it requires, which lie beside it or the executable, then initializes its units in order.
-/// Loads are counted. A name without a directory means the executable's. If a unit fails, those before it are
+/// Loads the packages that it requires, which lie beside it or in bin/, then initializes its units in order.
+/// Loads are counted. A name without a directory means bin/. If a unit fails, those before it are
 /// finalized and its exception passes on; a file that cannot be loaded throws EPackageError. A library that is no
 /// package loads with no units.
 TLibraryModule& LoadPackage(std::string_view fileName);

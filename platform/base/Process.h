@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +23,8 @@ struct TProcessOptions {
 };
 
 /// A child in a process group of its own, with standard output and error in one pipe. The group is killed when the
-/// object is destroyed, and the child also when this process dies. One thread may read while another writes or kills.
+/// object is destroyed, and the child also when the thread that started it ends. One thread may read while another
+/// writes or kills.
 class TChildProcess {
 public:
     /// Throws EOSError when the program cannot be started.

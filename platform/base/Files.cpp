@@ -1,0 +1,241 @@
+#include "base/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "base/Environment.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Streams.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+std::optional<struct stat> Status(std::string_view path, int flags = 0) {
+    struct stat status{};
+    return fstatat(AT_FDCWD, std::string(path).c_str(), &status, flags) == 0 ? std::optional(status) : std::nullopt;
+}
+
+/// Also true for a symbolic link that leads nowhere.
+bool NameIsTaken(std::string_view path) {
+    return Status(path, AT_SYMLINK_NOFOLLOW).has_value();
+}
+
+TStrings EntryNames(std::string_view directory) {
+    TStrings names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(std::string(directory).c_str()), closedir);
+    while (const dirent* entry = listing ? readdir(listing.get()) : nullptr)
+        if (const std::string_view name = entry->d_name; name != "." && name != "..")
+            names.emplace_back(name);
+    std::ranges::sort(names);
+    return names;
+}
+
+/// For file systems that cannot refuse to replace in one step.
+int RenameUnlessTaken(const char* from, const char* to) {
+    if (!NameIsTaken(to))
+        return rename(from, to);
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+std::optional<TFileInfo> GetFileInfo(std::string_view path) {
+    auto status = Status(path, AT_SYMLINK_NOFOLLOW);
+    const bool isLink = status && S_ISLNK(status->st_mode);
+    if (isLink)
+        status = Status(path);
+    if (!status)
+        return std::nullopt;
+    return TFileInfo{.Name = std::string(path.substr(path.rfind('/') + 1)),
+                     .Modified = status->st_mtim.tv_sec * NanosecondsPerSecond + status->st_mtim.tv_nsec,
+                     .Size = status->st_size,
+                     .IsDirectory = S_ISDIR(status->st_mode),
+                     .IsRegular = S_ISREG(status->st_mode),
+                     .IsLink = isLink};
+}
+
+bool FileExists(std::string_view path) {
+    const auto status = Status(path);
+    return status && !S_ISDIR(status->st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+    const auto status = Status(path);
+    return status && S_ISDIR(status->st_mode);
+}
+
+bool FileIsReadOnly(std::string_view path) {
+    const auto status = Status(path);
+    return status && (!(status->st_mode & WriteBits) || access(std::string(path).c_str(), W_OK) != 0);
+}
+
+void FileSetReadOnly(std::string_view path, bool readOnly) {
+    const auto status = Status(path);
+    if (!status ||
+        chmod(std::string(path).c_str(), readOnly ? status->st_mode & ~WriteBits : status->st_mode | S_IWUSR))
+        throw EOSError(Format("Cannot change the permissions of \"%s\"", path), errno);
+}
+
+TTimeStamp FileAge(std::string_view path) {
+    const auto info = GetFileInfo(path);
+    return info ? info->Modified : NoTime;
+}
+
+void FileSetAge(std::string_view path, TTimeStamp time) {
+    const timespec accessedAndModified[] = {{0, UTIME_OMIT},
+                                            {time / NanosecondsPerSecond, time % NanosecondsPerSecond}};
+    if (utimensat(AT_FDCWD, std::string(path).c_str(), accessedAndModified, 0) != 0)
+        throw EOSError(Format("Cannot set the time of \"%s\"", path), errno);
+}
+
+std::string RealPath(std::string_view path) {
+    constexpr int MaxLinks = 40;
+    std::error_code error;
+    std::filesystem::path result = JoinPath(ExpandFileName("."), path);
+    // A link whose target does not exist yet is followed too.
+    for (int links = 0; links < MaxLinks && std::filesystem::is_symlink(result, error); ++links)
+        result = result.parent_path() / std::filesystem::read_symlink(result, error);
+    const auto canonical = std::filesystem::weakly_canonical(result, error);
+    return path.empty() ? "" : (error ? result : canonical).string();
+}
+
+std::string FindPathIgnoringCase(std::string_view path) {
+    const std::string wanted = NativePath(path);
+    if (NameIsTaken(wanted))
+        return wanted;
+    std::string found = IsAbsolutePath(wanted) ? "/" : "";
+    for (std::string& name : Split(wanted, "/")) {
+        if (!name.empty() && !NameIsTaken(JoinPath(found, name))) {
+            const TStrings names = EntryNames(found.empty() ? "." : found);
+            const int index = IndexText(name, names);
+            if (index < 0)
+                return wanted;
+            name = names[index];
+        }
+        found = JoinPath(found, name);
+    }
+    return found;
+}
+
+std::string FileSearch(std::string_view name, std::string_view directories) {
+    for (const auto& directory : IsAbsolutePath(name) ? TStrings{"/"} : SplitList(directories))
+        if (auto path = FindPathIgnoringCase(JoinPath(directory, name)); FileExists(path))
+            return path;
+    return {};
+}
+
+std::vector<TFileInfo> ListDirectory(std::string_view directory, std::string_view mask) {
+    std::vector<TFileInfo> entries;
+    for (const auto& name : EntryNames(directory))
+        if (auto info = MatchesMask(name, mask) ? GetFileInfo(Concat({directory, "/", name})) : std::nullopt)
+            entries.push_back(std::move(*info));
+    return entries;
+}
+
+std::string ReadFile(std::string_view path) {
+    return TFileStream(path).ReadToEnd();
+}
+
+void WriteFile(std::string_view path, std::string_view bytes) {
+    TSafeFileStream file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+void CopyFile(std::string_view from, std::string_view to, TOverwrite overwrite) {
+    const bool replaces = NameIsTaken(to);
+    if (replaces && overwrite == TOverwrite::No)
+        throw EOSError(Format("Cannot copy \"%s\" to \"%s\"", from, to), EEXIST);
+    TFileStream source(from);
+    TSafeFileStream target(to, replaces ? TSafeFileStream::TAccess::Usual : TSafeFileStream::TAccess::OwnerOnly);
+    target.CopyFrom(source);
+    target.Commit();
+    if (const auto status = Status(from); status && !replaces)
+        chmod(std::string(to).c_str(), (status->st_mode & ACCESSPERMS) | S_IWUSR);
+    FileSetAge(to, FileAge(from));
+}
+
+void RenameFile(std::string_view from, std::string_view to, TOverwrite overwrite) {
+    const std::string source(from), target(to);
+    const unsigned flags = overwrite == TOverwrite::Yes ? 0 : RENAME_NOREPLACE;
+    if (source == target || renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), flags) == 0)
+        return;
+    if (errno == EINVAL && flags && RenameUnlessTaken(source.c_str(), target.c_str()) == 0)
+        return;
+    const int error = errno;
+    if (error != EXDEV || !FileExists(from))
+        throw EOSError(Format("Cannot rename \"%s\" to \"%s\"", from, to), error);
+    CopyFile(from, to, overwrite);
+    if (!DeleteFile(from))
+        throw EOSError(Format("Cannot delete \"%s\"", from), errno);
+}
+
+bool DeleteFile(std::string_view path) {
+    return unlink(std::string(path).c_str()) == 0 || errno == ENOENT;
+}
+
+bool DeleteTree(std::string_view directory) {
+    std::error_code error;
+    std::filesystem::remove_all(ExcludeTrailingPathDelimiter(directory), error);
+    return !error;
+}
+
+void ForceDirectories(std::string_view directory) {
+    std::error_code error;
+    if (!directory.empty() && !DirectoryExists(directory))
+        std::filesystem::create_directories(directory, error);
+    if (error)
+        throw EOSError(Format("Cannot create directory \"%s\"", directory), error.value());
+}
+
+std::string SetFileAside(std::string_view path) {
+    std::string aside = Concat({path, ".damaged"});
+    for (int number = 2; NameIsTaken(aside); ++number)
+        aside = Format("%s.damaged%d", path, number);
+    RenameFile(path, aside);
+    return aside;
+}
+
+TTempDirectory::TTempDirectory() : FCreator(getpid()) {
+    const std::string chosen = GetEnvironmentVariable("TMPDIR");
+    FPath = ExpandFileName("orvo-XXXXXX", DirectoryExists(chosen) ? chosen : "/tmp");
+    if (!mkdtemp(FPath.data()))
+        throw EOSError(Format("Cannot create directory \"%s\"", FPath), errno);
+}
+
+TTempDirectory::~TTempDirectory() {
+    if (FCreator == getpid())  // A forked child leaves it to its parent.
+        DeleteTree(FPath);
+}
+
+std::string TTempDirectory::operator/(std::string_view name) const {
+    return JoinPath(FPath, name);
+}
+
+const std::string& PrivateTempDirectory() {
+    static const TTempDirectory directory;
+    return directory.Path();
+}
+
+TFileLock::TFileLock(std::string_view path)
+    : FHandle(open(std::string(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, DEFFILEMODE)) {
+    if (FHandle < 0)
+        throw EOSError(Format("Cannot create file \"%s\"", path), errno);
+    TEMP_FAILURE_RETRY(flock(FHandle, LOCK_EX));
+}
+
+TFileLock::~TFileLock() {
+    close(FHandle);
+}
+
+}  // namespace tessel

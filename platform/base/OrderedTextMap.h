@@ -1,0 +1,53 @@
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+
+inline namespace tessel {
+
+/// Values by name, ignoring case, that remember the order and the spelling in which they were first added.
+template <class T>
+class TOrderedTextMap {
+public:
+    const T* Find(std::string_view name) const {
+        const auto found = FEntries.find(name);
+        return found == FEntries.end() ? nullptr : &found->second.Value;
+    }
+    T* Find(std::string_view name) { return const_cast<T*>(std::as_const(*this).Find(name)); }
+
+    /// Adds an empty value when there is none.
+    T& operator[](std::string_view name) {
+        if (T* value = Find(name))
+            return *value;
+        return FEntries.emplace(name, TEntry{FNextOrder++, T{}}).first->second.Value;
+    }
+
+    /// Answers whether it was there.
+    bool Erase(std::string_view name) { return FEntries.erase(std::string(name)) > 0; }
+    bool Empty() const { return FEntries.empty(); }
+
+    TStrings Names() const {
+        std::vector<std::pair<size_t, std::string_view>> ordered;
+        for (const auto& [name, entry] : FEntries)
+            ordered.emplace_back(entry.Order, name);
+        std::ranges::sort(ordered);
+        TStrings names;
+        for (const auto& [order, name] : ordered)
+            names.emplace_back(name);
+        return names;
+    }
+
+private:
+    struct TEntry {
+        size_t Order;
+        T Value;
+    };
+
+    TTextMap<TEntry> FEntries;
+    size_t FNextOrder = 0;
+};
+
+}  // namespace tessel

@@ -1,0 +1,204 @@
+#include "base/Packages.h"
+
+#include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
+
+#include <list>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/StringList.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr std::string_view InformationSection = ".package_info", PackageExtension = ".qpl";
+
+[[noreturn]] void CannotLoad(std::string_view fileName, std::string_view reason) {
+    throw EPackageError(Format("Can't load package %s.\r\n%s", ExtractFileName(fileName), reason));
+}
+
+/// Empty when the library has no such section. Reading the section table, which ends the file, also catches a
+/// truncated library: the system's loader would crash on one.
+std::string ReadElfSection(std::string_view fileName, std::string_view name) try {
+    TFileStream file(fileName);
+    const auto header = file.ReadValue<Elf64_Ehdr>();
+    if (!std::ranges::equal(std::span(header.e_ident, SELFMAG), std::string_view(ELFMAG)) ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shstrndx >= header.e_shnum)
+        throw EStreamError("");
+    std::vector<Elf64_Shdr> sections(header.e_shnum);
+    file.Seek(static_cast<int64_t>(header.e_shoff));
+    file.ReadBuffer(sections.data(), sections.size() * sizeof(Elf64_Shdr));
+
+    const auto contents = [&](const Elf64_Shdr& section) {
+        file.Seek(static_cast<int64_t>(section.sh_offset));
+        return file.ReadBytes(section.sh_size);
+    };
+    const std::string names = contents(sections[header.e_shstrndx]);
+    for (const auto& section : sections)
+        if (section.sh_name < names.size() && names.c_str() + section.sh_name == name)
+            return contents(section);
+    return {};
+} catch (const EStreamError&) {
+    CannotLoad(fileName, "The file is not a library for this machine, or it is damaged");
+} catch (const EOSError& error) {
+    CannotLoad(fileName, SysErrorMessage(error.ErrorCode()));
+}
+
+std::string BinDirectory() {
+    return JoinPath(InstallDirectory(), "bin");
+}
+
+std::string LocatePackage(std::string_view fileName) {
+    const bool bare = ExtractFilePath(fileName).empty();
+    return FindPathIgnoringCase(ExpandFileName(fileName, bare ? BinDirectory() : ""));
+}
+
+std::list<TLibraryModule>& Modules() {
+    static auto& modules = *new std::list<TLibraryModule>;
+    return modules;
+}
+
+}  // namespace
+
+class TModuleLoader {
+public:
+    static TLibraryModule& Load(const std::string& fileName) {
+        TLibraryModule& module = Entry(fileName);
+        if (module.FLoadCount++ > 0)
+            return module;
+        TFinally undo([&] { Unload(module); });
+        for (const auto& name : ReadPackageInformation(fileName).Requires)
+            LoadRequired(module, name);
+        Map(module);
+        for (const TUnit& unit : module.FUnits) {
+            if (unit.Init)
+                unit.Init();
+            ++module.FInitializedUnits;
+        }
+        undo.Dismiss();
+        return module;
+    }
+
+    static void Unload(TLibraryModule& module) {
+        if (module.FLoadCount == 0 || --module.FLoadCount > 0)
+            return;
+        if (module.FHandle)
+            Guarded([&] { PackageUnloading().Send(module); });
+        while (module.FInitializedUnits > 0)
+            if (const auto done = module.FUnits[--module.FInitializedUnits].Done)
+                Guarded(done);
+        for (; !module.FRequired.empty(); module.FRequired.pop_back())
+            Unload(*module.FRequired.back());
+    }
+
+private:
+    static TLibraryModule& Entry(const std::string& fileName) {
+        const std::string real = RealPath(fileName);
+        for (auto& module : Modules())
+            if (RealPath(module.FFileName) == real)
+                return module;
+        Modules().emplace_back().FFileName = fileName;
+        return Modules().back();
+    }
+
+    static void LoadRequired(TLibraryModule& module, const std::string& name) {
+        const std::string fileName = HasExtension(name, PackageExtension) ? name : Concat({name, PackageExtension});
+        const TLibraryModule* loaded = FindLoadedPackage(fileName);
+        const std::string path =
+            loaded ? loaded->FFileName : FileSearch(fileName, ExtractFileDir(module.FFileName) + ";" + BinDirectory());
+        if (path.empty())
+            CannotLoad(module.FFileName, Format("It requires %s, which was not found", fileName));
+        // A package that is loaded while the one it requires is still starting belongs to that one. Counting the
+        // load would make a ring, and neither would ever be finalized.
+        if (!loaded || loaded->FInitializedUnits == loaded->FUnits.size())
+            module.FRequired.push_back(&Load(path));
+    }
+
+    static void Map(TLibraryModule& module) {
+        module.FHandle = dlopen(module.FFileName.c_str(), RTLD_NOW | RTLD_NODELETE);
+        if (!module.FHandle)
+            CannotLoad(module.FFileName, dlerror());
+        if (auto* units = reinterpret_cast<const TUnit* (*)(size_t*)>(module.FindSymbol("PackageUnits"))) {
+            size_t count = 0;
+            const TUnit* first = units(&count);
+            module.FUnits = {first, count};
+        }
+    }
+};
+
+TPackageInformation ReadPackageInformation(std::string_view fileName) {
+    TPackageInformation information;
+    for (const auto& line : SplitLines(ReadElfSection(fileName, InformationSection).c_str())) {
+        const std::string name(NameOf(line)), value(ValueOf(line));
+        if (name == "Description")
+            information.Description = value;
+        else if (name == "Symbols")
+            information.SymbolFileName = value;
+        else if (name == "Flags")
+            information.Flags = StrToIntDef(value, 0);
+        else if (name == "Requires")
+            information.Requires.push_back(value);
+        else if (const TStrings fields = Split(value + ",", ","); name == "Contains")
+            information.Contains.emplace_back(fields[0], StrToIntDef(fields[1], 0));
+    }
+    return information;
+}
+
+TPackageInformation TLibraryModule::Information() const {
+    TPackageInformation information = ReadPackageInformation(FFileName);
+    for (const TUnit& unit : FUnits)
+        if (std::ranges::none_of(information.Contains,
+                                 [&](const auto& known) { return SameText(known.Name, unit.Name); }))
+            information.Contains.emplace_back(unit.Name);
+    return information;
+}
+
+void* TLibraryModule::FindSymbol(std::string_view name) const {
+    void* symbol = dlsym(FHandle, std::string(name).c_str());  // This also looks in the libraries that it links to.
+    return symbol && Owns(symbol) ? symbol : nullptr;
+}
+
+bool TLibraryModule::Owns(const void* address) const {
+    void* own = nullptr;
+    dl_find_object holder{};
+    return FHandle && dlinfo(FHandle, RTLD_DI_LINKMAP, &own) == 0 &&
+           _dl_find_object(const_cast<void*>(address), &holder) == 0 && holder.dlfo_link_map == own;
+}
+
+TLibraryModule& LoadPackage(std::string_view fileName) {
+    return TModuleLoader::Load(LocatePackage(fileName));
+}
+
+void UnloadPackage(TLibraryModule& module) {
+    TModuleLoader::Unload(module);
+}
+
+TLibraryModule* FindLoadedPackage(std::string_view fileName) {
+    const bool bare = ExtractFilePath(fileName).empty();
+    for (TLibraryModule* module : LoadedPackages())
+        if (bare ? SameText(ExtractFileName(module->FileName()), fileName)
+                 : RealPath(module->FileName()) == RealPath(fileName))
+            return module;
+    return nullptr;
+}
+
+std::vector<TLibraryModule*> LoadedPackages() {
+    std::vector<TLibraryModule*> loaded;
+    for (auto& module : Modules())
+        if (module.IsLoaded())
+            loaded.push_back(&module);
+    return loaded;
+}
+
+TEvent<TLibraryModule&>& PackageUnloading() {
+    static auto& event = *new TEvent<TLibraryModule&>;
+    return event;
+}
+
+}  // namespace tessel

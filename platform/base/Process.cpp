@@ -1,0 +1,233 @@
+#include "base/Process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+
+#include "base/Environment.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr TMilliseconds PollSlice(20);
+constexpr int SignalExitBase = 128, CannotRunExit = 127;
+
+std::vector<char*> CStrings(const TStrings& strings) {
+    std::vector<char*> pointers;
+    for (const auto& text : strings)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+/// All that the child needs, prepared beforehand: between vfork and exec it may only make system calls.
+struct TLaunch {
+    explicit TLaunch(const TProcessOptions& options)
+        : Options(options),
+          Program(options.Arguments.empty() ? "" : FindProgram(options.Arguments.front())),
+          Environment(options.Environment ? *options.Environment : EnvironmentBlock()) {}
+
+    const TProcessOptions& Options;
+    const std::string Program;
+    const TStrings Environment;
+    const std::vector<char*> ArgumentPointers = CStrings(Options.Arguments);
+    const std::vector<char*> EnvironmentPointers = CStrings(Environment);
+    int Input = -1;
+    int Output = -1;
+    bool Detached = false;
+    volatile int Error = 0;
+};
+
+[[noreturn]] void BecomeProgram(TLaunch& launch) {
+    setsid();
+    if (!launch.Detached)
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const auto& options = launch.Options;
+    const bool onTerminal = !options.Terminal.empty();
+    const int device = open(onTerminal ? options.Terminal.c_str() : "/dev/null", O_RDWR | O_CLOEXEC);
+    const int input = onTerminal || launch.Input < 0 ? device : launch.Input;
+    const int output = onTerminal || launch.Output < 0 ? device : launch.Output;
+    if (dup2(input, STDIN_FILENO) >= 0 && dup2(output, STDOUT_FILENO) >= 0 && dup2(output, STDERR_FILENO) >= 0 &&
+        (options.Directory.empty() || chdir(options.Directory.c_str()) == 0))
+        execve(launch.Program.c_str(), launch.ArgumentPointers.data(), launch.EnvironmentPointers.data());
+    launch.Error = errno;
+    _exit(CannotRunExit);
+}
+
+pid_t Spawn(TLaunch& launch) {
+    const pid_t child = vfork();
+    if (child == 0)
+        BecomeProgram(launch);
+    const int error = child < 0 ? errno : launch.Error;
+    if (error == 0)
+        return child;
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    const auto& arguments = launch.Options.Arguments;
+    throw EOSError(Format("Cannot run \"%s\"", arguments.empty() ? "" : arguments.front()), error);
+}
+
+bool WaitReadable(int handle, TMilliseconds timeout) {
+    pollfd request{handle, POLLIN};
+    const int milliseconds = timeout == Forever ? -1 : static_cast<int>(std::min<int64_t>(timeout.count(), INT_MAX));
+    return TEMP_FAILURE_RETRY(poll(&request, 1, milliseconds)) > 0;
+}
+
+void Close(int& handle) {
+    if (handle >= 0)
+        close(std::exchange(handle, -1));
+}
+
+/// Hands over the complete lines at the start of the text and removes them.
+void EmitLines(std::string& text, const std::function<void(std::string_view)>& onLine) {
+    size_t done = 0;
+    for (size_t end; (end = text.find('\n', done)) != text.npos; done = end + 1) {
+        const auto line = std::string_view(text).substr(done, end - done);
+        onLine(line.substr(0, line.size() - line.ends_with('\r')));
+    }
+    text.erase(0, done);
+}
+
+}  // namespace
+
+TChildProcess::TChildProcess(const TProcessOptions& options) {
+    // The input is a socket, because writing to a pipe that nobody reads would raise a signal.
+    int input[] = {-1, -1}, output[] = {-1, -1};
+    TFinally closeUnused([&] {
+        for (int* handle : {&input[0], &input[1], &output[0], &output[1]})
+            Close(*handle);
+    });
+    if (pipe2(output, O_CLOEXEC) != 0 ||
+        (options.PipeInput && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0))
+        throw EOSError("Cannot create a pipe", errno);
+
+    TLaunch launch(options);
+    launch.Input = input[0];
+    launch.Output = output[1];
+    FId = Spawn(launch);
+    FInput = std::exchange(input[1], -1);
+    FOutput = std::exchange(output[0], -1);
+}
+
+TChildProcess::~TChildProcess() {
+    Kill();
+    TEMP_FAILURE_RETRY(waitpid(FId, nullptr, 0));
+    Close(FInput);
+    Close(FOutput);
+}
+
+std::optional<std::string> TChildProcess::Read(TMilliseconds timeout) {
+    if (!WaitReadable(FOutput, timeout))
+        return "";
+    char buffer[1 << 16];
+    const ssize_t count = TEMP_FAILURE_RETRY(read(FOutput, buffer, sizeof buffer));
+    return count > 0 ? std::optional(std::string(buffer, count)) : std::nullopt;
+}
+
+void TChildProcess::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = TEMP_FAILURE_RETRY(send(FInput, bytes.data(), bytes.size(), MSG_NOSIGNAL));
+        if (written < 0)
+            throw EOSError("Cannot write to the program", errno);
+        bytes.remove_prefix(written);
+    }
+}
+
+void TChildProcess::CloseInput() {
+    Close(FInput);
+}
+
+void TChildProcess::SendSignal(int signal) {
+    kill(FId, signal);
+}
+
+void TChildProcess::Kill() {
+    kill(-FId, SIGKILL);
+}
+
+std::optional<int> TChildProcess::Wait(TMilliseconds timeout) {
+    int watch = static_cast<int>(syscall(SYS_pidfd_open, FId, 0));
+    if (timeout != Forever)
+        WaitReadable(watch, timeout);
+    Close(watch);
+    // Only the destructor reaps the child, so that its id cannot pass to another process while we may still signal it.
+    siginfo_t info{};
+    TEMP_FAILURE_RETRY(waitid(P_PID, FId, &info, WEXITED | WNOWAIT | (timeout == Forever ? 0 : WNOHANG)));
+    if (info.si_pid == 0)
+        return std::nullopt;
+    return info.si_code == CLD_EXITED ? info.si_status : SignalExitBase + info.si_status;
+}
+
+TProcessResult RunProcess(const TProcessOptions& options, const std::function<void(std::string_view)>& onLine,
+                          const std::function<bool()>& cancelled) {
+    TChildProcess child(options);
+    TProcessResult result;
+    std::optional<int> exitCode;
+    // Something that the program left running may hold the pipe open, so the program's end counts, not the output's.
+    for (bool drained = false; !(exitCode && drained);) {
+        CheckSynchronize();
+        if (!result.Cancelled && cancelled && cancelled()) {
+            result.Cancelled = true;
+            child.Kill();
+        }
+        exitCode = child.Wait(TMilliseconds(0));
+        const auto output = child.Read(exitCode ? TMilliseconds(0) : PollSlice);
+        drained = !output || output->empty();
+        if (!output)
+            exitCode = child.Wait(PollSlice);
+        result.Output += output.value_or("");
+        if (onLine)
+            EmitLines(result.Output, onLine);
+    }
+    if (onLine && !result.Output.empty())
+        onLine(std::exchange(result.Output, {}));
+    result.ExitCode = *exitCode;
+    return result;
+}
+
+void StartDetached(const TProcessOptions& options) {
+    TLaunch launch(options);
+    launch.Detached = true;
+    std::thread([child = Spawn(launch)] { TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0)); }).detach();
+}
+
+std::string FindProgram(std::string_view name) {
+    if (ContainsStr(name, "/"))
+        return FileExists(name) ? ExpandFileName(name) : "";
+    for (const auto& directory : SplitList(GetEnvironmentVariable("PATH"), ':'))
+        if (auto path = ExpandFileName(name, directory); FileExists(path) && access(path.c_str(), X_OK) == 0)
+            return path;
+    return {};
+}
+
+TStrings SplitCommandLine(std::string_view commandLine) {
+    TStrings arguments;
+    bool quoted = false, inArgument = false;
+    for (char c : commandLine) {
+        if (IsBlank(c) && !quoted) {
+            inArgument = false;
+            continue;
+        }
+        if (!std::exchange(inArgument, true))
+            arguments.emplace_back();
+        if (c == '"')
+            quoted = !quoted;
+        else
+            arguments.back() += c;
+    }
+    return arguments;
+}
+
+}  // namespace tessel

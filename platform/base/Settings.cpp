@@ -1,0 +1,361 @@
+#include "base/Settings.h"
+
+#include "base/Environment.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Resources.h"
+#include "base/Streams.h"
+
+inline namespace tessel {
+namespace {
+
+/// Bounds the recursion over a damaged or hostile file.
+constexpr size_t MaxKeyDepth = 64;
+
+struct TKey {
+    TOrderedTextMap<TSettingValue> Values;
+    TOrderedTextMap<std::unique_ptr<TKey>> SubKeys;
+
+    TKey* Find(std::span<const std::string> path) {
+        auto* next = path.empty() ? nullptr : SubKeys.Find(path.front());
+        return path.empty() ? this : next ? (*next)->Find(path.subspan(1)) : nullptr;
+    }
+
+    TKey& Create(std::span<const std::string> path) {
+        if (path.empty())
+            return *this;
+        auto& next = SubKeys[path.front()];
+        if (!next)
+            next = std::make_unique<TKey>();
+        return next->Create(path.subspan(1));
+    }
+};
+
+TStrings KeyPath(std::string_view key) {
+    TStrings path = Split(key, "\\");
+    std::erase(path, "");
+    return path;
+}
+
+constexpr std::string_view Escaped = "\\\"\r\n", EscapeLetters = "\\\"rn";
+
+std::string Escape(std::string_view text) {
+    std::string result;
+    for (const char& c : text) {
+        if (const size_t index = Escaped.find(c); index != Escaped.npos)
+            result += {'\\', EscapeLetters[index]};
+        else if (c != ' ' && IsBlank(c))
+            result += "\\x" + BytesToHex({&c, 1});
+        else
+            result += c;
+    }
+    return '"' + result + '"';
+}
+
+/// Takes a string that Escape wrote off the start of the text. A backslash that starts no escape stands for itself.
+std::optional<std::string> TakeEscaped(std::string_view& text) {
+    if (!text.starts_with('"'))
+        return std::nullopt;
+    std::string result;
+    for (size_t at = 1; at < text.size(); ++at) {
+        if (text[at] == '"') {
+            text.remove_prefix(at + 1);
+            return result;
+        }
+        const char next = text[at] == '\\' && at + 1 < text.size() ? text[at + 1] : '\0';
+        if (const size_t index = EscapeLetters.find(next); index != EscapeLetters.npos) {
+            result += Escaped[index];
+            at += 1;
+        } else if (const auto byte = next == 'x' ? HexToBytes(text.substr(at + 2, 2)) : std::nullopt) {
+            result += *byte;
+            at += 3;
+        } else {
+            result += text[at];
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<TSettingValue> ParseValue(std::string_view text) {
+    if (const auto string = TakeEscaped(text))
+        return text.empty() ? std::optional(TSettingValue::String(*string)) : std::nullopt;
+    if (const auto bytes = text.starts_with("hex:") ? HexToBytes(text.substr(4)) : std::nullopt)
+        return TSettingValue::Binary(*bytes);
+    const auto number = TryStrToInt64(text);
+    return number ? std::optional(TSettingValue::Integer(*number)) : std::nullopt;
+}
+
+bool ParseValueLine(std::string_view line, TKey& key) {
+    const auto name = TakeEscaped(line);
+    line = TrimView(line);
+    auto value = name && line.starts_with('=') ? ParseValue(TrimView(line.substr(1))) : std::nullopt;
+    if (value)
+        key.Values[*name] = std::move(*value);
+    return value.has_value();
+}
+
+/// "[path]", or with the path escaped when it holds a line break.
+TKey* ParseKeyLine(std::string_view line, TKey& root) {
+    if (!line.ends_with(']'))
+        return nullptr;
+    std::string_view inner = line.substr(1, line.size() - 2);
+    const auto escaped = TakeEscaped(inner);
+    const TStrings path = KeyPath(escaped ? *escaped : inner);
+    return path.size() <= MaxKeyDepth ? &root.Create(path) : nullptr;
+}
+
+/// Adds what can be read, and answers the number of the first line that cannot, or 0.
+int Parse(std::string_view text, TKey& root) {
+    int number = 0, firstBad = 0;
+    TKey* key = nullptr;
+    for (const auto& whole : SplitLines(text)) {
+        ++number;
+        const std::string_view line = TrimView(whole);
+        if (whole.find_first_not_of(" \t") == whole.npos || line.starts_with(';'))
+            continue;
+        const bool good =
+            line.starts_with('[') ? (key = ParseKeyLine(line, root)) != nullptr : key && ParseValueLine(line, *key);
+        if (!good && firstBad == 0)
+            firstBad = number;
+    }
+    return firstBad;
+}
+
+std::string ValueText(const TSettingValue& value) {
+    switch (value.Kind) {
+        case TSettingValue::TKind::String: return Escape(value.Data);
+        case TSettingValue::TKind::Integer: return value.Data;
+        case TSettingValue::TKind::Binary: return "hex:" + BytesToHex(value.Data);
+    }
+}
+
+void Print(const TKey& key, const std::string& path, std::string& text) {
+    if (!key.Values.Empty() || (key.SubKeys.Empty() && !path.empty())) {
+        const bool plain = path.find_first_of("\"\r\n") == path.npos;
+        text += Concat({"[", plain ? path : Escape(path), "]\n"});
+        for (const auto& name : key.Values.Names())
+            text += Concat({Escape(name), "=", ValueText(*key.Values.Find(name)), "\n"});
+        text += "\n";
+    }
+    for (const auto& name : key.SubKeys.Names())
+        Print(**key.SubKeys.Find(name), JoinKey(path, name), text);
+}
+
+std::string Printed(const TKey& root) {
+    std::string text;
+    Print(root, "", text);
+    return text;
+}
+
+}  // namespace
+
+struct TSettingsStore::TState {
+    using TChange = std::function<void(TKey& root)>;
+
+    void Apply(TChange change) {
+        change(Root);
+        if (!FileName.empty())
+            Pending.push_back(std::move(change));
+    }
+
+    /// What the file holds, with the pending changes on top. Moves a damaged file aside, and says so in `damage`.
+    TKey Merged(std::string& damage) const {
+        TKey root;
+        if (const int badLine = FileExists(FileName) ? Parse(ReadFile(FileName), root) : 0)
+            damage = Format(
+                "The settings file \"%s\" is damaged at line %d. It was kept as \"%s\", and the settings "
+                "that could be read are in use.",
+                FileName, badLine, SetFileAside(FileName));
+        for (const auto& change : Pending)
+            change(root);
+        return root;
+    }
+
+    void Store(const TKey& root) const {
+        // Overrides of environment variables may hold secrets.
+        TSafeFileStream file(FileName, TSafeFileStream::TAccess::OwnerOnly);
+        file.Write(Printed(root));
+        file.Commit();
+    }
+
+    const std::string FileName;
+    std::mutex Mutex;
+    TKey Root;
+    std::vector<TChange> Pending;
+};
+
+TSettingsStore::TSettingsStore(std::string fileName) : FState(new TState{std::move(fileName)}) {}
+
+TSettingsStore::~TSettingsStore() = default;
+
+const std::string& TSettingsStore::FileName() const {
+    return FState->FileName;
+}
+
+void TSettingsStore::Load() {
+    const std::lock_guard lock(FState->Mutex);
+    std::string damage;
+    FState->Root = FState->Merged(damage);
+    if (!damage.empty()) {
+        FState->Store(FState->Root);
+        throw Exception(damage);
+    }
+}
+
+void TSettingsStore::Flush() {
+    const std::lock_guard lock(FState->Mutex);
+    if (FState->Pending.empty())
+        return;
+    ForceDirectories(ExtractFileDir(FileName()));
+    const TFileLock otherProcesses(FileName() + ".lock");
+    std::string damage;
+    TKey merged = FState->Merged(damage);
+    // What this process holds is worth more than the remains of a damaged file.
+    FState->Store(damage.empty() ? merged : FState->Root);
+    FState->Pending.clear();
+    if (!damage.empty())
+        throw Exception(damage);
+    FState->Root = std::move(merged);
+}
+
+bool TSettingsStore::HasPendingChanges() const {
+    const std::lock_guard lock(FState->Mutex);
+    return !FState->Pending.empty();
+}
+
+int TSettingsStore::SetText(std::string_view text) {
+    const std::lock_guard lock(FState->Mutex);
+    FState->Apply([text = std::string(text)](TKey& root) { Parse(text, root = {}); });
+    TKey scratch;
+    return Parse(text, scratch);
+}
+
+std::string TSettingsStore::Text() const {
+    const std::lock_guard lock(FState->Mutex);
+    return Printed(FState->Root);
+}
+
+bool TSettingsStore::KeyExists(std::string_view key) const {
+    const std::lock_guard lock(FState->Mutex);
+    return FState->Root.Find(KeyPath(key));
+}
+
+void TSettingsStore::CreateKey(std::string_view key) {
+    if (KeyExists(key))
+        return;
+    const std::lock_guard lock(FState->Mutex);
+    FState->Apply([path = KeyPath(key)](TKey& root) { root.Create(path); });
+}
+
+void TSettingsStore::DeleteKey(std::string_view key) {
+    if (!KeyExists(key))
+        return;
+    const std::lock_guard lock(FState->Mutex);
+    FState->Apply([path = KeyPath(key)](TKey& root) {
+        if (path.empty())
+            root = {};
+        else if (TKey* parent = root.Find(std::span(path).first(path.size() - 1)))
+            parent->SubKeys.Erase(path.back());
+    });
+}
+
+TStrings TSettingsStore::SubKeyNames(std::string_view key) const {
+    const std::lock_guard lock(FState->Mutex);
+    const TKey* found = FState->Root.Find(KeyPath(key));
+    return found ? found->SubKeys.Names() : TStrings{};
+}
+
+std::optional<TSettingValue> TSettingsStore::Find(std::string_view key, std::string_view name) const {
+    const std::lock_guard lock(FState->Mutex);
+    const TKey* found = FState->Root.Find(KeyPath(key));
+    const TSettingValue* value = found ? found->Values.Find(name) : nullptr;
+    return value ? std::optional(*value) : std::nullopt;
+}
+
+void TSettingsStore::Write(std::string_view key, std::string_view name, TSettingValue value) {
+    if (Find(key, name) == value)  // Writing back what was read must not undo another IDE's change.
+        return;
+    const std::lock_guard lock(FState->Mutex);
+    FState->Apply([path = KeyPath(key), name = std::string(name), value = std::move(value)](TKey& root) {
+        root.Create(path).Values[name] = value;
+    });
+}
+
+void TSettingsStore::DeleteValue(std::string_view key, std::string_view name) {
+    if (!Find(key, name))
+        return;
+    const std::lock_guard lock(FState->Mutex);
+    FState->Apply([path = KeyPath(key), name = std::string(name)](TKey& root) {
+        if (TKey* found = root.Find(path))
+            found->Values.Erase(name);
+    });
+}
+
+TStrings TSettingsStore::ValueNames(std::string_view key) const {
+    const std::lock_guard lock(FState->Mutex);
+    const TKey* found = FState->Root.Find(KeyPath(key));
+    return found ? found->Values.Names() : TStrings{};
+}
+
+TSettingsStore& UserSettings() {
+    static auto& store = *new TSettingsStore(JoinPath(ConfigDirectory(), "Olvanta/settings.ini"));
+    return store;
+}
+
+TSettingsStore& MachineSettings() {
+    static auto& store = *[] {
+        const std::string directory = ResourcePath("settings");
+        std::string text;
+        for (const auto& file : ListDirectory(directory, "*.ini"))
+            text += ReadFile(JoinPath(directory, file.Name)) + "\n";
+        auto* defaults = new TSettingsStore;
+        defaults->SetText(text);
+        return defaults;
+    }();
+    return store;
+}
+
+std::string JoinKey(std::string_view key, std::string_view subKey) {
+    while (key.ends_with('\\'))
+        key.remove_suffix(1);
+    while (subKey.starts_with('\\'))
+        subKey.remove_prefix(1);
+    return Concat({key, key.empty() || subKey.empty() ? "" : "\\", subKey});
+}
+
+std::optional<std::string> TRegistryIniFile::Find(std::string_view section, std::string_view name) const {
+    auto value = FStore.Find(JoinKey(FBaseKey, section), name);
+    return value ? std::optional(std::move(value->Data)) : std::nullopt;
+}
+
+void TRegistryIniFile::WriteString(std::string_view section, std::string_view name, std::string_view value) {
+    FStore.Write(JoinKey(FBaseKey, section), name, TSettingValue::String(value));
+}
+
+void TRegistryIniFile::WriteInteger(std::string_view section, std::string_view name, int64_t value) {
+    FStore.Write(JoinKey(FBaseKey, section), name, TSettingValue::Integer(value));
+}
+
+void TRegistryIniFile::DeleteKey(std::string_view section, std::string_view name) {
+    FStore.DeleteValue(JoinKey(FBaseKey, section), name);
+}
+
+void TRegistryIniFile::EraseSection(std::string_view section) {
+    FStore.DeleteKey(JoinKey(FBaseKey, section));
+}
+
+TStrings TRegistryIniFile::ReadSection(std::string_view section) const {
+    return FStore.ValueNames(JoinKey(FBaseKey, section));
+}
+
+bool TRegistryIniFile::SectionExists(std::string_view section) const {
+    return FStore.KeyExists(JoinKey(FBaseKey, section));
+}
+
+TStrings TRegistryIniFile::ReadSubSections(std::string_view section) const {
+    return FStore.SubKeyNames(JoinKey(FBaseKey, section));
+}
+
+}  // namespace tessel

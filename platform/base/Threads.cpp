@@ -1,0 +1,184 @@
+#include "base/Threads.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include "base/Errors.h"
+
+inline namespace tessel {
+namespace {
+
+struct TSynchronizedCall {
+    const std::function<void()>& Call;
+    std::exception_ptr Error;
+    bool Done = false;
+};
+
+struct TPostedCall {
+    uint64_t Number;
+    std::optional<TWeak<const TObject>> Receiver;
+    std::function<void()> Call;
+};
+
+/// All waiting shares one condition, which is how the main thread can wait for a signal and for calls at once.
+struct TMainThreadQueue {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<TSynchronizedCall*> Synchronized;
+    std::deque<TPostedCall> Posted;
+    uint64_t PostCount = 0;
+    std::function<void()> Wake;
+    bool WakePending = false;
+};
+
+using TLock = std::unique_lock<std::mutex>;
+
+TMainThreadQueue& Queue() {
+    static auto& queue = *new TMainThreadQueue;  // Never destroyed: a worker may post while the process ends.
+    return queue;
+}
+
+void WakeEventLoop(const TLock&) {
+    if (Queue().Wake && !std::exchange(Queue().WakePending, true))
+        Queue().Wake();
+}
+
+bool ServeOneCall(TLock& lock) {
+    auto& queue = Queue();
+    if (queue.Synchronized.empty() || !IsMainThread())
+        return false;
+    TSynchronizedCall* request = queue.Synchronized.front();
+    queue.Synchronized.pop_front();
+    lock.unlock();
+    try {
+        request->Call();
+    } catch (...) {
+        request->Error = std::current_exception();
+    }
+    lock.lock();
+    request->Done = true;
+    queue.Changed.notify_all();
+    return true;
+}
+
+/// The condition is tested under the queue's mutex.
+bool WaitServing(TMilliseconds timeout, const auto& condition) {
+    using TClock = std::chrono::steady_clock;
+    const auto deadline = timeout == Forever ? TClock::time_point::max() : TClock::now() + timeout;
+    TLock lock(Queue().Mutex);
+    while (!condition()) {
+        if (TClock::now() >= deadline)
+            return false;
+        if (!ServeOneCall(lock))
+            Queue().Changed.wait_until(lock, deadline);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsMainThread() {
+    thread_local const bool isMain = gettid() == getpid();
+    return isMain;
+}
+
+void NameCurrentThread(std::string_view name) {
+    constexpr size_t SystemLimit = 15;
+    pthread_setname_np(pthread_self(), std::string(name.substr(0, SystemLimit)).c_str());
+}
+
+void Post(const TObject* receiver, std::function<void()> call) {
+    const TLock lock(Queue().Mutex);
+    auto& posted = Queue().Posted.emplace_back(++Queue().PostCount, std::nullopt, std::move(call));
+    if (receiver)
+        posted.Receiver = receiver;
+    WakeEventLoop(lock);
+}
+
+void Synchronize(const std::function<void()>& call) {
+    if (IsMainThread())
+        return call();
+    TSynchronizedCall request{call};
+    TLock lock(Queue().Mutex);
+    Queue().Synchronized.push_back(&request);
+    Queue().Changed.notify_all();
+    WakeEventLoop(lock);
+    Queue().Changed.wait(lock, [&] { return request.Done; });
+    if (request.Error)
+        std::rethrow_exception(request.Error);
+}
+
+void CheckSynchronize() {
+    TLock lock(Queue().Mutex);
+    for (size_t waiting = Queue().Synchronized.size(); waiting > 0; --waiting)
+        ServeOneCall(lock);
+}
+
+void ProcessPostedCalls() {
+    auto& queue = Queue();
+    TLock lock(queue.Mutex);
+    queue.WakePending = false;
+    const uint64_t last = queue.PostCount;
+    lock.unlock();
+    CheckSynchronize();
+
+    for (lock.lock(); !queue.Posted.empty() && queue.Posted.front().Number <= last; lock.lock()) {
+        const TPostedCall posted = std::move(queue.Posted.front());
+        queue.Posted.pop_front();
+        if (!queue.Posted.empty())
+            WakeEventLoop(lock);  // The call may open a dialog, whose event loop must then run the rest.
+        lock.unlock();
+        if (!posted.Receiver || *posted.Receiver)
+            Guarded(posted.Call);
+    }
+}
+
+void SetMainThreadWaker(std::function<void()> wake) {
+    const TLock lock(Queue().Mutex);
+    Queue().Wake = std::move(wake);
+    Queue().WakePending = false;
+    WakeEventLoop(lock);
+}
+
+void TSignal::Set() {
+    const TLock lock(Queue().Mutex);
+    FSet = true;
+    Queue().Changed.notify_all();
+}
+
+bool TSignal::Wait(TMilliseconds timeout) const {
+    return WaitServing(timeout, [this] { return IsSet(); });
+}
+
+bool TServingMutex::try_lock_for(TMilliseconds timeout) {
+    return WaitServing(timeout, [this] {
+        if (FDepth > 0 && !HeldByThisThread())
+            return false;
+        FOwner = std::this_thread::get_id();
+        ++FDepth;
+        return true;
+    });
+}
+
+void TServingMutex::unlock() {
+    const TLock lock(Queue().Mutex);
+    if (--FDepth == 0) {
+        FOwner = std::thread::id();
+        Queue().Changed.notify_all();
+    }
+}
+
+TWorkerThread::TWorkerThread(std::string name, std::function<void(TWorkerThread&)> body)
+    : FThread([this, name = std::move(name), body = std::move(body)]() mutable {
+          NameCurrentThread(name);
+          Guarded([&] { std::exchange(body, nullptr)(*this); });
+          FFinished.Set();
+      }) {}
+
+TWorkerThread::~TWorkerThread() {
+    Terminate();
+    WaitFor();
+    FThread.join();
+}
+
+}  // namespace tessel
