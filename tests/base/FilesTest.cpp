@@ -1,0 +1,115 @@
+#include "base/Files.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Errors.h"
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "base/Streams.h"
+
+namespace {
+
+TEST(Paths, ResolveAndRelate) {
+    EXPECT_EQ(ExpandFileName("..\\lib\\.\\A.pas", "/p//src"), "/p/lib/A.pas");
+    EXPECT_EQ(NormalizePath("/../a/"), "/a/");
+    EXPECT_EQ(NormalizePath("a/../../b"), "../b");
+    EXPECT_EQ(StoredPath(ExtractRelativePath("/p/src/", "/p/src2/A.pas")), "..\\src2\\A.pas");
+    EXPECT_EQ(ChangeFileExt("/a.b/c", ".d"), "/a.b/c.d");
+    EXPECT_EQ(ExtractFileDir("/a"), "/");
+    EXPECT_FALSE(IsInDirectory("/src2/a", "/src"));
+    EXPECT_FALSE(SameFileName("/a.pas", "/A.pas"));
+}
+
+TEST(Files, SavingFollowsLinksKeepsModeAndIsAllOrNothing) {
+    const TTempDirectory folder;
+    WriteFile(folder / "real", "old");
+    chmod((folder / "real").c_str(), 0750);
+    ASSERT_EQ(symlink("real", (folder / "link").c_str()), 0);
+
+    TSafeFileStream(folder / "link").Write("abandoned");
+    EXPECT_EQ(ReadFile(folder / "real"), "old");
+    EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);
+
+    WriteFile(folder / "link", "new");
+    EXPECT_EQ(ReadFile(folder / "real"), "new");
+    EXPECT_EQ(access((folder / "real").c_str(), X_OK), 0);
+
+    FileSetReadOnly(folder / "real", true);
+    EXPECT_THROW(WriteFile(folder / "link", "refused"), EOSError);
+}
+
+TEST(Files, MovesAndCopiesNeverReplaceUnasked) {
+    const TTempDirectory folder;
+    WriteFile(folder / "a", "a");
+    WriteFile(folder / "b", "b");
+    EXPECT_THROW(RenameFile(folder / "a", folder / "b"), EOSError);
+    EXPECT_THROW(CopyFile(folder / "a", folder / "b"), EOSError);
+    EXPECT_EQ(ReadFile(folder / "b"), "b");
+    CopyFile(folder / "a", folder / "b", TOverwrite::Yes);
+    EXPECT_EQ(FileAge(folder / "b"), FileAge(folder / "a"));
+}
+
+TEST(Files, StoredPathsGetACaseBlindLookUpAndPipesAreRefused) {
+    const TTempDirectory folder;
+    ForceDirectories(folder / "Src");
+    WriteFile(folder / "Src/Unit1.pas", "");
+    EXPECT_EQ(FindPathIgnoringCase(folder / "src/UNIT1.pas"), folder / "Src/Unit1.pas");
+    EXPECT_EQ(FindPathIgnoringCase(folder / "src/Unit2.pas"), folder / "src/Unit2.pas");
+    mkfifo((folder / "pipe").c_str(), 0600);
+    EXPECT_THROW(ReadFile(folder / "pipe"), EOSError);
+}
+
+TEST(Settings, KeepOrderTypesAndAnyName) {
+    const TStrings names = {"z", "", "a/b\\c=d|\"e\"", " [x]\r\n\x01"};
+    TSettingsStore store, copy;
+    for (const auto& name : names)
+        store.Write("\\Key\\Odd\n]", name, TSettingValue::String(name));
+    store.Write("Key", "Number", TSettingValue::Integer(-3));
+    store.Write("Key", "Bytes", TSettingValue::Binary({"\0\xFF", 2}));
+    store.CreateKey("Key\\Empty");
+
+    ASSERT_EQ(copy.SetText(store.Text()), 0);
+    EXPECT_EQ(copy.ValueNames("KEY\\odd\n]"), names);
+    EXPECT_EQ(copy.Find("key", "NUMBER"), TSettingValue::Integer(-3));
+    EXPECT_EQ(copy.Text(), store.Text());
+}
+
+TEST(Settings, TwoStoresKeepEachOthersChanges) {
+    const TTempDirectory folder;
+    WriteFile(folder / "s", "[K]\n\"shared\"=1\n\"gone\"=1\n");
+    TSettingsStore first(folder / "s"), second(folder / "s");
+    first.Load();
+    second.Load();
+    first.Write("K", "shared", TSettingValue::Integer(2));
+    first.DeleteValue("K", "gone");
+    second.Write("K", "shared", TSettingValue::Integer(1));  // unchanged, as far as it knows
+    second.Write("K", "own", TSettingValue::Integer(3));
+    first.Flush();
+    second.Flush();
+    EXPECT_EQ(ReadFile(folder / "s"), "[K]\n\"shared\"=2\n\"own\"=3\n\n");
+}
+
+TEST(Settings, ADamagedFileIsKeptAside) {
+    const TTempDirectory folder;
+    const std::string damaged = "[K]\n\"good\"=1\n\"cut\"=\"of";
+    WriteFile(folder / "s", damaged);
+    TSettingsStore store(folder / "s");
+    EXPECT_THAT([&] { store.Load(); }, testing::ThrowsMessage<Exception>(testing::HasSubstr("line 3")));
+    EXPECT_EQ(store.ValueNames("K"), TStrings{"good"});
+    EXPECT_EQ(ReadFile(folder / "s.damaged"), damaged);
+    EXPECT_NO_THROW(store.Load());
+}
+
+TEST(IniFile, AValueCannotStartANewLine) {
+    TMemIniFile written, read;
+    written.WriteString("S", "b", "x\n[Other]\nkey=1");
+    written.WriteBool("s", "a", true);
+    read.SetText(written.Text());
+    EXPECT_EQ(read.ReadSections(), TStrings{"S"});
+    EXPECT_EQ(read.ReadSection("S"), (TStrings{"b", "a"}));
+    EXPECT_TRUE(read.ReadBool("S", "A"));
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include <gmock/gmock.h>
+
+#include "base/Encodings.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/StringList.h"
+#include "base/Utf8.h"
+#include "base/Variant.h"
+
+using namespace std::literals;
+
+namespace {
+
+TEST(Text, CaseIsIgnoredInEveryScriptButInvalidBytesDiffer) {
+    EXPECT_TRUE(SameText("ÄrgerЖ", "äRGERж"));
+    EXPECT_FALSE(SameText("\xFF", "\xFE"));
+    EXPECT_EQ(UpperCase("aé\xFF"), "AÉ\xFF");
+    EXPECT_TRUE(EndsText("Datei.ÄB", ".äb"));
+    EXPECT_FALSE(EndsText("b", "ab"));
+    EXPECT_EQ(ReplaceText("xÄaäA", "äa", "-"), "x--");
+}
+
+TEST(Text, SplitsLinesAndQuotes) {
+    EXPECT_EQ(SplitLines("a\r\n\nb\rc\n"), (TStrings{"a", "", "b", "c"}));
+    EXPECT_EQ(AdjustLineBreaks("a\r\n\nb\r", "|"), "a||b|");
+    for (const char* text : {"", "'", "it's", "''a''"})
+        EXPECT_EQ(DequotedStr(QuotedStr(text)), text);
+    EXPECT_EQ(DequotedStr("'open"), "open");
+    EXPECT_EQ(StripHotkey("&Save && Exit&"), "Save & Exit");
+}
+
+TEST(Text, MatchesMasks) {
+    const struct {
+        const char *text, *mask;
+        bool matches;
+    } cases[] = {
+        {"Unit1.PAS", "*.pas", true}, {"Makefile", "*.*", true},  {"a.pas.bak", "*.pas", false},
+        {"é.x", "?.x", true},         {"b1", "[a-c][!2]", true},  {"b2", "[a-c][!2]", false},
+        {"[a", "[a", true},           {"abcabd", "*ab?*d", true}, {"", "?", false},
+    };
+    for (const auto& [text, mask, matches] : cases)
+        EXPECT_EQ(MatchesMask(text, mask), matches) << text << " against " << mask;
+}
+
+TEST(Text, ReadsIntegers) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {" -12", -12},      {"$FFFFFFFF", -1}, {"0x1f", 31}, {"-2147483648", INT32_MIN},
+        {"2147483648", {}}, {"1a", {}},        {"", {}},     {"--1", {}},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(TryStrToInt(text), value) << text;
+    EXPECT_TRUE(TVariant("true").AsBoolean());
+    EXPECT_THROW(TVariant("x").AsInteger(), EConvertError);
+}
+
+TEST(Text, KnowsIdentifiers) {
+    EXPECT_TRUE(IsValidIdent("_Größe1"));
+    EXPECT_TRUE(IsValidIdent("A.B", true));
+    for (const char* bad : {"", "1a", "a b", "A.", "A..B", "A.1", "a\xFF"})
+        EXPECT_FALSE(IsValidIdent(bad, true)) << bad;
+}
+
+TEST(Utf8, StepsBackAsItStepsForward) {
+    const std::string text = "a\xE2\x82é\x80😀\xF0";
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = at + DecodeUtf8(text, at).Length;
+        EXPECT_EQ(PreviousCharOffset(text, next), std::exchange(at, next));
+    }
+    EXPECT_TRUE(IsValidUtf8(std::string(255, 'a') + "😀"));
+    EXPECT_FALSE(IsValidUtf8(std::string(300, 'a') + "\xC3"));
+}
+
+TEST(Format, FillsInFields) {
+    EXPECT_EQ(Format("%1:s %0:s %s 100%%", "a", "b"s), "b a b 100%");
+    EXPECT_EQ(Format("%.8x %x %u", 255, -1, int8_t{-1}), "000000FF FFFFFFFF 255");
+    EXPECT_EQ(Format("[%*d] [%-4s] [%.3d]", 4, 7, "é", -5), "[   7] [é   ] [-005]");
+    EXPECT_EQ(Format("%.1f %.0n %g", 0.26, -1234567.0, 0.1), "0.3 -1,234,567 0.1");
+    for (const char* bad : {"%d", "%s%s", "%", "%q"})
+        EXPECT_THROW(Format(bad, "a"), EConvertError) << bad;
+}
+
+TEST(StringList, CommaTextSurvivesARoundTrip) {
+    for (const TStrings& items : {TStrings{}, {""}, {"", ""}, {"a b", "\"", "c,d", ""}})
+        for (bool strict : {false, true})
+            EXPECT_EQ(ParseDelimitedText(ToDelimitedText(items, {.Strict = strict}), {.Strict = strict}), items);
+    EXPECT_EQ(ParseDelimitedText(" a b , c"), (TStrings{"a", "b", "c"}));
+}
+
+TEST(StringList, ObjectsFollowTheirItems) {
+    TStringList list;
+    list.Add("c=3", 3);
+    list.Insert(0, "B=2", 2);
+    list.Add("a=1", 1);
+    list.SetSorted(true);
+    EXPECT_EQ(list.Add("b=2"), 1);
+    EXPECT_EQ(list.ObjectAs<int>(list.IndexOfName("C")), 3);
+    list.SetValue("b", "");
+    EXPECT_EQ(list.CommaText(), "a=1,c=3");
+    EXPECT_THROW(list[2], EListError);
+}
+
+TEST(Encodings, ConvertBothWays) {
+    for (auto encoding :
+         {TEncoding::Utf8, TEncoding::Utf16LE, TEncoding::Utf16BE, TEncoding::Utf32LE, TEncoding::Utf32BE})
+        EXPECT_EQ(DecodeText(Concat({Preamble(encoding), Encode("aé€😀", encoding)})), "aé€😀");
+    EXPECT_EQ(Encode("€😀", TEncoding::Utf16BE), Transcode("€😀", "UTF-8", "UTF-16BE"));
+    EXPECT_EQ(DecodeText("\x80\x9F\xE9"), Transcode("\x80\x9F\xE9", "CP1252", "UTF-8"));
+
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte)
+        everyByte += static_cast<char>(byte);
+    bool lossy = true;
+    EXPECT_EQ(Encode(Decode(everyByte, TEncoding::Ansi), TEncoding::Ansi, &lossy), everyByte);
+    EXPECT_FALSE(lossy);
+    EXPECT_EQ(Encode("Ж", TEncoding::Ansi, &lossy), "?");
+    EXPECT_TRUE(lossy);
+}
+
+}  // namespace
