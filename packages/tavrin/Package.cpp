@@ -1,4 +1,8 @@
 #include "base/Packages.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/startup/IDETimerServices.h"
 
 namespace tavrin {
 namespace {
@@ -6,7 +10,10 @@ namespace {
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     // services
-    {"AppStrs"},
+    {"AppStrs", [] { InitAppIniFile(); }, DoneAppIniFile},
+    {"IDEIntf", nullptr, DoneIDEIntf},
+    {"IDEServices", InitPersonalityServices, DonePersonalityServices},
+    {"IDETimerServices", InitIDETimerServices},
 
     // workbench
 

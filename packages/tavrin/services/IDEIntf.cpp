@@ -1,0 +1,30 @@
+#include "tavrin/services/IDEIntf.h"
+
+namespace tavrin {
+
+Ref<IQuorvelIDE> QuorvelIDE;
+Ref<ISplashScreen> SplashScreen;
+
+TEvent<>& MainFormCreated() {
+    static TEvent<> event;
+    return event;
+}
+
+TEvent<>& MainFormShown() {
+    static TEvent<> event;
+    return event;
+}
+
+TEvent<>& MainFormDestroyed() {
+    static TEvent<> event;
+    return event;
+}
+
+void DoneIDEIntf() {
+    MainFormCreated().Clear();
+    MainFormShown().Clear();
+    MainFormDestroyed().Clear();
+    QuorvelIDE = nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,230 @@
+#include "tavrin/services/IDEServices.h"
+
+#include <mutex>
+
+#include "base/NotifierList.h"
+#include "base/Paths.h"
+#include "plugin-api/GeneralServices.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/startup/PersonalityServices.h"
+
+namespace tavrin {
+namespace {
+
+/// Readers on any thread take a snapshot, so no lock is held while an extension is asked.
+class TExtensionRegistry {
+public:
+    using TSnapshot = std::shared_ptr<const TNotifierList<IInterface>>;
+
+    int Add(Ref<IInterface> extension) {
+        auto changed = *Snapshot();
+        const int index = changed.Add(std::move(extension));
+        Publish(std::move(changed));
+        return index;
+    }
+    void Remove(int index) {
+        auto changed = *Snapshot();
+        changed.Remove(index);
+        Publish(std::move(changed));
+    }
+    void Clear() {
+        auto changed = *Snapshot();
+        changed.Clear();
+        Publish(std::move(changed));
+    }
+    TSnapshot Snapshot() const {
+        std::lock_guard lock(FMutex);
+        return FExtensions;
+    }
+
+private:
+    void Publish(TNotifierList<IInterface> extensions) {
+        TSnapshot other = std::make_shared<TNotifierList<IInterface>>(std::move(extensions));
+        std::lock_guard lock(FMutex);
+        FExtensions.swap(other);
+    }
+
+    mutable std::mutex FMutex;
+    TSnapshot FExtensions = std::make_shared<TNotifierList<IInterface>>();
+};
+
+/// Never destroyed, since an extension that dies as the process ends may still remove itself.
+TExtensionRegistry& OTAExtensions() {
+    static auto& registry = *new TExtensionRegistry;
+    return registry;
+}
+
+class TIDEServices : public IQuorvelIDEServices, public IOTAServices {
+public:
+    Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
+
+    bool QueryDelegates(TInterfaceQuery& query) override {
+        try {
+            return query.Ask(FPersonalityServices) || query.AskAll(*OTAExtensions().Snapshot());
+        } catch (...) {
+            return false;  // Asking for a service never fails, whatever a plug-in does.
+        }
+    }
+
+    int AddNotifier(Ref<IOTAIDENotifier> notifier) override { return FIDENotifyList.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FIDENotifyList.Remove(index); }
+
+    std::string GetBaseRegistryKey() override { return rkBaseRegKey; }
+    std::string GetProductIdentifier() override { return ProductBaseName; }
+    std::string GetRootDirectory() override { return fnRootDir(); }
+    std::string GetBinDirectory() override { return fnBinDir(); }
+    std::string GetTemplateDirectory() override { return fnTemplateDir(); }
+    std::string GetApplicationDataDirectory() override { return ExcludeTrailingPathDelimiter(fnAppDataDir()); }
+    std::string GetLocalApplicationDataDirectory() override {
+        return ExcludeTrailingPathDelimiter(fnLocalAppDataDir());
+    }
+    std::string GetStartupDirectory() override { return StartupDir; }
+
+    bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
+    bool SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
+    void SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
+
+    void Start();
+    void Stop();
+
+private:
+    Ref<TPersonalityServices> FPersonalityServices = New<TPersonalityServices>();
+    TNotifierList<IOTAIDENotifier> FIDENotifyList;
+    bool FStarted = false;
+};
+
+bool TIDEServices::SendFileNotification(TOTAFileNotification code, const std::string& fileName) {
+    bool cancel = false;
+    for (auto notifier : FIDENotifyList) {
+        notifier->FileNotification(code, fileName, cancel);
+        if (cancel)
+            break;
+    }
+    return cancel;
+}
+
+bool TIDEServices::SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {
+    bool cancel = false;
+    for (auto notifier : FIDENotifyList) {
+        notifier->BeforeCompile(project, cancel);
+        if (auto second = Supports<IOTAIDENotifier50>(notifier); second && !cancel)
+            second->BeforeCompile(project, isCodeInsight, cancel);
+        if (cancel)
+            break;
+    }
+    return cancel;
+}
+
+void TIDEServices::SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight) {
+    for (auto notifier : FIDENotifyList) {
+        notifier->AfterCompile(succeeded);
+        if (auto second = Supports<IOTAIDENotifier50>(notifier))
+            second->AfterCompile(succeeded, isCodeInsight);
+        if (auto third = Supports<IOTAIDENotifier80>(notifier))
+            third->AfterCompile(project, succeeded, isCodeInsight);
+    }
+}
+
+void TIDEServices::Start() {
+    if (std::exchange(FStarted, true))
+        return;
+    // TODO(projects): send ActiveProjectChanged, with the project's file name, when the main group's changes.
+    EvIDEServicesCreated().Send();
+}
+
+void TIDEServices::Stop() {
+    for (auto notifier : FIDENotifyList)
+        Guarded([&] { notifier->Destroyed(); });
+    FIDENotifyList.Clear();
+    if (std::exchange(FStarted, false))
+        EvIDEServicesDestroying().Send();
+}
+
+TWeak<TIDEServices> IDEServicesInstance;
+TTextMap<TInterfaceId> ProjectClasses;
+
+}  // namespace
+
+void InitPersonalityServices() {
+    if (IDEServicesInstance)
+        return;
+    auto services = New<TIDEServices>();
+    IDEServicesInstance = services;
+    QuorvelIDEServices = services;
+}
+
+void DonePersonalityServices() {
+    Guarded(DoneIDEServices);
+    OTAExtensions().Clear();
+    EvIDEServicesCreated().Clear();
+    EvIDEServicesDestroying().Clear();
+    EvPersonalityChanged().Clear();
+    IDEServicesInstance = nullptr;
+    QuorvelIDEServices = nullptr;
+}
+
+void InitIDEServices() {
+    InitPersonalityServices();
+    IDEServicesInstance->Start();
+}
+
+void DoneIDEServices() {
+    if (IDEServicesInstance)
+        IDEServicesInstance->Stop();
+}
+
+TEvent<>& EvIDEServicesCreated() {
+    static TEvent<> event;
+    return event;
+}
+
+TEvent<>& EvIDEServicesDestroying() {
+    static TEvent<> event;
+    return event;
+}
+
+TEvent<>& EvPersonalityChanged() {
+    static TEvent<> event;
+    return event;
+}
+
+int AddOTAExtension(Ref<IInterface> extension) {
+    return OTAExtensions().Add(std::move(extension));
+}
+
+void RemoveOTAExtension(int index) {
+    OTAExtensions().Remove(index);
+}
+
+bool FileNotification(TOTAFileNotification code, const std::string& fileName) {
+    return IDEServicesInstance && IDEServicesInstance->SendFileNotification(code, fileName);
+}
+
+bool BeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight) {
+    return IDEServicesInstance && IDEServicesInstance->SendBeforeCompile(project, isCodeInsight);
+}
+
+void AfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight) {
+    if (IDEServicesInstance)
+        IDEServicesInstance->SendAfterCompile(project, succeeded, isCodeInsight);
+}
+
+void AddProjectClass(std::string_view name, TInterfaceId projectClass) {
+    ProjectClasses.emplace(name, projectClass);
+}
+
+void RemoveProjectClass(std::string_view name) {
+    ProjectClasses.erase(std::string(name));
+}
+
+std::optional<TInterfaceId> FindProjectClass(std::string_view name) {
+    auto found = ProjectClasses.find(name);
+    return found == ProjectClasses.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool PersonalityExists(std::string_view personality) {
+    auto personalities = PersonalityServices();
+    return personalities ? personalities->PersonalityExists(personality) : personality.empty();
+}
+
+}  // namespace tavrin

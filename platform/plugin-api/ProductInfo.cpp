@@ -1,0 +1,7 @@
+#include "plugin-api/ProductInfo.h"
+
+inline namespace dravel {
+
+Ref<IOTASplashScreenServices> SplashScreenServices;
+
+}  // namespace dravel

@@ -1,0 +1,7 @@
+#include "plugin-api/Services.h"
+
+inline namespace dravel {
+
+Ref<IQuorvelIDEServices> QuorvelIDEServices;
+
+}  // namespace dravel
