@@ -1,0 +1,76 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "base/Event.h"
+#include "plugin-api/Exceptions.h"
+#include "tavrin/projects/code/Source.h"
+
+namespace tavrin {
+
+class TScanner;
+struct IModule;
+
+struct EParseError : ENonAIRException {
+    explicit EParseError(std::string_view message, int position = 0, int helpContext = 0)
+        : ENonAIRException(message, helpContext), Position(position) {}
+
+    int Position;
+};
+
+/// Parses the sources of a module when somebody needs the result, and again after each change. Any thread may ask;
+/// one that reads the result while another may parse holds Lock meanwhile.
+class TCodeManager : public virtual IInterface {
+public:
+    explicit TCodeManager(const Ref<IModule>& module);
+
+    /// Empty once the module is gone.
+    Ref<IModule> Module() const;
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(FLock); }
+
+    /// Parses unless the last parse is still good. Called from within a parse it does nothing.
+    void CheckParsed();
+    bool IsParsed() const { return FParsedVersion == FVersion; }
+    virtual void Modified() { ++FVersion; }
+    /// CheckParsed, without its exception.
+    virtual bool SourceIsValid();
+    /// CheckParsed, showing the user where an EParseError lies unless that is the end of the text.
+    virtual void Validate();
+
+    /// Sent after each parse that succeeded, on the thread that parsed.
+    TEvent<TCodeManager&> SourceValidated;
+
+protected:
+    /// Runs while the scanner is started on the source.
+    using TParseRoutine = std::function<void()>;
+
+    void RegisterScanner(TScanner& scanner) { FScanner = &scanner; }
+    void RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine);
+    void UnregisterSource(const Ref<ISource>& source);
+    void ReleaseModule() { FModule = nullptr; }
+
+    virtual void AfterParse() {}
+    virtual void Validated();
+
+private:
+    struct TSourceFile {
+        Ref<ISource> Source;
+        TParseRoutine ParseRoutine;
+    };
+
+    void ParseSources();
+
+    TWeak<IModule> FModule;
+    TScanner* FScanner = nullptr;
+    std::vector<TSourceFile> FSources;
+    TWeak<ISource> FLastScanned;
+    mutable std::recursive_mutex FLock;
+    bool FParsing = false;
+    /// Counted rather than flagged, so that a change made during a parse is not forgotten.
+    std::atomic<unsigned> FVersion = 1, FParsedVersion = 0;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/CharPos.h"
+#include "plugin-api/PascalSymbols.h"
+#include "tavrin/projects/code/Source.h"
+
+namespace tavrin {
+
+/// The base of all tokenizers. It scans a copy of the text, taken when it starts, so edits cannot disturb a scan.
+/// Positions are 0-based byte offsets and columns are bytes from the start of the line. Not thread-safe.
+class TScanner {
+public:
+    TScanner() = default;
+    TScanner(const TScanner&) = delete;
+    TScanner& operator=(const TScanner&) = delete;
+    virtual ~TScanner() = default;
+
+    void StartScanner(const Ref<ISource>& source);
+    void StartScannerReader(IReader& reader);
+    void StartScannerString(std::string text);
+    /// Lets go of the text. The token, its position and SourcePosToLineCol stay valid.
+    void StopScanner();
+    bool GetIsScannerRunning() const { return FRunning; }
+
+    virtual TToken NextToken() = 0;
+    /// As NextToken, but a comment is a token too.
+    virtual TToken NextTokenComment() { return NextToken(); }
+
+    TToken Token() const { return FToken; }
+    /// Valid until the scanner stops.
+    std::string_view TokenText() const { return TextBetween(FTokenPos, FSourcePos); }
+    std::string GetTokenIdent() const { return std::string(TokenText()); }
+    std::string_view TextBetween(int start, int end) const;
+    /// Compares as the language compares names; exactly, unless overridden.
+    virtual bool TokenIdentIs(std::string_view ident) const { return TokenText() == ident; }
+    /// Compares ignoring case.
+    bool TokenIdentEq(std::string_view ident) const;
+
+    int GetTokenPos() const { return FTokenPos; }
+    /// Where scanning goes on: just after the token.
+    int GetSourcePos() const { return FSourcePos; }
+    int GetTokenCol() const { return ColumnOf(FTokenPos); }
+    int GetSourceCol() const { return ColumnOf(FSourcePos); }
+    int GetLineStartPos() const { return FTokenPos - GetTokenCol(); }
+    /// The start of the next line if only blanks follow the token on its own, else the first thing that does follow.
+    int GetNextLinePos() const;
+    /// Nothing for a position outside the text.
+    std::optional<TOTACharPos> SourcePosToLineCol(int position) const;
+
+    /// Moves on to the identifier, which may be the current token. False at the end of the text.
+    bool ScanFindSymbol(std::string_view ident) { return ScanFindSymbols({ident}) == 0; }
+    /// The same for whichever comes first. Answers its index, or -1.
+    int ScanFindSymbols(std::initializer_list<std::string_view> idents);
+
+    void SkipBlanks();
+    void SkipBlanksNoEOL();
+    /// The rest of the line without leading blanks. A backslash at its end joins the next line to it.
+    std::string SkipToEOL();
+    /// The rest of the line with its line break and the empty lines after it.
+    std::string SkipToNextLine();
+    void SkipLines(int lines);
+    void SkipToPos(int position);
+    void RewindToLineStart();
+
+protected:
+    /// The place to reset what belongs to one scan, and to read the first token.
+    virtual void ScannerStarted() = 0;
+
+    /// Empty unless the scan was started on a source.
+    const Ref<ISource>& Source() const { return FSource; }
+    /// A NUL stands at its size, so a scan may always look one byte ahead. NULs inside it count as blanks.
+    const std::string& Text() const { return FText; }
+    int TextSize() const { return static_cast<int>(FText.size()); }
+    int ColumnOf(int position) const;
+    /// Of the CR or LF that ends the line, or of the end of the text.
+    int LineEndFrom(int position) const;
+    /// Steps over one line break, if one stands there.
+    int AfterLineBreak(int position) const;
+
+    TToken FToken = tk::EndOfFile;
+    int FTokenPos = 0;
+    int FSourcePos = 0;
+
+private:
+    void ScannerInit(std::string text, Ref<ISource> source);
+
+    Ref<ISource> FSource;
+    std::string FText;
+    /// Where each line starts, and last a position just past the end of the text.
+    std::vector<int> FLineSourcePositions;
+    bool FRunning = false;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Interfaces.h"
+
+/// How the text of a module is read and written. Positions are 0-based byte offsets into UTF-8.
+namespace tavrin {
+
+struct IReader : virtual IInterface {
+    /// Up to `count` bytes; empty at the end of the text.
+    virtual std::string GetText(int position, int count) = 0;
+};
+
+/// One pass over the text, from its start. Positions are those before the first change, and one that has been passed
+/// does nothing. What is left when the writer is released stays as it is.
+struct IWriter : virtual IInterface {
+    virtual void CopyTo(int position) = 0;
+    virtual void DeleteTo(int position) = 0;
+    virtual void Insert(std::string_view text) = 0;
+};
+
+struct ISource : virtual IInterface {
+    virtual Ref<IReader> GetReader() = 0;
+    virtual Ref<IWriter> GetWriter() = 0;
+    /// Its whole pass is one step of undo.
+    virtual Ref<IWriter> GetUndoableWriter() = 0;
+    virtual std::string GetFileName() = 0;
+    virtual bool GetReadOnly() = 0;
+    virtual int GetRightMargin() = 0;
+    /// The blanks or tabs of so many levels of indentation.
+    virtual std::string Indent(int count) = 0;
+    virtual void SaveTo(std::string_view fileName) = 0;
+    virtual void ShowSource(int position) = 0;
+    /// Puts the caret at `position`, with `topPosition` on the top line; a negative one centres the caret's line.
+    virtual void ShowText(int topPosition, int position) = 0;
+};
+
+std::string ReadAllText(IReader& reader);
+/// The line end that inserted text takes: that of the first line, or CR LF when there is only one.
+std::string_view LineBreakOf(IReader& reader);
+
+}  // namespace tavrin

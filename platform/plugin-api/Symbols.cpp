@@ -1,0 +1,64 @@
+#include "plugin-api/Symbols.h"
+
+#include "base/Text.h"
+#include "base/Utf8.h"
+
+inline namespace dravel {
+namespace {
+
+/// Most tables hold the members of one class, and are searched faster than an index for them is built.
+constexpr size_t IndexedSize = 8;
+
+size_t HashIdent(std::string_view ident) {
+    std::string folded;
+    if (!IsAscii(ident))
+        ident = folded = LowerCase(ident);
+    size_t hash = 0;
+    for (char c : ident)
+        hash = hash * 131 + static_cast<unsigned char>(AsciiLower(c));
+    return hash;
+}
+
+}  // namespace
+
+std::vector<std::string> TSymbolTableBase::Idents() const {
+    TStrings idents;
+    for (const auto& symbol : FSymbols)
+        idents.push_back(symbol->GetIdent());
+    return idents;
+}
+
+void TSymbolTableBase::Clear() {
+    FIndex.clear();
+    FSymbols.clear();
+}
+
+TBaseSymbol* TSymbolTableBase::Find(std::string_view ident) const {
+    if (FIndex.empty()) {
+        for (const auto& symbol : FSymbols)
+            if (SameText(symbol->GetIdent(), ident))
+                return symbol.get();
+        return nullptr;
+    }
+    for (auto [entry, end] = FIndex.equal_range(HashIdent(ident)); entry != end; ++entry)
+        if (SameText(entry->second->GetIdent(), ident))
+            return entry->second;
+    return nullptr;
+}
+
+TBaseSymbol& TSymbolTableBase::Append(std::unique_ptr<TBaseSymbol> symbol) {
+    auto index = [this](TBaseSymbol& added) {
+        if (FIndex.empty() || !Find(added.GetIdent()))
+            FIndex.emplace(HashIdent(added.GetIdent()), &added);
+    };
+    TBaseSymbol& added = *FSymbols.emplace_back(std::move(symbol));
+    if (FSymbols.size() > IndexedSize) {
+        index(added);
+    } else if (FSymbols.size() == IndexedSize) {
+        for (const auto& each : FSymbols)
+            index(*each);
+    }
+    return added;
+}
+
+}  // namespace dravel
