@@ -1,0 +1,307 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/FlagSet.h"
+#include "base/Interfaces.h"
+#include "base/Text.h"
+#include "plugin-api/DesignerState.h"
+
+inline namespace tessel {
+class TCustomIniFile;
+}
+
+namespace tavrin {
+
+class TClosedFile;
+class TCodeIDocModule;
+class TDocModule;
+class TEditBuffer;
+class TVirtualFileSystem;
+
+using TDocModules = std::vector<TDocModule*>;
+
+enum class TModuleAttribute {
+    /// The Save As dialog itself asks before overwriting.
+    AutoOverwriteCheck,
+    /// The module's directory is no hint for where to save its project.
+    IgnorePath
+};
+using TModuleAttributes = TFlagSet<TModuleAttribute>;
+
+/// An open file, project or project group. Main thread only.
+///
+/// `NewModule<T>` makes one, and it then belongs to the module list until it is closed or freed: hold it in a TWeak
+/// across anything that may close it. It answers for its interface object, so `Supports<IOTAModule>(module)` works.
+///
+/// A life runs: constructor, Initialize, AfterConstruction ... BeforeDestruction, Finalize, destructor. The constructor
+/// only stores its arguments. If Initialize throws, only Finalize and the destructor follow.
+class TDocModule : public virtual TObject {
+public:
+    template <class T, class... TArgs>
+    friend T* NewModule(TArgs&&... args);
+    /// Ends the module at once, saved or not. Does nothing while it is being freed.
+    void Free() noexcept;
+
+    // What it is
+
+    virtual std::string GetFileName() { return {}; }
+    virtual std::string GetModuleName();
+    virtual std::string GetReopenFileName() { return GetFileName(); }
+    virtual std::string GetCompileUnitName() { return GetReopenFileName(); }
+    virtual std::string GetTitle();
+    virtual std::string GetModuleTab(TEditBuffer* buffer);
+    virtual std::string GetModuleTitle(TEditBuffer*) { return GetFileName(); }
+    virtual bool GetIsFileModule() { return true; }
+    virtual bool GetIsProject() { return false; }
+    virtual bool GetIsProjectGroup() { return false; }
+    /// Whether this is one of the module's files.
+    virtual bool ModuleIs(std::string_view fileName);
+    virtual TStrings GetAssociatedFiles();
+    /// The files that a search through the open files reads.
+    virtual TStrings GetSearchFiles() { return {}; }
+    virtual TEditBuffer* GetEditorBuffer(std::string_view /*fileName*/) { return nullptr; }
+    virtual TVirtualFileSystem* GetFileSystem() { return nullptr; }
+    virtual void SetFileSystem(std::string_view /*id*/) {}
+    /// Empty for the disk.
+    std::string GetFileSystemId();
+
+    // Its interface object
+
+    /// Made on first use, which is no earlier than Initialize.
+    Ref<TCodeIDocModule> GetModuleIntf();
+    void AddModuleHandler(Ref<IInterface> handler);
+    void ModuleHandlerAlsoOnNotifyList(const Ref<IInterface>& handler);
+    void RemoveModuleHandler(const Ref<IInterface>& handler);
+    bool QueryDelegates(TInterfaceQuery& query) override;
+    /// The creator of a new module, while the gauntlet runs.
+    const Ref<IInterface>& GetCreator() const { return FCreator; }
+
+    // The projects that hold it
+
+    void AddOwner(TDocModule* owner);
+    /// Answers whether it was one.
+    bool RemoveOwner(const TDocModule* owner);
+    TDocModules GetOwners() const;
+    int GetOwnerCount() const { return static_cast<int>(GetOwners().size()); }
+    bool IsOwned() const { return GetOwnerCount() > 0; }
+    bool IsOwnedBy(const TDocModule* module) const;
+    /// Once: lets every open project that lists the file become an owner.
+    void AttachToOwners();
+    /// Its node in the project manager.
+    Ref<IInterface> GetContainer();
+    void SetContainer(Ref<IInterface> container);
+
+    // Changes
+
+    virtual bool GetModified() { return FIsModified; }
+    void SetIsModified(bool modified) { FIsModified = modified; }
+    virtual void Modified();
+    virtual void SourceModified() { Modified(); }
+    /// Announces that undo has taken a text back to its saved state.
+    virtual void UnModifySource();
+    /// Calls Modified at the next SourceValidated.
+    void DeferModified() { FModifiedDeferred = true; }
+    virtual void SourceValidated();
+    /// Writes the designer's pending changes into the source; false refuses.
+    virtual bool Update() { return true; }
+    virtual void KibbitzUpdate() {}
+    virtual void Lock() { IsLocked = true; }
+    virtual void Unlock() { IsLocked = false; }
+
+    // Saving and reloading
+
+    /// Without `forceSave` it asks, and only if there are changes. False when the user cancels; a failure throws and
+    /// leaves the module modified and under its old name.
+    virtual bool Save(bool changeName, bool forceSave);
+    /// Only writes.
+    virtual void SaveFile() {}
+    bool AllowSave();
+    virtual std::string GetSaveFilter();
+    virtual std::string GetSaveFileName() { return GetFileName(); }
+    virtual std::string GetSaveFileDirectory();
+    /// Answers true once after each change on disk.
+    virtual bool CheckFileDate();
+    virtual bool CanReloadFile();
+    virtual void ReloadFile();
+    virtual void LoadDesktopData(TCustomIniFile& desktop);
+    virtual void SaveDesktopData(TCustomIniFile& desktop);
+
+    // Renaming
+
+    /// Gives the module and its files on disk a name that the user typed.
+    void RenameModule(std::string_view newFileName);
+    /// The full name for one that the user typed; nothing when it is the old one or the user declines.
+    std::optional<std::string> ExpandRenameFileName(std::string_view oldFileName, std::string_view newFileName);
+    /// Rename, with the notifications around it.
+    virtual void DoRename(const std::string& newFileName);
+    /// Changes the name in memory only.
+    virtual void Rename(const std::string& newFileName);
+
+    // Showing
+
+    virtual void Activate(bool isExternalViewer);
+    bool ExternalViewerActive() const { return FExternalViewerActive; }
+    void Open();
+    virtual void OpenName(std::string_view fileName);
+    virtual void Show() { ShowEditor(true); }
+    virtual void ShowName(std::string_view fileName) { ShowEditorName(fileName, true); }
+    virtual void ShowEditor(bool /*activate*/) { RestoreModule(); }
+    virtual void ShowEditorName(std::string_view /*fileName*/, bool activate) { ShowEditor(activate); }
+    virtual void ShowEditorDefaultView(bool activate) { ShowEditor(activate); }
+    virtual void ShowEditorNameDefaultView(std::string_view fileName, bool activate) {
+        ShowEditorName(fileName, activate);
+    }
+    virtual std::string GetDefaultEditViewName(std::string_view /*fileName*/) { return {}; }
+    virtual bool HasEditView() { return false; }
+    virtual void Hide() { HideForm(); }
+    virtual bool CanSwapIntfImpl(TEditBuffer*) { return false; }
+    virtual void SwapIntfImplView(TEditBuffer*) {}
+
+    // Its form
+
+    virtual bool HasForm() { return false; }
+    virtual std::string GetFormName() { return {}; }
+    virtual std::string GetFormFileName() { return {}; }
+    virtual TDesignerState GetDesignerState();
+    virtual bool HasExternalViewer() { return false; }
+    virtual bool ShowExternalViewer();
+    virtual void ShowFormAs(TShowState) {}
+    virtual void HideForm() {}
+    virtual bool CanSwapViews() { return false; }
+    virtual void SwapSourceFormView() {}
+    /// Hides the form, and releases it as soon as no open module depends on it.
+    virtual bool GoDormant();
+
+    // Closing
+
+    /// Does not save. The module is freed, now or when the last module that depends on it closes, unless a plug-in
+    /// objects.
+    virtual void Close(bool canAddToClosedList);
+    virtual bool SaveAndClose();
+    virtual bool CanAddClosedFile();
+    virtual bool CheckLinks() { return true; }
+    /// Those that must be closed before this one can be freed.
+    virtual TDocModules GetDependentModules() { return {}; }
+    /// Those that are released together with it.
+    virtual TDocModules GetModuleDependencies() { return {}; }
+    bool GetCanFree();
+    /// The side files that go when the module is thrown away.
+    void AddCleanupExtensions(const TStrings& extensions);
+    virtual void PerformModuleCleanup();
+
+    bool InConstructor() const { return FInConstructor; }
+    bool IsBeingFreed() const { return FBeingFreed; }
+
+    TModuleAttributes Attributes;
+    /// May be thrown away unsaved. Ends with the first change or save.
+    bool IsDiscardable = false;
+    /// Has a generated name and was never saved.
+    bool IsUnnamed = false;
+    /// Hidden, and waiting to be freed.
+    bool IsClosed = false;
+    bool IsDormant = false;
+    bool IsLocked = false;
+    /// Stays in its projects even if it is freed unnamed.
+    bool CantRemove = false;
+
+protected:
+    TDocModule();
+    ~TDocModule() override;
+
+    /// Loads the document. Overrides call this first.
+    virtual void Initialize() {}
+    /// Announces it, and lets handlers and projects attach.
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    /// Undoes Initialize, however far that came. Overrides call this last.
+    virtual void Finalize();
+
+    virtual Ref<TCodeIDocModule> CreateModuleIntf();
+    /// For interfaces that the interface object is to offer after its own and its handlers'.
+    virtual bool SupportsInterface(TInterfaceQuery&) { return false; }
+    virtual void NotifyFileOpened();
+    /// Tells the plug-ins once; false when one objects.
+    bool NotifyClosing();
+    /// Takes the module's entry out of the reopen list, to put its state back when it is first shown.
+    void TakeClosedFile();
+    void RestoreModule();
+    virtual void MakeFormDormant() { FGoingDormant = false; }
+
+    virtual bool MustPromptForSaveName() { return IsUnnamed; }
+    /// The files that saving under this name would write.
+    virtual TStrings GetOverwriteFiles(std::string_view fileName);
+    /// Whether Save As may take the name; asks about files that exist.
+    virtual bool CheckOverwrite(std::string_view fileName, std::string_view dialogTitle);
+    /// Whether a new name keeps the old extension, whatever was typed.
+    virtual bool OverrideExtension() { return false; }
+    virtual void BeforeRename(const std::string& /*newFileName*/) {}
+    virtual void AfterRename(const std::string& oldFileName, const std::string& newFileName);
+    /// Moves the files on disk.
+    virtual void RenameFiles(const std::string& oldFileName, const std::string& newFileName);
+    /// Has the owning projects follow; aborts when none could.
+    void RenameInOwner(const std::string& newFileName);
+
+    Ref<IInterface> FCreator;
+    bool FExternalViewerActive = false;
+
+private:
+    friend TCodeIDocModule;
+    enum class TWalkAction { Free, GoDormant };
+
+    void Start();
+    void Destroy() noexcept;
+    void WalkDependencies(TWalkAction action);
+    std::optional<std::string> AskSaveFileName();
+    void WriteDocument();
+
+    Ref<TCodeIDocModule> FModuleIntf;
+    std::vector<TWeak<TDocModule>> FOwners;
+    std::unique_ptr<TClosedFile> FClosedFile;
+    TWeak<IInterface> FContainer;
+    TStrings FCleanupExtensions;
+    bool FInConstructor = true;
+    bool FBeingFreed = false;
+    bool FAttachedToOwners = false;
+    bool FIsModified = false;
+    bool FModifiedDeferred = false;
+    bool FCloseNotified = false;
+    bool FGoingDormant = false;
+};
+
+template <class T, class... TArgs>
+T* NewModule(TArgs&&... args) {
+    T* module = new T(std::forward<TArgs>(args)...);
+    static_cast<TDocModule*>(module)->Start();
+    return module;
+}
+
+/// Every open module, the one activated last first.
+const TDocModules& ModuleList();
+/// The same, for a loop that may open, close or activate modules: skip the entries that have become empty.
+std::vector<TWeak<TDocModule>> ModuleSnapshot();
+/// The open projects, without the group.
+TDocModules GetProjectList();
+TDocModule* ActiveModule();
+/// The module that has this file; with an owner, only among that owner's.
+TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner = nullptr);
+TDocModule* FindFormModule(std::string_view formName);
+
+template <class T>
+T* FindDocModuleClass() {
+    for (TDocModule* module : ModuleList())
+        if (auto* found = dynamic_cast<T*>(module))
+            return found;
+    return nullptr;
+}
+
+/// The filter of a Save As dialog for which no better one is known.
+extern std::string SaveFilter;
+/// While set, questions about saving offer no Cancel.
+extern bool NoCancelOnSave;
+/// While set, saving keeps the undo history.
+extern bool SaveForCompile;
+
+}  // namespace tavrin

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Interfaces.h"
+
+inline namespace dravel {
+struct IOTACreator;
+}
+
+/// Which kind of document opens a file.
+namespace tavrin {
+
+class TDocModule;
+class TFilterList;
+struct ISourceCreator;
+
+/// The filter id of a file that was not picked through one of the handler's own filters.
+inline constexpr int NoFilter = -1;
+
+class TFileOpenHandler {
+public:
+    virtual ~TFileOpenHandler() = default;
+
+    /// A handler is asked about a file only if it adds a filter, which may be empty.
+    virtual void GetFilters(TFilterList& list, bool projectOnly) = 0;
+    virtual bool CanOpen(int filterId, const std::string& fileName) = 0;
+    virtual TDocModule* FileOpen(int filterId, const std::string& fileName, bool show) = 0;
+    /// Override this one too if the owner matters.
+    virtual TDocModule* FileOpenOwned(int filterId, const std::string& fileName, bool show, TDocModule* owner);
+    /// A prefilter is asked before all others.
+    virtual bool IsPrefilter() { return false; }
+};
+
+struct TFilterItem {
+    /// "Description|*.a;*.b"
+    std::string FilterStr;
+    int FilterID = NoFilter;
+    TFileOpenHandler* Handler = nullptr;
+    bool InAllFilters = false;
+};
+
+/// The filters of an open dialog, and the handlers behind them. Of two that claim a file, the later wins.
+class TFilterList {
+public:
+    void AddFilter(std::string filter, int filterId, TFileOpenHandler* handler, bool addToAllFilters);
+    const std::vector<TFilterItem>& Items() const { return FFilters; }
+
+    /// The one filter for all supported files; empty when there are none.
+    std::string GetAllFilesFilter() const;
+    /// For a dialog: that filter, then the items', then the one for any file.
+    std::string GetFilterString() const;
+    /// The first item that lists the file's extension, or -1.
+    int GetFilterIndex(std::string_view fileName) const;
+
+    /// `dialogFilterIndex` counts the entries of GetFilterString from 1. Nothing when no handler takes the file.
+    TDocModule* OpenFile(const std::string& fileName, bool show, TDocModule* owner, int dialogFilterIndex = -1) const;
+
+private:
+    std::vector<TFilterItem> DialogItems() const;
+
+    std::vector<TFilterItem> FFilters;
+};
+
+/// The handler stays the caller's.
+void RegisterOpenHandler(TFileOpenHandler* handler);
+void UnregisterOpenHandler(TFileOpenHandler* handler);
+/// Opens what nobody claims.
+extern TFileOpenHandler* DefaultFileHandler;
+
+TFilterList GetOpenFilterList(bool projectOnly);
+TDocModule* CallDefaultOpenProc(std::string_view fileName, bool show, TDocModule* owner = nullptr);
+/// The file's module if it is open, else as CallDefaultOpenProc, without showing it. Swallows EModuleAbort.
+TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner);
+/// Adds an extension that an older project may have been converted to, and answers its index.
+int ProjectExtensions(std::string_view extension);
+
+/// File > Open Project.
+void ProjectOpenDialog();
+
+/// Makes documents of its own class for plug-ins' creators.
+struct IDocModuleFactory : virtual IInterface {
+    virtual bool CanCreateModule(const Ref<IOTACreator>& creator, TDocModule* owner) = 0;
+    virtual TDocModule* CreateModule(Ref<ISourceCreator> creator, TDocModule* owner) = 0;
+};
+
+}  // namespace tavrin

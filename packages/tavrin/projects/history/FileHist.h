@@ -1,0 +1,112 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/Event.h"
+#include "base/Text.h"
+
+inline namespace tessel {
+class TCustomIniFile;
+}
+
+/// The files and projects that were closed last, and what is needed to open them as they were.
+namespace tavrin {
+
+class TDocModule;
+
+/// One entry. Each kind of document derives its own, to keep the state of its views.
+class TClosedFile {
+public:
+    virtual ~TClosedFile() = default;
+
+    /// Remembers a module that is closing. Overrides of these three call the base first.
+    virtual void Capture(TDocModule& module);
+    /// Reads the items of a stored line; the first three are the base's.
+    virtual void LoadState(const TStrings& items);
+    virtual std::string SaveState() const;
+    /// Puts the state back into a module that was just opened or shown.
+    virtual void RestoreModule(TDocModule& module) = 0;
+
+    bool GetValid() const;
+    /// Opens the file. The entry may be gone afterwards.
+    void ReOpen();
+
+    /// Of the desktop form handler that opens the file; also the name of the entry's type.
+    std::string HandlerName;
+    std::string FileName;
+    bool IsProject = false;
+
+protected:
+    virtual void SetOpenMode();
+    /// The item as a number, or the fallback when it is missing or no number.
+    static int IntItem(const TStrings& items, size_t index, int fallback);
+};
+
+struct TClosedFileType {
+    std::string HandlerName;
+    bool (*CanHandleModule)(TDocModule&);
+    std::unique_ptr<TClosedFile> (*CreateEmpty)();
+};
+
+void RegisterClosedFileType(TClosedFileType type);
+/// T has `static bool CanHandleModule(TDocModule&)`.
+template <class T>
+void RegisterClosedFileType(std::string handlerName) {
+    RegisterClosedFileType({std::move(handlerName), &T::CanHandleModule,
+                            []() -> std::unique_ptr<TClosedFile> { return std::make_unique<T>(); }});
+}
+/// Drops the entries of that type too.
+void UnregisterClosedFileType(std::string_view handlerName);
+/// The name of the first type that takes the module; empty when none does.
+std::string GetHandlerName(TDocModule& module);
+
+/// Entries, the one closed last first. Never more than its capacity, and never two for one file.
+class TClosedFileList {
+public:
+    explicit TClosedFileList(int capacity) : FCapacity(capacity) {}
+
+    const std::vector<std::unique_ptr<TClosedFile>>& Items() const { return FItems; }
+    int Capacity() const { return FCapacity; }
+    void SetCapacity(int capacity);
+
+    void AddFirst(std::unique_ptr<TClosedFile> entry);
+    void AddLast(std::unique_ptr<TClosedFile> entry);
+    TClosedFile* Find(std::string_view fileName) const;
+    /// Takes the file's entry out; nothing when there is none.
+    std::unique_ptr<TClosedFile> Extract(std::string_view fileName);
+    void RemoveIf(const std::function<bool(const TClosedFile&)>& matches);
+    void Clear() { FItems.clear(); }
+
+private:
+    int FCapacity;
+    std::vector<std::unique_ptr<TClosedFile>> FItems;
+};
+
+/// Whoever changes these directly calls UpdateFileReopenMenu.
+extern TClosedFileList ClosedFileList, ClosedProjectList;
+/// The lists have changed.
+extern TEvent<> OnClosedFileListChanged;
+
+void AddClosedFile(TDocModule& module);
+/// Takes the module's entry out of its list, restores the module from it, and hands it over.
+std::unique_ptr<TClosedFile> CheckClosedFileList(TDocModule& module);
+
+/// Sends OnClosedFileListChanged, now or at the last unlock.
+void UpdateFileReopenMenu();
+void LockClosedFileUpdates();
+void UnlockClosedFileUpdates();
+
+enum class TClosedList { Files, Projects };
+/// With `keepCapacity` the list's capacity is neither read nor written.
+void LoadClosedHistory(const TCustomIniFile& iniFile, TClosedList which, bool keepCapacity);
+void StoreClosedHistory(TCustomIniFile& iniFile, TClosedList which, bool keepCapacity);
+
+/// For one who closes many projects and wants the list back as it was.
+TClosedFileList SaveClosedProjectFiles();
+void SetClosedProjectFiles(TClosedFileList list);
+
+void FreeClosedFileLists();
+
+}  // namespace tavrin

@@ -1,0 +1,255 @@
+#pragma once
+
+#include <functional>
+
+#include "base/DateTime.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace tavrin {
+
+class TCustomCodeIProject;
+class TProjectProcesses;
+struct IBuildEventProvider;
+struct ICustomProjectContainer;
+struct IModelContainer;
+struct TModuleRename;
+
+/// Where a project comes from. Without a document it is a new one.
+struct TProjectOrigin {
+    /// The project group.
+    TBaseProject* OwnerProject = nullptr;
+    std::string FileName;
+    std::string FileSystem;
+    std::string ProjectType;
+    Ref<IXMLDocument> Document;
+    bool SupportMSBuild = false;
+    Ref<IMSProjectFile> MSProjectFile;
+};
+
+struct TProjectVersion {
+    int Major = 0;
+    int Minor = 0;
+
+    static TProjectVersion Parse(std::string_view text);
+    auto operator<=>(const TProjectVersion&) const = default;
+};
+
+/// A project or the project group as a document: its file, its ".local" companion, and the documents that it owns.
+class TBaseProject : public TDocModule {
+public:
+    Ref<TCustomCodeIProject> GetProjectIntf();
+    TBaseProject* GetOwnerProject() const { return FOwnerProject.Get(); }
+    virtual std::string GetProjectPersonality() { return FProjectPersonality; }
+    const std::string& GetProjectType() const { return FProjectType; }
+    virtual TGuid GetProjectGUID() { return FProjectGUID; }
+    virtual std::string GetProjectGroupSourceName() { return GetFileName(); }
+    virtual TEditBuffer* GetMainSource() { return nullptr; }
+    virtual bool GetIsDefaultProject() { return false; }
+    virtual bool GetIsValid() { return true; }
+    virtual bool RequiresProjectGroup() { return true; }
+    bool ProjectIsClosing() const { return FProjectIsClosing; }
+    bool IsNewlyCreated() const { return FNewlyCreated; }
+    virtual TProjectStates GetProjectState() { return FProjectState; }
+    virtual void SetProjectState(TProjectStates state);
+    virtual void SetActive(bool active);
+
+    // Its files
+
+    const Ref<IXMLDocument>& GetProjectDocument() const { return FProjectDocument; }
+    const Ref<IXMLDocument>& GetLocalProjectDocument() const { return FLocalProjectDocument; }
+    const Ref<IMSProjectFile>& GetMSProjectFile() const { return FMSProjectFile; }
+    bool GetSupportMSBuild() const { return FSupportMSBuild; }
+    TTransactionList& GetTransactionList() { return *FTransactionList; }
+    void SaveLocalFile();
+    /// Whether it has changes worth asking about.
+    virtual bool PromptForSave();
+    virtual bool IsProjectModified() { return false; }
+
+    TProjectVersion GetProjectVersion() const { return FProjectFileVersion; }
+    /// The version that the file had when it was read.
+    TProjectVersion GetOldProjectVersion() const { return FOldProjectFileVersion; }
+    void ReadProjectVersion();
+    void WriteProjectVersion(TProjectVersion version);
+    void UpgradeProject(bool backup);
+
+    // Options, building and running
+
+    virtual Ref<ICustomProjectOptions> GetOptions() { return {}; }
+    bool GetOptionsModified();
+    /// Empty without options.
+    std::string GetTargetName();
+    void ProjectTargetNameChanged();
+    virtual void EditProjectOptions(std::string_view pageName, std::string_view controlName);
+    virtual void EditLocalOptions(std::string_view /*pageName*/) {}
+    Ref<IBuildEventProvider> GetBuildEventManager();
+    virtual int GetCompState() { return -1; }
+    virtual bool GetCanDebugProject() { return true; }
+    virtual bool GetRequiresDebuggingHost() { return false; }
+    TProjectProcesses& Processes() { return *FProcesses; }
+
+    // The files that it lists
+
+    virtual bool FileInProject(std::string_view fileName) = 0;
+    virtual bool ContainsFileEntry(const TCustomFileEntry* entry) = 0;
+    virtual TCustomFileEntry* FindFileEntry(std::string_view /*fileName*/) { return nullptr; }
+    virtual TFileEntries GetProjectFileEntries() { return {}; }
+    virtual TFileEntries GetContents() { return GetProjectFileEntries(); }
+    virtual TStrings GetProjectFileList() { return {}; }
+    virtual std::string GetModuleFileName(std::string_view name);
+    virtual bool IsUniqueName(std::string_view /*name*/) { return true; }
+    virtual std::string SearchExcludeExtensions() { return {}; }
+    virtual TDocModule* OpenModule(std::string_view fileName, bool show) = 0;
+
+    virtual TCanAddRemove CanAddRemoveModule() { return {}; }
+    /// These two ask the user which files.
+    virtual void AddProjectModule() = 0;
+    virtual void RemoveProjectModule() = 0;
+    virtual void AddFiles(const TStrings& /*files*/) {}
+    virtual bool AddProjectFile(std::string_view /*fileName*/, std::string_view /*parent*/) { return false; }
+    virtual void AddModule(std::string_view /*fileName*/, std::string_view /*moduleName*/,
+                           std::string_view /*parent*/) {}
+    virtual void RemoveModule(std::string_view /*fileName*/) {}
+    virtual void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& /*item*/, bool /*prompt*/) {}
+    using TDocModule::RenameModule;
+    /// Logs the change, and renames the file's children that are named like it.
+    virtual void RenameModule(const std::string& fileName, const std::string& newFileName,
+                              const std::string& newModuleName);
+    bool InplaceRename(std::string_view fileName, std::string_view newFileName);
+
+    /// For the personality, after it has changed the list.
+    void NotifyModuleAdded(TCustomFileEntry& entry);
+    void NotifyModuleRemoved(const std::string& fileName);
+    void NotifyModuleRenamed(const TModuleRename& rename);
+
+    /// Becomes an owner of the module if it lists its file.
+    void AttachToModule(TDocModule& module);
+    void AttachToModules();
+
+    // The project manager and the group
+
+    virtual Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) = 0;
+    virtual void AddProjectContainer(Ref<IInterface> container);
+    virtual void AddToViewers();
+    void RefreshProjectView();
+    virtual void DisplayProject() { Show(); }
+    /// Aborts when the user cancels a save.
+    virtual void HideOrClose();
+    void AddToProjectGroup(TBaseProject* group);
+    void RemoveFromProjectGroup() { FOwnerProject = nullptr; }
+    /// The group overrides these two.
+    virtual void RenameOwnedProject(std::string_view /*oldName*/, std::string_view /*targetName*/,
+                                    std::string_view /*sourceName*/) {}
+    virtual void RemoveOwnedProject(std::string_view /*fileName*/) {}
+
+    // TDocModule
+    std::string GetFileName() override { return FProjectFileName; }
+    std::string GetCompileUnitName() override { return GetFileName(); }
+    bool GetIsProject() override { return true; }
+    bool ModuleIs(std::string_view fileName) override;
+    TStrings GetSearchFiles() override;
+    TVirtualFileSystem* GetFileSystem() override;
+    void Modified() override;
+    void SaveFile() override;
+    std::string GetSaveFilter() override;
+    std::string GetSaveFileDirectory() override;
+    bool CheckFileDate() override;
+    void ReloadFile() override;
+    void Rename(const std::string& newFileName) override;
+    void ShowEditor(bool activate) override;
+    bool HasEditView() override;
+    void Hide() override;
+
+protected:
+    explicit TBaseProject(TProjectOrigin origin);
+    ~TBaseProject() override;
+
+    /// Joins the group, makes the document of a new project, and reads the ".local" file.
+    void Initialize() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    void Finalize() override;
+    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    void NotifyFileOpened() override {}
+    bool OverrideExtension() override { return true; }
+    void BeforeRename(const std::string& newFileName) override;
+    void AfterRename(const std::string& oldFileName, const std::string& newFileName) override;
+    void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
+
+    virtual std::string GetDefaultProjectPersonality() { return {}; }
+    virtual std::string GetDefaultProjectPersonalityVersion() { return "1.0"; }
+    /// Answers whether it changed the project. It may decide against the backup.
+    virtual bool DoUpgradeProject(bool& /*backup*/) { return false; }
+    /// Throws when the copy fails, so that the old file is never written over without one.
+    void BackupProject();
+    /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
+    void NotifyProjectStorageSaving();
+    void RecordRename(const std::string& oldName, const std::string& newName);
+    void TransactionListChanged();
+
+    std::string FProjectFileName;
+    std::string FProjectPersonality;
+    TGuid FProjectGUID;
+    Ref<IXMLDocument> FProjectDocument;
+    Ref<IXMLDocument> FLocalProjectDocument;
+    Ref<IMSProjectFile> FMSProjectFile;
+    bool FSupportMSBuild;
+    TProjectVersion FProjectFileVersion;
+    TProjectVersion FOldProjectFileVersion;
+    /// Of the content in memory and of the file; they differ while there is something to save.
+    TTimeStamp FFileAge = NoTime;
+    TTimeStamp FDiskAge = NoTime;
+
+private:
+    void CreateDocument();
+    void CreateFileSystem();
+    void EnsureProjectGUID();
+    void FinishNewProject();
+    void CloseOwnedModules();
+    void RenameChild(TCustomFileEntry& child, const std::string& newParent);
+    void WriteProjectFile();
+    void GuardWrite(const std::function<void()>& write);
+
+    TWeak<TBaseProject> FOwnerProject;
+    std::string FProjectType;
+    std::string FFileSystemId;
+    std::unique_ptr<TVirtualFileSystem> FFileSystem;
+    std::unique_ptr<TTransactionList> FTransactionList;
+    std::unique_ptr<TProjectProcesses> FProcesses;
+    Ref<IBuildEventProvider> FBuildEventMgr;
+    std::vector<Ref<IInterface>> FProjectContainers;
+    /// The node of a project that is open outside the group.
+    Ref<ICustomProjectContainer> FUnboundContainer;
+    TProjectStates FProjectState;
+    bool FNewlyCreated;
+    bool FProjectGroupCreated = false;
+    bool FProjectIsClosing = false;
+};
+
+/// The base of the personalities' projects.
+class TCustomProject : public TBaseProject {
+public:
+    /// Saves the project's changed files first.
+    bool Save(bool changeName, bool forceSave) override;
+
+protected:
+    using TBaseProject::TBaseProject;
+
+private:
+    bool SaveMembers();
+    bool SaveProjectFile(bool changeName);
+};
+
+/// Set by the project group: gives a new project its owner, and answers whether a group had to be made for it.
+extern std::function<bool(TBaseProject& project, TBaseProject*& ownerProject)> CheckForProjectGroupProc;
+
+/// Every project and group, oldest first.
+const std::vector<TBaseProject*>& ProjectList();
+
+/// Opens a file on behalf of a project, by default the active one.
+TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner = nullptr);
+
+void InitProjectModule();
+void DoneProjectModule();
+
+}  // namespace tavrin

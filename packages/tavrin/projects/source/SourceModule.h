@@ -1,0 +1,105 @@
+#pragma once
+
+#include <span>
+
+#include "tavrin/projects/documents/DocModule.h"
+
+namespace tavrin {
+
+struct IFile;
+struct ISourceCreator;
+
+/// The document of a source file and of the files that belong with it, each in an edit buffer. What depends on the
+/// language is left to its module handlers.
+class TSourceModule : public TDocModule {
+public:
+    /// Reads the file if it is `existing`, else starts empty.
+    TSourceModule(std::string_view fileName, std::string_view fileSystem, bool existing);
+    /// A module that joins the project, or else the active one, if the creator says so; under `parent` if there is one.
+    TSourceModule(Ref<ISourceCreator> creator, TDocModule* project, std::string_view parent = {});
+
+    virtual TEditBuffer* GetMainSource();
+    virtual TEditBuffer* GetInterfaceSource() { return nullptr; }
+    /// The main buffer first.
+    std::vector<TEditBuffer*> GetSourceBuffers() const;
+    bool HasSourceBuffer(const TEditBuffer* buffer) const;
+    /// The text comes from `file` if there is one, else from the file system if it is `existing`.
+    TEditBuffer* OpenSourceBuffer(std::string_view fileName, std::string_view fileSystem, bool existing,
+                                  TEditBuffer* owner = nullptr, const Ref<IFile>& file = {});
+    void CloseSourceBuffer(TEditBuffer* buffer);
+    /// Renames one of the module's files, in memory and in its projects.
+    void RenameFile(const std::string& oldFileName, const std::string& newFileName);
+    /// Answers whether the module has a view of its own to start on, and it was selected.
+    bool ShowDefaultEditView();
+
+    // TDocModule
+    std::string GetFileName() override;
+    std::string GetTitle() override;
+    std::string GetModuleTab(TEditBuffer* buffer) override;
+    std::string GetModuleTitle(TEditBuffer* buffer) override;
+    bool ModuleIs(std::string_view fileName) override;
+    TStrings GetAssociatedFiles() override;
+    TStrings GetSearchFiles() override;
+    TEditBuffer* GetEditorBuffer(std::string_view fileName) override;
+    TVirtualFileSystem* GetFileSystem() override;
+    void UnModifySource() override;
+    bool Update() override;
+    void KibbitzUpdate() override;
+    bool Save(bool changeName, bool forceSave) override;
+    void SaveFile() override;
+    std::string GetSaveFilter() override;
+    std::string GetSaveFileDirectory() override;
+    bool CheckFileDate() override;
+    void ReloadFile() override;
+    void Rename(const std::string& newFileName) override;
+    void Show() override;
+    void ShowEditor(bool activate) override;
+    void ShowEditorName(std::string_view fileName, bool activate) override;
+    void ShowEditorDefaultView(bool activate) override;
+    void ShowEditorNameDefaultView(std::string_view fileName, bool activate) override;
+    std::string GetDefaultEditViewName(std::string_view fileName) override;
+    bool HasEditView() override;
+    void Hide() override;
+    bool HasForm() override;
+    std::string GetFormName() override;
+    std::string GetFormFileName() override;
+    bool HasExternalViewer() override;
+    bool ShowExternalViewer() override;
+    void HideForm() override;
+    bool CheckLinks() override;
+    TDocModules GetDependentModules() override;
+    TDocModules GetModuleDependencies() override;
+
+protected:
+    ~TSourceModule() override;
+
+    void Initialize() override;
+    void AfterConstruction() override;
+    void Finalize() override;
+    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    void MakeFormDormant() override;
+    void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
+
+private:
+    /// The arguments of the constructor, until the module is made.
+    struct TOrigin;
+
+    void OpenCreatedFiles(ISourceCreator& creator);
+    void FinishCreated(ISourceCreator& creator);
+    void OpenAdditionalFiles();
+    bool UpdateBeforeSave();
+
+    std::unique_ptr<TOrigin> FOrigin;
+    std::vector<Owned<TEditBuffer>> FSourceBuffers;
+    std::string FInitialSaveDir;
+};
+
+/// The file's module, opened if need be. Nothing when the file is missing and not to be created.
+TDocModule* OpenFile(std::string_view fileName, bool createIfMissing, bool show, TDocModule* owner = nullptr);
+/// Adds to the filters that Save As offers for a file that no personality speaks for.
+void RegisterSourceModuleSaveFilter(std::string_view filter);
+
+void InitSourceModule();
+void DoneSourceModule();
+
+}  // namespace tavrin
