@@ -56,12 +56,16 @@ public:
     TEvent<> OnExecute;
     TEvent<TAction&> OnUpdate;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     std::string FCategory;
+    bool FUpdateFailed = false;
 };
 
 /// Owns a set of actions. Their shortcuts work in the owner, if that is a widget: anywhere in a window, or while the
-/// focus is inside a part of one.
+/// focus is inside a part of one. Of two actions with one shortcut, the one nearer the focus runs.
 class TActionList : public QObject, public virtual TObject {
 public:
     explicit TActionList(QObject* owner = nullptr, std::string_view name = {});

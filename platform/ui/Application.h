@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/Event.h"
+#include "base/Text.h"
 #include "base/Threads.h"
 #include "ui/Connect.h"
 

@@ -35,6 +35,8 @@ public:
 
     /// Shows it, restored if it was minimized, in front and active.
     virtual void Show();
+    /// Whether it can also be a part of another window.
+    virtual bool CanBeEmbedded() const { return false; }
 
     TEvent<> Shown, Hidden, Activated, Closed;
 
@@ -79,6 +81,17 @@ protected:
 private:
     std::vector<std::function<void()>> FAcceptHandlers;
     TModalResult FResult = TModalResult::None;
+};
+
+/// For running one of Qt's own dialogs: keeps it above the active window, and suspends the wait cursor.
+class [[nodiscard]] TModalScope {
+public:
+    explicit TModalScope(QDialog& dialog);
+    TModalScope(const TModalScope&) = delete;
+    ~TModalScope();
+
+private:
+    bool FWasWaiting;
 };
 
 /// The rectangle, moved and shrunk as far as needed to lie on a screen.

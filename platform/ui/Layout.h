@@ -80,6 +80,8 @@ TLayoutItem Tight(TLayoutItem layout);
 /// The standard buttons of the TDialog around them, named "OKButton", "CancelButton", "YesToAllButton" and so on.
 /// The others stand at the opposite end of the row.
 TLayoutItem Buttons(TButtons buttons, TLayoutItems others = {});
+/// The property in which a standard button holds its TModalResult.
+inline constexpr char StandardButtonProperty[] = "ModalResult";
 
 /// Gives a widget its contents. Margins suit a window or a page; a part of one has none.
 enum class TMargins { None, Usual };

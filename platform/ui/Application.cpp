@@ -1,0 +1,187 @@
+#include "ui/Application.h"
+
+#include <QKeyEvent>
+
+#include "base/Environment.h"
+#include "base/Scope.h"
+#include "ui/Actions.h"
+#include "ui/Components.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+
+inline namespace tessel {
+namespace {
+
+/// Long enough for the result of a key press to reach the screen first, too short for the user to notice.
+constexpr TMilliseconds IdleDelay{25};
+constexpr auto PostedCallsEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+TApplication* Instance = nullptr;
+
+/// Qt keeps these for as long as the application lives.
+int ArgumentCount = 1;
+char** Arguments() {
+    static std::string program = ExecutablePath();
+    static char* arguments[] = {program.data(), nullptr};
+    return arguments;
+}
+
+bool AsksForHelp(const QEvent& event) {
+    if (event.type() != QEvent::KeyPress)
+        return false;
+    return static_cast<const QKeyEvent&>(event).keyCombination() == QKeyCombination(Qt::Key_F1);
+}
+
+}  // namespace
+
+TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
+    Instance = this;
+    setStyle("Fusion");
+    setQuitOnLastWindowClosed(false);
+
+    FIdleTimer.setSingleShot(true);
+    FIdleTimer.setInterval(IdleDelay);
+    Connect(&FIdleTimer, &QTimer::timeout, this, &TApplication::RunIdle);
+    Connect(this, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged.Send(now); });
+    Connect(this, &QApplication::applicationStateChanged, this,
+            [this] { (Active() ? Activated : Deactivated).Send(); });
+
+    FPreviousReporter = SetErrorReporter([this](const std::exception& error) { ShowException(error); });
+    auto wake = [this] {
+        if (!FWakePending.exchange(true))
+            postEvent(this, new QEvent(PostedCallsEvent));
+    };
+    SetMainThreadWaker(wake);
+    wake();  // For what was posted before there was an event loop.
+}
+
+TApplication::~TApplication() {
+    Expire();
+    disconnect(this);
+    SetMainThreadWaker(nullptr);
+    SetErrorReporter(std::move(FPreviousReporter));
+    Instance = nullptr;
+}
+
+void TApplication::SetTitle(std::string_view title) {
+    FTitle = title;
+    setApplicationName(ToQt(title));
+}
+
+QWidget* TApplication::DialogOwner() const {
+    for (QWidget* window : {activeModalWidget(), activeWindow(), MainForm()})
+        if (window && window->isVisible() && window->windowType() != Qt::SplashScreen)
+            return window;
+    return nullptr;
+}
+
+void TApplication::RequestIdle() {
+    if (!FIdleTimer.isActive())
+        FIdleTimer.start();
+}
+
+void TApplication::RunIdle() {
+    UpdateVisibleActions();
+    Idle.Send();
+}
+
+void TApplication::ProcessMessages() {
+    processEvents();
+}
+
+void TApplication::HelpContext(int context) {
+    if (context != 0)
+        HelpRequested.Send(context);
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    auto* ours = dynamic_cast<const Exception*>(&error);
+    const int helpContext = ours ? ours->HelpContext() : 0;
+    const std::string message = error.what();
+    if (!IsMainThread())
+        return Post(this, [=, this] { ShowException(Exception(message, helpContext)); });
+
+    // A failing timer or paint handler goes on failing behind its own message.
+    if (std::ranges::count(FErrorsShowing, message) > 0)
+        return;
+    FErrorsShowing.push_back(message);
+    TFinally shown([&] { std::erase(FErrorsShowing, message); });
+    ShowError(message, helpContext);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        if (!IsMainThread())
+            return QApplication::notify(receiver, event);
+        Observe(receiver, event);
+        const bool asksForHelp = receiver->isWidgetType() && AsksForHelp(*event);
+        const int helpContext = asksForHelp ? HelpContextOf(static_cast<QWidget*>(receiver)) : 0;
+        const bool handled = QApplication::notify(receiver, event);
+        if (!event->isAccepted())
+            HelpContext(helpContext);
+        return handled;
+    } catch (...) {
+        HandleException();
+        return true;
+    }
+}
+
+void TApplication::Observe(QObject* receiver, QEvent* event) {
+    if (receiver == this && event->type() == PostedCallsEvent) {
+        FWakePending = false;
+        ProcessPostedCalls();
+        return RequestIdle();
+    }
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (receiver->isWidgetType())
+                UpdateActionsWithShortcut(static_cast<QKeyEvent*>(event)->keyCombination());
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+        case QEvent::FocusIn:
+        case QEvent::Show:
+        case QEvent::Hide: RequestIdle(); break;
+        default: break;
+    }
+}
+
+TApplication& Application() {
+    if (!Instance)
+        throw EInvalidOperation("There is no application to show windows");
+    return *Instance;
+}
+
+bool HasApplication() {
+    return Instance;
+}
+
+TWaitCursor::TWaitCursor() {
+    if (Instance)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TWaitCursor::~TWaitCursor() {
+    if (Instance)
+        QApplication::restoreOverrideCursor();
+}
+
+TTimer::TTimer(std::function<void()> handler) {
+    Connect(&FTimer, &QTimer::timeout, &FTimer, std::move(handler));
+}
+
+void TTimer::StartOnce(TMilliseconds delay) {
+    FTimer.setSingleShot(true);
+    FTimer.start(delay);
+}
+
+void TTimer::StartRepeating(TMilliseconds interval) {
+    FTimer.setSingleShot(false);
+    FTimer.start(interval);
+}
+
+}  // namespace tessel

@@ -1,0 +1,53 @@
+#include "ui/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "ui/QtText.h"
+
+inline namespace tessel {
+namespace {
+
+const QMimeData* Contents() {
+    return QGuiApplication::clipboard()->mimeData();
+}
+
+QMimeData* NewContents(const std::vector<TClipboardData>& formats) {
+    auto* contents = new QMimeData;
+    for (const auto& [format, bytes] : formats)
+        contents->setData(ToQt(format), QByteArray::fromStdString(bytes));
+    return contents;
+}
+
+}  // namespace
+
+bool ClipboardHasText() {
+    return Contents() && Contents()->hasText();
+}
+
+std::string ClipboardText() {
+    return FromQt(QGuiApplication::clipboard()->text());
+}
+
+void SetClipboardText(std::string_view text, const std::vector<TClipboardData>& otherFormats) {
+    QMimeData* contents = NewContents(otherFormats);
+    contents->setText(ToQt(text));
+    QGuiApplication::clipboard()->setMimeData(contents);
+}
+
+bool ClipboardHasFormat(std::string_view format) {
+    return Contents() && Contents()->hasFormat(ToQt(format));
+}
+
+std::optional<std::string> ClipboardData(std::string_view format) {
+    if (!ClipboardHasFormat(format))
+        return std::nullopt;
+    return Contents()->data(ToQt(format)).toStdString();
+}
+
+void SetClipboardData(const std::vector<TClipboardData>& formats) {
+    QGuiApplication::clipboard()->setMimeData(NewContents(formats));
+}
+
+}  // namespace tessel

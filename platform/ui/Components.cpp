@@ -1,0 +1,81 @@
+#include "ui/Components.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr char HelpContextProperty[] = "HelpContext";
+
+QObject* FindChild(const QObject& parent, const QString& name, bool (*accepts)(QObject*)) {
+    for (QObject* child : parent.children())
+        if (child->objectName().compare(name, Qt::CaseInsensitive) == 0 && accepts(child))
+            return child;
+    for (QObject* child : parent.children())
+        if (QObject* found = FindChild(*child, name, accepts))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string ComponentName(const QObject* component) {
+    return FromQt(component->objectName());
+}
+
+void SetComponentName(QObject* component, std::string_view name) {
+    component->setObjectName(ToQt(name));
+}
+
+QObject* FindComponent(const QObject* root, std::string_view name, bool (*accepts)(QObject*)) {
+    if (!root || name.empty())
+        return nullptr;
+    if (QObject* child = FindChild(*root, ToQt(name), accepts))
+        return child;
+    QList<const QWidget*> widgets = root->findChildren<const QWidget*>();
+    widgets.prepend(qobject_cast<const QWidget*>(root));
+    for (const QWidget* widget : widgets)
+        if (QAction* item = FindMenuItem(widget, name); item && accepts(item))
+            return item;
+    return nullptr;
+}
+
+int HelpContextOf(const QWidget* widget) {
+    for (; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+        if (int context = widget->property(HelpContextProperty).toInt())
+            return context;
+    return 0;
+}
+
+void SetHelpContext(QWidget* widget, int context) {
+    widget->setProperty(HelpContextProperty, context);
+}
+
+void FocusControl(QWidget* control) {
+    for (QWidget* page = control; !page->isWindow(); page = page->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(page);
+        else if (stack)
+            stack->setCurrentWidget(page);
+    }
+    if (!control->isEnabled())
+        return;
+    control->setFocus();
+    auto* combo = qobject_cast<QComboBox*>(control);
+    if (auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(control))
+        edit->selectAll();
+}
+
+bool ContainsFocus(const QWidget* widget) {
+    return widget && widget->isAncestorOf(QApplication::focusWidget());
+}
+
+}  // namespace tessel

@@ -1,0 +1,216 @@
+#include "ui/Dialogs.h"
+
+#include <QFileDialog>
+#include <QPlainTextEdit>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "ui/Application.h"
+#include "ui/Forms.h"
+#include "ui/Images.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr struct {
+    const char *Caption, *Icon;
+} MessageTypes[] = {{"Warning", "dialog-warning"},
+                    {"Error", "dialog-error"},
+                    {"Information", "dialog-information"},
+                    {"Confirm", "dialog-question"}};
+
+/// A text that would not fit the screen scrolls.
+QWidget* MessageText(std::string_view message) {
+    constexpr int MinWidth = 240, MaxWidth = 560, MaxHeight = 400;
+    const std::string text = AdjustLineBreaks(message, "\n");
+    const QRect needed =
+        QFontMetrics(QApplication::font()).boundingRect({0, 0, MaxWidth, 0}, Qt::TextWordWrap, ToQt(text));
+    if (needed.height() > MaxHeight || needed.width() > 2 * MaxWidth) {
+        auto* memo = Memo("Message", text);
+        memo->setReadOnly(true);
+        memo->setMinimumSize(MaxWidth, std::min(MaxHeight, 3 * needed.height()));
+        return memo;
+    }
+    auto* label = Note("Message", text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMinimumWidth(std::max(MinWidth, needed.width() + label->fontMetrics().averageCharWidth()));
+    return label;
+}
+
+class TMessageDialog : public TDialog {
+public:
+    explicit TMessageDialog(TMessageBox& box) : TDialog(box.Caption, box.HelpContext) {
+        constexpr int IconSize = 32, IconGap = 8;
+        const auto& type = MessageTypes[static_cast<int>(box.Type)];
+        if (box.Caption.empty())
+            SetCaption(type.Caption);
+        auto* icon = Label("Icon");
+        icon->setPixmap(ThemeIcon(type.Icon).pixmap(IconSize));
+        icon->setAlignment(Qt::AlignTop);
+        icon->setContentsMargins(0, 0, IconGap, 0);
+
+        Column contents{MessageText(box.Text)};
+        if (!box.CheckBoxCaption.empty()) {
+            auto* check = CheckBox("CheckBox", box.CheckBoxCaption, box.Checked);
+            OnChange({check}, [&box, check] { box.Checked = check->isChecked(); });
+            contents.Layout->addWidget(check);
+        }
+        SetBody(Column{Row{icon, Stretch(contents)}, Buttons(box.Buttons)});
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+        for (auto result : {box.Default, Ok, Yes, TModalResult::Retry})
+            if (auto* button = StandardButton(result)) {
+                button->setDefault(true);
+                button->setFocus();
+                break;
+            }
+    }
+};
+
+/// "Units (*.pas)|*.pas;*.pp" becomes Qt's "Units (*.pas) (*.pas *.pp)", of which the dialog shows the first half.
+QStringList NameFilters(std::string_view filter) {
+    QStringList filters;
+    const TStrings parts = Split(filter, "|");
+    for (size_t index = 0; index + 1 < parts.size(); index += 2) {
+        TStrings masks = SplitList(parts[index + 1]);
+        std::ranges::replace(masks, std::string("*.*"), std::string("*"));
+        filters << ToQt(parts[index] + " (" + Join(masks, " ") + ")");
+    }
+    return filters;
+}
+
+class TQtFileDialog : public QFileDialog {
+public:
+    TQtFileDialog(std::string_view name, std::string_view title, FileMode mode) {
+        SetComponentName(this, name);
+        setOptions(DontUseNativeDialog | HideNameFilterDetails);
+        setFileMode(mode);
+        if (!title.empty())
+            setWindowTitle(ToQt(title));
+        resize(760, 480);
+    }
+
+    TStrings Run(std::string_view directory) {
+        if (DirectoryExists(directory))
+            setDirectory(ToQt(directory));
+        return Run();
+    }
+
+    TStrings Run(TFileDialog& options) {
+        const QStringList filters = NameFilters(options.Filter);
+        if (!filters.isEmpty()) {
+            setNameFilters(filters);
+            selectNameFilter(filters.value(options.FilterIndex - 1, filters.front()));
+        }
+        setDefaultSuffix(ToQt(options.DefaultExt));
+        setOption(DontConfirmOverwrite, !options.OverwritePrompt);
+        for (const auto& directory : {options.InitialDir, ExtractFileDir(options.FileName)})
+            if (IsAbsolutePath(directory) && DirectoryExists(directory))
+                setDirectory(ToQt(directory));
+        if (!options.FileName.empty())
+            selectFile(ToQt(ExtractFileName(options.FileName)));
+
+        TStrings files = Run();
+        if (!files.empty()) {
+            options.FileName = files.front();
+            // selectedNameFilter answers only the half that is shown.
+            if (auto* types = FindComponent<QComboBox>(this, "fileTypeCombo"))
+                options.FilterIndex = types->currentIndex() + 1;
+        }
+        return files;
+    }
+
+private:
+    TStrings Run() {
+        TModalScope modal(*this);
+        return exec() == Accepted ? FromQt(selectedFiles()) : TStrings{};
+    }
+};
+
+/// Qt's file dialog takes its icons from the theme that is set when it is made.
+void UseThemeInFileDialogs() {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
+        QIcon::setThemeName("breeze");
+}
+
+TStrings AskForFiles(TFileDialog& options, QFileDialog::AcceptMode purpose, QFileDialog::FileMode mode) {
+    UseThemeInFileDialogs();
+    TQtFileDialog dialog(purpose == QFileDialog::AcceptSave ? "SaveDialog" : "OpenDialog", options.Title, mode);
+    dialog.setAcceptMode(purpose);
+    return dialog.Run(options);
+}
+
+std::optional<std::string> First(const TStrings& files) {
+    return files.empty() ? std::nullopt : std::optional(files.front());
+}
+
+}  // namespace
+
+TModalResult TMessageBox::Show() {
+    Application();  // Qt would abort where this throws.
+    const TModalResult result = TMessageDialog(*this).ShowModal();
+    if (result != Cancel)
+        return result;
+    for (auto escape : {Cancel, No, TModalResult::Abort, TModalResult::Close, Ok})
+        if (Buttons.Has(escape))
+            return escape;
+    return Cancel;
+}
+
+TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TButtons buttons, int helpContext,
+                        TModalResult defaultButton) {
+    return TMessageBox{.Text = std::string(text),
+                       .Type = type,
+                       .Buttons = buttons,
+                       .Default = defaultButton,
+                       .HelpContext = helpContext}
+        .Show();
+}
+
+void ShowMessage(std::string_view text) {
+    MessageDlg(text, TMsgDlgType::Information);
+}
+
+void ShowWarning(std::string_view text, int helpContext) {
+    MessageDlg(text, TMsgDlgType::Warning, Ok, helpContext);
+}
+
+void ShowError(std::string_view text, int helpContext) {
+    MessageDlg(text, TMsgDlgType::Error, Ok, helpContext);
+}
+
+bool Confirm(std::string_view question, int helpContext) {
+    return MessageDlg(question, TMsgDlgType::Confirmation, Yes | No, helpContext) == Yes;
+}
+
+std::optional<std::string> InputQuery(std::string_view caption, std::string_view prompt, std::string_view value) {
+    TDialog dialog(caption);
+    SetComponentName(&dialog, "InputDialog");
+    auto* edit = Edit("InputEdit", value);
+    edit->setMinimumWidth(340);
+    edit->selectAll();
+    dialog.SetBody(Column{Label("Prompt", prompt), edit, Stretch(), Buttons(Ok | Cancel)});
+    return dialog.Execute() ? std::optional(Text(edit)) : std::nullopt;
+}
+
+std::optional<std::string> TFileDialog::Open() {
+    return First(
+        AskForFiles(*this, QFileDialog::AcceptOpen, FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+}
+
+TStrings TFileDialog::OpenMany() {
+    return AskForFiles(*this, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+}
+
+std::optional<std::string> TFileDialog::Save() {
+    return First(AskForFiles(*this, QFileDialog::AcceptSave, QFileDialog::AnyFile));
+}
+
+std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir) {
+    UseThemeInFileDialogs();
+    TQtFileDialog dialog("FolderDialog", title, QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return First(dialog.Run(initialDir));
+}
+
+}  // namespace tessel

@@ -1,0 +1,132 @@
+#include "ui/Forms.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "ui/Application.h"
+
+inline namespace tessel {
+
+TForm::TForm(std::string_view caption, QWidget* owner) : QWidget(owner, Qt::Window) {
+    SetCaption(caption);
+}
+
+void TForm::Show() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TForm::event(QEvent* event) {
+    if (event->type() == QEvent::Close) {
+        bool mayClose = false;
+        Guarded([&] { mayClose = CloseQuery(); });
+        if (!mayClose) {
+            event->ignore();
+            return true;
+        }
+    }
+    const bool handled = QWidget::event(event);
+    const TEvent<>* news = nullptr;
+    switch (event->type()) {
+        case QEvent::Show: news = event->spontaneous() ? nullptr : &Shown; break;
+        case QEvent::Hide: news = event->spontaneous() ? nullptr : &Hidden; break;
+        case QEvent::WindowActivate: news = isWindow() ? &Activated : nullptr; break;
+        case QEvent::Close: news = event->isAccepted() ? &Closed : nullptr; break;
+        default: break;
+    }
+    if (news)
+        Guarded([&] { news->Send(); });
+    return handled;
+}
+
+TDialog::TDialog(std::string_view caption, int helpContext) {
+    SetCaption(caption);
+    SetHelpContext(this, helpContext);
+}
+
+QPushButton* TDialog::StandardButton(TModalResult button) const {
+    for (auto* candidate : findChildren<QPushButton*>())
+        if (candidate->property(StandardButtonProperty) == static_cast<int>(button))
+            return candidate;
+    return nullptr;
+}
+
+TModalResult TDialog::ShowModal() {
+    if (objectName().isEmpty()) {
+        const std::string name = ClassName(typeid(*this));
+        SetComponentName(this, name.substr(name.starts_with('T') ? 1 : 0));
+    }
+    TModalScope modal(*this);
+    FResult = TModalResult::None;
+    TWeak self(this);
+    exec();
+    return self && FResult != TModalResult::None ? FResult : Cancel;
+}
+
+void TDialog::EndModal(TModalResult result) {
+    bool mayClose = false;
+    Guarded([&] {
+        if (!CloseQuery(result))
+            return;
+        if (result == Ok)
+            for (const auto& handler : FAcceptHandlers)
+                handler();
+        mayClose = true;
+    });
+    if (!mayClose)
+        return;
+    FResult = result;
+    QDialog::done(result == Ok || result == Yes ? Accepted : Rejected);
+    Guarded([&] { Closed.Send(result); });
+}
+
+void TDialog::done(int code) {
+    EndModal(code == Accepted ? Ok : Cancel);
+}
+
+void TDialog::showEvent(QShowEvent* event) {
+    if (std::ranges::none_of(findChildren<QPushButton*>(), &QPushButton::isDefault))
+        for (auto result : {Ok, Yes, TModalResult::Close})
+            if (auto* button = StandardButton(result)) {
+                button->setDefault(true);
+                break;
+            }
+    QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    const bool placed = event->spontaneous() || testAttribute(Qt::WA_Moved);
+    QDialog::showEvent(event);
+    if (owner && !placed) {
+        QRect bounds = geometry();
+        bounds.moveCenter(owner->geometry().center());
+        setGeometry(FitToScreen(bounds));
+    }
+}
+
+TModalScope::TModalScope(QDialog& dialog) : FWasWaiting(QApplication::overrideCursor()) {
+    // The owner does not become the Qt parent, which would delete a dialog that lives on the stack.
+    if (QWidget* owner = dialog.parentWidget() ? nullptr : Application().DialogOwner(); owner && owner != &dialog) {
+        dialog.createWinId();
+        dialog.windowHandle()->setTransientParent(owner->windowHandle());
+    }
+    if (FWasWaiting)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+TModalScope::~TModalScope() {
+    if (FWasWaiting)
+        QApplication::restoreOverrideCursor();
+}
+
+QRect FitToScreen(const QRect& bounds) {
+    QScreen* screen = QGuiApplication::screenAt(bounds.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(bounds.topLeft());
+    const QRect room = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+    const QSize size = bounds.size().boundedTo(room.size()).expandedTo({1, 1});
+    return {std::clamp(bounds.x(), room.x(), room.x() + room.width() - size.width()),
+            std::clamp(bounds.y(), room.y(), room.y() + room.height() - size.height()), size.width(), size.height()};
+}
+
+}  // namespace tessel

@@ -1,0 +1,82 @@
+#include "tests/support/Gui.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <deque>
+
+#include "ui/Forms.h"
+
+namespace {
+
+/// Gives each modal window that shows to the next answer in line.
+class TDialogAnswers : public QObject {
+public:
+    TDialogAnswers() : QObject(&NeedApplication()) { Application().installEventFilter(this); }
+
+    std::deque<std::function<void(QWidget&)>> Waiting;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QDialog*>(watched) : nullptr;
+        if (!dialog || !dialog->isModal() || event->spontaneous())
+            return false;
+        std::function<void(QWidget&)> answer = [](QWidget& unexpected) {
+            auto* message = FindComponent<QWidget>(&unexpected, "Message");
+            ADD_FAILURE() << "Unexpected dialog: " << Text(message ? message : &unexpected);
+        };
+        if (!Waiting.empty()) {
+            answer = std::move(Waiting.front());
+            Waiting.pop_front();
+        }
+        QTimer::singleShot(0, dialog, [dialog = QPointer(dialog), answer] {
+            answer(*dialog);
+            if (dialog && dialog->isVisible())
+                dialog->reject();
+        });
+        return false;
+    }
+};
+
+}  // namespace
+
+TApplication& NeedApplication() {
+    if (!HasApplication())
+        new TApplication;  // Lives until the test's process ends, as the windows that units keep do.
+    return Application();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, TMilliseconds timeout) {
+    NeedApplication();
+    QDeadlineTimer deadline(timeout);
+    QTimer tick;  // A worker can make the condition true without causing an event.
+    tick.start(5);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+void OnNextDialog(std::function<void(QWidget& dialog)> answer) {
+    static auto* answers = new TDialogAnswers;
+    answers->Waiting.push_back(std::move(answer));
+}
+
+void AnswerNextMessage(std::string button, std::string* text) {
+    OnNextDialog([=](QWidget& dialog) {
+        auto* message = FindComponent<QWidget>(&dialog, "Message");
+        ASSERT_TRUE(message) << "Not a message box: " << Text(&dialog);
+        if (text)
+            *text = Text(message);
+        ClickButton(dialog, button);
+    });
+}
+
+void ClickButton(QWidget& window, std::string_view name) {
+    auto* button = FindComponent<QAbstractButton>(&window, name);
+    ASSERT_TRUE(button && button->isEnabled()) << "No enabled button " << name << " in " << Text(&window);
+    button->click();
+}

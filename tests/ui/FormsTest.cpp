@@ -1,0 +1,145 @@
+#include "ui/Forms.h"
+
+#include <gmock/gmock.h>
+
+#include <QFileDialog>
+#include <QTest>
+
+#include "base/Files.h"
+#include "tests/support/Gui.h"
+#include "ui/Dialogs.h"
+#include "ui/Hints.h"
+
+namespace {
+
+class Forms : public testing::Test {
+    void SetUp() override { NeedApplication(); }
+};
+
+class TRenameDialog : public TDialog {
+public:
+    explicit TRenameDialog(std::string& name) : TDialog("Rename", 42) {
+        auto* edit = Edit("NameEdit", name);
+        SetBody(Column{Form{{"&New name:", edit}}, Buttons(Ok | Cancel | Help)});
+        OnAccept([&name, edit] {
+            if (Text(edit).empty())
+                throw Exception("No name");
+            name = Text(edit);
+        });
+    }
+};
+
+TEST_F(Forms, AFailingAcceptHandlerShowsItsMessageAndKeepsTheDialogOpen) {
+    std::string name, message;
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(ComponentName(&dialog), "RenameDialog");
+        ClickButton(dialog, "okbutton");
+        ASSERT_TRUE(dialog.isVisible());
+        auto* edit = FindComponent<QLineEdit>(&dialog, "NameEdit");
+        QTest::keyClicks(edit, "Unit2");
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    AnswerNextMessage("OKButton", &message);
+    EXPECT_TRUE(TRenameDialog(name).Execute());
+    EXPECT_EQ(message, "No name");
+    EXPECT_EQ(name, "Unit2");
+}
+
+TEST_F(Forms, HelpIsAskedForByKeyAndButtonAndTheCloseBoxCancels) {
+    std::string name = "kept";
+    std::vector<int> topics;
+    std::vector<TModalResult> endings;
+    Application().HelpRequested.Add([&](int context) { topics.push_back(context); });
+    TRenameDialog dialog(name);
+    dialog.Closed.Add([&](TModalResult result) { endings.push_back(result); });
+    OnNextDialog([](QWidget& dialog) {
+        QTest::keyClick(FindComponent<QWidget>(&dialog, "NameEdit"), Qt::Key_F1);
+        ClickButton(dialog, "HelpButton");
+        dialog.close();
+    });
+    EXPECT_EQ(dialog.ShowModal(), Cancel);
+    EXPECT_THAT(topics, testing::ElementsAre(42, 42));
+    EXPECT_THAT(endings, testing::ElementsAre(Cancel));
+}
+
+TEST_F(Forms, LabelsLeadToTheirFieldsAndTabFollowsThePicture) {
+    auto *last = Edit("Last"), *inGroup = Edit("InGroup"), *first = Edit("First");
+    auto* label = Label("Label", "&First:");
+    TForm form;
+    form.SetBody(Column{Form{{label, Row{first}}}, Group("Group", inGroup), last});
+    form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return first->hasFocus(); }));
+    EXPECT_EQ(label->buddy(), first);
+    for (QWidget* next : {inGroup, last}) {
+        QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(form.focusWidget(), next);
+    }
+}
+
+TEST_F(Forms, EscapeGivesAMessageBoxItsSafestAnswer) {
+    const std::pair<TButtons, TModalResult> cases[] = {
+        {Ok, Ok}, {Yes | No, No}, {Yes | No | Cancel | YesToAll, Cancel}};
+    for (const auto& [buttons, expected] : cases) {
+        OnNextDialog([](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+        EXPECT_EQ(MessageDlg("<b>text</b>", TMsgDlgType::Confirmation, buttons), expected);
+    }
+}
+
+TEST_F(Forms, AWorkersErrorIsShownOnTheMainThread) {
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    TWorkerThread worker("Worker", [](TWorkerThread&) { throw Exception("Out of order"); });
+    EXPECT_TRUE(WaitUntil([&] { return message == "Out of order"; }));
+}
+
+TEST_F(Forms, IdleFollowsPostedCallsAndThenRests) {
+    int idles = 0;
+    Application().Idle.Add([&] { ++idles; });
+    Post(nullptr, [] {});
+    ASSERT_TRUE(WaitUntil([&] { return idles == 1; }));
+    EXPECT_FALSE(WaitUntil([&] { return idles > 1; }, TMilliseconds(150)));
+}
+
+TEST_F(Forms, TheSaveDialogAddsTheExtensionAndTellsTheChosenFilter) {
+    TTempDirectory folder;
+    TFileDialog save{.Filter = "Units (*.pas)|*.pas;*.pp|Any file (*.*)|*.*",
+                     .FilterIndex = 2,
+                     .FileName = folder / "Unit1.pas",
+                     .DefaultExt = ".pas"};
+    OnNextDialog([](QWidget& dialog) {
+        auto* types = FindComponent<QComboBox>(&dialog, "fileTypeCombo");
+        EXPECT_THAT(Items(types), testing::ElementsAre("Units (*.pas)", "Any file (*.*)"));
+        EXPECT_EQ(types->currentIndex(), 1);
+        auto* name = FindComponent<QLineEdit>(&dialog, "fileNameEdit");
+        EXPECT_EQ(Text(name), "Unit1.pas");
+        SetText(name, "Other");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    EXPECT_EQ(save.Save(), folder / "Other.pas");
+    EXPECT_EQ(save.FilterIndex, 2);
+}
+
+TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
+    TForm form;
+    form.Show();
+    int requests = 0;
+    SetHintHandler(&form, [&](THintInfo& info) {
+        const bool first = ++requests == 1;
+        info.HintStr = first ? "wait" : "value";
+        info.ReshowTimeout = TMilliseconds(first ? 10 : 0);
+        info.CursorRect = {0, 0, 20, 20};
+        return true;
+    });
+    auto moveTo = [&](QPoint position) {
+        QMouseEvent move(QEvent::MouseMove, position, form.mapToGlobal(position), {}, {}, {});
+        QApplication::sendEvent(&form, &move);
+    };
+    moveTo({5, 5});
+    ASSERT_TRUE(WaitUntil([] { return CurrentHintWindow() && Text(CurrentHintWindow()) == "value"; }));
+    moveTo({15, 15});
+    EXPECT_TRUE(CurrentHintWindow());
+    moveTo({25, 15});
+    EXPECT_FALSE(CurrentHintWindow());
+}
+
+}  // namespace
