@@ -41,6 +41,10 @@ private:
     Ref<IOTAFileFilter> FDefFilter;
 };
 
+/// Offers a manager with the encoding filters as the IDE's IOTAFileFilterServices.
+void InitFileFilters();
+void DoneFileFilters();
+
 /// The IDE's filter with that identifier, or null.
 Ref<IOTAFileFilter> FindFileFilter(std::string_view id);
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+/// Hands work to other programs.
+namespace tavrin {
+
+class TDocModule;
+
+/// Runs a program under the wait cursor, and answers whether it started and ended with code 0. Double quotes group the
+/// words of the command line; no shell reads it.
+bool ExecWait(std::string_view commandLine, std::string_view directory = {});
+/// The same, with its output and errors written to a file.
+bool ExecWaitToFile(std::string_view commandLine, std::string_view outputFile);
+
+/// For a package that shows web pages inside the IDE.
+extern std::function<void(std::string_view url)> ShowWebPageHookProc;
+extern std::function<TDocModule*(std::string_view url)> OpenWebPageHookProc;
+
+/// These tell the user when the desktop has no program for it.
+void ShowWebPage(std::string_view url);
+void EditWithAssociated(std::string_view fileName);
+/// The document that shows the page, or null when the desktop's browser does.
+TDocModule* OpenWebPage(std::string_view url);
+
+}  // namespace tavrin
