@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string_view>
+
+#include "base/Event.h"
+#include "tavrin/editor-core/kernel/EK.h"
+
+/// Starts the edit engine for the IDE and makes it safe for background readers.
+namespace tavrin {
+
+/// Held during every call of the engine, and around every change of a buffer's modes. Only the main thread edits;
+/// any other reads a buffer only while it holds this.
+extern std::recursive_mutex EkCriticalSection;
+/// How often the engine has been called.
+extern std::atomic<int64_t> APICount;
+/// Sent after every evaluation that leaves its buffer with TModifyFlag::Changed, once the engine's lock is left.
+extern TEvent<> EvEditBufferModified;
+
+/// The first call starts the engine and sets `EGD.Instance`; the calls are counted.
+void InitEditorKernel();
+void DoneEditorKernel();
+/// The engine behind its lock. Throws EEditorError before the first InitEditorKernel.
+TEkInstance& EditKernel();
+
+/// Gives the view a new, empty buffer, or throws EEditorError.
+void NewEditor(TEkView& view);
+/// Ends the view's buffer, if it has one, for all the views that show it.
+void KillEditor(TEkView& view);
+
+/// In cells of the editor's font.
+int GetUCS4CharWidth(char32_t code);
+int CalcDisplayWidth(std::string_view text);
+
+}  // namespace tavrin

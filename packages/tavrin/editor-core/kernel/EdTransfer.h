@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tavrin/editor-core/kernel/EK.h"
+
+inline namespace tessel {
+class TStream;
+}
+
+/// Moving text into and out of a buffer. Whatever is inserted takes the buffer's line ends.
+namespace tavrin {
+
+/// The clipboard format whose one byte is the TBlockType of the text beside it.
+inline constexpr std::string_view BlockTypeFormat = "application/x-orvo-block-type";
+
+void ClipCopy(TEkView& view);
+/// Does nothing when the text would reach 4 MiB.
+void ClipAppend(TEkView& view);
+void ClipPaste(TEkView& view);
+
+/// Replaces the text, byte for byte. Both throw EEditorError; a failed read leaves the text as it was.
+void ReadFromStream(TEkView& view, TStream& stream);
+void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds);
+
+/// False without a block, or when the stream fails.
+bool WriteBlockToStream(const TEkView& view, TStream& stream, bool preserveEnds);
+std::string WriteBlockToString(const TEkView& view, bool preserveEnds = true);
+size_t TextBlockSize(const TEkView& view, bool preserveEnds = true);
+/// The block's first `size` bytes.
+std::string ReadTextBlock(const TEkView& view, size_t size);
+
+/// Inserts the stream up to its end or first NUL as a block of the present type, and marks it.
+bool InsertFromStream(TEkView& view, TStream& stream, bool endMac);
+/// Both insert the text at the caret and replace nothing. InsertBlock also hides the block.
+void InsertAtCursor(TEkView& view, std::string_view text);
+void InsertBlock(TEkView& view, std::string_view text, TUndoGroup group);
+/// Replaces a block that typing would replace, and ends the undo step.
+void InsertString(TEkView& view, std::string_view text);
+/// Types the character.
+void InsertLiteral(TEkView& view, char32_t code);
+void InsertTextAtTop(TEkView& view, std::string_view text);
+
+/// Bookmarks 0 to 9, each as "{mark,line,column}".
+std::string PrintBookmarks(const TEkView& view);
+void InsertSavedBookmarks(TEkView& view, std::string_view text);
+/// The folded blocks, each as "{{line,index},{line,index},{'description'}}".
+std::string PrintElisions(const TEkView& view);
+/// Does nothing when the buffer already knows its blocks.
+void InsertSavedElisions(TEkView& view, std::string_view text);
+
+}  // namespace tavrin

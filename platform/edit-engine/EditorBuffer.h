@@ -1,0 +1,129 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "edit-engine/text/FoldTree.h"
+#include "edit-engine/text/LineClasses.h"
+#include "edit-engine/text/LineRuler.h"
+#include "edit-engine/text/Markers.h"
+#include "edit-engine/text/TextStore.h"
+#include "edit-engine/text/UndoHistory.h"
+
+namespace qvreditu {
+
+class TEkInstance;
+class TEkView;
+
+enum class TSeekOrigin { Start, Current, End };
+
+/// A text with all that its views share: modes, markers, the block, folds and the undo history.
+/// Clients set the public fields and read through the const operations; they edit through commands.
+class TEditorBuffer {
+public:
+    explicit TEditorBuffer(const TEkInstance& engine) : FEngine(engine), FClasses(FText) {}
+    TEditorBuffer(const TEditorBuffer&) = delete;
+
+    /// Kept by the engine. A final line end is followed by an empty last line; only an empty text has 0 lines.
+    int NLines = 0;
+    bool UndoAvailable = false;
+    bool RedoAvailable = false;
+
+    TModifyFlags ModifyFlags;
+    TEdModes EdModes{TEdMode::InsertMode, TEdMode::BlockHidden, TEdMode::KeepTrailingBlanks};
+    /// Not 0: every edit is refused, except that a count below 0 lets a TReplaceRangeArgs pass.
+    int LockRefCount = 0;
+    std::vector<TPairDesc> PairTable;
+    int LeftMargin = 0;
+    int RightMargin = 80;
+    /// The line end of all inserted text. Loading sets it to the file's usual one.
+    TLineBreakStyle LineBreak = TLineBreakStyle::CRLF;
+    /// The client's owner of the buffer.
+    void* EditorData = nullptr;
+
+    /// Asked before an edit, with the text that it inserts; false refuses it. It may run commands.
+    std::function<bool(TQueryEdit, std::string_view text)> OnQueryEdit;
+    /// Told of each single change, in the middle of a command. It may read the buffer but not edit it.
+    std::function<void(const TTextChange&)> OnChange;
+    /// Told when the whole text was read anew, which leaves ModifyFlags alone.
+    std::function<void()> OnLoad;
+
+    bool Has(TEdMode mode) const { return EdModes.Has(mode); }
+    const TTextStore& Text() const { return FText; }
+    /// The last line that the caret can stand on: at least 1.
+    int LastLine() const { return FText.LineCount(); }
+    /// Rises with every change of the text.
+    uint64_t Revision() const { return FRevision; }
+
+    const TTabRack& TabRack() const { return FTabRack; }
+    TLineRuler Ruler(int line) const { return {FText.Line(line), FTabRack}; }
+    TCharPos ToCharPos(TEdPos pos) const { return {Ruler(pos.LineNum).AtCol(pos.Col).Index, pos.LineNum}; }
+    TEdPos ToEdPos(TCharPos pos) const { return {Ruler(pos.LineNum).AtIndex(pos.Index).Col, pos.LineNum}; }
+
+    void Seek(TEdFile& file, int64_t offset, TSeekOrigin origin) const;
+    /// Answers how many bytes it copied, and moves the cursor past them.
+    size_t Read(TEdFile& file, char* dest, size_t amount) const;
+
+    uint16_t LineFlags(int line) const { return FText.HasLine(line) ? FText.Info(line).Flags : 0; }
+    void SetLineFlags(int line, uint16_t flags);
+    /// Turns every LineFlagUnsaved into LineFlagSaved.
+    void MarkLinesSaved();
+
+    bool LinesAreFrozen() const { return FFrozen; }
+    void FreezeLines();
+    /// 0 for a line made since the freeze. While nothing is frozen, both answer their argument.
+    int RealToFrozen(int line) const;
+    /// For a line deleted since, the one that followed it.
+    int FrozenToReal(int frozen) const;
+    /// Numbers must not fall from line to line; 0 makes it a line made since the freeze.
+    void SetFrozenNumber(int line, int frozen);
+
+    uint8_t SyntaxLang() const { return FSyntaxLang; }
+    TLineClasses& Classes() { return FClasses; }
+
+    TMarkers Markers;
+    TTrackTables TrackTables;
+    TFoldTree Folds;
+    TUndoHistory History;
+    TBlockType BlockType = TBlockType::NonInclusive;
+    /// How far the ends of a column block lie inside tabs, which markers cannot tell.
+    int BlockStartIntoTab = 0, BlockEndIntoTab = 0;
+    bool SpecialBlockHidden = true;
+
+    // What commands are made of. The view is the one that runs the command.
+
+    void SetSyntaxLang(TEkView& view, uint8_t language);
+    void SetTabRack(TEkView& view, TTabRack rack);
+    /// If reading throws, nothing has changed. Markers and tracked positions stay; folds and history go.
+    void Load(TEkView& view, const TEkReadProc& read);
+    /// The one way in which text changes; it heeds no lock and asks nobody. The range is clamped to the text and the
+    /// bytes are taken as they are. Answers where they end.
+    TCharPos Replace(TEkView& view, TCharRange range, std::string_view text, TEditKind kind = TEditKind::Command);
+    /// Both answer whether there was a step.
+    bool Undo(TEkView& view);
+    bool Redo(TEkView& view);
+    /// The text with each of its line ends made the buffer's.
+    std::string WithOwnLineBreaks(std::string_view text) const;
+    TBlockState BlockState() const;
+    void SetBlockState(const TBlockState& block);
+
+private:
+    TTextChange Apply(TEkView& view, TCharRange range, std::string_view text, TUndoEdit& reversal);
+    void AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines);
+    void RestoreLineInfo(int firstLine, const TUndoEdit& edit);
+    TTextChange Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op);
+    void NoteSavedState();
+
+    const TEkInstance& FEngine;
+    TTextStore FText;
+    TLineClasses FClasses;
+    TTabRack FTabRack;
+    uint8_t FSyntaxLang = 0;
+    uint64_t FRevision = 0;
+    int FSaveCount = 0;
+    int FFreezeCount = 0;
+    bool FFrozen = false;
+};
+
+}  // namespace qvreditu

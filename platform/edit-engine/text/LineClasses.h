@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include "edit-engine/text/TextChange.h"
+#include "edit-engine/text/TextStore.h"
+
+namespace qvreditu {
+
+class TTokenizer;
+
+/// Keeps the tokenizer's line classes in a text. They are right for a leading part of it, which grows on demand.
+class TLineClasses {
+public:
+    explicit TLineClasses(TTextStore& text) : FText(text) {}
+
+    TTokenizer* Tokenizer() const { return FTokenizer.get(); }
+    /// Forgets all classes, also when the tokenizer stays the same.
+    void SetTokenizer(std::shared_ptr<TTokenizer> tokenizer);
+    void Invalidate() { FKnownLines = 0; }
+
+    /// The syntax codes of a line's first `length` bytes.
+    void Tokenize(int line, size_t length, std::vector<uint8_t>& codes);
+    /// Answers whether the lines below the change may have other colours now.
+    bool Follow(const TTextChange& change);
+
+private:
+    uint8_t ClassAfter(int line) const;
+    uint8_t ClassOf(int line);
+
+    TTextStore& FText;
+    std::shared_ptr<TTokenizer> FTokenizer;
+    int FKnownLines = 0;
+};
+
+}  // namespace qvreditu
