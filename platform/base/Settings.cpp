@@ -299,8 +299,12 @@ TStrings TSettingsStore::ValueNames(std::string_view key) const {
     return found ? found->Values.Names() : TStrings{};
 }
 
+std::string UserSettingsFileName() {
+    return JoinPath(ConfigDirectory(), "Olvanta/settings.ini");
+}
+
 TSettingsStore& UserSettings() {
-    static auto& store = *new TSettingsStore(JoinPath(ConfigDirectory(), "Olvanta/settings.ini"));
+    static auto& store = *new TSettingsStore(UserSettingsFileName());
     return store;
 }
 

@@ -76,6 +76,7 @@ private:
 /// loads them; the defaults are all files of share/settings, read on first use.
 TSettingsStore& UserSettings();
 TSettingsStore& MachineSettings();
+std::string UserSettingsFileName();
 
 /// "a\b", whatever separators the two have at their ends.
 std::string JoinKey(std::string_view key, std::string_view subKey);

@@ -1,0 +1,50 @@
+#include "host/Host.h"
+
+#include "base/Packages.h"
+#include "base/Scope.h"
+#include "host/MainForm.h"
+#include "host/SettingsSaver.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "ui/Application.h"
+
+namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
+void Run() {
+    TSettingsSaver settings;
+
+    TLibraryModule& core = LoadPackage("Tavrin.qpl");
+    TFinally unloadCore([&] { UnloadPackage(core); });
+
+    // TODO(debugger): InitDebug, here: the services subscribe to the debugger manager
+    InitIDEServices();
+    TFinally doneServices(DoneIDEServices);
+
+    TMainForm mainForm;
+    QuorvelIDE = &mainForm;
+    TFinally releaseMainForm([] { QuorvelIDE = nullptr; });
+    TFinally announceEnd([] { MainFormDestroyed().Send(); });
+    MainFormCreated().Send();
+
+    // TODO(projects): open the files named on the command line
+    mainForm.show();
+    if (SplashScreen)
+        SplashScreen->Kill();
+    Guarded([] { MainFormShown().Send(); });
+
+    settings.SaveWhenIdle();
+    Application().exec();
+}
+
+}  // namespace
+
+int RunIDE() {
+    Application().setQuitOnLastWindowClosed(false);
+    return Guarded(Run) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace host

@@ -1,0 +1,9 @@
+#include "base/Environment.h"
+#include "host/Host.h"
+#include "ui/Application.h"
+
+int main(int argc, char** argv) {
+    SetCommandLine({argv + 1, argv + argc});
+    TApplication application;
+    return host::RunIDE();
+}

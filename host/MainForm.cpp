@@ -1,0 +1,68 @@
+#include "host/MainForm.h"
+
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolBar>
+
+#include "host/menus/Menus.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/QtText.h"
+
+namespace host {
+
+TMainForm::TMainForm() {
+    SetComponentName(this, "MainForm");
+    setWindowTitle(ToQt(Application().Title()));
+    resize(screen()->availableSize() * 0.85);
+    Application().SetMainForm(this);
+
+    for (auto addMenu : {AddFileMenu, AddEditMenu, AddSearchMenu, AddViewMenu, AddProjectMenu, AddRunMenu,
+                         AddComponentMenu, AddToolsMenu, AddWindowMenu, AddHelpMenu})
+        addMenu(*this);
+    Application().Idle.Add(this, &TMainForm::HideEmptyMenus);
+}
+
+TMainForm::~TMainForm() {
+    Expire();
+}
+
+TMenu& TMainForm::AddMenu(std::string_view name, std::string_view caption) {
+    auto* menu = new TMenu(name, caption, menuBar());
+    menuBar()->addMenu(menu);
+    FCategory = StripHotkey(caption);
+    return *menu;
+}
+
+TAction& TMainForm::AddCommand(TMenu& menu, TActionInfo command) {
+    const std::string itemName = command.Name + "Item";
+    command.Name += "Command";
+    command.Category = FCategory;
+    TAction* action = FActions->Add(std::move(command));
+    menu.Add(action, itemName);
+    return *action;
+}
+
+QToolBar* TMainForm::GetToolBar(std::string_view name) {
+    return FindComponent<QToolBar>(this, name);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    event->ignore();  // Stays so if what follows throws.
+    // TODO(projects): ask to save, and close all files
+    event->accept();
+    Application().exit();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    HideEmptyMenus();
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::HideEmptyMenus() {
+    for (QAction* title : menuBar()->actions())
+        if (const QMenu* menu = title->menu())
+            title->setVisible(!std::ranges::all_of(menu->actions(), &QAction::isSeparator));
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "tavrin/services/IDEIntf.h"
+#include "ui/Actions.h"
+#include "ui/Images.h"
+#include "ui/Menus.h"
+
+namespace host {
+
+/// The main window, and the host as the packages see it.
+class TMainForm : public QMainWindow, public tavrin::IQuorvelIDE {
+public:
+    TMainForm();
+    ~TMainForm() override;
+
+    /// A top-level menu. It shows once it has an item.
+    TMenu& AddMenu(std::string_view name, std::string_view caption);
+    /// Adds a command to the main action list, and an item for it to the menu. The command "FileExit" makes the action
+    /// "FileExitCommand" and the item "FileExitItem". Its category is the caption of the menu added last.
+    TAction& AddCommand(TMenu& menu, TActionInfo command);
+
+    QMainWindow* GetMainForm() override { return this; }
+    QMenuBar* GetMainMenu() override { return menuBar(); }
+    TActionList* GetActionList() override { return FActions; }
+    TImageList* GetImageList() override { return &FImages; }
+    QToolBar* GetToolBar(std::string_view name) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void HideEmptyMenus();
+
+    TActionList* FActions = new TActionList(this, "ToolbarActionList");
+    TImageList FImages;
+    std::string FCategory;
+};
+
+}  // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui/Application.h"
+
+namespace host {
+
+/// Writes the user's settings soon after they change, so that a crash loses little, and once more at the end.
+class TSettingsSaver : public virtual TObject {
+public:
+    ~TSettingsSaver() override { Save(); }
+
+    void SaveWhenIdle();
+
+private:
+    void Save();
+
+    TTimer FDelay{[this] { Save(); }};
+    /// A failure is shown once, not at every further try.
+    bool FFailing = false;
+};
+
+}  // namespace host

@@ -1,0 +1,12 @@
+#include "host/MainForm.h"
+#include "host/menus/Menus.h"
+
+namespace host {
+
+void AddHelpMenu(TMainForm& form) {
+    TMenu& menu = form.AddMenu("HelpMenu", "&Help");
+    menu.AddSeparator("HelpProgGuideSeparater");
+    // TODO(services): Help > About
+}
+
+}  // namespace host

@@ -1,0 +1,310 @@
+#include "tests/journeys/Journey.h"
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QTest>
+#include <csignal>
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Utf8.h"
+#include "host/Host.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tests/support/Gui.h"
+#include "ui/Application.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace {
+
+constexpr unsigned RunLimitSeconds = 150;
+constexpr TMilliseconds WaitLimit(60'000);
+
+/// After a failed step the IDE is in no state to be closed in good order.
+[[noreturn]] void GiveUp(const std::string& reason) {
+    ADD_FAILURE() << reason;
+    std::fflush(nullptr);
+    _exit(EXIT_FAILURE);
+}
+
+void OrGiveUp(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (...) {
+        GiveUp(CurrentExceptionMessage());
+    }
+}
+
+std::string Describe(const QWidget& window) {
+    const auto* message = FindComponent<QWidget>(&window, "Message");
+    return Format("%s \"%s\" %s", ComponentName(&window), Text(&window), message ? Text(message) : "");
+}
+
+bool IsCalled(const QWidget& window, std::string_view name) {
+    return SameText(ComponentName(&window), name) || Text(&window) == name;
+}
+
+/// The items that a user sees on opening a menu.
+QList<QAction*> Open(QWidget* menu) {
+    if (auto* ours = dynamic_cast<TMenu*>(menu))
+        ours->Update();
+    return menu->actions();
+}
+
+QAction* FindByName(QWidget* menu, std::string_view name) {
+    const auto items = Open(menu);
+    if (QAction* known = FindMenuItem(menu, name); items.contains(known))
+        return known;
+    for (QAction* item : items)
+        if (QAction* found = item->menu() ? FindByName(item->menu(), name) : nullptr)
+            return found;
+    return nullptr;
+}
+
+QAction* FindByCaptions(QWidget* menu, std::span<const std::string> captions) {
+    const auto items = Open(menu);
+    for (bool whole : {true, false})
+        for (QAction* item : items) {
+            const std::string caption = StripHotkey(Split(FromQt(item->text()), "\t").front());
+            if (!item->isVisible() || !(whole ? caption == captions.front() : caption.starts_with(captions.front())))
+                continue;
+            if (captions.size() == 1)
+                return item;
+            return item->menu() ? FindByCaptions(item->menu(), captions.subspan(1)) : nullptr;
+        }
+    return nullptr;
+}
+
+/// Without a window manager nobody hands the focus back when a dialog closes.
+QWidget* FocusIn(QWidget& window) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        WaitUntil([&] { return window.isActiveWindow(); });
+    }
+    return QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+}
+
+}  // namespace
+
+class Journey::TDialogWatcher : public QObject {
+public:
+    explicit TDialogWatcher(Journey& journey) : FJourney(journey) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* window =
+            event->type() == QEvent::Show && !event->spontaneous() ? qobject_cast<QWidget*>(object) : nullptr;
+        if (window && window->isWindow() && window->isModal())
+            QTimer::singleShot(0, window, [this, window] { FJourney.Answer(*window); });
+        return false;
+    }
+
+private:
+    Journey& FJourney;
+};
+
+Journey::Journey() {
+    SetEnvironmentVariable("HOME", FHome.Path());
+    const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
+}
+
+void Journey::Run(const TStrings& arguments, const std::function<void()>& steps) {
+    if (HasFailure())
+        return;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        RunInThisProcess(arguments, steps);
+    FScript.clear();
+    int status = 0;
+    ASSERT_EQ(TEMP_FAILURE_RETRY(waitpid(child, &status, 0)), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "The IDE ended with: " << strsignal(WTERMSIG(status));
+    ASSERT_EQ(WEXITSTATUS(status), EXIT_SUCCESS);
+}
+
+void Journey::RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(RunLimitSeconds);
+    SetCommandLine(arguments);
+    {
+        TApplication application;
+        TDialogWatcher watcher(*this);
+        tavrin::MainFormShown().Add(
+            [&] { QTimer::singleShot(0, [&] { OrGiveUp([&] { TakeStepsAndClose(steps); }); }); });
+        EXPECT_EQ(host::RunIDE(), EXIT_SUCCESS);
+    }
+    for (const auto& missing : FScript)
+        ADD_FAILURE() << "This dialog never came: " << missing.Name;
+    std::exit(HasFailure() ? EXIT_FAILURE : EXIT_SUCCESS);
+}
+
+void Journey::TakeStepsAndClose(const std::function<void()>& steps) {
+    Settle();
+    if (steps)
+        steps();
+    if (MainWindow().isVisible() && !MainWindow().close())
+        throw Exception("The main window would not close");
+}
+
+void Journey::Answer(QWidget& dialog) {
+    if (!dialog.isVisible())
+        return;
+    if (FScript.empty() || !(FScript.front().Name.empty() || IsCalled(dialog, FScript.front().Name))) {
+        if (std::ranges::any_of(FTolerated, [&](const auto& name) { return IsCalled(dialog, name); }))
+            return;
+        GiveUp("Unexpected dialog: " + Describe(dialog));
+    }
+    const TAnswer answer = std::move(FScript.front().Answer);
+    FScript.pop_front();
+    const QPointer<QWidget> open = &dialog;
+    OrGiveUp([&] { answer(dialog); });
+    if (open && open->isVisible())
+        GiveUp("The answer left this dialog open: " + Describe(dialog));
+}
+
+std::string Journey::Write(std::string_view name, std::string_view bytes) const {
+    ForceDirectories(ExtractFileDir(Path(name)));
+    WriteFile(Path(name), bytes);
+    return Path(name);
+}
+
+void Journey::WithSettings(const std::function<void(TRegistryIniFile&)>& use, std::string_view product) const {
+    TSettingsStore store(UserSettingsFileName());
+    store.Load();
+    TRegistryIniFile settings(Format("Software\\Olvanta\\%s\\8.0", product), store);
+    use(settings);
+    store.Flush();
+}
+
+void Journey::ExpectDialog(std::string name, TAnswer answer) {
+    FScript.push_back({std::move(name), std::move(answer)});
+}
+
+void Journey::ExpectMessage(std::string textPart, std::string button) {
+    ExpectDialog("MessageDialog", [=](QWidget&) {
+        EXPECT_THAT(Text(&Get("Message")), testing::HasSubstr(textPart));
+        Click(button);
+    });
+}
+
+void Journey::ExpectFileDialog(TStrings names) {
+    ExpectDialog("", [this, names](QWidget& window) {
+        auto* dialog = qobject_cast<QFileDialog*>(&window);
+        if (!dialog)
+            throw Exception("Not a file dialog: " + Describe(window));
+        dialog->setDirectory(ToQt(ExtractFileDir(Path(names.front()))));
+        TStrings typed;
+        for (const auto& name : names)
+            typed.push_back(names.size() == 1 ? Path(name) : QuotedStr(ExtractFileName(name), '"'));
+        SetText(&Get("fileNameEdit"), Join(typed, " "));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+void Journey::WaitForDialogs(TWhere where) {
+    WaitFor([this] { return FScript.empty(); }, where);
+}
+
+QAction* Journey::FindItem(std::string_view item) {
+    QMenuBar* bar = tavrin::QuorvelIDE->GetMainMenu();
+    return ContainsStr(item, "|") ? FindByCaptions(bar, Split(item, "|")) : FindByName(bar, item);
+}
+
+void Journey::Menu(std::string_view item) {
+    FocusIn(FrontWindow());
+    QAction* found = FindItem(item);
+    if (!found || !found->isVisible() || !found->isEnabled())
+        throw Exception(Format("The menu item %s is %s", item, found ? "disabled" : "missing"));
+    found->trigger();
+    Settle();
+}
+
+void Journey::Press(std::string_view keys) {
+    for (const auto& name : SplitList(keys, ' ')) {
+        const QKeyCombination key = QKeySequence(ToQt(name))[0];
+        if (key.key() == Qt::Key_unknown)
+            throw Exception("There is no key " + name);
+        QTest::keyClick(FocusIn(FrontWindow()), key.key(), key.keyboardModifiers());
+        Settle();
+    }
+}
+
+void Journey::Type(std::string_view text) {
+    while (!text.empty()) {
+        const std::string_view typed = LeftChars(text, 1);
+        text.remove_prefix(typed.size());
+        QWidget* control = FocusIn(FrontWindow());
+        if (typed == "\n")
+            QTest::keyClick(control, Qt::Key_Return);
+        else if (IsAscii(typed))
+            QTest::keyClick(control, typed.front());
+        else
+            QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, ToQt(typed), Qt::NoModifier);
+    }
+    Settle();
+}
+
+void Journey::Click(std::string_view name) {
+    auto& button = Get<QAbstractButton>(name);
+    if (!button.isVisible() || !button.isEnabled())
+        throw Exception(Format("%s cannot be clicked", name));
+    button.click();
+    Settle();
+}
+
+void Journey::Fill(std::string_view name, std::string_view text) {
+    QWidget& control = Get(name);
+    if (!control.isVisible() || !control.isEnabled())
+        throw Exception(Format("%s cannot be filled in", name));
+    SetText(&control, text);
+    Settle();
+}
+
+void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
+    if (!WaitUntil(condition, WaitLimit))
+        throw Exception(Format("%s:%d: waited in vain", where.file_name(), where.line()));
+}
+
+void Journey::Settle() {
+    QApplication::processEvents();
+    ProcessPostedCalls();
+    Application().Idle.Send();
+    QApplication::processEvents();
+}
+
+QWidget& Journey::MainWindow() {
+    return *Application().MainForm();
+}
+
+QWidget& Journey::FrontWindow() {
+    for (QWidget* window : {QApplication::activeModalWidget(), QApplication::activeWindow()})
+        if (window && window->isVisible())
+            return *window;
+    return MainWindow();
+}
+
+QObject& Journey::Locate(std::string_view name, bool (*accepts)(QObject*)) {
+    for (QWidget* window : QWidgetList{&FrontWindow()} + QApplication::topLevelWidgets()) {
+        if (SameText(ComponentName(window), name) && accepts(window))
+            return *window;
+        if (QObject* found = FindComponent(window, name, accepts))
+            return *found;
+    }
+    throw Exception(Format("There is no control %s of that class", name));
+}
+
+void Journey::Screenshot(std::string_view name) {
+    const std::string folder = GetEnvironmentVariable("LINTERA_SHOTS");
+    if (folder.empty())
+        return;
+    Settle();
+    ForceDirectories(folder);
+    FrontWindow().grab().save(ToQt(JoinPath(folder, name) + ".png"));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include <QWidget>
+#include <deque>
+#include <source_location>
+
+#include "base/Files.h"
+#include "base/Settings.h"
+#include "ui/Components.h"
+
+/// A user at the real IDE, with a home folder of their own.
+///
+///     TEST_F(Journey, Name) {
+///         Run({"-NS"}, [&] {
+///             ExpectMessage("Save changes", "NoButton");
+///             Menu("FileCloseItem");
+///         });
+///         Run({"-NS"}, [&] { ... });  // a restart
+///     }
+///
+/// Each Run is a process of its own, so only files pass from one to the next or back to the test. A step that cannot
+/// be done throws, which fails the test and ends that run. Controls and menu items are found by component name.
+class Journey : public testing::Test {
+protected:
+    using TAnswer = std::function<void(QWidget& dialog)>;
+    using TWhere = std::source_location;
+
+    Journey();
+
+    /// Starts the IDE, takes the steps once its window shows, then closes it as a user would.
+    void Run(const TStrings& arguments, const std::function<void()>& steps = {});
+
+    // Files. Names are relative to the home folder.
+
+    std::string Path(std::string_view name) const { return FHome / name; }
+    /// Creates its folders too, and answers the full path.
+    std::string Write(std::string_view name, std::string_view bytes) const;
+    std::string Read(std::string_view name) const { return ReadFile(Path(name)); }
+    /// Between runs: the user's settings below the base key. What `use` changes is stored.
+    void WithSettings(const std::function<void(TRegistryIniFile&)>& use, std::string_view product = "Orvo") const;
+
+    // Dialogs. Announce each, in order, before the step that opens it; those of start-up before Run. One that is not
+    // announced, does not come, or is left open by its answer fails the test.
+
+    /// By the window's name or title.
+    void ExpectDialog(std::string name, TAnswer answer);
+    void ExpectMessage(std::string textPart, std::string button = "OKButton");
+    /// Picks the files in the next open, save or folder dialog.
+    void ExpectFileDialog(TStrings names);
+    /// A modal window that needs no answer and goes by itself, such as one that shows progress.
+    void Tolerate(std::string name) { FTolerated.push_back(std::move(name)); }
+    void WaitForDialogs(TWhere where = TWhere::current());
+
+    // Steps.
+
+    /// By name, or by captions: "File|Reopen|0 Unit1.pas". The last caption may be only the start of the item's.
+    static QAction* FindItem(std::string_view item);
+    static void Menu(std::string_view item);
+    /// Keys such as "Ctrl+S" or "Shift+Down End", to the control that has the focus.
+    static void Press(std::string_view keys);
+    static void Type(std::string_view text);
+    /// A button, check box or radio button of the front window.
+    static void Click(std::string_view name);
+    /// Replaces what an edit or combo box of the front window holds.
+    static void Fill(std::string_view name, std::string_view text);
+    static void WaitFor(const std::function<bool()>& condition, TWhere where = TWhere::current());
+    /// Handles all that is waiting: events, posted calls, idle work.
+    static void Settle();
+
+    static QWidget& MainWindow();
+    /// The topmost dialog, else the active window.
+    static QWidget& FrontWindow();
+    /// The control of that name: in the front window if it has one, else in any window.
+    template <class T = QWidget>
+    static T& Get(std::string_view name) {
+        return dynamic_cast<T&>(Locate(name, [](QObject* found) { return dynamic_cast<T*>(found) != nullptr; }));
+    }
+
+    /// Saves the front window as <name>.png in the folder that LINTERA_SHOTS names, if it names one.
+    static void Screenshot(std::string_view name);
+
+private:
+    class TDialogWatcher;
+    struct TExpectedDialog {
+        std::string Name;
+        TAnswer Answer;
+    };
+
+    static QObject& Locate(std::string_view name, bool (*accepts)(QObject*));
+    [[noreturn]] void RunInThisProcess(const TStrings& arguments, const std::function<void()>& steps);
+    void TakeStepsAndClose(const std::function<void()>& steps);
+    void Answer(QWidget& dialog);
+
+    TTempDirectory FHome;
+    std::deque<TExpectedDialog> FScript;
+    TStrings FTolerated;
+};
