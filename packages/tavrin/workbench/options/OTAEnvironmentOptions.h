@@ -1,0 +1,17 @@
+#pragma once
+
+#include "plugin-api/Options.h"
+
+/// The environment options as plug-ins see them, and the pages that plug-ins add.
+namespace tavrin {
+
+/// The area of the pages that name none.
+inline constexpr char sThirdPartyArea[] = "Third Party";
+
+Ref<IOTAEnvironmentOptions> NewOTAEnvironmentOptions();
+
+/// Offers INTAEnvironmentOptionsServices.
+void InitOTAEnvironmentOptions();
+void DoneOTAEnvironmentOptions();
+
+}  // namespace tavrin
