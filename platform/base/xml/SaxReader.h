@@ -21,7 +21,7 @@ struct TXmlName {
 };
 
 /// Reads XML from front to back and calls a descendant for what it meets. Readers share nothing, so any thread may
-/// have one. Line ends arrive as LF. A document cannot declare entities, so it never reaches another file.
+/// have one. Line ends arrive as LF. External entities are refused: a document never reaches another file.
 class TSAXReader {
 public:
     /// Deeper documents are refused, so that whoever walks a tree may recurse.

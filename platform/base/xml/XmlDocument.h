@@ -23,6 +23,7 @@ struct TXmlAttribute {
 /// An element. It keeps its document's tree alive. Once removed it reads as empty, and changing it throws.
 struct IXMLNode : virtual IInterface {
     virtual std::string NodeName() const = 0;
+    virtual void SetNodeName(std::string_view name) = 0;
     virtual std::string NamespaceURI() const = 0;
     /// The element as text, without a declaration.
     virtual std::string Xml() const = 0;

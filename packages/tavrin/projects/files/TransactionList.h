@@ -31,8 +31,8 @@ struct TFileTransaction {
     bool operator==(const TFileTransaction&) const = default;
 };
 
-/// The log of the files that were added to a project, removed from it or renamed. Every query marks the files that it
-/// read, and committing an update forgets those.
+/// The log of the files that were added to a project, removed from it or renamed. A query marks the file that it is
+/// about, and committing an update forgets those.
 class TTransactionList {
 public:
     void Add(TTransactionItem item);

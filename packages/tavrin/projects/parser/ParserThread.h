@@ -79,10 +79,10 @@ private:
     class TParserTask;
     using TClock = std::chrono::steady_clock;
 
-    void Execute(TWorkerThread& thread);
+    void Execute();
     TMilliseconds TimeToNextPass();
+    bool LockForWork();
     void Parse();
-    bool RunParsers();
     void ExecuteTasks();
     Ref<TParserTask> TakeTask();
 
@@ -101,6 +101,7 @@ private:
 
     std::atomic<bool> FParsing = false;
     std::atomic<bool> FResumed = false;
+    std::atomic<bool> FTerminated = false;
     TSignal FWake;
     std::optional<TWorkerThread> FThread;
 };

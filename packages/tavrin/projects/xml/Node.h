@@ -126,6 +126,8 @@ protected:
 
 private:
     void Notify(TNodeChangeType change);
+    void NotifyParent(TNodeChangeType change);
+    void RemoveAt(int index);
     TNode* Match(std::string_view path, TCondition condition);
 
     TNode* FParent = nullptr;
@@ -153,5 +155,7 @@ void RegisterNodeClass(TNodeClass nodeClass);
 void UnregisterNodeClasses(std::string_view xmlNamespace);
 /// Null when none is registered.
 const TNodeClass* GetNodeClass(std::string_view xmlNamespace, std::string_view name);
+/// A root of the registered class, or else a plain one.
+std::unique_ptr<TNode> NewRootNode(std::string_view xmlNamespace, std::string_view name);
 
 }  // namespace tavrin::xml

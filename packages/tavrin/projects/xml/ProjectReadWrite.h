@@ -27,12 +27,13 @@ private:
     void EndElement(const TXmlName& name) override;
     void Characters(std::string_view text) override;
     void CData(std::string_view text) override;
+    void JoinText();
     void StoreText();
 
     std::unique_ptr<TNode> FRoot;
     TNodes FOpen;
+    /// The text of the innermost element up to its last CDATA section, and the untrimmed text after that.
     std::string FValue;
-    /// The plain text since the last tag or CDATA section, still untrimmed.
     std::string FText;
 };
 

@@ -1,0 +1,469 @@
+#include "tavrin/projects/xml/MSBProjectWrapper.h"
+
+#include "base/Encodings.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Threads.h"
+#include "tavrin/projects/xml/MSBNodes.h"
+
+namespace tavrin {
+
+TMSBuildProjectInteropFactory MSBuildProjectInterop;
+
+namespace {
+
+using xml::TImport, xml::TItem, xml::TItemGroup, xml::TNode, xml::TProjectNode, xml::TProperty, xml::TPropertyGroup,
+    xml::TTarget, xml::TTask;
+
+constexpr std::string_view PersonalitySection = "QuorvelProject";
+constexpr std::string_view PersonalityVersionName = "Quorvel.PersonalityVersion";
+constexpr std::string_view ProjectTypeName = "Quorvel.ProjectType";
+constexpr std::string_view FileVersionName = "ProjectFileVersion";
+constexpr std::string_view GuidProperty = "ProjectGuid";
+
+template <class T>
+T* Last(const std::vector<T*>& nodes) {
+    return nodes.empty() ? nullptr : nodes.back();
+}
+
+/// Refuses a file that is newer than this program, and makes any other current.
+void CheckFileVersion(TProjectNode& project) {
+    auto& extensions = project.GetProjectExtensions();
+    if (std::string text = extensions.GetValue(FileVersionName); !text.empty()) {
+        auto version = TryStrToInt(text);
+        if (!version)
+            throw EProjectFileException(Format("Unknown project version: \"%s\"", text));
+        if (*version > xml::ProjectFileVersion)
+            throw EProjectFileException(Format("Project is a newer version (%s) incompatible with current version (%d).",
+                                               text, xml::ProjectFileVersion));
+    }
+    extensions.SetValue(FileVersionName, std::to_string(xml::ProjectFileVersion));
+}
+
+std::unique_ptr<TProjectNode> LoadChecked(std::string_view fileName) {
+    auto project = xml::LoadProject(fileName);
+    CheckFileVersion(*project);
+    return project;
+}
+
+std::string EmptySection(std::string_view personality) {
+    return personality.empty() ? Format("<%s/>", PersonalitySection)
+                               : Format("<%s><%s/></%s>", PersonalitySection, personality, PersonalitySection);
+}
+
+/// All of the group's properties, or those of one name.
+std::vector<TMSProperty> ReadProperties(const TPropertyGroup* group, std::optional<std::string_view> name = {}) {
+    std::vector<TMSProperty> result;
+    if (group)
+        for (const TProperty* property : group->GetProperties())
+            if (!name || SameText(property->GetName(), *name))
+                result.push_back({property->GetName(), property->GetValue(), property->GetCondition()});
+    return result;
+}
+
+void StoreProperty(TPropertyGroup& group, std::string_view name, std::string_view value, bool keepEmpty,
+                   std::string_view condition) {
+    if (value.empty() && !keepEmpty) {
+        while (TProperty* property = group.GetProperty(name, condition))
+            group.RemoveNode(property);
+    } else if (TProperty* property = group.GetProperty(name, condition, true); property->GetValue() != value) {
+        property->SetValue(value);
+    }
+}
+
+TMSTask ReadTask(const TTask& task) {
+    TMSTask result{task.GetName(), task.GetCondition()};
+    for (const std::string& name : task.ParameterNames())
+        result.Parameters.push_back({name, task.GetParameter(name)});
+    return result;
+}
+
+/// All that it remembers of the tree it holds weakly, so whoever removes a node or replaces the tree need not care.
+class TNativeMSBuildProject : public IMSProjectFile, public IProjectNodeAccess {
+public:
+    TNativeMSBuildProject(std::string_view fileName, std::unique_ptr<TProjectNode> project)
+        : FFileName(fileName), FProjectNode(std::move(project)) {}
+
+    TProjectNode& GetProjectNode() override { return *FProjectNode; }
+
+    // The file
+
+    void SetFileName(std::string_view fileName) override { FFileName = fileName; }
+    std::string GetXml() const override { return FProjectNode->GetXml(); }
+    bool GetModified() const override { return FProjectNode->GetIsModified(); }
+
+    void SaveToFile(std::string_view fileName) override {
+        WriteFile(fileName, Concat({Preamble(TEncoding::Utf8), GetXml()}));
+        FProjectNode->ClearModified();
+    }
+
+    void Reload() override { FProjectNode = LoadChecked(FFileName); }
+
+    void ResetProject() override {
+        std::string personality = GetPersonality(), projectType = GetProjectType(), section = GetPersonalityXml();
+        std::string guid = GetGlobalProperty(GuidProperty).Value;
+        DiscardPreserved();
+        FProjectNode = std::make_unique<TProjectNode>();
+        SetPersonality(personality);
+        SetProjectType(projectType);
+        SetPersonalityXml(section);
+        SetGlobalProperty(GuidProperty, guid, false, {});
+    }
+
+    void PreserveProject() override {
+        FPreservedProject.reset(&dynamic_cast<TProjectNode&>(*FProjectNode->CreateCopy(true).release()));
+        if (GetModified())
+            FPreservedProject->MarkModified();
+    }
+
+    void RestoreProject() override {
+        if (!FPreservedProject)
+            Fail("Cannot restore project document, it was not preserved");
+        FProjectNode = std::move(FPreservedProject);
+    }
+
+    void DiscardPreserved() override { FPreservedProject.reset(); }
+
+    void RebuildTree() override {
+        PreserveProject();
+        RestoreProject();
+    }
+
+    // What the IDE knows the project by
+
+    std::string GetPersonality() override {
+        return xml::StripPersonalityVersion(Extensions().FindOrCreateNode(xml::TPersonalityNode::ElementName).GetValue());
+    }
+    void SetPersonality(std::string_view value) override {
+        SetExtension(xml::TPersonalityNode::ElementName, value, "Personality");
+    }
+    std::string GetPersonalityVersion() override { return Extensions().GetValue(PersonalityVersionName); }
+    void SetPersonalityVersion(std::string_view value) override {
+        SetExtension(PersonalityVersionName, value, "PersonalityVersion");
+    }
+    std::string GetProjectType() override { return Extensions().GetValue(ProjectTypeName); }
+    void SetProjectType(std::string_view value) override { SetExtension(ProjectTypeName, value, "ProjectType"); }
+    std::string GetPersonalityXml() override { return Extensions().GetXml(PersonalitySection); }
+    void SetPersonalityXml(std::string_view xml) override { Extensions().SetXml(PersonalitySection, xml); }
+
+    TGuid GetProjectGuid() override {
+        std::string text = GetGlobalProperty(GuidProperty).Value;
+        if (auto guid = TGuid::Parse(text))
+            return *guid;
+        throw EConvertError(Format("'%s' is not a valid GUID value", text));
+    }
+    void SetProjectGuid(const TGuid& guid) override { SetGlobalProperty(GuidProperty, guid.ToString(), false, {}); }
+
+    // Items
+
+    std::vector<TMSItem> ReadItems() const override {
+        std::vector<TMSItem> result;
+        for (const TItemGroup* group : FProjectNode->GetItemGroups())
+            for (const TItem* item : group->GetItems()) {
+                result.push_back({item->GetName(), item->GetInclude()});
+                for (const TNode* metadata : item->Children())
+                    result.back().Metadata.push_back({metadata->GetName(), metadata->GetValue()});
+            }
+        return result;
+    }
+
+    void ClearItemGroups() override {
+        for (TItemGroup* group : FProjectNode->GetItemGroups())
+            group->Clear();
+    }
+
+    void BeginWriteItem(std::string_view name, std::string_view include) override {
+        FCurrentItem = &ItemGroup(SameText(name, "Reference")).AddItem(name, include);
+    }
+
+    void WriteMetadata(std::string_view name, std::string_view value) override {
+        if (!FCurrentItem)
+            Fail(Format("Attempted to write metadata \"%s=%s\" to a null BuildItem", name, value));
+        FCurrentItem->AddMetadata(name, value);
+    }
+
+    void EndWriteItem() override { FCurrentItem = nullptr; }
+
+    // Properties
+
+    std::vector<TMSProperty> ReadPropertyGroup(std::string_view condition) const override {
+        return ReadProperties(FProjectNode->GetPropertyGroup(condition));
+    }
+    std::vector<TMSProperty> ReadGroupProperty(std::string_view name, std::string_view condition) const override {
+        return ReadProperties(FProjectNode->GetPropertyGroup(condition), name);
+    }
+    std::vector<TMSProperty> ReadGlobalProperty(std::string_view name) const override {
+        return ReadGroupProperty(name, {});
+    }
+
+    TStrings GetPropertyNames(std::string_view condition) const override {
+        TStrings names;
+        for (const TMSProperty& property : ReadPropertyGroup(condition))
+            names.push_back(property.Name);
+        return names;
+    }
+
+    std::vector<TMSProperty> ReadPropertyInAllGroups(std::string_view name) const override {
+        std::vector<TMSProperty> result;
+        for (const TPropertyGroup* group : FProjectNode->GetPropertyGroups())
+            for (const TMSProperty& property : ReadProperties(group, name))
+                result.push_back({property.Name, property.Value, group->GetCondition()});
+        return result;
+    }
+
+    TMSProperty GetGlobalProperty(std::string_view name) const override {
+        auto properties = ReadGlobalProperty(name);
+        return properties.empty() ? TMSProperty() : properties.back();
+    }
+
+    bool HasUnconditionalProperty(std::string_view name) const override {
+        return std::ranges::any_of(PropertyGroups({}), [&](TPropertyGroup* group) { return group->GetProperty(name); });
+    }
+
+    TStrings GetConditions() const override {
+        TStrings conditions;
+        for (const TPropertyGroup* group : FProjectNode->GetPropertyGroups())
+            conditions.push_back(group->GetCondition());
+        return conditions;
+    }
+
+    void BeginWritePropertyGroup(std::string_view condition) override {
+        TPropertyGroup* group = FProjectNode->GetPropertyGroup(condition);
+        FCurrentPropertyGroup = group ? group : &FProjectNode->AddPropertyGroup(condition, LastPropertyGroup());
+    }
+
+    void WriteProperty(std::string_view name, std::string_view value, bool keepEmpty,
+                       std::string_view condition) override {
+        StoreProperty(Current(FCurrentPropertyGroup, "Current property group is nil"), name, value, keepEmpty, condition);
+    }
+
+    void EndWritePropertyGroup() override { FCurrentPropertyGroup = nullptr; }
+
+    void SetGlobalProperty(std::string_view name, std::string_view value, bool keepEmpty,
+                           std::string_view condition) override {
+        TPropertyGroup* group = FProjectNode->GetPropertyGroup({});
+        if (!group) {
+            group = &FProjectNode->AddPropertyGroup();
+            group->SetIndex(0);
+        }
+        StoreProperty(*group, name, value, keepEmpty, condition);
+    }
+
+    void SetPropertyAfterImports(std::string_view name, std::string_view value, std::string_view condition) override {
+        const TImport* lastImport = Last(FProjectNode->GetImports());
+        int start = lastImport ? lastImport->GetIndex() + 1 : 0;
+        auto groups = PropertyGroups(condition);
+        std::erase_if(groups, [&](TPropertyGroup* group) { return group->GetIndex() < start; });
+        if (groups.empty()) {
+            groups.push_back(&FProjectNode->AddPropertyGroup(condition));
+            groups.front()->SetIndex(start);
+        }
+        StoreProperty(*groups.front(), name, value, true, {});
+    }
+
+    void RemoveProperty(std::string_view condition, std::string_view name) override {
+        for (TPropertyGroup* group : PropertyGroups(condition)) {
+            for (TNode* property : group->FindChildren(name))
+                group->RemoveNode(property);
+            if (!group->HasChildren())
+                FProjectNode->RemoveNode(group);
+        }
+    }
+
+    void ClearPropertyGroup(std::string_view condition) override {
+        for (TPropertyGroup* group : PropertyGroups(condition))
+            group->Clear();
+    }
+
+    void RemovePropertyGroup(std::string_view condition) override {
+        for (TPropertyGroup* group : PropertyGroups(condition))
+            FProjectNode->RemoveNode(group);
+    }
+
+    // Imports
+
+    bool HasImport(std::string_view fileName) const override { return FProjectNode->GetImport(fileName); }
+
+    void AddImport(std::string_view fileName, std::string_view condition) override {
+        FProjectNode->AddImport(fileName, condition, Last(FProjectNode->GetItemGroups()));
+    }
+
+    void EnsureImport(std::string_view fileName, std::string_view condition) override {
+        if (!HasImport(fileName))
+            AddImport(fileName, condition);
+    }
+
+    void InsertImport(std::string_view fileName, int index, std::string_view condition) override {
+        auto imports = FProjectNode->GetImports();
+        if (imports.empty() || index < 0)
+            AddImport(fileName, condition);
+        else if (index == 0)
+            FProjectNode->AddImport(fileName, condition).SetIndex(imports.front()->GetIndex());
+        else
+            FProjectNode->AddImport(fileName, condition, imports[std::min<size_t>(index, imports.size()) - 1]);
+    }
+
+    int RemoveImport(std::string_view fileName) override {
+        auto imports = FProjectNode->GetImports();
+        auto found = std::ranges::find(imports, FProjectNode->GetImport(fileName));
+        if (found == imports.end())
+            return -1;
+        FProjectNode->RemoveNode(*found);
+        return static_cast<int>(found - imports.begin());
+    }
+
+    void RemoveImports() override {
+        for (TImport* import : FProjectNode->GetImports())
+            FProjectNode->RemoveNode(import);
+    }
+
+    // Targets
+
+    std::vector<TMSTarget> ReadTargets() const override {
+        std::vector<TMSTarget> result;
+        for (const TTarget* target : FProjectNode->GetTargets()) {
+            result.push_back({target->GetTargetName(), target->GetCondition(), target->GetDependsOnTargets()});
+            for (const TTask* task : target->GetTasks())
+                result.back().Tasks.push_back(ReadTask(*task));
+        }
+        return result;
+    }
+
+    std::string GetTargetNames() const override {
+        TStrings names;
+        for (const TTarget* target : FProjectNode->GetTargets())
+            names.push_back(target->GetTargetName());
+        return Join(names, ";");
+    }
+
+    void RemoveTarget(std::string_view name) override { FProjectNode->RemoveNode(FProjectNode->GetTarget(name)); }
+
+    void BeginWriteTarget(std::string_view name, std::string_view dependsOnTargets) override {
+        FCurrentTarget = FProjectNode->GetTarget(name, true);
+        if (dependsOnTargets.empty())
+            FCurrentTarget->RemoveAttribute("DependsOnTargets");
+        else
+            FCurrentTarget->SetDependsOnTargets(dependsOnTargets);
+    }
+
+    void BeginWriteTask(std::string_view taskName) override {
+        FCurrentTask = Current(FCurrentTarget, "BeginWriteTask: Current target is nil").GetTask(taskName, true);
+    }
+    void WriteTaskParameter(std::string_view name, std::string_view value) override {
+        Current(FCurrentTask, "Current task is nil").SetParameter(name, value);
+    }
+    void WriteTaskCondition(std::string_view condition) override { WriteTaskParameter("Condition", condition); }
+    void EndWriteTask() override { FCurrentTask = nullptr; }
+    void EndWriteTarget() override { FCurrentTarget = nullptr; }
+
+    // Building
+
+    bool Build(std::string_view targets, std::string_view properties, TMSBuildVerbosity verbosity) override {
+        Ref<IMSBuildProjectInterop> interop;
+        if (IsMainThread())
+            interop = NewInterop();
+        else if (interop = ExchangePrepared(nullptr); !interop)
+            Synchronize([&] { interop = NewInterop(); });
+        return interop->Build(targets, properties, verbosity);
+    }
+
+    std::string QueryInterop(std::string_view text) override { return NewInterop()->Query(text); }
+    void PrepareBackgroundBuild() override { ExchangePrepared(NewInterop()); }
+    void ReleaseBackgroundBuild() override { ExchangePrepared(nullptr); }
+
+private:
+    [[noreturn]] void Fail(std::string_view message) const {
+        throw EProjectFileException(Format("%s (%s)", message, FFileName));
+    }
+
+    template <class T>
+    T& Current(const TWeak<T>& node, std::string_view complaint) const {
+        if (!node)
+            Fail(complaint);
+        return *node;
+    }
+
+    xml::TProjectExtensions& Extensions() { return FProjectNode->GetProjectExtensions(); }
+
+    void SetExtension(std::string_view element, std::string_view value, std::string_view title) {
+        if (value.find_first_of("<>") != value.npos)
+            Fail(Format("%s cannot contain XML", title));
+        Extensions().SetValue(element, value);
+    }
+
+    std::vector<TPropertyGroup*> PropertyGroups(std::string_view condition) const {
+        auto groups = FProjectNode->GetPropertyGroups();
+        std::erase_if(groups, [&](TPropertyGroup* group) { return !SameText(group->GetCondition(), condition); });
+        return groups;
+    }
+
+    TPropertyGroup* LastPropertyGroup() const { return Last(FProjectNode->GetPropertyGroups()); }
+
+    /// The group for references, or that for all other items. They are never the same.
+    TItemGroup& ItemGroup(bool forReferences) {
+        TWeak<TItemGroup>& wanted = forReferences ? FReferenceGroup : FItemGroup;
+        const TItemGroup* other = (forReferences ? FItemGroup : FReferenceGroup).Get();
+        auto suits = [&](const TItemGroup* group) {
+            return group != other && group->GetCondition().empty() &&
+                   (!group->HasChildren() || SameText(group->GetNode(0)->GetName(), "Reference") == forReferences);
+        };
+        if (!wanted) {
+            auto groups = FProjectNode->GetItemGroups();
+            auto found = std::ranges::find_if(groups, suits);
+            wanted = found != groups.end() ? *found : &FProjectNode->AddItemGroup({}, LastPropertyGroup());
+        }
+        return *wanted;
+    }
+
+    Ref<IMSBuildProjectInterop> NewInterop() const {
+        if (!MSBuildProjectInterop)
+            Fail("The build engine is not available");
+        return MSBuildProjectInterop(GetXml(), FFileName);
+    }
+
+    Ref<IMSBuildProjectInterop> ExchangePrepared(Ref<IMSBuildProjectInterop> interop) {
+        std::scoped_lock lock(FPreparedLock);
+        return std::exchange(FPreparedInterop, std::move(interop));
+    }
+
+    std::string FFileName;
+    std::unique_ptr<TProjectNode> FProjectNode, FPreservedProject;
+    TWeak<TItemGroup> FItemGroup, FReferenceGroup;
+    TWeak<TItem> FCurrentItem;
+    TWeak<TPropertyGroup> FCurrentPropertyGroup;
+    TWeak<TTarget> FCurrentTarget;
+    TWeak<TTask> FCurrentTask;
+
+    std::mutex FPreparedLock;
+    Ref<IMSBuildProjectInterop> FPreparedInterop;
+};
+
+}  // namespace
+
+Ref<IMSProjectFile> ProjectOpen(std::string_view fileName) {
+    return New<TNativeMSBuildProject>(fileName, LoadChecked(fileName));
+}
+
+Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view personality,
+                                  std::string_view projectType) {
+    auto project = New<TNativeMSBuildProject>(fileName, std::make_unique<TProjectNode>());
+    project->SetPersonality(personality);
+    project->SetProjectType(projectType);
+    project->SetPersonalityXml(EmptySection(personality));
+    project->SetProjectGuid(TGuid::Generate());
+    CheckFileVersion(project->GetProjectNode());
+    return project;
+}
+
+Ref<IMSProjectFile> ProjectCreateFromXml(std::string_view fileName, std::string_view personality,
+                                         std::string_view xml) {
+    auto project = New<TNativeMSBuildProject>(fileName, xml::LoadProjectXml(xml));
+    if (!personality.empty()) {
+        project->SetPersonality(personality);
+        project->SetPersonalityXml(EmptySection(personality));
+    }
+    CheckFileVersion(project->GetProjectNode());
+    return project;
+}
+
+}  // namespace tavrin
