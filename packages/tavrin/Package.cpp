@@ -1,4 +1,6 @@
 #include "base/Packages.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -18,6 +20,8 @@ constexpr TUnit Units[] = {
     // workbench
 
     // projects
+    {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
+    {"ParserThread", InitParserThread, DoneParserThread},
 
     // project-manager
 

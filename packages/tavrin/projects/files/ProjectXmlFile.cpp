@@ -63,7 +63,8 @@ TPersonalityAndProjectType GetPersonalityAndProjectType(const Ref<IXMLDocument>&
 }
 
 std::string GetPersonalityVersion(const Ref<IXMLDocument>& doc, const Ref<IMSProjectFile>& msProject) {
-    std::string version = msProject ? msProject->GetPersonalityVersion() : GetPersonalityInfoOptionValue(doc, "Version");
+    std::string version =
+        msProject ? msProject->GetPersonalityVersion() : GetPersonalityInfoOptionValue(doc, "Version");
     return version.empty() ? FirstVersion : version;
 }
 
@@ -81,7 +82,8 @@ Ref<IXMLNode> GetPersonalityNode(const Ref<IXMLDocument>& doc, std::string_view 
         return nullptr;
 
     // Some files were saved with their root inside another.
-    if (auto children = root->ChildNodes(); children.size() == 1 && SameText(children[0]->NodeName(), ProjectRootName)) {
+    if (auto children = root->ChildNodes();
+        children.size() == 1 && SameText(children[0]->NodeName(), ProjectRootName)) {
         root = children[0];
         doc->SetDocumentElement(root);
         root->SetNodeName(ProjectRootName);

@@ -257,7 +257,8 @@ std::string TProjectNode::GetXml() const {
 std::unique_ptr<TProjectNode> LoadProjectXml(std::string_view xml) {
     auto root = TProjectXmlReader().Read(xml);
     if (!dynamic_cast<TProjectNode*>(root.get()))
-        throw EProjectFileException(Format("The root element must be \"Project\" of the namespace %s", MSBuildNamespace));
+        throw EProjectFileException(
+            Format("The root element must be \"Project\" of the namespace %s", MSBuildNamespace));
     return std::unique_ptr<TProjectNode>(static_cast<TProjectNode*>(root.release()));
 }
 

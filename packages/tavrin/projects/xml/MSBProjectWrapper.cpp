@@ -34,8 +34,9 @@ void CheckFileVersion(TProjectNode& project) {
         if (!version)
             throw EProjectFileException(Format("Unknown project version: \"%s\"", text));
         if (*version > xml::ProjectFileVersion)
-            throw EProjectFileException(Format("Project is a newer version (%s) incompatible with current version (%d).",
-                                               text, xml::ProjectFileVersion));
+            throw EProjectFileException(
+                Format("Project is a newer version (%s) incompatible with current version (%d).", text,
+                       xml::ProjectFileVersion));
     }
     extensions.SetValue(FileVersionName, std::to_string(xml::ProjectFileVersion));
 }
@@ -132,7 +133,8 @@ public:
     // What the IDE knows the project by
 
     std::string GetPersonality() override {
-        return xml::StripPersonalityVersion(Extensions().FindOrCreateNode(xml::TPersonalityNode::ElementName).GetValue());
+        return xml::StripPersonalityVersion(
+            Extensions().FindOrCreateNode(xml::TPersonalityNode::ElementName).GetValue());
     }
     void SetPersonality(std::string_view value) override {
         SetExtension(xml::TPersonalityNode::ElementName, value, "Personality");
@@ -234,7 +236,8 @@ public:
 
     void WriteProperty(std::string_view name, std::string_view value, bool keepEmpty,
                        std::string_view condition) override {
-        StoreProperty(Current(FCurrentPropertyGroup, "Current property group is nil"), name, value, keepEmpty, condition);
+        StoreProperty(Current(FCurrentPropertyGroup, "Current property group is nil"), name, value, keepEmpty,
+                      condition);
     }
 
     void EndWritePropertyGroup() override { FCurrentPropertyGroup = nullptr; }

@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+
+#include "base/Encodings.h"
+#include "base/Files.h"
+#include "base/xml/SaxReader.h"
+#include "base/xml/XmlIniFile.h"
+
+using testing::ElementsAre, testing::HasSubstr, testing::ThrowsMessage;
+
+TEST(Xml, RefusesWhatIsMalformedOrReachesOut) {
+    std::string deep;
+    for (int level = 0; level <= TSAXReader::MaxDepth; ++level)
+        deep += "<a>";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "No element found"},
+        {"<a>\n <b></a>", "Mismatched tag. Line 2, column 7."},
+        {"<a>&nope;</a>", "Undefined entity"},
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM '/etc/passwd'>]><a>&e;</a>", "external entity"},
+        {deep, "nested too deeply"},
+    };
+    for (const auto& [xml, message] : cases)
+        EXPECT_THAT([&] { LoadXMLData(xml); }, ThrowsMessage<EParseException>(HasSubstr(message)));
+}
+
+TEST(Xml, ReadsTheEncodingThatTheFileNames) {
+    for (std::string bytes : {std::string("<?xml version='1.0' encoding='windows-1252'?><a>\x80</a>"),
+                              "\xFF\xFE" + Encode("<a>€</a>", TEncoding::Utf16LE)})
+        EXPECT_EQ(LoadXMLData(bytes)->DocumentElement()->Text(), "€");
+}
+
+TEST(Xml, WhatIsSavedIsReadAgain) {
+    TTempDirectory folder;
+    auto doc = LoadXMLData("<r xmlns:p='urn:p'>\n <!-- kept -->\n <p:a> </p:a><b>x<![CDATA[<]]></b></r>");
+    EXPECT_FALSE(doc->Modified());
+    auto added = doc->DocumentElement()->AddTextChild("c", " two\nlines & \x01");
+    added->SetAttribute("q", "\"a\"\n<b>");
+    EXPECT_THROW(added->AddChild("no name"), EXMLDocError);
+    EXPECT_TRUE(doc->Modified());
+    doc->SaveToFile(folder / "a.xml");
+
+    auto again = LoadXMLDocument(folder / "a.xml");
+    auto root = again->FindRoot("r");
+    EXPECT_EQ(again->Xml(), doc->Xml());
+    EXPECT_THAT(again->Xml(), HasSubstr("\r\n\t<!-- kept -->\r\n"));
+    EXPECT_EQ(root->ChildText("p:a"), " ");
+    EXPECT_EQ(root->FindChild("p:a")->NamespaceURI(), "urn:p");
+    EXPECT_EQ(root->ChildText("b"), "x<");
+    EXPECT_EQ(root->ChildText("c"), " two\nlines & \uFFFD");
+    EXPECT_EQ(root->FindChild("c")->Attribute("q"), "\"a\"\n<b>");
+}
+
+TEST(Xml, AnElementOutlivesItsDocumentAndItsRemoval) {
+    auto root = LoadXMLData("<r><a><b>text</b></a></r>")->DocumentElement();
+    auto inner = root->FindChild("a")->FindChild("b");
+    EXPECT_EQ(inner->ParentNode()->ParentNode(), root);
+    root->Clear();
+    root->AddChild("c")->AddChild("d");
+    EXPECT_EQ(inner->Text(), "");
+    EXPECT_THROW(inner->SetText("lost"), EXMLDocError);
+}
+
+TEST(XmlIniFile, KeepsValuesAsElementsUnderAnySectionName) {
+    auto doc = LoadXMLData("<r><Source><Source Name='Main'>a.spr</Source></Source></r>");
+    TXmlIniFile ini(doc->DocumentElement());
+    ini.WriteString("source", "MAIN", "b.spr");
+    ini.WriteInteger("1 odd\\name_x0041_", "Key", 7);
+    EXPECT_THAT(doc->Xml(), HasSubstr(R"(<Source Name="Main">b.spr</Source>)"));
+
+    TXmlIniFile again(LoadXMLData(doc->Xml())->DocumentElement());
+    EXPECT_THAT(again.ReadSections(), ElementsAre("Source", "1 odd\\name_x0041_"));
+    EXPECT_EQ(again.ReadInteger("1 odd\\name_x0041_", "Key"), 7);
+    again.DeleteKey("Source", "Main");
+    EXPECT_FALSE(again.ValueExists("Source", "Main"));
+    again.EraseSection("Source");
+    EXPECT_FALSE(again.SectionExists("Source"));
+}

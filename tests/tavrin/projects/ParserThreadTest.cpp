@@ -1,0 +1,81 @@
+#include "tavrin/projects/parser/ParserThread.h"
+
+#include <gmock/gmock.h>
+
+#include "base/Errors.h"
+
+using namespace tavrin;
+
+namespace {
+
+constexpr TMilliseconds Patience{20'000};
+
+struct TParser : IParseThreadParser {
+    explicit TParser(std::function<void()> parse) : Parse(std::move(parse)) {}
+    void ThreadParse() override { Parse(); }
+    std::function<void()> Parse;
+};
+
+void RunUntilCancelled(TSignal& started) {
+    started.Set();
+    while (!TParseThread::GetCancelState())
+        std::this_thread::yield();
+}
+
+class ParserThread : public testing::Test {
+protected:
+    void Start(std::function<void()> parse) {
+        FThread.Add(New<TParser>(std::move(parse)));
+        FThread.SetDelay(TMilliseconds(1));
+        FThread.Resume();
+    }
+
+    std::atomic<int> FSource = 0, FParsed = 0;
+    TSignal FStarted;
+    TParseThread FThread;
+};
+
+TEST_F(ParserThread, WaitsForAPassThatSawTheChangeEvenIfItFails) {
+    Start([&] {
+        Synchronize([&] { FParsed = FSource.load(); });
+        throw Exception("unexpected token");
+    });
+    for (int change = 1; change <= 20; ++change) {
+        FSource = change;
+        ASSERT_TRUE(FThread.WaitForParse(true, Patience));
+        ASSERT_EQ(FParsed, change);
+    }
+}
+
+TEST_F(ParserThread, ATaskInterruptsAParseWhichThenStartsAgain) {
+    Start([&] { FStarted.IsSet() ? void(FParsed = FSource.load()) : RunUntilCancelled(FStarted); });
+    ASSERT_TRUE(FStarted.Wait(Patience));
+    auto task = FThread.StartTask(true, [&](IParserTask& self) {
+        FSource = 7;
+        self.SetValue("OnThread", TParseThread::IsCurrent());
+    });
+    ASSERT_TRUE(task->WaitFor(Patience));
+    EXPECT_TRUE(std::any_cast<bool>(task->GetValue("OnThread")));
+    ASSERT_TRUE(FThread.WaitForParse(false, Patience));
+    EXPECT_EQ(FParsed, 7);
+}
+
+TEST_F(ParserThread, CancellingDropsAWaitingTaskAndWaitsForARunningOne) {
+    auto dropped = FThread.StartTask(false, [](IParserTask&) { FAIL(); });
+    auto running = FThread.StartTask(false, [&](IParserTask&) { RunUntilCancelled(FStarted); });
+    dropped->Cancel();
+    FThread.Resume();
+    ASSERT_TRUE(FStarted.Wait(Patience));
+    running->Cancel();
+    EXPECT_TRUE(running->IsFinished());
+    EXPECT_FALSE(dropped->IsFinished());
+    EXPECT_FALSE(TParseThread::GetCancelState());
+}
+
+TEST_F(ParserThread, NothingRunsUnderTheLockAndTheThreadCanStillEnd) {
+    FThread.Lock();
+    Start([] { FAIL(); });
+    EXPECT_FALSE(FThread.WaitForParse(false, TMilliseconds(30)));
+}
+
+}  // namespace

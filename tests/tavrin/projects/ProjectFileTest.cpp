@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Threads.h"
+#include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/xml/MSBNodes.h"
+#include "tavrin/projects/xml/MSBProjectWrapper.h"
+#include "tavrin/projects/xml/ProjectReadWrite.h"
+
+using namespace tavrin;
+using testing::ElementsAre, testing::HasSubstr, testing::ThrowsMessage;
+
+namespace {
+
+class ProjectFile : public testing::Test {
+protected:
+    ProjectFile() { xml::InitMSBNodes(); }
+    ~ProjectFile() override { xml::DoneMSBNodes(); }
+
+    static std::string Project(std::string_view body) {
+        return Format("<Project xmlns='%s'>%s</Project>", xml::MSBuildNamespace, body);
+    }
+    Ref<IMSProjectFile> Open(std::string_view body) {
+        WriteFile(FFile, Project(body));
+        return ProjectOpen(FFile);
+    }
+    /// The project's children, each by its first attribute or else its name.
+    static TStrings Outline(const Ref<IMSProjectFile>& project) {
+        TStrings names;
+        for (const xml::TNode* node : As<IProjectNodeAccess>(project)->GetProjectNode().Children())
+            if (node->GetName() != "ProjectExtensions")
+                names.push_back(node->GetAttributes().empty() ? node->GetName() : node->GetAttributes()[0].Value);
+        return names;
+    }
+
+    TTempDirectory FFolder;
+    std::string FFile = FFolder / "P.sproj";
+};
+
+TEST_F(ProjectFile, HasItsFormOnDiskAndKeepsItFromSaveToSave) {
+    auto project = ProjectCreate(FFile, "Sarvik.Personality", "Console");
+    project->SetProjectGuid({});
+    project->SetGlobalProperty("Note", "it's <a>\nb", false, "'$(A)'==''");
+    project->BeginWriteItem("None", "a&b.txt");
+    project->SaveToFile(FFile);
+
+    std::string expected =
+        "\xEF\xBB\xBF" +
+        AdjustLineBreaks(R"(	<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+		<PropertyGroup>
+			<ProjectGuid>{00000000-0000-0000-0000-000000000000}</ProjectGuid>
+			<Note Condition="'$(A)'==''">it&apos;s &lt;a&gt;
+b</Note>
+		</PropertyGroup>
+		<ItemGroup>
+			<None Include="a&amp;b.txt"/>
+		</ItemGroup>
+		<ProjectExtensions>
+			<Quorvel.Personality>Sarvik.Personality.12</Quorvel.Personality>
+			<Quorvel.ProjectType>Console</Quorvel.ProjectType>
+			<QuorvelProject>
+				<Sarvik.Personality/>
+			</QuorvelProject>
+			<ProjectFileVersion>12</ProjectFileVersion>
+		</ProjectExtensions>
+	</Project>
+)",
+                         CRLF);
+    EXPECT_EQ(ReadFile(FFile), expected);
+
+    auto [doc, again] = MSBuildLoadProjectDocument(FFile);
+    EXPECT_EQ(again->GetPersonality(), "Sarvik.Personality");
+    EXPECT_FALSE(again->GetModified());
+    again->SetPersonalityXml(GetCustomData(doc));
+    again->SaveToFile(FFile);
+    EXPECT_EQ(ReadFile(FFile), expected);
+}
+
+TEST_F(ProjectFile, JoinsTextBeforeTrimmingIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" a ", " a "},
+        {"\n\ta &amp;\n b\n", "a &\n b"},
+        {"\n\t<![CDATA[\n<a> ]]>\n", "\n<a> "},
+        {"a<!-- c -->\tb", "a\tb"},
+        {"a<x/>b", "a"},
+    };
+    for (auto [text, value] : cases)
+        EXPECT_EQ(xml::TXmlReader().Read(Format("<r>%s</r>", text))->GetValue(), value);
+}
+
+TEST_F(ProjectFile, NoValueCanBreakTheFile) {
+    const struct {
+        std::string value;
+        bool asCData;
+        std::string read;
+    } cases[] = {
+        {"a]]>b", true, "a]]>b"},
+        {"<![CDATA[<a>]]>", false, "<a>"},
+        {xml::CDataSection("a]]>b"), false, "a]]>b"},
+        {"<![CDATA[open", false, "<![CDATA[open"},
+        {"<![CDATA[a]]><b>]]>", false, "<![CDATA[a]]><b>]]>"},
+        {"a\x01\xFF", false, "a\uFFFD\uFFFD"},
+    };
+    for (const auto& [value, asCData, read] : cases) {
+        xml::TNode node("r");
+        node.SetValue(value);
+        node.SetValueIsCData(asCData);
+        node.SetAttribute("a", "<![CDATA[\n]]>");
+        auto again = xml::TXmlReader().Read(xml::TXmlWriter::Write(node));
+        EXPECT_EQ(again->GetValue(), read);
+        EXPECT_EQ(again->GetAttribute("a"), "<![CDATA[\n]]>");
+    }
+    EXPECT_THROW(xml::TXmlWriter::Write(xml::TNode("a b")), EProjectFileException);
+}
+
+TEST_F(ProjectFile, KeepsIdsAndChildrenThatAreNamedLikeOtherElements) {
+    auto project = Open(
+        "<PropertyGroup><Output>o</Output></PropertyGroup><!-- __abc -->"
+        "<ItemGroup><Import Include='i'><Project>p</Project></Import></ItemGroup>");
+    project->RebuildTree();
+    EXPECT_EQ(project->GetGlobalProperty("output").Value, "o");
+    EXPECT_THAT(project->ReadItems().at(0).Metadata, ElementsAre(TMSNameValue{"Project", "p"}));
+    EXPECT_THAT(project->GetXml(), HasSubstr("\t\t<!-- __abc -->\r\n\t\t<ItemGroup>"));
+}
+
+TEST_F(ProjectFile, SaysWhyItRefusesAFile) {
+    auto extension = [](std::string_view name, std::string_view value) {
+        return Project(Format("<ProjectExtensions><%s>%s</%s></ProjectExtensions>", name, value, name));
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {Project("<ItemGroup>"), "Error reading \"" + FFile + "\"\r\nFatal error"},
+        {"<Project/>", "root element"},
+        {extension("ProjectFileVersion", "13"), "newer version (13) incompatible with current version (12)."},
+        {extension("ProjectFileVersion", "x"), "Unknown project version: \"x\""},
+        {extension("Quorvel.Personality", "A.B.13"), "\"\r\n13"},
+    };
+    auto open = Open("<Target Name='Kept'/>");
+    for (const auto& [text, message] : cases) {
+        WriteFile(FFile, text);
+        EXPECT_THAT([&] { open->Reload(); }, ThrowsMessage<EProjectFileException>(HasSubstr(message)));
+        EXPECT_EQ(open->GetTargetNames(), "Kept");
+    }
+}
+
+TEST_F(ProjectFile, OnlyASuccessfulSaveEndsTheModifiedState) {
+    auto project = Open("<Import Project='a'/>");
+    project->SaveToFile(FFile);
+    project->PreserveProject();
+    project->RemoveImports();
+    project->GetXml();
+    EXPECT_THROW(project->SaveToFile(FFolder / "missing/P.sproj"), EOSError);
+    EXPECT_TRUE(project->GetModified());
+
+    project->RestoreProject();
+    EXPECT_TRUE(project->HasImport("A"));
+    EXPECT_FALSE(project->GetModified());
+    EXPECT_THROW(project->RestoreProject(), EProjectFileException);
+}
+
+TEST_F(ProjectFile, PutsNewElementsInTheirPlaces) {
+    auto project = Open("<Import Project='b'/><PropertyGroup Condition='c'/><ItemGroup/><Target Name='t'/>");
+    project->InsertImport("a", 0);
+    project->InsertImport("z", 99);
+    project->AddImport("last");
+    project->SetGlobalProperty("G", "1");
+    project->SetPropertyAfterImports("P", "1", "c");
+    EXPECT_THAT(Outline(project), ElementsAre("PropertyGroup", "a", "b", "z", "c", "ItemGroup", "last", "c", "t"));
+
+    project->RemoveProperty("C", "p");
+    EXPECT_EQ(project->RemoveImport("z"), 2);
+    project->BeginWriteItem("Reference", "r");
+    project->ClearItemGroups();
+    project->BeginWriteItem("None", "n");
+    EXPECT_THAT(Outline(project), ElementsAre("PropertyGroup", "ItemGroup", "a", "b", "ItemGroup", "last", "t"));
+}
+
+TEST_F(ProjectFile, ForgetsACursorWhoseNodeIsGone) {
+    auto project = Open("");
+    project->BeginWriteItem("None", "a");
+    project->BeginWritePropertyGroup("c");
+    project->BeginWriteTarget("t");
+    project->BeginWriteTask("Exec");
+    project->ClearItemGroups();
+    project->RemovePropertyGroup("c");
+    project->RemoveTarget("T");
+    EXPECT_THROW(project->WriteMetadata("a", "b"), EProjectFileException);
+    EXPECT_THROW(project->WriteProperty("a", "b"), EProjectFileException);
+    EXPECT_THROW(project->WriteTaskParameter("a", "b"), EProjectFileException);
+}
+
+TEST_F(ProjectFile, GroupsFindTheirChildrenAfterEveryChange) {
+    xml::TPropertyGroup group;
+    auto& first = group.AddProperty("P", "", "1");
+    group.RemoveNode(&group.AddProperty("P", "", "2"));
+    EXPECT_EQ(group.GetProperty("p"), &first);
+    first.SetCondition("c");
+    first.SetName("Q");
+    EXPECT_EQ(group.GetProperty("P"), nullptr);
+    EXPECT_EQ(group.GetProperty("Q", "c"), &first);
+
+    auto tree = xml::TXmlReader().Read("<r><A><B Condition='x'/><B/></A><A/><a><b/></a></r>");
+    EXPECT_EQ(tree->FindChildren("A\\B").size(), 2u);
+    EXPECT_EQ(tree->FindFirstChild("A\\B", "")->GetIndex(), 1);
+}
+
+TEST_F(ProjectFile, ABackgroundBuildGetsTheTextThatWasPrepared) {
+    struct TFakeInterop : IMSBuildProjectInterop {
+        explicit TFakeInterop(std::string_view source) : Source(source) {}
+        bool Build(std::string_view target, std::string_view, TMSBuildVerbosity) override {
+            return ContainsStr(Source, target);
+        }
+        std::string Query(std::string_view) override { return {}; }
+        void Reload(std::string_view, std::string_view) override {}
+        std::string Source;
+    };
+    MSBuildProjectInterop = [](std::string_view source, std::string_view) { return New<TFakeInterop>(source); };
+    auto project = Open("<Target Name='Early'/>");
+    project->PrepareBackgroundBuild();
+    project->RemoveTarget("Early");
+    EXPECT_FALSE(project->Build("Early", "", {}));
+    TWorkerThread("build", [&](TWorkerThread&) { EXPECT_TRUE(project->Build("Early", "", {})); }).WaitFor();
+    MSBuildProjectInterop = nullptr;
+}
+
+TEST(OlderProjectFile, KeepsItsPersonalityInfoAndMendsANestedRoot) {
+    auto doc = LoadXMLData(CreateXmlProjectFile("A.Personality", "Package")->Xml());
+    SetPersonalityVersion(doc, "2.0", nullptr);
+    SetPersonalityInfoOptionValue(doc, "Missing", "x");
+    EXPECT_EQ(GetPersonalityAndProjectType(doc).ProjectType, "Package");
+    EXPECT_EQ(GetPersonalityVersion(doc, nullptr), "2.0");
+    EXPECT_EQ(GetPersonalityInfoOptionValue(doc, "Missing"), "");
+    EXPECT_FALSE(GetPersonalityNode(doc, "a.personality", false));
+
+    doc = LoadXMLData("<QuorvelProject><quorvelproject><P>mine</P></quorvelproject></QuorvelProject>");
+    EXPECT_EQ(GetPersonalityNode(doc, "P", false)->Text(), "mine");
+    EXPECT_EQ(doc->FindRoot(ProjectRootName)->ChildText("P"), "mine");
+}
+
+}  // namespace
