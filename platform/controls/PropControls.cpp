@@ -1,0 +1,210 @@
+#include "controls/PropControls.h"
+
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QTextDocument>
+
+#include "base/Scope.h"
+#include "controls/HistoryManager.h"
+#include "controls/PropSets.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+inline namespace kiriv {
+
+void TPropControl::SetField(TPropField* field) {
+    if (FField)
+        FField->PropSet().Refreshed.Remove(this);
+    FField = field;
+    FEditedRow.reset();
+    if (field) {
+        field->PropSet().Refreshed.Add(this, &TPropControl::Refresh);
+        Refresh();
+    }
+}
+
+void TPropControl::Refresh() {
+    if (!FField || FEditedRow == FField->PropSet().KeyIndex())
+        return;
+    FEditedRow.reset();
+    const TScopedValue showing(FShowing, true);
+    ShowValue(*FField);
+}
+
+void TPropControl::Edited(bool finished) {
+    if (FShowing || !FField)
+        return;
+    FEditedRow = FField->PropSet().KeyIndex();
+    const bool takesAnyText = FField->Kind() == TPropKind::String && !FField->OnValidate;
+    if (finished || takesAnyText)
+        Commit();
+}
+
+void TPropControl::Commit() {
+    if (!std::exchange(FEditedRow, std::nullopt) || !FField)
+        return;
+    const TFinally showOutcome([this] { Refresh(); });
+    StoreValue(*FField);
+}
+
+void CommitPropControls(QWidget& parent) {
+    for (QWidget* widget : parent.findChildren<QWidget*>()) {
+        if (auto* control = dynamic_cast<TPropControl*>(widget)) {
+            TFinally pointAtIt([widget] { FocusControl(widget); });
+            control->Commit();
+            pointAtIt.Dismiss();
+        }
+    }
+}
+
+TPropCheckBox::TPropCheckBox(std::string_view name, std::string_view caption, TBooleanPropField& field)
+    : QCheckBox(ToQt(caption)) {
+    SetComponentName(this, name);
+    SetField(&field);
+    Connect(this, &QAbstractButton::toggled, this, [this] { Edited(true); });
+}
+
+void TPropCheckBox::ShowValue(TPropField& field) {
+    setChecked(field.GetValue().AsBoolean());
+}
+
+void TPropCheckBox::StoreValue(TPropField& field) {
+    field.SetValue(isChecked());
+}
+
+TPropEdit::TPropEdit(std::string_view name, TPropField& field) {
+    SetComponentName(this, name);
+    SetField(&field);
+    Connect(this, &QLineEdit::textChanged, this, [this] { Edited(false); });
+    Connect(this, &QLineEdit::editingFinished, this, [this] { Commit(); });
+}
+
+void TPropEdit::ShowValue(TPropField& field) {
+    if (const QString value = ToQt(field.GetEditText()); value != text())
+        setText(value);
+}
+
+void TPropEdit::StoreValue(TPropField& field) {
+    field.SetEditText(FromQt(text()));
+}
+
+TPropSpinBox::TPropSpinBox(std::string_view name, TIntegerPropField& field) {
+    SetComponentName(this, name);
+    setRange(field.MinValue(), field.MaxValue());
+    SetField(&field);
+    Connect(this, &QSpinBox::valueChanged, this, [this] { Edited(true); });
+}
+
+void TPropSpinBox::ShowValue(TPropField& field) {
+    if (const int number = field.GetValue().AsInteger(); number != value())
+        setValue(number);
+}
+
+void TPropSpinBox::StoreValue(TPropField& field) {
+    field.SetValue(value());
+}
+
+TPropComboBox::TPropComboBox(std::string_view name, TPropField* field) {
+    SetComponentName(this, name);
+    if (const auto* enumeration = dynamic_cast<TEnumPropField*>(field)) {
+        for (const auto& value : enumeration->ValueNames())
+            addItem(ToQt(value.Name));
+    } else {
+        setEditable(true);
+        setInsertPolicy(NoInsert);
+        setCompleter(nullptr);
+        // A long entry must not widen the form.
+        setSizeAdjustPolicy(AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        Connect(lineEdit(), &QLineEdit::returnPressed, this, [this] { Commit(); });
+    }
+    SetField(field);
+    Connect(this, &QComboBox::currentTextChanged, this, [this] { Edited(!isEditable()); });
+    Connect(this, &QComboBox::activated, this, [this] { Commit(); });
+}
+
+std::string TPropComboBox::Text() const {
+    return FromQt(currentText());
+}
+
+void TPropComboBox::SetText(std::string_view text) {
+    setCurrentText(ToQt(text));
+    Commit();
+}
+
+bool TPropComboBox::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && OnGetHintText)
+        Guarded([this] { setToolTip(Qt::convertFromPlainText(ToQt(OnGetHintText()))); });
+    return QComboBox::event(event);
+}
+
+void TPropComboBox::focusOutEvent(QFocusEvent* event) {
+    QComboBox::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        Guarded([this] { Commit(); });
+}
+
+void TPropComboBox::ShowValue(TPropField& field) {
+    const QString value = ToQt(field.GetEditText());
+    if (!isEditable())
+        setCurrentIndex(findText(value));
+    else if (value != currentText())
+        setEditText(value);
+}
+
+void TPropComboBox::StoreValue(TPropField& field) {
+    field.SetEditText(Text());
+}
+
+THistoryPropComboBox::THistoryPropComboBox(std::string_view name) : TPropComboBox(name) {}
+
+THistoryPropComboBox::THistoryPropComboBox(std::string_view name, THistoryManager& manager, std::string_view list,
+                                           TPropField* field)
+    : TPropComboBox(name, field) {
+    SetHistoryList(manager, list);
+}
+
+void THistoryPropComboBox::SetHistoryList(THistoryManager& manager, std::string_view list) {
+    if (FManager) {
+        FManager->ShowLists.Remove(this);
+        FManager->RecordTexts.Remove(this);
+    }
+    FManager = &manager;
+    FList = list;
+    manager.ShowLists.Add(this, &THistoryPropComboBox::ShowList);
+    manager.RecordTexts.Add(this, &THistoryPropComboBox::UpdateHistory);
+    ShowList();
+}
+
+void THistoryPropComboBox::UpdateHistory() {
+    if (!FManager)
+        return;
+    FManager->UpdateHistoryList(FList, Text());
+    ShowList();
+}
+
+void THistoryPropComboBox::SetAutoComplete(bool on) {
+    QCompleter* completer = nullptr;
+    if (on) {
+        completer = new QCompleter(model(), lineEdit());
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    setCompleter(completer);
+}
+
+void THistoryPropComboBox::ShowList() {
+    const TStrings& entries = FManager->GetHistoryList(FList);
+    if (entries == Items(this))
+        return;
+    const QSignalBlocker quiet(this);
+    const QString typed = currentText();
+    clear();
+    addItems(ToQt(entries));
+    setCurrentIndex(findText(typed));
+    setEditText(typed);
+}
+
+}  // namespace kiriv

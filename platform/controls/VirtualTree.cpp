@@ -1,0 +1,495 @@
+#include "controls/VirtualTree.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include "base/Scope.h"
+#include "controls/VirtualTreeModel.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+inline namespace kiriv {
+namespace {
+
+constexpr int SearchTimeoutMs = 1000;
+constexpr int DragExpandDelayMs = 800;
+
+/// The indexes from the top level down to the node. They compare in tree order.
+std::vector<int> PathTo(const TVirtualNode* node) {
+    std::vector<int> path;
+    for (; node; node = node->Parent())
+        path.insert(path.begin(), node->Index());
+    return path;
+}
+
+}  // namespace
+
+int TVirtualNode::Level() const {
+    int level = 0;
+    for (const TVirtualNode* ancestor = Parent(); ancestor; ancestor = ancestor->Parent())
+        ++level;
+    return level;
+}
+
+bool TVirtualNode::IsWithin(const TVirtualNode* ancestor) const {
+    const TVirtualNode* node = this;
+    while (node && node != ancestor)
+        node = node->FParent;
+    return node;
+}
+
+TVirtualTree::TVirtualTree(std::string_view name, QWidget* parent)
+    : QTreeView(parent), FModel(std::make_unique<TVirtualTreeModel>(*this)) {
+    SetComponentName(this, name);
+    setModel(FModel.get());
+    setItemDelegate(new TVirtualTreeDelegate(*this));
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setIconSize({16, 16});
+    setIndentation(16);
+    setEditTriggers(EditKeyPressed | SelectedClicked);
+    setDragDropMode(DragDrop);
+    setDropIndicatorShown(false);
+    setAutoExpandDelay(DragExpandDelayMs);
+    setHeaderHidden(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true);
+
+    Connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { NodeToggled(*FModel->NodeOf(index), true); });
+    Connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { NodeToggled(*FModel->NodeOf(index), false); });
+    Connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { OnHeaderClick.Send(column); });
+    FSearchTimeout.setSingleShot(true);
+    FSearchTimeout.setInterval(SearchTimeoutMs);
+    Connect(&FSearchTimeout, &QTimer::timeout, this, [this] { SetSearchText({}); });
+    FSettle.setSingleShot(true);
+    Connect(&FSettle, &QTimer::timeout, this, &TVirtualTree::Settle);
+}
+
+TVirtualTree::~TVirtualTree() {
+    Expire();
+    ++FUpdateCount;
+    setModel(nullptr);
+}
+
+int TVirtualTree::AddColumn(std::string_view caption, int width) {
+    const int column = FModel->AddColumn(ToQt(caption));
+    if (column == 0)
+        setHeaderHidden(false);
+    header()->setStretchLastSection(false);
+    setColumnWidth(column, width);
+    header()->setStretchLastSection(true);
+    return column;
+}
+
+void TVirtualTree::SetColumnCaption(int column, std::string_view caption) {
+    FModel->SetCaption(column, ToQt(caption));
+}
+
+void TVirtualTree::SetMultiSelect(bool on) {
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+}
+
+void TVirtualTree::SetGridLines(bool on) {
+    FGridLines = on;
+    Invalidate();
+}
+
+void TVirtualTree::SetNodeHeight(int height) {
+    FNodeHeight = height;
+    scheduleDelayedItemsLayout();
+}
+
+void TVirtualTree::BeginUpdate() {
+    ++FUpdateCount;
+}
+
+void TVirtualTree::EndUpdate() {
+    --FUpdateCount;
+    SendPendingEvents();
+}
+
+void TVirtualTree::SendPendingEvents() {
+    if (FUpdateCount > 0)
+        return;
+    if (std::exchange(FFocusChanged, false))
+        Guarded([this] { OnFocusChanged.Send(FocusedNode()); });
+    if (std::exchange(FSelectionChanged, false))
+        Guarded([this] { OnSelectionChanged.Send(); });
+}
+
+void TVirtualTree::Settle() {
+    FitOnlyColumn();
+    ApplyPendingScroll();
+    ReportEditEnd();
+}
+
+TVirtualNode& TVirtualTree::OrRoot(const TVirtualNode* node) const {
+    return node ? *const_cast<TVirtualNode*>(node) : FModel->Root();
+}
+
+int TVirtualTree::ChildCount(const TVirtualNode* parent) const {
+    return OrRoot(parent).ChildCount();
+}
+
+TVirtualNode* TVirtualTree::Child(const TVirtualNode* parent, int index) const {
+    return OrRoot(parent).Child(index);
+}
+
+void TVirtualTree::SetChildCount(TVirtualNode* parent, int count) {
+    TVirtualNode& owner = OrRoot(parent);
+    const int existing = owner.ChildCount();
+    count = std::max(count, 0);
+    if (std::exchange(owner.FChildrenPending, false))
+        scheduleDelayedItemsLayout();
+    if (count > existing)
+        InsertNodes(owner, existing, count - existing);
+    else if (count < existing)
+        DeleteNodes(owner, count, existing - count);
+}
+
+TVirtualNode* TVirtualTree::AddChild(TVirtualNode* parent, std::any data) {
+    return InsertChild(parent, ChildCount(parent), std::move(data));
+}
+
+TVirtualNode* TVirtualTree::InsertChild(TVirtualNode* parent, int index, std::any data) {
+    index = std::clamp(index, 0, ChildCount(parent));
+    InsertNodes(OrRoot(parent), index, 1, std::move(data));
+    return Child(parent, index);
+}
+
+void TVirtualTree::InsertNodes(TVirtualNode& parent, int index, int count, std::any firstData) {
+    // While a layout is pending the view does next to nothing for a change, so many changes cost one layout.
+    scheduleDelayedItemsLayout();
+    parent.FChildrenPending = false;
+    FModel->Insert(parent, index, count);
+    parent.Child(index)->Data = std::move(firstData);
+    for (int next = index; OnInitNode && next < index + count && parent.Child(next); ++next)
+        OnInitNode(*parent.Child(next));
+}
+
+void TVirtualTree::MoveNode(TVirtualNode* node, TVirtualNode* newParent, int index) {
+    if (OrRoot(newParent).IsWithin(node))
+        return;
+    EnsureChildren(newParent);
+    const int siblings = ChildCount(newParent) - (node->Parent() == newParent);
+    auto update = Updating(*this);
+    FModel->Move(*node, OrRoot(newParent), std::clamp(index, 0, siblings));
+}
+
+void TVirtualTree::DeleteNode(TVirtualNode* node) {
+    if (node)
+        DeleteNodes(*node->FParent, node->FIndex, 1);
+}
+
+void TVirtualTree::DeleteNodes(TVirtualNode& parent, int index, int count) {
+    auto update = Updating(*this);
+    scheduleDelayedItemsLayout();
+    // Left to itself, the view would select a neighbour of the focused node.
+    for (const TVirtualNode* node = FocusedNode(); node; node = node->Parent())
+        if (node->FParent == &parent && node->FIndex >= index && node->FIndex < index + count)
+            selectionModel()->clearCurrentIndex();
+    for (int next = index; next < index + count; ++next)
+        Release(*parent.Child(next));
+    FModel->Remove(parent, index, count);
+    FWidestRow = 0;
+}
+
+void TVirtualTree::Release(TVirtualNode& node) {
+    for (const auto& child : node.FChildren)
+        Release(*child);
+    if (FEdit.Editor && FEdit.Node == &node)
+        closeEditor(FEdit.Editor, QAbstractItemDelegate::NoHint);
+    for (TVirtualNode** reference : {&FScrollTarget, &FCheckedNode, &FDropTarget, &FEdit.Node})
+        if (*reference == &node)
+            *reference = nullptr;
+    if (OnFreeNode)
+        Guarded([&] { OnFreeNode(node); });
+}
+
+void TVirtualTree::SetHasChildren(TVirtualNode* node, bool hasChildren) {
+    if (hasChildren == node->HasChildren())
+        return;
+    if (!hasChildren)
+        return SetChildCount(node, 0);
+    node->FChildrenPending = true;
+    scheduleDelayedItemsLayout();
+    if (node->FExpanded)
+        EnsureChildren(node);
+}
+
+void TVirtualTree::EnsureChildren(TVirtualNode* node) {
+    if (!node || !std::exchange(node->FChildrenPending, false))
+        return;
+    auto update = Updating(*this);
+    scheduleDelayedItemsLayout();
+    if (OnInitChildren)
+        OnInitChildren(*node);
+}
+
+void TVirtualTree::ResetNode(TVirtualNode* node) {
+    auto update = Updating(*this);
+    SetChildCount(node, 0);
+    scheduleDelayedItemsLayout();
+    node->FExpanded = false;
+    collapse(FModel->IndexOf(node));
+    if (OnInitNode)
+        OnInitNode(*node);
+}
+
+void TVirtualTree::Sort(TVirtualNode* parent, const TCompare& less, bool recursive) {
+    auto update = Updating(*this);
+    FModel->Sort(OrRoot(parent), less, recursive);
+}
+
+bool TVirtualTree::MayEnter(TVirtualNode& node, TWalk walk) {
+    if (walk == TWalk::All)
+        EnsureChildren(&node);
+    return node.ChildCount() > 0 && (walk != TWalk::Visible || !node.FParent || (node.FExpanded && node.FVisible));
+}
+
+TVirtualNode* TVirtualTree::Next(TVirtualNode* node, TWalk walk) {
+    node = &OrRoot(node);
+    do {
+        if (MayEnter(*node, walk)) {
+            node = node->Child(0);
+            continue;
+        }
+        while (node->FParent && !node->NextSibling())
+            node = node->FParent;
+        node = node->FParent ? node->NextSibling() : nullptr;
+    } while (node && walk == TWalk::Visible && !node->FVisible);
+    return node;
+}
+
+TVirtualNode* TVirtualTree::LastWithin(TVirtualNode* node, TWalk walk) {
+    while (MayEnter(*node, walk))
+        node = node->FChildren.back().get();
+    return node;
+}
+
+TVirtualNode* TVirtualTree::Previous(TVirtualNode* node, TWalk walk) {
+    while (node) {
+        node = node->PreviousSibling() ? LastWithin(node->PreviousSibling(), walk) : node->Parent();
+        if (node && (walk != TWalk::Visible || node->FVisible))
+            break;
+    }
+    return node;
+}
+
+TVirtualNode* TVirtualTree::Last(TWalk walk) {
+    if (RootNodeCount() == 0)
+        return nullptr;
+    TVirtualNode* last = LastWithin(&FModel->Root(), walk);
+    return walk != TWalk::Visible || last->FVisible ? last : Previous(last, walk);
+}
+
+TVirtualNode* TVirtualTree::Find(const std::function<bool(TVirtualNode&)>& matches, TWalk walk) {
+    TVirtualNode* node = First(walk);
+    while (node && !matches(*node))
+        node = Next(node, walk);
+    return node;
+}
+
+void TVirtualTree::SetExpanded(TVirtualNode* node, bool expanded) {
+    if (!node || node->FExpanded == expanded)
+        return;
+    scheduleDelayedItemsLayout();
+    // Silent, so that what the handlers throw reaches the caller.
+    QSignalBlocker quiet(this);
+    setExpanded(FModel->IndexOf(node), expanded);
+    quiet.unblock();
+    NodeToggled(*node, expanded);
+}
+
+void TVirtualTree::NodeToggled(TVirtualNode& node, bool expanded) {
+    if (node.FExpanded == expanded)
+        return;
+    if (!expanded && OnCollapsing && !OnCollapsing(node))
+        return expand(FModel->IndexOf(&node));
+    node.FExpanded = expanded;
+    if (expanded)
+        EnsureChildren(&node);
+    else
+        FWidestRow = 0;
+    (expanded ? OnExpanded : OnCollapsed).Send(node);
+}
+
+void TVirtualTree::FullExpand(TVirtualNode* node) {
+    auto update = Updating(*this);
+    if (node && node->HasChildren())
+        SetExpanded(node, true);
+    for (int index = 0; index < ChildCount(node); ++index)
+        FullExpand(Child(node, index));
+}
+
+void TVirtualTree::FullCollapse(TVirtualNode* node) {
+    auto update = Updating(*this);
+    for (int index = 0; index < ChildCount(node); ++index)
+        FullCollapse(Child(node, index));
+    SetExpanded(node, false);
+}
+
+void TVirtualTree::SetNodeVisible(TVirtualNode* node, bool visible) {
+    if (std::exchange(node->FVisible, visible) != visible)
+        setRowHidden(node->FIndex, FModel->IndexOf(node->FParent), !visible);
+}
+
+void TVirtualTree::SetCheckState(TVirtualNode* node, TCheckState state) {
+    node->FCheckState = state;
+    Invalidate();
+}
+
+// Finding the row would force a pending layout, which costs more than painting the rows in view.
+void TVirtualTree::InvalidateNode(TVirtualNode*) {
+    Invalidate();
+}
+
+void TVirtualTree::Invalidate() {
+    viewport()->update();
+}
+
+TVirtualNode* TVirtualTree::FocusedNode() const {
+    return FModel->NodeOf(currentIndex());
+}
+
+void TVirtualTree::SetFocusedNode(TVirtualNode* node) {
+    selectionModel()->setCurrentIndex(FModel->IndexOf(node), QItemSelectionModel::NoUpdate);
+}
+
+bool TVirtualTree::IsSelected(const TVirtualNode* node) const {
+    return selectionModel()->isSelected(FModel->IndexOf(node));
+}
+
+void TVirtualTree::SetSelected(TVirtualNode* node, bool selected) {
+    const auto command = !selected                            ? QItemSelectionModel::Deselect
+                         : selectionMode() == SingleSelection ? QItemSelectionModel::ClearAndSelect
+                                                              : QItemSelectionModel::Select;
+    selectionModel()->select(FModel->IndexOf(node), command | QItemSelectionModel::Rows);
+}
+
+void TVirtualTree::SelectOnly(TVirtualNode* node, bool center) {
+    auto update = Updating(*this);
+    ScrollIntoView(node, center);
+    selectionModel()->setCurrentIndex(FModel->IndexOf(node),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+TVirtualTree::TNodes TVirtualTree::SelectedNodes(bool topmostOnly) const {
+    std::vector<std::pair<std::vector<int>, TVirtualNode*>> selected;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int row = range.top(); range.isValid() && row <= range.bottom(); ++row)
+            if (TVirtualNode* node = Child(FModel->NodeOf(range.parent()), row); node->FVisible)
+                selected.emplace_back(PathTo(node), node);
+    if (!std::ranges::is_sorted(selected))
+        std::ranges::sort(selected);
+
+    TNodes nodes;
+    for (const auto& [path, node] : selected)
+        if (nodes.empty() || !(topmostOnly ? node->IsWithin(nodes.back()) : node == nodes.back()))
+            nodes.push_back(node);
+    return nodes;
+}
+
+TVirtualNode* TVirtualTree::FirstSelected() const {
+    TVirtualNode* first = nullptr;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (TVirtualNode* node = FModel->NodeOf(range.topLeft()); node && (!first || PathTo(node) < PathTo(first)))
+            first = node;
+    return first;
+}
+
+int TVirtualTree::SelectedCount() const {
+    int count = 0;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid() && range.left() == 0)
+            count += range.height();
+    return count;
+}
+
+std::string TVirtualTree::SelectedText() const {
+    TStrings rows;
+    for (TVirtualNode* node : SelectedNodes()) {
+        TStrings cells;
+        for (int column = 0; OnGetText && column < FModel->columnCount(); ++column)
+            if (!isColumnHidden(column))
+                cells.push_back(OnGetText(*node, column));
+        rows.push_back(Join(cells, "\t"));
+    }
+    return Join(rows, "\n");
+}
+
+void TVirtualTree::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    FSelectionChanged = true;
+    SendPendingEvents();
+}
+
+void TVirtualTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    const int sideways = horizontalScrollBar()->value();
+    QTreeView::currentChanged(current, previous);
+    if (!FModel->HasColumns())
+        horizontalScrollBar()->setValue(sideways);
+    FFocusChanged |= FModel->NodeOf(current) != FModel->NodeOf(previous);
+    SendPendingEvents();
+}
+
+void TVirtualTree::ScrollIntoView(TVirtualNode* node, bool center) {
+    for (TVirtualNode* ancestor = node ? node->Parent() : nullptr; ancestor; ancestor = ancestor->Parent())
+        SetExpanded(ancestor, true);
+    FScrollTarget = node;
+    FScrollHint = center ? PositionAtCenter : EnsureVisible;
+    if (!FSettle.isActive())
+        FSettle.start();
+}
+
+void TVirtualTree::ApplyPendingScroll() {
+    if (!FScrollTarget || !isVisible())
+        return;
+    const int sideways = horizontalScrollBar()->value();
+    scrollTo(FModel->IndexOf(std::exchange(FScrollTarget, nullptr)), FScrollHint);
+    horizontalScrollBar()->setValue(sideways);
+}
+
+TVirtualNode* TVirtualTree::TopNode() {
+    return FScrollTarget && FScrollHint == PositionAtTop ? FScrollTarget : NodeAt({0, 0});
+}
+
+void TVirtualTree::SetTopNode(TVirtualNode* node) {
+    ScrollIntoView(node);
+    FScrollHint = PositionAtTop;
+}
+
+QRect TVirtualTree::CellRect(const TVirtualNode* node, int column) {
+    ApplyPendingScroll();
+    return visualRect(FModel->IndexOf(node, column));
+}
+
+void TVirtualTree::FitOnlyColumn() {
+    if (FModel->HasColumns())
+        return;
+    const bool scrolls = horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    setColumnWidth(0, std::max(viewport()->width(), scrolls ? FWidestRow : 0));
+}
+
+void TVirtualTree::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    PaintDropMark();
+    if (!FModel->HasColumns() && columnWidth(0) != std::max(viewport()->width(), FWidestRow))
+        FSettle.start();
+}
+
+void TVirtualTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    FitOnlyColumn();
+}
+
+void TVirtualTree::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    FSettle.start();
+}
+
+}  // namespace kiriv

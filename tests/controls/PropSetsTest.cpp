@@ -1,0 +1,128 @@
+#include "controls/PropSets.h"
+
+#include <gmock/gmock.h>
+
+#include <QTest>
+
+#include "base/Settings.h"
+#include "controls/HistoryManager.h"
+#include "controls/PropControls.h"
+#include "tests/support/Gui.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+struct TOptions : TPropModule {
+    TOptions() {
+        PlaceBelow("Base");
+        LoadComponents();
+    }
+
+    TRegistryPropSet Set{*this, "Set", "Key"};
+    TBooleanPropField Flag{Set, "Flag", "The Flag", true};
+    TIntegerPropField Size{Set, "Size", "The Size", 8, 2, 128};
+    TStringPropField Path{Set, "Path", "The Path"};
+    TEnumPropField Level{Set, "Level", "The Level", 1, "Quiet=1;Loud=3"};
+    TColorPropField Color{Set, "Color", "The Color", clWindow};
+    THistoryManager History{*this, "History", "Lists"};
+};
+
+TEST(PropSets, ConvertsOrRefusesAValueAndKeepsItAcrossARestart) {
+    const struct {
+        const char *Field, *Text, *Expected;
+        bool Refused;
+    } cases[] = {
+        {"Flag", "no", "False"},      {"Flag", "maybe", "False", true},    {"Size", " 128 ", "128"},
+        {"Size", "129", "128", true}, {"Size", "4294967300", "128", true}, {"Size", "", "128", true},
+        {"Level", "3", "Loud"},       {"Level", "2", "Loud", true},        {"Level", "quiet", "Quiet"},
+        {"Color", "255", "clRed"},    {"Color", "clBtnText", "clBtnText"}, {"Path", "a\"b\n", "a\"b\n"},
+    };
+    for (const auto& [name, text, expected, refused] : cases) {
+        TOptions options;
+        auto& field = dynamic_cast<TPropField&>(*options.FindComponent(name));
+        if (refused)
+            EXPECT_THROW(field.SetEditText(text), Exception) << text;
+        else
+            field.SetEditText(text);
+        options.SaveComponents();
+        EXPECT_EQ(dynamic_cast<TPropField&>(*TOptions().FindComponent(name)).GetEditText(), expected) << text;
+    }
+}
+
+TEST(PropSets, ReadsNonsenseAsTheDefaultAndKeepsWhatOthersStored) {
+    UserSettings().Write("Base\\Key", "The Size", TSettingValue::Integer(0));
+    TOptions first, second;
+    EXPECT_EQ(first.Size.Value(), 8);
+    first.Size.Set(4);
+    second.Path.Set("x");
+    first.SaveComponents();
+    second.SaveComponents();
+    EXPECT_EQ(TOptions().Size.Value(), 4);
+    EXPECT_EQ(TOptions().Path.Value(), "x");
+}
+
+TEST(PropSets, BoundControlsFollowTheSelectedSubKey) {
+    NeedApplication();
+    TOptions options;
+    for (const char* name : {"a", "b", "c"})
+        options.Set.AddSubKey(name);
+    options.Set.SetKeyIndex(2);
+    TPropCheckBox flag("Flag", "Flag", options.Flag);
+    TPropComboBox level("Level", &options.Level);
+    int changes = 0;
+    options.Set.OnFieldChange.Add([&] { ++changes; });
+
+    flag.click();
+    level.setCurrentIndex(1);
+    options.Set.SetKeyIndex(1);
+    EXPECT_TRUE(flag.isChecked());
+    EXPECT_EQ(level.Text(), "Quiet");
+    options.Set.DeleteSubKey(1);
+    EXPECT_FALSE(flag.isChecked());
+    EXPECT_EQ(level.Text(), "Loud");
+    EXPECT_EQ(changes, 2);
+
+    options.Set.SavePropValues();
+    EXPECT_EQ(UserSettings().Find("Base\\Key\\c", "The Level"), TSettingValue::Integer(3));
+}
+
+TEST(PropSets, ARefusedEditShowsTheOldValueAgain) {
+    NeedApplication();
+    TOptions options;
+    auto* size = new TPropComboBox("Size", &options.Size);
+    const std::unique_ptr<QWidget> page(Panel(Column{size}));
+    size->setEditText("1");  // On the way to "16", and out of range.
+    options.Flag.Set(false);
+    QTest::keyClicks(size->lineEdit(), "6");
+    CommitPropControls(*page);
+    EXPECT_EQ(options.Size.Value(), 16);
+
+    size->setEditText("1000");
+    EXPECT_THROW(CommitPropControls(*page), EPropFieldError);
+    EXPECT_EQ(size->Text(), "16");
+}
+
+TEST(History, KeepsNewestFirstAndLeavesTheTypedText) {
+    NeedApplication();
+    TOptions options;
+    THistoryPropComboBox box("Box", options.History, "hlPaths", &options.Path);
+    for (const char* text : {"a", "b", "", "A", "a"}) {
+        box.SetText(text);
+        options.History.UpdateHistoryLists(false);
+        EXPECT_EQ(box.Text(), text);
+        EXPECT_EQ(options.Path.Value(), text);
+    }
+    EXPECT_THAT(Items(&box), ElementsAre("a", "A", "b"));
+
+    options.History.SaveHistory();
+    for (int count = 0; count < 100; ++count)
+        options.History.UpdateHistoryList("hlPaths", std::to_string(count));
+    EXPECT_EQ(options.History.GetHistoryList("hlPaths").size(), THistoryManager::MaxEntries);
+    options.History.LoadHistory();
+    EXPECT_THAT(options.History.GetHistoryList("hlPaths"), ElementsAre("a", "A", "b"));
+}
+
+}  // namespace

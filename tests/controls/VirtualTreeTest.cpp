@@ -1,0 +1,220 @@
+#include "controls/VirtualTree.h"
+
+#include <gmock/gmock.h>
+
+#include <QAbstractItemModelTester>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include "tests/support/Gui.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class VirtualTree : public testing::Test {
+protected:
+    VirtualTree() {
+        Tree.OnGetText = [](TVirtualNode& node, int) { return node.DataOr<std::string>(); };
+        Tree.resize(300, 200);
+        Tree.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Tree));
+    }
+
+    TVirtualNode* Add(std::string text, TVirtualNode* parent = nullptr) { return Tree.AddChild(parent, text); }
+    std::string Walk(TWalk walk = TWalk::Existing) {
+        TStrings forward, backward;
+        for (TVirtualNode* node = Tree.First(walk); node; node = Tree.Next(node, walk))
+            forward.push_back(node->As<std::string>());
+        for (TVirtualNode* node = Tree.Last(walk); node; node = Tree.Previous(node, walk))
+            backward.insert(backward.begin(), node->As<std::string>());
+        EXPECT_EQ(forward, backward);
+        return Join(forward, " ");
+    }
+    void Click(QPoint point) { QTest::mouseClick(Tree.viewport(), Qt::LeftButton, {}, point); }
+
+    TApplication& App = NeedApplication();
+    TVirtualTree Tree{"Tree"};
+    QAbstractItemModelTester Checker{Tree.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(VirtualTree, MakesChildrenWhenTheUserFirstExpands) {
+    int calls = 0;
+    Tree.OnInitChildren = [&](TVirtualNode& node) {
+        ++calls;
+        Add(node.As<std::string>() + "1", &node);
+    };
+    TVirtualNode *a = Add("a"), *b = Add("b");
+    Tree.SetHasChildren(a, true);
+    Tree.SetHasChildren(b, true);
+    Tree.SelectOnly(a);
+    EXPECT_EQ(Walk(), "a b");
+
+    QTest::keyClick(&Tree, Qt::Key_Right);
+    QTest::keyClick(&Tree, Qt::Key_Down);
+    EXPECT_EQ(Tree.FocusedNode(), a->Child(0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Walk(TWalk::All), "a a1 b b1");
+    EXPECT_EQ(Walk(TWalk::Visible), "a a1 b");
+
+    Tree.OnCollapsing = [](TVirtualNode&) { return false; };
+    Click(Tree.CellRect(a).center() - QPoint(Tree.CellRect(a).width() / 2 + 8, 0));
+    EXPECT_TRUE(a->Expanded());
+    EXPECT_EQ(Tree.NodeAt(Tree.CellRect(a).bottomRight() + QPoint(0, 3)), a->Child(0));
+
+    Tree.SetNodeVisible(a, false);
+    EXPECT_EQ(Walk(TWalk::Visible), "b");
+    EXPECT_EQ(Tree.TopNode(), b);
+}
+
+TEST_F(VirtualTree, KeepsSelectionAndExpansionThroughSortingAndMoving) {
+    Tree.SetMultiSelect(true);
+    TVirtualNode *c = Add("c"), *a = Add("a"), *b = Add("b"), *z = Add("z", c);
+    Add("y", c);
+    Tree.SelectOnly(z);
+    Tree.SetSelected(c, true);
+    Tree.SetSelected(a, true);
+
+    Tree.Sort(nullptr, [](auto& x, auto& y) { return x.template As<std::string>() < y.template As<std::string>(); });
+    EXPECT_EQ(Walk(TWalk::Visible), "a b c y z");
+    EXPECT_THAT(Tree.SelectedNodes(), ElementsAre(a, c, z));
+    EXPECT_THAT(Tree.SelectedNodes(true), ElementsAre(a, c));
+    EXPECT_EQ(Tree.SelectedCount(), 3);
+
+    Tree.MoveNode(a, nullptr, 2);
+    Tree.MoveNode(b, c, 1);
+    Tree.MoveNode(c, z, 0);  // below itself
+    EXPECT_EQ(Walk(TWalk::Visible), "c y b z a");
+    EXPECT_EQ(Tree.FocusedNode(), z);
+    EXPECT_EQ(Tree.FirstSelected(), c);
+    EXPECT_EQ(Tree.SelectedText(), "c\nz\na");
+}
+
+TEST_F(VirtualTree, DeletingFreesChildrenFirstAndThenTellsOfTheSelection) {
+    TStrings log;
+    TVirtualNode* parent = Add("parent");
+    Add("other");
+    Tree.SelectOnly(Add("child", parent));
+    Tree.OnFreeNode = [&](TVirtualNode& node) { log.push_back(node.As<std::string>()); };
+    Tree.OnSelectionChanged.Add([&] { log.push_back("now " + Walk()); });
+
+    Tree.DeleteNode(parent);
+    QApplication::processEvents();  // The scrolling that was pending has lost its node.
+    EXPECT_THAT(log, ElementsAre("child", "parent", "now other"));
+    EXPECT_EQ(Tree.FocusedNode(), nullptr);
+    EXPECT_EQ(Tree.SelectedCount(), 0);
+}
+
+TEST_F(VirtualTree, EditsInPlaceAndLetsTheOwnerRebuild) {
+    TVirtualNode *fixed = Add("fixed"), *name = Add("name");
+    std::vector<bool> ends;
+    Tree.OnEditing = [&](TVirtualNode& node, int) { return &node != fixed; };
+    Tree.OnNewText = [&](TVirtualNode& node, int, const std::string& text) {
+        Tree.DeleteNode(&node);
+        name = Add(text);
+    };
+    Tree.OnEditEnded.Add([&](bool accepted) { ends.push_back(accepted); });
+    EXPECT_FALSE(Tree.EditNode(fixed));
+
+    for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
+        const size_t before = ends.size();
+        ASSERT_TRUE(Tree.EditNode(name));
+        QTest::keyClicks(QApplication::focusWidget(), "new");
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(WaitUntil([&] { return ends.size() > before; }));
+    }
+    EXPECT_EQ(Walk(), "fixed new");
+
+    ASSERT_TRUE(Tree.EditNode(name));
+    Tree.Clear();
+    EXPECT_FALSE(Tree.IsEditing());
+    ASSERT_TRUE(WaitUntil([&] { return ends.size() == 3; }));
+    EXPECT_THAT(ends, ElementsAre(false, true, false));
+}
+
+TEST_F(VirtualTree, ReportsCheckBoxesAndDoubleClicks) {
+    TVirtualNode* node = Add("node");
+    Add("child", node);
+    Tree.SetChecked(node, false);
+    int checks = 0, doubleClicks = 0;
+    Tree.OnChecked.Add([&] { ++checks; });
+    Tree.OnDoubleClick.Add([&] { ++doubleClicks; });
+
+    const QRect cell = Tree.CellRect(node);
+    const QPoint box(cell.left() + 9, cell.center().y());
+    ASSERT_EQ(Tree.HitTest(box).Part, THitInfo::TPart::CheckBox);
+    Click(box);
+    EXPECT_EQ(node->CheckState(), TCheckState::Checked);
+    EXPECT_EQ(checks, 1);
+
+    Click(cell.center());
+    QTest::mouseDClick(Tree.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_FALSE(node->Expanded());
+}
+
+TEST_F(VirtualTree, TypingAheadRefinesStepsAndWraps) {
+    for (const char* text : {"beta", "alpha", "Bravo", "br x"})
+        Add(text);
+    const std::pair<const char*, const char*> cases[] = {{"b", "Bravo"}, {"bb", "br x"},  {"bbb", "beta"},
+                                                         {"be", "beta"}, {"br ", "br x"}, {"q", "alpha"}};
+    for (const auto& [typed, found] : cases) {
+        QTest::keyClick(&Tree, Qt::Key_Escape);
+        Tree.SelectOnly(Tree.Child(nullptr, 1));
+        QTest::keyClicks(&Tree, typed);
+        EXPECT_EQ(Tree.SelectedText(), found) << typed;
+    }
+}
+
+TEST_F(VirtualTree, OffersADropBetweenRowsAndThenOnTheRow) {
+    TVirtualNode* node = Add("node");
+    bool onlyOnNodes = false;
+    std::vector<TDropMode> modes;
+    Tree.OnDragOver = [&](TTreeDrop& drop) { return !onlyOnNodes || drop.Mode == TDropMode::OnNode; };
+    Tree.OnDragDrop = [&](TTreeDrop& drop) { modes.push_back(drop.Mode); };
+    const auto dropAt = [&](int y) {
+        const QMimeData data;
+        QDragEnterEvent enter({50, y}, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QDropEvent drop(QPointF(50, y), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(Tree.viewport(), &enter);
+        QApplication::sendEvent(Tree.viewport(), &drop);
+    };
+    const QRect row = Tree.CellRect(node);
+    for (const int y : {row.top(), row.center().y(), row.bottom(), 150})
+        dropAt(y);
+    onlyOnNodes = true;
+    dropAt(row.top());
+    dropAt(150);
+    using enum TDropMode;
+    EXPECT_THAT(modes, ElementsAre(Above, OnNode, Below, Nowhere, OnNode));
+}
+
+TEST_F(VirtualTree, ScrollsSidewaysToALongRow) {
+    TVirtualNode* node = Add(std::string(300, 'x'));
+    EXPECT_TRUE(WaitUntil([&] { return Tree.horizontalScrollBar()->maximum() > 0; }));
+    Add("short");
+    Tree.DeleteNode(node);
+    EXPECT_TRUE(WaitUntil([&] { return Tree.horizontalScrollBar()->maximum() == 0; }));
+}
+
+TEST(VirtualTreeSize, AsksOnlyForTheRowsInView) {
+    NeedApplication();
+    TVirtualTree tree;
+    std::set<int> asked;
+    tree.OnGetText = [&](TVirtualNode& node, int) {
+        asked.insert(node.Index());
+        return "row";
+    };
+    tree.AddColumn("Name", 100);
+    tree.AddColumn("Value", 100);
+    tree.SetRootNodeCount(100'000);
+    tree.ScrollIntoView(tree.Last());
+    tree.show();
+    EXPECT_TRUE(WaitUntil([&] { return asked.contains(99'999); }));
+    EXPECT_LT(asked.size(), 200u);
+}
+
+}  // namespace
