@@ -5,6 +5,8 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 
 namespace tavrin {
 namespace {
@@ -18,6 +20,8 @@ constexpr TUnit Units[] = {
     {"IDETimerServices", InitIDETimerServices},
 
     // workbench
+    {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
+    {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
 
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},

@@ -6,6 +6,7 @@
 
 inline namespace dravel {
 
+struct IOTAEnvironmentOptions;
 struct IOTAIDENotifier;
 
 /// The IDE's notifiers, its name and its places.
@@ -21,6 +22,8 @@ struct IOTAServices : virtual IInterface {
     virtual std::string GetApplicationDataDirectory() = 0;
     virtual std::string GetLocalApplicationDataDirectory() = 0;
     virtual std::string GetStartupDirectory() = 0;
+
+    virtual Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() = 0;
 };
 
 }  // namespace dravel

@@ -7,6 +7,7 @@
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/startup/PersonalityServices.h"
+#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 
 namespace tavrin {
 namespace {
@@ -79,6 +80,7 @@ public:
         return ExcludeTrailingPathDelimiter(fnLocalAppDataDir());
     }
     std::string GetStartupDirectory() override { return StartupDir; }
+    Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override { return NewOTAEnvironmentOptions(); }
 
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
     bool SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);

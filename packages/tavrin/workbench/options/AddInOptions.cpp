@@ -1,0 +1,28 @@
+#include "tavrin/workbench/options/AddInOptions.h"
+
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+
+void TAddInOptionsEx::LoadOptions() {
+    TAddInOptions::LoadOptions();
+    FModified = false;
+}
+
+void TAddInOptionsEx::SaveOptions() {
+    TAddInOptions::SaveOptions();
+    FModified = false;
+}
+
+void TAddInOptionsEx::SendModified() {
+    if (!FModified)
+        return;
+    EvModified.Send();
+    SaveOptions();
+}
+
+THistoryManager& TAddInOptionsEx::GetHistoryManager() const {
+    return EnvironmentOptions().HistoryLists;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,243 @@
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QSplitter>
+
+#include "base/Format.h"
+#include "base/Threads.h"
+#include "controls/PropControls.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+
+namespace tavrin {
+namespace {
+
+constexpr QSize LeastSize{672, 468};
+constexpr int DefaultTreeWidth = 218;
+
+struct TPageNode {
+    std::string Text;
+    /// Null for a part of a path that has no page of its own.
+    TPropertySheet* Sheet = nullptr;
+};
+
+TPageNode& PageNode(TVirtualNode& node) {
+    return node.As<TPageNode>();
+}
+
+/// A node without a page shows the first one below it.
+TPropertySheet* SheetOf(TVirtualNode* node) {
+    while (node && !PageNode(*node).Sheet)
+        node = node->Child(0);
+    return node ? PageNode(*node).Sheet : nullptr;
+}
+
+}  // namespace
+
+TBaseOptionsForm::TBaseOptionsForm(std::string_view caption)
+    : TDialog(caption),
+      FTree(new TVirtualTree("trvwPageNodes")),
+      FPages(Named<TPropertySheetControl>("PropertySheetControl1")),
+      FTitle(Label("PageTitle")),
+      FHeader(new QVBoxLayout),
+      FFooter(new QVBoxLayout),
+      FBesideButtons(new QHBoxLayout) {
+    QFont titleFont = FTitle->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    FTitle->setFont(titleFont);
+    FTitle->setIndent(style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+    FTree->setMinimumWidth(DefaultTreeWidth / 2);
+
+    FSplitter = Splitter("Splitter1", Qt::Horizontal,
+                         {FTree, Stretch(Panel(Column{FTitle, FHeader, Stretch(FPages), FFooter}))});
+    FSplitter->setChildrenCollapsible(false);
+    SetBody(Column{Stretch(FSplitter), Row{FBesideButtons, Stretch(Buttons(Ok | Cancel | Help))}});
+
+    FTree->OnGetText = [](TVirtualNode& node, int) { return PageNode(node).Text; };
+    FTree->OnFocusChanged.Add(this, &TBaseOptionsForm::NodeFocused);
+    FPages->OnChanging = [this] { return !isVisible() || ValidatePages(); };
+    FPages->OnChange.Add(this, &TBaseOptionsForm::PageChanged);
+
+    AddShortcut("NextSiblingPage", Qt::CTRL | Qt::Key_Tab, [this] { SelectSibling(false); });
+    AddShortcut("PrevSiblingPage", Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, [this] { SelectSibling(true); });
+    AddShortcut("dNextPage", Qt::CTRL | Qt::Key_PageDown, [this] { SelectNextNode(false); });
+    AddShortcut("dPrevPage", Qt::CTRL | Qt::Key_PageUp, [this] { SelectNextNode(true); });
+}
+
+void TBaseOptionsForm::AddShortcut(std::string_view name, const QKeySequence& keys, std::function<void()> handler) {
+    Connect(Named<QShortcut>(name, keys, this), &QShortcut::activated, this, std::move(handler));
+}
+
+void TBaseOptionsForm::setVisible(bool visible) {
+    const bool changes = visible != isVisible();
+    if (changes && visible) {
+        FTimerIndex = TimerServices().StartTimer("Options Dialog", {});
+        PrepareToShow();
+    } else if (changes) {
+        Guarded([this] { SaveState(); });
+        TimerServices().StopTimer(FTimerIndex);
+    }
+    TDialog::setVisible(visible);
+    if (changes && visible)
+        DoFocusControl();
+}
+
+void TBaseOptionsForm::PrepareToShow() {
+    FSaveCaption = windowTitle();
+    const bool withTree = FPages->count() > 1 || ForceTree;
+    FTree->setHidden(!withTree);
+    FTitle->setHidden(!withTree);
+    FPages->SetTabsVisible(!withTree);
+    FillTreeView();
+    if (withTree)
+        FTree->setFocus();
+    PageChanged();
+    LoadState();
+}
+
+void TBaseOptionsForm::FillTreeView() {
+    const std::string area = isVisible() ? GetCurrentArea() : FCurrentArea;
+    FTree->Clear();
+    for (TPropertySheet* sheet : FPages->Sheets())
+        CreateTreeNode(*sheet);
+    if (TreeStartState == tsExpandAll)
+        FTree->FullExpand();
+    SetCurrentArea(area.empty() && FPages->ActivePage() ? FPages->ActivePage()->Path() : area);
+    if (TreeStartState == tsExpandSelected)
+        FTree->SetExpanded(FTree->FocusedNode(), true);
+}
+
+TVirtualNode* TBaseOptionsForm::FindChildNode(TVirtualNode* parent, std::string_view text) const {
+    TVirtualNode* node = FTree->Child(parent, 0);
+    while (node && PageNode(*node).Text != text)
+        node = node->NextSibling();
+    return node;
+}
+
+void TBaseOptionsForm::CreateTreeNode(TPropertySheet& sheet) {
+    TVirtualNode* node = nullptr;
+    for (const std::string& part : Split(sheet.Path(), ".")) {
+        TVirtualNode* existing = FindChildNode(node, part);
+        node = existing ? existing : FTree->AddChild(node, TPageNode{part});
+    }
+    // A second page of the same path must not hide the first.
+    if (PageNode(*node).Sheet)
+        node = FTree->AddChild(node->Parent(), TPageNode{PageNode(*node).Text});
+    PageNode(*node).Sheet = &sheet;
+}
+
+std::string TBaseOptionsForm::GetCurrentArea() const {
+    TStrings parts;
+    for (TVirtualNode* node = FTree->FocusedNode(); node; node = node->Parent())
+        parts.insert(parts.begin(), PageNode(*node).Text);
+    return Join(parts, ".");
+}
+
+void TBaseOptionsForm::SetCurrentArea(std::string_view area) {
+    FCurrentArea = area;
+    TVirtualNode* found = nullptr;
+    for (std::string rest(area); !rest.empty();) {
+        TVirtualNode* child = FindChildNode(found, ExtractSheetArea(rest));
+        if (!child)
+            break;
+        found = child;
+    }
+    SelectNode(found || FTree->FocusedNode() ? found : FTree->First());
+}
+
+void TBaseOptionsForm::SelectNode(TVirtualNode* node) {
+    if (node)
+        FTree->SelectOnly(node);
+}
+
+void TBaseOptionsForm::SelectSibling(bool previous) {
+    if (const TVirtualNode* node = FTree->FocusedNode())
+        SelectNode(previous ? node->PreviousSibling() : node->NextSibling());
+}
+
+void TBaseOptionsForm::SelectNextNode(bool previous) {
+    TVirtualNode* node = FTree->FocusedNode();
+    SelectNode(previous ? FTree->Previous(node, TWalk::Visible) : FTree->Next(node, TWalk::Visible));
+}
+
+void TBaseOptionsForm::NodeFocused(TVirtualNode* node) {
+    // A refusal is undone once the tree has finished with the click or key.
+    if (TPropertySheet* sheet = SheetOf(node); sheet && !FPages->SetActivePage(sheet))
+        Post(this, [this] { PageChanged(); });
+}
+
+void TBaseOptionsForm::PageChanged() {
+    TPropertySheet* page = FPages->ActivePage();
+    if (SheetOf(FTree->FocusedNode()) != page)
+        SelectNode(FTree->Find([page](TVirtualNode& node) { return PageNode(node).Sheet == page; }));
+    SetText(FTitle, page ? ReplaceStr(page->Caption, "&", "&&") : "");
+    SetHelpContext(this, page ? page->HelpContext : 0);
+    if (!FSaveCaption.isEmpty() && AppIniFile().ReadBool("Globals", "ShowPropSheetClassName"))
+        SetCaption(Format("%s %s", FromQt(FSaveCaption), page ? page->SheetClassName() : "<nil prop sheet>"));
+}
+
+void TBaseOptionsForm::DoFocusControl() {
+    TPropertySheet* page = FPages->ActivePage();
+    QWidget* control = page && !FocusControlName.empty() ? FindComponent<QWidget>(page, FocusControlName) : nullptr;
+    while (control && control != page && !(control->isEnabled() && control->focusPolicy() != Qt::NoFocus))
+        control = control->parentWidget();
+    if (control && control != page)
+        FocusControl(control);
+}
+
+bool TBaseOptionsForm::ValidatePages() {
+    CommitPropControls(*FPages);
+    return FPages->Broadcast(TValidateMessage());
+}
+
+bool TBaseOptionsForm::CloseQuery(TModalResult result) {
+    if (result == Ok)
+        return ValidatePages() && FPages->Broadcast(TCloseMessage(true));
+    // Whatever one page does, the others must revert, and the dialog close.
+    for (TPropertySheet* sheet : FPages->Sheets()) {
+        TCloseMessage dismissed(false);
+        Guarded([&] { sheet->Dispatch(dismissed); });
+    }
+    return true;
+}
+
+std::string TBaseOptionsForm::IniSection() const {
+    return ClassName(typeid(*this));
+}
+
+void TBaseOptionsForm::LoadState() {
+    const auto stored = [this](const char* name, int fallback) {
+        return AppIniFile().ReadInteger(IniSection(), name, fallback);
+    };
+    const int treeWidth =
+        FTree->isHidden() ? 0 : std::clamp(stored("Split", DefaultTreeWidth), FTree->minimumWidth(), LeastSize.width());
+    layout()->activate();
+    const QSize least = minimumSizeHint().expandedTo(LeastSize);
+    const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, 0});
+    setMinimumSize(least);
+
+    const QRect bounds = FitToScreen(
+        {stored("Left", 0), stored("Top", 0), stored("Width", roomy.width()), stored("Height", roomy.height())});
+    resize(bounds.size());
+    if (AppIniFile().ValueExists(IniSection(), "Left"))
+        move(bounds.topLeft());
+    FSplitter->setSizes({treeWidth, width() - treeWidth});
+}
+
+void TBaseOptionsForm::SaveState() {
+    const auto store = [this](const char* name, int value) { AppIniFile().WriteInteger(IniSection(), name, value); };
+    store("Left", x());
+    store("Top", y());
+    store("Width", width());
+    store("Height", height());
+    if (!FTree->isHidden())
+        store("Split", FTree->width());
+}
+
+}  // namespace tavrin

@@ -1,0 +1,220 @@
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+#include "base/Scope.h"
+#include "base/Settings.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/BackupFiles.h"
+
+namespace tavrin {
+namespace {
+
+std::unique_ptr<TEnvironmentOptions> Instance;
+
+constexpr char AdvancedSearchValue[] = "AdvancedSearch";
+
+/// Those with an event of their own, or work to do, in the order in which SendModified announces them.
+constexpr TOptionGroup AnnouncedGroups[] = {
+    TOptionGroup::KeyBinding,  TOptionGroup::Designer,  TOptionGroup::ObjInsp,
+    TOptionGroup::ToolPalette, TOptionGroup::MetaPrint, TOptionGroup::Editor,
+    TOptionGroup::EditorFont,  TOptionGroup::TypeLib,   TOptionGroup::Misc,
+};
+
+/// Older settings hold a number in place of the name.
+void UpgradeSpeedSetting(const TPropField& field) {
+    constexpr const char* names[] = {"Default", "Classic", "Brief", "Epsilon", "VisualStudio", "VisualBasic"};
+    const std::string& key = field.PropSet().KeyPath();
+    const auto stored = UserSettings().Find(key, field.FieldName());
+    if (!stored || stored->Kind != TSettingValue::TKind::Integer)
+        return;
+    const size_t number = StrToIntDef(stored->Data, 0) & 0x7F;
+    UserSettings().Write(key, field.FieldName(),
+                         TSettingValue::String(Concat({"Quorvel.", names[number < std::size(names) ? number : 0]})));
+}
+
+}  // namespace
+
+TEnvironmentOptions::TEnvironmentOptions() {
+    PlaceBelow(rkBaseRegKey);
+    WireStorage();
+    WireSourceOptions();
+    for (const TColorElement& element : ColorElements())
+        EditorAttributes.AddSubKey(element.Name);
+    EditorAttributes.SetKeyIndex(0);
+
+    LoadOptions();
+    InternalEmbeddedDesigner.Set(EmbeddedDesigner.Value());
+    InternalEmbeddedMenuDesigner.Set(EmbeddedMenuDesigner.Value());
+
+    WireChangeGroups();
+    using enum TOptionGroup;
+    FPending = {KeyBinding, Editor, Designer, ObjInsp, ToolPalette, TypeLib, Misc};
+}
+
+TEnvironmentOptions::~TEnvironmentOptions() = default;
+
+void TEnvironmentOptions::WireStorage() {
+    EditorOptions.BeforeLoad.Add([this] { UpgradeSpeedSetting(EditorSpeedSetting); });
+    SearchOptions.AfterLoad.Add([this] {
+        const auto stored = UserSettings().Find(SearchOptions.KeyPath(), AdvancedSearchValue);
+        const int number = stored ? StrToIntDef(stored->Data, -1) : -1;
+        if (stored && stored->Kind == TSettingValue::TKind::Integer && number >= asNone && number <= asProjectGroup)
+            AdvancedSearch = static_cast<TAdvancedSearch>(number);
+        else if (stored)
+            UserSettings().DeleteValue(SearchOptions.KeyPath(), AdvancedSearchValue);
+    });
+    SearchOptions.AfterSave.Add([this] {
+        UserSettings().Write(SearchOptions.KeyPath(), AdvancedSearchValue, TSettingValue::Integer(AdvancedSearch));
+    });
+    // TODO(docking): after MainWindow is loaded or saved, automatic drag docking follows AutoDragDocking.
+}
+
+void TEnvironmentOptions::WireChangeGroups() {
+    using Group = TOptionGroup;
+    const auto wire = [this](Group group, std::initializer_list<TPropField*> fields) {
+        for (TPropField* field : fields)
+            field->OnChange.Add([this, group] { Changed(group); });
+    };
+    wire(Group::EditorFont, {&EditorFont, &FontSize});
+    wire(Group::KeyBinding, {&EditorKeymapping, &EditorEmulation});
+    wire(Group::Designer, {&HideDesignersOnRun});
+    wire(Group::Misc, {&HeaderPage, &LineNumbers, &MakeComponent});
+
+    // Their readers look at them when they need them.
+    // clang-format off
+    const std::set<const TPropField*> silent = {
+        &FindAutoCompletes, &EditorOptionsShowFullPath, &AskToReloadModifiedFiles, &ShowAllSearchMatches,
+        &HighlightBracePairs, &AutoCloseProgressDlg, &Verbosity, &ThreadPriority, &ScopeSort, &CodeCompleteHeight,
+        &CodeCompleteWidth, &TypeLibraryStringPropField, &SourceOptionName, &SourceOptionIDString,
+        &ToolPaletteCollapsedCategories, &ToolPaletteFirstPopup, &ToolPaletteCategoriesPopupWidth,
+        &ToolPaletteCategoriesPopupHeight, &ToolPaletteMRUHistory, &ToolPaletteFirstLoad,
+    };
+    // clang-format on
+    const std::pair<TPropSet*, Group> groupOfOtherFields[] = {
+        {&EditorAttributes, Group::EditorFont},
+        {&EditorOptions, Group::Editor},
+        {&EditorSourceOptions, Group::Editor},
+        {&AutoSave, Group::Desktop},
+        {&FormDesign, Group::Designer},
+        {&Debugging, Group::Misc},
+        {&Compiling, Group::Compile},
+        {&Repository, Group::Repository},
+        {&CodeInsight, Group::Misc},
+        {&MainWindow, Group::Misc},
+        {&TypeLibrary, Group::TypeLib},
+        {&ObjInspOptions, Group::ObjInsp},
+        {&MetaPrintOptions, Group::MetaPrint},
+        {&ToolPaletteOptions, Group::ToolPalette},
+    };
+    for (const auto& [set, group] : groupOfOtherFields)
+        for (TPropField* field : set->Fields())
+            if (!field->OnChange.HasHandlers() && !silent.contains(field))
+                wire(group, {field});
+}
+
+void TEnvironmentOptions::LoadOptions() {
+    {
+        const TScopedValue collecting(Editing, true);
+        LoadComponents();
+        LoadEditorSourceOptions();
+        CompleteColorElements();
+        for (const auto& module : FAddIns)
+            module->LoadOptions();
+    }
+    // TODO(controls): tavrin::FileBackupLevel = FileBackupLevel.Value();
+    if (GetColorAttributes() != FEdColors)
+        FPending.Set(TOptionGroup::EditorFont);
+    SendModified();
+    FPending = {};
+}
+
+void TEnvironmentOptions::SaveOptions() {
+    SaveComponents();
+    for (const auto& module : FAddIns)
+        module->SaveOptions();
+}
+
+void TEnvironmentOptions::Changed(TOptionGroup group) {
+    // A font or colour comes as several fields, which take effect together.
+    const bool immediate = group != TOptionGroup::EditorFont && std::ranges::count(AnnouncedGroups, group) > 0;
+    if (immediate && !Editing)
+        Announce(group);
+    else
+        FPending.Set(group);
+}
+
+bool TEnvironmentOptions::GetIsModified() const {
+    return !FPending.Empty() || std::ranges::any_of(FAddIns, &TAddInOptions::GetIsModified);
+}
+
+void TEnvironmentOptions::SendModified() {
+    for (const TOptionGroup group : AnnouncedGroups) {
+        if (FPending.Has(group)) {
+            FPending -= group;
+            Announce(group);
+        }
+    }
+    for (const auto& module : FAddIns)
+        module->SendModified();
+}
+
+void TEnvironmentOptions::Announce(TOptionGroup group) {
+    switch (group) {
+        case TOptionGroup::KeyBinding: return EvKeyBindingChanged.Send();
+        // TODO(desktop): when EmbeddedDesigner differs from InternalEmbeddedDesigner, SetDefaultDesktopState.
+        case TOptionGroup::Designer: return EvDesignerOptionsChanged.Send();
+        case TOptionGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
+        case TOptionGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();
+        case TOptionGroup::MetaPrint: return EvMetaPrintOptionsChanged.Send();
+        case TOptionGroup::Editor:
+            // TODO(controls): tavrin::FileBackupLevel = FileBackupLevel.Value();
+            return EvEditorOptionsChanged.Send();
+        case TOptionGroup::EditorFont: return ApplyFontAndColors();
+        case TOptionGroup::TypeLib: return EvTypeLibOptionsChanged.Send();
+        case TOptionGroup::Misc: return EvMiscOptionsChanged.Send();
+        default: return;
+    }
+}
+
+TAddInOptions& TEnvironmentOptions::AddModule(std::unique_ptr<TAddInOptions> module) {
+    module->PlaceBelow(rkBaseRegKey);
+    module->LoadOptions();
+    return *FAddIns.emplace_back(std::move(module));
+}
+
+TPropComponent* TEnvironmentOptions::FindComponent(std::string_view name) const {
+    TPropComponent* found = TPropModule::FindComponent(name);
+    for (const auto& module : FAddIns)
+        found = found ? found : module->FindComponent(name);
+    return found;
+}
+
+std::vector<TPropComponent*> TEnvironmentOptions::OptionComponents() const {
+    std::vector<TPropComponent*> all = Components();
+    for (const auto& module : FAddIns)
+        all.insert(all.end(), module->Components().begin(), module->Components().end());
+    return all;
+}
+
+std::string TEnvironmentOptions::GetOptionText(std::string_view name) const {
+    const auto* field = dynamic_cast<TPropField*>(FindComponent(name));
+    return field ? field->GetEditText() : "";
+}
+
+TEnvironmentOptions& EnvironmentOptions() {
+    if (!Instance)
+        Instance = std::make_unique<TEnvironmentOptions>();
+    return *Instance;
+}
+
+void InitEnvironmentOptions() {
+    EnvironmentOptions();
+}
+
+void DoneEnvironmentOptions() {
+    const TFinally end([] { Instance.reset(); });
+    if (Instance)
+        Instance->SaveOptions();
+}
+
+}  // namespace tavrin

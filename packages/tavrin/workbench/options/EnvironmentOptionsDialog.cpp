@@ -1,0 +1,84 @@
+#include "base/Scope.h"
+#include "base/Settings.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+/// The pages that come before those of the add-in modules. One whose class is not registered is left out.
+constexpr const char* EnvOptionPropertySheets[] = {
+    "TEnvironmentOptionsPage",
+    "TDesignerOptionsPage",
+    "TPropInspOptionsPage",
+    "TToolFormOptionsSheet",
+    "TComponentToolbarPropertySheet",
+    "TPaletteConfigPage",
+    "TVariableOptionsPage",
+    "TDifferenceViewerPage",
+    "TMergeViewerPage",
+    "TEditorOptions",
+    "TEditorSourceOptionsPg",
+    "TEditorColor",
+    "TEditorDisplay",
+    "TEditorBindingPage",
+    "TToolFormColorSheet",
+    "TReopenMenuOptionsPage",
+};
+
+}  // namespace
+
+bool TEnvironmentOptions::Edit(std::string_view area, std::string_view focusControl) {
+    TDefaultEnvironmentDialog dialog;
+    return RunDialog(dialog, area, focusControl, [&] {
+        // A plug-in whose page fails must not lock the user out of all others.
+        for (const char* className : EnvOptionPropertySheets)
+            Guarded([&] { dialog.Pages().Add(className); });
+        for (const auto& module : FAddIns)
+            Guarded([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
+    });
+}
+
+bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl) {
+    return RunDialog(dialog, area, focusControl, [] {});
+}
+
+bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl,
+                                    const std::function<void()>& addPages) {
+    // TODO(build): return false here unless CancelBackgroundCompile(true) ends a running compilation.
+    // TODO(editor): MoveToOptionsForFileType with the file of the topmost view, if there is one.
+    const int sourceOption = EditorSourceOptions.KeyIndex();
+    const TFinally reselect(
+        [this, id = sourceOption < 0 ? "" : EditorSourceOptions.SubKeys()[sourceOption]] { MoveToOption(id); });
+    // Cancel reloads, which must undo the changes of this dialog and no earlier ones.
+    SaveOptions();
+
+    bool accepted = false;
+    const TFinally revert([&] {
+        if (!accepted &&
+            (GetIsModified() || HasUnsavedValues() || std::ranges::any_of(FAddIns, &TPropModule::HasUnsavedValues)))
+            LoadOptions();
+    });
+    {
+        const TScopedValue editing(Editing, true);
+        addPages();
+        HistoryLists.UpdateHistoryLists(true);
+        dialog.Pages().Broadcast(TLoadMessage());
+        const bool withinArea = area.empty() || FLastArea.starts_with(Concat({area, "."}));
+        dialog.SetCurrentArea(withinArea && focusControl.empty() ? FLastArea : area);
+        dialog.FocusControlName = focusControl;
+        accepted = dialog.Execute();
+        if (!accepted)
+            return false;
+
+        FLastArea = dialog.GetCurrentArea();
+        dialog.Pages().Broadcast(TStoreMessage());
+        HistoryLists.UpdateHistoryLists(false);
+    }
+    SendModified();
+    SaveOptions();
+    UserSettings().Flush();
+    return true;
+}
+
+}  // namespace tavrin
