@@ -4,6 +4,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
@@ -18,6 +19,7 @@ constexpr TUnit Units[] = {
     {"IDEIntf", nullptr, DoneIDEIntf},
     {"IDEServices", InitPersonalityServices, DonePersonalityServices},
     {"IDETimerServices", InitIDETimerServices},
+    {"FileFilters", InitFileFilters, DoneFileFilters},
 
     // workbench
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},

@@ -1,0 +1,140 @@
+#include "tavrin/services/files/VirtFile.h"
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "plugin-api/FileFilter.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/files/BackupFiles.h"
+
+namespace tavrin {
+namespace {
+
+/// Knows its file's time, whatever filter lies in between.
+class TDiskStream : public TVirtualStream {
+public:
+    TDiskStream(Ref<TStream> stream, std::string_view fileName, TTimeStamp modified)
+        : TVirtualStream(std::move(stream)), FFileName(fileName), FModified(modified) {}
+
+    TTimeStamp GetModifyTime() override { return FModified; }
+    void SetModifyTime(TTimeStamp time) override { FModified = time; }
+
+    void Commit() override {
+        TVirtualStream::Commit();
+        if (FModified != NoTime)
+            FileSetAge(FFileName, FModified);
+        FModified = FileAge(FFileName);
+    }
+
+private:
+    std::string FFileName;
+    TTimeStamp FModified;
+};
+
+}  // namespace
+
+TTimeStamp TVirtualStream::GetModifyTime() {
+    const auto dated = Supports<IOTAStreamModifyTime>(FStream);
+    return dated ? dated->GetModifyTime() : NoTime;
+}
+
+void TVirtualStream::SetModifyTime(TTimeStamp time) {
+    if (const auto dated = Supports<IOTAStreamModifyTime>(FStream))
+        dated->SetModifyTime(time);
+}
+
+Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName, TOpenMode mode) {
+    Ref<TStream> stored;
+    TTimeStamp modified = NoTime;
+    if (mode == TOpenMode::Create) {
+        stored = New<TSafeFileStream>(fileName);
+    } else {
+        // Taken first, so that a change made while the file is read counts as a later one.
+        modified = FileAge(fileName);
+        stored = New<TFileStream>(fileName);
+        if (const auto filters = Service<IOTAFileFilterServices>(); filters && FUseFilters)
+            SetFilter(filters->GetFilterHandler(fileName, *stored));
+    }
+    const Ref<TStream> filtered = FFilter ? FFilter->GetStream(fileName, stored) : nullptr;
+    return New<TDiskStream>(filtered ? filtered : stored, fileName, modified);
+}
+
+TTimeStamp TDefaultFileSystem::FileAge(std::string_view fileName) {
+    return tessel::FileAge(fileName);
+}
+
+bool TDefaultFileSystem::RenameFile(std::string_view oldName, std::string_view newName) {
+    try {
+        tessel::RenameFile(oldName, newName);
+        return true;
+    } catch (const EOSError&) {
+        return false;
+    }
+}
+
+bool TDefaultFileSystem::IsReadonly(std::string_view fileName) {
+    return FileIsReadOnly(fileName);
+}
+
+bool TDefaultFileSystem::DeleteFile(std::string_view fileName) {
+    return tessel::DeleteFile(fileName);
+}
+
+bool TDefaultFileSystem::FileExists(std::string_view fileName) {
+    return tessel::FileExists(fileName);
+}
+
+std::string TDefaultFileSystem::GetTempFileName(std::string_view fileName) {
+    return ChangeFileExt(fileName, ".$$$");
+}
+
+std::string TDefaultFileSystem::GetBackupFileName(std::string_view fileName) {
+    return MakeBackupFileName(fileName, true);
+}
+
+Ref<TVirtualStream> TExternalFileSystem::GetFileStream(std::string_view fileName, TOpenMode mode) {
+    return New<TVirtualStream>(FOTAFileSystem->GetFileStream(fileName, mode));
+}
+
+TTimeStamp TExternalFileSystem::FileAge(std::string_view fileName) {
+    return FOTAFileSystem->FileAge(fileName);
+}
+
+bool TExternalFileSystem::RenameFile(std::string_view oldName, std::string_view newName) {
+    return FOTAFileSystem->RenameFile(oldName, newName);
+}
+
+bool TExternalFileSystem::IsReadonly(std::string_view fileName) {
+    return FOTAFileSystem->IsReadonly(fileName);
+}
+
+bool TExternalFileSystem::IsFileBased() {
+    return FOTAFileSystem->IsFileBased();
+}
+
+bool TExternalFileSystem::DeleteFile(std::string_view fileName) {
+    return FOTAFileSystem->DeleteFile(fileName);
+}
+
+bool TExternalFileSystem::FileExists(std::string_view fileName) {
+    return FOTAFileSystem->FileExists(fileName);
+}
+
+std::string TExternalFileSystem::GetTempFileName(std::string_view fileName) {
+    return FOTAFileSystem->GetTempFileName(fileName);
+}
+
+std::string TExternalFileSystem::GetBackupFileName(std::string_view fileName) {
+    return FOTAFileSystem->GetBackupFileName(fileName);
+}
+
+std::string TExternalFileSystem::GetIDString() {
+    return FOTAFileSystem->GetIDString();
+}
+
+Ref<IOTAFileFilter> TExternalFileSystem::GetFilter() {
+    const auto filtering = Supports<IOTAFileSystemWithFilter>(FOTAFileSystem);
+    return filtering ? filtering->GetFilter() : nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,45 @@
+#include "tavrin/services/utils/IDEInfo.h"
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/PersonalityTraits.h"
+#include "tavrin/services/resources/VerInf.h"
+
+namespace tavrin {
+
+const TVersionInfo& IDEVersionInfo() {
+    static const TVersionInfo info = [] {
+        TVersionInfo shipped;
+        shipped.LoadFromResource("VersionInfo.ini");
+        return shipped;
+    }();
+    return info;
+}
+
+std::string GetVersionInfoValue(std::string_view langCharset, std::string_view key) {
+    const TVersionInfo& info = IDEVersionInfo();
+    return SameText(langCharset, Format("%.4x%.4x", info.Locale(), info.CodePage())) ? info.Keys.Value(key) : "";
+}
+
+std::string GetFixedFileVersion() {
+    return Format("%d.%d", IDEVersionInfo().Release(), IDEVersionInfo().Build());
+}
+
+bool ReadAppIniFlag(std::string_view section, std::string_view ident, bool fallback) {
+    const auto text = AppIniFile().Find(section, ident);
+    return text ? TryStrToBool(*text).value_or(false) : fallback;
+}
+
+std::string GetPersonalityName(std::string_view personalityId) {
+    if (const auto trait = PersonalityServices()->FindTrait<IActivePersonalityIconTrait>(personalityId))
+        return trait->GetDisplayName();
+    return ChangeFileExt(personalityId, "");
+}
+
+std::string StopWatch(std::chrono::milliseconds elapsed) {
+    return Format("%8.2f", std::chrono::duration<double>(elapsed % std::chrono::hours(1)).count());
+}
+
+}  // namespace tavrin
