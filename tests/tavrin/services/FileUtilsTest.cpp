@@ -7,6 +7,7 @@
 #include "base/Encodings.h"
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "plugin-api/Exceptions.h"
 
 namespace tavrin {

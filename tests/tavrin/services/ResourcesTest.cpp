@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "tavrin/services/resources/ResFormat.h"
@@ -33,10 +34,12 @@ std::string Contents(const TResFile& file) {
 
 const std::string FileHeader = Hex("00000000 20000000 FFFF0000 FFFF0000") + std::string(16, '\0');
 /// Type 10, name "AB", data "xyz".
-const std::string Entry = Hex("03000000 24000000 FFFF0A00 41004200 00000000 00000000 10100904 00000000 00000000 78797A00");
+const std::string Entry =
+    Hex("03000000 24000000 FFFF0A00 41004200 00000000 00000000 10100904 00000000 00000000 78797A00");
 /// A 16 by 16 bitmap with 8 bits to a pixel, and a PNG.
-const std::string Ico = Hex("000001000200 10100000 00000000 10000000 26000000 00000000 00000000 09000000 36000000"
-                            "28000000 10000000 20000000 01000800 89504E470D0A1A0A FF");
+const std::string Ico =
+    Hex("000001000200 10100000 00000000 10000000 26000000 00000000 00000000 09000000 36000000"
+        "28000000 10000000 20000000 01000800 89504E470D0A1A0A FF");
 
 TEST(ResFile, ReadsAndWritesTheExactLayout) {
     TResFile file;
@@ -157,9 +160,9 @@ TEST(VersionInfo, RefusesBlocksThatDoNotFit) {
     const auto withLength = [&](std::string_view key, uint16_t length) {
         return std::string(good).replace(good.find(WideString(key)) - 6, 2, BytesOf(length));
     };
-    for (const std::string& bytes : {std::string(), good.substr(0, good.size() - 1), withLength("VS_VERSION_INFO", 60),
-                                     withLength("StringFileInfo", 0), withLength("041904E3", 0xFFFF),
-                                     withLength("ProductName", 0)}) {
+    for (const std::string& bytes :
+         {std::string(), good.substr(0, good.size() - 1), withLength("VS_VERSION_INFO", 60),
+          withLength("StringFileInfo", 0), withLength("041904E3", 0xFFFF), withLength("ProductName", 0)}) {
         TVersionInfo info;
         EXPECT_THAT([&] { info.ReadVerInfoBuf(bytes); }, Fails("Invalid version info in project resource file"));
         EXPECT_EQ(info.VersionText(), "1.0.0.0");

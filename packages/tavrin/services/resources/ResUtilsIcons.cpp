@@ -172,7 +172,9 @@ void TResFile::RemoveIco(const TResId& name) {
 
 void TResFile::RenumberIconResources() {
     std::map<uint16_t, uint16_t> newNames;
-    const auto renumbered = [&](uint16_t name) { return newNames.try_emplace(name, newNames.size() + 1).first->second; };
+    const auto renumbered = [&](uint16_t name) {
+        return newNames.try_emplace(name, newNames.size() + 1).first->second;
+    };
 
     for (auto& [entry, group] : ReadGroups(*this)) {
         for (TIconGroupRecord& record : group.Records)

@@ -34,7 +34,8 @@ std::span<const TVersionField> StdVersionFields() {
 }
 
 bool IsRequiredVersionField(std::string_view name) {
-    return std::ranges::any_of(StdFields, [&](const auto& field) { return field.Required && SameText(field.Name, name); });
+    return std::ranges::any_of(StdFields,
+                               [&](const auto& field) { return field.Required && SameText(field.Name, name); });
 }
 
 void TVersionInfo::Clear(bool loadDefStrings, bool loadNonVIDefs, bool loadNonRequired) {

@@ -38,6 +38,15 @@ std::string GetPersonalityName(std::string_view personalityId) {
     return ChangeFileExt(personalityId, "");
 }
 
+std::string FormatDebugViewCaption(std::string_view baseCaption, const TDebugCaptionState& state) {
+    TStrings details;
+    if (state.ProcessCount > 1 && state.ThreadCount > 0)
+        details.push_back(Format("Process %s (%d)", ExtractFileName(state.ExeName), state.ProcessId));
+    if (state.ThreadCount > 1)
+        details.push_back("Thread " + (state.ThreadName.empty() ? std::to_string(state.ThreadId) : state.ThreadName));
+    return details.empty() ? std::string(baseCaption) : Concat({baseCaption, " - ", Join(details, " ")});
+}
+
 std::string StopWatch(std::chrono::milliseconds elapsed) {
     return Format("%8.2f", std::chrono::duration<double>(elapsed % std::chrono::hours(1)).count());
 }

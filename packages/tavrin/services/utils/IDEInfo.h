@@ -22,6 +22,16 @@ bool ReadAppIniFlag(std::string_view section, std::string_view ident, bool fallb
 /// What the user is to see for a personality's identifier.
 std::string GetPersonalityName(std::string_view personalityId);
 
+/// The current process and thread of the debugger, as a view's caption names them.
+struct TDebugCaptionState {
+    int ProcessCount = 0, ThreadCount = 0;
+    std::string ExeName, ThreadName;
+    int ProcessId = 0, ThreadId = 0;
+};
+/// Adds the process and the thread, each only if there are several.
+std::string FormatDebugViewCaption(std::string_view baseCaption, const TDebugCaptionState& state);
+// TODO(debugger): GetDebugViewCaption(baseCaption), which takes that state from DebugMgr.
+
 /// The seconds, in eight characters with two decimals. Whole hours are left out.
 std::string StopWatch(std::chrono::milliseconds elapsed);
 

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Interfaces.h"
+
+inline namespace dravel {
+
+struct IOTACreator;
+struct IOTAFileSystem;
+struct IOTAModule;
+struct IOTAProject;
+struct IOTAProjectGroup;
+
+struct TOTANewModuleNames {
+    std::string UnitIdent, ClassName, FileName;
+};
+
+/// The open documents, and the file systems in which they may lie. A look-up that finds nothing answers null.
+struct IOTAModuleServices : virtual IInterface {
+    virtual int GetModuleCount() = 0;
+    virtual Ref<IOTAModule> GetModule(int index) = 0;
+    virtual Ref<IOTAModule> CurrentModule() = 0;
+    virtual Ref<IOTAModule> FindModule(std::string_view fileName) = 0;
+    virtual Ref<IOTAModule> FindFormModule(std::string_view formName) = 0;
+    virtual Ref<IOTAProjectGroup> GetMainProjectGroup() = 0;
+    virtual Ref<IOTAProject> GetActiveProject() = 0;
+
+    /// Does not show it.
+    virtual Ref<IOTAModule> OpenModule(std::string_view fileName) = 0;
+    virtual Ref<IOTAModule> CreateModule(const Ref<IOTACreator>& creator) = 0;
+    /// As File > New > Unit does.
+    virtual bool NewModule() = 0;
+    virtual TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension) = 0;
+    virtual bool SaveAll() = 0;
+    virtual bool CloseAll() = 0;
+
+    /// Answers its index, or that of the file system which has its identifier already.
+    virtual int AddFileSystem(Ref<IOTAFileSystem> fileSystem) = 0;
+    virtual void RemoveFileSystem(int index) = 0;
+    /// Throws when there is none.
+    virtual Ref<IOTAFileSystem> FindFileSystem(std::string_view name) = 0;
+};
+
+}  // namespace dravel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Interfaces.h"
+#include "base/Text.h"
+
+/// The platforms that a project is built for, and the profiles that reach those which are not this machine.
+inline namespace dravel {
+
+struct IOTAProject;
+
+struct IOTAProjectPlatforms : virtual IInterface {
+    virtual std::string CurrentPlatform() = 0;
+    virtual TStrings GetSupportedPlatforms() = 0;
+    virtual bool GetSupported(std::string_view platform) = 0;
+    virtual void SetSupported(std::string_view platform, bool value) = 0;
+    virtual TStrings GetEnabledPlatforms() = 0;
+    virtual bool GetEnabled(std::string_view platform) = 0;
+    virtual void SetEnabled(std::string_view platform, bool value) = 0;
+    /// The name of a remote profile. Setting none stands for the platform's default one.
+    virtual std::string GetProfile(std::string_view platform) = 0;
+    virtual void SetProfile(std::string_view platform, std::string_view profile) = 0;
+    virtual bool UsingDefaultProfile(std::string_view platform) = 0;
+};
+
+struct IOTARemoteProfile : virtual IInterface {
+    virtual std::string GetName() = 0;
+    virtual std::string GetPlatform() = 0;
+    virtual std::string GetHostName() = 0;
+};
+
+enum class TOTAProfileStatus { Ready, Unusable, NotAssigned, NeedsUpdate };
+
+struct TOTAProfileCheck {
+    TOTAProfileStatus Status = TOTAProfileStatus::Ready;
+    std::string Message;
+};
+
+/// Offered by a package that can reach other machines. The IDE has none of its own.
+struct IOTARemoteProfileServices : virtual IInterface {
+    virtual std::vector<Ref<IOTARemoteProfile>> GetProfiles(std::string_view platform) = 0;
+    /// These three may answer null. The last lets the user choose or create one.
+    virtual Ref<IOTARemoteProfile> FindProfile(std::string_view name) = 0;
+    virtual Ref<IOTARemoteProfile> GetDefaultProfile(std::string_view platform) = 0;
+    virtual Ref<IOTARemoteProfile> SelectProfile(std::string_view platform) = 0;
+    virtual void EditProfile(std::string_view name) = 0;
+    virtual bool UpdateProfile(IOTARemoteProfile& profile) = 0;
+
+    virtual TOTAProfileCheck CheckForCompile(const Ref<IOTAProject>& project, std::string_view platform) = 0;
+    virtual TOTAProfileCheck CheckForRun(const Ref<IOTAProject>& project, std::string_view platform) = 0;
+    virtual bool PrepareDeployment(const Ref<IOTAProject>& project, IOTARemoteProfile& profile) = 0;
+    virtual bool DeployProject(const Ref<IOTAProject>& project, IOTARemoteProfile& profile) = 0;
+};
+
+}  // namespace dravel
