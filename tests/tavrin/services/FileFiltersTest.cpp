@@ -90,7 +90,7 @@ TEST_F(DefaultFileSystem, AFileReadsAsUtf8AndIsWrittenBackUnchanged) {
         {"é\n", "é\n", "UTF-8"},
         {"\xEF\xBB\xBFé", "é", "UTF-8 with BOM"},
         {"\xEF\xBB\xBF", "", "UTF-8 with BOM"},
-        {"\xE9\x80\x81", "é€\xC2\x81", "ANSI"},
+        {"\x80\xE9\x81", "€é\xC2\x81", "ANSI"},
         {"\xFF\xFE\xE9\0"sv, "é", "UTF-16 Little Endian"},
         {"\xFE\xFF\xD8\x3D\xDE\0"sv, "😀", "UTF-16 Big Endian"},
         {"\xFF\xFE\0\0\xE9\0\0\0"sv, "é", "UTF-32 Little Endian"},
