@@ -8,6 +8,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/files/PathDisplay.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {
@@ -79,6 +80,9 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     const TScopedValue hook(DeleteOldBackupFile, [&](const std::string&, const TStrings& all) { offered = all; });
     MakeBackupFileName(file, true);
     EXPECT_EQ(offered, GetBackupFiles(base));
+
+    EnvironmentOptions().CreateBackup.Set(false);
+    EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
 }
 
 TEST(BackupFiles, ReportsAFolderThatCannotBeMade) {

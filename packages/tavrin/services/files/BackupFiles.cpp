@@ -8,6 +8,7 @@
 #include "base/Utf8.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 
@@ -49,8 +50,7 @@ std::string MakeHistoryFileName(const std::string& fileName) {
 }  // namespace
 
 std::string MakeBackupFileName(std::string_view fileName, bool useHistory) {
-    // TODO(workbench): ask EnvironmentOptions().CreateBackup too.
-    if (useHistory)
+    if (useHistory && EnvironmentOptions().CreateBackup.Value())
         return MakeHistoryFileName(std::string(fileName));
     const std::string extension = ExtractFileExt(fileName);
     return ChangeFileExt(fileName, ".~" + (extension.empty() ? extension : extension.substr(1)));
