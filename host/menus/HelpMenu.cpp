@@ -6,7 +6,6 @@ namespace host {
 void AddHelpMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("HelpMenu", "&Help");
     menu.AddSeparator("HelpProgGuideSeparater");
-    // TODO(services): Help > About
 }
 
 }  // namespace host

@@ -4,8 +4,13 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/about/CoreAboutBox.h"
+#include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/services/startup/AppConfig.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/services/startup/TavrinReg.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 
@@ -15,11 +20,14 @@ namespace {
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     // services
-    {"AppStrs", [] { InitAppIniFile(); }, DoneAppIniFile},
+    {"AppStrs", nullptr, DoneAppIniFile},
     {"IDEIntf", nullptr, DoneIDEIntf},
+    {"AppConfig", InitAppConfig, DoneSplashServices},
     {"IDEServices", InitPersonalityServices, DonePersonalityServices},
     {"IDETimerServices", InitIDETimerServices},
     {"FileFilters", InitFileFilters, DoneFileFilters},
+    {"PakMgr", InitPakMgr, DonePakMgr},
+    {"CoreAboutBox", InitAboutBox, DoneAboutBox},
 
     // workbench
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
@@ -44,6 +52,7 @@ constexpr TUnit Units[] = {
     // repository
 
     // The start-up registration comes last: it loads the other packages.
+    {"TavrinReg", RegisterStartupServices, UnregisterStartupServices},
 };
 
 }  // namespace

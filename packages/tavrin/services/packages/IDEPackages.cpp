@@ -1,0 +1,109 @@
+#include "tavrin/services/packages/IDEPackages.h"
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+void LoadListedPackage(TOptionsPackageList& list, int index) {
+    const std::string fileName = list.GetFile(index);
+    TScopedTimer timer(fileName, "IDE Package Load");
+    try {
+        LoadIDEPackage(fileName);
+    } catch (const ESilentPackageLoadException&) {
+    } catch (const std::exception& error) {
+        list.HandleError(error, index);
+    } catch (...) {
+        list.HandleError(Exception(CurrentExceptionMessage()), index);
+    }
+}
+
+}  // namespace
+
+void TIDEPackage::Load() {
+    if (IsLoaded() && GetInstalled())
+        return;
+    TDesignPackage::Load();
+    AddToRequiredByLists();
+    {
+        TScopedTimer timer(Name(), "IDERegister Procedure");
+        const auto units = Handle()->Units();
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            if (unit->IDERegister)
+                CallRegistrationProcedure(unit->IDERegister, "IDERegister", unit->Name, FileName());
+    }
+    List().EvInstalled.Send(*this);
+}
+
+Ref<TDesignPackage> TIDEPackage::CreateCustomPackage(std::string_view name, std::string_view) {
+    auto package = List().Create<TIDEPackage>(name);
+    package->OfIDE = true;
+    return package;
+}
+
+TIDEPackageList::TIDEPackageList() {
+    Load(AppIniFile(), KnownIDEPackagesKey);
+    FDisabled.Load(AppIniFile(), DisabledIDEPackagesKey);
+}
+
+bool TIDEPackageList::IsDisabled(int index) const {
+    return FDisabled.Find(GetFile(index)) >= 0;
+}
+
+void TIDEPackageList::HandleError(const std::exception& error, int index) {
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return ShowError("Out of memory");
+
+    const std::string &file = GetFile(index), description = GetDescription(index);
+    std::string text = error.what();
+    if (!ContainsText(text, ExtractFileStem(file)))
+        text = Format("Can't load package %s.\r\n%s", description.empty() ? file : Format("%s (%s)", file, description),
+                      text);
+    text += Format("\r\nDo you want to attempt to load this IDE package the next time %s is run?", ProductBaseName);
+
+    const auto* known = dynamic_cast<const Exception*>(&error);
+    const int helpContext = known ? known->HelpContext() : 0;
+    if (MessageDlg(text, TMsgDlgType::Confirmation, helpContext ? Yes | No | Help : Yes | No, helpContext) != No)
+        return;
+    FDisabled.Add(file, description);
+    Guarded([&] { FDisabled.Save(AppIniFile(), DisabledIDEPackagesKey); });
+}
+
+Ref<TDesignPackage> LoadIDEPackage(std::string_view fileName) {
+    Ref<TDesignPackage> package = Packages().FindPackage(ExtractFileName(fileName));
+    if (!package)
+        package = Packages().Create<TIDEPackage>(fileName);
+    package->OfIDE = true;
+    if (!package->GetInstalled())
+        package->Load();
+    return package;
+}
+
+void LoadIDEPackages(TOptionsPackageList& list, const std::optional<TStrings>& filter) {
+    TScopedTimer timer("IDE Package Load", "Startup");
+    auto update = Updating(Packages());
+    for (int index = 0; index < list.GetCount(); ++index) {
+        const bool wanted = !filter || list.GetSubKeys(index).empty() || list.ContainsSubKeys(index, *filter);
+        if (wanted && !list.IsDisabled(index))
+            LoadListedPackage(list, index);
+    }
+    if (SplashScreen)
+        SplashScreen->StatusMessage("All IDE packages loaded");
+    Packages().GetHostPackages();
+}
+
+std::optional<TStrings> GetPackageFilter() {
+    for (const std::string& argument : CommandLine())
+        if (IsSwitch(argument) && StartsText(argument.substr(1), "P"))
+            return Split(ReplaceStr(argument.substr(2), ",", ";"), ";");
+    return std::nullopt;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+
+#include "tavrin/services/packages/PackageList.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+/// The packages that make up the IDE and extend it, which are loaded at start-up.
+namespace tavrin {
+
+inline constexpr char KnownIDEPackagesKey[] = "Known IDE Packages";
+inline constexpr char DisabledIDEPackagesKey[] = "Disabled IDE Packages";
+
+/// Loading it also runs the IDERegister routines of its units, from the last to the first.
+class TIDEPackage : public TDesignPackage {
+public:
+    using TDesignPackage::TDesignPackage;
+    void Load() override;
+
+protected:
+    Ref<TDesignPackage> CreateCustomPackage(std::string_view name, std::string_view searchPath) override;
+};
+
+/// Skips the packages that the user has disabled, and offers to disable one that fails.
+class TIDEPackageList : public TOptionsPackageList {
+public:
+    /// Reads the known and the disabled packages from AppIniFile.
+    TIDEPackageList();
+
+    bool IsDisabled(int index) const override;
+    void HandleError(const std::exception& error, int index) override;
+
+private:
+    TDisabledPackages FDisabled;
+};
+
+Ref<TDesignPackage> LoadIDEPackage(std::string_view fileName);
+/// A failure goes to the list's HandleError, and the others still load. With a filter, a package that is listed for
+/// certain personalities is loaded only if the filter names one of them.
+void LoadIDEPackages(TOptionsPackageList& list, const std::optional<TStrings>& filter);
+/// The personalities after the switch -P.
+std::optional<TStrings> GetPackageFilter();
+
+}  // namespace tavrin

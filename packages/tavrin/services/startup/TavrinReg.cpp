@@ -1,0 +1,65 @@
+#include "tavrin/services/startup/TavrinReg.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/packages/IDEPackages.h"
+#include "tavrin/services/startup/EnvironmentList.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+
+namespace tavrin {
+namespace {
+
+void InitProjectsDirectory() {
+    std::string directory = ExpandRootMacro(AppIniFile().ReadString("Globals", "DefaultProjectsDirectory"));
+    if (directory.empty())
+        directory = GetDefaultProjectCreatorDir();
+    StartupDir = IncludeTrailingPathDelimiter(directory);
+    Guarded([&] { ForceDirectories(directory); });
+}
+
+void DefineEnvironmentVariables() {
+    const struct {
+        const char* Name;
+        std::string Value;
+        TVariableUpdateType Update;
+    } variables[] = {
+        {"ORVOPROJECTSDIR", ExcludeTrailingPathDelimiter(StartupDir), vutNoUpdate},
+        {"ORVOUSERDIR", fnBaseDocumentsDir(true), vutNoUpdate},
+        {"ORVOCOMMONDIR", fnBaseCommonDocumentsDir(true), vutUpdateIfNoUserOveride},
+        {"ORVOLIB", fnOrvoLibDir(), vutUpdateIfNoUserOveride},
+        {"ORVOINCLUDE", fnOrvoIncludeDir(), vutUpdateIfNoUserOveride},
+        {"Platform", "Win32", vutUpdateIfNoUserOveride},
+        {"ProductVersion", rkBaseVersion, vutUpdate},
+    };
+    for (const auto& [name, value, update] : variables)
+        EnvironmentList().AddVariable(name, value, update, true);
+}
+
+}  // namespace
+
+void LoadIDEPackages() {
+    InitProjectsDirectory();
+    DefineEnvironmentVariables();
+    TIDEPackageList list;
+    LoadIDEPackages(list, GetPackageFilter());
+}
+
+void RegisterStartupServices() {
+    // TODO(services): the platforms, gallery items, open handlers, default traits, add-on products and storage
+    // handlers.
+    PersonalityServices()->AddFileType(sDefaultPersonality, "Default Files");
+    LoadIDEPackages();
+    InitDirectoryServices();
+}
+
+void UnregisterStartupServices() {
+    // The other packages end while all that they stand on is still there.
+    Packages().Clear();
+    DoneDirectoryServices();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,102 @@
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/packages/IDEPackages.h"
+#include "tests/plugins/Trace.h"
+
+namespace tavrin {
+namespace {
+
+using namespace testing;
+
+struct TRecordingList : TOptionsPackageList {
+    void HandleError(const std::exception& error, int) override { Errors.push_back(error.what()); }
+    TStrings Errors;
+};
+
+TEST(PackageInfo, IsReadWithoutRunningThePackage) {
+    const auto info = TPackageInfo::Read(TestPackage("Alpha"));
+    EXPECT_EQ(info.Description, "The first");
+    EXPECT_THAT(info.ImplicitUnits, ElementsAre("Linked"));
+    EXPECT_EQ(TakeTrace(), "");
+
+    EXPECT_EQ(TPackageFlags{0x0C000006}.Producer(), ppSarvik4);
+    EXPECT_EQ(TPackageFlags{0x0C000006}.Consumer(), pcCompat);
+    EXPECT_EQ(TPackageFlags{0x08000000}.Consumer(), pcTosk);
+    EXPECT_EQ(TPackageFlags{0x08100000}.Consumer(), pcSarvik);
+}
+
+TEST(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
+    const auto alpha = LoadIDEPackage(TestPackage("Alpha"));
+    LoadIDEPackage(TestPackage("Alpha"));
+    EXPECT_EQ(TakeTrace(), "+Alpha Second First");
+    for (const char* name : {"Alpha.qpl", "ALPHA.QPL", "alphasyms"})
+        EXPECT_TRUE(Packages().FindPackage(name) == alpha) << name;
+}
+
+TEST(IDEPackages, ARequiredOneGoesWithTheLastThatNeedsIt) {
+    const auto beta = LoadIDEPackage(TestPackage("Beta")), gamma = LoadIDEPackage(TestPackage("Gamma"));
+    EXPECT_EQ(TakeTrace(), "+Alpha +Beta +Gamma");
+    EXPECT_FALSE(Packages().FindPackage("Alpha.qpl")->GetInstalled());
+
+    const auto alpha = LoadIDEPackage(TestPackage("Alpha"));
+    EXPECT_EQ(TakeTrace(), "Second First");
+    alpha->Release();
+    beta->Release();
+    EXPECT_EQ(TakeTrace(), "-Beta");
+    EXPECT_TRUE(alpha->IsLoaded());
+    gamma->Release();
+    EXPECT_EQ(TakeTrace(), "-Gamma -Alpha");
+    EXPECT_THAT(Packages().Items(), IsEmpty());
+}
+
+TEST(IDEPackages, MakeWayForACompileAndComeBack) {
+    const auto alpha = LoadIDEPackage(TestPackage("Alpha"));
+    LoadIDEPackage(TestPackage("Beta"));
+    TakeTrace();
+    Packages().UnloadForCompile(*alpha);
+    EXPECT_EQ(TakeTrace(), "-Beta -Alpha");
+    Packages().ReloadPackages(false, false);
+    EXPECT_EQ(TakeTrace(), "+Alpha Second First +Beta");
+    Packages().Clear();
+    EXPECT_EQ(TakeTrace(), "-Beta -Alpha");
+    EXPECT_THAT(Packages().Items(), IsEmpty());
+}
+
+TEST(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
+    TRecordingList list;
+    list.Add(TestPackage("Missing"), "");
+    list.Add(TestPackage("Faulty"), "");
+    list.Add(TestPackage("Beta"), "", "Tosk");
+    list.Add(TestPackage("Gamma"), "", "Sarvik.Win32");
+    SetCommandLine({"file.pas", "-pother,sarvik.win32;x", "-PTosk"});
+    LoadIDEPackages(list, GetPackageFilter());
+    EXPECT_EQ(TakeTrace(), "+Alpha +Gamma");
+    EXPECT_THAT(list.Errors, ElementsAre(StartsWith("Can't load package Missing.qpl."),
+                                         "Registration procedure, FaultyReg.IDERegister in package " +
+                                             TestPackage("Faulty") + " raised exception class EConvertError: No good"));
+}
+
+TEST(PackageList, KeepsSubKeysAndHiddenEntriesAndForgetsRemovedOnes) {
+    SetEnvironmentVariable(RootMacEnv, fnRootDir());
+    TRegistryIniFile& ini = InitAppIniFile();
+    ini.WriteString("Known", "$(ORVO)\\bin\\A.qpl", "Ay");
+    ini.WriteString("Known\\Tosk", "$(ORVO)\\bin\\A.qpl", "Other");
+    ini.WriteString("Known", "/b.qpl", "");
+    ini.WriteString("Known", "/c.qpl", "__Missing");
+    ini.WriteString("Known\\_Old", "/d.qpl", "Dee");
+
+    TKnownPackages list;
+    list.Load(ini, "Known");
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetFile(0), fnBinDir() + "A.qpl");
+    EXPECT_EQ(list.GetDescription(1), "");
+    list.Remove("/b.qpl");
+    list.Save(ini, "Known");
+
+    EXPECT_THAT(ini.ReadSectionValues("Known"),
+                ElementsAre(Pair("/c.qpl", "__Missing"), Pair("$(ORVO)/bin/A.qpl", "Ay")));
+    EXPECT_THAT(ini.ReadSectionValues("Known\\Tosk"), ElementsAre(Pair("$(ORVO)/bin/A.qpl", "Ay")));
+    EXPECT_TRUE(ini.ValueExists("Known\\_Old", "/d.qpl"));
+}
+
+}  // namespace
+}  // namespace tavrin

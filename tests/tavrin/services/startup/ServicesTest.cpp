@@ -1,0 +1,153 @@
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "plugin-api/GeneralServices.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tavrin/services/startup/PersonalityServices.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre, testing::EndsWith, testing::StartsWith, testing::Test, testing::ThrowsMessage;
+
+struct IGreeter : virtual IInterface {};
+struct TGreeter : IGreeter {};
+
+class Services : public Test {
+protected:
+    Services() { InitIDEServices(); }
+    ~Services() override { DonePersonalityServices(); }
+};
+
+TEST_F(Services, TheEarliestExtensionAnswers) {
+    const auto first = New<TGreeter>(), second = New<TGreeter>();
+    const int index = AddOTAExtension(first);
+    AddOTAExtension(second);
+    EXPECT_TRUE(Service<IGreeter>() == first);
+    RemoveOTAExtension(index);
+    EXPECT_TRUE(Service<IGreeter>() == second);
+}
+
+TEST_F(Services, AFailingExtensionAnswersNothing) {
+    struct TFailing : IInterface {
+        bool QueryDelegates(TInterfaceQuery&) override { throw Exception("No"); }
+    };
+    AddOTAExtension(New<TFailing>());
+    EXPECT_FALSE(Service<IGreeter>());
+    EXPECT_TRUE(PersonalityServices());
+}
+
+struct TListener : IOTAIDENotifier50 {
+    void FileNotification(TOTAFileNotification, const std::string&, bool& cancel) override { Hear("file", cancel); }
+    void BeforeCompile(const Ref<IOTAProject>&, bool& cancel) override { Hear("first", cancel); }
+    void BeforeCompile(const Ref<IOTAProject>&, bool, bool& cancel) override { Hear("second", cancel); }
+    void Destroyed() override { Heard.push_back("end"); }
+    void Hear(const char* what, bool& cancel) {
+        Heard.push_back(what);
+        cancel = Cancels;
+    }
+
+    bool Cancels = false;
+    TStrings Heard;
+};
+
+TEST_F(Services, NotifiersHearEachFormUntilOneCancels) {
+    const Ref<TListener> listeners[] = {New<TListener>(), New<TListener>(), New<TListener>()};
+    listeners[1]->Cancels = true;
+    for (const auto& listener : listeners)
+        Service<IOTAServices>()->AddNotifier(listener);
+    EXPECT_TRUE(FileNotification(TOTAFileNotification::FileOpening, "a.pas"));
+    EXPECT_TRUE(BeforeCompile(nullptr, false));
+    DoneIDEServices();
+    EXPECT_THAT(listeners[0]->Heard, ElementsAre("file", "first", "second", "end"));
+    EXPECT_THAT(listeners[1]->Heard, ElementsAre("file", "first", "end"));
+    EXPECT_THAT(listeners[2]->Heard, ElementsAre("end"));
+}
+
+TEST_F(Services, TheFirstRealPersonalityBecomesCurrent) {
+    const auto services = PersonalityServices();
+    TStrings changes;
+    EvPersonalityChanged().Add([&] { changes.push_back(services->GetCurrentPersonality()); });
+    services->AddPersonality(sDefaultPersonality);
+    services->AddPersonality("A");
+    services->AddPersonalityTrait<IGreeter>("B", New<TGreeter>());
+    EXPECT_THAT(changes, ElementsAre(sDefaultPersonality, "A"));
+
+    EXPECT_THROW(services->AddPersonalityTrait<IGreeter>("b", New<TGreeter>()), EListError);
+    EXPECT_THROW(services->SetCurrentPersonality("C"), EPersonalityException);
+    EXPECT_THROW(services->GetTrait<IGreeter>("C"), EPersonalityException);
+    EXPECT_TRUE(services->SelectPersonality(TInterfaceId::Of<IGreeter>()));
+    EXPECT_TRUE(services->FindTrait<IGreeter>());
+    EXPECT_FALSE(PersonalityExists("B")) << "it cannot create projects";
+
+    services->RemovePersonality("B");
+    services->AddPersonality("B");
+    EXPECT_FALSE(services->FindTrait<IGreeter>());
+}
+
+TEST_F(Services, FileTraitsFollowTheExtension) {
+    const auto services = PersonalityServices();
+    const auto id = TInterfaceId::Of<IGreeter>();
+    const auto source = New<TGreeter>();
+    services->AddFileTrait<IGreeter>(sDefaultPersonality, "Any", New<TGreeter>());
+    services->AddFileExtensions(sDefaultPersonality, "Any", "");
+    services->AddFileTrait<IGreeter>("A", "Source", source);
+    services->AddFileExtensions("A", "Source", ".pas;inc");
+    EXPECT_TRUE(services->FindFileTrait<IGreeter>("/x/Unit.PAS") == source);
+    EXPECT_EQ(services->GetFilePersonality("a.inc"), "A");
+    EXPECT_TRUE(services->SupportsFileTrait("A", "a.txt", id, TUseDefault::Yes));
+    EXPECT_FALSE(services->GetFileTrait<IGreeter>("A", "a.txt", TUseDefault::Yes));
+
+    services->AddFileType("A", "Form");
+    EXPECT_THAT([&] { services->AddFileExtensions("A", "Form", ".sfm;.pas"); },
+                ThrowsMessage<EPersonalityException>("Extension, '.pas', is already assigned to 'Source' file type"));
+    EXPECT_EQ(services->GetFilePersonality("a.sfm"), "");
+
+    struct TAcceptsAll : ICheckExtensionlessPathTrait {
+        bool CheckExtensionlessPath(std::string_view) override { return true; }
+    };
+    services->AddPersonalityTrait<ICheckExtensionlessPathTrait>("A", New<TAcceptsAll>());
+    EXPECT_TRUE(services->GetFileTrait<IGreeter>("A", "Makefile") == source);
+    services->RemoveFileType("A", "Source");
+    EXPECT_FALSE(services->GetFileTrait<IGreeter>("A", "a.pas"));
+}
+
+TEST_F(Services, DialogsStartWhereTheUserWasLast) {
+    InitAppIniFile();
+    InitDirectoryServices();
+    const auto directories = Service<IOTADirectoryServices>();
+    directories->SetDefaultProjectsDirectory("/projects");
+    directories->SetPreferFolderParent(true);
+    EXPECT_EQ(directories->GetOpenProjectDirectory(), "/projects/");
+    directories->SetOpenProjectDirectory("/work/app");
+    EXPECT_EQ(directories->GetOpenProjectDirectory(), "/work/");
+    EXPECT_EQ(directories->GetOpenFileDirectory(), "/work/app/");
+    EXPECT_EQ(directories->GetSaveFileDirectory(), "/projects/");
+}
+
+TEST(Timers, AreOffWithoutTheSwitch) {
+    EXPECT_EQ(TimerServices().StartTimer("a", "b"), -1);
+    EXPECT_EQ(TimerServices().GetTimer(0)->GetElapsedMs(), -1);
+}
+
+TEST(Timers, EachIsLoggedOnce) {
+    const TTempDirectory folder;
+    SetCommandLine({"/ts" + folder / "new/times.log"});
+    IOTATimerServices& timers = TimerServices();
+    timers.StartTimer("Open", "Files");
+    timers.StartTimer("Open", "Files");
+    timers.StopTimer("Open", "Files");
+    timers.StopTimer("Open", "Files");
+    EXPECT_FALSE(timers.FindTimer("Open", "", true));
+    timers.UpdateLogFile();
+    timers.MarkElapsedTime("Done");
+    timers.UpdateLogFile();
+    EXPECT_THAT(SplitLines(ReadFile(folder / "new/times.log")),
+                ElementsAre(EndsWith(",Process Started,0,0"), StartsWith("Files,Open,"), StartsWith("Files,Open,"),
+                            StartsWith("Elapsed Time,Done,0,")));
+}
+
+}  // namespace
+}  // namespace tavrin
