@@ -1,10 +1,14 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace host {
 
 void AddToolsMenu(TMainForm& form) {
-    form.AddMenu("ToolsMenu", "&Tools");
+    TMenu& menu = form.AddMenu("ToolsMenu", "&Tools");
+    form.AddCommand(menu, {.Name = "ToolsOptions", .Caption = "&Options...", .Icon = "configure", .Execute = [] {
+                               tavrin::EnvironmentOptions().Edit();
+                           }});
 }
 
 }  // namespace host

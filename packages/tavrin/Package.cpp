@@ -7,11 +7,13 @@
 #include "tavrin/services/about/CoreAboutBox.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/packages/OTAPackageServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/startup/AppConfig.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 
 namespace tavrin {
@@ -32,6 +34,8 @@ constexpr TUnit Units[] = {
     // workbench
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
+    {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
+    {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
 
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},

@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/services/packages/PackageList.h"
 
 namespace tavrin {
 namespace {
@@ -120,8 +121,12 @@ void TEnvironmentOptions::LoadOptions() {
         CompleteColorElements();
         for (const auto& module : FAddIns)
             module->LoadOptions();
+        for (const auto& [section, list] : FPackageLists) {
+            list->Clear();
+            list->Load(AppIniFile(), section);
+        }
     }
-    // TODO(controls): tavrin::FileBackupLevel = FileBackupLevel.Value();
+    tavrin::FileBackupLevel = FileBackupLevel.Value();
     if (GetColorAttributes() != FEdColors)
         FPending.Set(TOptionGroup::EditorFont);
     SendModified();
@@ -130,6 +135,9 @@ void TEnvironmentOptions::LoadOptions() {
 
 void TEnvironmentOptions::SaveOptions() {
     SaveComponents();
+    for (const auto& [section, list] : FPackageLists)
+        if (list->Modified())
+            list->Save(AppIniFile(), section);
     for (const auto& module : FAddIns)
         module->SaveOptions();
 }
@@ -167,13 +175,30 @@ void TEnvironmentOptions::Announce(TOptionGroup group) {
         case TOptionGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();
         case TOptionGroup::MetaPrint: return EvMetaPrintOptionsChanged.Send();
         case TOptionGroup::Editor:
-            // TODO(controls): tavrin::FileBackupLevel = FileBackupLevel.Value();
+            tavrin::FileBackupLevel = FileBackupLevel.Value();
             return EvEditorOptionsChanged.Send();
         case TOptionGroup::EditorFont: return ApplyFontAndColors();
         case TOptionGroup::TypeLib: return EvTypeLibOptionsChanged.Send();
         case TOptionGroup::Misc: return EvMiscOptionsChanged.Send();
         default: return;
     }
+}
+
+TOptionsPackageList& TEnvironmentOptions::KnownPackages() {
+    return PackageList("Known Packages");
+}
+
+TOptionsPackageList& TEnvironmentOptions::DisabledPackages() {
+    return PackageList("Disabled Packages");
+}
+
+TOptionsPackageList& TEnvironmentOptions::PackageList(const std::string& section) {
+    auto& list = FPackageLists[section];
+    if (!list) {
+        list = std::make_unique<TOptionsPackageList>();
+        list->Load(AppIniFile(), section);
+    }
+    return *list;
 }
 
 TAddInOptions& TEnvironmentOptions::AddModule(std::unique_ptr<TAddInOptions> module) {

@@ -15,6 +15,7 @@ namespace tavrin {
 
 class TBaseOptionsForm;
 class TEditorFont;
+class TOptionsPackageList;
 
 inline constexpr char DefaultSourceOptionID[] = "Quorvel.EditOptions.Default";
 inline constexpr char PascalSourceOptionID[] = "Quorvel.EditOptions.Pascal";
@@ -131,6 +132,11 @@ public:
     /// Selects the code insight options of the current source option, if it has any.
     void SetCodeInsightOptions();
 
+    // The design packages, as the packages page edits them. Read on first use.
+
+    TOptionsPackageList& KnownPackages();
+    TOptionsPackageList& DisabledPackages();
+
     // Add-in modules
 
     /// Makes and loads the module. It lives until it is unregistered or the store ends.
@@ -161,6 +167,7 @@ private:
     TAddInOptions& AddModule(std::unique_ptr<TAddInOptions> module);
     bool RunDialog(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl,
                    const std::function<void()>& addPages);
+    TOptionsPackageList& PackageList(const std::string& section);
     void WireChangeGroups();
     void WireStorage();
     void WireSourceOptions();
@@ -177,6 +184,8 @@ private:
     TSyntaxAttributes FEdColors;
     std::unique_ptr<TEditorFont> FEdFont;
     std::vector<std::unique_ptr<TAddInOptions>> FAddIns;
+    /// By the section that holds them.
+    std::map<std::string, std::unique_ptr<TOptionsPackageList>> FPackageLists;
     /// The page on which the dialog was last accepted.
     std::string FLastArea;
 

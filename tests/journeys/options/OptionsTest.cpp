@@ -1,0 +1,86 @@
+#include <sys/stat.h>
+
+#include <QCheckBox>
+
+#include "base/Environment.h"
+#include "base/Process.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/workbench/options/EnvironmentFile.h"
+#include "tests/journeys/Journey.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::HasSubstr;
+
+class OptionsJourney : public Journey {
+protected:
+    void InOptions(const std::string& area, std::function<void(QWidget&)> steps) {
+        ExpectDialog("Options", [=](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea(area);
+            Settle();
+            steps(dialog);
+        });
+    }
+
+    void AddVariable(std::function<void(QWidget&)> close) {
+        InOptions("Environment Options.Environment Variables", [=](QWidget& dialog) {
+            Click("bNew");
+            Screenshot("options-variables");
+            close(dialog);
+        });
+        ExpectDialog("VariableEntry", [](QWidget&) {
+            Fill("VarName", "MY_TOKEN");
+            Fill("VarValue", "a<b");
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+    }
+
+    static std::string SeenByAChild() { return RunProcess({.Arguments = {"printenv", "MY_TOKEN"}}).Output; }
+};
+
+TEST_F(OptionsJourney, AVariableIsKeptOnlyByOk) {
+    Run({"-NS"}, [&] {
+        SetEnvironmentVariable("PROMPT_COLOR", "\x1B[0m");
+        AddVariable([](QWidget&) { Click("CancelButton"); });
+        EXPECT_EQ(SeenByAChild(), "");
+        AddVariable([](QWidget& dialog) { dialog.close(); });
+        EXPECT_EQ(SeenByAChild(), "");
+        AddVariable([](QWidget&) { Click("OKButton"); });
+        EXPECT_EQ(SeenByAChild(), "a<b\n");
+    });
+    Run({"-NS"}, [&] { EXPECT_EQ(SeenByAChild(), "a<b\n"); });
+}
+
+TEST_F(OptionsJourney, ABadProjectsFolderKeepsTheDialogOpen) {
+    const std::string blocked = Write("file", "") + "/below";
+    Run({"-NS"}, [&] {
+        InOptions("Environment Options", [&](QWidget&) {
+            Screenshot("options-general");
+            Click("cbASEditor");
+            Fill("cbDefaultProject", blocked);
+            Click("OKButton");
+            Fill("cbDefaultProject", Path("new/projects/"));
+            Click("OKButton");
+        });
+        ExpectMessage("Default project directory " + blocked + " is invalid.");
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+        EXPECT_EQ(StartupDir, Path("new/projects/"));
+        EXPECT_TRUE(DirectoryExists(StartupDir));
+    });
+    Run({"-NS"}, [&] {
+        InOptions("Environment Options.Tessel Designer", [&](QWidget&) {
+            Screenshot("options-designer");
+            EXPECT_TRUE(Get<QCheckBox>("cbASEditor").isChecked());
+            EXPECT_EQ(Text(&Get("cbDefaultProject")), Path("new/projects"));
+            Click("CancelButton");
+        });
+        Menu("ToolsOptionsItem");
+    });
+}
+
+}  // namespace

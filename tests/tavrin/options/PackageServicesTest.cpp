@@ -1,0 +1,45 @@
+#include "plugin-api/PackageServices.h"
+
+#include <gmock/gmock.h>
+
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/packages/OTAPackageServices.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+namespace tavrin {
+namespace {
+
+struct TListedPackage : TDesignPackage {
+    using TDesignPackage::TDesignPackage;
+    Ref<TDesignPackage> CreateCustomPackage(std::string_view, std::string_view) override { return nullptr; }
+};
+
+TEST(PackageServices, CountComponentsAcrossUnitsAndSurviveABadIndex) {
+    InitAppIniFile();
+    InitPersonalityServices();
+    InitOTAPackageServices();
+    const auto package = Packages().Create<TListedPackage>("/lib/Widgets.qpl");
+    for (const char* name : {"TFirst", "TSecond"}) {
+        auto component = std::make_unique<TRegClass>();
+        component->ClassName = name;
+        package->AddModule(name).AddClass(std::move(component));
+    }
+
+    const auto services = Service<IOTAPackageServices>();
+    const auto info = services->GetPackage(0);
+    EXPECT_EQ(info->GetName(), "Widgets.qpl");
+    EXPECT_EQ(services->GetComponentCount(0), 2);
+    package->SetFlags({0x08});
+    EXPECT_EQ(services->GetComponentCount(0), 0);
+    EXPECT_EQ(services->GetComponentName(0, 1), "TSecond");
+    EXPECT_EQ(services->GetComponentName(0, 2), "");
+    EXPECT_FALSE(services->InstallPackage("Other.qpl"));
+
+    Packages().Clear();
+    info->SetLoaded(true);
+    EXPECT_EQ(info->GetName(), "");
+}
+
+}  // namespace
+}  // namespace tavrin
