@@ -1,0 +1,153 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "base/Event.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace tavrin {
+
+class TProjectGroup;
+
+using TProjects = std::vector<TBaseProject*>;
+using TCustomProjects = std::vector<Ref<ICustomProject>>;
+
+/// The open project group, the active project and the projects that are open outside the group. It answers whether or
+/// not a group is open: without one, questions find nothing and commands do nothing. Main thread only.
+///
+/// The group knows projects, not their nodes: the project manager follows it through the events below.
+class TProjectGroupWrapper {
+public:
+    // The group
+
+    TProjectGroup* GetProjectGroup() const;
+    bool HasProjectGroup() const { return GetProjectGroup(); }
+    std::string GetFileName() const;
+    std::string GetModuleName() const;
+    bool GetModified() const;
+    bool GetIsUnnamed() const;
+    /// False when the user cancels.
+    bool Save(bool changeName, bool forceSave);
+    /// Closes it and its projects unsaved, unless a plug-in objects. Answers whether it is gone.
+    bool CloseProjectGroup();
+    /// The document of a group has no text to show, and this says so.
+    void ShowSource();
+
+    /// What becomes of the next project that is opened or created. It stays until it is set again.
+    TProjectCreateMode GetProjectCreateMode() const { return FCreateMode; }
+    void SetProjectCreateMode(TProjectCreateMode mode) { FCreateMode = mode; }
+
+    // Its projects
+
+    /// In build order.
+    TProjects GetItems() const;
+    int GetItemCount() const { return static_cast<int>(GetItems().size()); }
+    /// By its file name, or by its ProjectIdent.
+    bool IsProjectInProjectGroup(std::string_view name) const;
+    /// -1 for a project that is not in the group.
+    int GetProjectIndex(const TBaseProject* project) const;
+    void SetProjectIndex(int oldIndex, int newIndex);
+    /// One place earlier, and one place later.
+    void PromoteProject(const TBaseProject* project);
+    void DemoteProject(const TBaseProject* project);
+    /// Offers to save the project, then takes it out of the group and closes it.
+    void RemoveTarget(std::string_view fileName);
+
+    TCustomProjects GetProjectDependencies(const Ref<ICustomProject>& project) const;
+    /// Those that it could depend on.
+    TCustomProjects GetValidProjectDependencies(const Ref<ICustomProject>& project) const;
+    void SetProjectDependencies(const Ref<ICustomProject>& project, const TCustomProjects& dependencies);
+
+    // The projects outside it
+
+    /// In the order of adding.
+    TProjects GetUnboundProjects() const;
+    /// Also makes it the active project.
+    void AddUnboundProject(TBaseProject& project);
+    void RemoveUnboundProject(TBaseProject& project);
+    /// Offers to save every open project that is not in the group. False when the user cancels.
+    bool SaveUnboundProjects();
+    /// Closes, unsaved, the open projects that are listed neither in the group nor beside it.
+    void CloseUnboundProjects();
+
+    // The active project
+
+    TBaseProject* GetActiveProjectObject() const;
+    Ref<ICustomProject> GetActiveProject() const;
+    /// Null leaves none active.
+    void ActivateProject(TBaseProject* project);
+    void ActivateCustomProject(const Ref<ICustomProject>& project);
+    /// The first of the group, else the first outside it, else none.
+    void ActivateNextTarget();
+    void ClearActiveProject();
+    /// Makes another project the active one without telling anybody, until RestoreActiveProject.
+    void SaveActiveProject(TBaseProject& newActive);
+    void RestoreActiveProject();
+
+    // Among the open projects, the one used last first
+
+    Ref<ICustomProject> FindProject(std::string_view fileName) const;
+    Ref<ICustomProject> FindProjectByTargetName(std::string_view targetName) const;
+    Ref<ICustomProject> FindProjectByGUID(const TGuid& guid) const;
+    /// By its file's name without directory and extension.
+    Ref<ICustomProject> FindProjectByName(std::string_view name) const;
+    /// One that lists the file.
+    Ref<ICustomProject> FindProjectOfFile(std::string_view fileName) const;
+    /// One of that personality, or one that is listed neither in the group nor beside it.
+    Ref<ICustomProject> FindProjectForPersonality(std::string_view personality) const;
+
+    // TODO(build): CompileActive, CleanActive, CompileAll (GetItems, from a start project on), CompileProjects and
+    // CompileProjectArray, which fill a TProjectBuildList and hand it to the group builder's BuildProjects.
+
+private:
+    friend TProjectGroup;
+
+    bool IsListed(const TBaseProject* project) const;
+    Ref<ICustomProject> FindInOpenGroup(const std::function<bool(TBaseProject&)>& matches) const;
+
+    TWeak<TProjectGroup> FGroup;
+    TWeak<TBaseProject> FActiveProject, FSavedActiveProject;
+    std::vector<TWeak<TBaseProject>> FUnbound;
+    TProjectCreateMode FCreateMode = TProjectCreateMode::CreateNewGroup;
+};
+
+TProjectGroupWrapper& MainProjectGroup();
+
+/// The short name under which a group knows the project.
+std::string ProjectIdent(TBaseProject& project);
+
+enum class TGroupChange {
+    /// These two nest, and bracket many changes.
+    BeginUpdate,
+    EndUpdate,
+    /// The list of projects, in the group or beside it, or their order.
+    Structure,
+    /// The group's name, or which group is open.
+    Root,
+    GroupClosed,
+    // The rest come with a project.
+    ItemAdded,
+    ItemRemoved,
+    /// It became the active project, or ceased to be.
+    ItemChanged,
+    ItemClosed,
+};
+
+/// What a view of the group needs to stay up to date.
+extern TEvent<TGroupChange, TBaseProject*> EvProjectGroupChanged;
+/// Also sent when the active project is activated again.
+extern TEvent<> EvActiveProjectChanged;
+extern TEvent<TProjectGroup*, TBaseProject*> EvProjectAddedToGroup, EvProjectRemovedFromGroup;
+/// With the old and the new index.
+extern TEvent<TBaseProject*, int, int> EvProjectBuildOrderChanged;
+
+/// Sends BeginUpdate now, and EndUpdate when the scope ends.
+class [[nodiscard]] TGroupUpdate {
+public:
+    TGroupUpdate();
+    TGroupUpdate(const TGroupUpdate&) = delete;
+    ~TGroupUpdate();
+};
+
+}  // namespace tavrin

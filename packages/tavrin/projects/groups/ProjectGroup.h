@@ -1,0 +1,101 @@
+#pragma once
+
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
+
+namespace tavrin {
+
+/// The document that lists projects in build order, with the dependencies between them. At most one is open; making
+/// one closes the last. Each project is a document of its own, which leaves the list when it is freed.
+///
+/// GroupOpening.h makes groups, and MainProjectGroup leads to the open one.
+class TProjectGroup : public TBaseProject {
+public:
+    explicit TProjectGroup(TProjectOrigin origin) : TBaseProject(std::move(origin)) {}
+
+    /// In build order.
+    TProjects GetItems() const;
+    /// By its file name, or by its ProjectIdent.
+    TBaseProject* FindItem(std::string_view name) const;
+    /// -1 for a project that is not in the group.
+    int GetProjectIndex(const TBaseProject* project) const;
+    /// Does nothing unless both are places in the group.
+    void SetProjectIndex(int oldIndex, int newIndex);
+
+    /// Appends the project unless it is there, and activates it.
+    void AddTarget(TBaseProject& project);
+    /// Offers to save the project, then takes it out of the group and closes it.
+    void RemoveTarget(TBaseProject& project);
+    /// Only takes it off the list.
+    void RemoveNode(TBaseProject& project);
+    /// Throws when the group's file could not tell the project, under that name, from its other contents.
+    void CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) override;
+
+    /// These may form a cycle.
+    TProjects GetProjectDependencies(const TBaseProject* project) const;
+    /// All others but those that depend on it directly.
+    TProjects GetValidProjectDependencies(const TBaseProject* project) const;
+    void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies);
+
+    /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
+    bool CloseGroup();
+    bool IsClosing() const { return IsBeingFreed(); }
+
+    // TBaseProject
+    bool GetIsProjectGroup() override { return true; }
+    bool RequiresProjectGroup() override { return false; }
+    void SetActive(bool) override {}
+    bool FileInProject(std::string_view fileName) override;
+    bool ContainsFileEntry(const TCustomFileEntry*) override { return false; }
+    TDocModule* OpenModule(std::string_view, bool) override { return nullptr; }
+    void AddProjectModule() override {}
+    void RemoveProjectModule() override {}
+    Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>&) override { return {}; }
+    void DisplayProject() override;
+    void OwnedProjectClosing(std::string_view sourceName) override;
+    void RenameOwnedProject(std::string_view oldName, std::string_view targetName,
+                            std::string_view sourceName) override;
+    void RemoveOwnedProject(std::string_view fileName) override;
+    bool PromptForSave() override;
+    /// Its projects first, and last the files that are in none.
+    bool Save(bool changeName, bool forceSave) override;
+    void SaveFile() override;
+    std::string GetSaveFilter() override;
+    std::string GetSaveFileDirectory() override;
+    bool CanReloadFile() override { return false; }
+    void Rename(const std::string& newFileName) override;
+
+protected:
+    void Initialize() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    void Finalize() override;
+    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    std::string GetDefaultProjectPersonality() override;
+
+private:
+    struct TItem {
+        TBaseProject* Project;
+        /// All of them are in the group.
+        TProjects Dependencies;
+    };
+
+    void Changed();
+    void CloseProjects();
+    bool SaveProjects(bool forceSave);
+
+    // In ProjectGroupFile.cpp
+    void MSBInitializeProjectGroup();
+    void InitializeProjectGroup();
+    TBaseProject* OpenStoredProject(const std::string& fileName);
+    void ActivateStoredProject();
+    void MSBSaveProjectGroup();
+    void SaveProjectGroup();
+    /// Notes the active project in the ".local" document, and answers whether that changed it.
+    bool UpdateActiveProjectNode();
+    void UpgradeProjectToMSBuild();
+
+    std::vector<TItem> FItems;
+};
+
+}  // namespace tavrin
