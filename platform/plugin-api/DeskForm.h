@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/IniFile.h"
+#include "plugin-api/EditHandler.h"
+#include "ui/docking/DockClient.h"
+
+inline namespace dravel {
+
+/// A window that desktops remember, under its section. Tool windows derive from TDockableForm.
+class TDesktopForm : public TDockClient, public IEditHandler {
+public:
+    explicit TDesktopForm(std::string_view caption = {}, QObject* owner = nullptr, TKind kind = TKind::Document)
+        : TDockClient(kind, caption, owner) {}
+
+    /// Set it in the constructor. It is also the form's name in dock layouts.
+    const std::string& DeskSection() const { return DockName(); }
+    void SetDeskSection(std::string_view section) { SetDockName(section); }
+
+    /// Whether it is open, and where it floats. Where it is docked is stored by the window that holds it.
+    virtual void SaveWindowState(TCustomIniFile& desktop, bool isProject);
+    /// A desktop without its section closes it.
+    virtual void LoadWindowState(const TCustomIniFile& desktop);
+    bool LoadedFromDesktop() const { return FLoadedFromDesktop; }
+
+    /// Maximizes or restores it, if it floats.
+    virtual void ZoomWindow();
+
+    TEditState GetEditState() override { return {}; }
+    bool EditAction(TEditAction) override { return false; }
+
+protected:
+    /// Called once: when the main window is first shown, or for a form made later when it first opens.
+    virtual void DoMainFormShown() {}
+    void Opening() override;
+
+private:
+    friend void NotifyMainFormShown();
+
+    bool FLoadedFromDesktop = false;
+    bool FKnowsMainForm = false;
+    bool FOpening = false;
+};
+
+/// For the host.
+void NotifyMainFormShown();
+
+}  // namespace dravel

@@ -1,0 +1,168 @@
+#include "plugin-api/DeskUtil.h"
+
+#include <QMenu>
+#include <QPointer>
+
+#include "base/Scope.h"
+#include "plugin-api/DeskForm.h"
+#include "ui/docking/DockManager.h"
+
+inline namespace dravel {
+namespace {
+
+struct TFormClass {
+    std::string Section, InstanceName;
+    TDesktopFormGetter GetForm;
+};
+
+std::vector<TFormClass> FormClasses;
+TTextMap<std::shared_ptr<const TCustomIniFile>> KeptDesktops;
+std::vector<TDesktopProcs> DesktopProcs;
+std::vector<QPointer<QMenu>> Menus;
+int UpdateCount = 0;
+
+const TFormClass* FindClass(std::string_view name) {
+    for (const auto& formClass : FormClasses)
+        if (SameText(formClass.Section, name) || SameText(formClass.InstanceName, name))
+            return &formClass;
+    return nullptr;
+}
+
+void CopySection(const TCustomIniFile& from, TCustomIniFile& to, std::string_view section) {
+    for (const auto& [name, value] : from.ReadSectionValues(section))
+        to.WriteString(section, name, value);
+}
+
+std::shared_ptr<const TCustomIniFile> CopyOf(const TCustomIniFile& desktop) {
+    auto copy = std::make_shared<TMemIniFile>();
+    for (const auto& section : desktop.ReadSections())
+        CopySection(desktop, *copy, section);
+    return copy;
+}
+
+}  // namespace
+
+void RegisterDesktopFormClass(std::string_view section, std::string_view instanceName, TDesktopFormGetter getForm) {
+    UnregisterDesktopFormClass(section);
+    FormClasses.push_back({std::string(section), std::string(instanceName), std::move(getForm)});
+}
+
+void UnregisterDesktopFormClass(std::string_view section) {
+    std::erase_if(FormClasses, [&](const TFormClass& formClass) { return SameText(formClass.Section, section); });
+}
+
+TDesktopForm* FindDesktopForm(std::string_view name) {
+    const TFormClass* formClass = FindClass(name);
+    return dynamic_cast<TDesktopForm*>(DockManager().FindClient(formClass ? formClass->Section : name));
+}
+
+TDesktopForm* GetDesktopForm(std::string_view name) {
+    TDesktopForm* form = FindDesktopForm(name);
+    if (form || !FindClass(name))
+        return form;
+    const TFormClass formClass = *FindClass(name);  // Making the form may register others.
+    form = formClass.GetForm();
+    if (form)
+        form->SetDeskSection(formClass.Section);
+    return form;
+}
+
+void LoadDesktopFormClasses(const TCustomIniFile& desktop) {
+    auto update = Updating(DockManager());
+    KeptDesktops.clear();
+    const auto copy = CopyOf(desktop);
+    for (const auto& formClass : std::vector(FormClasses))
+        Guarded([&, &section = formClass.Section] {
+            if (TDesktopForm* form = (desktop.ReadBool(section, "Visible") ? GetDesktopForm : FindDesktopForm)(section))
+                form->LoadWindowState(desktop);
+            else if (desktop.SectionExists(section))
+                KeptDesktops[section] = copy;
+        });
+}
+
+void SaveDesktopFormClasses(TCustomIniFile& desktop, bool isProject) {
+    for (const auto& formClass : std::vector(FormClasses)) {
+        if (auto kept = KeptDesktops.find(formClass.Section); kept != KeptDesktops.end())
+            CopySection(*kept->second, desktop, formClass.Section);
+        else if (TDesktopForm* form = FindDesktopForm(formClass.Section))
+            form->SaveWindowState(desktop, isProject);
+    }
+}
+
+std::shared_ptr<const TCustomIniFile> TakeKeptDesktop(std::string_view section) {
+    auto kept = KeptDesktops.extract(std::string(section));
+    return kept ? kept.mapped() : nullptr;
+}
+
+int RegisterDesktopProcs(TDesktopProcs procs) {
+    DesktopProcs.push_back(std::move(procs));
+    return static_cast<int>(DesktopProcs.size()) - 1;
+}
+
+void UnregisterDesktopProcs(int index) {
+    if (index >= 0 && index < std::ssize(DesktopProcs))
+        DesktopProcs[index] = {};
+}
+
+void DoDesktopLoadProcs(const TCustomIniFile& desktop) {
+    for (const auto& procs : std::vector(DesktopProcs))
+        if (procs.Load)
+            Guarded([&] { procs.Load(desktop); });
+}
+
+void DoDesktopSaveProcs(TCustomIniFile& desktop, bool isProject) {
+    for (const auto& procs : std::vector(DesktopProcs))
+        if (procs.Save)
+            procs.Save(desktop, isProject);
+}
+
+void BeginDesktopUpdate() {
+    ++UpdateCount;
+    DockManager().BeginUpdate();
+}
+
+void EndDesktopUpdate() {
+    --UpdateCount;
+    DockManager().EndUpdate();
+}
+
+bool IsDesktopUpdating() {
+    return UpdateCount > 0;
+}
+
+void FocusWindow(TDesktopForm& form) {
+    form.Show();
+}
+
+void ShowDockableForm(TDesktopForm& form) {
+    form.Reveal();
+}
+
+void RegisterMenu(QMenu* menu) {
+    std::erase(Menus, nullptr);
+    if (std::ranges::count(Menus, QPointer(menu)) == 0)
+        Menus.push_back(menu);
+    MenuRegistered().Send(menu);
+}
+
+void UnregisterMenu(QMenu* menu) {
+    if (menu && std::erase(Menus, menu) > 0)
+        MenuUnregistered().Send(menu);
+}
+
+std::vector<QMenu*> RegisteredMenus() {
+    std::erase(Menus, nullptr);
+    return {Menus.begin(), Menus.end()};
+}
+
+TEvent<QMenu*>& MenuRegistered() {
+    static TEvent<QMenu*> event;
+    return event;
+}
+
+TEvent<QMenu*>& MenuUnregistered() {
+    static TEvent<QMenu*> event;
+    return event;
+}
+
+}  // namespace dravel

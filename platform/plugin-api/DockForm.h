@@ -1,0 +1,71 @@
+#pragma once
+
+#include "plugin-api/DeskForm.h"
+#include "ui/Menus.h"
+
+inline namespace dravel {
+
+/// A tool window:
+///     TWatchWindow::TWatchWindow() : TDockableForm("WatchWindow", "Watch List") {
+///         DefaultEdge = TDockEdge::BottomCenter;
+///         SetBody(tree);
+///         auto* menu = new TMenu("WatchMenu", {}, this);
+///         menu->Add(DockActionList->Add({.Name = "AddWatch", ...}));
+///         SetLocalMenu(menu);
+///     }
+class TDockableForm : public TDesktopForm {
+public:
+    /// The section is also its component name.
+    TDockableForm(std::string_view section, std::string_view caption, QObject* owner = nullptr);
+
+    void SetBody(TLayoutItem body, TMargins margins = TMargins::None) { SetLayout(this, body, margins); }
+
+    TMenu* LocalMenu() const { return FLocalMenu; }
+    /// Ends the menu with the docking commands, opens it on a right click in the form and on LocalMenuCmd, and
+    /// registers it with the key mapping.
+    void SetLocalMenu(TMenu* menu);
+    void ShowDockMenu(QPoint position) override;
+
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+
+    /// Its shortcuts work while the focus is in the form.
+    TActionList* const DockActionList;
+    TAction* const StayOnTopCmd;
+    TAction* const DockableCmd;
+    TAction* const ZoomWindowCmd;
+    TAction* const CloseWindowCmd;
+    TAction* const LocalMenuCmd;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OpenLocalMenu();
+
+    QPointer<TMenu> FLocalMenu;
+    TMenu* FDockMenu = nullptr;
+};
+
+/// A tool window with a toolbar above its body, which the user can turn off.
+class TDockableToolbarForm : public TDockableForm {
+public:
+    TDockableToolbarForm(std::string_view section, std::string_view caption, QObject* owner = nullptr);
+
+    void SetBody(TLayoutItem body, TMargins margins = TMargins::None);
+
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+
+    QToolBar* const Toolbar;
+    TActionList* const ToolActionList;
+    /// Shows or hides the toolbar. Put it into the local menu, where it is also found as "ToolbarMenuItem".
+    TAction* const ToolbarCmd;
+    TMenu* const ToolbarPopupMenu;
+
+protected:
+    virtual void SaveToolbarState(TCustomIniFile& desktop);
+    virtual void LoadToolbarState(const TCustomIniFile& desktop);
+};
+
+}  // namespace dravel

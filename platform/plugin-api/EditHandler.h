@@ -1,0 +1,48 @@
+#pragma once
+
+#include "base/FlagSet.h"
+#include "base/Interfaces.h"
+
+inline namespace dravel {
+
+enum class TEditAction {
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Delete,
+    SelectAll,
+    Print,
+    BringToFront,
+    SendToBack,
+    AlignToGrid,
+    FlipChildrenAll,
+    FlipChildrenSelected
+};
+
+enum class TEditAbility {
+    CanUndo,
+    CanRedo,
+    CanCut,
+    CanCopy,
+    CanPaste,
+    CanDelete,
+    CanZOrder,
+    CanAlignGrid,
+    CanTabOrder,
+    CanCreationOrder,
+    CanCreateTemplate,
+    CanPrint,
+    CanSelectAll
+};
+using TEditState = TFlagSet<TEditAbility>;
+
+/// What the Edit menu asks of the window that has the focus.
+struct IEditHandler : virtual IInterface {
+    virtual TEditState GetEditState() = 0;
+    /// Answers whether it did it.
+    virtual bool EditAction(TEditAction action) = 0;
+};
+
+}  // namespace dravel

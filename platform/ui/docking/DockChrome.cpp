@@ -1,0 +1,189 @@
+#include "ui/docking/DockChrome.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include "base/Scope.h"
+#include "ui/Application.h"
+#include "ui/Images.h"
+#include "ui/Menus.h"
+#include "ui/docking/DockArea.h"
+#include "ui/docking/DockDrag.h"
+#include "ui/docking/DockManager.h"
+
+inline namespace tessel {
+namespace {
+
+constexpr int CaptionPadding = 6;
+
+QToolButton* CaptionButton(std::string_view name) {
+    auto* button = Named<QToolButton>(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize({16, 16});
+    button->setFixedSize(20, 20);
+    return button;
+}
+
+QColor Blend(const QColor& base, const QColor& tint, float share) {
+    auto mix = [share](float from, float to) { return from + (to - from) * share; };
+    return QColor::fromRgbF(mix(base.redF(), tint.redF()), mix(base.greenF(), tint.greenF()),
+                            mix(base.blueF(), tint.blueF()));
+}
+
+}  // namespace
+
+void DrawDockBorder(QPainter& painter, const QRect& bounds) {
+    const QPalette palette = QApplication::palette();
+    painter.setPen(Blend(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.2f));
+    painter.drawRect(QRectF(bounds).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+TDockCaption::TDockCaption(QWidget* parent)
+    : QWidget(parent), FPin(CaptionButton("DockPinButton")), FClose(CaptionButton("DockCloseButton")) {
+    SetComponentName(this, "DockCaption");
+    SetLayout(this, Tight(Row{Stretch(), FPin, FClose}), TMargins::None);
+    FClose->setIcon(ThemeIcon("dock-close"));
+    FClose->setToolTip("Close");
+    FPin->setToolTip("Auto Hide");
+    Connect(FPin, &QToolButton::clicked, this, &TDockCaption::TogglePin);
+    Connect(FClose, &QToolButton::clicked, this, [this] {
+        if (TDockClient* client = Current())
+            client->close();
+    });
+    Application().FocusChanged.Add(this, &TDockCaption::UpdateActive);
+}
+
+void TDockCaption::SetClients(const TStrings& names, const std::string& current) {
+    FNames = names;
+    FCurrent = current;
+    TDockClient* client = Current();
+    TDockSite* site = client ? client->Site() : nullptr;
+    FPin->setVisible(site && site->CanAutoHide());
+    FPin->setIcon(ThemeIcon(site && client->IsAutoHidden() ? "dock-unpinned" : "dock-pinned"));
+    UpdateActive();
+    update();
+}
+
+TDockClient* TDockCaption::Current() const {
+    return DockManager().FindClient(FCurrent);
+}
+
+QSize TDockCaption::sizeHint() const {
+    return {MinDockExtent, std::max(fontMetrics().height() + CaptionPadding, FClose->height() + 2)};
+}
+
+void TDockCaption::UpdateActive() {
+    if (std::exchange(FActive, ContainsFocus(Current())) != FActive)
+        update();
+}
+
+void TDockCaption::TogglePin() {
+    TDockClient* client = Current();
+    TDockSite* site = client ? client->Site() : nullptr;
+    if (!site)
+        return;
+    const bool hide = !client->IsAutoHidden();
+    auto update = Updating(DockManager());
+    for (const auto& name : FNames)
+        site->SetAutoHidden(name, hide);
+}
+
+void TDockCaption::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor window = palette().color(QPalette::Window);
+    painter.fillRect(rect(), FActive ? Blend(window, palette().color(QPalette::Highlight), 0.3f)
+                                     : Blend(window, palette().color(QPalette::WindowText), 0.07f));
+    if (TDockClient* client = Current()) {
+        QRect room = rect().adjusted(CaptionPadding, 0, 0, 0);
+        room.setRight((FPin->isVisible() ? FPin : FClose)->x());
+        painter.drawText(room, Qt::AlignVCenter,
+                         fontMetrics().elidedText(client->windowTitle(), Qt::ElideRight, room.width()));
+    }
+}
+
+void TDockCaption::mousePressEvent(QMouseEvent* event) {
+    if (TDockClient* client = Current(); client && event->button() == Qt::LeftButton) {
+        client->Show();
+        BeginDockDrag(FNames, FCurrent, event->globalPosition().toPoint());
+    }
+}
+
+void TDockCaption::mouseDoubleClickEvent(QMouseEvent*) {
+    TDockClient* client = Current();
+    if (!client)
+        return;
+    TDockArea* area = DockManager().MainArea();
+    if (client->IsDocked())
+        client->Undock();
+    else if (area && client->Dockable())
+        area->Dock({FCurrent}, client->DefaultEdge.value_or(TDockEdge::Right));
+    client->Show();
+}
+
+void TDockCaption::contextMenuEvent(QContextMenuEvent* event) {
+    if (TDockClient* client = Current())
+        client->ShowDockMenu(event->globalPos());
+}
+
+TDockTabs::TDockTabs(QWidget* parent, Shape shape) : QTabBar(parent) {
+    SetComponentName(this, "DockTabs");
+    setShape(shape);
+    setDrawBase(false);
+    setExpanding(false);
+    setElideMode(Qt::ElideRight);
+    setFocusPolicy(Qt::NoFocus);
+    Connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        if (TDockClient* client = index < 0 ? nullptr : DockManager().FindClient(FNames[index]))
+            client->Reveal();
+    });
+}
+
+void TDockTabs::SetClients(const TStrings& names, const std::string& current) {
+    const QSignalBlocker silent(this);
+    FNames = names;
+    const int wanted = static_cast<int>(names.size());
+    while (count() > wanted)
+        removeTab(count() - 1);
+    while (count() < wanted)
+        addTab({});
+    for (int index = 0; index < wanted; ++index)
+        if (TDockClient* client = DockManager().FindClient(names[index])) {
+            setTabText(index, ToQt(EscapeHotkeys(client->Caption())));
+            setTabIcon(index, client->testAttribute(Qt::WA_SetWindowIcon) ? client->windowIcon() : QIcon());
+        }
+    setCurrentIndex(IndexText(current, names));
+}
+
+TDockClient* TDockTabs::ClientAt(QPoint position) const {
+    const int index = tabAt(position);
+    return index < 0 ? nullptr : DockManager().FindClient(FNames[index]);
+}
+
+void TDockTabs::mousePressEvent(QMouseEvent* event) {
+    TDockClient* client = ClientAt(event->pos());
+    if (!client || event->button() != Qt::LeftButton)
+        return;
+    client->Show();
+    if (client->IsToolWindow())
+        BeginDockDrag({client->DockName()}, client->DockName(), event->globalPosition().toPoint());
+}
+
+void TDockSplitter::Place(const QRect& bounds, Qt::Orientation direction) {
+    FDirection = direction;
+    setCursor(direction == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+    setGeometry(bounds);
+    show();
+}
+
+void TDockSplitter::mousePressEvent(QMouseEvent* event) {
+    FGrip = event->pos();
+}
+
+void TDockSplitter::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint wanted = parentWidget()->mapFromGlobal(event->globalPosition().toPoint()) - FGrip;
+    OnDrag(FDirection == Qt::Horizontal ? wanted.x() : wanted.y());
+}
+
+}  // namespace tessel
