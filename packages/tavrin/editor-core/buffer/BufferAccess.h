@@ -1,0 +1,100 @@
+#pragma once
+
+#include "base/Streams.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/projects/code/Source.h"
+
+/// The ways to a buffer's text that need no page. TEditBuffer makes the first three.
+namespace tavrin {
+
+class TEditBuffer;
+
+/// Serves any thread, and throws EAbort once any buffer has changed or ended.
+class TEditReader : public IOTAEditReader, public IReader {
+public:
+    explicit TEditReader(const TEkView& view);
+
+    std::string GetText(int position, int count) override;
+
+private:
+    std::weak_ptr<TEditorBuffer> FText;
+    int FModificationCount;
+};
+
+/// The module and the pages hear of its changes when it is released. It throws for a read-only buffer, and does
+/// nothing once its buffer has ended.
+class TEditWriter : public IOTAEditWriter, public IWriter {
+public:
+    TEditWriter(TEditBuffer& buffer, bool undoable);
+
+    void CopyTo(int position) override;
+    void DeleteTo(int position) override;
+    void Insert(std::string_view text) override;
+    int Position() override { return static_cast<int>(FEdFile.Pos); }
+    TOTACharPos GetCurrentPos() override { return {FEdFile.CharPos.LineNum, FEdFile.CharPos.Index}; }
+
+private:
+    void BeforeDestruction() override;
+    bool Edit(const std::function<bool(TEkView&)>& edit);
+
+    TWeak<TEditBuffer> FBuffer;
+    bool FUndoable;
+    bool FChanged = false;
+    /// In the changed text.
+    TEdFile FEdFile;
+    /// In the text as it was.
+    int FFilePos = 0;
+};
+
+/// The text as a stream that can only be read, on any thread. It throws EAbort once that text has changed.
+class TEditorStream : public TStream {
+public:
+    TEditorStream(const TEkView& view, bool needUtf8Bom);
+
+    size_t Read(void* buffer, size_t count) override;
+    void Write(std::string_view bytes) override;
+    int64_t Position() const override { return FPosition; }
+    void Seek(int64_t position) override { FPosition = std::clamp<int64_t>(position, 0, FSize); }
+    int64_t Size() const override { return FSize; }
+
+private:
+    std::weak_ptr<TEditorBuffer> FText;
+    std::string_view FPreamble;
+    uint64_t FRevision;
+    int64_t FSize;
+    int64_t FPosition = 0;
+};
+
+/// A text line by line, counted from 0: that of a buffer's master view, or of a page. An index out of range throws,
+/// and so does a change of a read-only text.
+class TEditBufferStrings {
+public:
+    explicit TEditBufferStrings(TEkView& view) : FView(view) {}
+
+    int Count() const { return FView.Editor->NLines; }
+    std::string Get(int index) const;
+    void Put(int index, std::string_view line);
+    /// At Count, it appends.
+    void Insert(int index, std::string_view line);
+    void Add(std::string_view line) { Insert(Count(), line); }
+    void Delete(int index);
+
+    std::string GetText() const;
+    /// These two empty the undo history.
+    void SetText(std::string_view text);
+    void Clear() { SetText({}); }
+
+    /// Between these nothing is repainted; the last EndUpdate also empties the undo history.
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate();
+
+private:
+    void Replace(TCharRange range, std::string_view text);
+    void Changed();
+
+    TEkView& FView;
+    int FUpdating = 0;
+};
+
+}  // namespace tavrin

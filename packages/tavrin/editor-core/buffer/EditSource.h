@@ -1,0 +1,128 @@
+#pragma once
+
+#include "base/NotifierList.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+
+namespace tavrin {
+
+class TEditBuffer;
+class TEditView;
+struct IEditWindow;
+
+/// A buffer as plug-ins and code managers hold it, or the text of a page without a buffer. It may outlive either:
+/// its questions then answer nothing and its commands do nothing.
+class TEditSource : public IOTAEditBuffer,
+                    public IOTABufferOptions,
+                    public IOTAEditorContent,
+                    public ISource,
+                    public IShowSource,
+                    public IImplementation {
+public:
+    explicit TEditSource(TEditBuffer& buffer);
+    explicit TEditSource(TEditView& freeAgent);
+
+    TEditBuffer* GetEditBuffer() const { return FEditBuffer.Get(); }
+    TObject* GetInstance() override { return this; }
+
+    // For the buffer and its pages
+    void Notify(void (IOTANotifier::*event)());
+    void ViewActivated(TEditView& view);
+    void ViewNotification(TEditView& view, TOperation operation);
+    /// The text is about to end.
+    void Close();
+
+    // IOTAEditor
+    int AddNotifier(Ref<IOTANotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    std::string GetFileName() override;
+    bool GetModified() override { return GetIsModified(); }
+    Ref<IOTAModule> GetModule() override;
+    bool MarkModified() override;
+    void Show() override;
+
+    // IOTASourceEditor
+    Ref<IOTAEditReader> CreateReader() override;
+    Ref<IOTAEditWriter> CreateWriter() override;
+    Ref<IOTAEditWriter> CreateUndoableWriter() override;
+    int GetLinesInBuffer() override;
+    int GetEditViewCount() override { return static_cast<int>(Views().size()); }
+    Ref<IOTAEditView> GetEditView(int index) override;
+    TOTACharPos GetBlockStart() override;
+    void SetBlockStart(TOTACharPos value) override;
+    TOTACharPos GetBlockAfter() override;
+    void SetBlockAfter(TOTACharPos value) override;
+    TOTABlockType GetBlockType() override;
+    void SetBlockType(TOTABlockType value) override;
+    bool GetBlockVisible() override;
+    void SetBlockVisible(bool value) override;
+    int GetSubViewCount() override;
+    std::string GetSubViewIdentifier(int index) override;
+    int GetSubViewIndex() override;
+    void SwitchToView(int index) override;
+    void SwitchToView(std::string_view identifier) override;
+
+    // IOTAEditBuffer
+    bool GetIsModified() override;
+    bool GetIsReadOnly() override;
+    void SetIsReadOnly(bool value) override;
+    TTimeStamp GetCurrentDate() override;
+    TTimeStamp GetInitialDate() override;
+    Ref<IOTABufferOptions> GetBufferOptions() override { return this; }
+    Ref<IOTAEditOptions> GetEditOptions() override;
+    Ref<IOTAEditLineTracker> GetEditLineTracker() override;
+    Ref<IOTAEditView> GetTopView() override;
+    Ref<IOTAEditPosition> GetEditPosition() override;
+    Ref<IOTAEditBlock> GetEditBlock() override;
+    bool Undo() override;
+    bool Redo() override;
+    void ClearUndo() override;
+    bool Print() override;
+
+    // IOTABufferOptions
+    bool GetOptionValue(TOTABufferOption option) override;
+    void SetOptionValue(TOTABufferOption option, bool value) override;
+    int GetLeftGutterWidth() override;
+    void SetLeftGutterWidth(int value) override;
+    int GetRightMargin() override;
+    void SetRightMargin(int value) override;
+    std::string GetTabStops() override;
+    void SetTabStops(std::string_view value) override;
+    int GetUndoLimit() override;
+    void SetUndoLimit(int value) override;
+
+    // IOTAEditorContent
+    Ref<TStream> GetContent() override;
+    void SetContent(TStream& content) override;
+    TTimeStamp GetContentAge() override { return GetCurrentDate(); }
+    void ResetDiskAge() override;
+
+    // ISource
+    Ref<IReader> GetReader() override;
+    Ref<IWriter> GetWriter() override;
+    Ref<IWriter> GetUndoableWriter() override;
+    bool GetReadOnly() override { return GetIsReadOnly(); }
+    std::string Indent(int count) override;
+    void SaveTo(std::string_view fileName) override;
+    void ShowSource(int position) override { ShowText(position, position); }
+    void ShowText(int topPosition, int position) override;
+
+private:
+    std::vector<TEditView*> Views() const;
+    TEditView* TopView() const;
+    /// The page, if it or its parent is the selected one of its window.
+    TEditView* ShownView() const;
+    void SetBlockEnd(TMarkerId end, TOTACharPos value);
+    void Repaint(bool full);
+
+    TWeak<TEditBuffer> FEditBuffer;
+    TWeak<TEditView> FEditView;
+    /// Null once closed. Other threads use it only under the engine's lock.
+    TEkView* FEkView;
+    TNotifierList<IOTANotifier> FNotifiers;
+    Ref<class TOTAEditLineTracker> FEditTracker;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,268 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "base/DateTime.h"
+#include "base/Event.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
+
+class QWidget;
+
+inline namespace tessel {
+class TStream;
+}
+inline namespace dravel {
+struct IOTAEditBuffer;
+}
+
+namespace tavrin {
+
+class TDebugMarks;
+class TEditorLineMarks;
+class TEditReader;
+class TEditSource;
+class TEditView;
+class TEditWriter;
+class TVirtualFileSystem;
+struct IEditModule;
+struct ISource;
+
+/// What a module keeps of a buffer while it replaces the text.
+struct TEditorState {
+    TTimeStamp DiskAge = NoTime;
+    TTimeStamp FileAge = NoTime;
+    TModifyFlags ModifyFlags;
+    int LockRefCount = 0;
+};
+
+/// An open text file: its text, its pages, its marks and the way to its file. Its module makes it with NewOwned.
+///
+/// It belongs to the main thread. Another thread finds it with LockEditBuffer, and while it holds that lock may call
+/// the operations under "Reading".
+class TEditBuffer : public virtual TObject {
+public:
+    /// `module` may be empty. With `load` the file is read, and a failure throws; without it the text is empty.
+    /// A buffer with an `owner` shows as a view tab of the owner's page.
+    TEditBuffer(Ref<IEditModule> module, std::string_view fileName, std::string_view fileSystemId, bool load,
+                TEditBuffer* owner = nullptr);
+
+    const std::string& FileName() const { return FFileName; }
+    /// The name before the last Rename.
+    const std::string& OldFileName() const { return FOldFileName; }
+    /// In memory only. Breakpoints and tabs follow.
+    void Rename(std::string_view newName);
+    const Ref<IEditModule>& Module() const { return FModule; }
+    std::string GetTabName();
+    std::string GetModuleTitle();
+    bool QueryIsProject();
+
+    // Reading
+    Ref<TEditReader> CreateReader();
+    /// The text, or for a form file its binary form. Reading throws EAbort once this buffer has changed.
+    Ref<TStream> OpenEditorStream(bool needUtf8Bom);
+    std::string GetText();
+    int64_t GetEditorFileSize();
+    TTimeStamp GetEditorFileDate() const { return FileAge; }
+
+    // Changing
+    /// Its changes empty the undo history.
+    Ref<TEditWriter> CreateWriter();
+    Ref<TEditWriter> CreateUndoableWriter();
+    /// These replace the text, cannot be undone and leave the modified state alone.
+    void SetText(std::string_view text);
+    void ReadFromStreamUTF8(TStream& stream);
+    void ReadFromStreamAnsi(TStream& stream);
+    void WriteToStreamUTF8(TStream& stream);
+    void WriteToStreamAnsi(TStream& stream);
+
+    // The file
+    TVirtualFileSystem& FileSystem() const { return *FFileSystem; }
+    /// An empty id is the disk.
+    void SetFileSystem(std::string_view id);
+    void LoadFile();
+    /// Keeps the pages where they are.
+    void ReloadFile();
+    /// A failure throws and leaves the buffer modified.
+    void SaveFile();
+    /// Also repaints.
+    void Save();
+    /// Writes the text under another name and changes nothing here.
+    void SaveCopy(std::string_view fileName);
+    /// Answers true once after each change of the file.
+    bool CheckFileDate();
+
+    // State
+    bool GetIsModified() const;
+    void SetModified(bool value);
+    void MarkModified() { SetModified(true); }
+    bool GetReadOnly() const { return FEkView.Editor->LockRefCount > 0; }
+    void SetReadOnly(bool value);
+    /// Makes it read-only or not, as its module and its file say.
+    void GetSourceEditable();
+    TEditorState GetEditorState() const;
+    void SetEditorState(const TEditorState& state);
+    uint8_t GetSyntaxLang() const { return FSyntaxLang; }
+    void SetSyntaxLang(uint8_t language);
+    /// Takes up the options of its kind of file anew.
+    void BufferModesChanged();
+    void ClearUndoBuffer();
+    /// From now on, line numbers as they are now can be mapped to later ones.
+    void FreezeBuffer();
+
+    // Telling the module and the plug-ins
+    void SourceModified();
+    void SourceUnmodified();
+    void SourceReloaded();
+    /// For whoever edits through the engine with no control to do this: tells of the changes not yet told.
+    void ReportChanges();
+    /// The user works here now.
+    void ActivateSource();
+
+    // Its parts
+    /// The master view, which no page shows.
+    TEkView& GetEkView() { return FEkView; }
+    TEditSource& GetEditSource();
+    Ref<IOTAEditBuffer> GetSourceEditor();
+    Ref<ISource> GetSource();
+    TEditorLineMarks& LineMarks() { return *FEditorLineMarks; }
+    TDebugMarks& DebugMarks() { return *FDebugMarks; }
+
+    // Pages
+    /// The one activated last first.
+    const std::vector<TEditView*>& Views() const { return FViews; }
+    int GetViewCount() const { return static_cast<int>(FViews.size()); }
+    bool AnyViewsVisible() const;
+    /// In the top window; for a child buffer, under its owner's page. It starts on the view tab with that identifier,
+    /// which may be the name of a child's file.
+    TEditView* OpenNewView(std::string_view viewIdentifier = {});
+    /// Selects its page, or opens one.
+    void ShowEditor(bool activate, std::string_view viewIdentifier = {});
+    /// Puts the caret at a byte offset, with `topOffset` on the top line; a negative one centres the caret's line.
+    void ShowText(int topOffset, int offset);
+    /// `form` is the one to stay in front with smBehind.
+    void ShowLineCol(int line, int column, TShowModes mode = {}, QWidget* form = nullptr);
+    /// Frees all its pages.
+    void HideViews();
+    /// Repaints what has changed, or everything, and the status bars.
+    void UpdateViews(bool full);
+    /// The same for what has changed, without the status bars.
+    void RefreshViews();
+    /// Has the windows list their view tabs anew.
+    void UpdateEditorViews();
+    void CancelViewMouseActions();
+
+    // Child buffers
+    TEditBuffer* Owner() const { return FOwner; }
+    const std::vector<TEditBuffer*>& Children() const { return FChildren; }
+
+    /// When the text last changed; the file's time while it is unchanged.
+    std::atomic<TTimeStamp> FileAge = NoTime;
+    /// The file's time when it was last read or written.
+    TTimeStamp DiskAge = NoTime;
+    /// Its file or its module forbids changes.
+    bool FileReadOnly = false;
+    bool PreserveLineEnds = true;
+    /// Hides it from all the routines that find a buffer.
+    std::atomic<bool> IgnoreForOpen = false;
+
+    TEvent<TEditView&> EvCaretLineChange, EvCaretColChange;
+    /// Asked before each edit, with the text that it inserts. A handler refuses by clearing `allow`; the remaining
+    /// handlers should then leave it so.
+    TEvent<TQueryEdit, std::string_view, bool& /*allow*/> EvQueryEditEvent;
+
+protected:
+    ~TEditBuffer() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    friend class TEditView;
+    friend class TLockedBuffer;
+    friend void DebugMarkAllReadOnly(bool);
+
+    void ApplyOptions();
+    void StartEmpty();
+    void WatchEngine();
+    void WriteFile();
+    void TextChanged();
+    void TextRestored();
+    void LockForDebugging();
+
+    void InsertView(TEditView& view);
+    void RemoveView(TEditView& view);
+    void UpdateViewNumbers();
+    void ViewActivated(TEditView& view, bool force);
+    void CreateChildViews(TEditView& parent);
+    TEditView* ViewToShow();
+
+    Ref<IEditModule> FModule;
+    std::string FFileName, FOldFileName;
+    std::unique_ptr<TVirtualFileSystem> FFileSystem;
+    TEkView FEkView;
+    TServingMutex FLock;
+    uint8_t FSyntaxLang;
+    bool FListed = false;
+    bool FLockedForDebugging = false;
+
+    std::vector<TEditView*> FViews;
+    TEditBuffer* FOwner;
+    std::vector<TEditBuffer*> FChildren;
+    int FSavedChildIndex = 0;
+    std::string FSavedViewIdentifier;
+
+    Ref<TEditSource> FEditSource;
+    std::unique_ptr<TEditorLineMarks> FEditorLineMarks;
+    std::unique_ptr<TDebugMarks> FDebugMarks;
+};
+
+/// A buffer that cannot be destroyed or renamed while this holds it; or none.
+class [[nodiscard]] TLockedBuffer {
+public:
+    explicit TLockedBuffer(TEditBuffer* buffer = nullptr);
+
+    TEditBuffer* Get() const { return FBuffer; }
+    TEditBuffer* operator->() const { return FBuffer; }
+    explicit operator bool() const { return FBuffer; }
+
+private:
+    TEditBuffer* FBuffer;
+    std::unique_lock<TServingMutex> FLock;
+};
+
+/// Every buffer, the one made or activated last first. For the main thread.
+std::vector<TEditBuffer*> EditBufferList();
+/// Safe on any thread. With each name comes the buffer's IgnoreForOpen.
+std::vector<std::pair<std::string, bool>> GetEditorBufferFilenames(bool fullNames);
+
+/// The Find forms are for the main thread, the Lock forms for any. The Expanded forms also take a name without its
+/// directory.
+TEditBuffer* FindEditBuffer(std::string_view fileName);
+TEditBuffer* FindEditBuffer(const Ref<IEditModule>& module);
+TEditBuffer* ExpandedFindEditBuffer(std::string_view fileName);
+TLockedBuffer LockEditBuffer(std::string_view fileName);
+TLockedBuffer ExpandedLockEditBuffer(std::string_view fileName);
+
+void FreezeBuffers();
+/// Makes all buffers but those of project files read-only, and later undoes just that.
+void DebugMarkAllReadOnly(bool readOnly);
+
+/// Rises whenever a buffer's text changes or a buffer ends.
+extern std::atomic<int> BufferModificationCount;
+/// That of a new buffer, until its options name another.
+extern uint8_t DefaultSyntaxLang;
+
+extern TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
+/// What is known of this file's age no longer holds: its buffer was changed, or ends with changes unsaved.
+extern TEvent<const std::string&> EvEditBufferAgeChanged;
+/// Sends that for every buffer.
+void UpdateCacheFromEditors();
+
+/// Also starts the edit engine.
+void InitEditorBuffers();
+void DoneEditorBuffers();
+
+}  // namespace tavrin

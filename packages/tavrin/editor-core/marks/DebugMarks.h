@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/Interfaces.h"
+#include "tavrin/editor-core/kernel/EdTrackr.h"
+
+inline namespace dravel {
+struct IOTASourceBreakpoint;
+}
+
+namespace tavrin {
+
+class TEditBuffer;
+class TEditView;
+
+/// The flags that the editor keeps on the engine's lines.
+enum TLineFlag : uint16_t {
+    lfExecutionPoint = 0x01,
+    lfEnabledBreak = 0x02,
+    lfDisabledBreak = 0x04,
+    lfInvalidBreak = 0x08,
+    lfErrorLine = 0x10,
+    lfVerifiedBreak = 0x20,
+    /// With lfExecutionPoint: it is not the current process that stands here.
+    lfOtherProcess = 0x80,
+
+    lfAnyBreak = lfEnabledBreak | lfDisabledBreak | lfInvalidBreak | lfVerifiedBreak,
+    lfAnyExecutionPoint = lfExecutionPoint | lfOtherProcess,
+};
+
+/// Where a process stands, or where the error is that the user looks at.
+struct TCurrentSource {
+    TWeak<TEditView> CurSource;
+    std::string CurFile;
+    int CurLine = 0;
+    Ref<IInterface> Process;
+
+    /// Takes its mark off the text, and forgets the place.
+    void Clear();
+};
+
+/// That of the current process; null without one.
+extern TCurrentSource* CurCPU;
+extern TCurrentSource CurError;
+
+/// Keeps a buffer's line flags true to the debugger and to the text: a breakpoint moves with its line, and is deleted
+/// with it.
+class TDebugMarks : public virtual TObject {
+public:
+    explicit TDebugMarks(TEditBuffer& buffer);
+
+    /// Marks everything anew from the debugger's state, as is needed when the text was replaced.
+    void Reset();
+    /// The buffer has a new name.
+    void FileRenamed(std::string_view oldName);
+
+    /// Marks the breakpoints anew where they are.
+    void UpdateBreakMarks();
+    void ToggleBreakpoint(int line, bool flag);
+
+    /// Whether the line is known to have code.
+    bool IsBreakpointableLine(int line) const;
+    /// Asks again which lines have code. Answers whether that changed anything.
+    bool SetBreakpointables();
+
+    /// Marks the place, which must be in this buffer, as its error line or as a process's execution point.
+    void SetMark(TCurrentSource& place);
+    /// Answers whether it had marked the place.
+    bool ClearMark(const TCurrentSource& place);
+    /// Marks them anew where they are.
+    void UpdatePlaceMarks();
+
+private:
+    using TBreakpoint = Ref<IOTASourceBreakpoint>;
+
+    bool IsHere(const TBreakpoint& breakpoint) const;
+    void Track(const TBreakpoint& breakpoint);
+    bool Untrack(const TBreakpoint& breakpoint);
+    void BreakpointChanged(const TBreakpoint& breakpoint, bool exists);
+    void BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved);
+    void CodeChanged();
+    void ClearFlags(int line, uint16_t flags);
+    void SetFlags(int line, uint16_t flags);
+
+    TEditBuffer& FBuffer;
+    /// The data of an entry is its breakpoint, which FBreakpoints keeps alive.
+    TEdTracker FBreakListTable;
+    std::vector<TBreakpoint> FBreakpoints;
+    /// The data of an entry is its TCurrentSource.
+    TEdTracker FPlaces;
+    /// By line; empty while unknown.
+    std::vector<bool> FBreakpointables;
+};
+
+void InitDebugMarks();
+void DoneDebugMarks();
+
+}  // namespace tavrin

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "base/Event.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/kernel/EK.h"
+#include "tavrin/editor/CustomEditView.h"
+
+namespace tavrin {
+
+class TEditBuffer;
+class TEditorLineMarks;
+class TEditSource;
+struct IEditControl;
+
+/// A page that shows a text, with a caret and a scroll position of its own. Make it with NewEditView.
+///
+/// The text is a buffer's, whose child buffers each get a child page. A page without a buffer is a free agent: it
+/// shows a text that belongs to no file.
+class TEditView : public TCustomEditView {
+public:
+    /// A free agent shares the text of `shareWith`, or else has its own.
+    TEditView(IEditWindow* window, TEditBuffer* buffer, TEditView* parent = nullptr, TEditView* shareWith = nullptr,
+              std::string_view defaultEditViewName = {});
+
+    /// The page that owns the engine's view; null for a buffer's master view.
+    static TEditView* Of(const TEkView& view) { return static_cast<TEditView*>(view.ViewData); }
+    /// The page behind a plug-in's view, or null.
+    static TEditView* Of(const Ref<IInterface>& otaView);
+
+    TEditBuffer* GetEditBuffer() const { return FEditBuffer; }
+    void SetEditBuffer(TEditBuffer* buffer);
+    Ref<IOTAEditView> GetOTAEditView();
+    /// The buffer's, or a free agent's own.
+    Ref<IOTAEditBuffer> GetSourceEditor();
+    /// Null for a free agent.
+    virtual TEditorLineMarks* GetEditorLineMarks();
+    virtual int GetZombieHistoryDiffState() { return 0; }
+    bool GetPreserveLineEnds() const;
+    uint8_t GetSyntaxLang() const;
+    int GetCaretOffset() const;
+
+    /// Binds the window's control to this page or to one of its children.
+    void SelectView(TEditView& view);
+    /// Whether its module has no page but this one and its children.
+    bool LastView();
+    /// Closes the module with its last page, which may ask about changes.
+    void SaveAndClose();
+
+    // What the control reports
+    void ViewAssignedToEditor();
+    void EditorChanged();
+    void EditorUnChanged();
+    virtual void EditorCaretLineChange();
+    virtual void EditorCaretColChange();
+
+    bool BookmarkGoto(int index);
+    /// At the position; with `toggle`, clears it if it is on that line. Answers whether it is set now.
+    bool BookmarkRecord(int index, TEdPos position, bool toggle);
+    /// At the caret's line.
+    void ToggleBreakpoint(bool flag);
+    bool IsBreakpointableLine(int line) const;
+    /// Answers whether there was help to ask.
+    bool ShowTokenTypeHelp(std::string_view token);
+
+    // TCustomEditView
+    bool IsFreeAgent() override { return !FEditBuffer; }
+    TCustomEditView* GetCurrentEditView() override;
+    std::string GetCaption() override;
+    std::string GetTabText() override;
+    std::string GetFileName() override;
+    Ref<IInterface> GetModule() override;
+    bool GetIsReadOnly() override;
+    bool GetModified() override;
+    int GetImageIndex() override;
+    int GetOverlayImageIndex() override;
+    std::string GetStructureType() override { return "SourceCode.StructureType"; }
+    QWidget* GetViewObject() override;
+    bool SameEditBuffer(TCustomEditView& other) override;
+    std::vector<TViewStatusPanel> GetStatusPanels() override;
+    std::vector<TViewTabName> GetViewTabNames() override;
+    std::string GetDefaultEditViewName() override { return FDefaultEditViewName; }
+    void SelectView(int code) override;
+    void DeselectView() override;
+    int GetSavedChildIndex() override;
+    std::string GetSavedViewIdentifier() override;
+    void SaveChildIndexAndViewIdentifier(int index, std::string_view identifier) override;
+    void ActivateModule(int index, int code) override;
+    void ActivateSource() override;
+    /// While marked, the user cannot edit the text, but a writer can.
+    void MarkReadOnly() override;
+    void ClearReadOnly() override;
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+    bool WindowCommand(TWindowCommand command, int parameter) override;
+    void FillPopupMenu(TMenu& menu, TPageMenu kind) override;
+    TEditView* CloneEditView(IEditWindow& window) override;
+    bool Save() override;
+    void TryCloseView() override;
+    void Close() override;
+    void SaveState() override;
+    void RestoreState() override;
+    void SaveViewState(TCustomIniFile& desktop, std::string_view section) override;
+    /// Null when the file is not open, or has a page in the window already.
+    static TEditView* LoadViewState(const TCustomIniFile& desktop, std::string_view section, IEditWindow& window);
+
+    /// The child page that shows the buffer, or null.
+    TEditView* FindChildView(const TEditBuffer* buffer) const;
+    /// Puts the caret and the window there, as far as the text allows.
+    void MoveTo(TEdPos cursor, int topLine, int leftCol);
+
+    TEkView EkView;
+    /// The control, while it shows this page.
+    TWeak<IEditControl> Editor;
+
+protected:
+    ~TEditView() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    bool CanInsertInOwner() override;
+
+private:
+    void InitFreeAgent(TEditView* shareWith);
+    void JoinBuffer();
+    void LeaveBuffer();
+    void NotifyView(TOperation operation);
+    TEditBuffer* TopLevelBuffer();
+    TEditView& ViewForCode(int code);
+    bool ClosesModule();
+    void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
+
+    TEditBuffer* FEditBuffer;
+    std::string FDefaultEditViewName;
+    TWeak<TEditView> FCurEditView;
+    Ref<IOTAEditView> FOTAEditView;
+    Ref<TEditSource> FOwnSource;
+    TEdPos FSavedCursor{1, 1};
+    int FSavedWinTop = 1;
+    int FSavedWinLeft = 1;
+    bool FMarkedReadOnly = false;
+};
+
+/// A page of a buffer was made, or is about to be freed.
+extern TEvent<TEditView&, TOperation> EvViewNotification;
+/// Both are sent only for pages that are in a window.
+extern TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified;
+/// A window became active with this page.
+extern TEvent<TEditView&> EvPageActivated;
+
+/// The page of the buffer in the first window that has one, else its first page. Without a buffer, the page that the
+/// top window shows, if that is a text.
+TEditView* FindTopEditView(const TEditBuffer* buffer = nullptr);
+/// The window of that page. Without a buffer, the top window.
+IEditWindow* FindEditWindow(const TEditBuffer* buffer = nullptr);
+
+/// Brings the caret and the top of every view of that text back into it.
+void ClampViews(TEkView& view);
+/// Repaints every control that shows that text.
+void RefreshEditors(TEkView& view);
+
+}  // namespace tavrin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Event.h"
+#include "plugin-api/EditorSubViews.h"
+
+inline namespace dravel {
+struct IOTAModule;
+}
+
+/// The sub-views that every edit window offers beside the code.
+namespace tavrin {
+
+class TCustomEditView;
+
+/// A sub-view without a frame, which shows its content as a page in the window's own editor control.
+struct INTACustomEditorEditSubView : virtual INTACustomEditorSubView {
+    virtual TCustomEditView* GetEditView(const Ref<IInterface>& context, QWidget* view) = 0;
+    virtual bool GetIsReadOnly() = 0;
+};
+
+/// Answers the handle to unregister it by. It also goes with the package that registers it.
+int RegisterEditorSubView(Ref<INTACustomEditorSubView> subView);
+void UnregisterEditorSubView(int handle);
+/// In the order of registering.
+std::vector<Ref<INTACustomEditorSubView>> RegisteredEditorSubViews();
+
+/// Sent after a sub-view is added, and before one is removed.
+extern TEvent<const Ref<INTACustomEditorSubView>&> EvEditorSubViewRegistered, EvEditorSubViewUnregistered;
+
+/// What stands behind the context that a sub-view is given; empty when there is no such thing.
+Ref<IOTAModule> ContextToModule(const Ref<IInterface>& context);
+std::string ContextToFilename(const Ref<IInterface>& context);
+std::string ContextToFormFilename(const Ref<IInterface>& context);
+// TODO(designer): ContextToFormEditor, ContextToDesigner, ContextToRootComponent and ContextResurrect.
+
+void InitEditorViewSupport();
+void DoneEditorViewSupport();
+
+}  // namespace tavrin

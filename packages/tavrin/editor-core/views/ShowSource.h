@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plugin-api/History.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
+#include "ui/Dialogs.h"
+
+class QWidget;
+
+/// Brings a place in a file into view. A column counts the bytes of its line from 1. A file that is missing shows
+/// nothing. `form` is the one to stay in front with smBehind.
+namespace tavrin {
+
+class TEditBuffer;
+
+void ShowInEditor(std::string_view fileName, int line, int column = 1, TShowModes mode = {}, QWidget* form = nullptr);
+/// Also marks the line as the error line. A place outside the text becomes the nearest one inside.
+void ShowError(std::string_view fileName, int line, int column, TShowModes mode, QWidget* form = nullptr);
+using tessel::ShowError;
+/// Moves the execution point of the current process, to a line as it was numbered when the file was compiled.
+/// An empty name takes it away.
+void MoveEditorCPU(std::string_view fileName, int line);
+
+/// The file's buffer, opened if the mode allows that; or null.
+TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode);
+/// Looks for a file where the compiler and the debugger would; empty when it is not there. Without a personality it
+/// is the active project's.
+std::string AddFileNamePath(std::string_view fileName, std::string_view personality = {});
+
+struct TFilePos {
+    std::string FileName;
+    int Line = 0;
+};
+/// Where the caret of the top window is; empty when that shows no text.
+TFilePos GetTopFilePos();
+
+/// A place in a file, in the navigation history. Places on one line are equal.
+class TEditorHotlinkItem : public IOTAHistoryItem {
+public:
+    TEditorHotlinkItem(std::string_view fileName, int column, int line);
+
+    void Execute() override { ShowInEditor(FFileName, FLine, FCol); }
+    std::string GetItemCaption() override;
+    bool IsEqual(const Ref<IOTAHistoryItem>& item) override;
+
+private:
+    std::string FFileName;
+    int FLine;
+    int FCol;
+};
+
+/// Records a jump from the caret, or from `curItem`, to the place, if its file exists or is open.
+void AddHistoryItem(std::string_view fileName, int line, int column);
+void AddHistoryAndCurItem(Ref<IOTAHistoryItem> curItem, std::string_view fileName, int line, int column);
+
+}  // namespace tavrin
