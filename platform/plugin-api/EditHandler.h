@@ -18,7 +18,8 @@ enum class TEditAction {
     SendToBack,
     AlignToGrid,
     FlipChildrenAll,
-    FlipChildrenSelected
+    FlipChildrenSelected,
+    Elide
 };
 
 enum class TEditAbility {
@@ -34,7 +35,8 @@ enum class TEditAbility {
     CanCreationOrder,
     CanCreateTemplate,
     CanPrint,
-    CanSelectAll
+    CanSelectAll,
+    CanElide
 };
 using TEditState = TFlagSet<TEditAbility>;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Interfaces.h"
-#include "plugin-api/EditActions.h"
+#include "plugin-api/EditHandler.h"
 
 class QWidget;
 

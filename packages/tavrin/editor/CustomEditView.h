@@ -7,7 +7,7 @@
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
-#include "plugin-api/EditActions.h"
+#include "plugin-api/EditHandler.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 
 #include "base/Interfaces.h"
 #include "edit-engine/Types.h"
-#include "plugin-api/EditActions.h"
+#include "plugin-api/EditHandler.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
 class QWidget;
