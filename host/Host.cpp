@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "host/MainForm.h"
 #include "host/SettingsSaver.h"
+#include "plugin-api/DeskForm.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
@@ -35,6 +36,7 @@ void Run() {
     if (SplashScreen)
         SplashScreen->Kill();
     Guarded([] { MainFormShown().Send(); });
+    NotifyMainFormShown();
 
     settings.SaveWhenIdle();
     Application().exec();

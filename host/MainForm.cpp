@@ -8,6 +8,7 @@
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
+#include "ui/docking/DockArea.h"
 
 namespace host {
 
@@ -16,6 +17,7 @@ TMainForm::TMainForm() {
     setWindowTitle(ToQt(Application().Title()));
     resize(screen()->availableSize() * 0.85);
     Application().SetMainForm(this);
+    setCentralWidget(Named<TDockArea>("MainDockArea", new TDockSite("WorkArea")));
 
     for (auto addMenu : {AddFileMenu, AddEditMenu, AddSearchMenu, AddViewMenu, AddProjectMenu, AddRunMenu,
                          AddComponentMenu, AddToolsMenu, AddWindowMenu, AddHelpMenu})

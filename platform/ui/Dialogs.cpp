@@ -1,7 +1,10 @@
 #include "ui/Dialogs.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTreeView>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -45,7 +48,10 @@ public:
         if (box.Caption.empty())
             SetCaption(type.Caption);
         auto* icon = Label("Icon");
-        icon->setPixmap(ThemeIcon(type.Icon).pixmap(IconSize));
+        // The theme's small versions are plain outlines.
+        QPixmap picture = ThemeIcon(type.Icon).pixmap(2 * IconSize);
+        picture.setDevicePixelRatio(2 * picture.devicePixelRatio());
+        icon->setPixmap(picture);
         icon->setAlignment(Qt::AlignTop);
         icon->setContentsMargins(0, 0, IconGap, 0);
 
@@ -87,7 +93,8 @@ public:
         setFileMode(mode);
         if (!title.empty())
             setWindowTitle(ToQt(title));
-        resize(760, 480);
+        resize(800, 500);
+        FitColumns();
     }
 
     TStrings Run(std::string_view directory) {
@@ -121,6 +128,16 @@ public:
     }
 
 private:
+    /// Left to itself, Qt clips the places and the dates.
+    void FitColumns() {
+        if (auto* splitter = findChild<QSplitter*>())
+            splitter->setSizes({width() / 5, width() * 4 / 5});
+        if (auto* files = FindComponent<QTreeView>(this, "treeView")) {
+            files->header()->setStretchLastSection(true);
+            files->header()->resizeSection(0, width() / 3);
+        }
+    }
+
     TStrings Run() {
         TModalScope modal(*this);
         return exec() == Accepted ? FromQt(selectedFiles()) : TStrings{};

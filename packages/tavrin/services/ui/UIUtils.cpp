@@ -99,9 +99,10 @@ bool PreventUnicodeProjectName(std::string_view fileName) {
     constexpr std::string_view Setting = "NoWarnUnicodeProjectName";
     if (!ContainsNonANSIChars(ExtractFileName(fileName)) || AppIniFile().ReadBool("Globals", Setting))
         return false;
-    TMessageBox box{.Text = "The Windows PE file format does not support import entries with non ANSI names.\r\n"
-                            "Dynamic-link libraries and packages with non ANSI names, if linked statically, may fail "
-                            "application loading.\r\nContinue anyway?",
+    TMessageBox box{.Text =
+                        "The Windows PE file format does not support import entries with non ANSI names.\r\n"
+                        "Dynamic-link libraries and packages with non ANSI names, if linked statically, may fail "
+                        "application loading.\r\nContinue anyway?",
                     .Type = TMsgDlgType::Warning,
                     .Buttons = Yes | No,
                     .CheckBoxCaption = "Don't show this dialog again"};

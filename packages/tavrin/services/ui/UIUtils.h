@@ -32,7 +32,8 @@ void AssignMnemonics(QWidget* parent, bool recursive);
 
 bool AllParentsShowing(const QWidget* control);
 
-/// Leaves in the list the files that exist, each once. Answers whether there are none, or the user lets them be replaced.
+/// Leaves in the list the files that exist, each once. Answers whether there are none, or the user lets them be
+/// replaced.
 bool DoOverwriteCheck(TStrings& files, std::string_view caption);
 /// Warns of a name with characters above 255. Answers true when the user decides not to go on.
 bool PreventUnicodeProjectName(std::string_view fileName);

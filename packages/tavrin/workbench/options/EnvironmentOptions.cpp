@@ -6,6 +6,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "ui/docking/DockManager.h"
 
 namespace tavrin {
 namespace {
@@ -67,7 +68,8 @@ void TEnvironmentOptions::WireStorage() {
     SearchOptions.AfterSave.Add([this] {
         UserSettings().Write(SearchOptions.KeyPath(), AdvancedSearchValue, TSettingValue::Integer(AdvancedSearch));
     });
-    // TODO(docking): after MainWindow is loaded or saved, automatic drag docking follows AutoDragDocking.
+    for (auto* event : {&MainWindow.AfterLoad, &MainWindow.AfterSave})
+        event->Add([this] { DockManager().AutoDragDocking = AutoDragDocking.Value(); });
 }
 
 void TEnvironmentOptions::WireChangeGroups() {
