@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
@@ -52,6 +53,7 @@ constexpr TUnit Units[] = {
     // editor
 
     // insight
+    {"CreateUpdaters", nullptr, DoneCreateUpdaters},
 
     // repository
 

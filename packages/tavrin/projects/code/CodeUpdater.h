@@ -41,6 +41,8 @@ private:
     struct TModifyText {
         TSourceSection Section;
         int Position;
+        /// How many were collected before it.
+        size_t Index;
         bool IsAddition = false;
         int EndPos = 0;
         TAddType AddType = TAddType::First;
@@ -48,8 +50,7 @@ private:
         std::string SortKey;
     };
 
-    static void Apply(ISource& source, TSourceSection section, const std::vector<TModifyText>& updates,
-                      TCommitKind commitKind);
+    TSourceSection SectionFor(TSourceSection section) const;
 
     Ref<ISource> FImplementationSource;
     Ref<ISource> FDeclarationSource;

@@ -1,0 +1,133 @@
+#include "tavrin/projects/code/Scanner.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+
+namespace tavrin {
+namespace {
+
+constexpr bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+void TScanner::StartScanner(const Ref<ISource>& source) { ScannerInit(ReadAllText(*source->GetReader()), source); }
+
+void TScanner::StartScannerReader(IReader& reader) { ScannerInit(ReadAllText(reader), nullptr); }
+
+void TScanner::StartScannerString(std::string text) { ScannerInit(std::move(text), nullptr); }
+
+void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
+    FText = std::move(text);
+    FSource = std::move(source);
+    FToken = tk::EndOfFile;
+    FTokenPos = FSourcePos = 0;
+    FRunning = true;
+
+    FLineSourcePositions = {0};
+    for (int end = LineEndFrom(0); end < TextSize(); end = LineEndFrom(FLineSourcePositions.back()))
+        FLineSourcePositions.push_back(AfterLineBreak(end));
+    FLineSourcePositions.push_back(TextSize() + 1);
+    ScannerStarted();
+}
+
+void TScanner::StopScanner() {
+    std::string().swap(FText);
+    FSource = nullptr;
+    FSourcePos = 0;
+    FRunning = false;
+}
+
+std::string_view TScanner::TextBetween(int start, int end) const {
+    if (start < 0 || start >= end || start >= TextSize())
+        return {};
+    return std::string_view(FText).substr(start, end - start);
+}
+
+bool TScanner::TokenIdentEq(std::string_view ident) const { return SameText(TokenText(), ident); }
+
+int TScanner::LineEndFrom(int position) const {
+    const char* end = FText.data() + FText.size();
+    const char* next = FText.data() + position;
+    while (next < end && !IsLineBreak(*next))
+        ++next;
+    return static_cast<int>(next - FText.data());
+}
+
+int TScanner::AfterLineBreak(int position) const {
+    if (FText[position] == '\r' && FText[position + 1] == '\n')
+        return position + 2;
+    return position + IsLineBreak(FText[position]);
+}
+
+int TScanner::ColumnOf(int position) const { return SourcePosToLineCol(position).value_or(TOTACharPos{}).CharIndex; }
+
+std::optional<TOTACharPos> TScanner::SourcePosToLineCol(int position) const {
+    const auto next = std::ranges::upper_bound(FLineSourcePositions, position);
+    if (next == FLineSourcePositions.begin() || next == FLineSourcePositions.end())
+        return std::nullopt;
+    return TOTACharPos{.Line = static_cast<int>(next - FLineSourcePositions.begin()), .CharIndex = position - next[-1]};
+}
+
+int TScanner::GetNextLinePos() const {
+    int position = FSourcePos;
+    while (FText[position] == ' ' || FText[position] == '\t')
+        ++position;
+    return AfterLineBreak(position);
+}
+
+int TScanner::ScanFindSymbols(std::initializer_list<std::string_view> idents) {
+    for (; FToken != tk::EndOfFile; NextToken()) {
+        if (FToken != tk::Ident)
+            continue;
+        const auto* found = std::ranges::find_if(idents, [this](auto ident) { return TokenIdentIs(ident); });
+        if (found != idents.end())
+            return static_cast<int>(found - idents.begin());
+    }
+    return -1;
+}
+
+void TScanner::SkipBlanks() {
+    while (FSourcePos < TextSize() && IsBlank(FText[FSourcePos]))
+        ++FSourcePos;
+}
+
+void TScanner::SkipBlanksNoEOL() {
+    while (FSourcePos < TextSize() && IsBlank(FText[FSourcePos]) && !IsLineBreak(FText[FSourcePos]))
+        ++FSourcePos;
+}
+
+std::string TScanner::SkipToEOL() {
+    std::string rest;
+    while (true) {
+        SkipBlanksNoEOL();
+        const int start = FSourcePos;
+        FSourcePos = LineEndFrom(start);
+        const std::string_view line = TextBetween(start, FSourcePos);
+        if (!line.ends_with('\\'))
+            return rest.append(line);
+        rest += line.substr(0, line.size() - 1);
+        FSourcePos = AfterLineBreak(FSourcePos);
+    }
+}
+
+std::string TScanner::SkipToNextLine() {
+    const int start = FSourcePos;
+    FSourcePos = LineEndFrom(start);
+    while (IsLineBreak(FText[FSourcePos]))
+        ++FSourcePos;
+    FTokenPos = FSourcePos;
+    return std::string(TextBetween(start, FSourcePos));
+}
+
+void TScanner::SkipLines(int lines) {
+    for (; lines > 0 && FSourcePos < TextSize(); --lines)
+        FSourcePos = AfterLineBreak(LineEndFrom(FSourcePos));
+    FTokenPos = FSourcePos;
+}
+
+void TScanner::SkipToPos(int position) { FTokenPos = FSourcePos = std::clamp(position, FSourcePos, TextSize()); }
+
+void TScanner::RewindToLineStart() { FTokenPos = FSourcePos = GetLineStartPos(); }
+
+}  // namespace tavrin

@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/code/CodeUpdater.h"
+#include "tavrin/projects/code/UpdaterSymbols.h"
+#include "tests/support/TextModule.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(CodeUpdater, AppliesEditsAtThePositionsOfTheUnchangedText) {
+    auto source = New<TTextModule>("one two three");
+    TCodeUpdater updater(source);
+    updater.Add(13, "!");
+    updater.Add(4, "2");
+    updater.Delete(4, 7);
+    updater.DeleteLen(8, 0);
+    updater.AddBySection(TSourceSection::Decl, 0, "zero ");
+    updater.CommitUpdates(TCommitKind::Undoable);
+    updater.CommitUpdates(TCommitKind::Undoable);
+    EXPECT_EQ(source->Text, "zero one 2 three!");
+    EXPECT_EQ(source->UndoSteps, 1);
+}
+
+TEST(CodeUpdater, OrdersAdditionsAtOnePosition) {
+    auto source = New<TTextModule>("\n");
+    TCodeUpdater updater(source);
+    updater.Add(0, "Z", TAddType::Last);
+    updater.Add(0, "Y", TAddType::Last);
+    for (const char* text : {"B", "a", "1", "{", " ", "\t"})
+        updater.Add(0, text);
+    updater.Add(0, "#", TAddType::Any, "c");
+    updater.Add(0, "s", TAddType::Second);
+    updater.Add(0, "G", TAddType::First);
+    updater.Add(0, "F", TAddType::First);
+    updater.CommitUpdates();
+    EXPECT_EQ(source->Text, "GFs\t {1aB#ZY\n");
+}
+
+TEST(CodeUpdater, GivesEachSourceItsOwnLineEnds) {
+    auto body = New<TTextModule>("a\nb"), header = New<TTextModule>(std::string(16383, 'a') + "\r\n");
+    TCodeUpdater updater(body, header);
+    updater.Add(1, "\r\nx");
+    updater.AddBySection(TSourceSection::Decl, 0, "y\n");
+    updater.CommitUpdates();
+    EXPECT_EQ(body->Text, "a\nx\nb");
+    EXPECT_THAT(header->Text, testing::StartsWith("y\r\na"));
+}
+
+TEST(CodeText, BreaksLinesOnlyAtMarks) {
+    const struct {
+        std::string_view text;
+        int column, margin;
+        std::string_view expected;
+    } cases[] = {
+        {"procedure Foo(|A: Integer)", 0, 20, "procedure Foo(\r\n  A: Integer)"},
+        {"procedure Foo(|A: Integer)", 0, 25, "procedure Foo(A: Integer)"},
+        {",| Forms,| Menus,| Grids", 10, 16, ",\r\n  Forms, Menus,\r\n  Grids"},
+        {"a very long line without marks", 0, 5, "a very long line without marks"},
+        {"a|b\r\nlonger than the margin", 0, 5, "ab\r\nlonger than the margin"},
+        {"äöü|äö", 0, 5, "äöüäö"},
+    };
+    for (const auto& [text, column, margin, expected] : cases)
+        EXPECT_EQ(FormatText(text, column, 2, margin), expected);
+}
+
+TEST(CodeText, KnowsIdentifiers) {
+    EXPECT_TRUE(IsValidIdentEx("_Größe1"));
+    EXPECT_TRUE(IsValidIdentEx("a.b", true));
+    for (const char* name : {"", "1a", "a b", "a.b"})
+        EXPECT_FALSE(IsValidIdentEx(name)) << name;
+    EXPECT_FALSE(IsValidIdentEx(".a", true));
+}
+
+TEST(SymbolTable, FindsTheFirstOfANameInAnyCaseAtEverySize) {
+    TSymbolTable<TUsesSymbol> table;
+    table.Add("Größe", 1);
+    for (int i = 2; i < 30; ++i) {
+        table.Add(i % 2 ? "GRÖßE" : "Unit" + std::to_string(i), i);
+        EXPECT_EQ(table.FindSymbol("grÖße")->IdentPos, 1);
+        EXPECT_EQ(table.FindSymbol("UNIT" + std::to_string(i / 2 * 2))->IdentPos, i / 2 * 2);
+        EXPECT_FALSE(table.Contains("Unit"));
+    }
+}
+
+TEST(CreateUpdaters, TheLastFactoryToHandleAFileWins) {
+    struct TPascalFactory : ICreateUpdaters {
+        bool CanHandleFile(std::string_view fileName) override { return fileName.ends_with(".pas"); }
+    };
+    const Ref<ICreateUpdaters> first = New<TPascalFactory>(), second = New<TPascalFactory>();
+    for (const auto& factory : {first, second, first})
+        RegisterCreateUpdaters(factory);
+    EXPECT_TRUE(FindCreateUpdaters("a.pas") == second);
+    UnRegisterCreateUpdaters(second);
+    EXPECT_TRUE(FindCreateUpdaters("a.pas") == first);
+
+    auto module = New<TTextModule>("", "/notes/a.txt");
+    EXPECT_EQ(FindCreateUpdaters(module->FileName)->CreateModuleUpdater(module)->GetModuleName(), "a.txt");
+}
+
+}  // namespace
+}  // namespace tavrin
