@@ -60,7 +60,9 @@ void RegisterCreateUpdaters(Ref<ICreateUpdaters> factory) {
         CreatorList.push_back(std::move(factory));
 }
 
-void UnRegisterCreateUpdaters(const Ref<ICreateUpdaters>& factory) { std::erase(CreatorList, factory); }
+void UnRegisterCreateUpdaters(const Ref<ICreateUpdaters>& factory) {
+    std::erase(CreatorList, factory);
+}
 
 Ref<ICreateUpdaters> FindCreateUpdaters(std::string_view fileName) {
     for (const auto& factory : CreatorList | std::views::reverse)
@@ -69,6 +71,8 @@ Ref<ICreateUpdaters> FindCreateUpdaters(std::string_view fileName) {
     return New<TNullUpdaters>();
 }
 
-void DoneCreateUpdaters() { CreatorList.clear(); }
+void DoneCreateUpdaters() {
+    CreatorList.clear();
+}
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/CodeUpdater.h"
 #include "tavrin/projects/code/UpdaterSymbols.h"
+#include "tavrin/projects/code/Updaters.h"
 #include "tests/support/TextModule.h"
 
 namespace tavrin {

@@ -8,7 +8,9 @@ namespace tavrin {
 
 TCodeManager::TCodeManager(const Ref<IModule>& module) : FModule(module) {}
 
-Ref<IModule> TCodeManager::Module() const { return FModule.Lock(); }
+Ref<IModule> TCodeManager::Module() const {
+    return FModule.Lock();
+}
 
 void TCodeManager::RegisterSource(Ref<ISource> source, TParseRoutine parseRoutine) {
     auto lock = Lock();

@@ -13,11 +13,15 @@ namespace {
 constexpr int DefaultMargin = 75;
 constexpr int MaxIndent = 10;
 
-int WidthOf(std::string_view text) { return static_cast<int>(CharCount(text)); }
+int WidthOf(std::string_view text) {
+    return static_cast<int>(CharCount(text));
+}
 
 }  // namespace
 
-std::string ExtractModuleName(std::string_view fileName) { return ChangeCompoundFileExt(ExtractFileName(fileName), ""); }
+std::string ExtractModuleName(std::string_view fileName) {
+    return ChangeCompoundFileExt(ExtractFileName(fileName), "");
+}
 
 bool IsValidIdentEx(std::string_view name, bool allowDots) {
     for (size_t offset = 0; offset < name.size();) {

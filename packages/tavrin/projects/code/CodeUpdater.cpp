@@ -29,21 +29,25 @@ void TCodeUpdater::Add(int position, std::string_view text, TAddType addType, st
     AddBySection(TSourceSection::Impl, position, text, addType, sortText);
 }
 
-void TCodeUpdater::Delete(int startPos, int endPos) { DeleteBySection(TSourceSection::Impl, startPos, endPos); }
+void TCodeUpdater::Delete(int startPos, int endPos) {
+    DeleteBySection(TSourceSection::Impl, startPos, endPos);
+}
 
 void TCodeUpdater::AddBySection(TSourceSection section, int position, std::string_view text, TAddType addType,
                                 std::string_view sortText) {
     const bool sorted = addType == TAddType::Second || addType == TAddType::Any;
     FUpdates.push_back({.Section = SectionFor(section),
                         .Position = position,
-                        .Index = FUpdates.size(), .IsAddition = true,
+                        .Index = FUpdates.size(),
+                        .IsAddition = true,
                         .AddType = addType,
                         .Text = std::string(text),
                         .SortKey = sorted ? SortKeyOf(sortText.empty() ? text : sortText) : ""});
 }
 
 void TCodeUpdater::DeleteBySection(TSourceSection section, int startPos, int endPos) {
-    FUpdates.push_back({.Section = SectionFor(section), .Position = startPos, .Index = FUpdates.size(), .EndPos = endPos});
+    FUpdates.push_back(
+        {.Section = SectionFor(section), .Position = startPos, .Index = FUpdates.size(), .EndPos = endPos});
 }
 
 TSourceSection TCodeUpdater::SectionFor(TSourceSection section) const {
@@ -56,7 +60,8 @@ void TCodeUpdater::CommitUpdates(TCommitKind commitKind) {
     if (updates.empty())
         return;
     std::ranges::sort(updates, {}, [](const TModifyText& update) {
-        return std::tie(update.Section, update.Position, update.IsAddition, update.AddType, update.SortKey, update.Index);
+        return std::tie(update.Section, update.Position, update.IsAddition, update.AddType, update.SortKey,
+                        update.Index);
     });
 
     // Both writers are claimed before either writes, so that a source which refuses leaves the other unchanged.

@@ -8,7 +8,14 @@
 
 namespace tavrin {
 
-enum class TCompilerEnvOption { LibraryPath, PackageOutputDir, PackageImportDir, Namespaces, DebugUnitPath, BrowsingPath };
+enum class TCompilerEnvOption {
+    LibraryPath,
+    PackageOutputDir,
+    PackageImportDir,
+    Namespaces,
+    DebugUnitPath,
+    BrowsingPath
+};
 
 /// The settings of a personality's compiler that hold for all projects. An empty platform means none in particular.
 struct ICompilerEnvOptionsTrait : virtual IInterface {

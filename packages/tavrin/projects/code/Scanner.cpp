@@ -7,15 +7,23 @@
 namespace tavrin {
 namespace {
 
-constexpr bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+constexpr bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
-void TScanner::StartScanner(const Ref<ISource>& source) { ScannerInit(ReadAllText(*source->GetReader()), source); }
+void TScanner::StartScanner(const Ref<ISource>& source) {
+    ScannerInit(ReadAllText(*source->GetReader()), source);
+}
 
-void TScanner::StartScannerReader(IReader& reader) { ScannerInit(ReadAllText(reader), nullptr); }
+void TScanner::StartScannerReader(IReader& reader) {
+    ScannerInit(ReadAllText(reader), nullptr);
+}
 
-void TScanner::StartScannerString(std::string text) { ScannerInit(std::move(text), nullptr); }
+void TScanner::StartScannerString(std::string text) {
+    ScannerInit(std::move(text), nullptr);
+}
 
 void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
     FText = std::move(text);
@@ -44,7 +52,9 @@ std::string_view TScanner::TextBetween(int start, int end) const {
     return std::string_view(FText).substr(start, end - start);
 }
 
-bool TScanner::TokenIdentEq(std::string_view ident) const { return SameText(TokenText(), ident); }
+bool TScanner::TokenIdentEq(std::string_view ident) const {
+    return SameText(TokenText(), ident);
+}
 
 int TScanner::LineEndFrom(int position) const {
     const char* end = FText.data() + FText.size();
@@ -60,7 +70,9 @@ int TScanner::AfterLineBreak(int position) const {
     return position + IsLineBreak(FText[position]);
 }
 
-int TScanner::ColumnOf(int position) const { return SourcePosToLineCol(position).value_or(TOTACharPos{}).CharIndex; }
+int TScanner::ColumnOf(int position) const {
+    return SourcePosToLineCol(position).value_or(TOTACharPos{}).CharIndex;
+}
 
 std::optional<TOTACharPos> TScanner::SourcePosToLineCol(int position) const {
     const auto next = std::ranges::upper_bound(FLineSourcePositions, position);
@@ -126,8 +138,12 @@ void TScanner::SkipLines(int lines) {
     FTokenPos = FSourcePos;
 }
 
-void TScanner::SkipToPos(int position) { FTokenPos = FSourcePos = std::clamp(position, FSourcePos, TextSize()); }
+void TScanner::SkipToPos(int position) {
+    FTokenPos = FSourcePos = std::clamp(position, FSourcePos, TextSize());
+}
 
-void TScanner::RewindToLineStart() { FTokenPos = FSourcePos = GetLineStartPos(); }
+void TScanner::RewindToLineStart() {
+    FTokenPos = FSourcePos = GetLineStartPos();
+}
 
 }  // namespace tavrin

@@ -1,0 +1,20 @@
+#include "base/Packages.h"
+#include "pellam/source-model/PasMgr.h"
+
+namespace pellam {
+namespace {
+
+/// Initialized from top to bottom, finalized from bottom to top.
+constexpr TUnit Units[] = {
+    // source-model
+    {"PasMgr", nullptr, DonePasMgr},
+
+    // personality
+
+    // packages
+};
+
+}  // namespace
+}  // namespace pellam
+
+LINTERA_PACKAGE(pellam::Units, "Description=Lintera Pascal personality\nRequires=Tavrin\n")

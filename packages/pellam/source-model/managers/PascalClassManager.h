@@ -1,0 +1,45 @@
+#pragma once
+
+#include "pellam/source-model/managers/PascalCodeManager.h"
+
+namespace pellam {
+
+/// Also knows the classes of a unit's interface, the implementations of their methods and the places that name them:
+/// what the designer needs to keep a form's class in step. An error in the source is recorded, not thrown.
+class TPascalClassManager : public TPascalCodeManager {
+public:
+    using TPascalCodeManager::TPascalCodeManager;
+
+    const TSymbolTable<TClassSymbol>& ClassSymbols() const { return FClassSymbols; }
+    /// Where a new implementation goes: before the initialization or the final "end". 0 when neither was found.
+    int StatementPos() const { return FStatementPos; }
+    /// After the word "initialization".
+    int InitPos() const { return FInitPos; }
+
+    /// The first error, except that one outside any class takes the place of one inside a class.
+    bool HasError() const { return !FErrorMessage.empty(); }
+    int ErrorPos() const { return FErrorPos; }
+    const std::string& ErrorMessage() const { return FErrorMessage; }
+    /// The class that it lies in, or null.
+    TClassSymbol* ErrorClass() const { return FErrorClass; }
+
+protected:
+    void ParseSource() override;
+    bool ParseClasses() override;
+
+    void ClearError();
+    void RecordError(const EParseError& error, TClassSymbol* inClass = nullptr);
+
+private:
+    void ParseClassOrName();
+    void ParseClass(std::string_view name, int position);
+    void NoteOccurrence(const std::string& name, int position);
+
+    TSymbolTable<TClassSymbol> FClassSymbols;
+    int FStatementPos = 0, FInitPos = 0;
+    int FErrorPos = 0;
+    std::string FErrorMessage;
+    TClassSymbol* FErrorClass = nullptr;
+};
+
+}  // namespace pellam

@@ -1,0 +1,175 @@
+#include "pellam/source-model/managers/PascalCodeManager.h"
+
+#include "base/Format.h"
+#include "pellam/source-model/parsing/Headings.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam {
+namespace {
+
+constexpr int ModuleHeaderHelp = 5100;
+
+/// Stands between module and manager, so that the module's list of notifiers does not keep the manager alive.
+class TModuleListener : public IOTAModuleNotifier {
+public:
+    explicit TModuleListener(TPascalCodeManager* manager) : FManager(manager) {}
+
+    void Destroyed() override {
+        if (auto manager = FManager.Lock())
+            manager->Destroyed();
+    }
+
+private:
+    TWeak<TPascalCodeManager> FManager;
+};
+
+TModuleTarget TargetOfWord(const TPascalScanner& scanner) {
+    using enum TModuleTarget;
+    constexpr TModuleTarget Targets[] = {Unknown, Unit, Program, Library, Package};
+    return Targets[IndexText(scanner.TokenText(), {"unit", "program", "library", "package"}) + 1];
+}
+
+TModuleHeader ReadHeader(TPascalScanner& scanner) {
+    TModuleHeader header{.EndPos = scanner.GetSourcePos()};
+    if (TargetOfWord(scanner) == TModuleTarget::Unknown || scanner.NextToken() != tk::Ident)
+        return header;
+    const int namePos = scanner.GetTokenPos();
+    const auto name = ReadDottedName(scanner);
+    if (!name)
+        return header;
+
+    header = {.Name = *name, .NamePos = namePos, .NameLen = scanner.GetSymbolPos() - namePos};
+    while (scanner.TokenDirective() != TProcedureDirective::None) {
+        scanner.NextSymbol();
+        scanner.Accept(tk::StringLiteral);
+    }
+    header.EndPos = scanner.GetSourcePos();
+    header.Valid = scanner.Token() == ';';
+    return header;
+}
+
+/// Moves to the first {$R *.ext} with one of the extensions, and answers which.
+std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::string> extensions) {
+    while (scanner.NextTokenComment() != tk::EndOfFile) {
+        if (scanner.Token() != tk::Comment)
+            continue;
+        for (const std::string& extension : extensions)
+            if (scanner.TokenIdentIs("{$R *." + extension + "}"))
+                return extension;
+    }
+    return {};
+}
+
+}  // namespace
+
+TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget moduleTarget)
+    : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {
+    RegisterScanner(FScanner);
+    RegisterSource(FSource, [this] { ParseSource(); });
+}
+
+void TPascalCodeManager::AfterConstruction() {
+    if (auto module = Supports<IOTAModule>(Module())) {
+        FNotifyingModule = module;
+        FNotifierIndex = module->AddNotifier(New<TModuleListener>(this));
+    }
+}
+
+void TPascalCodeManager::BeforeDestruction() {
+    StopListening();
+}
+
+void TPascalCodeManager::StopListening() {
+    if (auto module = std::exchange(FNotifyingModule, nullptr).Lock())
+        module->RemoveNotifier(FNotifierIndex);
+}
+
+void TPascalCodeManager::Destroyed() {
+    auto lock = Lock();
+    StopListening();
+    UnregisterSource(FSource);
+    FSource = nullptr;
+    ReleaseModule();
+}
+
+void TPascalCodeManager::ParseError(std::string_view message, int helpContext) const {
+    throw EParseError(Format("Error in module %s: %s", FindModuleName(), message), FScanner.GetTokenPos(), helpContext);
+}
+
+void TPascalCodeManager::ParseSource() {
+    Uses = {};
+    Imports = {};
+    if (!ParseHeader())
+        ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
+    ParseUsesClause();
+    ParseClasses();
+    ParseImportUsesClause();
+}
+
+bool TPascalCodeManager::ParseHeader() {
+    auto lock = Lock();
+    TPascalScanner own;
+    TPascalScanner& scanner = FScanner.GetIsScannerRunning() ? FScanner : own;
+    if (&scanner == &own)
+        own.StartScanner(FSource);
+    FModuleTarget = TargetOfWord(scanner);
+    FHeader = ReadHeader(scanner);
+    return FHeader.Valid;
+}
+
+/// The scanner stands on the word that opens the section, and is left after the clause.
+bool TPascalCodeManager::ParseSectionUses(TUsesClause& clause) {
+    clause.InsertPos = FScanner.GetSourcePos();
+    clause.InsertCol = FScanner.GetSourceCol();
+    return FScanner.NextSymbol() != tk::Uses || ParseUsesList(FScanner, clause, TAllowFileNames::No);
+}
+
+bool TPascalCodeManager::ParseUsesClause() {
+    FScanner.ScanFindSymbols({"interface", "uses", "implementation"});
+    switch (FScanner.TokenToSymbol()) {
+        case tk::Interface: return ParseSectionUses(Uses);
+        case tk::Uses: return ParseUsesList(FScanner, Uses, TAllowFileNames::No);
+        default: return true;
+    }
+}
+
+bool TPascalCodeManager::ParseClasses() {
+    FScanner.TokenToSymbol();
+    while (FScanner.Token() != tk::Implementation && FScanner.Token() != tk::EndOfFile)
+        FScanner.NextSymbol();
+    return true;
+}
+
+bool TPascalCodeManager::ParseImportUsesClause() {
+    return FScanner.Token() != tk::Implementation || ParseSectionUses(Imports);
+}
+
+std::string TPascalCodeManager::FindModuleName() const {
+    TPascalScanner scanner;
+    scanner.StartScanner(FSource);
+    const TModuleHeader header = ReadHeader(scanner);
+    const std::string fromFile = ExtractModuleName(FSource->GetFileName());
+    return header.Valid && SameText(header.Name, fromFile) ? header.Name : fromFile;
+}
+
+std::string TPascalCodeManager::HasForm(std::span<const std::string> extensions) const {
+    TPascalToDoScanner scanner;
+    scanner.StartScanner(FSource);
+    return FindFormDirective(scanner, extensions);
+}
+
+TStrings TPascalCodeManager::GetAdditionalFileExt() const {
+    TPascalToDoScanner scanner;
+    scanner.StartScanner(FSource);
+    FindFormDirective(scanner, TStrings{"sfm", "cfm"});
+
+    TStrings extensions;
+    while (scanner.NextTokenComment() == tk::Comment && scanner.TokenText().starts_with("{*."))
+        extensions.push_back(Trim(scanner.GetCommentText().substr(1)));
+    return extensions;
+}
+
+}  // namespace pellam

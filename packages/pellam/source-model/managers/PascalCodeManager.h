@@ -1,0 +1,83 @@
+#pragma once
+
+#include <span>
+
+#include "pellam/source-model/scanner/PascalScanner.h"
+#include "pellam/source-model/symbols/UnitSymbol.h"
+#include "tavrin/projects/code/CodeManager.h"
+
+inline namespace dravel {
+struct IOTAModule;
+}
+namespace tavrin {
+enum class TModuleTarget;
+}
+
+namespace pellam {
+
+/// `unit Name;` and its like.
+struct TModuleHeader {
+    /// Empty when the header does not get as far.
+    std::string Name;
+    int NamePos = 0, NameLen = 0;
+    /// After the ";", or after whatever stands in its place.
+    int EndPos = 0;
+    bool Valid = false;
+};
+
+/// Knows the header and the uses clauses of a Pascal source. Made with New. What a parse found is replaced by the
+/// next one, so call Validate or CheckParsed before reading it.
+class TPascalCodeManager : public TCodeManager {
+public:
+    TPascalCodeManager(const Ref<IModule>& module, TModuleTarget moduleTarget);
+
+    /// Empty once the module is gone.
+    const Ref<ISource>& Source() const { return FSource; }
+    TModuleTarget ModuleTarget() const { return FModuleTarget; }
+    const TModuleHeader& Header() const { return FHeader; }
+    /// Reads Header and ModuleTarget anew. During a parse it does so with the manager's scanner, which must stand on
+    /// the first token and is left on the ";".
+    bool ParseHeader();
+
+    /// The name in the header where that agrees with the file's name, and otherwise the file's.
+    std::string FindModuleName() const;
+    /// Which of the extensions, given without their dot, the source links in by {$R *.ext}; empty for none.
+    std::string HasForm(std::span<const std::string> extensions) const;
+    /// The extensions that {*.ext} comments list after the directive that links in the form.
+    TStrings GetAdditionalFileExt() const;
+
+    /// Throws an EParseError that names the module.
+    [[noreturn]] void ParseError(std::string_view message, int helpContext) const;
+    /// Lets go of the module. Called when that goes away, or sooner by whoever knows the manager is finished with.
+    virtual void Destroyed();
+
+    /// The first uses clause, and that of the implementation.
+    TUsesClause Uses, Imports;
+    /// Set while a form is being renamed.
+    std::string NewFormClassName, OldFormClassName;
+
+protected:
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+    /// Runs with the scanner on the first token.
+    virtual void ParseSource();
+    /// The steps after the header, in this order. Each answers whether its part was well formed.
+    virtual bool ParseUsesClause();
+    virtual bool ParseClasses();
+    virtual bool ParseImportUsesClause();
+
+    TPascalScanner FScanner;
+    TModuleTarget FModuleTarget;
+    TModuleHeader FHeader;
+
+private:
+    bool ParseSectionUses(TUsesClause& clause);
+    void StopListening();
+
+    Ref<ISource> FSource;
+    TWeak<IOTAModule> FNotifyingModule;
+    int FNotifierIndex = -1;
+};
+
+}  // namespace pellam

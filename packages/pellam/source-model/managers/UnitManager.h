@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include "pellam/source-model/managers/PascalClassManager.h"
+#include "plugin-api/Regions.h"
+
+namespace pellam {
+
+enum class TSourcePositionType { None, InterfaceUses, ImplementationUses, Initialization, Finalization };
+
+/// Reads a whole unit, program or library into a TUnitSymbol, which takes the place of all that its base classes find.
+/// An error in the source is recorded and parsing goes on; only Validate throws it.
+///
+/// The Find functions parse first if they must. What they answer belongs to the unit symbol.
+class TUnitManager : public TPascalClassManager {
+public:
+    explicit TUnitManager(const Ref<IModule>& module);
+
+    /// That of the last parse, or null. Each parse makes a new one, so whoever holds it can go on reading.
+    std::shared_ptr<TUnitSymbol> UnitSymbol() const;
+    /// Shows the user the first error, and throws it as an EModuleError.
+    void Validate() override;
+
+    /// The name of a nested class is dotted.
+    TClassSymbol* FindClass(std::string_view className);
+    /// An empty class name means the unit's own routines.
+    TMethodSymbol* FindMethodByName(std::string_view className, std::string_view methodName);
+
+    struct TMethodAt {
+        TMethodSignature* Signature = nullptr;
+        /// Null for a routine of the unit.
+        TClassSymbol* Owner = nullptr;
+    };
+    /// The method whose declaration or implementation holds the position.
+    TMethodAt FindMethodAndOwner(int position);
+    TMethodSignature* FindMethod(int position) { return FindMethodAndOwner(position).Signature; }
+
+    /// These two go by the last parse.
+    TSourcePositionType FindSourcePositionType(int position) const;
+    /// Where that part starts; -1 for None and before the first parse.
+    int GetSourcePositionLocation(TSourcePositionType type) const;
+
+    /// What can be folded, outer regions before those inside them.
+    TOTARegions GetRegions();
+
+    int CursorPos() const { return FScanner.Blocks.CursorPos; }
+    void SetCursorPos(int position) { FScanner.Blocks.CursorPos = position; }
+
+    /// The old symbol, which may be null, and the new one. Sent on the thread that parsed.
+    TEvent<TUnitSymbol*, TUnitSymbol&> OnNewUnitSymbol;
+
+protected:
+    void ParseSource() override;
+
+private:
+    void HandleComment(const TComment& comment);
+    std::shared_ptr<TUnitSymbol> ParsedUnit();
+
+    std::shared_ptr<TUnitSymbol> FUnit;
+    /// Those of the scan under way, which passes the comments at the top before there is a unit to put them in.
+    std::vector<TRegionSymbol> FOpenRegions, FClosedRegions;
+};
+
+}  // namespace pellam

@@ -1,0 +1,237 @@
+#include "pellam/source-model/parsing/Headings.h"
+
+#include "pellam/source-model/parsing/MethodText.h"
+#include "pellam/source-model/symbols/UnitSymbol.h"
+
+namespace pellam {
+namespace {
+
+/// The name under which the designer knows the type.
+std::string CanonicalType(std::string name) {
+    if (SameText(name, "LongInt"))
+        return "Integer";
+    if (SameText(name, "IUnknown"))
+        return "IInterface";
+    return name;
+}
+
+TParamFlags ReadModifier(TPascalScanner& scanner) {
+    if (scanner.Accept(tk::Var))
+        return TParamFlag::Var;
+    if (scanner.Accept(tk::Const))
+        return TParamFlag::Const;
+    if (!scanner.AtWord("out") || scanner.AtDeclaredName())
+        return {};
+    scanner.NextSymbol();
+    return TParamFlag::Out;
+}
+
+/// What follows the ":" of a parameter.
+bool ReadParamType(TPascalScanner& scanner, TMethodParam& param) {
+    scanner.Accept('^');
+    if (scanner.Accept(tk::Array)) {
+        if (scanner.Token() == '[')
+            scanner.SkipBrackets();
+        scanner.Expect(tk::Of);
+        param.Flags.Set(TParamFlag::Array);
+    }
+    constexpr TTokenSet TypeWords{tk::Const, tk::String, tk::File};
+    const bool isType = IsNameToken(scanner.Token()) || TypeWords.Has(scanner.Token());
+    const auto name = isType ? ReadTypeName(scanner) : std::nullopt;
+    param.TypeName = CanonicalType(name.value_or(""));
+    return name.has_value();
+}
+
+/// What follows the ":" of a type parameter.
+bool ReadConstraints(TPascalScanner& scanner, TMethodParam& param) {
+    constexpr TTokenSet ConstraintWords{tk::Constructor, tk::Record, tk::Class, tk::String};
+    TStrings constraints;
+    do {
+        const bool isConstraint = IsNameToken(scanner.Token()) || ConstraintWords.Has(scanner.Token());
+        const auto name = isConstraint ? ReadTypeName(scanner) : std::nullopt;
+        if (!name)
+            return false;
+        constraints.push_back(*name);
+    } while (scanner.Accept(','));
+    param.TypeName = Join(constraints, ", ");
+    return true;
+}
+
+/// The parameters that share one type.
+bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params) {
+    const bool generic = close == '>';
+    SkipAttributes(scanner);
+    TMethodParam param{.Flags = ReadModifier(scanner)};
+    SkipAttributes(scanner);
+    if (!param.Flags.Empty() && !IsNameToken(scanner.Token()))
+        return false;
+
+    TStrings names;
+    do {
+        SkipAttributes(scanner);
+        if (!IsNameToken(scanner.Token()) && !(generic && scanner.Token() == tk::String))
+            scanner.Expected(tk::Ident);
+        const auto name = generic ? ReadTypeName(scanner) : scanner.ExpectIdent();
+        if (!name)
+            return false;
+        names.push_back(*name);
+    } while (scanner.Accept(','));
+
+    if (scanner.Accept(':') && !(generic ? ReadConstraints(scanner, param) : ReadParamType(scanner, param)))
+        return false;
+    for (std::string& name : names)
+        params.push_back({param.Flags, std::move(name), param.TypeName});
+    if (scanner.Token() == '=')
+        scanner.SkipTo({';', close}, TSkip::Decl);
+    return true;
+}
+
+/// Stays on a token that does not belong to a list.
+bool ReadParams(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params) {
+    do {
+        if (scanner.NextSymbol() == close)
+            return true;
+        if (!ReadParamGroup(scanner, close, params))
+            return false;
+    } while (scanner.Token() == ';');
+    return true;
+}
+
+bool TakesArguments(TProcedureDirective directive) {
+    using enum TProcedureDirective;
+    return TProcedureDirectives{Message, Dispid, External, Name}.Has(directive);
+}
+
+}  // namespace
+
+void SkipAttributes(TPascalScanner& scanner) {
+    while (scanner.Token() == '[' && scanner.SkipBrackets()) {
+    }
+}
+
+std::optional<std::string> ReadDottedName(TPascalScanner& scanner) {
+    if (!IsNameToken(scanner.Token()))
+        return std::nullopt;
+    std::string name = scanner.GetTokenIdent();
+    while (scanner.NextSymbol() == '.') {
+        if (scanner.NextToken() != tk::Ident)
+            return std::nullopt;
+        name.append(".").append(scanner.TokenText());
+    }
+    return name;
+}
+
+std::string ReadGenericArgs(TPascalScanner& scanner) {
+    if (scanner.Token() != '<')
+        return {};
+    auto level = scanner.Nest();
+    std::vector<TMethodParam> params;
+    if (!ReadParams(scanner, '>', params))
+        scanner.Expected(tk::Ident);
+    scanner.Expect('>');
+    return ReplaceStr(WriteParamList(params, TParamText::NamesOnly, '<', '>'), "|", "");
+}
+
+std::optional<std::string> ReadTypeName(TPascalScanner& scanner) {
+    std::string name;
+    while (true) {
+        name += scanner.TokenText();
+        scanner.NextSymbol();
+        name += ReadGenericArgs(scanner);
+        if (scanner.Token() != '.')
+            return SameText(name, "System.Object") ? "TObject" : name;
+        if (scanner.NextToken() != tk::Ident)
+            return std::nullopt;
+        name += '.';
+    }
+}
+
+bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames allowFileNames) {
+    clause.Start = scanner.GetTokenPos();
+    clause.InsertPos = clause.InsertCol = 0;
+    do {
+        scanner.NextSymbol();
+        const int position = scanner.GetTokenPos();
+        const auto name = ReadDottedName(scanner);
+        if (!name)
+            return false;
+        clause.Symbols.Add(*name, position);
+        if (allowFileNames == TAllowFileNames::Yes && scanner.Accept(tk::In))
+            scanner.Accept(tk::StringLiteral);
+    } while (scanner.Token() == ',');
+
+    if (scanner.Token() != ';')
+        return false;
+    clause.InsertPos = scanner.GetTokenPos();
+    clause.InsertCol = scanner.GetTokenCol();
+    clause.End = std::min(scanner.GetSourcePos() + 1, scanner.GetFollowingPos());
+    return true;
+}
+
+std::optional<std::vector<TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close) {
+    if (std::vector<TMethodParam> params; ReadParams(scanner, close, params))
+        return params;
+    scanner.SkipTo(close, TSkip::Decl, TSkipOption::Past);
+    scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+    return std::nullopt;
+}
+
+TMethodKind ParseMethodKind(TPascalScanner& scanner, bool isClassMethod) {
+    using enum TMethodKind;
+    switch (scanner.TokenToSymbol()) {
+        case tk::Procedure: return isClassMethod ? ClassProcedure : Procedure;
+        case tk::Function: return isClassMethod ? ClassFunction : Function;
+        case tk::Constructor: return isClassMethod ? ClassConstructor : Constructor;
+        case tk::Destructor: return isClassMethod ? ClassDestructor : Destructor;
+        case tk::Operator: return ClassOperator;
+        default: scanner.Expected(tk::Procedure);
+    }
+}
+
+TProcedureDirectives ParseDirectiveRun(TPascalScanner& scanner) {
+    TProcedureDirectives directives;
+    // What comes next may be a field or type with a name like "Name" or "Message".
+    while (scanner.TokenDirective() != TProcedureDirective::None && !scanner.AtDeclaredName() &&
+           scanner.PeekText() != "<") {
+        const TProcedureDirective directive = scanner.TokenDirective();
+        directives.Set(directive);
+        scanner.NextSymbol();
+        if (TakesArguments(directive))
+            scanner.SkipTo({';', tk::End}, TSkip::Decl);
+        scanner.Accept(tk::StringLiteral);
+        scanner.Accept(';');
+    }
+    return directives;
+}
+
+std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMethodKind kind,
+                                                 TFlagSet<THeadingOption> options) {
+    TMethodRecord method{.Kind = kind};
+    ReadGenericArgs(scanner);
+    if (scanner.Token() == '(') {
+        auto params = ParseParamList(scanner, ')');
+        if (!params)
+            return std::nullopt;
+        method.Params = std::move(*params);
+        scanner.Expect(')');
+    }
+    if (method.HasResult()) {
+        scanner.Expect(':');
+        const bool isType = IsNameToken(scanner.Token()) || scanner.Token() == tk::String;
+        auto result = isType ? ReadTypeName(scanner) : std::nullopt;
+        if (!result)
+            scanner.Expected(tk::Ident);
+        method.ResultType = std::move(*result);
+    }
+    for (; scanner.TokenDirective() != TProcedureDirective::None; scanner.NextSymbol())
+        method.Directives.Set(scanner.TokenDirective());
+    if (options.Has(THeadingOption::AllowOfObject) && scanner.Accept(tk::Of))
+        scanner.Expect(tk::Object);
+
+    const bool endsWithText = options.Has(THeadingOption::AllowEnd) && scanner.Token() == tk::EndOfFile;
+    const int endPos = endsWithText ? scanner.GetSourcePos() : scanner.Expect(';');
+    method.Directives |= ParseDirectiveRun(scanner);
+    return TMethodHeading{std::move(method), endPos};
+}
+
+}  // namespace pellam

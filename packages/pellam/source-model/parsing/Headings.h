@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include "pellam/source-model/scanner/PascalScanner.h"
+
+/// The small constructs that all parsers meet. Each function starts on the first token of its construct and leaves the
+/// scanner on the token after it, unless it says otherwise. A missing token is an EParseError.
+namespace pellam {
+
+struct TUsesClause;
+
+/// Passes any number of [...] groups.
+void SkipAttributes(TPascalScanner& scanner);
+/// Nothing when the token is no name, or no name follows a dot.
+std::optional<std::string> ReadDottedName(TPascalScanner& scanner);
+/// "<A, B>" without constraints; empty when the token is not "<".
+std::string ReadGenericArgs(TPascalScanner& scanner);
+/// A dotted name with its type arguments. Its first word is taken as it is. Nothing when no word follows a dot.
+std::optional<std::string> ReadTypeName(TPascalScanner& scanner);
+
+enum class TAllowFileNames { No, Yes };
+/// From the word "uses" to the ";", where it stays. False when the clause is malformed.
+bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames allowFileNames);
+
+/// From the opening bracket to `close`, where it stays. For a list that it cannot read it answers nothing, having
+/// skipped past the closer and the next ";".
+std::optional<std::vector<TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close);
+
+/// The kind that the current word stands for; the scanner stays on it.
+TMethodKind ParseMethodKind(TPascalScanner& scanner, bool isClassMethod);
+/// The directives after a heading's ";", each with its arguments and its own ";".
+TProcedureDirectives ParseDirectiveRun(TPascalScanner& scanner);
+
+enum class THeadingOption {
+    /// It is a type, which "of object" may follow.
+    AllowOfObject,
+    /// The text may end in place of the ";".
+    AllowEnd,
+};
+struct TMethodHeading {
+    TMethodRecord Method;
+    /// After the ";" that precedes the directives.
+    int EndPos = 0;
+};
+/// What follows the name, directives included. Nothing when the parameters cannot be read.
+std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMethodKind kind,
+                                                 TFlagSet<THeadingOption> options = {});
+
+}  // namespace pellam

@@ -1,0 +1,170 @@
+#include "pellam/source-model/parsing/Routines.h"
+
+#include "pellam/source-model/parsing/MethodText.h"
+
+namespace pellam {
+namespace {
+
+/// What may follow an implementation. Anything else hints that "begin" and "end" were not paired as the writer meant.
+constexpr TTokenSet DeclarationStarts{
+    tk::Procedure,      tk::Function,     tk::Constructor,    tk::Destructor, tk::Class,   tk::Var,
+    tk::Const,          tk::Type,         tk::ResourceString, tk::ThreadVar,  tk::Exports, tk::Label,
+    tk::Initialization, tk::Finalization, tk::Begin,          tk::End,        '['};
+
+/// Skips parameters and result, and reads the directives.
+TMethodHeading SkipHeading(TPascalScanner& scanner) {
+    scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past);
+    TMethodHeading heading{.EndPos = scanner.GetSymbolPos()};
+    heading.Method.Directives = ParseDirectiveRun(scanner);
+    return heading;
+}
+
+void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines);
+
+/// Answers whether a body follows them, and stays on its first word.
+bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines) {
+    while (true) {
+        switch (scanner.Token()) {
+            case tk::Type:
+            case tk::Var:
+            case tk::Const:
+            case tk::ResourceString:
+                scanner.NextSymbol();
+                while (IsNameToken(scanner.Token()) || scanner.Token() == '[')
+                    if (!scanner.SkipTo(';', TSkip::Decl, {TSkipOption::Past, TSkipOption::RecordBodies}))
+                        return false;
+                break;
+            case tk::Label:
+                if (!scanner.SkipTo(';', TSkip::Decl, TSkipOption::Past))
+                    return false;
+                break;
+            case tk::Procedure:
+            case tk::Function: ParseNestedRoutine(scanner, routines); break;
+            default: return scanner.Token() == tk::Begin || scanner.Token() == tk::Asm;
+        }
+    }
+}
+
+/// From inside a body to the ";" after its "end", where it stays.
+bool SkipStatements(TPascalScanner& scanner) {
+    return scanner.SkipTo(tk::End, TSkip::Body, TSkipOption::Past) && scanner.Token() == ';';
+}
+
+void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines) {
+    auto level = scanner.Nest();
+    scanner.NextSymbol();
+    TNestedProcSymbol& routine = routines.Add(scanner.TokenText());
+    const TMethodHeading heading = SkipHeading(scanner);
+    routine.ImplHeaderEnd = heading.EndPos;
+    if (heading.Method.Directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}) ||
+        !ParseLocalDeclarations(scanner, routine.NestedProcedures))
+        return;
+
+    routine.BeginPos = scanner.GetNextLinePos();
+    scanner.NextSymbol();
+    if (SkipStatements(scanner))
+        routine.ImplEnd = scanner.Expect(';');
+}
+
+}  // namespace
+
+TMethodKind ReadMethodKind(TPascalScanner& scanner) {
+    const bool isClassMethod = scanner.Accept(tk::Class);
+    const TMethodKind kind = ParseMethodKind(scanner, isClassMethod);
+    if (kind == TMethodKind::ClassOperator)
+        scanner.NextToken();  // An operator may be named "in".
+    else
+        scanner.NextSymbol();
+    return kind;
+}
+
+TRoutineName ReadRoutineName(TPascalScanner& scanner, TMethodKind kind) {
+    TRoutineName name{.Kind = kind, .NamePos = scanner.GetTokenPos()};
+    name.Name = scanner.ExpectIdent();
+    if (scanner.Token() == '<') {
+        name.TypeParamsPos = scanner.GetTokenPos();
+        name.TypeParams = ReadGenericArgs(scanner);
+        name.Name += name.TypeParams;
+    }
+    return name;
+}
+
+TMethodSignature& AddSignature(TSymbolTable<TMethodSymbol>& methods, const TRoutineName& name, TMethodHeading heading,
+                               TAccess access) {
+    auto signature = std::make_unique<TPascalMethodSignature>();
+    signature->TypeData = std::move(heading.Method);
+    signature->ImplHeaderEnd = heading.EndPos;
+    signature->Access = access;
+    signature->TypeParams = name.TypeParams;
+    signature->TypeParamsPos = name.TypeParamsPos;
+
+    TMethodSymbol* method = methods.FindSymbol(name.Name);
+    if (!method)
+        method = &methods.Add(name.Name, SameFlags, SameMethodType);
+    return method->AddSignature(std::move(signature));
+}
+
+TMethodSignature* ParseMethodDecl(TPascalScanner& scanner, TSymbolTable<TMethodSymbol>& methods, int headerPos,
+                                  const TRoutineName& name, TAccess access) {
+    auto heading = ParseMethodHeading(scanner, name.Kind);
+    const TMethodSymbol* method = methods.FindSymbol(name.Name);
+    if (!heading || (method && method->IsCompatibleWith(heading->Method)))
+        return nullptr;
+
+    TMethodSignature& signature = AddSignature(methods, name, std::move(*heading), access);
+    signature.HeaderPos = headerPos;
+    signature.HeaderNamePos = name.NamePos;
+    signature.HeaderEnd = signature.HeaderLineEnd = scanner.GetSymbolPos();
+    return &signature;
+}
+
+std::optional<TRepeatedHeading> ParseRepeatedHeading(TPascalScanner& scanner, const TMethodSymbol& method,
+                                                     TMethodKind kind) {
+    TRepeatedHeading repeated;
+    if (!method.IsOverloaded() && !method.Signature().TypeData.Directives.Has(TProcedureDirective::Overload)) {
+        repeated = {&method.Signature(), SkipHeading(scanner)};
+    } else if (auto heading = ParseMethodHeading(scanner, kind)) {
+        repeated = {method.FindSignature(heading->Method), std::move(*heading)};
+    } else {
+        return std::nullopt;
+    }
+    if (repeated.Signature)
+        repeated.Signature->ImplHeaderEnd = repeated.Heading.EndPos;
+    return repeated;
+}
+
+void SetImplementationHeading(const TPascalScanner& scanner, TMethodSignature& signature, int start, int namePos) {
+    signature.CodePos = signature.BeginPos = start;
+    signature.CodeNamePos = namePos;
+    signature.CodeHeaderEnd = scanner.GetTokenPos();
+    // A routine may be implemented twice, under conditions that are not evaluated. The last one stands for it.
+    signature.CodeBegin = signature.CodeEnd = 0;
+    signature.Empty = false;
+}
+
+TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signature) {
+    if (!ParseLocalDeclarations(scanner, signature.NestedProcedures))
+        return TBodyResult::None;
+    const bool hasDeclarations = scanner.GetTokenPos() != signature.CodeHeaderEnd;
+
+    signature.BeginPos = scanner.GetNextLinePos();
+    scanner.NextSymbol();
+    if (scanner.Accept(tk::Inherited) && scanner.Token() == ';') {
+        signature.BeginPos = scanner.GetNextLinePos();
+        scanner.NextSymbol();
+    }
+    const bool hasCode = hasDeclarations || scanner.Token() != tk::End;
+    if (!SkipStatements(scanner))
+        return TBodyResult::Unfinished;
+
+    signature.Empty = !hasCode && scanner.Comment().End <= signature.CodePos;
+    signature.CodeStatement = scanner.GetSkipTokenPos();
+    signature.ImplEnd = scanner.GetSourcePos();
+    signature.CodeBegin = signature.CodePos;
+    signature.CodeEnd = scanner.GetFollowingPos();
+    if (!DeclarationStarts.Has(scanner.NextSymbol()) && hasCode)
+        signature.CodeEnd = 0;
+    return TBodyResult::Complete;
+}
+
+}  // namespace pellam

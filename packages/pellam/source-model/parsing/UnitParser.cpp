@@ -1,0 +1,242 @@
+#include "pellam/source-model/parsing/UnitParser.h"
+
+#include "base/Format.h"
+#include "pellam/source-model/parsing/MemberParser.h"
+#include "pellam/source-model/parsing/Routines.h"
+#include "tavrin/projects/code/CodeManager.h"
+
+namespace pellam {
+namespace {
+
+void FixupClasses(const TSymbolTable<TClassSymbol>& classes, int statementPos) {
+    for (TClassSymbol& symbol : classes.Symbols()) {
+        if (symbol.MethodCodePos == 0)
+            symbol.MethodCodePos = statementPos;
+        FixupClasses(symbol.Nested.Classes, statementPos);
+    }
+}
+
+/// Reads the rest of a heading, which may or may not repeat one of the methods.
+std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
+                                               const TRoutineName& name) {
+    if (const TMethodSymbol* method = methods.FindSymbol(name.Name))
+        return ParseRepeatedHeading(scanner, *method, name.Kind);
+    if (auto heading = ParseMethodHeading(scanner, name.Kind))
+        return TRepeatedHeading{nullptr, std::move(*heading)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+TUnitParser::TUnitParser(TPascalScanner& scanner, TUnitSymbol& unit, bool isUnit, TOnError onError)
+    : FScanner(scanner),
+      FUnit(unit),
+      FIsUnit(isUnit),
+      FOnError(std::move(onError)),
+      FTypes(scanner, std::bind_front(&TUnitParser::ReportInClass, this)),
+      FInInterface(isUnit) {}
+
+void TUnitParser::ReportInClass(const EParseError& error, const TClassSymbol* inClass) {
+    FOnError(inClass ? EParseError(Format("%s in class %s", error.Message(), inClass->FullName()), error.Position)
+                     : error);
+}
+
+void TUnitParser::ParseText() {
+    while (FScanner.Token() != tk::EndOfFile) {
+        const int start = FScanner.GetTokenPos();
+        try {
+            if (!ParseStep())
+                break;
+        } catch (const EParseError& error) {
+            FOnError(error);
+        }
+        if (FScanner.GetTokenPos() == start)
+            FScanner.NextSymbol();
+    }
+    FixupClasses(FUnit.Classes, FUnit.StatementPos);
+}
+
+bool TUnitParser::ParseStep() {
+    CheckClassSection();
+    switch (FScanner.Token()) {
+        case tk::Uses:
+            ParseUsesList(FScanner, FInInterface || !FIsUnit ? FUnit.IntfUses : FUnit.ImplUses, TAllowFileNames::Yes);
+            break;
+        case tk::Interface:
+            if (FUnit.InterfaceStartPos == 0 && FUnit.ImplementationStartPos == 0) {
+                FUnit.InterfaceStartPos = FScanner.GetSourcePos();
+                FInInterface = true;
+                OpenSection(FUnit.IntfUses);
+            }
+            break;
+        case tk::Implementation: ParseImplementationWord(); break;
+        case tk::Type:
+            NoteSection(TLastSection::Type);
+            FTypes.ParseTypes(FUnit, nullptr, TAccess::Public);
+            break;
+        case tk::Var: ParseGlobals(TLastSection::Variable); break;
+        case tk::Const: ParseGlobals(TLastSection::Const); break;
+        case tk::ThreadVar: ParseGlobals(TLastSection::ThreadVar); break;
+        case tk::ResourceString: ParseGlobals(TLastSection::ResourceString); break;
+        case tk::Procedure:
+        case tk::Function:
+        case tk::Constructor:
+        case tk::Destructor:
+        case tk::Class: ParseMethod(); break;
+        case '[': SkipAttributes(FScanner); break;
+        case tk::Exports: FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
+        case tk::Begin: ParseMainBlock(); break;
+        case tk::Initialization:
+        case tk::Finalization: ParseStatementSection(); break;
+        case tk::End: return !ParseUnitEnd();
+    }
+    return true;
+}
+
+/// The methods of a class end where the comment that names the next class begins.
+void TUnitParser::CheckClassSection() {
+    const TComment& comment = FScanner.Comment();
+    if (FInInterface || !comment.SingleLine || comment.Start < FScanner.GetSymbolPos())
+        return;
+    if (TClassSymbol* named = FUnit.FindClass(TrimView(FScanner.GetCommentText()))) {
+        if (FSectionClass)
+            FSectionClass->MethodCodePos = comment.Start;
+        FSectionClass = named;
+    }
+}
+
+void TUnitParser::NoteSection(TLastSection section) {
+    if (FInInterface)
+        FUnit.LastSection = section;
+}
+
+void TUnitParser::NoteStatementPos(int position) {
+    if (FUnit.StatementPos == 0)
+        FUnit.StatementPos = position;
+}
+
+void TUnitParser::OpenSection(TUsesClause& clause) {
+    clause.InsertPos = FScanner.GetSourcePos();
+    clause.InsertCol = FScanner.GetSourceCol();
+    FScanner.NextSymbol();
+}
+
+void TUnitParser::ParseImplementationWord() {
+    FInInterface = false;
+    FUnit.DeclPos = FScanner.GetSymbolPos();
+    FUnit.InterfaceEndPos = FScanner.GetPrecedingEnd();
+    FUnit.ImplementationStartPos = FScanner.GetSourcePos();
+    OpenSection(FUnit.ImplUses);
+}
+
+/// A block that does not end the text is the body of a routine whose heading could not be read.
+void TUnitParser::ParseMainBlock() {
+    const int start = FScanner.GetTokenPos();
+    if (FScanner.SkipTo(tk::End, TSkip::Body, TSkipOption::First) && FScanner.PeekText() == "." &&
+        FUnit.StatementPos == 0)
+        FUnit.StatementPos = FUnit.InitializationStartPos = start;
+}
+
+void TUnitParser::ParseStatementSection() {
+    NoteStatementPos(FScanner.GetTokenPos());
+    if (FScanner.Token() == tk::Initialization) {
+        FUnit.InitializationStartPos = FScanner.GetSourcePos();
+    } else {
+        FUnit.InitializationEndPos = FScanner.GetPrecedingEnd();
+        FUnit.FinalizationStartPos = FScanner.GetSourcePos();
+    }
+    FScanner.NextSymbol();
+    FScanner.SkipTo({tk::Finalization, tk::End}, TSkip::Body);
+}
+
+/// False for an "end" that no "." follows.
+bool TUnitParser::ParseUnitEnd() {
+    const int endPos = FScanner.GetTokenPos(), statementsEnd = FScanner.GetPrecedingEnd();
+    FUnit.UnitEndPos = FUnit.ImplementationEndPos = FScanner.GetSourcePos();
+    if (FScanner.NextSymbol() != '.')
+        return false;
+    FUnit.UnitEndPos = FUnit.ImplementationEndPos = FScanner.GetSourcePos();
+    NoteStatementPos(endPos);
+    (FUnit.FinalizationStartPos != 0 ? FUnit.FinalizationEndPos : FUnit.InitializationEndPos) = statementsEnd;
+    return true;
+}
+
+void TUnitParser::ParseGlobals(TLastSection section) {
+    NoteSection(section);
+    FScanner.NextSymbol();
+    for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()); SkipAttributes(FScanner))
+        ParseGlobal();
+}
+
+void TUnitParser::ParseGlobal() {
+    TFieldNames names(FScanner, LocationAccess());
+    if (!FScanner.Accept(':')) {
+        const bool isConstant = FScanner.Token() == '=';
+        SkipDeclaration(FScanner);
+        if (isConstant)
+            names.DeclareConstant(FUnit.Globals);
+        return;
+    }
+    const int typePos = FScanner.GetTokenPos();
+    std::string type = FScanner.ExpectType();
+    FScanner.SkipTo({';', tk::End}, TSkip::Decl);
+    const bool ended = FScanner.Accept(';');
+    ParseDirectiveRun(FScanner);
+    names.Declare(FUnit.Globals, std::move(type), typePos);
+    if (!ended)
+        FScanner.Expected(';');
+}
+
+/// Goes on through "TOuter.TInner.Name" for as long as the names are classes, and answers the last of those.
+TClassSymbol* TUnitParser::ReadQualifiedName(TRoutineName& name) {
+    TClassSymbol* owner = nullptr;
+    while (FScanner.Token() == '.') {
+        TClassSymbol* symbol = (owner ? owner->Nested.Classes : FUnit.Classes).FindSymbol(name.Name);
+        if (!symbol)
+            break;
+        symbol->AddNamePosition(name.NamePos);
+        owner = symbol;
+        FScanner.NextToken();
+        name = ReadRoutineName(FScanner, name.Kind);
+    }
+    return owner;
+}
+
+void TUnitParser::ParseMethod() {
+    NoteSection(TLastSection::Procedure);
+    const int start = FScanner.GetTokenPos();
+    const TMethodKind kind = ReadMethodKind(FScanner);
+    if (!IsNameToken(FScanner.Token()))
+        return;
+    TRoutineName name = ReadRoutineName(FScanner, kind);
+    TClassSymbol* owner = ReadQualifiedName(name);
+
+    auto& methods = owner ? owner->Methods : FUnit.Procedures;
+    const bool isNew = !methods.Contains(name.Name);
+    auto parsed = ParseHeadingIn(FScanner, methods, name);
+    if (!parsed && owner && isNew)
+        return;
+    if (!parsed)
+        throw EParseError("Invalid procedure header", FScanner.GetTokenPos());
+
+    const TProcedureDirectives directives = parsed->Heading.Method.Directives;
+    TMethodSignature& signature = parsed->Signature
+                                      ? *parsed->Signature
+                                      : AddSignature(methods, name, std::move(parsed->Heading), LocationAccess());
+    if (owner) {
+        owner->Implementing(*signature.MethodSymbol);
+    } else if (!signature.IsDeclared()) {
+        signature.InterfaceMethod = isNew;
+        signature.HeaderPos = start;
+        signature.HeaderNamePos = name.NamePos;
+        signature.HeaderEnd = signature.HeaderLineEnd = FScanner.GetSymbolPos();
+    }
+    SetImplementationHeading(FScanner, signature, start, name.NamePos);
+
+    if (FInInterface || directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
+        return;
+    if (ParseRoutineBody(FScanner, signature) == TBodyResult::Unfinished)
+        signature.ImplEnd = signature.CodeEnd = FScanner.GetTokenPos();
+}
+
+}  // namespace pellam

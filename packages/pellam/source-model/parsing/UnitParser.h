@@ -1,0 +1,48 @@
+#pragma once
+
+#include "pellam/source-model/parsing/TypeParser.h"
+#include "pellam/source-model/symbols/UnitSymbol.h"
+
+namespace pellam {
+
+struct TRoutineName;
+
+/// Reads what follows the header of a unit, program or library. It reports each error and goes on after it.
+class TUnitParser {
+public:
+    using TOnError = std::function<void(const EParseError& error)>;
+
+    TUnitParser(TPascalScanner& scanner, TUnitSymbol& unit, bool isUnit, TOnError onError);
+
+    void ParseText();
+
+private:
+    /// Answers false after the final "end.".
+    bool ParseStep();
+    void CheckClassSection();
+    void ReportInClass(const EParseError& error, const TClassSymbol* inClass);
+    TAccess LocationAccess() const { return FInInterface ? TAccess::Public : TAccess::StrictPrivate; }
+    void NoteSection(TLastSection section);
+    void NoteStatementPos(int position);
+
+    void OpenSection(TUsesClause& clause);
+    void ParseImplementationWord();
+    void ParseMainBlock();
+    void ParseStatementSection();
+    bool ParseUnitEnd();
+    void ParseGlobals(TLastSection section);
+    void ParseGlobal();
+    void ParseMethod();
+    TClassSymbol* ReadQualifiedName(TRoutineName& name);
+
+    TPascalScanner& FScanner;
+    TUnitSymbol& FUnit;
+    const bool FIsUnit;
+    TOnError FOnError;
+    TTypeParser FTypes;
+    bool FInInterface;
+    /// The class whose name the last comment of the form { TName } gave.
+    TClassSymbol* FSectionClass = nullptr;
+};
+
+}  // namespace pellam

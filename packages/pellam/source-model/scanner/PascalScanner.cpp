@@ -1,0 +1,335 @@
+#include "pellam/source-model/scanner/PascalScanner.h"
+
+#include "base/Utf8.h"
+#include "pellam/source-model/scanner/Directives.h"
+
+namespace pellam {
+namespace {
+
+enum class TCharClass : uint8_t { Invalid, Blank, Symbol, Digit, NumberPrefix, Letter, LeadByte };
+
+constexpr auto CharClasses = [] {
+    using enum TCharClass;
+    std::array<TCharClass, 256> classes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (IsBlank(c))
+            classes[byte] = Blank;
+        else if (IsAsciiLetter(c) || c == '_' || c == '@')
+            classes[byte] = Letter;
+        else if (IsDigit(c))
+            classes[byte] = Digit;
+        else if (c == '#' || c == '$')
+            classes[byte] = NumberPrefix;
+        else if (byte >= 0xC2 && byte <= 0xFD)
+            classes[byte] = LeadByte;
+        else if (std::string_view("()*+,-./:;<=>[]^").find(c) != std::string_view::npos)
+            classes[byte] = Symbol;
+    }
+    return classes;
+}();
+
+TCharClass ClassOf(char c) {
+    return CharClasses[static_cast<unsigned char>(c)];
+}
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view FormSectionTitle = "Form section";
+/// Of the statements of a main block.
+constexpr int FormSectionIndent = 2;
+
+}  // namespace
+
+void TPascalScanner::ScannerStarted() {
+    ResetScan();
+    NextToken();
+}
+
+void TPascalScanner::ResetScan() {
+    if (Text().starts_with(ByteOrderMark))
+        FSourcePos = ByteOrderMark.size();
+    FSymbolPos = 0;
+    FReservedState = TReservedState::Normal;
+    FComment = {};
+    ReturnComments = false;
+    FConditionals = TConditionals(DefaultCondSyms(Source() ? Source()->GetFileName() : ""));
+    FLastRegionWasFormSection = false;
+    FFormSectionStartPos = FFormSectionEndPos = -1;
+    FCursorState = {};
+    Blocks.Reset();
+}
+
+TToken TPascalScanner::NextToken() {
+    FSymbolPos = FSourcePos;
+    while (true) {
+        SkipBlanks();
+        const int start = FSourcePos;
+        if (start == TextSize()) {
+            SetToken(tk::EndOfFile, start);
+            return FToken;
+        }
+        if (Text()[start] == '&') {
+            ++FSourcePos;
+            if (FConditionals.Active())
+                FReservedState = TReservedState::IdentDot;
+            continue;
+        }
+        const TToken token = ScanToken();
+        if (token != tk::EndOfFile && FConditionals.Active() && (token != tk::Comment || ReturnComments)) {
+            SetToken(token, start);
+            return FToken;
+        }
+    }
+}
+
+/// Passes one token. Answers EndOfFile for a comment that the text ends in.
+TToken TPascalScanner::ScanToken() {
+    const char c = Text()[FSourcePos], next = Text()[FSourcePos + 1];
+    switch (ClassOf(c)) {
+        case TCharClass::Letter:
+        case TCharClass::LeadByte: FSourcePos = WordEndFrom(FSourcePos); return tk::Ident;
+        case TCharClass::Digit:
+        case TCharClass::NumberPrefix: FSourcePos = WordEndFrom(FSourcePos + 1); return tk::Number;
+        default: break;
+    }
+    if (c == '\'')
+        return ScanLiteral();
+    if (c == '{')
+        return ScanBlockComment("{", "}");
+    if (c == '(' && next == '*')
+        return ScanBlockComment("(*", "*)");
+    if (c == '/' && next == '/')
+        return ScanLineComment();
+    if (c == '.' && next == '.') {
+        FSourcePos += 2;
+        return tk::DotDot;
+    }
+    ++FSourcePos;
+    return ClassOf(c) == TCharClass::Symbol ? c : tk::Invalid;
+}
+
+void TPascalScanner::SetToken(TToken token, int start) {
+    using enum TReservedState;
+    FToken = token;
+    FTokenPos = start;
+    if (token == tk::Ident)
+        FReservedState = FReservedState == IdentDot ? IdentDotIdent : Ident;
+    else if (token == '.' && (FReservedState == Ident || FReservedState == IdentDotIdent))
+        FReservedState = IdentDot;
+    else if (token != tk::Comment)
+        FReservedState = Normal;
+}
+
+int TPascalScanner::WordEndFrom(int position) const {
+    const char* text = Text().data();
+    while (true) {
+        const TCharClass charClass = ClassOf(text[position]);
+        if (charClass != TCharClass::Letter && charClass != TCharClass::Digit && charClass != TCharClass::LeadByte)
+            return position;
+        ++position;
+        while (charClass == TCharClass::LeadByte && IsUtf8Continuation(text[position]))
+            ++position;
+    }
+}
+
+TToken TPascalScanner::ScanLiteral() {
+    const std::string& text = Text();
+    const int start = FSourcePos++;
+    while (FSourcePos < TextSize() && text[FSourcePos] != '\r' && text[FSourcePos] != '\n') {
+        if (text[FSourcePos++] != '\'')
+            continue;
+        if (text[FSourcePos] != '\'')
+            return tk::StringLiteral;
+        ++FSourcePos;
+    }
+    if (start <= Blocks.CursorPos && Blocks.CursorPos <= FSourcePos)
+        PushCursorBlock(tk::StringLiteral, start);
+    return tk::StringLiteral;
+}
+
+TToken TPascalScanner::ScanLineComment() {
+    TComment comment{.Start = FSourcePos, .StartText = FSourcePos + 2, .SingleLine = true};
+    comment.EndText = LineEndFrom(comment.StartText);
+    FSourcePos = comment.End = AfterLineBreak(comment.EndText);
+
+    const bool isDoc = Text()[comment.StartText] == '/';
+    const int lastSlash = comment.Start + (isDoc ? 2 : 1);
+    if (lastSlash <= Blocks.CursorPos && Blocks.CursorPos <= comment.EndText)
+        PushCursorBlock(isDoc ? tk::DocComment : tk::LineComment, lastSlash - 1);
+    if (FConditionals.Active())
+        RecordComment(std::move(comment));
+    return tk::Comment;
+}
+
+TToken TPascalScanner::ScanBlockComment(std::string_view opener, std::string_view closer) {
+    TComment comment{.Start = FSourcePos, .StartText = FSourcePos + static_cast<int>(opener.size())};
+    if (comment.Start < Blocks.CursorPos)
+        FCursorState.Set(TCursorState::MultiLineComment);
+    const size_t closerPos = Text().find(closer, comment.StartText);
+    if (closerPos == std::string::npos) {
+        FSourcePos = TextSize();
+        return tk::EndOfFile;
+    }
+    comment.EndText = static_cast<int>(closerPos);
+    FSourcePos = comment.End = static_cast<int>(closerPos + closer.size());
+
+    const bool wasActive = FConditionals.Active();
+    if (const std::string_view text = TextBetween(comment.StartText, comment.EndText); text.starts_with('$'))
+        CheckDirective(comment);
+    else
+        comment.SingleLine = text.find_first_of(CRLF) == std::string_view::npos;
+
+    if (comment.End <= Blocks.CursorPos) {
+        FCursorState.Set(TCursorState::MultiLineComment, false);
+        FCursorState.Set(TCursorState::Ignoring, !FConditionals.Active());
+    }
+    if (wasActive || FConditionals.Active())
+        RecordComment(std::move(comment));
+    return tk::Comment;
+}
+
+void TPascalScanner::RecordComment(TComment comment) {
+    FComment = std::move(comment);
+    if (OnComment)
+        OnComment(FComment);
+}
+
+void TPascalScanner::CheckDirective(TComment& comment) {
+    const std::string& text = Text();
+    int position = comment.StartText + 1;
+    while (IsAsciiLetter(text[position]) || text[position] == '_')
+        ++position;
+    const std::string_view directive = TextBetween(comment.StartText + 1, position);
+    while (IsBlank(text[position]))  // The closer ends this.
+        ++position;
+
+    if (SameText(directive, "REGION"))
+        CheckRegion(comment, position);
+    else if (SameText(directive, "ENDREGION"))
+        CheckEndRegion(comment);
+    else
+        FConditionals.Apply(directive, TextBetween(position, WordEndFrom(position)));
+}
+
+void TPascalScanner::CheckRegion(TComment& comment, int captionPos) {
+    comment.Region = TComment::TRegion::Opens;
+    std::string_view caption = TextBetween(captionPos, comment.EndText);
+    if (caption.starts_with('\''))
+        comment.RegionTitle = LiteralToString(caption.substr(0, caption.find_first_of(CRLF)));
+
+    FLastRegionWasFormSection = comment.RegionTitle == FormSectionTitle;
+    if (!FLastRegionWasFormSection)
+        return;
+    FFormSectionStartPos = GetNextLinePos();
+    for (int i = 0; i < FormSectionIndent && Text()[FFormSectionStartPos] == ' '; ++i)
+        ++FFormSectionStartPos;
+    FFormSectionEndPos = -1;
+}
+
+void TPascalScanner::CheckEndRegion(TComment& comment) {
+    comment.Region = TComment::TRegion::Closes;
+    if (!FLastRegionWasFormSection || FFormSectionEndPos != -1)
+        return;
+    const int earliest = std::max(FFormSectionStartPos, comment.Start - FormSectionIndent);
+    FFormSectionEndPos = comment.Start;
+    while (FFormSectionEndPos > earliest && Text()[FFormSectionEndPos - 1] == ' ')
+        --FFormSectionEndPos;
+}
+
+void TPascalScanner::BlockPush(TToken token, int position) {
+    if (const std::string_view text = TokenText(); !text.empty())
+        Blocks.Push({.Token = token, .FirstChar = text.front(), .LastChar = text.back(), .Pos = position});
+}
+
+void TPascalScanner::PushCursorBlock(TToken token, int position) {
+    Blocks.Enabled = true;
+    Blocks.Push({.Token = token, .FirstChar = Text()[position], .LastChar = Text()[FSourcePos - 1], .Pos = position});
+    Blocks.Enabled = false;
+}
+
+TToken TPascalScanner::NextTokenComment() {
+    TScopedValue comments(ReturnComments, true);
+    return NextToken();
+}
+
+TToken TPascalScanner::NextSymbol() {
+    NextToken();
+    return FReservedState == TReservedState::IdentDotIdent ? FToken : TokenToSymbol();
+}
+
+TToken TPascalScanner::TokenToSymbol() {
+    if (FToken == tk::Ident) {
+        FToken = FindPascalSymbol(TokenText());
+        if (!IsNameToken(FToken))
+            FReservedState = TReservedState::Normal;
+    }
+    return FToken;
+}
+
+bool TPascalScanner::Accept(TToken token) {
+    if (FToken != token)
+        return false;
+    NextSymbol();
+    return true;
+}
+
+std::string_view TPascalScanner::PeekText() const {
+    const std::string_view text = Text();
+    auto after = [text](std::string_view closer, int from) {
+        const size_t found = text.find(closer, from);
+        return static_cast<int>(found == std::string_view::npos ? text.size() : found + closer.size());
+    };
+    for (int position = FSourcePos; position < TextSize();) {
+        const std::string_view rest = text.substr(position);
+        if (IsBlank(rest[0]))
+            ++position;
+        else if (rest[0] == '{')
+            position = after("}", position);
+        else if (rest.starts_with("(*"))
+            position = after("*)", position + 2);
+        else if (rest.starts_with("//"))
+            position = LineEndFrom(position);
+        else
+            return TextBetween(position, std::max(WordEndFrom(position), position + 1));
+    }
+    return {};
+}
+
+bool TPascalScanner::AtDeclaredName() const {
+    if (!IsNameToken(FToken))
+        return false;
+    const std::string_view next = PeekText();
+    return next == ":" || next == "," || next == "=";
+}
+
+TProcedureDirective TPascalScanner::TokenDirective() const {
+    return FToken == tk::Ident || FToken == tk::Keyword ? FindProcDirective(TokenText()) : TProcedureDirective::None;
+}
+
+int TPascalScanner::GetNameStartPos() const {
+    return FTokenPos - (TextBetween(FTokenPos - 1, FTokenPos) == "&");
+}
+
+int TPascalScanner::GetPrecedingEnd() const {
+    int position = FTokenPos;
+    while (position > FSymbolPos && IsBlank(Text()[position - 1]))
+        --position;
+    return position;
+}
+
+int TPascalScanner::GetFollowingPos() const {
+    int position = FSourcePos;
+    while (position < TextSize() && IsBlank(Text()[position]))
+        ++position;
+    return position;
+}
+
+std::string LiteralToString(std::string_view literal) {
+    return DequotedStr(literal);
+}
+
+std::string StringToLiteral(std::string_view value) {
+    return QuotedStr(value);
+}
+
+}  // namespace pellam

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "base/FlagSet.h"
+#include "base/Scope.h"
+#include "pellam/source-model/scanner/BlockStack.h"
+#include "pellam/source-model/scanner/Conditionals.h"
+#include "tavrin/projects/code/MethodRecord.h"
+#include "tavrin/projects/code/Scanner.h"
+
+namespace pellam {
+
+class TTokenSet {
+public:
+    constexpr TTokenSet(TToken token) : TTokenSet({token}) {}
+    constexpr TTokenSet(std::initializer_list<TToken> tokens) {
+        for (TToken token : tokens)
+            FBits[token / 64] |= uint64_t{1} << token % 64;
+    }
+
+    constexpr bool Has(TToken token) const { return FBits[token / 64] >> token % 64 & 1; }
+
+private:
+    std::array<uint64_t, 4> FBits{};
+};
+
+/// Whether SkipTo passes over statements, where blocks nest, or declarations, where brackets do.
+enum class TSkip { Body, Decl };
+enum class TSkipOption {
+    /// Go on to the token after the one found.
+    Past,
+    /// The current token opens what is being skipped, so it does not nest.
+    First,
+    /// Records nest in declarations too.
+    RecordBodies,
+};
+using TSkipOptions = TFlagSet<TSkipOption>;
+
+struct TComment {
+    /// With its delimiters; a "//" comment ends after its line break.
+    int Start = 0, End = 0;
+    int StartText = 0, EndText = 0;
+    /// It is no directive, and its text has no line break.
+    bool SingleLine = false;
+
+    enum class TRegion { None, Opens, Closes } Region = TRegion::None;
+    /// The caption of a {$REGION}, without its quotes.
+    std::string RegionTitle;
+};
+
+/// What holds at the cursor: the compiler ignores the code there; it lies inside a { } or (* *) comment.
+enum class TCursorState { Ignoring, MultiLineComment };
+
+/// The tokens of the Pascal code that the compiler sees: what a condition leaves out is never answered.
+/// Scanning throws nothing; only the Expect functions do, with an EParseError.
+class TPascalScanner : public TScanner {
+public:
+    /// Every word is tk::Ident.
+    TToken NextToken() override;
+    TToken NextTokenComment() override;
+    /// A reserved word has its own code, unless it follows "&" or a name and a dot.
+    TToken NextSymbol();
+    /// Gives the current token the code of its reserved word, whatever it follows.
+    TToken TokenToSymbol();
+    /// Moves on if the current token is that one.
+    bool Accept(TToken token);
+
+    bool TokenIdentIs(std::string_view ident) const override { return TokenIdentEq(ident); }
+    /// Whether the token is that word, and the word is not reserved.
+    bool AtWord(std::string_view word) const { return FToken == tk::Ident && TokenIdentEq(word); }
+    /// Whether the token is a name that ":", "," or "=" follows: one being declared, whatever it means elsewhere.
+    bool AtDeclaredName() const;
+    /// The word or character after the token, without moving. It looks past comments but does not evaluate them.
+    std::string_view PeekText() const;
+    TProcedureDirective TokenDirective() const;
+
+    /// The end of the token before this one.
+    int GetSymbolPos() const { return FSymbolPos; }
+    int GetSymbolCol() const { return ColumnOf(FSymbolPos); }
+    /// The position of the token, or of an "&" before it.
+    int GetNameStartPos() const;
+    /// The end of the token or comment before this token, and the start of the one after it.
+    int GetPrecedingEnd() const;
+    int GetFollowingPos() const;
+
+    /// Passes the token, and answers the position after it.
+    int Expect(TToken token);
+    std::string ExpectIdent();
+    /// An identifier or "string".
+    std::string ExpectTypeParamIdent();
+    /// These two read a type, and answer it as a user is shown it. The first reads no pointer and no dotted name.
+    std::string ExpectTypeIdent();
+    std::string ExpectType();
+    [[noreturn]] void Expected(TToken token) const;
+    /// For a parser that calls itself: holds one level of nesting, and throws before the stack could overflow.
+    TScopedValue<int> Nest();
+
+    /// Skips to one of the tokens, passing over nested blocks. When it meets what cannot be skipped (the end of the
+    /// text or of a section, a closer that nothing opened) it stays there and answers false.
+    bool SkipTo(const TTokenSet& skipTokens, TSkip skip, TSkipOptions options = {});
+    /// From an opening "(" or "[" to the token after its closer.
+    bool SkipBrackets();
+    /// Where the token that the last SkipTo found starts and ends.
+    int GetSkipTokenPos() const { return FSkipTokenPos; }
+    int GetSkipSourcePos() const { return FSkipSourcePos; }
+
+    /// The last comment of the code that the compiler sees, or the directive that left or entered such code.
+    const TComment& Comment() const { return FComment; }
+    std::string_view GetCommentText() const { return TextBetween(FComment.StartText, FComment.EndText); }
+    /// Called for each such comment.
+    std::function<void(const TComment&)> OnComment;
+    /// Makes comments tokens, until the scanner is started again.
+    bool ReturnComments = false;
+
+    bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
+    /// The statements inside {$REGION 'Form section'}, as far as it has been scanned; -1 for a bound not found.
+    int FormSectionStartPos() const { return FFormSectionStartPos; }
+    int FormSectionEndPos() const { return FFormSectionEndPos; }
+
+    /// A parser pushes and pops; the scanner itself pushes an unclosed literal or a "//" comment that holds the
+    /// cursor, and then disables the stack. Set its CursorPos before starting.
+    TBlockStack Blocks;
+    /// Opens a block with the current token.
+    void BlockPush(TToken token, int position);
+    TFlagSet<TCursorState> CursorState() const { return FCursorState; }
+
+protected:
+    void ScannerStarted() override;
+    /// All of a start but the reading of the first token.
+    void ResetScan();
+
+private:
+    /// How the last tokens bear on the next word: after a name and a dot, no word is reserved.
+    enum class TReservedState { Normal, Ident, IdentDot, IdentDotIdent };
+
+    TToken ScanToken();
+    void SetToken(TToken token, int start);
+    int WordEndFrom(int position) const;
+    TToken ScanLiteral();
+    TToken ScanLineComment();
+    TToken ScanBlockComment(std::string_view opener, std::string_view closer);
+    void PushCursorBlock(TToken token, int position);
+    void CheckDirective(TComment& comment);
+    void CheckRegion(TComment& comment, int captionPos);
+    void CheckEndRegion(TComment& comment);
+    void RecordComment(TComment comment);
+
+    std::string TokenName(TToken token) const;
+    std::string ExpectNamedType();
+    std::string ExpectProceduralType();
+    bool SkipElement(const TTokenSet& skipTokens, TSkip skip, bool recordBodies);
+    bool SkipRecord();
+
+    int FSymbolPos = 0;
+    TReservedState FReservedState = TReservedState::Normal;
+    int FNesting = 0;
+    int FSkipTokenPos = 0, FSkipSourcePos = 0;
+    TComment FComment;
+    TConditionals FConditionals;
+    bool FLastRegionWasFormSection = false;
+    int FFormSectionStartPos = -1, FFormSectionEndPos = -1;
+    TFlagSet<TCursorState> FCursorState;
+};
+
+/// For reading comments: it starts before the first token, so that the comments at the top are not passed.
+class TPascalToDoScanner : public TPascalScanner {
+protected:
+    void ScannerStarted() override { ResetScan(); }
+};
+
+/// Between the text of a literal, in its quotes, and its value.
+std::string LiteralToString(std::string_view literal);
+std::string StringToLiteral(std::string_view value);
+
+}  // namespace pellam

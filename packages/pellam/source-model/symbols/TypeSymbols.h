@@ -1,0 +1,152 @@
+#pragma once
+
+#include "pellam/Pellam.h"
+#include "tavrin/projects/code/UpdaterSymbols.h"
+
+/// The types of a Pascal unit and their members. A position of 0 is one that was not found.
+namespace pellam {
+
+struct TPascalMethodSignature : TMethodSignature {
+    bool IsAbstract() const override {
+        return InterfaceMethod || TypeData.Directives.Has(TProcedureDirective::Abstract);
+    }
+    bool IsOverride() const override { return TypeData.Directives.Has(TProcedureDirective::Override); }
+
+    std::string TypeParams;
+    int TypeParamsPos = 0;
+};
+
+struct TPropertySymbol : TPositionSymbol {
+    using TPositionSymbol::TPositionSymbol;
+
+    TAccess Access = TAccess::Default;
+    std::string TypeIdent;
+    /// Those of an array property.
+    std::vector<TMethodParam> Params;
+    bool Indexed = false, IsClassProperty = false;
+    /// Of the word "property", of the ";" after the specifiers, and of the token after the declaration.
+    int FirstPos = 0, DirectivePos = 0, LastPos = 0;
+
+    std::string ReadIdent, WriteIdent, StoredIdent, AddIdent, RemoveIdent;
+    int ReadPos = 0, WritePos = 0, StoredPos = 0, AddPos = 0, RemovePos = 0;
+};
+
+/// `procedure IFoo.Bar = Baz;`, under the name of the interface's method.
+struct TMethodAliasSymbol : TBaseSymbol {
+    using TBaseSymbol::TBaseSymbol;
+
+    std::string InterfaceName, MethodAliasName;
+    int BeginPos = 0, EndPos = 0;
+    /// For whoever resolves it.
+    bool Used = false;
+};
+
+/// An interface that a class implements.
+struct TInterfaceSymbol : TPositionSymbol {
+    using TPositionSymbol::TPositionSymbol;
+
+    TSymbolTable<TMethodAliasSymbol> Aliases;
+    /// Where the registration of a factory names it.
+    int FactoryPos = 0;
+};
+
+/// A declared type. A generic one is named with its parameters: "TPair<K, V>".
+struct TTypeSymbol : TPositionSymbol {
+    TTypeSymbol(std::string_view ident, int identPos, TAccess access)
+        : TPositionSymbol(ident, identPos), Access(access) {}
+
+    TAccess Access;
+};
+
+/// What classes and interfaces have in common.
+struct TStructuredTypeSymbol : TTypeSymbol {
+    using TTypeSymbol::TTypeSymbol;
+
+    std::string TypeParams;
+    int TypeParamsPos = 0;
+    /// Without the name of its unit.
+    std::string Ancestor;
+    int AncestorPos = 0;
+
+    TSymbolTable<TMethodSymbol> Methods;
+    TSymbolTable<TPropertySymbol> Properties;
+
+    /// From the end of the header to just after the final ";".
+    int TopPos = 0, BottomPos = 0;
+    /// Of its "end", and the end of the token or comment before that: where a last section goes.
+    int EndPos = 0, AddPos = 0;
+};
+
+struct TInterfaceDeclSymbol : TStructuredTypeSymbol {
+    using TStructuredTypeSymbol::TStructuredTypeSymbol;
+
+    /// The literal, in its quotes.
+    std::string GUID;
+};
+
+struct TClassSymbol;
+
+/// What the type sections of a unit or class declare.
+struct TDeclaredTypes {
+    /// The name of a nested class is dotted.
+    TClassSymbol* FindClass(std::string_view className) const;
+
+    TSymbolTable<TClassSymbol> Classes;
+    TSymbolTable<TInterfaceDeclSymbol> Interfaces;
+    /// All the others.
+    TSymbolTable<TTypeSymbol> Types;
+};
+
+/// A class, record or object.
+struct TClassSymbol : TStructuredTypeSymbol {
+    TClassSymbol(std::string_view ident, int identPos, TAccess access);
+
+    /// With the names of the classes around it: "TOuter.TInner".
+    std::string FullName() const;
+    /// Notes a place where the whole name stands.
+    void AddNamePosition(int position);
+    /// To be told of each method's implementation, in source order.
+    void Implementing(const TMethodSymbol& method);
+    /// Where the implementation of a new method goes: in alphabetical order if the others are, else beside the one
+    /// whose name is most like it. Throws EParseError when there is no such place.
+    int MethodAddPos(std::string_view name) const;
+
+    TClassSymbol* Owner = nullptr;
+    bool IsRecord = false;
+    TSymbolTable<TInterfaceSymbol> Interfaces;
+    /// Of the ")" that closes the list of ancestor and interfaces.
+    int InterfacePos = 0;
+    TSymbolTable<TFieldSymbol> Fields;
+    TDeclaredTypes Nested;
+
+    /// For the last section of each visibility: the end of what precedes it, and where new fields and methods go.
+    TAccessPositions SectionPos, FieldPos, MethodPos;
+    /// The end of what precedes the first visibility word.
+    int FirstDirectivePos = 0;
+    /// Where the body starts. Only for a class that was read as part of a type section.
+    int InitialSection = 0;
+
+    bool Implemented = false;
+    /// Its methods that have an implementation, in source order, and whether that order is alphabetical.
+    std::vector<const TMethodSymbol*> MethodsOrdered;
+    bool MethodsSorted = true;
+    /// Where an implementation goes that has no neighbour.
+    int MethodCodePos = 0;
+
+    /// Where the name stands less its leading "T", and where the whole of it does.
+    std::vector<int> ClassNamePositions, ClassTypeNamePos;
+    /// A variable is named like it less the "T", as that of a form is.
+    bool HasGlobalVar = false;
+    /// Of such a variable that still has the name from before a rename.
+    int OldNamePosition = 0;
+
+    bool HasCorbaFactory = false;
+    std::string FactoryModule;
+    int FactoryModulePos = 0;
+
+    /// The first error in its body, as TPascalClassManager records it.
+    int ErrorPos = 0;
+    std::string ErrorMessage;
+};
+
+}  // namespace pellam

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "pellam/source-model/symbols/TypeSymbols.h"
+
+namespace pellam {
+
+/// From the start of a {$REGION} to the end of its {$ENDREGION}.
+struct TRegionSymbol {
+    std::string Title;
+    int RegionStart = 0, RegionEnd = 0;
+};
+
+/// The units that a section uses, and where another one goes.
+struct TUsesClause {
+    TSymbolTable<TUsesSymbol> Symbols;
+    /// Before the ";", or without a clause after the word that opens the section. 0 when there is no such section or
+    /// the clause is malformed, for then nothing can be added safely.
+    int InsertPos = 0, InsertCol = 0;
+    /// From the word "uses" to just after the ";" and one blank.
+    int Start = 0, End = 0;
+};
+
+enum class TLastSection { Unknown, Variable, Type, Const, ResourceString, ThreadVar, Procedure };
+
+/// What one parse found in a unit, program or library. A position of 0 is one that was not found.
+struct TUnitSymbol : TBaseSymbol, TDeclaredTypes {
+    using TBaseSymbol::TBaseSymbol;
+
+    /// A program or library has only the first.
+    TUsesClause IntfUses, ImplUses;
+    TSymbolTable<TFieldSymbol> Globals;
+    TSymbolTable<TMethodSymbol> Procedures;
+    /// In the order in which they close.
+    std::vector<TRegionSymbol> Regions;
+
+    /// Each starts after the word, or header, that opens it.
+    int UnitStartPos = 0, UnitEndPos = 0;
+    int InterfaceStartPos = 0, InterfaceEndPos = 0;
+    int ImplementationStartPos = 0, ImplementationEndPos = 0;
+    int InitializationStartPos = 0, InitializationEndPos = 0;
+    int FinalizationStartPos = 0, FinalizationEndPos = 0;
+
+    /// Where a new declaration of the interface goes, and the kind of section that is open there.
+    int DeclPos = 0;
+    TLastSection LastSection = TLastSection::Unknown;
+    /// Where a new implementation goes: before the main block, the initialization or the final "end".
+    int StatementPos = 0;
+};
+
+}  // namespace pellam

@@ -1,0 +1,198 @@
+#include "MarkedSource.h"
+#include "pellam/source-model/managers/PascalClassManager.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam {
+namespace {
+
+using testing::ElementsAre;
+using testing::UnorderedElementsAreArray;
+
+template <class T = TPascalClassManager>
+Ref<T> Parsed(const TMarkedSource& source) {
+    auto manager = New<T>(source.Module, TModuleTarget::Unit);
+    manager->Validate();
+    return manager;
+}
+
+WITH_BOTH_LINE_ENDS(ClassManager);
+
+TEST_P(ClassManager, FindsWhereUnitsAreAdded) {
+    const struct {
+        std::string_view text;
+        TStrings uses, imports;
+    } cases[] = {
+        {"unit U;\ninterface‹uses›\ntype I = interface end;\nimplementation‹imports›\nend.", {}, {}},
+        {"unit U;\ninterface\nuses A, B.Type‹uses›;\nimplementation\nuses C{$IFDEF X}, D{$ENDIF}‹imports›;\nend.",
+         {"A", "B.Type"},
+         {"C"}},
+        {"‹uses›‹imports›program P; uses A in 'A.pas'; begin end.", {"A"}, {}},  // Nothing may be added.
+    };
+    for (const auto& [text, uses, imports] : cases) {
+        const auto source = Marked(text);
+        const auto manager = Parsed<TPascalCodeManager>(source);
+        EXPECT_EQ(manager->Uses.Symbols.Idents(), uses);
+        EXPECT_EQ(manager->Uses.InsertPos, source["uses"]) << text;
+        EXPECT_EQ(manager->Imports.Symbols.Idents(), imports);
+        EXPECT_EQ(manager->Imports.InsertPos, source["imports"]) << text;
+    }
+}
+
+TEST(CodeManager, ReadsTheHeaderAndTheFormDirective) {
+    const TMarkedSource source("unit ‹name›Vendor.Tools.Strings platform; {$R *.SFM} {*.mfm} {*.bak } {x} {*.no}");
+    const auto manager = Parsed<TPascalCodeManager>(source);
+    EXPECT_EQ(manager->Header().NamePos, source["name"]);
+    EXPECT_EQ(manager->Header().NameLen, 20);
+    EXPECT_EQ(manager->HasForm(TStrings{"cfm", "sfm"}), "sfm");
+    EXPECT_THAT(manager->GetAdditionalFileExt(), ElementsAre(".mfm", ".bak"));
+    EXPECT_EQ(manager->FindModuleName(), "Unit1");
+    source.Module->FileName = "/project/vendor.tools.strings.pas";
+    EXPECT_EQ(manager->FindModuleName(), "Vendor.Tools.Strings");
+}
+
+TEST(CodeManager, ShowsAnErrorUnlessItIsAtTheEnd) {
+    const TMarkedSource source("unit A ‹error›interface");
+    auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
+    EXPECT_FALSE(manager->SourceIsValid());
+    EXPECT_FALSE(source.Module->ShownPos);
+    EXPECT_THAT([&] { manager->Validate(); },
+                testing::ThrowsMessage<EParseError>("Error in module Unit1: Module header is missing or incorrect"));
+    EXPECT_EQ(std::exchange(source.Module->ShownPos, {}), source["error"]);
+
+    source.Module->Text = "unit A";
+    EXPECT_THROW(manager->Validate(), EParseError);
+    EXPECT_FALSE(source.Module->ShownPos);
+}
+
+TEST(CodeManager, ParsesOncePerChange) {
+    const TMarkedSource source("unit A;");
+    auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);
+    int parses = 0;
+    manager->SourceValidated.Add([&] { ++parses; });
+    manager->Validate();
+    manager->Validate();
+    manager->Modified();
+    manager->Validate();
+    EXPECT_EQ(parses, 2);
+}
+
+TEST_P(ClassManager, FindsEveryPlaceThatNamesAFormClass) {
+    const auto source = Marked(R"(unit U;
+interface
+type
+  T‹name0›Form1 = class(Forms.‹ancestor›TForm, IFoo)
+    procedure Click;
+  end;
+var
+  ‹name1›Form1: T‹name2›Form1;
+implementation
+procedure Other; begin if X then begin end; end;
+procedure T‹name3›Form1.Click; begin end;
+procedure ServiceController(Code: Integer); stdcall; begin ‹name4›Form1.Controller(Code); end;
+‹statement›initialization
+  TCorbaObjectFactory.Create('‹name5›Form1Factory', '‹name6›Form1', 'IDL:‹module›App/‹name7›Form1Factory:1.0',
+    ‹factory›IFoo, T‹name8›Form1, Class_‹name9›Form1, 'T‹nameA›Form1', 'Form12');
+end.)");
+    const auto manager = Parsed(source);
+    ASSERT_FALSE(manager->HasError());
+    const TClassSymbol& form = manager->ClassSymbols()[0];
+    EXPECT_THAT(form.ClassNamePositions, UnorderedElementsAreArray(source.All("name")));
+    EXPECT_TRUE(form.HasGlobalVar && form.HasCorbaFactory);
+    EXPECT_EQ(form.AncestorPos, source["ancestor"]);
+    EXPECT_EQ(form.FactoryModule, "App");
+    EXPECT_EQ(form.FactoryModulePos, source["module"]);
+    EXPECT_EQ(form.Interfaces[0].FactoryPos, source["factory"]);
+    EXPECT_EQ(form.MethodCodePos, source["statement"]);
+}
+
+TEST(ClassManagerNames, FollowAnAccessorAndARenameUnderWay) {
+    const TMarkedSource source(R"(unit U; interface
+type T‹name0›Main = class end;
+function ‹name1›Main: T‹name2›Main;
+var ‹old›Form1: TObject;
+implementation
+function ‹name3›Main: T‹name4›Main; begin Result := T‹name5›Main(Get); end;
+‹statement›begin Start; end.)");
+    auto manager = New<TPascalClassManager>(source.Module, TModuleTarget::Unit);
+    manager->OldFormClassName = "TForm1";
+    manager->NewFormClassName = "TMain";
+    manager->Validate();
+    const TClassSymbol& form = manager->ClassSymbols()[0];
+    EXPECT_THAT(form.ClassNamePositions, UnorderedElementsAreArray(source.All("name")));
+    EXPECT_FALSE(form.HasGlobalVar);
+    EXPECT_EQ(form.OldNamePosition, source["old"]);
+    EXPECT_EQ(manager->StatementPos(), source["statement"]);
+}
+
+TEST_P(ClassManager, NewMembersGoWhereTheyMeanWhatTheyShould) {
+    const std::string_view bodies[] = {
+        "‹section›\n private\n A: B;\n C: D;‹field›\n procedure P;‹method›\n property X: Y read A;‹add›\n",
+        "‹section› private‹field›‹method›‹add› ",
+        " A: B;‹section› private‹field›‹method› // note‹add›\n\n",
+        "‹section› private A: B;‹field› class procedure P;‹method›‹add› ",
+        "‹section› private A: B;‹field›‹method› [Attr] property X: Y;‹add› ",
+        "‹section› private‹field› const A: B = 1; C = 2;‹method› var D: E;‹add› ",
+        "‹section› private A: B;‹field› class var C: D; procedure P;‹method› class property X: Y;‹add› ",
+        "‹section› private‹field›‹method› type T = Integer; strict protected A: B;‹add› ",
+    };
+    for (std::string_view body : bodies) {
+        SCOPED_TRACE(body);
+        const auto source = Marked(Concat({"unit U; interface type TA = class", body, "end; implementation end."}));
+        const auto manager = Parsed(source);
+        ASSERT_EQ(manager->ErrorMessage(), "");
+        const TClassSymbol& symbol = manager->ClassSymbols()[0];
+        EXPECT_EQ(symbol.SectionPos[TAccess::Private], source["section"]);
+        EXPECT_EQ(symbol.FieldPos[TAccess::Private], source["field"]);
+        EXPECT_EQ(symbol.MethodPos[TAccess::Private], source["method"]);
+        EXPECT_EQ(symbol.AddPos, source["add"]);
+    }
+}
+
+TEST_P(ClassManager, AMethodIsEmptyOnlyIfRemovingItLosesNothing) {
+    const struct {
+        std::string_view code;
+        bool empty;
+    } cases[] = {
+        {"begin\n‹begin›\nend;\n\n‹end›", true},
+        {"begin\n  inherited;\n‹begin›\nend;\n‹end›{ the next one }", true},
+        {"begin\n‹begin›  inherited Click;\nend;‹end›", false},
+        {"begin\n‹begin›  // later\nend;‹end›", false},
+        {"// later\nbegin ‹begin›end;‹end›", false},
+        {"begin ‹begin›{$IFDEF X} A; {$ENDIF} end;‹end›", false},
+        {"var R: record A: B; end;\nprocedure Inner; begin end;\nbegin ‹begin›end;‹end›", false},
+    };
+    for (const auto& [code, empty] : cases) {
+        SCOPED_TRACE(code);
+        const auto source = Marked(Concat({"unit U; interface type TA = class procedure P; end; implementation\n",
+                                           "‹start›procedure TA.‹name›P;\n", code, "end."}));
+        const auto manager = Parsed(source);
+        const TMethodSignature& method = manager->ClassSymbols()[0].Methods[0].Signature();
+        EXPECT_EQ(method.Empty, empty);
+        EXPECT_EQ(method.CodeBegin, source["start"]);
+        EXPECT_EQ(method.CodeNamePos, source["name"]);
+        EXPECT_EQ(method.BeginPos, source["begin"]);
+        EXPECT_EQ(method.CodeEnd, source["end"]);
+    }
+}
+
+TEST(ClassManagerErrors, AreRecordedWithTheirClass) {
+    const struct {
+        std::string_view types, message;
+        bool inClass;
+    } cases[] = {
+        {"TA = class A ‹›B; C ; end;", "Expected ':' but an identifier found", true},
+        {"TA = class ‹›1 private end;", "Expected END but a number found", true},
+        {"TA = class A: B; ‹›implementation", "Expected END but IMPLEMENTATION found", true},
+        {"TA = class A B; end; TB = class(TA‹›; end;", "Expected ')' but ';' found", false},
+    };
+    for (const auto& [types, message, inClass] : cases) {
+        const TMarkedSource source(Concat({"unit U; interface type ", types, " implementation end."}));
+        const auto manager = Parsed(source);
+        EXPECT_EQ(manager->ErrorMessage(), message);
+        EXPECT_EQ(manager->ErrorPos(), source[""]);
+        EXPECT_EQ(manager->ErrorClass(), inClass ? &manager->ClassSymbols()[0] : nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,216 @@
+#include <thread>
+
+#include "MarkedSource.h"
+#include "pellam/source-model/parsing/MethodText.h"
+#include "pellam/source-model/parsing/Routines.h"
+#include "tavrin/projects/code/CodeManager.h"
+
+namespace pellam {
+namespace {
+
+using namespace std::string_literals;
+
+struct TStarted : TPascalScanner {
+    explicit TStarted(std::string text) {
+        StartScannerString(std::move(text));
+        TokenToSymbol();
+    }
+};
+
+/// The tokens with a blank between them, reserved words in brackets.
+std::string Tokens(TPascalScanner&& scanner) {
+    TStrings tokens;
+    for (; scanner.Token() != tk::EndOfFile; scanner.NextSymbol()) {
+        const std::string text = scanner.GetTokenIdent();
+        tokens.push_back(FindSymbolName(scanner.Token()).empty() ? text : "[" + text + "]");
+    }
+    return Join(tokens, " ");
+}
+
+struct TCase {
+    std::string Text, Expected;
+};
+
+TEST(PascalScanner, SplitsTokens) {
+    const TCase cases[] = {
+        {"Self.Type &begin END.", "Self . Type begin [END] ."},
+        {"1.5 a..b $FF#13", "1 . 5 a .. b $FF #13"},
+        {"'It''s' 'open\nx", "'It''s' 'open x"},
+        {"a{b}c(*d*)e(*)*)f/g//h\ni//j", "a c e f / g i"},
+        {"a { never closed", "a"},
+        {"\xEF\xBB\xBFunit Größe;", "[unit] Größe ;"},
+        {"'caf\xE9' {\xE9} x\xE9;\xF0", "'caf\xE9' x\xE9 ; \xF0"},  // Not UTF-8: no closer may be swallowed.
+        {"a\0b"s, "a b"},
+        {std::string(40000, 'a') + " b", std::string(40000, 'a') + " b"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Tokens(TStarted(text)), expected);
+}
+
+TEST(PascalScanner, SeesWhatTheCompilerSees) {
+    const TCase cases[] = {
+        {"{$IFDEF LINUX}a{$ELSE}b{$ENDIF} {$ifdef MSWINDOWS}c{$endif} (*$IFNDEF CLR*)d(*$ENDIF*)", "a d"},
+        {"{$IFDEF X}{$DEFINE Y}{$ENDIF}{$IFDEF Y}a{$ENDIF}b", "b"},
+        {"{$DEFINE x}{$IF X}a{$IFEND}{$UNDEF X}{$IFDEF X}b{$ENDIF}", "a"},
+        {"{$IFDEF X}{$IFDEF A}a{$ELSE}b{$ENDIF}c{$ELSE}d{$ENDIF}", "d"},
+        {"{$IFDEF X}{$IFOPT R+}a{$ELSE}b{$ENDIF}c{$ENDIF}d", "d"},
+        {"{$ENDIF}a{$IFDEF X}'{$ENDIF}' b", "a"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Tokens(TStarted(text)), expected) << text;
+}
+
+TEST(PascalScanner, TakesTheProjectsDefinesAtEachStartOnAnyThread) {
+    TStrings defines{"DEBUG"};
+    SetProjectDefinesFinder([&](std::string_view) { return TProjectDefines{.Defines = defines}; });
+    auto source = New<TTextModule>("{$IFDEF DEBUG}debug{$ELSE}release{$ENDIF}");
+    auto firstToken = [&] {
+        TPascalScanner scanner;
+        scanner.StartScanner(source);
+        return scanner.GetTokenIdent();
+    };
+    EXPECT_EQ(firstToken(), "debug");
+    defines.clear();
+    std::thread([&] { EXPECT_EQ(firstToken(), "debug"); }).join();
+    EXPECT_EQ(firstToken(), "release");
+    SetProjectDefinesFinder({});
+}
+
+TEST(PascalScanner, KnowsWhatHoldsTheCursor) {
+    const struct {
+        std::string_view text;
+        TToken block;
+        TFlagSet<TCursorState> state;
+    } cases[] = {
+        {"a := 'open‹›\n", tk::StringLiteral},
+        {"a := 'clo‹›sed'", tk::EndOfFile},
+        {"a // note‹›\nb", tk::LineComment},
+        {"a ///‹›", tk::DocComment},
+        {"a // note\n‹›b", tk::EndOfFile},
+        {"a { ‹› } b", tk::EndOfFile, TCursorState::MultiLineComment},
+        {"a {$IFDEF X} ‹› {$ENDIF}", tk::EndOfFile, TCursorState::Ignoring},
+    };
+    for (const auto& [text, block, state] : cases) {
+        const TMarkedSource source(text);
+        TPascalScanner scanner;
+        scanner.Blocks.CursorPos = source[""];
+        scanner.StartScanner(source.Module);
+        scanner.ScanFindSymbol("missing");
+        EXPECT_EQ(scanner.Blocks.ActiveBlock.Token, block) << text;
+        EXPECT_EQ(scanner.CursorState().Bits(), state.Bits()) << text;
+    }
+}
+
+WITH_BOTH_LINE_ENDS(ScannerLines);
+
+TEST_P(ScannerLines, FindsTheFormSection) {
+    for (const char* text : {"begin\n  {$REGION 'Form section'}\n  ‹start›A;\n‹end›  {$ENDREGION}\n{$ENDREGION} end.",
+                             "begin\n  {$REGION 'Form section'}\n  ‹start›‹end›{$ENDREGION}\nend."}) {
+        const auto source = Marked(text);
+        TPascalScanner scanner;
+        scanner.StartScanner(source.Module);
+        scanner.ScanFindSymbol("end");
+        EXPECT_EQ(scanner.FormSectionStartPos(), source["start"]);
+        EXPECT_EQ(scanner.FormSectionEndPos(), source["end"]);
+        scanner.StartScannerString("{$REGION 'form section'}{$ENDREGION}");
+        EXPECT_EQ(scanner.FormSectionStartPos(), -1);
+    }
+}
+
+TEST_P(ScannerLines, ReadsByLines) {
+    const auto source = Marked("a = one \\\n   two\n\n‹third›b rest\n\n‹last›c");
+    TPascalScanner scanner;
+    scanner.StartScanner(source.Module);
+    scanner.NextToken();
+    EXPECT_EQ(scanner.SkipToEOL(), "one two");
+    scanner.NextToken();
+    scanner.NextToken();
+    scanner.RewindToLineStart();
+    EXPECT_EQ(scanner.SkipToNextLine(), AdjustLineBreaks("b rest\n\n", GetParam()));
+    EXPECT_EQ(scanner.GetSourcePos(), source["last"]);
+    scanner.StopScanner();
+    EXPECT_EQ(scanner.SourcePosToLineCol(source["third"] + 2), (TOTACharPos{4, 2}));
+    EXPECT_FALSE(scanner.SourcePosToLineCol(source["last"] + 2));
+}
+
+TEST(PascalScanner, LiteralsKeepTheirQuotes) {
+    EXPECT_EQ(LiteralToString("'Bob''s'"), "Bob's");
+    EXPECT_EQ(StringToLiteral("Bob's"), "'Bob''s'");
+}
+
+TEST(PascalScanner, NamesWhatItExpectedAndFound) {
+    const TCase cases[] = {
+        {")", "')'"},           {"", "the end of the file"},
+        {"x", "an identifier"}, {"begin", "BEGIN"},
+        {"Then", "Then"},       {"until", "UNTIL"},
+        {"'s'", "a string"},    {"\x80", "invalid character character #128"},
+    };
+    for (const auto& [text, found] : cases)
+        EXPECT_THAT([&] { TStarted(text).Expect(';'); },
+                    testing::ThrowsMessage<EParseError>("Expected ';' but " + found + " found"));
+}
+
+TEST(PascalScanner, SkipsNestedBlocks) {
+    const struct {
+        TSkip skip;
+        std::string_view text;
+        bool found;
+    } cases[] = {
+        {TSkip::Body, "begin case a of 1: try b; finally end; end; repeat c; until d; asm e; end end‹›; f;", true},
+        {TSkip::Body, "a[1].Begin‹›; b", true},
+        {TSkip::Body, "begin a; ‹›constructor", false},
+        {TSkip::Decl, "procedure(A: Integer; B: array[0..1] of C) of object‹›; d", true},
+        {TSkip::Decl, "record a: b; case c of 1: (d: record e: f; end); end‹›; g", true},
+        {TSkip::Decl, "= 1‹›); a", false},
+        {TSkip::Decl, "a ‹›begin;", false},
+    };
+    for (const auto& [skip, text, found] : cases) {
+        const TMarkedSource source(text);
+        TStarted scanner(source.Module->Text);
+        EXPECT_EQ(scanner.SkipTo(';', skip, TSkipOption::RecordBodies), found) << text;
+        EXPECT_EQ(scanner.GetTokenPos(), source[""]) << text;
+    }
+}
+
+TEST(PascalScanner, DescribesTypes) {
+    const TCase cases[] = {
+        {"System.Lists.TMap<string, TList<A.B>>", "System.Lists.TMap<string, TList<A.B>>"},
+        {"^PChar", "^PChar"},
+        {"string[20]", "ShortString"},
+        {"packed array[0..1] of set of Char", "packed array of set of Char"},
+        {"file of record a: record end; end", "file of record"},
+        {"function(A: B): C of object", "procedure of object"},
+        {"-1..1", "<subrange>"},
+        {"(a, b)", "<enumeration>"},
+    };
+    for (const auto& [text, expected] : cases) {
+        TStarted scanner(text + ";");
+        EXPECT_EQ(scanner.ExpectType(), expected);
+        EXPECT_EQ(scanner.Token(), ';') << text;
+    }
+}
+
+TEST(MethodHeadings, AreWrittenAsTheyWereMeant) {
+    const TCase cases[] = {
+        {"procedure P;", "procedure;"},
+        {"procedure P(var A, B: Integer; const S: string; out X);",
+         "procedure(|var A,| B: Integer;| const S: string;| out X);"},
+        {"procedure P(&type: LongInt = (1); [Ref] out: array of const; var F: file);",
+         "procedure(|&type: Integer;| out: array of const;| var F: file);"},
+        {"class function F<T: class, constructor>(A: TList<T>): System.Object;",
+         "class function(|A: TList<T>): TObject;"},
+        {"class operator In(A, B: TVec): Boolean; inline;", "class operator(|A,| B: TVec): Boolean;| inline;"},
+        {"procedure P stdcall; abstract; virtual; deprecated 'Use Q'; Name: string;",
+         "procedure;| virtual;| abstract;| stdcall;| deprecated;"},
+    };
+    for (const auto& [text, expected] : cases) {
+        TStarted scanner(text);
+        const auto heading = ParseMethodHeading(scanner, ReadRoutineName(scanner, ReadMethodKind(scanner)).Kind);
+        ASSERT_TRUE(heading) << text;
+        EXPECT_EQ(Concat({MethodPrefix(heading->Method), MethodHeader(heading->Method, TUseDirectives::Yes)}),
+                  expected);
+    }
+}
+
+}  // namespace
+}  // namespace pellam
