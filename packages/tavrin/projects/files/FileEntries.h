@@ -59,6 +59,7 @@ public:
 
     /// Adds the entry's item to the project's MSBuild file.
     void WriteToProject(ICustomProject* project);
+    void WriteItem(IMSProjectFile& projectFile, std::string_view projectFileName);
     /// Writes the children of the item that is being written.
     virtual void WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName);
     /// Takes what it knows out of Metadata, which the caller has filled from the item.
@@ -96,7 +97,7 @@ protected:
     std::string FModuleName;
 
 private:
-    void ProjectModified();
+    void BuildChanged(bool useTool);
 
     std::string FFileName;
     std::string FBuildToolName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin-api/Exceptions.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/xml/MSBProjectWrapper.h"
 
@@ -13,10 +14,9 @@ namespace tavrin {
 class TDocModule;
 class TSourceModule;
 struct ICustomProject;
-struct IModule;
 
-struct EProjectLoadException : Exception {
-    using Exception::Exception;
+struct EProjectLoadException : ENonAIRException {
+    using ENonAIRException::ENonAIRException;
 };
 
 /// A personality trait for projects in the older XML form. Both answer null when they make no module.
@@ -78,7 +78,7 @@ void NotifyStorageNotifiers(std::string_view nodeName, const Ref<IXMLNode>& node
                             ICustomProject* project);
 /// The section, made if need be. Nothing unless the module is a project.
 Ref<IXMLNode> AddAdditionalNode(IOTAModule& module, std::string_view nodeName, bool local);
-Ref<IXMLNode> GetProjectStorageNode(IModule* module, std::string_view nodeName, bool local);
+Ref<IXMLNode> GetProjectStorageNode(TObject* module, std::string_view nodeName, bool local);
 /// The text of a section, read from the disk.
 std::string LoadNodeFromFile(std::string_view fileName, std::string_view nodeName, bool local);
 

@@ -1,0 +1,243 @@
+#include "tavrin/projects/files/FileEntries.h"
+
+#include "base/xml/XmlDocument.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/files/FileEntryWrappers.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/RootMacros.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char NoAction[] = "None";
+constexpr char UserToolAction[] = "UserTool";
+
+std::string DefaultContainerId(std::string_view /*fileName*/, ICustomProject* /*project*/) {
+    // TODO(project-manager): answer the container manager's GetContainerId for the file and the project's personality.
+    return {};
+}
+
+std::string StoredName(std::string_view projectFileName, std::string_view fileName) {
+    if (projectFileName.empty() || ExtractFilePath(fileName).empty())
+        return std::string(fileName);
+    return StoredPath(MakeRelativeDir(projectFileName, fileName, {.UseSystemRoot = true}));
+}
+
+std::string LoadedName(std::string_view projectFileName, std::string_view stored) {
+    return stored.empty() ? "" : QualifyPath(projectFileName, ExpandRootMacro(stored));
+}
+
+void WriteIfSet(IMSProjectFile& projectFile, std::string_view name, std::string_view value) {
+    if (!value.empty())
+        projectFile.WriteMetadata(name, value);
+}
+
+void TakeIfSet(TMetadata& metadata, std::string_view name, std::string& value) {
+    value = metadata.GetMetadata(name).value_or(value);
+}
+
+}  // namespace
+
+std::optional<std::string> TMetadata::GetMetadata(std::string_view name) {
+    auto [first, last] = FValues.equal_range(name);
+    if (first == last)
+        return std::nullopt;
+    // As in a build, the last of several counts.
+    std::string value = std::prev(last)->second;
+    FValues.erase(first, last);
+    return value;
+}
+
+TCustomFileEntry::TCustomFileEntry(std::string_view fileName, std::string_view containerId, ICustomProject* project)
+    : ContainerId(containerId.empty() ? DefaultContainerId(fileName, project) : containerId),
+      FModuleName(ExtractModuleName(fileName)),
+      FFileName(fileName),
+      FProject(project) {}
+
+Ref<TCustomFileEntry> TCustomFileEntry::Clone() const {
+    auto clone = New<TCustomFileEntry>(FFileName, ContainerId, Project());
+    clone->Assign(*this);
+    return clone;
+}
+
+void TCustomFileEntry::Assign(const TCustomFileEntry& source) {
+    FFileName = source.FFileName;
+    ContainerId = source.ContainerId;
+    LocalCommand = source.LocalCommand;
+    Parent = source.Parent;
+    BuildAction = source.BuildAction;
+}
+
+void TCustomFileEntry::AssignTo(TCustomFileEntry& dest) const {
+    dest.SetFileName(FFileName);
+    dest.Assign(*this);
+}
+
+void TCustomFileEntry::SetFileName(std::string_view fileName) {
+    if (fileName == FFileName)
+        return;
+    FFileName = fileName;
+    FileNameChanged();
+}
+
+void TCustomFileEntry::SetModuleName(std::string_view name) {
+    if (SameText(name, FModuleName))
+        return;
+    FModuleName = name;
+    ModuleNameChanged();
+}
+
+void TCustomFileEntry::SetEnabled(bool enabled) {
+    if (enabled == FEnabled)
+        return;
+    FEnabled = enabled;
+    BuildChanged(enabled && !FBuildToolName.empty());
+}
+
+void TCustomFileEntry::SetBuildToolName(std::string_view name) {
+    if (name == FBuildToolName)
+        return;
+    FBuildToolName = name;
+    BuildChanged(!name.empty());
+}
+
+void TCustomFileEntry::BuildChanged(bool useTool) {
+    if (useTool)
+        BuildAction = UserToolAction;
+    else if (FEnabled)
+        InitializeBuildAction();
+    else
+        BuildAction = NoAction;
+    if (FProject)
+        FProject->Modified();
+}
+
+std::string TCustomFileEntry::GetWriteFileName(std::string_view projectFileName) const {
+    return StoredName(projectFileName, FFileName);
+}
+
+void TCustomFileEntry::WriteToProject(ICustomProject* project) {
+    if (project)
+        WriteItem(*project->GetMSProjectFile(), project->GetFileName());
+}
+
+void TCustomFileEntry::WriteItem(IMSProjectFile& projectFile, std::string_view projectFileName) {
+    if (FFileName.empty())
+        return;
+    projectFile.BeginWriteItem(BuildAction, GetWriteFileName(projectFileName));
+    WriteMSB(projectFile, projectFileName);
+    projectFile.EndWriteItem();
+}
+
+void TCustomFileEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName) {
+    if (!SameText(FModuleName, ExtractModuleName(FFileName)))
+        WriteIfSet(projectFile, "ModuleName", FModuleName);
+    WriteIfSet(projectFile, "DependentUpon", StoredName(projectFileName, Parent));
+    WriteIfSet(projectFile, "Exclude", FEnabled ? "" : "True");
+    WriteIfSet(projectFile, "VirtualFolder", VirtualFolderId);
+    if (FProject && !SameText(ContainerId, DefaultContainerId(FFileName, Project())))
+        WriteIfSet(projectFile, "ContainerId", ContainerId);
+    WriteIfSet(projectFile, "ToolName", FBuildToolName);
+    WriteIfSet(projectFile, "LocalCommand", LocalCommand);
+    for (const auto& [name, value] : Metadata)
+        projectFile.WriteMetadata(name, value);
+}
+
+void TCustomFileEntry::ReadMSB(std::string_view projectFileName) {
+    TakeIfSet(Metadata, "LocalCommand", LocalCommand);
+    TakeIfSet(Metadata, "ModuleName", FModuleName);
+    if (!FFileName.empty())
+        FModuleName = ExtractModuleName(FFileName);
+    if (auto parent = Metadata.GetMetadata("DependentUpon"))
+        Parent = LoadedName(projectFileName, *parent);
+    TakeIfSet(Metadata, "VirtualFolder", VirtualFolderId);
+    TakeIfSet(Metadata, "ContainerId", ContainerId);
+    TakeIfSet(Metadata, "ToolName", FBuildToolName);
+    FEnabled = TryStrToBool(Metadata.GetMetadata("Exclude").value_or("")) != true;
+}
+
+void TCustomFileEntry::Write(std::string_view projectFileName, IXMLNode& node) const {
+    node.SetAttribute("FileName", StoredName(projectFileName, FFileName));
+    node.SetAttribute("ContainerId", ContainerId);
+    if (!LocalCommand.empty())
+        node.SetAttribute("LocalCommand", LocalCommand);
+    if (!FModuleName.empty())
+        node.SetAttribute("ModuleName", FModuleName);
+    if (!Parent.empty())
+        node.SetAttribute("Parent", StoredName(projectFileName, Parent));
+}
+
+void TCustomFileEntry::Read(std::string_view projectFileName, const IXMLNode& node) {
+    LocalCommand = node.FindAttribute("LocalCommand").value_or(LocalCommand);
+    SetModuleName(node.FindAttribute("ModuleName").value_or(FModuleName));
+    if (auto parent = node.FindAttribute("Parent"))
+        Parent = LoadedName(projectFileName, *parent);
+}
+
+Ref<TCustomFileEntryWrapper> TCustomFileEntry::CreateObjectInspectorWrapper() {
+    return New<TCustomFileEntryWrapper>(*this);
+}
+
+TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
+    : TCustomFileEntry(info.FileName, info.ContainerId, project),
+      FormName(std::move(info.FormName)),
+      DesignClass(std::move(info.DesignClass)),
+      UsesFormType(info.UsesFormType),
+      CoClasses(std::move(info.CoClasses)),
+      AdditionalFiles(std::move(info.AdditionalFiles)) {
+    FModuleName = std::move(info.UnitName);
+    LocalCommand = std::move(info.LocalCommand);
+    TUsesEntry::InitializeBuildAction();
+}
+
+Ref<TCustomFileEntry> TUsesEntry::Clone() const {
+    auto clone = New<TUsesEntry>(TUsesInfo{FileName(), ModuleName(), FormName, DesignClass, UsesFormType, CoClasses,
+                                           AdditionalFiles, ContainerId, LocalCommand},
+                                 Project());
+    clone->Parent = Parent;
+    return clone;
+}
+
+void TUsesEntry::InitializeBuildAction() {
+    switch (UsesFormType) {
+        case TUsesFormType::ProjUnit: BuildAction = "SarvikCompile"; break;
+        case TUsesFormType::Rc: BuildAction = "RcCompile"; break;
+        case TUsesFormType::Custom: break;
+        default: BuildAction = "OrmicReference";
+    }
+}
+
+void TUsesEntry::FileNameChanged() {
+    FModuleName = ExtractModuleName(FileName());
+    TCustomFileEntry::FileNameChanged();
+}
+
+std::string TUsesEntry::GetWriteFileName(std::string_view projectFileName) const {
+    return UsesFormType == TUsesFormType::PackageImport ? ExtractFileName(FileName())
+                                                        : TCustomFileEntry::GetWriteFileName(projectFileName);
+}
+
+void TUsesEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view projectFileName) {
+    TCustomFileEntry::WriteMSB(projectFile, projectFileName);
+    WriteIfSet(projectFile, "Form", FormName);
+    WriteIfSet(projectFile, "DesignClass", DesignClass);
+    WriteIfSet(projectFile, "CoClasses", Join(CoClasses, ";"));
+}
+
+void TUsesEntry::ReadMSB(std::string_view projectFileName) {
+    TCustomFileEntry::ReadMSB(projectFileName);
+    // The name that the source gave holds over the stored one.
+    if (auto form = Metadata.GetMetadata("Form"); form && FormName.empty())
+        FormName = *form;
+    TakeIfSet(Metadata, "DesignClass", DesignClass);
+    if (TStrings names = SplitList(Metadata.GetMetadata("CoClasses").value_or("")); !names.empty())
+        CoClasses = std::move(names);
+}
+
+Ref<TCustomFileEntryWrapper> TUsesEntry::CreateObjectInspectorWrapper() {
+    return New<TUsesEntryWrapper>(*this);
+}
+
+}  // namespace tavrin

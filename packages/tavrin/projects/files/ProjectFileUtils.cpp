@@ -1,0 +1,305 @@
+#include "tavrin/projects/files/ProjectFileUtils.h"
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/ProjectFileStorage.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char sCannotLoadProjectMsg[] = "Unable to load project %s\r\n%s";
+constexpr char sCannotCreateProject[] = "Unable to create project";
+constexpr char sProjectDoesNotExist[] = "The project \"%s\" does not exist.";
+constexpr char sPersonalityNotFound[] =
+    "The project can not be loaded because the required personality %s is not available.";
+
+constexpr char GlobalsSection[] = "Globals";
+
+TScopedTimer TimeOpening(std::string_view fileName) {
+    return {Concat({"Open Project: ", fileName}), "Project Operation"};
+}
+
+/// Lets a personality's trait make a project's module. Null when the personality or its trait is missing.
+template <class ITrait, class F>
+TDocModule* MakeModule(std::string_view personality, F make) {
+    // TODO(project-manager): do this between the project manager's BeginUpdate and EndUpdate.
+    // TODO(designer): and between those of the palette services.
+    auto services = PersonalityServices();
+    if (!services->IsRegistered(personality))
+        return nullptr;
+    services->SetCurrentPersonality(personality);
+    auto trait = services->FindTrait<ITrait>(personality);
+    return trait ? make(*trait) : nullptr;
+}
+
+TDocModule* ShowLoaded(TDocModule* module, std::string_view personality, bool show, bool isGroup) {
+    if (!module)
+        throw EProjectLoadException(Format(sPersonalityNotFound, personality));
+    ShowProject(module, show, isGroup);
+    return module;
+}
+
+TDocModule* ShowCreated(TDocModule* module, bool show) {
+    if (!module)
+        throw EProjectLoadException(sCannotCreateProject);
+    ShowProject(module, show, false);
+    return module;
+}
+
+Ref<IXMLDocument> LoadExistingDocument(std::string_view fileName) {
+    if (!FileExists(fileName))
+        throw EProjectLoadException(Format(sProjectDoesNotExist, fileName));
+    return LoadXMLDocument(fileName);
+}
+
+Ref<IModuleCreatorTrait> ModuleCreatorTrait(std::string_view personality) {
+    auto services = PersonalityServices();
+    return services->FindTrait<IModuleCreatorTrait>(personality.empty() ? services->GetCurrentPersonality() : personality);
+}
+
+void NotifySections(ICustomProject* project, const Ref<IXMLDocument>& doc, TNotifyType notifyType) {
+    if (auto root = doc ? doc->FindRoot(ProjectRootName) : nullptr)
+        for (const auto& section : root->ChildNodes())
+            if (section->NodeName() != PersonalityInfoName)
+                NotifyStorageNotifiers(section->NodeName(), section, notifyType, project);
+}
+
+Ref<IXMLDocument> StorageDocument(TObject* module, bool local) {
+    auto project = Supports<IProjectDocument>(module);
+    if (!project)
+        return nullptr;
+    return local ? project->GetLocalProjectDocument() : project->GetProjectDocument();
+}
+
+/// For a file that could not be read, and that the next save would replace.
+void SetAside(std::string_view fileName) {
+    Guarded([&] { SetFileAside(fileName); });
+}
+
+Ref<IXMLDocument> LoadLocalDocument(std::string_view fileName) {
+    if (!FileExists(fileName))
+        return NewXMLDocument();
+    try {
+        if (auto doc = LoadXMLDocument(fileName); doc->FindRoot(ProjectRootName))
+            return doc;
+    } catch (const Exception&) {
+        // It holds nothing that the project could not do without.
+    }
+    SetAside(fileName);
+    return NewXMLDocument();
+}
+
+Ref<IMSProjectFile> OpenOrCreate(std::string_view fileName, std::string_view personality) {
+    if (FileExists(fileName)) {
+        try {
+            return ProjectOpen(fileName);
+        } catch (const Exception& error) {
+            ShowError(Format(sCannotLoadProjectMsg, fileName, error.what()));
+            SetAside(fileName);
+        }
+    }
+    return ProjectCreate(fileName, personality);
+}
+
+/// Project files name the user's folder through this variable.
+void DefineAppDataVariable() {
+    SetEnvironmentVariable("OrvoAppDataBaseDir", rkBaseProduct);
+}
+
+bool ReadMSBuildSwitch(std::string_view name) {
+    std::string value = AppIniFile().ReadString(GlobalsSection, name, sDefaultMSBuildState);
+    return value == "True" || value == "1";
+}
+
+}  // namespace
+
+TDocModule* MSBuildLoadProjectFile(std::string_view fileName, std::string_view defaultPersonality, bool show) {
+    auto timer = TimeOpening(fileName);
+    std::string personality;
+    TDocModule* module = nullptr;
+    try {
+        auto [doc, msProject] = MSBuildLoadProjectDocument(fileName);
+        personality = msProject->GetPersonality();
+        if (personality.empty())
+            personality = defaultPersonality;
+        module = MakeModule<IMSBProjectCreationTrait>(personality, [&](IMSBProjectCreationTrait& trait) {
+            return trait.LoadMSBProjectModule(fileName, msProject->GetProjectType(), doc, msProject);
+        });
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        ShowError(Format(sCannotLoadProjectMsg, fileName, error.what()));
+        throw EAbort();
+    }
+    return ShowLoaded(module, personality, show, HasExtension(fileName, ".groupproj"));
+}
+
+TDocModule* LoadProjectFile(std::string_view fileName, std::string_view fileSystem, Ref<IXMLDocument> doc, bool show) {
+    auto timer = TimeOpening(fileName);
+    // TODO(projects): answer null when MainProjectGroup is in the mode AddToGroup and IsProjectInProjectGroup.
+    if (!doc)
+        doc = LoadExistingDocument(fileName);
+    auto [personality, projectType] = GetPersonalityAndProjectType(doc);
+    TDocModule* module = MakeModule<IProjectCreationTrait>(personality, [&](IProjectCreationTrait& trait) {
+        return trait.LoadProjectModule(fileName, fileSystem, projectType, doc);
+    });
+    return ShowLoaded(module, personality, show, HasExtension(fileName, ".orvogroup"));
+}
+
+TDocModule* CreateMSBProject(const Ref<IInterface>& creator, std::string_view personality, std::string_view projectType,
+                             bool show) {
+    // TODO(build): answer null unless CancelBackgroundCompile, with prompting, agrees.
+    auto create = [&](IMSBProjectCreationTrait& trait) { return trait.CreateMSBProjectModule(creator, projectType); };
+    return ShowCreated(MakeModule<IMSBProjectCreationTrait>(personality, create), show);
+}
+
+TDocModule* CreateProject(const Ref<IInterface>& creator, std::string_view personality, std::string_view projectType,
+                          const Ref<IXMLDocument>& doc, bool show) {
+    auto create = [&](IProjectCreationTrait& trait) { return trait.CreateProjectModule(creator, projectType, doc); };
+    return ShowCreated(MakeModule<IProjectCreationTrait>(personality, create), show);
+}
+
+Ref<IInterface> GetDefaultProjectCreator(std::string_view creatorType, const Ref<IInterface>& creator,
+                                         std::string_view personality) {
+    auto trait = ModuleCreatorTrait(personality);
+    return trait ? trait->MakeProjectCreator(creatorType, creator) : nullptr;
+}
+
+Ref<IInterface> GetDefaultModuleCreator(std::string_view creatorType, const Ref<IInterface>& creator,
+                                        std::string_view personality) {
+    auto trait = ModuleCreatorTrait(personality);
+    return trait ? trait->MakeModuleCreator(creatorType, creator) : nullptr;
+}
+
+bool ShowProject(TDocModule* module, bool show, bool /*forceDesktop*/) {
+    if (!module || !show)
+        return false;
+    // TODO(workbench): LoadProjectDesktop instead, when the ".dsk" file beside the module's exists and either
+    // forceDesktop is set or MainProjectGroup holds exactly one item.
+    As<ICustomProject>(module)->DisplayProject();
+    return true;
+}
+
+bool ProjectHasFileType(ICustomProject& project, std::string_view fileType) {
+    return ProjectFileTypeCount(project, fileType) > 0;
+}
+
+int ProjectFileTypeCount(ICustomProject& project, std::string_view fileType) {
+    auto workspace = Supports<IWorkspaceProject>(&project);
+    TFileEntries entries = workspace ? workspace->GetUsesTList() : TFileEntries();
+    return static_cast<int>(
+        std::ranges::count_if(entries, [&](const auto& entry) { return SameText(entry->BuildAction, fileType); }));
+}
+
+Ref<IXMLDocument> LoadLocalProjectFile(std::string_view fileName, ICustomProject* project) {
+    auto doc = LoadLocalDocument(fileName);
+    doc->FindOrAddRoot(ProjectRootName);
+    NotifyProjectStorageLoading(project, doc);
+    return doc;
+}
+
+void NotifyProjectStorageLoading(ICustomProject* project, const Ref<IXMLDocument>& doc) {
+    NotifySections(project, doc, TNotifyType::Loading);
+}
+
+void NotifyProjectStorageSaving(ICustomProject* project, const Ref<IXMLDocument>& doc) {
+    NotifySections(project, doc, TNotifyType::Saving);
+}
+
+void NotifyStorageNotifiers(std::string_view nodeName, const Ref<IXMLNode>& node, TNotifyType notifyType,
+                            ICustomProject* project) {
+    auto storage = Service<IOTAProjectFileStorage>();
+    if (!storage)
+        return;
+    // TODO(projects): without a project, take the active one.
+    auto module = Supports<IOTAModule>(project);
+    for (const auto& notifier : storage->GetNotifiers()) {
+        if (notifier->GetName() != nodeName)
+            continue;
+        if (notifyType == TNotifyType::Loading)
+            notifier->ProjectLoaded(module, node);
+        else
+            notifier->ProjectSaving(module, node);
+    }
+}
+
+Ref<IXMLNode> AddAdditionalNode(IOTAModule& module, std::string_view nodeName, bool local) {
+    auto doc = StorageDocument(&module, local);
+    if (!doc)
+        return nullptr;
+    auto root = doc->FindOrAddRoot(ProjectRootName);
+    auto section = root->FindChild(nodeName);
+    return section ? section : root->AddTextChild(nodeName, " ");
+}
+
+Ref<IXMLNode> GetProjectStorageNode(TObject* module, std::string_view nodeName, bool local) {
+    auto doc = StorageDocument(module, local);
+    auto root = doc ? doc->DocumentElement() : nullptr;
+    return root ? root->FindChild(nodeName) : nullptr;
+}
+
+std::string LoadNodeFromFile(std::string_view fileName, std::string_view nodeName, bool local) {
+    auto root = LoadExistingDocument(Concat({fileName, local ? ".local" : ""}))->FindRoot(ProjectRootName);
+    return root ? root->ChildText(nodeName) : "";
+}
+
+Ref<IMSProjectFile> OpenOrCreateMSBProjectFile(std::string_view fileName) {
+    DefineAppDataVariable();
+    return OpenOrCreate(fileName, {});
+}
+
+std::string EnvOptionsFileName() {
+    DefineAppDataVariable();
+    return fnAppDataDir() + "EnvOptions.proj";
+}
+
+Ref<IMSProjectFile> BeginEnvFileSave() {
+    return OpenOrCreate(EnvOptionsFileName(), "Environment.Personality");
+}
+
+void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
+    msProject->SaveToFile(EnvOptionsFileName());
+    // TODO(projects): tell the project groups through EnvPathsChanged.
+}
+
+void MSBuildValidateProject(std::string_view projectSource, std::string_view fileName) {
+    if (MSBuildProjectInterop)
+        MSBuildProjectInterop(projectSource, fileName);
+}
+
+void MSBuildValidateProject(TSourceModule& module) {
+    MSBuildValidateProject(ReadAllText(*As<IModule>(&module)->GetSource()->GetReader()), module.GetFileName());
+}
+
+bool UseMSBuildSarvik() {
+    return ReadMSBuildSwitch("MSBuildSarvik");
+}
+
+bool UseMSBuildCpp() {
+    return ReadMSBuildSwitch("MSBuildCpp");
+}
+
+bool UseMSBuildCSharp() {
+    return ReadMSBuildSwitch("MSBuildC#");
+}
+
+bool UseMSBuildGroup() {
+    return ReadMSBuildSwitch("MSBuildGroup");
+}
+
+bool NativeMSBuildProjects() {
+    static const bool native = AppIniFile().ReadInteger(GlobalsSection, "NativeMSBuildProject", 1) > 0;
+    return native;
+}
+
+}  // namespace tavrin
