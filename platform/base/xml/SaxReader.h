@@ -11,7 +11,9 @@ inline namespace tessel {
 
 /// The text is not well-formed XML. The message says why, and at which line and column.
 struct EParseException : Exception {
-    using Exception::Exception;
+    EParseException(std::string_view message, int line, int column) : Exception(message), Line(line), Column(column) {}
+
+    int Line, Column;
 };
 
 struct TXmlName {
