@@ -50,7 +50,8 @@ std::vector<TBatch> MakeBatches(const TProjectState& state, const TElement& elem
         for (const TItem& item : expander.ItemsOf(type)) {
             TStrings values;
             for (const auto& [owner, name] : references.Metadata)
-                values.push_back(owner.empty() || SameText(owner, type) ? GetMetadata(item, name, state.Directory) : "");
+                values.push_back(owner.empty() || SameText(owner, type) ? GetMetadata(item, name, state.Directory)
+                                                                        : "");
             auto [entry, isNew] = indexes.emplace(values, batches.size());
             if (isNew) {
                 batches.push_back(empty);

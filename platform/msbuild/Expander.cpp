@@ -207,7 +207,8 @@ TItems TExpander::ExpandList(std::string_view text) const {
     TItems items;
     for (std::string_view entry : SplitEntries(list)) {
         bool whole = entry.starts_with('@') && ReferenceLength(entry) == entry.size();
-        if (auto reference = whole ? ParseItemReference(Inside(entry)) : std::nullopt; reference && !reference->Separator)
+        if (auto reference = whole ? ParseItemReference(Inside(entry)) : std::nullopt;
+            reference && !reference->Separator)
             std::ranges::move(Select(*reference), std::back_inserter(items));
         else
             for (std::string& name : SplitList(ExpandItems(entry)))

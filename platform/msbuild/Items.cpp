@@ -22,7 +22,8 @@ TItem Convert(TItem item, std::string (*convert)(std::string_view)) {
 }
 
 bool MatchesSegment(std::string_view name, std::string_view pattern) {
-    return HasWildcard(pattern) ? MatchesMask(name, ReplaceStr(Unescape(pattern), "[", "[[]")) : name == Unescape(pattern);
+    return HasWildcard(pattern) ? MatchesMask(name, ReplaceStr(Unescape(pattern), "[", "[[]"))
+                                : name == Unescape(pattern);
 }
 
 bool MatchesPath(TSegments path, TSegments pattern) {

@@ -49,8 +49,8 @@ void MSBuild(TTaskContext& task) {
     TItems outputs;
     for (TItem& project : task.Items("Projects")) {
         std::string own = project.Metadata["Properties"];
-        auto properties = ParseProperties(
-            Concat({own.empty() ? task.EscapedText("Properties") : own, ";", project.Metadata["AdditionalProperties"]}));
+        auto properties = ParseProperties(Concat(
+            {own.empty() ? task.EscapedText("Properties") : own, ";", project.Metadata["AdditionalProperties"]}));
         if (task.Flag("SkipNonexistentProjects") && !FileExists(task.ResolvePath(project.Include)))
             continue;
         if (auto built = task.BuildProject(project.Include, task.List("Targets"), properties))

@@ -103,7 +103,8 @@ bool TTargetRunner::RunBatches(TTarget& target) {
     for (const TBatch& batch : MakeBatches(FState, element, references, {})) {
         TExpander expander(FState, element, &batch);
         bool upToDate = IsUpToDate(expander);
-        FSession.Log({TMessageKind::Normal, Format(upToDate ? "Target %s is up to date." : "Target %s:", element["Name"])});
+        FSession.Log(
+            {TMessageKind::Normal, Format(upToDate ? "Target %s is up to date." : "Target %s:", element["Name"])});
         // Later targets count on the properties and items even of one that has nothing to do.
         for (const TElement& step : element.Children)
             if (step.Name != "OnError" && (!upToDate || IsGroup(step)) && !RunStep(step, batch))

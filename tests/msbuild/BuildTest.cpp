@@ -18,8 +18,8 @@ protected:
             if (message.Kind == TMessageKind::High)
                 FSaid += message.Text + "|";
             else if (message.Kind <= TMessageKind::Warning)
-                FComplaints += Format("%s(%d): %s\n", ExtractFileName(message.Location.File), message.Location.Line,
-                                      message.Text);
+                FComplaints +=
+                    Format("%s(%d): %s\n", ExtractFileName(message.Location.File), message.Location.Line, message.Text);
         };
         RegisterTask("Say", {[](TTaskContext& task) { task.Log(TMessageKind::High, task.Text("T")); }});
     }
@@ -130,7 +130,8 @@ TEST_F(Build, AnErrorNamesFileAndLine) {
         {"\n<Target Name='T' Condition=\"true or 'a' = 'b'\"/>", "main.proj(2): Error in the condition"},
         {"\n<Target Name='T' Condition=\"'a' == 'b\"/>", "ends too early"},
         {"\n<Target Name='T' Condition=\"maybe\"/>", "neither true nor false"},
-        {"<Target Name='T' DependsOnTargets='U'/>\n<Target Name='U' DependsOnTargets='T'/>", "(2): The target \"T\" dep"},
+        {"<Target Name='T' DependsOnTargets='U'/>\n<Target Name='U' DependsOnTargets='T'/>",
+         "(2): The target \"T\" dep"},
         {"<Target Name='T' DependsOnTargets='U'/>", "The target \"U\" does not exist"},
         {"<Target Name='T'><MSBuild Projects='main.proj' Properties='A=$(A)x'/></Target>", "without end"},
         {"<Target Name='T'><Say T='$(A.Trim())'/></Target>", "not supported"},
@@ -161,8 +162,9 @@ TEST_F(Build, AFailingCommandEndsTheBuildUnlessItMayFail) {
 
 TEST_F(Build, CancellingEndsARunningCommand) {
     FHost.Cancelled = [this] { return !FSaid.empty(); };
-    EXPECT_FALSE(Run("<Target Name='T'><Exec Command='echo begun; sleep 600' ContinueOnError='true'/>"
-                     "<Say T='not reached'/></Target>"));
+    EXPECT_FALSE(
+        Run("<Target Name='T'><Exec Command='echo begun; sleep 600' ContinueOnError='true'/>"
+            "<Say T='not reached'/></Target>"));
     EXPECT_EQ(FSaid, "begun|The build was cancelled.|");
 }
 

@@ -90,7 +90,8 @@ private:
     [[noreturn]] void Fail(int code, std::string reason) const {
         reason[0] = AsciiUpper(reason[0]);
         int line = FReader.Line(), column = FReader.Column();
-        throw EParseException(Format("Fatal error %d. %s. Line %d, column %d.", code, reason, line, column), line, column);
+        throw EParseException(Format("Fatal error %d. %s. Line %d, column %d.", code, reason, line, column), line,
+                              column);
     }
 
     void Namespace(const char* prefix, const char* uri) {

@@ -20,7 +20,8 @@ std::vector<TFileEntryProperty> TCustomFileEntryWrapper::Properties() {
         buildTool.Set = [this](std::string_view name) { SetBuildTool(name); };
     // TODO(build): offer the names of GetCustomTools as buildTool.Values.
     return {
-        {"FileName", "File Name", [this] { return GetFileName(); }, [this](std::string_view name) { SetFileName(name); }},
+        {"FileName", "File Name", [this] { return GetFileName(); },
+         [this](std::string_view name) { SetFileName(name); }},
         {"FullPath", "Full Path", [this] { return GetFullPath(); }},
         buildTool,
     };

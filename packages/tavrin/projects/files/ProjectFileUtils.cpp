@@ -64,7 +64,8 @@ Ref<IXMLDocument> LoadExistingDocument(std::string_view fileName) {
 
 Ref<IModuleCreatorTrait> ModuleCreatorTrait(std::string_view personality) {
     auto services = PersonalityServices();
-    return services->FindTrait<IModuleCreatorTrait>(personality.empty() ? services->GetCurrentPersonality() : personality);
+    return services->FindTrait<IModuleCreatorTrait>(personality.empty() ? services->GetCurrentPersonality()
+                                                                        : personality);
 }
 
 void NotifySections(ICustomProject* project, const Ref<IXMLDocument>& doc, TNotifyType notifyType) {
