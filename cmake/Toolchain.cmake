@@ -14,6 +14,8 @@ set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
 
 add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-missing-designated-field-initializers
                     -fPIC -fno-semantic-interposition "SHELL:-Xclang -fno-pch-timestamp")
+# The standard library's own std::stable_sort uses something deprecated, and clang 19 blames the caller.
+add_compile_options(-Wno-deprecated-declarations)
 add_compile_definitions(QT_NO_KEYWORDS)
 add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
 
