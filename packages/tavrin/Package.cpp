@@ -1,6 +1,9 @@
 #include "base/Packages.h"
 #include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -41,6 +44,9 @@ constexpr TUnit Units[] = {
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
+    {"FileHist", nullptr, FreeClosedFileLists},
+    {"DocModule", nullptr, DoneDocModules},
+    {"ProjectModule", InitProjectModule, DoneProjectModule},
 
     // project-manager
 

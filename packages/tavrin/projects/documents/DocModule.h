@@ -11,7 +11,8 @@
 
 inline namespace tessel {
 class TCustomIniFile;
-}
+enum class TModalResult;
+}  // namespace tessel
 
 namespace tavrin {
 
@@ -230,6 +231,8 @@ protected:
     void RestoreModule();
     virtual void MakeFormDormant() { FGoingDormant = false; }
 
+    /// With Yes and No, and Cancel unless NoCancelOnSave is set.
+    static TModalResult AskToSave(std::string_view question);
     virtual bool MustPromptForSaveName() { return IsUnnamed; }
     /// The files that saving under this name would write.
     virtual TStrings GetOverwriteFiles(std::string_view fileName);
@@ -238,9 +241,11 @@ protected:
     /// Whether a new name keeps the old extension, whatever was typed.
     virtual bool OverrideExtension() { return false; }
     virtual void BeforeRename(const std::string& /*newFileName*/) {}
-    virtual void AfterRename(const std::string& oldFileName, const std::string& newFileName);
+    virtual void AfterRename(const std::string& /*oldFileName*/, const std::string& /*newFileName*/) {}
     /// Moves the files on disk.
     virtual void RenameFiles(const std::string& oldFileName, const std::string& newFileName);
+    /// Moves those of the files that exist, from the first name to the second: all of them or none.
+    static void MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves);
     /// Has the owning projects follow; aborts when none could.
     void RenameInOwner(const std::string& newFileName);
 
@@ -255,7 +260,7 @@ private:
     void Destroy() noexcept;
     void WalkDependencies(TWalkAction action);
     std::optional<std::string> AskSaveFileName();
-    void WriteDocument();
+    void WriteDocument(const std::optional<std::string>& newName);
 
     Ref<TCodeIDocModule> FModuleIntf;
     std::vector<TWeak<TDocModule>> FOwners;
@@ -285,6 +290,8 @@ std::vector<TWeak<TDocModule>> ModuleSnapshot();
 /// The open projects, without the group.
 TDocModules GetProjectList();
 TDocModule* ActiveModule();
+/// The main project group's active project.
+TDocModule* ActiveProjectModule();
 /// The module that has this file; with an owner, only among that owner's.
 TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner = nullptr);
 TDocModule* FindFormModule(std::string_view formName);
@@ -297,6 +304,7 @@ T* FindDocModuleClass() {
     return nullptr;
 }
 
+inline constexpr char AnyFileFilter[] = "Any file (*.*)|*.*";
 /// The filter of a Save As dialog for which no better one is known.
 extern std::string SaveFilter;
 /// While set, questions about saving offer no Cancel.

@@ -60,6 +60,7 @@ public:
 
 private:
     std::vector<TFilterItem> DialogItems() const;
+    TFilterItem ChooseHandler(const std::string& fileName, int dialogFilterIndex) const;
 
     std::vector<TFilterItem> FFilters;
 };

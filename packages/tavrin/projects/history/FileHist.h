@@ -14,6 +14,7 @@ class TCustomIniFile;
 /// The files and projects that were closed last, and what is needed to open them as they were.
 namespace tavrin {
 
+class TDelimitedString;
 class TDocModule;
 
 /// One entry. Each kind of document derives its own, to keep the state of its views.
@@ -24,7 +25,7 @@ public:
     /// Remembers a module that is closing. Overrides of these three call the base first.
     virtual void Capture(TDocModule& module);
     /// Reads the items of a stored line; the first three are the base's.
-    virtual void LoadState(const TStrings& items);
+    virtual void LoadState(const TDelimitedString& items);
     virtual std::string SaveState() const;
     /// Puts the state back into a module that was just opened or shown.
     virtual void RestoreModule(TDocModule& module) = 0;
@@ -40,8 +41,6 @@ public:
 
 protected:
     virtual void SetOpenMode();
-    /// The item as a number, or the fallback when it is missing or no number.
-    static int IntItem(const TStrings& items, size_t index, int fallback);
 };
 
 struct TClosedFileType {

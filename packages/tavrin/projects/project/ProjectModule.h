@@ -15,6 +15,8 @@ struct ICustomProjectContainer;
 struct IModelContainer;
 struct TModuleRename;
 
+inline constexpr char XmlProjectFilter[] = "Ostreva Project (*.orvoproj)|*.orvoproj";
+
 /// Where a project comes from. Without a document it is a new one.
 struct TProjectOrigin {
     /// The project group.
@@ -135,9 +137,12 @@ public:
     virtual void DisplayProject() { Show(); }
     /// Aborts when the user cancels a save.
     virtual void HideOrClose();
+    /// Gives the project the name that the user typed over its node, and saves it unless it is unnamed.
+    void RenameInPlace(std::string_view name);
     void AddToProjectGroup(TBaseProject* group);
     void RemoveFromProjectGroup() { FOwnerProject = nullptr; }
-    /// The group overrides these two.
+    /// The group overrides these three.
+    virtual void OwnedProjectClosing(std::string_view /*sourceName*/) {}
     virtual void RenameOwnedProject(std::string_view /*oldName*/, std::string_view /*targetName*/,
                                     std::string_view /*sourceName*/) {}
     virtual void RemoveOwnedProject(std::string_view /*fileName*/) {}
@@ -201,18 +206,21 @@ protected:
     TTimeStamp FDiskAge = NoTime;
 
 private:
+    std::string LocalFileName() const { return FProjectFileName + ".local"; }
     void CreateDocument();
     void CreateFileSystem();
     void EnsureProjectGUID();
     void FinishNewProject();
     void CloseOwnedModules();
-    void RenameChild(TCustomFileEntry& child, const std::string& newParent);
+    void RenameChild(const std::string& oldName, const std::string& newParent);
     void WriteProjectFile();
     void GuardWrite(const std::function<void()>& write);
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;
     std::string FFileSystemId;
+    /// What the ".local" file holds, so that it is not written without need.
+    std::string FLocalXmlOnDisk;
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;
@@ -223,6 +231,7 @@ private:
     TProjectStates FProjectState;
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;
+    bool FFullyOpened = false;
     bool FProjectIsClosing = false;
 };
 

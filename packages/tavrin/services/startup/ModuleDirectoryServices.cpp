@@ -1,6 +1,7 @@
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 
 #include "base/Paths.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileNames.h"
@@ -12,8 +13,8 @@ Ref<IOTADirectoryServices> DirectoryServices;
 namespace {
 
 std::string ActiveModuleDirectory() {
-    // TODO(projects): the path of ActiveModule.
-    return {};
+    TDocModule* module = ActiveModule();
+    return module ? ExtractFilePath(module->GetFileName()) : "";
 }
 
 /// The settings are its only state.

@@ -1,0 +1,85 @@
+#include "tavrin/editor/EditorStream.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+using TWriter = std::function<void(TStream&)>;
+
+void CheckWritable(TVirtualFileSystem& fileSystem, std::string_view fileName) {
+    if (fileSystem.IsReadonly(fileName))
+        throw EEditorStreamError(Format("File %s is read-only", fileName));
+}
+
+std::string PrepareBackup(TVirtualFileSystem& fileSystem, std::string_view fileName) {
+    std::string backup = fileSystem.GetBackupFileName(fileName);
+    CheckWritable(fileSystem, backup);
+    return backup;
+}
+
+Ref<TVirtualStream> Fill(TVirtualFileSystem& fileSystem, std::string_view fileName, TTimeStamp age,
+                         const TWriter& write) {
+    auto stream = fileSystem.GetFileStream(fileName, TOpenMode::Create);
+    write(*stream);
+    if (age != NoTime)
+        stream->SetModifyTime(age);
+    return stream;
+}
+
+/// The disk's streams replace their file in one step, so the backup is a copy and the file is never missing.
+void WriteToDisk(TVirtualFileSystem& disk, std::string_view fileName, TTimeStamp age, bool keepBackup,
+                 const TWriter& write) {
+    auto stream = Fill(disk, fileName, age, write);
+    std::string backup = keepBackup ? PrepareBackup(disk, fileName) : "";
+    if (keepBackup)
+        CopyFile(fileName, backup, TOverwrite::Yes);
+    TFinally undo([&] {
+        if (keepBackup)
+            DeleteFile(backup);
+    });
+    stream->Commit();
+    undo.Dismiss();
+}
+
+void Move(TVirtualFileSystem& fileSystem, std::string_view from, std::string_view to) {
+    if (fileSystem.FileExists(from) && !fileSystem.RenameFile(from, to))
+        throw EEditorStreamError(Format("Unable to rename '%s' to '%s'", from, to));
+}
+
+void WriteByRenaming(TVirtualFileSystem& fileSystem, std::string_view fileName, TTimeStamp age, bool keepBackup,
+                     const TWriter& write) {
+    std::string backup = keepBackup ? PrepareBackup(fileSystem, fileName) : "";
+    std::string temporary = fileSystem.GetTempFileName(fileName);
+    TFinally discard([&] { fileSystem.DeleteFile(temporary); });
+    Fill(fileSystem, temporary, age, write)->Commit();
+    // From here on the temporary file may be the only copy.
+    discard.Dismiss();
+    if (backup.empty()) {
+        fileSystem.DeleteFile(fileName);
+    } else {
+        fileSystem.DeleteFile(backup);
+        Move(fileSystem, fileName, backup);
+    }
+    Move(fileSystem, temporary, fileName);
+}
+
+}  // namespace
+
+void WriteEditorStream(std::string_view fileName, TVirtualFileSystem& fileSystem, TTimeStamp& age, TTimeStamp& diskAge,
+                       const TWriter& write) {
+    CheckWritable(fileSystem, fileName);
+    bool keepBackup =
+        age != NoTime && age != diskAge && fileSystem.FileExists(fileName) && EnvironmentOptions().CreateBackup.Value();
+    if (fileSystem.GetIDString().empty())
+        WriteToDisk(fileSystem, fileName, age, keepBackup, write);
+    else
+        WriteByRenaming(fileSystem, fileName, age, keepBackup, write);
+    age = diskAge = fileSystem.FileAge(fileName);
+}
+
+}  // namespace tavrin

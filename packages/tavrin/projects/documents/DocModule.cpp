@@ -1,0 +1,430 @@
+#include "tavrin/projects/documents/DocModule.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/VirtFile.h"
+
+namespace tavrin {
+namespace {
+
+TDocModules Modules;
+/// Remembers what FindDocModule found. An entry may be out of date, so each is checked before it is believed.
+std::unordered_map<std::string, TDocModule*> ModuleNameIndex;
+
+/// The modules that can be reached from `start` through modules that `enter` accepts, depth first and each once.
+template <class FNext, class FEnter>
+TDocModules Reach(TDocModule* start, FNext next, FEnter enter) {
+    TDocModules reached, pending{start};
+    std::unordered_set<TDocModule*> seen;
+    while (!pending.empty()) {
+        TDocModule* module = pending.back();
+        pending.pop_back();
+        if (std::ranges::find(Modules, module) == Modules.end() || !seen.insert(module).second || !enter(module))
+            continue;
+        reached.push_back(module);
+        TDocModules more = (module->*next)();
+        pending.insert(pending.end(), more.rbegin(), more.rend());
+    }
+    return reached;
+}
+
+}  // namespace
+
+const TDocModules& ModuleList() {
+    return Modules;
+}
+
+std::vector<TWeak<TDocModule>> ModuleSnapshot() {
+    return {Modules.begin(), Modules.end()};
+}
+
+TDocModules GetProjectList() {
+    TDocModules projects;
+    for (TDocModule* module : Modules)
+        if (module->GetIsProject() && !module->GetIsProjectGroup())
+            projects.push_back(module);
+    return projects;
+}
+
+TDocModule* ActiveModule() {
+    return Modules.empty() ? nullptr : Modules.front();
+}
+
+TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner) {
+    if (fileName.empty())
+        return nullptr;
+    auto matches = [&](TDocModule* module) {
+        return module->ModuleIs(fileName) && (!owner || module->IsOwnedBy(owner));
+    };
+    std::string key(fileName);
+    if (auto known = ModuleNameIndex.find(key); known != ModuleNameIndex.end()) {
+        if (matches(known->second))
+            return known->second;
+        ModuleNameIndex.erase(known);
+    }
+    auto found = std::ranges::find_if(Modules, matches);
+    return found == Modules.end() ? nullptr : ModuleNameIndex[key] = *found;
+}
+
+TDocModule* FindFormModule(std::string_view formName) {
+    if (formName.empty())
+        return nullptr;
+    auto found =
+        std::ranges::find_if(Modules, [&](TDocModule* module) { return SameText(module->GetFormName(), formName); });
+    return found == Modules.end() ? nullptr : *found;
+}
+
+// Birth and death
+
+TDocModule::TDocModule() = default;
+TDocModule::~TDocModule() = default;
+
+void TDocModule::Start() {
+    Modules.push_back(this);
+    try {
+        Initialize();
+    } catch (...) {
+        Destroy();
+        throw;
+    }
+    FInConstructor = false;
+    try {
+        AfterConstruction();
+    } catch (...) {
+        Free();
+        throw;
+    }
+}
+
+void TDocModule::AfterConstruction() {
+    GetModuleIntf();
+    ModuleHandlerGauntlet.RunGauntlet(*this);
+    FCreator = nullptr;
+    NotifyFileOpened();
+    AttachToOwners();
+    EvModuleCreated.Send(this);
+}
+
+void TDocModule::NotifyFileOpened() {
+    tavrin::NotifyFileOpened(GetFileName());
+}
+
+void TDocModule::Free() noexcept {
+    if (std::exchange(FBeingFreed, true))
+        return;
+    Guarded([this] { BeforeDestruction(); });
+    Destroy();
+}
+
+void TDocModule::BeforeDestruction() {
+    // It is too late for a plug-in to object.
+    Guarded([this] { NotifyClosing(); });
+    std::string fileName = GetFileName();
+    Guarded([&] { EvFileNotification.Send(TOTAFileNotification::FileClosing, fileName); });
+    if (IsDiscardable || (!fileName.empty() && !FileExists(fileName)))
+        PerformModuleCleanup();
+    GetModuleIntf()->NotifyDestruction();
+}
+
+void TDocModule::Destroy() noexcept {
+    FBeingFreed = true;
+    std::erase(Modules, this);
+    std::erase_if(ModuleNameIndex, [this](const auto& entry) { return entry.second == this; });
+    Guarded([this] { Finalize(); });
+    if (FModuleIntf)
+        FModuleIntf->Detach();
+    Expire();
+    delete this;
+}
+
+void TDocModule::Finalize() {
+    if (!IsUnnamed || CantRemove)
+        return;
+    std::string fileName = GetFileName();
+    for (TDocModule* owner : GetOwners())
+        if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(fileName))
+            project->RemoveModule(fileName);
+}
+
+// What it is
+
+std::string TDocModule::GetModuleName() {
+    return ExtractModuleName(GetFileName());
+}
+
+std::string TDocModule::GetTitle() {
+    return ExtractFileName(GetFileName());
+}
+
+std::string TDocModule::GetModuleTab(TEditBuffer*) {
+    return ExtractFileName(GetFileName());
+}
+
+bool TDocModule::ModuleIs(std::string_view fileName) {
+    return SameFileName(GetFileName(), fileName);
+}
+
+TStrings TDocModule::GetAssociatedFiles() {
+    std::string fileName = GetFileName();
+    return fileName.empty() ? TStrings{} : TStrings{fileName};
+}
+
+std::string TDocModule::GetFileSystemId() {
+    TVirtualFileSystem* fileSystem = GetFileSystem();
+    return fileSystem ? fileSystem->GetIDString() : "";
+}
+
+// Its interface object
+
+Ref<TCodeIDocModule> TDocModule::CreateModuleIntf() {
+    return New<TCodeIDocModule>(this);
+}
+
+Ref<TCodeIDocModule> TDocModule::GetModuleIntf() {
+    if (!FModuleIntf)
+        FModuleIntf = CreateModuleIntf();
+    return FModuleIntf;
+}
+
+bool TDocModule::QueryDelegates(TInterfaceQuery& query) {
+    return query.Ask(GetModuleIntf());
+}
+
+void TDocModule::AddModuleHandler(Ref<IInterface> handler) {
+    GetModuleIntf()->AddModuleHandler(std::move(handler));
+}
+
+void TDocModule::ModuleHandlerAlsoOnNotifyList(const Ref<IInterface>& handler) {
+    GetModuleIntf()->ModuleHandlerAlsoOnNotifyList(handler);
+}
+
+void TDocModule::RemoveModuleHandler(const Ref<IInterface>& handler) {
+    GetModuleIntf()->RemoveModuleHandler(handler);
+}
+
+// The projects that hold it
+
+void TDocModule::AddOwner(TDocModule* owner) {
+    if (!owner || owner == this || IsOwnedBy(owner))
+        return;
+    if (!IsOwned())
+        FContainer = nullptr;
+    FOwners.push_back(owner);
+}
+
+bool TDocModule::RemoveOwner(const TDocModule* owner) {
+    return owner && std::erase_if(FOwners, [=](const TWeak<TDocModule>& each) { return each.Get() == owner; }) > 0;
+}
+
+TDocModules TDocModule::GetOwners() const {
+    TDocModules owners;
+    for (const auto& owner : FOwners)
+        if (owner)
+            owners.push_back(owner.Get());
+    return owners;
+}
+
+bool TDocModule::IsOwnedBy(const TDocModule* module) const {
+    return module &&
+           std::ranges::any_of(FOwners, [=](const TWeak<TDocModule>& owner) { return owner.Get() == module; });
+}
+
+void TDocModule::AttachToOwners() {
+    if (std::exchange(FAttachedToOwners, true))
+        return;
+    for (TDocModule* module : GetProjectList())
+        if (auto* project = dynamic_cast<TBaseProject*>(module))
+            project->AttachToModule(*this);
+}
+
+Ref<IInterface> TDocModule::GetContainer() {
+    // TODO(project-manager): while FContainer is empty, set it to the project manager's FindContainer(GetFileName()).
+    return FContainer.Get();
+}
+
+void TDocModule::SetContainer(Ref<IInterface> container) {
+    FContainer = container;
+}
+
+// Changes
+
+void TDocModule::Modified() {
+    bool wasModified = GetModified();
+    FIsModified = true;
+    IsDiscardable = false;
+    GetModuleIntf()->NotifyModified();
+    EvModuleModified.Send(this, GetFileName());
+    if (!wasModified)
+        UpdateModuleDisplay();
+    tavrin::SourceModified(GetFileName());
+}
+
+void TDocModule::UnModifySource() {
+    bool modified = GetModified();
+    ResetSourceModified();
+    EvModuleModified.Send(this, GetFileName());
+    if (!modified)
+        UpdateModuleDisplay();
+    tavrin::SourceModified(GetFileName());
+    GetModuleIntf()->NotifyModified();
+}
+
+void TDocModule::SourceValidated() {
+    if (std::exchange(FModifiedDeferred, false))
+        Modified();
+}
+
+bool TDocModule::CheckFileDate() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModule::CheckFileDate);
+}
+
+bool TDocModule::CanReloadFile() {
+    return GetModuleIntf()->AllAgree(&IInternalModule::CanReloadFile);
+}
+
+void TDocModule::ReloadFile() {
+    GetModuleIntf()->TellHandlers(&IInternalModule::ReloadFile);
+    for (TDocModule* owner : GetOwners())
+        if (auto project = Supports<IProject>(owner))
+            project->SetProjectState(project->GetProjectState() | TProjectState::ModSinceCompile);
+    EvModuleModified.Send(this, GetFileName());
+}
+
+void TDocModule::LoadDesktopData(TCustomIniFile& desktop) {
+    GetModuleIntf()->TellHandlers(&IModuleHandlerDesktop::LoadDesktopData, desktop);
+}
+
+void TDocModule::SaveDesktopData(TCustomIniFile& desktop) {
+    GetModuleIntf()->TellHandlers(&IModuleHandlerDesktop::SaveDesktopData, desktop);
+}
+
+// Showing
+
+void TDocModule::Activate(bool isExternalViewer) {
+    auto place = std::ranges::find(Modules, this);
+    if (place == Modules.end())
+        return;
+    bool wasActive = place == Modules.begin();
+    std::rotate(Modules.begin(), place, place + 1);
+    FExternalViewerActive = isExternalViewer;
+    ProjectChanged();
+    if (!wasActive)
+        EvModuleActivated.Send(this);
+}
+
+void TDocModule::Open() {
+    IsClosed = FCloseNotified = false;
+    ShowEditor(false);
+}
+
+void TDocModule::OpenName(std::string_view fileName) {
+    IsClosed = FCloseNotified = false;
+    ShowEditorName(fileName, false);
+}
+
+bool TDocModule::ShowExternalViewer() {
+    Show();
+    return true;
+}
+
+void TDocModule::TakeClosedFile() {
+    if (CanAddClosedFile())
+        FClosedFile = CheckClosedFileList(*this);
+}
+
+void TDocModule::RestoreModule() {
+    if (auto closedFile = std::move(FClosedFile))
+        closedFile->RestoreModule(*this);
+}
+
+TDesignerState TDocModule::GetDesignerState() {
+    return GetModuleIntf()->FirstAnswer(&IInternalDesignerModule::GetDesignerState);
+}
+
+bool TDocModule::GoDormant() {
+    if (IsDormant || GetFormName().empty())
+        return true;
+    if (FGoingDormant || !Update())
+        return false;
+    HideForm();
+    FGoingDormant = true;
+    if (GetCanFree())
+        WalkDependencies(TWalkAction::GoDormant);
+    return true;
+}
+
+// Closing
+
+bool TDocModule::NotifyClosing() {
+    if (!FCloseNotified)
+        FCloseNotified = !FileNotification(TOTAFileNotification::FileClosing, GetFileName());
+    return FCloseNotified;
+}
+
+void TDocModule::Close(bool canAddToClosedList) {
+    if (FBeingFreed || (!IsClosed && !NotifyClosing()))
+        return;
+    TVirtualFileSystem* fileSystem = GetFileSystem();
+    if (canAddToClosedList && fileSystem && fileSystem->IsFileBased())
+        AddClosedFile(*this);
+    Hide();
+    IsClosed = true;
+    if (GetCanFree())
+        WalkDependencies(TWalkAction::Free);
+}
+
+bool TDocModule::SaveAndClose() {
+    if (!Save(false, false) || (IsUnnamed && !CheckLinks()))
+        return false;
+    TWeak self(this);
+    Close(true);
+    return !self || IsClosed;
+}
+
+bool TDocModule::CanAddClosedFile() {
+    return !IsUnnamed && FileExists(GetFileName());
+}
+
+bool TDocModule::GetCanFree() {
+    TDocModules dependents = Reach(this, &TDocModule::GetDependentModules, [](TDocModule*) { return true; });
+    return std::ranges::all_of(dependents, [this](TDocModule* module) { return module == this || module->IsClosed; });
+}
+
+void TDocModule::WalkDependencies(TWalkAction action) {
+    TDocModules reached = Reach(this, &TDocModule::GetModuleDependencies, [=](TDocModule* module) {
+        return action == TWalkAction::Free ? module->IsClosed : module->FGoingDormant;
+    });
+    for (const auto& module : std::vector<TWeak<TDocModule>>(reached.begin(), reached.end())) {
+        if (!module || !module->GetCanFree())
+            continue;
+        if (action == TWalkAction::Free)
+            module->Free();
+        else if (module->FGoingDormant)
+            module->MakeFormDormant();
+    }
+}
+
+void TDocModule::AddCleanupExtensions(const TStrings& extensions) {
+    FCleanupExtensions.insert(FCleanupExtensions.end(), extensions.begin(), extensions.end());
+}
+
+void TDocModule::PerformModuleCleanup() {
+    std::string fileName = GetFileName();
+    if (fileName.empty())
+        return;
+    for (const auto& extension : FCleanupExtensions)
+        DeleteFile(ChangeFileExt(fileName, extension));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,226 @@
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/FileUtils.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+
+std::string SaveFilter;
+bool NoCancelOnSave = false;
+bool SaveForCompile = false;
+
+// Saving
+
+bool TDocModule::AllowSave() {
+    return GetModuleIntf()->AllowSave();
+}
+
+std::string TDocModule::GetSaveFilter() {
+    return SaveFilter;
+}
+
+TModalResult TDocModule::AskToSave(std::string_view question) {
+    return MessageDlg(question, TMsgDlgType::Confirmation, NoCancelOnSave ? Yes | No : Yes | No | Cancel);
+}
+
+bool TDocModule::Save(bool changeName, bool forceSave) {
+    if (!AllowSave())
+        return true;
+    if (!forceSave) {
+        if (!GetModified())
+            return true;
+        TModalResult answer = AskToSave(Format("Save changes to %s?", ExtractFileName(GetFileName())));
+        if (answer != Yes)
+            return answer == No;
+    }
+
+    std::optional<std::string> newName;
+    if (changeName || MustPromptForSaveName()) {
+        // TODO(build): answer false unless CancelBackgroundCompile(true).
+        newName = AskSaveFileName();
+        if (!newName)
+            return false;
+    }
+    std::string oldName = GetFileName();
+    WriteDocument(newName);
+
+    bool wasModified = GetModified();
+    FIsModified = false;
+    if (wasModified)
+        UpdateModuleDisplay();
+    EvModuleSaved.Send(this, oldName, GetFileName());
+    return true;
+}
+
+void TDocModule::WriteDocument(const std::optional<std::string>& newName) {
+    bool wasUnnamed = IsUnnamed;
+    TFinally undo([this, wasUnnamed, oldName = GetFileName(), oldFileSystem = GetFileSystemId()] {
+        if (!SameText(GetFileSystemId(), oldFileSystem))
+            SetFileSystem(oldFileSystem);
+        if (!SameFileName(GetFileName(), oldName))
+            DoRename(oldName);
+        IsUnnamed = wasUnnamed;
+    });
+    if (newName)
+        DoRename(*newName);
+    GetModuleIntf()->NotifyBeforeSave();
+    SaveFile();
+    undo.Dismiss();
+
+    if (wasUnnamed && DirectoryServices)
+        DirectoryServices->SetSaveFileDirectory(ExtractFilePath(GetFileName()));
+    IsUnnamed = IsDiscardable = false;
+    GetModuleIntf()->NotifyAfterSave();
+}
+
+std::optional<std::string> TDocModule::AskSaveFileName() {
+    std::string proposed = GetSaveFileName(), moduleName = GetModuleName();
+    TFileDialog dialog{.Title = moduleName.empty() ? "" : Format("Save %s As", moduleName),
+                       .Filter = GetSaveFilter(),
+                       .InitialDir = GetSaveFileDirectory(),
+                       .FileName = ExtractFileName(proposed),
+                       .OverwritePrompt = Attributes.Has(TModuleAttribute::AutoOverwriteCheck)};
+    const int proposedFilter = std::max(1, FindFilterIndex(dialog.Filter, ExtractFileExt(proposed)));
+    dialog.FilterIndex = proposedFilter;
+
+    while (auto chosen = dialog.Save()) {
+        std::string name = ExpandFileName(*chosen);
+        if (ExtractFileExt(name).empty() && dialog.FilterIndex != proposedFilter)
+            name += ExtractExtension(ExtractExtList(dialog.Filter, dialog.FilterIndex), 0);
+        if (ExtractFileExt(name).empty())
+            name += ExtractFileExt(proposed);
+        if (GetModuleIntf()->CheckOverwrite() && CheckOverwrite(name, dialog.Title))
+            return name;
+        dialog.InitialDir = ExtractFileDir(name);
+        dialog.FileName = ExtractFileName(name);
+    }
+    return std::nullopt;
+}
+
+TStrings TDocModule::GetOverwriteFiles(std::string_view fileName) {
+    std::string name(fileName);
+    if (ExtractFileExt(name).empty())
+        name += ExtractFileExt(GetFileName());
+    TStrings files = GetModuleIntf()->GetOverwriteFiles(name);
+    files.insert(files.begin(), name);
+    return files;
+}
+
+bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) {
+    TStrings files = GetOverwriteFiles(fileName);
+    // TODO(services): DoOverwriteCheck(files, dialogTitle) asks once for them all.
+    return std::ranges::all_of(files, [&](const std::string& file) {
+        return !FileExists(file) || TMessageBox{.Text = Format("%s already exists.\nDo you want to replace it?", file),
+                                                .Type = TMsgDlgType::Warning,
+                                                .Buttons = Yes | No,
+                                                .Default = No,
+                                                .Caption = std::string(dialogTitle)}
+                                            .Show() == Yes;
+    });
+}
+
+std::string TDocModule::GetSaveFileDirectory() {
+    TDocModules owners = GetOwners();
+    if (!IsUnnamed || !std::ranges::all_of(owners, &TDocModule::IsUnnamed))
+        return ExtractFilePath(GetSaveFileName());
+    if (!GetIsProject() && !owners.empty() && owners.front()->GetIsProject())
+        return owners.front()->GetSaveFileDirectory();
+    return DirectoryServices ? DirectoryServices->GetSaveFileDirectory() : ExtractFilePath(GetSaveFileName());
+}
+
+// Renaming
+
+void TDocModule::RenameModule(std::string_view newFileName) {
+    std::string oldName = GetFileName();
+    auto newName = ExpandRenameFileName(oldName, newFileName);
+    if (!newName)
+        return;
+    bool wasUnnamed = IsUnnamed;
+    DoRename(*newName);
+    TFinally undo([&] {
+        DoRename(oldName);
+        IsUnnamed = wasUnnamed;
+    });
+    RenameFiles(oldName, *newName);
+    undo.Dismiss();
+}
+
+std::optional<std::string> TDocModule::ExpandRenameFileName(std::string_view oldFileName,
+                                                            std::string_view newFileName) {
+    if (ExtractFileName(ChangeCompoundFileExt(newFileName, "")).empty())
+        throw EModuleError("You must enter a name");
+    std::string oldExtension = ExtractCompoundFileExt(oldFileName);
+    std::string name = QualifyPath(oldFileName, newFileName);
+    if (ExtractFileExt(name).empty() || OverrideExtension())
+        name = ChangeCompoundFileExt(name, oldExtension);
+
+    if (!SameExt(ExtractCompoundFileExt(name), oldExtension) &&
+        !Confirm("Changing the file extension can have unintended side-effects.  Do you wish to continue?"))
+        return std::nullopt;
+    if (SameFileName(name, oldFileName))
+        return std::nullopt;
+    for (TDocModule* owner : GetOwners())
+        if (auto project = Supports<ICustomProject>(owner); project && project->FileInProject(name))
+            throw Exception(Format("Unable to rename '%s' to '%s'", oldFileName, name));
+    return name;
+}
+
+void TDocModule::DoRename(const std::string& newFileName) {
+    std::string oldName = GetFileName();
+    GetModuleIntf()->NotifyBeforeRename(oldName, newFileName);
+    BeforeRename(newFileName);
+    Rename(newFileName);
+    AfterRename(oldName, newFileName);
+    GetModuleIntf()->NotifyAfterRename(oldName, newFileName);
+}
+
+void TDocModule::Rename(const std::string& newFileName) {
+    IsUnnamed = false;
+    GetModuleIntf()->NotifyRenamed(newFileName);
+}
+
+void TDocModule::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
+    GetModuleIntf()->TellHandlers(&IInternalModule::RenameFiles, oldFileName, newFileName);
+}
+
+void TDocModule::MoveFilesTogether(const std::vector<std::pair<std::string, std::string>>& moves) {
+    std::vector<std::pair<std::string, std::string>> done;
+    TFinally undo([&] {
+        for (const auto& [from, to] : done)
+            RenameFile(to, from);
+    });
+    for (const auto& [from, to] : moves) {
+        if (from != to && FileExists(from)) {
+            CheckedRenameFile(from, to);
+            done.emplace_back(from, to);
+        }
+    }
+    undo.Dismiss();
+}
+
+void TDocModule::RenameInOwner(const std::string& newFileName) {
+    if (GetModuleName().empty())
+        return;
+    std::string oldName = GetFileName();
+    bool listed = false, renamed = false;
+    for (const auto& project : GetModuleIntf()->GetOwnerProjects()) {
+        if (!project->FileInProject(oldName))
+            continue;
+        listed = true;
+        renamed |= Guarded([&] { project->RenameModule(oldName, newFileName, ExtractModuleName(newFileName)); });
+    }
+    if (listed && !renamed)
+        throw EAbort();
+}
+
+}  // namespace tavrin

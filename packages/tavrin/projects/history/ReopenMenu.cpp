@@ -1,0 +1,49 @@
+#include "tavrin/projects/history/ReopenMenu.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "base/Format.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/files/PathDisplay.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::string_view Accelerators = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+void AddEntries(TMenu& menu, TClosedFileList& list, size_t accelerator, bool showAccelerators) {
+    const int width = QApplication::primaryScreen()->size().width() / 10 * 4;
+    for (const auto& entry : list.Items()) {
+        std::string caption = EscapeHotkeys(CompactPath(entry->FileName, menu.font(), width));
+        if (showAccelerators && accelerator < Accelerators.size())
+            caption = Format("&%s %s", Accelerators[accelerator], caption);
+        ++accelerator;
+        menu.Add({.Caption = caption, .Hint = entry->FileName, .Execute = [&list, fileName = entry->FileName] {
+                      if (TClosedFile* closed = list.Find(fileName))
+                          closed->ReOpen();
+                  }});
+    }
+}
+
+}  // namespace
+
+void AppendClosedFiles(TMenu& menu, bool showAccelerators) {
+    menu.Clear();
+    AddEntries(menu, ClosedProjectList, 0, showAccelerators);
+    if (!ClosedProjectList.Items().empty() && !ClosedFileList.Items().empty())
+        menu.AddSeparator();
+    // A file keeps its accelerator however many projects are listed.
+    AddEntries(menu, ClosedFileList, ClosedProjectList.Capacity(), showAccelerators);
+}
+
+void AttachReopenMenu(TMenu& menu) {
+    menu.Opening.Add(&menu, [&menu] {
+        AppendClosedFiles(menu, true);
+        // TODO(workbench): a separator and "&Properties...", which shows TReopenMenuOptionsPage alone in a
+        // TBaseEnvironmentDialog with the caption "Reopen Menu Properties".
+    });
+}
+
+}  // namespace tavrin

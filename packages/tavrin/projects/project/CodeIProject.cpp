@@ -1,0 +1,404 @@
+#include "tavrin/projects/project/CodeIProject.h"
+
+#include <ranges>
+
+#include "base/Paths.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
+
+namespace tavrin {
+namespace {
+
+using TTransactionItems = std::vector<Ref<IOTATransactionItem>>;
+
+constexpr char DefaultPlatform[] = "Win32";
+
+TStrings SplitFileList(std::string_view list) {
+    TStrings files = Split(list, ";");
+    std::erase(files, "");
+    return files;
+}
+
+}  // namespace
+
+TCustomCodeIProject::TCustomCodeIProject(TBaseProject* project) : TCodeIDocModule(project) {}
+
+TBaseProject* TCustomCodeIProject::Project() const {
+    return static_cast<TBaseProject*>(Module());
+}
+
+bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
+    // TODO(build): answer for IBuildEventProvider with the project's GetBuildEventManager.
+    return TCodeIDocModule::QueryDelegates(query);
+}
+
+// Options and building
+
+Ref<IOTAProjectOptions> TCustomCodeIProject::GetProjectOptions() {
+    // TODO(build): Supports<IOTAProjectOptions>(GetOptions())
+    return nullptr;
+}
+
+Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
+    // TODO(build): Supports<IOTAProjectBuilder>(this)
+    return nullptr;
+}
+
+std::string TCustomCodeIProject::GetCurrentConfiguration() {
+    // TODO(build): here and in the next two, ask the options' IProjectBuildConfigurations if they have it.
+    return {};
+}
+
+std::string TCustomCodeIProject::GetCurrentPlatform() {
+    return DefaultPlatform;
+}
+
+TStrings TCustomCodeIProject::SupportedPlatforms() {
+    return {DefaultPlatform};
+}
+
+TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {
+    return {{"Config", GetCurrentConfiguration()}, {"Platform", GetCurrentPlatform()}};
+}
+
+bool TCustomCodeIProject::GetCanDebugProject() {
+    // TODO(build): false while a background compile runs.
+    return Project() && Project()->GetCanDebugProject();
+}
+
+int TCustomCodeIProject::GetCompState() {
+    return Project() ? Project()->GetCompState() : -1;
+}
+
+// The project's own files
+
+std::string TCustomCodeIProject::GetProjectDirectory() {
+    return ExtractFileDir(GetProjectFileName());
+}
+
+Ref<IXMLNode> TCustomCodeIProject::GetProjectNode() {
+    auto document = GetProjectDocument();
+    return document ? GetPersonalityNode(document, GetPersonality(), true) : nullptr;
+}
+
+Ref<ISource> TCustomCodeIProject::GetSource() {
+    // TODO(editor-core): an edit source over the project's main source, if it has one.
+    return nullptr;
+}
+
+bool TCustomCodeIProject::CloseProject() {
+    TWeak project = Project();
+    if (project && !project->Save(false, false))
+        return false;
+    if (project)
+        project->Free();
+    return true;
+}
+
+// The files that it lists
+
+Ref<IOTAModuleInfo> TCustomCodeIProject::FindModuleInfo(std::string_view fileName) {
+    for (int index = 0, count = GetModuleCount(); index < count; ++index)
+        if (auto info = GetModule(index); info && SameFileName(info->GetFileName(), fileName))
+            return info;
+    return nullptr;
+}
+
+void TCustomCodeIProject::AddFileWithParent(std::string_view fileName, bool isUnitOrForm, std::string_view parent) {
+    if (!Project())
+        return;
+    if (!isUnitOrForm)
+        Project()->AddModule(fileName, ExtractModuleName(fileName), parent);
+    else if (auto module = Supports<IBaseModule>(OpenProjectFile(fileName, false, Project())))
+        module->AddToProject(this);
+}
+
+void TCustomCodeIProject::AddToProject() {
+    // TODO(editor): inside a batch of opening and closing, as is RemoveFromProject.
+    if (Project())
+        Project()->AddProjectModule();
+}
+
+void TCustomCodeIProject::RemoveFromProject() {
+    if (Project())
+        Project()->RemoveProjectModule();
+}
+
+bool TCustomCodeIProject::CanRemoveModule(std::string_view fileName) {
+    TDocModule* module = FindDocModule(fileName);
+    return !module || !IsModuleOwned(module->GetModuleIntf());
+}
+
+bool TCustomCodeIProject::Rename(std::string_view fileName, std::string_view newFileName) {
+    return InplaceRename(fileName, newFileName);
+}
+
+bool TCustomCodeIProject::IsUniqueName(std::string_view name) {
+    return !Project() || Project()->IsUniqueName(name);
+}
+
+bool TCustomCodeIProject::SaveFileName(std::string_view fileName, bool changeName) {
+    TDocModule* module = FindDocModule(fileName);
+    if (!module)
+        throw Exception("This operation requires that the selected module be open in the editor");
+    return module->Save(changeName, true);
+}
+
+TStrings TCustomCodeIProject::GetCompleteFileList() {
+    auto checkin = Supports<IProjectCheckinFiles>(this);
+    return checkin ? SplitFileList(checkin->GetCheckinList()) : TStrings{};
+}
+
+TStrings TCustomCodeIProject::GetAssociatedFiles(std::string_view fileName) {
+    auto checkin = Supports<IProjectCheckinFiles>(this);
+    return checkin ? SplitFileList(checkin->GetAdditionalCheckinFiles(fileName)) : TStrings{};
+}
+
+TStrings TCustomCodeIProject::GetProjectSearchList() {
+    if (!Project())
+        return {};
+    TStrings files = Project()->GetSearchFiles();
+    const TStrings excluded = SplitList(SearchExcludeExtensions(), ',');
+    auto add = [&](const std::string& fileName) {
+        if (!fileName.empty() && IndexText(ExtractFileExt(fileName), excluded) < 0)
+            files.push_back(fileName);
+    };
+    for (const auto& entry : GetProjectFileEntries()) {
+        add(entry->FileName());
+        if (auto uses = Supports<TUsesEntry>(entry))
+            std::ranges::for_each(uses->AdditionalFiles, add);
+    }
+    return files;
+}
+
+TTransactionList& TCustomCodeIProject::GetTransactionList() {
+    return TWeak(Project())->GetTransactionList();
+}
+
+std::optional<TOTAFileTransaction> TCustomCodeIProject::GetFileTransaction(std::string_view fileName) {
+    auto found = Project() ? GetTransactionList().GetFileTransaction(fileName) : std::nullopt;
+    if (!found)
+        return std::nullopt;
+    return TOTAFileTransaction{found->InitialName, found->CurrentName};
+}
+
+void TCustomCodeIProject::NotifyModuleAdded(std::string_view fileName) {
+    for (const auto& notifier : Notifiers<IOTAProjectNotifier>() | std::views::reverse)
+        notifier->ModuleAdded(fileName);
+}
+
+void TCustomCodeIProject::NotifyModuleRemoved(std::string_view fileName) {
+    for (const auto& notifier : Notifiers<IOTAProjectNotifier>() | std::views::reverse)
+        notifier->ModuleRemoved(fileName);
+}
+
+void TCustomCodeIProject::NotifyModuleRenamed(std::string_view oldFileName, std::string_view newFileName) {
+    for (const auto& notifier : Notifiers<IOTAProjectNotifier>() | std::views::reverse)
+        notifier->ProjectModuleRenamed(oldFileName, newFileName);
+}
+
+// What the project answers itself
+
+TGuid TCustomCodeIProject::GetProjectGUID() {
+    return Project() ? Project()->GetProjectGUID() : TGuid{};
+}
+
+std::string TCustomCodeIProject::GetPersonality() {
+    return Project() ? Project()->GetProjectPersonality() : "";
+}
+
+std::string TCustomCodeIProject::GetProjectType() {
+    return Project() ? Project()->GetProjectType() : "";
+}
+
+bool TCustomCodeIProject::GetIsValid() {
+    return Project() && Project()->GetIsValid();
+}
+
+bool TCustomCodeIProject::GetIsUnnamed() {
+    return Project() && Project()->IsUnnamed;
+}
+
+TProjectStates TCustomCodeIProject::GetProjectState() {
+    return Project() ? Project()->GetProjectState() : TProjectStates{};
+}
+
+void TCustomCodeIProject::SetProjectState(TProjectStates state) {
+    if (Project())
+        Project()->SetProjectState(state);
+}
+
+Ref<ICustomProjectOptions> TCustomCodeIProject::GetOptions() {
+    return Project() ? Project()->GetOptions() : nullptr;
+}
+
+bool TCustomCodeIProject::GetSupportMSBuild() {
+    return Project() && Project()->GetSupportMSBuild();
+}
+
+Ref<IMSProjectFile> TCustomCodeIProject::GetMSProjectFile() {
+    return Project() ? Project()->GetMSProjectFile() : nullptr;
+}
+
+Ref<IXMLDocument> TCustomCodeIProject::GetProjectDocument() {
+    return Project() ? Project()->GetProjectDocument() : nullptr;
+}
+
+Ref<IXMLDocument> TCustomCodeIProject::GetLocalProjectDocument() {
+    return Project() ? Project()->GetLocalProjectDocument() : nullptr;
+}
+
+bool TCustomCodeIProject::GetRequiresDebuggingHost() {
+    return Project() && Project()->GetRequiresDebuggingHost();
+}
+
+void TCustomCodeIProject::ProjectTargetNameChanged() {
+    if (Project())
+        Project()->ProjectTargetNameChanged();
+}
+
+bool TCustomCodeIProject::FileInProject(std::string_view fileName) {
+    return Project() && Project()->FileInProject(fileName);
+}
+
+TCustomFileEntry* TCustomCodeIProject::FindFileEntry(std::string_view fileName) {
+    return Project() ? Project()->FindFileEntry(fileName) : nullptr;
+}
+
+TFileEntries TCustomCodeIProject::GetProjectFileEntries() {
+    return Project() ? Project()->GetProjectFileEntries() : TFileEntries{};
+}
+
+TStrings TCustomCodeIProject::GetProjectFileList() {
+    return Project() ? Project()->GetProjectFileList() : TStrings{};
+}
+
+std::string TCustomCodeIProject::GetModuleFileName(std::string_view name) {
+    return Project() ? Project()->GetModuleFileName(name) : "";
+}
+
+TCanAddRemove TCustomCodeIProject::CanAddRemoveModule() {
+    return Project() ? Project()->CanAddRemoveModule() : TCanAddRemove{};
+}
+
+TDocModule* TCustomCodeIProject::OpenModule(std::string_view fileName, bool show) {
+    return Project() ? Project()->OpenModule(fileName, show) : nullptr;
+}
+
+void TCustomCodeIProject::RemoveModule(std::string_view fileName) {
+    if (Project())
+        Project()->RemoveModule(fileName);
+}
+
+void TCustomCodeIProject::RenameModule(std::string_view fileName, std::string_view newFileName,
+                                       std::string_view newModuleName) {
+    if (Project())
+        Project()->RenameModule(std::string(fileName), std::string(newFileName), std::string(newModuleName));
+}
+
+void TCustomCodeIProject::AttachToModules() {
+    if (Project())
+        Project()->AttachToModules();
+}
+
+void TCustomCodeIProject::AddProjectContainer(Ref<IInterface> container) {
+    if (Project())
+        Project()->AddProjectContainer(container);
+}
+
+void TCustomCodeIProject::DisplayProject() {
+    if (Project())
+        Project()->DisplayProject();
+}
+
+bool TCustomCodeIProject::PromptForSave() {
+    return Project() && Project()->PromptForSave();
+}
+
+void TCustomCodeIProject::HideOrClose() {
+    if (Project())
+        Project()->HideOrClose();
+}
+
+std::string TCustomCodeIProject::GetProjectGroupSourceName() {
+    return Project() ? Project()->GetProjectGroupSourceName() : "";
+}
+
+std::string TCustomCodeIProject::GetTargetName() {
+    return Project() ? Project()->GetTargetName() : "";
+}
+
+void TCustomCodeIProject::AddToProjectGroup(TBaseProject* group) {
+    if (Project())
+        Project()->AddToProjectGroup(group);
+}
+
+void TCustomCodeIProject::SetActive(bool active) {
+    if (Project())
+        Project()->SetActive(active);
+}
+
+void TCustomCodeIProject::EditProjectOptions(std::string_view pageName, std::string_view controlName) {
+    if (Project())
+        Project()->EditProjectOptions(pageName, controlName);
+}
+
+void TCustomCodeIProject::EditLocalOptions(std::string_view pageName) {
+    if (Project())
+        Project()->EditLocalOptions(pageName);
+}
+
+std::string TCustomCodeIProject::SearchExcludeExtensions() {
+    return Project() ? Project()->SearchExcludeExtensions() : "";
+}
+
+void TCustomCodeIProject::AddFilesToProject(const TStrings& files) {
+    if (Project())
+        Project()->AddFiles(files);
+}
+
+bool TCustomCodeIProject::AddProjectFile(std::string_view fileName, std::string_view parent) {
+    return Project() && Project()->AddProjectFile(fileName, parent);
+}
+
+void TCustomCodeIProject::RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) {
+    if (Project())
+        Project()->RemoveItemFromProject(item, prompt);
+}
+
+bool TCustomCodeIProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
+    return Project() && Project()->InplaceRename(fileName, newFileName);
+}
+
+bool TCustomCodeIProject::IsProcessProject(int processId) {
+    return Project() && Project()->Processes().Contains(processId);
+}
+
+void TCustomCodeIProject::AddProcessId(int processId) {
+    if (Project())
+        Project()->Processes().AddProcessId(processId);
+}
+
+void TCustomCodeIProject::BeginFileTransactionUpdate() {
+    if (Project())
+        Project()->GetTransactionList().BeginUpdate();
+}
+
+void TCustomCodeIProject::EndFileTransactionUpdate(bool commit) {
+    if (Project())
+        Project()->GetTransactionList().EndUpdate(commit);
+}
+
+TTransactionItems TCustomCodeIProject::GetAddedDeletedFiles() {
+    return Project() ? Project()->GetTransactionList().GetAddedDeletedFiles() : TTransactionItems{};
+}
+
+TTransactionItems TCustomCodeIProject::GetFileTransactionList(std::string_view fileName) {
+    return Project() ? Project()->GetTransactionList().GetFileTransactionList(fileName) : TTransactionItems{};
+}
+
+}  // namespace tavrin

@@ -1,0 +1,333 @@
+#include "tavrin/projects/project/ProjectModule.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/xml/XmlIniFile.h"
+#include "plugin-api/FileFilter.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/ProjectFileStorage.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
+#include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+
+namespace tavrin {
+namespace {
+
+std::vector<TBaseProject*> Projects;
+
+std::vector<Ref<IOTAProjectFileStorageNotifier>> StorageNotifiers() {
+    if (auto storage = Service<IOTAProjectFileStorage>())
+        return storage->GetNotifiers();
+    return {};
+}
+
+void MakeCurrent(std::string_view personality) {
+    if (auto services = PersonalityServices(); services && services->IsRegistered(personality))
+        services->SetCurrentPersonality(personality);
+}
+
+}  // namespace
+
+std::function<bool(TBaseProject&, TBaseProject*&)> CheckForProjectGroupProc;
+
+const std::vector<TBaseProject*>& ProjectList() {
+    return Projects;
+}
+
+TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner) {
+    // TODO(designer): suspend palette updates meanwhile.
+    TDocModule* module = FindOrOpenModule(fileName, owner ? owner : ActiveProjectModule());
+    if (module && show && !module->ExternalViewerActive())
+        module->OpenName(fileName);
+    return module;
+}
+
+// Birth
+
+TBaseProject::TBaseProject(TProjectOrigin origin)
+    : FProjectFileName(std::move(origin.FileName)),
+      FProjectDocument(origin.Document),
+      FMSProjectFile(origin.MSProjectFile),
+      FSupportMSBuild(origin.SupportMSBuild),
+      FOwnerProject(origin.OwnerProject),
+      FProjectType(std::move(origin.ProjectType)),
+      FFileSystemId(std::move(origin.FileSystem)),
+      FTransactionList(std::make_unique<TTransactionList>()),
+      FProcesses(std::make_unique<TProjectProcesses>(*this)),
+      FNewlyCreated(!origin.Document) {
+    IsUnnamed = IsDiscardable = FNewlyCreated;
+}
+
+TBaseProject::~TBaseProject() = default;
+
+void TBaseProject::Initialize() {
+    TDocModule::Initialize();
+    TBaseProject* owner = GetOwnerProject();
+    FProjectGroupCreated = CheckForProjectGroupProc && CheckForProjectGroupProc(*this, owner);
+    FOwnerProject = owner;
+    Projects.push_back(this);
+
+    FProjectPersonality = GetDefaultProjectPersonality();
+    CreateFileSystem();
+    if (FNewlyCreated)
+        CreateDocument();
+    else
+        FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
+    if (!FSupportMSBuild)
+        FProjectGUID = TGuid::Parse(GetPersonalityInfoOptionValue(FProjectDocument, "GUID")).value_or(TGuid{});
+    MakeCurrent(FProjectPersonality);
+    // TODO(debugger): pass the process and process-module events to FProcesses, but for processes of another debugger
+    // than the one that the personality's debugger trait names.
+
+    FLocalProjectDocument = LoadLocalProjectFile(LocalFileName(), GetProjectIntf().Get());
+    FLocalXmlOnDisk = FLocalProjectDocument->Xml();
+}
+
+void TBaseProject::CreateDocument() {
+    if (!FSupportMSBuild) {
+        FProjectDocument =
+            CreateXmlProjectFile(FProjectPersonality, FProjectType, GetDefaultProjectPersonalityVersion());
+    } else if (!FMSProjectFile) {
+        auto created = CreateXmlMSBProjectFile(FProjectFileName, FProjectPersonality, FProjectType);
+        FProjectDocument = created.Doc;
+        FMSProjectFile = created.MSProject;
+    }
+}
+
+void TBaseProject::CreateFileSystem() {
+    if (FFileSystemId.empty())
+        FFileSystem = std::make_unique<TDefaultFileSystem>();
+    else
+        FFileSystem =
+            std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(FFileSystemId));
+    FFileSystem->SetFilter(FindFileFilter(Utf8FileFilterID));
+}
+
+void TBaseProject::AfterConstruction() {
+    TDocModule::AfterConstruction();
+    if (FProjectDocument && FProjectGUID.IsNull())
+        EnsureProjectGUID();
+    TakeClosedFile();
+    AddToViewers();
+    AddCleanupExtensions({".identcache"});
+    if (FProjectDocument)
+        NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
+    if (FNewlyCreated)
+        FinishNewProject();
+    tavrin::NotifyFileOpened(FProjectFileName);
+    // TODO(build): if FBuildEventMgr exists, load its events from the MSBuild file or else from the project node.
+    FFullyOpened = true;
+}
+
+void TBaseProject::EnsureProjectGUID() {
+    if (FSupportMSBuild) {
+        FProjectGUID = FMSProjectFile->GetProjectGuid();
+        return;
+    }
+    auto root = FProjectDocument->FindRoot(ProjectRootName);
+    if (auto info = root ? root->FindChild(PersonalityInfoName) : nullptr) {
+        FProjectGUID = TGuid::Generate();
+        TXmlIniFile(info).WriteString("Option", "GUID", FProjectGUID.ToString());
+        Modified();
+    }
+}
+
+void TBaseProject::FinishNewProject() {
+    for (const auto& notifier : StorageNotifiers() | std::views::reverse)
+        notifier->CreatingProject(GetProjectIntf());
+    FNewlyCreated = false;
+    if (auto project = Supports<IMSBuildProject>(this); project && FMSProjectFile)
+        for (const auto& import : project->RequiredImports())
+            FMSProjectFile->AddImport(import, Format("Exists('%s')", import));
+}
+
+// Death
+
+void TBaseProject::HideOrClose() {
+    if (GetProjectState().Has(TProjectState::Debugging))
+        throw Exception(Format("Cannot close %s while it is running", GetFileName()));
+    if (IsUnnamed && !Save(false, false))
+        throw EAbort();
+    for (const auto& module : ModuleSnapshot() | std::views::reverse) {
+        if (!module || module->GetIsProject() || module->GetOwners() != TDocModules{this})
+            continue;
+        if (FileInProject(module->GetFileName()))
+            module->Hide();
+        else if (!module->SaveAndClose())
+            throw EAbort();
+    }
+
+    if (IsUnnamed) {
+        Close(true);
+    } else if (FOwnerProject && FOwnerProject->FileInProject(GetProjectGroupSourceName())) {
+        FOwnerProject->OwnedProjectClosing(GetProjectGroupSourceName());
+        Hide();
+    } else if (!SaveAndClose()) {
+        throw EAbort();
+    }
+}
+
+void TBaseProject::BeforeDestruction() {
+    TScopedValue closing(FProjectIsClosing, true);
+    for (const auto& notifier : StorageNotifiers())
+        Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });
+    // TODO(project-manager): remove the project's items from the model.
+    // TODO(workbench): clear the lines of the first message group.
+
+    LockClosedFileUpdates();
+    TFinally unlock(UnlockClosedFileUpdates);
+    Guarded([this] {
+        CloseOwnedModules();
+        if (FFullyOpened)
+            AddClosedFile(*this);
+        ProjectChanged();
+    });
+    TDocModule::BeforeDestruction();
+}
+
+void TBaseProject::CloseOwnedModules() {
+    auto isOursAlone = [this](TDocModule& module) {
+        return !module.GetIsProject() && FileInProject(module.GetFileName()) &&
+               (!module.IsOwned() || module.GetOwners() == TDocModules{this});
+    };
+    // Closing one module can release another.
+    for (size_t before = 0; before != ModuleList().size();) {
+        before = ModuleList().size();
+        for (const auto& module : ModuleSnapshot() | std::views::reverse)
+            if (module && isOursAlone(*module))
+                module->Close(true);
+    }
+    for (TDocModule* module : ModuleList())
+        module->RemoveOwner(this);
+}
+
+void TBaseProject::Finalize() {
+    std::erase(Projects, this);
+    // TODO(projects): if this is the active project, have the group activate its next one.
+    if (FOwnerProject && RequiresProjectGroup())
+        FOwnerProject->RemoveOwnedProject(GetProjectGroupSourceName());
+    TDocModule::Finalize();
+    if (FProjectGroupCreated && !FFullyOpened && FOwnerProject)
+        FOwnerProject->Free();
+}
+
+// What it is
+
+Ref<TCodeIDocModule> TBaseProject::CreateModuleIntf() {
+    return New<TCustomCodeIProject>(this);
+}
+
+Ref<TCustomCodeIProject> TBaseProject::GetProjectIntf() {
+    return As<TCustomCodeIProject>(GetModuleIntf());
+}
+
+bool TBaseProject::ModuleIs(std::string_view fileName) {
+    // TODO(editor-core): or the main source's file name.
+    return TDocModule::ModuleIs(fileName) || SameFileName(GetModuleName(), fileName);
+}
+
+TStrings TBaseProject::GetSearchFiles() {
+    // TODO(editor-core): the main source's file name.
+    return {};
+}
+
+TVirtualFileSystem* TBaseProject::GetFileSystem() {
+    // TODO(editor-core): the main source's, if there is one.
+    return FFileSystem.get();
+}
+
+void TBaseProject::SetProjectState(TProjectStates state) {
+    if (std::exchange(FProjectState, state) != state)
+        EvProjectStateChanged.Send(this);
+}
+
+void TBaseProject::SetActive(bool active) {
+    if (!active)
+        return;
+    MakeCurrent(GetProjectPersonality());
+    if (!GetIsProjectGroup() && SetProjectProcess)
+        SetProjectProcess(GetProjectIntf());
+}
+
+// Options
+
+bool TBaseProject::GetOptionsModified() {
+    auto options = GetOptions();
+    return options && options->GetModified();
+}
+
+std::string TBaseProject::GetTargetName() {
+    auto options = GetOptions();
+    return options ? options->GetTargetName() : "";
+}
+
+void TBaseProject::EditProjectOptions(std::string_view pageName, std::string_view controlName) {
+    if (auto options = GetOptions()) {
+        TScopedTimer timer(Format("Open %s Project Options", GetProjectPersonality()), "Options Dialog");
+        options->Edit(pageName, controlName);
+    }
+}
+
+Ref<IBuildEventProvider> TBaseProject::GetBuildEventManager() {
+    // TODO(build): create it on first use.
+    return FBuildEventMgr;
+}
+
+// Showing
+
+void TBaseProject::ShowEditor(bool activate) {
+    // TODO(editor-core): first show the main source's editor.
+    TDocModule::ShowEditor(activate);
+}
+
+bool TBaseProject::HasEditView() {
+    // TODO(editor-core): whether the main source has a view.
+    return false;
+}
+
+void TBaseProject::Hide() {
+    TDocModule::Hide();
+    // TODO(editor-core): hide the main source's views.
+    // TODO(project-manager): take FUnboundContainer, if there is one, from the hidden root.
+}
+
+void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
+    if (container && std::ranges::find(FProjectContainers, container) == FProjectContainers.end())
+        FProjectContainers.push_back(std::move(container));
+}
+
+void TBaseProject::AddToViewers() {
+    // TODO(project-manager): for a valid project whose owner is an IProjectGroup, get its container and mark it not
+    // active. In create mode NoAddToGroup keep it in FUnboundContainer and put it under the hidden root; else clear
+    // that and hand it to the group's AddTarget. Then AddProjectContainer.
+}
+
+void TBaseProject::RefreshProjectView() {
+    // TODO(project-manager): Refresh each of FProjectContainers.
+}
+
+void TBaseProject::AddToProjectGroup(TBaseProject* group) {
+    if (FOwnerProject == group)
+        return;
+    if (FOwnerProject)
+        FOwnerProject->RemoveOwnedProject(GetProjectGroupSourceName());
+    FOwnerProject = group;
+    AddToViewers();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,177 @@
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/FileUtils.h"
+
+namespace tavrin {
+
+// The files that it lists
+
+std::string TBaseProject::GetModuleFileName(std::string_view name) {
+    TCustomFileEntry* entry = FindFileEntry(name);
+    return entry ? entry->FileName() : "";
+}
+
+void TBaseProject::AttachToModule(TDocModule& module) {
+    if (FileInProject(module.GetFileName()))
+        module.AddOwner(this);
+}
+
+void TBaseProject::AttachToModules() {
+    for (const auto& module : ModuleSnapshot())
+        if (module)
+            AttachToModule(*module);
+}
+
+void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
+    // TODO(project-manager): first AddProjectItem on each of FProjectContainers.
+    EvProjectModuleAdded.Send(this, entry);
+    GetProjectIntf()->NotifyModuleAdded(entry.FileName());
+    FTransactionList->Add(entry.FileName(), {}, Now(), TOTATransactionType::Add);
+}
+
+void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
+    if (!FProjectIsClosing) {
+        if (FileExists(fileName)) {
+            FTransactionList->Add(fileName, {}, Now(), TOTATransactionType::Delete);
+            TransactionListChanged();
+        }
+        // TODO(project-manager): RemoveProjectItem on each of FProjectContainers.
+    }
+    EvProjectModuleRemoved.Send(this, fileName);
+    GetProjectIntf()->NotifyModuleRemoved(fileName);
+}
+
+void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
+    // TODO(project-manager): first RenameProjectItem on each of FProjectContainers.
+    EvProjectModuleRenamed.Send(this, rename);
+    if (!SameFileName(rename.FileName, rename.NewSourceName))
+        GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
+}
+
+void TBaseProject::RecordRename(const std::string& oldName, const std::string& newName) {
+    FTransactionList->Add(newName, oldName, Now(), TOTATransactionType::Rename);
+}
+
+void TBaseProject::TransactionListChanged() {
+    FLocalProjectDocument->FindOrAddRoot(ProjectRootName)->FindOrAddChild("Transactions");
+    EvTransactionListChanged.Send(this, *FTransactionList);
+}
+
+// Renaming one of them
+
+bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
+    if (SameFileName(fileName, newFileName))
+        return false;
+    // TODO(project-manager): rename through the file's node (IInplaceRename) in FProjectContainers, if it allows that.
+    TDocModule* module = FileInProject(fileName) ? OpenProjectFile(fileName, false, this) : nullptr;
+    if (!module)
+        return false;
+    std::string oldName = module->GetFileName();
+    module->RenameModule(newFileName);
+    return module->GetFileName() != oldName;
+}
+
+void TBaseProject::RenameModule(const std::string& fileName, const std::string& newFileName, const std::string&) {
+    if (fileName == newFileName)
+        return;
+    RecordRename(fileName, newFileName);
+    if (TDocModule* module = FindDocModule(fileName))
+        for (const auto& companion : module->GetAssociatedFiles())
+            if (companion != fileName && ChangeCompoundFileExt(companion, "") == ChangeCompoundFileExt(fileName, ""))
+                RecordRename(companion, ChangeCompoundFileExt(newFileName, ExtractCompoundFileExt(companion)));
+    TransactionListChanged();
+
+    // The list may hold copies.
+    for (const auto& listed : GetProjectFileEntries()) {
+        Ref child = SameFileName(listed->Parent, fileName) ? FindFileEntry(listed->FileName()) : nullptr;
+        if (!child)
+            continue;
+        child->Parent = newFileName;
+        if (SameFileName(ExtractModuleName(child->FileName()), ExtractModuleName(fileName)))
+            Guarded([&] { RenameChild(std::string(child->FileName()), newFileName); });
+    }
+}
+
+void TBaseProject::RenameChild(const std::string& oldName, const std::string& newParent) {
+    std::string newName = ChangeCompoundFileExt(newParent, ExtractCompoundFileExt(oldName));
+    // The file moves first: if the name is taken, the child stays as it is.
+    if (FileExists(oldName)) {
+        CheckedRenameFile(oldName, newName);
+        EvFileRenamed.Send(this, oldName, newName);
+    }
+    TDocModule* module = FindDocModule(oldName, this);
+    if (module && SameFileName(module->GetFileName(), oldName)) {
+        module->DoRename(newName);
+        module->Save(false, true);
+    } else {
+        RenameModule(oldName, newName, ExtractModuleName(newName));
+    }
+}
+
+// Renaming the project
+
+void TBaseProject::BeforeRename(const std::string& newFileName) {
+    std::string newName = ExtractModuleName(newFileName);
+    auto hasNewName = [&](TBaseProject* other) {
+        return other != this && other->GetOwnerProject() == GetOwnerProject() &&
+               SameText(other->GetModuleName(), newName);
+    };
+    if (FOwnerProject && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
+        throw Exception("Project name must be unique in Project Group");
+    if (GetOptions())
+        EvProjectRenaming.Send(this, GetTargetName(), newFileName);
+}
+
+void TBaseProject::Rename(const std::string& newFileName) {
+    // TODO(debugger): while one of FProcesses runs, abort unless the user agrees to end the debugging.
+    if (newFileName != FProjectFileName) {
+        RecordRename(FProjectFileName, newFileName);
+        TransactionListChanged();
+        FLocalXmlOnDisk.clear();
+    }
+    FProjectFileName = newFileName;
+    if (FMSProjectFile)
+        FMSProjectFile->SetFileName(FProjectFileName);
+    TDocModule::Rename(FProjectFileName);
+}
+
+void TBaseProject::AfterRename(const std::string& oldFileName, const std::string&) {
+    if (!GetOptions())
+        return;
+    std::string targetName = GetTargetName();
+    // TODO(project-manager): first ChangeProjectName on each of FProjectContainers.
+    if (FOwnerProject)
+        FOwnerProject->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
+    EvProjectRenamed.Send(this, oldFileName, targetName);
+}
+
+void TBaseProject::ProjectTargetNameChanged() {
+    AfterRename(GetFileName(), GetFileName());
+}
+
+void TBaseProject::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
+    TDocModule::RenameFiles(oldFileName, newFileName);
+    MoveFilesTogether({{oldFileName, newFileName}, {oldFileName + ".local", newFileName + ".local"}});
+}
+
+void TBaseProject::RenameInPlace(std::string_view name) {
+    // TODO(project-manager): suspend its updates meanwhile.
+    bool wasUnnamed = IsUnnamed;
+    RenameModule(ExtractFileName(name));
+    IsUnnamed = wasUnnamed;
+    if (!IsUnnamed)
+        Save(false, true);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,235 @@
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor/EditorStream.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/UpgradingProjectDialog.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char VersionProperty[] = "ProjectVersion";
+
+void WriteXml(TStream& stream, std::string_view xml) {
+    stream.Write(Concat({R"(<?xml version="1.0" encoding="utf-8"?>)", CRLF, xml}));
+}
+
+/// The open files of a project.
+std::vector<TWeak<TDocModule>> MembersOf(TBaseProject& project) {
+    auto members = ModuleSnapshot();
+    std::erase_if(members, [&](const TWeak<TDocModule>& module) {
+        return module->GetIsProject() || !project.FileInProject(module->GetFileName());
+    });
+    return members;
+}
+
+}  // namespace
+
+void TBaseProject::Modified() {
+    TDocModule::Modified();
+    FFileAge = Now();
+}
+
+bool TBaseProject::PromptForSave() {
+    bool dirty = GetModified() || GetOptionsModified();
+    bool discardable = IsDiscardable;
+    if (GetIsValid()) {
+        for (const auto& member : MembersOf(*this)) {
+            dirty |= member->GetModified();
+            discardable &= member->IsDiscardable;
+        }
+    }
+    return dirty && !discardable;
+}
+
+std::string TBaseProject::GetSaveFilter() {
+    return Concat({XmlProjectFilter, "|", AnyFileFilter});
+}
+
+std::string TBaseProject::GetSaveFileDirectory() {
+    if (!IsUnnamed)
+        return ExtractFilePath(GetFileName());
+    for (const auto& member : MembersOf(*this))
+        if (!member->IsUnnamed && !member->Attributes.Has(TModuleAttribute::IgnorePath))
+            return ExtractFilePath(member->GetFileName());
+    return DirectoryServices->GetDefaultProjectsDirectory();
+}
+
+// Writing
+
+void TBaseProject::GuardWrite(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        std::string text = Format(
+            "Failed to save project \"%s\". The following error occurred while saving:\r\r%s\r\r"
+            "Ingore this error and continue? If you choose \"YES\", your changes to this project may be lost",
+            GetFileName(), error.what());
+        if (MessageDlg(AdjustLineBreaks(text, "\n"), TMsgDlgType::Error, Yes | No, 0, No) != Yes)
+            throw EAbort();
+    }
+}
+
+void TBaseProject::SaveFile() {
+    // TODO(build): if FBuildEventMgr exists, write its events into the MSBuild file or else into the project node.
+    GuardWrite([this] { WriteProjectFile(); });
+    SaveLocalFile();
+}
+
+void TBaseProject::WriteProjectFile() {
+    if (!FSupportMSBuild) {
+        WriteEditorStream(FProjectFileName, *FFileSystem, FFileAge, FDiskAge,
+                          [this](TStream& stream) { WriteXml(stream, FProjectDocument->Xml()); });
+        return;
+    }
+    if (FProjectDocument)
+        FMSProjectFile->SetPersonalityXml(GetCustomData(FProjectDocument));
+    FMSProjectFile->SaveToFile(FProjectFileName);
+    FFileAge = FDiskAge = FileAge(FProjectFileName);
+}
+
+void TBaseProject::SaveLocalFile() {
+    std::string xml = FLocalProjectDocument->Xml();
+    if (xml == FLocalXmlOnDisk && FFileSystem->FileExists(LocalFileName()))
+        return;
+    GuardWrite([&] {
+        TTimeStamp age = NoTime;
+        WriteEditorStream(LocalFileName(), *FFileSystem, age, age, [&](TStream& stream) { WriteXml(stream, xml); });
+        FLocalXmlOnDisk = xml;
+    });
+}
+
+void TBaseProject::NotifyProjectStorageSaving() {
+    tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FLocalProjectDocument);
+    if (FProjectDocument)
+        tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FProjectDocument);
+}
+
+bool TCustomProject::Save(bool changeName, bool forceSave) {
+    if (AllowSave()) {
+        if (!forceSave && PromptForSave()) {
+            TModalResult answer = AskToSave(Format("Save changes to project %s?", GetModuleName()));
+            if (answer != Yes)
+                return answer == No;
+            forceSave = true;
+        }
+        if (forceSave)
+            return SaveMembers() && SaveProjectFile(changeName);
+    }
+    // An unnamed project has no place on the disk yet.
+    if (!IsUnnamed) {
+        tavrin::NotifyProjectStorageSaving(GetProjectIntf().Get(), FLocalProjectDocument);
+        SaveLocalFile();
+    }
+    return true;
+}
+
+bool TCustomProject::SaveMembers() {
+    return std::ranges::all_of(MembersOf(*this), [this](const TWeak<TDocModule>& member) {
+        if (!member || !member->GetModified() ||
+            (IsUnnamed && GetProjectIntf()->IsModuleOwned(member->GetModuleIntf())))
+            return true;
+        return member->Save(false, true);
+    });
+}
+
+bool TCustomProject::SaveProjectFile(bool changeName) {
+    NotifyProjectStorageSaving();
+    bool wasUnnamed = IsUnnamed;
+    if (!TDocModule::Save(changeName, true))
+        return false;
+    if (FFileAge != FDiskAge)
+        SetIsModified(true);
+    if (wasUnnamed && DirectoryServices) {
+        DirectoryServices->SetSaveProjectDirectory(ExtractFilePath(GetFileName()));
+        DirectoryServices->SetOpenProjectDirectory(ExtractFilePath(GetFileName()));
+    }
+    Ref<ICustomProject> project = GetProjectIntf();
+    for (const auto& module : ModuleSnapshot())
+        if (auto associated = Supports<IAssociatedModule>(module); associated && associated->IsAssociatedWith(project))
+            associated->ProjectSaved(project);
+    EvProjectSaved.Send(this);
+    return true;
+}
+
+// Reloading
+
+bool TBaseProject::CheckFileDate() {
+    if (FDiskAge != NoTime && !IsUnnamed) {
+        TTimeStamp age = FFileSystem->FileAge(FProjectFileName);
+        if (age != NoTime && std::exchange(FDiskAge, age) != age)
+            return true;
+    }
+    return TDocModule::CheckFileDate();
+}
+
+void TBaseProject::ReloadFile() {
+    if (FSupportMSBuild) {
+        // In place: the options and the build configurations hold this object.
+        FMSProjectFile->Reload();
+        FProjectDocument = LoadXMLData(FMSProjectFile->GetPersonalityXml());
+        if (auto options = GetOptions())
+            options->ReloadIDEOptions();
+    } else {
+        FProjectDocument = LoadXMLData(FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read)->ReadToEnd());
+    }
+    FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
+    // TODO(project-manager): clear the children of FProjectContainers, and at the end refresh the group's view.
+    if (FSupportMSBuild)
+        NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
+    TDocModule::ReloadFile();
+}
+
+// Versions
+
+TProjectVersion TProjectVersion::Parse(std::string_view text) {
+    if (size_t dot = text.find('.'); dot != text.npos)
+        return {StrToIntDef(text.substr(0, dot), 0), StrToIntDef(text.substr(dot + 1), 0)};
+    // Version 11 wrote itself as a plain "12".
+    int major = StrToIntDef(text, 0);
+    return {major == 12 ? 11 : major, 0};
+}
+
+void TBaseProject::ReadProjectVersion() {
+    if (FMSProjectFile)
+        FOldProjectFileVersion = FProjectFileVersion =
+            TProjectVersion::Parse(FMSProjectFile->GetGlobalProperty(VersionProperty).Value);
+}
+
+void TBaseProject::WriteProjectVersion(TProjectVersion version) {
+    FProjectFileVersion = version;
+    if (FMSProjectFile)
+        FMSProjectFile->SetGlobalProperty(VersionProperty, Format("%d.%d", version.Major, version.Minor));
+}
+
+void TBaseProject::UpgradeProject(bool backup) {
+    if (!DoUpgradeProject(backup))
+        return;
+    if (backup)
+        BackupProject();
+    WriteProjectVersion(FProjectFileVersion);
+    Modified();
+    if (FMSProjectFile)
+        FMSProjectFile->RebuildTree();
+}
+
+void TBaseProject::BackupProject() {
+    if (!FileExists(FProjectFileName))
+        return;
+    std::string backupName = ConfirmUpgradeBackupName(FProjectFileName, FProjectFileName + ".2007");
+    CopyFile(FProjectFileName, backupName, TOverwrite::Yes);
+    // TODO(workbench): show the message view, and add the title message "Upgrading project.  Backup %s created."
+}
+
+}  // namespace tavrin

@@ -1,0 +1,234 @@
+#include <QFileDialog>
+#include <QLineEdit>
+
+#include "Documents.h"
+#include "base/Paths.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+
+namespace tavrin {
+namespace {
+
+using DocModule = TDocumentTest;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+void TypeInNextFileDialog(std::string name) {
+    OnNextDialog([name](QWidget& dialog) {
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(name));
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
+struct TObjector : IOTAIDENotifier {
+    explicit TObjector(TOTAFileNotification code) : Code(code) {}
+    void FileNotification(TOTAFileNotification code, const std::string&, bool& cancel) override {
+        cancel = code == Code;
+    }
+    TOTAFileNotification Code;
+};
+
+TEST_F(DocModule, ClosingAsksAboutChanges) {
+    const struct {
+        const char *button, *onDisk;
+        bool closes;
+    } cases[] = {{"YesButton", "new", true}, {"NoButton", "old", true}, {"CancelButton", "old", false}};
+    for (const auto& [button, onDisk, closes] : cases) {
+        TWeak module = Open("a.txt");
+        module->Type("new");
+        std::string question;
+        AnswerNextMessage(button, &question);
+        EXPECT_EQ(module->SaveAndClose(), closes);
+        EXPECT_EQ(question, "Save changes to a.txt?");
+        EXPECT_EQ(ReadFile(Folder / "a.txt"), onDisk);
+        EXPECT_EQ(!module, closes);
+    }
+}
+
+TEST_F(DocModule, SavesLeaveNumberedCopiesAndAFailureChangesNothing) {
+    auto* module = Open("a.txt");
+    for (const char* text : {"one", "two"}) {
+        module->Type(text);
+        ASSERT_TRUE(module->Save(false, true));
+    }
+    EXPECT_FALSE(module->GetModified());
+    EXPECT_EQ(ReadFile(Folder / "__history/a.txt.~1~"), "old");
+    EXPECT_EQ(ReadFile(Folder / "__history/a.txt.~2~"), "one");
+
+    module->Type("three");
+    FileSetReadOnly(Folder / "a.txt", true);
+    EXPECT_THROW(module->Save(false, true), EEditorStreamError);
+    EXPECT_TRUE(module->GetModified());
+    EXPECT_EQ(ReadFile(Folder / "a.txt"), "two");
+    EXPECT_EQ(ListDirectory(Folder / "__history").size(), 2u);
+}
+
+TEST_F(DocModule, SaveAsKeepsTheExtensionAndGoesBackWhenItFails) {
+    auto* module = NewModule<TTextDocument>(Folder / "Unit1.pas");
+    module->IsUnnamed = true;
+    module->Type("text");
+    WriteFile(Folder / "Locked.pas", "theirs");
+    FileSetReadOnly(Folder / "Locked.pas", true);
+
+    TypeInNextFileDialog(Folder / "Locked");
+    std::string question;
+    AnswerNextMessage("YesButton", &question);
+    EXPECT_THROW(module->Save(false, true), EEditorStreamError);
+    EXPECT_THAT(question, HasSubstr("Locked.pas already exists."));
+    EXPECT_EQ(module->GetFileName(), Folder / "Unit1.pas");
+    EXPECT_TRUE(module->IsUnnamed);
+
+    TypeInNextFileDialog(Folder / "Main");
+    EXPECT_TRUE(module->Save(false, true));
+    EXPECT_EQ(ReadFile(Folder / "Main.pas"), "text");
+    EXPECT_FALSE(module->IsUnnamed);
+    EXPECT_EQ(FindDocModule(Folder / "Main.pas"), module);
+    EXPECT_EQ(FindDocModule(Folder / "Unit1.pas"), nullptr);
+}
+
+TEST_F(DocModule, RenamingMovesTheFileButNeverOverAnother) {
+    auto* module = Open("a.txt");
+    WriteFile(Folder / "taken.txt", "theirs");
+    EXPECT_THROW(module->RenameModule(""), EModuleError);
+    EXPECT_THROW(module->RenameModule("taken"), Exception);
+    EXPECT_EQ(module->GetFileName(), Folder / "a.txt");
+    EXPECT_EQ(ReadFile(Folder / "taken.txt"), "theirs");
+
+    AnswerNextMessage("NoButton");
+    module->RenameModule("b.pas");
+    module->RenameModule("b");
+    EXPECT_EQ(module->GetFileName(), Folder / "b.txt");
+    EXPECT_FALSE(FileExists(Folder / "a.txt"));
+}
+
+TEST_F(DocModule, IsFreedWithTheLastModuleThatDependsOnIt) {
+    TWeak ancestor = Open("a.txt"), descendant = Open("b.txt");
+    ancestor->Dependents = {descendant.Get()};
+    descendant->Dependencies = {ancestor.Get()};
+    ancestor->Close(false);
+    ASSERT_TRUE(ancestor);
+    descendant->Close(false);
+    EXPECT_TRUE(ModuleList().empty());
+}
+
+TEST_F(DocModule, APlugInCanStopAClosingButNotTheNoticeOfTheEnd) {
+    Service<IOTAServices>()->AddNotifier(New<TObjector>(TOTAFileNotification::FileClosing));
+    auto* module = Open("a.txt");
+    auto plugInView = As<IOTAModule>(module);
+    auto notifier = New<TLoggingNotifier>();
+    plugInView->AddNotifier(notifier);
+
+    EXPECT_FALSE(plugInView->Close());
+    module->Free();
+    EXPECT_THAT(notifier->Log, ElementsAre("destroyed"));
+    EXPECT_EQ(plugInView->GetFileName(), "");
+    EXPECT_FALSE(plugInView->Save(false, true));
+}
+
+TEST_F(DocModule, HandlersAnswerForItAndAreNotifiedOnce) {
+    auto* module = Open("a.txt");
+    auto handler = New<TLoggingNotifier>();
+    module->AddModuleHandler(handler);
+    EXPECT_EQ(Supports<IOTAProjectNotifier>(module), handler);
+    module->Save(false, true);
+
+    module->GetModuleIntf()->AddNotifier(handler);
+    module->ModuleHandlerAlsoOnNotifyList(handler);
+    module->Save(false, true);
+    handler->Allows = false;
+    EXPECT_TRUE(module->Save(false, true));
+    EXPECT_THAT(handler->Log, ElementsAre("before", "after", "before", "after"));
+
+    module->RemoveModuleHandler(handler);
+    EXPECT_FALSE(Supports<IOTAProjectNotifier>(module));
+}
+
+TEST_F(DocModule, RefreshReloadsUnaskedOnlyWhatHasNoChanges) {
+    auto *clean = Open("a.txt"), *edited = Open("b.txt");
+    edited->Type("mine");
+    for (const char* name : {"a.txt", "b.txt"}) {
+        WriteFile(Folder / name, "outside");
+        FileSetAge(Folder / name, NanosecondsPerSecond);
+    }
+    std::string question;
+    AnswerNextMessage("NoButton", &question);
+    As<IOTAModule>(clean)->Refresh(false);
+    EXPECT_THAT(question, HasSubstr("b.txt's time/date on disk has changed"));
+    EXPECT_EQ(clean->Text, "outside");
+    EXPECT_EQ(edited->Text, "mine");
+}
+
+TEST_F(DocModule, UniqueNamesAvoidFilesAndModulesInAnyFolder) {
+    StartupDir = Folder / "100%d %s/";
+    ForceDirectories(StartupDir);
+    WriteFile(StartupDir + "Unit1.pas", "");
+    WriteFile(StartupDir + "Unit3.sfm", "");
+    NewModule<TTextDocument>(StartupDir + "Unit2.pas");
+
+    auto made = MakeUniqueModuleName({.ModuleName = "Form", .Ext = ".pas", .OtherExts = {".sfm"}});
+    EXPECT_EQ(made.FileName, StartupDir + "Unit4.pas");
+    EXPECT_EQ(made.ModuleName, "Form4");
+    EXPECT_EQ(MakeUniqueModuleName({.Template = "Main", .Ext = ".pas", .Numbered = false}).FileName,
+              StartupDir + "Main.pas");
+    EXPECT_EQ(MakeUniqueModuleName({.Template = StartupDir + "Unit%d.pas"}).FileName, StartupDir + "Unit3.pas");
+    EXPECT_THROW(MakeUniqueModuleName({.Template = "1st", .CheckIdent = true}), Exception);
+}
+
+TEST_F(DocModule, TheGauntletRunsByPriorityAndAnAbortLeavesNoModule) {
+    struct TMember : TModuleHandlerGauntletMember {
+        explicit TMember(std::function<void()> run) : Run(std::move(run)) {}
+        void AttachHandler(TDocModule&) override { Run(); }
+        std::function<void()> Run;
+    };
+    std::string order;
+    for (auto [name, priority] : {std::pair{'a', 10}, {'b', 5}, {'c', 10}})
+        ModuleHandlerGauntlet.Add(std::make_unique<TMember>([&order, name] { order += name; }), priority);
+    ModuleHandlerGauntlet.Add(std::make_unique<TMember>(ModuleAbort), 20);
+    EXPECT_THROW(Open("a.txt"), EModuleAbort);
+    EXPECT_EQ(order, "bac");
+    EXPECT_TRUE(ModuleList().empty());
+}
+
+TEST_F(DocModule, ThePrefilterThenTheChosenFilterThenTheLatestHandlerOpens) {
+    struct THandler : TFileOpenHandler {
+        THandler(std::string name, std::string masks, std::string& opener) : Name(name), Masks(masks), Opener(opener) {
+            RegisterOpenHandler(this);
+        }
+        void GetFilters(TFilterList& list, bool) override { list.AddFilter(Name + "|" + Masks, 7, this, true); }
+        bool CanOpen(int, const std::string& fileName) override { return ContainsStr(Masks, ExtractFileExt(fileName)); }
+        bool IsPrefilter() override { return Name == "pre"; }
+        TDocModule* FileOpen(int filterId, const std::string&, bool) override {
+            Opener = Name + std::to_string(filterId);
+            return nullptr;
+        }
+        std::string Name, Masks;
+        std::string& Opener;
+    };
+    std::string opener;
+    THandler pre("pre", "*.p", opener), early("early", "*.x;*.p", opener), late("late", "*.x;*.p", opener);
+    const TFilterList list = GetOpenFilterList(false);
+    EXPECT_EQ(list.GetFilterString(),
+              "Olvanta Lintera File (*.p;*.x)|*.p;*.x|pre|*.p|early|*.x;*.p|late|*.x;*.p|Any file (*.*)|*.*");
+    EXPECT_EQ(list.GetFilterIndex("a.X"), 1);
+
+    const struct {
+        const char* file;
+        int dialogIndex;
+        const char* expected;
+    } cases[] = {
+        {"a.x", -1, "late-1"}, {"a.x", 3, "early7"}, {"a.x", 2, "late-1"}, {"a.p", 3, "pre-1"}, {"a.z", 9, ""}};
+    for (const auto& [file, dialogIndex, expected] : cases) {
+        opener.clear();
+        list.OpenFile(file, false, nullptr, dialogIndex);
+        EXPECT_EQ(opener, expected) << file << dialogIndex;
+    }
+
+    Service<IOTAServices>()->AddNotifier(New<TObjector>(TOTAFileNotification::FileOpening));
+    EXPECT_THROW(CallDefaultOpenProc("a.x", false), EAbort);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,211 @@
+#include "tavrin/projects/project/ProjectModule.h"
+
+#include "Documents.h"
+#include "base/Paths.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
+#include "ui/Forms.h"
+
+namespace tavrin {
+namespace {
+
+using testing::HasSubstr;
+
+struct TOptions : ICustomProjectOptions {
+    TVariant GetOption(std::string_view) override { return {}; }
+    void SetOption(std::string_view, const TVariant&) override {}
+    std::string GetTargetName() override { return "/out/Demo.dll"; }
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void Save() override {}
+    void ReloadIDEOptions() override {}
+    void Edit(std::string_view, std::string_view) override {}
+};
+
+/// A project that is only a list of files.
+class TListProject : public TCustomProject {
+public:
+    explicit TListProject(TProjectOrigin origin) : TCustomProject(std::move(origin)) {}
+
+    void List(const std::string& fileName, const std::string& parent = {}) {
+        Entries.push_back(New<TCustomFileEntry>(fileName, "File", nullptr));
+        Entries.back()->Parent = parent;
+        AttachToModules();
+    }
+
+    TCustomFileEntry* FindFileEntry(std::string_view fileName) override {
+        auto found = std::ranges::find(Entries, fileName, [](const auto& entry) { return entry->FileName(); });
+        return found == Entries.end() ? nullptr : found->Get();
+    }
+    void RenameModule(const std::string& from, const std::string& to, const std::string& moduleName) override {
+        FindFileEntry(from)->SetFileName(to);
+        TCustomProject::RenameModule(from, to, moduleName);
+    }
+    TFileEntries GetProjectFileEntries() override { return Entries; }
+    bool FileInProject(std::string_view fileName) override { return FindFileEntry(fileName); }
+    bool ContainsFileEntry(const TCustomFileEntry*) override { return false; }
+    TDocModule* OpenModule(std::string_view, bool) override { return nullptr; }
+    void AddProjectModule() override {}
+    void RemoveProjectModule() override {}
+    Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>&) override { return {}; }
+    Ref<ICustomProjectOptions> GetOptions() override { return New<TOptions>(); }
+    bool GetRequiresDebuggingHost() override { return true; }
+
+    TFileEntries Entries;
+
+protected:
+    std::string GetDefaultProjectPersonality() override { return "List.Personality"; }
+    bool DoUpgradeProject(bool&) override { return true; }
+};
+
+struct ProjectModule : TDocumentTest {
+    /// Makes a project, saves it, and opens it again.
+    TListProject* OpenProject(std::string_view name = "Demo.sproj") {
+        auto* made = NewModule<TListProject>(TProjectOrigin{.FileName = Folder / name, .SupportMSBuild = true});
+        made->IsUnnamed = false;
+        made->Save(false, true);
+        made->Free();
+        auto read = MSBuildLoadProjectDocument(Folder / name);
+        return NewModule<TListProject>(TProjectOrigin{
+            .FileName = Folder / name, .Document = read.Doc, .SupportMSBuild = true, .MSProjectFile = read.MSProject});
+    }
+};
+
+TEST_F(ProjectModule, SavingAnOpenedProjectChangesNoByte) {
+    auto* project = OpenProject();
+    const std::string before = ReadFile(Folder / "Demo.sproj");
+    EXPECT_THAT(before, HasSubstr(project->GetProjectGUID().ToString()));
+    EXPECT_TRUE(project->Save(false, true));
+    EXPECT_EQ(ReadFile(Folder / "Demo.sproj"), before);
+    EXPECT_TRUE(FileExists(Folder / "Demo.sproj.local"));
+    EXPECT_FALSE(project->CheckFileDate());
+}
+
+TEST_F(ProjectModule, TheOlderFormKeepsItsIdentity) {
+    auto* project = NewModule<TListProject>(TProjectOrigin{.FileName = Folder / "Old.orvoproj"});
+    project->IsUnnamed = false;
+    project->Save(false, true);
+    auto document = LoadXMLDocument(Folder / "Old.orvoproj");
+    EXPECT_EQ(GetPersonalityInfoOptionValue(document, "GUID"), project->GetProjectGUID().ToString());
+    project->ReloadFile();
+    EXPECT_EQ(project->GetProjectDocument()->Xml(), document->Xml());
+}
+
+TEST_F(ProjectModule, ClosingAsksForItsFilesAndTakesAlongThoseThatItAloneOwns) {
+    auto *project = OpenProject(), *other = OpenProject("Other.sproj");
+    for (const char* name : {"own.pas", "shared.pas"})
+        project->List(Folder / name);
+    other->List(Folder / "shared.pas");
+    TWeak own = Open("own.pas"), shared = Open("shared.pas"), loose = Open("loose.pas");
+    own->Type("new");
+    auto intf = As<ICustomProject>(project);
+
+    std::string question;
+    AnswerNextMessage("CancelButton", &question);
+    EXPECT_FALSE(intf->CloseProject());
+    EXPECT_EQ(question, "Save changes to project Demo?");
+
+    AnswerNextMessage("YesButton");
+    EXPECT_TRUE(intf->CloseProject());
+    EXPECT_EQ(ReadFile(Folder / "own.pas"), "new");
+    EXPECT_FALSE(own);
+    EXPECT_TRUE(loose);
+    EXPECT_EQ(shared->GetOwners(), TDocModules{other});
+    EXPECT_FALSE(intf->GetIsValid());
+}
+
+TEST_F(ProjectModule, StaysModifiedWhenItsFileCannotBeWritten) {
+    auto* project = OpenProject();
+    FileSetReadOnly(Folder / "Demo.sproj", true);
+    project->Modified();
+    std::string message;
+    AnswerNextMessage("NoButton", &message);
+    EXPECT_THROW(project->Save(false, true), EAbort);
+    EXPECT_THAT(message, HasSubstr("Failed to save project"));
+    AnswerNextMessage("YesButton");
+    EXPECT_TRUE(project->Save(false, true));
+    EXPECT_TRUE(project->GetModified());
+}
+
+TEST_F(ProjectModule, RenamingAFileRenamesItsChildrenButOverwritesNothing) {
+    auto* project = OpenProject();
+    project->List(Folder / "A.pas");
+    for (const char* child : {"A.inc", "A.res", "Other.inc"}) {
+        WriteFile(Folder / child, "child");
+        project->List(Folder / child, Folder / "A.pas");
+    }
+    WriteFile(Folder / "B.res", "theirs");
+    Open("A.pas");
+
+    std::string error;
+    SetErrorReporter([&](const std::exception& reported) { error = reported.what(); });
+    EXPECT_TRUE(As<IOTAProject>(project)->Rename(Folder / "A.pas", "B"));
+    EXPECT_THAT(error, HasSubstr("Unable to rename"));
+    EXPECT_EQ(ReadFile(Folder / "B.res"), "theirs");
+    for (const char* child : {"B.inc", "A.res", "Other.inc"}) {
+        EXPECT_EQ(ReadFile(Folder / child), "child");
+        EXPECT_EQ(project->FindFileEntry(Folder / child)->Parent, Folder / "B.pas");
+    }
+    EXPECT_EQ(As<IOTAProject>(project)->GetFileTransaction(Folder / "B.pas"),
+              (TOTAFileTransaction{Folder / "A.pas", Folder / "B.pas"}));
+}
+
+TEST_F(ProjectModule, RenamingInPlaceMovesBothFilesOrNeither) {
+    auto* project = OpenProject();
+    WriteFile(Folder / "Taken.sproj.local", "theirs");
+    EXPECT_THROW(project->RenameInPlace("Taken"), Exception);
+    EXPECT_EQ(project->GetFileName(), Folder / "Demo.sproj");
+    EXPECT_TRUE(FileExists(Folder / "Demo.sproj"));
+
+    project->RenameInPlace("New");
+    EXPECT_TRUE(FileExists(Folder / "New.sproj") && FileExists(Folder / "New.sproj.local"));
+    EXPECT_TRUE(ListDirectory(Folder.Path(), "Demo*").empty());
+}
+
+TEST_F(ProjectModule, IsNotUpgradedWithoutItsBackup) {
+    auto* project = OpenProject();
+    OnNextDialog([&](QWidget& dialog) {
+        SetText(FindComponent<QWidget>(&dialog, "BackupName"), "no/such/folder");
+        ClickButton(dialog, "OKButton");
+    });
+    EXPECT_THROW(project->UpgradeProject(true), EOSError);
+    EXPECT_FALSE(project->GetModified());
+
+    OnNextDialog([](QWidget& dialog) {
+        FindComponent<QCheckBox>(&dialog, "ShowDialogAgain")->setChecked(true);
+        ClickButton(dialog, "OKButton");
+    });
+    project->UpgradeProject(true);
+    project->UpgradeProject(true);
+    EXPECT_EQ(ReadFile(Folder / "Demo.sproj.2007"), ReadFile(Folder / "Demo.sproj"));
+    EXPECT_TRUE(project->GetModified());
+}
+
+TEST(ProjectVersion, ReadsTheStoredForms) {
+    const std::pair<const char*, TProjectVersion> cases[] = {
+        {"12", {11, 0}}, {"12.3", {12, 3}}, {"7", {7, 0}}, {"abc", {}}};
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(TProjectVersion::Parse(text), expected) << text;
+}
+
+TEST_F(ProjectModule, CannotCloseWhileAProcessRunsItsTarget) {
+    auto* project = OpenProject();
+    auto debugging = [&] { return project->GetProjectState().Has(TProjectState::Debugging); };
+    TProjectProcesses& processes = project->Processes();
+    processes.ProcessCreated(1, "/bin/other", "/bin/host");
+    processes.ProcessCreated(2, "/bin/host", "/bin/host");
+    EXPECT_FALSE(debugging());
+
+    processes.ProcessModuleCreated(1, "/lib/Demo.dll");
+    processes.ProcessModuleCreated(2, "/bin/host");
+    processes.ProcessModuleDestroyed(1, "/lib/Demo.dll");
+    processes.ProcessModuleDestroyed(2, "/lib/Demo.dll");
+    EXPECT_THROW(project->HideOrClose(), Exception);
+    processes.ProcessDestroyed(2);
+    EXPECT_FALSE(debugging());
+}
+
+}  // namespace
+}  // namespace tavrin
