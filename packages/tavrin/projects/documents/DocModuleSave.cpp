@@ -11,6 +11,7 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tavrin/services/ui/UIUtils.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -118,15 +119,7 @@ TStrings TDocModule::GetOverwriteFiles(std::string_view fileName) {
 
 bool TDocModule::CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) {
     TStrings files = GetOverwriteFiles(fileName);
-    // TODO(services): DoOverwriteCheck(files, dialogTitle) asks once for them all.
-    return std::ranges::all_of(files, [&](const std::string& file) {
-        return !FileExists(file) || TMessageBox{.Text = Format("%s already exists.\nDo you want to replace it?", file),
-                                                .Type = TMsgDlgType::Warning,
-                                                .Buttons = Yes | No,
-                                                .Default = No,
-                                                .Caption = std::string(dialogTitle)}
-                                            .Show() == Yes;
-    });
+    return DoOverwriteCheck(files, dialogTitle);
 }
 
 std::string TDocModule::GetSaveFileDirectory() {
