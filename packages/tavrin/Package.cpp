@@ -2,6 +2,7 @@
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/history/FileHist.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -55,6 +56,7 @@ constexpr TUnit Units[] = {
     // debugger
 
     // editor-core
+    {"EdProcs", InitEditorKernel, DoneEditorKernel},
 
     // editor
 

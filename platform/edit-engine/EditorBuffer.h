@@ -42,7 +42,8 @@ public:
     /// The client's owner of the buffer.
     void* EditorData = nullptr;
 
-    /// Asked before an edit, with the text that it inserts; false refuses it. It may run commands.
+    /// Asked before any edit but a writer's, with the text that it inserts; false refuses it. For DeleteBlock, the
+    /// text is empty for the marked block, and otherwise that of the temporary block. It may run commands.
     std::function<bool(TQueryEdit, std::string_view text)> OnQueryEdit;
     /// Told of each single change, in the middle of a command. It may read the buffer but not edit it.
     std::function<void(const TTextChange&)> OnChange;
@@ -113,6 +114,7 @@ private:
     void AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines);
     void RestoreLineInfo(int firstLine, const TUndoEdit& edit);
     TTextChange Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op);
+    void FinishReversal(TEkView& view);
     void NoteSavedState();
 
     const TEkInstance& FEngine;

@@ -19,7 +19,10 @@ int Value(const TEkView& view, TEdQuery query);
 std::optional<TMarkedBlock> MarkedBlock(const TEditorBuffer& buffer);
 /// The same, shown or not.
 std::optional<TMarkedBlock> StoredBlock(const TEditorBuffer& buffer);
+std::optional<TMarkedBlock> TempBlock(const TEditorBuffer& buffer);
 THighlights Highlights(const TEkView& view);
+/// The text that a block holds of one of its lines.
+TCharRange PartOnLine(const TEditorBuffer& buffer, const TMarkedBlock& block, int line);
 
 /// The cells from the caret to the next or the previous stop.
 int DistanceToTab(const TEkView& view, bool smart, bool forward);

@@ -99,6 +99,7 @@ public:
         TEdPos GoalPos;
         /// The line typed in last, whose trailing blanks may still have to go.
         int TypedLine = 0;
+        TCharPos CaretBeforeEdit;
         /// What the dirty rows already account for.
         THighlights Highlights;
         uint64_t FoldRevision = 0;

@@ -83,6 +83,8 @@ private:
     struct THiddenLines {
         int First, Last;
         int HiddenBefore;
+
+        int HiddenThrough() const { return HiddenBefore + Last - First + 1; }
     };
 
     void Changed();

@@ -14,8 +14,8 @@ namespace qvreditu {
 /// Told when its step is undone or redone, after the text; and once, last of all, when the step is discarded.
 using TEkUndoRedoProc = std::function<void(TEkExecuteOp)>;
 
-/// Who made an edit. Runs of `Typing` and of `Erasing` can be grouped.
-enum class TEditKind : uint8_t { Command, Typing, Erasing, Writer };
+/// Who made an edit. Runs of `Typing` and of `Erasing` can be grouped; `Tidying` is never a step by itself.
+enum class TEditKind : uint8_t { Command, Typing, Erasing, Tidying, Writer };
 
 /// Putting `Text` in place of `Length` bytes at `Offset` reverses an edit.
 struct TUndoEdit {
@@ -97,7 +97,7 @@ public:
 
 private:
     uint64_t PresentId() const { return FDone.empty() ? FOldestId : FDone.back().Id; }
-    bool ContinuesRun() const;
+    bool JoinsLastStep(bool joinRuns) const;
     void Close(bool joinRuns);
     void DropExcess();
 

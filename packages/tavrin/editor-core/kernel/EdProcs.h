@@ -18,10 +18,10 @@ extern std::atomic<int64_t> APICount;
 /// Sent after every evaluation that leaves its buffer with TModifyFlag::Changed, once the engine's lock is left.
 extern TEvent<> EvEditBufferModified;
 
-/// The first call starts the engine and sets `EGD.Instance`; the calls are counted.
+/// The calls are counted. Buffers can be made only while the engine is started; those that exist work on.
 void InitEditorKernel();
 void DoneEditorKernel();
-/// The engine behind its lock. Throws EEditorError before the first InitEditorKernel.
+/// The engine behind its lock.
 TEkInstance& EditKernel();
 
 /// Gives the view a new, empty buffer, or throws EEditorError.

@@ -1,0 +1,173 @@
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+
+#include "base/Streams.h"
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "edit-engine/Queries.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
+#include "ui/Application.h"
+#include "ui/Clipboard.h"
+
+namespace tavrin {
+namespace {
+
+constexpr size_t AppendLimit = 4 << 20;
+constexpr size_t WriteSize = 256 << 10;
+
+std::string_view UpToNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+TBlockType ClipboardBlockType() {
+    std::string type = ClipboardData(BlockTypeFormat).value_or("");
+    bool valid = !type.empty() && static_cast<TBlockType>(type.front()) <= TBlockType::NonInclusive;
+    return valid ? static_cast<TBlockType>(type.front()) : TBlockType::NonInclusive;
+}
+
+/// Gathers the engine's many small pieces into few writes.
+void WriteBuffered(TStream& stream, const std::function<void(const TEkWriteProc&)>& produce) {
+    std::string pending;
+    produce([&](std::string_view bytes) {
+        pending += bytes;
+        if (pending.size() >= WriteSize) {
+            stream.Write(pending);
+            pending.clear();
+        }
+    });
+    stream.Write(pending);
+}
+
+/// Runs a transfer. If it fails, the error says what was tried and then why it failed.
+void Transfer(std::string_view failure, const std::function<void()>& work) {
+    TWaitCursor wait;
+    try {
+        work();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw EEditorError(Concat({failure, "\n", error.what()}));
+    }
+}
+
+}  // namespace
+
+void ClipCopy(TEkView& view) {
+    if (!BlockIsMarked(view))
+        return;
+    TWaitCursor wait;
+    std::string type(1, static_cast<char>(GetBlockType(view)));
+    SetClipboardText(WriteBlockToString(view), {{std::string(BlockTypeFormat), type}});
+}
+
+void ClipAppend(TEkView& view) {
+    if (!ClipboardHasText())
+        return ClipCopy(view);
+    if (std::string text = ClipboardText() + WriteBlockToString(view); text.size() < AppendLimit)
+        SetClipboardText(text);
+}
+
+void ClipPaste(TEkView& view) {
+    TEditorBuffer& buffer = *view.Editor;
+    if (!ClipboardHasText() || buffer.LockRefCount != 0)
+        return;
+    TWaitCursor wait;
+    std::string text(UpToNul(ClipboardText()));
+    // Asked before the block goes, so that a refused paste loses nothing.
+    if (text.empty() || (buffer.OnQueryEdit && !buffer.OnQueryEdit(TQueryEdit::InsertText, text)))
+        return;
+
+    bool persistent = buffer.Has(TEdMode::PersistentBlocks);
+    TEdCmd clear = TEdOp::NullCmd;
+    if (!persistent && buffer.Has(TEdMode::OverwriteBlocks))
+        clear = TDeleteBlockArgs{};
+    TBlockType ownType = buffer.BlockType;
+    TEdResult result =
+        EkEval(view, {clear, TSetBlockTypeArgs{ClipboardBlockType()}, TInsertBufferArgs{text}, TEdOp::HighlightBlock},
+               ugGroupWithNone);
+    // A block that stays marked needs the type that it came with.
+    if (result != TEdResult::Ok || !persistent)
+        SetBlockType(view, ownType);
+    if (result == TEdResult::Ok && !persistent)
+        EkEval(view,
+               {TFixedMarkOpArgs{TMarkOp::SetBlockBeg}, TFixedMarkOpArgs{TMarkOp::SetBlockEnd}, TEdOp::HideBlock});
+    EkEval(view, {TEdOp::InvalidateMatch, TEdOp::FixScreenPos, TEdOp::EndMac});
+}
+
+void ReadFromStream(TEkView& view, TStream& stream) {
+    TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
+    Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{&read}}); });
+}
+
+void WriteToStream(TEkView& view, TStream& stream, bool preserveEnds) {
+    std::lock_guard lock(EkCriticalSection);
+    Transfer("Cannot save file", [&] {
+        WriteBuffered(stream,
+                      [&](const TEkWriteProc& write) { queries::WriteText(*view.Editor, preserveEnds, write); });
+    });
+}
+
+bool WriteBlockToStream(const TEkView& view, TStream& stream, bool preserveEnds) {
+    try {
+        WriteBuffered(stream,
+                      [&](const TEkWriteProc& write) { queries::WriteBlock(*view.Editor, preserveEnds, write); });
+    } catch (const Exception&) {
+        return false;
+    }
+    return BlockIsMarked(view);
+}
+
+std::string WriteBlockToString(const TEkView& view, bool preserveEnds) {
+    std::string text;
+    queries::WriteBlock(*view.Editor, preserveEnds, [&](std::string_view bytes) { text += bytes; });
+    return text;
+}
+
+size_t TextBlockSize(const TEkView& view, bool preserveEnds) {
+    size_t size = 0;
+    queries::WriteBlock(*view.Editor, preserveEnds, [&](std::string_view bytes) { size += bytes.size(); });
+    return size;
+}
+
+std::string ReadTextBlock(const TEkView& view, size_t size) {
+    std::string text;
+    queries::WriteBlock(*view.Editor, true,
+                        [&](std::string_view bytes) { text += bytes.substr(0, size - text.size()); });
+    return text;
+}
+
+bool InsertFromStream(TEkView& view, TStream& stream, bool endMac) {
+    std::string bytes = stream.ReadToEnd();
+    TEdResult result = EkEval(view, {TEdOp::InvalidateMatch, TInsertBufferArgs{UpToNul(bytes)}, TEdOp::HighlightBlock},
+                              ugGroupWithNone);
+    if (endMac)
+        EndMac(view);
+    return result == TEdResult::Ok;
+}
+
+void InsertAtCursor(TEkView& view, std::string_view text) {
+    EkEval(view, {TEdOp::StartUndoGroup, TEdOp::InvalidateMatch, TUIInsertTextArgs{.Str = text, .AsTyped = false}},
+           ugGroupWithDataChangeAdd);
+}
+
+void InsertBlock(TEkView& view, std::string_view text, TUndoGroup group) {
+    EkEval(view, {TUIInsertTextArgs{.Str = text, .AsTyped = false}, TEdOp::HideBlock}, group);
+}
+
+void InsertString(TEkView& view, std::string_view text) {
+    EkEval(view, {TUIInsertTextArgs{text}, TEdOp::EndMac}, ugGroupWithDataChangeAdd);
+}
+
+void InsertLiteral(TEkView& view, char32_t code) {
+    EkEval(view, {TEdOp::StartUndoGroup, TEdOp::InvalidateMatch, TLiteralCharArgs{EncodeUtf8(code)}, TEdOp::EndMac},
+           ugGroupWithDataChangeAdd);
+    DoScreenFix(view);
+}
+
+void InsertTextAtTop(TEkView& view, std::string_view text) {
+    EkEval(view, {TEdOp::StartUndoGroup, TEdOp::HomeCursor, TUIInsertTextArgs{text}, TEdOp::EndMac},
+           ugGroupWithDataChangeAdd);
+}
+
+}  // namespace tavrin

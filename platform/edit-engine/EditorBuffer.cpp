@@ -1,0 +1,326 @@
+#include "edit-engine/EditorBuffer.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "edit-engine/Engine.h"
+
+namespace qvreditu {
+namespace {
+
+constexpr uint16_t EngineLineFlags = LineFlagSaved | LineFlagUnsaved;
+
+int CountLines(const TTextStore& text) {
+    return text.Size() ? text.LineCount() : 0;
+}
+
+/// The commonest line end near the top.
+std::optional<TLineBreakStyle> UsualLineBreak(const TTextStore& text) {
+    constexpr int linesToCount = 200;
+    std::map<TLineBreakStyle, int> counts;
+    for (int line = 1; line < std::min(text.LineCount(), linesToCount); ++line)
+        ++counts[text.Info(line).Break];
+    if (counts.empty())
+        return {};
+    return std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
+}
+
+/// A CR that comes to stand before an LF makes one line end with it. The edit then takes in both, so that its edges
+/// are positions both before and after it. Answers the wider edit's text.
+std::optional<std::string> WidenOverLineBreaks(const TTextStore& store, TCharRange& range, std::string_view text) {
+    auto [start, after] = range;
+    bool crBefore = start.Index == 0 && start.LineNum > 1 && store.Info(start.LineNum - 1).Break == TLineBreakStyle::CR;
+    bool lfAfter = store.Info(after.LineNum).Break == TLineBreakStyle::LF && after == store.LineEnd(after.LineNum);
+    bool joinsLeft = crBefore && (text.empty() ? lfAfter : text.front() == '\n');
+    bool joinsRight = lfAfter && (text.empty() ? crBefore : text.back() == '\r');
+    if (!joinsLeft && !joinsRight)
+        return {};
+    range = {joinsLeft ? store.LineEnd(start.LineNum - 1) : start, joinsRight ? TCharPos{0, after.LineNum + 1} : after};
+    return Concat({joinsLeft ? "\r" : "", text, joinsRight ? "\n" : ""});
+}
+
+/// Moves a view's caret and top with the text, and marks what it must repaint.
+void FollowInView(TEkView& view, TCharPos caret, const TTextChange& change, bool recolorsBelow) {
+    if (view.Cursor.LineNum > change.OldEnd.LineNum)
+        view.Cursor.LineNum += change.LineDelta();
+    else if (caret >= change.Start)
+        view.Cursor = view.Editor->ToEdPos(change.Map(caret));
+    view.Match.reset();
+    view.Memory.Anchor.reset();
+    view.Memory.GoalCell = 0;
+    view.Memory.TypedLine = change.MapLine(view.Memory.TypedLine);
+
+    if (change.LineDelta() != 0) {
+        view.ScrollRangeChanged = true;
+        if (change.Start.LineNum < view.WinTopLine) {
+            view.WinTopLine = change.Map({0, view.WinTopLine}).LineNum;
+            view.MarkAllDirty();
+        }
+    }
+    bool allBelow = recolorsBelow || change.LineDelta() != 0;
+    view.MarkLinesDirty(change.Start.LineNum, allBelow ? std::numeric_limits<int>::max() : change.NewEnd.LineNum);
+}
+
+}  // namespace
+
+void TEditorBuffer::Seek(TEdFile& file, int64_t offset, TSeekOrigin origin) const {
+    int64_t base = origin == TSeekOrigin::Start ? 0 : origin == TSeekOrigin::Current ? file.Pos : FText.Size();
+    file.Pos = std::clamp<int64_t>(base + offset, 0, FText.Size());
+    file.CharPos = FText.PosOf(file.Pos);
+    std::string_view rest = FText.Line(file.CharPos.LineNum).substr(file.CharPos.Index);
+    file.MidChar = rest.empty() ? FText.OffsetOf(file.CharPos) != file.Pos : IsUtf8Continuation(rest.front());
+}
+
+size_t TEditorBuffer::Read(TEdFile& file, char* dest, size_t amount) const {
+    size_t count = 0;
+    int64_t end = file.Pos + static_cast<int64_t>(std::min<size_t>(amount, FText.Size()));
+    FText.Write(file.Pos, end, [&](std::string_view bytes) { count += bytes.copy(dest + count, bytes.size()); });
+    Seek(file, static_cast<int64_t>(count), TSeekOrigin::Current);
+    return count;
+}
+
+void TEditorBuffer::SetLineFlags(int line, uint16_t flags) {
+    if (FText.HasLine(line))
+        FText.Info(line).Flags = flags;
+}
+
+void TEditorBuffer::MarkLinesSaved() {
+    ++FSaveCount;
+    FText.ForEachInfo([](int, TLineInfo& info) {
+        if (info.Flags & LineFlagUnsaved)
+            info.Flags = (info.Flags & ~LineFlagUnsaved) | LineFlagSaved;
+    });
+}
+
+void TEditorBuffer::FreezeLines() {
+    ++FFreezeCount;
+    FFrozen = true;
+    FText.ForEachInfo([](int line, TLineInfo& info) { info.Frozen = line; });
+}
+
+int TEditorBuffer::RealToFrozen(int line) const {
+    if (!FFrozen)
+        return line;
+    return FText.HasLine(line) ? std::max(FText.Info(line).Frozen, 0) : 0;
+}
+
+int TEditorBuffer::FrozenToReal(int frozen) const {
+    if (!FFrozen)
+        return frozen;
+    auto lines = std::views::iota(1, LastLine());
+    auto found =
+        std::ranges::lower_bound(lines, frozen, {}, [&](int line) { return std::abs(FText.Info(line).Frozen); });
+    return static_cast<int>(found - lines.begin()) + 1;
+}
+
+void TEditorBuffer::SetFrozenNumber(int line, int frozen) {
+    if (!FFrozen)
+        FreezeLines();
+    if (FText.HasLine(line))
+        FText.Info(line).Frozen = frozen > 0 ? frozen : line > 1 ? -std::abs(FText.Info(line - 1).Frozen) : 0;
+}
+
+void TEditorBuffer::SetSyntaxLang(TEkView& view, uint8_t language) {
+    FSyntaxLang = language;
+    FClasses.SetTokenizer(FEngine.FindTokenizer(language));
+    view.ForEachInRing([](TEkView& each) { each.MarkAllDirty(); });
+}
+
+void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
+    std::erase_if(rack.Stops, [](int stop) { return stop < 1; });
+    std::ranges::sort(rack.Stops);
+    if (rack == FTabRack)
+        return;
+    view.ForEachInRing([&](TEkView& each) {
+        int index = ToCharPos(each.Cursor).Index;
+        each.Cursor.Col = TLineRuler(FText.Line(each.Cursor.LineNum), rack).AtIndex(index).Col;
+        each.MarkAllDirty();
+    });
+    FTabRack = std::move(rack);
+}
+
+void TEditorBuffer::Load(TEkView& view, const TEkReadProc& read) {
+    FText = TTextStore::Load(read);
+    NLines = CountLines(FText);
+    LineBreak = UsualLineBreak(FText).value_or(LineBreak);
+    ++FRevision;
+    FFrozen = false;
+    FClasses.Invalidate();
+    Folds.Clear();
+    History.Clear();
+    History.ForgetSaved();
+    EdModes.Set(TEdMode::BlockHidden);
+    view.ForEachInRing([&](TEkView& each) {
+        each.Cursor.LineNum = std::clamp(each.Cursor.LineNum, 1, LastLine());
+        each.WinTopLine = std::clamp(each.WinTopLine, 1, LastLine());
+        each.Match.reset();
+        each.Memory = {};
+        each.ScrollRangeChanged = true;
+        each.MarkAllDirty();
+    });
+    if (OnLoad)
+        OnLoad();
+}
+
+std::string TEditorBuffer::WithOwnLineBreaks(std::string_view text) const {
+    return AdjustLineBreaks(text, LineBreakText(LineBreak));
+}
+
+TBlockState TEditorBuffer::BlockState() const {
+    return {{Markers.Get(BlockStartMarker), Markers.Get(BlockEndMarker)}, BlockType, Has(TEdMode::BlockHidden)};
+}
+
+void TEditorBuffer::SetBlockState(const TBlockState& block) {
+    Markers.Set(BlockStartMarker, block.Range.Start);
+    Markers.Set(BlockEndMarker, block.Range.After);
+    BlockStartIntoTab = BlockEndIntoTab = 0;
+    BlockType = block.Type;
+    EdModes.Set(TEdMode::BlockHidden, block.Hidden);
+}
+
+/// Takes over what the client has said about the text by setting or clearing the Modified flag.
+void TEditorBuffer::NoteSavedState() {
+    if (!ModifyFlags.Has(TModifyFlag::Modified))
+        History.MarkSaved();
+    else if (History.AtSaved())
+        History.ForgetSaved();
+}
+
+TCharPos TEditorBuffer::Replace(TEkView& view, TCharRange range, std::string_view text, TEditKind kind) {
+    range.Start = FText.Clamp(range.Start);
+    range.After = std::max(FText.Clamp(range.After), range.Start);
+    if (range.Start == range.After && text.empty())
+        return range.Start;
+    std::optional<std::string> widened = WidenOverLineBreaks(FText, range, text);
+
+    NoteSavedState();
+    TEdPos cursor = view.Cursor;
+    TBlockState block = BlockState();
+    TUndoEdit reversal{.Kind = kind};
+    TTextChange change = Apply(view, range, widened ? *widened : text, reversal);
+    History.Record(std::move(reversal), cursor, block);
+    if (Has(TEdMode::Quiet))
+        History.Clear();
+    ModifyFlags |= {TModifyFlag::Modified, TModifyFlag::Changed};
+    if (OnChange)
+        OnChange(change);
+    return change.NewEnd;
+}
+
+/// Changes the text and all that follows it, and fills in how to reverse that.
+TTextChange TEditorBuffer::Apply(TEkView& view, TCharRange range, std::string_view text, TUndoEdit& reversal) {
+    auto [start, after] = range;
+    reversal.Offset = FText.OffsetOf(start);
+    reversal.Length = std::ssize(text);
+    reversal.Text = FText.Bytes(reversal.Offset, FText.OffsetOf(after));
+    reversal.SaveCount = FSaveCount;
+    reversal.FreezeCount = FFreezeCount;
+    for (int line = start.LineNum; line <= after.LineNum; ++line)
+        reversal.Lines.push_back(FText.Info(line));
+
+    // A caret's column means another index once the text has changed.
+    view.ForEachInRing([&](TEkView& each) {
+        bool touched = each.Cursor.LineNum >= start.LineNum && each.Cursor.LineNum <= after.LineNum;
+        each.Memory.CaretBeforeEdit = touched ? ToCharPos(each.Cursor) : TCharPos{};
+    });
+
+    bool keepsLastLine = start.Index == 0 && (after.Index == 0 || after.Index < FText.LineLength(after.LineNum));
+    TTextChange change{start, after, FText.Replace(range, text), keepsLastLine};
+    NLines = CountLines(FText);
+    ++FRevision;
+    AssignLineInfo(change, reversal.Lines);
+
+    Markers.Follow(change);
+    Markers.Set(PrevPosMarker, change.NewEnd);
+    TrackTables.Follow(change);
+    Folds.Follow(change);
+    bool recolorsBelow = FClasses.Follow(change);
+    view.ForEachInRing([&](TEkView& each) { FollowInView(each, each.Memory.CaretBeforeEdit, change, recolorsBelow); });
+    return change;
+}
+
+/// One of the new lines carries on an old one; the others are made since the freeze. All count as changed, except
+/// a line that only had whole lines put in or taken out before it.
+void TEditorBuffer::AssignLineInfo(const TTextChange& change, const std::vector<TLineInfo>& oldLines) {
+    int first = change.Start.LineNum, last = change.NewEnd.LineNum;
+    const TLineInfo& kept = change.KeepsLastLine ? oldLines.back() : oldLines.front();
+    int keptLine = change.KeepsLastLine ? last : first;
+    int frozenBefore = !change.KeepsLastLine       ? kept.Frozen
+                       : first < last && first > 1 ? FText.Info(first - 1).Frozen
+                                                   : 0;
+    bool untouched = change.KeepsLastLine && change.OldEnd.Index == 0 && change.NewEnd.Index == 0;
+
+    for (int line = first; line <= last; ++line) {
+        TLineInfo& info = FText.Info(line);
+        info.Frozen = line == keptLine ? kept.Frozen : -std::abs(frozenBefore);
+        info.Flags = line == keptLine ? kept.Flags : 0;
+        if (line != keptLine || !untouched)
+            info.Flags = (info.Flags & ~EngineLineFlags) | LineFlagUnsaved;
+    }
+    FText.Info(first).Class = oldLines.front().Class;
+}
+
+void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
+    for (int line = firstLine; const TLineInfo& old : edit.Lines) {
+        TLineInfo& info = FText.Info(line++);
+        if (edit.SaveCount == FSaveCount)
+            info.Flags = (info.Flags & ~EngineLineFlags) | (old.Flags & EngineLineFlags);
+        if (edit.FreezeCount == FFreezeCount)
+            info.Frozen = old.Frozen;
+    }
+}
+
+/// Applies a step and turns it into its own opposite. Answers the last change made.
+TTextChange TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
+    TBlockState block = std::exchange(step.Block, BlockState());
+    std::ranges::reverse(step.Edits);
+    TTextChange change;
+    for (TUndoEdit& edit : step.Edits) {
+        TUndoEdit reversal{.Kind = edit.Kind};
+        change = Apply(view, {FText.PosOf(edit.Offset), FText.PosOf(edit.Offset + edit.Length)}, edit.Text, reversal);
+        RestoreLineInfo(change.Start.LineNum, edit);
+        edit = std::move(reversal);
+        if (OnChange)
+            OnChange(change);
+    }
+    SetBlockState(block);
+    view.ForEachInRing([](TEkView& each) { each.Memory.TypedLine = 0; });
+    for (const auto& client : step.Clients)
+        client->Execute(op);
+    return change;
+}
+
+bool TEditorBuffer::Undo(TEkView& view) {
+    NoteSavedState();
+    std::optional<TUndoStep> step = History.TakeUndo();
+    if (!step)
+        return false;
+    // A writer works through a view whose caret is nowhere near.
+    bool byWriter = step->Edits.front().Kind == TEditKind::Writer;
+    TTextChange change = Reverse(view, *step, EKExecuteOpUndo);
+    view.Cursor = byWriter ? ToEdPos(change.Start) : step->Cursor;
+    History.PutUndone(std::move(*step));
+    FinishReversal(view);
+    return true;
+}
+
+bool TEditorBuffer::Redo(TEkView& view) {
+    NoteSavedState();
+    std::optional<TUndoStep> step = History.TakeRedo();
+    if (!step)
+        return false;
+    view.Cursor = ToEdPos(Reverse(view, *step, EKExecuteOpRedo).NewEnd);
+    History.PutRedone(std::move(*step));
+    FinishReversal(view);
+    return true;
+}
+
+void TEditorBuffer::FinishReversal(TEkView& view) {
+    Folds.Reveal(ToCharPos(view.Cursor));
+    ModifyFlags.Set(TModifyFlag::Modified, !History.AtSaved());
+    ModifyFlags.Set(TModifyFlag::Changed);
+}
+
+}  // namespace qvreditu

@@ -1,0 +1,101 @@
+#include "edit-engine/search/SearchPattern.h"
+
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "edit-engine/search/Dialect.h"
+#include "edit-engine/text/Chars.h"
+
+namespace qvreditu {
+namespace {
+
+bool SplitsWord(std::string_view text, size_t offset) {
+    // Only a few bytes around the place matter, and a text may be longer than an index can count.
+    size_t start = offset - std::min<size_t>(offset, 4);
+    std::string_view around = text.substr(start, 8);
+    int index = static_cast<int>(offset - start);
+    return IsWordCharBefore(around, index) && IsWordCharAt(around, index);
+}
+
+size_t AfterChar(std::string_view text, size_t offset) {
+    return offset + (offset < text.size() ? DecodeUtf8(text, offset).Length : 1);
+}
+
+}  // namespace
+
+TSearchPattern::TSearchPattern(std::string_view text, TEdSearchFlags flags) : FText(text), FFlags(flags) {
+    if (text.empty()) {
+        FError = SearchEmptyString;
+        return;
+    }
+    if (!flags.Has(sfRegExp) && (flags.Has(sfCase) || !IsValidUtf8(text)))
+        return;
+
+    TTranslation translation = flags.Has(sfRegExp) ? TranslateExpression(text) : TTranslation{TRegex::Escape(text)};
+    FError = translation.Error;
+    TRegexOptions options = TRegexOption::MultiLine;
+    options.Set(TRegexOption::IgnoreCase, !flags.Has(sfCase));
+    try {
+        if (FError == SearchOk)
+            FRegex.emplace(translation.Pattern, options);
+    } catch (const ERegexError&) {
+        FError = SearchPatternTooBig;
+    }
+}
+
+std::optional<TRegexMatch> TSearchPattern::FindAny(std::string_view text, size_t from, size_t to) {
+    std::string_view searched = text.substr(0, to);
+    if (!FRegex) {
+        size_t start = searched.find(FText, from);
+        return start == text.npos ? std::nullopt : std::optional(TRegexMatch{start, start + FText.size()});
+    }
+    try {
+        return FRegex->Find(searched, from, searched.size() < text.size());
+    } catch (const ERegexError&) {
+        FError = SearchInternalError;
+        return {};
+    }
+}
+
+std::optional<TRegexMatch> TSearchPattern::Find(std::string_view text, size_t from, size_t to) {
+    while (FError == SearchOk) {
+        std::optional<TRegexMatch> match = FindAny(text, from, to);
+        if (!match || !FFlags.Has(sfWord) || (!SplitsWord(text, match->Start) && !SplitsWord(text, match->End)))
+            return match;
+        from = AfterChar(text, match->Start);
+    }
+    return {};
+}
+
+std::optional<TRegexMatch> TSearchPattern::FindLast(std::string_view text, size_t from, size_t to) {
+    std::optional<TRegexMatch> last;
+    while (std::optional<TRegexMatch> match = Find(text, from, to)) {
+        // The tail of what an expression matched is no match of its own.
+        bool skipsMatch = FFlags.Has(sfRegExp) && match->End > match->Start;
+        from = skipsMatch ? match->End : AfterChar(text, match->Start);
+        if (!last || match->End > last->End)
+            last = std::move(match);
+    }
+    return last;
+}
+
+std::string TSearchPattern::Expand(std::string_view replacement, const TRegexMatch& match) const {
+    if (!FFlags.Has(sfRegExp))
+        return std::string(replacement);
+    std::string result;
+    while (!replacement.empty()) {
+        char c = replacement.front();
+        replacement.remove_prefix(1);
+        if (c != '\\' || replacement.empty()) {
+            result += c;
+        } else if (!IsDigit(replacement.front())) {
+            AppendUtf8(result, TakeEscapedChar(replacement));
+        } else {
+            if (size_t group = replacement.front() - '0'; group < match.Groups.size())
+                result += match.Groups[group];
+            replacement.remove_prefix(1);
+        }
+    }
+    return result;
+}
+
+}  // namespace qvreditu

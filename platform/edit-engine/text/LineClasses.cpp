@@ -1,0 +1,52 @@
+#include "edit-engine/text/LineClasses.h"
+
+#include "edit-engine/Tokenizer.h"
+
+namespace qvreditu {
+namespace {
+
+/// A change of more lines than this is left until they are shown.
+constexpr int MostLinesAtOnce = 100;
+
+}  // namespace
+
+void TLineClasses::SetTokenizer(std::shared_ptr<TTokenizer> tokenizer) {
+    FTokenizer = std::move(tokenizer);
+    Invalidate();
+}
+
+uint8_t TLineClasses::ClassAfter(int line) const {
+    return line < 1 ? 0 : FTokenizer->CalcLineClass(FText.Info(line).Class, FText.Line(line));
+}
+
+uint8_t TLineClasses::ClassOf(int line) {
+    for (; FKnownLines < line; ++FKnownLines)
+        FText.Info(FKnownLines + 1).Class = ClassAfter(FKnownLines);
+    return FText.Info(line).Class;
+}
+
+void TLineClasses::Tokenize(int line, size_t length, std::vector<uint8_t>& codes) {
+    std::string_view text = FText.Line(line).substr(0, length);
+    codes.assign(text.size(), scPlainText);
+    if (FTokenizer && !text.empty())
+        FTokenizer->Tokenize(ClassOf(line), text, codes);
+}
+
+bool TLineClasses::Follow(const TTextChange& change) {
+    int first = change.Start.LineNum, last = change.NewEnd.LineNum;
+    if (FKnownLines < first)
+        return FTokenizer != nullptr;
+    bool knownBelow = FKnownLines > change.OldEnd.LineNum;
+    int knownBefore = std::exchange(FKnownLines, first);
+    if (!knownBelow || last - first > MostLinesAtOnce)
+        return last < FText.LineCount();
+
+    // Most edits leave the next line's class as it was, and with it all below.
+    uint8_t oldClass = FText.Info(last + 1).Class;
+    if (ClassOf(last + 1) != oldClass)
+        return true;
+    FKnownLines = knownBefore + change.LineDelta();
+    return false;
+}
+
+}  // namespace qvreditu
