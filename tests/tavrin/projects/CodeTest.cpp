@@ -3,8 +3,7 @@
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/CodeUpdater.h"
-#include "tavrin/projects/code/UpdaterSymbols.h"
-#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/code/UpdaterLists.h"
 #include "tests/support/TextModule.h"
 
 namespace tavrin {
@@ -85,6 +84,53 @@ TEST(SymbolTable, FindsTheFirstOfANameInAnyCaseAtEverySize) {
         EXPECT_EQ(table.FindSymbol("UNIT" + std::to_string(i / 2 * 2))->IdentPos, i / 2 * 2);
         EXPECT_FALSE(table.Contains("Unit"));
     }
+}
+
+struct TNotifyEventInfo : IEventInfo {
+    TMethodKind GetMethodKind() override { return TMethodKind::Procedure; }
+    int GetParamCount() override { return 1; }
+    std::string GetParamName(int) override { return "Sender"; }
+    std::string GetParamType(int) override { return "TObject"; }
+    TParamFlags GetParamFlags(int) override { return {}; }
+    std::string GetResultType() override { return {}; }
+};
+
+TEST(UpdaterLists, OfferOnlyPublishedMethodsThatFitAnEvent) {
+    TSymbolTable<TMethodSymbol> methods;
+    auto add = [&](std::string_view name, TAccess access, TMethodRecord type) -> TMethodSignature& {
+        auto& method = methods.Add(name, [](TParamFlags a, TParamFlags b) { return a == b; }, SameText);
+        auto& signature = method.AddSignature(std::make_unique<TMethodSignature>());
+        signature.Access = access;
+        signature.TypeData = std::move(type);
+        return signature;
+    };
+    const auto& fits = add("Fits", TAccess::Default, {.Params = {{{}, "Other", "tobject"}}});
+    const auto& hidden = add("Hidden", TAccess::Private, {.Params = {{{}, "Sender", "TObject"}}});
+    add("ByReference", TAccess::Published, {.Params = {{TParamFlag::Var, "Sender", "TObject"}}});
+    add("Function", TAccess::Published, {TMethodKind::Function, {{{}, "Sender", "TObject"}}, "Integer"});
+
+    TNotifyEventInfo event;
+    EXPECT_THAT(GetFormMethods(methods, nullptr, event), ElementsAre("Fits"));
+    EXPECT_FALSE(fits.SameAs(hidden));
+    EXPECT_THAT([&] { methods[0].SourcePos(); },
+                testing::ThrowsMessage<Exception>("Cannot find implementation of method Fits"));
+}
+
+TEST(UpdaterLists, TellFormsFromOtherEntries) {
+    using enum TUsesFormType;
+    const TFileEntries entries{
+        New<TUsesEntry>(TUsesInfo{"/p/Data.pas", "Data", "DM", "TDataModule", Form}),
+        New<TUsesEntry>(TUsesInfo{"/p/Main.pas", "Main", "MainForm", "", Form}),
+        New<TUsesEntry>(TUsesInfo{"", "Forms", "", "", Form}),
+        New<TUsesEntry>(TUsesInfo{"/p/Icons.rc", "Icons.rc", "Icons.res", "", Rc}),
+        New<TUsesEntry>(TUsesInfo{"/p/Loose.sfm", "Loose", "", "", FormResource}),
+    };
+    EXPECT_THAT(GetUnitListImpl(entries, {Form, FormResource}), ElementsAre("Data", "Main"));
+
+    const auto forms = GetFormListImpl(entries);
+    ASSERT_EQ(forms.size(), 2u);
+    auto find = [&](std::string_view name, TUsesNameType) { return forms[name == "MainForm"].Get(); };
+    EXPECT_EQ(GetMainFormNameImpl({"DM", "MainForm"}, find), "MainForm");
 }
 
 TEST(CreateUpdaters, TheLastFactoryToHandleAFileWins) {
