@@ -65,7 +65,7 @@ std::string_view FindSymbolName(TToken token) {
     return word == std::end(PascalSymbols) ? std::string_view() : word->Name;
 }
 
-bool IsReservedWord(std::string_view word) {
+bool IsPascalReservedWord(std::string_view word) {
     return !IsNameToken(FindPascalSymbol(word));
 }
 

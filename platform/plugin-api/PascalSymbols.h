@@ -42,6 +42,6 @@ constexpr bool IsNameToken(TToken token) {
     return token == tk::Ident || token == tk::Operator || IsVisibilityToken(token);
 }
 /// Whether the word cannot be a name unless "&" stands before it.
-bool IsReservedWord(std::string_view word);
+bool IsPascalReservedWord(std::string_view word);
 
 }  // namespace dravel

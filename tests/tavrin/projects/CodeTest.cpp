@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "base/Errors.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/CodeUpdater.h"

@@ -9,7 +9,7 @@ namespace {
 
 /// With "&" before it if it is reserved, and not one of the words that may stand there.
 std::string Escaped(const std::string& name, std::initializer_list<std::string_view> allowed) {
-    return IsReservedWord(name) && IndexText(name, allowed) < 0 ? "&" + name : name;
+    return IsPascalReservedWord(name) && IndexText(name, allowed) < 0 ? "&" + name : name;
 }
 
 bool ShareDeclaration(const TMethodParam& a, const TMethodParam& b) {
