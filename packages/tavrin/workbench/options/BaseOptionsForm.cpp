@@ -219,7 +219,7 @@ void TBaseOptionsForm::LoadState() {
         FTree->isHidden() ? 0 : std::clamp(stored("Split", DefaultTreeWidth), FTree->minimumWidth(), LeastSize.width());
     layout()->activate();
     const QSize least = minimumSizeHint().expandedTo(LeastSize);
-    const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, 0});
+    const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, layout()->totalSizeHint().height()});
     setMinimumSize(least);
 
     const QRect bounds = FitToScreen(

@@ -68,6 +68,7 @@ private:
         FPriority = Named<QSlider>("PriorityBar", Qt::Horizontal);
         FPriority->setRange(FOptions.ThreadPriority.MinValue(), FOptions.ThreadPriority.MaxValue());
         FPriority->setPageStep(1);
+        FPriority->setMinimumHeight(FPriority->sizeHint().height() * 5 / 4);
         FPriority->setTickPosition(QSlider::TicksBelow);
         FPriority->setValue(FOptions.ThreadPriority.Value());
         QWidget* priority =
@@ -93,7 +94,7 @@ private:
 
     QGroupBox* DockingGroup() {
         auto* automatic = Check("cbAutoDragDocking", "A&uto drag docking", FOptions.AutoDragDocking);
-        QLabel* hint = Note("lbDockHint");
+        QLabel* hint = Label("lbDockHint");
         const auto showHint = [automatic, hint] {
             SetText(hint, automatic->isChecked() ? "Pressing the Control key while dragging will prevent window docking"
                                                  : "Pressing the Control key while dragging will allow window docking");
