@@ -51,6 +51,13 @@ TEST_F(OptionsJourney, AVariableIsKeptOnlyByOk) {
         EXPECT_EQ(SeenByAChild(), "");
         AddVariable([](QWidget&) { Click("OKButton"); });
         EXPECT_EQ(SeenByAChild(), "a<b\n");
+
+        const std::string project = ReadFile(EnvironmentFileName());
+        EXPECT_THAT(project, HasSubstr("<MY_TOKEN Condition=\"'$(MY_TOKEN)'==''\">a&lt;b</MY_TOKEN>"));
+        EXPECT_THAT(project, Not(HasSubstr("PROMPT_COLOR")));
+        struct stat status{};
+        ASSERT_EQ(stat(EnvironmentFileName().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
     });
     Run({"-NS"}, [&] { EXPECT_EQ(SeenByAChild(), "a<b\n"); });
 }

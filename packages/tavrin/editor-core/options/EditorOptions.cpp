@@ -64,19 +64,47 @@ TSyntaxAttribute ParseAttribute(std::string_view text) {
     TStrings words = SplitList(text, ' ');
     words.resize(std::max<size_t>(words.size(), 2));
     const auto foreground = TryStringToColor(words[0]), background = TryStringToColor(words[1]);
-    TSyntaxAttribute attribute{
-        {}, foreground.value_or(clBlack), background.value_or(clWhite), !foreground, !background};
+    TSyntaxAttribute attribute{{}, foreground.value_or(clBlack), background.value_or(clWhite), !foreground, !background};
     for (const std::string& word : words)
         if (const int style = IndexText(word, {"bold", "italic", "underline"}); style >= 0)
             attribute.Modifier.Set(static_cast<TFontStyle>(style));
     return attribute;
 }
 
+/// Keeps the expressions of the last pattern file that was found.
+class TPatternFile {
+public:
+    bool Matches(const std::string& patternFile, std::string_view fileName) {
+        const std::scoped_lock lock(FLock);
+        if (patternFile != FName && !Load(patternFile))
+            return false;
+        return std::ranges::any_of(FPatterns, [&](const TRegex& pattern) { return pattern.IsMatch(fileName); });
+    }
+
+private:
+    bool Load(const std::string& name) {
+        const std::string path = FileSearch(name, fnAppDataDir() + ";" + fnBaseExePath());
+        if (path.empty())
+            return false;
+        FName = name;
+        FPatterns.clear();
+        // What is wrong with the file is said once, and must not keep a source file from opening.
+        Guarded([&] {
+            for (const std::string& line : SplitLines(DecodeText(ReadFile(path))))
+                if (!TrimView(line).empty())
+                    Guarded([&] { FPatterns.emplace_back(TrimView(line), TRegexOption::IgnoreCase); });
+        });
+        return true;
+    }
+
+    std::recursive_mutex FLock;
+    std::string FName;
+    std::vector<TRegex> FPatterns;
+};
+
 }  // namespace
 
-std::span<const TColorElement> ColorElements() {
-    return Elements;
-}
+std::span<const TColorElement> ColorElements() { return Elements; }
 
 int AttributeToElement(int attribute) {
     const auto* found = std::ranges::find(Elements, attribute, &TColorElement::Attribute);
@@ -165,9 +193,9 @@ bool ExtMatch(std::string_view fileName, std::string_view extension) {
 }
 
 bool MatchExtensions(std::string_view fileName, std::string_view extensions) {
-    // TODO(controls): tokens that name a pattern file, once TRegex links.
+    static TPatternFile patterns;
     return !fileName.empty() && std::ranges::any_of(SplitList(extensions), [&](const std::string& token) {
-        return ExtMatch(fileName, "." + token);
+        return token[0] == '&' ? patterns.Matches(token.substr(1), fileName) : ExtMatch(fileName, "." + token);
     });
 }
 

@@ -38,7 +38,7 @@ void StoreEnvironmentOverrides(const TStrings& overrides) {
     for (const std::string& variable : overrides)
         AppIniFile().WriteString(EnvironmentVariablesSection, NameOf(variable), ValueOf(variable));
     AppIniFile().UpdateFile();
-    // TODO(controls): ReflectEnvironmentToMSBuild(false), once project files can be opened.
+    ReflectEnvironmentToMSBuild(false);
 }
 
 void RestoreEnvironment(const TStrings& block) {

@@ -1,0 +1,69 @@
+#include "tavrin/workbench/options/EnvironmentFile.h"
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Streams.h"
+#include "base/StringList.h"
+#include "base/Utf8.h"
+#include "tavrin/build/PropertyNames.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/services/AppStrs.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char ForceUpdateFlag[] = "ForceEnvOptionsUpdate";
+
+TEvent<TInitializeEnvFileSave&>& Writers() {
+    static TEvent<TInitializeEnvFileSave&> writers;
+    return writers;
+}
+
+/// A terminal's escape codes, for one, would make the file unreadable.
+bool FitsInXml(std::string_view text) {
+    return IsValidUtf8(text) && std::ranges::none_of(text, [](char c) { return IsBlank(c) && !ContainsStr(" \t\r\n", {&c, 1}); });
+}
+
+}  // namespace
+
+void TInitializeEnvFileSave::UpdateEnvFile(std::string_view section, std::string_view ident, std::string_view propertyName) {
+    if (FForceUpdate || !FEnvFile->HasUnconditionalProperty(propertyName))
+        FEnvFile->SetGlobalProperty(propertyName, AppIniFile().ReadString(section, ident));
+}
+
+TEventBase::THandlerId RegisterEnvSave(std::function<void(TInitializeEnvFileSave&)> writer) { return Writers().Add(std::move(writer)); }
+
+void UnregisterEnvSave(TEventBase::THandlerId writer) { Writers().Remove(writer); }
+
+void SaveEnvOptions() {
+    const bool forceUpdate = AppIniFile().ReadBool("Globals", ForceUpdateFlag);
+    const Ref<IMSProjectFile> file = BeginEnvFileSave();
+    TInitializeEnvFileSave save(file, forceUpdate);
+    Writers().Send(save);
+    ReflectEnvironmentToMSBuild(true);
+    EndEnvFileSave(file);
+    if (forceUpdate)
+        AppIniFile().WriteBool("Globals", ForceUpdateFlag, false);
+}
+
+std::string EnvironmentFileName() { return fnAppDataDir() + "environment.proj"; }
+
+void ReflectEnvironmentToMSBuild(bool deleteFirst) {
+    if (AppIniFile().ReadBool("Globals", "DontSaveEnvironmentProj"))
+        return;
+    if (deleteFirst)
+        DeleteFile(EnvironmentFileName());
+    const Ref<IMSProjectFile> file = OpenOrCreateMSBProjectFile(EnvironmentFileName());
+    file->ClearPropertyGroup({});
+    for (const std::string& variable : EnvironmentBlock())
+        if (const std::string name = MakeValidPropertyName(NameOf(variable)); !name.empty() && FitsInXml(variable))
+            file->SetGlobalProperty(name, ValueOf(variable), false, Format("'$(%s)'==''", name));
+
+    TSafeFileStream stream(EnvironmentFileName(), TSafeFileStream::TAccess::OwnerOnly);
+    stream.Write(file->GetXml());
+    stream.Commit();
+}
+
+}  // namespace tavrin
