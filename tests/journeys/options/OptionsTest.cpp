@@ -67,6 +67,8 @@ TEST_F(OptionsJourney, ABadProjectsFolderKeepsTheDialogOpen) {
     Run({"-NS"}, [&] {
         InOptions("Environment Options", [&](QWidget&) {
             Screenshot("options-general");
+            const QWidget& page = Get("EnvironmentOptionsPage");
+            EXPECT_EQ(page.size().expandedTo(page.minimumSizeHint()), page.size());
             Click("cbASEditor");
             Fill("cbDefaultProject", blocked);
             Click("OKButton");

@@ -12,8 +12,17 @@ using qvreditu::TTabRack;
 
 TEST(EditorOptions, ParsesTabStops) {
     const std::pair<const char*, std::optional<TTabRack>> cases[] = {
-        {"8", TTabRack{8, {9}}}, {"4 8,14", TTabRack{6, {4, 8, 14}}}, {"010/0x10", TTabRack{8, {8, 16}}},
-        {"4,4", {}}, {"8 4", {}}, {"4x", {}}, {"09", {}}, {"0", {}}, {"", {}}, {"-4", {}}, {"99999999999", {}},
+        {"8", TTabRack{8, {9}}},
+        {"4 8,14", TTabRack{6, {4, 8, 14}}},
+        {"010/0x10", TTabRack{8, {8, 16}}},
+        {"4,4", {}},
+        {"8 4", {}},
+        {"4x", {}},
+        {"09", {}},
+        {"0", {}},
+        {"", {}},
+        {"-4", {}},
+        {"99999999999", {}},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ParseTabRack(text), expected) << text;
@@ -43,7 +52,8 @@ TEST(EditorOptions, EverySchemeIsLegibleAndElementsMapBack) {
             EXPECT_EQ(&ColorElements()[AttributeToElement(element.Attribute)], &element);
         }
     }
-    EXPECT_EQ(GetColorSpeedSettingRecord(csInvalid)[aiComment], (TSyntaxAttribute{TFontStyle::Italic, 0xC0C0C0, 0x800000}));
+    EXPECT_EQ(GetColorSpeedSettingRecord(csInvalid)[aiComment],
+              (TSyntaxAttribute{TFontStyle::Italic, 0xC0C0C0, 0x800000}));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ TEST(EnvironmentFile, OverwritesAPropertyOnlyWhenForcedAndThenOnce) {
         const char* Setting;
         bool Force;
         const char* InFile;
-    } steps[] = {{"one", false, ">one<"}, {"two", false, ">one<"}, {"three", true, ">three<"}, {"four", false, ">three<"}};
+    } steps[] = {
+        {"one", false, ">one<"}, {"two", false, ">one<"}, {"three", true, ">three<"}, {"four", false, ">three<"}};
     for (const auto& [setting, force, inFile] : steps) {
         settings.WriteString("Library", "Search Path", setting);
         if (force)

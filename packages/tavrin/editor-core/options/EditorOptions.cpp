@@ -64,7 +64,8 @@ TSyntaxAttribute ParseAttribute(std::string_view text) {
     TStrings words = SplitList(text, ' ');
     words.resize(std::max<size_t>(words.size(), 2));
     const auto foreground = TryStringToColor(words[0]), background = TryStringToColor(words[1]);
-    TSyntaxAttribute attribute{{}, foreground.value_or(clBlack), background.value_or(clWhite), !foreground, !background};
+    TSyntaxAttribute attribute{
+        {}, foreground.value_or(clBlack), background.value_or(clWhite), !foreground, !background};
     for (const std::string& word : words)
         if (const int style = IndexText(word, {"bold", "italic", "underline"}); style >= 0)
             attribute.Modifier.Set(static_cast<TFontStyle>(style));
@@ -104,7 +105,9 @@ private:
 
 }  // namespace
 
-std::span<const TColorElement> ColorElements() { return Elements; }
+std::span<const TColorElement> ColorElements() {
+    return Elements;
+}
 
 int AttributeToElement(int attribute) {
     const auto* found = std::ranges::find(Elements, attribute, &TColorElement::Attribute);

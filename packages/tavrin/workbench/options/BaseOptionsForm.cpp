@@ -217,9 +217,14 @@ void TBaseOptionsForm::LoadState() {
     };
     const int treeWidth =
         FTree->isHidden() ? 0 : std::clamp(stored("Split", DefaultTreeWidth), FTree->minimumWidth(), LeastSize.width());
+    // Layouts that are not showing yet have not heard of the pages.
+    for (QLayout* each : findChildren<QLayout*>())
+        each->invalidate();
+    for (QWidget* widget = FPages; widget != this; widget = widget->parentWidget())
+        widget->updateGeometry();
     layout()->activate();
     const QSize least = minimumSizeHint().expandedTo(LeastSize);
-    const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, layout()->totalSizeHint().height()});
+    const QSize roomy = least.expandedTo({treeWidth + FPages->sizeHint().width() + FTree->minimumWidth() / 2, 0});
     setMinimumSize(least);
 
     const QRect bounds = FitToScreen(

@@ -23,19 +23,25 @@ TEvent<TInitializeEnvFileSave&>& Writers() {
 
 /// A terminal's escape codes, for one, would make the file unreadable.
 bool FitsInXml(std::string_view text) {
-    return IsValidUtf8(text) && std::ranges::none_of(text, [](char c) { return IsBlank(c) && !ContainsStr(" \t\r\n", {&c, 1}); });
+    return IsValidUtf8(text) &&
+           std::ranges::none_of(text, [](char c) { return IsBlank(c) && !ContainsStr(" \t\r\n", {&c, 1}); });
 }
 
 }  // namespace
 
-void TInitializeEnvFileSave::UpdateEnvFile(std::string_view section, std::string_view ident, std::string_view propertyName) {
+void TInitializeEnvFileSave::UpdateEnvFile(std::string_view section, std::string_view ident,
+                                           std::string_view propertyName) {
     if (FForceUpdate || !FEnvFile->HasUnconditionalProperty(propertyName))
         FEnvFile->SetGlobalProperty(propertyName, AppIniFile().ReadString(section, ident));
 }
 
-TEventBase::THandlerId RegisterEnvSave(std::function<void(TInitializeEnvFileSave&)> writer) { return Writers().Add(std::move(writer)); }
+TEventBase::THandlerId RegisterEnvSave(std::function<void(TInitializeEnvFileSave&)> writer) {
+    return Writers().Add(std::move(writer));
+}
 
-void UnregisterEnvSave(TEventBase::THandlerId writer) { Writers().Remove(writer); }
+void UnregisterEnvSave(TEventBase::THandlerId writer) {
+    Writers().Remove(writer);
+}
 
 void SaveEnvOptions() {
     const bool forceUpdate = AppIniFile().ReadBool("Globals", ForceUpdateFlag);
@@ -48,7 +54,9 @@ void SaveEnvOptions() {
         AppIniFile().WriteBool("Globals", ForceUpdateFlag, false);
 }
 
-std::string EnvironmentFileName() { return fnAppDataDir() + "environment.proj"; }
+std::string EnvironmentFileName() {
+    return fnAppDataDir() + "environment.proj";
+}
 
 void ReflectEnvironmentToMSBuild(bool deleteFirst) {
     if (AppIniFile().ReadBool("Globals", "DontSaveEnvironmentProj"))

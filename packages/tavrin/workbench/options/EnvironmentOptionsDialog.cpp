@@ -46,7 +46,7 @@ bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, 
 bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl,
                                     const std::function<void()>& addPages) {
     // TODO(build): return false here unless CancelBackgroundCompile(true) ends a running compilation.
-    // TODO(editor): MoveToOptionsForFileType with the file of the topmost view, if there is one.
+    // TODO(editor-core): MoveToOptionsForFileType with the file of FindTopEditView(), if there is one.
     const int sourceOption = EditorSourceOptions.KeyIndex();
     const TFinally reselect(
         [this, id = sourceOption < 0 ? "" : EditorSourceOptions.SubKeys()[sourceOption]] { MoveToOption(id); });
