@@ -10,6 +10,8 @@ namespace tavrin {
 namespace {
 
 constexpr int SavedBookmarks = 10;
+/// Keeps the numbers of a damaged file from overflowing.
+constexpr int FarthestCol = 1 << 29;
 
 std::string_view TakeFront(std::string_view& text, size_t length) {
     std::string_view front = text.substr(0, length);
@@ -34,7 +36,7 @@ TCharPos TakePosition(std::string_view& text) {
     TakeAll(text, "({},");
     int line = StrToIntDef(TakeUpTo(text, ','), 0);
     TakeFront(text, 1);
-    return {StrToIntDef(TakeUpTo(text, '}'), 0), line};
+    return {std::min(StrToIntDef(TakeUpTo(text, '}'), 0), FarthestCol), line};
 }
 
 std::string Quoted(std::string_view description) {
@@ -76,11 +78,10 @@ std::string PrintBookmarks(const TEkView& view) {
 }
 
 void InsertSavedBookmarks(TEkView& view, std::string_view text) {
-    constexpr int farthestCol = 1 << 29;
     for (TakeUpTo(text, '{'); !TakeFront(text, 1).empty(); TakeUpTo(text, '{')) {
         int mark = TakeNumber(text), line = TakeNumber(text), col = TakeNumber(text);
         if (mark < BookmarkCount && line > 0 && col > 0) {
-            SetMarkerPos(view, FirstBookmarkMarker + mark, EdPosToCharPos(view, {std::min(col, farthestCol), line}));
+            SetMarkerPos(view, FirstBookmarkMarker + mark, EdPosToCharPos(view, {std::min(col, FarthestCol), line}));
             MarkMarkerLinesDirty(view, mark);
         }
         TakeUpTo(text, '}');

@@ -1,0 +1,126 @@
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Streams.h"
+#include "edit-engine/Engine.h"
+
+namespace qvreditu {
+namespace {
+
+constexpr int Million = 1'000'000;
+
+/// Every tenth line has the word "Total" once.
+std::string Source(int lines) {
+    const std::string_view pattern[] = {"procedure TAccount.Add(Value: Integer);",
+                                        "var",
+                                        "  Index: Integer;",
+                                        "begin",
+                                        "  for Index := 0 to Count - 1 do",
+                                        "    Total := Items[Index] + Value;",
+                                        "  { Tell the listeners. }",
+                                        "  Changed(Self);",
+                                        "end;",
+                                        ""};
+    std::string text;
+    for (int line = 0; line < lines; ++line)
+        text.append(pattern[line % std::size(pattern)]).append("\r\n");
+    return text;
+}
+
+struct TSourceFile {
+    explicit TSourceFile(int lines) { std::ofstream(Path, std::ios::binary) << Source(lines); }
+    ~TSourceFile() { std::filesystem::remove(Path); }
+
+    std::string Path = std::filesystem::temp_directory_path() / ("orvo-bench-" + std::to_string(getpid()) + ".pas");
+};
+
+struct TEditor {
+    explicit TEditor(const TSourceFile& file) {
+        Engine.EkNew(View);
+        View.WinLength = 50;
+        View.WinWidth = 120;
+        View.Editor->EdModes.Set(TEdMode::GroupUndo);
+        TFileStream stream(file.Path);
+        TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
+        Run({TReadBufferArgs{&read}});
+    }
+
+    void Run(TEdCmdList commands) { Engine.EkEval(View, commands); }
+
+    void ReplaceAll() {
+        TSearchState state;
+        bool found = false;
+        Run({TSearchArgs{{sfWholeFile, sfGoForward}, "total", &state, &found}});
+        while (found)
+            Run({TReplaceArgs{&state, "GrandSum"}, TSearchAgainArgs{&state, &found}});
+        Run({TEdOp::EndMac});
+    }
+
+    TEkInstance Engine;
+    TEkView View;
+};
+
+size_t HeapInUse() {
+    struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+/// The yardstick for Load.
+void ReadAndCountLines(benchmark::State& state) {
+    TSourceFile file(Million);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::ranges::count(TFileStream(file.Path).ReadToEnd(), '\n'));
+}
+BENCHMARK(ReadAndCountLines)->Unit(benchmark::kMillisecond);
+
+void Load(benchmark::State& state) {
+    TSourceFile file(Million);
+    for (auto _ : state) {
+        size_t before = HeapInUse();
+        TEditor editor(file);
+        state.counters["memory/file"] = double(HeapInUse() - before) / double(editor.View.Editor->Text().Size());
+    }
+}
+BENCHMARK(Load)->Unit(benchmark::kMillisecond);
+
+/// Types a character and takes it back, so that the line keeps its length.
+void TypeAndErase(benchmark::State& state) {
+    auto lines = static_cast<int>(state.range(0)), percent = static_cast<int>(state.range(1));
+    TEditor editor{TSourceFile(lines)};
+    editor.Run({TGotoEdPosArgs{{5, (lines - 10) / 100 * percent / 10 * 10 + 6}}, TEdOp::FixScreenPos});
+    for (auto _ : state) {
+        editor.Run({TEdOp::InvalidateMatch, TLiteralCharArgs{"x"}, TEdOp::FixScreenPos, TEdOp::EndMac});
+        editor.Run({TEdOp::InvalidateMatch, TEdOp::BackspaceDelete, TEdOp::FixScreenPos, TEdOp::EndMac});
+    }
+}
+BENCHMARK(TypeAndErase)->ArgNames({"lines", "percent"})->ArgsProduct({{1000, Million}, {0, 50, 100}});
+
+void Replace100000(benchmark::State& state) {
+    TEditor editor{TSourceFile(Million)};
+    for (auto _ : state) {
+        editor.ReplaceAll();
+        state.PauseTiming();
+        editor.Run({TEdOp::Undo});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Replace100000)->Unit(benchmark::kMillisecond);
+
+void Undo100000(benchmark::State& state) {
+    TEditor editor{TSourceFile(Million)};
+    editor.ReplaceAll();
+    for (auto _ : state) {
+        editor.Run({TEdOp::Undo});
+        state.PauseTiming();
+        editor.Run({TEdOp::Redo});
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Undo100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qvreditu

@@ -1,0 +1,141 @@
+#include <gmock/gmock.h>
+
+#include "TestEditor.h"
+#include "edit-engine/Tokenizer.h"
+
+namespace qvreditu {
+namespace {
+
+using enum TEdOp;
+using testing::ElementsAre;
+
+/// Comments are in braces, and all else is an identifier.
+struct TBraceTokenizer : TTokenizer {
+    void Tokenize(uint8_t inComment, std::string_view text, std::span<uint8_t> codes) override {
+        for (size_t at = 0; at < text.size(); ++at) {
+            inComment |= text[at] == '{';
+            codes[at] = inComment ? scComment : scIdentifier;
+            inComment &= text[at] != '}';
+        }
+    }
+    uint8_t CalcLineClass(uint8_t inComment, std::string_view text) override {
+        ++LinesClassed;
+        size_t last = text.find_last_of("{}");
+        return last == text.npos ? inComment : text[last] == '{';
+    }
+
+    int LinesClassed = 0;
+};
+
+struct Painting : testing::Test, TTestEditor {
+    Painting() {
+        Engine.EkRegisterTokenizer(slPascal, Tokenizer);
+        TTestEditor::Run({TSetHilightArgs{slPascal}});
+    }
+    using TTestEditor::Run;
+
+    const TPaintContext& Paint(int line) {
+        Engine.EkBeginPaint(View, Context, true);
+        Engine.EkGetLineContents(View, line, Context, true);
+        return Context;
+    }
+
+    std::vector<int> TakeDirtyRows() {
+        std::vector<int> rows;
+        for (int row = 0; row < View.WinLength; ++row) {
+            if (std::exchange(View.LVec()[row].RepaintFlags, 0))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    std::shared_ptr<TBraceTokenizer> Tokenizer = std::make_shared<TBraceTokenizer>();
+    TPaintContext Context;
+};
+
+TEST_F(Painting, RunsFollowSyntaxAndTheBlockInColumns) {
+    Load("漢\ta{b}\nc");
+    Select(TBlockType::NonInclusive, {8, 1}, {1, 2});
+    EXPECT_EQ(Paint(1).Buf, "漢  a{b}");
+    EXPECT_THAT(Context.AttrVec,
+                ElementsAre(TAttrEntry{TMarkAttr::None, scIdentifier, 6}, TAttrEntry{TMarkAttr::None, scComment, 7},
+                            TAttrEntry{TMarkAttr::Block, scComment, 9},
+                            TAttrEntry{TMarkAttr::Block, scWhiteSpace, EndlessCol}));
+}
+
+TEST_F(Painting, DoesOnlyTheWorkThatAnEditCallsFor) {
+    Load(std::string(5000, '\n') + std::string(100000, 'x'));
+    Run({TGotoEdPosArgs{{1, 9}}});
+    EXPECT_LT(Paint(5001).Buf.size(), 1000);
+    TakeDirtyRows();
+    Tokenizer->LinesClassed = 0;
+
+    Type("a");
+    EXPECT_THAT(TakeDirtyRows(), ElementsAre(8));
+    EXPECT_EQ(Paint(5001).AttrVec[0].SyntaxCode, scIdentifier);
+    EXPECT_EQ(Tokenizer->LinesClassed, 1);
+
+    Type("{");
+    EXPECT_THAT(TakeDirtyRows(), ElementsAre(8, 9, 10));
+    EXPECT_EQ(Paint(5001).AttrVec[0].SyntaxCode, scComment);
+    Run({Undo});
+    EXPECT_EQ(Paint(5001).AttrVec[0].SyntaxCode, scIdentifier);
+
+    Select(TBlockType::NonInclusive, {1, 2}, {1, 5});
+    TakeDirtyRows();
+    Run({ExtendBlockBeg, CursorDown, ExtendBlockEnd});
+    EXPECT_THAT(TakeDirtyRows(), ElementsAre(4, 5));
+}
+
+TEST_F(Painting, AFoldShowsOnOneRowUntilItsTextIsEdited) {
+    Load("top\nproc a\n b\nend;\nlast");
+    const TFoldTree& folds = Buffer().Folds;
+    TElision block{{{4, 2}, {3, 4}}, {0, "body"}};
+    Run({TElisionBlockArgs{TElisionOp::Add, &block}, TGotoEdPosArgs{{2, 3}},
+         TElideLinesArgs{true, TElideScope::Cursor}});
+    EXPECT_EQ(Picture(), "top\nproc| a\n b\nend;\nlast");
+    Run({CursorDown});
+    EXPECT_EQ(View.Cursor.LineNum, 5);
+
+    Run({HomeCursor, TLiteralCharArgs{"\n"}, CursorDown, TLiteralCharArgs{"my"}});
+    EXPECT_EQ(Paint(3).Buf, "myprocbody;");
+    EXPECT_EQ(folds.RankOf(6), 4);
+    EXPECT_EQ(folds.LineOfRank(4), 6);
+
+    Run({TReplaceRangeArgs{{{0, 4}, {0, 4}}, "x"}});
+    EXPECT_EQ(Paint(3).Buf, "myproc a");
+    Run({TReplaceRangeArgs{{{0, 3}, {0, 6}}, ""}});
+    EXPECT_TRUE(folds.Blocks().empty());
+}
+
+TEST_F(Painting, BracketsMatchPastCommentsAndNesting) {
+    Buffer().PairTable = {
+        {0, true, true, '(', '*', '*', ')'}, {1, true, false, '(', 0, 0, ')'}, {0, false, false, '\'', 0, 0, '\''}};
+    const struct {
+        std::string before;
+        bool forward;
+        std::string after;
+    } cases[] = {
+        {"|(a {)} (b)\n)", false, "(a {)} (b)\n|)"},
+        {"(\n()|)", true, "|(\n())"},
+        {"|(* (* *) *)", true, "(* (* |*) *)"},
+        {"'a' |'b'", false, "'a' |'b'"},
+        {"'a' |'b'", true, "'a' 'b|'"},
+        {"|(()", true, "|(()"},
+    };
+    for (const auto& [before, forward, after] : cases) {
+        LoadPicture(before);
+        Run({TMatchPairArgs{forward}});
+        EXPECT_EQ(Picture(), after);
+    }
+}
+
+TEST(SymbolTables, AreBuiltFromText) {
+    auto tables = EkBuildTables("stray [Keywords] begin End\n[Other] x", {{"Keywords", scReservedWord}}, false);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_TRUE(tables[0].Contains("BEGIN") && tables[0].Contains("end"));
+    EXPECT_FALSE(tables[0].Contains("stray") || tables[0].Contains("x") || tables[0].Contains("beg"));
+}
+
+}  // namespace
+}  // namespace qvreditu

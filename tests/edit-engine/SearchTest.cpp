@@ -1,0 +1,101 @@
+#include "TestEditor.h"
+#include "edit-engine/search/SearchPattern.h"
+
+namespace qvreditu {
+namespace {
+
+constexpr TEdSearchFlags Forward{sfWholeFile, sfGoForward}, Regex = Forward | sfRegExp;
+
+TEST(SearchPattern, NamesWhatIsWrongWithAnExpression) {
+    const std::pair<std::string, TSearchResult> cases[] = {
+        {"", SearchEmptyString},
+        {"(a", SearchUnmatchedParen},
+        {"a)", SearchUnmatchedParen},
+        {"{a", SearchUnmatchedBrace},
+        {"(a*)+", SearchEmptyOperand},
+        {"a*?", SearchNestedStarPlus},
+        {"[z-a]", SearchInvalidBracketRange},
+        {"[a", SearchUnmatchedBracket},
+        {"a|*", SearchFollowsNothing},
+        {"a\\", SearchTrailingSlash},
+        {"{}{}{}{}{}{}{}{}{}{}", SearchTooManySubPatterns},
+        {std::string(100000, '('), SearchPatternTooBig},
+        {"[]-][a-]", SearchOk},
+    };
+    for (const auto& [pattern, error] : cases)
+        EXPECT_EQ(TSearchPattern(pattern, sfRegExp).Error(), error) << pattern.substr(0, 30);
+}
+
+TEST(SearchPattern, GivesUpOnEndlessBacktracking) {
+    TSearchPattern pattern("(a|aa)+$", sfRegExp);
+    EXPECT_FALSE(pattern.Find(std::string(200, 'a') + "!"));
+    EXPECT_EQ(pattern.Error(), SearchInternalError);
+}
+
+std::string ReplaceAll(TTestEditor& editor, TEdSearchFlags flags, std::string_view pattern, std::string_view by) {
+    TSearchState state;
+    bool found = false;
+    editor.Run({TSearchArgs{flags, pattern, &state, &found}});
+    for (int count = 0; found && count < 100; ++count)
+        editor.Run({TReplaceArgs{&state, by}, TSearchAgainArgs{&state, &found}});
+    return editor.Text();
+}
+
+TEST(Search, ReplacesEveryMatchOnce) {
+    const struct {
+        TEdSearchFlags flags;
+        std::string text, pattern, by, result;
+    } cases[] = {
+        {Forward, "É a.b é", "é", "\\1", "\\1 a.b \\1"},
+        {Forward, "a.b axb", "A.B", "x", "x axb"},
+        {Forward | sfCase, "aA", "a", "aa", "aaA"},
+        {Forward | sfWord, "in inc éin in_ (in)", "in", "x", "x inc éin in_ (x)"},
+        {Forward, "a\xFF\xFE b", "\xFE", "x", "a\xFFx b"},
+        {Forward,
+         "\xFF"
+         "ab\xFF",
+         "B", "x",
+         "\xFF"
+         "ax\xFF"},
+        {sfWholeFile, "aaa\naa", "aa", "baa", "abaa\nbaa"},
+        {Regex, "x := 12;\r\n", "{\\w+} := {[0-9]+}", "\\2\\n\\1\\\\\\0", "12\r\nx\\x := 12;\r\n"},
+        {Regex, "a\n\nb", "^", "//", "//a\n//\n//b"},
+        {Regex, "a\nb", "$", ";", "a;\nb;"},
+        {Regex - sfGoForward, "a\nb", "^", "-", "-a\n-b"},
+        {Regex - sfGoForward, "12 345", "\\d+", "n", "n n"},
+        {Regex, "ab cab", "\\<(a|c)", "_", "_b _ab"},
+    };
+    for (const auto& [flags, text, pattern, by, result] : cases) {
+        TTestEditor editor(text);
+        EXPECT_EQ(ReplaceAll(editor, flags, pattern, by), result) << pattern;
+        editor.Run({TEdOp::Undo});
+        EXPECT_EQ(editor.Text(), text);
+    }
+}
+
+TEST(Search, KeepsToTheBlockAsItGrows) {
+    TTestEditor editor("aaa\naaa");
+    TSearchState state;
+    bool found = false;
+    EXPECT_EQ(editor.Run({TSearchArgs{sfGoForward, "a", &state, &found}}), TEdResult::SearchError);
+    EXPECT_EQ(state.Error, SearchNoMarkedRange);
+    editor.Select(TBlockType::NonInclusive, {3, 1}, {2, 2});
+    EXPECT_EQ(ReplaceAll(editor, sfGoForward, "a", "bb"), "aabb\nbbaa");
+    editor.Select(TBlockType::Column, {2, 1}, {4, 2});
+    EXPECT_EQ(ReplaceAll(editor, sfGoForward, "a", "c"), "acbb\nbbca");
+}
+
+TEST(Search, OpensAFoldOnlyForAsLongAsItShowsAMatch) {
+    TTestEditor editor("a\nx\nb\nx");
+    editor.Buffer().Folds.Add({{{1, 1}, {1, 3}}, {}, true});
+    TSearchState state;
+    bool found = false;
+    editor.Run({TSearchArgs{Forward, "x", &state, &found}});
+    EXPECT_FALSE(editor.Buffer().Folds.IsHidden(2));
+    editor.Run({TSearchAgainArgs{&state, &found}});
+    EXPECT_TRUE(editor.Buffer().Folds.IsHidden(2));
+    EXPECT_EQ(editor.View.Cursor.LineNum, 4);
+}
+
+}  // namespace
+}  // namespace qvreditu
