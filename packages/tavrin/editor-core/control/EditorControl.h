@@ -1,0 +1,344 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include "base/Event.h"
+#include "plugin-api/EditorAnnotations.h"
+#include "tavrin/editor-core/control/ControlCommands.h"
+#include "tavrin/editor-core/control/EditStrings.h"
+#include "tavrin/editor-core/control/GutterLayout.h"
+#include "tavrin/editor-core/control/HookControls.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/options/EditorOptions.h"
+#include "tavrin/editor-core/views/EditControlIntf.h"
+
+class QMenu;
+
+inline namespace tessel {
+class TStream;
+struct THintInfo;
+}  // namespace tessel
+
+namespace tavrin {
+
+class TCustomStatus;
+class TEditorCaret;
+class TEditorMouse;
+class TEditorPainter;
+struct IEditorKeyboard;
+struct TEdFontRecord;
+
+/// The window in which source text is shown and edited. It holds no text: it shows one page at a time, and hands
+/// keys to the keyboard and commands to the engine. Without a page, getters answer 0 or nothing and commands do
+/// nothing.
+///
+/// Points are those of `viewport()`. "Col" is a TEdPos column and "cell" a place on screen, except where noted.
+/// After changing the page through the engine, call EdRefresh and UpdateStatus.
+class TCustomEditControl : public QAbstractScrollArea, public IEditControl {
+public:
+    explicit TCustomEditControl(QWidget* parent = nullptr);
+    ~TCustomEditControl() override;
+
+    // The page
+    QWidget* Widget() override { return this; }
+    void SetEditView(TEditView* view) override;
+    TEditView* GetEditView() override { return CurEditView(); }
+    TEditView* CurEditView() const { return FCurEditView.Get(); }
+    /// Null without a page.
+    TEkView* EkView() const;
+    TEditStrings& Lines() { return FLines; }
+
+    // Refreshing. Pixels follow when the event loop next runs.
+    void EdRefresh(bool force = false) override;
+    /// This control only. `force` also repaints what lies below the text.
+    void RefreshOne(bool force);
+    void RefreshAll() override;
+    void UpdateStatus() override;
+    void MarkLinesDirty(int row, int count, int flags = RepaintAll);
+    void InvalidateEditorLine(int line, int flags = RepaintAll);
+    void Invalidate();
+    void CheckHighlighter();
+    void ChangeFont();
+    void SetErrorLine(int line);
+    /// Takes the mark of an error off this text.
+    void CheckError();
+
+    // Settings. What is given by pointer or reference must outlive its use here.
+    bool ReadOnly() const { return FReadOnly; }
+    /// Also hides or shows the caret.
+    void SetReadOnly(bool value);
+    bool HideCaret() const { return FHideCaret; }
+    void SetHideCaret(bool value);
+    const TEdFontRecord& FontRecord() const { return *FFontRecord; }
+    void SetFontRecord(const TEdFontRecord& fonts);
+    const TSyntaxAttributes& SyntaxAttributes() const { return *FSyntaxAttributes; }
+    void SetSyntaxAttributes(const TSyntaxAttributes& attributes);
+    bool ShowModifiedLines() const { return FShowModifiedLines; }
+    void SetShowModifiedLines(bool value);
+    const Ref<IOTAAnnotationLineProvider>& AnnotationLineProvider() const { return FAnnotationLineProvider; }
+    void SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider);
+    TCustomStatus* Status() const { return FStatus.Get(); }
+    void SetStatus(TCustomStatus* status);
+
+    QPointer<QMenu> PopupMenu;
+    THookControlList HookControls;
+    /// While set, EdRefresh does nothing.
+    bool Updating = false;
+    bool EnableStatusUpdate = true;
+    bool DisplayLineNumbers = true;
+    bool ShowHint = true;
+    bool OnlyShowAnnotateHints = false;
+    /// Whether the engine's special block has the background of sync edit.
+    bool TintSpecialBlock = true;
+    bool CharsDisabled = false;
+    bool IgnoreKeys = false;
+    /// Keys that a dialog would otherwise take: Tab; the arrows; Enter and Escape.
+    bool WantTabs = true, WantArrows = true, WantAllKeys = true;
+
+    // State
+    int CaretX() const;
+    int CaretY() const;
+    int CharXIndex() const;
+    int LineCount() const;
+    int LinesInWindow() const;
+    int TopLine() const;
+    std::string LineText() const { return GetTextAtLine(CaretY()); }
+    /// With its tabs expanded.
+    std::string GetTextAtLine(int line) const;
+    virtual bool GetModified() const;
+    virtual TInsertState GetInsert() const;
+    TAttributeAtPos GetAttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const;
+    TAttributeAtPos GetAttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const;
+    /// The identifier that Ctrl and the mouse have made a link.
+    std::string HotlinkText() const;
+    QPoint LastMouseClick() const;
+    bool RightButtonDown() const;
+    bool ClickedInGutter() override { return LastMouseClick().x() < LeftGutter(); }
+    void CancelMouseActions() override;
+
+    // For programs that drive the IDE from outside
+    TZombieAnswer ZombieCommand(TZombieQuery query, int parameter = 0) const;
+    virtual int GetZombieHistoryDiffState() const;
+    int GetZombieAnnotationIntensity() const;
+    std::string GetZombieAnnotationGutterText() const;
+    std::string ZombieLastHintText;
+
+    // Geometry
+    int CharWidth() const { return FCell.width(); }
+    int CharHeight() const { return FCell.height(); }
+    const TGutterLayout& Gutter() const { return FGutter; }
+    int LeftGutter() const { return FGutter.Width(); }
+    int LineFromY(int y, bool noFolding = false) const;
+    /// The cell that starts nearest to x.
+    int ColFromX(int x) const;
+    /// Where a click there puts the caret.
+    TEdPos PosFromPoint(QPoint point) const;
+    /// The character that lies under the point.
+    TEdPos CharAtPoint(QPoint point) const;
+    /// The bottom left corner of the position's cell.
+    QPoint PointFromEdPos(TEdPos pos) const;
+    QRect LineRect(int line) const;
+    QRect RangeRect(TEdPos start, TEdPos after) const;
+    /// The caret's cell.
+    QRect CaretRect() const;
+    int IndexPosToCurPos(int col, int line) const;
+    int CurPosToIndexPos(int cell, int line) const;
+    bool PointInBlock(QPoint point, bool inGutter = false) const;
+    int RealToFrozen(int line) const;
+
+    /// A position whose place on the screen OnAnchorPosChange reports.
+    TEdPos AnchorPos() const { return FAnchorPos; }
+    void SetAnchorPos(TEdPos pos);
+    QPoint AnchorPoint() const { return PointFromEdPos(FAnchorPos); }
+    void SetAnchorPoint(QPoint point) { SetAnchorPos(PosFromPoint(point)); }
+    void CheckAnchorPos(bool force);
+
+    // Scrolling, which leaves the caret where it is
+    void ScrollLines(int count);
+    void ScrollPages(int count);
+    void ScrollCells(int count);
+
+    // Commands
+    /// Ignores an unknown command.
+    virtual void ControlCommand(TControlCommand command, int parameter = 0);
+    /// Runs it from the event loop, unless another is waiting.
+    void PostControlCommand(TControlCommand command, int parameter = 0);
+    /// Runs a command of the key map by its name.
+    void DoCommandExecute(std::string_view name);
+    void EditAction(TEditAction action) override;
+    /// What every key and named command ends with.
+    void KeyProcessed();
+    /// For a character about to be inserted: answers the one to insert, or 0 when it has been dealt with.
+    char32_t HandleKeyPress(char32_t key);
+    bool AutoCompleteCodeTemplate(char32_t key);
+    bool AutoCompleteBlock();
+    void AutoInvokeCodeCompletion(char32_t key);
+
+    void Copy();
+    void Cut();
+    void Paste();
+    void Append();
+    void Clear();
+    void DoUndo();
+    void DoRedo();
+    void SelectAll();
+    void HideBlock();
+    /// As line * 65536 + index; 0 without a block.
+    int64_t BlockBegin() const;
+    int64_t BlockAfter() const;
+    size_t GetBlockSize() const;
+    std::string GetBlockText() const;
+    void ReadBlockFromStream(TStream& stream);
+    void WriteBlockToStream(TStream& stream);
+    void InsertString(TStream& stream);
+    /// Throws when the page is read-only.
+    void InsertTextAtCursor(std::string_view text);
+    void InsertTemplate(const TEditTemplate& code);
+    void InsertNewGUID();
+    void InsertOptions();
+    void ToggleComment(bool moveCursor);
+
+    void ShowText(int topOffset, int offset) override;
+    void ShowLineCol(int line, int column, TShowModes mode = {}) override;
+    void GotoLine();
+    /// The nearest line that exists.
+    void GotoLine(int line);
+    void GotoBookmark(int number);
+    void SetBookmark(int number);
+    void NextModification(bool forward, TModificationType type);
+    void CodeNavigate(bool forward);
+    void MenuSearch() { DoCommandExecute("GetFindString"); }
+    void MenuReplace() { DoCommandExecute("Replace"); }
+    void MenuRepeatSearch() { DoCommandExecute("RepeatSearch"); }
+    void MenuIncrementalSearch() { DoCommandExecute("IncrementalSearch"); }
+    void MenuGotoLine() { DoCommandExecute("GoToLine"); }
+
+    // Folding that shows at once. The rest is in EdElisions.h.
+    void Elide(int line);
+    void Elide(TCharPos pos, bool nested);
+    void Elide(TCharPos start, TCharPos end, bool nested);
+    void UnElide(int line);
+    void UnElide(TCharPos pos, bool nested);
+    void UnElide(TCharPos start, TCharPos end, bool nested);
+    void DoAbstractElide();
+
+    void CodeCompletion(char32_t key);
+    void CodeTemplate();
+    virtual bool CheckHelpInsight(THintInfo& hint);
+    void ToggleBreakpoint(bool toggleDisable);
+    void EnableBreakpoint();
+    void HelpKeyword();
+    void LocalMenu();
+    void CloseView();
+    void BeginMacroRecord();
+    void EndMacroRecord();
+    void StartPlayback();
+    void StopPlayback();
+
+    // Events
+    TEvent<TCustomEditControl&> EvBufferChanged, EvCaretLineChange, EvCaretColChange, EvHotlinkClicked;
+    TEvent<> OnChange, OnUnChanged, OnClick, OnEnter, OnExit;
+    TEvent<> OnSaveFile, OnSaveFileAs, OnReadBlock, OnWriteBlock, OnHelp, OnHelpKeyword;
+    TEvent<> OnCodeTemplate, OnClassComplete, OnSyncEdit, OnBeginMacroRecord, OnEndMacroRecord;
+    TEvent<char32_t, bool /*automatic*/> OnCodeCompletion;
+    TEvent<char32_t> OnClassNavigate;
+    /// A handler may change the character, or make it 0.
+    TEvent<char32_t&> OnKeyPress;
+    TEvent<bool /*forward*/> OnNavigate;
+    TEvent<bool /*forward*/, TModificationType, bool& /*handled*/> OnNextModification;
+    TEvent<THintInfo&, bool& /*canShow*/> OnHintShow;
+    /// On the screen; nothing while the anchor is out of sight.
+    TEvent<std::optional<QPoint>> OnAnchorPosChange;
+    /// Takes files that are dropped on the text. Without a handler they are refused.
+    TEvent<const TStrings&> OnOpenFiles;
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void Refresh();
+    void SetLeftGutter();
+    void NewWinSize();
+    void UpdateScrollBars();
+    void UpdateLineTip();
+    void UpdateCaret();
+    void ReportCaretMove();
+    bool WantsKey(const QKeyEvent& event) const;
+    bool ClaimsKey(const QKeyEvent& event);
+    bool DoKeyDown(const QKeyEvent& event);
+    bool TypeText(std::string_view text);
+    void CommitText(std::string_view text);
+    bool CanEdit() const;
+    bool AcceptsDrop(const QDropEvent& event);
+    void DoSetFocusEvent();
+    void DoKillFocusEvent();
+
+    TWeak<TEditView> FCurEditView;
+    TWeak<TCustomStatus> FStatus;
+    const TSyntaxAttributes* FSyntaxAttributes;
+    const TEdFontRecord* FFontRecord;
+    Ref<IEditorKeyboard> FKeyboard;
+    Ref<IOTAAnnotationLineProvider> FAnnotationLineProvider;
+    std::unique_ptr<TEditorPainter> FPainter;
+    std::unique_ptr<TEditorCaret> FCaret;
+    std::unique_ptr<TEditorMouse> FMouse;
+    TEditStrings FLines{*this};
+    QPointer<QWidget> FLineHint;
+
+    QSize FCell{1, 1};
+    TGutterLayout FGutter;
+    int FMaxAnnotateChar = 0;
+    int FErrorLine = 0;
+    TEdPos FReportedCaret;
+    TEdPos FAnchorPos;
+    std::optional<QPoint> FLastAnchorPoint;
+    bool FReadOnly = false;
+    bool FHideCaret = false;
+    bool FShowModifiedLines = true;
+    bool FSettingScrollBars = false;
+    bool FCommandPosted = false;
+};
+
+/// The control of an edit window, which also takes the commands that need the rest of the IDE.
+class TEditControl : public TCustomEditControl {
+public:
+    using TCustomEditControl::TCustomEditControl;
+    void ControlCommand(TControlCommand command, int parameter = 0) override;
+};
+
+/// Lets a control keep the tool palette as it is when it takes the focus.
+struct IDesignerEditControl : virtual IInterface {
+    virtual bool SwitchesPalette() = 0;
+};
+
+/// Every control, the one focused last first.
+const std::vector<TCustomEditControl*>& EditControlList();
+/// The first of them, or null.
+TCustomEditControl* LastEditControl();
+
+extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
+
+// Set by code insight.
+extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
+extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
+extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
+
+void InitEditorControl();
+void DoneEditorControl();
+
+}  // namespace tavrin

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "base/Interfaces.h"
+
+class QKeyEvent;
+
+namespace tavrin {
+
+class TCustomEditControl;
+
+/// One control's client of the keyboard services. The control binds no key itself, not even a letter.
+/// It calls its own KeyProcessed after each key or command that was handled.
+struct IEditorKeyboard : virtual IInterface {
+    virtual void KBDSetPrimFocus(TCustomEditControl& control) = 0;
+    /// Also ends a macro's undo step in the control, and incremental search.
+    virtual void KBDClearPrimFocus() = 0;
+    /// These answer whether a binding took it; with `test`, whether one would, which keeps the key from the menus.
+    virtual bool ProcessKeyStroke(const QKeyEvent& event, bool test) = 0;
+    virtual bool MapAndEval(char32_t character) = 0;
+    virtual bool ExecuteCommand(TCustomEditControl& control, std::string_view name) = 0;
+    /// Adds text that the control has inserted itself to the macro being recorded.
+    virtual void InsertMacro(std::string_view text) = 0;
+};
+
+/// Set by the keyboard's unit. A control made while it is empty takes no keys.
+inline std::function<Ref<IEditorKeyboard>()> CreateEditorKeyboard;
+
+}  // namespace tavrin

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <optional>
+
+#include "base/Interfaces.h"
+#include "edit-engine/Types.h"
+#include "tavrin/editor-core/control/ControlCommands.h"
+
+namespace tavrin {
+
+class TCustomEditControl;
+
+/// What an editor control reports about itself. A change of any value takes the temporary text away.
+class TCustomStatus : public virtual TObject {
+public:
+    /// `Col` is a cell.
+    qvreditu::TEdPos EdCursor() const { return FEdCursor; }
+    void SetCursor(qvreditu::TEdPos value);
+    void SetLine(int line) { SetCursor({FEdCursor.Col, line}); }
+    void SetCol(int col) { SetCursor({col, FEdCursor.LineNum}); }
+    /// Nothing before the first report.
+    std::optional<TInsertState> Insert() const { return FInsert; }
+    void SetInsert(TInsertState value);
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    bool Searching() const { return FSearching; }
+    void SetSearching(bool value);
+    bool Recording() const { return FRecording; }
+    void SetRecording(bool value);
+    const std::string& TempText() const { return FTempText; }
+    void SetTempText(std::string_view value);
+    /// Shows the caret, the mode and the modified mark anew.
+    void ForceUpdate();
+    virtual void UpdateWrapAround() {}
+
+    /// Set by the control's SetStatus.
+    TWeak<TCustomEditControl> EditControl;
+    int ErrorCode = -1;
+    /// The last search went round the end of the text.
+    bool WrapAround = false;
+
+protected:
+    virtual void UpdateCursor() {}
+    virtual void UpdateInsert() { UpdateSearchText(); }
+    virtual void UpdateModified() { UpdateSearchText(); }
+    virtual void UpdateSearching() { UpdateSearchText(); }
+    virtual void UpdateTempText() {}
+    virtual void UpdateSearchText() {}
+
+private:
+    template <class T>
+    void Change(T& field, std::type_identity_t<T> value, void (TCustomStatus::*update)());
+
+    qvreditu::TEdPos FEdCursor;
+    std::optional<TInsertState> FInsert;
+    bool FModified = false;
+    bool FSearching = false;
+    bool FRecording = false;
+    std::string FTempText;
+};
+
+/// The panels of the status bar under a text.
+enum TStatusPanel { spMacroBar, spCaret, spMode, spModified, spViewTabs };
+
+/// What TStatus asks of its edit window.
+struct IStatusWindow : virtual IInterface {
+    /// Whether the page that it shows is a TEditView.
+    virtual bool ShowsCodeView() = 0;
+    /// Ignores a panel that the bar lacks now.
+    virtual void SetPanelText(int panel, std::string_view text) = 0;
+    /// One text in place of all panels; an empty one brings them back.
+    virtual void SetSimpleText(std::string_view text) = 0;
+    virtual bool FitsStatusBar(std::string_view text) = 0;
+    virtual void ShowViewBar(bool visible) = 0;
+    virtual void ShowRecordToolBar(bool visible) = 0;
+    virtual void UpdateIncrSearchText() = 0;
+    virtual void SetSearchWrapIndicator(bool wrapped) = 0;
+};
+
+/// Shows the state in the status bar of the edit window that owns it.
+class TStatus : public TCustomStatus {
+public:
+    explicit TStatus(IStatusWindow& window) : FEditWindow(window) {}
+    void UpdateWrapAround() override { FEditWindow.SetSearchWrapIndicator(WrapAround); }
+
+protected:
+    void UpdateCursor() override;
+    void UpdateInsert() override;
+    void UpdateModified() override;
+    void UpdateSearching() override;
+    void UpdateTempText() override;
+    void UpdateSearchText() override;
+
+private:
+    IStatusWindow& FEditWindow;
+};
+
+/// Whether incremental search shows its text in the status bar, and not in the search bar.
+bool UseOldSearchUI();
+
+}  // namespace tavrin
