@@ -5,10 +5,10 @@
 #include <QToolBar>
 
 #include "host/menus/Menus.h"
+#include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/QtText.h"
-#include "ui/docking/DockArea.h"
 
 namespace host {
 
@@ -17,7 +17,7 @@ TMainForm::TMainForm() {
     setWindowTitle(ToQt(Application().Title()));
     resize(screen()->availableSize() * 0.85);
     Application().SetMainForm(this);
-    setCentralWidget(Named<TDockArea>("MainDockArea", new TDockSite("WorkArea")));
+    setCentralWidget(new tavrin::TMainWorkForm);
 
     for (auto addMenu : {AddFileMenu, AddEditMenu, AddSearchMenu, AddViewMenu, AddProjectMenu, AddRunMenu,
                          AddComponentMenu, AddToolsMenu, AddWindowMenu, AddHelpMenu})
