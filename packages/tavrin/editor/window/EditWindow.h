@@ -1,0 +1,265 @@
+#pragma once
+
+#include <QPointer>
+
+#include "plugin-api/DeskForm.h"
+#include "plugin-api/EditorSubViews.h"
+#include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor/window/EditWindowList.h"
+
+class QStackedWidget;
+
+inline namespace tessel {
+class TActionList;
+class TDockArea;
+class TMenu;
+}  // namespace tessel
+
+namespace tavrin {
+
+class TCustomEditEventHandler;
+class TEditControl;
+class TEditorDockableForm;
+class TEditorStatusBar;
+class TFileTabs;
+
+/// Shows pages: a file tab for each at the top, the view tabs of the selected one in the status bar, and dock panels
+/// all round. Make one with `Create`; it lives until `Release`, which closing does to all but number 0.
+///
+/// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
+class TEditWindow : public TDesktopForm, public IEditWindow, public IStatusWindow {
+public:
+    static TEditWindow& Create();
+    /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
+    void Release();
+    ~TEditWindow() override;
+
+    /// The window that the widget is in, or null.
+    static TEditWindow* Of(QWidget* widget);
+    static TEditWindow* Of(const TCustomEditView& page) { return dynamic_cast<TEditWindow*>(page.GetOwner()); }
+
+    /// From 0, without gaps, so it may change when another window goes. Its section is "EditWindow" and the number.
+    int EditWindowId() const { return FEditWindowId; }
+
+    // Activation
+    void Raise(TWindowRaise how) override;
+    void ShowBehind(QWidget* form) override;
+    /// With `showCode` it also goes to the first view tab.
+    void ActivateForm(bool showCode);
+    /// Makes it the first of the list. `force` has a docked window announce that too.
+    void WindowActivate(bool force);
+    void ActivateModule();
+    void UpdateCaption();
+    void FocusCurrentEditor();
+
+    // File tabs
+    std::vector<TCustomEditView*> Pages() override;
+    int PageCount() const;
+    TCustomEditView* SelectedPage() override { return FSelectedPage.Get(); }
+    /// The index of the selected tab, or -1.
+    int CurEditView() const;
+    /// What a page shows now, which may be a child of it. Null without such a tab.
+    TCustomEditView* GetEditView(int index) const;
+    TCustomEditView* GetCurrentEditView() const;
+    Ref<IInterface> CurrentModule() const;
+
+    void InsertView(TCustomEditView& page, std::string_view viewIdentifier) override;
+    void RemoveView(TCustomEditView& page) override;
+    /// An index beyond the tabs stands for the last.
+    void SelectBuffer(int index, std::string_view viewIdentifier = {});
+    bool SelectEditView(TCustomEditView& page, std::string_view viewIdentifier) override;
+    /// Selects the page that was asked for during a batch.
+    void SelectLastBuffer();
+    void NextEditView() { CyclePages(1); }
+    void PrevEditView() { CyclePages(-1); }
+    /// Between these new tabs go to the end and none is selected. The last end selects that tab, unless it is -1.
+    void BeginUpdate() { ++FUpdating; }
+    void EndUpdate(int index = -1);
+    void UpdateNames(TCustomEditView& page) override;
+    void RepaintTabs() override;
+    /// Takes a page from another window, and selects it at that position.
+    void MovePageHere(TCustomEditView& page, int position);
+    /// Lets the user pick a page from a list.
+    void ModuleSelect();
+
+    void ClosePage();
+    void CloseAllOtherPages();
+    /// Closes the pages that the debugger opened; the selected one only with `all`.
+    void CloseDebuggingPages(bool all);
+
+    // View tabs
+    int ViewTabCount() override { return static_cast<int>(FViewTabs.size()); }
+    /// -1 while none shows.
+    int ViewTabIndex() const { return FViewIndex; }
+    void SelectViewTab(int index) override;
+    void SwitchToEditorView() { SelectViewTab(0); }
+    void NextBufferView() { CycleViews(1); }
+    void PrevBufferView() { CycleViews(-1); }
+    void UpdateViewInfo(TCustomEditView& page) override;
+    std::string ViewIndexToViewIdentifier(int index) override;
+    std::optional<int> ViewIdentifierToIndex(std::string_view identifier) override;
+    std::string ActiveViewIdentifier() { return ViewIndexToViewIdentifier(FViewIndex); }
+    /// Has the selected page remember its view tab.
+    void SaveViewTab();
+    Ref<IInterface> GetStructureContext(int viewIndex);
+    std::string GetStructureType(int viewIndex);
+
+    // Sub-views. Each of the look-ups answers nothing for a tab or frame that is no sub-view's.
+    int EditorViewCount() const { return static_cast<int>(FEditorViews.size()); }
+    Ref<INTACustomEditorSubView> ViewIndexToEditorView(int index) const;
+    QWidget* ViewIndexToFrame(int index) const;
+    Ref<INTACustomEditorSubView> FrameToEditorView(const QWidget* frame) const;
+    /// Whether the page, and every sub-view of its module, can show in two windows.
+    bool CanCloneView(TCustomEditView& page) const;
+
+    // The middle of the window
+    IEditControl& GetEditControl() override;
+    /// The control is taken into the editor panel if it is not there yet.
+    void SetActiveEditorControl(QWidget* control) override;
+    QWidget* CurrentEditor() const { return FCurrentEditor; }
+    QWidget* EditorPanel() const;
+    TEditorStatusBar& StatusBar() const { return *FStatusBar; }
+    /// Gives the status bar the panels that the page wants now.
+    void ConfigureStatusBar(TCustomEditView* page);
+    TMenu& GetEditorLocalMenu() const { return *FEditorLocalMenu; }
+    void SearchPanelClose() override;
+
+    // Commands
+    void WindowCommand(TWindowCommand command, int parameter = 0);
+    /// Runs it from the event loop, unless another is waiting.
+    void PostWindowCommand(TWindowCommand command, int parameter = 0);
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+    /// Takes the handler from any other window.
+    void AddCustomEditEventHandler(Ref<TCustomEditEventHandler> handler);
+    /// The first that serves the control, or else one that does nothing.
+    TCustomEditEventHandler& GetCustomEditEventHandler(const QWidget* control) const;
+    /// The same for the control that has the focus in this window, or had it last.
+    TCustomEditEventHandler& GetEditEventHandler() const;
+
+    // Docked forms
+    TDockArea& DockArea() const { return *FDockArea; }
+    /// The window's own form of that name, made on the first call. Throws when something else has the name.
+    TEditorDockableForm& CreateDockableForm(std::string_view name);
+    /// Shows one of the form's own frames in it; null hides them all.
+    void ShowDockableFormFrame(std::string_view formName, std::string_view caption, QWidget* frame);
+    /// The one that has the focus, or null.
+    TDockableForm* GetActiveDockableForm() const;
+
+    // Desktops
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+    /// Loads the window's own dockable forms.
+    void LoadDesktopFormInstances(const TCustomIniFile& desktop);
+    /// Whether the desktop loaded last had it in the main window.
+    bool WasDocked() const { return FWasDocked; }
+    void DockToMainForm();
+
+protected:
+    bool CloseQuery() override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    /// A registered sub-view, with its frame in this window if it has one.
+    struct TEditorView {
+        Ref<INTACustomEditorSubView> SubView;
+        QPointer<QWidget> Frame;
+    };
+    /// A tab of the page's own, with the page's code for it, or else a sub-view's.
+    struct TViewTab : TEditorView {
+        std::string Text;
+        int Code = 0;
+    };
+
+    TEditWindow();
+    void BuildForm();
+    void Subscribe();
+    void Renumber();
+    void Leave();
+    void WindowClosed();
+    void OpenStateChanged();
+    void FocusChanged(QWidget* focused);
+    void ClearEditors();
+
+    void CyclePages(int step);
+    void RequestPage(TCustomEditView* page, std::string_view viewIdentifier);
+    void ShowPage(TCustomEditView& page, std::string_view viewIdentifier);
+    void LeavePage();
+    void LastPageRemoved();
+    void ClosePages(const std::function<bool(TCustomEditView&)>& wanted);
+    bool AcceptsDrop(const QDropEvent& event) const;
+
+    void RegisterEditorView(const Ref<INTACustomEditorSubView>& subView);
+    void UnregisterEditorView(const Ref<INTACustomEditorSubView>& subView);
+    TViewTab ViewTabAt(int index) const;
+    QWidget* ViewObjectOf(const TEditorView& view) const;
+    void UpdateViewBarTabNames();
+    void UpdateViewBar();
+    void CycleViews(int step);
+    void SwitchViews(int index);
+    void ShowView();
+    void ShowSubView(const TViewTab& tab);
+    void HideView(const TViewTab& tab);
+    void ViewSelect(TCustomEditView& view, int code);
+    void ShowInEditorPanel(QWidget* control);
+    void NotifyViewClosed();
+
+    void CreateActions();
+    void CreateMenus();
+    void PopUpModuleMenu(int tab, QPoint position);
+    void FillPagesMenu(TMenu& menu);
+    void FillLocalMenu();
+    bool RunOwnCommand(TWindowCommand command);
+    bool SearchBoxHasFocus() const;
+
+    bool ShowsCodeView() override;
+    void SetPanelText(int panel, std::string_view text) override;
+    void SetSimpleText(std::string_view text) override;
+    bool FitsStatusBar(std::string_view text) override;
+    void ShowViewBar(bool visible) override;
+    void ShowRecordToolBar(bool visible) override;
+    void UpdateIncrSearchText() override;
+    void SetSearchWrapIndicator(bool wrapped) override;
+
+    std::vector<TDockableForm*> OwnedDockForms() const;
+    std::string DockFormSection(const TDockableForm& form) const;
+    void UpdateDockForms(bool clearCaptions);
+    void RefreshDockForms();
+
+    int FEditWindowId = -1;
+    TFileTabs* FFileTabs = nullptr;
+    /// A column that holds the editor panel; the search bar goes above or below that.
+    QWidget* FCodePanel = nullptr;
+    QStackedWidget* FEditorPanel = nullptr;
+    TEditorStatusBar* FStatusBar = nullptr;
+    TDockArea* FDockArea = nullptr;
+    TActionList* FActions = nullptr;
+    TMenu* FModuleMenu = nullptr;
+    TMenu* FEditorLocalMenu = nullptr;
+    TEditControl* FEditControl = nullptr;
+    QPointer<QWidget> FCurrentEditor;
+    TStatus FStatus{*this};
+    std::vector<Ref<TCustomEditEventHandler>> FCustomEventHandlers;
+    Ref<TCustomEditEventHandler> FDefaultEditEventHandler;
+
+    /// The two differ only during a batch or an update.
+    TWeak<TCustomEditView> FSelectedPage, FWantedPage;
+    /// In the order of their tabs.
+    std::vector<TEditorView> FEditorViews;
+    std::vector<TViewTab> FViewTabs;
+    int FViewIndex = -1;
+
+    int FUpdating = 0;
+    /// While a view tab is being shown, what its page asks to have selected is ignored.
+    bool FSelectingView = false;
+    bool FCommandPosted = false;
+    bool FHasFocus = false;
+    bool FWasDocked = false;
+    bool FReleased = false;
+};
+
+}  // namespace tavrin
