@@ -174,7 +174,7 @@ protected:
     TCustomEditView(IEditWindow* window, TCustomEditView* parent);
     ~TCustomEditView() override = default;
 
-    /// Overrides of these two call them last.
+    /// These two put the page into its window or parent and take it out, so it must be whole for both.
     void AfterConstruction() override;
     void BeforeDestruction() override;
     virtual bool CanInsertInOwner() { return GetOwner() && !FViewOwner; }

@@ -184,20 +184,25 @@ private:
     friend class TLockedBuffer;
     friend void DebugMarkAllReadOnly(bool);
 
+    /// What a page that is marked read-only takes off the engine's LockRefCount.
+    static constexpr int ReadOnlyPageWeight = 32767;
+
     void ApplyOptions();
+    void ApplyHighlighter();
     void StartEmpty();
     void WatchEngine();
     void WriteFile();
+    void WriteFileAskingAboutLoss();
     void TextChanged();
     void TextRestored();
-    void LockForDebugging();
+    void LockForDebugging(bool lock);
 
     void InsertView(TEditView& view);
     void RemoveView(TEditView& view);
     void UpdateViewNumbers();
     void ViewActivated(TEditView& view, bool force);
     void CreateChildViews(TEditView& parent);
-    TEditView* ViewToShow();
+    TEditView* ViewToShow(std::string_view viewIdentifier = {});
 
     Ref<IEditModule> FModule;
     std::string FFileName, FOldFileName;
@@ -205,7 +210,6 @@ private:
     TEkView FEkView;
     TServingMutex FLock;
     uint8_t FSyntaxLang;
-    bool FListed = false;
     bool FLockedForDebugging = false;
 
     std::vector<TEditView*> FViews;

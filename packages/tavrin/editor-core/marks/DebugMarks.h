@@ -80,6 +80,7 @@ private:
     bool Untrack(const TBreakpoint& breakpoint);
     void BreakpointChanged(const TBreakpoint& breakpoint, bool exists);
     void BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved);
+    void PlaceMoved(int newLine, TCurrentSource& place);
     void CodeChanged();
     void ClearFlags(int line, uint16_t flags);
     void SetFlags(int line, uint16_t flags);
@@ -92,6 +93,8 @@ private:
     TEdTracker FPlaces;
     /// By line; empty while unknown.
     std::vector<bool> FBreakpointables;
+    /// Set while this changes a breakpoint itself, and so need not hear of it.
+    bool FChangingBreakpoint = false;
 };
 
 void InitDebugMarks();

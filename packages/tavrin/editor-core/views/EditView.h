@@ -11,6 +11,7 @@ class TEditBuffer;
 class TEditorLineMarks;
 class TEditSource;
 struct IEditControl;
+struct IEditModule;
 
 /// A page that shows a text, with a caret and a scroll position of its own. Make it with NewEditView.
 ///
@@ -126,6 +127,7 @@ private:
     TEditBuffer* TopLevelBuffer();
     TEditView& ViewForCode(int code);
     bool ClosesModule();
+    void CloseModule(const std::function<bool(IEditModule&)>& close);
     void InsertInto(IEditWindow& window, std::string_view viewIdentifier);
 
     TEditBuffer* FEditBuffer;

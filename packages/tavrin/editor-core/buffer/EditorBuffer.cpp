@@ -1,0 +1,476 @@
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+
+#include "base/Encodings.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/forms/FormStreams.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/BufferList.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor/EditorStream.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+
+std::atomic<int> BufferModificationCount;
+uint8_t DefaultSyntaxLang = slPascal;
+TEvent<TEditBuffer&> EvEditBufferCreated, EvEditBufferDestroyed;
+TEvent<const std::string&> EvEditBufferAgeChanged;
+
+namespace {
+
+constexpr TModifyFlags AllModifyFlags{TModifyFlag::Modified, TModifyFlag::Changed, TModifyFlag::WasModified};
+
+std::unique_ptr<TVirtualFileSystem> MakeFileSystem(std::string_view id) {
+    if (id.empty())
+        return std::make_unique<TDefaultFileSystem>();
+    return std::make_unique<TExternalFileSystem>(Service<IOTAModuleServices>()->FindFileSystem(id));
+}
+
+Ref<IOTAFileFilter> FilterForNewFiles() {
+    const auto services = Service<IOTAFileFilterServices>();
+    if (!services)
+        return {};
+    const auto chosen = FindFileFilter(AppIniFile().ReadString("Editor", "DefaultFileFilter", PlainUtf8FileFilterID));
+    return chosen ? chosen : services->GetDefaultFilter();
+}
+
+}  // namespace
+
+TEditBuffer::TEditBuffer(Ref<IEditModule> module, std::string_view fileName, std::string_view fileSystemId, bool load,
+                         TEditBuffer* owner)
+    : FModule(std::move(module)),
+      FFileName(fileName),
+      FFileSystem(MakeFileSystem(fileSystemId)),
+      FSyntaxLang(DefaultSyntaxLang),
+      FOwner(owner),
+      FEditorLineMarks(std::make_unique<TEditorLineMarks>()) {
+    NewEditor(FEkView);
+    FEkView.Editor->EditorData = this;
+    FEkView.Editor->EdModes.Set(TEdMode::FileBuffer);
+    FEditSource = New<TEditSource>(*this);
+    FDebugMarks = std::make_unique<TDebugMarks>(*this);
+    ApplyOptions();
+    if (load)
+        LoadFile();
+    else
+        StartEmpty();
+}
+
+TEditBuffer::~TEditBuffer() = default;
+
+void TEditBuffer::AfterConstruction() {
+    WatchEngine();
+    FDebugMarks->Reset();
+    BufferList().MoveToFront(*this);
+    EnvironmentOptions().EvEditorOptionsChanged.Add(this, &TEditBuffer::BufferModesChanged);
+    if (FOwner) {
+        FOwner->FChildren.push_back(this);
+        for (TEditView* parent : FOwner->FViews)
+            FOwner->CreateChildViews(*parent);
+        FOwner->UpdateEditorViews();
+    }
+    EvEditBufferCreated.Send(*this);
+}
+
+void TEditBuffer::BeforeDestruction() {
+    {
+        const std::scoped_lock engine(EkCriticalSection);
+        ++BufferModificationCount;
+    }
+    BufferList().Remove(*this);
+    // Nobody can find it any more, so this waits for the last thread that holds it.
+    const std::scoped_lock held(FLock);
+
+    Guarded([&] { EvEditBufferDestroyed.Send(*this); });
+    if (GetIsModified())
+        Guarded([&] { EvEditBufferAgeChanged.Send(FFileName); });
+    HideViews();
+    for (TEditBuffer* child : FChildren)
+        child->FOwner = nullptr;
+    if (FOwner) {
+        std::erase(FOwner->FChildren, this);
+        Guarded([&] { FOwner->UpdateEditorViews(); });
+    }
+    FEditSource->Close();
+    FDebugMarks.reset();
+    Expire();
+    KillEditor(FEkView);
+}
+
+void TEditBuffer::WatchEngine() {
+    TEditorBuffer& text = *FEkView.Editor;
+    text.OnChange = [](const TTextChange&) { ++BufferModificationCount; };
+    text.OnLoad = [this] {
+        ++BufferModificationCount;
+        FDebugMarks->Reset();
+    };
+    text.OnQueryEdit = [this](TQueryEdit edit, std::string_view inserted) {
+        bool allow = true;
+        EvQueryEditEvent.Send(edit, inserted, allow);
+        return allow;
+    };
+}
+
+// Options
+
+void TEditBuffer::ApplyOptions() {
+    TEnvironmentOptions& options = EnvironmentOptions();
+    // A file inside another is named "outer->ext".
+    options.MoveToOptionsForFileType(ReplaceStr(FFileName, "->", "."));
+    // TODO(insight): FSyntaxLang is that of the highlighter with the options' SyntaxHighlighterID.
+
+    const std::scoped_lock engine(EkCriticalSection);
+    TEditorBuffer& text = *FEkView.Editor;
+    constexpr TEdModes ownModes{TEdMode::BlockHidden, TEdMode::FileBuffer};
+    text.EdModes = (options.GetEditorModes() - ownModes) | (text.EdModes & ownModes);
+    text.PairTable.assign(options.GetPairTable().begin(), options.GetPairTable().end());
+    text.RightMargin = options.RightMargin.Value();
+    text.LeftMargin = options.VisibleGutter.Value() ? options.GutterWidth.Value() : 0;
+    PreserveLineEnds = options.PreserveLineEnds.Value();
+    SetUndoLimit(FEkView, options.UndoLimit.Value());
+    SetTabRack(FEkView, options.GetTabRack());
+    ApplyHighlighter();
+}
+
+void TEditBuffer::ApplyHighlighter() {
+    SetSyntaxHilighter(FEkView, FEkView.Editor->Has(TEdMode::SyntaxHighlight) ? FSyntaxLang : uint8_t{slNone});
+}
+
+void TEditBuffer::BufferModesChanged() {
+    ApplyOptions();
+    UpdateViews(true);
+}
+
+void TEditBuffer::SetSyntaxLang(uint8_t language) {
+    if (std::exchange(FSyntaxLang, language) == language)
+        return;
+    ApplyHighlighter();
+    UpdateViews(true);
+}
+
+// Names
+
+void TEditBuffer::Rename(std::string_view newName) {
+    {
+        const std::scoped_lock list(BufferList().Lock);
+        const std::scoped_lock held(FLock);
+        const std::scoped_lock engine(EkCriticalSection);
+        FOldFileName = std::exchange(FFileName, std::string(newName));
+    }
+    FDebugMarks->FileRenamed(FOldFileName);
+    UpdateViewNumbers();
+    BufferModesChanged();
+}
+
+std::string TEditBuffer::GetTabName() {
+    const std::string tab = FModule ? FModule->GetModuleTab(this) : "";
+    return tab.empty() ? ExtractFileName(FFileName) : tab;
+}
+
+std::string TEditBuffer::GetModuleTitle() {
+    return FModule ? FModule->GetModuleTitle(this) : FFileName;
+}
+
+bool TEditBuffer::QueryIsProject() {
+    return FModule && FModule->GetIsProject();
+}
+
+// The text
+
+Ref<TEditReader> TEditBuffer::CreateReader() {
+    return New<TEditReader>(FEkView);
+}
+
+Ref<TEditWriter> TEditBuffer::CreateWriter() {
+    return New<TEditWriter>(*this, false);
+}
+
+Ref<TEditWriter> TEditBuffer::CreateUndoableWriter() {
+    return New<TEditWriter>(*this, true);
+}
+
+Ref<TStream> TEditBuffer::OpenEditorStream(bool needUtf8Bom) {
+    if (IsFormFile(FFileName))
+        return New<TMemoryStream>(ObjectTextToResource(GetText()));
+    return New<TEditorStream>(FEkView, needUtf8Bom);
+}
+
+std::string TEditBuffer::GetText() {
+    const std::scoped_lock engine(EkCriticalSection);
+    const TTextStore& text = FEkView.Editor->Text();
+    return text.Bytes(0, text.Size());
+}
+
+int64_t TEditBuffer::GetEditorFileSize() {
+    const std::scoped_lock engine(EkCriticalSection);
+    return FEkView.Editor->Text().Size();
+}
+
+void TEditBuffer::SetText(std::string_view text) {
+    TMemoryStream stream{std::string(text)};
+    ReadFromStreamUTF8(stream);
+    UpdateViews(true);
+}
+
+void TEditBuffer::ReadFromStreamUTF8(TStream& stream) {
+    CancelViewMouseActions();
+    ReadFromStream(FEkView, stream);
+}
+
+void TEditBuffer::ReadFromStreamAnsi(TStream& stream) {
+    TMemoryStream converted(Decode(stream.ReadToEnd(), TEncoding::Ansi));
+    ReadFromStreamUTF8(converted);
+}
+
+void TEditBuffer::WriteToStreamUTF8(TStream& stream) {
+    WriteToStream(FEkView, stream, PreserveLineEnds);
+}
+
+void TEditBuffer::WriteToStreamAnsi(TStream& stream) {
+    TMemoryStream text;
+    WriteToStreamUTF8(text);
+    stream.Write(Encode(text.Bytes(), TEncoding::Ansi));
+}
+
+void TEditBuffer::ClearUndoBuffer() {
+    tavrin::ClearUndoBuffer(FEkView);
+}
+
+void TEditBuffer::FreezeBuffer() {
+    FreezeLineNumbers(FEkView);
+}
+
+// The file
+
+void TEditBuffer::SetFileSystem(std::string_view id) {
+    if (SameText(id, FFileSystem->GetIDString()))
+        return;
+    auto fileSystem = MakeFileSystem(id);
+    fileSystem->SetFilter(FFileSystem->GetFilter());
+    FFileSystem = std::move(fileSystem);
+}
+
+void TEditBuffer::StartEmpty() {
+    FileAge = DiskAge = Now();
+    if (!FFileSystem->GetFilter())
+        FFileSystem->SetFilter(FilterForNewFiles());
+}
+
+void TEditBuffer::LoadFile() {
+    const auto stream = FFileSystem->GetFileStream(FFileName, TOpenMode::Read);
+    {
+        const TScopedValue writable(FEkView.Editor->LockRefCount, 0);
+        ReadFromStreamUTF8(*stream);
+    }
+    const TTimeStamp modified = stream->GetModifyTime();
+    FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);
+    FEkView.Editor->ModifyFlags -= AllModifyFlags;
+    GetSourceEditable();
+}
+
+void TEditBuffer::ReloadFile() {
+    for (TEditView* view : FViews)
+        view->SaveState();
+    LoadFile();
+    for (TEditView* view : FViews)
+        view->RestoreState();
+    EvEditBufferAgeChanged.Send(FFileName);
+    UpdateViews(true);
+}
+
+bool TEditBuffer::CheckFileDate() {
+    const TTimeStamp age = FFileSystem->FileAge(FFileName);
+    return age != NoTime && std::exchange(DiskAge, age) != age;
+}
+
+void TEditBuffer::WriteFile() {
+    TTimeStamp age = FileAge;
+    WriteEditorStream(FFileName, *FFileSystem, age, DiskAge, [this](TStream& stream) { WriteToStreamUTF8(stream); });
+    FileAge = age;
+}
+
+void TEditBuffer::WriteFileAskingAboutLoss() {
+    const auto filter = Supports<IOTAFileFilterWithCheckEncode>(FFileSystem->GetFilter());
+    if (!filter)
+        return WriteFile();
+    try {
+        // Filters are shared, and this may be left from another file.
+        filter->SetInvalidCharacterException(false);
+        return WriteFile();
+    } catch (const Exception&) {
+        if (!filter->GetInvalidCharacterException())
+            throw;
+    }
+    const TFinally done([&] { filter->SetIgnoreException(false); });
+    if (Confirm(Format("File %s contains international characters. Do you wish to save this file in UTF8 encoding? "
+                       "If you choose 'NO', the international characters will be lost.",
+                       FFileName)))
+        FFileSystem->SetFilter(FindFileFilter(Utf8FileFilterID));
+    else
+        filter->SetIgnoreException(true);
+    WriteFile();
+}
+
+void TEditBuffer::SaveFile() {
+    FEditSource->Notify(&IOTANotifier::BeforeSave);
+    // Dates a change that no control has reported yet, so that it gets its backup.
+    if (GetIsModified() && FileAge == DiskAge)
+        FileAge = Now();
+    WriteFileAskingAboutLoss();
+
+    EndMac(FEkView);
+    FEkView.Editor->ModifyFlags -= AllModifyFlags;
+    if (!EnvironmentOptions().UndoAfterSave.Value() && !SaveForCompile)
+        ClearUndoBuffer();
+    if (std::exchange(FileReadOnly, false))
+        SetReadOnly(FLockedForDebugging);
+    ClearLineModifiedFlags(FEkView);
+    EvEditBufferAgeChanged.Send(FFileName);
+    FEditSource->Notify(&IOTANotifier::AfterSave);
+}
+
+void TEditBuffer::Save() {
+    SaveFile();
+    UpdateViews(false);
+}
+
+void TEditBuffer::SaveCopy(std::string_view fileName) {
+    TTimeStamp age = FileAge, diskAge = DiskAge;
+    WriteEditorStream(fileName, *FFileSystem, age, diskAge, [this](TStream& stream) { WriteToStreamUTF8(stream); });
+}
+
+// State
+
+bool TEditBuffer::GetIsModified() const {
+    return FEkView.Editor->ModifyFlags.HasAny({TModifyFlag::Modified, TModifyFlag::Changed});
+}
+
+void TEditBuffer::SetModified(bool value) {
+    if (value) {
+        MarkBufferModified(FEkView);
+        EvEditBufferAgeChanged.Send(FFileName);
+    } else {
+        FEkView.Editor->ModifyFlags -= AllModifyFlags;
+    }
+    UpdateViews(true);
+}
+
+void TEditBuffer::SetReadOnly(bool value) {
+    int& lock = FEkView.Editor->LockRefCount;
+    const int markedPages = (1 - lock) / ReadOnlyPageWeight;
+    lock = value - markedPages * ReadOnlyPageWeight;
+}
+
+void TEditBuffer::GetSourceEditable() {
+    FileReadOnly = (FModule && !FModule->GetIsEditable()) || FFileSystem->IsReadonly(FFileName);
+    SetReadOnly(FileReadOnly || FLockedForDebugging);
+}
+
+void TEditBuffer::LockForDebugging(bool lock) {
+    constexpr std::string_view projectExtensions[] = {".orvoproj", ".qpk", ".qpkw", ".qpg"};
+    if (std::ranges::any_of(projectExtensions, [&](auto extension) { return HasExtension(FFileName, extension); }))
+        return;
+    if (lock ? GetReadOnly() : !FLockedForDebugging)
+        return;
+    FLockedForDebugging = lock;
+    SetReadOnly(lock || FileReadOnly);
+    UpdateViews(false);
+}
+
+TEditorState TEditBuffer::GetEditorState() const {
+    return {DiskAge, FileAge, FEkView.Editor->ModifyFlags, FEkView.Editor->LockRefCount};
+}
+
+void TEditBuffer::SetEditorState(const TEditorState& state) {
+    DiskAge = state.DiskAge;
+    FileAge = state.FileAge;
+    FEkView.Editor->ModifyFlags = state.ModifyFlags;
+    FEkView.Editor->LockRefCount = state.LockRefCount;
+}
+
+// Telling the module and the plug-ins
+
+void TEditBuffer::SourceModified() {
+    EvEditBufferAgeChanged.Send(FFileName);
+    if (FModule)
+        FModule->SourceModified();
+    FEditSource->Notify(&IOTANotifier::Modified);
+}
+
+void TEditBuffer::SourceUnmodified() {
+    EvEditBufferAgeChanged.Send(FFileName);
+    if (FModule)
+        FModule->SourceUnmodified();
+    FEditSource->Notify(&IOTANotifier::Modified);
+}
+
+void TEditBuffer::SourceReloaded() {
+    FEditSource->Notify(&IOTANotifier::Modified);
+}
+
+void TEditBuffer::TextChanged() {
+    FileAge = Now();
+    SourceModified();
+    for (TEditView* view : std::vector(FViews))
+        if (view->GetOwner())
+            EvEditorViewModified.Send(*view);
+}
+
+void TEditBuffer::TextRestored() {
+    FileAge = DiskAge;
+    SourceUnmodified();
+}
+
+void TEditBuffer::ReportChanges() {
+    TModifyFlags& flags = FEkView.Editor->ModifyFlags;
+    if (!flags.Has(TModifyFlag::Changed))
+        return;
+    const bool modified = flags.Has(TModifyFlag::Modified);
+    flags.Set(TModifyFlag::Changed, false);
+    flags.Set(TModifyFlag::WasModified, modified);
+    TextChanged();
+    if (!modified)
+        TextRestored();
+}
+
+void TEditBuffer::ActivateSource() {
+    if (!BufferList().IsFirst(*this)) {
+        const TParseLock parser;
+        BufferList().MoveToFront(*this);
+    }
+    if (FModule)
+        FModule->SourceActivated();
+}
+
+TEditSource& TEditBuffer::GetEditSource() {
+    return *FEditSource;
+}
+
+Ref<IOTAEditBuffer> TEditBuffer::GetSourceEditor() {
+    return FEditSource;
+}
+
+Ref<ISource> TEditBuffer::GetSource() {
+    return FEditSource;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,81 @@
+#include "tavrin/editor-core/buffer/FormFilters.h"
+
+#include "base/Paths.h"
+#include "base/forms/FormStreams.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileFilters.h"
+
+namespace tavrin {
+namespace {
+
+class TBaseFormFilter : public IOTAFileFilterWithCheckEncode, public IInternalFormFileFilter {
+public:
+    bool GetInvalidCharacterException() override { return FInvalidCharacterException; }
+    void SetInvalidCharacterException(bool value) override { FInvalidCharacterException = value; }
+    bool GetIgnoreException() override { return FIgnoreException; }
+    void SetIgnoreException(bool value) override { FIgnoreException = value; }
+
+protected:
+    static TStreamOriginalFormat FormatOf(std::string_view fileName, TStream& stored) {
+        if (!IsFormFile(fileName))
+            return TStreamOriginalFormat::Unknown;
+        char start[256];
+        return TestStreamFormat({start, stored.Read(start, sizeof start)});
+    }
+
+private:
+    bool FInvalidCharacterException = false;
+    bool FIgnoreException = false;
+};
+
+class TTextFormFilter : public TBaseFormFilter {
+public:
+    std::string GetIDString() override { return std::string(TextFormFilterID); }
+    std::string GetDisplayName() override { return "Text Form"; }
+    Ref<TStream> GetStream(std::string_view, const Ref<TStream>& stored) override { return stored; }
+
+    bool HandlesStream(std::string_view fileName, TStream& stored) override {
+        const TStreamOriginalFormat format = FormatOf(fileName, stored);
+        return format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text;
+    }
+};
+
+class TBinaryFormFilter : public TBaseFormFilter {
+public:
+    std::string GetIDString() override { return std::string(BinaryFormFilterID); }
+    std::string GetDisplayName() override { return "Binary Form"; }
+
+    Ref<TStream> GetStream(std::string_view, const Ref<TStream>& stored) override {
+        return New<TConvertedStream>(stored, ObjectResourceToText, ObjectTextToResource);
+    }
+
+    bool HandlesStream(std::string_view fileName, TStream& stored) override {
+        return FormatOf(fileName, stored) == TStreamOriginalFormat::Binary;
+    }
+};
+
+std::vector<int> FilterIndexes;
+
+}  // namespace
+
+bool IsFormFile(std::string_view fileName) {
+    const std::string extension = ExtractFileExt(fileName);
+    if (extension.starts_with(".~") && extension.ends_with('~'))
+        fileName.remove_suffix(extension.size());
+    // TODO(designer): also the extensions of the other registered designers.
+    return HasExtension(fileName, FormExt);
+}
+
+void RegisterSFMFilters() {
+    const auto services = Service<IOTAFileFilterServices>();
+    FilterIndexes = {services->AddFileFilter(New<TTextFormFilter>()), services->AddFileFilter(New<TBinaryFormFilter>())};
+}
+
+void UnregisterSFMFilters() {
+    for (const int index : std::exchange(FilterIndexes, {}))
+        if (const auto services = Service<IOTAFileFilterServices>(); services && index >= 0)
+            services->RemoveFileFilter(index);
+}
+
+}  // namespace tavrin

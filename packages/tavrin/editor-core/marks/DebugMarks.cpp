@@ -1,0 +1,271 @@
+#include "tavrin/editor-core/marks/DebugMarks.h"
+
+#include <list>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+
+namespace tavrin {
+
+TCurrentSource* CurCPU = nullptr;
+TCurrentSource CurError;
+
+namespace {
+
+/// Where each debugged process stands.
+class TProcessCPUList : public virtual TObject {
+public:
+    TProcessCPUList() {
+        EditorDebuggerEvents.ProcessCreated.Add(this, &TProcessCPUList::ProcessCreated);
+        EditorDebuggerEvents.ProcessDestroyed.Add(this, &TProcessCPUList::ProcessDestroyed);
+        EditorDebuggerEvents.CurrentProcessChanged.Add(this, &TProcessCPUList::CurrentProcessChanged);
+    }
+
+    std::list<TCurrentSource> Places;
+
+private:
+    void ProcessCreated(const Ref<IInterface>& process) {
+        Places.push_front({.Process = process});
+        CurrentProcessChanged(process);
+    }
+
+    void ProcessDestroyed(const Ref<IInterface>& process) {
+        const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
+        if (place == Places.end())
+            return;
+        place->Clear();
+        if (CurCPU == &*place)
+            CurCPU = nullptr;
+        Places.erase(place);
+    }
+
+    void CurrentProcessChanged(const Ref<IInterface>& process) {
+        const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
+        CurCPU = place == Places.end() ? nullptr : &*place;
+        for (TEditBuffer* buffer : EditBufferList()) {
+            buffer->DebugMarks().UpdatePlaceMarks();
+            buffer->RefreshViews();
+        }
+    }
+};
+
+std::unique_ptr<TProcessCPUList> ProcessCPUList;
+
+uint16_t FlagsOf(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    const uint16_t flags = breakpoint->GetEnabled() ? lfEnabledBreak : lfDisabledBreak;
+    switch (EditorDebugger ? EditorDebugger->GetValidity(breakpoint) : TBreakpointValidity::Unknown) {
+    case TBreakpointValidity::Invalid: return flags | lfInvalidBreak;
+    case TBreakpointValidity::Verified: return flags | lfVerifiedBreak;
+    default: return flags;
+    }
+}
+
+std::vector<int> CodeLinesOf(std::string_view fileName) {
+    if (auto lines = EditorDebugger ? EditorDebugger->GetSourceLines(fileName) : std::nullopt)
+        return std::move(*lines);
+    // TODO(build): the lines that the compiler of the active project knows, if the project is Compiled, neither
+    // CacheCleared nor Debugging, and no background compile runs.
+    return {};
+}
+
+}  // namespace
+
+void TCurrentSource::Clear() {
+    for (TEditBuffer* buffer : EditBufferList())
+        if (buffer->DebugMarks().ClearMark(*this))
+            buffer->RefreshViews();
+    *this = {.Process = Process};
+}
+
+TDebugMarks::TDebugMarks(TEditBuffer& buffer)
+    : FBuffer(buffer), FBreakListTable(&buffer.GetEkView()), FPlaces(&buffer.GetEkView()) {
+    FBreakListTable.SetFollowsLines(true);
+    FBreakListTable.OnLineMoved = [this](int oldLine, int newLine, void* data) {
+        BreakpointMoved(oldLine, newLine, static_cast<IOTASourceBreakpoint*>(data));
+    };
+    FPlaces.SetFollowsLines(true);
+    FPlaces.OnLineMoved = [this](int, int newLine, void* data) { PlaceMoved(newLine, *static_cast<TCurrentSource*>(data)); };
+
+    TEditorDebuggerEvents& events = EditorDebuggerEvents;
+    events.SourceBreakpointAdded.Add(this, [this](const TBreakpoint& added) { BreakpointChanged(added, true); });
+    events.SourceBreakpointChanged.Add(this, [this](const TBreakpoint& changed) { BreakpointChanged(changed, true); });
+    events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
+    events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
+    events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
+    EvActiveProjectChanged.Add(this, &TDebugMarks::CodeChanged);
+    EvProjectStateChanged.Add(this, &TDebugMarks::CodeChanged);
+}
+
+void TDebugMarks::Reset() {
+    while (!FBreakpoints.empty())
+        Untrack(TBreakpoint(FBreakpoints.back()));
+    if (EditorDebugger)
+        for (const TBreakpoint& breakpoint : EditorDebugger->GetSourceBreakpoints())
+            Track(breakpoint);
+    UpdateBreakMarks();
+
+    if (ClearMark(CurError))
+        CurError = {};
+    if (ProcessCPUList)
+        for (TCurrentSource& place : ProcessCPUList->Places)
+            if (SameFileName(place.CurFile, FBuffer.FileName()))
+                SetMark(place);
+    FBreakpointables.clear();
+}
+
+void TDebugMarks::FileRenamed(std::string_view oldName) {
+    {
+        const TScopedValue changing(FChangingBreakpoint, true);
+        for (const TBreakpoint& breakpoint : FBreakpoints)
+            if (SameFileName(breakpoint->GetFileName(), oldName))
+                breakpoint->SetFileName(FBuffer.FileName());
+    }
+    for (int index = 0; index < FPlaces.Count(); ++index)
+        static_cast<TCurrentSource*>(FPlaces.GetData(index))->CurFile = FBuffer.FileName();
+    Reset();
+}
+
+void TDebugMarks::ClearFlags(int line, uint16_t flags) {
+    if (FBuffer.GetEkView().Editor->LineFlags(line) & flags)
+        ClearLineFlag(FBuffer.GetEkView(), line, flags);
+}
+
+void TDebugMarks::SetFlags(int line, uint16_t flags) {
+    if (FBuffer.GetEkView().Editor->Text().HasLine(line))
+        SetLineFlag(FBuffer.GetEkView(), line, flags);
+}
+
+// Breakpoints
+
+bool TDebugMarks::IsHere(const TBreakpoint& breakpoint) const {
+    const std::string theirs = breakpoint->GetFileName(), ourName = ExtractFileName(FBuffer.FileName());
+    return SameFileName(theirs, FBuffer.FileName()) || SameFileName(theirs, ourName) ||
+           (SameFileName(ExtractFileName(theirs), ourName) && !FileExists(theirs) && !FindEditBuffer(theirs));
+}
+
+void TDebugMarks::Track(const TBreakpoint& breakpoint) {
+    if (breakpoint->GetLineNumber() < 1 || !IsHere(breakpoint))
+        return;
+    FBreakpoints.push_back(breakpoint);
+    FBreakListTable.Add(breakpoint->GetLineNumber(), 1, breakpoint.Get());
+}
+
+bool TDebugMarks::Untrack(const TBreakpoint& breakpoint) {
+    if (const int index = FBreakListTable.IndexOfData(breakpoint.Get()); index >= 0) {
+        ClearFlags(FBreakListTable.GetLineNum(index), lfAnyBreak);
+        FBreakListTable.Delete(index);
+    }
+    return std::erase(FBreakpoints, breakpoint) > 0;
+}
+
+void TDebugMarks::UpdateBreakMarks() {
+    for (int index = 0; index < FBreakListTable.Count(); ++index) {
+        const int line = FBreakListTable.GetLineNum(index);
+        ClearFlags(line, lfAnyBreak);
+        SetFlags(line, FlagsOf(static_cast<IOTASourceBreakpoint*>(FBreakListTable.GetData(index))));
+    }
+}
+
+void TDebugMarks::BreakpointChanged(const TBreakpoint& breakpoint, bool exists) {
+    if (FChangingBreakpoint || (!Untrack(breakpoint) && !IsHere(breakpoint)))
+        return;
+    if (exists)
+        Track(breakpoint);
+    UpdateBreakMarks();
+    FBuffer.RefreshViews();
+}
+
+void TDebugMarks::BreakpointMoved(int oldLine, int newLine, IOTASourceBreakpoint* moved) {
+    const TBreakpoint breakpoint = moved;
+    const TScopedValue changing(FChangingBreakpoint, true);
+    if (newLine < 1) {
+        Untrack(breakpoint);
+        if (EditorDebugger)
+            EditorDebugger->DeleteBreakpoint(breakpoint);
+    } else if (breakpoint->GetLineNumber() == oldLine) {
+        breakpoint->SetLineNumber(newLine);
+    }
+}
+
+void TDebugMarks::ToggleBreakpoint(int line, bool flag) {
+    if (EditorDebugger)
+        EditorDebugger->ToggleBreakpoint(FBuffer.FileName(), line, flag);
+}
+
+// Lines with code
+
+bool TDebugMarks::IsBreakpointableLine(int line) const {
+    return line >= 0 && line < std::ssize(FBreakpointables) && FBreakpointables[line];
+}
+
+bool TDebugMarks::SetBreakpointables() {
+    const std::vector<int> lines = CodeLinesOf(FBuffer.FileName());
+    std::vector<bool> hasCode(lines.empty() ? 0 : FBuffer.GetEkView().Editor->NLines + 1);
+    for (const int line : lines)
+        if (line > 0 && line < std::ssize(hasCode))
+            hasCode[line] = true;
+    return std::exchange(FBreakpointables, hasCode) != hasCode;
+}
+
+void TDebugMarks::CodeChanged() {
+    UpdateBreakMarks();
+    if (!FBuffer.AnyViewsVisible())
+        FBreakpointables.clear();
+    else if (SetBreakpointables())
+        FBuffer.UpdateViews(true);
+    else
+        FBuffer.RefreshViews();
+}
+
+// Execution points and the error line
+
+void TDebugMarks::SetMark(TCurrentSource& place) {
+    ClearMark(place);
+    if (place.CurLine > 0)
+        FPlaces.AddPos({0, place.CurLine}, &place);
+    UpdatePlaceMarks();
+}
+
+bool TDebugMarks::ClearMark(const TCurrentSource& place) {
+    const int index = FPlaces.IndexOfData(&place);
+    if (index < 0)
+        return false;
+    ClearFlags(FPlaces.GetLineNum(index), lfErrorLine | lfAnyExecutionPoint);
+    FPlaces.Delete(index);
+    UpdatePlaceMarks();
+    return true;
+}
+
+void TDebugMarks::UpdatePlaceMarks() {
+    for (int index = 0; index < FPlaces.Count(); ++index)
+        SetFlags(FPlaces.GetLineNum(index), FPlaces.GetData(index) == &CurError ? lfErrorLine : lfAnyExecutionPoint);
+    if (const int current = CurCPU ? FPlaces.IndexOfData(CurCPU) : -1; current >= 0)
+        ClearFlags(FPlaces.GetLineNum(current), lfOtherProcess);
+}
+
+void TDebugMarks::PlaceMoved(int newLine, TCurrentSource& place) {
+    place.CurLine = std::max(newLine, 0);
+    if (newLine < 1)
+        ClearMark(place);
+}
+
+void InitDebugMarks() {
+    ProcessCPUList = std::make_unique<TProcessCPUList>();
+}
+
+void DoneDebugMarks() {
+    CurError.Clear();
+    if (ProcessCPUList)
+        for (TCurrentSource& place : ProcessCPUList->Places)
+            place.Clear();
+    CurCPU = nullptr;
+    ProcessCPUList.reset();
+}
+
+}  // namespace tavrin

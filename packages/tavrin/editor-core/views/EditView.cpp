@@ -1,0 +1,492 @@
+#include "tavrin/editor-core/views/EditView.h"
+
+#include "base/Format.h"
+#include "base/IniFile.h"
+#include "base/Paths.h"
+#include "edit-engine/Queries.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/views/EditControlIntf.h"
+#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+
+TEvent<TEditView&, TOperation> EvViewNotification;
+TEvent<TEditView&> EvEditorViewActivated, EvEditorViewModified, EvPageActivated;
+
+// Life
+
+TEditView::TEditView(IEditWindow* window, TEditBuffer* buffer, TEditView* parent, TEditView* shareWith,
+                     std::string_view defaultEditViewName)
+    : TCustomEditView(window, parent), FEditBuffer(buffer), FDefaultEditViewName(defaultEditViewName) {
+    EkView.ViewData = this;
+    if (!buffer)
+        InitFreeAgent(shareWith);
+}
+
+TEditView::~TEditView() = default;
+
+void TEditView::InitFreeAgent(TEditView* shareWith) {
+    if (shareWith)
+        return EkView.Attach(shareWith->EkView);
+    NewEditor(EkView);
+    TEnvironmentOptions& options = EnvironmentOptions();
+    options.MoveToOptionsForFileType(ColorSampleFileName);
+    TEditorBuffer& text = *EkView.Editor;
+    text.EdModes = options.GetEditorModes() | TEdMode::BlockHidden;
+    text.PairTable.assign(PairTableP().begin(), PairTableP().end());
+    text.RightMargin = options.RightMargin.Value();
+    SetTabRack(EkView, options.GetTabRack());
+}
+
+void TEditView::AfterConstruction() {
+    if (FEditBuffer) {
+        JoinBuffer();
+        NotifyView(TOperation::Insert);
+    }
+    TCustomEditView::AfterConstruction();
+}
+
+void TEditView::BeforeDestruction() {
+    if (FEditBuffer)
+        Guarded([&] { NotifyView(TOperation::Remove); });
+    TCustomEditView::BeforeDestruction();
+    if (Editor)
+        Guarded([&] { Editor->SetEditView(nullptr); });
+    LeaveBuffer();
+}
+
+bool TEditView::CanInsertInOwner() {
+    return TCustomEditView::CanInsertInOwner() && FEditBuffer && !FEditBuffer->Owner();
+}
+
+void TEditView::JoinBuffer() {
+    EkView.Attach(FEditBuffer->GetEkView());
+    FEditBuffer->InsertView(*this);
+    FEditBuffer->CreateChildViews(*this);
+}
+
+/// Leaves the page without any text.
+void TEditView::LeaveBuffer() {
+    ClearReadOnly();
+    if (FOwnSource)
+        std::exchange(FOwnSource, {})->Close();
+    {
+        const std::scoped_lock engine(EkCriticalSection);
+        EkView.Detach();
+    }
+    if (FEditBuffer)
+        std::exchange(FEditBuffer, nullptr)->RemoveView(*this);
+}
+
+void TEditView::NotifyView(TOperation operation) {
+    EvViewNotification.Send(*this, operation);
+    FEditBuffer->GetEditSource().ViewNotification(*this, operation);
+}
+
+void TEditView::SetEditBuffer(TEditBuffer* buffer) {
+    if (buffer == FEditBuffer)
+        return;
+    const TWeak<IEditControl> control = Editor;
+    if (control)
+        control->SetEditView(nullptr);
+    ClearChildViews();
+    LeaveBuffer();
+    FEditBuffer = buffer;
+    if (buffer)
+        JoinBuffer();
+    else
+        InitFreeAgent(nullptr);
+    MoveTo({1, 1}, 1, 1);
+    if (IsDestroying())
+        return;
+    if (control)
+        control->SetEditView(this);
+    if (buffer)
+        buffer->UpdateEditorViews();
+}
+
+void TEditView::InsertInto(IEditWindow& window, std::string_view viewIdentifier) {
+    SetOwner(&window);
+    window.InsertView(*this, viewIdentifier);
+}
+
+TEditView* TEditView::CloneEditView(IEditWindow& window) {
+    if (auto* parent = dynamic_cast<TEditView*>(GetViewOwner()))
+        return parent->CloneEditView(window);
+    auto* clone = NewEditView<TEditView>(nullptr, FEditBuffer, nullptr, this, FDefaultEditViewName);
+    const auto copyPlace = [](const TEditView& from, TEditView& to) {
+        to.MoveTo(from.EkView.Cursor, from.EkView.WinTopLine, from.EkView.WinLeftCol);
+    };
+    copyPlace(*this, *clone);
+    if (FEditBuffer)
+        for (const TEditBuffer* child : FEditBuffer->Children())
+            if (const TEditView* original = FindChildView(child))
+                copyPlace(*original, *clone->FindChildView(child));
+    clone->InsertInto(window, FDefaultEditViewName);
+    return clone;
+}
+
+// Closing
+
+bool TEditView::LastView() {
+    if (!FEditBuffer || !FEditBuffer->Module())
+        return false;
+    IEditModule& module = *FEditBuffer->Module();
+    return module.GetViewCount() <= 1 + std::ranges::count_if(ChildViews(), std::not_fn(&TCustomEditView::IsFreeAgent));
+}
+
+bool TEditView::ClosesModule() {
+    return LastView() && !FEditBuffer->QueryIsProject();
+}
+
+void TEditView::Close() {
+    if (GetViewOwner())
+        GetViewOwner()->Close();
+    else if (ClosesModule())
+        CloseModule([](IEditModule& module) { return module.CloseModule(true); });
+    else
+        Free();
+}
+
+void TEditView::SaveAndClose() {
+    if (GetViewOwner())
+        GetViewOwner()->TryCloseView();
+    else if (ClosesModule())
+        CloseModule(&IEditModule::SaveAndClose);
+    else
+        Free();
+}
+
+/// The module ends its buffer, and so this page, in the middle of the call.
+void TEditView::CloseModule(const std::function<bool(IEditModule&)>& close) {
+    const Ref<IEditModule> module = FEditBuffer->Module();
+    close(*module);
+}
+
+void TEditView::TryCloseView() {
+    // TODO(designer): hold back the palette's updates meanwhile.
+    SaveAndClose();
+}
+
+bool TEditView::Save() {
+    return !ClosesModule() || FEditBuffer->Module()->SaveModule(false, false);
+}
+
+// What it shows
+
+TEditView* TEditView::Of(const Ref<IInterface>& otaView) {
+    const auto implementation = Supports<IImplementation>(otaView);
+    return implementation ? dynamic_cast<TEditView*>(implementation->GetInstance()) : nullptr;
+}
+
+Ref<IOTAEditView> TEditView::GetOTAEditView() {
+    // TODO(editor): make FOTAEditView, a TOTAEditView, on first use.
+    return FOTAEditView;
+}
+
+Ref<IOTAEditBuffer> TEditView::GetSourceEditor() {
+    if (FEditBuffer)
+        return FEditBuffer->GetSourceEditor();
+    if (!FOwnSource)
+        FOwnSource = New<TEditSource>(*this);
+    return FOwnSource;
+}
+
+TEditorLineMarks* TEditView::GetEditorLineMarks() {
+    return FEditBuffer ? &FEditBuffer->LineMarks() : nullptr;
+}
+
+bool TEditView::GetPreserveLineEnds() const {
+    return !FEditBuffer || FEditBuffer->PreserveLineEnds;
+}
+
+uint8_t TEditView::GetSyntaxLang() const {
+    return FEditBuffer ? FEditBuffer->GetSyntaxLang() : DefaultSyntaxLang;
+}
+
+int TEditView::GetCaretOffset() const {
+    return static_cast<int>(EkView.Editor->Text().OffsetOf(queries::Caret(EkView)));
+}
+
+std::string TEditView::GetCaption() {
+    if (!FEditBuffer)
+        return "Custom view...";
+    const bool fullPath = EnvironmentOptions().EditorOptionsShowFullPath.Value();
+    const std::string title = fullPath ? FEditBuffer->FileName() : FEditBuffer->GetModuleTitle();
+    return ViewNum > 0 ? Format("%s:%d", title, ViewNum) : title;
+}
+
+std::string TEditView::GetTabText() {
+    return FEditBuffer ? FEditBuffer->GetTabName() : "";
+}
+
+std::string TEditView::GetFileName() {
+    return FEditBuffer ? FEditBuffer->FileName() : "";
+}
+
+Ref<IInterface> TEditView::GetModule() {
+    return FEditBuffer ? FEditBuffer->Module() : nullptr;
+}
+
+bool TEditView::GetIsReadOnly() {
+    return FEditBuffer && FEditBuffer->GetReadOnly();
+}
+
+bool TEditView::GetModified() {
+    if (const auto module = Supports<IBaseModule>(GetModule()))
+        return module->GetIsModified();
+    return FEditBuffer && FEditBuffer->GetIsModified();
+}
+
+int TEditView::GetImageIndex() {
+    // TODO(project-manager): the image of the file's node, or else GetDefaultImageIndex of its name.
+    return -1;
+}
+
+int TEditView::GetOverlayImageIndex() {
+    return OpenedDuringDebug() ? OpenedDuringDebugOverlay : GetIsReadOnly() ? ReadOnlyOverlay : -1;
+}
+
+QWidget* TEditView::GetViewObject() {
+    return GetOwner() ? GetOwner()->GetEditControl().Widget() : nullptr;
+}
+
+bool TEditView::SameEditBuffer(TCustomEditView& other) {
+    const auto* text = dynamic_cast<TEditView*>(&other);
+    return text && text->EkView.Editor == EkView.Editor;
+}
+
+std::vector<TViewStatusPanel> TEditView::GetStatusPanels() {
+    return {{.Width = 60, .Control = "RecordToolBar"}, {.Width = 85, .Centered = true}, {.Width = 75}, {.Width = 75}};
+}
+
+void TEditView::MarkReadOnly() {
+    if (!std::exchange(FMarkedReadOnly, true))
+        EkView.Editor->LockRefCount -= TEditBuffer::ReadOnlyPageWeight;
+}
+
+void TEditView::ClearReadOnly() {
+    if (std::exchange(FMarkedReadOnly, false) && EkView.Editor)
+        EkView.Editor->LockRefCount += TEditBuffer::ReadOnlyPageWeight;
+}
+
+// View tabs
+
+TEditBuffer* TEditView::TopLevelBuffer() {
+    const auto* top = dynamic_cast<TEditView*>(&TopLevelView());
+    return top ? top->FEditBuffer : FEditBuffer;
+}
+
+TEditView* TEditView::FindChildView(const TEditBuffer* buffer) const {
+    for (TCustomEditView* child : ChildViews())
+        if (auto* text = dynamic_cast<TEditView*>(child); text && text->FEditBuffer == buffer)
+            return text;
+    return nullptr;
+}
+
+TEditView& TEditView::ViewForCode(int code) {
+    if (code >= 0 || !FEditBuffer || ChildViewCode(code) >= std::ssize(FEditBuffer->Children()))
+        return *this;
+    TEditView* child = FindChildView(FEditBuffer->Children()[ChildViewCode(code)]);
+    return child ? *child : *this;
+}
+
+TCustomEditView* TEditView::GetCurrentEditView() {
+    return FCurEditView && FCurEditView->GetViewOwner() == this ? FCurEditView.Get() : this;
+}
+
+std::vector<TViewTabName> TEditView::GetViewTabNames() {
+    const TEditBuffer* buffer = TopLevelBuffer();
+    if (!buffer || buffer->Children().empty())
+        return TCustomEditView::GetViewTabNames();
+    std::vector<TViewTabName> names{{ExtractFileName(buffer->FileName()), 0}};
+    for (int index = 0; const TEditBuffer* child : buffer->Children())
+        names.push_back({ExtractFileName(child->FileName()), ChildViewCode(index++)});
+    return names;
+}
+
+void TEditView::SelectView(int code) {
+    SelectView(ViewForCode(code));
+}
+
+void TEditView::SelectView(TEditView& view) {
+    if (auto* top = dynamic_cast<TEditView*>(&TopLevelView()))
+        top->FCurEditView = &view;
+    if (!GetOwner())
+        return;
+    IEditControl& control = GetOwner()->GetEditControl();
+    if (control.GetEditView() != &view)
+        control.SetEditView(&view);
+    GetOwner()->SetActiveEditorControl(control.Widget());
+    control.UpdateStatus();
+}
+
+void TEditView::DeselectView() {
+    TCustomEditView::DeselectView();
+    if (auto* current = dynamic_cast<TEditView*>(GetCurrentEditView()); current && current->Editor)
+        current->Editor->SetEditView(nullptr);
+}
+
+int TEditView::GetSavedChildIndex() {
+    const TEditBuffer* buffer = TopLevelBuffer();
+    if (!buffer)
+        return 0;
+    if (buffer->FSavedChildIndex != ViewSavedByIdentifier)
+        return buffer->FSavedChildIndex;
+    return GetOwner() ? GetOwner()->ViewIdentifierToIndex(buffer->FSavedViewIdentifier).value_or(0) : 0;
+}
+
+std::string TEditView::GetSavedViewIdentifier() {
+    return TopLevelBuffer() ? TopLevelBuffer()->FSavedViewIdentifier : "";
+}
+
+void TEditView::SaveChildIndexAndViewIdentifier(int index, std::string_view identifier) {
+    if (TEditBuffer* buffer = TopLevelBuffer()) {
+        buffer->FSavedChildIndex = index;
+        buffer->FSavedViewIdentifier = identifier;
+    }
+}
+
+void TEditView::ActivateModule(int index, int code) {
+    TEditView& view = index > 0 ? ViewForCode(code) : *this;
+    const bool showsText = index == 0 || code < 0;
+    if (view.FEditBuffer && showsText)
+        view.FEditBuffer->ActivateSource();
+    if (view.FEditBuffer)
+        view.FEditBuffer->ViewActivated(view, true);
+    EvPageActivated.Send(view);
+}
+
+void TEditView::ActivateSource() {
+    if (TCustomEditView* current = GetCurrentEditView(); current != this)
+        current->ActivateSource();
+    else if (FEditBuffer)
+        FEditBuffer->ActivateSource();
+}
+
+// What the control reports
+
+void TEditView::ViewAssignedToEditor() {
+    if (!FEditBuffer)
+        return;
+    FEditBuffer->ViewActivated(*this, false);
+    FEditBuffer->DebugMarks().SetBreakpointables();
+}
+
+void TEditView::EditorChanged() {
+    SetOpenedDuringDebug(false);
+    if (FEditBuffer)
+        FEditBuffer->TextChanged();
+}
+
+void TEditView::EditorUnChanged() {
+    if (FEditBuffer)
+        FEditBuffer->TextRestored();
+}
+
+void TEditView::EditorCaretLineChange() {
+    if (FEditBuffer)
+        FEditBuffer->EvCaretLineChange.Send(*this);
+}
+
+void TEditView::EditorCaretColChange() {
+    if (FEditBuffer)
+        FEditBuffer->EvCaretColChange.Send(*this);
+}
+
+// Its place in the text
+
+void TEditView::MoveTo(TEdPos cursor, int topLine, int leftCol) {
+    constexpr int maxBeyondLineEnd = 4096;
+    const TEditorBuffer& text = *EkView.Editor;
+    const int line = std::clamp(cursor.LineNum, 1, text.LastLine());
+    const int lastCol = std::max(maxBeyondLineEnd, text.ToEdPos(text.Text().LineEnd(line)).Col);
+    EkView.Cursor = {std::clamp(cursor.Col, 1, lastCol), line};
+    EkView.WinTopLine = EkView.LVecFirst = std::clamp(topLine, 1, text.LastLine());
+    EkView.WinLeftCol = std::clamp(leftCol, 1, lastCol);
+    EkView.MarkAllDirty();
+}
+
+void TEditView::SaveState() {
+    FSavedCursor = EkView.Cursor;
+    FSavedWinTop = EkView.WinTopLine;
+    FSavedWinLeft = EkView.WinLeftCol;
+}
+
+void TEditView::RestoreState() {
+    MoveTo(FSavedCursor, FSavedWinTop, FSavedWinLeft);
+}
+
+void TEditView::SaveViewState(TCustomIniFile& desktop, std::string_view section) {
+    if (!FEditBuffer)
+        return;
+    desktop.WriteString(section, "Module", FEditBuffer->FileName());
+    desktop.WriteInteger(section, "CursorX", EkView.Cursor.Col);
+    desktop.WriteInteger(section, "CursorY", EkView.Cursor.LineNum);
+    desktop.WriteInteger(section, "TopLine", EkView.WinTopLine);
+    desktop.WriteInteger(section, "LeftCol", EkView.WinLeftCol);
+    if (EnvironmentOptions().EnableElisions.Value())
+        desktop.WriteString(section, "Elisions", PrintElisions(EkView));
+    desktop.WriteString(section, "Bookmarks", PrintBookmarks(EkView));
+    desktop.WriteString(section, "EditViewName", GetSavedViewIdentifier());
+}
+
+TEditView* TEditView::LoadViewState(const TCustomIniFile& desktop, std::string_view section, IEditWindow& window) {
+    TEditBuffer* buffer = FindEditBuffer(desktop.ReadString(section, "Module"));
+    if (buffer && buffer->Owner())
+        buffer = buffer->Owner();
+    if (!buffer || std::ranges::count(buffer->Views(), &window, &TEditView::GetOwner) > 0)
+        return nullptr;
+    auto* view = NewEditView<TEditView>(nullptr, buffer);
+    if (EnvironmentOptions().EnableElisions.Value())
+        InsertSavedElisions(view->EkView, desktop.ReadString(section, "Elisions"));
+    InsertSavedBookmarks(view->EkView, desktop.ReadString(section, "Bookmarks"));
+    view->MoveTo({desktop.ReadInteger(section, "CursorX"), desktop.ReadInteger(section, "CursorY")},
+                 desktop.ReadInteger(section, "TopLine"), desktop.ReadInteger(section, "LeftCol"));
+    view->InsertInto(window, desktop.ReadString(section, "EditViewName"));
+    return view;
+}
+
+// Finding and refreshing pages
+
+TEditView* FindTopEditView(const TEditBuffer* buffer) {
+    const std::vector<IEditWindow*> windows = EditWindows ? EditWindows->Windows() : std::vector<IEditWindow*>{};
+    if (!buffer) {
+        TCustomEditView* page = windows.empty() ? nullptr : windows.front()->SelectedPage();
+        return page ? dynamic_cast<TEditView*>(page->GetCurrentEditView()) : nullptr;
+    }
+    const auto& views = buffer->Views();
+    for (IEditWindow* window : windows)
+        if (const auto found = std::ranges::find(views, window, &TEditView::GetOwner); found != views.end())
+            return *found;
+    return views.empty() ? nullptr : views.front();
+}
+
+IEditWindow* FindEditWindow(const TEditBuffer* buffer) {
+    if (!buffer)
+        return EditWindows && !EditWindows->Windows().empty() ? EditWindows->Windows().front() : nullptr;
+    const TEditView* view = FindTopEditView(buffer);
+    return view ? view->GetOwner() : nullptr;
+}
+
+void ClampViews(TEkView& view) {
+    view.ForEachInRing([last = view.Editor->LastLine()](TEkView& each) {
+        each.Cursor.LineNum = std::min(each.Cursor.LineNum, last);
+        each.WinTopLine = std::min(each.WinTopLine, last);
+    });
+}
+
+void RefreshEditors(TEkView& view) {
+    view.ForEachInRing([](TEkView& each) {
+        if (const TEditView* page = TEditView::Of(each); page && page->Editor)
+            page->Editor->RefreshAll();
+    });
+}
+
+}  // namespace tavrin

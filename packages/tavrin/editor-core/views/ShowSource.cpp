@@ -1,0 +1,148 @@
+#include "tavrin/editor-core/views/ShowSource.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "edit-engine/Queries.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/utils/StringUtils.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+void MarkPlace(TCurrentSource& place, TEditBuffer& buffer, int line, TShowModes mode) {
+    place.CurSource = FindTopEditView(&buffer);
+    place.CurFile = buffer.FileName();
+    place.CurLine = mode.Has(smFrozenLine) ? buffer.GetEkView().Editor->FrozenToReal(line) : line;
+    buffer.DebugMarks().SetMark(place);
+    buffer.UpdateViews(false);
+}
+
+std::string LibraryPath() {
+    for (const char* name : {"LibraryPath", "DotNetLibraryPath", "CppSearchPath"})
+        if (EnvironmentOptions().FindComponent(name))
+            return EnvironmentOptions().GetOptionText(name);
+    return {};
+}
+
+std::string ProjectPath(ICustomProject& project) {
+    const auto options = project.GetOptions();
+    if (!options)
+        return {};
+    return AppendPath(options->GetOption("UnitDir").AsString(), options->GetOption("IncludePath").AsString());
+}
+
+}  // namespace
+
+TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode) {
+    const std::string name = ExpandFileName(fileName);
+    if (!FindEditBuffer(name) && !mode.Has(smNoLoad) && FileExists(name)) {
+        if (DefaultFileHandler && mode.HasAny({smOpenedDuringDebugging, smError}))
+            DefaultFileHandler->FileOpen(NoFilter, name, false);
+        else
+            OpenFile(name, false, false);
+    }
+    return FindEditBuffer(name);
+}
+
+void ShowInEditor(std::string_view fileName, int line, int column, TShowModes mode, QWidget* form) {
+    const std::string name = ExpandFileName(fileName);
+    if (mode.Has(smHistory))
+        AddHistoryItem(name, line, column);
+    const auto keptPlace = [&] { return mode.Has(smExecutionPoint) ? CurCPU : mode.Has(smError) ? &CurError : nullptr; };
+    if (keptPlace())
+        keptPlace()->Clear();
+    if (name.empty() || mode.Has(smUnShow))
+        return;
+
+    if (FindEditBuffer(name))
+        mode -= smOpenedDuringDebugging;
+    const TWeak<TEditBuffer> buffer = OpenBufferForShow(name, mode);
+    if (buffer)
+        buffer->ShowLineCol(line, column, mode, form);
+    if (buffer && keptPlace())
+        MarkPlace(*keptPlace(), *buffer, line, mode);
+}
+
+void ShowError(std::string_view fileName, int line, int column, TShowModes mode, QWidget* form) {
+    if (mode.Has(smHistory))
+        AddHistoryItem(ExpandFileName(fileName), line, column);
+    TEditBuffer* buffer = OpenBufferForShow(fileName, mode | smError);
+    if (!buffer)
+        return;
+    const TEditorBuffer& text = *buffer->GetEkView().Editor;
+    line = std::clamp(mode.Has(smFrozenLine) ? text.FrozenToReal(line) : line, 1, text.LastLine());
+    ShowInEditor(buffer->FileName(), line, std::max(column, 1),
+                 (mode | smError) - TShowModes{smHistory, smFrozenLine, smExecutionPoint, smUnShow}, form);
+}
+
+void MoveEditorCPU(std::string_view fileName, int line) {
+    std::string name(fileName);
+    if (const TEditBuffer* buffer = ExpandedFindEditBuffer(name))
+        name = buffer->FileName();
+    else if (!name.empty() && !FileExists(name))
+        name = AddFileNamePath(name);
+    ShowInEditor(name, line, 1, {smFrozenLine, smExecutionPoint, smNoFocus, smOpenedDuringDebugging});
+}
+
+std::string AddFileNamePath(std::string_view fileName, std::string_view /*personality*/) {
+    // TODO(build): the personality's ICompilerEnvOptionsTrait gives the library path, and a browsing path that comes
+    // after the project's.
+    std::string path = ExpandRootMacro(LibraryPath());
+    if (const Ref<ICustomProject> project = MainProjectGroup().GetActiveProject()) {
+        if (std::string member = project->GetModuleFileName(fileName); FileExists(member))
+            return member;
+        for (const std::string& directory : SplitList(ExpandRootMacro(ProjectPath(*project))))
+            path = AppendPath(path, ExpandFileName(directory, project->GetProjectDirectory()));
+        // TODO(debugger): last comes the debug source path of the project's debugger options.
+    }
+    return TranslatedFileSearch(fileName, path);
+}
+
+TFilePos GetTopFilePos() {
+    TEditView* view = FindTopEditView();
+    return view ? TFilePos{view->GetFileName(), view->EkView.Cursor.LineNum} : TFilePos{};
+}
+
+TEditorHotlinkItem::TEditorHotlinkItem(std::string_view fileName, int column, int line)
+    : FFileName(fileName), FLine(line), FCol(std::max(column, 1)) {}
+
+std::string TEditorHotlinkItem::GetItemCaption() {
+    return Format("%s %d", FFileName, FLine);
+}
+
+bool TEditorHotlinkItem::IsEqual(const Ref<IOTAHistoryItem>& item) {
+    const auto other = Supports<TEditorHotlinkItem>(item);
+    return other && other->FLine == FLine && SameFileName(other->FFileName, FFileName);
+}
+
+void AddHistoryItem(std::string_view fileName, int line, int column) {
+    const std::vector<TEditBuffer*> buffers = EditBufferList();
+    // A buffer that was only just loaded comes first, but nobody has been there.
+    const auto shown = std::ranges::find_if(buffers, &TEditBuffer::GetViewCount);
+    Ref<IOTAHistoryItem> current;
+    if (shown != buffers.end()) {
+        const TCharPos caret = queries::Caret(FindTopEditView(*shown)->EkView);
+        current = New<TEditorHotlinkItem>((*shown)->FileName(), caret.Index + 1, caret.LineNum);
+    }
+    AddHistoryAndCurItem(current, fileName, line, column);
+}
+
+void AddHistoryAndCurItem(Ref<IOTAHistoryItem> curItem, std::string_view fileName, int line, int column) {
+    const auto history = Service<IOTAHistoryServices>();
+    if (history && (FindEditBuffer(fileName) || FileExists(fileName)))
+        history->AddHistoryItem(std::move(curItem), New<TEditorHotlinkItem>(fileName, column, line));
+}
+
+}  // namespace tavrin

@@ -1,0 +1,337 @@
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "base/Encodings.h"
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "base/forms/FormStreams.h"
+#include "base/forms/FormValues.h"
+
+inline namespace tessel {
+namespace {
+
+using namespace forms;
+
+template <class T>
+std::string_view BytesOf(const T& value, size_t size = sizeof(T)) {
+    return {reinterpret_cast<const char*>(&value), size};
+}
+
+bool IsNameChar(char c) {
+    return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || static_cast<uint8_t>(c) >= 0x80;
+}
+
+class TBinaryWriter {
+public:
+    explicit TBinaryWriter(std::string_view text) : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0) {}
+
+    std::string Convert() {
+        FBytes = Signature;
+        Object();
+        // Whatever followed would be lost.
+        if (Peek(); FPos < FText.size())
+            Fail("End of file expected");
+        return std::move(FBytes);
+    }
+
+    std::string_view RootClass() const { return FRootClass; }
+
+private:
+    [[noreturn]] void Fail(std::string_view reason) const {
+        throw EConvertError(Format("%s on line %d", reason, 1 + std::ranges::count(FText.substr(0, FPos), '\n')));
+    }
+
+    char Current() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
+
+    std::string_view TakeWhile(auto accepts) {
+        const size_t start = FPos;
+        while (FPos < FText.size() && accepts(FText[FPos]))
+            ++FPos;
+        return FText.substr(start, FPos - start);
+    }
+
+    /// The first character of the next token.
+    char Peek() {
+        TakeWhile(IsBlank);
+        return Current();
+    }
+
+    bool Accept(char symbol) {
+        const bool found = Peek() == symbol;
+        FPos += found;
+        return found;
+    }
+
+    void Expect(char symbol) {
+        if (!Accept(symbol))
+            Fail(Format("'%s' expected", symbol));
+    }
+
+    std::string_view Name() {
+        if (!IsNameChar(Peek()))
+            Fail("Identifier expected");
+        return TakeWhile(IsNameChar);
+    }
+
+    /// Whether one of the words comes next, other than as the name of a property.
+    bool AtKeyword(std::initializer_list<std::string_view> words) {
+        Peek();
+        const TScopedValue lookingAhead(FPos, FPos);
+        return IndexText(TakeWhile(IsNameChar), words) >= 0 && Peek() != '=';
+    }
+
+    bool AtObject() { return AtKeyword({"object", "inherited", "inline"}); }
+
+    TScopedValue<int> Nested() {
+        if (FDepth >= MaxNesting)
+            Fail("Nesting too deep");
+        return {FDepth, FDepth + 1};
+    }
+
+    void Put(TValueType type, std::string_view data = {}) { FBytes.append(BytesOf(type)).append(data); }
+    void EndList() { Put(TValueType::Null); }
+
+    void PutShort(std::string_view text) {
+        if (text.size() > UINT8_MAX)
+            Fail("Identifier too long");
+        FBytes.append(1, static_cast<char>(text.size())).append(text);
+    }
+
+    void PutLong(TValueType type, size_t count, std::string_view data) {
+        Put(type, BytesOf(static_cast<uint32_t>(count)));
+        FBytes += data;
+    }
+
+    void PutInteger(int64_t value) {
+        using enum TValueType;
+        if (std::in_range<int8_t>(value))
+            Put(Int8, BytesOf(value, 1));
+        else if (std::in_range<int16_t>(value))
+            Put(Int16, BytesOf(value, 2));
+        else if (std::in_range<int32_t>(value))
+            Put(Int32, BytesOf(value, 4));
+        else
+            Put(Int64, BytesOf(value));
+    }
+
+    std::optional<int> Position() {
+        if (!Accept('['))
+            return {};
+        const int position = Parse<int>(Name());
+        Expect(']');
+        return position;
+    }
+
+    void Object() {
+        const auto nested = Nested();
+        if (!AtObject())
+            Fail("'object' expected");
+        const std::string_view keyword = Name();
+        std::string_view name, className = Name();
+        if (Accept(':'))
+            name = std::exchange(className, Name());
+        if (FRootClass.empty())
+            FRootClass = className;
+        const std::optional<int> position = Position();
+
+        const int flags = (SameText(keyword, "inherited") ? IsInherited : 0) |
+                          (SameText(keyword, "inline") ? IsInline : 0) | (position ? HasChildPos : 0);
+        if (flags)
+            FBytes += static_cast<char>(FlagsPrefix | flags);
+        if (position)
+            PutInteger(*position);
+        PutShort(className);
+        PutShort(name);
+        while (!AtObject() && !AtKeyword({"end"}))
+            Property();
+        EndList();
+        while (AtObject())
+            Object();
+        End();
+    }
+
+    void End() {
+        if (!SameText(Name(), "end"))
+            Fail("'end' expected");
+        EndList();
+    }
+
+    void Property() {
+        PutShort(Name());
+        Expect('=');
+        Value();
+    }
+
+    void Value() {
+        const auto nested = Nested();
+        const char first = Peek();
+        if (first == '\'' || first == '#')
+            StringValue();
+        else if (IsDigit(first) || first == '-' || first == '$')
+            NumberValue();
+        else if (Accept('['))
+            SetValue();
+        else if (Accept('('))
+            ListValue();
+        else if (Accept('{'))
+            BinaryValue();
+        else if (Accept('<'))
+            CollectionValue();
+        else if (IsNameChar(first))
+            IdentValue(Name());
+        else
+            Fail("Invalid property value");
+    }
+
+    void IdentValue(std::string_view name) {
+        using enum TValueType;
+        constexpr TValueType types[] = {Ident, False, True, Nil, Null};
+        const TValueType type = types[IndexText(name, {"False", "True", "nil", "Null"}) + 1];
+        Put(type);
+        if (type == Ident)
+            PutShort(name);
+    }
+
+    template <class T>
+    T Parse(std::string_view text, auto... base) const {
+        T value{};
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base...);
+        if (error != std::errc() || end != text.data() + text.size())
+            Fail("Invalid number");
+        return value;
+    }
+
+    void NumberValue() {
+        if (Accept('$')) {
+            const auto bits = Parse<uint64_t>(TakeWhile(IsHexDigit), 16);
+            return PutInteger(bits <= UINT32_MAX ? static_cast<int32_t>(bits) : static_cast<int64_t>(bits));
+        }
+        const std::string_view text = TakeWhile([](char c) { return IsDigit(c) || (c && ContainsStr("+-.eE", {&c, 1})); });
+        const std::string suffix = LowerCase(TakeWhile(IsAsciiLetter));
+        if (suffix == "s")
+            Put(TValueType::Single, BytesOf(Parse<float>(text)));
+        else if (suffix == "d")
+            Put(TValueType::Date, BytesOf(Parse<double>(text)));
+        else if (suffix == "c")
+            Put(TValueType::Currency, BytesOf(Parse<int64_t>(text)));
+        else if (!suffix.empty())
+            Fail("Invalid number");
+        else if (text.find_first_of(".eE") != text.npos)
+            Put(TValueType::Extended, BytesOf(Parse<long double>(text), ExtendedSize));
+        else if (text.front() != '-' && Parse<uint64_t>(text) > INT64_MAX)
+            Put(TValueType::QWord, BytesOf(Parse<uint64_t>(text)));
+        else
+            PutInteger(Parse<int64_t>(text));
+    }
+
+    /// These two answer UTF-16, in which a character's number may be half of a pair.
+    std::string Quoted() {
+        std::string text;
+        while (true) {
+            ++FPos;
+            text += TakeWhile([](char c) { return c != '\'' && c != '\r' && c != '\n'; });
+            if (Current() != '\'')
+                Fail("Invalid string constant");
+            if (++FPos; Current() != '\'')
+                return Encode(IsValidUtf8(text) ? text : Decode(text, TEncoding::Ansi), TEncoding::Utf16LE);
+            text += '\'';
+        }
+    }
+
+    std::string NumberedChar() {
+        ++FPos;
+        const auto code = Accept('$') ? Parse<uint32_t>(TakeWhile(IsHexDigit), 16) : Parse<uint32_t>(TakeWhile(IsDigit));
+        if (code > 0x10FFFF)
+            Fail("Invalid string constant");
+        return code <= UINT16_MAX ? std::string(BytesOf(code, 2)) : Encode(EncodeUtf8(code), TEncoding::Utf16LE);
+    }
+
+    void StringValue() {
+        std::string utf16;
+        do {
+            if (Peek() != '\'' && Peek() != '#')
+                Fail("String expected");
+            while (Current() == '\'' || Current() == '#')
+                utf16 += Current() == '#' ? NumberedChar() : Quoted();
+        } while (Accept('+'));
+
+        const std::string text = Decode(utf16, TEncoding::Utf16LE);
+        if (!IsAscii(text))
+            return PutLong(TValueType::WString, utf16.size() / 2, utf16);
+        if (text.size() > UINT8_MAX)
+            return PutLong(TValueType::LString, text.size(), text);
+        Put(TValueType::String);
+        PutShort(text);
+    }
+
+    void SetValue() {
+        Put(TValueType::Set);
+        if (!Accept(']')) {
+            do
+                PutShort(Name());
+            while (Accept(','));
+            Expect(']');
+        }
+        EndList();
+    }
+
+    void ListValue() {
+        Put(TValueType::List);
+        while (!Accept(')')) {
+            // It would end the list.
+            if (AtKeyword({"Null"}))
+                Fail("Invalid property value");
+            Value();
+        }
+        EndList();
+    }
+
+    void BinaryValue() {
+        std::string hex;
+        while (IsHexDigit(Peek()))
+            hex += TakeWhile(IsHexDigit);
+        const std::optional<std::string> bytes = HexToBytes(hex);
+        if (!bytes || !Accept('}'))
+            Fail("Invalid binary value");
+        PutLong(TValueType::Binary, bytes->size(), *bytes);
+    }
+
+    void CollectionValue() {
+        Put(TValueType::Collection);
+        while (!Accept('>')) {
+            if (!SameText(Name(), "item"))
+                Fail("'item' expected");
+            if (const auto position = Position())
+                PutInteger(*position);
+            Put(TValueType::List);
+            while (!AtKeyword({"end"}))
+                Property();
+            End();
+        }
+        EndList();
+    }
+
+    std::string_view FText;
+    size_t FPos;
+    std::string FBytes;
+    std::string_view FRootClass;
+    int FDepth = 0;
+};
+
+}  // namespace
+
+std::string ObjectTextToBinary(std::string_view text) {
+    return TBinaryWriter(text).Convert();
+}
+
+std::string ObjectTextToResource(std::string_view text) {
+    TBinaryWriter writer(text);
+    const std::string form = writer.Convert();
+    return Concat({ResourceStart, UpperCase(writer.RootClass()), {"\0", 1}, BytesOf(ResourceFlags),
+                   BytesOf(static_cast<uint32_t>(form.size())), form});
+}
+
+}  // namespace tessel
