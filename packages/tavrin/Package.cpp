@@ -1,8 +1,10 @@
 #include "base/Packages.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/history/FileHist.h"
-#include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
@@ -42,6 +44,9 @@ constexpr TUnit Units[] = {
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
 
+    // The buffers must outlive the documents that own them.
+    {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
+
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
@@ -56,7 +61,8 @@ constexpr TUnit Units[] = {
     // debugger
 
     // editor-core
-    {"EdProcs", InitEditorKernel, DoneEditorKernel},
+    {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},
+    {"EditorViewSupport", InitEditorViewSupport, DoneEditorViewSupport},
 
     // editor
 

@@ -76,6 +76,7 @@ enum class TEdMode {
     /// The program moves the caret, not the user: blocks, folds and blanks stay as they are. An edit made now
     /// cannot be undone and empties the history.
     Quiet = 11,
+    CreateBackupFile = 12,
     SyntaxHighlight = 13,
     VisibleRightMargin = 14,
     SmartTab = 15,

@@ -82,7 +82,8 @@ void TEditViewManager::RegisterEditView(std::string_view className, TLoadViewSta
 }
 
 void TEditViewManager::UnregisterEditView(std::string_view className) {
-    const auto found = std::ranges::find_if(FViewList, [&](const auto& type) { return SameText(type.first, className); });
+    const auto found =
+        std::ranges::find_if(FViewList, [&](const auto& type) { return SameText(type.first, className); });
     if (found != FViewList.end())
         FViewList.erase(found);
 }

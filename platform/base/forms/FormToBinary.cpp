@@ -26,7 +26,8 @@ bool IsNameChar(char c) {
 
 class TBinaryWriter {
 public:
-    explicit TBinaryWriter(std::string_view text) : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0) {}
+    explicit TBinaryWriter(std::string_view text)
+        : FText(text), FPos(text.starts_with(Utf8Mark) ? Utf8Mark.size() : 0) {}
 
     std::string Convert() {
         FBytes = Signature;
@@ -209,7 +210,8 @@ private:
             const auto bits = Parse<uint64_t>(TakeWhile(IsHexDigit), 16);
             return PutInteger(bits <= UINT32_MAX ? static_cast<int32_t>(bits) : static_cast<int64_t>(bits));
         }
-        const std::string_view text = TakeWhile([](char c) { return IsDigit(c) || (c && ContainsStr("+-.eE", {&c, 1})); });
+        const std::string_view text =
+            TakeWhile([](char c) { return IsDigit(c) || (c && ContainsStr("+-.eE", {&c, 1})); });
         const std::string suffix = LowerCase(TakeWhile(IsAsciiLetter));
         if (suffix == "s")
             Put(TValueType::Single, BytesOf(Parse<float>(text)));
@@ -243,7 +245,8 @@ private:
 
     std::string NumberedChar() {
         ++FPos;
-        const auto code = Accept('$') ? Parse<uint32_t>(TakeWhile(IsHexDigit), 16) : Parse<uint32_t>(TakeWhile(IsDigit));
+        const auto code =
+            Accept('$') ? Parse<uint32_t>(TakeWhile(IsHexDigit), 16) : Parse<uint32_t>(TakeWhile(IsDigit));
         if (code > 0x10FFFF)
             Fail("Invalid string constant");
         return code <= UINT16_MAX ? std::string(BytesOf(code, 2)) : Encode(EncodeUtf8(code), TEncoding::Utf16LE);
@@ -330,8 +333,12 @@ std::string ObjectTextToBinary(std::string_view text) {
 std::string ObjectTextToResource(std::string_view text) {
     TBinaryWriter writer(text);
     const std::string form = writer.Convert();
-    return Concat({ResourceStart, UpperCase(writer.RootClass()), {"\0", 1}, BytesOf(ResourceFlags),
-                   BytesOf(static_cast<uint32_t>(form.size())), form});
+    return Concat({ResourceStart,
+                   UpperCase(writer.RootClass()),
+                   {"\0", 1},
+                   BytesOf(ResourceFlags),
+                   BytesOf(static_cast<uint32_t>(form.size())),
+                   form});
 }
 
 }  // namespace tessel

@@ -107,11 +107,11 @@ private:
 
     int64_t Integer(TValueType type) {
         switch (type) {
-        case TValueType::Int8: return Read<int8_t>();
-        case TValueType::Int16: return Read<int16_t>();
-        case TValueType::Int32: return Read<int32_t>();
-        case TValueType::Int64: return Read<int64_t>();
-        default: InvalidStream();
+            case TValueType::Int8: return Read<int8_t>();
+            case TValueType::Int16: return Read<int16_t>();
+            case TValueType::Int32: return Read<int32_t>();
+            case TValueType::Int64: return Read<int64_t>();
+            default: InvalidStream();
         }
     }
 

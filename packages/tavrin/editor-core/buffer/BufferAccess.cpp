@@ -18,7 +18,8 @@ TEditBuffer* BufferOf(const TEkView& view) {
 
 void CheckReadOnly(const TEkView& view) {
     if (view.Editor->LockRefCount > 0)
-        throw Exception(Format("The edit buffer of '%s' is marked read-only", BufferOf(view) ? BufferOf(view)->FileName() : ""));
+        throw Exception(
+            Format("The edit buffer of '%s' is marked read-only", BufferOf(view) ? BufferOf(view)->FileName() : ""));
 }
 
 void CheckIndex(int index, int limit) {

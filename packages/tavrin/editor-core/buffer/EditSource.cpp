@@ -265,7 +265,7 @@ bool TEditSource::Redo() {
     return Reverse(tavrin::Redo, &TEditorBuffer::RedoAvailable);
 }
 
-bool TEditSource::Reverse(void (*step)(TEkView&), bool TEditorBuffer::*available) {
+bool TEditSource::Reverse(void (*step)(TEkView&), bool TEditorBuffer::* available) {
     if (!FEkView || !(*FEkView->Editor.*available))
         return false;
     step(TopView() ? TopView()->EkView : *FEkView);

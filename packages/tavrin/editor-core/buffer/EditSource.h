@@ -115,7 +115,7 @@ private:
     /// The page, if it or its parent is the selected one of its window.
     TEditView* ShownView() const;
     void SetBlockEnd(TMarkerId end, TOTACharPos value);
-    bool Reverse(void (*step)(TEkView&), bool TEditorBuffer::*available);
+    bool Reverse(void (*step)(TEkView&), bool TEditorBuffer::* available);
     void Repaint(bool full);
 
     TWeak<TEditBuffer> FEditBuffer;

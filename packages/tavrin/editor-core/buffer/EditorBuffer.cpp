@@ -20,7 +20,7 @@
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileFilters.h"

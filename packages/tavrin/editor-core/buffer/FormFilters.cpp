@@ -69,7 +69,8 @@ bool IsFormFile(std::string_view fileName) {
 
 void RegisterSFMFilters() {
     const auto services = Service<IOTAFileFilterServices>();
-    FilterIndexes = {services->AddFileFilter(New<TTextFormFilter>()), services->AddFileFilter(New<TBinaryFormFilter>())};
+    FilterIndexes = {services->AddFileFilter(New<TTextFormFilter>()),
+                     services->AddFileFilter(New<TBinaryFormFilter>())};
 }
 
 void UnregisterSFMFilters() {

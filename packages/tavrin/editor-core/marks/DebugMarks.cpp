@@ -60,9 +60,9 @@ std::unique_ptr<TProcessCPUList> ProcessCPUList;
 uint16_t FlagsOf(const Ref<IOTASourceBreakpoint>& breakpoint) {
     const uint16_t flags = breakpoint->GetEnabled() ? lfEnabledBreak : lfDisabledBreak;
     switch (EditorDebugger ? EditorDebugger->GetValidity(breakpoint) : TBreakpointValidity::Unknown) {
-    case TBreakpointValidity::Invalid: return flags | lfInvalidBreak;
-    case TBreakpointValidity::Verified: return flags | lfVerifiedBreak;
-    default: return flags;
+        case TBreakpointValidity::Invalid: return flags | lfInvalidBreak;
+        case TBreakpointValidity::Verified: return flags | lfVerifiedBreak;
+        default: return flags;
     }
 }
 
@@ -90,7 +90,9 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
         BreakpointMoved(oldLine, newLine, static_cast<IOTASourceBreakpoint*>(data));
     };
     FPlaces.SetFollowsLines(true);
-    FPlaces.OnLineMoved = [this](int, int newLine, void* data) { PlaceMoved(newLine, *static_cast<TCurrentSource*>(data)); };
+    FPlaces.OnLineMoved = [this](int, int newLine, void* data) {
+        PlaceMoved(newLine, *static_cast<TCurrentSource*>(data));
+    };
 
     TEditorDebuggerEvents& events = EditorDebuggerEvents;
     events.SourceBreakpointAdded.Add(this, [this](const TBreakpoint& added) { BreakpointChanged(added, true); });
@@ -98,7 +100,7 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
-    EvActiveProjectChanged.Add(this, &TDebugMarks::CodeChanged);
+    // TODO(editor-core): also EvActiveProjectChanged.
     EvProjectStateChanged.Add(this, &TDebugMarks::CodeChanged);
 }
 

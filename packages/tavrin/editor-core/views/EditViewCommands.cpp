@@ -55,33 +55,31 @@ bool TEditView::EditAction(TEditAction action) {
 bool TEditView::WindowCommand(TWindowCommand command, int) {
     const Ref<IEditModule> module = FEditBuffer ? FEditBuffer->Module() : nullptr;
     switch (command) {
-    case TWindowCommand::OpenFileAtCursor:
-        OpenFileAtCursor(*this);
-        return true;
-    case TWindowCommand::AddWatchAtCursor:
-        if (EditorDebugger)
-            EditorDebugger->AddWatch(ExpressionAtCaret(*this));
-        return true;
-    case TWindowCommand::InspectAtCursor:
-        if (EditorDebugger)
-            EditorDebugger->Inspect(ExpressionAtCaret(*this), GetFileName(), EkView.Cursor.LineNum);
-        return true;
-    case TWindowCommand::SwapSourceFormView:
-        if (module && module->GetCanSwapViews())
-            module->SwapSourceFormView();
-        return true;
-    case TWindowCommand::SwapCPPHeader:
-        if (module && module->CanSwapIntfImpl(FEditBuffer))
-            module->SwapIntfImplView(FEditBuffer);
-        return true;
-    default:
-        return false;
+        case TWindowCommand::OpenFileAtCursor: OpenFileAtCursor(*this); return true;
+        case TWindowCommand::AddWatchAtCursor:
+            if (EditorDebugger)
+                EditorDebugger->AddWatch(ExpressionAtCaret(*this));
+            return true;
+        case TWindowCommand::InspectAtCursor:
+            if (EditorDebugger)
+                EditorDebugger->Inspect(ExpressionAtCaret(*this), GetFileName(), EkView.Cursor.LineNum);
+            return true;
+        case TWindowCommand::SwapSourceFormView:
+            if (module && module->GetCanSwapViews())
+                module->SwapSourceFormView();
+            return true;
+        case TWindowCommand::SwapCPPHeader:
+            if (module && module->CanSwapIntfImpl(FEditBuffer))
+                module->SwapIntfImplView(FEditBuffer);
+            return true;
+        default: return false;
     }
 }
 
 void TEditView::FillPopupMenu(TMenu& menu, TPageMenu kind) {
     if (kind != TPageMenu::Local || !Editor)
-        return FillActionPopup(menu, {.Control = Editor, .State = kind == TPageMenu::ModuleTab ? asfModuleTab : asfNone});
+        return FillActionPopup(menu,
+                               {.Control = Editor, .State = kind == TPageMenu::ModuleTab ? asfModuleTab : asfNone});
     const TAttributeAtPos attribute = GetAttributeAtPos(EkView, EkView.Cursor, true, false, true);
     FillActionPopup(menu, {.Control = Editor,
                            .Line = EkView.Cursor.LineNum,

@@ -94,7 +94,8 @@ TEditorToken RipFromView(TEditView* view, bool useBlock, const TTokenRules& rule
         return {};
     const TEditorBuffer& buffer = *view->EkView.Editor;
     if (const auto block = useBlock ? queries::MarkedBlock(buffer) : std::nullopt)
-        return {ReadTextBlock(view->EkView, rules.MaxLen), buffer.ToEdPos(block->Range.Start), buffer.ToEdPos(block->Range.After)};
+        return {ReadTextBlock(view->EkView, rules.MaxLen), buffer.ToEdPos(block->Range.Start),
+                buffer.ToEdPos(block->Range.After)};
     return RipToken(buffer, at.value_or(view->EkView.Cursor), rules);
 }
 
@@ -149,7 +150,8 @@ private:
     }
 
     bool EndsWithString(const TWalker& walker) const {
-        return !FString.empty() && walker.Text.Line(walker.Pos.LineNum).substr(0, walker.Pos.Index + 1).ends_with(FString);
+        return !FString.empty() &&
+               walker.Text.Line(walker.Pos.LineNum).substr(0, walker.Pos.Index + 1).ends_with(FString);
     }
 
     TCharSet FIdent, FChars, FSyms, FLegal;
@@ -201,7 +203,8 @@ TEditorToken GetEditorTokenBlock(TEditView* view, int maxLen, const TCharSet& ch
     return RipEditorToken(view, maxLen, MemberOf(chars), MemberOf(chars), useBlock, extChars);
 }
 
-std::string GetEditorToken(TEditView* view, int maxLen, const TCharSet& chars, bool useBlock, TRipExtCharMode extChars) {
+std::string GetEditorToken(TEditView* view, int maxLen, const TCharSet& chars, bool useBlock,
+                           TRipExtCharMode extChars) {
     return GetEditorTokenBlock(view, maxLen, chars, useBlock, extChars).Text;
 }
 
@@ -216,7 +219,8 @@ TEditorToken GetEvalTokenBlock(TEditView* view, int maxLen, bool useBlock, std::
         return {};
     const std::string personality = PersonalityServices()->GetFilePersonality(view->GetFileName());
     const TRipExtCharMode extChars = SupportsUnicodeIdentifiers(personality) ? reAll : reNone;
-    return RipFromView(view, useBlock, {TExpressionTest(personality), MemberOf(EvalIdent(personality)), extChars, maxLen}, at);
+    return RipFromView(view, useBlock,
+                       {TExpressionTest(personality), MemberOf(EvalIdent(personality)), extChars, maxLen}, at);
 }
 
 void OpenFileAtCursor(TEditView& view) {

@@ -10,7 +10,6 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
@@ -51,7 +50,7 @@ TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode) {
         if (DefaultFileHandler && mode.HasAny({smOpenedDuringDebugging, smError}))
             DefaultFileHandler->FileOpen(NoFilter, name, false);
         else
-            OpenFile(name, false, false);
+            CallDefaultOpenProc(name, false);  // TODO(editor-core): OpenFile, once it exists.
     }
     return FindEditBuffer(name);
 }
@@ -60,7 +59,9 @@ void ShowInEditor(std::string_view fileName, int line, int column, TShowModes mo
     const std::string name = ExpandFileName(fileName);
     if (mode.Has(smHistory))
         AddHistoryItem(name, line, column);
-    const auto keptPlace = [&] { return mode.Has(smExecutionPoint) ? CurCPU : mode.Has(smError) ? &CurError : nullptr; };
+    const auto keptPlace = [&] {
+        return mode.Has(smExecutionPoint) ? CurCPU : mode.Has(smError) ? &CurError : nullptr;
+    };
     if (keptPlace())
         keptPlace()->Clear();
     if (name.empty() || mode.Has(smUnShow))
@@ -100,7 +101,7 @@ std::string AddFileNamePath(std::string_view fileName, std::string_view /*person
     // TODO(build): the personality's ICompilerEnvOptionsTrait gives the library path, and a browsing path that comes
     // after the project's.
     std::string path = ExpandRootMacro(LibraryPath());
-    if (const Ref<ICustomProject> project = MainProjectGroup().GetActiveProject()) {
+    if (const auto project = Supports<ICustomProject>(ActiveProjectModule())) {
         if (std::string member = project->GetModuleFileName(fileName); FileExists(member))
             return member;
         for (const std::string& directory : SplitList(ExpandRootMacro(ProjectPath(*project))))
