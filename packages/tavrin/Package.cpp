@@ -7,6 +7,7 @@
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -53,6 +54,7 @@ constexpr TUnit Units[] = {
     {"FileHist", nullptr, FreeClosedFileLists},
     {"DocModule", nullptr, DoneDocModules},
     {"ProjectModule", InitProjectModule, DoneProjectModule},
+    {"SourceModule", InitSourceModule, DoneSourceModule},
 
     // project-manager
 

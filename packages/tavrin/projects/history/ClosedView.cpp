@@ -1,6 +1,8 @@
 #include "tavrin/projects/history/ClosedView.h"
 
 #include "base/Format.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/utils/StringUtils.h"
 
 namespace tavrin {
@@ -16,14 +18,22 @@ std::string TClosedView::SaveState() const {
     return Format("%s,%d,%d,%d,%d", TClosedFile::SaveState(), FLeftColumn, FTopLine, FCursorColumn, FCursorLine);
 }
 
-bool TClosedView::CaptureView(TEditBuffer*) {
-    // TODO(editor-core): take the four positions from the buffer's first view.
-    return false;
+TEditView* TClosedView::CaptureView(TEditBuffer* buffer) {
+    if (!buffer || buffer->Views().empty())
+        return nullptr;
+    TEditView* view = buffer->Views().front();
+    FLeftColumn = view->EkView.WinLeftCol;
+    FTopLine = view->EkView.WinTopLine;
+    FCursorColumn = view->EkView.Cursor.Col;
+    FCursorLine = view->EkView.Cursor.LineNum;
+    return view;
 }
 
-bool TClosedView::RestoreView(TEditBuffer*) const {
-    // TODO(editor-core): in FindTopEditView, set the top line, the cursor (within the text) and the left column; clamp.
-    return false;
+TEditView* TClosedView::RestoreView(TEditBuffer* buffer) const {
+    TEditView* view = buffer ? FindTopEditView(buffer) : nullptr;
+    if (view)
+        view->MoveTo({.Col = FCursorColumn, .LineNum = FCursorLine}, FTopLine, FLeftColumn);
+    return view;
 }
 
 }  // namespace tavrin

@@ -4,6 +4,7 @@
 
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/files/TransactionList.h"
@@ -86,8 +87,8 @@ Ref<IXMLNode> TCustomCodeIProject::GetProjectNode() {
 }
 
 Ref<ISource> TCustomCodeIProject::GetSource() {
-    // TODO(editor-core): an edit source over the project's main source, if it has one.
-    return nullptr;
+    TEditBuffer* buffer = Project() ? Project()->GetMainSource() : nullptr;
+    return buffer ? buffer->GetSource() : nullptr;
 }
 
 bool TCustomCodeIProject::CloseProject() {

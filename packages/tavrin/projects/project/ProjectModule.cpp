@@ -13,6 +13,7 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -237,18 +238,17 @@ Ref<TCustomCodeIProject> TBaseProject::GetProjectIntf() {
 }
 
 bool TBaseProject::ModuleIs(std::string_view fileName) {
-    // TODO(editor-core): or the main source's file name.
-    return TDocModule::ModuleIs(fileName) || SameFileName(GetModuleName(), fileName);
+    TEditBuffer* source = GetMainSource();
+    return TDocModule::ModuleIs(fileName) || (source && SameFileName(source->FileName(), fileName)) ||
+           SameFileName(GetModuleName(), fileName);
 }
 
 TStrings TBaseProject::GetSearchFiles() {
-    // TODO(editor-core): the main source's file name.
-    return {};
+    return GetMainSource() ? TStrings{GetMainSource()->FileName()} : TStrings{};
 }
 
 TVirtualFileSystem* TBaseProject::GetFileSystem() {
-    // TODO(editor-core): the main source's, if there is one.
-    return FFileSystem.get();
+    return GetMainSource() ? &GetMainSource()->FileSystem() : FFileSystem.get();
 }
 
 void TBaseProject::SetProjectState(TProjectStates state) {
@@ -291,18 +291,19 @@ Ref<IBuildEventProvider> TBaseProject::GetBuildEventManager() {
 // Showing
 
 void TBaseProject::ShowEditor(bool activate) {
-    // TODO(editor-core): first show the main source's editor.
+    if (TEditBuffer* source = GetMainSource())
+        source->ShowEditor(activate);
     TDocModule::ShowEditor(activate);
 }
 
 bool TBaseProject::HasEditView() {
-    // TODO(editor-core): whether the main source has a view.
-    return false;
+    return GetMainSource() && GetMainSource()->GetViewCount() > 0;
 }
 
 void TBaseProject::Hide() {
     TDocModule::Hide();
-    // TODO(editor-core): hide the main source's views.
+    if (TEditBuffer* source = GetMainSource())
+        source->HideViews();
     // TODO(project-manager): take FUnboundContainer, if there is one, from the hidden root.
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <span>
-
 #include "tavrin/projects/documents/DocModule.h"
 
 namespace tavrin {
@@ -88,6 +86,7 @@ private:
     void FinishCreated(ISourceCreator& creator);
     void OpenAdditionalFiles();
     bool UpdateBeforeSave();
+    void ShowBuffer(TEditBuffer* buffer, bool activate, std::string_view viewIdentifier);
 
     std::unique_ptr<TOrigin> FOrigin;
     std::vector<Owned<TEditBuffer>> FSourceBuffers;

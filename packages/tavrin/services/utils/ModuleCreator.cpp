@@ -8,6 +8,8 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/source/SourceModule.h"
 
 namespace tavrin {
 namespace {
@@ -35,6 +37,18 @@ std::string CreateSourceFromText(std::string_view source, std::string_view desir
     if (const auto module = Service<IOTAModuleServices>()->CreateModule(creator))
         module->Show();
     return name;
+}
+
+std::string CreateSourceFromTempFile(std::string_view tempFileName, std::string_view desiredName) {
+    const std::string name = UnusedName(desiredName);
+    if (TDocModule* module = OpenFile(tempFileName, true, true))
+        module->Rename(name);
+    return name;
+}
+
+std::string ModuleText(TSourceModule* module) {
+    TEditBuffer* buffer = module ? module->GetMainSource() : nullptr;
+    return buffer ? buffer->GetText() : "";
 }
 
 }  // namespace tavrin

@@ -1,0 +1,481 @@
+#include "tavrin/projects/source/SourceModule.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/CodeISourceModule.h"
+#include "tavrin/repository/Creators.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+TStrings SaveFilters;
+
+/// Whether the names differ in their extensions at most.
+bool AreCompanions(std::string_view a, std::string_view b) {
+    return SameFileName(ChangeCompoundFileExt(a, ""), ChangeCompoundFileExt(b, ""));
+}
+
+void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing) {
+    buffer.SetText(FileToString(file));
+    if (auto format = Supports<IFileFormat>(file); format && format->GetFileFilter())
+        buffer.FileSystem().SetFilter(format->GetFileFilter());
+    if (existing)
+        buffer.DiskAge = buffer.FileSystem().FileAge(buffer.FileName());
+    else
+        buffer.MarkModified();
+    ClearLineModifiedFlags(buffer.GetEkView());
+    if (auto age = Supports<IFileAge>(file))
+        buffer.FileAge = age->GetFileAge();
+}
+
+/// Runs a rename between the notices to the module's handlers.
+template <class F>
+void WithRenameNotices(TCodeIDocModule& intf, const std::string& newFileName, F rename) {
+    TFinally cancel([&] { intf.TellHandlers(&IInternalModuleInfo::CancelRename, newFileName); });
+    intf.TellHandlers(&IInternalModuleInfo::PreRename, newFileName);
+    rename();
+    intf.TellHandlers(&IInternalModuleInfo::PostRename, newFileName);
+    cancel.Dismiss();
+}
+
+void RenameBuffer(TEditBuffer& buffer, std::string_view newFileName) {
+    buffer.Rename(newFileName);
+    buffer.MarkModified();
+}
+
+TDocModules Gather(TCodeIDocModule& intf, TDocModules (IModuleDependencies::*ask)()) {
+    TDocModules modules;
+    for (const auto& handler : intf.Handlers<IModuleDependencies>())
+        std::ranges::copy(((*handler).*ask)(), std::back_inserter(modules));
+    return modules;
+}
+
+}  // namespace
+
+TDocModule* OpenFile(std::string_view fileName, bool createIfMissing, bool show, TDocModule* owner) {
+    std::string name = CorrectFileNameCase(fileName);
+    TDocModule* module = createIfMissing || FileExists(name) ? FindOrOpenModule(name, owner) : FindDocModule(name);
+    if (module && show)
+        module->OpenName(name);
+    return module;
+}
+
+void RegisterSourceModuleSaveFilter(std::string_view filter) {
+    SaveFilters.emplace_back(filter);
+}
+
+// Birth and death
+
+struct TSourceModule::TOrigin {
+    std::string FileName;
+    std::string FileSystem;
+    bool Existing = false;
+    Ref<ISourceCreator> Creator;
+    TWeak<TDocModule> Project;
+    std::string Parent;
+};
+
+TSourceModule::TSourceModule(std::string_view fileName, std::string_view fileSystem, bool existing)
+    : FOrigin(new TOrigin{std::string(fileName), std::string(fileSystem), existing}) {}
+
+TSourceModule::TSourceModule(Ref<ISourceCreator> creator, TDocModule* project, std::string_view parent)
+    : FOrigin(new TOrigin{.Creator = creator, .Project = project, .Parent = std::string(parent)}) {
+    FCreator = creator;
+}
+
+TSourceModule::~TSourceModule() = default;
+
+Ref<TCodeIDocModule> TSourceModule::CreateModuleIntf() {
+    return New<TCodeISourceModule>(this);
+}
+
+void TSourceModule::Initialize() {
+    TDocModule::Initialize();
+    if (FOrigin->Creator) {
+        OpenCreatedFiles(*FOrigin->Creator);
+    } else {
+        OpenSourceBuffer(FOrigin->FileName, FOrigin->FileSystem, FOrigin->Existing);
+        AttachToOwners();
+    }
+    // TODO(editor): LoadEditorViews, with the creator if there is one.
+}
+
+void TSourceModule::OpenCreatedFiles(ISourceCreator& creator) {
+    Ref<IFile> source = creator.GetSource();
+    if (!source)
+        throw Exception("Creator must supply a source file");
+    auto extended = Supports<IExtendedSourceCreator>(&creator);
+    const std::string fileSystem = extended ? extended->GetFileSystem() : "";
+    const bool existing = creator.GetExisting();
+
+    TEditBuffer* main = OpenSourceBuffer(source->GetName(), fileSystem, existing, nullptr, source);
+    IsUnnamed = !extended || extended->GetUnNamed();
+    if (auto additional = Supports<IAdditionalFilesCreator>(&creator))
+        for (const auto& file : additional->GetAdditionalFiles())
+            if (file)
+                OpenSourceBuffer(file->GetName(), fileSystem, existing, main, file);
+    if (auto placed = Supports<ISourceCreatorWithDirectory>(&creator))
+        FInitialSaveDir = placed->GetDirectory();
+    SetIsModified(!existing);
+}
+
+void TSourceModule::AfterConstruction() {
+    TDocModule::AfterConstruction();
+    TakeClosedFile();
+    if (FOrigin->Creator)
+        FinishCreated(*FOrigin->Creator);
+    else
+        OpenAdditionalFiles();
+    FOrigin.reset();
+}
+
+void TSourceModule::FinishCreated(ISourceCreator& creator) {
+    if (creator.GetShowSource()) {
+        ShowEditorDefaultView(false);
+        if (!ShowDefaultEditView())
+            FExternalViewerActive = ShowExternalViewer();
+    }
+    IsDiscardable = !creator.GetExisting();
+    TDocModule* project = FOrigin->Project ? FOrigin->Project.Get() : ActiveProjectModule();
+    if (!project || !creator.GetIncludeInProject())
+        return;
+    if (auto target = Supports<ICustomProjectGroupProject>(project))
+        target->AddProjectFile(GetFileName(), FOrigin->Parent);
+    AddOwner(project);
+}
+
+void TSourceModule::OpenAdditionalFiles() {
+    if (auto updater = Supports<IModuleUpdater>(this))
+        for (const auto& fileName : updater->GetAdditionalFiles())
+            if (GetFileSystem()->FileExists(fileName) && !GetEditorBuffer(fileName))
+                OpenSourceBuffer(fileName, GetFileSystemId(), true, GetMainSource());
+}
+
+void TSourceModule::Finalize() {
+    TFinally closeBuffers([this] {
+        while (!FSourceBuffers.empty())
+            CloseSourceBuffer(FSourceBuffers.back().get());
+    });
+    TDocModule::Finalize();
+}
+
+// Its buffers
+
+TEditBuffer* TSourceModule::OpenSourceBuffer(std::string_view fileName, std::string_view fileSystem, bool existing,
+                                             TEditBuffer* owner, const Ref<IFile>& file) {
+    FSourceBuffers.push_back(NewOwned<TEditBuffer>(GetModuleIntf(), fileName, fileSystem, existing && !file, owner));
+    TEditBuffer* buffer = FSourceBuffers.back().get();
+    TFinally undo([&] { CloseSourceBuffer(buffer); });
+    if (file)
+        FillBuffer(*buffer, file, existing);
+    buffer->UpdateEditorViews();
+    undo.Dismiss();
+    return buffer;
+}
+
+void TSourceModule::CloseSourceBuffer(TEditBuffer* buffer) {
+    auto found = std::ranges::find(FSourceBuffers, buffer, &Owned<TEditBuffer>::get);
+    if (found == FSourceBuffers.end())
+        return;
+    // It calls back while it ends, so it leaves the list first.
+    Owned<TEditBuffer> closing = std::move(*found);
+    FSourceBuffers.erase(found);
+}
+
+TEditBuffer* TSourceModule::GetMainSource() {
+    return FSourceBuffers.empty() ? nullptr : FSourceBuffers.front().get();
+}
+
+std::vector<TEditBuffer*> TSourceModule::GetSourceBuffers() const {
+    std::vector<TEditBuffer*> buffers;
+    for (const auto& buffer : FSourceBuffers)
+        buffers.push_back(buffer.get());
+    return buffers;
+}
+
+bool TSourceModule::HasSourceBuffer(const TEditBuffer* buffer) const {
+    return std::ranges::find(FSourceBuffers, buffer, &Owned<TEditBuffer>::get) != FSourceBuffers.end();
+}
+
+TEditBuffer* TSourceModule::GetEditorBuffer(std::string_view fileName) {
+    for (const auto& buffer : FSourceBuffers)
+        if (SameFileName(buffer->FileName(), fileName))
+            return buffer.get();
+    return nullptr;
+}
+
+// What it is
+
+std::string TSourceModule::GetFileName() {
+    return GetMainSource() ? GetMainSource()->FileName() : "";
+}
+
+TVirtualFileSystem* TSourceModule::GetFileSystem() {
+    return GetMainSource() ? &GetMainSource()->FileSystem() : nullptr;
+}
+
+std::string TSourceModule::GetTitle() {
+    return GetModuleIntf()->GetModuleTab(GetMainSource());
+}
+
+std::string TSourceModule::GetModuleTab(TEditBuffer* buffer) {
+    return ExtractFileName(TSourceModule::GetModuleTitle(buffer));
+}
+
+std::string TSourceModule::GetModuleTitle(TEditBuffer* buffer) {
+    return HasSourceBuffer(buffer) ? buffer->FileName() : GetFileName();
+}
+
+bool TSourceModule::ModuleIs(std::string_view fileName) {
+    return GetEditorBuffer(fileName) || GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::ModuleIs, fileName);
+}
+
+TStrings TSourceModule::GetAssociatedFiles() {
+    TStrings files = TDocModule::GetAssociatedFiles();
+    if (HasForm())
+        files.push_back(GetFormFileName());
+    if (TEditBuffer* buffer = GetInterfaceSource())
+        files.push_back(buffer->FileName());
+    return files;
+}
+
+TStrings TSourceModule::GetSearchFiles() {
+    TStrings files;
+    for (const auto& buffer : FSourceBuffers)
+        files.push_back(buffer->FileName());
+    return files;
+}
+
+// Saving and reloading
+
+void TSourceModule::UnModifySource() {
+    SetIsModified(std::ranges::any_of(FSourceBuffers, &TEditBuffer::GetIsModified) ||
+                  GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::GetIsModuleModified));
+    TDocModule::UnModifySource();
+}
+
+bool TSourceModule::Save(bool changeName, bool forceSave) {
+    if ((forceSave || GetModified()) && AllowSave() && !UpdateBeforeSave())
+        return false;
+    return TDocModule::Save(changeName, forceSave);
+}
+
+bool TSourceModule::UpdateBeforeSave() {
+    try {
+        GetModuleIntf()->AllAgree(&IInternalModuleInfo::Update, true);
+        return true;
+    } catch (const Exception& error) {
+        return Confirm(error.Message() + "\nSave anyway?", error.HelpContext());
+    }
+}
+
+void TSourceModule::SaveFile() {
+    for (TEditBuffer* buffer : GetSourceBuffers())
+        buffer->Save();
+    GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
+    // TODO(editor): SaveEditorViews, with the module's file system.
+}
+
+std::string TSourceModule::GetSaveFilter() {
+    std::string filter = GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::GetSaveFilter);
+    if (filter.empty())
+        filter = Join(SaveFilters, "|");
+    return filter.empty() ? TDocModule::GetSaveFilter() : Concat({filter, "|", AnyFileFilter});
+}
+
+std::string TSourceModule::GetSaveFileDirectory() {
+    return IsUnnamed && !FInitialSaveDir.empty() ? FInitialSaveDir : TDocModule::GetSaveFileDirectory();
+}
+
+bool TSourceModule::CheckFileDate() {
+    if (!IsUnnamed)
+        for (const auto& buffer : FSourceBuffers)
+            if (!(buffer.get() == GetMainSource() && buffer->IgnoreForOpen) && buffer->CheckFileDate())
+                return true;
+    return TDocModule::CheckFileDate();
+}
+
+void TSourceModule::ReloadFile() {
+    for (TEditBuffer* buffer : GetSourceBuffers())
+        buffer->ReloadFile();
+    TDocModule::ReloadFile();
+    UnModifySource();
+    if (TEditBuffer* main = GetMainSource())
+        main->SourceReloaded();
+}
+
+// Renaming
+
+void TSourceModule::Rename(const std::string& newFileName) {
+    const std::string oldFileName = GetFileName();
+    WithRenameNotices(*GetModuleIntf(), newFileName, [&] {
+        RenameInOwner(newFileName);
+        for (TEditBuffer* buffer : GetSourceBuffers()) {
+            if (buffer == GetMainSource())
+                RenameBuffer(*buffer, newFileName);
+            else if (AreCompanions(buffer->FileName(), oldFileName))
+                RenameBuffer(*buffer, ChangeCompoundFileExt(newFileName, ExtractCompoundFileExt(buffer->FileName())));
+        }
+    });
+    SetIsModified(true);
+    TDocModule::Rename(newFileName);
+}
+
+void TSourceModule::RenameFile(const std::string& oldFileName, const std::string& newFileName) {
+    TEditBuffer* buffer = GetEditorBuffer(oldFileName);
+    if (!buffer)
+        return;
+    if (buffer == GetMainSource())
+        return Rename(newFileName);
+    auto expanded = ExpandRenameFileName(oldFileName, newFileName);
+    if (!expanded)
+        return;
+    WithRenameNotices(*GetModuleIntf(), *expanded, [&] {
+        for (const auto& project : GetModuleIntf()->GetOwnerProjects())
+            if (project->FileInProject(oldFileName))
+                project->RenameModule(oldFileName, *expanded, ExtractModuleName(*expanded));
+        RenameBuffer(*buffer, *expanded);
+    });
+    Modified();
+}
+
+void TSourceModule::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
+    std::vector<std::pair<std::string, std::string>> moves;
+    for (const auto& buffer : FSourceBuffers)
+        if (AreCompanions(buffer->OldFileName(), oldFileName) && AreCompanions(buffer->FileName(), newFileName))
+            moves.emplace_back(buffer->OldFileName(), buffer->FileName());
+    TDocModule::RenameFiles(oldFileName, newFileName);
+    MoveFilesTogether(moves);
+}
+
+// Showing
+
+void TSourceModule::ShowBuffer(TEditBuffer* buffer, bool activate, std::string_view viewIdentifier) {
+    if (buffer)
+        buffer->ShowEditor(activate, viewIdentifier);
+    RestoreModule();
+}
+
+void TSourceModule::ShowEditor(bool activate) {
+    ShowBuffer(GetMainSource(), activate, {});
+}
+
+void TSourceModule::ShowEditorDefaultView(bool activate) {
+    ShowBuffer(GetMainSource(), activate, GetDefaultEditViewName(GetFileName()));
+}
+
+void TSourceModule::ShowEditorName(std::string_view fileName, bool activate) {
+    if (TEditBuffer* buffer = GetEditorBuffer(fileName))
+        ShowBuffer(buffer, activate, buffer->Owner() ? fileName : "");
+    else
+        ShowEditor(activate);
+}
+
+void TSourceModule::ShowEditorNameDefaultView(std::string_view fileName, bool activate) {
+    if (TEditBuffer* buffer = GetEditorBuffer(fileName))
+        ShowBuffer(buffer, activate, GetDefaultEditViewName(fileName));
+    else
+        ShowEditor(activate);
+}
+
+bool TSourceModule::ShowDefaultEditView() {
+    std::string viewName = GetDefaultEditViewName(GetFileName());
+    TEditBuffer* main = GetMainSource();
+    if (viewName.empty() || !main)
+        return false;
+    TEditView* view = FindTopEditView(main->Owner() ? main->Owner() : main);
+    IEditWindow* window = view ? view->GetOwner() : nullptr;
+    return window && window->ViewIdentifierToIndex(viewName) && window->SelectEditView(*view, viewName);
+}
+
+void TSourceModule::Show() {
+    if (ShowDefaultEditView())
+        return;
+    TEditView* view = FindTopEditView(GetMainSource());
+    if (!view || !view->GetOwner() || view->GetOwner()->SelectedPage() != view)
+        ShowEditor(false);
+    if (!ShowExternalViewer())
+        TDocModule::Show();
+}
+
+bool TSourceModule::HasEditView() {
+    return std::ranges::any_of(FSourceBuffers, [](const auto& buffer) { return buffer->GetViewCount() > 0; });
+}
+
+void TSourceModule::Hide() {
+    TDocModule::Hide();
+    for (TEditBuffer* buffer : GetSourceBuffers())
+        buffer->HideViews();
+}
+
+// What its handlers answer
+
+std::string TSourceModule::GetDefaultEditViewName(std::string_view fileName) {
+    return GetModuleIntf()->FirstAnswer(&IModuleDefaultEditView::GetDefaultEditViewName, fileName);
+}
+
+bool TSourceModule::HasForm() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::HasForm);
+}
+
+std::string TSourceModule::GetFormName() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::GetFormName);
+}
+
+std::string TSourceModule::GetFormFileName() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::GetFormFileName);
+}
+
+bool TSourceModule::HasExternalViewer() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::HasExternalViewer);
+}
+
+bool TSourceModule::ShowExternalViewer() {
+    return GetModuleIntf()->FirstAnswer(&IInternalModuleInfo::ShowExternalViewer);
+}
+
+void TSourceModule::HideForm() {
+    GetModuleIntf()->TellHandlers(&IInternalModuleInfo::HideForm);
+}
+
+void TSourceModule::MakeFormDormant() {
+    GetModuleIntf()->TellHandlers(&IInternalModuleInfo::MakeFormDormant);
+    TDocModule::MakeFormDormant();
+}
+
+bool TSourceModule::Update() {
+    return GetModuleIntf()->AllAgree(&IInternalModuleInfo::Update, false);
+}
+
+void TSourceModule::KibbitzUpdate() {
+    GetModuleIntf()->TellHandlers(&IInternalModuleInfo::KibbitzUpdate);
+}
+
+bool TSourceModule::CheckLinks() {
+    return GetModuleIntf()->AllAgree(&IInternalModuleLinks::CheckLinks);
+}
+
+TDocModules TSourceModule::GetDependentModules() {
+    return Gather(*GetModuleIntf(), &IModuleDependencies::GetDependentModules);
+}
+
+TDocModules TSourceModule::GetModuleDependencies() {
+    return Gather(*GetModuleIntf(), &IModuleDependencies::GetModuleDependencies);
+}
+
+}  // namespace tavrin
