@@ -1,0 +1,222 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "plugin-api/DebugManager.h"
+#include "tavrin/debugger/BreakpointMgr.h"
+#include "tavrin/debugger/DebugMgrOpts.h"
+#include "tavrin/debugger/DebuggerActionQueue.h"
+#include "tavrin/debugger/EvaluatorList.h"
+#include "tavrin/debugger/VisualizerList.h"
+
+namespace tavrin {
+
+struct ICustomProject;
+struct IDebugProject;
+
+using TProcessEvent = TEvent<const Ref<IOTAProcess>&>;
+using TProcessEventHandler = std::function<void(const Ref<IOTAProcess>&)>;
+using TThreadEvent = TEvent<const Ref<IOTAThread>&>;
+using TProcessModuleEvent = TEvent<const Ref<IOTAProcessModule>&, const Ref<IOTAProcess>&>;
+using TDebuggerEvent = TEvent<const Ref<IOTADebugger>&>;
+using TMemChangedEvent = TEvent<bool /*eipChanged*/>;
+
+struct TLogLine {
+    std::string Text;
+    TLogItemType LogItemType;
+    Ref<INTALogItem> LogItem;
+};
+
+/// The one object through which the IDE talks to debuggers. It keeps them, knows the active one, and turns what they
+/// report into events. Main thread only, but for PostDebugMessage, RequestCallback and the action queue.
+class TDebuggerMgr : public IOTADebugManagerServices, public INTADebugManagerServices, public IOTADebuggerNotifier {
+public:
+    TDebuggerMgr();
+    ~TDebuggerMgr() override;
+
+    int AddNotifier(Ref<IOTADebuggerManagerNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+
+    // Debuggers
+
+    void RegisterDebugger(Ref<IOTADebugger> debugger) override;
+    /// The one before it takes over from the active debugger, or else the one after it.
+    void UnregisterDebugger(Ref<IOTADebugger> debugger) override;
+    std::vector<Ref<IOTADebugger>> GetDebuggers() override;
+    Ref<IOTADebugger> Find(std::string_view name);
+
+    Ref<IOTADebugger> GetCurrentDebugger() override { return FCurrent; }
+    void ActivateDebugger(const Ref<IOTADebugger>& debugger) override;
+    /// Without a process, that of the active project.
+    void ActivateDebuggerByProcess(const Ref<IOTAProcess>& process);
+    /// Activates the debugger of the project's platform, or else of the current personality.
+    void ActiveProjectChanged();
+    void ActivePlatformChanged(const Ref<ICustomProject>& project, std::string_view platform);
+
+    // From other threads
+
+    void PostDebugMessage(const Ref<IOTADebugger>& debugger, int message, std::any parameter = {}) override;
+    /// Runs it on the main thread, in order with the debuggers' messages.
+    void RequestCallback(const TObject* receiver, std::function<void()> callback);
+
+    // Processes
+
+    std::vector<Ref<IOTAProcess>> GetProcesses() override;
+    int GetProcessCount() { return static_cast<int>(GetProcesses().size()); }
+    Ref<IOTAProcess> GetCurrentProcess() override;
+    void SetCurrentProcess(const Ref<IOTAProcess>& process) override;
+    /// Makes the project's first process the current one, or none.
+    void SetProjectProcess(const Ref<IDebugProject>& project);
+    /// These three are about the current process.
+    Ref<IOTAThread> GetCurrentThread();
+    TOTAProcessState GetProcessState();
+    void SetProcessState(TOTAProcessState state);
+    /// Also for a view that has written to a process.
+    void ProcessMemoryChanged(bool eipChanged) override;
+    /// Resets the processes of every debugger, until one fails. Answers whether none did.
+    bool ResetAll();
+    /// Drops the breakpoints and the watches.
+    void NotifyProjectGroupClosed();
+    // TODO(debugger): the run and step commands, loading and attaching, and the debuggers' command lines.
+
+    // Breakpoints
+
+    void ToggleBreakpoint(std::string_view fileName, int line) override { Breakpoints.Toggle(fileName, line); }
+    Ref<IOTASourceBreakpoint> FindBreakpoint(std::string_view fileName, int line) override;
+    void RegisterAddBreakpointItem(TAction& action) override { Breakpoints.RegisterAddBreakpointItem(action); }
+
+    // The event log
+
+    void AddLogStr(std::string_view text, TLogItemType type, Ref<INTALogItem> item,
+                   const Ref<IOTAProcess>& process) override;
+    const std::deque<TLogLine>& LogStringList() const { return FLogStringList; }
+    void ClearLog();
+
+    void AddEventLogOptionType(std::string_view name) override;
+    void SetEventLogOption(std::string_view name, bool value, const Ref<IOTAProcess>& process) override;
+    bool GetEventLogOption(std::string_view name, const Ref<IOTAProcess>& process) override;
+    void AddEventLogColorType(std::string_view name) override { DebugOptions.AddEventLogColorType(name); }
+    void SetEventLogColorOption(std::string_view name, TLogColor colors) override;
+    TLogColor GetEventLogColorOption(std::string_view name) override;
+
+    // Options
+
+    /// The global ones, for a process that is empty or gone.
+    TDebugMgrOptions& FindProcessOptions(const Ref<IOTAProcess>& process);
+    void EditProcessProperties(const Ref<IOTAProcess>& process) override;
+    /// The classes of the pages that the process's debugger adds, or without one all debuggers.
+    TStrings AddinDebuggerOptions(const Ref<IOTAProcess>& process);
+    bool GetIntegratedDebuggingOption() override { return DebugOptions->IntegratedDebugging; }
+    bool GetMarrowGoodies() override { return MarrowGoodies; }
+    void AddAutoCloseViewType(std::string_view viewType, std::string_view description, bool byDefault) override;
+    bool GetAutoCloseViewOption(std::string_view viewType) override;
+
+    // Visualizers
+
+    Ref<IOTADebuggerVisualizerValueReplacer> GetReplacerVisualizerForType(std::string_view typeName) override;
+    std::string GetReplacerValue(const TOTAVisualizedValue& value) override;
+    std::vector<Ref<IOTADebuggerVisualizerExternalViewer>> GetExternalViewerVisualizersForType(
+        std::string_view typeName) override;
+
+    // What other parts of the IDE supply. Without its hook each does nothing, and answers false or an empty text.
+
+    bool DebugFileExists(std::string_view fileName) override;
+    std::string GetDebugSearchPath() override { return OnGetDebugSearchPath ? OnGetDebugSearchPath() : ""; }
+    std::string GetDebugSourcePath() override { return OnGetDebugSourcePath ? OnGetDebugSourcePath() : ""; }
+    void DebugFocusIDE() override { EvDebuggerFocusIDE.Send(); }
+
+    std::function<bool(std::string_view fileName)> OnCheckFileExists;
+    std::function<std::string()> OnGetDebugSourcePath, OnGetDebugSearchPath;
+    std::function<bool()> OnCanInspectQuery;
+    TEvent<> EvDebuggerFocusIDE, WatchViewClearList;
+    TEvent<std::string_view> AddWatchExpression;
+
+    // Its parts
+
+    TBreakpointManager Breakpoints{*this};
+    TDebugMgrOptions DebugOptions;
+    TVisualizerList DebuggerVisualizers;
+    TEvaluatorList Evaluators;
+    TDebuggerActionQueue DebuggerActionQueue;
+    bool MarrowGoodies = false;
+
+    // Events
+
+    TDebuggerEvent EvDebuggerAdded, EvDebuggerRemoved;
+    /// Also sent when one is registered.
+    TEvent<> EvCurrentDebuggerChanged;
+    TProcessEvent EvProcessCreated, EvProcessDestroyed, EvCurrentProcessChanged, EvThreadListChanged,
+        EvRootScopeChanged;
+    TThreadEvent EvThreadCreated, EvThreadDestroyed, EvCurrentThreadChanged;
+    TProcessModuleEvent EvProcessModuleCreated, EvProcessModuleDestroyed;
+    TMemChangedEvent EvProcessMemoryChanged;
+    TEvent<> EvDebugOptionsChanged, EvLogStringListChanged;
+    TEvent<const Ref<IOTAProject>&, bool /*integratedDebugging*/, bool& /*shouldLaunch*/> EvBeforeProgramLaunch;
+
+    /// When a process enters a state from Running to Exception, that state's main handler runs, and then its event is
+    /// sent. EvProcessStateChanged comes last, and for every change; its process may be empty.
+    void SetProcessMainEvent(TOTAProcessState state, TProcessEventHandler handler);
+    TProcessEvent& GetProcessEvent(TOTAProcessState state) { return FEvents[state]; }
+    TProcessEvent EvProcessStateChanged;
+
+private:
+    friend void DoneDebug();
+    class TProcessNotifierWrapper;
+
+    struct TRegistration {
+        Ref<IOTADebugger> Debugger;
+        int NotifierIndex;
+    };
+    struct TLiveProcess {
+        std::shared_ptr<TDebugMgrOptions> Options;
+        int NotifierIndex;
+    };
+
+    void ProcessCreated(const Ref<IOTAProcess>& process) override;
+    void ProcessDestroyed(const Ref<IOTAProcess>& process) override;
+    void CurrentProcessChanged(const Ref<IOTAProcess>& process) override { EvCurrentProcessChanged.Send(process); }
+    void ProcessStateChanged(const Ref<IOTAProcess>& process) override;
+    void BreakpointAdded(const Ref<IOTABreakpoint>& breakpoint) override;
+    void BreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) override;
+    void BreakpointDeleted(const Ref<IOTABreakpoint>& breakpoint) override;
+    bool BeforeProgramLaunch(const Ref<IOTAProject>& project) override;
+    void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
+
+    bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
+    Ref<IOTADebugger> FindForPlatform(std::string_view platform);
+    void MoveOnFrom(const Ref<IOTAProcess>& ended);
+    void EndIfDone();
+
+    std::shared_ptr<TDebugMgrOptions> LocalOptions(const Ref<IOTAProcess>& process) const;
+    void DebugOptionsChanged();
+    void DebugReadOnlyOptionChanged();
+    void PassOptionsToProcesses();
+    void UseMarrowKeys(bool use);
+
+    TNotifierList<IOTADebuggerManagerNotifier> FNotifiers;
+    std::vector<TRegistration> FDebuggerList;
+    Ref<IOTADebugger> FCurrent;
+    std::vector<TLiveProcess> FProcesses;
+    std::map<TOTAProcessState, TProcessEventHandler> FMainEvents;
+    std::map<TOTAProcessState, TProcessEvent> FEvents;
+    std::deque<TLogLine> FLogStringList;
+    /// The user's key mapping, while that of the older debugger stands in for it.
+    std::optional<std::string> FOriginalKeymap;
+    bool FDelayDestruct = false;
+};
+
+/// Empty for a process that does not tell.
+Ref<IOTADebugger> OwningDebugger(const Ref<IOTAProcess>& process);
+/// "Process name (id)"
+std::string ProcessDisplayName(IOTAProcess& process);
+
+/// There from InitDebug on, so also when EvIDEServicesCreated is sent; but not yet while the packages are loaded.
+extern Ref<TDebuggerMgr> DebugMgr;
+
+void InitDebug();
+/// The manager ends now, or when its last debugger is unregistered.
+void DoneDebug();
+
+}  // namespace tavrin
