@@ -2,6 +2,7 @@
 
 #include "base/Packages.h"
 #include "base/Scope.h"
+#include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/SettingsSaver.h"
 #include "plugin-api/DeskForm.h"
@@ -31,10 +32,11 @@ void Run() {
     TFinally announceEnd([] { MainFormDestroyed().Send(); });
     MainFormCreated().Send();
 
-    // TODO(projects): open the files named on the command line
+    TDocumentKeeper documents;
     mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();
+    OpenCommandLineFiles();
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();
 

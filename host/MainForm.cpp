@@ -4,17 +4,17 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "host/Documents.h"
 #include "host/menus/Menus.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
-#include "ui/QtText.h"
 
 namespace host {
 
 TMainForm::TMainForm() {
     SetComponentName(this, "MainForm");
-    setWindowTitle(ToQt(Application().Title()));
     resize(screen()->availableSize() * 0.85);
     Application().SetMainForm(this);
     setCentralWidget(new tavrin::TMainWorkForm);
@@ -49,9 +49,20 @@ QToolBar* TMainForm::GetToolBar(std::string_view name) {
     return FindComponent<QToolBar>(this, name);
 }
 
+bool TMainForm::CanChangeProjects() {
+    // TODO(build): false unless CancelBackgroundCompile, with prompting, agrees.
+    // TODO(debugger): while a process is being debugged, false unless the user agrees to end it.
+    return true;
+}
+
+void TMainForm::OpenFile(std::string_view fileName) {
+    host::OpenFile(fileName);
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
-    // TODO(projects): ask to save, and close all files
+    if (!tavrin::CloseAllDocuments())
+        return;
     event->accept();
     Application().exit();
 }

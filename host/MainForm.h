@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "host/WindowTitle.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
@@ -26,6 +27,9 @@ public:
     TActionList* GetActionList() override { return FActions; }
     TImageList* GetImageList() override { return &FImages; }
     QToolBar* GetToolBar(std::string_view name) override;
+    bool CanChangeProjects() override;
+    void OpenFile(std::string_view fileName) override;
+    void SetBuildStatus(std::string_view status) override { FTitle.SetBuildStatus(status); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +40,7 @@ private:
 
     TActionList* FActions = new TActionList(this, "ToolbarActionList");
     TImageList FImages;
+    TWindowTitle FTitle{*this};
     std::string FCategory;
 };
 

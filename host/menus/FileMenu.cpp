@@ -1,10 +1,120 @@
+#include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/history/ReopenMenu.h"
+#include "tavrin/services/modules/ModuleCreation.h"
 
 namespace host {
+namespace {
+
+using namespace tavrin;
+
+bool HasDocument() {
+    return CurrentDocument();
+}
+
+bool NeedsSave() {
+    TDocModule* document = CurrentDocument();
+    return document && (document->GetModified() || document->IsUnnamed);
+}
+
+void OpenProject() {
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    ProjectOpenDialog();
+}
+
+void CloseDocument() {
+    // Putting away a project's source does not close the project.
+    if (TDocModule* document = CurrentDocument(); MainProjectGroup().IsProjectInProjectGroup(document->GetFileName()))
+        document->Hide();
+    else
+        document->SaveAndClose();
+}
+
+void AddNewItems(TMainForm& form, TMenu& menu) {
+    form.AddCommand(menu, {.Name = "FileNewTextFile", .Caption = "&Text File", .Icon = "document-new", .Execute = [] {
+                               NewTextFile(".txt", false);
+                           }});
+    form.AddCommand(menu, {.Name = "FileNewProjectGroup",
+                           .Caption = "Project &Group",
+                           .Icon = "project-development-new-template",
+                           .Execute = [] { NewProjectGroup(); }});
+}
+
+void AddOpenItems(TMainForm& form, TMenu& menu) {
+    form.AddCommand(
+        menu, {.Name = "FileOpen", .Caption = "&Open...", .Shortcut = "Ctrl+O", .Icon = "document-open", .Execute = [] {
+                   host::OpenFile({});
+               }});
+    form.AddCommand(menu, {.Name = "FileOpenProject",
+                           .Caption = "Open Pro&ject...",
+                           .Shortcut = "Ctrl+F11",
+                           .Icon = "project-open",
+                           .Execute = OpenProject});
+    TMenu* reopen = menu.AddSubMenu("FileClosedFilesItem", "&Reopen");
+    reopen->setIcon(ThemeIcon("document-open-recent"));
+    AttachReopenMenu(*reopen);
+    menu.Opening.Add(reopen, [reopen] {
+        reopen->setEnabled(!ClosedFileList.Items().empty() || !ClosedProjectList.Items().empty());
+    });
+}
+
+void AddSaveItems(TMainForm& form, TMenu& menu) {
+    form.AddCommand(menu, {.Name = "FileSave",
+                           .Caption = "&Save",
+                           .Shortcut = "Ctrl+S",
+                           .Icon = "document-save",
+                           .Execute = [] { CurrentDocument()->Save(false, true); },
+                           .Enabled = NeedsSave});
+    form.AddCommand(menu, {.Name = "FileSaveAs",
+                           .Caption = "Save &As...",
+                           .Icon = "document-save-as",
+                           .Execute = [] { CurrentDocument()->Save(true, true); },
+                           .Enabled = HasDocument});
+    form.AddCommand(menu, {.Name = "FileSaveProjectAs",
+                           .Caption = "Sav&e Project As...",
+                           .Execute = [] { ActiveProjectModule()->Save(true, true); },
+                           .Enabled = [] { return ActiveProjectModule() != nullptr; }});
+    form.AddCommand(menu, {.Name = "FileSaveProjectGroupAs",
+                           .Caption = "Save Project &Group As...",
+                           .Execute = [] { MainProjectGroup().Save(true, true); },
+                           .Enabled = [] { return MainProjectGroup().HasProjectGroup(); }});
+    form.AddCommand(menu, {.Name = "FileSaveAll",
+                           .Caption = "Sa&ve All",
+                           .Shortcut = "Ctrl+Shift+S",
+                           .Icon = "document-save-all",
+                           .Execute = SaveModifiedModules,
+                           .Enabled = AnyModuleModified});
+}
+
+void AddCloseItems(TMainForm& form, TMenu& menu) {
+    form.AddCommand(menu, {.Name = "FileClose",
+                           .Caption = "&Close",
+                           .Shortcut = "Ctrl+F4",
+                           .Icon = "document-close",
+                           .Execute = CloseDocument,
+                           .Enabled = HasDocument});
+    form.AddCommand(menu,
+                    {.Name = "FileCloseAll", .Caption = "C&lose All", .Execute = CloseAllDocuments, .Enabled = [] {
+                         return !ModuleList().empty();
+                     }});
+}
+
+}  // namespace
 
 void AddFileMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("FileMenu", "&File");
+    AddNewItems(form, *menu.AddSubMenu("FileNewItem", "&New"));
+    AddOpenItems(form, menu);
+    menu.AddSeparator("FileSaveSeparator");
+    AddSaveItems(form, menu);
+    menu.AddSeparator("FileCloseSeparator");
+    AddCloseItems(form, menu);
     menu.AddSeparator("FileExitSeparator");
     form.AddCommand(menu, {.Name = "FileExit", .Caption = "E&xit", .Icon = "application-exit", .Execute = [&form] {
                                form.close();

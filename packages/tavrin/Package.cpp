@@ -4,6 +4,7 @@
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -15,9 +16,11 @@
 #include "tavrin/services/about/CoreAboutBox.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/modules/ModuleServices.h"
 #include "tavrin/services/packages/OTAPackageServices.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/startup/AppConfig.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -37,6 +40,7 @@ constexpr TUnit Units[] = {
     {"IDETimerServices", InitIDETimerServices},
     {"FileFilters", InitFileFilters, DoneFileFilters},
     {"PakMgr", InitPakMgr, DonePakMgr},
+    {"FrameworkAPI", nullptr, DoneFrameworkServices},
     {"CoreAboutBox", InitAboutBox, DoneAboutBox},
 
     // workbench
@@ -52,6 +56,8 @@ constexpr TUnit Units[] = {
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},
     {"ParserThread", InitParserThread, DoneParserThread},
     {"FileHist", nullptr, FreeClosedFileLists},
+    {"ModuleServices", InitModuleServices, DoneModuleServices},
+    {"ProjectGroup", InitProjectGroups, DoneProjectGroups},
     {"DocModule", nullptr, DoneDocModules},
     {"ProjectModule", InitProjectModule, DoneProjectModule},
     {"SourceModule", InitSourceModule, DoneSourceModule},

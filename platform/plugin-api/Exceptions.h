@@ -9,4 +9,9 @@ struct ENonAIRException : Exception {
     using Exception::Exception;
 };
 
+/// A plug-in asked for something that cannot be done.
+struct EOTAException : Exception {
+    using Exception::Exception;
+};
+
 }  // namespace dravel

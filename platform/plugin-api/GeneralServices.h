@@ -4,6 +4,10 @@
 
 #include "plugin-api/Services.h"
 
+inline namespace tessel {
+class TStream;
+}
+
 inline namespace dravel {
 
 struct IOTAEnvironmentOptions;
@@ -24,6 +28,8 @@ struct IOTAServices : virtual IInterface {
     virtual std::string GetStartupDirectory() = 0;
 
     virtual Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() = 0;
+    /// Copies all of it into a new temporary file, and answers that file's name.
+    virtual std::string SaveStream(TStream& stream) = 0;
 };
 
 }  // namespace dravel

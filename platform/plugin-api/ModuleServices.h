@@ -43,4 +43,17 @@ struct IOTAModuleServices : virtual IInterface {
     virtual Ref<IOTAFileSystem> FindFileSystem(std::string_view name) = 0;
 };
 
+/// The File menu's commands, by file name. False means that the user cancelled, unless it says otherwise.
+struct IOTAActionServices : virtual IInterface {
+    /// For a form file, its unit is opened.
+    virtual bool OpenFile(std::string_view fileName) = 0;
+    /// Answers whether a project is active afterwards.
+    virtual bool OpenProject(std::string_view fileName, bool newProjectGroup) = 0;
+    /// False when the file is not open.
+    virtual bool ReloadFile(std::string_view fileName) = 0;
+    /// These two have nothing to do for a file that is not open.
+    virtual bool SaveFile(std::string_view fileName) = 0;
+    virtual bool CloseFile(std::string_view fileName) = 0;
+};
+
 }  // namespace dravel

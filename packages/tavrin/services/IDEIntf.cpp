@@ -5,6 +5,11 @@ namespace tavrin {
 Ref<IQuorvelIDE> QuorvelIDE;
 Ref<ISplashScreen> SplashScreen;
 
+void SetBuildStatus(std::string_view status) {
+    if (QuorvelIDE)
+        QuorvelIDE->SetBuildStatus(status);
+}
+
 TEvent<>& MainFormCreated() {
     static TEvent<> event;
     return event;

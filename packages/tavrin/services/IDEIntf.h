@@ -25,6 +25,13 @@ struct IQuorvelIDE : virtual IInterface {
     virtual TImageList* GetImageList() = 0;
     /// By its component name, or null.
     virtual QToolBar* GetToolBar(std::string_view name) = 0;
+
+    /// Whether projects may be opened, added, built or closed now. It may ask the user.
+    virtual bool CanChangeProjects() = 0;
+    /// As File > Open does; with an empty name it asks which.
+    virtual void OpenFile(std::string_view fileName) = 0;
+    /// A word on the active project, such as "Built", for the window's title. Empty for none.
+    virtual void SetBuildStatus(std::string_view status) = 0;
 };
 
 struct ISplashScreen : virtual IOTASplashScreenServices {
@@ -37,6 +44,9 @@ struct ISplashScreen : virtual IOTASplashScreenServices {
 /// Set by the host before it sends MainFormCreated; empty while there is no main window.
 extern Ref<IQuorvelIDE> QuorvelIDE;
 extern Ref<ISplashScreen> SplashScreen;
+
+/// Does nothing while there is no main window.
+void SetBuildStatus(std::string_view status);
 
 /// Sent by the host. Units subscribe in their init routines.
 TEvent<>& MainFormCreated();

@@ -4,8 +4,10 @@
 
 #include "base/NotifierList.h"
 #include "base/Paths.h"
+#include "base/Streams.h"
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/startup/PersonalityServices.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 
@@ -82,6 +84,8 @@ public:
     std::string GetStartupDirectory() override { return StartupDir; }
     Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override { return NewOTAEnvironmentOptions(); }
 
+    std::string SaveStream(TStream& stream) override;
+
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
     bool SendBeforeCompile(const Ref<IOTAProject>& project, bool isCodeInsight);
     void SendAfterCompile(const Ref<IOTAProject>& project, bool succeeded, bool isCodeInsight);
@@ -94,6 +98,13 @@ private:
     TNotifierList<IOTAIDENotifier> FIDENotifyList;
     bool FStarted = false;
 };
+
+std::string TIDEServices::SaveStream(TStream& stream) {
+    std::string fileName = GetTemporaryFile("Orvo");
+    stream.Seek(0);
+    TFileStream(fileName, TFileStream::TMode::Create).CopyFrom(stream);
+    return fileName;
+}
 
 bool TIDEServices::SendFileNotification(TOTAFileNotification code, const std::string& fileName) {
     bool cancel = false;
@@ -130,7 +141,6 @@ void TIDEServices::SendAfterCompile(const Ref<IOTAProject>& project, bool succee
 void TIDEServices::Start() {
     if (std::exchange(FStarted, true))
         return;
-    // TODO(projects): send ActiveProjectChanged, with the project's file name, when the main group's changes.
     EvIDEServicesCreated().Send();
 }
 

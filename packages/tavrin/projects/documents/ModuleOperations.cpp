@@ -9,6 +9,7 @@
 #include "base/Scope.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/ModulesIntf.h"
 #include "tavrin/services/AppStrs.h"
@@ -78,8 +79,7 @@ bool IsFreeFileName(std::string_view fileName) {
 }  // namespace
 
 TDocModule* ActiveProjectModule() {
-    // TODO(projects): answer MainProjectGroup's GetActiveProjectObject.
-    return nullptr;
+    return MainProjectGroup().GetActiveProjectObject();
 }
 
 void FreeModules(bool all) {

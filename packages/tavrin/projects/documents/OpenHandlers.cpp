@@ -9,6 +9,7 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
@@ -18,7 +19,7 @@ namespace {
 
 std::vector<TFileOpenHandler*> OpenHandlerList;
 TStrings ProjectExtensionList{".proj"};
-int ProjectOpenFilterIndex = 1;
+int FileOpenFilterIndex = 1, ProjectOpenFilterIndex = 1;
 
 TStrings PatternsOf(const TFilterItem& item) {
     return SplitList(ExtractExtList(item.FilterStr, 1));
@@ -34,8 +35,7 @@ std::string CompleteTypedName(std::string name, std::string_view masks) {
 }
 
 bool ClashesWithGroup(std::string_view fileName) {
-    // TODO(projects): only while MainProjectGroup's create mode is AddToGroup; until then no project joins a group.
-    const bool addingToGroup = false;
+    const bool addingToGroup = MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::AddToGroup;
     return addingToGroup && std::ranges::any_of(GetProjectList(), [&](TDocModule* project) {
                return SameText(project->GetModuleName(), ExtractModuleName(fileName));
            });
@@ -149,9 +149,41 @@ TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner) {
     }
 }
 
+bool ShowIfOpen(std::string_view fileName) {
+    TDocModule* module = FindDocModule(fileName);
+    if (!module)
+        return false;
+    if (auto project = Supports<ICustomProject>(module); project && SameFileName(module->GetFileName(), fileName)) {
+        MainProjectGroup().ActivateCustomProject(project);
+        project->DisplayProject();
+    } else {
+        module->OpenName(fileName);
+        module->ShowName(fileName);
+    }
+    return true;
+}
+
 int ProjectExtensions(std::string_view extension) {
     ProjectExtensionList.emplace_back(extension);
     return static_cast<int>(ProjectExtensionList.size()) - 1;
+}
+
+void FileOpenDialog() {
+    const TFilterList filters = GetOpenFilterList(false);
+    TFileDialog dialog{.Title = "Open",
+                       .Filter = filters.GetFilterString(),
+                       .FilterIndex = FileOpenFilterIndex,
+                       .InitialDir = DirectoryServices->GetOpenFileDirectory()};
+    const TStrings chosen = dialog.OpenMany();
+    if (chosen.empty())
+        return;
+    FileOpenFilterIndex = dialog.FilterIndex;
+    DirectoryServices->SetOpenFileDirectory(ExtractFilePath(chosen.front()));
+    for (const auto& name : chosen)
+        Guarded([&] {
+            if (!ShowIfOpen(name))
+                filters.OpenFile(name, true, nullptr, dialog.FilterIndex);
+        });
 }
 
 void ProjectOpenDialog() {
@@ -173,7 +205,7 @@ void ProjectOpenDialog() {
             ShowError(Format(
                 "Cannot add project \"%s\" to the project group.\nA project with the same base name already exists.",
                 name));
-        else
+        else if (!ShowIfOpen(name))
             filters.OpenFile(name, true, nullptr, dialog.FilterIndex);
     }
 }

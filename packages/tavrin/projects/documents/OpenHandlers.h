@@ -75,9 +75,13 @@ TFilterList GetOpenFilterList(bool projectOnly);
 TDocModule* CallDefaultOpenProc(std::string_view fileName, bool show, TDocModule* owner = nullptr);
 /// The file's module if it is open, else as CallDefaultOpenProc, without showing it. Swallows EModuleAbort.
 TDocModule* FindOrOpenModule(std::string_view fileName, TDocModule* owner);
+/// Brings an open file to the front, or activates an open project. Answers whether it was open.
+bool ShowIfOpen(std::string_view fileName);
 /// Adds an extension that an older project may have been converted to, and answers its index.
 int ProjectExtensions(std::string_view extension);
 
+/// File > Open.
+void FileOpenDialog();
 /// File > Open Project.
 void ProjectOpenDialog();
 

@@ -8,6 +8,8 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
@@ -32,8 +34,8 @@ TScopedTimer TimeOpening(std::string_view fileName) {
 /// Lets a personality's trait make a project's module. Null when the personality or its trait is missing.
 template <class ITrait, class F>
 TDocModule* MakeModule(std::string_view personality, F make) {
-    // TODO(project-manager): do this between the project manager's BeginUpdate and EndUpdate.
-    // TODO(designer): and between those of the palette services.
+    TGroupUpdate update;
+    // TODO(designer): suspend palette updates meanwhile.
     auto services = PersonalityServices();
     if (!services->IsRegistered(personality))
         return nullptr;
@@ -147,7 +149,9 @@ TDocModule* MSBuildLoadProjectFile(std::string_view fileName, std::string_view d
 
 TDocModule* LoadProjectFile(std::string_view fileName, std::string_view fileSystem, Ref<IXMLDocument> doc, bool show) {
     auto timer = TimeOpening(fileName);
-    // TODO(projects): answer null when MainProjectGroup is in the mode AddToGroup and IsProjectInProjectGroup.
+    if (MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::AddToGroup &&
+        MainProjectGroup().IsProjectInProjectGroup(fileName))
+        return nullptr;
     if (!doc)
         doc = LoadExistingDocument(fileName);
     auto [personality, projectType] = GetPersonalityAndProjectType(doc);
@@ -222,8 +226,7 @@ void NotifyStorageNotifiers(std::string_view nodeName, const Ref<IXMLNode>& node
     auto storage = Service<IOTAProjectFileStorage>();
     if (!storage)
         return;
-    // TODO(projects): without a project, take the active one.
-    auto module = Supports<IOTAModule>(project);
+    auto module = project ? Supports<IOTAModule>(project) : Supports<IOTAModule>(ActiveProjectModule());
     for (const auto& notifier : storage->GetNotifiers()) {
         if (notifier->GetName() != nodeName)
             continue;
@@ -270,7 +273,7 @@ Ref<IMSProjectFile> BeginEnvFileSave() {
 
 void EndEnvFileSave(const Ref<IMSProjectFile>& msProject) {
     msProject->SaveToFile(EnvOptionsFileName());
-    // TODO(projects): tell the project groups through EnvPathsChanged.
+    EnvPathsChanged();
 }
 
 void MSBuildValidateProject(std::string_view projectSource, std::string_view fileName) {

@@ -14,7 +14,7 @@ using TProjects = std::vector<TBaseProject*>;
 using TCustomProjects = std::vector<Ref<ICustomProject>>;
 
 /// The open project group, the active project and the projects that are open outside the group. It answers whether or
-/// not a group is open: without one, questions find nothing and commands do nothing. Main thread only.
+/// not a group is open: without one, it lists no projects and commands to the group do nothing. Main thread only.
 ///
 /// The group knows projects, not their nodes: the project manager follows it through the events below.
 class TProjectGroupWrapper {
@@ -43,8 +43,7 @@ public:
     /// In build order.
     TProjects GetItems() const;
     int GetItemCount() const { return static_cast<int>(GetItems().size()); }
-    /// By its file name, or by its ProjectIdent.
-    bool IsProjectInProjectGroup(std::string_view name) const;
+    bool IsProjectInProjectGroup(std::string_view fileName) const;
     /// -1 for a project that is not in the group.
     int GetProjectIndex(const TBaseProject* project) const;
     void SetProjectIndex(int oldIndex, int newIndex);
@@ -66,6 +65,8 @@ public:
     /// Also makes it the active project.
     void AddUnboundProject(TBaseProject& project);
     void RemoveUnboundProject(TBaseProject& project);
+    /// For a project that is being freed.
+    void ProjectDestroyed(TBaseProject& project);
     /// Offers to save every open project that is not in the group. False when the user cancels.
     bool SaveUnboundProjects();
     /// Closes, unsaved, the open projects that are listed neither in the group nor beside it.
@@ -104,18 +105,18 @@ private:
     friend TProjectGroup;
 
     bool IsListed(const TBaseProject* project) const;
-    Ref<ICustomProject> FindInOpenGroup(const std::function<bool(TBaseProject&)>& matches) const;
+    static Ref<ICustomProject> FindOpenProject(const std::function<bool(TBaseProject&)>& matches);
 
     TWeak<TProjectGroup> FGroup;
     TWeak<TBaseProject> FActiveProject, FSavedActiveProject;
-    std::vector<TWeak<TBaseProject>> FUnbound;
+    TProjects FUnbound;
     TProjectCreateMode FCreateMode = TProjectCreateMode::CreateNewGroup;
 };
 
 TProjectGroupWrapper& MainProjectGroup();
 
-/// The short name under which a group knows the project.
-std::string ProjectIdent(TBaseProject& project);
+/// The open projects that have finished loading, the one used last first.
+TProjects OpenProjects();
 
 enum class TGroupChange {
     /// These two nest, and bracket many changes.

@@ -15,8 +15,7 @@ public:
 
     /// In build order.
     TProjects GetItems() const;
-    /// By its file name, or by its ProjectIdent.
-    TBaseProject* FindItem(std::string_view name) const;
+    TBaseProject* FindItem(std::string_view fileName) const;
     /// -1 for a project that is not in the group.
     int GetProjectIndex(const TBaseProject* project) const;
     /// Does nothing unless both are places in the group.
@@ -28,7 +27,8 @@ public:
     void RemoveTarget(TBaseProject& project);
     /// Only takes it off the list.
     void RemoveNode(TBaseProject& project);
-    /// Throws when the group's file could not tell the project, under that name, from its other contents.
+    /// Throws when the group's file could not tell the project, under that name, from its other contents. The only
+    /// project of a group that has no file may have any name.
     void CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) override;
 
     /// These may form a cycle.
@@ -39,7 +39,6 @@ public:
 
     /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
     bool CloseGroup();
-    bool IsClosing() const { return IsBeingFreed(); }
 
     // TBaseProject
     bool GetIsProjectGroup() override { return true; }
@@ -81,6 +80,7 @@ private:
     };
 
     void Changed();
+    TStrings ProjectFileNames() const;
     void CloseProjects();
     bool SaveProjects(bool forceSave);
 
@@ -88,14 +88,17 @@ private:
     void MSBInitializeProjectGroup();
     void InitializeProjectGroup();
     TBaseProject* OpenStoredProject(const std::string& fileName);
-    void ActivateStoredProject();
+    void ProjectDropped(std::string_view message);
+    void ActivateStoredProject(std::string_view olderChoice = {});
     void MSBSaveProjectGroup();
     void SaveProjectGroup();
-    /// Notes the active project in the ".local" document, and answers whether that changed it.
-    bool UpdateActiveProjectNode();
+    /// Notes the active project in the ".local" document, if it is one of the group's.
+    void UpdateActiveProjectNode();
     void UpgradeProjectToMSBuild();
 
     std::vector<TItem> FItems;
+    /// The project that would be active if the group were opened again.
+    TWeak<TBaseProject> FStoredActiveProject;
 };
 
 }  // namespace tavrin

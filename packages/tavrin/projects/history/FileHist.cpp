@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
@@ -87,7 +88,8 @@ bool TClosedFile::GetValid() const {
 }
 
 void TClosedFile::SetOpenMode() {
-    // TODO(projects): for a project, set MainProjectGroup's create mode to CreateNewGroup.
+    if (IsProject)
+        MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
 }
 
 void TClosedFile::ReOpen() {

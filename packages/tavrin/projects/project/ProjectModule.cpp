@@ -18,6 +18,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -187,7 +188,6 @@ void TBaseProject::BeforeDestruction() {
     TScopedValue closing(FProjectIsClosing, true);
     for (const auto& notifier : StorageNotifiers())
         Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });
-    // TODO(project-manager): remove the project's items from the model.
     // TODO(workbench): clear the lines of the first message group.
 
     LockClosedFileUpdates();
@@ -219,9 +219,7 @@ void TBaseProject::CloseOwnedModules() {
 
 void TBaseProject::Finalize() {
     std::erase(Projects, this);
-    // TODO(projects): if this is the active project, have the group activate its next one.
-    if (FOwnerProject && RequiresProjectGroup())
-        FOwnerProject->RemoveOwnedProject(GetProjectGroupSourceName());
+    Guarded([this] { MainProjectGroup().ProjectDestroyed(*this); });
     TDocModule::Finalize();
     if (FProjectGroupCreated && !FFullyOpened && FOwnerProject)
         FOwnerProject->Free();
@@ -304,7 +302,7 @@ void TBaseProject::Hide() {
     TDocModule::Hide();
     if (TEditBuffer* source = GetMainSource())
         source->HideViews();
-    // TODO(project-manager): take FUnboundContainer, if there is one, from the hidden root.
+    MainProjectGroup().RemoveUnboundProject(*this);
 }
 
 void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
@@ -313,9 +311,12 @@ void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
 }
 
 void TBaseProject::AddToViewers() {
-    // TODO(project-manager): for a valid project whose owner is an IProjectGroup, get its container and mark it not
-    // active. In create mode NoAddToGroup keep it in FUnboundContainer and put it under the hidden root; else clear
-    // that and hand it to the group's AddTarget. Then AddProjectContainer.
+    if (GetIsProjectGroup() || !GetIsValid())
+        return;
+    if (MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)
+        MainProjectGroup().AddUnboundProject(*this);
+    else if (auto* group = dynamic_cast<TProjectGroup*>(GetOwnerProject()))
+        group->AddTarget(*this);
 }
 
 void TBaseProject::RefreshProjectView() {

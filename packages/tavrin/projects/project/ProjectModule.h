@@ -141,7 +141,8 @@ public:
     void RenameInPlace(std::string_view name);
     void AddToProjectGroup(TBaseProject* group);
     void RemoveFromProjectGroup() { FOwnerProject = nullptr; }
-    /// The group overrides these three.
+    /// The group overrides these four.
+    virtual void CheckOwnedProjectName(TBaseProject& /*project*/, std::string_view /*fileName*/) {}
     virtual void OwnedProjectClosing(std::string_view /*sourceName*/) {}
     virtual void RenameOwnedProject(std::string_view /*oldName*/, std::string_view /*targetName*/,
                                     std::string_view /*sourceName*/) {}
@@ -226,8 +227,6 @@ private:
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IBuildEventProvider> FBuildEventMgr;
     std::vector<Ref<IInterface>> FProjectContainers;
-    /// The node of a project that is open outside the group.
-    Ref<ICustomProjectContainer> FUnboundContainer;
     TProjectStates FProjectState;
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;

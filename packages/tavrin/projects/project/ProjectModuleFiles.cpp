@@ -7,6 +7,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -129,6 +130,8 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
     };
     if (FOwnerProject && !SameText(newName, GetModuleName()) && std::ranges::any_of(ProjectList(), hasNewName))
         throw Exception("Project name must be unique in Project Group");
+    if (FOwnerProject)
+        FOwnerProject->CheckOwnedProjectName(*this, newFileName);
     if (GetOptions())
         EvProjectRenaming.Send(this, GetTargetName(), newFileName);
 }
@@ -166,7 +169,7 @@ void TBaseProject::RenameFiles(const std::string& oldFileName, const std::string
 }
 
 void TBaseProject::RenameInPlace(std::string_view name) {
-    // TODO(project-manager): suspend its updates meanwhile.
+    TGroupUpdate update;
     bool wasUnnamed = IsUnnamed;
     RenameModule(ExtractFileName(name));
     IsUnnamed = wasUnnamed;

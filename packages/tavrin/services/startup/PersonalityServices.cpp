@@ -2,7 +2,9 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
@@ -37,10 +39,10 @@ std::string_view WithoutDot(std::string_view extension) {
     return extension.substr(extension.starts_with('.') ? 1 : 0);
 }
 
-/// The personality of the open project that has an entry for the file.
-std::optional<std::string> ProjectPersonalityOf([[maybe_unused]] std::string_view fileName) {
-    // TODO(projects): ask FindProject.
-    return std::nullopt;
+/// The personality of the open project that has an entry for the file. Other threads cannot ask projects.
+std::optional<std::string> ProjectPersonalityOf(std::string_view fileName) {
+    auto project = IsMainThread() ? MainProjectGroup().FindProjectOfFile(fileName) : nullptr;
+    return project ? std::optional(project->GetPersonality()) : std::nullopt;
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "plugin-api/Personalities.h"
+#include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/modules/DefaultFileHandlers.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tavrin/services/startup/ThirdParty.h"
 
 namespace tavrin {
 namespace {
@@ -44,22 +47,29 @@ void DefineEnvironmentVariables() {
 void LoadIDEPackages() {
     InitProjectsDirectory();
     DefineEnvironmentVariables();
+    RegisterProjectGroupPersonalityTrait();
     TIDEPackageList list;
     LoadIDEPackages(list, GetPackageFilter());
 }
 
 void RegisterStartupServices() {
-    // TODO(services): the platforms, gallery items, open handlers, default traits, add-on products and storage
-    // handlers.
-    PersonalityServices()->AddFileType(sDefaultPersonality, "Default Files");
+    // TODO(build): add the Win32, OS X and Linux platforms to the platform manager.
+    // TODO(repository): the category "Other Files", with the items "Project Group" (NewProjectGroup) and "Text File"
+    // (NewFileDialog, then NewTextFile); and when the main form exists, the three wizard page creators.
+    // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.
+    RegisterDefaultFileTraits();
     LoadIDEPackages();
+    RegisterDefaultOpenHandlers();
     InitDirectoryServices();
+    AddThirdPartySplashEntries();
+    MainFormCreated().Add(AddThirdPartyAboutEntries);
 }
 
 void UnregisterStartupServices() {
     // The other packages end while all that they stand on is still there.
     Packages().Clear();
     DoneDirectoryServices();
+    UnregisterDefaultOpenHandlers();
 }
 
 }  // namespace tavrin

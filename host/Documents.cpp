@@ -1,0 +1,100 @@
+#include "host/Documents.h"
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/modules/ModuleServices.h"
+#include "ui/Application.h"
+
+namespace host {
+namespace {
+
+using namespace tavrin;
+
+constexpr TClosedList ReopenLists[] = {TClosedList::Files, TClosedList::Projects};
+
+void StoreReopenLists() {
+    for (TClosedList list : ReopenLists)
+        StoreClosedHistory(AppIniFile(), list, false);
+}
+
+TStrings CommandLineFiles() {
+    TStrings files;
+    bool isValue = false;
+    for (const auto& argument : CommandLine()) {
+        const bool isSwitch = IsSwitch(argument);
+        if (!isSwitch && !isValue && !argument.empty())
+            files.push_back(ExpandFileName(argument));
+        isValue = isSwitch && IndexText(std::string_view(argument).substr(1), {"r", "idecaption"}) >= 0;
+    }
+    return files;
+}
+
+void OpenExistingFile(std::string_view fileName) {
+    if (const std::string name = UnitOfFormFile(fileName); !ShowIfOpen(name))
+        CallDefaultOpenProc(name, true);
+}
+
+bool IsProjectFile(std::string_view fileName) {
+    return IsProjectFileExt(ExtractFileExt(fileName)) || IsProjectGroupFileExt(ExtractFileExt(fileName));
+}
+
+}  // namespace
+
+TDocumentKeeper::TDocumentKeeper() {
+    for (TClosedList list : ReopenLists)
+        Guarded([=] { LoadClosedHistory(AppIniFile(), list, false); });
+    OnClosedFileListChanged.Add(this, StoreReopenLists);
+    Application().Activated.Add(this, [] { CheckFileDates(); });
+    ParseThread->Resume();
+}
+
+TDocumentKeeper::~TDocumentKeeper() {
+    Guarded(DoneDocModules);
+}
+
+TDocModule* CurrentDocument() {
+    TDocModule* unseen = nullptr;
+    for (TDocModule* module : ModuleList()) {
+        if (module->IsClosed)
+            continue;
+        if (module->HasEditView() || module->ExternalViewerActive())
+            return module;
+        // Without a window or a project, nothing else leads to it.
+        if (!unseen && !module->GetIsProject() && !module->IsOwned())
+            unseen = module;
+    }
+    return unseen;
+}
+
+void OpenFile(std::string_view fileName) {
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    if (fileName.empty())
+        FileOpenDialog();
+    else
+        OpenExistingFile(fileName);
+}
+
+void OpenCommandLineFiles() {
+    for (const auto& fileName : CommandLineFiles()) {
+        Guarded([&] {
+            if (DirectoryExists(fileName))
+                throw Exception(Format("%s is a folder.", fileName));
+            if (FileExists(fileName) || IsProjectFile(fileName))
+                OpenExistingFile(fileName);
+            else if (TDocModule* module = tavrin::OpenFile(fileName, true, false))
+                module->Show();
+        });
+    }
+}
+
+}  // namespace host

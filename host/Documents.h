@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/Object.h"
+
+namespace tavrin {
+class TDocModule;
+}
+
+namespace host {
+
+/// While it lives, the parser runs, the reopen lists are kept in the settings, and files that were changed elsewhere
+/// are noticed when the user comes back. No document outlives it.
+class TDocumentKeeper : public virtual TObject {
+public:
+    TDocumentKeeper();
+    ~TDocumentKeeper() override;
+};
+
+/// The document that the user works on, which Save and Close act on; null when none is open.
+tavrin::TDocModule* CurrentDocument();
+
+/// A project starts a new group. With an empty name it asks which files.
+void OpenFile(std::string_view fileName);
+/// Several projects make one group. A file that does not exist starts empty. A failure is shown, and the rest goes on.
+void OpenCommandLineFiles();
+
+}  // namespace host

@@ -1,0 +1,76 @@
+#include "tavrin/projects/groups/CodeIProjectGroup.h"
+
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/groups/ProjectLists.h"
+
+namespace tavrin {
+
+TCodeIProjectGroup::TCodeIProjectGroup(TProjectGroup* group) : TCustomCodeIProject(group) {}
+
+TProjectGroup* TCodeIProjectGroup::Group() const {
+    return static_cast<TProjectGroup*>(Project());
+}
+
+void TCodeIProjectGroup::AddNewProject() {
+    if (!Group() || !CanChangeProjects())
+        return;
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    // TODO(repository): FileNewDialog, in its mode for projects.
+}
+
+void TCodeIProjectGroup::AddExistingProject() {
+    if (!Group() || !CanChangeProjects())
+        return;
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    ProjectOpenDialog();
+}
+
+void TCodeIProjectGroup::RemoveProject(Ref<IOTAProject> project) {
+    if (TBaseProject* removed = ProjectOf(project); removed && Group())
+        Group()->RemoveNode(*removed);
+}
+
+Ref<IOTAProject> TCodeIProjectGroup::GetActiveProject() {
+    return Group() ? Supports<IOTAProject>(MainProjectGroup().GetActiveProject()) : nullptr;
+}
+
+void TCodeIProjectGroup::SetActiveProject(Ref<IOTAProject> project) {
+    if (Group())
+        MainProjectGroup().ActivateCustomProject(Supports<ICustomProject>(project));
+}
+
+int TCodeIProjectGroup::GetProjectCount() {
+    return Group() ? static_cast<int>(Group()->GetItems().size()) : 0;
+}
+
+Ref<IOTAProject> TCodeIProjectGroup::GetProject(int index) {
+    if (index < 0 || index >= GetProjectCount())
+        return nullptr;
+    return Group()->GetItems()[index]->GetProjectIntf();
+}
+
+TOTAProjects TCodeIProjectGroup::GetProjectDependencies(Ref<IOTAProject> project) {
+    return Group() ? InterfacesOf<IOTAProject>(Group()->GetProjectDependencies(ProjectOf(project))) : TOTAProjects{};
+}
+
+TOTAProjects TCodeIProjectGroup::GetValidProjectDependencies(Ref<IOTAProject> project) {
+    return Group() ? InterfacesOf<IOTAProject>(Group()->GetValidProjectDependencies(ProjectOf(project)))
+                   : TOTAProjects{};
+}
+
+void TCodeIProjectGroup::SetProjectDependencies(Ref<IOTAProject> project, const TOTAProjects& dependencies) {
+    if (Group())
+        Group()->SetProjectDependencies(ProjectOf(project), ProjectsOf(dependencies));
+}
+
+std::string TCodeIProjectGroup::GetCheckinList() {
+    TStrings lists{GetFileName()};
+    for (int index = 0; index < GetProjectCount(); ++index)
+        if (auto files = Supports<IProjectCheckinFiles>(GetProject(index)))
+            lists.push_back(files->GetCheckinList());
+    return Join(lists, ";");
+}
+
+}  // namespace tavrin

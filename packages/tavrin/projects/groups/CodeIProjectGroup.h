@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tavrin/projects/project/CodeIProject.h"
+
+namespace tavrin {
+
+class TProjectGroup;
+
+/// The interface object of the project group.
+class TCodeIProjectGroup : public TCustomCodeIProject,
+                           public virtual IOTAProjectGroup,
+                           public virtual IOTAProjectGroupProjectDependencies,
+                           public virtual IProjectCheckinFiles {
+public:
+    explicit TCodeIProjectGroup(TProjectGroup* group);
+
+    void Show() override {}
+
+    // IOTAProjectGroup
+    void AddNewProject() override;
+    void AddExistingProject() override;
+    void RemoveProject(Ref<IOTAProject> project) override;
+    Ref<IOTAProject> GetActiveProject() override;
+    void SetActiveProject(Ref<IOTAProject> project) override;
+    int GetProjectCount() override;
+    Ref<IOTAProject> GetProject(int index) override;
+
+    TOTAProjects GetProjectDependencies(Ref<IOTAProject> project) override;
+    TOTAProjects GetValidProjectDependencies(Ref<IOTAProject> project) override;
+    void SetProjectDependencies(Ref<IOTAProject> project, const TOTAProjects& dependencies) override;
+
+    std::string GetCheckinList() override;
+    std::string GetAdditionalCheckinFiles(std::string_view fileName) override { return std::string(fileName); }
+
+private:
+    /// Null once the group is gone.
+    TProjectGroup* Group() const;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,327 @@
+#include "tavrin/projects/groups/ProjectGroup.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/CodeIProjectGroup.h"
+#include "tavrin/projects/groups/GroupFormats.h"
+#include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "ui/Application.h"
+#include "ui/ModalResult.h"
+
+namespace tavrin {
+namespace {
+
+bool Contains(const TProjects& projects, const TBaseProject* project) {
+    return std::ranges::find(projects, project) != projects.end();
+}
+
+}  // namespace
+
+// Birth and death
+
+void TProjectGroup::Initialize() {
+    TBaseProject::Initialize();
+    TWaitCursor wait;
+    TParseLock lock;
+    TGroupUpdate update;
+    // TODO(designer): suspend palette updates meanwhile.
+    MainProjectGroup().FGroup = this;
+    if (FSupportMSBuild)
+        MSBInitializeProjectGroup();
+    else
+        InitializeProjectGroup();
+    // TODO(build): FBuildGroups, from CreateBuildGroups; the interface object answers for it, and saving includes it.
+    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+}
+
+void TProjectGroup::AfterConstruction() {
+    TBaseProject::AfterConstruction();
+    UpgradeProjectToMSBuild();
+}
+
+bool TProjectGroup::CloseGroup() {
+    if (IsBeingFreed() || !NotifyClosing())
+        return false;
+    Free();
+    return true;
+}
+
+void TProjectGroup::BeforeDestruction() {
+    Guarded([this] {
+        NotifyClosing();
+        TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
+        if (!IsUnnamed && GetProjectIndex(active) >= 0 && FStoredActiveProject != active) {
+            UpdateActiveProjectNode();
+            SaveLocalFile();
+        }
+    });
+
+    // TODO(editor): inside a batch of opening and closing.
+    LockClosedFileUpdates();
+    TFinally unlock(UnlockClosedFileUpdates);
+    // A group that can be reopened stands for its projects in that list.
+    TClosedFileList closedBefore = SaveClosedProjectFiles();
+    CloseProjects();
+    if (CanAddClosedFile())
+        SetClosedProjectFiles(std::move(closedBefore));
+    TBaseProject::BeforeDestruction();
+}
+
+void TProjectGroup::Finalize() {
+    CloseProjects();
+    TBaseProject::Finalize();
+}
+
+void TProjectGroup::CloseProjects() {
+    TProjectGroupWrapper& main = MainProjectGroup();
+    if (main.FGroup != this)
+        return;
+    TGroupUpdate update;
+    Guarded([&] { main.ClearActiveProject(); });
+    const auto projects = Snapshot(GetItems());
+    FItems.clear();
+    main.FGroup = nullptr;
+    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::GroupClosed, nullptr); });
+    for (const auto& project : projects | std::views::reverse) {
+        if (project)
+            Guarded([&] { EvProjectGroupChanged.Send(TGroupChange::ItemRemoved, project.Get()); });
+        if (project)
+            project->Free();
+    }
+    Guarded([] { EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr); });
+}
+
+Ref<TCodeIDocModule> TProjectGroup::CreateModuleIntf() {
+    return New<TCodeIProjectGroup>(this);
+}
+
+std::string TProjectGroup::GetDefaultProjectPersonality() {
+    return sDefaultPersonality;
+}
+
+// Its projects
+
+TProjects TProjectGroup::GetItems() const {
+    TProjects projects;
+    for (const auto& item : FItems)
+        projects.push_back(item.Project);
+    return projects;
+}
+
+TStrings TProjectGroup::ProjectFileNames() const {
+    TStrings names;
+    for (const auto& item : FItems)
+        names.push_back(item.Project->GetProjectGroupSourceName());
+    return names;
+}
+
+TBaseProject* TProjectGroup::FindItem(std::string_view fileName) const {
+    for (const auto& item : FItems)
+        if (SameFileName(item.Project->GetProjectGroupSourceName(), fileName))
+            return item.Project;
+    return nullptr;
+}
+
+bool TProjectGroup::FileInProject(std::string_view fileName) {
+    return FindItem(fileName);
+}
+
+int TProjectGroup::GetProjectIndex(const TBaseProject* project) const {
+    auto found = std::ranges::find(FItems, project, &TItem::Project);
+    return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+}
+
+void TProjectGroup::SetProjectIndex(int oldIndex, int newIndex) {
+    if (oldIndex == newIndex || std::min(oldIndex, newIndex) < 0 || std::max(oldIndex, newIndex) >= std::ssize(FItems))
+        return;
+    const TItem moved = FItems[oldIndex];
+    FItems.erase(FItems.begin() + oldIndex);
+    FItems.insert(FItems.begin() + newIndex, moved);
+    Changed();
+    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    EvProjectBuildOrderChanged.Send(moved.Project, oldIndex, newIndex);
+}
+
+void TProjectGroup::CheckOwnedProjectName(TBaseProject& project, std::string_view fileName) {
+    TStrings names = ProjectFileNames();
+    if (int index = GetProjectIndex(&project); index >= 0)
+        names.erase(names.begin() + index);
+    names.emplace_back(fileName);
+    if (FSupportMSBuild && !(IsUnnamed && names.size() == 1))
+        CheckGroupTargetNames(names);
+}
+
+void TProjectGroup::AddTarget(TBaseProject& project) {
+    TProjectGroupWrapper& main = MainProjectGroup();
+    if (main.GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)
+        return;
+    if (GetProjectIndex(&project) < 0) {
+        CheckOwnedProjectName(project, project.GetProjectGroupSourceName());
+        main.RemoveUnboundProject(project);
+        FItems.push_back({&project});
+        EvProjectGroupChanged.Send(TGroupChange::ItemAdded, &project);
+        Changed();
+    }
+    if (!InConstructor())
+        main.ActivateProject(&project);
+    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+    EvProjectAddedToGroup.Send(this, &project);
+}
+
+void TProjectGroup::RemoveTarget(TBaseProject& project) {
+    if (GetProjectIndex(&project) < 0 || !project.Save(false, false))
+        return;
+    project.RemoveFromProjectGroup();
+    TFinally free([&] { project.Free(); });
+    OwnedProjectClosing(project.GetProjectGroupSourceName());
+    RemoveNode(project);
+    MainProjectGroup().ActivateNextTarget();
+    EvProjectRemovedFromGroup.Send(this, &project);
+}
+
+void TProjectGroup::RemoveNode(TBaseProject& project) {
+    if (std::erase_if(FItems, [&](const TItem& item) { return item.Project == &project; }) == 0)
+        return;
+    for (auto& item : FItems)
+        if (std::erase(item.Dependencies, &project) > 0)
+            std::ranges::reverse(item.Dependencies);
+    Changed();
+    EvProjectGroupChanged.Send(TGroupChange::ItemRemoved, &project);
+    EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
+}
+
+void TProjectGroup::OwnedProjectClosing(std::string_view sourceName) {
+    TBaseProject* project = FindItem(sourceName);
+    if (!project)
+        return;
+    if (project == MainProjectGroup().GetActiveProjectObject())
+        MainProjectGroup().ClearActiveProject();
+    EvProjectGroupChanged.Send(TGroupChange::ItemClosed, project);
+    if (!project->IsUnnamed)
+        return;
+    const bool wasClean = !GetModified() && !IsUnnamed;
+    RemoveNode(*project);
+    if (wasClean)
+        TDocModule::Save(false, true);
+}
+
+void TProjectGroup::RenameOwnedProject(std::string_view, std::string_view, std::string_view sourceName) {
+    if (FileInProject(sourceName))
+        Changed();
+}
+
+void TProjectGroup::RemoveOwnedProject(std::string_view fileName) {
+    if (TBaseProject* project = FindItem(fileName))
+        RemoveNode(*project);
+}
+
+void TProjectGroup::DisplayProject() {
+    TProjectGroupWrapper& main = MainProjectGroup();
+    if (!main.GetActiveProjectObject())
+        main.ActivateNextTarget();
+    if (TBaseProject* active = main.GetActiveProjectObject())
+        active->DisplayProject();
+}
+
+void TProjectGroup::Changed() {
+    if (InConstructor())
+        return;
+    // The group that was made around a single project is still not worth keeping.
+    const bool discardable = IsDiscardable && FItems.size() <= 1;
+    Modified();
+    IsDiscardable = discardable;
+}
+
+// Dependencies
+
+TProjects TProjectGroup::GetProjectDependencies(const TBaseProject* project) const {
+    const int index = GetProjectIndex(project);
+    return index < 0 ? TProjects{} : FItems[index].Dependencies;
+}
+
+TProjects TProjectGroup::GetValidProjectDependencies(const TBaseProject* project) const {
+    TProjects valid;
+    for (const auto& item : FItems)
+        if (item.Project != project && !Contains(item.Dependencies, project))
+            valid.push_back(item.Project);
+    return valid;
+}
+
+void TProjectGroup::SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies) {
+    const int index = GetProjectIndex(project);
+    if (index < 0)
+        return;
+    TProjects kept;
+    for (TBaseProject* dependency : dependencies)
+        if (dependency != project && GetProjectIndex(dependency) >= 0 && !Contains(kept, dependency))
+            kept.push_back(dependency);
+    FItems[index].Dependencies = std::move(kept);
+    Changed();
+}
+
+// Saving
+
+bool TProjectGroup::PromptForSave() {
+    bool modified = GetModified(), skip = IsUnnamed;
+    for (TBaseProject* project : OpenProjects()) {
+        modified |= project->GetModified();
+        skip &= project->IsDiscardable;
+    }
+    return modified && !skip;
+}
+
+bool TProjectGroup::SaveProjects(bool forceSave) {
+    return std::ranges::all_of(Snapshot(GetItems()), [=](const TWeak<TBaseProject>& project) {
+        return !project || project->Save(false, forceSave && (project->GetModified() || project->GetOptionsModified()));
+    });
+}
+
+bool TProjectGroup::Save(bool changeName, bool forceSave) {
+    if (!SaveProjects(forceSave))
+        return false;
+    if (!forceSave && (FItems.size() > 1 || !IsUnnamed) && PromptForSave()) {
+        const TModalResult answer = AskToSave(Format("Save changes to project group %s?", GetModuleName()));
+        if (answer != Yes && answer != No)
+            return false;
+        forceSave = answer == Yes;
+    }
+    NotifyProjectStorageSaving();
+    if (forceSave) {
+        // The file must not name a project that has none.
+        const auto projects = Snapshot(GetItems());
+        for (const auto& project : projects | std::views::reverse)
+            if (project && project->IsDiscardable)
+                RemoveTarget(*project);
+        if (!TDocModule::Save(changeName, true))
+            return false;
+    }
+    return SaveModules();
+}
+
+std::string TProjectGroup::GetSaveFilter() {
+    return Concat({FSupportMSBuild ? MSBuildGroupFilter : XmlGroupFilter, "|", AnyFileFilter});
+}
+
+std::string TProjectGroup::GetSaveFileDirectory() {
+    if (IsUnnamed)
+        for (const auto& item : FItems)
+            if (!item.Project->IsUnnamed)
+                return ExtractFilePath(item.Project->GetFileName());
+    return TBaseProject::GetSaveFileDirectory();
+}
+
+void TProjectGroup::Rename(const std::string& newFileName) {
+    TBaseProject::Rename(newFileName);
+    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+}
+
+}  // namespace tavrin

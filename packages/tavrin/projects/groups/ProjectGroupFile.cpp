@@ -1,0 +1,193 @@
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/GroupFormats.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char ProjectsNode[] = "Projects", ActiveProjectAttribute[] = "ActiveProject";
+constexpr char TimerCategory[] = "Project Operation";
+
+Ref<IXMLNode> FindProjectsNode(const Ref<IXMLDocument>& doc, std::string_view personality) {
+    auto node = GetPersonalityNode(doc, personality, false);
+    return node ? node->FindChild(ProjectsNode) : nullptr;
+}
+
+TBaseProject* OpenProject(const std::string& fileName, TProjectGroup& group) {
+    SetBuildStatus(Format("Loading project %s", ExtractFileName(fileName)));
+    TFinally done([] { SetBuildStatus({}); });
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+
+    TDocModule* open = FindDocModule(fileName);
+    TDocModule* module = open ? open : CallDefaultOpenProc(fileName, false, &group);
+    if (auto* project = dynamic_cast<TBaseProject*>(module); project && !project->GetIsProjectGroup()) {
+        project->AddToProjectGroup(&group);
+        // One that has errors does not join by itself, and would be lost at the next save.
+        if (group.GetProjectIndex(project) < 0)
+            group.AddTarget(*project);
+        return project;
+    }
+    if (module && !open)
+        module->Close(false);
+    throw Exception("Unknown Project Type");
+}
+
+}  // namespace
+
+// Reading
+
+void TProjectGroup::MSBInitializeProjectGroup() {
+    TScopedTimer timer("Open MSBuild Project Group: " + GetModuleName(), TimerCategory);
+    const auto entries = ReadGroupTargets(*FMSProjectFile, GetFileName());
+    // A project may have been converted, and so have another name than the one stored.
+    std::map<std::string, TWeak<TBaseProject>> opened;
+    for (const auto& entry : entries)
+        opened[entry.FileName] = OpenStoredProject(entry.FileName);
+
+    for (const auto& entry : entries) {
+        TProjects dependencies;
+        for (const auto& fileName : entry.Dependencies)
+            dependencies.push_back(opened[fileName].Get());
+        SetProjectDependencies(opened[entry.FileName].Get(), dependencies);
+    }
+    ActivateStoredProject();
+}
+
+void TProjectGroup::InitializeProjectGroup() {
+    TScopedTimer timer("Open Project Group: " + GetModuleName(), TimerCategory);
+    auto node = GetPersonalityNode(FProjectDocument, FProjectPersonality, true);
+    for (const auto& fileName : ReadXmlGroupProjects(node, GetFileName()))
+        OpenStoredProject(fileName);
+
+    auto projectOf = [this](const TGuid& guid) {
+        auto found = std::ranges::find(FItems, guid, [](const TItem& item) { return item.Project->GetProjectGUID(); });
+        return found == FItems.end() ? nullptr : found->Project;
+    };
+    for (const auto& [project, guids] : ReadXmlGroupDependencies(*node)) {
+        TProjects dependencies;
+        for (const auto& guid : guids)
+            dependencies.push_back(projectOf(guid));
+        SetProjectDependencies(projectOf(project), dependencies);
+    }
+
+    // Earlier versions kept the active project in the group's own file.
+    auto projects = node->FindChild(ProjectsNode);
+    ActivateStoredProject(projects ? projects->Attribute(ActiveProjectAttribute) : "");
+}
+
+TBaseProject* TProjectGroup::OpenStoredProject(const std::string& fileName) {
+    if (!FileExists(fileName)) {
+        ProjectDropped(Format(
+            "Unable to locate project %s.  The project reference has been removed from the project group.", fileName));
+        return nullptr;
+    }
+    std::string reason;
+    try {
+        return OpenProject(fileName, *this);
+    } catch (const EAbort&) {
+        // The user has been told why.
+    } catch (const std::exception& error) {
+        reason = Concat({error.what(), "\n\n"});
+    }
+    ProjectDropped(
+        reason + Format("Unable to create project %s. This project will be removed from the project group.", fileName));
+    return nullptr;
+}
+
+void TProjectGroup::ProjectDropped(std::string_view message) {
+    ShowError(message);
+    SetIsModified(true);
+}
+
+void TProjectGroup::ActivateStoredProject(std::string_view olderChoice) {
+    auto node = FindProjectsNode(FLocalProjectDocument, FProjectPersonality);
+    const std::string stored =
+        (node ? node->FindAttribute(ActiveProjectAttribute) : std::nullopt).value_or(std::string(olderChoice));
+    // Names are unique in a group, and the folder may have moved.
+    auto found = std::ranges::find_if(FItems, [name = ExtractFileStem(stored)](const TItem& item) {
+        return SameText(ExtractFileStem(item.Project->GetProjectGroupSourceName()), name);
+    });
+    if (found == FItems.end())
+        found = FItems.begin();
+    if (found == FItems.end())
+        return;
+    FStoredActiveProject = found->Project;
+    MainProjectGroup().ActivateProject(found->Project);
+}
+
+// Writing
+
+void TProjectGroup::SaveFile() {
+    if (FSupportMSBuild)
+        MSBSaveProjectGroup();
+    else
+        SaveProjectGroup();
+    UpdateActiveProjectNode();
+    TBaseProject::SaveFile();
+}
+
+void TProjectGroup::MSBSaveProjectGroup() {
+    std::vector<TProjectEntry> entries;
+    for (const auto& [project, dependencies] : FItems) {
+        entries.push_back({project->GetProjectGroupSourceName()});
+        for (TBaseProject* dependency : dependencies)
+            entries.back().Dependencies.push_back(dependency->GetProjectGroupSourceName());
+    }
+    WriteGroupTargets(*FMSProjectFile, GetFileName(), entries);
+}
+
+void TProjectGroup::SaveProjectGroup() {
+    std::vector<TGroupTarget> targets;
+    std::vector<TProjectDependencies> guids;
+    for (const auto& [project, dependencies] : FItems) {
+        targets.push_back({project->GetProjectGroupSourceName(), project->GetProjectGroupSourceName()});
+        guids.push_back({project->GetProjectGUID()});
+        for (TBaseProject* dependency : dependencies)
+            guids.back().Dependencies.push_back(dependency->GetProjectGUID());
+    }
+    auto node = GetPersonalityNode(FProjectDocument, FProjectPersonality, true);
+    WriteXmlGroupProjects(node, GetFileName(), targets);
+    WriteXmlGroupDependencies(*node, guids);
+}
+
+void TProjectGroup::UpdateActiveProjectNode() {
+    TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
+    if (GetProjectIndex(active) < 0)
+        return;
+    GetPersonalityNode(FLocalProjectDocument, FProjectPersonality, true)
+        ->FindOrAddChild(ProjectsNode)
+        ->SetAttribute(ActiveProjectAttribute, active->GetProjectGroupSourceName());
+    FStoredActiveProject = active;
+}
+
+void TProjectGroup::UpgradeProjectToMSBuild() {
+    if (FSupportMSBuild || !UseMSBuildGroup())
+        return;
+    FProjectFileName = ChangeFileExt(FProjectFileName, MSBuildGroupExt);
+    auto created = CreateXmlMSBProjectFile(FProjectFileName, FProjectPersonality, GetProjectType());
+    FProjectDocument = created.Doc;
+    FMSProjectFile = created.MSProject;
+    FProjectGUID = FMSProjectFile->GetProjectGuid();
+    FSupportMSBuild = true;
+    EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
+
+    // If it cannot be written, it stays open and modified.
+    Modified();
+    Guarded([this] {
+        if (SaveProjects(true))
+            TDocModule::Save(false, true);
+    });
+    // TODO(workbench): show the message view, and add the title message "Upgrading project %s to %s." with both names.
+}
+
+}  // namespace tavrin

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/NotifierList.h"
+
+inline namespace dravel {
+struct IOTACreator;
+}
+
+namespace tavrin {
+
+class TDocModule;
+struct IDocModuleFactory;
+
+/// Makes the project group, project or module that a plug-in's creator describes. What the creator leaves out comes
+/// from the personality's own creator of that type. Null when the user declines.
+TDocModule* CreateModuleFor(const Ref<IOTACreator>& creator);
+
+/// They are asked in order before a plain source module is made.
+TNotifierList<IDocModuleFactory>& DocModuleFactories();
+
+/// An empty, unnamed file, shown. The extension may lack its dot, or be empty.
+TDocModule* NewTextFile(std::string_view extension, bool includeInProject);
+
+}  // namespace tavrin

@@ -1,0 +1,146 @@
+#include "tavrin/services/modules/ModuleServices.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/NotifierList.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "plugin-api/Creators.h"
+#include "plugin-api/FileSystem.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/ProjectFileStorage.h"
+#include "plugin-api/Projects.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/modules/ModuleCreation.h"
+#include "tavrin/services/modules/ProjectStorage.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+namespace tavrin {
+namespace {
+
+class TNewUnitCreator : public IOTAModuleCreator {
+public:
+    std::string GetCreatorType() override { return "Unit"; }
+    Ref<IOTAModule> GetOwner() override { return Supports<IOTAModule>(ActiveProjectModule()); }
+};
+
+class TModuleServices : public IOTAModuleServices {
+public:
+    int GetModuleCount() override { return static_cast<int>(ModuleList().size()); }
+    Ref<IOTAModule> GetModule(int index) override {
+        return index >= 0 && index < GetModuleCount() ? Supports<IOTAModule>(ModuleList()[index]) : nullptr;
+    }
+    Ref<IOTAModule> CurrentModule() override { return Supports<IOTAModule>(ActiveModule()); }
+    Ref<IOTAModule> FindModule(std::string_view fileName) override {
+        return Supports<IOTAModule>(FindDocModule(fileName));
+    }
+    Ref<IOTAModule> FindFormModule(std::string_view formName) override {
+        return Supports<IOTAModule>(tavrin::FindFormModule(formName));
+    }
+    Ref<IOTAProjectGroup> GetMainProjectGroup() override {
+        return Supports<IOTAProjectGroup>(MainProjectGroup().GetProjectGroup());
+    }
+    Ref<IOTAProject> GetActiveProject() override { return Supports<IOTAProject>(ActiveProjectModule()); }
+
+    Ref<IOTAModule> OpenModule(std::string_view fileName) override {
+        return Supports<IOTAModule>(FindOrOpenModule(fileName, nullptr));
+    }
+    Ref<IOTAModule> CreateModule(const Ref<IOTACreator>& creator) override {
+        return Supports<IOTAModule>(CreateModuleFor(creator));
+    }
+    bool NewModule() override {
+        CreateModuleFor(New<TNewUnitCreator>());
+        return true;
+    }
+    TOTANewModuleNames GetNewModuleAndClassName(std::string_view prefix, std::string_view extension) override {
+        auto [fileName, className] = MakeUniqueModuleName({.Template = std::string(prefix),
+                                                           .ModuleName = "Form%d",
+                                                           .Ext = std::string(extension),
+                                                           .CheckIdent = true});
+        return {ExtractModuleName(fileName), className, fileName};
+    }
+    bool SaveAll() override { return SaveModifiedModules(); }
+    bool CloseAll() override { return CloseAllDocuments(); }
+
+    int AddFileSystem(Ref<IOTAFileSystem> fileSystem) override {
+        const int index = IndexOfFileSystem(fileSystem->GetIDString());
+        return index >= 0 ? index : FFileSystemList.Add(std::move(fileSystem));
+    }
+    void RemoveFileSystem(int index) override { FFileSystemList.Remove(index); }
+    Ref<IOTAFileSystem> FindFileSystem(std::string_view name) override {
+        if (auto fileSystem = FFileSystemList.At(IndexOfFileSystem(name)))
+            return fileSystem;
+        throw Exception(Format("Unable to locate file system, '%s'", name));
+    }
+
+private:
+    int IndexOfFileSystem(std::string_view name) const {
+        for (const auto& fileSystem : FFileSystemList)
+            if (SameText(fileSystem->GetIDString(), name))
+                return FFileSystemList.IndexOf(fileSystem);
+        return -1;
+    }
+
+    TNotifierList<IOTAFileSystem> FFileSystemList;
+};
+
+class TActionServices : public IOTAActionServices {
+public:
+    bool OpenFile(std::string_view fileName) override {
+        CallDefaultOpenProc(UnitOfFormFile(fileName), true);
+        return true;
+    }
+    bool OpenProject(std::string_view fileName, bool newProjectGroup) override {
+        TScopedValue keepPackages(DisableUnloadPackages, true);
+        MainProjectGroup().SetProjectCreateMode(newProjectGroup ? TProjectCreateMode::CreateNewGroup
+                                                                : TProjectCreateMode::AddToGroup);
+        CallDefaultOpenProc(fileName, true);
+        return ActiveProjectModule();
+    }
+    bool ReloadFile(std::string_view fileName) override {
+        TDocModule* module = FindDocModule(fileName);
+        if (module)
+            module->ReloadFile();
+        return module;
+    }
+    bool SaveFile(std::string_view fileName) override {
+        TDocModule* module = FindDocModule(fileName);
+        return !module || !module->GetModified() || module->Save(false, true);
+    }
+    bool CloseFile(std::string_view fileName) override {
+        TDocModule* module = FindDocModule(fileName);
+        return !module || module->SaveAndClose();
+    }
+};
+
+std::vector<int> Extensions;
+
+}  // namespace
+
+std::string UnitOfFormFile(std::string_view fileName) {
+    // TODO(designer): also for the form files of the other registered designers.
+    if (HasExtension(fileName, FormExt))
+        for (const auto& extension : TStrings{UnitSourceExt(), ".pas", ".cpp"})
+            if (std::string unit = ChangeFileExt(fileName, extension); !extension.empty() && FileExists(unit))
+                return unit;
+    return std::string(fileName);
+}
+
+void InitModuleServices() {
+    Extensions = {AddOTAExtension(New<TModuleServices>()), AddOTAExtension(New<TActionServices>()),
+                  AddOTAExtension(NewProjectFileStorage())};
+}
+
+void DoneModuleServices() {
+    for (int index : std::exchange(Extensions, {}))
+        RemoveOTAExtension(index);
+    DocModuleFactories().Clear();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,107 @@
+#include "plugin-api/Creators.h"
+#include "plugin-api/Exceptions.h"
+#include "plugin-api/ModuleServices.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/files/TransactionList.h"
+#include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/repository/Creators.h"
+#include "tests/tavrin/groups/Groups.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using Services = TGroupTest;
+
+TEST_F(Services, DefaultOptionsKeepTheirTypesOnceSaved) {
+    const std::pair<const char*, TVariant> options[] = {{"Flag", true}, {"Number", 12}, {"Text", "12"}};
+    auto stored = DefaultProject->GetPersonalityDefaultOptions(sDefaultPersonality);
+    for (const auto& [name, value] : options)
+        stored->SetOption(name, value);
+    EXPECT_EQ(LoadDefaultProject()->GetProjectOptions()->GetOption("Flag"), TVariant(""));
+    stored->Save();
+    for (const auto& [name, value] : options)
+        EXPECT_EQ(LoadDefaultProject()->GetProjectOptions()->GetOption(name), value) << name;
+}
+
+TEST_F(Services, DamagedDefaultOptionsAreReportedAndKept) {
+    WriteFile(fnAppDataDir() + "DefProject.orvoproj", "<broken");
+    std::string message;
+    SetErrorReporter([&](const std::exception& error) { message = error.what(); });
+    LoadDefaultProject()->GetProjectOptions()->Save();
+    EXPECT_THAT(message, testing::HasSubstr("cannot be read"));
+    EXPECT_EQ(ListDirectory(fnAppDataDir(), "DefProject*").size(), 2u);
+}
+
+TEST_F(Services, TransactionsAreKeptInTheLocalFile) {
+    TBaseProject* project = OpenProject("App");
+    project->RenameModule(Folder / "a.pas", Folder / "b.pas", "b");
+    project->RenameModule(Folder / "b.pas", Folder / "c.pas", "c");
+    const TStrings log = project->GetTransactionList().GetItems();
+    ASSERT_EQ(log.size(), 2u);
+    CloseAllDocuments();
+    project = dynamic_cast<TBaseProject*>(CallDefaultOpenProc(Folder / "App.tproj", false));
+    EXPECT_EQ(project->GetTransactionList().GetItems(), log);
+}
+
+struct TEmptyProjectTrait : IProjectCreationTrait {
+    TDocModule* CreateProjectModule(const Ref<IInterface>& creator, std::string_view,
+                                    const Ref<IXMLDocument>&) override {
+        auto source = As<IProjectCreator>(creator)->GetSource();
+        Source = FileToString(source);
+        return NewModule<TEmptyProject>(TProjectOrigin{.FileName = source->GetName()});
+    }
+    TDocModule* LoadProjectModule(std::string_view, std::string_view, std::string_view,
+                                  const Ref<IXMLDocument>&) override {
+        return nullptr;
+    }
+    std::string Source;
+};
+
+struct TPluginProjectCreator : IOTAProjectCreator, IOTAModuleCreator, IOTAFile {
+    std::string GetFileName() override { return StartupDir + "Made.tproj"; }
+    std::string GetProjectPersonality() override { return "Test.Personality"; }
+    Ref<IOTAModule> GetOwner() override { return Owner; }
+    Ref<IOTAFile> NewProjectSource(std::string_view name) override {
+        Name = name;
+        return this;
+    }
+    std::string GetSource() override { return "program " + Name; }
+
+    Ref<IOTAModule> Owner;
+    std::string Name;
+};
+
+TEST_F(Services, PluginsCreateGroupsAndProjects) {
+    auto trait = New<TEmptyProjectTrait>();
+    PersonalityServices()->AddPersonalityTrait<IProjectCreationTrait>("Test.Personality", trait);
+    auto modules = Service<IOTAModuleServices>();
+    EXPECT_THROW(modules->CreateModule(New<IOTACreator>()), EOTAException);
+
+    auto creator = New<TPluginProjectCreator>();
+    creator->Owner = OpenProject("App")->GetProjectIntf();
+    EXPECT_THROW(modules->CreateModule(creator), EOTAException);
+
+    creator->Owner = modules->CreateModule(New<IOTAProjectGroupCreator>());
+    EXPECT_EQ(creator->Owner, modules->GetMainProjectGroup());
+    EXPECT_EQ(modules->CreateModule(creator), modules->GetActiveProject());
+    EXPECT_THAT(Order(), ElementsAre("Made"));
+    EXPECT_EQ(trait->Source, "program Made");
+}
+
+TEST_F(Services, ActionsOnFilesThatAreNotOpen) {
+    auto actions = Service<IOTAActionServices>();
+    EXPECT_TRUE(actions->SaveFile("/none") && actions->CloseFile("/none"));
+    EXPECT_FALSE(actions->ReloadFile("/none"));
+
+    EXPECT_EQ(UnitOfFormFile(Folder / "Form.sfm"), Folder / "Form.sfm");
+    WriteFile(Folder / "Form.pas", "");
+    EXPECT_EQ(UnitOfFormFile(Folder / "Form.sfm"), Folder / "Form.pas");
+
+    EXPECT_TRUE(actions->OpenProject(WriteProject("A"), true) && actions->OpenProject(WriteProject("B"), false));
+    EXPECT_THAT(Order(), ElementsAre("A", "B"));
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "base/Paths.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/services/modules/ModuleServices.h"
+#include "tests/tavrin/documents/Documents.h"
+
+namespace tavrin {
+
+/// A project that lists no files, in a file "*.tproj".
+class TEmptyProject : public TCustomProject {
+public:
+    explicit TEmptyProject(TProjectOrigin origin) : TCustomProject(std::move(origin)) {}
+
+    bool FileInProject(std::string_view) override { return false; }
+    bool ContainsFileEntry(const TCustomFileEntry*) override { return false; }
+    TDocModule* OpenModule(std::string_view, bool) override { return nullptr; }
+    void AddProjectModule() override {}
+    void RemoveProjectModule() override {}
+    Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>&) override { return {}; }
+};
+
+class TEmptyProjectHandler : public TFileOpenHandler {
+    void GetFilters(TFilterList& list, bool) override { list.AddFilter("Test|*.tproj", 0, this, true); }
+    bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, ".tproj"); }
+    TDocModule* FileOpen(int, const std::string& fileName, bool) override {
+        auto [doc, file] = MSBuildLoadProjectDocument(fileName);
+        return NewModule<TEmptyProject>(
+            TProjectOrigin{.FileName = fileName, .Document = doc, .SupportMSBuild = true, .MSProjectFile = file});
+    }
+};
+
+class TGroupTest : public TDocumentTest {
+protected:
+    TGroupTest() {
+        PersonalityServices()->AddPersonality(sDefaultPersonality);
+        InitModuleServices();
+        InitProjectModule();
+        InitProjectGroups();
+        RegisterProjectGroupPersonalityTrait();
+        RegisterOpenHandler(&FHandler);
+    }
+
+    std::string WriteProject(std::string_view name) {
+        const std::string fileName = Folder / Concat({name, ".tproj"});
+        ForceDirectories(ExtractFileDir(fileName));
+        ProjectCreate(fileName)->SaveToFile(fileName);
+        return fileName;
+    }
+    /// The first one starts a group, which the others join.
+    TBaseProject* OpenProject(std::string_view name) {
+        return dynamic_cast<TBaseProject*>(CallDefaultOpenProc(WriteProject(name), false));
+    }
+    /// Gives the open group a name and a file, and answers that.
+    std::string SaveGroup(std::string_view name = "All.groupproj") {
+        Group().DoRename(Folder / name);
+        EXPECT_TRUE(Group().Save(false, true));
+        return Folder / name;
+    }
+
+    static TProjectGroup& Group() { return *Ref(MainProjectGroup().GetProjectGroup()); }
+    static TStrings Names(const TProjects& projects) {
+        TStrings names;
+        for (TBaseProject* project : projects)
+            names.push_back(project->GetModuleName());
+        return names;
+    }
+    static TStrings Order() { return Names(MainProjectGroup().GetItems()); }
+    static std::string Active() { return ActiveProjectModule() ? ActiveProjectModule()->GetModuleName() : ""; }
+
+private:
+    TEmptyProjectHandler FHandler;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,234 @@
+#include "plugin-api/ModuleServices.h"
+#include "tavrin/projects/groups/GroupFormats.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tests/tavrin/groups/Groups.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using ProjectGroup = TGroupTest;
+
+TEST_F(ProjectGroup, LoneProjectGetsAGroupThatGoesUnasked) {
+    WriteFile(Folder / "ProjectGroup1.groupproj", "");
+    OpenProject("App");
+    EXPECT_EQ(Group().GetFileName(), Folder / "ProjectGroup2.groupproj");
+    EXPECT_TRUE(Group().IsUnnamed && Group().IsDiscardable);
+    EXPECT_EQ(Active(), "App");
+
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    OpenProject("Other");
+    EXPECT_THAT(Order(), ElementsAre("Other"));
+    EXPECT_TRUE(ClosedProjectList.Find(Folder / "App.tproj"));
+    EXPECT_TRUE(CloseAllDocuments());
+    EXPECT_THAT(ModuleList(), IsEmpty());
+}
+
+TEST_F(ProjectGroup, OrderDependenciesAndActiveProjectReturn) {
+    for (const char* extension : {".groupproj", ".orvogroup"}) {
+        AppIniFile().WriteString("Globals", "MSBuildGroup", extension == std::string(MSBuildGroupExt) ? "1" : "0");
+        TBaseProject *app = OpenProject("App.Main"), *lib = OpenProject("sub dir/My Lib"), *tool = OpenProject("Tool");
+        Group().SetProjectDependencies(app, {tool, lib});
+        MainProjectGroup().PromoteProject(tool);
+        MainProjectGroup().ActivateProject(lib);
+        const std::string fileName = SaveGroup(Concat({"All", extension})), bytes = ReadFile(fileName);
+        EXPECT_THAT(bytes, HasSubstr("sub dir\\My Lib.tproj"));
+        ASSERT_TRUE(CloseAllDocuments());
+        EXPECT_EQ(ClosedProjectList.Items().front()->FileName, fileName);
+        EXPECT_FALSE(ClosedProjectList.Find(Folder / "Tool.tproj"));
+
+        ClosedProjectList.Items().front()->ReOpen();
+        EXPECT_THAT(Order(), ElementsAre("App.Main", "Tool", "My Lib"));
+        EXPECT_THAT(Names(Group().GetProjectDependencies(Group().GetItems()[0])), ElementsAre("Tool", "My Lib"));
+        EXPECT_EQ(Active(), "My Lib");
+        EXPECT_FALSE(Group().GetModified());
+        Group().Save(false, true);
+        EXPECT_EQ(ReadFile(fileName), bytes);
+
+        // Another active project is remembered without a question.
+        MainProjectGroup().ActivateProject(Group().GetItems()[1]);
+        ASSERT_TRUE(CloseAllDocuments());
+        OpenProjectGroup(fileName);
+        EXPECT_EQ(Active(), "Tool");
+        ASSERT_TRUE(CloseAllDocuments());
+    }
+}
+
+TEST_F(ProjectGroup, FileHasTargetsForEachProjectAndForAll) {
+    TBaseProject* app = OpenProject("App.Main");
+    Group().SetProjectDependencies(app, {OpenProject("Lib")});
+    auto file = ProjectOpen(SaveGroup());
+    EXPECT_EQ(file->GetTargetNames(), "App_Main;App_Main:Clean;App_Main:Make;Lib;Lib:Clean;Lib:Make;Build;Clean;Make");
+    const auto targets = file->ReadTargets();
+    EXPECT_EQ(targets[1].DependsOnTargets, "Lib:Clean");
+    EXPECT_THAT(targets[0].Tasks[0].Parameters, ElementsAre(TMSNameValue{"Projects", "App.Main.tproj"}));
+    EXPECT_THAT(targets[6].Tasks[0].Parameters, ElementsAre(TMSNameValue{"Targets", "App_Main;Lib"}));
+    EXPECT_THAT(file->ReadItems()[0].Metadata, ElementsAre(TMSNameValue{"Dependencies", "Lib.tproj"}));
+    EXPECT_TRUE(file->HasImport("$(ORVO)\\Bin\\Mirtane.Group.Targets"));
+}
+
+TEST_F(ProjectGroup, RefusesNamesThatWouldShareATarget) {
+    OpenProject("A.B");
+    TBaseProject* other = OpenProject("Other");
+    for (const char* name : {"A_B", "sub/a.b", "Build", "clean", "x;y"}) {
+        EXPECT_THROW(OpenProject(name), EInvalidProjectGroup) << name;
+        EXPECT_THROW(other->DoRename(Folder / Concat({name, ".tproj"})), Exception) << name;
+    }
+    EXPECT_THAT(Order(), ElementsAre("A.B", "Other"));
+    EXPECT_EQ(ModuleList().size(), 3u);
+
+    MainProjectGroup().CloseProjectGroup();
+    EXPECT_TRUE(OpenProject("Make")) << "alone, it needs no group file";
+    EXPECT_THROW(OpenProject("Second"), EInvalidProjectGroup);
+}
+
+TEST_F(ProjectGroup, DropsProjectsThatCannotBeOpened) {
+    for (const char* name : {"Gone", "Broken", "Good"})
+        OpenProject(name);
+    const std::string fileName = SaveGroup();
+    CloseAllDocuments();
+    DeleteFile(Folder / "Gone.tproj");
+    WriteFile(Folder / "Broken.tproj", "<Project");
+
+    std::string first, second;
+    AnswerNextMessage("OKButton", &first);
+    AnswerNextMessage("OKButton", &second);
+    OpenProjectGroup(fileName);
+    EXPECT_THAT(first, HasSubstr("Unable to locate project"));
+    EXPECT_THAT(second, HasSubstr("Unable to create project"));
+    EXPECT_THAT(Order(), ElementsAre("Good"));
+    EXPECT_TRUE(Group().GetModified());
+}
+
+TEST_F(ProjectGroup, SurvivesAGroupThatListsGroups) {
+    for (const char* name : {"Inner", "Outer"}) {
+        const std::string fileName = Folder / Concat({name, ".groupproj"});
+        auto file = ProjectCreate(fileName, sDefaultPersonality);
+        WriteGroupTargets(*file, fileName, {{Folder / "Inner.groupproj"}, {Folder / "Outer.groupproj"}});
+        file->SaveToFile(fileName);
+    }
+    AnswerNextMessage("OKButton");
+    AnswerNextMessage("OKButton");
+    OpenProjectGroup(Folder / "Outer.groupproj");
+    EXPECT_EQ(ModuleList().size(), 1u);
+}
+
+TEST_F(ProjectGroup, UnreadableFileLeavesTheOpenGroupAlone) {
+    OpenProject("App");
+    const struct {
+        const char *Name, *Text, *Message;
+    } cases[] = {
+        {"a.groupproj", "<Project><Target", "a.groupproj"},
+        {"b.orvogroup", "<Other/>", "is not a project group"},
+        {"c.orvogroup",
+         R"(<QuorvelProject><Default.Personality><Projects><Projects Name="Targets">x y</Projects></Projects>)"
+         "</Default.Personality></QuorvelProject>",
+         "Cannot locate project file(s) for target(s) \"x y\""},
+        {"d.qpg", "all: x\n", "PROJECTS macro in project group file missing or incorrect"},
+        {"e.qpg", "PROJECTS = x.exe\n", "Rule for project \"x.exe\" is not specified"},
+    };
+    for (const auto& [name, text, message] : cases) {
+        WriteFile(Folder / name, text);
+        EXPECT_THAT([&] { OpenProjectGroup(Folder / name); }, testing::ThrowsMessage<Exception>(HasSubstr(message)));
+        EXPECT_THAT(Order(), ElementsAre("App")) << name;
+    }
+}
+
+TEST_F(ProjectGroup, ConvertsAMakeFileOnce) {
+    WriteProject("One");
+    WriteProject("lib/Two");
+    WriteFile(Folder / "Old.qpg",
+              "PROJECTS = Two.dll One.exe\r\nOne.exe: One.tproj\r\n  $(C)\r\nTwo.dll: LIB\\two.tproj\r\n");
+    OpenProjectGroup(Folder / "Old.qpg");
+    EXPECT_EQ(Group().GetFileName(), Folder / "Old.groupproj");
+    EXPECT_THAT(Order(), ElementsAre("Two", "One"));
+    EXPECT_FALSE(Group().GetModified());
+
+    MainProjectGroup().RemoveTarget(Folder / "One.tproj");
+    Group().Save(false, true);
+    WriteFile(Folder / "Old.orvogroup", "never read");
+    for (const char* older : {"Old.qpg", "Old.orvogroup"}) {
+        CloseAllDocuments();
+        CreateProjectGroup(Folder / older, {}, true);
+        EXPECT_THAT(Order(), ElementsAre("Two")) << older;
+    }
+}
+
+TEST_F(ProjectGroup, RemovingAProjectAsksAndForgetsItsDependencies) {
+    TBaseProject *app = OpenProject("App"), *a = OpenProject("A"), *b = OpenProject("B"), *c = OpenProject("C");
+    Group().SetProjectDependencies(app, {a, b, c});
+    b->Modified();
+    AnswerNextMessage("CancelButton");
+    Group().RemoveTarget(*b);
+    EXPECT_EQ(Order().size(), 4u);
+
+    AnswerNextMessage("NoButton");
+    Group().RemoveTarget(*b);
+    EXPECT_FALSE(FindDocModule(Folder / "B.tproj"));
+    EXPECT_THAT(Names(Group().GetProjectDependencies(app)), ElementsAre("C", "A"));
+    EXPECT_EQ(Active(), "App");
+
+    app->Free();
+    EXPECT_THAT(Order(), ElementsAre("A", "C"));
+    EXPECT_EQ(Active(), "A");
+}
+
+TEST_F(ProjectGroup, DependencyCyclesEnd) {
+    TBaseProject *a = OpenProject("A"), *b = OpenProject("B"), *c = OpenProject("C");
+    Group().SetProjectDependencies(a, {b});
+    Group().SetProjectDependencies(b, {c});
+    EXPECT_THAT(Names(Group().GetValidProjectDependencies(c)), ElementsAre("A"));
+    Group().SetProjectDependencies(c, {a});
+    for (TBaseProject* project : {a, b, c})
+        project->SetProjectState({TProjectState::Compiled});
+    EXPECT_FALSE(DependenciesModified(a->GetProjectIntf()));
+    c->SetProjectState({TProjectState::Compiled, TProjectState::ModSinceCompile});
+    EXPECT_TRUE(DependenciesModified(a->GetProjectIntf()));
+}
+
+TEST_F(ProjectGroup, ClosingAsksForEachProjectAndThenForTheGroup) {
+    OpenProject("A")->Modified();
+    OpenProject("B");
+    std::string project, group;
+    AnswerNextMessage("YesButton", &project);
+    AnswerNextMessage("CancelButton", &group);
+    EXPECT_FALSE(CloseAllDocuments());
+    EXPECT_EQ(project, "Save changes to project A?");
+    EXPECT_EQ(group, "Save changes to project group ProjectGroup1?");
+    EXPECT_THAT(Order(), ElementsAre("A", "B"));
+
+    auto held = Service<IOTAModuleServices>()->GetMainProjectGroup();
+    AnswerNextMessage("NoButton");
+    EXPECT_TRUE(CloseAllDocuments());
+    EXPECT_EQ(held->GetProjectCount(), 0);
+    EXPECT_FALSE(FileExists(Folder / "ProjectGroup1.groupproj"));
+}
+
+TEST_F(ProjectGroup, UnboundProjectStaysOutsideUntilItIsAdded) {
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::NoAddToGroup);
+    TBaseProject* loose = OpenProject("Loose");
+    EXPECT_FALSE(MainProjectGroup().HasProjectGroup());
+    EXPECT_THAT(MainProjectGroup().GetUnboundProjects(), ElementsAre(loose));
+    EXPECT_EQ(Active(), "Loose");
+
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    loose->AddToProjectGroup(NewProjectGroup());
+    EXPECT_THAT(Order(), ElementsAre("Loose"));
+    EXPECT_THAT(MainProjectGroup().GetUnboundProjects(), IsEmpty());
+}
+
+TEST_F(ProjectGroup, UniqueNamesNumberOnlyTheFile) {
+    ForceDirectories(Folder / "100%d");
+    for (const char* taken : {"100%d/G1.a", "100%d/G2.b", "100%d/H.a"})
+        WriteFile(Folder / taken, "");
+    EXPECT_EQ(MakeUniqueFileName(Folder / "100%d/G%d.a", {".b"}), Folder / "100%d/G3.a");
+    EXPECT_EQ(MakeUniqueFileName(Folder / "100%d/H.a"), Folder / "100%d/H1.a");
+    EXPECT_EQ(MakeUniqueFileName(Folder / "100%d/I.a"), Folder / "100%d/I.a");
+}
+
+}  // namespace
+}  // namespace tavrin

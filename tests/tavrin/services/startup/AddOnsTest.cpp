@@ -1,0 +1,68 @@
+#include <gmock/gmock.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include "base/Files.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/about/AboutBoxServices.h"
+#include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/services/startup/FrameworkAPI.h"
+#include "tavrin/services/startup/ThirdParty.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+
+struct IFrameworkComponentCreator : virtual IInterface {};
+
+namespace {
+
+TEST(FrameworkServices, APairKeepsItsIndexWhenItsCreatorIsReplaced) {
+    TFrameworkServices services;
+    const auto first = New<IFrameworkComponentCreator>(), second = New<IFrameworkComponentCreator>();
+    services.RegisterComponentCreator("A", "BC", first);
+    services.RegisterComponentCreator("AB", "C", first);
+    services.RegisterComponentCreator("A", "BC", second);
+    EXPECT_EQ(services.GetComponentCreatorByIndex(0), second);
+    EXPECT_EQ(services.GetComponentCreator("AB", "C"), first);
+    EXPECT_THAT(services.GetFrameworks("BC"), testing::ElementsAre("A"));
+    EXPECT_THROW(services.GetComponentCreator("a", "BC"), EListError);
+    EXPECT_THROW(services.RegisterComponentCreator("A", "BC", nullptr), EFrameworkServicesError);
+}
+
+std::string BitmapResource(int size) {
+    constexpr int FileHeaderSize = 14;
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer file;
+    image.save(&file, "BMP");
+    return file.data().mid(FileHeaderSize).toStdString();
+}
+
+TEST(ThirdParty, ProductsWithAReadableFileGetTheirEntries) {
+    NeedApplication();
+    InitAppIniFile();
+    InitPersonalityServices();
+    AddOTAExtension(&AboutBoxService());
+
+    TTempDirectory folder;
+    TResFile resources;
+    resources.Add(std::make_unique<TResEntry>(2, 7, BitmapResource(24)));
+    resources.Add(std::make_unique<TResEntry>(6, 2, std::string("\1\0x\0\2\0H\0i\0", 10)));
+    resources.SaveToFile(folder / "product.res");
+
+    AppIniFile().WriteString("ThirdParty\\Gone", "", folder / "missing.res");
+    AppIniFile().WriteString("ThirdParty\\Here", "", folder / "product.res");
+    AppIniFile().WriteInteger("ThirdParty\\Here", "AboutBoxImage", 7);
+    AppIniFile().WriteInteger("ThirdParty\\Here", "AboutBoxTitle", 17);
+    AddThirdPartyAboutEntries();
+
+    ASSERT_EQ(AboutBoxService().Entries().size(), 1u);
+    EXPECT_EQ(AboutBoxService().Entries()[0].Title, "Hi");
+    EXPECT_EQ(AboutBoxService().Entries()[0].Image.width(), 24);
+    AboutBoxService().Clear();
+}
+
+}  // namespace
+}  // namespace tavrin
