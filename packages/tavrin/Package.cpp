@@ -3,6 +3,7 @@
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -75,6 +76,7 @@ constexpr TUnit Units[] = {
     // editor
 
     // insight
+    {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
 
     // repository

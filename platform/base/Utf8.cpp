@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "base/Identifiers.h"
+
 inline namespace tessel {
 namespace {
 
@@ -101,6 +103,21 @@ bool IsLetterOrDigit(char32_t code) {
 bool IsCombiningMark(char32_t code) {
     const auto category = Category(code);
     return category >= UTF8PROC_CATEGORY_MN && category <= UTF8PROC_CATEGORY_ME;
+}
+
+bool IsWhiteSpaceChar(char32_t code) {
+    constexpr std::u32string_view Spaces = U"\t\v\f \u00A0\u1680\u202F\u3000";
+    return Spaces.find(code) != Spaces.npos || (code >= U'\u2000' && code <= U'\u200B');
+}
+
+bool IsIdentifierStartChar(char32_t code) {
+    return code == '_' || IsLetter(code) || Category(code) == UTF8PROC_CATEGORY_NL;
+}
+
+bool IsIdentifierPartChar(char32_t code) {
+    constexpr utf8proc_category_t Parts[] = {UTF8PROC_CATEGORY_MN, UTF8PROC_CATEGORY_MC, UTF8PROC_CATEGORY_ND,
+                                             UTF8PROC_CATEGORY_PC, UTF8PROC_CATEGORY_CF};
+    return IsIdentifierStartChar(code) || std::ranges::count(Parts, Category(code)) > 0;
 }
 
 int CharWidth(char32_t code) {

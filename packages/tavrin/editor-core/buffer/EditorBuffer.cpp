@@ -19,6 +19,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/EditorStream.h"
+#include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/parser/ParserThread.h"
@@ -136,7 +137,7 @@ void TEditBuffer::ApplyOptions() {
     TEnvironmentOptions& options = EnvironmentOptions();
     // A file inside another is named "outer->ext".
     options.MoveToOptionsForFileType(ReplaceStr(FFileName, "->", "."));
-    // TODO(insight): FSyntaxLang is that of the highlighter with the options' SyntaxHighlighterID.
+    FSyntaxLang = HighlightManager().GetSyntaxLangFromID(options.SyntaxHighlighterID.Value());
 
     const std::scoped_lock engine(EkCriticalSection);
     TEditorBuffer& text = *FEkView.Editor;

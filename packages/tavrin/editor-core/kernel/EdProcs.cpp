@@ -56,9 +56,6 @@ public:
 }  // namespace
 
 void InitEditorKernel() {
-    if (StartCount == 0) {
-        // TODO(editor-core): register the built-in tokenizers and highlighters
-    }
     ++StartCount;
 }
 

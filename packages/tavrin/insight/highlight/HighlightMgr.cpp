@@ -1,0 +1,159 @@
+#include "tavrin/insight/highlight/HighlightMgr.h"
+
+#include "base/Text.h"
+#include "plugin-api/PackageGroups.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/insight/highlight/Highlighters.h"
+#include "tavrin/services/IDEServices.h"
+
+namespace tavrin {
+namespace {
+
+Ref<THighlightManager> Manager;
+int ExtensionIndex = -1;
+
+int IndexWhere(const auto& containers, const auto& matches) {
+    const auto found = std::ranges::find_if(containers, [&](const auto& container) { return matches(*container); });
+    return found == containers.end() ? -1 : static_cast<int>(found - containers.begin());
+}
+
+void RegisterBuiltInHighlighters(THighlightManager& manager) {
+    manager.AddInternalHighlighter(New<TNoHighlighter>(), slNone);
+    manager.AddInternalHighlighter(New<TPascalHighlighter>(), slPascal);
+    manager.AddInternalHighlighter(New<TCppHighlighter>(), slCpp);
+    manager.AddInternalHighlighter(New<TIDLHighlighter>(), slIDL);
+    manager.AddInternalHighlighter(New<TCSharpHighlighter>(), slCSharp);
+    manager.AddInternalHighlighter(New<TSQLHighlighter>(), slSQL);
+    manager.AddHighlighter(New<THTMLHighlighter>());
+    manager.AddHighlighter(New<TCSSHighlighter>());
+    manager.AddHighlighter(New<TPHPHighlighter>());
+    manager.AddHighlighter(New<TJavaScriptHighlighter>());
+    manager.AddHighlighter(New<TIniHighlighter>());
+}
+
+/// Drops the line classes that the buffers of that language have kept, and repaints them.
+void RepaintEditors(uint8_t syntaxId) {
+    for (TEditBuffer* buffer : EditBufferList()) {
+        if (buffer->GetSyntaxLang() == syntaxId) {
+            buffer->SetSyntaxLang(slNone);
+            buffer->SetSyntaxLang(syntaxId);
+        }
+    }
+}
+
+}  // namespace
+
+/// What the engine calls. A highlighter that is gone, or throws, gives plain text.
+class THighlightManager::THighlighterContainer : public TTokenizer {
+public:
+    THighlighterContainer(Ref<IOTAHighlighter> highlighter, uint8_t syntaxId)
+        : Highlighter(std::move(highlighter)), IDString(Highlighter->GetIDString()), SyntaxID(syntaxId) {}
+
+    void Tokenize(uint8_t startClass, std::string_view text, std::span<uint8_t> codes) override try {
+        if (Highlighter)
+            Highlighter->Tokenize(startClass, text, codes);
+        else
+            std::ranges::fill(codes, scPlainText);
+    } catch (...) {
+        std::ranges::fill(codes, scPlainText);
+    }
+
+    uint8_t CalcLineClass(uint8_t startClass, std::string_view text) override try {
+        return Highlighter ? Highlighter->TokenizeLineClass(startClass, text) : 0;
+    } catch (...) {
+        return 0;
+    }
+
+    Ref<IOTAHighlighter> Highlighter;
+    const std::string IDString;
+    const uint8_t SyntaxID;
+    const int Group = CurrentGroup;
+};
+
+THighlightManager::THighlightManager() {
+    NotifyGroupChange().Add(this, &THighlightManager::RemoveGroup);
+}
+
+THighlightManager::~THighlightManager() {
+    for (const auto& container : FContainerList)
+        container->Highlighter = nullptr;  // The engine keeps the containers.
+}
+
+Ref<IOTAHighlighter> THighlightManager::GetHighlighter(int index) {
+    return index >= 0 && index < GetHighlighterCount() ? FContainerList[index]->Highlighter : nullptr;
+}
+
+int THighlightManager::AddHighlighter(Ref<IOTAHighlighter> highlighter) {
+    return highlighter ? AddInternalHighlighter(highlighter, NewSyntaxID(highlighter->GetIDString())) : -1;
+}
+
+int THighlightManager::AddInternalHighlighter(Ref<IOTAHighlighter> highlighter, uint8_t syntaxId) {
+    FContainerList.push_back(std::make_shared<THighlighterContainer>(std::move(highlighter), syntaxId));
+    std::erase_if(FFreeContainerList, [&](const auto& container) { return container->SyntaxID == syntaxId; });
+    if (syntaxId != slNone) {
+        EditKernel().EkRegisterTokenizer(syntaxId, FContainerList.back());
+        RepaintEditors(syntaxId);
+    }
+    return GetHighlighterCount() - 1;
+}
+
+void THighlightManager::RemoveHighlighter(int index) {
+    const auto highlighter = GetHighlighter(index);
+    if (!highlighter)
+        return;
+    const auto container = FFreeContainerList.emplace_back(FContainerList[index]);
+    FContainerList.erase(FContainerList.begin() + index);
+    container->Highlighter = nullptr;
+    if (const int replaced = LookupHighlighter(container->SyntaxID); replaced >= 0)
+        EditKernel().EkRegisterTokenizer(container->SyntaxID, FContainerList[replaced]);
+    RepaintEditors(container->SyntaxID);
+    highlighter->Destroyed();
+}
+
+int THighlightManager::LookupHighlighter(std::string_view idString) const {
+    const auto matches = [&](const auto& container) { return SameText(container.IDString, idString); };
+    return idString.empty() ? -1 : IndexWhere(FContainerList, matches);
+}
+
+int THighlightManager::LookupHighlighter(uint8_t syntaxId) const {
+    return IndexWhere(FContainerList, [&](const auto& container) { return container.SyntaxID == syntaxId; });
+}
+
+uint8_t THighlightManager::GetSyntaxLangFromID(std::string_view idString) const {
+    const int index = LookupHighlighter(idString);
+    return index < 0 ? uint8_t{slNone} : FContainerList[index]->SyntaxID;
+}
+
+uint8_t THighlightManager::NewSyntaxID(std::string_view idString) const {
+    for (const TContainers* containers : {&FFreeContainerList, &FContainerList})
+        for (const auto& container : *containers)
+            if (SameText(container->IDString, idString))
+                return container->SyntaxID;
+    return EditKernel().EkMakeSyntaxID();
+}
+
+void THighlightManager::RemoveGroup(int group) {
+    for (int index = GetHighlighterCount() - 1; index >= 0; --index)
+        if (FContainerList[index]->Group == group)
+            RemoveHighlighter(index);
+}
+
+THighlightManager& HighlightManager() {
+    if (!Manager) {
+        Manager = New<THighlightManager>();
+        RegisterBuiltInHighlighters(*Manager);
+    }
+    return *Manager;
+}
+
+void InitHighlightMgr() {
+    ExtensionIndex = AddOTAExtension(&HighlightManager());
+}
+
+void DoneHighlightMgr() {
+    RemoveOTAExtension(ExtensionIndex);
+    Manager = nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,119 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "edit-engine/Engine.h"
+#include "plugin-api/PackageGroups.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/insight/highlight/Highlighters.h"
+
+using namespace tavrin;
+
+namespace {
+
+/// One letter for each byte: blank, comment, reserved, identifier, symbol, string, number, float, octal, hex,
+/// character, preprocessor, illegal, assembler, plain text; then tag, attribute name, value, script.
+std::string Coloured(std::string_view language, std::string_view text) {
+    constexpr std::string_view Letters = " cRi.snfohCP!a_?????TNVS";
+    auto& manager = HighlightManager();
+    const auto highlighter =
+        manager.GetHighlighter(manager.LookupHighlighter(Concat({"Quorvel.Highlighter.", language})));
+    TStrings lines;
+    uint8_t lineClass = 0;
+    for (const auto& line : Split(text, "\n")) {
+        std::vector<uint8_t> codes(line.size(), 15);
+        highlighter->Tokenize(lineClass, line, codes);
+        lineClass = highlighter->TokenizeLineClass(lineClass, line);
+        std::ranges::transform(codes, std::back_inserter(lines.emplace_back()),
+                               [&](uint8_t code) { return Letters[code]; });
+    }
+    return Join(lines, "\n");
+}
+
+TEST(Highlighters, ColourEachLanguageAcrossLines) {
+    const struct {
+        const char *language, *text, *expected;
+    } cases[] = {
+        // clang-format off
+        {"Pascal", "x.type &begin 1..end 1.5 $F #13'a' é\xFF",
+                   "i.iiii .iiiii n..RRR fff hh ssssss ii!"},
+        {"Pascal", "{$R+} (* a\n\nb *) {c\n} // d",
+                   "PPPPP cccc\n\ncccc cc\nc cccc"},
+        {"Pascal", "property P\n read F; default;\nread",
+                   "RRRRRRRR i\n RRRR i. RRRRRRR.\niiii"},
+        {"Pascal", "asm mov 1\n@end: end x",
+                   "RRR aaa a\naaaaa RRR i"},
+        {"Pascal", "package P;\nrequires",
+                   "RRRRRRR i.\nRRRRRRRR"},
+        {"Cpp", "0 07 09 0xF 10i64 10i7 1.5f u8R\"a\\\"\" 'c' int # 0x",
+                "n oo !! hhh nnnnn !!!! ffff ssssssss CCC RRR ! !!"},
+        {"Cpp", " #if /*a*/ \\\nb // c\nd \"e\\\nf\" g",
+                " PPPPcccccPP\nPPcccc\ni sss\nss i"},
+        {"IDL", "in u\"a\" L\"a\"",
+                "RR isss ssss"},
+        {"C#", "@if @1 é 2m @\"a\"\"\nb\" c",
+               "iii !n ii ff sssss\nss i"},
+        {"SQL", "select a--b 1.5e-3 '/*' /*\n*/ é",
+                "RRRRRR i..i nnnnnn ssss cc\ncc ii"},
+        {"JavaScript", "var a && & \"/*\"\nb /*\n*/",
+                       "RRR i .. ! ssss\ni cc\ncc"},
+        {"PHP", "TRUE true $a 'b\\'\nc' |",
+                "RRRR iiii ii ssss\nss !"},
+        {"INI", "[a b]\nk=v ; c",
+                ".RRR.\ni.s ccc"},
+        {"StyleSheet", "#a{color:#F0 url(a:b;c)}top @x",
+                       "ii.RRRRR.hhh iii.sssss..RRR RR"},
+        {"HTML", "<a b=\"c\nd\" e=1>x<!-- -- --><% y %>",
+                 ".T N..V\nV. N.V._cccc cc cccSS S SS"},
+        {"HTML", "<style a>p{\ntop:\"a\nb\"}</STYLE>top\ntop",
+                 ".TTTTT N.i.\nRRR.ss\nss...TTTTT.___\n___"},
+        // clang-format on
+    };
+    for (const auto& [language, text, expected] : cases)
+        EXPECT_EQ(Coloured(language, text), expected) << language << ": " << text;
+}
+
+TEST(Highlighters, GiveEveryByteOfAnyTextACode) {
+    constexpr std::string_view Alphabet = "ae0x1 \t\"'\\/*(){}<>!-%#$@&.:;=[]\x80\xC3\xA9\x7F";
+    std::mt19937 random(1);
+    for (int round = 0; round < 3000; ++round) {
+        std::string line(random() % 12, '\0');
+        std::ranges::generate(line, [&] { return Alphabet.data()[random() % (Alphabet.size() + 1)]; });
+        for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index) {
+            std::vector<uint8_t> codes(line.size(), 255);
+            HighlightManager().GetHighlighter(index)->Tokenize(random() % 256, line, codes);
+            ASSERT_THAT(codes, testing::Each(testing::Ne(255))) << index << ": " << line;
+        }
+    }
+}
+
+TEST(HighlightManager, APlugInsHighlighterGoesWithItsPackageAndReturnsUnderTheSameId) {
+    struct TFailing : TGenericHighlighter {
+        TFailing() : TGenericHighlighter("Failing", "Failing") {}
+        uint8_t Scan(uint8_t, TLineScanner&) override { throw std::runtime_error("fault"); }
+    };
+    auto& manager = HighlightManager();
+    CurrentGroup = 7;
+    manager.AddHighlighter(New<TFailing>());
+    const uint8_t id = manager.GetSyntaxLangFromID("quorvel.highlighter.FAILING");
+    std::vector<uint8_t> codes(1);
+    EditKernel().FindTokenizer(id)->Tokenize(0, "a", codes);
+    EXPECT_THAT(codes, testing::ElementsAre(scPlainText));
+
+    NotifyGroupChange().Send(7);
+    EXPECT_EQ(manager.LookupHighlighter(id), -1);
+    const int index = manager.AddHighlighter(New<TFailing>());
+    EXPECT_EQ(manager.LookupHighlighter(id), index);
+}
+
+TEST(HighlightManager, SamplesShowTheirMarksOnTheRightLines) {
+    for (uint8_t language : {slPascal, slCpp, slCSharp}) {
+        const auto preview = As<IOTAHighlighterPreview>(
+            HighlightManager().GetHighlighter(HighlightManager().LookupHighlighter(language)));
+        EXPECT_THAT(SplitLines(preview->GetSampleText())[preview->GetMarkedLines().Error - 1],
+                    testing::HasSubstr("Error line"));
+    }
+}
+
+}  // namespace
