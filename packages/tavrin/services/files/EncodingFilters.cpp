@@ -39,6 +39,40 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
     return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
 }
 
+/// Piece by piece, so that a big file is never in memory twice.
+bool HoldsUtf8(TStream& stream) {
+    constexpr int64_t pieceSize = 64 * 1024;
+    std::string piece;
+    while (const int64_t remaining = stream.Remaining()) {
+        piece += stream.ReadBytes(std::min(remaining, pieceSize));
+        // The last character may go on in the next piece.
+        size_t whole = piece.size() - 1;
+        while (whole > 0 && IsUtf8Continuation(piece[whole]))
+            --whole;
+        if (whole + 4 < piece.size() || !IsValidUtf8(std::string_view(piece).substr(0, whole)))
+            return false;
+        piece.erase(0, whole);
+    }
+    return IsValidUtf8(piece);
+}
+
+/// The rest of a stream, from where it stands.
+class TTailStream : public TStream {
+public:
+    explicit TTailStream(Ref<TStream> whole) : FWhole(std::move(whole)), FStart(FWhole->Position()) {}
+
+    size_t Read(void* buffer, size_t count) override { return FWhole->Read(buffer, count); }
+    void Write(std::string_view bytes) override { FWhole->Write(bytes); }
+    int64_t Position() const override { return FWhole->Position() - FStart; }
+    void Seek(int64_t position) override { FWhole->Seek(FStart + std::max<int64_t>(position, 0)); }
+    int64_t Size() const override { return FWhole->Size() - FStart; }
+    void Commit() override { FWhole->Commit(); }
+
+private:
+    Ref<TStream> FWhole;
+    int64_t FStart;
+};
+
 class TEncodingFilter : public IOTAFileFilterWithCheckEncode {
 public:
     explicit TEncodingFilter(const TFileEncoding& form) : FForm(form) {}
@@ -46,6 +80,10 @@ public:
     Ref<TStream> GetStream(std::string_view, const Ref<TStream>& stored) override {
         if (FForm.Encoding == TEncoding::Utf8 && !FForm.HasPreamble)
             return stored;
+        if (FForm.Encoding == TEncoding::Utf8 && stored->Remaining() > 0 && PeekPreamble(*stored) == TEncoding::Utf8) {
+            stored->ReadBytes(Mark().size());
+            return New<TTailStream>(stored);
+        }
         FInvalidCharacterException = false;
         return New<TConvertedStream>(
             stored, [this](std::string_view bytes) { return ToText(bytes); },
@@ -56,7 +94,7 @@ public:
         if (FForm.HasPreamble && PeekPreamble(stored) != FForm.Encoding)
             return false;
         if (FForm.Encoding == TEncoding::Utf8)
-            return FForm.HasPreamble || IsValidUtf8(stored.ReadToEnd());
+            return FForm.HasPreamble || HoldsUtf8(stored);
         const std::string bytes = stored.ReadToEnd();
         return Encode(ToText(bytes), FForm.Encoding) == WithoutPrefix(bytes, Mark());
     }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/FileFilters.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+
+/// Buffers without modules or windows, on files in a folder of their own.
+struct TBufferTest : testing::Test {
+    TBufferTest() {
+        NeedApplication();
+        InitAppIniFile();
+        InitPersonalityServices();
+        InitFileFilters();
+        RegisterSFMFilters();
+        InitEditorBuffers();
+    }
+
+    ~TBufferTest() override {
+        Buffers.clear();
+        DoneEditorBuffers();
+    }
+
+    TEditBuffer& Open(std::string_view bytes, std::string_view name = "Unit1.pas", TEditBuffer* owner = nullptr) {
+        WriteFile(Folder / name, bytes);
+        return *Buffers.emplace_back(NewOwned<TEditBuffer>(nullptr, Folder / name, "", true, owner));
+    }
+
+    void Close(const TEditBuffer& buffer) {
+        std::erase_if(Buffers, [&](const auto& each) { return each.get() == &buffer; });
+    }
+
+    /// One step of undo.
+    static void Replace(TEditBuffer& buffer, int from, int to, std::string_view text) {
+        const auto writer = buffer.CreateUndoableWriter();
+        writer->CopyTo(from);
+        writer->DeleteTo(to);
+        writer->Insert(text);
+    }
+
+    TTempDirectory Folder;
+    std::vector<Owned<TEditBuffer>> Buffers;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,144 @@
+#include "tavrin/editor-core/marks/DebugMarks.h"
+
+#include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tests/tavrin/editor-core/Buffers.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using TBreakpointRef = Ref<IOTASourceBreakpoint>;
+
+struct TFakeBreakpoint : IOTASourceBreakpoint {
+    TFakeBreakpoint(std::string_view fileName, int line) : FileName(fileName), Line(line) {}
+    bool GetEnabled() override { return Enabled; }
+    std::string GetFileName() override { return FileName; }
+    int GetLineNumber() override { return Line; }
+    void SetFileName(std::string_view fileName) override { FileName = fileName, Changed(); }
+    void SetLineNumber(int line) override { Line = line, Changed(); }
+    void Changed() { EditorDebuggerEvents.SourceBreakpointChanged.Send(this); }
+
+    std::string FileName;
+    int Line;
+    bool Enabled = true;
+};
+
+struct TFakeDebugger : IEditorDebugger {
+    Ref<TFakeBreakpoint> Add(std::string_view fileName, int line) {
+        auto breakpoint = New<TFakeBreakpoint>(fileName, line);
+        EditorDebuggerEvents.SourceBreakpointAdded.Send(Breakpoints.emplace_back(breakpoint));
+        return breakpoint;
+    }
+    void DeleteBreakpoint(const TBreakpointRef& breakpoint) override {
+        std::erase(Breakpoints, breakpoint);
+        EditorDebuggerEvents.SourceBreakpointDeleted.Send(breakpoint);
+    }
+    std::vector<TBreakpointRef> GetSourceBreakpoints() override { return Breakpoints; }
+    void ToggleBreakpoint(std::string_view, int, bool) override {}
+    TBreakpointValidity GetValidity(const TBreakpointRef&) override { return Validity; }
+    Ref<IInterface> GetCurrentProcess() override { return {}; }
+    std::optional<std::vector<int>> GetSourceLines(std::string_view) override { return CodeLines; }
+    bool GetReadOnlyOnRun() override { return false; }
+    bool GetRearrangeLocalMenu() override { return false; }
+    void AddWatch(std::string_view) override {}
+    void Inspect(std::string_view, std::string_view, int) override {}
+
+    std::vector<TBreakpointRef> Breakpoints;
+    TBreakpointValidity Validity = TBreakpointValidity::Unknown;
+    std::optional<std::vector<int>> CodeLines;
+};
+
+struct DebugMarks : TBufferTest {
+    DebugMarks() { EditorDebugger = Debugger; }
+
+    static std::vector<int> Flags(TEditBuffer& buffer) {
+        std::vector<int> flags;
+        for (int line = 1; line <= TotalLinesInBuffer(buffer.GetEkView()); ++line)
+            flags.push_back(buffer.GetEkView().Editor->LineFlags(line) & 0xFF);
+        return flags;
+    }
+
+    Ref<TFakeDebugger> Debugger = New<TFakeDebugger>();
+};
+
+TEST_F(DebugMarks, ABreakpointMovesWithItsLineAndGoesWithIt) {
+    const auto breakpoint = Debugger->Add("Unit1.pas", 2);
+    Debugger->Add("Other.pas", 1);
+    TEditBuffer& buffer = Open("a\nb\nc");
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfEnabledBreak, 0));
+
+    Replace(buffer, 2, 2, "\n");
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, lfEnabledBreak, 0));
+    EXPECT_EQ(breakpoint->Line, 3);
+
+    Replace(buffer, 3, 5, "");
+    EXPECT_EQ(Debugger->Breakpoints.size(), 1u);
+    buffer.GetSourceEditor()->Undo();
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0, 0));
+}
+
+TEST_F(DebugMarks, BreakpointsFollowTheDebuggerAReloadAndARename) {
+    TEditBuffer& buffer = Open("a\nb\nc");
+    const auto first = Debugger->Add(buffer.FileName(), 1), second = Debugger->Add(buffer.FileName(), 1);
+    second->Enabled = false;
+    second->SetLineNumber(3);
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfEnabledBreak, 0, lfDisabledBreak));
+
+    Debugger->DeleteBreakpoint(second);
+    Debugger->Validity = TBreakpointValidity::Invalid;
+    EditorDebuggerEvents.ProcessStateChanged.Send();
+    buffer.ReloadFile();
+    buffer.Rename(Folder / "New.pas");
+    EXPECT_THAT(Flags(buffer), ElementsAre(lfEnabledBreak | lfInvalidBreak, 0, 0));
+    EXPECT_EQ(first->FileName, Folder / "New.pas");
+}
+
+TEST_F(DebugMarks, TheLastLineCanHaveCode) {
+    TEditView& view = *Open("a\nb").OpenNewView();
+    Debugger->CodeLines = {2, 900};
+    view.ViewAssignedToEditor();
+    EXPECT_FALSE(view.IsBreakpointableLine(1));
+    EXPECT_TRUE(view.IsBreakpointableLine(2));
+    EXPECT_FALSE(view.IsBreakpointableLine(900));
+}
+
+TEST_F(DebugMarks, EachProcessHasItsExecutionPointInTheLinesAsCompiled) {
+    TEditBuffer& buffer = Open("a\nb");
+    FreezeBuffers();
+    Replace(buffer, 0, 0, "\n");
+    const Ref<IInterface> one = New<IInterface>(), two = New<IInterface>();
+    EditorDebuggerEvents.ProcessCreated.Send(one);
+    MoveEditorCPU("Unit1.pas", 1);
+    EditorDebuggerEvents.ProcessCreated.Send(two);
+    MoveEditorCPU(buffer.FileName(), 1);
+    MoveEditorCPU(buffer.FileName(), 2);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfAnyExecutionPoint, lfExecutionPoint));
+    EXPECT_EQ(buffer.Views().at(0)->EkView.Cursor.LineNum, 3);
+
+    EditorDebuggerEvents.CurrentProcessChanged.Send(one);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfExecutionPoint, lfAnyExecutionPoint));
+    EditorDebuggerEvents.ProcessDestroyed.Send(two);
+    MoveEditorCPU("", 0);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
+}
+
+TEST_F(DebugMarks, ThereIsOneErrorLineAndItLiesInTheText) {
+    TEditBuffer &first = Open("a\nb"), &second = Open("a\nb", "Unit2.pas");
+    ShowError(first.FileName(), 99, 0, {});
+    EXPECT_THAT(Flags(first), ElementsAre(0, lfErrorLine));
+    EXPECT_FALSE(first.GetIsModified());
+
+    ShowError(second.FileName(), 0, 0, {});
+    ShowError(Folder / "Missing.pas", 1, 1, {});
+    Replace(second, 0, 0, "\n");
+    EXPECT_THAT(Flags(first), ElementsAre(0, 0));
+    EXPECT_THAT(Flags(second), ElementsAre(0, lfErrorLine, 0));
+
+    ShowInEditor("", 0, 1, {smError, smUnShow});
+    EXPECT_THAT(Flags(second), ElementsAre(0, 0, 0));
+    EXPECT_EQ(CurError.CurLine, 0);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,265 @@
+#include <thread>
+
+#include "base/forms/FormStreams.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/tavrin/editor-core/Buffers.h"
+
+namespace tavrin {
+namespace {
+
+using namespace std::literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Pair;
+using EditorBuffer = TBufferTest;
+
+TEST_F(EditorBuffer, SavingKeepsTheBytesThatWereNotEdited) {
+    const std::string acrossPieces = std::string(65535, 'x') + "中";
+    const struct {
+        std::string stored, shown, saved;
+    } cases[] = {
+        {"a\r\nb\nc\r", "a\r\nb\nc\r", "!a\r\nb\nc\r"},
+        {"\xEF\xBB\xBFä", "ä", "\xEF\xBB\xBF!ä"},
+        {"\xE4", "ä", "!\xE4"},
+        {"\xFF\xFEz\0"s, "z", "\xFF\xFE!\0z\0"s},
+        {"\0\1 \t"s, "\0\1 \t"s, "!\0\1 \t"s},
+        {acrossPieces, acrossPieces, "!" + acrossPieces},
+        {"", "", "!"},
+    };
+    for (const auto& [stored, shown, saved] : cases) {
+        TEditBuffer& buffer = Open(stored);
+        EXPECT_EQ(buffer.GetText(), shown);
+        EXPECT_FALSE(buffer.GetIsModified());
+        Replace(buffer, 0, 0, "!");
+        EXPECT_TRUE(buffer.GetIsModified());
+        buffer.Save();
+        EXPECT_FALSE(buffer.GetIsModified());
+        EXPECT_FALSE(buffer.CheckFileDate());
+        EXPECT_EQ(ReadFile(buffer.FileName()), saved);
+        Close(buffer);
+    }
+}
+
+TEST_F(EditorBuffer, AsksBeforeCharactersAreLost) {
+    for (const auto& [button, saved] : {std::pair{"YesButton", "\xEF\xBB\xBF中ä"}, {"NoButton", "?\xE4"}}) {
+        TEditBuffer& buffer = Open("\xE4");
+        Replace(buffer, 0, 0, "中");
+        std::string question;
+        AnswerNextMessage(button, &question);
+        buffer.Save();
+        EXPECT_THAT(question, HasSubstr("contains international characters"));
+        EXPECT_EQ(ReadFile(buffer.FileName()), saved);
+        Close(buffer);
+    }
+}
+
+TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
+    TEditBuffer& buffer = Open("a");
+    const auto source = buffer.GetSourceEditor();
+    Replace(buffer, 1, 1, "b");
+    buffer.Save();
+    source->Undo();
+    EXPECT_EQ(buffer.GetText(), "a");
+    EXPECT_TRUE(buffer.GetIsModified());
+    source->Redo();
+    EXPECT_FALSE(buffer.GetIsModified());
+    EXPECT_EQ(buffer.FileAge, buffer.DiskAge);
+
+    EnvironmentOptions().UndoAfterSave.Set(false);
+    buffer.Save();
+    source->Undo();
+    EXPECT_EQ(buffer.GetText(), "ab");
+}
+
+TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextAndAMalformedOneIsNotWritten) {
+    const std::string stored = ObjectTextToResource("object F: TF X = 1 end");
+    TEditBuffer& buffer = Open(stored, "Unit1.sfm");
+    ASSERT_EQ(buffer.GetText(), "object F: TF\r\n  X = 1\r\nend\r\n");
+    EXPECT_EQ(buffer.OpenEditorStream(true)->ReadToEnd(), stored);
+    EXPECT_EQ(Open(stored, "Unit1.sfm.~1~").GetText(), buffer.GetText());
+
+    Replace(buffer, 20, 21, "(");
+    EXPECT_THROW(buffer.Save(), EConvertError);
+    EXPECT_EQ(ReadFile(buffer.FileName()), stored);
+    EXPECT_TRUE(buffer.GetIsModified());
+
+    Replace(buffer, 20, 21, "2");
+    buffer.Save();
+    EXPECT_EQ(ReadFile(buffer.FileName()), ObjectTextToResource("object F: TF X = 2 end"));
+}
+
+TEST_F(EditorBuffer, ReloadsAFileThatChangedAndKeepsTheCaret) {
+    TEditBuffer& buffer = Open("1\n2\n3\n4");
+    TEditView& view = *buffer.OpenNewView();
+    view.MoveTo({2, 4}, 2, 1);
+    WriteFile(buffer.FileName(), "1\n2\n3");
+    FileSetAge(buffer.FileName(), buffer.DiskAge + NanosecondsPerSecond);
+    EXPECT_TRUE(buffer.CheckFileDate());
+    EXPECT_FALSE(buffer.CheckFileDate());
+    buffer.ReloadFile();
+    EXPECT_EQ(view.EkView.Cursor, (TEdPos{2, 3}));
+    EXPECT_EQ(view.EkView.WinTopLine, 2);
+
+    DeleteFile(buffer.FileName());
+    EXPECT_THROW(buffer.ReloadFile(), EOSError);
+    EXPECT_EQ(buffer.GetText(), "1\n2\n3");
+}
+
+TEST_F(EditorBuffer, IsFoundByItsExactNameWhileItIsOpen) {
+    EXPECT_THROW(NewOwned<TEditBuffer>(nullptr, Folder / "Missing.pas", "", true), EOSError);
+    TEditBuffer& buffer = Open("");
+    EXPECT_THAT(EditBufferList(), ElementsAre(&buffer));
+    EXPECT_EQ(FindEditBuffer(Folder / "Unit1.pas"), &buffer);
+    EXPECT_EQ(FindEditBuffer(Folder / "unit1.pas"), nullptr);
+    EXPECT_EQ(FindEditBuffer("Unit1.pas"), nullptr);
+    EXPECT_EQ(ExpandedFindEditBuffer("Unit1.pas"), &buffer);
+    buffer.IgnoreForOpen = true;
+    EXPECT_FALSE(ExpandedLockEditBuffer("Unit1.pas"));
+    EXPECT_THAT(GetEditorBufferFilenames(false), ElementsAre(Pair("Unit1.pas", true)));
+}
+
+TEST_F(EditorBuffer, EndsOnlyWhenAnotherThreadLetsGoOfIt) {
+    TEditBuffer& buffer = Open("text");
+    TSignal holding;
+    std::string read;
+    std::jthread worker([&, name = buffer.FileName()] {
+        const TLockedBuffer locked = LockEditBuffer(name);
+        holding.Set();
+        // Served only once the main thread waits for the lock.
+        Synchronize([] {});
+        read = locked->GetText();
+    });
+    while (!holding.IsSet())
+        std::this_thread::yield();
+    Close(buffer);
+    EXPECT_EQ(read, "text");
+}
+
+TEST_F(EditorBuffer, DebuggingUnlocksOnlyWhatItLocked) {
+    TEditBuffer &usual = Open("", "A.pas"), &locked = Open("", "B.pas"), &package = Open("", "C.qpk");
+    locked.SetReadOnly(true);
+    DebugMarkAllReadOnly(true);
+    DebugMarkAllReadOnly(true);
+    EXPECT_TRUE(usual.GetReadOnly());
+    EXPECT_FALSE(package.GetReadOnly());
+    DebugMarkAllReadOnly(false);
+    EXPECT_FALSE(usual.GetReadOnly());
+    EXPECT_TRUE(locked.GetReadOnly());
+}
+
+TEST_F(EditorBuffer, AWritersPassIsOneStepAndCaretsStayWithTheirText) {
+    TEditBuffer& buffer = Open("0123456789ABCDEFGHIJ\r\n");
+    TEditView& view = *buffer.OpenNewView();
+    view.MoveTo({17, 1}, 1, 1);
+    {
+        const auto writer = buffer.CreateUndoableWriter();
+        writer->CopyTo(10);
+        writer->DeleteTo(15);
+        writer->Insert("abc");
+        EXPECT_EQ(writer->Position(), 13);
+        writer->CopyTo(5);
+        writer->CopyTo(19);
+        writer->Insert("\n");
+        writer->DeleteTo(std::numeric_limits<int>::max());
+    }
+    EXPECT_EQ(buffer.GetText(), "0123456789abcFGHI\r\n");
+    EXPECT_EQ(RipCharacter(view.EkView), "G");
+    EXPECT_FALSE(buffer.GetSourceEditor()->Undo());
+    EXPECT_EQ(buffer.GetText(), "0123456789ABCDEFGHIJ\r\n");
+
+    Replace(buffer, 0, 0, "x");
+    buffer.CreateWriter()->Insert("y");
+    EXPECT_FALSE(buffer.GetEkView().Editor->UndoAvailable);
+}
+
+TEST_F(EditorBuffer, AReadOnlyFileStopsAWriterButAMarkedPageDoesNot) {
+    TEditBuffer& buffer = Open("a");
+    FileSetReadOnly(buffer.FileName(), true);
+    buffer.GetSourceEditable();
+    EXPECT_THAT([&] { Replace(buffer, 0, 1, ""); }, testing::ThrowsMessage<Exception>(HasSubstr("marked read-only")));
+
+    TEditView& view = *buffer.OpenNewView();
+    view.MarkReadOnly();
+    buffer.SetReadOnly(false);
+    InsertString(view.EkView, "typed");
+    Replace(buffer, 0, 0, "w");
+    view.ClearReadOnly();
+    InsertString(view.EkView, "t");
+    EXPECT_EQ(buffer.GetText(), "wta");
+}
+
+TEST_F(EditorBuffer, ReadersAndStreamsAbortRatherThanMixTwoTexts) {
+    TEditBuffer& buffer = Open("abc");
+    const auto reader = buffer.CreateReader();
+    const auto stream = buffer.OpenEditorStream(true);
+    EXPECT_EQ(reader->GetText(1, std::numeric_limits<int>::max()), "bc");
+    EXPECT_EQ(reader->GetText(3, 1), "");
+    stream->Seek(2);
+    EXPECT_EQ(stream->ReadBytes(3), "\xBF" "ab");
+    EXPECT_EQ(stream->ReadToEnd(), "c");
+
+    Replace(buffer, 0, 1, "");
+    stream->Seek(0);
+    EXPECT_THROW(reader->GetText(0, 1), EAbort);
+    EXPECT_THROW(stream->ReadToEnd(), EAbort);
+}
+
+TEST_F(EditorBuffer, IsEditedLineByLine) {
+    TEditBuffer& buffer = Open("b\nc");
+    TEditBufferStrings lines(buffer.GetEkView());
+    lines.Insert(0, "a");
+    lines.Add("d");
+    lines.Put(1, "ä");
+    EXPECT_EQ(lines.GetText(), "a\nä\nc\nd");
+    lines.Delete(3);
+    lines.Delete(0);
+    EXPECT_EQ(lines.GetText(), "ä\nc");
+    EXPECT_THROW(lines.Delete(-1), Exception);
+    EXPECT_THROW(lines.Insert(3, ""), Exception);
+}
+
+TEST_F(EditorBuffer, APlugInHearsOfItsLifeAndMayOutliveIt) {
+    struct TListener : IOTAEditorNotifier, IOTAEditLineNotifier {
+        void BeforeSave() override { Heard.push_back("saving"); }
+        void AfterSave() override { Heard.push_back("saved"); }
+        void Modified() override { Heard.push_back("modified"); }
+        void Destroyed() override { Heard.push_back("destroyed"); }
+        void LineChanged(int from, int to, intptr_t) override { Heard.push_back(std::to_string(from * 10 + to)); }
+        TStrings Heard;
+    };
+    TEditBuffer& buffer = Open("a\nb\n");
+    const auto source = buffer.GetSourceEditor();
+    const auto listener = New<TListener>();
+    source->AddNotifier(listener);
+    source->GetEditLineTracker()->AddNotifier(listener);
+    source->GetEditLineTracker()->AddLine(2, 7);
+    Replace(buffer, 0, 0, "\n\n");
+    buffer.Save();
+
+    const auto writer = source->CreateUndoableWriter();
+    writer->Insert("x");
+    Close(buffer);
+    writer->Insert("y");
+    EXPECT_THAT(listener->Heard, ElementsAre("24", "modified", "saving", "saved", "destroyed", "destroyed"));
+    EXPECT_EQ(source->GetFileName(), "");
+    EXPECT_FALSE(source->CreateReader());
+    EXPECT_FALSE(source->Undo());
+}
+
+TEST_F(EditorBuffer, APlugInSetsItsOptions) {
+    TEditSource& source = Open("").GetEditSource();
+    source.SetOptionValue(TOTABufferOption::UseTabCharacter, false);
+    source.SetTabStops("3 7");
+    EXPECT_EQ(source.GetTabStops(), "3 7");
+    EXPECT_EQ(source.Indent(2), "      ");
+    source.SetOptionValue(TOTABufferOption::UseTabCharacter, true);
+    EXPECT_EQ(source.Indent(2), "\t\t");
+    source.SetRightMargin(4095);
+    EXPECT_THROW(source.SetRightMargin(4096), Exception);
+    EXPECT_EQ(source.GetRightMargin(), 4095);
+}
+
+}  // namespace
+}  // namespace tavrin
