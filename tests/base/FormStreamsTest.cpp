@@ -42,7 +42,8 @@ const std::string EveryKindOfValue = AdjustLineBreaks(R"(inherited Form1: TForm1
     end
   end
 end
-)", CRLF);
+)",
+                                                      CRLF);
 
 TEST(FormStreams, EveryKindOfValueSurvivesTheWayThereAndBack) {
     EXPECT_EQ(ReplaceStr(ObjectResourceToText(ObjectTextToResource(EveryKindOfValue)), " \r", "\r"), EveryKindOfValue);
@@ -54,8 +55,8 @@ TEST(FormStreams, WritesTheStoredLayout) {
 }
 
 TEST(FormStreams, AMalformedTextIsRefusedWithItsLine) {
-    for (const std::string& rest : {"X = 'a\nend"s, "X 1 end"s, "X = 1z end"s, "X = {0} end"s, "X = (1"s, "X = (Null) end"s,
-                                    "end end"s, ""s, "X = " + std::string(100'000, '(')})
+    for (const std::string& rest : {"X = 'a\nend"s, "X 1 end"s, "X = 1z end"s, "X = {0} end"s, "X = (1"s,
+                                    "X = (Null) end"s, "end end"s, ""s, "X = " + std::string(100'000, '(')})
         EXPECT_THAT([&] { ObjectTextToBinary("object F: TF\n" + rest); },
                     testing::ThrowsMessage<EConvertError>(testing::EndsWith("on line 2")))
             << rest.substr(0, 20);

@@ -19,6 +19,22 @@ struct TFakeBreakpoint : IOTASourceBreakpoint {
     void SetLineNumber(int line) override { Line = line, Changed(); }
     void Changed() { EditorDebuggerEvents.SourceBreakpointChanged.Send(this); }
 
+    // Of no interest to the editor.
+    int AddNotifier(Ref<IOTABreakpointNotifier>) override { return -1; }
+    void RemoveNotifier(int) override {}
+    void SetEnabled(bool) override {}
+    TOTABreakpointProperties GetProperties() override { return {}; }
+    void SetProperties(TOTABreakpointProperties) override {}
+    int GetCurPassCount() override { return 0; }
+    bool DecPassCount() override { return false; }
+    void ResetPassCount() override {}
+    bool DefaultTrigger() override { return false; }
+    bool EvaluateExpression() override { return false; }
+    bool ValidInProcess(const Ref<IOTAProcess>&) override { return false; }
+    bool ValidInCurrentProcess() override { return false; }
+    void Edit(bool) override {}
+    void Destruct() override {}
+
     std::string FileName;
     int Line;
     bool Enabled = true;

@@ -4,7 +4,9 @@
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -86,13 +88,37 @@ TEST_F(EditView, AChildBufferShowsAsAViewTabOfItsOwner) {
     EXPECT_EQ(FindEditWindow(&late), &Window);
 
     Close(early);
-    EXPECT_THAT(page->GetViewTabNames(), ElementsAre(Field(&TViewTabName::Text, "Unit1.pas"), Field(&TViewTabName::Text, "Unit1.inc")));
+    EXPECT_THAT(page->GetViewTabNames(),
+                ElementsAre(Field(&TViewTabName::Text, "Unit1.pas"), Field(&TViewTabName::Text, "Unit1.inc")));
     const TWeak<TEditView> freeAgent = NewEditView<TEditView>(nullptr, nullptr, page);
     FindTopEditView(&late)->TryCloseView();
     EXPECT_EQ(owner.GetViewCount() + late.GetViewCount(), 0);
     ASSERT_TRUE(freeAgent);
     EXPECT_EQ(freeAgent->GetOwner(), nullptr);
     freeAgent->Free();
+}
+
+TEST_F(EditView, ShowingAPlaceOpensTheModuleAndItsLastPageClosesIt) {
+    const std::string name = Folder / "Unit1.txt";
+    WriteFile(name, "a\nb");
+    ShowInEditor(name, 2, 1, smNoLoad);
+    EXPECT_EQ(FindDocModule(name), nullptr);
+    ShowInEditor(name, 2, 2);
+    ASSERT_TRUE(FindEditBuffer(name));
+    const TWeak<TEditView> first = FindTopEditView(FindEditBuffer(name));
+    InsertString(first->EkView, "!");
+    first->EditorChanged();
+    EXPECT_TRUE(first->GetModified());
+    first->CloneEditView(Window)->TryCloseView();
+
+    AnswerNextMessage("CancelButton");
+    first->TryCloseView();
+    ASSERT_TRUE(first);
+    AnswerNextMessage("YesButton");
+    first->TryCloseView();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(FindDocModule(name), nullptr);
+    EXPECT_EQ(ReadFile(name), "a\nb!");
 }
 
 TEST_F(EditView, ComesBackFromADesktopAsFarAsTheTextAllows) {
@@ -121,10 +147,10 @@ TEST_F(EditView, RipsTheTokenAtTheCaret) {
         const char* token;
         int startCol;
     } cases[] = {
-        {"w|ord(", "a-z", 99, reNone, "word", 1}, {"x wo|rd", "a-z", 1, reNone, "wo", 3},
-        {"aä|bö", "a-z", 99, reNone, "b", 4},     {"aä|bö", "a-z", 99, reAll, "aäbö", 1},
+        {"w|ord(", "a-z", 99, reNone, "word", 1},  {"x wo|rd", "a-z", 1, reNone, "wo", 3},
+        {"aä|bö", "a-z", 99, reNone, "b", 4},      {"aä|bö", "a-z", 99, reAll, "aäbö", 1},
         {";  a b|", "a-z ", 99, reNone, "a b", 4}, {"a\r\n|b\r\nc", "a-z", 99, reNone, "b", 1},
-        {"a«b;c»d", "a-z", 2, reNone, "b;", 2},   {"|", "a-z", 99, reAll, "", 1},
+        {"a«b;c»d", "a-z", 2, reNone, "b;", 2},    {"|", "a-z", 99, reAll, "", 1},
     };
     for (const auto& [text, chars, maxLen, extChars, token, startCol] : cases) {
         const TEditorToken ripped = GetEditorTokenBlock(&Page(text), maxLen, TCharSet(chars), true, extChars);
@@ -149,7 +175,8 @@ TEST_F(EditView, AnExpressionTakesItsBracketsWhole) {
     PersonalityServices()->AddPersonalityTrait<ICharacterSetsTrait>("Test", New<TCharacters>());
     PersonalityServices()->AddFileType("Test", "Unit");
     PersonalityServices()->AddFileExtensions("Test", "Unit", ".pas");
-    for (const auto& [text, expression] : {std::pair{"F(A[I + G(1)].Na|me.X)", "A[I + G(1)].Name"}, {"1>p->|q", "p->q"}})
+    for (const auto& [text, expression] :
+         {std::pair{"F(A[I + G(1)].Na|me.X)", "A[I + G(1)].Name"}, {"1>p->|q", "p->q"}})
         EXPECT_EQ(GetEvalTokenBlock(&Page(text), 99, false).Text, expression);
 }
 

@@ -197,7 +197,9 @@ TEST_F(EditorBuffer, ReadersAndStreamsAbortRatherThanMixTwoTexts) {
     EXPECT_EQ(reader->GetText(1, std::numeric_limits<int>::max()), "bc");
     EXPECT_EQ(reader->GetText(3, 1), "");
     stream->Seek(2);
-    EXPECT_EQ(stream->ReadBytes(3), "\xBF" "ab");
+    EXPECT_EQ(stream->ReadBytes(3),
+              "\xBF"
+              "ab");
     EXPECT_EQ(stream->ReadToEnd(), "c");
 
     Replace(buffer, 0, 1, "");

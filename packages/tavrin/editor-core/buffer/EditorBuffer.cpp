@@ -460,6 +460,7 @@ void TEditBuffer::ActivateSource() {
     }
     if (FModule)
         FModule->SourceActivated();
+    // TODO(designer): also Activate(false) of the module handler that manages the form's code.
 }
 
 TEditSource& TEditBuffer::GetEditSource() {

@@ -100,7 +100,7 @@ TDebugMarks::TDebugMarks(TEditBuffer& buffer)
     events.SourceBreakpointDeleted.Add(this, [this](const TBreakpoint& deleted) { BreakpointChanged(deleted, false); });
     events.ProcessStateChanged.Add(this, &TDebugMarks::CodeChanged);
     events.CurrentProcessChanged.Add(this, &TDebugMarks::CodeChanged);
-    // TODO(editor-core): also EvActiveProjectChanged.
+    EvActiveProjectChanged.Add(this, &TDebugMarks::CodeChanged);
     EvProjectStateChanged.Add(this, &TDebugMarks::CodeChanged);
 }
 

@@ -50,7 +50,7 @@ TEditBuffer* OpenBufferForShow(std::string_view fileName, TShowModes mode) {
         if (DefaultFileHandler && mode.HasAny({smOpenedDuringDebugging, smError}))
             DefaultFileHandler->FileOpen(NoFilter, name, false);
         else
-            CallDefaultOpenProc(name, false);  // TODO(editor-core): OpenFile, once it exists.
+            OpenFile(name, false, false);
     }
     return FindEditBuffer(name);
 }
