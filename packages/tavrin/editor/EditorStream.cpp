@@ -57,15 +57,17 @@ void WriteByRenaming(TVirtualFileSystem& fileSystem, std::string_view fileName, 
     std::string temporary = fileSystem.GetTempFileName(fileName);
     TFinally discard([&] { fileSystem.DeleteFile(temporary); });
     Fill(fileSystem, temporary, age, write)->Commit();
-    // From here on the temporary file may be the only copy.
-    discard.Dismiss();
-    if (backup.empty()) {
-        fileSystem.DeleteFile(fileName);
-    } else {
-        fileSystem.DeleteFile(backup);
-        Move(fileSystem, fileName, backup);
-    }
+
+    // Such a file system replaces nothing, so the old file steps aside until the new one has its name.
+    std::string aside = backup.empty() ? temporary + ".old" : backup;
+    fileSystem.DeleteFile(aside);
+    Move(fileSystem, fileName, aside);
+    TFinally putBack([&] { Move(fileSystem, aside, fileName); });
     Move(fileSystem, temporary, fileName);
+    putBack.Dismiss();
+    discard.Dismiss();
+    if (backup.empty())
+        fileSystem.DeleteFile(aside);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/EditWindowIntf.h"
-#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/source/SourceModule.h"
 #include "tests/tavrin/editor-core/Buffers.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -99,6 +100,14 @@ TEST_F(EditView, AChildBufferShowsAsAViewTabOfItsOwner) {
 }
 
 TEST_F(EditView, ShowingAPlaceOpensTheModuleAndItsLastPageClosesIt) {
+    struct TTextHandler : TFileOpenHandler {
+        void GetFilters(TFilterList&, bool) override {}
+        bool CanOpen(int, const std::string&) override { return true; }
+        TDocModule* FileOpen(int, const std::string& name, bool) override {
+            return NewModule<TSourceModule>(name, "", true);
+        }
+    } handler;
+    DefaultFileHandler = &handler;
     const std::string name = Folder / "Unit1.txt";
     WriteFile(name, "a\nb");
     ShowInEditor(name, 2, 1, smNoLoad);

@@ -2,6 +2,7 @@
 
 #include "base/forms/FormStreams.h"
 #include "tavrin/editor-core/buffer/EditSource.h"
+#include "tavrin/editor/EditorStream.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/tavrin/editor-core/Buffers.h"
@@ -53,6 +54,30 @@ TEST_F(EditorBuffer, AsksBeforeCharactersAreLost) {
         EXPECT_EQ(ReadFile(buffer.FileName()), saved);
         Close(buffer);
     }
+}
+
+TEST_F(EditorBuffer, AFailedRenameInAPlugInsFileSystemLeavesTheOldFile) {
+    struct TFailingFileSystem : TDefaultFileSystem {
+        std::string GetIDString() override { return "Failing"; }
+        std::string GetTempFileName(std::string_view name) override { return Concat({name, ".new"}); }
+        bool RenameFile(std::string_view from, std::string_view to) override {
+            return !(Fails && from.ends_with(".new")) && TDefaultFileSystem::RenameFile(from, to);
+        }
+        bool Fails = true;
+    } fileSystem;
+    const auto save = [&](TTimeStamp age) {
+        TTimeStamp diskAge = NoTime;
+        WriteEditorStream(Folder / "a", fileSystem, age, diskAge, [](TStream& stream) { stream.Write("new"); });
+    };
+    WriteFile(Folder / "a", "old");
+    for (const TTimeStamp age : {NoTime, Now()}) {  // without a backup, and with one
+        EXPECT_THROW(save(age), EEditorStreamError);
+        EXPECT_EQ(ReadFile(Folder / "a"), "old");
+    }
+    fileSystem.Fails = false;
+    save(NoTime);
+    EXPECT_EQ(ReadFile(Folder / "a"), "new");
+    EXPECT_THAT(ListDirectory(Folder.Path(), "a.*"), testing::IsEmpty());
 }
 
 TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
