@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -97,18 +98,22 @@ void MoveEditorCPU(std::string_view fileName, int line) {
     ShowInEditor(name, line, 1, {smFrozenLine, smExecutionPoint, smNoFocus, smOpenedDuringDebugging});
 }
 
-std::string AddFileNamePath(std::string_view fileName, std::string_view /*personality*/) {
-    // TODO(build): the personality's ICompilerEnvOptionsTrait gives the library path, and a browsing path that comes
-    // after the project's.
-    std::string path = ExpandRootMacro(LibraryPath());
-    if (const auto project = Supports<ICustomProject>(ActiveProjectModule())) {
-        if (std::string member = project->GetModuleFileName(fileName); FileExists(member))
-            return member;
+std::string AddFileNamePath(std::string_view fileName, std::string_view personality) {
+    const auto project = Supports<ICustomProject>(ActiveProjectModule());
+    if (project && FileExists(project->GetModuleFileName(fileName)))
+        return project->GetModuleFileName(fileName);
+    const std::string platform = project ? project->GetCurrentPlatform() : "";
+    const auto compiler =
+        GetCompilerEnvOptions(personality.empty() && project ? project->GetPersonality() : personality);
+
+    std::string path = compiler ? compiler->GetValue(TCompilerEnvOption::LibraryPath, platform) : LibraryPath();
+    if (project)
         for (const std::string& directory : SplitList(ExpandRootMacro(ProjectPath(*project))))
             path = AppendPath(path, ExpandFileName(directory, project->GetProjectDirectory()));
-        // TODO(debugger): last comes the debug source path of the project's debugger options.
-    }
-    return TranslatedFileSearch(fileName, path);
+    if (compiler)
+        path = AppendPath(path, compiler->GetValue(TCompilerEnvOption::BrowsingPath, platform));
+    // TODO(debugger): last comes the debug source path of the project's debugger options.
+    return TranslatedFileSearch(fileName, ExpandRootMacro(path));
 }
 
 TFilePos GetTopFilePos() {
