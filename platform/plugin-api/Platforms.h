@@ -12,6 +12,37 @@ inline namespace dravel {
 
 struct IOTAProject;
 
+inline constexpr char cWin32Platform[] = "Win32";
+inline constexpr char cOSX32Platform[] = "OSX32";
+inline constexpr char cLinux32Platform[] = "Linux32";
+
+/// The kinds of file that a build makes.
+enum class TOTAFileType {
+    None,
+    Executable,
+    Package,
+    SharedLibrary,
+    StaticLibrary,
+    PackageImport,
+    Object,
+    CompiledUnit,
+    ImportLibrary
+};
+
+/// Extensions have their dot. What a platform does not know reads as empty.
+struct IOTAPlatform : virtual IInterface {
+    virtual std::string GetDisplayName() = 0;
+    virtual std::string GetName() = 0;
+    virtual std::string GetFileExtension(TOTAFileType fileType) = 0;
+    virtual TOTAFileType GetFileType(std::string_view fileName) = 0;
+    virtual std::string GetOutputExtension(std::string_view projectType) = 0;
+    /// One of the project types that make such a file.
+    virtual std::string GetOutputType(std::string_view fileName) = 0;
+    virtual bool IsAvailable(std::string_view personality) = 0;
+    virtual bool IsRemoteProfileRequiredToCompile(std::string_view personality) = 0;
+    virtual bool IsRemoteProfileRequiredToRun(std::string_view personality) = 0;
+};
+
 struct IOTAProjectPlatforms : virtual IInterface {
     virtual std::string CurrentPlatform() = 0;
     virtual TStrings GetSupportedPlatforms() = 0;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+
+#include "base/Interfaces.h"
+#include "base/Text.h"
+
+/// The "$(NAME)" macros of build events and custom tools. Names ignore case. Main thread only.
+namespace tavrin {
+
+class TCustomFileEntry;
+struct ICustomProject;
+
+class TIDEMacro {
+public:
+    /// Without a personality it serves all.
+    TIDEMacro(std::string_view name, std::string_view description, std::string_view personality = {})
+        : Name(name), Desc(description), Personality(personality) {}
+    virtual ~TIDEMacro() = default;
+
+    /// The entry is that of the file which the command is about; both may be null. By default it stays as written.
+    virtual std::string Expand(TCustomFileEntry* entry, ICustomProject* project) const;
+
+    const std::string Name, Desc, Personality;
+};
+
+struct IMacroExpansionListener : virtual IInterface {
+    /// A value takes the place of the macro's own.
+    virtual std::optional<std::string> MacroExpanding(const TIDEMacro& macro, TCustomFileEntry* entry,
+                                                      ICustomProject* project) = 0;
+};
+
+class TIDEMacros {
+public:
+    /// Of several with one name, the last that suits the project counts.
+    const TIDEMacro& Add(std::unique_ptr<TIDEMacro> macro);
+    void Remove(const TIDEMacro& macro);
+    const TIDEMacro* FindMacro(std::string_view name, ICustomProject* project) const;
+    /// One for each name, sorted.
+    std::vector<const TIDEMacro*> GetMacros(ICustomProject* project) const;
+
+    /// "$$" gives "$". What is left after the macros is looked up in the environment. Throws for a missing ")".
+    std::string ExpandMacros(std::string_view fileName, std::string_view text, ICustomProject* project) const;
+
+    /// The one added last is asked first.
+    void AddListener(Ref<IMacroExpansionListener> listener) { FListeners.push_back(std::move(listener)); }
+    void RemoveListener(const Ref<IMacroExpansionListener>& listener) { std::erase(FListeners, listener); }
+
+private:
+    std::string ValueOf(std::string_view name, TCustomFileEntry* entry, ICustomProject* project) const;
+
+    TTextMap<std::vector<std::unique_ptr<TIDEMacro>>> FMacros;
+    std::vector<Ref<IMacroExpansionListener>> FListeners;
+};
+
+/// Filled with the built-in macros on first use.
+TIDEMacros& IDEMacros();
+
+}  // namespace tavrin
