@@ -1,6 +1,7 @@
 #include "base/Packages.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
+#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
@@ -52,6 +53,7 @@ constexpr TUnit Units[] = {
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
+    {"EditorControl", nullptr, DoneEditorControl},
 
     // projects
     {"MSBNodes", xml::InitMSBNodes, xml::DoneMSBNodes},

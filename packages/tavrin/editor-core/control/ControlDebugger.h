@@ -41,7 +41,6 @@ struct IControlDebugger : virtual IInterface {
     virtual bool SetNextStatement(std::string_view fileName, int line) = 0;
     /// Adds one with the same properties.
     virtual void CopyBreakpoint(const Ref<IOTASourceBreakpoint>& breakpoint, int line) = 0;
-    virtual void SetBreakpointEnabled(const Ref<IOTASourceBreakpoint>& breakpoint, bool enabled) = 0;
     virtual std::string GetBreakpointHint(const Ref<IOTASourceBreakpoint>& breakpoint) = 0;
     /// The current thread; empty unless its process stands still.
     virtual Ref<ITipEvaluator> GetTipEvaluator() = 0;

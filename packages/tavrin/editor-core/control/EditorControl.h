@@ -16,6 +16,7 @@
 class QMenu;
 
 inline namespace tessel {
+class THintWindow;
 class TStream;
 struct THintInfo;
 }  // namespace tessel
@@ -51,8 +52,10 @@ public:
 
     // Refreshing. Pixels follow when the event loop next runs.
     void EdRefresh(bool force = false) override;
-    /// This control only. `force` also repaints what lies below the text.
-    void RefreshOne(bool force);
+    /// This control only.
+    void RefreshOne();
+    /// EdRefresh and UpdateStatus.
+    void Refresh();
     void RefreshAll() override;
     void UpdateStatus() override;
     void MarkLinesDirty(int row, int count, int flags = RepaintAll);
@@ -106,16 +109,20 @@ public:
     std::string LineText() const { return GetTextAtLine(CaretY()); }
     /// With its tabs expanded.
     std::string GetTextAtLine(int line) const;
+    /// It has a page, and neither of them is read-only.
+    bool CanEdit() const;
     virtual bool GetModified() const;
     virtual TInsertState GetInsert() const;
     TAttributeAtPos GetAttributeAtPos(TEdPos pos, bool reportMargin = false, bool allLineFlags = false) const;
     TAttributeAtPos GetAttributeAtCursor(bool ignoreBlock, bool reportMargin = false, bool allLineFlags = false) const;
-    /// The identifier that Ctrl and the mouse have made a link.
+    /// In the identifier that Ctrl and the mouse have made a link.
+    std::optional<TEdPos> Hotlink() const;
+    void SetHotlink(std::optional<TEdPos> pos);
     std::string HotlinkText() const;
-    QPoint LastMouseClick() const;
-    bool RightButtonDown() const;
-    bool ClickedInGutter() override { return LastMouseClick().x() < LeftGutter(); }
+    bool ClickedInGutter() override { return LastMouseClick.x() < LeftGutter(); }
     void CancelMouseActions() override;
+    /// Also where the local menu was opened.
+    QPoint LastMouseClick;
 
     // For programs that drive the IDE from outside
     TZombieAnswer ZombieCommand(TZombieQuery query, int parameter = 0) const;
@@ -132,6 +139,7 @@ public:
     int LineFromY(int y, bool noFolding = false) const;
     /// The cell that starts nearest to x.
     int ColFromX(int x) const;
+    int XFromCol(int cell) const;
     /// Where a click there puts the caret.
     TEdPos PosFromPoint(QPoint point) const;
     /// The character that lies under the point.
@@ -238,7 +246,7 @@ public:
 
     // Events
     TEvent<TCustomEditControl&> EvBufferChanged, EvCaretLineChange, EvCaretColChange, EvHotlinkClicked;
-    TEvent<> OnChange, OnUnChanged, OnClick, OnEnter, OnExit;
+    TEvent<> OnClick, OnEnter, OnExit;
     TEvent<> OnSaveFile, OnSaveFileAs, OnReadBlock, OnWriteBlock, OnHelp, OnHelpKeyword;
     TEvent<> OnCodeTemplate, OnClassComplete, OnSyncEdit, OnBeginMacroRecord, OnEndMacroRecord;
     TEvent<char32_t, bool /*automatic*/> OnCodeCompletion;
@@ -256,6 +264,8 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -271,22 +281,25 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void Refresh();
+    /// Both refresh afterwards. Edit does nothing in a read-only control.
+    void WithView(const std::function<void(TEkView&)>& work);
+    void Edit(const std::function<void(TEkView&)>& work);
+    void InitScrollBars();
     void SetLeftGutter();
     void NewWinSize();
     void UpdateScrollBars();
     void UpdateLineTip();
     void UpdateCaret();
+    void ReportChanges();
     void ReportCaretMove();
     bool WantsKey(const QKeyEvent& event) const;
     bool ClaimsKey(const QKeyEvent& event);
     bool DoKeyDown(const QKeyEvent& event);
-    bool TypeText(std::string_view text);
+    void TypeText(std::string_view text);
     void CommitText(std::string_view text);
-    bool CanEdit() const;
     bool AcceptsDrop(const QDropEvent& event);
-    void DoSetFocusEvent();
-    void DoKillFocusEvent();
+    void MoveToFrontOfList();
+    void PopUpAt(QPoint point);
 
     TWeak<TEditView> FCurEditView;
     TWeak<TCustomStatus> FStatus;
@@ -298,7 +311,10 @@ private:
     std::unique_ptr<TEditorCaret> FCaret;
     std::unique_ptr<TEditorMouse> FMouse;
     TEditStrings FLines{*this};
-    QPointer<QWidget> FLineHint;
+    QPointer<THintWindow> FLineHint;
+    /// The text that an input method is working on, and the cells of it that lie before its caret.
+    std::string FComposition;
+    int FCompositionCaret = 0;
 
     QSize FCell{1, 1};
     TGutterLayout FGutter;
@@ -312,6 +328,8 @@ private:
     bool FShowModifiedLines = true;
     bool FSettingScrollBars = false;
     bool FCommandPosted = false;
+    /// A place was shown before the control had its size.
+    bool FCenterWhenShown = false;
 };
 
 /// The control of an edit window, which also takes the commands that need the rest of the IDE.
@@ -338,7 +356,6 @@ extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> In
 extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
 
-void InitEditorControl();
 void DoneEditorControl();
 
 }  // namespace tavrin

@@ -42,8 +42,8 @@ public:
 /// A mark that also has a say before its line is painted.
 class TExtendedCustomEditorLineMark : public TCustomEditorLineMark {
 public:
-    /// May change the line's flags and the colour table's index for its background.
-    virtual void SetLineAttributes(TEditView&, int /*line*/, int& /*lineFlags*/, int& /*element*/) {}
+    /// Is asked for each run of the line, and may change the colour table's indexes for its two colours.
+    virtual void SetLineAttributes(TEditView&, int /*line*/, int& /*foreground*/, int& /*background*/) {}
 };
 
 /// The marks of a buffer, by line. They do not follow the text: whoever sets them sets them anew after a change.

@@ -64,4 +64,9 @@ struct ICommentSourceTrait : virtual IInterface {
     virtual void ToggleComment(TEditView& view) = 0;
 };
 
+struct IBlockCompletionTrait : virtual IInterface {
+    /// Enter was pressed after the token that starts there. Answers whether it closed a block, which takes the key.
+    virtual bool CompleteBlock(TEditView& view, TEdPos token) = 0;
+};
+
 }  // namespace tavrin

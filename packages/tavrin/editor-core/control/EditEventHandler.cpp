@@ -1,0 +1,111 @@
+#include "tavrin/editor-core/control/EditEventHandler.h"
+
+#include "base/Streams.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/control/EditorHints.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+namespace {
+
+void SaveActiveModule(bool changeName) {
+    if (TDocModule* module = ActiveModule(); module && !module->IsLocked)
+        module->Save(changeName, true);
+}
+
+}  // namespace
+
+std::string ReadWriteBlockFilter;
+
+TEditEventHandler::TEditEventHandler(IEditWindow* window) : TCustomEditEventHandler(window) {}
+
+TEditEventHandler::~TEditEventHandler() = default;
+
+void TEditEventHandler::SetEditControl(TCustomEditControl* control) {
+    if (FEditControl == control)
+        return;
+    if (FEditControl)
+        UnhookEditControl(*FEditControl);
+    FControl = control;
+    FEditControl = control;
+    if (control)
+        HookEditControl(*control);
+}
+
+void TEditEventHandler::HookEditControl(TCustomEditControl& control) {
+    FHints = std::make_unique<TEditorHints>(control);
+    control.OnSaveFile.Add(this, [] { SaveActiveModule(false); });
+    control.OnSaveFileAs.Add(this, [] { SaveActiveModule(true); });
+    control.OnReadBlock.Add(this, &TEditEventHandler::EditReadBlock);
+    control.OnWriteBlock.Add(this, &TEditEventHandler::EditWriteBlock);
+}
+
+void TEditEventHandler::UnhookEditControl(TCustomEditControl& control) {
+    FHints.reset();
+    for (TEvent<>* event : {&control.OnSaveFile, &control.OnSaveFileAs, &control.OnReadBlock, &control.OnWriteBlock})
+        event->Remove(this);
+}
+
+void TEditEventHandler::ClearEditor() {
+    if (FEditControl)
+        FEditControl->SetEditView(nullptr);
+}
+
+void TEditEventHandler::HideEditor() {
+    if (FEditControl)
+        FEditControl->hide();
+}
+
+void TEditEventHandler::RunInControl(void (TCustomEditControl::*command)()) {
+    if (TCustomEditControl* control = FEditControl.Get()) {
+        control->setFocus();
+        (control->*command)();
+    }
+}
+
+void TEditEventHandler::DoSearchFind() {
+    RunInControl(&TCustomEditControl::MenuSearch);
+}
+
+void TEditEventHandler::DoSearchReplace() {
+    RunInControl(&TCustomEditControl::MenuReplace);
+}
+
+void TEditEventHandler::DoSearchAgain() {
+    RunInControl(&TCustomEditControl::MenuRepeatSearch);
+}
+
+void TEditEventHandler::DoSearchIncremental() {
+    RunInControl(&TCustomEditControl::MenuIncrementalSearch);
+}
+
+void TEditEventHandler::DoSearchGotoLine() {
+    RunInControl(&TCustomEditControl::MenuGotoLine);
+}
+
+TValidSearchCommands TEditEventHandler::GetValidSearchCommands() {
+    return {scFind, scReplace, scFindAgain, scIncremental, scGotoLine};
+}
+
+void TEditEventHandler::EditReadBlock() {
+    if (const auto fileName = TFileDialog{.Filter = ReadWriteBlockFilter}.Open()) {
+        const TWaitCursor wait;
+        TFileStream stream(*fileName);
+        FEditControl->ReadBlockFromStream(stream);
+    }
+}
+
+void TEditEventHandler::EditWriteBlock() {
+    if (const TEkView* view = FEditControl->EkView(); !view || !BlockIsMarked(*view))
+        return;
+    if (const auto fileName = TFileDialog{.Filter = ReadWriteBlockFilter}.Save()) {
+        const TWaitCursor wait;
+        TSafeFileStream stream(*fileName);
+        FEditControl->WriteBlockToStream(stream);
+        stream.Commit();
+    }
+}
+
+}  // namespace tavrin

@@ -1,0 +1,439 @@
+#include "tavrin/editor-core/control/EditorControl.h"
+
+#include <QClipboard>
+#include <QScrollBar>
+
+#include "edit-engine/Queries.h"
+#include "tavrin/editor-core/control/EditEventHandler.h"
+#include "tavrin/editor-core/control/EditorHints.h"
+#include "tavrin/editor-core/control/EditorKeyboard.h"
+#include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor-core/control/input/EditorMouse.h"
+#include "tavrin/editor-core/control/paint/EditorCaret.h"
+#include "tavrin/editor-core/control/paint/EditorPainter.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Clipboard.h"
+#include "ui/Connect.h"
+#include "ui/Hints.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+std::vector<TCustomEditControl*> Controls;
+
+/// Asking the clipboard is a round trip to another program: too slow for every key.
+bool ClipboardOffersText() {
+    static std::optional<bool> known;
+    [[maybe_unused]] static const auto watching =
+        Connect(QApplication::clipboard(), &QClipboard::dataChanged, qApp, [] { known.reset(); });
+    if (!known)
+        known = ClipboardHasText();
+    return *known;
+}
+
+}  // namespace
+
+TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillFocus;
+std::function<void(TCustomEditControl&, char32_t, bool)> InvokeCodeCompletion;
+std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
+std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
+
+const std::vector<TCustomEditControl*>& EditControlList() {
+    return Controls;
+}
+
+TCustomEditControl* LastEditControl() {
+    return Controls.empty() ? nullptr : Controls.front();
+}
+
+void DoneEditorControl() {
+    InvokeCodeCompletion = {};
+    InvokeCodeTemplate = InvokeHotlink = {};
+    InvokeGetHotlinkHint = {};
+    EvEditorHintShowEvent.Clear();
+    ReadWriteBlockFilter.clear();
+}
+
+TCustomEditControl::TCustomEditControl(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      FSyntaxAttributes(&EnvironmentOptions().GetEdColors()),
+      FFontRecord(&EnvironmentOptions().GetEdFont().FontRecord()),
+      FKeyboard(CreateEditorKeyboard ? CreateEditorKeyboard() : nullptr),
+      FPainter(std::make_unique<TEditorPainter>(*this)),
+      FCaret(std::make_unique<TEditorCaret>(*viewport())),
+      FMouse(std::make_unique<TEditorMouse>(*this)) {
+    setFrameShape(NoFrame);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    InitScrollBars();
+    SetHintHandler(viewport(), [this](THintInfo& hint) {
+        bool canShow = EkView() && ShowHint;
+        if (canShow)
+            OnHintShow.Send(hint, canShow);
+        return canShow;
+    });
+    EnvironmentOptions().GetEdFont().EvChange.Add(this, &TCustomEditControl::ChangeFont);
+    EnvironmentOptions().EvEditorOptionsChanged.Add(this, &TCustomEditControl::ChangeFont);
+    Controls.push_back(this);
+    ChangeFont();
+}
+
+TCustomEditControl::~TCustomEditControl() {
+    Expire();
+    std::erase(Controls, this);
+    if (FKeyboard && hasFocus())
+        Guarded([this] { FKeyboard->KBDClearPrimFocus(); });
+}
+
+void TCustomEditControl::MoveToFrontOfList() {
+    std::erase(Controls, this);
+    Controls.insert(Controls.begin(), this);
+}
+
+TEkView* TCustomEditControl::EkView() const {
+    TEditView* page = CurEditView();
+    return page && page->EkView.Editor ? &page->EkView : nullptr;
+}
+
+void TCustomEditControl::SetEditView(TEditView* view) {
+    FMouse->Reset();
+    if (FCurEditView && FCurEditView->Editor == this)
+        FCurEditView->Editor = nullptr;
+    FCurEditView = view;
+    FErrorLine = 0;
+    FCenterWhenShown = false;
+    if (!view)
+        return ChangeFont();
+    view->Editor = this;
+    view->ViewAssignedToEditor();
+    CheckHighlighter();
+    UpdateStatus();
+}
+
+void TCustomEditControl::CheckHighlighter() {
+    EnvironmentOptions().MoveToOptionsForFileType(FCurEditView ? FCurEditView->GetFileName() : "");
+    if (TEkView* view = EkView()) {
+        const uint8_t present = GetSyntaxHilighter(*view);
+        const uint8_t wanted = !view->Editor->Has(TEdMode::SyntaxHighlight) ? 0
+                               : present                                    ? present
+                                                                            : FCurEditView->GetSyntaxLang();
+        if (wanted != present)
+            SetSyntaxHilighter(*view, wanted);
+    }
+    ChangeFont();
+}
+
+void TCustomEditControl::ChangeFont() {
+    FCell = {FFontRecord->AttrCharWidth, FFontRecord->AttrCharHeight};
+    FPainter->SetFonts(*FFontRecord);
+    FPainter->Reset();
+    Invalidate();
+    RefreshOne();
+}
+
+void TCustomEditControl::RefreshAll() {
+    CheckHighlighter();
+}
+
+void TCustomEditControl::EdRefresh(bool) {
+    if (TEkView* view = EkView(); view && !Updating) {
+        view->ForEachInRing([](TEkView& each) {
+            if (const TEditView* page = TEditView::Of(each))
+                if (auto* control = dynamic_cast<TCustomEditControl*>(page->Editor.Get()))
+                    control->RefreshOne();
+        });
+    }
+}
+
+void TCustomEditControl::RefreshOne() {
+    if (EkView()) {
+        SetLeftGutter();
+        NewWinSize();
+        FCaret->Scrolled(FPainter->Flush());
+    }
+    UpdateScrollBars();
+    UpdateCaret();
+}
+
+void TCustomEditControl::Refresh() {
+    EdRefresh();
+    UpdateStatus();
+}
+
+void TCustomEditControl::MarkLinesDirty(int row, int count, int flags) {
+    if (TEkView* view = EkView(); view && row >= 0)
+        view->MarkRowsDirty(row, row + count - 1, flags);
+}
+
+void TCustomEditControl::InvalidateEditorLine(int line, int flags) {
+    if (TEkView* view = EkView())
+        view->MarkLinesDirty(line, line, flags);
+}
+
+void TCustomEditControl::Invalidate() {
+    viewport()->update();
+}
+
+void TCustomEditControl::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    if (!EkView())
+        return painter.fillRect(event->rect(), ToQColor((*FSyntaxAttributes)[aiPlainText].Background()));
+    // Somebody has scrolled the page and not said so: what is painted now does not fit the rest of the picture.
+    if (!FPainter->InStep()) {
+        Post(this, [this] {
+            Invalidate();
+            RefreshOne();
+        });
+    }
+    FPainter->Paint(painter, event->region());
+    FPainter->PaintComposition(painter, FComposition);
+    FCaret->Paint(painter);
+}
+
+void TCustomEditControl::UpdateCaret() {
+    QRect shape;
+    if (const TEkView* view = EkView(); view && hasFocus() && !FHideCaret) {
+        const TEnvironmentOptions& options = EnvironmentOptions();
+        const int type = GetCursorType(*view);
+        const bool inserting = view->Editor->Has(TEdMode::InsertMode);
+        if (const QRect cell = CaretRect().translated(FCompositionCaret * CharWidth(), 0); cell.left() >= LeftGutter())
+            shape = CaretShape(inserting ? options.GetInsertShape(type) : options.GetOvertypeShape(type), cell);
+        QApplication::inputMethod()->update(Qt::ImCursorRectangle);
+    }
+    FCaret->MoveTo(shape);
+}
+
+void TCustomEditControl::SetErrorLine(int line) {
+    TEkView* view = EkView();
+    if (!view || line == FErrorLine)
+        return;
+    if (FErrorLine > 0)
+        ClearLineFlag(*view, FErrorLine, lfErrorLine);
+    if (line > 0)
+        SetLineFlag(*view, line, lfErrorLine);
+    FErrorLine = line;
+    EdRefresh();
+}
+
+void TCustomEditControl::CheckError() {
+    if (FCurEditView && CurError.CurSource && FCurEditView->SameEditBuffer(*CurError.CurSource)) {
+        CurError.Clear();
+        if (FStatus) {
+            FStatus->SetTempText({});
+            FStatus->ErrorCode = -1;
+        }
+    }
+    SetErrorLine(0);
+}
+
+void TCustomEditControl::SetReadOnly(bool value) {
+    if (std::exchange(FReadOnly, value) != value)
+        SetHideCaret(value);
+}
+
+void TCustomEditControl::SetHideCaret(bool value) {
+    FHideCaret = value;
+    viewport()->setCursor(value ? Qt::ArrowCursor : Qt::IBeamCursor);
+    UpdateCaret();
+}
+
+void TCustomEditControl::SetFontRecord(const TEdFontRecord& fonts) {
+    FFontRecord = &fonts;
+    ChangeFont();
+}
+
+void TCustomEditControl::SetSyntaxAttributes(const TSyntaxAttributes& attributes) {
+    FSyntaxAttributes = &attributes;
+    Invalidate();
+}
+
+void TCustomEditControl::SetShowModifiedLines(bool value) {
+    if (std::exchange(FShowModifiedLines, value) != value)
+        Invalidate();
+}
+
+void TCustomEditControl::SetAnnotationLineProvider(Ref<IOTAAnnotationLineProvider> provider) {
+    FMaxAnnotateChar = provider ? std::max(provider->GetMaxGutterWidth(), 0) : 0;
+    FAnnotationLineProvider = std::move(provider);
+    ChangeFont();
+}
+
+void TCustomEditControl::SetHotlink(std::optional<TEdPos> pos) {
+    if (pos == Hotlink())
+        return;
+    FPainter->SetHotlink(pos);
+    RefreshOne();
+}
+
+std::optional<TEdPos> TCustomEditControl::Hotlink() const {
+    return FPainter->Hotlink();
+}
+
+std::string TCustomEditControl::HotlinkText() const {
+    const std::optional<TEdPos> link = Hotlink();
+    if (!link)
+        return {};
+    const std::string text = GetTextAtLine(link->LineNum);
+    const auto inName = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_' || (c & 0x80); };
+    const auto at = text.begin() + std::min<ptrdiff_t>(link->Col - 1, std::ssize(text));
+    return {std::find_if_not(std::reverse_iterator(at), text.rend(), inName).base(),
+            std::find_if_not(at, text.end(), inName)};
+}
+
+void TCustomEditControl::SetStatus(TCustomStatus* status) {
+    FStatus = status;
+    if (status)
+        status->EditControl = this;
+}
+
+void TCustomEditControl::UpdateStatus() {
+    // Each handler may close the page, and its window with it.
+    const TWeak self(this);
+    const auto stillBound = [&] { return self && EkView(); };
+    if (stillBound())
+        ReportChanges();
+    if (stillBound())
+        Guarded([this] { ReportCaretMove(); });
+    if (!stillBound())
+        return;
+
+    const TEkView& view = *EkView();
+    EditorCommandState = FReadOnly ? TEditorCommandState()
+                                   : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
+                                                         BlockIsMarked(view), ClipboardOffersText()};
+    CheckAnchorPos(false);
+    if (!isVisible() || !FStatus)
+        return;
+    if (EnableStatusUpdate) {
+        FStatus->SetCursor({queries::CaretCell(view), view.Cursor.LineNum});
+        FStatus->SetModified(GetModified());
+        FStatus->SetInsert(GetInsert());
+    }
+    FStatus->UpdateWrapAround();
+}
+
+void TCustomEditControl::ReportChanges() {
+    const TWeak self(this);
+    const TWeak page = FCurEditView;
+    std::unique_lock lock(EkCriticalSection);
+    TModifyFlags& flags = EkView()->Editor->ModifyFlags;
+    const TModifyFlags before = flags;
+    flags.Set(TModifyFlag::Changed, false);
+    flags.Set(TModifyFlag::WasModified, before.Has(TModifyFlag::Modified));
+    lock.unlock();
+
+    if (before.Has(TModifyFlag::Changed)) {
+        page->EditorChanged();
+        if (self)
+            EvBufferChanged.Send(*this);
+    }
+    if (page && before.Has(TModifyFlag::WasModified) && !before.Has(TModifyFlag::Modified))
+        page->EditorUnChanged();
+}
+
+void TCustomEditControl::ReportCaretMove() {
+    const TWeak self(this);
+    const TWeak page = FCurEditView;
+    const TEdPos now = EkView()->Cursor, before = std::exchange(FReportedCaret, now);
+    if (now.LineNum != before.LineNum) {
+        EvCaretLineChange.Send(*this);
+        if (page)
+            page->EditorCaretLineChange();
+    }
+    if (self && now.Col != before.Col) {
+        EvCaretColChange.Send(*this);
+        if (page)
+            page->EditorCaretColChange();
+    }
+}
+
+int TCustomEditControl::CaretX() const {
+    return EkView() ? EkView()->Cursor.Col : 0;
+}
+
+int TCustomEditControl::CaretY() const {
+    return EkView() ? EkView()->Cursor.LineNum : 0;
+}
+
+int TCustomEditControl::CharXIndex() const {
+    return EkView() ? queries::Caret(*EkView()).Index : 0;
+}
+
+int TCustomEditControl::LineCount() const {
+    return EkView() ? EkView()->Editor->NLines : 0;
+}
+
+int TCustomEditControl::LinesInWindow() const {
+    return EkView() ? EkView()->VisibleLines : 0;
+}
+
+int TCustomEditControl::TopLine() const {
+    return EkView() ? EkView()->WinTopLine : 0;
+}
+
+std::string TCustomEditControl::GetTextAtLine(int line) const {
+    TPaintContext context;
+    if (TEkView* view = EkView(); view && view->Editor->Text().HasLine(line))
+        GetLineContents(*view, line, context, false);
+    return context.Buf;
+}
+
+bool TCustomEditControl::GetModified() const {
+    return EkView() && EkView()->Editor->ModifyFlags.Has(TModifyFlag::Modified);
+}
+
+bool TCustomEditControl::CanEdit() const {
+    return EkView() && !FReadOnly && EkView()->Editor->LockRefCount == 0;
+}
+
+TInsertState TCustomEditControl::GetInsert() const {
+    if (!CanEdit())
+        return TInsertState::ReadOnly;
+    return EkView()->Editor->Has(TEdMode::InsertMode) ? TInsertState::Insert : TInsertState::Overwrite;
+}
+
+TAttributeAtPos TCustomEditControl::GetAttributeAtPos(TEdPos pos, bool reportMargin, bool allLineFlags) const {
+    return EkView() ? tavrin::GetAttributeAtPos(*EkView(), pos, false, reportMargin, allLineFlags) : TAttributeAtPos();
+}
+
+TAttributeAtPos TCustomEditControl::GetAttributeAtCursor(bool ignoreBlock, bool reportMargin, bool allLineFlags) const {
+    TEkView* view = EkView();
+    return view ? tavrin::GetAttributeAtPos(*view, view->Cursor, ignoreBlock, reportMargin, allLineFlags)
+                : TAttributeAtPos();
+}
+
+TZombieAnswer TCustomEditControl::ZombieCommand(TZombieQuery query, int parameter) const {
+    switch (query) {
+        case TZombieQuery::CaretCol: return CaretX();
+        case TZombieQuery::CaretLine: return CaretY();
+        case TZombieQuery::LineCount: return LineCount();
+        case TZombieQuery::LinesInWindow: return LinesInWindow();
+        case TZombieQuery::LineText: return LineText();
+        case TZombieQuery::TopLine: return TopLine();
+        case TZombieQuery::Keymapping: return EnvironmentOptions().EditorKeymapping.Value();
+        case TZombieQuery::LineLength: return EkView() ? GetLineLength(*EkView(), parameter) : 0;
+    }
+    return -1;
+}
+
+int TCustomEditControl::GetZombieHistoryDiffState() const {
+    return FCurEditView ? FCurEditView->GetZombieHistoryDiffState() : 0;
+}
+
+int TCustomEditControl::GetZombieAnnotationIntensity() const {
+    return FAnnotationLineProvider ? FAnnotationLineProvider->GetIntensity(CaretY()) : -1;
+}
+
+std::string TCustomEditControl::GetZombieAnnotationGutterText() const {
+    return FAnnotationLineProvider ? FAnnotationLineProvider->GetGutterInfo(CaretY()) : "";
+}
+
+}  // namespace tavrin

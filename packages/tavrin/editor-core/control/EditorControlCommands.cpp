@@ -1,0 +1,483 @@
+// What keys, menus and plug-ins have the control do.
+#include <QContextMenuEvent>
+#include <QMenu>
+
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "base/Streams.h"
+#include "base/Threads.h"
+#include "plugin-api/HelpServices.h"
+#include "plugin-api/History.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/control/ControlDebugger.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/window/EditWindowList.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int LongestHelpKeyword = 127;
+
+template <class I>
+Ref<I> FileTrait(TEditView* page) {
+    const Ref<IOTAPersonalityServices> services = PersonalityServices();
+    return services && page && page->GetEditBuffer() ? services->FindFileTrait<I>(page->GetFileName()) : nullptr;
+}
+
+int64_t PackedBlockEnd(const TEkView* view, TMarkerId marker) {
+    if (!view || !BlockIsMarked(*view))
+        return 0;
+    const TCharPos pos = GetMarkerPos(*view, marker);
+    return int64_t{pos.LineNum} * 0x10000 + std::min(pos.Index, 0xFFFF);
+}
+
+/// The first line of the next run of changed lines, in that direction.
+std::optional<int> FindModification(const TEditorBuffer& buffer, int from, bool forward, TModificationType type) {
+    const auto stateOf = [&](int line) -> std::optional<TModificationType> {
+        const uint16_t flags = buffer.LineFlags(line);
+        if (!(flags & (LineFlagUnsaved | LineFlagSaved)))
+            return {};
+        return flags & LineFlagUnsaved ? TModificationType::Unsaved : TModificationType::Saved;
+    };
+    const int step = forward ? 1 : -1;
+    int line = from;
+    while (buffer.Text().HasLine(line) && stateOf(line) == stateOf(from))
+        line += step;
+    for (; buffer.Text().HasLine(line); line += step) {
+        const auto state = stateOf(line);
+        if (!state || (type != TModificationType::Any && state != type))
+            continue;
+        while (!forward && stateOf(line - 1) == state)
+            --line;
+        return line;
+    }
+    return {};
+}
+
+}  // namespace
+
+void TEditControl::ControlCommand(TControlCommand command, int parameter) {
+    switch (command) {
+        using enum TControlCommand;
+        case HelpKeywordSearch: return HelpKeyword();
+        case InsertCompilerOptions: return InsertOptions();
+        case ReadBlock: return OnReadBlock.Send();
+        case WriteBlock: return OnWriteBlock.Send();
+        case GoToLine: return GotoLine();
+        case ToggleBreakpoint: return TCustomEditControl::ToggleBreakpoint(false);
+        case LocalMenu: return TCustomEditControl::LocalMenu();
+        // TODO(search): GetFindString, Replace and RepeatSearch.
+        // TODO(editor): Help and PrintBlock, through QuorvelIDE.
+        default: return TCustomEditControl::ControlCommand(command, parameter);
+    }
+}
+
+void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) {
+    // TODO(editor): first offer it to the plug-ins, through the editor services' WindowCommand.
+    using C = TControlCommand;
+    const char32_t key = parameter & 0xFF;
+    switch (command) {
+        case C::Help: return OnHelp.Send();
+        case C::HelpKeywordSearch: return OnHelpKeyword.Send();
+        case C::SaveFile: return OnSaveFile.Send();
+        case C::SaveFileAs: return OnSaveFileAs.Send();
+        case C::ClipCut: return Cut();
+        case C::ClipCopy: return Copy();
+        case C::ClipPaste: return Paste();
+        case C::ClipAppend: return Append();
+        case C::ClipClear: return Clear();
+        case C::BrowseForward: return CodeNavigate(true);
+        case C::BrowseBack: return CodeNavigate(false);
+        case C::InvokeHotLink: return EvHotlinkClicked.Send(*this);
+        case C::CodeTemplate: return CodeTemplate();
+        case C::CodeCompletion: return CodeCompletion(key);
+        case C::InsertNewGUID: return InsertNewGUID();
+        case C::ClassNavigate: return OnClassNavigate.Send(key);
+        case C::ClassComplete: return OnClassComplete.Send();
+        case C::SyncEdit: return OnSyncEdit.Send();
+        case C::ToggleComment: return ToggleComment(true);
+        case C::EnableBreakpoint: return EnableBreakpoint();
+        case C::PrevModification: return NextModification(false, TModificationType::Any);
+        case C::PrevSavedModification: return NextModification(false, TModificationType::Saved);
+        case C::PrevUnsavedModification: return NextModification(false, TModificationType::Unsaved);
+        case C::NextModification: return NextModification(true, TModificationType::Any);
+        case C::NextSavedModification: return NextModification(true, TModificationType::Saved);
+        case C::NextUnsavedModification: return NextModification(true, TModificationType::Unsaved);
+        default: return;
+    }
+}
+
+void TCustomEditControl::PostControlCommand(TControlCommand command, int parameter) {
+    if (std::exchange(FCommandPosted, true))
+        return;
+    Post(this, [=, this] {
+        FCommandPosted = false;
+        ControlCommand(command, parameter);
+    });
+}
+
+void TCustomEditControl::EditAction(TEditAction action) {
+    const auto run = [this](std::string_view command) {
+        setFocus();
+        DoCommandExecute(command);
+    };
+    switch (action) {
+        case TEditAction::Undo: return DoUndo();
+        case TEditAction::Redo: return DoRedo();
+        case TEditAction::Cut: return run("ClipCut");
+        case TEditAction::Copy: return FReadOnly ? Copy() : run("ClipCopy");
+        case TEditAction::Paste: return run("ClipPaste");
+        case TEditAction::Delete: return run("ClipClear");
+        case TEditAction::SelectAll: return SelectAll();
+        case TEditAction::Elide: return DoAbstractElide();
+        // TODO(search): Print, with the print selection dialog and a TPrintSession.
+        default: return;
+    }
+}
+
+void TCustomEditControl::WithView(const std::function<void(TEkView&)>& work) {
+    if (TEkView* view = EkView()) {
+        work(*view);
+        Refresh();
+    }
+}
+
+void TCustomEditControl::Edit(const std::function<void(TEkView&)>& work) {
+    if (!FReadOnly)
+        WithView(work);
+}
+
+void TCustomEditControl::Copy() {
+    WithView(ClipCopy);
+}
+
+void TCustomEditControl::Cut() {
+    if (EkView() && BlockIsMarked(*EkView())) {
+        Copy();
+        Clear();
+    }
+}
+
+void TCustomEditControl::Paste() {
+    Edit(ClipPaste);
+}
+
+void TCustomEditControl::Append() {
+    if (EkView() && BlockIsMarked(*EkView()))
+        WithView(ClipAppend);
+}
+
+void TCustomEditControl::Clear() {
+    Edit([](TEkView& view) {
+        EkEval(view,
+               {TEdOp::StartUndoGroup, TEdOp::InvalidateMatch, TDeleteBlockArgs{}, TEdOp::FixScreenPos, TEdOp::EndMac},
+               ugGroupWithDataChangeDelete);
+    });
+}
+
+void TCustomEditControl::DoUndo() {
+    Edit(Undo);
+}
+
+void TCustomEditControl::DoRedo() {
+    Edit(Redo);
+}
+
+void TCustomEditControl::SelectAll() {
+    if (LineCount() == 0)
+        return;
+    WithView([](TEkView& view) {
+        EndCursor(view);
+        SetBlockDescription(view, {TBlockType::NonInclusive, {false, {0, 1}, view.Editor->Text().End()}});
+        EndMac(view);
+    });
+}
+
+void TCustomEditControl::HideBlock() {
+    WithView(tavrin::HideBlock);
+}
+
+int64_t TCustomEditControl::BlockBegin() const {
+    return PackedBlockEnd(EkView(), BlockStartMarker);
+}
+
+int64_t TCustomEditControl::BlockAfter() const {
+    return PackedBlockEnd(EkView(), BlockEndMarker);
+}
+
+size_t TCustomEditControl::GetBlockSize() const {
+    return EkView() ? TextBlockSize(*EkView()) : 0;
+}
+
+std::string TCustomEditControl::GetBlockText() const {
+    return EkView() ? WriteBlockToString(*EkView(), FCurEditView->GetPreserveLineEnds()) : "";
+}
+
+void TCustomEditControl::ReadBlockFromStream(TStream& stream) {
+    Edit([&](TEkView& view) {
+        if (!InsertFromStream(view, stream, true))
+            throw EEditorError("Cannot load file");
+        CenterFixEd(view);
+    });
+}
+
+void TCustomEditControl::WriteBlockToStream(TStream& stream) {
+    stream.Write(GetBlockText());
+}
+
+void TCustomEditControl::InsertString(TStream& stream) {
+    Edit([&](TEkView& view) { InsertFromStream(view, stream, true); });
+}
+
+void TCustomEditControl::InsertTextAtCursor(std::string_view text) {
+    if (FCurEditView && FCurEditView->GetIsReadOnly())
+        throw EEditorError(Format("The edit buffer of '%s' is marked read-only", FCurEditView->GetFileName()));
+    Edit([&](TEkView& view) {
+        InsertAtCursor(view, text);
+        FixEd(view);
+        EndMac(view);
+    });
+}
+
+void TCustomEditControl::InsertTemplate(const TEditTemplate& code) {
+    Edit([&](TEkView& view) {
+        tavrin::StartPlayback(view);
+        const TFinally oneStep([&] { tavrin::StopPlayback(view); });
+        const TEdPos caret = view.Cursor;
+        if (code.HighlightToken)
+            MarkWord(view);
+        if (code.ReplaceToken && BlockIsMarked(view))
+            DeleteBlock(view);
+        else
+            view.Cursor = caret;
+
+        const TEdPos start = view.Cursor;
+        const bool midLine = !Query(view, TEdQuery::CursorAtEOL) && !Query(view, TEdQuery::CursorPastEOL);
+        if (code.Text.empty() && code.Lines.size() > 1 && midLine)
+            BreakLine(view);
+        const int indent = code.Indent ? IndexPosToCurPos(start.Col, start.LineNum) - 1 : 0;
+        InsertAtCursor(view, code.Lines.empty() ? code.Text : Join(code.Lines, "\n" + std::string(indent, ' ')));
+        const int firstCol = code.Indent && code.Line == 0 ? start.Col : indent + 1;
+        GotoLineCol(view, start.LineNum + code.Line, firstCol + code.Col);
+        CenterFixEd(view);
+    });
+}
+
+void TCustomEditControl::InsertNewGUID() {
+    if (const auto trait = FileTrait<IInsertGuidFileTrait>(CurEditView()))
+        InsertTextAtCursor(trait->GetGuidText());
+}
+
+void TCustomEditControl::InsertOptions() {
+    if (const auto trait = FileTrait<IInsertCompilerOptionsTrait>(CurEditView())) {
+        Edit([&](TEkView& view) {
+            InsertTextAtTop(view, trait->GetCompilerOptionsText());
+            FixEd(view);
+        });
+    }
+}
+
+void TCustomEditControl::ToggleComment(bool moveCursor) {
+    const auto trait = FileTrait<ICommentSourceTrait>(CurEditView());
+    if (!trait || !CanEdit())
+        return;
+    Edit([&](TEkView& view) {
+        const bool hadBlock = BlockIsMarked(view);
+        const TEdPos caret = view.Cursor;
+        trait->ToggleComment(*FCurEditView);
+
+        const TScopedEdModes quiet = TScopedEdModes::Quiet(view);
+        if (hadBlock) {
+            TBlockDescription block = GetBlockDescription(view);
+            if (!block.Range.EdPos)
+                block.Range.Start.Index = 0;
+            SetBlockDescription(view, block);
+        } else if (moveCursor && caret.LineNum < view.Editor->LastLine()) {
+            GotoLineCol(view, caret.LineNum + 1, caret.Col);
+        }
+        EndMac(view);
+    });
+}
+
+void TCustomEditControl::ShowText(int topOffset, int offset) {
+    setFocus();
+    FCenterWhenShown = !isVisible();
+    WithView([&](TEkView& view) {
+        StartUndoGroup(view);
+        if (topOffset >= 0) {
+            GotoCharPos(view, ConvertPosToCharPos(view, topOffset), true);
+            CursorToTopLine(view, false);
+        }
+        GotoCharPos(view, ConvertPosToCharPos(view, offset), true);
+        if (topOffset < 0)
+            CenterLineInWindow(view);
+        FixEd(view);
+    });
+}
+
+void TCustomEditControl::ShowLineCol(int line, int column, TShowModes mode) {
+    if (!mode.HasAny({smBehind, smNoFocus}))
+        setFocus();
+    FCenterWhenShown = !isVisible();
+    WithView([&](TEkView& view) {
+        StartUndoGroup(view);
+        if (mode.Has(smFrozenLine) && LinesAreFrozen(view))
+            GotoFrozenLine(view, line);
+        else
+            GotoCharPos(view, {std::max(column - 1, 0), std::clamp(line, 1, view.Editor->LastLine())}, true);
+        if (mode.Has(smError) && !FCurEditView->GetEditBuffer())
+            SetErrorLine(view.Cursor.LineNum);
+        CenterFixEd(view);
+    });
+}
+
+void TCustomEditControl::GotoLine() {
+    // TODO(editor): ask GotoLineDialog, with CaretY and the last line, and call GotoLine(line).
+}
+
+void TCustomEditControl::GotoLine(int line) {
+    ShowLineCol(line, 1);
+}
+
+void TCustomEditControl::GotoBookmark(int number) {
+    DoCommandExecute(Format("moveToMark%d", number));
+}
+
+void TCustomEditControl::SetBookmark(int number) {
+    DoCommandExecute(Format("setMark%d", number));
+}
+
+void TCustomEditControl::NextModification(bool forward, TModificationType type) {
+    bool handled = false;
+    OnNextModification.Send(forward, type, handled);
+    if (handled || !EkView())
+        return;
+    if (const std::optional<int> line = FindModification(*EkView()->Editor, CaretY(), forward, type))
+        ShowLineCol(*line, CharXIndex() + 1);
+}
+
+void TCustomEditControl::CodeNavigate(bool forward) {
+    if (OnNavigate.HasHandlers())
+        OnNavigate.Send(forward);
+    else if (const auto history = Service<IOTAHistoryServices>())
+        history->Execute(forward);
+}
+
+void TCustomEditControl::Elide(int line) {
+    WithView([&](TEkView& view) { tavrin::Elide(view, line); });
+}
+
+void TCustomEditControl::Elide(TCharPos pos, bool nested) {
+    WithView([&](TEkView& view) { tavrin::Elide(view, pos, nested); });
+}
+
+void TCustomEditControl::Elide(TCharPos start, TCharPos end, bool nested) {
+    WithView([&](TEkView& view) { tavrin::Elide(view, start, end, nested); });
+}
+
+void TCustomEditControl::UnElide(int line) {
+    WithView([&](TEkView& view) { tavrin::UnElide(view, line); });
+}
+
+void TCustomEditControl::UnElide(TCharPos pos, bool nested) {
+    WithView([&](TEkView& view) { tavrin::UnElide(view, pos, nested); });
+}
+
+void TCustomEditControl::UnElide(TCharPos start, TCharPos end, bool nested) {
+    WithView([&](TEkView& view) { tavrin::UnElide(view, start, end, nested); });
+}
+
+void TCustomEditControl::DoAbstractElide() {
+    WithView([](TEkView& view) { tavrin::Elide(view); });
+}
+
+void TCustomEditControl::CodeCompletion(char32_t key) {
+    OnCodeCompletion.Send(key, false);
+}
+
+void TCustomEditControl::CodeTemplate() {
+    if (CancelKibitzProcessing)
+        CancelKibitzProcessing();
+    OnCodeTemplate.Send();
+}
+
+void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {
+    WithView([&](TEkView&) { FCurEditView->ToggleBreakpoint(toggleDisable); });
+}
+
+void TCustomEditControl::EnableBreakpoint() {
+    if (FCurEditView)
+        if (const auto breakpoint = FindLineBreakpoint(FCurEditView->GetFileName(), CaretY()))
+            breakpoint->SetEnabled(!breakpoint->GetEnabled());
+}
+
+void TCustomEditControl::HelpKeyword() {
+    if (HookControls.Perform([](IEditorHook& hook) { return hook.ShowHelp(); }))
+        return;
+    const auto help = Service<IOTAHelpServices>();
+    if (!help || !EkView() || !FCurEditView->GetEditBuffer())
+        return;
+    const std::string keyword = CursorInBlock(*EkView()) ? GetBlockText()
+                                                         : GetEditorToken(CurEditView(), LongestHelpKeyword,
+                                                                          TCharSet("$0-9A-Z_a-z"), false, reAll);
+    if (const Ref<IOTAHelpTrait> own = help->GetFileHelpTrait(FCurEditView->GetFileName()))
+        own->ShowKeywordHelp(keyword);
+    else
+        help->ShowKeywordHelp(keyword);
+}
+
+void TCustomEditControl::LocalMenu() {
+    const QRect client = viewport()->rect();
+    const QPoint caret = CaretRect().bottomLeft();
+    PopUpAt({std::clamp(caret.x(), LeftGutter(), std::max(client.right(), LeftGutter())),
+             std::clamp(caret.y(), 0, client.height())});
+}
+
+void TCustomEditControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (!PopupMenu)
+        event->ignore();
+    else if (event->reason() == QContextMenuEvent::Mouse)
+        PopUpAt(event->pos());
+    else
+        LocalMenu();
+}
+
+void TCustomEditControl::PopUpAt(QPoint point) {
+    LastMouseClick = point;
+    if (PopupMenu)
+        PopupMenu->popup(viewport()->mapToGlobal(point));
+}
+
+void TCustomEditControl::CloseView() {
+    if (auto* page = FCurEditView ? dynamic_cast<TEditView*>(&FCurEditView->TopLevelView()) : nullptr)
+        page->SaveAndClose();
+}
+
+void TCustomEditControl::BeginMacroRecord() {
+    if (FStatus)
+        FStatus->SetRecording(true);
+    OnBeginMacroRecord.Send();
+}
+
+void TCustomEditControl::EndMacroRecord() {
+    if (FStatus)
+        FStatus->SetRecording(false);
+    OnEndMacroRecord.Send();
+}
+
+void TCustomEditControl::StartPlayback() {
+    if (TEkView* view = EkView())
+        tavrin::StartPlayback(*view);
+}
+
+void TCustomEditControl::StopPlayback() {
+    if (TEkView* view = EkView())
+        tavrin::StopPlayback(*view);
+}
+
+}  // namespace tavrin

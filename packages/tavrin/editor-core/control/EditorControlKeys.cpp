@@ -1,0 +1,253 @@
+// The control's keys, input methods and focus.
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include "base/Utf8.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/control/EditorKeyboard.h"
+#include "tavrin/editor-core/control/input/EditorMouse.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Hints.h"
+#include "ui/Keys.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+/// What the key types; nothing for a key that is a command.
+std::string TypedText(const QKeyEvent& event) {
+    const bool command = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QString text = event.text();
+    return command || text.isEmpty() || text.front().category() == QChar::Other_Control ? "" : FromQt(text);
+}
+
+bool IsTab(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
+
+}  // namespace
+
+bool TCustomEditControl::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->setAccepted(ClaimsKey(*static_cast<QKeyEvent*>(event)));
+        return true;
+    }
+    // QWidget would move the focus.
+    if (event->type() == QEvent::KeyPress && IsTab(*static_cast<QKeyEvent*>(event)) && WantTabs && !FReadOnly) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool TCustomEditControl::viewportEvent(QEvent* event) {
+    return FMouse->Handle(*event) || QAbstractScrollArea::viewportEvent(event);
+}
+
+bool TCustomEditControl::WantsKey(const QKeyEvent& event) const {
+    if (!FKeyboard || !EkView() || FReadOnly)
+        return false;
+    switch (KeyOf(event)) {
+        case vkTab: return WantTabs;
+        case vkLeft:
+        case vkUp:
+        case vkRight:
+        case vkDown: return WantArrows;
+        case vkReturn:
+        case vkEscape: return WantAllKeys;
+        default: return true;
+    }
+}
+
+bool TCustomEditControl::ClaimsKey(const QKeyEvent& event) {
+    if (IgnoreKeys)
+        return false;
+    if (event.key() == Qt::Key_Escape && (HookControls.Count() > 0 || FMouse->Busy()))
+        return true;
+    if (HookControls.Perform([&](IEditorHook& hook) { return hook.ClaimsKey(event); }))
+        return true;
+    return WantsKey(event) && (!TypedText(event).empty() || FKeyboard->ProcessKeyStroke(event, true));
+}
+
+void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
+    if (IgnoreKeys)
+        return;
+    CancelHint();
+    const TWeak self(this);
+    const THookResult hooked = HookControls.Perform([&](IEditorHook& hook) { return hook.KeyDown(*event); });
+    if (!self || hooked == THookResult::Swallow)
+        return;
+    if (hooked == THookResult::TextOnly)
+        TypeText(TypedText(*event));
+    else if (!FMouse->KeyChanged(*event) && !DoKeyDown(*event))
+        QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TCustomEditControl::DoKeyDown(const QKeyEvent& event) {
+    // TODO(search): end the search highlighting, unless the key is a modifier or a lock; Escape closes the search
+    // panel.
+    if (event.key() == Qt::Key_Back || event.key() == Qt::Key_Forward) {
+        CodeNavigate(event.key() == Qt::Key_Forward);
+        return true;
+    }
+    if (!WantsKey(event))
+        return false;
+    const TWeak self(this);
+    const bool handled = Ref(FKeyboard)->ProcessKeyStroke(event, false);
+    if (self && handled)
+        KeyProcessed();
+    return handled || !self;
+}
+
+void TCustomEditControl::keyReleaseEvent(QKeyEvent* event) {
+    if (HookControls.Perform([&](IEditorHook& hook) { return hook.KeyUp(*event); }))
+        return;
+    FMouse->KeyChanged(*event);
+    event->ignore();
+}
+
+void TCustomEditControl::KeyProcessed() {
+    CheckError();
+    Refresh();
+}
+
+void TCustomEditControl::DoCommandExecute(std::string_view name) {
+    const TWeak self(this);
+    if (FKeyboard && EkView() && !FReadOnly && Ref(FKeyboard)->ExecuteCommand(*this, name) && self)
+        KeyProcessed();
+}
+
+void TCustomEditControl::TypeText(std::string_view text) {
+    if (!FKeyboard || !EkView() || FReadOnly || CharsDisabled)
+        return;
+    const TWeak self(this);
+    const Ref keyboard = FKeyboard;
+    for (size_t at = 0; at < text.size() && self;) {
+        const TDecodedChar c = DecodeUtf8(text, at);
+        keyboard->MapAndEval(c.Code);
+        at += c.Length;
+    }
+    if (self)
+        KeyProcessed();
+}
+
+void TCustomEditControl::CommitText(std::string_view text) {
+    if (!CanEdit() || CharsDisabled)
+        return;
+    TEkView& view = *EkView();
+    if (!view.Editor->Has(TEdMode::InsertMode))
+        return TypeText(text);
+    StartUndoGroup(view);
+    tavrin::InsertString(view, text);
+    if (FKeyboard)
+        FKeyboard->InsertMacro(text);
+    FixEd(view);
+    KeyProcessed();
+}
+
+void TCustomEditControl::inputMethodEvent(QInputMethodEvent* event) {
+    const QString preedit = CanEdit() ? event->preeditString() : QString();
+    qsizetype caret = preedit.size();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor)
+            caret = attribute.start;
+    FComposition = FromQt(preedit);
+    FCompositionCaret = CalcDisplayWidth(FromQt(preedit.left(caret)));
+    InvalidateEditorLine(CaretY());
+    RefreshOne();
+    if (!event->commitString().isEmpty())
+        CommitText(FromQt(event->commitString()));
+}
+
+QVariant TCustomEditControl::inputMethodQuery(Qt::InputMethodQuery query) const {
+    switch (query) {
+        case Qt::ImEnabled: return !FReadOnly;
+        case Qt::ImCursorRectangle: return CaretRect().translated(viewport()->pos());
+        case Qt::ImFont: return FFontRecord->Font({});
+        case Qt::ImHints: return int{Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText};
+        default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+char32_t TCustomEditControl::HandleKeyPress(char32_t key) {
+    OnKeyPress.Send(key);
+    if (key == 0 || AutoCompleteCodeTemplate(key) || CharsDisabled)
+        return 0;
+    AutoInvokeCodeCompletion(key);
+    return key;
+}
+
+bool TCustomEditControl::AutoCompleteCodeTemplate(char32_t key) {
+    // TODO(insight): for any other key, the code template services may expand a template in the page's plug-in view.
+    return key == '\r' && AutoCompleteBlock();
+}
+
+bool TCustomEditControl::AutoCompleteBlock() {
+    const TEkView* view = EkView();
+    const Ref<IOTAPersonalityServices> personalities = PersonalityServices();
+    if (!view || BlockIsMarked(*view) || !personalities || !EnvironmentOptions().CodeInsightAutoBlockCompletion.Value())
+        return false;
+    const std::string_view line = view->Editor->Text().Line(CaretY());
+    const std::string_view rest = TrimView(line.substr(std::min<size_t>(CharXIndex(), line.size())));
+    if (!rest.empty() && rest.front() != ')')
+        return false;
+
+    auto trait = personalities->FindFileTrait<IBlockCompletionTrait>(FCurEditView->GetFileName());
+    if (!trait)
+        trait = personalities->FindTrait<IBlockCompletionTrait>(sDefaultPersonality);
+    if (!trait)
+        return false;
+    const auto visible = [](char c) { return !IsBlank(c); };
+    const TEditorToken token =
+        RipEditorToken(CurEditView(), std::numeric_limits<int>::max(), visible, {}, false, reAll);
+    return trait->CompleteBlock(*FCurEditView, token.StartPos);
+}
+
+void TCustomEditControl::AutoInvokeCodeCompletion(char32_t key) {
+    // TODO(insight): run this, CodeCompletion, a hot link and the declaration hint under a TKibitzingMonitor.
+    if (InvokeCodeCompletion && EnvironmentOptions().CodeInsightAutoInvoke.Value())
+        InvokeCodeCompletion(*this, key, true);
+}
+
+void TCustomEditControl::focusInEvent(QFocusEvent* event) {
+    MoveToFrontOfList();
+    if (FKeyboard)
+        FKeyboard->KBDSetPrimFocus(*this);
+    Refresh();
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    OnEnter.Send();
+    // TODO(designer): unless IDesignerEditControl says no, put the tool palette from "DesignerActive" to
+    // "CodeEditorActive".
+    if (!EnvironmentOptions().Editing)
+        EvEditorControlSetFocus.Send(*this);
+}
+
+void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
+    CancelMouseActions();
+    SetHotlink({});
+    UpdateCaret();
+    // A menu only borrows the focus, and its commands are meant for this control.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
+        return;
+    HookControls.CancelMode(true);
+    // TODO(search): EndIncrSearch.
+    EndMacroRecord();
+    if (FKeyboard)
+        FKeyboard->KBDClearPrimFocus();
+    // Windows are activated some time after it was asked for: by then the mark may be that of a new error.
+    if (event->reason() != Qt::ActiveWindowFocusReason)
+        CheckError();
+    Refresh();
+    OnExit.Send();
+    if (!EnvironmentOptions().Editing)
+        EvEditorControlKillFocus.Send(*this);
+}
+
+}  // namespace tavrin

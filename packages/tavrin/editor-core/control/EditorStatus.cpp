@@ -1,0 +1,112 @@
+#include "tavrin/editor-core/control/EditorStatus.h"
+
+#include "base/Format.h"
+#include "base/Settings.h"
+#include "base/Utf8.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::string_view ModeTexts[] = {"Overwrite", "Insert", "Read only"};
+constexpr int MostDroppedSearchChars = 255;
+
+}  // namespace
+
+bool UseOldSearchUI() {
+    return AppIniFile().ReadString("Globals", "UseOldSearchUI") == "1";
+}
+
+template <class T>
+void TCustomStatus::Change(T& field, std::type_identity_t<T> value, void (TCustomStatus::*update)()) {
+    if (field != value) {
+        SetTempText({});
+        field = value;
+        (this->*update)();
+    } else if (FSearching && UseOldSearchUI()) {
+        UpdateSearchText();
+    }
+}
+
+void TCustomStatus::SetCursor(qvreditu::TEdPos value) {
+    Change(FEdCursor, value, &TCustomStatus::UpdateCursor);
+}
+
+void TCustomStatus::SetInsert(TInsertState value) {
+    Change(FInsert, value, &TCustomStatus::UpdateInsert);
+}
+
+void TCustomStatus::SetModified(bool value) {
+    Change(FModified, value, &TCustomStatus::UpdateModified);
+}
+
+void TCustomStatus::SetRecording(bool value) {
+    Change(FRecording, value, &TCustomStatus::UpdateInsert);
+}
+
+void TCustomStatus::SetSearching(bool value) {
+    if (value != FSearching)
+        WrapAround = false;
+    Change(FSearching, value, &TCustomStatus::UpdateSearching);
+}
+
+void TCustomStatus::SetTempText(std::string_view value) {
+    if (std::exchange(FTempText, value) != value)
+        UpdateTempText();
+}
+
+void TCustomStatus::ForceUpdate() {
+    UpdateCursor();
+    UpdateInsert();
+    UpdateModified();
+}
+
+void TStatus::UpdateCursor() {
+    if (FEditWindow.ShowsCodeView())
+        FEditWindow.SetPanelText(spCaret, Format("%6d:%4d", EdCursor().LineNum, EdCursor().Col));
+}
+
+void TStatus::UpdateInsert() {
+    TCustomStatus::UpdateInsert();
+    FEditWindow.SetPanelText(spMode, Recording() ? "Recording"
+                                     : Insert()  ? ModeTexts[static_cast<int>(*Insert())]
+                                                 : "");
+}
+
+void TStatus::UpdateModified() {
+    TCustomStatus::UpdateModified();
+    FEditWindow.SetPanelText(spModified, Modified() ? "Modified" : "");
+}
+
+void TStatus::UpdateSearching() {
+    if (UseOldSearchUI()) {
+        FEditWindow.ShowViewBar(!Searching());
+        FEditWindow.SetSimpleText({});
+    }
+    FEditWindow.ShowRecordToolBar(!Searching());
+    TCustomStatus::UpdateSearching();
+}
+
+void TStatus::UpdateSearchText() {
+    if (!Searching())
+        return;
+    if (!UseOldSearchUI())
+        return FEditWindow.UpdateIncrSearchText();
+    std::string_view tail = EnvironmentOptions().SearchText;
+    const auto line = [&] {
+        return Format(WrapAround ? "Wrapped Around - Searching for: %s" : "Searching for: %s", tail);
+    };
+    for (int dropped = 0; dropped < MostDroppedSearchChars && !tail.empty() && !FEditWindow.FitsStatusBar(line());
+         ++dropped)
+        tail.remove_prefix(DecodeUtf8(tail, 0).Length);
+    FEditWindow.SetSimpleText(line());
+}
+
+void TStatus::UpdateTempText() {
+    FEditWindow.ShowViewBar(TempText().empty());
+    FEditWindow.ShowRecordToolBar(TempText().empty());
+    FEditWindow.SetSimpleText(TempText());
+}
+
+}  // namespace tavrin

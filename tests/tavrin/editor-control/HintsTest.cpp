@@ -1,0 +1,86 @@
+#include "Controls.h"
+#include "tavrin/editor-core/control/EditorHints.h"
+
+namespace tavrin {
+namespace {
+
+struct TThread : ITipEvaluator {
+    TTipValue Evaluate(std::string_view, std::string_view, std::string_view fileName, int) override {
+        return fileName.empty() ? Answer : TTipValue();
+    }
+    TTipValue Answer{TTipValue::TResult::Ok, "7"};
+};
+
+struct TDebugger : IEditorDebugger, IControlDebugger {
+    std::vector<Ref<IOTASourceBreakpoint>> GetSourceBreakpoints() override { return {}; }
+    void ToggleBreakpoint(std::string_view, int line, bool) override { Toggled.push_back(line); }
+    void DeleteBreakpoint(const Ref<IOTASourceBreakpoint>&) override {}
+    TBreakpointValidity GetValidity(const Ref<IOTASourceBreakpoint>&) override { return {}; }
+    Ref<IInterface> GetCurrentProcess() override { return Thread; }
+    std::optional<std::vector<int>> GetSourceLines(std::string_view) override { return {}; }
+    bool GetReadOnlyOnRun() override { return false; }
+    bool GetRearrangeLocalMenu() override { return false; }
+    void AddWatch(std::string_view) override {}
+    void Inspect(std::string_view, std::string_view, int) override {}
+
+    bool CanMoveExecutionPoint() override { return false; }
+    bool CanSetNextStatement(std::string_view, int) override { return false; }
+    bool SetNextStatement(std::string_view, int) override { return false; }
+    void CopyBreakpoint(const Ref<IOTASourceBreakpoint>&, int) override {}
+    std::string GetBreakpointHint(const Ref<IOTASourceBreakpoint>&) override { return {}; }
+    Ref<ITipEvaluator> GetTipEvaluator() override { return Thread; }
+    bool EvalToolTipShowing() override { return false; }
+    void ShowEvalToolTip(TCustomEditControl&, const TEvalTip& tip) override { Tip = tip.Expression + "=" + tip.Value; }
+
+    Ref<TThread> Thread;
+    std::vector<int> Toggled;
+    std::string Tip;
+};
+
+struct Debugging : TControlTest {
+    Debugging() {
+        Show("Count { Note }\nend");
+        EditorDebugger = Debugger;
+    }
+    ~Debugging() override { EditorDebugger = nullptr; }
+
+    std::string HintAt(int cell) {
+        ActivateHint(Client(), At(1, cell));
+        return Control->ZombieLastHintText;
+    }
+
+    Ref<TDebugger> Debugger = New<TDebugger>();
+    TEditorHints Hints{*Control};
+};
+
+TEST_F(Debugging, AClickBesideALineTogglesItsBreakpoint) {
+    Click(InGutter(2));
+    Click(InGutter(9));
+    Drag(InGutter(1), InGutter(2));
+    EXPECT_THAT(Debugger->Toggled, testing::ElementsAre(2));
+}
+
+TEST_F(Debugging, HintsGiveDeclarationsUntilAProcessHasValues) {
+    InvokeGetHotlinkHint = [](TCustomEditControl&, int, int) { return "var Count"; };
+    EXPECT_EQ(HintAt(2), "var Count");
+    EXPECT_EQ(HintAt(10), "");
+
+    Debugger->Thread = New<TThread>();
+    HintAt(10);
+    EXPECT_EQ(Debugger->Tip, "");
+    HintAt(2);
+    EXPECT_EQ(Debugger->Tip, "Count=7");
+}
+
+TEST_F(Debugging, ADeferredValueComesFromTheThreadThatWasAsked) {
+    const Ref<TThread> asked = Debugger->Thread = New<TThread>();
+    asked->Answer = {TTipValue::TResult::Deferred};
+    EXPECT_EQ(HintAt(2), "[Evaluating...]");
+    Debugger->Thread = New<TThread>();
+    asked->EvEvaluateComplete.Send("42");
+    EXPECT_FALSE(asked->EvEvaluateComplete.HasHandlers());
+    EXPECT_TRUE(WaitUntil([&] { return Debugger->Tip == "Count=42"; }));
+}
+
+}  // namespace
+}  // namespace tavrin

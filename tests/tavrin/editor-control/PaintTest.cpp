@@ -1,0 +1,207 @@
+#include <QScreen>
+#include <QScrollBar>
+#include <random>
+
+#include "Controls.h"
+#include "tavrin/editor-core/control/paint/BracePair.h"
+#include "tavrin/editor-core/control/paint/RunColors.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr std::string_view Sample = R"(unit Greeter;
+
+interface
+
+uses SysUtils, Classes;
+
+type
+  { Says hello, in several languages. }
+  TGreeter = class(TObject)
+  private
+    FCount: Integer;
+  public
+    procedure Greet(const Name: string);
+  end;
+
+implementation
+
+procedure TGreeter.Greet(const Name: string);
+begin
+	Inc(FCount, $10 + 2.5);  // A tab leads this line.
+  WriteLn('你好, ', Name, ' – Grüße é 😀');
+  if FCount > 3 then
+    raise Exception.Create(Format('%d is enough', [FCount]));
+end;
+
+end.
+)";
+
+struct TNotingMark : TCustomEditorLineMark {
+    void DrawMark(const TMarkedLine& line, QPainter&) override { Painted.push_back(line.Line); }
+    std::vector<int> Painted;
+};
+
+struct Painting : TControlTest {
+    Painting() { QApplication::setCursorFlashTime(0); }
+
+    /// What earlier paint events have left in the window.
+    QImage OnScreen() const {
+        QApplication::processEvents();
+        return Control->screen()->grabWindow(Control->winId()).toImage().copy(Client()->geometry());
+    }
+};
+
+TEST_F(Painting, ShowsColoursAndMarks) {
+    Show(Sample);
+    Control->resize(760, 480);
+    AddElisionBlock(View(), {26, 9}, {-1, 14}, {}, true);
+    AddElisionBlock(View(), {45, 18}, {-1, 24}, {}, false);
+    GotoLineCol(View(), 3, 10);
+    BookmarkRecord(View(), 3, false);
+    QTest::keyClicks(Control.get(), " ");
+    SetLineFlag(View(), 19, lfEnabledBreak | lfVerifiedBreak);
+    SetLineFlag(View(), 22, lfExecutionPoint);
+    SetLineFlag(View(), 24, lfDisabledBreak);
+    View().Editor->EdModes |= {TEdMode::PersistentBlocks, TEdMode::ShowTabCharacter};
+    SetBlockDescription(View(), {TBlockType::NonInclusive, {false, {5, 5}, {13, 5}}});
+    Control->ShowLineCol(23, 27);
+    Control->RefreshAll();
+
+    const QImage picture = OnScreen();
+    const auto behind = [&](int line, int cell) {
+        return FromQColor(picture.pixelColor(At(line, cell).x() + 1, Control->LineRect(line).top() + 1));
+    };
+    const TSyntaxAttributes& colors = Control->SyntaxAttributes();
+    EXPECT_EQ(behind(5, 7), colors[aiMarkedBlock].BackgroundColor);
+    EXPECT_EQ(behind(19, 70), colors[aiEnabledBreak].BackgroundColor);
+    EXPECT_EQ(behind(23, 70), colors[aiLineHighlight].BackgroundColor);
+    EXPECT_EQ(behind(23, 60), colors[aiBraceHighlight].BackgroundColor);
+    if (const QString folder = qEnvironmentVariable("LINTERA_SHOTS"); !folder.isEmpty())
+        picture.save(folder + "/EditorControl.png");
+}
+
+TEST_F(Painting, WhatIsLeftOnScreenEqualsAFullRepaint) {
+    Show(std::string(Sample) + NumberedLines(68) + std::string(Sample));
+    AddElisionBlock(View(), {26, 9}, {-1, 14}, {}, false);
+    std::mt19937 random(1);
+    const auto any = [&](int count) { return static_cast<int>(random() % count); };
+    const auto anywhere = [&] { return QPoint(60 + any(300), any(380)); };
+    const std::function<void()> steps[] = {
+        [&] { Control->ScrollLines(any(9) - 4); },
+        [&] { Control->ScrollPages(any(3) - 1); },
+        [&] { Control->ScrollCells(any(7) - 4); },
+        [&] { Click(anywhere()); },
+        [&] { Drag(anywhere(), anywhere(), any(3) ? Qt::NoModifier : Qt::ControlModifier); },
+        [&] { QTest::keyClick(Control.get(), "x{}()'"[any(6)]); },
+        [&] { QTest::keyClick(Control.get(), Qt::Key_Return); },
+        [&] { Control->DoUndo(); },
+        [&] { Control->Clear(); },
+        [&] { any(2) ? Control->Elide({0, 11}, false) : Control->UnElide({0, 11}, false); },
+        [&] { Replace(*Buffer, 0, any(20), "a\n"); },
+    };
+    for (int round = 0; round < 250; ++round) {
+        std::string taken;
+        for (int count = 1 + any(2); count > 0; --count) {
+            const int step = any(std::size(steps));
+            taken += " " + std::to_string(step);
+            steps[step]();
+        }
+        const QImage left = OnScreen();
+        Control->Invalidate();
+        ASSERT_TRUE(left == OnScreen()) << "round " << round << ", steps" << taken;
+    }
+}
+
+TEST_F(Painting, PaintsOnlyTheRowsThatChanged) {
+    Show(NumberedLines(500));
+    Click(At(5, 1));
+    auto* mark = static_cast<TNotingMark*>(Buffer->LineMarks().AddLineMark(0, std::make_unique<TNotingMark>()));
+    const auto paintedBy = [&](const std::function<void()>& step) {
+        QApplication::processEvents();
+        mark->Painted.clear();
+        step();
+        QApplication::processEvents();
+        return mark->Painted;
+    };
+    EXPECT_THAT(paintedBy([&] { QTest::keyClick(Control.get(), 'x'); }), ElementsAre(5));
+    EXPECT_THAT(paintedBy([&] { Click(At(9, 1)); }), ElementsAre(5, 9));
+    EXPECT_LE(paintedBy([&] { Control->ScrollLines(1); }).size(), 2u);
+    EXPECT_THAT(paintedBy([&] { Control->Refresh(); }), ElementsAre());
+}
+
+TEST_F(Painting, TakesJunkAndHugeLines) {
+    std::string junk(20'000, 0);
+    std::ranges::generate(junk, [random = std::mt19937(2)]() mutable { return static_cast<char>(random()); });
+    Show("");
+    for (const std::string& text : {junk, std::string(10'000'000, 'x')}) {
+        Control->Lines().SetText(text);
+        View().Editor->EdModes |= {TEdMode::ShowSpaceCharacter, TEdMode::ShowLineBreaks};
+        EndCursor(View());
+        FixEd(View());
+        Control->Refresh();
+        OnScreen();
+        EXPECT_TRUE(Client()->rect().intersects(Control->CaretRect()));
+        EXPECT_EQ(Control->PosFromPoint(Control->CaretRect().topLeft()), View().Cursor);
+    }
+}
+
+TEST_F(Painting, ScrollsOverFoldsToBothEnds) {
+    Show(NumberedLines(100'000));
+    AddElisionBlock(View(), {4, 2}, {-1, 50}, {}, true);
+    Control->Refresh();
+    Control->ScrollLines(2);
+    EXPECT_EQ(Control->TopLine(), 51);
+    Control->ScrollLines(-1);
+    EXPECT_EQ(Control->TopLine(), 2);
+    Control->verticalScrollBar()->triggerAction(QScrollBar::SliderToMaximum);
+    EXPECT_EQ(Control->TopLine(), 100'001);
+    Control->verticalScrollBar()->triggerAction(QScrollBar::SliderToMinimum);
+    EXPECT_EQ(Control->TopLine(), 1);
+    EXPECT_EQ(Control->Gutter().LineNumbers, 7 * Control->CharWidth());
+}
+
+TEST_F(Painting, FindsTheMateOfABracket) {
+    Show("f(a, ')', (* c *)\n  b) ");
+    const struct {
+        TEdPos Caret;
+        bool Extended;
+        std::optional<TBracePair> Pair;
+    } cases[] = {
+        {{2, 1}, false, TBracePair{{1, 1}, {3, 2}}},  // Not the one in the string.
+        {{5, 2}, false, {}},
+        {{5, 2}, true, TBracePair{{3, 2}, {1, 1}}},
+        {{6, 1}, false, TBracePair{{5, 1}, {7, 1}}},
+        {{11, 1}, false, TBracePair{{10, 1}, {15, 1}, 2}},
+    };
+    for (const auto& [caret, extended, pair] : cases) {
+        View().Cursor = caret;
+        EXPECT_EQ(CalcPairInfo(View(), extended), pair) << caret.Col;
+    }
+}
+
+TEST(RunColors, MarksAndLineFlagsOverrideTheSyntax) {
+    const TSyntaxAttributes table = GetColorSpeedSettingRecord(csDefault);
+    const struct {
+        TMarkAttr Mark;
+        TLineLook Line;
+        TRunAttributes Expected;
+    } cases[] = {
+        {TMarkAttr::None, {0, false}, {aiComment, aiComment, aiPlainText}},
+        {TMarkAttr::None, {0, true, true}, {aiComment, aiLineHighlight, aiComment}},
+        {TMarkAttr::None, {lfExecutionPoint | lfErrorLine, true}, {aiErrorLine, aiErrorLine, aiComment}},
+        {TMarkAttr::Block, {LineFlagUnsaved, true}, {aiMarkedBlock, aiMarkedBlock, aiComment}},
+        {TMarkAttr::Block, {lfEnabledBreak, true}, {aiEnabledBreak, aiEnabledBreak, aiComment, true}},
+        {TMarkAttr::Match, {lfEnabledBreak, true}, {aiSearchMatch, aiSearchMatch, aiSearchMatch}},
+    };
+    for (const auto& [mark, line, expected] : cases)
+        EXPECT_EQ(AttributesOfRun(table, {mark, aiComment}, line), expected);
+}
+
+}  // namespace
+}  // namespace tavrin
