@@ -39,6 +39,7 @@ struct TDebugger : IEditorDebugger, IControlDebugger {
 
 struct Debugging : TControlTest {
     Debugging() {
+        AddTestLanguage();
         Show("Count { Note }\nend");
         EditorDebugger = Debugger;
     }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
@@ -15,6 +16,25 @@
 #include "tests/support/Gui.h"
 
 namespace tavrin {
+
+/// Makes ".pas" the extension of a language that has expressions.
+inline void AddTestLanguage() {
+    struct TCharacters : ICharacterSetsTrait {
+        TCharSet IdentChars() override { return TCharSet("a-zA-Z"); }
+        TCharSet SearchChars() override { return {}; }
+        TCharSet FileChars() override { return {}; }
+        TCharSet EvalSyms() override { return TCharSet(".^"); }
+        TCharSet EvalFirst() override { return IdentChars(); }
+        TCharSet EvalIdent() override { return IdentChars(); }
+        TCharSet EvalChars() override { return {}; }
+        TCharSet EvalLegal() override { return IdentChars() | EvalSyms(); }
+        std::string EvalString() override { return "->"; }
+        bool SupportsUnicodeIdentifiers() override { return false; }
+    };
+    PersonalityServices()->AddPersonalityTrait<ICharacterSetsTrait>("Test", New<TCharacters>());
+    PersonalityServices()->AddFileType("Test", "Unit");
+    PersonalityServices()->AddFileExtensions("Test", "Unit", ".pas");
+}
 
 /// Buffers without modules or windows, on files in a folder of their own.
 struct TBufferTest : testing::Test {

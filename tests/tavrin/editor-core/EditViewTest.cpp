@@ -169,21 +169,7 @@ TEST_F(EditView, RipsTheTokenAtTheCaret) {
 }
 
 TEST_F(EditView, AnExpressionTakesItsBracketsWhole) {
-    struct TCharacters : ICharacterSetsTrait {
-        TCharSet IdentChars() override { return TCharSet("a-zA-Z"); }
-        TCharSet SearchChars() override { return {}; }
-        TCharSet FileChars() override { return {}; }
-        TCharSet EvalSyms() override { return TCharSet(".^"); }
-        TCharSet EvalFirst() override { return IdentChars(); }
-        TCharSet EvalIdent() override { return IdentChars(); }
-        TCharSet EvalChars() override { return {}; }
-        TCharSet EvalLegal() override { return IdentChars() | EvalSyms(); }
-        std::string EvalString() override { return "->"; }
-        bool SupportsUnicodeIdentifiers() override { return false; }
-    };
-    PersonalityServices()->AddPersonalityTrait<ICharacterSetsTrait>("Test", New<TCharacters>());
-    PersonalityServices()->AddFileType("Test", "Unit");
-    PersonalityServices()->AddFileExtensions("Test", "Unit", ".pas");
+    AddTestLanguage();
     for (const auto& [text, expression] :
          {std::pair{"F(A[I + G(1)].Na|me.X)", "A[I + G(1)].Name"}, {"1>p->|q", "p->q"}})
         EXPECT_EQ(GetEvalTokenBlock(&Page(text), 99, false).Text, expression);

@@ -88,9 +88,9 @@ TCustomEditControl::TCustomEditControl(QWidget* parent)
 
 TCustomEditControl::~TCustomEditControl() {
     Expire();
-    std::erase(Controls, this);
-    if (FKeyboard && hasFocus())
+    if (FKeyboard && LastEditControl() == this)
         Guarded([this] { FKeyboard->KBDClearPrimFocus(); });
+    std::erase(Controls, this);
 }
 
 void TCustomEditControl::MoveToFrontOfList() {
