@@ -1,6 +1,7 @@
 #include "pellam/source-model/PasMgr.h"
 
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
 
 namespace pellam {
 
@@ -9,6 +10,7 @@ bool AllowFormEdits = true;
 Ref<TCustomIniFile> PackageUpgrade;
 
 void DonePasMgr() {
+    ManagerCache().Clear();
     PascalProjectParsed.Clear();
     PackageUpgrade = nullptr;
     SetProjectDefinesFinder({});

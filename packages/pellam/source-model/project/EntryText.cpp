@@ -1,0 +1,180 @@
+#include "pellam/source-model/project/EntryText.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "pellam/source-model/parsing/Headings.h"
+#include "pellam/source-model/project/ProjectSourceIntf.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/services/files/RootMacros.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::string_view PlainForm = "TForm";
+
+TStrings ReadLiterals(TPascalScanner& scanner) {
+    TStrings values;
+    while (scanner.Token() == tk::StringLiteral) {
+        values.push_back(LiteralToString(scanner.TokenText()));
+        scanner.NextToken();
+        scanner.Accept(',');
+    }
+    return values;
+}
+
+/// `Form1:TFrame(Unit1)`, where the unit may be left out.
+bool ReadFormOfResource(TPascalScanner& scanner, TUsesInfo& info) {
+    const auto form = ReadDottedName(scanner);
+    const auto designClass = form && scanner.Accept(':') ? ReadDottedName(scanner) : std::nullopt;
+    if (!designClass)
+        return false;
+    info.FormName = *form;
+    info.DesignClass = SameText(*designClass, PlainForm) ? "" : *designClass;
+    if (!scanner.Accept('('))
+        return true;
+    info.UnitName = ReadDottedName(scanner).value_or("");
+    return !info.UnitName.empty() && scanner.Accept(')');
+}
+
+}  // namespace
+
+std::string TEntryText::ProjectExpandFileName(std::string_view fileName) const {
+    return FindPathIgnoringCase(ExpandFileName(ExpandRootMacro(fileName), ExtractFilePath(FSourceFileName)));
+}
+
+std::string TEntryText::Quoted(std::string_view fileName) const {
+    return StringToLiteral(StoredPath(MakeRelativePath(FSourceFileName, fileName)));
+}
+
+std::string TEntryText::ClauseItem(const TUsesEntry& entry) const {
+    std::string text = entry.ModuleName();
+    if (!entry.FileName().empty() && entry.UsesFormType != TUsesFormType::Unit &&
+        entry.UsesFormType != TUsesFormType::PackageImport)
+        text += " in " + Quoted(entry.FileName());
+    if (!entry.FormName.empty())
+        text += entry.DesignClass.empty() ? Format(" {%s}", entry.FormName)
+                                          : Format(" {%s: %s}", entry.FormName, entry.DesignClass);
+    for (const auto& coClass : entry.CoClasses)
+        text += Format(" {%s: CoClass}", coClass);
+    for (const auto& file : entry.AdditionalFiles)
+        text += Format(" {*%s}", ExtractFileExt(file));
+    return text;
+}
+
+TStrings TEntryText::ResourceDirectives(const TFileEntries& entries) const {
+    TStrings lines;
+    for (const auto& entry : entries) {
+        const std::string line = DirectiveOf(*entry);
+        if (line.empty())
+            continue;
+        if (line.find_first_of("}\r\n") + 1 != line.size())  // It would end the directive.
+            throw EModuleError(
+                Format("The name of \"%s\" cannot be written in the project's source", entry->FileName()));
+        lines.push_back(line);
+    }
+    if (std::ranges::any_of(entries, [](const auto& entry) { return bool(Supports<IResourceItemEntry>(entry)); }))
+        lines.emplace_back(ResourceItemsDirective);
+    return lines;
+}
+
+std::string TEntryText::DirectiveOf(const TCustomFileEntry& entry) const {
+    switch (KindOf(entry)) {
+        case TUsesFormType::FormResource: {
+            const auto& form = dynamic_cast<const TUsesEntry&>(entry);
+            return Format("{$R %s %s:%s%s}", Quoted(form.FileName()), form.FormName,
+                          form.DesignClass.empty() ? PlainForm : form.DesignClass,
+                          form.ModuleName().empty() ? "" : "(" + form.ModuleName() + ")");
+        }
+        case TUsesFormType::Rc:
+            return Format("{$R %s %s}", StringToLiteral(ExtractFileStem(entry.FileName()) + ".res"),
+                          Quoted(entry.FileName()));
+        case TUsesFormType::Res: return Format("{$R %s}", Quoted(entry.FileName()));
+        case TUsesFormType::TypeLib:
+        case TUsesFormType::Custom: return ContainerDirective(entry);
+        default: return {};
+    }
+}
+
+std::string TEntryText::ContainerDirective(const TCustomFileEntry& entry) const {
+    if (const auto output = BuiltResourceName(entry.FileName()))
+        return Format("{$R %s %s}", Quoted(output->empty() ? entry.FileName() : *output), Quoted(entry.FileName()));
+    if (KeepsFilesElsewhere() || IsRequiresItem(entry))
+        return {};
+    std::string files = Quoted(entry.FileName());
+    if (const auto* uses = dynamic_cast<const TUsesEntry*>(&entry))
+        for (const auto& further : uses->CoClasses)
+            files += ", " + Quoted(further);
+    return Format("{%%%s %s}", entry.ContainerId.empty() ? "File" : entry.ContainerId, files);
+}
+
+Ref<TCustomFileEntry> TEntryText::ReadDirective(std::string_view comment) const {
+    const auto after = [comment](size_t prefix) { return comment.substr(prefix, comment.size() - prefix - 1); };
+    if (StartsText(comment, "{$R "))
+        return ReadResourceDirective(after(3));
+    return comment.starts_with("{%") ? ReadContainerComment(after(2)) : nullptr;
+}
+
+Ref<TCustomFileEntry> TEntryText::ReadResourceDirective(std::string_view text) const {
+    TPascalScanner scanner;
+    scanner.StartScannerString(std::string(text));
+    const TStrings files = ReadLiterals(scanner);
+    if (files.empty() || files.size() > 2 || ContainsStr(files.front(), "*"))
+        return {};
+
+    TUsesInfo info{.FileName = ProjectExpandFileName(files.back()), .UsesFormType = GetUsesFormType(files.back())};
+    if (info.UsesFormType == TUsesFormType::FormResource && files.size() == 1) {
+        if (!ReadFormOfResource(scanner, info))
+            return {};
+    } else if (info.UsesFormType == TUsesFormType::Rc && files.size() == 2) {
+        info.UnitName = ExtractFileName(info.FileName);
+        info.FormName = files.front();
+        info.ContainerId = "RC";
+    } else if (const auto id = ResourceContainerId(info.FileName); id && files.size() == 2) {
+        return NewFileEntry(info.FileName, *id);
+    } else if (info.UsesFormType == TUsesFormType::Res && files.size() == 1) {
+        info.UnitName = ExtractFileName(info.FileName);
+    } else {
+        return {};
+    }
+    return New<TUsesEntry>(std::move(info), FProject);
+}
+
+Ref<TCustomFileEntry> TEntryText::ReadContainerComment(std::string_view text) const {
+    TPascalScanner scanner;
+    scanner.StartScannerString(std::string(text));
+    const auto id = ReadDottedName(scanner);
+    TStrings files = id ? ReadLiterals(scanner) : TStrings{};
+    if (files.empty())
+        return {};
+    for (auto& file : files)
+        file = ProjectExpandFileName(file);
+    if (files.size() == 1)
+        return NewFileEntry(files.front(), *id);
+    return New<TUsesEntry>(TUsesInfo{.FileName = files.front(),
+                                     .UnitName = ExtractFileName(files.front()),
+                                     .UsesFormType = TUsesFormType::Custom,
+                                     .CoClasses = {files.begin() + 1, files.end()},
+                                     .ContainerId = *id},
+                           FProject);
+}
+
+Ref<TCustomFileEntry> TEntryText::NewFileEntry(std::string_view fileName, std::string_view containerId) const {
+    // TODO(project-manager): let the container manager make the entry
+    return New<TCustomFileEntry>(fileName, containerId, FProject);
+}
+
+bool TEntryText::IsRequiresItem(const TCustomFileEntry& entry) const {
+    // TODO(project-manager): also an entry whose container, unless it is "File", offers IRequiresItem
+    return KindOf(entry) == TUsesFormType::PackageImport;
+}
+
+std::optional<std::string> TEntryText::ResourceContainerId(std::string_view) const {
+    return std::nullopt;  // TODO(project-manager): the default container's id, if that offers IResourceContainer
+}
+
+std::optional<std::string> TEntryText::BuiltResourceName(std::string_view) const {
+    return std::nullopt;  // TODO(project-manager): the output of that container, if it builds the file
+}
+
+}  // namespace pellam

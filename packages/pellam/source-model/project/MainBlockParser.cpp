@@ -1,0 +1,93 @@
+#include "pellam/source-model/project/MainBlockParser.h"
+
+#include "pellam/source-model/parsing/Headings.h"
+
+namespace pellam {
+namespace {
+
+class TMainBlockParser {
+public:
+    TMainBlockParser(TPascalScanner& scanner, TProjectLayout& layout) : FScanner(scanner), FLayout(layout) {}
+
+    bool Parse() {
+        std::optional<int> first;
+        for (bool ran = false; !ran && FScanner.ScanFindSymbol("Application");) {
+            FStatementPos = FScanner.GetTokenPos();
+            if (FScanner.NextToken() != '.' || FScanner.NextToken() != tk::Ident)
+                continue;
+            first = first.value_or(FStatementPos);
+            const int member = IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run"});
+            FScanner.NextToken();
+            if (member == 0 || member == 1)
+                ParseAssignment(member == 0 ? FLayout.AppTitle : FLayout.AppHelpFile);
+            else if (member == 2)
+                ParseCreateForm();
+            else if ((ran = member == 3))
+                ParseRun();
+        }
+        if (first)
+            PlaceMissingStatements(*first);
+        return first.has_value();
+    }
+
+private:
+    /// The scanner stands on its ";".
+    TTextSpan Statement() const { return {FStatementPos, SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos())}; }
+
+    void ParseAssignment(TAppAssignment& assignment) {
+        if (!FScanner.Accept(':') || !FScanner.Accept('='))
+            return;
+        std::string value = FScanner.Token() == tk::StringLiteral ? LiteralToString(FScanner.TokenText()) : "";
+        if (FScanner.NextToken() != ';')
+            value.clear();
+        while (FScanner.Token() != ';' && FScanner.Token() != tk::EndOfFile && !FScanner.TokenIdentIs("end"))
+            FScanner.NextToken();
+        assignment = {value, FScanner.Token() == ';' ? Statement() : TTextSpan{FStatementPos, FScanner.GetTokenPos()}};
+    }
+
+    /// Only the first run of these statements belongs to the IDE.
+    void ParseCreateForm() {
+        auto& block = FLayout.CreateFormsSpan;
+        if (block && block->End != FStatementPos)
+            return;
+        const auto className = FScanner.Accept('(') ? ReadDottedName(FScanner) : std::nullopt;
+        const auto variable = className && FScanner.Accept(',') ? ReadDottedName(FScanner) : std::nullopt;
+        if (!variable || !FScanner.Accept(')') || FScanner.Token() != ';')
+            return;
+        FLayout.CreateForms.push_back({*variable, *className});
+        block = {block ? block->Start : FStatementPos, Statement().End};
+    }
+
+    void ParseRun() {
+        constexpr std::string_view Constructor = ".Create";
+        const auto call = FScanner.Accept('(') ? ReadDottedName(FScanner) : std::nullopt;
+        if (!call || !EndsText(*call, Constructor) || (FScanner.Accept('(') && !FScanner.Accept(')')))
+            return;
+        FLayout.AppWinFormType = call->substr(0, call->size() - Constructor.size());
+        if (FScanner.Accept(')') && FScanner.Token() == ';')
+            FLayout.AppWinFormRun = {FStatementPos, FScanner.GetSourcePos()};
+    }
+
+    void PlaceMissingStatements(int place) {
+        if (const int section = FScanner.FormSectionStartPos(); section > 0 && !FLayout.CreateFormsSpan)
+            FLayout.CreateFormsSpan = {SkipBlanksFrom(FLayout.Text, section), SkipBlanksFrom(FLayout.Text, section)};
+        for (auto* span : {&FLayout.AppTitle.Span, &FLayout.AppHelpFile.Span, &FLayout.CreateFormsSpan}) {
+            if (*span)
+                place = (*span)->End;
+            else
+                *span = {place, place};
+        }
+    }
+
+    TPascalScanner& FScanner;
+    TProjectLayout& FLayout;
+    int FStatementPos = 0;
+};
+
+}  // namespace
+
+bool ParseApplication(TPascalScanner& scanner, TProjectLayout& layout) {
+    return TMainBlockParser(scanner, layout).Parse();
+}
+
+}  // namespace pellam

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <set>
+
+#include "pellam/source-model/project/ProjectSourceIntf.h"
+
+/// Compiler options as the directives at the head of a library or package.
+namespace pellam {
+
+enum class TDirectiveRead { Taken, NotAnOption, ParameterMissing };
+
+/// A switch may be written with a blank for its "$": it then keeps its value and has no effect on the compiler.
+using TDisabledSwitches = std::set<char>;
+
+/// These change the options by one comment. The first knows only the directives that name a library.
+TDirectiveRead ReadLibraryDirective(std::string_view comment, TDirectiveOptions& options);
+TDirectiveRead ReadPackageDirective(std::string_view comment, TDirectiveOptions& options, TDisabledSwitches& disabled);
+
+TStrings LibraryDirectives(const TDirectiveOptions& options);
+TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwitches& disabled);
+
+/// The number, name or unquoted string at the start of the text, after blanks.
+std::string DirectiveParam(std::string_view text);
+
+}  // namespace pellam

@@ -1,0 +1,311 @@
+#include "pellam/source-model/project/ProjectCodeManager.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "pellam/source-model/PasMgr.h"
+#include "pellam/source-model/project/MainBlockParser.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/DocModule.h"
+
+namespace pellam {
+namespace {
+
+constexpr int ModuleHeaderHelp = 5100, ContainsHelp = 5203, RequiresHelp = 5204, DirectiveHelp = 5205;
+
+/// Takes what a comment after a unit's name says of its form. Any other comment is the user's.
+bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
+    if (!comment.starts_with('{') || info.FileName.empty())
+        return false;
+    const std::string_view text = TrimView(comment.substr(1, comment.size() - 2));
+    if (comment.starts_with("{*.") && text.size() > 2) {
+        info.AdditionalFiles.push_back(ChangeFileExt(info.FileName, text.substr(1)));
+        return true;
+    }
+    TStrings parts = Split(text, ":");
+    std::ranges::transform(parts, parts.begin(), Trim);
+    if (parts.size() > 2 || !std::ranges::all_of(parts, [](const auto& part) { return IsValidIdent(part, true); }))
+        return false;
+    parts.resize(2);
+    if (parts[1] == "CoClass")
+        info.CoClasses.push_back(parts[0]);
+    else if (info.FormName.empty() && info.CoClasses.empty())
+        std::tie(info.FormName, info.DesignClass) = std::tie(parts[0], parts[1]);
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+TEntryText TPascalProjectCodeManager::EntryText() const {
+    return {Source()->GetFileName(), Supports<ICustomProject>(Module()).Get()};
+}
+
+Ref<IDirectiveOptions> TPascalProjectCodeManager::Options() const {
+    const auto project = Project();
+    return project ? Supports<IDirectiveOptions>(project->GetOptions()) : Supports<IDirectiveOptions>(Module());
+}
+
+TCustomFileEntry* TPascalProjectCodeManager::FindFileEntry(std::string_view fileName) {
+    Validate();
+    return FUsesList.FindFileEntry(fileName);
+}
+
+TUsesEntry* TPascalProjectCodeManager::FindUsesEntry(std::string_view name, TUsesNameType nameType) {
+    Validate();
+    return FUsesList.FindUsesEntry(name, nameType);
+}
+
+bool TPascalProjectCodeManager::IsUniqueName(std::string_view name) {
+    return !UsesUnit(name) && !FormExists(name) && !SameText(name, ExtractModuleName(Source()->GetFileName()));
+}
+
+void TPascalProjectCodeManager::Destroyed() {
+    FLayout = {};
+    FUsesList.Assign({});
+    TPascalCodeManager::Destroyed();
+}
+
+void TPascalProjectCodeManager::BeginParse() {
+    FLayout = {.Text = ReadAllText(*Source()->GetReader())};
+    FUsesList.Assign({});
+    Uses = {};
+}
+
+void TPascalProjectCodeManager::ParseSource() {
+    BeginParse();
+    if (!ParseHeader()) {
+        // Program parameters are legal, and so is a program without a header.
+        while (FModuleTarget != TModuleTarget::Unknown && FScanner.Token() != ';' && FScanner.Token() != tk::EndOfFile)
+            FScanner.NextToken();
+        FModuleTarget = TModuleTarget::Program;
+    }
+    FScanner.ReturnComments = true;
+    if (FScanner.Token() == ';')
+        FScanner.NextToken();
+
+    TDirectiveOptions options = Options() ? Options()->GetDirectiveOptions() : TDirectiveOptions{};
+    ParseDirectivesUntilCode(true, options);
+    ParseClause("uses", FLayout.Uses);
+    FLayout.DirectivesPlace = FLayout.Uses.Span.Start;
+    ChooseDesignerType({"Forms", "Quorvel.Tessel.Forms"}, "UForms");
+    ParseDirectivesUntilCode(false, options);
+    StoreOptions(options);
+
+    FScanner.ReturnComments = false;
+    if (!ParseApplication(FScanner, FLayout) && FModuleTarget == TModuleTarget::Program)
+        FModuleTarget = TModuleTarget::ConsoleApp;
+}
+
+void TPascalProjectCodeManager::AfterParse() {
+    TPascalCodeManager::AfterParse();
+    if (const auto list = Supports<IProjectListUpdater>(Module()))
+        list->ReadProjectList();
+    if (const auto resource = Supports<IProjectResource>(Module()))
+        resource->UpdateResourceFile(!FLayout.Res.Empty());
+    if (Project())
+        PascalProjectParsed.Send(*this);
+}
+
+void TPascalProjectCodeManager::ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options) {
+    for (; FScanner.Token() != tk::EndOfFile; FScanner.NextToken()) {
+        if (FScanner.Token() != tk::Comment) {
+            if (beforeUses || FScanner.TokenIdentIs("Application"))
+                return;
+        } else if (TakeStandardDirective() || !AtOwnComment() || (beforeUses && TakeFileDirective())) {
+            continue;
+        } else if (FModuleTarget == TModuleTarget::Library) {
+            TDirectiveOptions changed = options;
+            if (FLayout.LibraryNames.Directives.empty())
+                changed.SOPrefix.reset();
+            if (ReadLibraryDirective(FScanner.TokenText(), changed) == TDirectiveRead::Taken) {
+                options = changed;
+                FLayout.LibraryNames.Directives.push_back(TokenSpan());
+            }
+        }
+    }
+}
+
+bool TPascalProjectCodeManager::AtOwnComment() const {
+    const std::string_view comment = FScanner.TokenText();
+    const bool mayBeOurs = comment.starts_with("{$") || comment.starts_with("{%") || comment.starts_with("{ ");
+    return mayBeOurs && !LeavesConditionOpen(FScanner.TextBetween(std::min(FHeader.EndPos, FScanner.GetTokenPos()),
+                                                                  FScanner.GetTokenPos()));
+}
+
+bool TPascalProjectCodeManager::TakeStandardDirective() {
+    const std::string_view comment = FScanner.TokenText();
+    if (SameText(comment, "{$R *.res}") && FLayout.Res.Empty()) {
+        FLayout.Res = TokenSpan();
+    } else if (SameText(comment, "{$R *.TLB}") && FLayout.TypeLibrary.Empty()) {
+        FLayout.TypeLibrary = TokenSpan();
+    } else if (SameText(comment, "{CORBA}") && !FLayout.TypeLibrary.Empty() &&
+               SkipBlanksFrom(FLayout.Text, FLayout.TypeLibrary.End) == FScanner.GetTokenPos()) {
+        FLayout.TypeLibrary.End = FScanner.GetSourcePos();
+        FLayout.IsTLBCorba = true;
+    } else if (StartsText(comment, "{$E ") && FLayout.AppExt.Empty()) {
+        FLayout.AppExt = TokenSpan();
+        FLayout.AppFileExt = Trim(FScanner.GetCommentText().substr(2));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPascalProjectCodeManager::TakeFileDirective() {
+    const std::string_view comment = FScanner.TokenText();
+    const auto entry = EntryText().ReadDirective(comment);
+    if (!entry && !SameText(comment, ResourceItemsDirective))
+        return false;
+    const bool superseded = comment.starts_with("{%") && EntryText().KeepsFilesElsewhere();
+    if (entry && !superseded && !FUsesList.FindUsesEntry(entry->FileName(), TUsesNameType::File))
+        FUsesList.Add(entry);
+    FLayout.Directives.Directives.push_back(TokenSpan());
+    return true;
+}
+
+void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClause& clause, bool ofPackages) {
+    clause.Span = {FScanner.GetTokenPos(), FScanner.GetTokenPos()};
+    if (!FScanner.TokenIdentIs(keyword))
+        return;
+    clause.Malformed = true;
+    do {
+        FScanner.NextToken();
+        SkipOtherComments(clause);
+        if (FScanner.Token() == ';' && clause.Items.empty() && !clause.HasOtherComments)
+            break;
+        const auto item = ParseClauseItem(clause, ofPackages);
+        if (!item)
+            return;
+        clause.Items.push_back(*item);
+        if (!ofPackages || !FUsesList.FindFileEntry(item->Entry->FileName()))
+            FUsesList.Add(item->Entry);
+        Uses.Symbols.Add(item->Entry->ModuleName(), item->Span.Start);
+    } while (FScanner.Token() == ',');
+    if (FScanner.Token() != ';')
+        return;
+    clause.Malformed = false;
+    clause.Span.End = SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos());
+    FScanner.NextToken();
+}
+
+/// Also notes text that a condition leaves out, which lies between the tokens.
+void TPascalProjectCodeManager::SkipOtherComments(TUnitClause& clause) {
+    clause.HasOtherComments |= SkipBlanksFrom(FLayout.Text, FScanner.GetSymbolPos()) < FScanner.GetNameStartPos();
+    for (; FScanner.Token() == tk::Comment; FScanner.NextToken())
+        clause.HasOtherComments = true;
+}
+
+std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUnitClause& clause, bool ofPackages) {
+    const TEntryText names = EntryText();
+    TUsesInfo info{.UsesFormType = TUsesFormType::Form};
+    TTextSpan span{FScanner.GetNameStartPos()};
+    const auto pass = [&] {
+        span.End = FScanner.GetSourcePos();
+        FScanner.NextToken();
+    };
+    for (;; info.UnitName += '.', pass()) {
+        if (FScanner.Token() != tk::Ident)
+            return std::nullopt;
+        info.UnitName += FScanner.TokenText();
+        pass();
+        if (FScanner.Token() != '.')
+            break;
+    }
+    SkipOtherComments(clause);
+    if (!ofPackages && FScanner.TokenIdentIs("in")) {
+        pass();
+        if (FScanner.Token() != tk::StringLiteral)
+            return std::nullopt;
+        info.FileName = names.ProjectExpandFileName(LiteralToString(FScanner.TokenText()));
+        if (!info.FileName.empty() && !HasExtension(info.FileName, ".pas") && !ProjectUpdating &&
+            !FileExists(info.FileName) && !FindDocModule(info.FileName))
+            info.FileName = ChangeFileExt(info.FileName, ".pas");
+        pass();
+        while (FScanner.Token() == tk::Comment && SkipBlanksFrom(FLayout.Text, span.End) == FScanner.GetTokenPos() &&
+               ReadItemComment(FScanner.TokenText(), info))
+            pass();
+        SkipOtherComments(clause);
+    }
+
+    ICustomProject* project = Supports<ICustomProject>(Module()).Get();
+    const auto entry =
+        ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
+    return TUnitClause::TItem{entry, names.ClauseItem(*entry), span, FScanner.GetTokenPos()};
+}
+
+void TPascalProjectCodeManager::ChooseDesignerType(std::initializer_list<std::string_view> sfmUnits,
+                                                   std::string_view cfmUnit) {
+    const auto isUsed = [this](std::string_view name) { return Uses.Symbols.Contains(name); };
+    if (const auto project = Project())
+        project->SetDesignerType(std::ranges::any_of(sfmUnits, isUsed) ? "sfm" : isUsed(cfmUnit) ? "cfm" : "");
+}
+
+void TPascalProjectCodeManager::StoreOptions(const TDirectiveOptions& options) {
+    if (const auto target = Options(); target && target->GetDirectiveOptions() != options)
+        target->SetDirectiveOptions(options);
+}
+
+// Packages
+
+Ref<TUsesEntry> CreateRequiresEntry(std::string_view name, ICustomProject* project) {
+    return New<TUsesEntry>(TUsesInfo{.FileName = Concat({name, ".scp"}),
+                                     .UnitName = std::string(name),
+                                     .UsesFormType = TUsesFormType::PackageImport},
+                           project);
+}
+
+void TPascalPackageCodeManager::ParseSource() {
+    BeginParse();
+    if (!ParseHeader() || FModuleTarget != TModuleTarget::Package)
+        ParseError("Module header is missing or incorrect", ModuleHeaderHelp);
+    FScanner.ReturnComments = true;
+    FLayout.DirectivesPlace = SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos());
+    FScanner.NextToken();
+    ParseDirectiveBlock();
+
+    ParseClause("requires", FLayout.Requires, true);
+    if (FLayout.Requires.Malformed)
+        ParseError("REQUIRES clause is incorrect", RequiresHelp);
+    ChooseDesignerType({"tessel"}, "corvin");
+
+    for (; FScanner.Token() == tk::Comment; FScanner.NextToken())
+        if (FScanner.TokenText().starts_with("{%") && AtOwnComment())
+            TakeFileDirective();
+    ParseClause("contains", FLayout.Uses);
+    if (FLayout.Uses.Malformed)
+        ParseError("CONTAINS clause is incorrect", ContainsHelp);
+}
+
+void TPascalPackageCodeManager::ParseDirectiveBlock() {
+    TDirectiveOptions options = Options() ? Options()->GetDirectiveOptions() : TDirectiveOptions{};
+    options.Defines.clear();
+    options.SOPrefix.reset();
+    for (; FScanner.Token() == tk::Comment; FScanner.NextToken()) {
+        if (!AtOwnComment() || TakeFileDirective())
+            continue;
+        const auto read = ReadPackageDirective(FScanner.TokenText(), options, FLayout.DisabledSwitches);
+        if (read == TDirectiveRead::ParameterMissing)
+            ParseError("Invalid compiler directive", DirectiveHelp);
+        // Without options to keep their values, the directives must stay as they are.
+        if (read == TDirectiveRead::Taken ? bool(Options())
+                                          : StartsText(FScanner.TokenText(), "{$R ") && TakeStandardDirective())
+            FLayout.Directives.Directives.push_back(TokenSpan());
+    }
+    StoreOptions(options);
+}
+
+TUsesEntry* TPascalPackageCodeManager::FindUsesEntry(std::string_view name, TUsesNameType nameType) {
+    TUsesEntry* found = TPascalProjectCodeManager::FindUsesEntry(name, nameType);
+    if (found || (nameType != TUsesNameType::File && nameType != TUsesNameType::Unit))
+        return found;
+    // Required packages and compiled units are named without their directory.
+    if (TUsesEntry* bare = FUsesList.FindUsesEntry(ExtractFileName(name), TUsesNameType::File))
+        return bare;
+    found = nameType == TUsesNameType::File ? FUsesList.FindUsesEntry(ExtractModuleName(name), TUsesNameType::Unit)
+                                            : nullptr;
+    return found && found->FileName().empty() ? found : nullptr;
+}
+
+}  // namespace pellam

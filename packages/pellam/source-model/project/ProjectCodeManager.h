@@ -1,0 +1,118 @@
+#pragma once
+
+#include "pellam/source-model/managers/PascalCodeManager.h"
+#include "pellam/source-model/project/EntryText.h"
+#include "pellam/source-model/project/OptionDirectives.h"
+#include "pellam/source-model/project/SourceLists.h"
+
+namespace pellam {
+
+/// `Application.Title := ...;`
+struct TAppAssignment {
+    /// Empty unless it is a string literal.
+    std::string Value;
+    /// With the blanks after it; where it would go when it is missing; nothing without an Application statement.
+    std::optional<TTextSpan> Span;
+};
+
+/// `Application.CreateForm(ClassName, Variable);`
+struct TCreatedForm {
+    std::string Variable, ClassName;
+    bool operator==(const TCreatedForm&) const = default;
+};
+
+/// What a parse found in the main source of a project.
+struct TProjectLayout {
+    std::string Text;
+
+    /// The uses or contains clause.
+    TUnitClause Uses;
+    TUnitClause Requires;
+    /// In a program those of its files, before the uses clause; in a package those of its options too.
+    TDirectiveBlock Directives;
+    int DirectivesPlace = 0;
+    TDirectiveBlock LibraryNames;
+    TDisabledSwitches DisabledSwitches;
+
+    /// "{$R *.res}", "{$R *.TLB}" with its "{CORBA}", and "{$E ext}". Empty when missing.
+    TTextSpan Res, TypeLibrary, AppExt;
+    bool IsTLBCorba = false;
+    std::string AppFileExt;
+
+    TAppAssignment AppTitle, AppHelpFile;
+    std::vector<TCreatedForm> CreateForms;
+    std::optional<TTextSpan> CreateFormsSpan;
+    /// `Application.Run(Type.Create);`
+    std::string AppWinFormType;
+    TTextSpan AppWinFormRun;
+};
+
+/// Parses the main source of a program or library into its list of files. Main thread only.
+class TPascalProjectCodeManager : public TPascalCodeManager {
+public:
+    /// The module is the project.
+    using TPascalCodeManager::TPascalCodeManager;
+
+    const TProjectLayout& Layout() const { return FLayout; }
+    /// As it stands, without parsing. Each parse fills it with new entries.
+    TUsesList& GetUsesList() { return FUsesList; }
+    TEntryText EntryText() const;
+
+    TCustomFileEntry* FindFileEntry(std::string_view fileName);
+    virtual TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType);
+    bool UsesUnit(std::string_view name) { return FindUsesEntry(name, TUsesNameType::Unit); }
+    bool FormExists(std::string_view name) { return FindUsesEntry(name, TUsesNameType::Form); }
+    bool IsUniqueName(std::string_view name);
+
+    /// Empty for a module that is no project, or has no options yet.
+    Ref<IProject> Project() const { return Supports<IProject>(Module()); }
+    Ref<IDirectiveOptions> Options() const;
+    void StoreOptions(const TDirectiveOptions& options);
+
+    void Destroyed() override;
+
+    /// Set while the updater parses what it wrote, whose files need not exist yet.
+    bool ProjectUpdating = false;
+
+protected:
+    void ParseSource() override;
+    void AfterParse() override;
+
+    void BeginParse();
+    /// Whether a comment is read: one that a condition may leave out is the user's own.
+    bool AtOwnComment() const;
+    TTextSpan TokenSpan() const { return {FScanner.GetTokenPos(), FScanner.GetSourcePos()}; }
+    /// These look at the comment where the scanner stands, and answer whether it was of their kind.
+    bool TakeFileDirective();
+    bool TakeStandardDirective();
+    /// Reads a clause that starts with the keyword, if the scanner stands on that.
+    void ParseClause(std::string_view keyword, TUnitClause& clause, bool ofPackages = false);
+    void ChooseDesignerType(std::initializer_list<std::string_view> sfmUnits, std::string_view cfmUnit);
+
+    TProjectLayout FLayout;
+    TUsesList FUsesList;
+
+private:
+    std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages);
+    void SkipOtherComments(TUnitClause& clause);
+    void ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options);
+};
+
+/// The same for a package: its options, what it requires and what it contains. A malformed part is an EParseError.
+class TPascalPackageCodeManager : public TPascalProjectCodeManager {
+public:
+    using TPascalProjectCodeManager::TPascalProjectCodeManager;
+
+    TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType) override;
+
+protected:
+    void ParseSource() override;
+
+private:
+    void ParseDirectiveBlock();
+};
+
+/// The entry of a package that a package requires.
+Ref<TUsesEntry> CreateRequiresEntry(std::string_view name, ICustomProject* project);
+
+}  // namespace pellam

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "pellam/source-model/project/ProjectCodeManager.h"
+#include "pellam/source-model/updaters/PascalCodeUpdater.h"
+#include "tavrin/projects/code/ProjectUpdaters.h"
+
+namespace pellam {
+
+/// Edits the main source of a program or library. Callers change the list of files through it, and it writes what
+/// follows from the list. A change that cannot be written throws, and leaves the list as the source has it.
+/// Each change is followed by a parse, which makes new entries: hold no entry across one.
+class TPascalProjectUpdater : public TPascalCodeUpdater,
+                              public virtual ITypeLibraryProjectUpdater,
+                              public virtual ICorbaProjectUpdater,
+                              public IProjectUpdaterAdd,
+                              public IProjectVcsServices {
+public:
+    explicit TPascalProjectUpdater(Ref<TPascalProjectCodeManager> manager)
+        : TPascalCodeUpdater(manager), FProjectMgr(manager) {}
+
+    TPascalProjectCodeManager& ProjectManager() const { return *FProjectMgr; }
+    void Modified() override;
+    void BeginUpdate() override { ++FUpdateCount; }
+    void EndUpdate() override;
+    void UsesEntryChanged() override { Update(); }
+
+    // The files
+
+    bool AddModule(const TNewProjectModule& module) override;
+    bool RemoveModule(std::string_view fileName) override;
+    bool RenameModule(std::string_view oldFileName, std::string_view newFileName,
+                      std::string_view newModuleName) override;
+    bool RenameForm(std::string_view fileName, std::string_view newFormName) override;
+    Ref<TObject> PrepareRemoveModule(std::string_view) override { return {}; }
+    Ref<TObject> PrepareRenameModule(std::string_view, std::string_view, std::string_view) override { return {}; }
+    void SetRequiresPackages(const TStrings&) override {}
+
+    TCustomFileEntry* FindFileEntry(std::string_view fileName) override { return FProjectMgr->FindFileEntry(fileName); }
+    TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType) override {
+        return FProjectMgr->FindUsesEntry(name, nameType);
+    }
+    TFileEntries GetUsesTList() override { return List().Entries(); }
+    std::vector<Ref<TCustomFileEntry>> GetUsesList() override;
+    std::vector<Ref<TUsesEntry>> GetFormList() override;
+    TStrings GetUnitList(TUsesFormTypes formTypes) override;
+    TStrings GetVcsList() override;
+    bool IsUsesEntryVisible(const TCustomFileEntry& entry) override { return !entry.FileName().empty(); }
+    bool IsUniqueName(std::string_view name) override { return FProjectMgr->IsUniqueName(name); }
+
+    // The same, with their documents and dialogs
+
+    TCanAddRemove CanAddRemoveModule() override;
+    void AddUnits(const TStrings& fileNames) override;
+    void AddProjectModule() override;
+    void RemoveProjectModule() override;
+    void RemoveFileName(std::string_view fileName, bool ask) override;
+
+    // The header and the main block
+
+    void SetModuleName(std::string_view name) override;
+    TModuleTarget GetModuleTarget() override;
+    bool IsValid() override { return FProjectMgr->SourceIsValid(); }
+    bool HasResourceRef() override { return IsValid() && !FProjectMgr->Layout().Res.Empty(); }
+    void ReflectCompilerOptions() override;
+    std::string GetWorkspaceCommands(std::string_view) override { return "$(ORMIC)\r\n"; }
+    std::string GetWorkspaceSourceName() override { return FSource->GetFileName(); }
+
+    TAppInfo GetAppInfo() override;
+    void SetAppInfo(const TAppInfo& info) override;
+    void SetAppFileExt(std::string_view extension) override;
+    TStrings GetCreateFormList() override;
+    void SetCreateFormList(const TStrings& formNames) override;
+    void RemoveFromCreateList(std::string_view formName) override;
+    std::string GetMainFormName() override;
+    void SetMainFormName(std::string_view formName) override;
+
+    void AddTypeLibrary(std::string_view fileName) override;
+    void RemoveTypeLibraryRef();
+    bool HasTypeLibrary() override { return IsValid() && !FProjectMgr->Layout().TypeLibrary.Empty(); }
+    bool IsLibrary() override { return IsValid() && FProjectMgr->ModuleTarget() == TModuleTarget::Library; }
+    bool IsActiveLibrary() override { return IsLibrary() && FProjectMgr->UsesUnit("COMSERV"); }
+    bool IsTypeLibraryCorba() override { return IsValid() && FProjectMgr->Layout().IsTLBCorba; }
+    void MarkTypeLibraryAsCorba() override;
+
+protected:
+    /// Writes the source from the list of files, unless an update is open.
+    void Update();
+    /// Queues the clauses and directives. Throws when it cannot.
+    virtual void QueueFileList();
+    void QueueClause(const TUnitClause& clause, std::string_view keyword,
+                     const std::function<bool(const TCustomFileEntry&)>& belongs);
+    /// Saves and closes the file's document, if it has one. False when that was refused.
+    static bool CloseDocument(std::string_view fileName);
+
+    TUsesList& List() const { return FProjectMgr->GetUsesList(); }
+    /// Parses if need be.
+    const TProjectLayout& Layout();
+
+    const Ref<TPascalProjectCodeManager> FProjectMgr;
+
+private:
+    void ValidateName(std::string_view name);
+    Ref<TCustomFileEntry> NewEntry(const TNewProjectModule& module) const;
+    void RemoveWithDependents(TCustomFileEntry& entry);
+    /// An edit of the source that keeps the files which only the list knows of.
+    void EditSource(const std::function<void()>& queueEdits);
+    void KeepProjectList();
+    /// The forms that the next Update writes.
+    std::vector<TCreatedForm>& CreatedForms();
+    void QueueCreateForms();
+    void QueueAssignment(std::string_view property, const TAppAssignment& assignment, std::string_view value,
+                         TAddType order);
+    int PlaceAfterUses();
+
+    int FUpdateCount = 0;
+    std::optional<std::vector<TCreatedForm>> FPendingForms;
+};
+
+/// The updater of a package's source, whose directives mirror the project's options.
+class TPascalPackageCodeUpdater : public TPascalProjectUpdater, public IRemoveUnitName {
+public:
+    using TPascalProjectUpdater::TPascalProjectUpdater;
+
+    bool AddModule(const TNewProjectModule& module) override;
+    void AddUnits(const TStrings&) override {}
+    void RemoveUnitName(std::string_view unitName, bool ask) override;
+    void SetRequiresPackages(const TStrings& packageNames) override;
+    bool IsUsesEntryVisible(const TCustomFileEntry& entry) override;
+    void ReflectCompilerOptions() override;
+
+    /// Whether it requires a package that has a new name now.
+    bool IsOldPackage();
+    /// Takes up those names, and looks along the path for the units that are named without a file.
+    void UpgradePackage(std::string_view searchPath);
+
+protected:
+    void QueueFileList() override;
+};
+
+}  // namespace pellam

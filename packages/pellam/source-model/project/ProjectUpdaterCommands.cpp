@@ -1,0 +1,78 @@
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "ui/Dialogs.h"
+
+/// Adding and removing files as the user does it: with dialogs, and with the files' documents.
+namespace pellam {
+namespace {
+
+int AddDialogFilterIndex = 1;
+
+}  // namespace
+
+TCanAddRemove TPascalProjectUpdater::CanAddRemoveModule() {
+    const bool canAdd = !FProjectMgr->Project()->GetProjectState().Has(TProjectState::BackGroundCompiling);
+    return {canAdd, canAdd && !List().Entries().empty()};
+}
+
+void TPascalProjectUpdater::AddUnits(const TStrings& fileNames) {
+    using enum TUsesFormType;
+    bool first = true;
+    for (const auto& fileName : fileNames) {
+        if (TUsesFormTypes{Form, DataModule, ProjUnit, Unit, TypeLib}.Has(GetUsesFormType(fileName)))
+            OpenFile(fileName, false, std::exchange(first, false), FindDocModule(FSource->GetFileName()));
+        else
+            FProjectMgr->Project()->AddModule(
+                {.FileName = fileName, .ModuleName = ExtractFileName(fileName), .CreateForm = true});
+    }
+}
+
+void TPascalProjectUpdater::AddProjectModule() {
+    // TODO(project-manager): the container manager's additional filters, before "Any file"
+    TFileDialog dialog{.Title = "Add to Project",
+                       .Filter = "Sarvik unit (*.pas)|*.pas|Any file (*.*)|*.*",
+                       .FilterIndex = AddDialogFilterIndex,
+                       .InitialDir = ExtractFileDir(FSource->GetFileName()),
+                       .DefaultExt = "pas"};
+    const TStrings files = dialog.OpenMany();
+    if (files.empty())
+        return;
+    AddDialogFilterIndex = dialog.FilterIndex;
+    As<ICustomProjectGroupProject>(FProjectMgr->Module())->AddFilesToProject(files);
+}
+
+void TPascalProjectUpdater::RemoveProjectModule() {
+    // TODO(project-manager): the Remove from Project dialog; from the last row chosen to the first, RemoveFileName
+    // without asking, or IRemoveUnitName for a row without a file
+}
+
+bool TPascalProjectUpdater::CloseDocument(std::string_view fileName) {
+    const TWeak document = FindDocModule(fileName);
+    if (document && (!document->CheckLinks() || (document->GetModified() && !document->Save(false, false))))
+        return false;
+    if (document)
+        document->Close(true);
+    return true;
+}
+
+void TPascalProjectUpdater::RemoveFileName(std::string_view name, bool ask) {
+    const std::string fileName(name);  // The name may belong to the entry that goes.
+    if (TDocModule* document = FindDocModule(fileName); document && document == FindDocModule(FSource->GetFileName()))
+        throw EModuleError("The project's main module cannot be removed");
+    if ((ask && !Confirm(Format("Remove %s?", fileName))) || !CloseDocument(fileName))
+        return;
+    FProjectMgr->Project()->RemoveModule(fileName);
+    if (SameFileName(fileName, ChangeFileExt(FSource->GetFileName(), ".tlb")))
+        RemoveTypeLibraryRef();
+}
+
+void TPascalPackageCodeUpdater::RemoveUnitName(std::string_view unitName, bool) {
+    if (CloseDocument(unitName))
+        FProjectMgr->Project()->RemoveModule(std::string(unitName));
+}
+
+}  // namespace pellam

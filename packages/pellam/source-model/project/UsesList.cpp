@@ -1,0 +1,91 @@
+#include "pellam/source-model/project/UsesList.h"
+
+#include "base/Paths.h"
+#include "tavrin/services/AppStrs.h"
+
+namespace pellam {
+namespace {
+
+bool Matches(const TUsesEntry& entry, std::string_view name, TUsesNameType nameType) {
+    switch (nameType) {
+        case TUsesNameType::File: return SameFileName(entry.FileName(), name);
+        case TUsesNameType::Unit: return SameText(entry.ModuleName(), name);
+        case TUsesNameType::Form: return SameText(entry.FormName, name);
+        case TUsesNameType::CoClass: return IndexText(name, entry.CoClasses) >= 0;
+        case TUsesNameType::AdditionalFile: return std::ranges::count(entry.AdditionalFiles, name) > 0;
+    }
+}
+
+}  // namespace
+
+void TUsesList::Add(Ref<TCustomFileEntry> entry) {
+    entry->ChangedEvent.Add(this, [this] { FByFileName.clear(); });
+    if (!FByFileName.empty())
+        FByFileName.emplace(entry->FileName(), entry.Get());
+    FEntries.push_back(std::move(entry));
+}
+
+void TUsesList::Remove(const TCustomFileEntry* entry) {
+    TFileEntries kept = FEntries;
+    std::erase(kept, entry);
+    Assign(std::move(kept));
+}
+
+void TUsesList::Assign(TFileEntries entries) {
+    FByFileName.clear();
+    const TFileEntries old = std::exchange(FEntries, {});
+    for (const auto& entry : old)
+        entry->ChangedEvent.Remove(this);
+    for (auto& entry : entries)
+        Add(std::move(entry));
+}
+
+TCustomFileEntry* TUsesList::FindFileEntry(std::string_view fileName) const {
+    if (fileName.empty())
+        return nullptr;
+    if (FByFileName.empty())
+        for (const auto& entry : FEntries)
+            FByFileName.emplace(entry->FileName(), entry.Get());
+    if (const auto found = FByFileName.find(NativePath(fileName)); found != FByFileName.end())
+        return found->second;
+    if (ExtractFilePath(fileName).empty())
+        for (const auto& entry : FEntries)
+            if (SameText(entry->ModuleName(), fileName))
+                return entry.Get();
+    const bool isFormFile = HasExtension(fileName, ".sfm") || HasExtension(fileName, ".cfm");
+    return isFormFile ? FindFileEntry(ChangeFileExt(fileName, ".pas")) : nullptr;
+}
+
+TUsesEntry* TUsesList::FindUsesEntry(std::string_view name, TUsesNameType nameType) const {
+    if (name.empty())
+        return nullptr;
+    if (nameType == TUsesNameType::File && IsAbsolutePath(name)) {
+        TUsesEntry* found = AsUsesEntry(FindFileEntry(name));
+        return found && Matches(*found, name, nameType) ? found : nullptr;
+    }
+    for (const auto& entry : FEntries)
+        if (TUsesEntry* uses = AsUsesEntry(entry.Get()); uses && Matches(*uses, name, nameType))
+            return uses;
+    return nullptr;
+}
+
+TUsesFormType KindOf(const TCustomFileEntry& entry) {
+    const auto* uses = dynamic_cast<const TUsesEntry*>(&entry);
+    return uses ? uses->UsesFormType : TUsesFormType::Custom;
+}
+
+TUsesFormType GetUsesFormType(std::string_view fileName) {
+    using enum TUsesFormType;
+    constexpr std::pair<std::string_view, TUsesFormType> Kinds[] = {
+        {"", Custom},   {".pas", Form},          {".tlb", TypeLib},      {".res", Res},          {".scr", Res},
+        {".scu", Unit}, {".scp", PackageImport}, {".sfm", FormResource}, {".cfm", FormResource}, {".rc", Rc},
+    };
+    for (const auto& [extension, kind] : Kinds)
+        if (HasExtension(fileName, extension))
+            return kind;
+    return HasExtension(fileName, UnitBinaryExt("Win32"))      ? Unit
+           : HasExtension(fileName, PackageImportExt("Win32")) ? PackageImport
+                                                               : Custom;
+}
+
+}  // namespace pellam

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <unordered_map>
+
+#include "pellam/Pellam.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam {
+
+/// The files of a Pascal project, in the order of its source. Looking one up by its full name takes constant time.
+class TUsesList : public virtual TObject {
+public:
+    const TFileEntries& Entries() const { return FEntries; }
+
+    void Add(Ref<TCustomFileEntry> entry);
+    void Remove(const TCustomFileEntry* entry);
+    void Assign(TFileEntries entries);
+
+    /// A name without a directory may also be a module's. A form file finds its unit.
+    TCustomFileEntry* FindFileEntry(std::string_view fileName) const;
+    TUsesEntry* FindUsesEntry(std::string_view name, TUsesNameType nameType) const;
+
+private:
+    TFileEntries FEntries;
+    /// Emptied by any change but an addition, and filled again when it is needed.
+    mutable std::unordered_map<std::string, TCustomFileEntry*> FByFileName;
+};
+
+/// The entry as one that the source names, or null.
+inline TUsesEntry* AsUsesEntry(TCustomFileEntry* entry) {
+    return dynamic_cast<TUsesEntry*>(entry);
+}
+
+/// Custom for a plain file entry.
+TUsesFormType KindOf(const TCustomFileEntry& entry);
+/// The kind of entry that such a file makes.
+TUsesFormType GetUsesFormType(std::string_view fileName);
+
+}  // namespace pellam

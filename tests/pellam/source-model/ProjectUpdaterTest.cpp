@@ -1,0 +1,207 @@
+#include "pellam/source-model/project/ProjectUpdater.h"
+
+#include <gmock/gmock.h>
+
+#include "base/IniFile.h"
+#include "base/Paths.h"
+#include "pellam/source-model/PasMgr.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
+#include "tests/support/TextModule.h"
+
+using namespace pellam;
+using testing::HasSubstr;
+
+namespace {
+
+struct TProjectText : TTextModule, IDirectiveOptions {
+    explicit TProjectText(std::string text) : TTextModule(std::move(text), "/project/P.spr") {}
+    TDirectiveOptions GetDirectiveOptions() override { return Options; }
+    void SetDirectiveOptions(const TDirectiveOptions& options) override { Options = options; }
+    TDirectiveOptions Options;
+};
+
+using TUpdater = TPascalProjectUpdater;
+using TOperation = std::function<void(TUpdater&)>;
+
+struct TCase {
+    std::string Before;
+    TOperation Operation;
+    /// The source afterwards; or, after "!", a part of the error, which must leave the source as it was.
+    std::string After;
+};
+
+Ref<TUpdater> UpdaterOf(const Ref<TProjectText>& module) {
+    if (module->Text.starts_with("package"))
+        return New<TPascalPackageCodeUpdater>(New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
+    return New<TUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
+}
+
+void Check(std::initializer_list<TCase> cases) {
+    for (const auto& [before, operation, after] : cases) {
+        for (std::string_view lineBreak : {"\r\n", "\n"}) {
+            SCOPED_TRACE(before);
+            const auto module = New<TProjectText>(AdjustLineBreaks(before, lineBreak));
+            const auto updater = UpdaterOf(module);
+            const bool fails = after.starts_with('!');
+            if (fails) {
+                EXPECT_THAT([&] { operation(*updater); },
+                            testing::ThrowsMessage<Exception>(HasSubstr(after.substr(1))));
+                updater->CommitUpdates();
+            } else {
+                operation(*updater);
+            }
+            EXPECT_EQ(module->Text, AdjustLineBreaks(fails ? before : after, lineBreak));
+        }
+    }
+}
+
+TOperation Adding(std::string file, std::string form = {}) {
+    return [=](TUpdater& u) {
+        u.AddModule({.FileName = "/project/" + file,
+                     .ModuleName = ExtractFileStem(file),
+                     .FormName = form,
+                     .CreateForm = true});
+    };
+}
+
+TOperation Removing(std::string file) {
+    return [=](TUpdater& u) { EXPECT_TRUE(u.RemoveModule("/project/" + file)); };
+}
+
+TOperation Setting(std::function<void(TDirectiveOptions&)> change) {
+    return [=](TUpdater& u) {
+        u.Validate();
+        auto options = u.ProjectManager().Options()->GetDirectiveOptions();
+        change(options);
+        u.ProjectManager().StoreOptions(options);
+        u.Modified();
+        u.ReflectCompilerOptions();
+    };
+}
+
+TEST(ProjectUpdater, WritesTheFilesOfAProgram) {
+    Check({
+        {"program P;\n\n{$APPTYPE CONSOLE}\n\nbegin end.", Adding("sub/A.pas"),
+         "program P;\n\n{$APPTYPE CONSOLE}\n\nuses\n  A in 'sub\\A.pas';\n\nbegin end."},
+        {"program P;\nuses X.Y; // mine\nbegin end.", Adding("A.pas"),
+         "program P;\nuses\n  X.Y,\n  A in 'A.pas'; // mine\nbegin end."},
+        {"program P(input);\nuses A in 'A.pas';\nbegin end.", Removing("A.pas"), "program P(input);\nbegin end."},
+        {"program P;\nuses A in 'A.pas' {F: TFrame} {*.res};\nbegin end.",
+         [](TUpdater& u) { u.RenameModule("/project/A.pas", "/project/Bob's/B.pas", "B"); },
+         "program P;\nuses\n  B in 'Bob''s\\B.pas' {F: TFrame} {*.res};\n\nbegin end."},
+        {"program P;\nuses X;\nbegin end.", Adding("I.rc"), "program P;\n{$R 'I.res' 'I.rc'}\n\nuses X;\nbegin end."},
+        {"program P;\n{$R 'a.res'}\n{$R mine.res}\n{%File 'n.txt'}\nbegin end.", Removing("a.res"),
+         "program P;\n{%File 'n.txt'}\n{$R mine.res}\nbegin end."},
+        {"program P;\nbegin end.", [](TUpdater& u) { u.SetModuleName("Q.R"); }, "program Q.R;\nbegin end."},
+        {"program P;\nuses X Y;\nbegin end.", Adding("A.pas"), "!USES clause is missing or incorrect"},
+        {"program P;\nuses X;\nbegin end.", Adding("A.scp"), "!Cannot add files of this type"},
+        {"program P;\nuses X;\nbegin end.", Adding("x.pas"), "!already contains a form or module named x"},
+        {"program P;\nuses X;\nbegin end.", Adding("my unit.pas"), "!not a valid identifier"},
+    });
+}
+
+TEST(ProjectUpdater, KeepsConditionsAndCommentsInAClause) {
+    const std::string head = "program P;\nuses\n  {$IFDEF NEVER} N, {$ENDIF}\n  ";
+    Check({
+        {head + "X;\nbegin end.", Adding("A.pas"), head + "X,\n  A in 'A.pas';\nbegin end."},
+        {head + "A in 'A.pas',\n  X;", Removing("A.pas"), head + "X;"},
+        {head + "X,\n  A in 'A.pas';", Removing("A.pas"), head + "X;"},
+        {head + "X, // why\n  A in 'A.pas';", Removing("A.pas"), head + "X // why\n  ;"},
+        {head + "A in 'A.pas' { two words };",
+         [](TUpdater& u) { u.RenameModule("/project/A.pas", "/project/B.pas", "B"); },
+         head + "B in 'B.pas' { two words };"},
+        {"program P;\nuses X {$IFDEF NEVER}, N{$ENDIF};", Adding("A.pas"),
+         "program P;\nuses X {$IFDEF NEVER}, N{$ENDIF},\n  A in 'A.pas';"},
+        {head + "A in 'A.pas';", Removing("A.pas"), "!conditional directives"},
+        {"program P;\nuses {$IFNDEF NEVER} X; {$ELSE} Y; {$ENDIF}", Adding("A.pas"), "!conditional directives"},
+    });
+}
+
+TEST(ProjectUpdater, EditsTheMainBlock) {
+    const auto program = [](std::string units, std::string statements) {
+        return "program P;\nuses\n  " + units + ";\n\nbegin\n  " + statements + "Application.Run;\nend.";
+    };
+    const std::string a = "A in 'A.pas' {F}", create = "Application.CreateForm(TMain, F);\n  ";
+    const std::string both = a + ",\n  B in 'B.pas' {G}", createG = "Application.CreateForm(TG, G);\n  ";
+    const TOperation describe = [](TUpdater& u) { u.SetAppInfo({.Title = "It's", .HelpFile = "h"}); };
+    Check({
+        {program(a, create), Adding("B.pas", "G"), program(both, create + createG)},
+        {program(both, create + createG), [](TUpdater& u) { u.SetMainFormName("G"); }, program(both, createG + create)},
+        {program(both, create + createG), Removing("B.pas"), program(a, create)},
+        {program(both, create + createG), [](TUpdater& u) { u.RenameForm("/project/B.pas", "H"); },
+         program(a + ",\n  B in 'B.pas' {H}", create + "Application.CreateForm(TH, H);\n  ")},
+        {program(a, create), describe,
+         program(a, "Application.Title := 'It''s';\n  Application.HelpFile := 'h';\n  " + create)},
+        {program(a, "Application.Title := 'a' + B;\n  "), [](TUpdater& u) { u.SetAppInfo(u.GetAppInfo()); },
+         program(a, "Application.Title := 'a' + B;\n  ")},
+        {"program P;\nbegin end.", describe, "!Call to Application.CreateForm is missing"},
+    });
+}
+
+TEST(ProjectUpdater, EditsSingleDirectives) {
+    const auto extension = [](std::string value) -> TOperation { return [=](TUpdater& u) { u.SetAppFileExt(value); }; };
+    Check({
+        {"program P;\nuses X;\nbegin end.", extension("a"), "program P;\nuses X;\n{$E a}\n\nbegin end."},
+        {"program P;\n{$E a}\nbegin end.", extension("b"), "program P;\n{$E b}\nbegin end."},
+        {"program P;\n{$E a}\nbegin end.", extension(""), "program P;\nbegin end."},
+        {"library P;\n{$R *.res}\nbegin end.", Setting([](auto& o) { o.SOVersion = "1'0"; }),
+         "library P;\n{$R *.res}\n{$LIBVERSION '1''0'}\n\nbegin end."},
+        {"library P;\n{$LIBSUFFIX '1'}\n{$X+}\nbegin end.", Setting([](auto& o) { o.SOSuffix = "2"; }),
+         "library P;\n{$LIBSUFFIX '2'}\n{$X+}\nbegin end."},
+        {"library P;\n{$R *.res}\nbegin end.",
+         [](TUpdater& u) {
+             u.AddTypeLibrary({});
+             u.MarkTypeLibraryAsCorba();
+             EXPECT_TRUE(u.IsTypeLibraryCorba());
+             u.RemoveTypeLibraryRef();
+         },
+         "library P;\n\n\n{$R *.res}\nbegin end."},
+    });
+}
+
+TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
+    const std::string head = "package P;\n\n{$R *.res}\n", tail = "{$IMAGEBASE $400000}\n{$IMPLICITBUILD OFF}\n";
+    const std::string mine = "{$IFDEF NEVER}{$OPTIMIZATION OFF}{$ENDIF}\n{ Description follows }\n{$WARNINGS OFF}\n\n";
+    Check({
+        {head + "{ ALIGN 8}\n{$RANGECHECKS OFF}\n" + tail + mine + "end.", Setting([](auto& o) {
+             o.Switches['R'] = 1;
+             o.Description = "Bob's";
+         }),
+         head + "{ ALIGN 8}\n{$RANGECHECKS ON}\n{$IMAGEBASE $400000}\n{$DESCRIPTION 'Bob''s'}\n{$IMPLICITBUILD OFF}\n" +
+             mine + "end."},
+        {head + tail + "\nend.",
+         [](TUpdater& u) {
+             u.BeginUpdate();
+             Adding("A.pas")(u);
+             u.SetRequiresPackages({"rtl", "V.P"});
+             u.EndUpdate();
+         },
+         head + tail + "\nrequires\n  rtl,\n  V.P;\n\ncontains\n  A in 'A.pas';\n\nend."},
+        {head + tail + "requires old, b;\nend.",
+         [](TUpdater& u) {
+             PackageUpgrade = New<TMemIniFile>();
+             PackageUpgrade->WriteString("Packages", "old", "renamed");
+             auto& package = dynamic_cast<TPascalPackageCodeUpdater&>(u);
+             EXPECT_TRUE(package.IsOldPackage());
+             package.UpgradePackage({});
+         },
+         head + tail + "requires\n  renamed,\n  b;\n\nend."},
+        {"package P;\n{$DESCRIPTION}\nend.", Adding("A.pas"), "!Invalid compiler directive"},
+        {"package P;\nrequires a b;\nend.", Adding("A.pas"), "!REQUIRES clause is incorrect"},
+        {"package P;\ncontains A in;\nend.", Adding("A.pas"), "!CONTAINS clause is incorrect"},
+    });
+}
+
+TEST(CodeUpdater, AddsUnitsToTheClausesOfAUnit) {
+    const auto module = New<TTextModule>("unit Unit1;\ninterface\nimplementation\nuses Forms;\nend.");
+    const auto updater = New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(module));
+    updater->EnsureUnitsUsed({"A", "", "Forms", "a", "B"});
+    updater->EnsureUnitsUsed({"Scope.B"});
+    updater->ImportUnit("C", false);
+    EXPECT_THROW(updater->ImportUnit("Forms", true), Exception);
+    updater->SetModuleName("Renamed");
+    EXPECT_EQ(module->Text, "unit Renamed;\ninterface\n\nuses A, B;\nimplementation\nuses Forms, C;\nend.");
+    EXPECT_EQ(updater->FilterUsedUnits({"Sub.Unit1", "forms", "System", "", "X.Y"}), (TStrings{"", "X.Y"}));
+}
+
+}  // namespace
