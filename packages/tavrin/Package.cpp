@@ -25,9 +25,14 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "tavrin/workbench/navigation/HistoryButtons.h"
+#include "tavrin/workbench/navigation/HistoryServices.h"
+#include "tavrin/workbench/navigation/WindowList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "tavrin/workbench/toolbars/NativeServices.h"
 
 namespace tavrin {
 namespace {
@@ -50,6 +55,11 @@ constexpr TUnit Units[] = {
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
+    {"NativeServices", InitNativeServices, DoneNativeServices},
+    {"HistoryServices", InitHistoryServices, DoneHistoryServices},
+    {"HistoryButtons", InitHistoryButtons},
+    {"WindowList", InitWindowList},
+    {"Desktop", nullptr, DoneDesktop},
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
