@@ -1,6 +1,5 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
-#include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace host {
@@ -8,8 +7,7 @@ namespace host {
 void AddToolsMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ToolsMenu", "&Tools");
     form.AddCommand(menu, {.Name = "ToolsOptions", .Caption = "&Options...", .Icon = "configure", .Execute = [] {
-                               if (tavrin::EnvironmentOptions().Edit())
-                                   tavrin::SaveEnvOptions();
+                               tavrin::EnvironmentOptions().Edit();
                            }});
 }
 

@@ -3,6 +3,8 @@
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -25,14 +27,9 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
-#include "tavrin/workbench/desktop/Desktop.h"
-#include "tavrin/workbench/navigation/HistoryButtons.h"
-#include "tavrin/workbench/navigation/HistoryServices.h"
-#include "tavrin/workbench/navigation/WindowList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
-#include "tavrin/workbench/toolbars/NativeServices.h"
 
 namespace tavrin {
 namespace {
@@ -55,11 +52,6 @@ constexpr TUnit Units[] = {
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
-    {"NativeServices", InitNativeServices, DoneNativeServices},
-    {"HistoryServices", InitHistoryServices, DoneHistoryServices},
-    {"HistoryButtons", InitHistoryButtons},
-    {"WindowList", InitWindowList},
-    {"Desktop", nullptr, DoneDesktop},
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
@@ -86,6 +78,8 @@ constexpr TUnit Units[] = {
     {"EditorViewSupport", InitEditorViewSupport, DoneEditorViewSupport},
 
     // editor
+    {"EditWindowList", InitEditWindows, DoneEditWindows},
+    {"EditorActions", InitEditorActions, DoneEditorActions},
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},

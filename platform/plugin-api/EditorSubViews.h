@@ -34,4 +34,10 @@ struct INTACustomEditorSubView : virtual IInterface {
     virtual bool EditAction(const Ref<IInterface>& /*context*/, TEditAction, QWidget* /*view*/) { return false; }
 };
 
+/// A sub-view that has a structure of its own for the structure view.
+struct IOTACustomEditorSubViewStructure : virtual IInterface {
+    virtual Ref<IInterface> GetStructureContext(const Ref<IInterface>& context, QWidget* frame) = 0;
+    virtual std::string GetStructureType(const Ref<IInterface>& context, QWidget* frame) = 0;
+};
+
 }  // namespace dravel

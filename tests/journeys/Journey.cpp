@@ -9,6 +9,7 @@
 #include <QTest>
 #include <csignal>
 
+#include <QAbstractItemView>
 #include "base/Environment.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -203,6 +204,8 @@ void Journey::ExpectFileDialog(TStrings names) {
         TStrings typed;
         for (const auto& name : names)
             typed.push_back(names.size() == 1 ? Path(name) : QuotedStr(ExtractFileName(name), '"'));
+        // A selected file would count for more than the typed name.
+        Get<QAbstractItemView>("listView").clearSelection();
         SetText(&Get("fileNameEdit"), Join(typed, " "));
         static_cast<QDialog*>(dialog)->accept();
     });

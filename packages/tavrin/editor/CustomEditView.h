@@ -82,6 +82,8 @@ struct TViewStatusPanel {
     bool Centered = false;
     /// The name of the window's control that fills it; empty for a text.
     std::string Control;
+
+    bool operator==(const TViewStatusPanel&) const = default;
 };
 
 enum class TPageMenu { Local, ModuleTab, Other };

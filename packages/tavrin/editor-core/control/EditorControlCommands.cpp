@@ -17,6 +17,9 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/GotoLineDialog.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
 
 namespace tavrin {
 namespace {
@@ -72,7 +75,8 @@ void TEditControl::ControlCommand(TControlCommand command, int parameter) {
         case ToggleBreakpoint: return TCustomEditControl::ToggleBreakpoint(false);
         case LocalMenu: return TCustomEditControl::LocalMenu();
         // TODO(search): GetFindString, Replace and RepeatSearch.
-        // TODO(editor): Help and PrintBlock, through QuorvelIDE.
+        case Help: return Application().HelpContext(HelpContextOf(this));
+        case PrintBlock: return EditAction(TEditAction::Print);
         default: return TCustomEditControl::ControlCommand(command, parameter);
     }
 }
@@ -337,7 +341,11 @@ void TCustomEditControl::ShowLineCol(int line, int column, TShowModes mode) {
 }
 
 void TCustomEditControl::GotoLine() {
-    // TODO(editor): ask GotoLineDialog, with CaretY and the last line, and call GotoLine(line).
+    if (!EkView())
+        return;
+    const TWeak self(this);
+    if (const auto line = GotoLineDialog(CaretY(), EkView()->Editor->LastLine()); line && self)
+        GotoLine(*line);
 }
 
 void TCustomEditControl::GotoLine(int line) {

@@ -91,7 +91,6 @@ void FillActionPopup(TMenu& menu, const TActionPopupContext& context) {
     for (const TActionFlag& flag : ActionFlagList)
         if (flag.ActionList && flag.AppliesTo(context))
             items->AddList(*flag.ActionList);
-    // TODO(editor): have the keyboard services give the new items their shortcuts.
 }
 
 const TActionPopupContext& ActionPopupContext() {

@@ -2,17 +2,17 @@
 
 #include <QPointer>
 
-#include "plugin-api/DeskForm.h"
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/workbench/desktop/DesktopEditWindows.h"
+#include "tavrin/workbench/workarea/WorkForm.h"
 
 class QStackedWidget;
 
 inline namespace tessel {
 class TActionList;
-class TDockArea;
 class TMenu;
 }  // namespace tessel
 
@@ -25,14 +25,14 @@ class TEditorStatusBar;
 class TFileTabs;
 
 /// Shows pages: a file tab for each at the top, the view tabs of the selected one in the status bar, and dock panels
-/// all round. Make one with `Create`; it lives until `Release`, which closing does to all but number 0.
+/// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TDesktopForm, public IEditWindow, public IStatusWindow {
+class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, public IStatusWindow {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
-    void Release();
+    void Free() override;
     ~TEditWindow() override;
 
     /// The window that the widget is in, or null.
@@ -73,9 +73,9 @@ public:
     void SelectLastBuffer();
     void NextEditView() { CyclePages(1); }
     void PrevEditView() { CyclePages(-1); }
-    /// Between these new tabs go to the end and none is selected. The last end selects that tab, unless it is -1.
-    void BeginUpdate() { ++FUpdating; }
-    void EndUpdate(int index = -1);
+    /// Between these new tabs go to the end and none is selected. The last end selects one if none is.
+    void BeginUpdate() override { ++FUpdating; }
+    void EndUpdate() override;
     void UpdateNames(TCustomEditView& page) override;
     void RepaintTabs() override;
     /// Takes a page from another window, and selects it at that position.
@@ -100,8 +100,7 @@ public:
     std::string ViewIndexToViewIdentifier(int index) override;
     std::optional<int> ViewIdentifierToIndex(std::string_view identifier) override;
     std::string ActiveViewIdentifier() { return ViewIndexToViewIdentifier(FViewIndex); }
-    /// Has the selected page remember its view tab.
-    void SaveViewTab();
+    void SaveCurrentViewTab() override;
     Ref<IInterface> GetStructureContext(int viewIndex);
     std::string GetStructureType(int viewIndex);
 
@@ -151,11 +150,9 @@ public:
     // Desktops
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
     void LoadWindowState(const TCustomIniFile& desktop) override;
-    /// Loads the window's own dockable forms.
-    void LoadDesktopFormInstances(const TCustomIniFile& desktop);
+    void LoadDesktopFormInstances(const TCustomIniFile& desktop) override;
     /// Whether the desktop loaded last had it in the main window.
     bool WasDocked() const { return FWasDocked; }
-    void DockToMainForm();
 
 protected:
     bool CloseQuery() override;
@@ -191,7 +188,9 @@ private:
     void LeavePage();
     void LastPageRemoved();
     void ClosePages(const std::function<bool(TCustomEditView&)>& wanted);
+    void DragPage(int index);
     bool AcceptsDrop(const QDropEvent& event) const;
+    void OpenDroppedFiles(const TStrings& fileNames);
 
     void RegisterEditorView(const Ref<INTACustomEditorSubView>& subView);
     void UnregisterEditorView(const Ref<INTACustomEditorSubView>& subView);
@@ -202,16 +201,17 @@ private:
     void CycleViews(int step);
     void SwitchViews(int index);
     void ShowView();
+    void Announce(bool showsFrame);
     void ShowSubView(const TViewTab& tab);
     void HideView(const TViewTab& tab);
-    void ViewSelect(TCustomEditView& view, int code);
     void ShowInEditorPanel(QWidget* control);
     void NotifyViewClosed();
 
     void CreateActions();
+    void CreateKeyItems();
     void CreateMenus();
     void PopUpModuleMenu(int tab, QPoint position);
-    void FillPagesMenu(TMenu& menu);
+    void FillPagesMenu();
     void FillLocalMenu();
     bool RunOwnCommand(TWindowCommand command);
     bool SearchBoxHasFocus() const;
@@ -226,6 +226,7 @@ private:
     void SetSearchWrapIndicator(bool wrapped) override;
 
     std::vector<TDockableForm*> OwnedDockForms() const;
+    std::vector<TDockClient*> DockedForms() const;
     std::string DockFormSection(const TDockableForm& form) const;
     void UpdateDockForms(bool clearCaptions);
     void RefreshDockForms();
@@ -239,6 +240,7 @@ private:
     TDockArea* FDockArea = nullptr;
     TActionList* FActions = nullptr;
     TMenu* FModuleMenu = nullptr;
+    TMenu* FPagesMenu = nullptr;
     TMenu* FEditorLocalMenu = nullptr;
     TEditControl* FEditControl = nullptr;
     QPointer<QWidget> FCurrentEditor;
@@ -259,7 +261,7 @@ private:
     bool FCommandPosted = false;
     bool FHasFocus = false;
     bool FWasDocked = false;
-    bool FReleased = false;
+    bool FFreed = false;
 };
 
 }  // namespace tavrin

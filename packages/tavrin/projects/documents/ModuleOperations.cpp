@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -180,7 +181,7 @@ bool AllModulesDormant() {
 }
 
 bool MakeModulesDormant() {
-    // TODO(editor): first switch every edit window to its editor view.
+    SwitchToEditorViews();
     return std::ranges::all_of(ModuleSnapshot(), [](const auto& module) { return !module || module->GoDormant(); });
 }
 

@@ -20,7 +20,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
@@ -197,16 +196,13 @@ bool CanChangeProjects() {
     return !QuorvelIDE || QuorvelIDE->CanChangeProjects();
 }
 
-bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
+bool CloseAllDocuments() {
     TProjectGroupWrapper& main = MainProjectGroup();
     if (!CanChangeProjects() || !main.SaveUnboundProjects())
         return false;
     if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveModules()))
         return false;
-    AutoSaveProjectDesktop();
-    if (beforeClosing)
-        beforeClosing();
-    // TODO(editor): do what follows inside a batch of opening and closing.
+    // TODO(workbench): save the project's desktop, and do what follows inside a batch of opening and closing.
     if (!main.CloseProjectGroup())
         return false;
     main.CloseUnboundProjects();

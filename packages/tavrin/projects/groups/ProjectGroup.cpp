@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 #include "tavrin/projects/groups/GroupFormats.h"
@@ -65,7 +66,7 @@ void TProjectGroup::BeforeDestruction() {
         }
     });
 
-    // TODO(editor): inside a batch of opening and closing.
+    TBatchOpenClose batch;
     LockClosedFileUpdates();
     TFinally unlock(UnlockClosedFileUpdates);
     // A group that can be reopened stands for its projects in that list.

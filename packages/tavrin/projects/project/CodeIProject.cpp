@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/ProjectXmlFile.h"
 #include "tavrin/projects/files/TransactionList.h"
@@ -119,12 +120,13 @@ void TCustomCodeIProject::AddFileWithParent(std::string_view fileName, bool isUn
 }
 
 void TCustomCodeIProject::AddToProject() {
-    // TODO(editor): inside a batch of opening and closing, as is RemoveFromProject.
+    TBatchOpenClose batch;
     if (Project())
         Project()->AddProjectModule();
 }
 
 void TCustomCodeIProject::RemoveFromProject() {
+    TBatchOpenClose batch;
     if (Project())
         Project()->RemoveProjectModule();
 }

@@ -9,6 +9,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor/EditorViewFiles.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
@@ -112,7 +113,8 @@ void TSourceModule::Initialize() {
         OpenSourceBuffer(FOrigin->FileName, FOrigin->FileSystem, FOrigin->Existing);
         AttachToOwners();
     }
-    // TODO(editor): LoadEditorViews, with the creator if there is one.
+    LoadEditorViews(GetModuleIntf(), FOrigin->Creator ? !FOrigin->Creator->GetExisting() : !FOrigin->Existing,
+                    FOrigin->Creator);
 }
 
 void TSourceModule::OpenCreatedFiles(ISourceCreator& creator) {
@@ -288,7 +290,7 @@ void TSourceModule::SaveFile() {
     for (TEditBuffer* buffer : GetSourceBuffers())
         buffer->Save();
     GetModuleIntf()->TellHandlers(&IInternalModuleInfo::SaveFile);
-    // TODO(editor): SaveEditorViews, with the module's file system.
+    SaveEditorViews(GetModuleIntf(), *GetFileSystem());
 }
 
 std::string TSourceModule::GetSaveFilter() {

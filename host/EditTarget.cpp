@@ -1,0 +1,75 @@
+#include "host/EditTarget.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "tavrin/editor/window/EditWindow.h"
+#include "ui/Application.h"
+#include "ui/Clipboard.h"
+
+namespace host {
+namespace {
+
+QLineEdit* AsTextBox(QWidget* widget) {
+    auto* combo = qobject_cast<QComboBox*>(widget);
+    return combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+}
+
+TEditState StateOf(const QLineEdit& box) {
+    using enum TEditAbility;
+    const bool writable = !box.isReadOnly();
+    TEditState state = CanSelectAll;
+    state.Set(CanUndo, box.isUndoAvailable());
+    state.Set(CanRedo, box.isRedoAvailable());
+    state.Set(CanCut, writable && box.hasSelectedText());
+    state.Set(CanCopy, box.hasSelectedText());
+    state.Set(CanPaste, writable && ClipboardHasText());
+    state.Set(CanDelete, writable && box.hasSelectedText());
+    return state;
+}
+
+bool Perform(QLineEdit& box, TEditAction action) {
+    switch (action) {
+        case TEditAction::Undo: box.undo(); break;
+        case TEditAction::Redo: box.redo(); break;
+        case TEditAction::Cut: box.cut(); break;
+        case TEditAction::Copy: box.copy(); break;
+        case TEditAction::Paste: box.paste(); break;
+        case TEditAction::Delete: box.del(); break;
+        case TEditAction::SelectAll: box.selectAll(); break;
+        default: return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEditTarget::TEditTarget() {
+    Application().FocusChanged.Add(this, [this](QWidget* focused) {
+        if (focused && !qobject_cast<QMenuBar*>(focused) && !qobject_cast<QMenu*>(focused))
+            FFocused = focused;
+    });
+}
+
+IEditHandler* TEditTarget::FocusedWindow() const {
+    for (QWidget* widget = FFocused; widget; widget = widget->parentWidget())
+        if (auto* handler = dynamic_cast<IEditHandler*>(widget))
+            return handler;
+    return tavrin::FindTopEditWindow();
+}
+
+TEditState TEditTarget::GetEditState() {
+    if (const QLineEdit* box = AsTextBox(FFocused))
+        return StateOf(*box);
+    return FocusedWindow() ? FocusedWindow()->GetEditState() : TEditState();
+}
+
+bool TEditTarget::EditAction(TEditAction action) {
+    if (QLineEdit* box = AsTextBox(FFocused))
+        return Perform(*box, action);
+    return FocusedWindow() && FocusedWindow()->EditAction(action);
+}
+
+}  // namespace host

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "plugin-api/EditHandler.h"
+
+namespace host {
+
+/// What the Edit menu acts on: the text box or window that has the focus, or else the top edit window.
+class TEditTarget : public IEditHandler {
+public:
+    TEditTarget();
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+private:
+    IEditHandler* FocusedWindow() const;
+
+    /// Never a menu: opening one with the keyboard must not change what it acts on.
+    QPointer<QWidget> FFocused;
+};
+
+}  // namespace host

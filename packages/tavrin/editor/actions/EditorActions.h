@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ui/Actions.h"
+#include "ui/Images.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+
+class TCustomEditControl;
+
+/// The actions of the editor's local menu and of its tabs' menu. Packages add their own to these lists.
+class TEditorActionLists : public QObject, public virtual TObject {
+public:
+    TEditorActionLists();
+
+    /// Appends them to EditorMenuImages, and answers the index of the first.
+    int AddImages(const TImageList& images);
+
+    TImageList EditorMenuImages{"edit-cut", "edit-copy", "edit-paste", "debug-run-cursor"};
+
+    // In the order of the menus.
+    TActionList* const IdentifierActionList;
+    TActionList* const BreakActionList;
+    TActionList* const DebugDebugActionList;
+    TActionList* const BaseActionList;
+    TActionList* const ModuleActionList;
+    TActionList* const ClipboardActionList;
+    TActionList* const BookmarkActionList;
+    TActionList* const DebugActionList;
+    TActionList* const ViewActionList;
+    TActionList* const DebugViewActionList;
+    TActionList* const ElideActionList;
+    TActionList* const AdvancedActionList;
+    // TODO(project-manager): its "VersionControlAction", filled by BuildVersionControlSubMenu, and
+    // ClearVersionControlMenuItems.
+    TActionList* const VersionControlActionList;
+    TActionList* const PropertyActionList;
+
+private:
+    TMenu FFileFormatMenu{"FileFormatMenu"};
+};
+
+/// Made with the main window, or on first use.
+TEditorActionLists& EditorActionLists();
+
+/// The control that an action of these lists is meant for; null unless it shows a page.
+TCustomEditControl* EditorActionControl();
+
+void InitEditorActions();
+void DoneEditorActions();
+
+}  // namespace tavrin

@@ -1,0 +1,378 @@
+#include "tavrin/editor/window/EditWindow.h"
+
+#include <QStackedWidget>
+
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "plugin-api/DockForm.h"
+#include "plugin-api/History.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/control/EditEventHandler.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/editor/window/MacroBar.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+#include "ui/Menus.h"
+#include "ui/docking/DockManager.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int EditWindowHelpContext = 1380;
+constexpr QSize SmallestEditor{280, 100};
+
+std::vector<TEditWindow*> Windows;
+
+void Navigate(bool forward) {
+    if (const auto history = Service<IOTAHistoryServices>())
+        history->Execute(forward);
+}
+
+}  // namespace
+
+const std::vector<TEditWindow*>& EditWindowList() {
+    return Windows;
+}
+
+// Life
+
+TEditWindow& TEditWindow::Create() {
+    auto* window = new TEditWindow;
+    Guarded([&] { EditWindowEvents.Notification.Send(*window, TOperation::Insert); });
+    return *window;
+}
+
+TEditWindow::TEditWindow() : FDefaultEditEventHandler(New<TDefaultEditEventHandler>(this)) {
+    BuildForm();
+    CreateActions();
+    CreateKeyItems();
+    CreateMenus();
+    Subscribe();
+    Renumber();
+    Windows.push_back(this);
+    for (const auto& subView : RegisteredEditorSubViews())
+        Guarded([&] { RegisterEditorView(subView); });
+}
+
+void TEditWindow::BuildForm() {
+    FFileTabs = new TFileTabs;
+    FEditorPanel = Named<QStackedWidget>("EditorPanel");
+    FEditorPanel->addWidget(Named<QWidget>("NoEditor"));
+    FEditorPanel->setMinimumSize(SmallestEditor);
+    FCodePanel = Panel(Tight(Column{Stretch(FEditorPanel)}));
+    SetComponentName(FCodePanel, "CodePanel");
+    FStatusBar = new TEditorStatusBar;
+    FDockArea = Named<TDockArea>("EditorDockArea", Panel(Tight(Column{FFileTabs, Stretch(FCodePanel), FStatusBar})));
+    SetBody(Column{FDockArea}, TMargins::None);
+    FStatusBar->hide();
+    resize(FDockArea->sizeHint());
+    setAcceptDrops(true);
+    SetHelpContext(this, EditWindowHelpContext);
+}
+
+void TEditWindow::Subscribe() {
+    TTabSet& strip = *FFileTabs->Strip;
+    strip.OnChange.Add(this, [this](int index) { SelectBuffer(index); });
+    strip.OnCloseTab.Add(this, [this](int index) {
+        if (TCustomEditView* page = FFileTabs->Page(index))
+            page->TryCloseView();
+    });
+    strip.OnContextMenu.Add(this, &TEditWindow::PopUpModuleMenu);
+    strip.OnDragOut.Add(this, &TEditWindow::DragPage);
+    FFileTabs->OnSelectedClick.Add(this, &TEditWindow::FocusCurrentEditor);
+    FFileTabs->OnDropDown.Add(this, &TEditWindow::ModuleSelect);
+    FStatusBar->ViewBar->OnChange.Add(this, &TEditWindow::SelectViewTab);
+    Connect(FStatusBar->ViewBar, &QTabBar::tabBarClicked, this, [this](int) { FocusCurrentEditor(); });
+
+    Activated.Add(this, [this] { WindowActivate(false); });
+    Closed.Add(this, &TEditWindow::WindowClosed);
+    OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
+    Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
+
+    EvEditorSubViewRegistered.Add(this, &TEditWindow::RegisterEditorView);
+    EvEditorSubViewUnregistered.Add(this, &TEditWindow::UnregisterEditorView);
+    EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] {
+        RepaintTabs();
+        UpdateCaption();
+    });
+    EvModuleModified.Add(this, &TEditWindow::RepaintTabs);
+    EvModuleSaved.Add(this, &TEditWindow::RepaintTabs);
+    // TODO(debugger): when the only process ends and "Implicitly Opened Editor Files" close by themselves,
+    // CloseDebuggingPages(false).
+}
+
+void TEditWindow::Renumber() {
+    int id = 0;
+    while (
+        std::ranges::any_of(Windows, [&](TEditWindow* other) { return other != this && other->FEditWindowId == id; }))
+        ++id;
+    FEditWindowId = id;
+    SetComponentName(this, Format("EditWindow_%d", id));
+    SetDeskSection(Format("EditWindow%d", id));
+    for (TDockableForm* form : OwnedDockForms())
+        form->SetDeskSection(DockFormSection(*form));
+}
+
+void TEditWindow::Free() {
+    if (FFreed)
+        return;
+    Leave();
+    deleteLater();
+}
+
+/// Afterwards nothing else in the IDE knows of the window.
+void TEditWindow::Leave() {
+    FFreed = true;
+    Guarded([&] { EditWindowEvents.Notification.Send(*this, TOperation::Remove); });
+    Guarded([&] { LeavePage(); });
+    hide();
+    std::erase(Windows, this);
+    while (TCustomEditView* page = FFileTabs->Page(PageCount() - 1)) {
+        FFileTabs->Remove(PageCount() - 1);
+        page->SetOwner(nullptr);
+        Guarded([&] { page->Close(); });
+    }
+    Expire();
+    FCustomEventHandlers.clear();
+    FViewTabs.clear();
+    for (const TEditorView& view : std::exchange(FEditorViews, {}))
+        delete view.Frame;
+    for (TDockableForm* form : OwnedDockForms())
+        delete form;
+
+    // The work area keeps the place of number 0.
+    auto update = Updating(DockManager());
+    const bool keepsPlace = FEditWindowId == 0 && IsInWorkArea();
+    const std::string section = DeskSection();
+    DockManager().Remove(section);
+    SetDeskSection(Format("Closed Edit Window %x", reinterpret_cast<uintptr_t>(this)));
+    SetComponentName(this, {});
+    if (keepsPlace)
+        MainWorkForm->WorkArea().Insert({section}, TDockSide::Tab);
+    for (TEditWindow* window : Windows)
+        window->Renumber();
+}
+
+TEditWindow::~TEditWindow() {
+    if (!FFreed)
+        Leave();
+    // Children may still report to the members, which QWidget's destructor would outlive.
+    delete FDockArea;
+}
+
+TEditWindow* TEditWindow::Of(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (auto* window = dynamic_cast<TEditWindow*>(widget))
+            return window;
+    return nullptr;
+}
+
+// Closing
+
+bool TEditWindow::CloseQuery() {
+    const std::vector<TCustomEditView*> pages = Pages();
+    for (const auto& page : std::vector<TWeak<TCustomEditView>>(pages.begin(), pages.end()))
+        if (page && !page->Save())
+            return false;
+    if (CancelKibitzProcessing)
+        CancelKibitzProcessing();
+    return true;
+}
+
+void TEditWindow::WindowClosed() {
+    NotifyViewClosed();
+    if (FEditWindowId != 0)
+        return Free();
+    FWantedPage = FSelectedPage;
+    LeavePage();
+    ClearEditors();
+    // Files that are opened from now on go to a window that shows.
+    std::ranges::stable_partition(Windows, [this](TEditWindow* window) { return window != this; });
+}
+
+void TEditWindow::OpenStateChanged() {
+    if (FFreed)
+        return;
+    if (IsOpen())
+        SelectLastBuffer();
+    EditWindowEvents.Show.Send(*this, IsOpen(), IsOpen() && LoadedFromDesktop());
+}
+
+// Activation
+
+void TEditWindow::Raise(TWindowRaise how) {
+    if (how == TWindowRaise::Activate)
+        ActivateForm(false);
+    else
+        Reveal();
+}
+
+void TEditWindow::ShowBehind(QWidget* form) {
+    Reveal();
+    if (!form)
+        return;
+    form->window()->raise();
+    form->window()->activateWindow();
+    (form->focusWidget() ? form->focusWidget() : form)->setFocus();
+}
+
+void TEditWindow::ActivateForm(bool showCode) {
+    Reveal();
+    window()->activateWindow();
+    if (showCode)
+        SwitchToEditorView();
+    if (!SearchBoxHasFocus())
+        FocusCurrentEditor();
+    WindowActivate(false);
+}
+
+void TEditWindow::WindowActivate(bool force) {
+    const auto place = std::ranges::find(Windows, this);
+    if (place == Windows.end())
+        return;
+    const bool wasFirst = place == Windows.begin();
+    std::rotate(Windows.begin(), place, place + 1);
+    ActivateModule();
+    if (!wasFirst && (force || !IsDocked()))
+        EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewIndex);
+}
+
+/// A docked window is never the active one; the focus coming in stands for that.
+void TEditWindow::FocusChanged(QWidget* focused) {
+    if (!focused)
+        return;
+    const bool inside = Of(focused) == this;
+    if (!std::exchange(FHasFocus, inside) && inside && !FSelectingView)
+        WindowActivate(false);
+}
+
+void TEditWindow::ActivateModule() {
+    if (!FSelectedPage)
+        return;
+    FSelectedPage->ActivateModule(FViewIndex, FViewIndex < 0 ? -1 : ViewTabAt(FViewIndex).Code);
+    UpdateDockForms(false);
+}
+
+void TEditWindow::UpdateCaption() {
+    if (FSelectedPage)
+        SetCaption(FSelectedPage->GetCaption());
+}
+
+void TEditWindow::FocusCurrentEditor() {
+    QWidget* shown = FEditorPanel->currentWidget();
+    (shown->focusWidget() ? shown->focusWidget() : shown)->setFocus();
+}
+
+// The middle of the window
+
+IEditControl& TEditWindow::GetEditControl() {
+    if (FEditControl)
+        return *FEditControl;
+    FEditControl = Named<TEditControl>("Editor");
+    FEditControl->SetStatus(&FStatus);
+    FEditControl->PopupMenu = FEditorLocalMenu;
+    FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
+    FEditControl->OnNavigate.Add(this, Navigate);
+    FEditorPanel->addWidget(FEditControl);
+
+    const auto handler = New<TEditEventHandler>(this);
+    handler->SetEditControl(FEditControl);
+    AddCustomEditEventHandler(handler);
+    return *FEditControl;
+}
+
+QWidget* TEditWindow::EditorPanel() const {
+    return FEditorPanel;
+}
+
+void TEditWindow::SetActiveEditorControl(QWidget* control) {
+    FCurrentEditor = control;
+    ShowInEditorPanel(control);
+}
+
+void TEditWindow::ShowInEditorPanel(QWidget* control) {
+    if (!control)
+        return FEditorPanel->setCurrentIndex(0);
+    if (FEditorPanel->indexOf(control) < 0)
+        FEditorPanel->addWidget(control);
+    FEditorPanel->setCurrentWidget(control);
+    control->show();
+}
+
+// TODO(editor): the search bar, in FCodePanel: close it, mirror the incremental text, show "Wrapped around".
+void TEditWindow::SearchPanelClose() {}
+void TEditWindow::UpdateIncrSearchText() {}
+void TEditWindow::SetSearchWrapIndicator(bool) {}
+
+bool TEditWindow::SearchBoxHasFocus() const {
+    return ContainsFocus(FCodePanel) && !ContainsFocus(FEditorPanel);
+}
+
+// The status bar
+
+void TEditWindow::ConfigureStatusBar(TCustomEditView* page) {
+    FStatusBar->setVisible(page);
+    // TODO(keyboard): the macro bar.
+    if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
+        FStatus.ForceUpdate();
+}
+
+bool TEditWindow::ShowsCodeView() {
+    return dynamic_cast<TEditView*>(GetCurrentEditView());
+}
+
+void TEditWindow::SetPanelText(int panel, std::string_view text) {
+    FStatusBar->SetPanelText(panel, text);
+}
+
+void TEditWindow::SetSimpleText(std::string_view text) {
+    FStatusBar->SetSimpleText(text);
+}
+
+bool TEditWindow::FitsStatusBar(std::string_view text) {
+    return FStatusBar->Fits(text);
+}
+
+void TEditWindow::ShowViewBar(bool visible) {
+    FStatusBar->ViewBarPanel->setVisible(visible);
+}
+
+void TEditWindow::ShowRecordToolBar(bool visible) {
+    FStatusBar->ShowControl(RecordToolBarName, visible);
+}
+
+// Event handlers
+
+void TEditWindow::AddCustomEditEventHandler(Ref<TCustomEditEventHandler> handler) {
+    if (std::ranges::count(FCustomEventHandlers, handler) > 0)
+        return;
+    for (TEditWindow* window : Windows)
+        std::erase(window->FCustomEventHandlers, handler);
+    FCustomEventHandlers.push_back(std::move(handler));
+}
+
+TCustomEditEventHandler& TEditWindow::GetCustomEditEventHandler(const QWidget* control) const {
+    for (const auto& handler : FCustomEventHandlers)
+        if (handler && control && handler->IsActive(control))
+            return *handler;
+    return *FDefaultEditEventHandler;
+}
+
+TCustomEditEventHandler& TEditWindow::GetEditEventHandler() const {
+    TCustomEditEventHandler& focused = GetCustomEditEventHandler(focusWidget());
+    // The search bar has no handler: it stands for the editor beside it.
+    return FDefaultEditEventHandler != &focused ? focused : GetCustomEditEventHandler(FEditorPanel->currentWidget());
+}
+
+void TEditWindow::ClearEditors() {
+    for (const auto& handler : std::vector(FCustomEventHandlers))
+        if (handler)
+            handler->ClearEditor();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,134 @@
+#include "tavrin/editor/window/EditWindowList.h"
+
+#include "base/Scope.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/IDEIntf.h"
+#include "ui/docking/DockManager.h"
+
+namespace tavrin {
+namespace {
+
+int BatchCount = 0;
+std::optional<TParseLock> BatchParseLock;
+
+void ForEachWindow(const std::function<void(TEditWindow&)>& visit) {
+    for (const auto& window : std::vector<TWeak<TEditWindow>>(EditWindowList().begin(), EditWindowList().end()))
+        if (window)
+            visit(*window);
+}
+
+/// Also those that were freed and only wait for the event loop.
+void DestroyEditWindows() {
+    ForEachWindow(&TEditWindow::Free);
+    const auto& clients = DockManager().Clients();
+    for (const auto& client : std::vector<QPointer<TDockClient>>(clients.begin(), clients.end()))
+        delete dynamic_cast<TEditWindow*>(client.data());
+}
+
+class TEditWindows : public IEditWindows, public IDesktopEditWindows {
+public:
+    TEditWindows() { MainFormDestroyed().Add(this, DestroyEditWindows); }
+
+    std::vector<IEditWindow*> Windows() override { return {EditWindowList().begin(), EditWindowList().end()}; }
+    IEditWindow& NeedTopWindow() override { return GetTopEditWindow(); }
+    IEditWindow& NewWindow() override { return TEditWindow::Create(); }
+};
+
+QRect CascadedBounds(const QWidget& source) {
+    constexpr int Step = 32;
+    const QRect bounds(source.mapToGlobal(QPoint(Step, Step)), source.size());
+    return bounds & source.screen()->availableGeometry();
+}
+
+}  // namespace
+
+TEditWindow* FindTopEditWindow() {
+    return EditWindowList().empty() ? nullptr : EditWindowList().front();
+}
+
+TEditWindow& GetTopEditWindow() {
+    return EditWindowList().empty() ? TEditWindow::Create() : *FindTopEditWindow();
+}
+
+TCustomEditView* GetTopEditView() {
+    return EditWindowList().empty() ? nullptr : FindTopEditWindow()->GetCurrentEditView();
+}
+
+TEditWindow* OpenNewEditWindow(TCustomEditView* page) {
+    page = page ? page : GetTopEditView();
+    TEditWindow* source = page ? TEditWindow::Of(*page) : nullptr;
+    if (!source)
+        return nullptr;
+    TCustomEditView& top = page->TopLevelView();
+    const bool clones = source->CanCloneView(top);
+    if (!clones && source->PageCount() == 1)
+        throw EAbort();
+
+    source->SaveCurrentViewTab();
+    const std::string viewIdentifier = top.GetSavedViewIdentifier();
+    TEditWindow& window = TEditWindow::Create();
+    TFinally undo([&] { window.Free(); });
+    window.SetFloatingBounds(CascadedBounds(*source));
+    if (!clones)
+        window.MovePageHere(top, 0);
+    else if (TCustomEditView* clone = top.CloneEditView(window))
+        window.SelectEditView(*clone, viewIdentifier);
+    else
+        throw EAbort();
+    window.ActivateForm(false);
+    undo.Dismiss();
+    return &window;
+}
+
+void UpdateEditorCaptions() {
+    ForEachWindow(&TEditWindow::UpdateCaption);
+}
+
+void SwitchToEditorViews() {
+    ForEachWindow(&TEditWindow::SwitchToEditorView);
+}
+
+void CloseMiscEditViews() {
+    std::vector<TWeak<TCustomEditView>> pages;
+    for (TEditWindow* window : EditWindowList())
+        std::ranges::copy(window->Pages(), std::back_inserter(pages));
+    TBatchOpenClose batch;
+    for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+        if (*page && (*page)->CloseAllCalled())
+            (*page)->Close();
+}
+
+// TODO(designer): hold back the palette's updates during a batch, and while TEditWindow::ShowPage runs.
+void BeginBatchOpenClose() {
+    if (++BatchCount == 1)
+        BatchParseLock.emplace();
+}
+
+void EndBatchOpenClose() {
+    if (BatchCount == 0 || --BatchCount > 0)
+        return;
+    BatchParseLock.reset();
+    if (ParseThread)
+        ParseThread->Modified();
+    ForEachWindow(&TEditWindow::SelectLastBuffer);
+}
+
+bool IsInBatchOpenClose() {
+    return BatchCount > 0;
+}
+
+TBatchOpenClose::~TBatchOpenClose() {
+    Guarded(EndBatchOpenClose);
+}
+
+void InitEditWindows() {
+    EditWindows = New<TEditWindows>();
+}
+
+void DoneEditWindows() {
+    DestroyEditWindows();
+    EditWindows = nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QTest>
+
+#include "base/Format.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/editor/window/FileTabs.h"
+#include "tests/journeys/Journey.h"
+#include "ui/Menus.h"
+
+using namespace tavrin;
+
+/// A user with three small files in the home folder.
+class EditorWindow : public Journey {
+protected:
+    static TEditWindow& Top() { return GetTopEditWindow(); }
+    static TTabSet& Strip(TEditWindow& window = Top()) { return *FindComponent<TTabSet>(&window, "TabControl"); }
+    static TEditControl& Editor(TEditWindow& window = Top()) { return *FindComponent<TEditControl>(&window, "Editor"); }
+
+    /// The captions of a strip, with the selected one in brackets: "a [b] c".
+    static std::string Tabs(const TTabSet& strip = Strip()) {
+        TStrings captions;
+        for (int index = 0; index < strip.Count(); ++index)
+            captions.push_back(index == strip.TabIndex() ? "[" + strip.Caption(index) + "]" : strip.Caption(index));
+        return Join(captions, " ");
+    }
+
+    static void ClickTab(int index, Qt::MouseButton button = Qt::LeftButton, TTabSet& strip = Strip()) {
+        Settle();
+        QTest::mouseClick(&strip, button, {}, strip.tabRect(index).center() - QPoint(10, 0));
+        Settle();
+    }
+
+    /// Opens one of the top window's menus anew, and runs its item of that name.
+    static void Choose(std::string_view menuName, std::string_view item) {
+        TMenu& menu = *FindComponent<TMenu>(&Top(), menuName);
+        menu.Update();
+        menu.hide();
+        QAction* action = FindMenuItem(&menu, item);
+        if (!action)
+            throw Exception(Format("%s has no item %s", menuName, item));
+        action->trigger();
+        Settle();
+    }
+
+    const std::string A = Write("a.txt", "alpha\nsecond\n"), B = Write("b.txt", "beta\n"),
+                      C = Write("c.txt", "gamma\n");
+};
