@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Interfaces.h"
+
+/// What the build engine and the personalities' builders say to each other.
+namespace tavrin {
+
+struct ICustomProject;
+struct IProjectBuilder;
+
+enum class TCompileMode { Make, Build, Check, Kibitz, Clean, Link };
+
+/// How a build is to run.
+struct TBuildControl {
+    TCompileMode Mode = TCompileMode::Make;
+    /// The caller waits for the result, and the progress dialog stays open to show it.
+    bool Wait = true;
+    bool ClearMessages = true;
+    /// For the personality's builder.
+    bool CheckActive = false;
+    /// A project of a group that fails becomes the active one.
+    bool ChangeActiveOnError = true;
+    bool AllowBackground = true;
+    /// Without the progress dialog.
+    bool Silent = false;
+    /// Set by the build host.
+    bool Background = false;
+};
+
+struct TProjectBuildInfo {
+    Ref<ICustomProject> Project;
+    /// Nothing for a project that cannot be built.
+    Ref<IProjectBuilder> Builder;
+    std::string Configuration;
+    std::string Platform;
+    bool Success = false;
+};
+
+/// Offered by a project that can be built. It reports in `info.Success`.
+struct IProjectBuilder : virtual IInterface {
+    virtual void BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) = 0;
+    virtual void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) = 0;
+    virtual void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl& control) = 0;
+    virtual void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) = 0;
+    virtual bool ShouldBuild(const TProjectBuildInfo& info) = 0;
+};
+
+}  // namespace tavrin

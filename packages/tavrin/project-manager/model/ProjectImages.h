@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+#include "base/Interfaces.h"
+
+inline namespace tessel {
+class TImageList;
+}
+
+/// The icons of the project manager's nodes, which the editor's tabs share.
+namespace tavrin {
+
+inline constexpr int piWorkspace = 0, piProject = 1, piClosedFolder = 2, piOpenFolder = 3, piModuleWithForm = 4,
+                     piForm = 5, piSourceCode = 6, piTextFile = 7, piPackageProject = 8, piAutoDepend = 9,
+                     piOverride = 10, piAdditionalFile = 11, piHTMLFile = 12, piHeader = piHTMLFile, piPascalFile = 13,
+                     piBlankClosedFolder = 16, piBlankOpenFolder = 17, piBlankFile = 18, piDesignPackage = 24,
+                     piDesignPackageInst = 25, piCppWithForm = 26, piCpp = 27;
+/// These are drawn over another icon, at its full size.
+inline constexpr int piNotExistOverlay = 19, piBuildEventOverlay = 22, piLocalOptionsOverlay = 23, piCheckOverlay = 28;
+
+TImageList& ProjectTreeImages();
+
+/// A service.
+struct IProjectManagerImages : virtual IInterface {
+    /// Appends them to ProjectTreeImages, and answers the index of the first.
+    virtual int AddImages(const TImageList& images) = 0;
+};
+
+/// The desktop's icon for files with such a name, else piSourceCode. The file need not exist.
+int GetSystemImageIndex(std::string_view fileName);
+/// The same, for a node that is expanded.
+int GetOpenSystemImageIndex(std::string_view fileName);
+
+/// The first index that is registered for an extension holds.
+void RegisterDefaultImageIndex(std::string_view extension, int index);
+/// The registered one, else the desktop's.
+int GetDefaultImageIndex(std::string_view fileName);
+
+void InitProjectImages();
+void DoneProjectImages();
+
+}  // namespace tavrin

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+
+#include "base/FlagSet.h"
+#include "controls/GraphModel.h"
+
+/// The top of the project manager's tree: a hidden root, below it the group's node and the projects that are open
+/// outside the group.
+namespace tavrin {
+
+class TBaseProject;
+struct ICustomProjectContainer;
+
+/// Where nodes report their changes.
+struct IModelContainer : virtual IInterface {
+    virtual void StructureChanged() = 0;
+    /// The group's own node has changed.
+    virtual void RootChanged() = 0;
+    virtual void ItemChanged(const Ref<IGraphLocation>& item) = 0;
+    virtual void ItemReplaced(const Ref<IGraphLocation>& item) = 0;
+    virtual void ItemClosed(const Ref<IGraphLocation>& item) = 0;
+    virtual void ItemAdded(const Ref<IGraphLocation>& item) = 0;
+    virtual void ItemRemoved(const Ref<IGraphLocation>& item) = 0;
+};
+
+struct IUpdatableNode : virtual IInterface {
+    /// These nest. All changes of the structure between them are announced as one.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual bool Updating() = 0;
+    /// Whether such a change has yet to be announced.
+    virtual bool PendingUpdate() = 0;
+    /// Counts the changes of the structure that were announced, from 1.
+    virtual int UpdateID() = 0;
+};
+
+struct IHiddenRoot : virtual IModelContainer {
+    virtual Ref<IWritableGraphModel> GetGraphModel() = 0;
+    virtual Ref<IGraphLocation> GetGraphLocation() = 0;
+
+    /// Shows an open project beside the group, with this node, and activates it.
+    virtual void AddUnboundProject(const Ref<ICustomProjectContainer>& container) = 0;
+    /// These two leave the project open.
+    virtual void RemoveUnboundProject(const Ref<ICustomProjectContainer>& container) = 0;
+    virtual void RemoveUnboundProjectByName(std::string_view fileName) = 0;
+    /// Offers to save the node's project, if it is an unbound one, and closes it.
+    virtual void RemoveProject(const Ref<IInterface>& node) = 0;
+};
+
+/// How a project's files are arranged. The values are stored.
+enum class TProjectManagerViewStyle { List, NestedDirs, FlatDirs };
+
+struct IProjectManagerViewOptions : virtual IInterface {
+    virtual TProjectManagerViewStyle GetViewStyle() = 0;
+    virtual void SetViewStyle(TProjectManagerViewStyle style) = 0;
+};
+
+/// The group's node. It is also the window's IInteractionHandler and IFileDropContainer.
+struct IProjectManager : virtual IModelContainer, virtual IUpdatableNode, virtual IProjectManagerViewOptions {
+    virtual void ProjectGroupClosed() = 0;
+
+    /// Lets the user make a new project for the group.
+    virtual void ViewAddTarget() = 0;
+    /// These two act on the project that the node lies in. The first answers whether it is gone.
+    virtual bool ViewRemoveTarget(const Ref<IInterface>& node, bool confirm) = 0;
+    virtual void ViewActivateTarget(const Ref<IInterface>& node) = 0;
+
+    /// The first node with that path at or below the root, which is by default the hidden one.
+    virtual Ref<IGraphLocation> FindContainer(std::string_view path, const Ref<IGraphLocation>& root = {}) = 0;
+    /// All of them, also below nodes that keep their children out of the search.
+    virtual TGraphLocations FindContainers(std::string_view path, const Ref<IGraphLocation>& root = {}) = 0;
+    /// Nothing for a project that is neither in the group nor beside it.
+    virtual Ref<ICustomProjectContainer> FindProjectContainer(const TBaseProject* project) = 0;
+};
+
+/// All are empty before InitProjectManager.
+extern Ref<IProjectManager> ProjectManager;
+Ref<IHiddenRoot> HiddenRoot();
+Ref<IWritableGraphModel> HiddenGraphModel();
+Ref<IGraphLocation> HiddenGraphLocation();
+
+/// NestedDirs while there is no project manager.
+TProjectManagerViewStyle CurrentViewStyle();
+
+/// Brackets a scope with the project manager's BeginUpdate and EndUpdate, if there is one.
+class [[nodiscard]] TProjectManagerUpdate {
+public:
+    TProjectManagerUpdate();
+    TProjectManagerUpdate(const TProjectManagerUpdate&) = delete;
+    ~TProjectManagerUpdate();
+
+private:
+    Ref<IProjectManager> FManager;
+};
+
+enum class TNodeState { Expanded, Focused };
+using TNodeStates = TFlagSet<TNodeState>;
+/// Set by the window: how its tree shows the node.
+extern std::function<TNodeStates(const Ref<IGraphLocation>&)> GetNodeStates;
+
+/// Whether a build runs in the background, during which the projects must stay as they are.
+bool ProjectsAreBusy();
+
+void InitProjectManager();
+void DoneProjectManager();
+
+}  // namespace tavrin

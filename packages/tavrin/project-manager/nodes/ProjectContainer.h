@@ -1,0 +1,181 @@
+#pragma once
+
+#include "tavrin/project-manager/nodes/ContainerIntf.h"
+#include "tavrin/project-manager/nodes/ContainerItemHash.h"
+#include "tavrin/project-manager/nodes/FileContainers.h"
+
+namespace tavrin {
+
+class TBaseProject;
+struct IProjectUpdater;
+enum class TCompileMode;
+
+/// The node of a project. It builds its subtree from the project's entries when that is first asked for, and from then
+/// on keeps it in step. Each entry's node goes under its parent item, else its directory, else its category.
+class TStdProjectContainer : public TStdFileContainer,
+                             public virtual IProjectContainer,
+                             public virtual IProjectItemContainer,
+                             public virtual IProjectItemCreator,
+                             public virtual IProjectItemStatus,
+                             public virtual IProjectGraphLocation,
+                             public virtual IProjectCategories,
+                             public virtual IEditStringObject,
+                             public virtual IContainerSort,
+                             public virtual IPrepareForBatchedCommands {
+public:
+    TStdProjectContainer(const Ref<IModelContainer>& model, const std::string& fileName);
+
+    // Its project
+
+    /// Throws when it is not open.
+    Ref<ICustomProjectGroupProject> GetProject() override;
+    void ValidateProject(bool show) override;
+    Ref<ICustomProjectGroupProject> GetProjectGroupProject() override;
+    Ref<IProjectBuilder> GetBuilder() override;
+    Ref<IModelContainer> GetModelContainer() override { return FModelContainer.Lock(); }
+    Ref<TObject> CreateContainerSelection() override;
+    TUsesFormType GetModuleType() override;
+
+    std::string GetString() override;
+    std::string GetEditString() override;
+    bool Expand() override;
+    void SetActive(bool active) override;
+    bool IsActive() override;
+    bool IsOpen() override { return !FClosed; }
+    /// Activates the project.
+    bool OpenItem() override;
+    bool CloseItem() override;
+
+    // Its subtree
+
+    bool HasChildren() override;
+    TGraphLocations GetChildren() override;
+    TItemContainer FindChild(std::string_view ident) override;
+    /// Finds only the nodes of entries, and categories.
+    TItemContainer FindChildInProject(std::string_view ident);
+    TContainerItemHash& GetChildItemHash() override { return FChildItemHash; }
+    Ref<IGraphLocation> GetItemGraphParent(TUsesFormType formType, std::string_view containerId) override;
+    Ref<IGraphLocation> GetDirectoryParent(TCustomFileEntry& entry) override;
+    /// The subtree is built anew when it is next asked for. The other two also drop the categories and the project.
+    void ClearChildList() override;
+    void FreeReference() override;
+    void Refresh() override;
+
+    void AddContainerCategory(const Ref<IContainerCategory>& category) override;
+    void RemoveContainerCategory(const Ref<IContainerCategory>& category) override;
+    std::vector<Ref<IContainerCategory>> GetCategories() override { return FCategories; }
+    Ref<IContainerCategory> FindContainerCategory(std::string_view containerId) override;
+    Ref<IContainerCategory> FindProjectItemCategory(const TItemContainer& item) override;
+    void HideCategory(const Ref<IContainerCategory>& category) override;
+    void ShowCategory(const Ref<IContainerCategory>& category) override;
+
+    // Changes
+
+    void AddChild(const TItemContainer& item) override;
+    void AddProjectItem(TCustomFileEntry& entry) override;
+    void RemoveProjectItem(const std::string& fileName) override;
+    void RenameProjectItem(const std::string& oldFileName, const std::string& newFileName,
+                           const std::string& newModuleName) override;
+    void SetFileName(const std::string& fileName) override;
+    void ChangeProjectName(const std::string& fileName) override;
+
+    bool CanParent(const Ref<IGraphLocation>& item) override;
+    bool Reparent(const TItemContainer& item, int index) override;
+    bool CanAcceptContainers(TNodeDrop& drop) override;
+    void AcceptContainers(TNodeDrop drop) override;
+
+    // Commands
+
+    void AddProjectFiles(const TStrings& files) override;
+    bool CommandHandler(std::string_view verb, bool multiSelect) override;
+    void GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) override;
+    void GetLocalCommands(TMenu& menu, const Ref<IInterface>& node, const TInterfaceArray& selection) override;
+    bool CanHandleCommand(TProjectEditCommand command, const Ref<IInterface>& node, bool multiSelect) override;
+    void HandleCommand(TProjectEditCommand command, const Ref<IInterface>& node, bool multiSelect) override;
+    bool BeforeLocalCommands(const TOTAMenuContexts& contexts) override;
+    void AfterLocalCommands(const TOTAMenuContexts& contexts) override;
+    bool BeforeProjectEditCommands(TProjectEditCommand command, const TInterfaceArray& selection) override;
+    void AfterProjectEditCommands(TProjectEditCommand command, const TInterfaceArray& selection) override;
+    void Sort(TSortType type) override;
+    void ToggleAutoSort() override;
+
+protected:
+    /// Called after each request for the children, for a derived class to bring its own up to date.
+    virtual void ReconcileChildren(bool /*justBuilt*/) {}
+    /// Whether the entry gets a node, and whether it has one.
+    virtual bool CanAddChildNode(TCustomFileEntry& entry);
+    virtual bool FileInProject(TCustomFileEntry& entry);
+    /// Makes the entry's node without inserting it. `added` starts true, and is cleared if it is not to be inserted.
+    virtual TItemContainer CreateChildNode(TCustomFileEntry& entry, bool& added);
+    virtual TItemContainer GetItemProjectItemContainer(TNodeRequest& request);
+    virtual TItemContainer CreateDirectoryContainer(const Ref<IGraphLocation>& parent, const std::string& directory,
+                                                    const std::string& displayName);
+    virtual TItemContainer FindCategory(std::string_view ident);
+    virtual void AddContainer(const TItemContainer& item);
+    void RemoveContainer(const TItemContainer& item) override;
+    virtual bool CanRemoveItem(const TItemContainer& item, std::string_view fileName);
+    virtual void ProjectRenamed();
+
+    /// Fills the "Add New" submenu.
+    virtual void AddNewMenuItems(TMenu& menu);
+    void NotifyMenuCreation(TStrings& idents) override;
+    void GetCustomCommands(TMenu& menu, QAction* anchor, const Ref<IInterface>& node) override;
+
+    /// Answers the new node, if one was made.
+    TItemContainer AddChildNode(TCustomFileEntry& entry, int index);
+    Ref<IGraphLocation> GetParentNode(TCustomFileEntry& entry);
+    /// For a child of this project that shows a file.
+    TNodeInfo ChildInfo(const Ref<IGraphLocation>& parent, const std::string& fileName, int imageIndex);
+    /// Opens the project if need be.
+    TBaseProject& ProjectDocument();
+    void AddToProject();
+
+private:
+    void ResolveProject();
+    void BuildChildren();
+    std::vector<Ref<TCustomFileEntry>> Entries();
+    Ref<IGraphLocation> FindParentItem(TCustomFileEntry& entry);
+    Ref<IGraphLocation> NestedDirectory(TCustomFileEntry& entry, const std::string& relative,
+                                        const std::string& absolute);
+    Ref<IGraphLocation> AddDirectory(const Ref<IGraphLocation>& parent, const std::string& directory,
+                                     const std::string& displayName);
+    void ReportAdded(const TItemContainer& item);
+    void MoveToItsDirectory(const std::string& fileName);
+    void MoveProjectsHere(const TNodeDrop& drop);
+
+    void AddBuildMenus(TOTALocalMenus& menus);
+    void Compile(TCompileMode mode, bool wait);
+    void BeginSourceUpdate();
+    void EndSourceUpdate();
+
+    std::vector<Ref<IContainerCategory>> FCategories;
+    TContainerItemHash FChildItemHash{*this};
+    /// The directory that the names of the directory nodes are relative to.
+    std::string FBaseDirectory;
+    /// The entries whose parent items are being looked for, in case they name each other.
+    std::vector<const TCustomFileEntry*> FPlacing;
+    Ref<IProjectUpdater> FBatchUpdater;
+    bool FBuilding = false;
+    bool FClosed = false;
+    /// While the project closes, nothing is built.
+    bool FLocked = false;
+};
+
+/// Makes a personality's node for a project file, or nothing.
+using TContainerCreateFunction = Ref<ICustomProjectContainer> (*)(const Ref<IModelContainer>& model,
+                                                                  const std::string& fileName);
+void RegisterContainerFunction(TContainerCreateFunction function);
+void UnregisterContainerFunction(TContainerCreateFunction function);
+/// A new node, from the function registered last that makes one, else a standard one. The model is by default the
+/// project manager.
+Ref<ICustomProjectContainer> GetProjectContainer(const std::string& fileName, Ref<IModelContainer> model = {});
+/// The project that the node lies in, or null.
+TBaseProject* ProjectFromContainer(const Ref<IInterface>& node);
+
+/// Set by the Pascal personality: the kind of a source file, and where a unit of a package has its source.
+extern std::function<TUsesFormType(std::string_view fileName)> GetUsesFormType;
+extern std::function<std::string(std::string_view unitName)> FindPackageProjectUnitSourceFunction;
+
+inline constexpr char _sAddSelectedFiles[] = "Would you like to add the selected file(s) to the project?";
+
+}  // namespace tavrin
