@@ -117,8 +117,12 @@ public:
         if (!options.FileName.empty())
             selectFile(ToQt(ExtractFileName(options.FileName)));
 
+        const QComboBox* encodings = AddEncodings(options);
+
         TStrings files = Run();
         if (!files.empty()) {
+            if (encodings)
+                options.EncodingIndex = encodings->currentIndex();
             options.FileName = files.front();
             // selectedNameFilter answers only the half that is shown.
             if (auto* types = FindComponent<QComboBox>(this, "fileTypeCombo"))
@@ -128,6 +132,19 @@ public:
     }
 
 private:
+    QComboBox* AddEncodings(const TFileDialog& options) {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!grid || options.Encodings.empty())
+            return nullptr;
+        QComboBox* box = ComboBox("EncodingBox", options.Encodings, options.EncodingIndex);
+        QLabel* label = Label("EncodingLabel", "&Encoding:");
+        label->setBuddy(box);
+        const int row = grid->rowCount();
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        return box;
+    }
+
     /// Left to itself, Qt clips the places and the dates.
     void FitColumns() {
         if (auto* splitter = findChild<QSplitter*>())

@@ -55,6 +55,9 @@ struct TFileDialog {
     std::string DefaultExt;
     bool FileMustExist = true;
     bool OverwritePrompt = true;
+    /// The names of encodings to choose from, if any, and the choice among them, which counts from 0.
+    TStrings Encodings;
+    int EncodingIndex = 0;
 
     /// These answer full paths, or nothing when cancelled.
     std::optional<std::string> Open();
