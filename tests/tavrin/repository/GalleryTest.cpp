@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+
+#include "controls/VirtualTree.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/GalleryTypes.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+namespace {
+
+struct TItem : TGalleryItem {
+    TTimeStamp GetFileDate() const override { return NoTime; }
+    void Selected(TBrowseOption option) override {
+        if (option == TBrowseOption::Inherit)
+            throw Exception("Cannot inherit");
+    }
+};
+
+struct Gallery : testing::Test {
+    Gallery() {
+        NeedApplication();
+        InitAppIniFile();
+        InitPersonalityServices();
+        InitGalleryCategories();
+        Categories = Service<IOTAGalleryCategoryManager>();
+    }
+    ~Gallery() override { DoneGalleryTypes(); }
+
+    Ref<IOTAGalleryCategoryManager> Categories;
+};
+
+TEST_F(Gallery, AnItemKeepsItsPersonalityCurrentUnlessItFails) {
+    for (const char* name : {"First", "Second"})
+        PersonalityServices()->AddPersonality(name);
+    TItem item;
+    item.Personality = "Second";
+    EXPECT_THROW(item.DoSelect(TBrowseOption::Inherit), Exception);
+    EXPECT_EQ(PersonalityServices()->GetCurrentPersonality(), "First");
+    item.DoSelect(TBrowseOption::Copy);
+    EXPECT_EQ(PersonalityServices()->GetCurrentPersonality(), "Second");
+}
+
+TEST_F(Gallery, DisabledIconsAreLightGreyAndSharedByIdentifier) {
+    const struct {
+        std::string id;
+        QColor color;
+        int grey;
+    } cases[] = {{"a", Qt::black, 60}, {"b", Qt::white, 255}, {"c", Qt::red, 136}, {"a", Qt::red, 60}};
+    for (const auto& [id, color, grey] : cases) {
+        QPixmap picture(32, 32);
+        picture.fill(color);
+        TItem item;
+        item.IDString = id;
+        item.Icon.Image = picture;
+        EXPECT_EQ(item.GetDisabledIcon().pixmap(32).toImage().pixel(5, 5), qRgb(grey, grey, grey)) << id;
+    }
+}
+
+TEST_F(Gallery, CategoriesAreUniqueAndGoWithTheirParent) {
+    EXPECT_FALSE(Categories->FindCategory(sCategoryRoot));
+    const auto top = Categories->AddCategory({}, "Top", "Top");
+    const auto inner = Categories->AddCategory(top, "Inner", "Inner");
+    EXPECT_EQ(Categories->AddCategory({}, "INNER", "Other"), inner);
+    EXPECT_EQ(inner->GetParent(), top);
+
+    Categories->DeleteCategory(top);
+    EXPECT_FALSE(Categories->FindCategory("Inner"));
+    EXPECT_FALSE(inner->GetParent());
+    EXPECT_FALSE(Categories->AddCategory(top, "Late", "Late"));
+}
+
+TEST_F(Gallery, TheTreeIsSortedAndKeepsOnlyWhatLeadsToAnItem) {
+    const auto z = Categories->AddCategory({}, "z", "Zebra");
+    Categories->AddCategory(z, "z.used", "Used");
+    Categories->AddCategory(z, "z.empty", "Empty");
+    Categories->AddCategory({}, "a", "apple");
+    TItem exact, otherCase;
+    exact.Category = "z.used";
+    otherCase.Category = "A";
+    const std::vector<TGalleryItem*> items = {&exact, &otherCase};
+
+    TVirtualTree tree;
+    GetCategories(tree);
+    RemoveUnusedCategories(tree, items);
+    TStrings rows;
+    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node, TWalk::Visible))
+        rows.push_back(tree.OnGetText(*node, 0) + std::to_string(FillFromCategory(*node, items).size()));
+    EXPECT_THAT(rows, testing::ElementsAre("apple0", "Zebra0", "Used1"));
+}
+
+}  // namespace
+}  // namespace tavrin
