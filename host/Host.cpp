@@ -9,6 +9,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 
 namespace host {
 namespace {
@@ -22,7 +23,8 @@ void Run() {
     TLibraryModule& core = LoadPackage("Tavrin.qpl");
     TFinally unloadCore([&] { UnloadPackage(core); });
 
-    // TODO(debugger): InitDebug, here: the services subscribe to the debugger manager
+    InitDebug();
+    TFinally doneDebug(DoneDebug);
     InitIDEServices();
     TFinally doneServices(DoneIDEServices);
 

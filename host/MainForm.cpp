@@ -10,6 +10,8 @@
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "ui/Dialogs.h"
 
 namespace host {
 
@@ -51,8 +53,8 @@ QToolBar* TMainForm::GetToolBar(std::string_view name) {
 
 bool TMainForm::CanChangeProjects() {
     // TODO(build): false unless CancelBackgroundCompile, with prompting, agrees.
-    // TODO(debugger): while a process is being debugged, false unless the user agrees to end it.
-    return true;
+    return tavrin::DebugMgr->GetProcessCount() == 0 ||
+           (Confirm("Debug session in progress. Terminate?") && tavrin::DebugMgr->ResetAll());
 }
 
 void TMainForm::OpenFile(std::string_view fileName) {

@@ -204,6 +204,7 @@ private:
     std::deque<TLogLine> FLogStringList;
     /// The user's key mapping, while that of the older debugger stands in for it.
     std::optional<std::string> FOriginalKeymap;
+    bool FInMemoryChange = false;
     bool FDelayDestruct = false;
 };
 

@@ -6,6 +6,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/PersonalityTraits.h"
 #include "tavrin/services/resources/VerInf.h"
+#include "plugin-api/DebugManager.h"
 
 namespace tavrin {
 
@@ -45,6 +46,20 @@ std::string FormatDebugViewCaption(std::string_view baseCaption, const TDebugCap
     if (state.ThreadCount > 1)
         details.push_back("Thread " + (state.ThreadName.empty() ? std::to_string(state.ThreadId) : state.ThreadName));
     return details.empty() ? std::string(baseCaption) : Concat({baseCaption, " - ", Join(details, " ")});
+}
+
+std::string GetDebugViewCaption(std::string_view baseCaption) {
+    const auto process = DebuggerManagerServices ? DebuggerManagerServices->GetCurrentProcess() : nullptr;
+    const auto thread = process ? process->GetCurrentThread() : nullptr;
+    if (!thread)
+        return std::string(baseCaption);
+    return FormatDebugViewCaption(baseCaption,
+                                  {.ProcessCount = static_cast<int>(DebuggerManagerServices->GetProcesses().size()),
+                                   .ThreadCount = static_cast<int>(process->GetThreads().size()),
+                                   .ExeName = process->GetExeName(),
+                                   .ThreadName = thread->GetThreadName(),
+                                   .ProcessId = process->GetOSProcessId(),
+                                   .ThreadId = thread->GetOSThreadID()});
 }
 
 std::string StopWatch(std::chrono::milliseconds elapsed) {

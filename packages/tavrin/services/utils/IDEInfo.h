@@ -30,7 +30,8 @@ struct TDebugCaptionState {
 };
 /// Adds the process and the thread, each only if there are several.
 std::string FormatDebugViewCaption(std::string_view baseCaption, const TDebugCaptionState& state);
-// TODO(debugger): GetDebugViewCaption(baseCaption), which takes that state from DebugMgr.
+/// The same for the state that the debugger is in.
+std::string GetDebugViewCaption(std::string_view baseCaption);
 
 /// The seconds, in eight characters with two decimals. Whole hours are left out.
 std::string StopWatch(std::chrono::milliseconds elapsed);

@@ -1,0 +1,152 @@
+#include "tavrin/debugger/DebuggerLinks.h"
+
+#include "plugin-api/Personalities.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/marks/EditorDebugger.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
+
+namespace tavrin {
+namespace {
+
+using TProcess = Ref<IOTAProcess>;
+using TProcessModule = Ref<IOTAProcessModule>;
+using TBreakpoint = Ref<IOTASourceBreakpoint>;
+
+class TEditorLink : public IEditorDebugger {
+public:
+    explicit TEditorLink(TDebuggerMgr& manager) : FManager(manager) {
+        TEditorDebuggerEvents& editor = EditorDebuggerEvents;
+        Relay(manager.Breakpoints.EvSourceBreakpointAdded, editor.SourceBreakpointAdded);
+        Relay(manager.Breakpoints.EvSourceBreakpointChanged, editor.SourceBreakpointChanged);
+        Relay(manager.Breakpoints.EvSourceBreakpointDeleted, editor.SourceBreakpointDeleted);
+        Relay(manager.EvProcessCreated, editor.ProcessCreated);
+        Relay(manager.EvProcessDestroyed, editor.ProcessDestroyed);
+        Relay(manager.EvCurrentProcessChanged, editor.CurrentProcessChanged);
+        manager.EvCurrentDebuggerChanged.Add(this, [&] { editor.CurrentProcessChanged.Send(GetCurrentProcess()); });
+        const auto stateChanged = [&] { editor.ProcessStateChanged.Send(); };
+        manager.EvProcessStateChanged.Add(this, stateChanged);
+        manager.EvProcessModuleCreated.Add(this, stateChanged);
+        manager.EvProcessModuleDestroyed.Add(this, stateChanged);
+    }
+
+    std::vector<TBreakpoint> GetSourceBreakpoints() override { return FManager.Breakpoints.Items(); }
+    void ToggleBreakpoint(std::string_view fileName, int line, bool flag) override {
+        FManager.Breakpoints.Toggle(fileName, line, flag);
+    }
+    void DeleteBreakpoint(const TBreakpoint& breakpoint) override { FManager.Breakpoints.Delete(breakpoint); }
+
+    TBreakpointValidity GetValidity(const TBreakpoint& breakpoint) override {
+        const TProcess process = LiveProcess();
+        if (!process)
+            return TBreakpointValidity::Unknown;
+        if (!breakpoint->ValidInProcess(process))
+            return TBreakpointValidity::Invalid;
+        const auto internal = Supports<IInternalBreakpoint>(breakpoint);
+        return internal && internal->IsVerified() ? TBreakpointValidity::Verified : TBreakpointValidity::Unknown;
+    }
+
+    Ref<IInterface> GetCurrentProcess() override { return FManager.GetCurrentProcess(); }
+
+    std::optional<std::vector<int>> GetSourceLines(std::string_view fileName) override {
+        const TProcess process = LiveProcess();
+        if (!process || !process->GetSourceIsDebuggable(fileName))
+            return std::nullopt;
+        return process->GetSourceLines(fileName);
+    }
+
+    bool GetReadOnlyOnRun() override { return FManager.DebugOptions->ReadOnlyOnRun; }
+    bool GetRearrangeLocalMenu() override { return FManager.DebugOptions->RearrangeLocalMenu; }
+    void AddWatch(std::string_view expression) override { FManager.AddWatchExpression.Send(expression); }
+
+    void Inspect(std::string_view, std::string_view, int) override {
+        // TODO(debugger): the manager's DoInspect, if InspectingSupported and CanInspect.
+    }
+
+private:
+    void Relay(auto& from, auto& to) {
+        from.Add(this, [&to](const auto& subject) { to.Send(subject); });
+    }
+
+    /// The current process, if it has begun and not ended.
+    TProcess LiveProcess() const {
+        using enum TOTAProcessState;
+        const TOTAProcessState state = FManager.GetProcessState();
+        return state == Nothing || state == Terminated ? nullptr : FManager.GetCurrentProcess();
+    }
+
+    TDebuggerMgr& FManager;
+};
+
+/// A process that names its debugger concerns only the projects whose personality names the same one.
+bool MayBelongTo(const TProcess& process, TBaseProject& project) {
+    const auto debugger = OwningDebugger(process);
+    if (!debugger)
+        return true;
+    const auto trait = PersonalityServices()->FindTrait<IOTADebuggerTrait>(project.GetProjectPersonality());
+    return trait && trait->GetDebuggerName() == debugger->GetDebuggerName();
+}
+
+class TProjectLink : public virtual TObject {
+public:
+    explicit TProjectLink(TDebuggerMgr& manager) {
+        manager.EvProcessCreated.Add(this, ProcessCreated);
+        manager.EvProcessDestroyed.Add(this, ProcessDestroyed);
+        manager.EvProcessModuleCreated.Add(this, ModuleCreated);
+        manager.EvProcessModuleDestroyed.Add(this, ModuleDestroyed);
+        manager.EvCurrentProcessChanged.Add(this, ActivateProjectOf);
+        manager.EvCurrentDebuggerChanged.Add(this, [&manager] { ActivateProjectOf(manager.GetCurrentProcess()); });
+        EvProjectGroupChanged.Add(this, [&manager](TGroupChange change, TBaseProject*) {
+            if (change == TGroupChange::GroupClosed)
+                manager.NotifyProjectGroupClosed();
+        });
+    }
+
+private:
+    static void ProcessCreated(const TProcess& process) {
+        // TODO(build): pass the host application that the project's options name for the process's platform.
+        for (TBaseProject* project : ProjectList())
+            if (MayBelongTo(process, *project))
+                project->Processes().ProcessCreated(process->GetProcessId(), process->GetExeName(), {});
+        for (const auto& module : process->GetProcessModules())
+            ModuleCreated(module, process);
+    }
+
+    static void ProcessDestroyed(const TProcess& process) {
+        for (TBaseProject* project : ProjectList())
+            project->Processes().ProcessDestroyed(process->GetProcessId());
+    }
+
+    static void ModuleCreated(const TProcessModule& module, const TProcess& process) {
+        for (TBaseProject* project : ProjectList())
+            project->Processes().ProcessModuleCreated(process->GetProcessId(), module->GetModuleFileName());
+    }
+
+    static void ModuleDestroyed(const TProcessModule& module, const TProcess& process) {
+        for (TBaseProject* project : ProjectList())
+            project->Processes().ProcessModuleDestroyed(process->GetProcessId(), module->GetModuleFileName());
+    }
+
+    static void ActivateProjectOf(const TProcess& process) {
+        if (process)
+            ActivateProjectOfProcess(process->GetProcessId(), process->GetExeName());
+    }
+};
+
+Ref<TProjectLink> ProjectLink;
+
+}  // namespace
+
+void LinkDebuggerToIDE(TDebuggerMgr& manager) {
+    EditorDebugger = New<TEditorLink>(manager);
+    ProjectLink = New<TProjectLink>(manager);
+}
+
+void UnlinkDebuggerFromIDE() {
+    EditorDebugger = nullptr;
+    ProjectLink = nullptr;
+}
+
+}  // namespace tavrin
