@@ -6,10 +6,10 @@
 #include "host/MainForm.h"
 #include "host/SettingsSaver.h"
 #include "plugin-api/DeskForm.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
-#include "tavrin/debugger/DebuggerMgr.h"
 
 namespace host {
 namespace {

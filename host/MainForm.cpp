@@ -6,11 +6,11 @@
 
 #include "host/Documents.h"
 #include "host/menus/Menus.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
-#include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/Dialogs.h"
 
 namespace host {

@@ -14,6 +14,8 @@
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
+#include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -27,9 +29,13 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
+#include "tavrin/workbench/messages/MessageServices.h"
+#include "tavrin/workbench/messages/MessageView.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 
 namespace tavrin {
 namespace {
@@ -51,10 +57,16 @@ constexpr TUnit Units[] = {
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
+    {"ReopenMenuOptionsPage", InitReopenMenuOptionsPage, DoneReopenMenuOptionsPage},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},
+
+    // Messages track places in buffers, and are written by documents.
+    {"MsgLines", nullptr, DoneMsgLines},
+    {"MessageView", InitMessageView, DoneMessageView},
+    {"MessageServices", InitMessageServices, DoneMessageServices},
     {"EditorControl", nullptr, DoneEditorControl},
 
     // projects
@@ -86,6 +98,8 @@ constexpr TUnit Units[] = {
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
 
     // repository
+    {"GalleryTypes", nullptr, DoneGalleryTypes},
+    {"GalleryCategories", InitGalleryCategories, DoneGalleryCategories},
 
     // The start-up registration comes last: it loads the other packages.
     {"TavrinReg", RegisterStartupServices, UnregisterStartupServices},

@@ -252,7 +252,6 @@ void InitProjectGroups() {
         TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
         FileNotification(TOTAFileNotification::ActiveProjectChanged, active ? active->GetFileName() : "");
     });
-    // TODO(debugger): call ActivateProjectOfProcess when the current process or the current debugger changes.
 }
 
 void DoneProjectGroups() {

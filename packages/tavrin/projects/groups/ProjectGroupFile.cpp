@@ -10,6 +10,7 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -173,7 +174,7 @@ void TProjectGroup::UpdateActiveProjectNode() {
 void TProjectGroup::UpgradeProjectToMSBuild() {
     if (FSupportMSBuild || !UseMSBuildGroup())
         return;
-    FProjectFileName = ChangeFileExt(FProjectFileName, MSBuildGroupExt);
+    const std::string oldName = std::exchange(FProjectFileName, ChangeFileExt(FProjectFileName, MSBuildGroupExt));
     auto created = CreateXmlMSBProjectFile(FProjectFileName, FProjectPersonality, GetProjectType());
     FProjectDocument = created.Doc;
     FMSProjectFile = created.MSProject;
@@ -187,7 +188,8 @@ void TProjectGroup::UpgradeProjectToMSBuild() {
         if (SaveProjects(true))
             TDocModule::Save(false, true);
     });
-    // TODO(workbench): show the message view, and add the title message "Upgrading project %s to %s." with both names.
+    OpenMsgView();
+    LineBufferList().BuildGroup().Add<TTitleLine>(Format("Upgrading project %s to %s.", oldName, FProjectFileName));
 }
 
 }  // namespace tavrin

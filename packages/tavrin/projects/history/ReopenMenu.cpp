@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/services/files/PathDisplay.h"
+#include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "ui/Menus.h"
 
 namespace tavrin {
@@ -41,8 +42,8 @@ void AppendClosedFiles(TMenu& menu, bool showAccelerators) {
 void AttachReopenMenu(TMenu& menu) {
     menu.Opening.Add(&menu, [&menu] {
         AppendClosedFiles(menu, true);
-        // TODO(workbench): a separator and "&Properties...", which shows TReopenMenuOptionsPage alone in a
-        // TBaseEnvironmentDialog with the caption "Reopen Menu Properties".
+        menu.AddSeparator();
+        menu.Add({.Name = "ReopenPropertiesItem", .Caption = "&Properties...", .Execute = ShowReopenMenuProperties});
     });
 }
 

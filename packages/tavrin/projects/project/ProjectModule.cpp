@@ -26,6 +26,7 @@
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 
 namespace tavrin {
 namespace {
@@ -93,8 +94,6 @@ void TBaseProject::Initialize() {
     if (!FSupportMSBuild)
         FProjectGUID = TGuid::Parse(GetPersonalityInfoOptionValue(FProjectDocument, "GUID")).value_or(TGuid{});
     MakeCurrent(FProjectPersonality);
-    // TODO(debugger): pass the process and process-module events to FProcesses, but for processes of another debugger
-    // than the one that the personality's debugger trait names.
 
     FLocalProjectDocument = LoadLocalProjectFile(LocalFileName(), GetProjectIntf().Get());
     FLocalXmlOnDisk = FLocalProjectDocument->Xml();
@@ -188,7 +187,7 @@ void TBaseProject::BeforeDestruction() {
     TScopedValue closing(FProjectIsClosing, true);
     for (const auto& notifier : StorageNotifiers())
         Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });
-    // TODO(workbench): clear the lines of the first message group.
+    Guarded([] { LineBufferList().BuildGroup().Clear(); });
 
     LockClosedFileUpdates();
     TFinally unlock(UnlockClosedFileUpdates);

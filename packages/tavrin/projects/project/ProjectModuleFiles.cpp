@@ -11,6 +11,7 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 
@@ -137,7 +138,8 @@ void TBaseProject::BeforeRename(const std::string& newFileName) {
 }
 
 void TBaseProject::Rename(const std::string& newFileName) {
-    // TODO(debugger): while one of FProcesses runs, abort unless the user agrees to end the debugging.
+    if (GetProjectState().Has(TProjectState::Debugging) && QuorvelIDE && !QuorvelIDE->CanChangeProjects())
+        throw EAbort();
     if (newFileName != FProjectFileName) {
         RecordRename(FProjectFileName, newFileName);
         TransactionListChanged();

@@ -12,6 +12,7 @@
 #include "tavrin/projects/project/UpgradingProjectDialog.h"
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -229,7 +230,8 @@ void TBaseProject::BackupProject() {
         return;
     std::string backupName = ConfirmUpgradeBackupName(FProjectFileName, FProjectFileName + ".2007");
     CopyFile(FProjectFileName, backupName, TOverwrite::Yes);
-    // TODO(workbench): show the message view, and add the title message "Upgrading project.  Backup %s created."
+    OpenMsgView();
+    LineBufferList().BuildGroup().Add<TTitleLine>(Format("Upgrading project.  Backup %s created.", backupName));
 }
 
 }  // namespace tavrin

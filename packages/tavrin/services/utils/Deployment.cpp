@@ -1,6 +1,7 @@
 #include "tavrin/services/utils/Deployment.h"
 
 #include "base/Format.h"
+#include "plugin-api/Messages.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
@@ -74,7 +75,8 @@ bool EnsureProfile(bool forCompile, const Ref<IInterface>& project, std::string_
     TProfileCheck check(*services, forCompile, project, platform);
     if (check.Run())
         return true;
-    // TODO(workbench): add check.Message() to the message view as a compiler message, through IOTAMessageServices.
+    if (const auto messages = Service<IOTAMessageServices>())
+        messages->AddCompilerMessage({.MessageStr = check.Message()}, TOTAMessageKind::Error);
     return false;
 }
 

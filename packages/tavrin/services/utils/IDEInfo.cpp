@@ -2,11 +2,11 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/DebugManager.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/PersonalityTraits.h"
 #include "tavrin/services/resources/VerInf.h"
-#include "plugin-api/DebugManager.h"
 
 namespace tavrin {
 

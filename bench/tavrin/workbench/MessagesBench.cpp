@@ -1,0 +1,72 @@
+#include <benchmark/benchmark.h>
+
+#include <QScrollBar>
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "tavrin/workbench/messages/MessageTree.h"
+#include "tavrin/workbench/messages/SearchLines.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int LinesPerFile = 50;
+
+std::unique_ptr<TMessageTree> ShownTree() {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    auto tree = std::make_unique<TMessageTree>(New<TLineBuffer>("Bench"));
+    tree->Group()->SetAutoScroll(true);
+    tree->resize(1000, 400);
+    tree->show();
+    return tree;
+}
+
+TMessagePlace PlaceOf(int index) {
+    return {Format("/src/Unit%d.pas", index / LinesPerFile), index % LinesPerFile + 1};
+}
+
+void AddWarnings(IMessageGroup& group, int64_t count) {
+    for (int index = 0; index < count; ++index)
+        group.Add<TCompilerMsgLine>(TMsgKind::Warn, PlaceOf(index), "Variable might not have been initialized",
+                                    "Ormic");
+}
+
+void AddResults(IMessageGroup& group, int64_t count) {
+    TLine* title = nullptr;
+    for (int index = 0; index < count; ++index) {
+        const TMessagePlace place = PlaceOf(index);
+        if (place.Line == 1)
+            title = &group.Add<TFindTitleLine>(place.FileName, place.FileName);
+        title->AddChild<TFileFindLine>(place, "  Result := Foo(Bar);", 12, 3);
+    }
+}
+
+/// Adds the lines one at a time, shows the last of them, and clears them.
+void AddLines(benchmark::State& state, void (*add)(IMessageGroup&, int64_t)) {
+    const auto tree = ShownTree();
+    for (auto _ : state) {
+        add(*tree->Group(), state.range());
+        QApplication::processEvents();
+        tree->repaint();
+        tree->Group()->Clear();
+    }
+}
+BENCHMARK_CAPTURE(AddLines, Warnings, AddWarnings)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddLines, Results, AddResults)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void ScrollAPage(benchmark::State& state) {
+    const auto tree = ShownTree();
+    AddWarnings(*tree->Group(), state.range());
+    QApplication::processEvents();
+    QScrollBar& bar = *tree->verticalScrollBar();
+    for (auto _ : state) {
+        bar.setValue((bar.value() + bar.pageStep()) % bar.maximum());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(ScrollAPage)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tavrin {
+
+/// Offers IOTAMessageServices.
+void InitMessageServices();
+void DoneMessageServices();
+
+}  // namespace tavrin

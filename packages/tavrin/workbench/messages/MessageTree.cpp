@@ -1,0 +1,157 @@
+#include "tavrin/workbench/messages/MessageTree.h"
+
+#include <QPainter>
+#include <QScreen>
+
+#include "base/Scope.h"
+#include "tavrin/workbench/messages/MessageText.h"
+#include "ui/Hints.h"
+
+namespace tavrin {
+namespace {
+
+/// Shows the whole of a line that the tree cuts off.
+class TMessageHintWindow : public THintWindow {
+public:
+    explicit TMessageHintWindow(const TLine& line) : FLine(&line) {}
+
+    void Prepare(const THintInfo& info) override {
+        setFont(info.HintControl->font());
+        resize(FLine->CalcRect(font(), info.HintMaxWidth, true).marginsAdded(Margins).size());
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        THintWindow::paintEvent(event);
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::ToolTipText));
+        if (FLine)
+            Guarded([&] { FLine->Draw(painter, rect().marginsRemoved(Margins), true); });
+    }
+
+private:
+    static constexpr QMargins Margins{3, 2, 3, 2};
+
+    TWeak<const TLine> FLine;
+};
+
+}  // namespace
+
+TMessageTree::TMessageTree(Ref<IMessageGroup> group) : FMessageGroup(std::move(group)) {
+    setAccessibleName("Message View Tree");
+    setFrameShape(NoFrame);
+    SetMultiSelect(true);
+    SetHintHandler(viewport(), [this](THintInfo& hint) { return DescribeHint(hint); });
+
+    OnInitNode = [this](TVirtualNode& node) { InitNode(node); };
+    OnGetText = [](TVirtualNode& node, int) { return LineOf(node).GetLineText(); };
+    OnDrawNode = [](const TCellPaintInfo& cell) { LineOf(cell.Node).Draw(cell.Painter, cell.ContentRect, false); };
+    OnGetNodeWidth = [this](TVirtualNode& node, const QFontMetrics&) { return LineOf(node).GetLineMaxWidth(font()); };
+    OnDoubleClick.Add(this, &TMessageTree::Activate);
+    OnEnter.Add(this, &TMessageTree::Activate);
+    OnFocusChanged.Add(
+        this, [this](TVirtualNode* node) { FMessageGroup->SetAtEnd(node && !node->Parent() && !node->NextSibling()); });
+
+    FMessageGroup->LineAdded.Add(this, &TMessageTree::LineAdded);
+    FMessageGroup->ChildAdded.Add(this, &TMessageTree::ChildAdded);
+    FMessageGroup->LinesRemoved.Add(this, &TMessageTree::LinesRemoved);
+    LineAdded();
+}
+
+void TMessageTree::InitNode(TVirtualNode& node) {
+    const TLines& siblings = node.Parent() ? LineOf(*node.Parent()).Children() : FMessageGroup->GetLines();
+    TLine* line = siblings[node.Index()].get();
+    node.Data = line;
+    if (!line->Children().empty())
+        SetChildCount(&node, static_cast<int>(line->Children().size()));
+}
+
+TVirtualNode* TMessageTree::NodeOf(const TLine& line) const {
+    return Child(line.Parent() ? NodeOf(*line.Parent()) : nullptr, line.Index());
+}
+
+void TMessageTree::LineAdded() {
+    SetRootNodeCount(FMessageGroup->GetCount());
+    if (FMessageGroup->FollowsNewLines())
+        ScrollIntoView(Child(nullptr, RootNodeCount() - 1));
+}
+
+void TMessageTree::ChildAdded(const TLine& child) {
+    if (TVirtualNode* parent = NodeOf(*child.Parent()))
+        SetChildCount(parent, static_cast<int>(child.Parent()->Children().size()));
+}
+
+void TMessageTree::LinesRemoved() {
+    const auto update = Updating(*this);
+    Clear();
+    SetRootNodeCount(FMessageGroup->GetCount());
+}
+
+TLine* TMessageTree::FocusedLine() const {
+    TVirtualNode* node = FocusedNode();
+    return node ? &LineOf(*node) : nullptr;
+}
+
+TLine* TMessageTree::SelectNext(bool goForward, bool includeStart, const TLineFilter& matches) {
+    const auto step = [&](TVirtualNode* node) { return goForward ? Next(node) : Previous(node); };
+    TVirtualNode* node = FocusedNode() ? FocusedNode() : First();
+    if (node && !includeStart)
+        node = step(node);
+    while (node && !matches(LineOf(*node)))
+        node = step(node);
+    if (!node)
+        return nullptr;
+    SelectOnly(node);
+    return &LineOf(*node);
+}
+
+bool TMessageTree::CanGotoSource() const {
+    const TLine* line = FocusedLine();
+    return line && line->CanGotoSource();
+}
+
+void TMessageTree::TrackSource(bool edit) {
+    if (CanGotoSource())
+        edit ? FocusedLine()->GotoSource() : FocusedLine()->TrackSource();
+}
+
+void TMessageTree::Activate() {
+    if (CanGotoSource())
+        TrackSource(true);
+    else if (TVirtualNode* node = FocusedNode())
+        SetExpanded(node, !node->Expanded());
+}
+
+std::string TMessageTree::SelectedLinesText() const {
+    TStrings text;
+    const TVirtualNode* copiedWhole = nullptr;
+    for (TVirtualNode* node : SelectedNodes()) {
+        if (copiedWhole && node->IsWithin(copiedWhole))
+            continue;
+        AppendLineText(text, LineOf(*node), node->Level(), !node->Expanded());
+        copiedWhole = node->Expanded() ? nullptr : node;
+    }
+    return Join(text, CRLF);
+}
+
+bool TMessageTree::DescribeHint(THintInfo& hint) {
+    TVirtualNode* node = NodeAt(hint.CursorPos);
+    if (!node)
+        return false;
+    const TLine& line = LineOf(*node);
+    const QRect cell = CellRect(node);
+    if (cell.left() >= 0 && cell.left() + line.GetLineMaxWidth(font()) <= viewport()->width())
+        return false;
+    hint.CursorRect = cell;
+    hint.HintPos = viewport()->mapToGlobal(QPoint(std::max(cell.left(), 0), cell.top()));
+    hint.HideTimeout = std::chrono::hours(24);
+    hint.CreateWindow = [&line] { return new TMessageHintWindow(line); };
+    return true;
+}
+
+bool TMessageTree::viewportEvent(QEvent* event) {
+    // The plain hint of a tree would cover the line's own.
+    return event->type() == QEvent::ToolTip || TVirtualTree::viewportEvent(event);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "controls/VirtualTree.h"
+#include "tavrin/workbench/messages/MsgLinesIntf.h"
+
+inline namespace tessel {
+struct THintInfo;
+}
+
+namespace tavrin {
+
+/// Shows one group. Its nodes mirror the lines at all times, index for index.
+class TMessageTree : public TVirtualTree {
+public:
+    explicit TMessageTree(Ref<IMessageGroup> group);
+
+    const Ref<IMessageGroup>& Group() const { return FMessageGroup; }
+    /// Null when there is none.
+    TLine* FocusedLine() const;
+    void SelectLine(const TLine& line) { SelectOnly(NodeOf(line)); }
+    /// Selects the next line that matches, from the focused one or else the first. Null, and no change, without one.
+    TLine* SelectNext(bool goForward, bool includeStart, const TLineFilter& matches);
+
+    bool CanGotoSource() const;
+    /// With `edit` the focus goes to the editor.
+    void TrackSource(bool edit);
+    /// A collapsed line comes with all below it.
+    std::string SelectedLinesText() const;
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    static TLine& LineOf(TVirtualNode& node) { return *node.As<TLine*>(); }
+    TVirtualNode* NodeOf(const TLine& line) const;
+
+    void InitNode(TVirtualNode& node);
+    void LineAdded();
+    void ChildAdded(const TLine& child);
+    void LinesRemoved();
+    void Activate();
+    bool DescribeHint(THintInfo& hint);
+
+    Ref<IMessageGroup> FMessageGroup;
+};
+
+}  // namespace tavrin

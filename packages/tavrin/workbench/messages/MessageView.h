@@ -1,0 +1,56 @@
+#pragma once
+
+#include "plugin-api/DockForm.h"
+
+class QStackedWidget;
+
+inline namespace kiriv {
+class TTabSet;
+}
+
+namespace tavrin {
+
+class TMessageTree;
+struct IMessageGroup;
+
+/// The "Messages" window: a tab and a tree for each message group.
+class TMessageViewForm : public TDockableForm {
+public:
+    TMessageViewForm();
+    ~TMessageViewForm() override { Expire(); }
+
+    TMessageTree& CurMessageView() const;
+    /// Does nothing for a group that was removed.
+    void BringTabToFront(IMessageGroup& group);
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+private:
+    TMessageTree& GetMsgView(int index) const;
+    IMessageGroup& CurGroup() const;
+
+    void BuildLocalMenu();
+    void AddHiddenCommands();
+    void HandleMenuPopup();
+    void MessageGroupAdded(IMessageGroup& group);
+    void MessageGroupRemoved(IMessageGroup& group);
+    void NameTrees();
+    void TabChanged();
+    void CloseTab(int index);
+    void SaveMessages(bool allGroups);
+    void ShowHelp();
+
+    QStackedWidget* FTrees;
+    TTabSet* FTabs;
+    /// All other items of the local menu were added by a group or a plug-in.
+    QList<QAction*> FOwnMenuItems;
+};
+
+/// Made on first use.
+TMessageViewForm& MessageViewForm();
+
+void InitMessageView();
+void DoneMessageView();
+
+}  // namespace tavrin

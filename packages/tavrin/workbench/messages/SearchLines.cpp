@@ -1,0 +1,45 @@
+#include "tavrin/workbench/messages/SearchLines.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Utf8.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+
+std::function<void(TSearchInFiles)> RepeatSearch;
+
+TFindTitleLine::~TFindTitleLine() {
+    Guarded([this] { OnLineRemoved.Send(*this); });
+}
+
+TFileFindLine::TFileFindLine(TMessagePlace place, std::string text, size_t matchOffset, size_t matchLength)
+    : TFileMessageLine(std::move(place), std::move(text)),
+      FMatchOffset(std::min(matchOffset, Message().size())),
+      FMatchLen(std::min(matchLength, Message().size() - FMatchOffset)) {}
+
+std::string TFileFindLine::GetLineText() const {
+    return Format("%s(%d): %s", GetFileName(), GetLine(), Message());
+}
+
+TFileFindLine::TPieces TFileFindLine::Pieces() const {
+    constexpr size_t MaxCharsAfterMatch = 1024;
+    const std::string_view text = Message();
+    const std::string name = Parent() ? ExtractFileName(GetFileName()) : GetFileName();
+    return {Format("%s(%d): %s", name, GetLine(), text.substr(0, FMatchOffset)),
+            std::string(text.substr(FMatchOffset, FMatchLen)),
+            std::string(LeftChars(text.substr(FMatchOffset + FMatchLen), MaxCharsAfterMatch))};
+}
+
+void TSearchLineBuffer::CustomizeLocalMenu(QMenu& menu, TLine*) {
+    if (!RepeatSearch)
+        return;
+    auto* repeat =
+        new TAction(&menu, {.Name = "mvRepeatSearchItem", .Caption = "Repeat Search", .Execute = [search = FSearch] {
+                                RepeatSearch(search);
+                            }});
+    menu.insertActions(FindMenuItem(&menu, "mvClearMessageTab"), {repeat, NewSeparator(&menu)});
+}
+
+}  // namespace tavrin

@@ -1,0 +1,178 @@
+#include <QComboBox>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include "base/Encodings.h"
+#include "base/Paths.h"
+#include "controls/TabSet.h"
+#include "tavrin/editor-core/buffer/BufferAccess.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/workbench/messages/MessageTree.h"
+#include "tavrin/workbench/messages/MessageView.h"
+#include "tavrin/workbench/messages/SearchLines.h"
+#include "tests/journeys/Journey.h"
+#include "ui/Clipboard.h"
+#include "ui/Hints.h"
+
+namespace tavrin {
+namespace {
+
+struct Messages : Journey {
+    static TMessageTree& Tree() { return MessageViewForm().CurMessageView(); }
+    static std::string Focused() { return Tree().FocusedLine() ? Tree().FocusedLine()->GetLineText() : ""; }
+
+    /// Null when the local menu has no such item.
+    static TAction* LocalItem(std::string_view name) {
+        TMenu* menu = MessageViewForm().LocalMenu();
+        menu->Update();
+        return dynamic_cast<TAction*>(FindMenuItem(menu, name));
+    }
+
+    static void AddBuildLines(const std::string& unit) {
+        IMessageGroup& build = LineBufferList().BuildGroup();
+        build.Add<TTitleLine>("Compiling Project1.sproj (Debug)");
+        build.Add<TCompilerMsgLine>(TMsgKind::Hint, TMessagePlace{unit, 1}, "Never used", "Ormic");
+        build.Add<TTitleLine>("Linking");
+        build.Add<TCompilerMsgLine>(TMsgKind::Error, TMessagePlace{unit, 3}, "Undeclared identifier: 'Größe'", "Ormic")
+            .AddChild<TCompilerMsgLine>(TMsgKind::Info, TMessagePlace{}, "Did you mean 'Size'?", "");
+    }
+};
+
+TEST_F(Messages, ShowInTheirTabAndCanBeCopiedAndSaved) {
+    Run({"-NS"}, [&] {
+        AddBuildLines("/src/Unit1.pas");
+        Menu("ViewMessagesItem");
+        Settle();
+        Screenshot("messages-build");
+
+        const auto found = LineBufferList().AddSearchList("Search for 'Foo'");
+        auto& title = found->Add<TFindTitleLine>("/src/a.pas", "/src/a.pas");
+        title.AddChild<TFileFindLine>(TMessagePlace{"/src/a.pas", 7}, "  X := Foo(1) & 2;", 7, 3);
+        EXPECT_EQ(Get<TTabSet>("MessageGroups").TabIndex(), 1);
+        const std::string expected = "/src/a.pas\r\n  /src/a.pas(7):   X := Foo(1) & 2;";
+        for (bool expanded : {false, true}) {
+            SetClipboardText("");
+            Tree().SetExpanded(Tree().First(), expanded);
+            Settle();
+            Press("Ctrl+A Ctrl+C");
+            EXPECT_EQ(ClipboardText(), expected);
+        }
+        Screenshot("messages-search");
+
+        ExpectFileDialog({"found"});
+        LocalItem("mvSaveMessagesItem")->Execute();
+        EXPECT_EQ(Read("found.txt"), Concat({Preamble(TEncoding::Utf8), expected, CRLF}));
+
+        ExpectDialog("SaveDialog", [&](QWidget&) {
+            Get<QComboBox>("EncodingBox").setCurrentText("ANSI");
+            Fill("fileNameEdit", Path("all.log"));
+            Screenshot("messages-save");
+            Press("Enter");
+        });
+        LocalItem("SaveAllMessages1")->Execute();
+        EXPECT_THAT(Read("all.log"), testing::StartsWith("Build\r\n  Compiling"));
+        EXPECT_THAT(Read("all.log"), testing::HasSubstr("\xDF"
+                                                        "e'\r\n    Did you mean 'Size'?\r\nSearch for 'Foo'\r\n"));
+    });
+}
+
+TEST_F(Messages, LeadToTheirTextAfterEditsAboveIt) {
+    const std::string unit = Write("Unit1.txt", "one\ntwo\nthree\n");
+    Run({"-NS"}, [&] {
+        AddBuildLines(unit);
+        NextErrorMessage(true, true, true);
+        EXPECT_EQ(CurError.CurLine, 3);
+
+        TEditBuffer& buffer = *FindEditBuffer(unit);
+        buffer.CreateUndoableWriter()->Insert("new\nlines\n");
+        NextErrorMessage(true, true, true);
+        EXPECT_EQ(CurError.CurLine, 5);
+
+        for (int press = 0; press < 2; ++press) {  // The second finds only a title, and stays.
+            NextMessage(false);
+            EXPECT_THAT(Focused(), testing::HasSubstr("Never used"));
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(Messages, TabsCloseAndGroupsExtendTheLocalMenu) {
+    Run({"-NS"}, [&] {
+        Menu("ViewMessagesItem");
+        EXPECT_FALSE(LocalItem("mvRemoveTab")->isEnabled());
+        const auto middle = LineBufferList().AddList("Middle");
+        const auto search = LineBufferList().AddSearchList("Search");
+        search->SetSearch({.SearchString = "Foo"});
+
+        RepeatSearch = [](TSearchInFiles again) { LineBufferList().AddList("Again " + again.SearchString); };
+        LocalItem("mvRepeatSearchItem")->Execute();
+        EXPECT_EQ(Tree().Group()->GetGroupName(), "Again Foo");
+        EXPECT_FALSE(LocalItem("mvRepeatSearchItem"));
+
+        OpenMsgView(middle.Get());
+        LocalItem("mvRemoveTab")->Execute();
+        EXPECT_EQ(Get<TMessageTree>("MessageTreeView1").Group(), search);
+        EXPECT_TRUE(Tree().isVisible());
+        LocalItem("mvClearAllMessages")->Execute();
+        EXPECT_EQ(Get<TTabSet>("MessageGroups").Count(), 1);
+    });
+}
+
+TEST_F(Messages, ScrollAlongOnlyWhileTheUserIsAtTheEnd) {
+    Run({"-NS"}, [&] {
+        Menu("ViewMessagesItem");
+        IMessageGroup& build = LineBufferList().BuildGroup();
+        const auto followsMore = [&] {
+            for (int line = 0; line < 100; ++line)
+                build.Add<TTitleLine>(std::string(400, 'x') + " end");
+            Settle();
+            return Tree().verticalScrollBar()->value() == Tree().verticalScrollBar()->maximum();
+        };
+        build.Clear();
+        EXPECT_TRUE(followsMore());
+        Tree().SelectLine(*build.GetLines()[3]);
+        EXPECT_FALSE(followsMore());
+        Press("End");
+        EXPECT_TRUE(followsMore());
+
+        ActivateHint(Tree().viewport(), {50, 5});
+        ASSERT_TRUE(CurrentHintWindow());
+        build.Clear();
+        CurrentHintWindow()->repaint();
+    });
+}
+
+TEST_F(Messages, TheReopenPageChangesTheListsOnlyOnOK) {
+    Run({"-NS"}, [&] {
+        for (const char* name : {"a.txt", "b.txt", "gone.txt", "c.txt"}) {
+            ExpectFileDialog({Write(name, "text")});
+            Menu("FileOpenItem");
+            Menu("FileCloseAllItem");
+        }
+        DeleteFile(Path("gone.txt"));
+        const auto listed = [] {
+            std::string names;
+            for (const auto& entry : ClosedFileList.Items())
+                names += ExtractFileStem(entry->FileName);
+            return names;
+        };
+        for (const char* button : {"CancelButton", "OKButton"}) {
+            EXPECT_EQ(listed(), "cgoneba");
+            ExpectDialog("Reopen Menu Properties", [&](QWidget&) {
+                Screenshot("reopen-properties");
+                Get("lvReopenItems").setFocus();
+                Press("Del");
+                Click("btnDeleteInvalid");
+                Get<QSpinBox>("edNumFiles").setValue(1);
+                Click(button);
+            });
+            Menu("File|Reopen|Properties");
+        }
+        EXPECT_EQ(listed(), "b");
+    });
+}
+
+}  // namespace
+}  // namespace tavrin
