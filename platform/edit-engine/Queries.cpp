@@ -174,7 +174,7 @@ int Value(const TEkView& view, TEdQuery query) {
         case CursorPastRightMargin: return CaretCell(view) > buffer.RightMargin;
         case ValidEmptyBlock: {
             auto [start, end] = buffer.BlockState().Range;
-            return start.LineNum > 0 && start == end && !StoredBlock(buffer);
+            return !buffer.Has(TEdMode::BlockHidden) && start.LineNum > 0 && start == end && !StoredBlock(buffer);
         }
     }
     return 0;

@@ -144,7 +144,7 @@ public:
     void AddMenuCmd(std::string_view name, TKeyProc proc);
     TKeyEntryRef LookUpMenuCmd(std::string_view name) const;
 
-    void AddHotKey(THotKey hotKey);
+    void AddHotKey(const THotKey& hotKey);
     std::optional<THotKey> LookUpHotKeyByName(std::string_view name) const;
     /// Gives numbers to the hot keys as they are now, for LookUpHotKey.
     void RegisterHotKeys(std::span<const THotKeyEntry> commands);
@@ -154,6 +154,8 @@ private:
     using TImageRef = std::shared_ptr<const TKeyMapImage>;
 
     std::shared_ptr<TKeyMapTable> FindKeyMap(std::string_view name) const;
+    TKeyMapTable& NeedKeyMap(std::string_view name);
+    void CallCommand(TCmdObject& object, const std::string& name) const;
     void FillTable(TKeyMapTable& table, const TImageRef& image, std::span<const TKeyMapImage::TKey> keys);
     TKeyProc ProgramProc(const TImageRef& image, size_t offset);
 
