@@ -5,6 +5,8 @@
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/keyboard/EditorBindings.h"
+#include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -92,6 +94,8 @@ constexpr TUnit Units[] = {
     // editor
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},
+    {"KbClient", StartKBD, StopKBD},
+    {"EditorBindings", InitEditorBindings, DoneEditorBindings},
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},

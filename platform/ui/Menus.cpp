@@ -103,6 +103,10 @@ void SetMenuItemName(QAction* item, std::string_view name) {
         item->setProperty(ItemNamesProperty, names << ToQt(name));
 }
 
+TStrings MenuItemNames(const QAction& item) {
+    return FromQt(item.property(ItemNamesProperty).toStringList() << item.objectName());
+}
+
 bool InsertMenuItem(QWidget* root, TMenuPlace place, std::string_view anchor, QAction* item) {
     const auto [container, found] = Locate(root, ToQt(anchor));
     if (!found || (place == TMenuPlace::LastChild && !found->menu()))

@@ -36,6 +36,8 @@ QAction* FindMenuItem(const QWidget* root, std::string_view name);
 TMenu* FindMenu(const QWidget* root, std::string_view name);
 /// Gives an item a second name, beside its action's.
 void SetMenuItemName(QAction* item, std::string_view name);
+/// Those further names, then its action's.
+TStrings MenuItemNames(const QAction& item);
 
 enum class TMenuPlace { Before, After, LastChild };
 /// Puts an item beside the named one, or into that submenu. Answers false when there is no such place.

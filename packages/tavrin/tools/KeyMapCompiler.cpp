@@ -156,9 +156,8 @@ void AddLetterVariants(TKeyNode& prefix) {
         AddLetterVariants(node);
     for (TKeyCode letter = 'A'; letter <= 'Z'; ++letter) {
         if (auto found = prefix.Next.find(letter); found != prefix.Next.end()) {
-            const TKeyCode withCtrl = ShortCutToKeyCode(ShortCut(letter, TShift::Ctrl));
             prefix.Next.try_emplace(AsciiLower(static_cast<char>(letter)), found->second);
-            prefix.Next.try_emplace(withCtrl == vkReturn ? kcEnter : withCtrl, found->second);
+            prefix.Next.try_emplace(NormalizedKeyCode(letter - ControlCharacterOffset), found->second);
         }
     }
 }

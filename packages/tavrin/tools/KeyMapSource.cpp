@@ -25,8 +25,7 @@ TKeyCode ParseKey(const std::string& name) {
     const TShortCut shortCut = TextToShortCut(ReplaceStr(name, "Num", "Num "));
     if (shortCut == 0)
         throw Exception(Format("Unknown key %s", name));
-    const TKeyCode code = ShortCutToKeyCode(shortCut);
-    return code == vkReturn ? kcEnter : code;
+    return NormalizedKeyCode(ShortCutToKeyCode(shortCut));
 }
 
 size_t TokenLength(std::string_view text) {

@@ -112,6 +112,8 @@ public:
     std::shared_ptr<TKeyMapTable> PopKeyMap();
     /// Null when the stack is empty.
     TKeyMapTable* TopKeyMap() const { return FStack.empty() ? nullptr : FStack.back().get(); }
+    /// Whether a prefix key waits for the next.
+    bool InSequence() const { return !FStack.empty() && FStack.back()->Nested; }
     /// Answers the name of the map that was on top. An unknown name pushes nothing and answers nothing.
     std::string PushNamedKeyMap(std::string_view name);
     /// Takes every table of that name off the stack, those of a sequence begun in it too.

@@ -16,9 +16,6 @@ constexpr TPunctuation Punctuation[] = {{vkSemicolon, ';'},  {vkEqual, '='},    
                                         {vkPeriod, '.'},     {vkSlash, '/'},        {vkTilde, '`'}, {vkLeftBracket, '['},
                                         {vkBackslash, '\\'}, {vkRightBracket, ']'}, {vkQuote, '\''}};
 
-/// The distance from a control character to the character of its key.
-constexpr TKeyCode ControlOffset = 0x40;
-
 /// 0 for a key that does not stand for one.
 char CharacterOf(TKey key) {
     if (key == vkSpace || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
@@ -51,7 +48,7 @@ TKeyCode ShortCutToKeyCode(TShortCut shortCut) {
     if (character == 0)
         return MakeKeyCode(key | kcVirtual | (IsNavigationKey(key) ? kcNavigation : 0), shift);
     if (shift == TShift::Ctrl && character >= 'A' && character <= ']')
-        return character - ControlOffset;
+        return character - ControlCharacterOffset;
     if (shift == TShift::Shift && IsAsciiLetter(character))
         return character;
     return MakeKeyCode(character, shift);
@@ -61,7 +58,7 @@ TShortCut KeyCodeToShortCut(TKeyCode code) {
     if (code == kcEscape || code == vkReturn)
         return static_cast<TShortCut>(code);
     if (IsControlCharacter(code)) {
-        const TKey key = KeyOfCharacter(code + ControlOffset);
+        const TKey key = KeyOfCharacter(code + ControlCharacterOffset);
         return key == 0 ? 0 : ShortCut(key, TShift::Ctrl);
     }
     if (!(code & kcVirtual))

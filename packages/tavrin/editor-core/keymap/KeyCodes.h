@@ -15,7 +15,14 @@ using TKeyCode = int32_t;
 
 inline constexpr TKeyCode kcNavigation = 0x080000, kcCtrl = 0x100000, kcAlt = 0x200000, kcShift = 0x400000,
                           kcVirtual = 0x800000;
-inline constexpr TKeyCode kcEscape = 0x1B, kcEnter = kcVirtual | vkReturn;
+inline constexpr TKeyCode kcEscape = 0x1B;
+/// From a control character to the character of its key.
+inline constexpr TKeyCode ControlCharacterOffset = 0x40;
+
+/// As key maps hold it: the carriage return is the Enter key.
+constexpr TKeyCode NormalizedKeyCode(TKeyCode code) {
+    return code == vkReturn ? code | kcVirtual : code;
+}
 
 constexpr bool IsCharacterCode(TKeyCode code) {
     return code >= 0 && code <= 0x10FFFF;

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/Event.h"
 #include "tavrin/editor-core/control/EditorKeyboard.h"
 #include "tavrin/editor/keyboard/KeyStroke.h"
 
@@ -16,6 +15,7 @@ namespace tavrin {
 class TIDEKBDChildAPI;
 class TKbdMac;
 class TKeyboardServices;
+class TKeyRouter;
 class TMenuShortcuts;
 class TRecord;
 struct TKeyContext;
@@ -40,9 +40,8 @@ public:
     TKeyContext NewKeyContext(TCustomEditControl* control = nullptr) const;
     int KeysProcessed() const { return FKeysProcessed; }
 
+    /// Writes each key stroke to the message view.
     bool KeyTracing = false;
-    /// The lines of key tracing: a title for each key stroke, then a child for each of its codes.
-    TEvent<const std::string& /*text*/, bool /*isChild*/> EvKeyTraced;
 
     // Macros
 
@@ -79,13 +78,15 @@ private:
 
     void SetupKeyboard();
     bool Evaluate(TKeyContext& context, TKeyCode code, bool test);
-    bool EvaluatePressed(TKeyContext& context, TKeyCode code, bool test);
     TCustomEditControl* FocusedEditor() const;
-    void MovePlaybackTo(TCustomEditControl* editor);
+    bool IsCapturing() const;
+    void Capture(TKeyCode code);
+    void PlayEntries(TRecord& record);
 
     TKbdMac& FKbd;
     Ref<TKeyboardServices> FServices;
     std::unique_ptr<TMenuShortcuts> FMenus;
+    std::unique_ptr<TKeyRouter> FRouter;
     int FExtensionIndex = -1;
     int FKeysProcessed = 0;
 
@@ -94,8 +95,8 @@ private:
     Ref<TRecord> FDefaultRecording, FRecording, FPlaying;
     /// The one that shows that a macro is recording.
     TWeak<TCustomEditControl> FRecordingEditor;
-    /// The one in which the playing macro has opened its undo step.
-    TWeak<TCustomEditControl> FPlaybackEditor;
+    /// The keys of a sequence are recorded once it is complete, unless it has stopped the recording.
+    std::vector<TKeyCode> FUnrecordedKeys;
 };
 
 /// A control's share of the keyboard: its key map is on the stack while it has the focus. It does nothing while there

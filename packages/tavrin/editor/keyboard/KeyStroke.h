@@ -7,7 +7,7 @@
 
 namespace tavrin {
 
-/// A key press, or with only `Text` what an input method commits.
+/// A key press, with the text that the user's layout makes of it.
 struct TKeyStroke {
     static TKeyStroke Of(const QKeyEvent& event);
 
@@ -20,6 +20,7 @@ struct TKeyStroke {
     TShiftState Shift;
     std::string Text;
     int RepeatCount = 1;
+    uint32_t ScanCode = 0;
 };
 
 }  // namespace tavrin

@@ -86,6 +86,8 @@ public:
     TCursorShape GetOvertypeShape(int index) const;
     void SetEditorSpeedSetting(TEditorSpeedSetting setting);
     TPrintOptions GetPrintOptions() const;
+    /// Going from method to method stays within one class. Not stored.
+    bool ClassLock = false;
 
     /// Made on first use, which needs an application. Its EvChange also tells of new colours.
     TEditorFont& GetEdFont();

@@ -1,0 +1,196 @@
+#include "tavrin/editor/keyboard/KbClient.h"
+
+#include <QMenuBar>
+
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/keyboard/CommandMap.h"
+#include "tavrin/editor/keyboard/CommandProcs.h"
+#include "tavrin/editor/keyboard/KeyMacro.h"
+#include "tavrin/editor/keyboard/KeyMapFiles.h"
+#include "tavrin/editor/keyboard/KeyRouter.h"
+#include "tavrin/editor/keyboard/KeyTracing.h"
+#include "tavrin/editor/keyboard/KeyboardServices.h"
+#include "tavrin/editor/keyboard/MenuShortcuts.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+
+namespace tavrin {
+
+TKbdMac* KbdMac = nullptr;
+TIDEKBDFrameAPI* MainKBD = nullptr;
+
+namespace {
+
+int StartCount = 0;
+
+}  // namespace
+
+void StartKBD() {
+    if (StartCount == 0) {
+        auto engine = std::make_unique<TKbdMac>(LoadDefaultKeyMapResource(), EndKeyProgram);
+        InitIDEMacros(*engine);
+        MainKBD = new TIDEKBDFrameAPI(*engine);
+        KbdMac = engine.release();
+        MainKBD->Services().AddBuiltInBindings();
+        CreateEditorKeyboard = []() -> Ref<IEditorKeyboard> { return New<TIDEKBDChildAPI>(EditorKeyMap); };
+    }
+    ++StartCount;
+}
+
+void StopKBD() {
+    if (StartCount == 0 || --StartCount > 0)
+        return;
+    CreateEditorKeyboard = nullptr;
+    delete std::exchange(MainKBD, nullptr);
+    delete std::exchange(KbdMac, nullptr);
+}
+
+TIDEKBDFrameAPI::TIDEKBDFrameAPI(TKbdMac& kbd)
+    : FKbd(kbd),
+      FServices(New<TKeyboardServices>(*this)),
+      FMenus(std::make_unique<TMenuShortcuts>(kbd)),
+      FRouter(HasApplication() ? std::make_unique<TKeyRouter>(*FMenus) : nullptr),
+      FExtensionIndex(AddOTAExtension(FServices)),
+      FDefaultRecording(New<TRecord>("Internal")),
+      FRecording(FDefaultRecording),
+      FPlaying(FDefaultRecording) {
+    EnvironmentOptions().EvKeyBindingChanged.Add(this, &TIDEKBDFrameAPI::KeyboardChanged);
+    EnvironmentOptions().EvEditorOptionsChanged.Add(this, [this] { FMenus->EditorOptionChanged(); });
+
+    for (QMenu* menu : RegisteredMenus())
+        RegisterMenu(menu);
+    MenuRegistered().Add(this, [this](QMenu* menu) { RegisterMenu(menu); });
+    MenuUnregistered().Add(this, [this](QMenu* menu) { UnRegisterMenu(menu); });
+    // By now the packages have added their items.
+    MainFormShown().Add(this, [this] { RegisterMenu(QuorvelIDE->GetMainMenu()); });
+}
+
+TIDEKBDFrameAPI::~TIDEKBDFrameAPI() {
+    FServices->ReleaseBindings();
+    RemoveOTAExtension(FExtensionIndex);
+}
+
+void TIDEKBDFrameAPI::KeyboardChanged() {
+    FServices->BindMapping();
+    // Before the enhancements, so that their default procedures see characters first.
+    FKbd.SetDefaultKeyProc(EditorKeyMap, MainEdKeyProc);
+    FServices->BindEnhancements();
+    SetupKeyboard();
+    FMenus->UpdateAll();
+}
+
+void TIDEKBDFrameAPI::SetupKeyboard() {
+    FKbd.PushNamedKeyMap(SystemKeyMap);
+    if (FFocusedChild)
+        FKbd.PushNamedKeyMap(FFocusedChild->FKeyMapName);
+}
+
+void TIDEKBDFrameAPI::RegisterMenu(QWidget* menu) {
+    FMenus->Register(menu);
+}
+
+void TIDEKBDFrameAPI::UnRegisterMenu(QWidget* menu) {
+    FMenus->Unregister(menu);
+}
+
+void TIDEKBDFrameAPI::SetMenuAccelText(QWidget* menu, bool clearOnly) {
+    FMenus->Update(menu, clearOnly);
+}
+
+TCustomEditControl* TIDEKBDFrameAPI::FocusedEditor() const {
+    return FFocusedChild ? FFocusedChild->FControl.Get() : nullptr;
+}
+
+TKeyContext TIDEKBDFrameAPI::NewKeyContext(TCustomEditControl* control) const {
+    return {FKbd, control ? control : LastEditControl()};
+}
+
+bool TIDEKBDFrameAPI::Evaluate(TKeyContext& context, TKeyCode code, bool test) {
+    const bool wasCapturing = !test && IsCapturing();
+    const bool handled = FKbd.Evaluate(context, NormalizedKeyCode(code), test);
+    if (handled && wasCapturing && IsCapturing())
+        Capture(NormalizedKeyCode(code));
+    return handled;
+}
+
+bool TIDEKBDFrameAPI::MapAndEval(TKeyCode code, bool test, TCustomEditControl* control) {
+    TKeyContext context = NewKeyContext(control);
+    return Evaluate(context, code, test);
+}
+
+bool TIDEKBDFrameAPI::ProcessKeyStroke(const TKeyStroke& stroke, bool test, TCustomEditControl* control) {
+    TKeyContext context = NewKeyContext(control);
+    TKeyTrace trace(stroke);
+    auto evaluate = [&](TKeyCode code) {
+        const bool handled = Evaluate(context, code, test);
+        FKeysProcessed += !test;
+        trace.Note(code, handled);
+        return handled;
+    };
+
+    const TKeyCode code = stroke.Code();
+    const std::vector<TKeyCode> characters = stroke.Characters();
+    bool handled = false;
+    for (int repeat = 0; repeat < stroke.RepeatCount; ++repeat)
+        handled = (code != 0 && evaluate(code)) || (!characters.empty() && std::ranges::all_of(characters, evaluate));
+    if (KeyTracing && !test)
+        trace.Write();
+    return handled;
+}
+
+bool TIDEKBDFrameAPI::ExecuteCommand(std::string_view name, bool test, TCustomEditControl* control) {
+    TKeyContext context = NewKeyContext(control);
+    const bool wasCapturing = !test && IsCapturing();
+    const bool handled = FKbd.RunChain(context, FKbd.LookUpMenuCmd(name), 0, test);
+    if (handled && wasCapturing && IsCapturing())
+        FRecording->Append(name, true);
+    return handled;
+}
+
+void TIDEKBDChildAPI::KBDSetPrimFocus() {
+    if (!MainKBD || MainKBD->FFocusedChild == this)
+        return;
+    if (MainKBD->FFocusedChild)
+        MainKBD->FFocusedChild->KBDClearPrimFocus();
+    MainKBD->FFocusedChild = this;
+    MainKBD->Kbd().PushNamedKeyMap(FKeyMapName);
+}
+
+void TIDEKBDChildAPI::KBDSetPrimFocus(TCustomEditControl& control) {
+    KBDSetPrimFocus();
+    FControl = &control;
+}
+
+void TIDEKBDChildAPI::KBDClearPrimFocus() {
+    if (!MainKBD || MainKBD->FFocusedChild != this)
+        return;
+    TKbdMac& kbd = MainKBD->Kbd();
+    while (kbd.InSequence())
+        kbd.PopKeyMap();
+    kbd.PopNamedKeyMap(FKeyMapName);
+    MainKBD->FFocusedChild = nullptr;
+    if (std::exchange(FControl, nullptr))
+        MainKBD->StopRecording();
+}
+
+bool TIDEKBDChildAPI::ProcessKeyStroke(const QKeyEvent& event, bool test) {
+    return MainKBD && MainKBD->ProcessKeyStroke(TKeyStroke::Of(event), test, FControl.Get());
+}
+
+bool TIDEKBDChildAPI::MapAndEval(char32_t character) {
+    return MainKBD && MainKBD->MapAndEval(character, false, FControl.Get());
+}
+
+bool TIDEKBDChildAPI::ExecuteCommand(TCustomEditControl& control, std::string_view name) {
+    return MainKBD && MainKBD->ExecuteCommand(name, false, &control);
+}
+
+void TIDEKBDChildAPI::InsertMacro(std::string_view text) {
+    if (MainKBD)
+        MainKBD->InsertMacro(text);
+}
+
+}  // namespace tavrin

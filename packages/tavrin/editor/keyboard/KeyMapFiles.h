@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The images that the build makes of data/keymaps. Their names ignore case.
+namespace tavrin {
+
+/// Both throw EKeyboardError.
+std::string LoadKeyMapResource(std::string_view name);
+std::string LoadDefaultKeyMapResource();
+
+}  // namespace tavrin
