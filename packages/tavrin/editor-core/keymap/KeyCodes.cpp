@@ -12,9 +12,10 @@ struct TPunctuation {
     char Character;
 };
 
-constexpr TPunctuation Punctuation[] = {{vkSemicolon, ';'},  {vkEqual, '='},        {vkComma, ','}, {vkMinus, '-'},
-                                        {vkPeriod, '.'},     {vkSlash, '/'},        {vkTilde, '`'}, {vkLeftBracket, '['},
-                                        {vkBackslash, '\\'}, {vkRightBracket, ']'}, {vkQuote, '\''}};
+constexpr TPunctuation Punctuation[] = {{vkSemicolon, ';'},    {vkEqual, '='},       {vkComma, ','},
+                                        {vkMinus, '-'},        {vkPeriod, '.'},      {vkSlash, '/'},
+                                        {vkTilde, '`'},        {vkLeftBracket, '['}, {vkBackslash, '\\'},
+                                        {vkRightBracket, ']'}, {vkQuote, '\''}};
 
 /// 0 for a key that does not stand for one.
 char CharacterOf(TKey key) {

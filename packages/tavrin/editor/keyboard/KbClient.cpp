@@ -123,7 +123,7 @@ bool TIDEKBDFrameAPI::MapAndEval(TKeyCode code, bool test, TCustomEditControl* c
 
 bool TIDEKBDFrameAPI::ProcessKeyStroke(const TKeyStroke& stroke, bool test, TCustomEditControl* control) {
     TKeyContext context = NewKeyContext(control);
-    TKeyTrace trace(stroke);
+    TKeyTrace trace;
     auto evaluate = [&](TKeyCode code) {
         const bool handled = Evaluate(context, code, test);
         FKeysProcessed += !test;
@@ -137,7 +137,7 @@ bool TIDEKBDFrameAPI::ProcessKeyStroke(const TKeyStroke& stroke, bool test, TCus
     for (int repeat = 0; repeat < stroke.RepeatCount; ++repeat)
         handled = (code != 0 && evaluate(code)) || (!characters.empty() && std::ranges::all_of(characters, evaluate));
     if (KeyTracing && !test)
-        trace.Write();
+        trace.Write(stroke);
     return handled;
 }
 

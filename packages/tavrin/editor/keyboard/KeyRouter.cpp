@@ -5,7 +5,6 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
-#include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -27,14 +26,6 @@ bool ClaimsKey(QObject& widget, const QKeyEvent& key) {
     question.ignore();
     widget.event(&question);
     return question.isAccepted();
-}
-
-/// Also if it is hidden.
-void Execute(QAction& item) {
-    if (item.isVisible())
-        item.trigger();
-    else if (auto* action = dynamic_cast<TAction*>(&item))
-        action->OnExecute.Send();
 }
 
 }  // namespace
@@ -92,7 +83,7 @@ bool TKeyRouter::Route(QWidget& focus, const QKeyEvent& event, bool test) {
     if (!item || ClaimsKey(focus, event))
         return false;
     if (!test)
-        Execute(*item);
+        item->trigger();
     return true;
 }
 

@@ -224,9 +224,9 @@ void TKeyboardServices::LoadKeyboardRes(std::string_view name) {
 void TKeyboardServices::BindMapping() {
     const auto mapping = FindCompleteBinding(EnvironmentOptions().EditorEmulation.Value());
     const bool bound = mapping && Guarded([&] {
-        LoadKeyboardRes("EMPTY");
-        mapping->BindKeyboard(*this);
-    });
+                           LoadKeyboardRes("EMPTY");
+                           mapping->BindKeyboard(*this);
+                       });
     if (!bound)
         Kbd().LoadDefaultKeyboard();
 }

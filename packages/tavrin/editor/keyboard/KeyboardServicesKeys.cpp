@@ -1,6 +1,6 @@
+#include "base/Scope.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
-#include "base/Scope.h"
 #include "tavrin/editor/keyboard/CommandProcs.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"

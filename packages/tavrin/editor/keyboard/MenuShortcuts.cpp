@@ -24,13 +24,7 @@ bool IsCtrlAltCharacter(TShortCut key) {
 bool IsUsable(QAction& item) {
     if (auto* action = dynamic_cast<TAction*>(&item))
         action->Update();
-    if (item.isVisible())
-        return item.isEnabled();
-    // Some items are hidden for good and only carry a key, but Qt calls a hidden action disabled.
-    item.setVisible(true);
-    const bool enabled = item.isEnabled();
-    item.setVisible(false);
-    return enabled;
+    return item.isEnabled();
 }
 
 QAction* FindIn(const QWidget& menu, const QKeySequence& key) {
@@ -101,7 +95,7 @@ QAction* TMenuShortcuts::FindItem(const QWidget& focus, TShortCut key) const {
     const QKeySequence sequence = ToKeySequence(key);
     const std::vector<QPointer<QWidget>> menus = FMenus;  // Updating an action may change them.
     for (const QWidget* owner = &focus; owner; owner = owner->isWindow() ? nullptr : owner->parentWidget()) {
-        if (const QAction* own = FindIn(*owner, sequence); own && own->isVisible())
+        if (FindIn(*owner, sequence))
             return nullptr;
         for (const auto& menu : menus)
             if (qobject_cast<QMenu*>(menu) && menu->parentWidget() == owner)
@@ -111,7 +105,7 @@ QAction* TMenuShortcuts::FindItem(const QWidget& focus, TShortCut key) const {
     // The main menu's keys also hold in floating windows.
     for (const auto& menu : menus)
         if (qobject_cast<QMenuBar*>(menu) && menu->window() != focus.window() && !QApplication::activeModalWidget())
-            if (QAction* item = FindIn(*menu, sequence); item && item->isVisible())
+            if (QAction* item = FindIn(*menu, sequence))
                 return item;
     return nullptr;
 }

@@ -1,0 +1,95 @@
+#include <QListWidget>
+
+#include "base/Paths.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tests/journeys/Journey.h"
+#include "tests/tavrin/keyboard/Keyboards.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::ElementsAre;
+
+class KeyboardJourney : public Journey {
+protected:
+    void OnThePage(std::function<void()> steps, std::string button) {
+        ExpectDialog("Options", [=](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Editor Options.Key Mappings");
+            Settle();
+            steps();
+            Click(button);
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+    }
+
+    static std::string ShortcutOf(std::string_view item) { return FromQt(FindItem(item)->shortcut().toString()); }
+
+    /// Enhancements that all bind F6, note their names and pass the key on.
+    void AddEnhancements() {
+        for (const std::string name : {"Bookmarks", "Line tools", "Tab switcher"})
+            Service<IOTAKeyboardServices>()->AddKeyboardBinding(New<TTestBinding>(name, [=, this](auto& keys) {
+                auto note = [=, this](auto&&...) { return FCalled.push_back(name), TKeyBindingResult::NextProc; };
+                keys.AddKeyBinding({vkF6}, note, nullptr, {}, "system");
+            }));
+    }
+
+    TStrings CalledByF6() {
+        MainKBD->ProcessKeyStroke({vkF6});
+        return std::exchange(FCalled, {});
+    }
+
+private:
+    TStrings FCalled;
+};
+
+TEST_F(KeyboardJourney, KeysEditRepeatSaveAndTurnPages) {
+    Run({"-NS", Write("a.txt", "one\r\ntwo\r\nthree\r\n"), Write("b.txt", "other\n")}, [&] {
+        auto shownFile = [] { return ExtractFileName(LastEditControl()->CurEditView()->GetFileName()); };
+        if (shownFile() != "a.txt")
+            Press("Ctrl+Tab");
+        ASSERT_EQ(shownFile(), "a.txt");
+        Press("Ctrl+Shift+R End");
+        Type(";é");
+        Press("Right Ctrl+Shift+R Ctrl+Shift+P Ctrl+Shift+P Ctrl+Z Ctrl+S");
+        EXPECT_EQ(Read("a.txt"), "one;é\r\ntwo;é\r\nthree\r\n");
+
+        EnvironmentOptions().EditorEmulation.Set("Quorvel.Classic");
+        Press("Ctrl+Q R Ctrl+D Ctrl+D Ctrl+S Ctrl+G F2");
+        EXPECT_EQ(Read("a.txt"), "oe;é\r\ntwo;é\r\nthree\r\n");
+        Press("Alt+F3");
+        EXPECT_EQ(shownFile(), "b.txt");
+    });
+}
+
+TEST_F(KeyboardJourney, TheMappingAndTheEnhancementsChangeOnlyByOk) {
+    auto change = [] {
+        auto &mappings = Get<QListWidget>("Emulations"), &enhancements = Get<QListWidget>("Enhancements");
+        EXPECT_EQ(mappings.count(), 6);
+        EXPECT_EQ(mappings.currentRow(), 0);
+        mappings.setCurrentRow(1);
+        enhancements.item(1)->setCheckState(Qt::Unchecked);
+        enhancements.setCurrentRow(0);
+        EXPECT_FALSE(Get("MoveUp").isEnabled());
+        Click("MoveDn");
+        Click("MoveDn");
+        EXPECT_FALSE(Get("MoveDn").isEnabled());
+        Screenshot("options-key-mappings");
+    };
+    Run({"-NS"}, [&] {
+        AddEnhancements();
+        OnThePage(change, "CancelButton");
+        EXPECT_EQ(ShortcutOf("FileSaveItem"), "Ctrl+S");
+        EXPECT_THAT(CalledByF6(), ElementsAre("Tab switcher", "Line tools", "Bookmarks"));
+        OnThePage(change, "OKButton");
+        EXPECT_EQ(ShortcutOf("FileSaveItem"), "F2");
+        EXPECT_THAT(CalledByF6(), ElementsAre("Bookmarks", "Tab switcher"));
+    });
+    Run({"-NS"}, [&] {
+        AddEnhancements();
+        EXPECT_EQ(ShortcutOf("FileOpenItem"), "F3");
+        EXPECT_THAT(CalledByF6(), ElementsAre("Bookmarks", "Tab switcher"));
+    });
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "base/Streams.h"
+#include "plugin-api/Exceptions.h"
+#include "tavrin/editor/keyboard/KeyMacro.h"
+#include "tests/tavrin/keyboard/Keyboards.h"
+
+namespace {
+
+using namespace tavrin;
+using namespace std::string_literals;
+
+struct TCase {
+    const char *Before, *Keys, *After;
+};
+
+struct KeyMappings : TKeyboardTest {
+    void Expect(std::string_view mapping, std::initializer_list<TCase> cases) {
+        UseMapping(mapping);
+        for (const auto& [before, keys, after] : cases) {
+            Show(before);
+            Press(keys);
+            EXPECT_EQ(Shown(), after) << mapping << ": " << keys;
+        }
+    }
+};
+
+TEST_F(KeyMappings, TheDefaultFollowsDesktopHabits) {
+    Expect("Internal", {
+                           {"a|b\n", "'xY' Space Shift+Space Num+1", "axY  1|b\n"},
+                           {"ab|\ncd\n", "Right", "ab\n|cd\n"},
+                           {"ab\n|cd\n", "Left", "ab|\ncd\n"},
+                           {"  ab|\n", "Return 'c'", "  ab\n  c|\n"},
+                           {"|one two\n  three\n", "Ctrl+Right Ctrl+Right Ctrl+Right", "one two\n  |three\n"},
+                           {"one two|\n", "Ctrl+Backspace", "one |\n"},
+                           {"|one two\n", "Ctrl+Del", "|two\n"},
+                           {"a\nb|b\nc\n", "Ctrl+Y", "a\n|c\n"},
+                           {"a\nb|b\nc\n", "Ctrl+Y Ctrl+Z Ctrl+Shift+Z", "a\n|c\n"},
+                           {"|one two\n", "Shift+Right Shift+Right Shift+Left 'x'", "x|ne two\n"},
+                           {"|one two\n", "Ctrl+Shift+Right Ctrl+X End Ctrl+V", "twoone |\n"},
+                           {"a|b\ncd\n", "Ctrl+A Del", "|"},
+                           {"|ab\ncd\n", "Shift+Alt+Right Shift+Alt+Down Del", "|b\nd\n"},
+                           {"|a\nb\nc", "Shift+Down Shift+Down Tab Tab Shift+Tab", "        a\n        b\n|c"},
+                           {"|a\n", "Tab", "        |a\n"},
+                           {"|ab\n", "Ins 'x' Ins 'y'", "xy|b\n"},
+                           {"a\n|b\nc\n", "Ctrl+Shift+1 Ctrl+End Ctrl+1", "a\n|b\nc\n"},
+                           {"|(a(b))\n", "Alt+[", "(a(b)|)\n"},
+                           {"a w|ord\n", "Ctrl+K F", "a WORD|\n"},
+                           {"|a\n", "Ctrl+K J 'j' Meta+A Alt+Q", "j|a\n"},
+                           {"|\n", "'abc' Left 'd' Ctrl+Z", "ab|c\n"},
+                       });
+}
+
+TEST_F(KeyMappings, EachOtherMappingHasItsOwnWays) {
+    Expect("Classic", {{"|ab\ncd\n", "Ctrl+X Ctrl+D Ctrl+G", "ab\nc|\n"},
+                       {"ab\n|cd\n", "Left", "ab\n|cd\n"},
+                       {"a|b c\n", "Ctrl+Q Ctrl+Y", "a|\n"},
+                       {"|\n", "Ctrl+P Ctrl+A Ctrl+P F3 'x'", "\x01x|\n"}});
+    Expect("Brief", {{"|a\nb\nc\n", "Alt+L Down Num+- Down Ins", "c\na\nb\n|"},
+                     {"|abcd\n", "Alt+A Right Right Del Right", "c|d\n"},
+                     {"a\n|b\n", "Alt+D Alt+U", "a\n|b\n"}});
+    Expect("Epsilon", {{"|one\ntwo\n", "Ctrl+K Ctrl+K Ctrl+N Ctrl+Y", "two\none\n|"},
+                       {"|one two\n", "Ctrl+Space Alt+F Ctrl+W Ctrl+E Ctrl+Y", " twoone|\n"},
+                       {"|one two\n", "Esc F Alt+U", "one TWO|\n"},
+                       {"|\n", "Ctrl+X '(a' Ctrl+X ')' Ctrl+X E 'b'", "aab|\n"}});
+    Expect("VisualStudio", {{"  a b|\n", "Home", "  |a b\n"},
+                            {"  |a b\n", "Home", "|  a b\n"},
+                            {"a\n|b\n", "Ctrl+L Ctrl+Z Ctrl+Y", "a\n|"}});
+    Expect("VisualBasic", {{"a|a\nb\n", "Ctrl+Y Down Ctrl+V", "b\naa\n|"}});
+}
+
+TEST_F(KeyMappings, EveryMappingHasTheMenusCommands) {
+    for (const char* mapping : {"Internal", "Classic", "Brief", "Epsilon", "VisualStudio", "VisualBasic", "Marrow32"}) {
+        UseMapping(mapping);
+        Show("|ab\n");
+        Press("Shift+Right");
+        for (const char* command : {"ClipCut", "Undo", "setMark3", "ClipClear", "ClipPaste", "ClipPaste"})
+            EXPECT_TRUE(MainKBD->ExecuteCommand(command)) << mapping << " " << command;
+        EXPECT_EQ(Shown(), "aa|b\n") << mapping;
+        for (const char* item : {"RunRunItem", "ProjectCompileItem", "RunStepOverItem", "RunTraceIntoItem",
+                                 "RunResetItem", "FileSaveItem", "FileOpenItem", "ecToggleBreakpoint"})
+            EXPECT_NE(KbdMac->LookUpHotKeyByName(item)->Key1, 0) << mapping << " " << item;
+    }
+}
+
+TEST_F(KeyMappings, AMacroRepeatsKeysAndCommandsAsOneUndoStep) {
+    Show("|a\nb\nc\n");
+    Press("Ctrl+Shift+R Shift+End");
+    MainKBD->ExecuteCommand("ClipCut");
+    Press("'(' Ctrl+V Ctrl+Shift+P");
+    MainKBD->MapAndEval(U'𝒳');
+    Press("Right Ctrl+Shift+R");
+    EXPECT_FALSE(MainKBD->IsRecording());
+    Press("Ctrl+Shift+P Ctrl+Shift+P");
+    EXPECT_EQ(Shown(), "(a𝒳\n(b𝒳\n(c𝒳\n|");
+    Press("Ctrl+Z");
+    EXPECT_EQ(ReplaceStr(Shown(), "|", ""), "(a𝒳\n(b𝒳\nc\n");
+}
+
+TEST_F(KeyMappings, RecordingAndPlaybackPauseAndResume) {
+    Services().AddKeyboardBinding(New<TTestBinding>("Pause", [](IOTAKeyBindingServices& keys) {
+        keys.AddKeyBinding({vkF2}, [](IOTAKeyContext& context, TShortCut) {
+            context.GetKeyboardServices()->PausePlayback();
+            return TKeyBindingResult::Handled;
+        });
+    }));
+    Show("|");
+    const Ref<IOTARecord> macro = Services().NewRecordObject();
+    Services().SetRecordObject(macro);
+    Services().ResumeRecord();
+    Press("'a' F2");
+    Services().PauseRecord();
+    Press("'-'");
+    Services().ResumeRecord();
+    Press("'b'");
+    Services().ResumeRecord();
+
+    Services().SetPlaybackObject(macro);
+    Services().ResumePlayback();
+    EXPECT_EQ(Shown(), "a-ba|");
+    Services().ResumePlayback();
+    EXPECT_EQ(Shown(), "a-bab|");
+    EXPECT_FALSE(macro->GetIsPlaying());
+}
+
+TEST(KeyMacro, KeepsItsStreamFormat) {
+    const std::string bytes = "KMRS\x01\x0B\0\0\0\x02\x04\0\0\0Undo\0"s;
+    TRecord macro;
+    macro.Append(std::vector{TextToShortCut("Ctrl+K")});
+    macro.Append("Undo", true);
+    TMemoryStream stream;
+    macro.WriteToStream(stream);
+    EXPECT_EQ(stream.Bytes(), bytes);
+
+    stream.Seek(0);
+    macro.ReadFromStream(stream);
+    EXPECT_EQ(macro.Entry(3), macro.Entry(1));
+    EXPECT_THROW(macro.Entry(4), EListError);
+    for (const std::string& bad : {"KMRX\0"s, "KMRS\x03"s, "KMRS\x02\xFF\xFF\xFF\xFF"s, bytes.substr(0, 18)}) {
+        TMemoryStream damaged(bad);
+        EXPECT_THROW(macro.ReadFromStream(damaged), ENonAIRException);
+    }
+}
+
+}  // namespace
