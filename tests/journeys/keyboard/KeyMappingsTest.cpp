@@ -1,6 +1,7 @@
 #include <QListWidget>
 
 #include "base/Paths.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
@@ -59,6 +60,17 @@ TEST_F(KeyboardJourney, KeysEditRepeatSaveAndTurnPages) {
         EXPECT_EQ(Read("a.txt"), "oe;é\r\ntwo;é\r\nthree\r\n");
         Press("Alt+F3");
         EXPECT_EQ(shownFile(), "b.txt");
+    });
+}
+
+TEST_F(KeyboardJourney, TracedKeysShowAsMessages) {
+    Run({"-NS", Write("a.txt", "one\n")}, [&] {
+        Service<IOTAKeyboardDiagnostics>()->SetKeyTracing(true);
+        Press("Right");
+        const TLine& title = *LineBufferList().AddList("Key Tracing")->GetLines().at(0);
+        EXPECT_EQ(title.GetLineText(), "Key Message: WM_KEYDOWN, VK: $27, Repeat: $1, Flags: $00000000");
+        EXPECT_EQ(title.Children().at(0)->GetLineText(),
+                  "Internal KeyCode: $00880027, ShortCut: $0027 (Right), Handled: True");
     });
 }
 

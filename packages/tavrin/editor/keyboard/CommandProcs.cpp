@@ -337,7 +337,7 @@ void RepeatReplaceProc(TCmdObject& object, int command) {
 }
 
 void ISearchCmdProc(TCmdObject&, int) {
-    // TODO(editor): start incremental search on ControlOf(object).
+    // TODO(search): start incremental search on ControlOf(object).
 }
 
 void MethodNavigateProc(TCmdObject&, int) {
