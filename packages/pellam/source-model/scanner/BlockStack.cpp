@@ -18,6 +18,11 @@ void TBlockStack::Pop(int position) {
         ActiveBlock = FBlocks.empty() ? TBlockInfo{} : FBlocks.back();
 }
 
+void TBlockStack::SetIntermediateSeen() {
+    FBlocks.back().IntermediateSeen = true;
+    ActiveBlock = FBlocks.back();
+}
+
 void TBlockStack::Reset() {
     FBlocks.clear();
     ActiveBlock = {};

@@ -23,6 +23,8 @@ public:
     void Push(const TBlockInfo& block);
     void Pop(int position);
     void Reset();
+    /// For the innermost block.
+    void SetIntermediateSeen();
 
     int Count() const { return static_cast<int>(FBlocks.size()); }
     /// The innermost is 0.

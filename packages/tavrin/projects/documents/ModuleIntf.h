@@ -96,11 +96,13 @@ struct IForm : virtual IInterface {
     virtual bool MethodExists(std::string_view name) = 0;
     virtual bool ProviderExists(std::string_view name) = 0;
     virtual void RenameMethod(std::string_view oldName, std::string_view newName) = 0;
-    virtual void RenameComponent(std::string_view oldName, std::string_view newName) = 0;
+    /// False when the form has no such component.
+    virtual bool RenameComponent(std::string_view oldName, std::string_view newName) = 0;
 };
 
 struct IFormModule : virtual ICustomProjectModule {
-    virtual void RenameRoot(std::string_view newName) = 0;
+    /// Answers whether it has changed the source too.
+    virtual bool RenameRoot(std::string_view newName) = 0;
     virtual Ref<IForm> GetForm() = 0;
 };
 

@@ -1,0 +1,202 @@
+#include "pellam/source-model/updaters/ClassEditor.h"
+
+#include "base/Format.h"
+#include "base/StringList.h"
+#include "pellam/source-model/parsing/MethodText.h"
+#include "tavrin/projects/code/CodeText.h"
+
+namespace pellam {
+namespace {
+
+/// In the order of TAccess, which is also the order of the sections.
+constexpr std::string_view SectionWords[] = {"",          "strict private", "private",   "strict protected",
+                                             "protected", "public",         "published", "automated"};
+constexpr std::string_view MemberStart = "\r\n    ";
+constexpr int DeclarationIndent = 6, BodyIndent = 2;
+
+/// A method in a text that is being copied.
+struct TNewMethod {
+    std::string Name;
+    /// Without its class.
+    std::string Declaration;
+    /// Of the comments before it, or else of its heading.
+    int Start = 0;
+};
+
+std::string FieldText(std::string_view name, std::string_view typeName) {
+    return Format("%s%s: %s;", MemberStart, name, typeName);
+}
+
+/// From "procedure" or "function" to the ";" of a heading that names a class.
+std::optional<TNewMethod> ReadQualifiedHeading(TPascalScanner& scanner) {
+    const int start = scanner.GetTokenPos();
+    if (scanner.NextSymbol() != tk::Ident)
+        return std::nullopt;
+    const int classPos = scanner.GetTokenPos();
+    if (scanner.NextToken() != '.' || scanner.NextToken() != tk::Ident)
+        return std::nullopt;
+    const int namePos = scanner.GetNameStartPos();
+    TNewMethod method{.Name = scanner.GetTokenIdent()};
+    for (int depth = 0; scanner.NextSymbol() != ';' || depth > 0;) {
+        if (TTokenSet{tk::EndOfFile, tk::Procedure, tk::Function, tk::Begin, tk::End}.Has(scanner.Token()))
+            return std::nullopt;
+        depth += (scanner.Token() == '(') - (scanner.Token() == ')');
+    }
+    method.Declaration =
+        Concat({scanner.TextBetween(start, classPos), scanner.TextBetween(namePos, scanner.GetSourcePos())});
+    return method;
+}
+
+std::vector<TNewMethod> FindMethods(const std::string& text) {
+    std::vector<TNewMethod> methods;
+    TPascalToDoScanner scanner;
+    scanner.StartScannerString(text);
+    std::optional<int> commentsStart;
+    while (scanner.NextTokenComment() != tk::EndOfFile) {
+        const int start = commentsStart.value_or(scanner.GetTokenPos());
+        commentsStart = scanner.Token() == tk::Comment ? std::optional(start) : std::nullopt;
+        if (!scanner.TokenIdentIs("procedure") && !scanner.TokenIdentIs("function"))
+            continue;
+        if (auto method = ReadQualifiedHeading(scanner))
+            methods.emplace_back(std::move(*method)).Start = start;
+    }
+    return methods;
+}
+
+/// That of the first method, less its "T".
+std::string FormNameIn(std::string_view text) {
+    TPascalScanner scanner;
+    scanner.StartScannerString(std::string(text));
+    if (!TTokenSet{tk::Procedure, tk::Function}.Has(scanner.TokenToSymbol()) || scanner.NextToken() != tk::Ident)
+        return {};
+    const std::string className = scanner.GetTokenIdent();
+    return scanner.NextToken() == '.' ? className.substr(StartsText(className, "T")) : "";
+}
+
+std::string ReplaceIdents(std::string_view text, const TStringList& replacements) {
+    std::string result;
+    size_t copied = 0;
+    TPascalScanner scanner;
+    for (scanner.StartScannerString(std::string(text)); scanner.Token() != tk::EndOfFile; scanner.NextToken()) {
+        if (const int index = scanner.Token() == tk::Ident ? replacements.IndexOfName(scanner.TokenText()) : -1;
+            index >= 0) {
+            result += Concat({text.substr(copied, scanner.GetTokenPos() - copied), replacements.ValueAt(index)});
+            copied = scanner.GetSourcePos();
+        }
+    }
+    return result.append(text.substr(copied));
+}
+
+}  // namespace
+
+void TClassEditor::EnsureSection(TAccess access, int position) {
+    const int existing = FClass.SectionPos[access];
+    if (access == TAccess::Default || (existing != 0 && (position == 0 || position >= existing)))
+        return;
+    int place = FClass.AddPos;
+    // The members before the first visibility word keep their meaning under a word of their own.
+    if (position != 0 && position < FClass.AddPos && FClass.InitialSection != 0) {
+        place = std::exchange(FClass.InitialSection, 0);
+        AddSection(TAccess::Published, place, TAddType::Last);
+    }
+    AddSection(access, place, TAddType::First);
+}
+
+void TClassEditor::AddSection(TAccess access, int position, TAddType order) {
+    const auto rank = static_cast<size_t>(access);
+    for (size_t higher = rank + 1; higher < std::size(SectionWords); ++higher)
+        if (const int start = FClass.SectionPos[static_cast<TAccess>(higher)]; start != 0)
+            position = std::min(position, start);
+
+    std::string text = "\r\n  ";
+    for (const TClassSymbol* owner = FClass.Owner; owner; owner = owner->Owner)
+        text += "    ";
+    FUpdater.Add(position, text.append(SectionWords[rank]), order);
+    FClass.SectionPos[access] = FClass.MethodPos[access] = FClass.FieldPos[access] = position;
+}
+
+void TClassEditor::InsertField(TAccess access, std::string_view name, std::string_view typeName) {
+    EnsureSection(access);
+    FUpdater.Add(FClass.FieldPos[access], FieldText(name, typeName));
+}
+
+void TClassEditor::DoInsertMethod(TAccess access, std::string_view name, const TMethodRecord& method,
+                                  std::string_view body) {
+    const std::string_view prefix = MethodPrefix(method);
+    const std::string declaration = Concat({MemberStart, prefix, " ", name, MethodHeader(method, TUseDirectives::Yes)});
+    const std::string heading =
+        Concat({prefix, " ", FClass.FullName(), ".", name, MethodHeader(method, TUseDirectives::No)});
+    EnsureSection(access);
+    FUpdater.Add(FClass.MethodPos[access], FormatText(declaration, 0, DeclarationIndent));
+    if (!method.Directives.Has(TProcedureDirective::Abstract))
+        FUpdater.Add(FClass.MethodAddPos(name), FormatText(heading, 0, BodyIndent).append(body));
+}
+
+TStrings TClassEditor::AddMethods(std::string_view formName, TAccess access, std::string_view original,
+                                  TStringList& replacements) {
+    if (const std::string oldName = FormNameIn(original); !oldName.empty()) {
+        replacements.SetValue("T" + oldName, FClass.GetIdent());
+        replacements.SetValue(oldName, formName);
+    }
+    const std::string text = ReplaceIdents(original, replacements);
+    const auto methods = FindMethods(text);
+    if (methods.empty())
+        return {};
+
+    const int codePos = FClass.MethodCodePos != 0 ? FClass.MethodCodePos : FClass.MethodAddPos(methods.front().Name);
+    EnsureSection(access);
+    TStrings names;
+    for (const TNewMethod& method : methods) {
+        FUpdater.Add(FClass.MethodPos[access], Concat({MemberStart, method.Declaration}));
+        names.push_back(method.Name);
+    }
+    FUpdater.Add(codePos, text.substr(methods.front().Start).append(CRLF));
+    return names;
+}
+
+void TClassEditor::UpdateClassNames(std::string_view newName, bool withoutPrefix) {
+    const int length =
+        static_cast<int>(std::min(FClass.GetIdent().find('<'), FClass.GetIdent().size())) - withoutPrefix;
+    const auto& positions = withoutPrefix ? FClass.ClassNamePositions : FClass.ClassTypeNamePos;
+    for (int position : std::set(positions.begin(), positions.end()))
+        FUpdater.Replace(position, position + length, newName);
+}
+
+void RedeclareField(TPascalCodeUpdater& updater, const TFieldSymbol& field, std::string_view name,
+                    std::string_view typeName) {
+    if (!field.FieldDecl)
+        return;
+    const TFieldDecl& decl = *field.FieldDecl;
+    const auto own = std::ranges::find_if(decl.Names, [&](const auto& span) { return span.End > field.IdentPos; });
+    const bool removed = name.empty() || typeName.empty();
+    if (!removed && SameText(typeName, decl.TypeIdent))
+        return updater.Replace(own->Pos, own->End, name);
+    if (decl.FieldCount() == 1 && removed)
+        return updater.Delete(decl.FirstPos, decl.LastPos);
+    if (decl.FieldCount() == 1)
+        return updater.Replace(own->Pos, decl.LastPos, Format("%s: %s;", name, typeName));
+
+    if (own + 1 == decl.Names.end())
+        updater.Delete(own[-1].End, own->End);
+    else
+        updater.Delete(own->Pos, own[1].Pos);
+    if (!removed)
+        updater.Add(decl.LastPos, FieldText(name, typeName));
+}
+
+void RenameMethodSymbol(TPascalCodeUpdater& updater, const TMethodSymbol& method, std::string_view newName) {
+    const int length = static_cast<int>(std::min(method.GetIdent().find('<'), method.GetIdent().size()));
+    for (const TMethodSignature& signature : method.Signatures())
+        for (int position : std::set{signature.HeaderNamePos, signature.CodeNamePos})
+            if (position != 0)
+                updater.Replace(position, position + length, newName);
+}
+
+std::string GetMethodText(ISource& source, const TMethodSymbol* method) {
+    if (!method || !method->Signature().IsImplementationComplete())
+        return {};
+    const TMethodSignature& signature = method->Signature();
+    return source.GetReader()->GetText(signature.CodeBegin, signature.CodeEnd - signature.CodeBegin);
+}
+
+}  // namespace pellam

@@ -1,0 +1,68 @@
+#include <gmock/gmock.h>
+
+#include "pellam/source-model/assist/PasBlockCompletion.h"
+#include "pellam/source-model/assist/PasMethodNavigate.h"
+#include "pellam/source-model/managers/UnitManager.h"
+#include "tests/pellam/source-model/MarkedSource.h"
+
+using namespace pellam;
+
+namespace {
+
+TEST(BlockCompletion, ClosesOnlyWhatIsOpen) {
+    const auto inBody = [](std::string statements) {
+        return "procedure A; begin try end;\nprocedure B; var x: record a: Byte end;\n procedure N; begin "
+               "end;\nbegin\n" +
+               statements + "\nend;\nprocedure C; begin end;";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {inBody("if x then begin‹here›"), "||end;"},
+        {inBody("if x then Begin‹here› else y"), "||End"},
+        {inBody("begin x;‹here›"), "|end;"},
+        {inBody("begin‹here› end"), ""},
+        {inBody("Run(procedure begin end); begin‹here› end"), ""},
+        {inBody("REPEAT‹here›"), "||UNTIL ;"},
+        {inBody("try‹here›"), "||finally\r\n|end;"},
+        {inBody("try x except‹here›"), "||end;"},
+        {inBody("s := 'abc‹here›"), "' +|'"},
+        {inBody("/// doc‹here›"), "|///"},
+        {inBody("begin { ‹here› }"), ""},
+        {inBody("begin {$IFDEF NEVER}‹here›{$ENDIF}"), ""},
+        {"type T = class(TBase)‹here›", "||end;"},
+        {"type F = class; R = class of F; P = packed record‹here› case a of 1: () end;", ""},
+    };
+    for (const auto& [code, expected] : cases) {
+        const TMarkedSource source("unit U; interface procedure A; implementation\n" + code + "\nend.");
+        const auto completion =
+            ChooseBlockCompletion(source.Module->Text, source["here"], TBlockWrapStyle::WithoutNewLine);
+        EXPECT_EQ(completion ? completion->Text : "", expected) << code;
+    }
+}
+
+TEST(MethodNavigation, MovesFromBodyToBody) {
+    const TMarkedSource source(R"(unit U; interface type T = class procedure A; procedure B; end;
+implementation
+procedure T.A; begin
+‹a›x; ‹inA›y end;
+procedure G; begin
+‹g›x end; ‹between›
+procedure T.B; begin
+‹b›x end;
+end.)");
+    using enum TNavigateType;
+    const struct {
+        const char* from;
+        TNavigateType type;
+        bool classOnly;
+        const char* to;
+    } cases[] = {
+        {"inA", Previous, false, "a"}, {"inA", Next, false, "g"},         {"inA", Next, true, "b"},
+        {"g", Previous, false, "a"},   {"between", Previous, false, "g"}, {"b", Next, false, "b"},
+        {"g", Last, true, "g"},        {"b", First, false, "a"},
+    };
+    const auto unit = New<TUnitManager>(source.Module);
+    for (const auto& [from, type, classOnly, to] : cases)
+        EXPECT_EQ(Navigate(*unit, source[from], type, classOnly), source[to]) << from << " to " << to;
+}
+
+}  // namespace

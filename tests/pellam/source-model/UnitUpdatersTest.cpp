@@ -1,0 +1,150 @@
+#include <gmock/gmock.h>
+
+#include "base/StringList.h"
+#include "pellam/source-model/updaters/FormUpdater.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
+#include "pellam/source-model/updaters/UnitUpdater.h"
+#include "plugin-api/CompInfo.h"
+#include "tests/support/TextModule.h"
+
+using namespace pellam;
+
+namespace {
+
+constexpr std::string_view Source = R"(unit Unit1;
+interface
+type
+  TForm1 = class(TForm)
+    A, B: TButton;
+    C: TEdit;
+    procedure AClick(Sender: TObject);
+  public
+    FCount: Integer;
+    property Count: Integer read FCount write FCount;
+  end;
+var
+  Form1: TForm1;
+implementation
+procedure TForm1.AClick(Sender: TObject);
+begin
+end;
+
+end.)";
+
+struct TButtonInfo : ICompInfo, IEventInfo {
+    std::string GetClassName() override { return "TButton"; }
+    std::vector<TEventBinding> GetEvents() override { return {{"OnClick", "AClick"}, {"OnExit", ""}}; }
+    TMethodKind GetMethodKind() override { return TMethodKind::Procedure; }
+    int GetParamCount() override { return 1; }
+    std::string GetParamName(int) override { return "Sender"; }
+    std::string GetParamType(int) override { return "TObject"; }
+    TParamFlags GetParamFlags(int) override { return {}; }
+    std::string GetResultType() override { return {}; }
+};
+
+/// An operation, and the replacements that turn the source into its result; or the error that leaves it as it was.
+template <class TUpdater>
+struct TCase {
+    std::function<void(TUpdater&)> Operation;
+    std::vector<std::pair<std::string, std::string>> Changes;
+    std::string Error;
+};
+
+template <class TUpdater>
+void Check(const auto& makeUpdater, std::initializer_list<TCase<TUpdater>> cases) {
+    for (const auto& [operation, changes, error] : cases) {
+        for (std::string_view lineBreak : {"\r\n", "\n"}) {
+            const auto module = New<TTextModule>(AdjustLineBreaks(Source, lineBreak));
+            const Ref<TUpdater> updater = makeUpdater(module);
+            if (error.empty())
+                operation(*updater);
+            else
+                EXPECT_THAT([&] { operation(*updater); }, testing::ThrowsMessage<Exception>(testing::HasSubstr(error)));
+            std::string expected(Source);
+            for (const auto& [from, to] : changes)
+                expected = ReplaceStr(expected, from, to);
+            EXPECT_EQ(module->Text, AdjustLineBreaks(expected, lineBreak));
+        }
+    }
+}
+
+Ref<TPascalFormUpdater> FormUpdaterOf(const Ref<TTextModule>& module) {
+    return New<TPascalFormUpdater>(ManagerCache().GetClassManager(module), "Form1");
+}
+
+TEST(FormUpdater, FollowsTheDesigner) {
+    TButtonInfo button;
+    TStringList replacements;
+    const std::string declaration = "procedure AClick(Sender: TObject);";
+    Check<TPascalFormUpdater>(
+        FormUpdaterOf,
+        {
+            {[&](auto& u) { u.RenameComponent(button, "", "D"); }, {{"TEdit;", "TEdit;\n    D: TButton;"}}},
+            {[&](auto& u) { u.RenameComponent(button, "A", "OK"); }, {{"A, B", "OK, B"}, {"AClick", "OKClick"}}},
+            {[&](auto& u) { u.RenameComponent(button, "A", ""); }, {{"A, B", "B"}}},
+            {[&](auto& u) { u.RenameComponent(button, "B", ""); }, {{"A, B", "A"}}},
+            {[&](auto& u) { u.RenameComponent(button, "C", ""); }, {{"\n    C: TEdit;", ""}}},
+            {[&](auto& u) { u.SetFieldType(*u.FindField("A"), "TX"); },
+             {{"A, B: TButton;", "B: TButton;\n    A: TX;"}}},
+            {[&](auto& u) { u.RenameForm("Main"); }, {{"Form1", "Main"}}},
+            {[&](auto& u) { u.SetAncestorClassName("TBase"); }, {{"(TForm)", "(TBase)"}}},
+            {[&](auto& u) { u.InsertMethod("BClick", button); },
+             {{declaration, declaration + "\n    procedure BClick(Sender: TObject);"},
+              {"end.", "procedure TForm1.BClick(Sender: TObject);\nbegin\n\nend;\n\nend."}}},
+            {[&](auto& u) { u.InsertCall("AClick", "B", "Click", button); },
+             {{"begin\n", "begin\n  B.Click(Sender);\n"}}},
+            {[&](auto& u) { u.RemoveEmptyMethods(); },
+             {{"\n    " + declaration, ""}, {"procedure TForm1.AClick(Sender: TObject);\nbegin\nend;\n\n", ""}}},
+            {[&](auto& u) {
+                 u.AddMethods("{ why }\nprocedure TOld.Z(a; b);\nbegin Old.Go('Old') end;\n", replacements);
+             },
+             {{declaration, declaration + "\n    procedure Z(a; b);"},
+              {"end.", "{ why }\nprocedure TForm1.Z(a; b);\nbegin Form1.Go('Old') end;\n\nend."}}},
+            {[&](auto& u) { u.RenameComponent(button, "A", "c"); }, {}, "A field or method named c already exists"},
+            {[&](auto& u) { u.RenameForm("begin"); }, {}, "'begin' is a reserved word"},
+        });
+}
+
+TEST(FormUpdater, RefusesAnErrorInItsOwnSectionOnly) {
+    TButtonInfo button;
+    const auto module = New<TTextModule>(ReplaceStr(Source, "C: TEdit;", "C TEdit;"));
+    const std::string before = module->Text;
+    EXPECT_THROW(FormUpdaterOf(module)->RenameComponent(button, "", "D"), EParseError);
+    EXPECT_EQ(module->ShownPos, before.find("TEdit"));
+    EXPECT_EQ(module->Text, before);
+
+    module->Text = ReplaceStr(Source, "FCount: Integer", "FCount Integer");
+    FormUpdaterOf(module)->RenameComponent(button, "", "D");
+    EXPECT_THAT(module->Text, testing::HasSubstr("D: TButton;"));
+}
+
+TEST(UnitUpdater, AddsAndRenamesMembers) {
+    const auto make = [](const auto& module) { return New<TUnitUpdater>(ManagerCache().GetUnitManager(module)); };
+    const std::string variable = "  Form1: TForm1;";
+    Check<TUnitUpdater>(
+        make, {
+                  {[](auto& u) { u.NewItem("TForm1", "X: string", TAccess::Private); },
+                   {{"\n  public", "\n  private\n    X: string;\n  public"}}},
+                  {[](auto& u) { u.NewItem("TForm1", "property P[I: Byte]: Char read G", TAccess::Published); },
+                   {{"write FCount;", "write FCount;\n  published\n    property P[I: Byte]: Char read G;"}}},
+                  {[](auto& u) { u.NewItem("TForm1", "class function Make: TForm1; virtual;", TAccess::Protected); },
+                   {{"\n  public", "\n  protected\n    class function Make: TForm1; virtual;\n  public"},
+                    {"end.", "class function TForm1.Make: TForm1;\nbegin\n\nend;\n\nend."}}},
+                  {[](auto& u) { u.NewItem("", "N: Integer", TAccess::Default); },
+                   {{variable, variable + "\n  N: Integer;"}}},
+                  {[](auto& u) { u.NewItem("", "procedure Go", TAccess::Default); },
+                   {{variable, variable + "\n\nprocedure Go;"}, {"end.", "procedure Go;\nbegin\n\nend;\n\nend."}}},
+                  {[](auto& u) { u.NewUses("A.B"); }, {{"interface", "interface\n\nuses A.B;"}}},
+                  {[](auto& u) { u.RenameProperty("TForm1", "Count", "Total"); }, {{"Count", "Total"}}},
+                  {[](auto& u) { u.RenameMethod("TForm1", "AClick", "Go"); }, {{"AClick", "Go"}}},
+                  {[](auto& u) { u.RenameField("TForm1", "B", "Z"); }, {{"A, B", "A, Z"}}},
+                  {[](auto& u) { u.RenameClass("TForm1", "Window"); }, {{"TForm1", "Window"}}},
+                  {[](auto& u) { u.RenameField("TForm1", "B", "Count"); }, {}, "already exists in class TForm1"},
+                  {[](auto& u) { u.NewItem("TNone", "X: Byte", TAccess::Public); },
+                   {},
+                   "Class TNone not found in unit Unit1"},
+                  {[](auto& u) { u.NewItem("TForm1", "class var X: Byte", TAccess::Public); }, {}, "PROCEDURE"},
+              });
+}
+
+}  // namespace
