@@ -2,6 +2,7 @@
 
 #include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -15,7 +16,7 @@ using TProcess = Ref<IOTAProcess>;
 using TProcessModule = Ref<IOTAProcessModule>;
 using TBreakpoint = Ref<IOTASourceBreakpoint>;
 
-class TEditorLink : public IEditorDebugger {
+class TEditorLink : public IEditorDebugger, public IControlDebugger {
 public:
     explicit TEditorLink(TDebuggerMgr& manager) : FManager(manager) {
         TEditorDebuggerEvents& editor = EditorDebuggerEvents;
@@ -64,6 +65,31 @@ public:
     void Inspect(std::string_view, std::string_view, int) override {
         // TODO(debugger): the manager's DoInspect, if InspectingSupported and CanInspect.
     }
+
+    bool CanMoveExecutionPoint() override {
+        const auto debugger = FManager.GetCurrentDebugger();
+        return debugger && debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::SetNextStatement);
+    }
+    bool CanSetNextStatement(std::string_view fileName, int line) override {
+        return FManager.CanSetNextStatement(fileName, line);
+    }
+    bool SetNextStatement(std::string_view fileName, int line) override {
+        return FManager.SetNextStatement(fileName, line);
+    }
+
+    void CopyBreakpoint(const TBreakpoint& breakpoint, int line) override {
+        FManager.Breakpoints.Add(breakpoint->GetFileName(), line, breakpoint->GetProperties())
+            ->SetEnabled(breakpoint->GetEnabled());
+    }
+    std::string GetBreakpointHint(const TBreakpoint& breakpoint) override {
+        const auto internal = Supports<IInternalBreakpoint>(breakpoint);
+        return internal ? internal->GetHintText() : "";
+    }
+
+    // TODO(debugger): the evaluation tip, and the current thread as its evaluator.
+    Ref<ITipEvaluator> GetTipEvaluator() override { return nullptr; }
+    bool EvalToolTipShowing() override { return false; }
+    void ShowEvalToolTip(TCustomEditControl&, const TEvalTip&) override {}
 
 private:
     void Relay(auto& from, auto& to) {

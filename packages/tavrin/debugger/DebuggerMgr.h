@@ -77,6 +77,9 @@ public:
     void ProcessMemoryChanged(bool eipChanged) override;
     /// Resets the processes of every debugger, until one fails. Answers whether none did.
     bool ResetAll();
+    /// The second shows the debugger's reason when it fails.
+    bool CanSetNextStatement(std::string_view fileName, int line);
+    bool SetNextStatement(std::string_view fileName, int line);
     /// Drops the breakpoints and the watches.
     void NotifyProjectGroupClosed();
     // TODO(debugger): the run and step commands, loading and attaching, and the debuggers' command lines.

@@ -4,6 +4,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "ui/Dialogs.h"
 
 namespace tavrin {
 namespace {
@@ -100,6 +101,19 @@ void TDebuggerMgr::SetProcessState(TOTAProcessState state) {
 
 bool TDebuggerMgr::ResetAll() {
     return std::ranges::all_of(GetDebuggers(), [](const auto& debugger) { return debugger->ResetAll(); });
+}
+
+bool TDebuggerMgr::CanSetNextStatement(std::string_view fileName, int line) {
+    return FCurrent && FCurrent->CanSetNextStatement(fileName, line);
+}
+
+bool TDebuggerMgr::SetNextStatement(std::string_view fileName, int line) {
+    if (!FCurrent)
+        return false;
+    const auto failure = FCurrent->SetNextStatement(fileName, line);
+    if (failure && !failure->empty())
+        ShowError(Format("Unable to set the next statement to this location: %s.", *failure));
+    return !failure;
 }
 
 void TDebuggerMgr::ProcessCreated(const Ref<IOTAProcess>& process) {

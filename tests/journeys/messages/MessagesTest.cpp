@@ -111,7 +111,8 @@ TEST_F(Messages, TabsCloseAndGroupsExtendTheLocalMenu) {
         EXPECT_EQ(Tree().Group()->GetGroupName(), "Again Foo");
         EXPECT_FALSE(LocalItem("mvRepeatSearchItem"));
 
-        OpenMsgView(middle.Get());
+        Press("Ctrl+PgDown Ctrl+PgDown");
+        EXPECT_EQ(Tree().Group(), middle);
         LocalItem("mvRemoveTab")->Execute();
         EXPECT_EQ(Get<TMessageTree>("MessageTreeView1").Group(), search);
         EXPECT_TRUE(Tree().isVisible());

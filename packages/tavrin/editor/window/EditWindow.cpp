@@ -7,6 +7,7 @@
 #include "plugin-api/DockForm.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/EditEventHandler.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -102,8 +103,11 @@ void TEditWindow::Subscribe() {
     });
     EvModuleModified.Add(this, &TEditWindow::RepaintTabs);
     EvModuleSaved.Add(this, &TEditWindow::RepaintTabs);
-    // TODO(debugger): when the only process ends and "Implicitly Opened Editor Files" close by themselves,
-    // CloseDebuggingPages(false).
+    if (DebugMgr)
+        DebugMgr->GetProcessEvent(TOTAProcessState::Terminated).Add(this, [this] {
+            if (DebugMgr->GetProcessCount() == 1 && DebugMgr->GetAutoCloseViewOption(ImplicitlyOpenedFilesView))
+                CloseDebuggingPages(false);
+        });
 }
 
 void TEditWindow::Renumber() {

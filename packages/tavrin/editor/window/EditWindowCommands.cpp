@@ -9,6 +9,7 @@
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
 
@@ -77,7 +78,8 @@ bool TEditWindow::RunOwnCommand(TWindowCommand command) {
         case TWindowCommand::NextBufferView: NextBufferView(); break;
         case TWindowCommand::ModuleSelect: ModuleSelect(); break;
         case TWindowCommand::ZoomWindow: ZoomWindow(); break;
-        // TODO(workbench): NextError and PrevError go to the next and the previous line of the message view.
+        case TWindowCommand::NextError: NextMessage(true); break;
+        case TWindowCommand::PrevError: NextMessage(false); break;
         default: return false;
     }
     return true;

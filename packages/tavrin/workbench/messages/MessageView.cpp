@@ -73,7 +73,7 @@ TMessageViewForm::TMessageViewForm()
     SetHelpContext(this, MessageViewHelp);
     SetBody(Tight(Column{Stretch(FTrees), FTabs}));
     BuildLocalMenu();
-    AddHiddenCommands();
+    AddKeyCommands();
 
     TLineBufferList& groups = LineBufferList();
     for (const auto& group : groups.Items())
@@ -119,21 +119,17 @@ void TMessageViewForm::BuildLocalMenu() {
     add("mvViewEditor", "View &Editor", [] { TopEditWindow()->Raise(TWindowRaise::Activate); }, TopEditWindow);
 
     SetLocalMenu(menu);
+    FOwnMenuItems = menu->actions();
     menu->Opening.Add(this, &TMessageViewForm::HandleMenuPopup);
 }
 
-/// Key mappings find these in the local menu, but it does not list them.
-void TMessageViewForm::AddHiddenCommands() {
-    const auto add = [this](const char* name, const char* caption, std::function<void()> execute) {
-        LocalMenu()->Add({.Name = name, .Caption = caption, .Execute = execute})->setVisible(false);
+void TMessageViewForm::AddKeyCommands() {
+    const auto add = [this](const char* name, const char* caption, const char* keys, std::function<void()> execute) {
+        DockActionList->Add({.Name = name, .Caption = caption, .Shortcut = keys, .Execute = execute});
     };
-    add("mvAltViewSourceItem", "View Source", [this] { CurMessageView().TrackSource(false); });
-    add("mvAltEditSourceItem", "Edit Source", [this] { CurMessageView().TrackSource(true); });
-    add("NextTabItem", "Next Message Tab", [this] { FTabs->SelectNext(true); });
-    add("PrevTabItem", "Previous Message Tab", [this] { FTabs->SelectNext(false); });
-    DockActionList->Add(
-        {.Name = "MessageHelpCmd", .Caption = "Help", .Shortcut = "F1", .Execute = [this] { ShowHelp(); }});
-    FOwnMenuItems = LocalMenu()->actions();
+    add("NextTabItem", "Next Message Tab", "Ctrl+PgDn", [this] { FTabs->SelectNext(true); });
+    add("PrevTabItem", "Previous Message Tab", "Ctrl+PgUp", [this] { FTabs->SelectNext(false); });
+    add("MessageHelpCmd", "Help", "F1", [this] { ShowHelp(); });
 }
 
 void TMessageViewForm::HandleMenuPopup() {

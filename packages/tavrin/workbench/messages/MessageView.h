@@ -31,7 +31,7 @@ private:
     IMessageGroup& CurGroup() const;
 
     void BuildLocalMenu();
-    void AddHiddenCommands();
+    void AddKeyCommands();
     void HandleMenuPopup();
     void MessageGroupAdded(IMessageGroup& group);
     void MessageGroupRemoved(IMessageGroup& group);
