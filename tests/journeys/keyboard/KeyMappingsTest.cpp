@@ -1,6 +1,7 @@
 #include <QListWidget>
 
 #include "base/Paths.h"
+#include "controls/TabSet.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tests/journeys/Journey.h"
@@ -63,7 +64,7 @@ TEST_F(KeyboardJourney, KeysEditRepeatSaveAndTurnPages) {
     });
 }
 
-TEST_F(KeyboardJourney, TracedKeysShowAsMessages) {
+TEST_F(KeyboardJourney, TracedKeysShowAsMessagesAndTheirWindowHasKeysOfItsOwn) {
     Run({"-NS", Write("a.txt", "one\n")}, [&] {
         Service<IOTAKeyboardDiagnostics>()->SetKeyTracing(true);
         Press("Right");
@@ -71,6 +72,14 @@ TEST_F(KeyboardJourney, TracedKeysShowAsMessages) {
         EXPECT_EQ(title.GetLineText(), "Key Message: WM_KEYDOWN, VK: $27, Repeat: $1, Flags: $00000000");
         EXPECT_EQ(title.Children().at(0)->GetLineText(),
                   "Internal KeyCode: $00880027, ShortCut: $0027 (Right), Handled: True");
+
+        Service<IOTAKeyboardDiagnostics>()->SetKeyTracing(false);
+        Menu("ViewMessagesItem");
+        WaitFor([] { return KbdMac->TopKeyMap()->Name == "messageView"; });
+        TTabSet& tabs = Get<TTabSet>("MessageGroups");
+        tabs.SetTabIndex(0);
+        Press("Ctrl+PgUp Ctrl+L");
+        EXPECT_EQ(LineBufferList().AddList("Key Tracing")->GetCount(), 0);
     });
 }
 

@@ -155,7 +155,7 @@ TEST_F(KeyboardServices, AToolWindowGetsItsMapAndItsLocalMenu) {
     auto* tool = new QWidget(Window.get());
     auto* edit = new QLineEdit("text", tool);
     auto* menu = new TMenu("Local", {}, tool);
-    menu->Add({.Name = "refreshItem", .Execute = [&] { Log += "refresh "; }});
+    menu->Add({.Name = "refreshItem", .Execute = [&] { Log += "refresh "; }})->setVisible(false);
     menu->Add({.Name = "AddWatchItem", .Execute = [&] { Log += "taken from the edit "; }});
     RegisterMenu(menu);
     SetKeyMapName(*tool, "projectMgr");

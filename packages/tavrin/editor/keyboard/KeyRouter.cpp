@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/keyboard/MenuShortcuts.h"
+#include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/QtText.h"
 
@@ -26,6 +27,13 @@ bool ClaimsKey(QObject& widget, const QKeyEvent& key) {
     question.ignore();
     widget.event(&question);
     return question.isAccepted();
+}
+
+void Execute(QAction& item) {
+    if (auto* action = dynamic_cast<TAction*>(&item); action && !action->isVisible())
+        action->OnExecute.Send();
+    else
+        item.trigger();
 }
 
 }  // namespace
@@ -83,7 +91,7 @@ bool TKeyRouter::Route(QWidget& focus, const QKeyEvent& event, bool test) {
     if (!item || ClaimsKey(focus, event))
         return false;
     if (!test)
-        item->trigger();
+        Execute(*item);
     return true;
 }
 

@@ -22,8 +22,12 @@ bool IsCtrlAltCharacter(TShortCut key) {
 }
 
 bool IsUsable(QAction& item) {
-    if (auto* action = dynamic_cast<TAction*>(&item))
+    if (auto* action = dynamic_cast<TAction*>(&item)) {
+        // One that is hidden for good is there only to carry a key. Qt calls it disabled.
+        if (!action->isVisible() && !action->OnUpdate.HasHandlers())
+            return true;
         action->Update();
+    }
     return item.isEnabled();
 }
 
@@ -95,7 +99,7 @@ QAction* TMenuShortcuts::FindItem(const QWidget& focus, TShortCut key) const {
     const QKeySequence sequence = ToKeySequence(key);
     const std::vector<QPointer<QWidget>> menus = FMenus;  // Updating an action may change them.
     for (const QWidget* owner = &focus; owner; owner = owner->isWindow() ? nullptr : owner->parentWidget()) {
-        if (FindIn(*owner, sequence))
+        if (const QAction* own = FindIn(*owner, sequence); own && own->isVisible())
             return nullptr;
         for (const auto& menu : menus)
             if (qobject_cast<QMenu*>(menu) && menu->parentWidget() == owner)

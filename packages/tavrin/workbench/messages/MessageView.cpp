@@ -8,6 +8,7 @@
 #include "controls/TabSet.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/messages/MessageText.h"
 #include "tavrin/workbench/messages/MessageTree.h"
@@ -74,6 +75,7 @@ TMessageViewForm::TMessageViewForm()
     SetBody(Tight(Column{Stretch(FTrees), FTabs}));
     BuildLocalMenu();
     AddKeyCommands();
+    SetKeyMapName(*this, "messageView");
 
     TLineBufferList& groups = LineBufferList();
     for (const auto& group : groups.Items())
