@@ -1,8 +1,6 @@
 #include "host/Documents.h"
 
 #include "base/Environment.h"
-#include "base/Files.h"
-#include "base/Format.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -13,6 +11,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/modules/ModuleServices.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Application.h"
 
 namespace host {
@@ -42,10 +41,6 @@ TStrings CommandLineFiles() {
 void OpenExistingFile(std::string_view fileName) {
     if (const std::string name = UnitOfFormFile(fileName); !ShowIfOpen(name))
         CallDefaultOpenProc(name, true);
-}
-
-bool IsProjectFile(std::string_view fileName) {
-    return IsProjectFileExt(ExtractFileExt(fileName)) || IsProjectGroupFileExt(ExtractFileExt(fileName));
 }
 
 }  // namespace
@@ -84,17 +79,8 @@ void OpenFile(std::string_view fileName) {
         OpenExistingFile(fileName);
 }
 
-void OpenCommandLineFiles() {
-    for (const auto& fileName : CommandLineFiles()) {
-        Guarded([&] {
-            if (DirectoryExists(fileName))
-                throw Exception(Format("%s is a folder.", fileName));
-            if (FileExists(fileName) || IsProjectFile(fileName))
-                OpenExistingFile(fileName);
-            else if (TDocModule* module = tavrin::OpenFile(fileName, true, false))
-                module->Show();
-        });
-    }
+void LoadStartupDesktop() {
+    LoadDesktop(CommandLineFiles(), OpenExistingFile);
 }
 
 }  // namespace host

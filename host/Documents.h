@@ -23,7 +23,7 @@ tavrin::TDocModule* CurrentDocument();
 
 /// A project starts a new group. With an empty name it asks which files.
 void OpenFile(std::string_view fileName);
-/// Several projects make one group. A file that does not exist starts empty. A failure is shown, and the rest goes on.
-void OpenCommandLineFiles();
+/// Arranges the windows and opens the files of the command line, of which several projects make one group.
+void LoadStartupDesktop();
 
 }  // namespace host

@@ -5,16 +5,27 @@
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/SettingsSaver.h"
+#include "host/ToolBars.h"
 #include "plugin-api/DeskForm.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
 
 namespace host {
 namespace {
 
 using namespace tavrin;
+
+/// Builds need its files, but start-up need not wait for them.
+void SaveEnvOptionsWhenIdle() {
+    static TEventBase::THandlerId once;
+    once = Application().Idle.Add([] {
+        Application().Idle.Remove(once);
+        Guarded(SaveEnvOptions);
+    });
+}
 
 /// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
 void Run() {
@@ -33,16 +44,18 @@ void Run() {
     TFinally releaseMainForm([] { QuorvelIDE = nullptr; });
     TFinally announceEnd([] { MainFormDestroyed().Send(); });
     MainFormCreated().Send();
+    LoadToolBars(mainForm);
 
     TDocumentKeeper documents;
     mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();
-    OpenCommandLineFiles();
+    LoadStartupDesktop();
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();
 
     settings.SaveWhenIdle();
+    SaveEnvOptionsWhenIdle();
     Application().exec();
 }
 

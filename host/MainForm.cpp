@@ -5,9 +5,14 @@
 #include <QToolBar>
 
 #include "host/Documents.h"
+#include "host/ToolBars.h"
 #include "host/menus/Menus.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "plugin-api/MainWindowServices.h"
 #include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "tavrin/workbench/toolbars/ToolbarStore.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
@@ -20,10 +25,12 @@ TMainForm::TMainForm() {
     resize(screen()->availableSize() * 0.85);
     Application().SetMainForm(this);
     setCentralWidget(new tavrin::TMainWorkForm);
+    tavrin::MainWorkForm->LoadBounds(tavrin::AppIniFile());
 
     for (auto addMenu : {AddFileMenu, AddEditMenu, AddSearchMenu, AddViewMenu, AddProjectMenu, AddRunMenu,
                          AddComponentMenu, AddToolsMenu, AddWindowMenu, AddHelpMenu})
         addMenu(*this);
+    AddToolBars(*this);
     Application().Idle.Add(this, &TMainForm::HideEmptyMenus);
 }
 
@@ -32,8 +39,10 @@ TMainForm::~TMainForm() {
 }
 
 TMenu& TMainForm::AddMenu(std::string_view name, std::string_view caption) {
+    constexpr int GroupIndexStep = 10;
     auto* menu = new TMenu(name, caption, menuBar());
     menuBar()->addMenu(menu);
+    SetGroupIndex(*menu->menuAction(), GroupIndexStep * static_cast<int>(menuBar()->actions().size()));
     FCategory = StripHotkey(caption);
     return *menu;
 }
@@ -61,10 +70,18 @@ void TMainForm::OpenFile(std::string_view fileName) {
     host::OpenFile(fileName);
 }
 
+QMenu* TMainForm::createPopupMenu() {
+    auto* menu = new TMenu("ToolBarsPopup", {}, this);
+    tavrin::FillToolbarMenu(*menu, tavrin::ToolBarsOf(*this), tavrin::ShowMainToolbar);
+    return menu;
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();  // Stays so if what follows throws.
-    if (!tavrin::CloseAllDocuments())
+    if (!tavrin::CloseAllDocuments(tavrin::SaveDesktop))
         return;
+    tavrin::MainWorkForm->SaveBounds(tavrin::AppIniFile());
+    tavrin::WriteToolbarPositions(*this);
     event->accept();
     Application().exit();
 }
@@ -76,7 +93,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 
 void TMainForm::HideEmptyMenus() {
     for (QAction* title : menuBar()->actions())
-        if (const QMenu* menu = title->menu())
+        if (const QMenu* menu = title->menu(); menu && menu->parent() == menuBar())
             title->setVisible(!std::ranges::all_of(menu->actions(), &QAction::isSeparator));
 }
 

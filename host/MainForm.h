@@ -32,6 +32,7 @@ public:
     void SetBuildStatus(std::string_view status) override { FTitle.SetBuildStatus(status); }
 
 protected:
+    QMenu* createPopupMenu() override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

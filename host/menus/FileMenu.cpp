@@ -99,10 +99,10 @@ void AddCloseItems(TMainForm& form, TMenu& menu) {
                            .Icon = "document-close",
                            .Execute = CloseDocument,
                            .Enabled = HasDocument});
-    form.AddCommand(menu,
-                    {.Name = "FileCloseAll", .Caption = "C&lose All", .Execute = CloseAllDocuments, .Enabled = [] {
-                         return !ModuleList().empty();
-                     }});
+    form.AddCommand(menu, {.Name = "FileCloseAll",
+                           .Caption = "C&lose All",
+                           .Execute = [] { CloseAllDocuments(); },
+                           .Enabled = [] { return !ModuleList().empty(); }});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace host {
@@ -7,7 +8,8 @@ namespace host {
 void AddToolsMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ToolsMenu", "&Tools");
     form.AddCommand(menu, {.Name = "ToolsOptions", .Caption = "&Options...", .Icon = "configure", .Execute = [] {
-                               tavrin::EnvironmentOptions().Edit();
+                               if (tavrin::EnvironmentOptions().Edit())
+                                   tavrin::SaveEnvOptions();
                            }});
 }
 

@@ -1,10 +1,56 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/workbench/desktop/DesktopDialogs.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/toolbars/ToolbarStore.h"
 
 namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// Lists the layouts above `end`, in place of those of the last time.
+void ListLayouts(TMenu& menu, QAction* end) {
+    while (menu.actions().front() != end)
+        delete menu.actions().front();
+    TStrings names = DesktopStates().Names();
+    names.insert(names.begin(), NoLayoutName);
+    for (const auto& name : names) {
+        auto layout = [name] { return DesktopStates().Find(name); };
+        menu.insertAction(end, new TAction(&menu, {.Caption = EscapeHotkeys(name),
+                                                   .Execute = [=] { DesktopStates().LoadDesktop(layout()); },
+                                                   .Checked = [=] { return layout() == DesktopStates().Selected(); }}));
+    }
+}
+
+void AddDesktopItems(TMainForm& form, TMenu& menu) {
+    QAction* separator = menu.AddSeparator("ViewDesktopsSeparator");
+    menu.Opening.Add([&menu, separator] { ListLayouts(menu, separator); });
+    form.AddCommand(menu, {.Name = "ViewSaveDesktop",
+                           .Caption = "&Save Desktop...",
+                           .Icon = "view-left-close",
+                           .Hint = "Save current desktop",
+                           .Execute = SaveDesktopDialog});
+    form.AddCommand(menu, {.Name = "ViewDeleteDesktop",
+                           .Caption = "&Delete Desktop...",
+                           .Execute = DeleteDesktopDialog,
+                           .Enabled = [] { return !DesktopStates().Items().empty(); }});
+    form.AddCommand(menu, {.Name = "ViewSetDebugDesktop",
+                           .Caption = "Set De&bug Desktop...",
+                           .Icon = "tools-report-bug",
+                           .Hint = "Set debug desktop",
+                           .Execute = RuntimeDesktopDialog});
+}
+
+}  // namespace
 
 void AddViewMenu(TMainForm& form) {
-    form.AddMenu("ViewsMenu", "&View");
+    TMenu& menu = form.AddMenu("ViewsMenu", "&View");
+    menu.AddSeparator("ViewWindowsSeparator");
+    AddDesktopItems(form, *menu.AddSubMenu("ViewDesktopsMenu", "Des&ktops"));
+    menu.AddSeparator("ViewToolBarsSeparator");
+    TMenu* toolbars = menu.AddSubMenu("ViewToolBarsItem", "&Toolbars");
+    toolbars->Opening.Add([&form, toolbars] { FillToolbarMenu(*toolbars, ToolBarsOf(form), ShowMainToolbar); });
 }
 
 }  // namespace host

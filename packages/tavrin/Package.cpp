@@ -38,6 +38,14 @@
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "tavrin/workbench/navigation/HistoryButtons.h"
+#include "tavrin/workbench/navigation/HistoryServices.h"
+#include "tavrin/workbench/navigation/WindowList.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "tavrin/workbench/toolbars/NativeServices.h"
 
 namespace tavrin {
 namespace {
@@ -61,6 +69,11 @@ constexpr TUnit Units[] = {
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
     {"ReopenMenuOptionsPage", InitReopenMenuOptionsPage, DoneReopenMenuOptionsPage},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
+    {"NativeServices", InitNativeServices, DoneNativeServices},
+    {"HistoryServices", InitHistoryServices, DoneHistoryServices},
+    {"HistoryButtons", InitHistoryButtons},
+    {"WindowList", InitWindowList},
+    {"Desktop", nullptr, DoneDesktop},
 
     // The buffers must outlive the documents that own them.
     {"EditorBuffer", InitEditorBuffers, DoneEditorBuffers},

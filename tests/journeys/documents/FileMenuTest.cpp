@@ -92,10 +92,10 @@ TEST_F(FileMenu, FailedSaveKeepsTheOldFileAndTheChanges) {
 }
 
 TEST_F(FileMenu, CommandLineOpensWhatItCan) {
+    ExpectMessage("Unable to find " + Path("none.groupproj"));
     ExpectMessage("bad.groupproj");
-    ExpectMessage("does not exist");
     Run({"-NS", "-r", "Other", Write("bad.groupproj", "<Project><Tar"), Path("none.groupproj"), Write("a.txt", ""),
-         Path("new.txt")},
+         Write("new.txt", "")},
         [&] {
             EXPECT_EQ(ModuleList().size(), 2u);
             Prepend("new.txt", "text");

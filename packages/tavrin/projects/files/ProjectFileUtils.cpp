@@ -14,6 +14,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -186,12 +187,15 @@ Ref<IInterface> GetDefaultModuleCreator(std::string_view creatorType, const Ref<
     return trait ? trait->MakeModuleCreator(creatorType, creator) : nullptr;
 }
 
-bool ShowProject(TDocModule* module, bool show, bool /*forceDesktop*/) {
+bool ShowProject(TDocModule* module, bool show, bool forceDesktop) {
     if (!module || !show)
         return false;
-    // TODO(workbench): LoadProjectDesktop instead, when the ".dsk" file beside the module's exists and either
-    // forceDesktop is set or MainProjectGroup holds exactly one item.
-    As<ICustomProject>(module)->DisplayProject();
+    if (!HasDesktop(*module) || (!forceDesktop && MainProjectGroup().GetItemCount() != 1))
+        As<ICustomProject>(module)->DisplayProject();
+    else if (module->GetIsProjectGroup())
+        LoadProjectGroupDesktop(module);
+    else
+        LoadProjectDesktop(module);
     return true;
 }
 

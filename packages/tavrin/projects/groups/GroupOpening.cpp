@@ -20,6 +20,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
 namespace tavrin {
@@ -196,13 +197,16 @@ bool CanChangeProjects() {
     return !QuorvelIDE || QuorvelIDE->CanChangeProjects();
 }
 
-bool CloseAllDocuments() {
+bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     TProjectGroupWrapper& main = MainProjectGroup();
     if (!CanChangeProjects() || !main.SaveUnboundProjects())
         return false;
     if (!(main.HasProjectGroup() ? main.Save(false, false) : SaveModules()))
         return false;
-    // TODO(workbench): save the project's desktop, and do what follows inside a batch of opening and closing.
+    AutoSaveProjectDesktop();
+    if (beforeClosing)
+        beforeClosing();
+    // TODO(editor): do what follows inside a batch of opening and closing.
     if (!main.CloseProjectGroup())
         return false;
     main.CloseUnboundProjects();

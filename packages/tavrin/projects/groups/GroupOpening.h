@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "base/Text.h"
 
 /// How project groups come and go. Making one closes the open one first, and aborts if the user will not have that.
@@ -18,8 +20,8 @@ TProjectGroup* CreateProjectGroup(std::string_view fileName, std::string_view fi
 /// Whether projects may be opened, added or closed now. The host may ask the user.
 bool CanChangeProjects();
 /// Offers to save whatever has changes, then closes the group, all projects and all files. False when the user cancels
-/// or a plug-in objects.
-bool CloseAllDocuments();
+/// or a plug-in objects. `beforeClosing` runs when all questions are answered.
+bool CloseAllDocuments(const std::function<void()>& beforeClosing = {});
 
 /// A name that no file or open document has, nor would have with one of the other extensions. The number goes in the
 /// place of "%d" in the file's own name; without one, the pattern itself is tried first.

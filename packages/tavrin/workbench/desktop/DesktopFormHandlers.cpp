@@ -1,15 +1,36 @@
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
-#include <vector>
-
+#include "base/Errors.h"
 #include "base/Text.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/workbench/desktop/EditWindowDesktop.h"
 
 namespace tavrin {
 namespace {
 
 std::vector<std::unique_ptr<TDesktopFormHandler>> DesktopFormHandlers;
+/// Whether a module form handler has acted in this loading or saving.
+bool EditWindowsDone = false;
 
 }  // namespace
+
+void TModuleFormHandler::LoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {
+    if (std::exchange(EditWindowsDone, true))
+        return;
+    LoadEditViews(desktop);
+    for (const auto& module : modules)
+        if (module)
+            Guarded([&] { module->LoadDesktopData(desktop); });
+}
+
+void TModuleFormHandler::SaveModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop, bool) {
+    if (std::exchange(EditWindowsDone, true))
+        return;
+    for (const auto& module : modules)
+        if (module)
+            module->SaveDesktopData(desktop);
+    SaveEditViews(desktop);
+}
 
 void RegisterDesktopFormHandler(std::unique_ptr<TDesktopFormHandler> handler) {
     DesktopFormHandlers.push_back(std::move(handler));
@@ -28,10 +49,22 @@ TDesktopFormHandler* FindHandlerByName(std::string_view handlerName) {
 }
 
 TDesktopFormHandler* FindHandlerForModule(TDocModule& module) {
-    for (const auto& handler : DesktopFormHandlers)
-        if (handler->CanHandleModule(module))
-            return handler.get();
+    for (auto handler = DesktopFormHandlers.rbegin(); handler != DesktopFormHandlers.rend(); ++handler)
+        if ((*handler)->CanHandleModule(module))
+            return handler->get();
     return nullptr;
+}
+
+void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) {
+    EditWindowsDone = false;
+    for (const auto& handler : DesktopFormHandlers)
+        Guarded([&] { handler->LoadModuleForms(modules, desktop); });
+}
+
+void DoSaveModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop, bool isProject) {
+    EditWindowsDone = false;
+    for (const auto& handler : DesktopFormHandlers)
+        handler->SaveModuleForms(modules, desktop, isProject);
 }
 
 }  // namespace tavrin

@@ -3,11 +3,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/Object.h"
+
+inline namespace tessel {
+class TCustomIniFile;
+}
 
 /// How a document that a desktop or the reopen list names is opened again.
 namespace tavrin {
 
 class TDocModule;
+
+/// The documents of a desktop. One that could not be opened is an empty entry.
+using TDesktopModules = std::vector<TWeak<TDocModule>>;
 
 /// Stands for one kind of document, under a name that is stored with each of them.
 class TDesktopFormHandler {
@@ -21,17 +31,28 @@ public:
                                      const std::string& fileSystem) = 0;
     /// For the reopen list: opens the file and shows it.
     virtual void OpenModule(const std::string& fileName, bool isProject) = 0;
+
+    /// The windows that show the documents.
+    virtual void LoadModuleForms(const TDesktopModules&, TCustomIniFile& /*desktop*/) {}
+    virtual void SaveModuleForms(const TDesktopModules&, TCustomIniFile& /*desktop*/, bool /*isProject*/) {}
 };
 
-/// For documents that show in edit windows.
+/// For documents that show in edit windows. However many such handlers there are, the windows are loaded and saved
+/// once.
 class TModuleFormHandler : public TDesktopFormHandler {
-    // TODO(workbench): LoadModuleForms, SaveModuleForms and the shared desktop id.
+public:
+    void LoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop) override;
+    void SaveModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop, bool isProject) override;
 };
 
 void RegisterDesktopFormHandler(std::unique_ptr<TDesktopFormHandler> handler);
 void UnregisterDesktopFormHandler(std::string_view handlerName);
 TDesktopFormHandler* FindHandlerByName(std::string_view handlerName);
-/// The first that takes the module.
+/// The one registered last that takes the module.
 TDesktopFormHandler* FindHandlerForModule(TDocModule& module);
+
+/// These call every handler.
+void DoLoadModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop);
+void DoSaveModuleForms(const TDesktopModules& modules, TCustomIniFile& desktop, bool isProject);
 
 }  // namespace tavrin

@@ -6,6 +6,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/services/packages/PackageList.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
 #include "ui/docking/DockManager.h"
 
 namespace tavrin {
@@ -171,8 +172,11 @@ void TEnvironmentOptions::SendModified() {
 void TEnvironmentOptions::Announce(TOptionGroup group) {
     switch (group) {
         case TOptionGroup::KeyBinding: return EvKeyBindingChanged.Send();
-        // TODO(desktop): when EmbeddedDesigner differs from InternalEmbeddedDesigner, SetDefaultDesktopState.
-        case TOptionGroup::Designer: return EvDesignerOptionsChanged.Send();
+        case TOptionGroup::Designer:
+            EvDesignerOptionsChanged.Send();
+            if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value())
+                SetDefaultDesktopState(EmbeddedDesigner.Value());
+            return;
         case TOptionGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
         case TOptionGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();
         case TOptionGroup::MetaPrint: return EvMetaPrintOptionsChanged.Send();

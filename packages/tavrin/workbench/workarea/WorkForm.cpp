@@ -5,6 +5,7 @@
 #include "base/Scope.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
+#include "ui/docking/DockHost.h"
 #include "ui/docking/DockManager.h"
 
 namespace tavrin {
@@ -13,6 +14,8 @@ TWeak<TMainWorkForm> MainWorkForm;
 
 namespace {
 
+constexpr int NormalState = 0, MaximizedState = 2;
+constexpr char MainWindowSection[] = "Main Window";
 constexpr char PanelsSection[] = "Main Window Panels";
 const TDockKeys WorkAreaKeys{"BottomPanelClients", "BottomPanelData"};
 
@@ -49,18 +52,39 @@ TMainWorkForm::TMainWorkForm() : TDockArea(new TWorkArea) {
 }
 
 void TMainWorkForm::SaveWindowState(TCustomIniFile& desktop) const {
+    SaveBounds(desktop);
     WorkArea().SaveState(desktop, MainWindowSection, WorkAreaKeys);
     SaveState(desktop, PanelsSection);
 }
 
 void TMainWorkForm::LoadWindowState(const TCustomIniFile& desktop) {
     auto update = Updating(DockManager());
+    LoadBounds(desktop);
     LoadState(desktop, PanelsSection);
     WorkArea().LoadState(desktop, MainWindowSection, WorkAreaKeys);
 }
 
 bool TMainWorkForm::HasWindowState(const TCustomIniFile& desktop) {
     return desktop.ValueExists(MainWindowSection, WorkAreaKeys.Clients);
+}
+
+void TMainWorkForm::SaveBounds(TCustomIniFile& ini) const {
+    const QWidget& main = *window();
+    WriteWindowBounds(ini, MainWindowSection, main.isMaximized() ? main.normalGeometry() : main.geometry());
+    ini.WriteInteger(MainWindowSection, "State", main.isMaximized() ? MaximizedState : NormalState);
+}
+
+void TMainWorkForm::LoadBounds(const TCustomIniFile& ini) {
+    const auto bounds = ReadWindowBounds(ini, MainWindowSection);
+    QWidget& main = *window();
+    const bool maximized = ini.ReadInteger(MainWindowSection, "State") == MaximizedState;
+    if (!bounds || (maximized && main.isMaximized()))
+        return;
+    main.setWindowState(main.windowState() & ~Qt::WindowMaximized);
+    if (main.geometry() != *bounds)
+        main.setGeometry(*bounds);
+    if (maximized)
+        main.setWindowState(main.windowState() | Qt::WindowMaximized);
 }
 
 bool TWorkForm::IsInWorkArea() const {

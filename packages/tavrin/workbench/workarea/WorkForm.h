@@ -13,9 +13,14 @@ public:
     /// Where the work forms sit. Its layout keeps the place of "EditWindow0" while there is no such window.
     TDockSite& WorkArea() const { return static_cast<TDockSite&>(*Center()); }
 
+    /// With the bounds of the main window.
     void SaveWindowState(TCustomIniFile& desktop) const;
     void LoadWindowState(const TCustomIniFile& desktop);
     static bool HasWindowState(const TCustomIniFile& desktop);
+
+    /// Where nothing is stored, the main window stays as it is.
+    void LoadBounds(const TCustomIniFile& ini);
+    void SaveBounds(TCustomIniFile& ini) const;
 };
 
 /// Empty while there is no main window.
@@ -30,7 +35,5 @@ public:
     /// It shares the work area with the forms that are there, as a tab. Does nothing without a main window.
     void FillWorkArea();
 };
-
-inline constexpr char MainWindowSection[] = "Main Window";
 
 }  // namespace tavrin

@@ -1,0 +1,64 @@
+#include "host/ToolBars.h"
+
+#include <QToolBar>
+
+#include "host/LayoutPicker.h"
+#include "host/MainForm.h"
+#include "tavrin/workbench/toolbars/ToolbarStore.h"
+
+namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// The commands are named without "Command", and ";" divides their groups. One that does not exist gets no button.
+constexpr struct {
+    const char *Name, *Caption, *Commands;
+} ToolBars[] = {
+    {"StandardToolBar", "Standard",
+     "FileNew FileNewTextFile FileOpen FileOpenProject; FileSave FileSaveAll; ProjectAdd ProjectRemove"},
+    {"EditToolBar", "Edit", "EditUndo EditRedo; EditCut EditCopy EditPaste; SearchFind"},
+    {"DebugToolBar", "Debug",
+     "ProjectCompile ProjectBuild; RunRun RunPause RunReset; RunTraceInto RunStepOver RunUntilReturn"},
+    {"CustomToolBar", "Custom", ""},
+    {"DesktopToolBar", "Desktop", "ViewSaveDesktop ViewSetDebugDesktop"},
+};
+
+void AddButtons(QToolBar& toolbar, std::string_view commands, const TActionList& actions) {
+    QAction* firstOfOthers = toolbar.actions().value(0);
+    int groups = 0;
+    for (const auto& group : SplitList(commands)) {
+        bool begun = false;
+        for (const auto& name : SplitList(group, ' ')) {
+            TAction* action = actions.Find(name + "Command");
+            if (!action)
+                continue;
+            if (!std::exchange(begun, true) && groups++ > 0)
+                InsertToolButton(toolbar, name + "Divider", nullptr, firstOfOthers);
+            InsertToolButton(toolbar, name + "Button", action, firstOfOthers);
+        }
+    }
+}
+
+}  // namespace
+
+void AddToolBars(TMainForm& form) {
+    for (const auto& info : ToolBars)
+        AddDockToolBar(form, info.Name, info.Caption);
+}
+
+void LoadToolBars(TMainForm& form) {
+    for (const auto& info : ToolBars) {
+        QToolBar& toolbar = *form.GetToolBar(info.Name);
+        AddButtons(toolbar, info.Commands, *form.GetActionList());
+        toolbar.setVisible(!toolbar.actions().empty());
+    }
+    QToolBar& desktop = *form.GetToolBar("DesktopToolBar");
+    desktop.insertWidget(desktop.actions().value(0), new TLayoutPicker);
+
+    ReadToolbarPositions(form);
+    for (QToolBar* toolbar : ToolBarsOf(form))
+        ReadToolbar(*toolbar);
+}
+
+}  // namespace host

@@ -1,0 +1,266 @@
+#include "tavrin/workbench/desktop/Desktop.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/PersonalityTraits.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/workbench/desktop/DesktopFile.h"
+#include "tavrin/workbench/desktop/DesktopFormHandlers.h"
+#include "tavrin/workbench/desktop/DesktopLayout.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
+
+namespace tavrin {
+
+TEvent<const TCustomIniFile&, bool> EvDesktopLoaded;
+TEvent<TCustomIniFile&, bool> EvDesktopSaving;
+
+namespace {
+
+constexpr char Session[] = "Session", LastProjectKey[] = "Project";
+constexpr std::pair<TClosedList, const char*> ReopenLists[] = {{TClosedList::Files, "Closed Files"},
+                                                               {TClosedList::Projects, "Closed Projects"}};
+
+std::string DeskFileOf(std::string_view fileName) {
+    return ChangeFileExt(fileName, ".dsk");
+}
+std::string DefaultDeskFile() {
+    return fnAppDataDir() + fnDesktopFile();
+}
+bool AutoSaves() {
+    return EnvironmentOptions().AutoSaveDesktop.Value();
+}
+
+bool IsProjectOrGroup(std::string_view fileName) {
+    const std::string extension = ExtractFileExt(fileName);
+    return IsProjectFileExt(extension) || IsProjectGroupFileExt(extension);
+}
+
+TDocModule* ReopenModule(const TCustomIniFile& desktop, int index, const TDocModules& initProjects) {
+    const std::string name = desktop.ReadString("Modules", Format("Module%d", index));
+    if (name.empty())
+        return nullptr;
+    for (TDocModule* project : initProjects)
+        if (SameFileName(project->GetReopenFileName(), name))
+            return project;
+    if (TDocModule* open = FindDocModule(name); open || IsProjectOrGroup(name))
+        return open;
+
+    const std::string fileSystem =
+        desktop.ReadString(name, "FileSystem", desktop.ReadString(Format("Form%d", index), "FileSystem"));
+    // Reading a device or a pipe might never end.
+    if (const auto file = GetFileInfo(name); file ? !file->IsRegular : fileSystem.empty())
+        return nullptr;
+    TDesktopFormHandler* handler = FindHandlerByName(desktop.ReadString(name, "ModuleType", "SourceModule"));
+    return handler ? handler->CreateModule(nullptr, name, fileSystem) : nullptr;
+}
+
+TDesktopModules LoadModules(const TCustomIniFile& desktop, const TDocModules& initProjects) {
+    TDesktopModules modules;
+    for (const int index : NumberedKeys(desktop, "Modules", "Module", "Count")) {
+        auto& module = modules.emplace_back();
+        Guarded([&] { module = ReopenModule(desktop, index, initProjects); });
+    }
+    return modules;
+}
+
+void SaveModules(TCustomIniFile& desktop) {
+    int count = 0;
+    for (TDocModule* module : ModuleList()) {
+        if (module->IsClosed || !module->HasEditView())
+            continue;
+        const std::string name = module->GetReopenFileName();
+        TDesktopFormHandler* handler = FindHandlerForModule(*module);
+        desktop.WriteString("Modules", Format("Module%d", count++), name);
+        desktop.WriteString(name, "ModuleType", handler ? handler->GetHandlerName() : "");
+        if (const std::string fileSystem = module->GetFileSystemId(); !fileSystem.empty())
+            desktop.WriteString(name, "FileSystem", fileSystem);
+    }
+    desktop.WriteInteger("Modules", "Count", count);
+}
+
+/// A named layout holds over the one in the desktop.
+void LoadLayoutOf(const TMemIniFile& desktop) {
+    TDesktopState* named = DesktopStates().SessionDesktop();
+    if (!named)
+        LoadDesktopState(desktop);
+    else if (named != DesktopStates().Selected())
+        DesktopStates().LoadDesktop(named);
+}
+
+void NameLayoutsOnFirstRun() {
+    if (!AppIniFile().ReadBool(Session, "FirstIDERun", true))
+        return;
+    AppIniFile().WriteBool(Session, "FirstIDERun", false);
+    SetDefaultDesktopState(true);
+}
+
+/// The group if it was ever saved, else its active project if that was.
+TDocModule* DesktopOwner() {
+    TDocModule* group = MainProjectGroup().GetProjectGroup();
+    for (TDocModule* module : {group, ActiveProjectModule()})
+        if (module && !module->IsUnnamed)
+            return module;
+    return nullptr;
+}
+
+/// Nothing, after a message, when there is no such file.
+std::optional<std::string> FindStartupFile(std::string_view parameter) {
+    const std::string given = ExpandFileName(parameter);
+    const bool bare = !ContainsStr(ExtractFileName(given), ".");
+    const std::string name = bare ? given + ProjectExt() : given;
+    for (const auto& candidate : {CorrectFileNameCase(name), bare ? GetGroupFileName(given) : name})
+        if (FileExists(candidate))
+            return candidate;
+    ShowError(Format("Unable to find %s", name));
+    return std::nullopt;
+}
+
+TStrings StartupFiles(const TStrings& fileParams) {
+    TStrings files;
+    for (const auto& parameter : fileParams)
+        if (auto file = FindStartupFile(parameter))
+            files.push_back(*file);
+    if (const std::string last = AppIniFile().ReadString(Session, LastProjectKey); files.empty() && FileExists(last))
+        files.push_back(ExpandFileName(last));
+    return files;
+}
+
+}  // namespace
+
+void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& initProjects) {
+    Guarded([&] {
+        // TODO(designer): suspend palette updates meanwhile.
+        const auto desktop = ReadDesktopFile(fileName);
+        for (const auto& [list, section] : ReopenLists)
+            if (desktop->SectionExists(section))
+                LoadClosedHistory(*desktop, list, true);
+        DoLoadModuleForms(LoadModules(*desktop, initProjects), *desktop);
+        DoDesktopLoadProcs(*desktop);
+        LoadLayoutOf(*desktop);
+        EvDesktopLoaded.Send(*desktop, isGroup);
+        using enum TOTAFileNotification;
+        FileNotification(initProjects.empty() ? DefaultDesktopLoad : ProjectDesktopLoad, std::string(fileName));
+    });
+}
+
+void SaveDeskFile(std::string_view fileName, bool isProject, bool isGroup) {
+    Guarded([&] {
+        TMemIniFile desktop;
+        for (const auto& [list, section] : ReopenLists)
+            StoreClosedHistory(desktop, list, true);
+        SaveModules(desktop);
+        DoSaveModuleForms(ModuleSnapshot(), desktop, isProject);
+        DoDesktopSaveProcs(desktop, isProject);
+        SaveDesktopState(desktop, isProject);
+        EvDesktopSaving.Send(desktop, isGroup);
+        WriteDesktopFile(fileName, desktop, [=](const std::string& tempName) {
+            using enum TOTAFileNotification;
+            FileNotification(isProject ? ProjectDesktopSave : DefaultDesktopSave, tempName);
+        });
+    });
+}
+
+bool HasDesktop(TDocModule& module) {
+    return FileExists(DeskFileOf(module.GetFileName()));
+}
+
+void LoadProjectDesktop(TDocModule* project) {
+    if (!project)
+        return;
+    const std::string fileName = project->GetFileName();
+    LoadDeskFile(DeskFileOf(fileName), false, {project});
+    if (AutoSaves())
+        AppIniFile().WriteString(Session, LastProjectKey, fileName);
+}
+
+void SaveProjectDesktop(TDocModule* project) {
+    if (project && FileExists(project->GetFileName()))
+        SaveDeskFile(DeskFileOf(project->GetFileName()), true, false);
+}
+
+void LoadProjectGroupDesktop(TDocModule* group) {
+    if (!group)
+        return;
+    TDocModules projects = GetProjectList();
+    projects.insert(projects.begin(), group);
+    LoadDeskFile(DeskFileOf(group->GetFileName()), true, projects);
+}
+
+void SaveProjectGroupDesktop(TDocModule* group) {
+    if (group)
+        SaveDeskFile(DeskFileOf(group->GetFileName()), true, true);
+}
+
+void AutoSaveProjectDesktop() {
+    if (TDocModule* owner = AutoSaves() ? DesktopOwner() : nullptr)
+        (owner->GetIsProjectGroup() ? SaveProjectGroupDesktop : SaveProjectDesktop)(owner);
+}
+
+void LoadDefaultDesktopState() {
+    // TODO(build): set the loading-desktop flag of the default project's options meanwhile.
+    NameLayoutsOnFirstRun();
+    if (TDesktopState* named = DesktopStates().SessionDesktop())
+        DesktopStates().LoadDesktop(named);
+    else if (FileExists(DefaultDeskFile()))
+        LoadDeskFile(DefaultDeskFile(), false);
+    else
+        RestoreDefaultLayout();
+}
+
+void LoadDesktop(const TStrings& fileParams, const std::function<void(const std::string&)>& open) {
+    NameLayoutsOnFirstRun();
+    const TStrings files = StartupFiles(fileParams);
+    const bool bringsDesktop =
+        !files.empty() && IsProjectOrGroup(files.front()) && FileExists(DeskFileOf(files.front()));
+    // The desktop comes first, so that what was asked for ends up in front.
+    if (!bringsDesktop)
+        Guarded(LoadDefaultDesktopState);
+    for (const auto& file : files)
+        Guarded([&] { open(file); });
+    if (bringsDesktop && !MainProjectGroup().HasProjectGroup())
+        Guarded(LoadDefaultDesktopState);
+}
+
+void SaveDesktop() {
+    TDocModule* owner = AutoSaves() ? DesktopOwner() : nullptr;
+    AppIniFile().WriteString(Session, LastProjectKey, owner ? owner->GetFileName() : "");
+    if (!owner)
+        SaveDeskFile(DefaultDeskFile(), false, false);
+}
+
+std::string GetGroupFileName(std::string_view name) {
+    TStrings extensions{".groupproj"}, legacy{".orvogroup", WorkspaceExt};
+    const auto personalities = PersonalityServices();
+    for (const auto& personality : personalities->GetPersonalities()) {
+        if (const auto trait = personalities->FindTrait<IExtensionsTrait>(personality))
+            extensions.insert(extensions.end(),
+                              {trait->ProjectExt(), trait->PackageExt(), trait->PackageExtPlatform()});
+        if (const auto trait = personalities->FindTrait<ILegacyExtensionsTrait>(personality))
+            for (const TStrings& older : {trait->LegacyProjectExts(), trait->LegacyPackageExts()})
+                legacy.insert(legacy.end(), older.begin(), older.end());
+    }
+    extensions.insert(extensions.end(), legacy.begin(), legacy.end());
+    for (const auto& extension : extensions)
+        if (std::string file = ChangeFileExt(name, extension); !extension.empty() && FileExists(file))
+            return file;
+    return std::string(name);
+}
+
+void DoneDesktop() {
+    EvDesktopLoaded.Clear();
+    EvDesktopSaving.Clear();
+    ClearDesktopWindowLoaders();
+    DoneDesktopStates();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,47 @@
+#include "tavrin/workbench/desktop/DesktopFile.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+
+std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
+    constexpr int64_t MaxSize = 4 << 20;
+    std::unique_ptr<TMemIniFile> desktop;
+    if (const auto info = GetFileInfo(fileName); info && info->IsRegular && info->Size <= MaxSize)
+        Guarded([&] { desktop = std::make_unique<TMemIniFile>(fileName); });
+    return desktop ? std::move(desktop) : std::make_unique<TMemIniFile>();
+}
+
+void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
+                      const std::function<void(const std::string&)>& written) {
+    // Both side files are deleted first: a link of that name would lead the writing elsewhere.
+    const std::string temp = ChangeFileExt(fileName, ".$$$");
+    DeleteFile(temp);
+    TFinally cleanUp([&] { DeleteFile(temp); });
+    WriteFile(temp, desktop.Text());
+    if (written)
+        written(temp);
+    if (const auto old = GetFileInfo(fileName); old && old->IsRegular && EnvironmentOptions().CreateBackup.Value()) {
+        const std::string backup = MakeBackupFileName(fileName, false);
+        DeleteFile(backup);
+        CopyFile(fileName, backup);
+    }
+    RenameFile(temp, fileName, TOverwrite::Yes);
+}
+
+std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,
+                              std::string_view countKey) {
+    const int count = desktop.ReadInteger(section, countKey);
+    std::set<int> numbers;
+    for (const auto& key : desktop.ReadSection(section))
+        if (StartsText(key, prefix))
+            if (const int number = StrToIntDef(key.substr(prefix.size()), -1); number >= 0 && number < count)
+                numbers.insert(number);
+    return {numbers.begin(), numbers.end()};
+}
+
+}  // namespace tavrin

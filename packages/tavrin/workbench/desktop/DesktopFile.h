@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/IniFile.h"
+
+/// Desktop and layout files on disk. A project's desktop comes with the project, so from anybody.
+namespace tavrin {
+
+/// What is missing, unreadable, no plain file or absurdly large reads as empty.
+std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName);
+
+/// Writes a temporary file, shows it to `written`, and only then puts it in the old one's place, keeping a backup if
+/// the options ask for one. A failure throws, and leaves the old file as it was.
+void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
+                      const std::function<void(const std::string& tempName)>& written = {});
+
+/// Those n below the stored count for which the section has a key prefix + n, in rising order.
+std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,
+                              std::string_view countKey);
+
+}  // namespace tavrin

@@ -1,0 +1,224 @@
+#include "tavrin/workbench/desktop/DesktopStates.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Resources.h"
+#include "base/Scope.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/desktop/DesktopFile.h"
+#include "tavrin/workbench/desktop/DesktopLayout.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char Session[] = "Session", DesktopNameKey[] = "DesktopName", RuntimeNameKey[] = "RuntimeDesktopName";
+
+std::unique_ptr<TDesktopStates> Instance;
+
+TStrings LayoutsIn(std::string_view directory) {
+    TStrings names;
+    for (const auto& file : ListDirectory(directory, "*.dst"))
+        if (file.IsRegular && !file.Name.starts_with('.'))
+            names.push_back(ExtractFileStem(file.Name));
+    return names;
+}
+
+std::string NameOf(const TDesktopState* state) {
+    return state ? state->DisplayName() : "";
+}
+
+void CopyShippedLayouts() {
+    for (const auto& name : LayoutsIn(ResourcePath("layouts"))) {
+        const std::string copy = TDesktopState(name).FileName();
+        try {
+            if (!FileExists(copy))
+                CopyFile(ResourcePath("layouts/" + name + ".dst"), copy);
+        } catch (const EOSError&) {
+            // The IDE works without: it then falls back on the shipped default layout.
+        }
+    }
+}
+
+}  // namespace
+
+void CheckDesktopName(std::string_view name) {
+    if (name.empty() || SameText(name, NoLayoutName) || name.starts_with('.') ||
+        std::ranges::any_of(name, IsPathDelimiter))
+        throw Exception(Format("\"%s\" is not a valid desktop name", name));
+}
+
+std::string TDesktopState::FileName() const {
+    return fnAppDataDir() + FName + ".dst";
+}
+
+void TDesktopState::SetDisplayName(std::string_view name) {
+    CheckDesktopName(name);
+    if (name != FName && FileExists(FileName()))
+        RenameFile(FileName(), TDesktopState(name).FileName());
+    FName = name;
+}
+
+void TDesktopState::Load() const {
+    if (FileExists(FileName()))
+        LoadDesktopState(*ReadDesktopFile(FileName()));
+}
+
+void TDesktopState::Save() const {
+    TMemIniFile layout;
+    SaveDesktopState(layout, true);
+    WriteDesktopFile(FileName(), layout);
+}
+
+struct TDesktopStates::TBeforeDebugging {
+    TMemIniFile Layout;
+    TWeak<TDesktopState> Selected;
+    QPointer<QWidget> Focus;
+};
+
+TDesktopStates::TDesktopStates() {
+    CopyShippedLayouts();
+    for (const auto& name : LayoutsIn(fnAppDataDir()))
+        FItems.push_back(std::make_unique<TDesktopState>(name));
+}
+
+TDesktopStates::~TDesktopStates() = default;
+
+std::vector<TDesktopState*> TDesktopStates::Items() const {
+    std::vector<TDesktopState*> items;
+    for (const auto& item : FItems)
+        items.push_back(item.get());
+    std::ranges::sort(items, TLessText(), &TDesktopState::DisplayName);
+    return items;
+}
+
+TStrings TDesktopStates::Names() const {
+    TStrings names;
+    std::ranges::transform(Items(), std::back_inserter(names), NameOf);
+    return names;
+}
+
+TDesktopState* TDesktopStates::Find(std::string_view name) const {
+    for (const auto& item : FItems)
+        if (SameText(item->DisplayName(), name))
+            return item.get();
+    return nullptr;
+}
+
+void TDesktopStates::SaveAs(std::string_view name) {
+    CheckDesktopName(name);
+    if (TDesktopState* old = Find(name)) {
+        old->Save();
+        return SetSelected(old);
+    }
+    auto state = std::make_unique<TDesktopState>(name);
+    state->Save();
+    SetSelected(FItems.emplace_back(std::move(state)).get());
+}
+
+void TDesktopStates::Delete(TDesktopState& state) {
+    if (!DeleteFile(state.FileName()))
+        throw Exception(Format("Cannot delete %s", state.FileName()));
+    const bool wasSelected = Selected() == &state;
+    if (SessionDesktop() == &state)
+        AppIniFile().WriteString(Session, DesktopNameKey, "");
+    if (RuntimeDesktop() == &state)
+        SetRuntimeDesktop(nullptr);
+    std::erase_if(FItems, [&](const auto& item) { return item.get() == &state; });
+    if (wasSelected)
+        EvSelectionChanged.Send();
+}
+
+void TDesktopStates::SetSelected(TDesktopState* state) {
+    if (!FLoadingRuntimeDesktop && AppIniFile().ReadString(Session, DesktopNameKey) != NameOf(state))
+        AppIniFile().WriteString(Session, DesktopNameKey, NameOf(state));
+    if (std::exchange(FSelected, state) != state)
+        EvSelectionChanged.Send();
+}
+
+TDesktopState* TDesktopStates::SessionDesktop() const {
+    return Find(AppIniFile().ReadString(Session, DesktopNameKey));
+}
+
+void TDesktopStates::LoadDesktop(TDesktopState* state) {
+    TParseLock parserHeld;
+    TScopedValue loading(FLoading, true);
+    if (state)
+        state->Load();
+    SetSelected(state);
+}
+
+TDesktopState* TDesktopStates::RuntimeDesktop() const {
+    return Find(AppIniFile().ReadString(Session, RuntimeNameKey));
+}
+
+void TDesktopStates::SetRuntimeDesktop(const TDesktopState* state) {
+    AppIniFile().WriteString(Session, RuntimeNameKey, NameOf(state));
+}
+
+void TDesktopStates::LoadRuntimeDesktop() {
+    TDesktopState* runtime = RuntimeDesktop();
+    if (!runtime || FBeforeDebugging)
+        return;
+    auto before = std::make_unique<TBeforeDebugging>();
+    before->Selected = FSelected;
+    before->Focus = QApplication::focusWidget();
+    SaveDesktopState(before->Layout, true);
+    FBeforeDebugging = std::move(before);
+    TScopedValue switching(FLoadingRuntimeDesktop, true);
+    LoadDesktop(runtime);
+}
+
+void TDesktopStates::RestoreDesktop() {
+    const auto before = std::move(FBeforeDebugging);
+    if (!before)
+        return;
+    {
+        TScopedValue loading(FLoading, true);
+        LoadDesktopState(before->Layout);
+        if (before->Focus)
+            before->Focus->setFocus();
+    }
+    SetSelected(before->Selected.Get());
+    CheckFileDates();
+}
+
+void TDesktopStates::RestoreDesktopWithoutReloading() {
+    if (FBeforeDebugging && FBeforeDebugging->Selected)
+        SetSelected(FBeforeDebugging->Selected.Get());
+}
+
+void TDesktopStates::ProcessCreated(int processCount, bool stepping) {
+    if (processCount == 1 && !stepping)
+        Guarded([this] { LoadRuntimeDesktop(); });
+}
+
+void TDesktopStates::ProcessTerminated(int processCount) {
+    if (processCount == 1)
+        Guarded([this] { RestoreDesktop(); });
+}
+
+TDesktopStates& DesktopStates() {
+    if (!Instance)
+        Instance = std::make_unique<TDesktopStates>();
+    return *Instance;
+}
+
+void DoneDesktopStates() {
+    Instance.reset();
+}
+
+void SetDefaultDesktopState(bool enable) {
+    for (const auto& [key, builtIn] :
+         {std::pair<const char*, const char*>(DesktopNameKey, DefaultLayoutName), {RuntimeNameKey, DebugLayoutName}})
+        if (SameText(AppIniFile().ReadString(Session, key), enable ? "" : builtIn))
+            AppIniFile().WriteString(Session, key, enable ? builtIn : "");
+}
+
+}  // namespace tavrin

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plugin-api/Notifier.h"
+
+class QAction;
+class QColor;
+class QMenu;
+class QMenuBar;
+class QPixmap;
+class QToolBar;
+class QWidget;
+
+inline namespace tessel {
+class TAction;
+class TActionList;
+class TCustomIniFile;
+class TImageList;
+}  // namespace tessel
+
+inline namespace dravel {
+
+/// Hears what happens to toolbars. BeforeSave and AfterSave come around the writing of one.
+struct INTAToolbarNotifier : virtual IOTANotifier {
+    virtual void ToolbarLoaded(QToolBar&) {}
+    virtual void ToolbarModified(QToolBar&) {}
+    /// Reading a toolbar made a button.
+    virtual void CreateButton(QWidget& /*button*/) {}
+    /// A toolbar that is being read lacks a control that is no button. Whoever knows it adds it and answers true.
+    virtual bool RestoreControl(QToolBar&, std::string_view /*name*/) { return false; }
+
+    // While the user customizes toolbars
+
+    virtual void ShowToolbar(QToolBar&, bool /*show*/) {}
+    virtual void ResetToolbar(QToolBar&) {}
+    /// Whether to offer it.
+    virtual bool FilterAction(const TAction&) { return true; }
+    virtual bool FilterCategory(std::string_view) { return true; }
+};
+
+enum class TOTAMenuPlace { Before, After, FirstChild };
+enum class TOTAToolbarPlace { Left, Right };
+
+/// The main window: its images, commands, menus and toolbars. Components are found by name.
+struct INTAServices : virtual IInterface {
+    /// These four answer null while there is no main window.
+    virtual TActionList* GetActionList() = 0;
+    virtual TImageList* GetImageList() = 0;
+    virtual QMenuBar* GetMainMenu() = 0;
+    virtual QToolBar* GetToolBar(std::string_view name) = 0;
+
+    /// Both answer the first new index, or -1. A second call with one identifier adds nothing, and answers the same.
+    virtual int AddMasked(const QPixmap& image, const QColor& mask, std::string_view ident = {}) = 0;
+    virtual int AddImages(const TImageList* images, std::string_view ident = {}) = 0;
+
+    /// Puts the item, which may be the action itself, beside or into the named one; throws if there is none. The main
+    /// action list takes over the action. An image index of the action counts in the list last given to AddImages.
+    virtual void AddActionMenu(std::string_view name, TAction* action, QAction* item,
+                               TOTAMenuPlace place = TOTAMenuPlace::After) = 0;
+    /// Gives the items the shortcuts of the key mapping.
+    virtual void UpdateMenuAccelerators(QWidget* menu) = 0;
+    virtual void MenuBeginUpdate() = 0;
+    virtual void MenuEndUpdate() = 0;
+
+    /// The toolbar of that name, made hidden and empty if need be; null when the reference does not exist. Without a
+    /// reference it goes to the left of "StandardToolBar".
+    virtual QToolBar* NewToolbar(std::string_view name, std::string_view caption, std::string_view reference = {},
+                                 TOTAToolbarPlace place = TOTAToolbarPlace::Left) = 0;
+    /// The control of that name, made if need be; null when there is no such toolbar. No action makes a divider.
+    virtual QWidget* AddToolButton(std::string_view toolBar, std::string_view name, QAction* action,
+                                   std::string_view referenceButton = {}, bool insertBefore = false) = 0;
+
+    /// A toolbar's items and visibility, in the user's settings or else in the given file. `subKey` keeps apart
+    /// toolbars of one name. Reading changes only what was stored.
+    virtual void ReadToolbar(QToolBar& toolbar, std::string_view subKey = {}, const TCustomIniFile* from = nullptr) = 0;
+    virtual void WriteToolbar(QToolBar& toolbar, std::string_view subKey = {}, TCustomIniFile* to = nullptr) = 0;
+    /// Tells the notifiers, and stores a toolbar of the main window.
+    virtual void ToolbarModified(QToolBar& toolbar) = 0;
+    virtual int RegisterToolbarNotifier(Ref<INTAToolbarNotifier> notifier) = 0;
+    virtual void UnregisterToolbarNotifier(int index) = 0;
+
+    // TODO(workbench): CustomizeToolbar and CloseCustomize, with the customize dialog; then FillToolbarMenu ends in
+    // "&Customize...".
+    // TODO(services): RegisterDockableForm, UnregisterDockableForm and CreateDockableForm, with their manager.
+};
+
+/// What the main window reads from an action or a menu item. The index is -1 and the group 0 until they are set.
+int ImageIndexOf(const QAction& action);
+void SetImageIndex(QAction& action, int index);
+/// Top-level menus stand in rising order of it.
+int GroupIndexOf(const QAction& item);
+void SetGroupIndex(QAction& item, int group);
+/// The menu behind the arrow of the action's buttons, or null.
+QMenu* DropDownMenuOf(const QAction& action);
+void SetDropDownMenu(QAction& action, QMenu* menu);
+
+}  // namespace dravel

@@ -1,0 +1,156 @@
+#include <sys/stat.h>
+
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tests/journeys/desktop/DesktopJourney.h"
+
+namespace {
+
+using namespace tavrin;
+using enum TDockEdge;
+using testing::ElementsAre;
+
+TEST_F(DesktopJourney, ANamedLayoutComesBack) {
+    auto expectTabbedAtTheTop = [] {
+        EXPECT_EQ(PickedLayout(), "R&D");
+        ASSERT_EQ(PanelAt(Top)->Groups().size(), 1u);
+        EXPECT_THAT(PanelAt(Top)->Groups()[0].Names, ElementsAre("Notes", "Tasks"));
+        EXPECT_TRUE(Tool("Tasks").isVisible());
+        EXPECT_EQ(MainWorkForm->PanelSize(Top), 133);
+    };
+    Run({"-NS"}, [&] {
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+        Screenshot("desktop-first-start");
+        QWidget& middle = MainWorkForm->WorkArea();
+        Tool("Notes").Show();
+        Drag(Tool("Notes"), middle, {middle.width() / 2, 2});
+        Tool("Tasks").Show();
+        Drag(Tool("Tasks"), CaptionOf(Tool("Notes")), {40, 8});
+        MainWorkForm->SetPanelSize(Top, 133);
+        SaveLayoutAs("R&D");
+        expectTabbedAtTheTop();
+
+        Tool("Notes").Undock();
+        Tool("Tasks").close();
+        MainWorkForm->SetPanelSize(Top, 60);
+        Menu("View|Desktops|R&D");
+        expectTabbedAtTheTop();
+        Menu("View|Desktops|Default Layout");
+        EXPECT_FALSE(Tool("Notes").IsOpen());
+        Menu("View|Desktops|R&D");
+    });
+    Run({"-NS"}, expectTabbedAtTheTop);
+}
+
+TEST_F(DesktopJourney, WithoutALayoutTheWindowsStayAsTheyWereLeft) {
+    const QRect bounds(30, 40, 640, 480);
+    Run({"-NS"}, [&] {
+        Menu("View|Desktops|<None>");
+        MainWindow().setGeometry(bounds);
+        Tool("Notes").Dock(*PanelAt(Right));
+        Tool("Notes").Show();
+    });
+    Run({"-NS"}, [&] {
+        EXPECT_EQ(PickedLayout(), "<None>");
+        EXPECT_EQ(MainWindow().geometry(), bounds);
+        EXPECT_TRUE(Tool("Notes").IsOpen());
+        EXPECT_EQ(Tool("Notes").Site(), PanelAt(Right));
+    });
+}
+
+TEST_F(DesktopJourney, SavingALayoutRefusesBadNamesAndShowsFailures) {
+    Run({"-NS"}, [&] {
+        ForceDirectories(fnAppDataDir() + "Blocked.dst/x");
+        ExpectDialog("Save Desktop", [&](QWidget& dialog) {
+            const struct {
+                const char *Name, *Message, *Answer;
+            } cases[] = {{"<none>", "\"<none>\" is not a valid desktop name", "OKButton"},
+                         {"../x", "\"../x\" is not a valid desktop name", "OKButton"},
+                         {"debug layout", "\"Debug Layout\" already exists. Replace it?", "NoButton"},
+                         {"Blocked", "Blocked.dst", "OKButton"}};
+            for (const auto& [name, message, answer] : cases) {
+                Fill("cbDesktopName", name);
+                ExpectMessage(message, answer);
+                Click("OKButton");
+                EXPECT_TRUE(dialog.isVisible()) << name;
+            }
+            Click("CancelButton");
+        });
+        Menu("ViewSaveDesktopItem");
+        EXPECT_THAT(DesktopStates().Names(), ElementsAre("Debug Layout", "Default Layout"));
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+    });
+}
+
+TEST_F(DesktopJourney, TheDebugLayoutHoldsWhileTheFirstProcessRuns) {
+    Run({"-NS"}, [&] {
+        Tool("Tasks").Show();
+        SaveLayoutAs("Hunting");
+        ExpectDialog("Select debug desktop", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("cbDesktopName")), "Debug Layout");
+            Fill("cbDesktopName", "Hunting");
+            Click("OKButton");
+        });
+        Menu("ViewSetDebugDesktopItem");
+        Menu("View|Desktops|Default Layout");
+        Tool("Notes").Show();  // No layout has this.
+
+        DesktopStates().ProcessCreated(1, true);
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+        DesktopStates().ProcessCreated(1, false);
+        DesktopStates().ProcessCreated(2, false);
+        DesktopStates().ProcessTerminated(2);
+        EXPECT_EQ(PickedLayout(), "Hunting");
+        EXPECT_TRUE(Tool("Tasks").IsOpen() && !Tool("Notes").IsOpen());
+        EXPECT_EQ(AppIniFile().ReadString("Session", "DesktopName"), "Default Layout");
+        DesktopStates().ProcessTerminated(1);
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+        EXPECT_TRUE(!Tool("Tasks").IsOpen() && Tool("Notes").IsOpen());
+
+        ExpectDialog("Delete Saved Desktop", [](QWidget&) {
+            EXPECT_FALSE(Get("btnDelete").isEnabled());
+            Get<QListWidget>("ListBox1").selectAll();
+            Screenshot("desktop-delete");
+            Click("btnDelete");
+        });
+        Menu("ViewDeleteDesktopItem");
+        EXPECT_EQ(PickedLayout(), "<None>");
+        EXPECT_FALSE(FileExists(fnAppDataDir() + "Hunting.dst"));
+        EXPECT_EQ(AppIniFile().ReadString("Session", "RuntimeDesktopName"), "");
+    });
+}
+
+TEST_F(DesktopJourney, ABadDesktopGivesTheDefaultLayout) {
+    const std::string pipe = Path("pipe.txt");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string hostile =
+        "[Modules]\nCount=2000000000\nEditWindowCount=2000000000\nModule0=" + pipe +
+        "\nModule1999999999=/dev/zero\n[/dev/zero]\nModuleType=TSourceModule\n[" + pipe +
+        "]\nModuleType=TSourceModule\n[EditWindow0]\nViewCount=2000000000\nView0=7\n"
+        "[DockHosts]\nDockHostCount=2000000000\n[DockSite0]\nDockSiteType=9\nWidth=9\nHeight=9\n";
+    Run({"-NS"}, [&] {
+        Menu("View|Desktops|<None>");
+        auto disturb = [] {
+            Tool("Notes").Dock(*PanelAt(Top));
+            Tool("Notes").Show();
+        };
+        disturb();
+        SaveDeskFile(Path("Whole.dsk"), true, false);
+        const std::string whole = Read("Whole.dsk");
+
+        for (const auto& file : {Write("Cut.dsk", whole.substr(0, whole.find("[DockHosts]"))),
+                                 Write("Bad.dsk", hostile), Write("Noise.dsk", std::string("\0\xFF[[=\n]", 7)), pipe}) {
+            disturb();
+            LoadDeskFile(file, false);
+            EXPECT_FALSE(Tool("Notes").IsOpen()) << file;
+            EXPECT_TRUE(PanelAt(Right)->Layout().Contains("ProjectManager")) << file;
+            EXPECT_TRUE(MainWorkForm->WorkArea().Layout().Contains("EditWindow0")) << file;
+            EXPECT_TRUE(ModuleList().empty()) << file;
+        }
+        LoadDeskFile(Path("Whole.dsk"), false);
+        EXPECT_TRUE(Tool("Notes").IsOpen());
+    });
+}
+
+}  // namespace

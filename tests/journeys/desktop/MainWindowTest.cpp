@@ -1,0 +1,173 @@
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "plugin-api/History.h"
+#include "plugin-api/Services.h"
+#include "tavrin/workbench/toolbars/IDEToolbarForm.h"
+#include "tavrin/workbench/views/DisappearingForm.h"
+#include "tests/journeys/desktop/DesktopJourney.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::ElementsAre;
+
+TStrings ButtonsOf(QToolBar& toolbar) {
+    TStrings names;
+    for (QAction* item : toolbar.actions())
+        names.push_back(ComponentName(toolbar.widgetForAction(item)));
+    return names;
+}
+
+TEST_F(DesktopJourney, APlugInAddsCommandsAndToolbars) {
+    Run({"-NS"}, [&] {
+        const auto services = Service<INTAServices>();
+        const TImageList images{"edit-cut", "edit-copy"};
+        const int base = services->AddImages(&images, "mine");
+        EXPECT_EQ(services->AddImages(&images, "mine"), base);
+        EXPECT_EQ(services->GetImageList()->Count(), base + 2);
+
+        auto* copy = new TAction(nullptr, {.Name = "Mine", .Caption = "Mine"});
+        auto* stray = new TAction(nullptr, {.Name = "Stray", .Caption = "Stray"});
+        SetImageIndex(*copy, 1);
+        SetImageIndex(*stray, 5);
+        EXPECT_THROW(services->AddActionMenu("NoSuchItem", copy, copy), Exception);
+        EXPECT_THROW(services->AddActionMenu("StandardToolBar", copy, copy), EIntfCastError);
+        services->AddActionMenu("ToolsMenu", copy, copy, TOTAMenuPlace::FirstChild);
+        services->AddActionMenu("Mine", stray, stray, TOTAMenuPlace::Before);
+        EXPECT_THAT(FindMenu(&MainWindow(), "ToolsMenu")->actions().first(2), ElementsAre(stray, copy));
+        EXPECT_EQ(copy->icon().name(), "edit-copy");
+        EXPECT_EQ(ImageIndexOf(*stray), -1);
+
+        EXPECT_EQ(services->NewToolbar("Lost", "Lost", "NoSuchToolBar"), nullptr);
+        QToolBar& toolbar = *services->NewToolbar("MyBar", "My", "StandardToolBar", TOTAToolbarPlace::Right);
+        QWidget* button = services->AddToolButton("MyBar", "B", copy);
+        services->AddToolButton("MyBar", "A", stray, "B", true);
+        services->AddToolButton("MyBar", "Gap", nullptr, "A");
+        EXPECT_EQ(services->AddToolButton("MyBar", "b", stray), button);
+        EXPECT_THAT(ButtonsOf(toolbar), ElementsAre("A", "Gap", "B"));
+        Menu("View|Toolbars|My");
+        EXPECT_GT(toolbar.x(), Get("StandardToolBar").x());
+        EXPECT_LT(toolbar.x(), Get("DesktopToolBar").x());
+    });
+}
+
+TEST_F(DesktopJourney, ToolbarsStayAsTheUserLeftThem) {
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Browser");
+        auto& desktop = Get<QToolBar>("DesktopToolBar");
+        desktop.removeAction(FindItem("ViewSaveDesktopItem"));
+        Service<INTAServices>()->AddToolButton("DesktopToolBar", "Quit", FindItem("FileExitItem"));
+        Service<INTAServices>()->ToolbarModified(desktop);
+        QuorvelIDE->GetMainForm()->addToolBar(Qt::BottomToolBarArea, &desktop);
+    });
+    Run({"-NS"}, [&] {
+        auto& desktop = Get<QToolBar>("DesktopToolBar");
+        EXPECT_FALSE(Get("BrowserToolBar").isVisible());
+        EXPECT_THAT(ButtonsOf(desktop), ElementsAre("cbDesktop", "ViewSetDebugDesktopButton", "Quit"));
+        EXPECT_TRUE(Get("cbDesktop").isVisible());
+        EXPECT_EQ(QuorvelIDE->GetMainForm()->toolBarArea(&desktop), Qt::BottomToolBarArea);
+    });
+}
+
+TEST_F(DesktopJourney, AToolbarFormsCommandsGoWithIt) {
+    struct TCommands : TIDEToolbarForm {
+        TCommands() : TIDEToolbarForm("Commands") {
+            Go = ActionList->Add({.Name = "Go", .Caption = "Go", .Category = "Moves"});
+            ActionList->Add({.Name = "Private"});
+            Setup();
+        }
+        bool CanAddAction(const TAction& action) override { return &action == Go; }
+        TAction* Go;
+    };
+    Run({"-NS"}, [&] {
+        auto commands = std::make_unique<TCommands>();
+        EXPECT_TRUE(commands->IsValidCategory("Moves"));
+        EXPECT_TRUE(QuorvelIDE->GetActionList()->Find("Go") && !QuorvelIDE->GetActionList()->Find("Private"));
+        QToolBar& toolbar = *commands->CreateToolbar("Bar", "Bar", {nullptr, commands->Go});
+        EXPECT_THAT(ButtonsOf(toolbar), ElementsAre("BarSeparator0", "GoButton1"));
+        commands.reset();
+        EXPECT_THAT(ButtonsOf(toolbar), ElementsAre("BarSeparator0"));
+
+        std::unique_ptr<QComboBox> box(EditableComboBox("Box", {"a", "b"}, "typed"));
+        {
+            TComboData aside(*box);
+            EXPECT_EQ(Text(box.get()) + Join(Items(box.get()), ""), "");
+        }
+        EXPECT_EQ(Text(box.get()) + Join(Items(box.get()), ""), "typedab");
+    });
+}
+
+TEST_F(DesktopJourney, NextWindowVisitsEveryWindow) {
+    Run({"-NS"}, [&] {
+        EXPECT_FALSE(FindItem("Window|(no windows)")->isEnabled());
+        EXPECT_FALSE(FindItem("ViewNextWindowItem")->isEnabled());
+        TForm a("A"), b("B"), dash("-");
+        for (TForm* form : {&a, &b, &dash}) {
+            form->Show();
+            WaitFor([=] { return form->isActiveWindow(); });
+        }
+        EXPECT_TRUE(FindItem("Window|(-, dash)"));
+        std::set<QWidget*> visited;
+        for (int step = 0; step < 3; ++step) {
+            Menu("ViewNextWindowItem");
+            visited.insert(QApplication::activeWindow());
+        }
+        EXPECT_EQ(visited, (std::set<QWidget*>{&a, &b, &dash}));
+
+        ExpectDialog("Window List", [](QWidget&) {
+            auto& list = Get<QListWidget>("WindowListBox");
+            EXPECT_EQ(list.currentRow(), 1);
+            Screenshot("desktop-window-list");
+            list.setCurrentRow(list.count() - 1);
+            Click("OKButton");
+        });
+        Menu("ViewWindowListItem");
+        WaitFor([] { return MainWindow().isActiveWindow(); });
+    });
+}
+
+TEST_F(DesktopJourney, BackListsTheNearestPlaceFirst) {
+    static std::string at;
+    struct TPlace : IOTAHistoryItem {
+        explicit TPlace(std::string name) : Name(std::move(name)) {}
+        void Execute() override { at = Name; }
+        std::string GetItemCaption() override { return Name; }
+        bool IsEqual(const Ref<IOTAHistoryItem>&) override { return false; }
+        std::string Name;
+    };
+    Run({"-NS"}, [&] {
+        for (const char* name : {"A", "B", "C"})
+            Service<IOTAHistoryServices>()->AddHistoryItem(nullptr, New<TPlace>(name));
+        auto& places = dynamic_cast<TMenu&>(*Get<QToolButton>("BackButton").menu());
+        places.Update();
+        ASSERT_EQ(places.actions().size(), 2);
+        places.actions().back()->trigger();
+        EXPECT_EQ(at, "A");
+        Menu("View|History|Forward");
+        EXPECT_EQ(at, "B");
+    });
+}
+
+TEST_F(DesktopJourney, APopUpGoesOnEscapeAndOnAClickOutside) {
+    Run({"-NS"}, [&] {
+        TDisappearingForm popup;
+        QLineEdit* inside = Edit("Inside");
+        popup.SetBody(inside);
+        std::vector<TModalResult> results;
+        popup.Closed.Add([&](TModalResult result) { results.push_back(result); });
+
+        popup.show();
+        QTest::mouseClick(inside, Qt::LeftButton);
+        EXPECT_TRUE(popup.isVisible());
+        QTest::keyClick(inside, Qt::Key_Escape);
+        popup.show();
+        QTest::mouseClick(&MainWorkForm->WorkArea(), Qt::RightButton);
+        EXPECT_THAT(results, ElementsAre(Cancel, Cancel));
+    });
+}
+
+}  // namespace
