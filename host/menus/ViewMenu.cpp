@@ -28,7 +28,7 @@ void AddDesktopItems(TMainForm& form, TMenu& menu) {
     menu.Opening.Add([&menu, separator] { ListLayouts(menu, separator); });
     form.AddCommand(menu, {.Name = "ViewSaveDesktop",
                            .Caption = "&Save Desktop...",
-                           .Icon = "view-left-close",
+                           .Icon = "desktop-layout-save",
                            .Hint = "Save current desktop",
                            .Execute = SaveDesktopDialog});
     form.AddCommand(menu, {.Name = "ViewDeleteDesktop",
@@ -37,7 +37,7 @@ void AddDesktopItems(TMainForm& form, TMenu& menu) {
                            .Enabled = [] { return !DesktopStates().Items().empty(); }});
     form.AddCommand(menu, {.Name = "ViewSetDebugDesktop",
                            .Caption = "Set De&bug Desktop...",
-                           .Icon = "tools-report-bug",
+                           .Icon = "desktop-layout-debug",
                            .Hint = "Set debug desktop",
                            .Execute = RuntimeDesktopDialog});
 }

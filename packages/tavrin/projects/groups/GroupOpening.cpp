@@ -20,6 +20,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 
@@ -206,7 +207,7 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
     AutoSaveProjectDesktop();
     if (beforeClosing)
         beforeClosing();
-    // TODO(editor): do what follows inside a batch of opening and closing.
+    TBatchOpenClose batch;
     if (!main.CloseProjectGroup())
         return false;
     main.CloseUnboundProjects();

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "plugin-api/DesignerCommands.h"
+#include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
@@ -96,8 +97,9 @@ public:
         QuorvelIDE->GetActionList()->Add(action);
     }
 
-    void UpdateMenuAccelerators(QWidget* /*menu*/) override {
-        // TODO(editor): if there is a MainKBD, its SetMenuAccelText(menu).
+    void UpdateMenuAccelerators(QWidget* menu) override {
+        if (MainKBD)
+            MainKBD->SetMenuAccelText(menu);
     }
 
     void MenuBeginUpdate() override { HoldMenu(+1); }
