@@ -10,6 +10,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
 
@@ -25,6 +26,22 @@ void SaveEnvOptionsWhenIdle() {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
     });
+}
+
+void SwitchLayoutsWithDebugger() {
+    // The debugger may or may not list the process at the time.
+    auto countWith = [](const Ref<IOTAProcess>& process) {
+        auto others = DebugMgr->GetProcesses();
+        std::erase(others, process);
+        return static_cast<int>(others.size()) + 1;
+    };
+    TDesktopStates& layouts = DesktopStates();
+    DebugMgr->EvProcessCreated.Add(&layouts, [=, &layouts](const Ref<IOTAProcess>& process) {
+        const auto debugger = DebugMgr->GetCurrentDebugger();
+        layouts.ProcessCreated(countWith(process), debugger && debugger->GetStepping());
+    });
+    DebugMgr->EvProcessDestroyed.Add(
+        &layouts, [=, &layouts](const Ref<IOTAProcess>& process) { layouts.ProcessTerminated(countWith(process)); });
 }
 
 /// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
@@ -45,6 +62,7 @@ void Run() {
     TFinally announceEnd([] { MainFormDestroyed().Send(); });
     MainFormCreated().Send();
     LoadToolBars(mainForm);
+    SwitchLayoutsWithDebugger();
 
     TDocumentKeeper documents;
     mainForm.show();

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -20,7 +21,6 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/VirtFile.h"
-#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopFormHandlers.h"
 

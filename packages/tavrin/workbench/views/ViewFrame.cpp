@@ -13,7 +13,7 @@ namespace {
 /// Answers the result's default when the frame is gone or the handler is empty.
 template <class TResult, class... TParams, class... TArgs>
 TResult Call(const TWeak<TCustomViewFrame>& frame, std::function<TResult(TParams...)> TViewFrameEvents::* handler,
-              TArgs&&... args) {
+             TArgs&&... args) {
     return frame && (*frame).*handler ? ((*frame).*handler)(std::forward<TArgs>(args)...) : TResult();
 }
 
@@ -97,7 +97,9 @@ QAction* MenuAfter(const QMenuBar& mainMenu, int group) {
     return higher == titles.end() ? nullptr : higher == titles.begin() ? titles.back() : *higher;
 }
 
-TCustomViewFrame* FrameOf(QWidget* view) { return dynamic_cast<TCustomViewFrame*>(view); }
+TCustomViewFrame* FrameOf(QWidget* view) {
+    return dynamic_cast<TCustomViewFrame*>(view);
+}
 
 }  // namespace
 
@@ -168,7 +170,9 @@ TEditState TCustomViewFrame::DoEditValidCommands(TContext context) {
     return Call(this, &TEvents::OnEditValidCommands, context);
 }
 
-void TCustomViewFrame::DoDestroyed() { Call(this, &TEvents::OnDestroyed); }
+void TCustomViewFrame::DoDestroyed() {
+    Call(this, &TEvents::OnDestroyed);
+}
 
 void TCustomViewFrame::MergeIDEMenus(const std::vector<QMenu*>& menus) {
     const auto services = Service<INTAServices>();

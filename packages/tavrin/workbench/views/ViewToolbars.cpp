@@ -13,7 +13,9 @@ TViewControlBar::TViewControlBar(std::string_view key) : FKey(key), FNotifierInd
     setAnimated(false);
 }
 
-TViewControlBar::~TViewControlBar() { UnregisterToolbarNotifier(FNotifierIndex); }
+TViewControlBar::~TViewControlBar() {
+    UnregisterToolbarNotifier(FNotifierIndex);
+}
 
 void TViewControlBar::InitToolbars(TIDEToolbarForm& commands, const std::function<bool(QToolBar&)>& acceptable) {
     FCommands = &commands;
@@ -70,7 +72,9 @@ void TViewControlBar::ResetToolbar(QToolBar& toolbar) {
     toolbar.show();
 }
 
-bool TViewControlBar::FilterAction(const TAction& action) { return FilterCategory(action.Category()); }
+bool TViewControlBar::FilterAction(const TAction& action) {
+    return FilterCategory(action.Category());
+}
 
 bool TViewControlBar::FilterCategory(std::string_view category) {
     return !FCommands || FCommands->IsValidCategory(category);
