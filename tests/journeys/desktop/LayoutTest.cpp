@@ -3,6 +3,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
 
 namespace {
@@ -57,6 +58,27 @@ TEST_F(DesktopJourney, WithoutALayoutTheWindowsStayAsTheyWereLeft) {
         EXPECT_TRUE(Tool("Notes").IsOpen());
         EXPECT_EQ(Tool("Notes").Site(), PanelAt(Right));
     });
+}
+
+TEST_F(DesktopJourney, TheLastGroupComesBackWithItsFiles) {
+    const std::string notes = Write("notes.txt", "text");
+    Run({"-NS"}, [&] {
+        EnvironmentOptions().AutoSaveDesktop.Set(true);
+        Menu("FileNewProjectGroupItem");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveProjectGroupAsItem");
+        QuorvelIDE->OpenFile(notes);
+    });
+    auto expectBack = [&] {
+        EXPECT_TRUE(FindDocModule(Path("All.groupproj")));
+        EXPECT_TRUE(FindDocModule(notes) && FindDocModule(notes)->HasEditView());
+        EXPECT_EQ(PickedLayout(), "Default Layout");
+    };
+    Run({"-NS"}, expectBack);
+    ExpectMessage("Unable to find " + Path("missing.pas"));
+    Run({"-NS", Path("missing.pas")}, expectBack);
+    WithSettings([](TRegistryIniFile& settings) { settings.DeleteKey("Session", "Project"); });
+    Run({"-NS", Path("All")}, expectBack);
 }
 
 TEST_F(DesktopJourney, SavingALayoutRefusesBadNamesAndShowsFailures) {

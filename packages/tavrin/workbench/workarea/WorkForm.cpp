@@ -31,9 +31,11 @@ protected:
         constexpr int MarkSize = 96, TitleHeight = 48;
         QPainter painter(this);
         painter.fillRect(rect(), palette().window().color().darker(106));
+        if (height() < MarkSize + TitleHeight)
+            return;
         painter.setOpacity(0.35);
         QRect mark(0, 0, MarkSize, MarkSize);
-        mark.moveCenter(rect().center() - QPoint(0, TitleHeight));
+        mark.moveCenter(rect().center() - QPoint(0, TitleHeight / 2));
         ThemeIcon("lintera").paint(&painter, mark);
 
         QFont title = font();
