@@ -38,7 +38,7 @@ void AddSearchMenu(TMainForm& form) {
                                         &THandler::DoSearchReplace));
     form.AddCommand(
         menu, SearchCommand("SearchAgain", "&Search Again", "go-down-search", scFindAgain, &THandler::DoSearchAgain));
-    form.AddCommand(menu, SearchCommand("SearchIncremental", "&Incremental Search", "", scIncremental,
+    form.AddCommand(menu, SearchCommand("SearchIncrementalSearch", "&Incremental Search", "", scIncremental,
                                         &THandler::DoSearchIncremental));
     menu.AddSeparator("SearchGoToSeparator");
     form.AddCommand(

@@ -1,5 +1,6 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopDialogs.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
@@ -47,6 +48,11 @@ void AddDesktopItems(TMainForm& form, TMenu& menu) {
 void AddViewMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ViewsMenu", "&View");
     menu.AddSeparator("ViewWindowsSeparator");
+    form.AddCommand(menu, {.Name = "ViewNewEditWindow",
+                           .Caption = "New &Edit Window",
+                           .Icon = "window-new",
+                           .Execute = [] { OpenNewEditWindow(); },
+                           .Enabled = [] { return GetTopEditView() != nullptr; }});
     AddDesktopItems(form, *menu.AddSubMenu("ViewDesktopsMenu", "Des&ktops"));
     menu.AddSeparator("ViewToolBarsSeparator");
     TMenu* toolbars = menu.AddSubMenu("ViewToolBarsItem", "&Toolbars");

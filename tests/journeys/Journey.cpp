@@ -17,6 +17,7 @@
 #include "host/Host.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/support/Gui.h"
+#include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -278,6 +279,7 @@ void Journey::WaitFor(const std::function<bool()>& condition, TWhere where) {
 void Journey::Settle() {
     QApplication::processEvents();
     ProcessPostedCalls();
+    UpdateVisibleActions();
     Application().Idle.Send();
     QApplication::processEvents();
 }

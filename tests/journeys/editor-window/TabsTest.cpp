@@ -41,6 +41,9 @@ TEST_F(EditorWindow, TabsAreSelectedMovedAndClosed) {
         EXPECT_EQ(Tabs(), "[b.txt] a.txt");
         EXPECT_EQ(Editor().LineText(), "beta");
 
+        Strip().tabButton(1, QTabBar::RightSide)->setObjectName("SecondClose");
+        Click("SecondClose");
+        EXPECT_EQ(Tabs(), "[b.txt]");
         Menu("FileCloseAllItem");
         EXPECT_FALSE(Top().isVisible());
         ExpectFileDialog({A});

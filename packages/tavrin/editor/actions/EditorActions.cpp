@@ -19,6 +19,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 
@@ -29,7 +30,7 @@ using TControl = TCustomEditControl;
 
 constexpr int BookmarkCount = 10;
 constexpr int IdentifierElement = 3;
-constexpr char RunToCursorCommand[] = "RunGotoCursorCommand", ViewMessagesCommand[] = "ViewMessagesCommand";
+constexpr char RunToCursorCommand[] = "RunGotoCursorCommand";
 
 std::unique_ptr<TEditorActionLists> Instance;
 TEventBase::THandlerId MainFormHook = 0;
@@ -64,13 +65,13 @@ Ref<IEditModule> BufferModule() {
 }
 
 TEditWindow* Window() {
-    return EditorActionControl() ? TEditWindow::Of(EditorActionControl()) : FindTopEditWindow();
+    TEditWindow* focused = TEditWindow::Of(QApplication::focusWidget());
+    return focused ? focused : FindTopEditWindow();
 }
 
 template <class ITrait>
 bool HasFileTrait() {
-    return Buffer() && PersonalityServices() &&
-           PersonalityServices()->GetFileTrait<ITrait>({}, Buffer()->FileName(), TUseDefault::Yes);
+    return Buffer() && PersonalityServices() && PersonalityServices()->FindFileTrait<ITrait>(Buffer()->FileName());
 }
 
 // Breakpoints
@@ -291,11 +292,9 @@ void AddViewActions(TActionList& list, const TViewActionNames& names) {
               .Execute = InControl(ToggleReadOnly),
               .Enabled = IfControl([](TControl& control) { return !control.ReadOnly() && LockCount(control) >= 0; }),
               .Checked = IfControl([](TControl& control) { return control.ReadOnly() || LockCount(control) != 0; })});
-    list.Add({.Name = names.Messages,
-              .Caption = names.MessagesCaption,
-              .Category = names.Category,
-              .Execute = [] { ExecuteMainCommand(ViewMessagesCommand); },
-              .Visible = [] { return FindMainCommand(ViewMessagesCommand) != nullptr; }});
+    list.Add({.Name = names.Messages, .Caption = names.MessagesCaption, .Category = names.Category, .Execute = [] {
+                  OpenMsgView();
+              }});
 }
 
 // Folding
@@ -397,10 +396,10 @@ TEditorActionLists& EditorActionLists() {
 }
 
 TCustomEditControl* EditorActionControl() {
-    // A shortcut may run an action long after its menu was last open, and in another window.
+    // Not the menu's context: a shortcut may run an action long after that was open, and in another window.
     auto* control = dynamic_cast<TControl*>(QApplication::focusWidget());
-    if (!control)
-        control = dynamic_cast<TControl*>(ActionPopupContext().Control.Get());
+    if (!control && Window())
+        control = dynamic_cast<TControl*>(Window()->CurrentEditor());
     return control && control->EkView() ? control : nullptr;
 }
 

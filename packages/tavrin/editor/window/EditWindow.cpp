@@ -91,6 +91,10 @@ void TEditWindow::Subscribe() {
     Connect(FStatusBar->ViewBar, &QTabBar::tabBarClicked, this, [this](int) { FocusCurrentEditor(); });
 
     Activated.Add(this, [this] { WindowActivate(false); });
+    Shown.Add(this, [this] {
+        if (FEditControl)
+            FEditControl->UpdateStatus();
+    });
     Closed.Add(this, &TEditWindow::WindowClosed);
     OpenChanged.Add(this, &TEditWindow::OpenStateChanged);
     Application().FocusChanged.Add(this, &TEditWindow::FocusChanged);
@@ -101,13 +105,22 @@ void TEditWindow::Subscribe() {
         RepaintTabs();
         UpdateCaption();
     });
-    EvModuleModified.Add(this, &TEditWindow::RepaintTabs);
-    EvModuleSaved.Add(this, &TEditWindow::RepaintTabs);
+    EvModuleModified.Add(this, &TEditWindow::UpdateModifiedMarks);
+    EvModuleSaved.Add(this, &TEditWindow::UpdateModifiedMarks);
     if (DebugMgr)
-        DebugMgr->GetProcessEvent(TOTAProcessState::Terminated).Add(this, [this] {
-            if (DebugMgr->GetProcessCount() == 1 && DebugMgr->GetAutoCloseViewOption(ImplicitlyOpenedFilesView))
-                CloseDebuggingPages(false);
-        });
+        DebugMgr->GetProcessEvent(TOTAProcessState::Terminated).Add(this, &TEditWindow::ProcessTerminated);
+}
+
+/// The change may come from another window.
+void TEditWindow::UpdateModifiedMarks() {
+    RepaintTabs();
+    if (FEditControl && FEditControl->EkView())
+        FStatus.SetModified(FEditControl->GetModified());
+}
+
+void TEditWindow::ProcessTerminated() {
+    if (DebugMgr->GetAutoCloseViewOption(ImplicitlyOpenedFilesView) && DebugMgr->GetProcessCount() == 1)
+        CloseDebuggingPages(false);
 }
 
 void TEditWindow::Renumber() {
@@ -308,7 +321,7 @@ void TEditWindow::ShowInEditorPanel(QWidget* control) {
     control->show();
 }
 
-// TODO(editor): the search bar, in FCodePanel: close it, mirror the incremental text, show "Wrapped around".
+// TODO(search): the search bar, in FCodePanel: close it, mirror the incremental text, show "Wrapped around".
 void TEditWindow::SearchPanelClose() {}
 void TEditWindow::UpdateIncrSearchText() {}
 void TEditWindow::SetSearchWrapIndicator(bool) {}
@@ -321,7 +334,8 @@ bool TEditWindow::SearchBoxHasFocus() const {
 
 void TEditWindow::ConfigureStatusBar(TCustomEditView* page) {
     FStatusBar->setVisible(page);
-    // TODO(keyboard): the macro bar.
+    if (page && !FindComponent<TMacroBar>(FStatusBar, RecordToolBarName))
+        new TMacroBar(FStatusBar);
     if (FStatusBar->Configure(page ? page->TopLevelView().GetStatusPanels() : std::vector<TViewStatusPanel>()))
         FStatus.ForceUpdate();
 }

@@ -175,6 +175,8 @@ private:
     TEditWindow();
     void BuildForm();
     void Subscribe();
+    void UpdateModifiedMarks();
+    void ProcessTerminated();
     void Renumber();
     void Leave();
     void WindowClosed();

@@ -212,9 +212,12 @@ bool CloseAllDocuments(const std::function<void()>& beforeClosing) {
         return false;
     main.CloseUnboundProjects();
     FreeModules(false);
-    return std::ranges::none_of(ModuleList(), [](TDocModule* module) {
+    const bool allClosed = std::ranges::none_of(ModuleList(), [](TDocModule* module) {
         return module->GetIsFileModule() && !module->IsClosed && !module->InConstructor();
     });
+    if (allClosed)
+        CloseMiscEditViews();
+    return allClosed;
 }
 
 std::string MakeUniqueFileName(std::string_view pattern, const TStrings& otherExtensions) {

@@ -280,7 +280,14 @@ Ref<IInterface> TPersonalityServices::FindFileTrait(std::string_view fileName, T
         if (lists.Name != sDefaultPersonality)
             if (auto trait = TraitByExtension(lists.Name, fileName, id))
                 return trait;
-    return TraitByExtension(sDefaultPersonality, fileName, id);
+    if (auto trait = TraitByExtension(sDefaultPersonality, fileName, id))
+        return trait;
+    // A default kind of file that names no extension stands for all others.
+    if (TTraitLists* lists = FindNamed(FPersonalities, sDefaultPersonality))
+        for (const TFileTraits& type : lists->FileTypes)
+            if (auto trait = type.Traits.Find(id); trait && type.Extensions.empty())
+                return trait;
+    return nullptr;
 }
 
 }  // namespace tavrin

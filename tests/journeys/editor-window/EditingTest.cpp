@@ -1,0 +1,153 @@
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+#include "ui/Clipboard.h"
+
+namespace {
+
+constexpr std::string_view Unit =
+    "unit Unit1;\r\n\r\ninterface\r\n\r\nconst\r\n\tName = '\u65E5\u672C\u8A9E'; // "
+    "Nihongo\r\n\r\nimplementation\r\n\r\nend.\r\n";
+
+std::string Status(TStatusPanel panel) {
+    return ReplaceStr(GetTopEditWindow().StatusBar().PanelText(panel), " ", "");
+}
+
+TEST_F(EditorWindow, AUnitIsTypedInUndoneAndSaved) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        EXPECT_EQ(Status(spCaret), "1:1");
+        EXPECT_EQ(Status(spMode), "Insert");
+        EXPECT_FALSE(FindItem("EditUndoItem")->isEnabled());
+        Type("x");
+        EXPECT_EQ(Status(spModified), "Modified");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Status(spModified), "");
+
+        Press("Down");
+        Type("{ new }");
+        EXPECT_EQ(Status(spCaret), "2:8");
+        Screenshot("editor-window");
+        Press("Ctrl+S");
+        EXPECT_EQ(Status(spModified), "");
+    });
+    EXPECT_EQ(Read("Unit1.pas"), ReplaceStr(Unit, "1;\r\n", "1;\r\n{ new }"));
+}
+
+TEST_F(EditorWindow, TheEditMenuActsOnTheText) {
+    Run({"-NS", B, A}, [&] {
+        Menu("EditSelectAllItem");
+        Menu("EditCutItem");
+        EXPECT_EQ(ClipboardText(), "alpha\nsecond\n");
+        Menu("EditUndoItem");
+        EXPECT_EQ(Editor().Lines().Get(0), "alpha");
+        Press("Ctrl+Tab");
+        Menu("EditPasteItem");
+        Menu("FileSaveItem");
+    });
+    EXPECT_EQ(Read("b.txt"), "alpha\nsecond\nbeta\n");
+}
+
+TEST_F(EditorWindow, TwoWindowsShowOneTextAndReturnAfterARestart) {
+    const QRect bounds(60, 80, 500, 320);
+    Run({"-NS", A, B, C}, [&] {
+        Menu("View|Desktops|<None>");  // A named layout would hold over the desktop of the last session.
+        Strip().moveTab(0, 2);
+        ClickTab(2);
+        TEditWindow& first = Top();
+        Menu("ViewNewEditWindowItem");
+        TEditWindow& second = Top();
+        ASSERT_NE(&first, &second);
+        second.setGeometry(bounds);
+        Press("Down");
+        Type("2nd ");
+        EXPECT_EQ(Editor(first).Lines().Get(1), "2nd second");
+        EXPECT_EQ(Editor(first).CaretY(), 1);
+        EXPECT_EQ(first.StatusBar().PanelText(spModified), "Modified");
+        Screenshot("second-window");
+        Press("Ctrl+S");
+    });
+    Run({"-NS"}, [&] {
+        auto &first = Get<TEditWindow>("EditWindow_0"), &second = Get<TEditWindow>("EditWindow_1");
+        EXPECT_EQ(Tabs(Strip(first)), "b.txt c.txt [a.txt]");
+        EXPECT_TRUE(first.IsInWorkArea());
+        EXPECT_EQ(Tabs(Strip(second)), "[a.txt]");
+        EXPECT_EQ(second.geometry(), bounds);
+        EXPECT_EQ(Editor(second).CaretY(), 2);
+        EXPECT_EQ(Editor(second).CaretX(), 5);
+        EXPECT_EQ(first.StatusBar().PanelText(spMode), "Insert");
+        EXPECT_EQ(second.StatusBar().PanelText(spMode), "Insert");
+    });
+}
+
+TEST_F(EditorWindow, GoToLineRefusesWhatIsNoLineAndRemembersTheLast) {
+    Run({"-NS", A}, [&] {
+        ExpectDialog("GotoLineDialog", [&](QWidget&) {
+            EXPECT_EQ(Text(&Get("LineInput")), "1");
+            Screenshot("go-to-line");
+            for (const char* text : {"0", "9", "abc"}) {
+                Fill("LineInput", text);
+                ExpectMessage("Line number must be between 1 and");
+                Click("OKButton");
+            }
+            Fill("LineInput", "2");
+            Click("OKButton");
+        });
+        Menu("SearchGoToItem");
+        WaitForDialogs();
+        EXPECT_EQ(Editor().LineText(), "second");
+
+        Press("Up");
+        ExpectDialog("GotoLineDialog", [&](QWidget&) {
+            EXPECT_EQ(Text(&Get("LineInput")), "2");
+            Click("CancelButton");
+        });
+        Menu("SearchGoToItem");
+        WaitForDialogs();
+        EXPECT_EQ(Editor().CaretY(), 1);
+    });
+}
+
+TEST_F(EditorWindow, TheLocalMenuSetsBookmarksLocksAndChangesTheFormat) {
+    Run({"-NS", A}, [&] {
+        const auto marked = [] { return std::ranges::count_if(GetMarkerLines(*Editor().EkView()), std::identity()); };
+        Editor().LocalMenu();
+        Settle();
+        EXPECT_TRUE(FindMenuItem(&Top().GetEditorLocalMenu(), "ecOpenFileAtCursor")->isEnabled());
+        Choose("EditorLocalMenu", "Toggle3");
+        Editor().GotoLine(2);
+        Choose("EditorLocalMenu", "Toggle7");
+        Choose("EditorLocalMenu", "Goto3");
+        EXPECT_EQ(marked(), 2);
+        Choose("EditorLocalMenu", "ClearBookmarks");
+        EXPECT_EQ(marked(), 0);
+        EXPECT_EQ(Editor().CaretY(), 1);
+
+        Choose("EditorLocalMenu", "ecReadOnlyItem");
+        EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
+        Choose("EditorLocalMenu", "ecReadOnlyItem");
+        EXPECT_EQ(Editor().GetInsert(), TInsertState::Insert);
+
+        TMenu& formats = *FindMenu(&Top().GetEditorLocalMenu(), "ecEditorFileFormat");
+        formats.Update();
+        FindMenuItem(&formats, "Quorvel.FileFilter.UTF8ToUTF8")->trigger();
+        Menu("FileSaveItem");
+    });
+    EXPECT_EQ(Read("a.txt"), "\uFEFFalpha\nsecond\n");
+}
+
+TEST_F(EditorWindow, TheMacroBarRecordsAndPlays) {
+    Run({"-NS", A}, [&] {
+        EXPECT_FALSE(Get("PlayButton").isEnabled());
+        Click("RecordButton");
+        Type("ab");
+        Settle();
+        EXPECT_FALSE(Get("PlayButton").isEnabled());
+        Click("StopButton");
+        Click("PlayButton");
+        EXPECT_EQ(Editor().LineText(), "ababalpha");
+        Press("Ctrl+S");
+    });
+}
+
+}  // namespace
