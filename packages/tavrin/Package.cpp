@@ -1,4 +1,7 @@
 #include "base/Packages.h"
+#include "tavrin/build/configurations/OptionSetModule.h"
+#include "tavrin/build/options/OptionManager.h"
+#include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -94,6 +97,9 @@ constexpr TUnit Units[] = {
     // project-manager
 
     // build
+    {"Platforms", InitPlatforms, DonePlatforms},
+    {"OptionManager", nullptr, DoneOptionManager},
+    {"OptionSetModule", InitOptionSetModule, DoneOptionSetModule},
 
     // debugger
 

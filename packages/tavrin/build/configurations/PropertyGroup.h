@@ -54,7 +54,6 @@ protected:
 private:
     TPropData* Find(std::string_view name);
     void Add(TPropData property);
-    void Erase(const TPropData* property);
     void Changed(std::string_view name);
 
     std::string FGroupCondition;

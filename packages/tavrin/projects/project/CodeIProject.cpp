@@ -4,6 +4,9 @@
 
 #include "base/Paths.h"
 #include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Platforms.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -17,7 +20,6 @@ namespace {
 
 using TTransactionItems = std::vector<Ref<IOTATransactionItem>>;
 
-constexpr char DefaultPlatform[] = "Win32";
 
 TStrings SplitFileList(std::string_view list) {
     TStrings files = Split(list, ";");
@@ -41,8 +43,7 @@ bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
 // Options and building
 
 Ref<IOTAProjectOptions> TCustomCodeIProject::GetProjectOptions() {
-    // TODO(build): Supports<IOTAProjectOptions>(GetOptions())
-    return nullptr;
+    return Supports<IOTAProjectOptions>(GetOptions());
 }
 
 Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
@@ -51,16 +52,19 @@ Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
 }
 
 std::string TCustomCodeIProject::GetCurrentConfiguration() {
-    // TODO(build): here and in the next two, ask the options' IProjectBuildConfigurations if they have it.
-    return {};
+    auto configurations = ConfigurationsOf(this);
+    auto active = configurations ? configurations->GetActiveConfiguration() : nullptr;
+    return active ? active->GetName() : "";
 }
 
 std::string TCustomCodeIProject::GetCurrentPlatform() {
-    return DefaultPlatform;
+    auto configurations = ConfigurationsOf(this);
+    return configurations ? configurations->GetActivePlatform() : cWin32Platform;
 }
 
 TStrings TCustomCodeIProject::SupportedPlatforms() {
-    return {DefaultPlatform};
+    auto configurations = ConfigurationsOf(this);
+    return configurations ? configurations->GetSupportedPlatforms() : TStrings{cWin32Platform};
 }
 
 TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {

@@ -53,8 +53,6 @@ void UnregisterCompoundExtensions(std::initializer_list<std::string_view> extens
 std::string ExtractCompoundFileExt(std::string_view fileName);
 std::string ChangeCompoundFileExt(std::string_view fileName, std::string_view extension);
 
-// TODO(build): FileExtension(fileType, platform), which asks the platform manager; an empty platform is the active
-// project's, an unknown one "Win32".
 
 bool IsProjectGroupFileExt(std::string_view extension);
 /// Whether a loaded personality keeps projects in such files.

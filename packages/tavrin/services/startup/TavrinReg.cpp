@@ -53,7 +53,6 @@ void LoadIDEPackages() {
 }
 
 void RegisterStartupServices() {
-    // TODO(build): add the Win32, OS X and Linux platforms to the platform manager.
     // TODO(repository): the category "Other Files", with the items "Project Group" (NewProjectGroup) and "Text File"
     // (NewFileDialog, then NewTextFile); and when the main form exists, the three wizard page creators.
     // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.

@@ -13,6 +13,6 @@ bool EnsureProfile(bool forCompile, const Ref<IInterface>& project, std::string_
 bool Deploy(const Ref<IInterface>& project, std::string_view platform = {});
 
 // TODO(build): DeployAppName (the "RemoteDir" of the item "DeployApp", after the target "_CalculateDeployApp") needs
-// EvaluateMSBuild, and GetDebugParamOptionsFromProject needs IDebugParamOptions and IDebugParamOptionsPlatforms.
+// EvaluateMSBuild.
 
 }  // namespace tavrin

@@ -1,0 +1,14 @@
+#include "tavrin/build/DebugParamOptions.h"
+
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace tavrin {
+
+Ref<IDebugParamOptions> GetDebugParamOptionsFromProject(ICustomProject& project) {
+    if (auto platforms = Supports<IDebugParamOptionsPlatforms>(project.GetOptions()))
+        return platforms->GetOptionsForPlatform(project.GetCurrentPlatform());
+    return Supports<IDebugParamOptions>(project.GetOptions());
+}
+
+}  // namespace tavrin

@@ -1,0 +1,30 @@
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+
+#include "base/Format.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace tavrin {
+
+TEvent<const Ref<IOTAProject>&, std::string_view, std::string_view> EvActiveConfigurationChanged;
+
+EDuplicateConfiguration::EDuplicateConfiguration(std::string_view name)
+    : Exception(Format("Duplicate configuration \"%s\"", name)) {}
+
+EUnknownConfiguration::EUnknownConfiguration(std::string_view name)
+    : Exception(Format("Unknown configuration \"%s\"", name)) {}
+
+ERequiresListArgument::ERequiresListArgument(std::string_view option)
+    : Exception(Format("Option \"%s\" requires a list argument", option)) {}
+
+EInvalidOptionValue::EInvalidOptionValue(std::string_view option, std::string_view reason)
+    : Exception(Format("Error reading value for option \"%s\": %s", option, reason)) {}
+
+EMergeNotAllowed::EMergeNotAllowed(std::string_view option)
+    : Exception(Format("Argument for option \"%s\" does not allow merging values", option)) {}
+
+Ref<IProjectBuildConfigurations> ConfigurationsOf(const Ref<ICustomProject>& project) {
+    return project ? Supports<IProjectBuildConfigurations>(project->GetOptions()) : nullptr;
+}
+
+}  // namespace tavrin
