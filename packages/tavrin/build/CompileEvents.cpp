@@ -1,6 +1,5 @@
 #include "tavrin/build/CompileEvents.h"
 
-
 namespace tavrin {
 
 TEvent<const Ref<ICustomProject>&, TCompileType, bool&> EvBeforeCompile;

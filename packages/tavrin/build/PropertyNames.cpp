@@ -20,7 +20,8 @@ bool BreaksCondition(char c) {
 }  // namespace
 
 EInvalidName::EInvalidName(std::string_view name, std::string_view forbidden)
-    : EInvalidToken(Format("Invalid name \"%s\".\r\nNames cannot contain any of the following characters: %s", name, forbidden)) {}
+    : EInvalidToken(Format("Invalid name \"%s\".\r\nNames cannot contain any of the following characters: %s", name,
+                           forbidden)) {}
 
 EInvalidTagName::EInvalidTagName(std::string_view name) : EInvalidToken(Format("Invalid name: \"%s\"", name)) {}
 

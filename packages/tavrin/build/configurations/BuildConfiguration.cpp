@@ -56,7 +56,8 @@ public:
 
     std::string GetGroupCondition() override {
         const auto project = GetProject();
-        return LocalOverrideCondition(ParentKey(), ToStoredFileName(project ? project->GetFileName() : "", FTargetFilename));
+        return LocalOverrideCondition(ParentKey(),
+                                      ToStoredFileName(project ? project->GetFileName() : "", FTargetFilename));
     }
 
 private:
@@ -74,7 +75,8 @@ std::string TBuildConfiguration::GetGroupCondition() {
 }
 
 bool TBuildConfiguration::IsEmpty() {
-    return TPropertyGroup::IsEmpty() && FOptionSets.empty() && std::ranges::all_of(FChildren, &IBuildConfiguration::IsEmpty);
+    return TPropertyGroup::IsEmpty() && FOptionSets.empty() &&
+           std::ranges::all_of(FChildren, &IBuildConfiguration::IsEmpty);
 }
 
 void TBuildConfiguration::SetName(std::string_view name) {
@@ -218,8 +220,9 @@ void TBuildConfiguration::LoadReferences(ICustomProject& project) {
             if (!HasReference(optionSet))
                 FOptionSets.push_back(optionSet);
         } catch (const EProjectFileException& error) {
-            ShowError(Format("Option set \"%s\" cannot be loaded. It has been removed from project \"%s\".\nError message: %s",
-                             NativePath(file), project.GetFileName(), error.what()));
+            ShowError(Format(
+                "Option set \"%s\" cannot be loaded. It has been removed from project \"%s\".\nError message: %s",
+                NativePath(file), project.GetFileName(), error.what()));
             FOwner->MarkProjectModified();
         }
     }

@@ -41,8 +41,8 @@ TBuildConfigurations::TBuildConfigurations(std::string_view personality, const R
                                            const Ref<IInterface>& creator, TConfigManagerOptions options)
     : FProject(project), FOptions(options) {
     auto platformCreator = Supports<IProjectPlatformCreator>(creator);
-    for (const std::string& platform : platformCreator ? platformCreator->GetSupportedPlatforms()
-                                                       : PlatformManager().AvailablePlatforms(personality))
+    for (const std::string& platform :
+         platformCreator ? platformCreator->GetSupportedPlatforms() : PlatformManager().AvailablePlatforms(personality))
         FPlatforms.push_back({platform});
 }
 
@@ -216,7 +216,8 @@ void TBuildConfigurations::SetActiveConfiguration(std::string_view name) {
 
 // The options of single files
 
-Ref<ILocalOverride> TBuildConfigurations::GetLocalConfiguration(std::string_view fileName, std::string_view configName) {
+Ref<ILocalOverride> TBuildConfigurations::GetLocalConfiguration(std::string_view fileName,
+                                                                std::string_view configName) {
     auto config = FOptions.Has(TConfigManagerOption::LocalOverrides) ? GetConfiguration(configName) : nullptr;
     return config ? config->GetLocalOverride(fileName) : nullptr;
 }
@@ -342,7 +343,8 @@ void TBuildConfigurations::SetPlatformProfile(std::string_view platform, std::st
     if (!profile)
         throw Exception(Format("Unknown profile: \"%s\".", profileName));
     if (!SameText(profile->GetPlatform(), platform))
-        throw Exception(Format("Cannot assign %s profile \"%s\" to %s platform.", profile->GetPlatform(), profileName, platform));
+        throw Exception(
+            Format("Cannot assign %s profile \"%s\" to %s platform.", profile->GetPlatform(), profileName, platform));
     info->Profile = standard && SameText(profile->GetName(), standard->GetName()) ? "" : profileName;
 }
 

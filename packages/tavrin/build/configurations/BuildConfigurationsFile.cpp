@@ -104,7 +104,8 @@ void TBuildConfigurations::CollectForSaving(TConfig config, TConfigurationArray&
     all.push_back(config);
     if (config->GetPlatform().empty()) {
         for (const TPlatformInfo& platform : FPlatforms)
-            if (auto part = config->GetPlatformConfiguration(platform.Name); !part->IsEmpty() || !part->GetLocalOverrides().empty())
+            if (auto part = config->GetPlatformConfiguration(platform.Name);
+                !part->IsEmpty() || !part->GetLocalOverrides().empty())
                 CollectForSaving(part, all);
         for (const auto& child : config->GetChildren())
             CollectForSaving(child, all);
@@ -154,7 +155,8 @@ bool TBuildConfigurations::SavePlatforms(ICustomProject& project) {
     if (auto ownFile = project.GetMSProjectFile()) {
         ownFile->SetGlobalProperty("Platform", GetActivePlatform());
         for (const TPlatformInfo& platform : FPlatforms)
-            ownFile->SetGlobalProperty("Profile", platform.Profile, false, Format("'$(Platform)'=='%s'", platform.Name));
+            ownFile->SetGlobalProperty("Profile", platform.Profile, false,
+                                       Format("'$(Platform)'=='%s'", platform.Name));
         ownFile->SetGlobalProperty("AppType", GetAppTypeString(project));
         ownFile->SetGlobalProperty("FrameworkType", GetFrameworkType(project));
     }
@@ -184,18 +186,12 @@ void TBuildConfigurations::SaveConfigurationItems() {
 std::string GetAppTypeString(ICustomProject& project) {
     auto updater = Supports<IProjectUpdater>(&project);
     switch (updater && updater->SourceIsValid() ? updater->GetModuleTarget() : TModuleTarget::Unknown) {
-        case TModuleTarget::Program:
-            return "Application";
-        case TModuleTarget::Library:
-            return "Library";
-        case TModuleTarget::Package:
-            return "Package";
-        case TModuleTarget::ConsoleApp:
-            return "Console";
-        case TModuleTarget::StaticLibrary:
-            return "StaticLibrary";
-        default:
-            return {};
+        case TModuleTarget::Program: return "Application";
+        case TModuleTarget::Library: return "Library";
+        case TModuleTarget::Package: return "Package";
+        case TModuleTarget::ConsoleApp: return "Console";
+        case TModuleTarget::StaticLibrary: return "StaticLibrary";
+        default: return {};
     }
 }
 

@@ -51,12 +51,9 @@ TConditionParser::TTokenKind TConditionParser::NextToken() {
                 Error(FPosition);
             ++FPosition;
             return Accept('=') ? NotEquals : Not;
-        case 'a':
-            return ReadWord("and", And);
-        case 'o':
-            return ReadWord("or", Or);
-        default:
-            return End;
+        case 'a': return ReadWord("and", And);
+        case 'o': return ReadWord("or", Or);
+        default: return End;
     }
 }
 

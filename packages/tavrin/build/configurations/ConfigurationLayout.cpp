@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -12,7 +13,6 @@
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/projects/xml/MSProjectFile.h"
 #include "tavrin/services/files/RootMacros.h"
-#include "base/Files.h"
 
 namespace tavrin {
 namespace {
@@ -57,7 +57,8 @@ private:
 
     void AddOld(const std::string& condition, const TGlobal& global) {
         if (!global.Name.empty() && FOldNames.insert(global.Name).second)
-            FOldGroups.push_back({.Condition = condition, .Name = global.Name, .Key = global.Key, .ValueCondition = condition});
+            FOldGroups.push_back(
+                {.Condition = condition, .Name = global.Name, .Key = global.Key, .ValueCondition = condition});
     }
 
     void AddDefinition(const std::string& condition, const TGlobal& global) {
@@ -69,7 +70,8 @@ private:
                                   .ValueCondition = ValueGroupCondition(global.Key)};
         if (!SameCondition(condition, DefinitionCondition(group)) || ReadProperty(FFile, condition, group.Key).empty())
             return;
-        if (!group.Platform.empty() && !(PlatformManager().PlatformExists(group.Platform) && FKeys.contains(group.ParentKey)))
+        if (!group.Platform.empty() &&
+            !(PlatformManager().PlatformExists(group.Platform) && FKeys.contains(group.ParentKey)))
             return;
         if (FKeys.insert(group.Key).second)
             FGroups.push_back(std::move(group));
@@ -77,7 +79,8 @@ private:
 
     void AddLocalOverride(const std::string& condition, const TConfigurationConditionParser::TLocal& local) {
         if (FKeys.contains(local.Key) && SameCondition(condition, LocalOverrideCondition(local.Key, local.FileName)))
-            FGroups.push_back({.Condition = condition, .Key = local.Key, .FileName = local.FileName, .ValueCondition = condition});
+            FGroups.push_back(
+                {.Condition = condition, .Key = local.Key, .FileName = local.FileName, .ValueCondition = condition});
     }
 
     IMSProjectFile& FFile;
@@ -92,7 +95,8 @@ std::set<const xml::TNode*> FindOwnNodes(IMSProjectFile& projectFile, xml::TProj
     std::set<const xml::TNode*> nodes;
     for (const TConfigurationGroup& group : FindConfigurationGroups(projectFile)) {
         nodes.insert({root.GetPropertyGroup(group.Condition), root.GetPropertyGroup(group.ValueCondition)});
-        for (const std::string& file : SplitList(ReadProperty(projectFile, group.ValueCondition, CfgDependentOnProperty)))
+        for (const std::string& file :
+             SplitList(ReadProperty(projectFile, group.ValueCondition, CfgDependentOnProperty)))
             for (const xml::TImport* import : root.GetImports())
                 if (import->GetProject() == file && StartsText(import->GetCondition(), group.ValueCondition))
                     nodes.insert(import);
@@ -117,7 +121,9 @@ std::string ImportCondition(std::string_view key, std::string_view storedFileNam
 }
 
 std::string ToStoredFileName(std::string_view projectFileName, std::string_view fileName) {
-    return msbuild::Escape(StoredPath(projectFileName.empty() ? fileName : MakeRelativePath(projectFileName, fileName)));
+    const std::string stored =
+        StoredPath(projectFileName.empty() ? fileName : MakeRelativePath(projectFileName, fileName));
+    return ReplaceStr(msbuild::Escape(stored), "'", "%27");  // It also stands in a condition.
 }
 
 std::string FromStoredFileName(std::string_view projectFileName, std::string_view stored) {

@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 
-/// How configurations stand in a project file. First comes a definition group for each, which switches its key and those
-/// of its ancestors on. Then each has a value group that tests the key, after the imports of its option sets.
+/// How configurations stand in a project file. First comes a definition group for each, which switches its key and
+/// those of its ancestors on. Then each has a value group that tests the key, after the imports of its option sets.
 namespace tavrin {
 
 struct IBuildConfiguration;

@@ -15,7 +15,8 @@ std::optional<std::string> SelectPersonalityDlg(const TStrings& personalities, s
     auto services = PersonalityServices();
     auto iconTrait = [&](std::string_view name) { return services->FindTrait<IActivePersonalityIconTrait>(name); };
     TStrings choices = personalities;
-    std::erase_if(choices, [&](const std::string& name) { return !services->PersonalityExists(name) || !iconTrait(name); });
+    std::erase_if(choices,
+                  [&](const std::string& name) { return !services->PersonalityExists(name) || !iconTrait(name); });
     if (choices.size() < 2)
         return choices.empty() ? std::nullopt : std::optional(choices.front());
 
@@ -24,7 +25,8 @@ std::optional<std::string> SelectPersonalityDlg(const TStrings& personalities, s
     QComboBox* list = ComboBox("ComboBox");
     for (const std::string& name : choices)
         list->addItem(ThemeIcon(iconTrait(name)->GetIconName()), ToQt(iconTrait(name)->GetDisplayName()));
-    dialog.SetBody(Column{std::string(prompt.empty() ? "Please select a personality:" : prompt), list, Buttons(Ok | Cancel)});
+    dialog.SetBody(
+        Column{std::string(prompt.empty() ? "Please select a personality:" : prompt), list, Buttons(Ok | Cancel)});
     return dialog.Execute() ? std::optional(choices.at(list->currentIndex())) : std::nullopt;
 }
 

@@ -87,10 +87,11 @@ private:
         prevent |= !EnsureSaved();
     }
 
-    static bool OfferToRemove(const Ref<IOptionSet>& optionSet, Ref<IBuildConfiguration> config, std::string_view error) {
-        const std::string question =
-            Format("Referenced option set \"%s\" contains errors. Remove all references and continue?\r\nError message: %s",
-                   optionSet->GetFilename(), error);
+    static bool OfferToRemove(const Ref<IOptionSet>& optionSet, Ref<IBuildConfiguration> config,
+                              std::string_view error) {
+        const std::string question = Format(
+            "Referenced option set \"%s\" contains errors. Remove all references and continue?\r\nError message: %s",
+            optionSet->GetFilename(), error);
         if (MessageDlg(question, TMsgDlgType::Confirmation, Yes | No, 0, No) != Yes)
             return false;
         for (; config; config = config->GetParent())
@@ -104,7 +105,8 @@ private:
 
 class TOptionSetGauntletHandler : public TModuleHandlerGauntletMember {
     void AttachHandler(TDocModule& module) override {
-        if (auto* source = dynamic_cast<TSourceModule*>(&module); source && HasExtension(module.GetFileName(), OptionSetExt))
+        if (auto* source = dynamic_cast<TSourceModule*>(&module);
+            source && HasExtension(module.GetFileName(), OptionSetExt))
             module.AddModuleHandler(New<TOptionSetModuleHandler>(*source));
     }
 };

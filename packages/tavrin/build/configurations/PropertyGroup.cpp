@@ -130,7 +130,8 @@ void TPropertyGroup::AssignTo(IPropertyGroup& dest, TPropertyAssignType assignTy
 
 void TPropertyGroup::Load(IMSProjectFile& projectFile, std::string_view condition) {
     FProperties.clear();
-    for (const TMSProperty& property : projectFile.ReadPropertyGroup(condition.empty() ? GetGroupCondition() : condition))
+    for (const TMSProperty& property :
+         projectFile.ReadPropertyGroup(condition.empty() ? GetGroupCondition() : condition))
         ReadProperty({property.Name, property.Value, property.Condition});
     FModified = false;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/ProjectOptionsIntf.h"

@@ -1,6 +1,5 @@
 #include "tavrin/build/options/OptionArguments.h"
 
-
 namespace tavrin {
 namespace {
 
@@ -46,22 +45,15 @@ Ref<TArgument> NewArgument(TOTAOptionArgumentType type) {
     using enum TOTAOptionArgumentType;
     switch (type) {
         case String:
-        case Directory:
-            return New<TArgument>();
+        case Directory: return New<TArgument>();
         case StringList:
-        case DirectoryList:
-            return New<TListArgument>();
-        case Filename:
-            return New<TFileNameArgument>();
-        case FileList:
-            return New<TFileListArgument>();
+        case DirectoryList: return New<TListArgument>();
+        case Filename: return New<TFileNameArgument>();
+        case FileList: return New<TFileListArgument>();
         case Number:
-        case DecimalNumber:
-            return New<TIntegerArgument>();
-        case Enumeration:
-            return New<TValueListArgument>();
-        case None:
-            break;
+        case DecimalNumber: return New<TIntegerArgument>();
+        case Enumeration: return New<TValueListArgument>();
+        case None: break;
     }
     return nullptr;
 }

@@ -1,6 +1,5 @@
 #include "tavrin/build/options/ReadOptionList.h"
 
-
 namespace tavrin {
 
 TReadOptionList::TReadOptionList(const std::vector<TMSProperty>& properties) {

@@ -20,7 +20,6 @@ namespace {
 
 using TTransactionItems = std::vector<Ref<IOTATransactionItem>>;
 
-
 TStrings SplitFileList(std::string_view list) {
     TStrings files = Split(list, ";");
     std::erase(files, "");

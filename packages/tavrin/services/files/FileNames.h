@@ -53,7 +53,6 @@ void UnregisterCompoundExtensions(std::initializer_list<std::string_view> extens
 std::string ExtractCompoundFileExt(std::string_view fileName);
 std::string ChangeCompoundFileExt(std::string_view fileName, std::string_view extension);
 
-
 bool IsProjectGroupFileExt(std::string_view extension);
 /// Whether a loaded personality keeps projects in such files.
 bool IsProjectFileExt(std::string_view extension);

@@ -1,0 +1,92 @@
+#include "Configurations.h"
+#include "base/Environment.h"
+#include "tavrin/build/macros/IDEMacros.h"
+
+namespace tavrin {
+namespace {
+
+using testing::HasSubstr;
+using Metadata = TConfigurationTest;
+
+TEST_F(Metadata, HasUsableDefaultsAndSaysWhatHasNoEffect) {
+    for (const char* file : {"qrcc32task", "commonoptionstask"})
+        OptionManager().RegisterTask(New<TMSBuildTask>(Concat({"Quorvel.Build.Tasks.Shared.", file, ".xml"})));
+    for (const char* name : {"ORMIC", "QRCC", "CommonOptions"})
+        for (const auto& option : CollectOptions(*OptionManager().GetTask(name))) {
+            EXPECT_EQ(OptionManager().GetOption(option->Name()), option) << option->Name() << " is there twice";
+            if (auto values = Supports<IOTAEnumerationArgument>(option->Argument()))
+                EXPECT_NE(values->ValueDescription(option->DefaultValue()), "") << option->Name();
+        }
+
+    auto warnings = OptionManager().GetTask("ORMIC")->FindOption("-vw-");
+    EXPECT_EQ(warnings->Children().size(), 73u);
+    EXPECT_EQ(warnings->Children().front()->Parent(), warnings);
+    EXPECT_THAT(OptionManager().GetOption("ORMIC_GARBAGE")->LongDescription(), HasSubstr("no effect here"));
+    EXPECT_THROW(OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml")),
+                 Exception);
+    EXPECT_EQ(OptionManager().GetOption("ORMIC_Warnings"), warnings);
+    OptionManager().UnregisterTask(OptionManager().GetTask("ORMIC"));
+    EXPECT_FALSE(OptionManager().OptionExists("ORMIC_GARBAGE"));
+}
+
+TEST_F(Metadata, ThatIsFaultyIsReportedAndLeavesNoOptions) {
+    WriteFile(Folder / "bad.xml", "<Task Name='T'><Option Name='Good'/><Option Name='Bad' Type='Nonsense'/></Task>");
+    std::string reported;
+    auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
+    OptionManager().RegisterTask(New<TMSBuildTask>(Folder / "bad.xml"));
+    SetErrorReporter(usual);
+    EXPECT_THAT(reported, HasSubstr("Nonsense"));
+    EXPECT_FALSE(OptionManager().OptionExists("Good"));
+}
+
+TEST_F(Metadata, AppliesOnlyWhereOptionAndTaskAllowThePlatform) {
+    WriteFile(Folder / "t.xml",
+              "<Task Name='T' Platforms='OSX32;Linux32'><Option Name='O' Platforms='Win32;OSX32'/></Task>");
+    OptionManager().RegisterTask(New<TMSBuildTask>(Folder / "t.xml"));
+    auto option = OptionManager().GetOption("O");
+    for (const std::string& platform : PlatformManager().AllPlatforms())
+        EXPECT_EQ(option->SupportsPlatform(platform, nullptr), platform == cOSX32Platform);
+    EXPECT_TRUE(option->SupportsPlatform("", nullptr));
+    EXPECT_FALSE(option->SupportsPlatform("", Project));
+    EXPECT_EQ(OptionManager().FilterTasks(As<IOTAProject>(Project), "").size(), 1u);
+}
+
+using Platforms = TConfigurationTest;
+
+TEST_F(Platforms, NameTheirOutputs) {
+    auto local = PlatformManager().GetPlatformFromDisplayName("windows");
+    EXPECT_EQ(local->GetOutputExtension("package"), ".qpl");
+    EXPECT_EQ(local->GetFileType("A.DLL"), TOTAFileType::SharedLibrary);
+    EXPECT_EQ(local->GetFileExtension(TOTAFileType::None), "");
+    EXPECT_EQ(FileExtension(TOTAFileType::Executable, "Amiga"), ".exe");
+    EXPECT_EQ(FileExtension(TOTAFileType::Executable, cLinux32Platform), "");
+    EXPECT_TRUE(PlatformManager().AvailablePlatforms(sSarvikPersonality).empty());
+}
+
+using Macros = TConfigurationTest;
+
+TEST_F(Macros, ExpandOnceAndThenAskTheEnvironment) {
+    struct TListener : IMacroExpansionListener {
+        std::optional<std::string> MacroExpanding(const TIDEMacro& macro, TCustomFileEntry*, ICustomProject*) override {
+            return macro.Name == "Config" ? std::optional("Debug") : std::nullopt;
+        }
+    };
+    IDEMacros().AddListener(New<TListener>());
+    IDEMacros().Add(std::make_unique<TIDEMacro>("PROJECTNAME", "", "Other.Personality"));
+    Base->SetValue("Defines", "A;B");
+    SetEnvironmentVariable("FROM_OUTSIDE", "env");
+    const std::pair<const char*, std::string> cases[] = {
+        {"a$$b$", "a$b$"},
+        {"$(PROJECTNAME) $projectext)", "App .tproj"},
+        {"$(INPUTDIR)", Folder.Path() + "/"},
+        {"$(OUTPUTDIR)$(Config)/$(OUTPUTFILENAME)", "/out/Debug/App.exe"},
+        {"$(DEFINES)$(LOCALCOMMAND)$(SAVE)$(FROM_OUTSIDE)", "A;Benv"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IDEMacros().ExpandMacros("", text, Project.Get()), expected);
+    EXPECT_EQ(IDEMacros().ExpandMacros("", "$(OUTPUTPATH)", nullptr), "");
+    EXPECT_THROW(IDEMacros().ExpandMacros("", "$(PROJECTNAME", nullptr), Exception);
+}
+
+}  // namespace
+}  // namespace tavrin
