@@ -1,6 +1,8 @@
 #include "tavrin/debugger/DebuggerLinks.h"
 
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
@@ -115,6 +117,15 @@ bool MayBelongTo(const TProcess& process, TBaseProject& project) {
     return trait && trait->GetDebuggerName() == debugger->GetDebuggerName();
 }
 
+/// What the project's options name for the platform of the process, or nothing.
+std::string HostApplication(TBaseProject& project, const TProcess& process) {
+    const auto debugger = Supports<IOTADebuggerPlatform>(OwningDebugger(process));
+    const auto platforms = Supports<IDebugParamOptionsPlatforms>(project.GetOptions());
+    const auto options = platforms ? platforms->GetMergedOptionsForPlatform(debugger ? debugger->GetPlatform() : "")
+                                   : Supports<IDebugParamOptions>(project.GetOptions());
+    return options ? options->GetHostApplication() : "";
+}
+
 class TProjectLink : public virtual TObject {
 public:
     explicit TProjectLink(TDebuggerMgr& manager) {
@@ -132,10 +143,10 @@ public:
 
 private:
     static void ProcessCreated(const TProcess& process) {
-        // TODO(build): pass the host application that the project's options name for the process's platform.
         for (TBaseProject* project : ProjectList())
             if (MayBelongTo(process, *project))
-                project->Processes().ProcessCreated(process->GetProcessId(), process->GetExeName(), {});
+                project->Processes().ProcessCreated(process->GetProcessId(), process->GetExeName(),
+                                                    HostApplication(*project, process));
         for (const auto& module : process->GetProcessModules())
             ModuleCreated(module, process);
     }

@@ -4,6 +4,7 @@
 #include "base/Threads.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/debugger/DebuggerLinks.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -18,7 +19,7 @@ TDebuggerMgr::TDebuggerMgr() {
     DebugOptions.OnChanged.Add(this, &TDebuggerMgr::DebugOptionsChanged);
     DebugOptions.OnReadOnlyChanged.Add(this, &TDebuggerMgr::DebugReadOnlyOptionChanged);
     EvActiveProjectChanged.Add(this, &TDebuggerMgr::ActiveProjectChanged);
-    // TODO(build): subscribe ActivePlatformChanged to PlatformChangedEvent.
+    PlatformChangedEvent.Add(this, &TDebuggerMgr::ActivePlatformChanged);
 }
 
 TDebuggerMgr::~TDebuggerMgr() = default;

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "edit-engine/Queries.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
@@ -112,7 +113,8 @@ std::string AddFileNamePath(std::string_view fileName, std::string_view personal
             path = AppendPath(path, ExpandFileName(directory, project->GetProjectDirectory()));
     if (compiler)
         path = AppendPath(path, compiler->GetValue(TCompilerEnvOption::BrowsingPath, platform));
-    // TODO(debugger): last comes the debug source path of the project's debugger options.
+    if (const auto debugOptions = project ? GetDebugParamOptionsFromProject(*project) : nullptr)
+        path = AppendPath(path, debugOptions->GetDebugSourcePath());
     return TranslatedFileSearch(fileName, ExpandRootMacro(path));
 }
 

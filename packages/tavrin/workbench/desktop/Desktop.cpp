@@ -2,9 +2,12 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -207,7 +210,12 @@ void AutoSaveProjectDesktop() {
 }
 
 void LoadDefaultDesktopState() {
-    // TODO(build): set the loading-desktop flag of the default project's options meanwhile.
+    const auto setLoading = [options = DefaultProject ? DefaultProject->GetProjectOptions() : nullptr](bool loading) {
+        if (options)
+            options->SetLoadingDesktop(loading);
+    };
+    setLoading(true);
+    TFinally loaded([&] { setLoading(false); });
     NameLayoutsOnFirstRun();
     if (TDesktopState* named = DesktopStates().SessionDesktop())
         DesktopStates().LoadDesktop(named);
