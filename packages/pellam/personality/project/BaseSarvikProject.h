@@ -1,0 +1,181 @@
+#pragma once
+
+#include "pellam/Pellam.h"
+#include "tavrin/projects/project/ProjectModule.h"
+
+namespace tavrin {
+class TGalleryItem;
+struct ICompiler;
+struct IProjectCreator;
+}  // namespace tavrin
+
+namespace pellam {
+
+inline constexpr TProjectVersion CurrentProjectVersion{12, 3};
+
+/// What a Pascal project asks of its module handler beyond IProject.
+struct IInternalProject : virtual IInterface {
+    virtual void AddProjectModule() = 0;
+    virtual void RemoveProjectModule() = 0;
+    virtual void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) = 0;
+    virtual TCanAddRemove CanAddRemoveModule() = 0;
+    /// The entries themselves; none while the source cannot be parsed.
+    virtual TFileEntries GetFileEntries() = 0;
+    /// By the name of its file, its unit or its form.
+    virtual TCustomFileEntry* FindFileEntry(std::string_view name) = 0;
+    virtual bool ContainsFileEntry(const TCustomFileEntry* entry) = 0;
+    virtual bool IsUniqueName(std::string_view name) = 0;
+    /// Changes the name that the source states. Throws for one that it cannot have.
+    virtual void SetProjectName(std::string_view name) = 0;
+    /// Has the main source, the options and the resource file follow the project file, which has its new name.
+    virtual void ProjectRenamed(const std::string& oldFileName) = 0;
+    virtual void SaveFile() = 0;
+    virtual bool ShowMainForm() = 0;
+};
+
+struct IInternalValidate : virtual IInterface {
+    /// Parses the main source anew.
+    virtual void Validate() = 0;
+};
+
+/// Offered by a project that supplies its main source itself, and neither saves nor lists it.
+struct IHideMainSource : virtual IInterface {
+    virtual bool HidesMainSource() = 0;
+    virtual Owned<TEditBuffer> CreateMainSource(std::string_view projectFileName, std::string_view personality,
+                                                std::string_view fileSystem) = 0;
+};
+
+/// A program or library: a project file, and the main source that lists its units. What is read from that source
+/// comes from the module handler.
+class TBaseSarvikProject : public TCustomProject {
+public:
+    /// Opens the project that the origin names.
+    TBaseSarvikProject(TProjectOrigin origin, std::string personality);
+    /// Makes a new one. The origin's file name and file system are taken from the creator.
+    TBaseSarvikProject(TProjectOrigin origin, std::string personality, Ref<IProjectCreator> creator);
+
+    /// The bytes of the icon file that a new resource file gets as "MAINICON"; empty for none.
+    virtual std::string GetMainIcon() = 0;
+    virtual std::string GetMainFormName() { return {}; }
+    std::string GetMainSourceName();
+    /// That of its personality and current platform, if there is one.
+    Ref<ICompiler> Compiler();
+    void SetCompState(int state) { FCompState = state; }
+    /// The targets files that its project file imports.
+    const TStrings& GetImports() const { return FImports; }
+    /// Empty for a project that was opened, and once a new one is whole.
+    const Ref<IProjectCreator>& GetProjectCreator() const { return FProjectCreator; }
+    bool IsUpgrading() const { return FUpgradingProject; }
+    void AddProjectModuleHandler(Ref<IInterface> handler);
+    /// Opens the files and adds them.
+    virtual void AddProjectModuleFiles(const TStrings& files);
+    virtual void BeforeRemoveModule(std::string_view /*fileName*/) {}
+    /// Brings the project file in memory up to date with the main source and its list of files.
+    void WriteProjectList();
+
+    // TBaseProject
+    TEditBuffer* GetMainSource() override { return FMainSource.get(); }
+    bool GetIsValid() override;
+    void SetActive(bool active) override;
+    Ref<ICustomProjectOptions> GetOptions() override;
+    int GetCompState() override;
+    bool GetCanDebugProject() override;
+    bool GetRequiresDebuggingHost() override;
+    bool FileInProject(std::string_view fileName) override;
+    bool ContainsFileEntry(const TCustomFileEntry* entry) override;
+    TCustomFileEntry* FindFileEntry(std::string_view fileName) override;
+    TFileEntries GetProjectFileEntries() override;
+    TStrings GetProjectFileList() override;
+    bool IsUniqueName(std::string_view name) override;
+    std::string SearchExcludeExtensions() override { return ".dll,.res,.scp"; }
+    TDocModule* OpenModule(std::string_view name, bool show) override;
+    TCanAddRemove CanAddRemoveModule() override;
+    void AddProjectModule() override;
+    void RemoveProjectModule() override;
+    void AddFiles(const TStrings& files) override;
+    bool AddProjectFile(std::string_view fileName, std::string_view parent) override;
+    void AddModule(std::string_view fileName, std::string_view moduleName, std::string_view parent) override;
+    void RemoveModule(std::string_view fileName) override;
+    void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) override;
+    using TCustomProject::RenameModule;
+    void RenameModule(const std::string& fileName, const std::string& newFileName,
+                      const std::string& newModuleName) override;
+    Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) override;
+    void DisplayProject() override;
+
+    // TDocModule
+    std::string GetModuleTab(TEditBuffer* buffer) override;
+    std::string GetModuleTitle(TEditBuffer* buffer) override;
+    TStrings GetAssociatedFiles() override;
+    TEditBuffer* GetEditorBuffer(std::string_view fileName) override;
+    void Modified() override;
+    void SaveFile() override;
+    std::string GetSaveFilter() override;
+    bool CheckFileDate() override;
+    void ReloadFile() override;
+    void Rename(const std::string& newFileName) override;
+    void PerformModuleCleanup() override;
+
+protected:
+    ~TBaseSarvikProject() override;
+    void Initialize() override;
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    void Finalize() override;
+    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    TStrings GetOverwriteFiles(std::string_view fileName) override;
+    void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
+    std::string GetDefaultProjectPersonality() override { return FPersonality; }
+    bool DoUpgradeProject(bool& backup) override;
+
+    /// Once the main source exists.
+    virtual void InstallModuleHandlers();
+    virtual bool MainSourceCheckDate() { return true; }
+    /// For a personality that upgrades its own part of the project, around the installing of the handlers.
+    virtual bool IsUpgradeNeeded(std::string_view /*version*/) { return false; }
+    virtual void DoBeginUpgrade(std::string_view /*version*/, const Ref<IXMLDocument>&) {}
+    virtual void DoEndUpgrade(std::string_view /*version*/, const Ref<IXMLDocument>&) {}
+    /// Converts a project of the older form, and answers whether it did.
+    virtual bool UpgradeProjectToMSBuild();
+
+    TStrings FImports;
+
+private:
+    Ref<IInternalProject> Internal();
+    bool HidesMainSource();
+    std::string ReadMainSourceName();
+    void OpenExisting();
+    void CreateNew();
+    void FinishCreated();
+    /// False when it failed and the user would go on.
+    bool SaveMainSource();
+    void SetStandardConfigurations();
+
+    std::string FPersonality;
+    std::string FMainSourceFileSystem;
+    Ref<IProjectCreator> FProjectCreator;
+    Owned<TEditBuffer> FMainSource;
+    bool FUpgradingProject = false;
+    int FCompState = -1;
+};
+
+class TBaseSarvikPackageProject : public TBaseSarvikProject {
+public:
+    using TBaseSarvikProject::TBaseSarvikProject;
+
+    /// A package's source shows only when it is asked for.
+    void Show() override {}
+    bool HasExternalViewer() override { return false; }
+    void Rename(const std::string& newFileName) override;
+    void AddToViewers() override;
+    Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) override;
+
+protected:
+    Ref<TCodeIDocModule> CreateModuleIntf() override;
+    bool CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) override;
+};
+
+/// Whether it is the source of a package, by its extension.
+bool IsPackageSource(std::string_view fileName);
+
+}  // namespace pellam
