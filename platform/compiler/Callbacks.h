@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ormic {
+
+enum class TMessageKind { Hint, Warning, Error, Fatal };
+
+struct TMessage {
+    TMessageKind Kind = TMessageKind::Error;
+    /// fpc's number for it, or 0.
+    int Code = 0;
+    std::string Text;
+    /// The real file, or empty. Lines and columns count from 1; 0 is none.
+    std::string FileName;
+    int Line = 0, Column = 0;
+};
+
+enum class TProgressKind { Compiling, Linking, Done };
+
+struct TProgress {
+    TProgressKind Kind = TProgressKind::Compiling;
+    std::string FileName;
+    /// Those of this file, and those of all files compiled so far.
+    int Lines = 0, TotalLines = 0;
+};
+
+/// How the tools reach their host. All are called on the thread that compiles, and with absolute file names.
+struct TCallbacks {
+    /// The contents as the user sees them, saved or not; nothing when there is no such file.
+    std::function<std::optional<std::string>(const std::string& fileName)> ReadFile;
+    /// Throws when it fails.
+    std::function<void(const std::string& fileName, std::string_view bytes)> WriteFile;
+    std::function<void(const TMessage&)> Msg;
+    /// Also repeated while nothing else happens. True stops the tool.
+    std::function<bool(const TProgress&)> Progress;
+    /// Asked before the library of a package is replaced. False stops the build.
+    std::function<bool(const std::string& libraryName)> ImplicitPackageBuild;
+};
+
+}  // namespace ormic
