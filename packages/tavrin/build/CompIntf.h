@@ -12,6 +12,9 @@ struct ICustomProject;
 struct IProjectBuilder;
 
 enum class TCompileMode { Make, Build, Check, Kibitz, Clean, Link };
+/// Background means that the build goes on, on the compile thread.
+enum class TCompileResult { Failed, Succeeded, Background };
+enum class TProgKind { Loading, Compiling, Linking, Done, None, Checking, Cleaning };
 
 /// How a build is to run.
 struct TBuildControl {

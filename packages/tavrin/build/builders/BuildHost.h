@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+
+#include "base/Event.h"
+#include "tavrin/build/CompIntf.h"
+
+/// Runs every build of the IDE, one at a time: prepares the windows, picks the thread, and reports the outcome.
+namespace tavrin {
+
+/// One build. Only DoBuild may run off the main thread; whatever one of the three throws fails the build.
+struct IBuilder : virtual IInterface {
+    /// False refuses the build, and the other two are not called.
+    virtual bool PreBuild(const TBuildControl& control) = 0;
+    /// Answers whether it succeeded.
+    virtual bool DoBuild(const TBuildControl& control) = 0;
+    /// Is told what DoBuild came to, and has the last word.
+    virtual bool PostBuild(const TBuildControl& /*control*/, bool succeeded) { return succeeded; }
+};
+
+/// Fails at once, and in silence, while another build runs or when the user backs out. Main thread only.
+TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control);
+
+bool BuildInProgress();
+/// Whether this thread is inside a builder's DoBuild.
+bool IsBuildingThread();
+
+/// Sent just before PreBuild.
+extern TEvent<> EvBuilderStartedEvent;
+/// Sent right after PostBuild.
+extern TEvent<TCompileResult> EvBuilderFinishedEvent;
+
+/// "00:03:07.2"
+std::string FormatElapsedTime(std::chrono::milliseconds time);
+
+void DoneBuildHost();
+
+}  // namespace tavrin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+
+#include "base/Errors.h"
+#include "base/Threads.h"
+
+/// The one thread on which builds run in the background, and the switches around it.
+namespace tavrin {
+
+/// While any caller has disabled them, builds run on the main thread. The calls nest.
+void DisableBackgroundCompiling();
+void EnableBackgroundCompiling();
+bool BackgroundCompileDisabled();
+
+struct EBackgroundCompileNotAllowed : Exception {
+    EBackgroundCompileNotAllowed();
+};
+
+/// True from the start of the thread until the main thread has finished its build.
+bool GetBackgroundCompileActive();
+bool IsCompileThread();
+
+/// Stops a background compile and waits for its end. False when the user, if asked, lets it go on. Main thread only.
+bool CancelBackgroundCompile(bool prompt);
+
+/// A request to stop the running compile. Whoever obeys it takes it, with `exchange(false)`.
+extern std::atomic<bool> CancelPrepare;
+
+/// Runs the work on the compile thread, and then `finished` on the main thread.
+void StartCompileThread(std::function<void()> work, std::function<void()> finished);
+/// From 1, the lowest, to 5. The thread's children inherit it. Nothing runs above the main thread's priority.
+void SetCompileThreadPriority(int priority);
+
+}  // namespace tavrin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "plugin-api/Messages.h"
+#include "tavrin/build/CompIntf.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
+
+/// Running the targets of a project, unsaved changes included. Targets and "name=value" properties are separated
+/// by ";".
+namespace tavrin {
+
+/// As a build of the IDE. False also when it goes on in the background. The dialog shows the last argument, if there
+/// is one, in place of the targets.
+bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties,
+                   const TBuildControl& control, TMSBuildVerbosity verbosity = TMSBuildVerbosity::Default,
+                   std::string_view translatedTargetNames = {});
+/// At once, on this thread, without dialog or events.
+bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties);
+
+/// Runs "_Kibitz", which shows nothing, and answers the property of that name. Empty after a failure. On any thread.
+std::string RunMSBuildKibitzer(const Ref<ICustomProject>& project, std::string_view taskName,
+                               std::string_view properties);
+
+struct TMSBuildQuery {
+    /// Of a property, or of a list of items.
+    std::string Name;
+    bool IsItem = false;
+    std::string FileToCompile;
+    /// Answered in place of the items themselves.
+    std::string MetadataName;
+    /// The project's current ones when left out.
+    std::string Configuration, Platform;
+    std::string ExtraProperties;
+    /// To run first.
+    std::string Targets;
+};
+/// Empty after a failure.
+std::string EvaluateMSBuild(const Ref<ICustomProject>& project, const TMSBuildQuery& query);
+
+/// How a task hands a value to those two.
+void SetMSBuildKibitzResult(std::string value);
+
+/// The way from a build to the message view.
+struct ICallBackObject : virtual IInterface {
+    /// Shows it after the output so far, and answers its line. It does not count it.
+    virtual TOTAMessageRef AddBuildMessage(const TOTAMessage& message, TOTAMessageKind kind) = 0;
+    /// For the tab "Output".
+    virtual void AddOutputLine(std::string_view text) = 0;
+};
+/// That of the build which this thread is running, or null. What a task logs goes there too, and is counted.
+ICallBackObject* MessageCallBack();
+
+}  // namespace tavrin

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <mutex>
+
+#include "base/FlagSet.h"
+#include "tavrin/build/Compiler.h"
+
+namespace tavrin {
+
+inline constexpr char sProgressCompiling[] = "Compiling: ";
+inline constexpr char sProgressLinking[] = "Linking: ";
+inline constexpr char sProgressChecking[] = "Checking: ";
+inline constexpr char sProgressCleaning[] = "Cleaning: ";
+
+/// How far the running build has come. Any thread may write to it; the listener runs on the main thread.
+class TProgressMonitor {
+public:
+    /// Answers whether the build may go on.
+    using TListener = std::function<bool()>;
+
+    void Reset();
+    /// Tells the listener and waits for it. Answers whether the build may go on.
+    bool DoUpdate();
+    /// Answers the previous one.
+    TListener SetOnUpdate(TListener listener);
+
+    /// Whether the user has asked to stop, in the dialog or through CancelPrepare. It stays so until Reset. For the
+    /// thread that builds, which may ask as often as it likes: now and then it updates the listener.
+    bool CheckCancelled();
+    /// The same without looking again.
+    bool WasCancelled() const { return FCancelled; }
+
+    std::string GetTitle() const { return Get(FState.Title); }
+    void SetTitle(std::string_view title) { Set(FState.Title, title); }
+    std::string GetAction() const { return Get(FState.Action); }
+    void SetAction(std::string_view action) { Set(FState.Action, action); }
+    std::string GetFileName() const { return Get(FState.FileName); }
+    void SetFileName(std::string_view fileName) { Set(FState.FileName, fileName); }
+    Ref<ICustomProject> GetProject() const;
+    /// The lines of the project before it stay in the total.
+    void SetProject(const Ref<ICustomProject>& project);
+
+    int GetFileLineCount() const { return Get(FState.CurrentLines); }
+    void SetFileLineCount(int count) { Set(FState.CurrentLines, count); }
+    /// Set for the current project, and read for all so far.
+    int GetTotalLineCount() const;
+    void SetTotalLineCount(int count) { Set(FState.TotalLines, count); }
+
+    int GetErrorCount(TMsgKind kind) const { return GetErrorCounts(kind); }
+    int GetErrorCounts(TFlagSet<TMsgKind> kinds) const;
+    bool HasErrors() const { return GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}) > 0; }
+    void SetErrorCount(TMsgKind kind, int count) { Set(FState.ErrorCounts[static_cast<size_t>(kind)], count); }
+    void IncErrorCount(TMsgKind kind);
+    /// Has the listener show the counts soon, without waiting for it.
+    void UpdateErrorCounts();
+
+    std::chrono::milliseconds GetBuildTime() const { return Get(FState.BuildTime); }
+    void IncBuildTime(std::chrono::milliseconds time);
+
+private:
+    struct TState {
+        std::string Title, Action, FileName;
+        TWeak<ICustomProject> Project;
+        int CurrentLines = 0, TotalLines = 0, CumulativeLines = 0;
+        std::array<int, static_cast<size_t>(TMsgKind::Info) + 1> ErrorCounts{};
+        std::chrono::milliseconds BuildTime{};
+        std::chrono::steady_clock::time_point LastUpdate;
+    };
+
+    template <class T>
+    T Get(const T& field) const {
+        std::scoped_lock lock(FLock);
+        return field;
+    }
+    template <class T>
+    void Set(T& field, const auto& value) {
+        std::scoped_lock lock(FLock);
+        field = value;
+    }
+
+    mutable std::mutex FLock;
+    TState FState;
+    TListener FOnUpdate;
+    std::atomic<bool> FCancelled = false;
+};
+
+TProgressMonitor& ProgressMonitor();
+
+/// Shows a compiler's report. Answers whether it may go on.
+bool CompilerUpdateProgress(TProgKind kind, std::string_view fileName, int line, int total);
+
+}  // namespace tavrin
