@@ -12,6 +12,12 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/project-manager/menus/ProjectMenuManager.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/project-manager/model/ProjectItemSort.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -95,6 +101,12 @@ constexpr TUnit Units[] = {
     {"SourceModule", InitSourceModule, DoneSourceModule},
 
     // project-manager
+    {"ProjectImages", InitProjectImages, DoneProjectImages},
+    {"StandardMenus", InitStandardMenus, DoneStandardMenus},
+    {"ProjectMenuManager", nullptr, DoneProjectMenuManager},
+    {"ContainerMgr", nullptr, DoneContainerMgr},
+    {"ProjectMgr", InitProjectManager, DoneProjectManager},
+    {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
 
     // build
     {"Platforms", InitPlatforms, DonePlatforms},

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "pellam/source-model/parsing/Headings.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/services/files/RootMacros.h"
 
@@ -12,6 +13,10 @@ namespace pellam {
 namespace {
 
 constexpr std::string_view PlainForm = "TForm";
+
+Ref<tavrin::IContainerCreator> DefaultContainer(std::string_view fileName, tavrin::ICustomProject* project) {
+    return tavrin::ContainerManager().GetDefaultContainer(fileName, project ? project->GetPersonality() : "");
+}
 
 TStrings ReadLiterals(TPascalScanner& scanner) {
     TStrings values;
@@ -160,21 +165,24 @@ Ref<TCustomFileEntry> TEntryText::ReadContainerComment(std::string_view text) co
 }
 
 Ref<TCustomFileEntry> TEntryText::NewFileEntry(std::string_view fileName, std::string_view containerId) const {
-    // TODO(project-manager): let the container manager make the entry
-    return New<TCustomFileEntry>(fileName, containerId, FProject);
+    return tavrin::ContainerManager().CreateFileEntry(fileName, containerId, FProject);
 }
 
 bool TEntryText::IsRequiresItem(const TCustomFileEntry& entry) const {
-    // TODO(project-manager): also an entry whose container, unless it is "File", offers IRequiresItem
-    return KindOf(entry) == TUsesFormType::PackageImport;
+    return KindOf(entry) == TUsesFormType::PackageImport ||
+           (entry.ContainerId != "File" && tavrin::GetContainerInterface<tavrin::IRequiresItem>(entry));
 }
 
-std::optional<std::string> TEntryText::ResourceContainerId(std::string_view) const {
-    return std::nullopt;  // TODO(project-manager): the default container's id, if that offers IResourceContainer
+std::optional<std::string> TEntryText::ResourceContainerId(std::string_view fileName) const {
+    auto creator = DefaultContainer(fileName, FProject);
+    return Supports<tavrin::IResourceContainer>(creator) ? std::optional(creator->GetContainerId()) : std::nullopt;
 }
 
-std::optional<std::string> TEntryText::BuiltResourceName(std::string_view) const {
-    return std::nullopt;  // TODO(project-manager): the output of that container, if it builds the file
+std::optional<std::string> TEntryText::BuiltResourceName(std::string_view fileName) const {
+    auto builder = Supports<tavrin::IResourceContainer>(DefaultContainer(fileName, FProject));
+    if (!builder || !builder->BuildsResource(fileName, FProject))
+        return std::nullopt;
+    return builder->GetOutputFileName(fileName);
 }
 
 }  // namespace pellam

@@ -1,6 +1,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/source/SourceModule.h"
@@ -32,9 +33,11 @@ void TPascalProjectUpdater::AddUnits(const TStrings& fileNames) {
 }
 
 void TPascalProjectUpdater::AddProjectModule() {
-    // TODO(project-manager): the container manager's additional filters, before "Any file"
+    std::string filter = "Sarvik unit (*.pas)|*.pas|";
+    if (const std::string more = tavrin::ContainerManager().GetAdditionalFilters(); !more.empty())
+        filter += more + "|";
     TFileDialog dialog{.Title = "Add to Project",
-                       .Filter = "Sarvik unit (*.pas)|*.pas|Any file (*.*)|*.*",
+                       .Filter = filter + "Any file (*.*)|*.*",
                        .FilterIndex = AddDialogFilterIndex,
                        .InitialDir = ExtractFileDir(FSource->GetFileName()),
                        .DefaultExt = "pas"};

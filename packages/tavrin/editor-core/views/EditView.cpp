@@ -12,6 +12,9 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
@@ -245,8 +248,11 @@ bool TEditView::GetModified() {
 }
 
 int TEditView::GetImageIndex() {
-    // TODO(project-manager): the image of the file's node, or else GetDefaultImageIndex of its name.
-    return -1;
+    // Looking for the node of a file that has none means walking every project.
+    TDocModule* module = FindDocModule(GetFileName());
+    const bool hasNode = module && module->IsOwned() && module->GetFileName() == GetFileName();
+    auto node = hasNode ? Supports<IImageIndexNode>(module->GetContainer()) : nullptr;
+    return node ? node->GetIndex(false) : GetDefaultImageIndex(GetFileName());
 }
 
 int TEditView::GetOverlayImageIndex() {

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "tavrin/editor/CustomEditView.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Images.h"
 #include "ui/Menus.h"
@@ -14,17 +15,6 @@ namespace {
 
 constexpr char DraggedPageFormat[] = "application/x-lintera-editor-page";
 constexpr QSize CloseButtonSize{16, 16};
-
-// TODO(project-manager): for a page with an image index, that image of the project tree's list, with its overlay.
-std::string_view PageIconName(TCustomEditView& page) {
-    if (page.GetModified())
-        return "document-save";
-    switch (page.GetOverlayImageIndex()) {
-        case ReadOnlyOverlay: return "object-locked";
-        case OpenedDuringDebugOverlay: return "debug-run";
-        default: return "text-plain";
-    }
-}
 
 QToolButton* FlatButton(std::string_view name, std::string_view icon, std::string_view hint) {
     auto* button = Named<QToolButton>(name);
@@ -45,10 +35,11 @@ std::string HintOf(TCustomEditView& page) {
 
 QIcon PageIcon(TCustomEditView& page) {
     // The same icon each time lets a tab see that it has not changed.
-    static auto& icons = *new std::map<std::string_view, QIcon>;
-    const std::string_view name = PageIconName(page);
-    const auto found = icons.find(name);
-    return found != icons.end() ? found->second : icons[name] = ThemeIcon(name);
+    static const QIcon& modified = *new QIcon(ThemeIcon("document-save"));
+    if (page.GetModified())
+        return modified;
+    const int index = page.GetImageIndex();
+    return ProjectTreeIcon(index < 0 ? piTextFile : index, page.GetOverlayImageIndex());
 }
 
 TDragEditorObject::TDragEditorObject(TCustomEditView& page) : Page(&page) {

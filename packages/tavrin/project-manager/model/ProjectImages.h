@@ -4,6 +4,8 @@
 
 #include "base/Interfaces.h"
 
+class QIcon;
+
 inline namespace tessel {
 class TImageList;
 }
@@ -20,6 +22,8 @@ inline constexpr int piWorkspace = 0, piProject = 1, piClosedFolder = 2, piOpenF
 inline constexpr int piNotExistOverlay = 19, piBuildEventOverlay = 22, piLocalOptionsOverlay = 23, piCheckOverlay = 28;
 
 TImageList& ProjectTreeImages();
+/// One of them with another drawn over it, unless that is -1.
+QIcon ProjectTreeIcon(int index, int overlay);
 
 /// A service.
 struct IProjectManagerImages : virtual IInterface {
@@ -29,8 +33,6 @@ struct IProjectManagerImages : virtual IInterface {
 
 /// The desktop's icon for files with such a name, else piSourceCode. The file need not exist.
 int GetSystemImageIndex(std::string_view fileName);
-/// The same, for a node that is expanded.
-int GetOpenSystemImageIndex(std::string_view fileName);
 
 /// The first index that is registered for an extension holds.
 void RegisterDefaultImageIndex(std::string_view extension, int index);

@@ -155,8 +155,8 @@ protected:
     /// Empty to leave the children as they are.
     virtual TCompareItems GetCompareProc() { return DefaultContainerCompareProc; }
     virtual void SortChildren();
-    /// Removes the child that `matches`, and has those that do not look below themselves.
-    void RemoveMatchingChild(const std::string& fileName, const TRemoveProjectItemFilterProc& matches,
+    /// From the last child to the first: removes one that matches and stops, else has it search below itself.
+    void RemoveMatchingChild(const TRemoveProjectItemFilterProc& matches,
                              const std::function<void(IChildManager&)>& searchBelow);
     /// Takes a child out for good, without a report.
     virtual void RemoveContainer(const TItemContainer& item);

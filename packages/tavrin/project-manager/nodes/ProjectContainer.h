@@ -8,7 +8,6 @@ namespace tavrin {
 
 class TBaseProject;
 struct IProjectUpdater;
-enum class TCompileMode;
 
 /// The node of a project. It builds its subtree from the project's entries when that is first asked for, and from then
 /// on keeps it in step. Each entry's node goes under its parent item, else its directory, else its category.
@@ -144,7 +143,6 @@ private:
     void MoveProjectsHere(const TNodeDrop& drop);
 
     void AddBuildMenus(TOTALocalMenus& menus);
-    void Compile(TCompileMode mode, bool wait);
     void BeginSourceUpdate();
     void EndSourceUpdate();
 

@@ -6,6 +6,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -249,7 +250,8 @@ void TDocModule::AttachToOwners() {
 }
 
 Ref<IInterface> TDocModule::GetContainer() {
-    // TODO(project-manager): while FContainer is empty, set it to the project manager's FindContainer(GetFileName()).
+    if (!FContainer && ProjectManager)
+        FContainer = ProjectManager->FindContainer(GetFileName());
     return FContainer.Get();
 }
 

@@ -1,6 +1,7 @@
 #include "tavrin/projects/files/FileEntries.h"
 
 #include "base/xml/XmlDocument.h"
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/files/FileEntryWrappers.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -14,9 +15,8 @@ namespace {
 constexpr char NoAction[] = "None";
 constexpr char UserToolAction[] = "UserTool";
 
-std::string DefaultContainerId(std::string_view /*fileName*/, ICustomProject* /*project*/) {
-    // TODO(project-manager): answer the container manager's GetContainerId for the file and the project's personality.
-    return {};
+std::string DefaultContainerId(std::string_view fileName, ICustomProject* project) {
+    return ContainerManager().GetContainerId(fileName, project ? project->GetPersonality() : "");
 }
 
 std::string StoredName(std::string_view projectFileName, std::string_view fileName) {

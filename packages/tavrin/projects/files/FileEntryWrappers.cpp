@@ -1,5 +1,6 @@
 #include "tavrin/projects/files/FileEntryWrappers.h"
 
+#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/FileNames.h"
 
@@ -39,7 +40,7 @@ void TCustomFileEntryWrapper::SetFileName(std::string_view name) {
         return;
     // The entry may not survive the renaming.
     std::string oldName = entry->FileName();
-    // TODO(project-manager): do this between the project manager's BeginUpdate and EndUpdate.
+    TProjectManagerUpdate update;
     if (renamer->InplaceRename(oldName, name))
         FFileNameSave = QualifyPath(oldName, name);
 }

@@ -4,6 +4,7 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -223,6 +224,24 @@ void TProjectGroupWrapper::RestoreActiveProject() {
     FActiveProject = std::exchange(FSavedActiveProject, nullptr);
     if (FActiveProject)
         FActiveProject->SetActive(true);
+}
+
+// Building
+
+bool TProjectGroupWrapper::CompileAll(TCompileMode mode, bool wait, const TBaseProject* start) {
+    TProjects projects = GetItems();
+    if (start)
+        projects.erase(projects.begin(), std::ranges::find(projects, start));
+    return FGroup && CompileProjectArray(InterfacesOf<ICustomProject>(projects), mode, wait, true, true);
+}
+
+bool TProjectGroupWrapper::CompileProjectArray(const TCustomProjects& projects, TCompileMode /*mode*/, bool /*wait*/,
+                                               bool /*clearMessages*/, bool /*changeActiveOnError*/) {
+    TProjectBuildList list;
+    for (const auto& project : projects)
+        list.Add(project);
+    // TODO(build): hand the list to CompileProjects.
+    return false;
 }
 
 // Look-ups

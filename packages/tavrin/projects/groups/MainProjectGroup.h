@@ -9,6 +9,7 @@
 namespace tavrin {
 
 class TProjectGroup;
+enum class TCompileMode;
 
 using TProjects = std::vector<TBaseProject*>;
 using TCustomProjects = std::vector<Ref<ICustomProject>>;
@@ -98,8 +99,13 @@ public:
     /// One of that personality, or one that is listed neither in the group nor beside it.
     Ref<ICustomProject> FindProjectForPersonality(std::string_view personality) const;
 
-    // TODO(build): CompileActive, CleanActive, CompileAll (GetItems, from a start project on), CompileProjects and
-    // CompileProjectArray, which fill a TProjectBuildList and hand it to the group builder's BuildProjects.
+    // Building. Each answers whether the build succeeded.
+
+    /// The group's projects from `start` on, by default all.
+    bool CompileAll(TCompileMode mode, bool wait, const TBaseProject* start = nullptr);
+    bool CompileProjectArray(const TCustomProjects& projects, TCompileMode mode, bool wait, bool clearMessages,
+                             bool changeActiveOnError);
+    // TODO(build): CompileActive, CleanActive and CompileProjects.
 
 private:
     friend TProjectGroup;

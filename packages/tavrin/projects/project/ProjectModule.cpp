@@ -14,6 +14,7 @@
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -305,8 +306,18 @@ void TBaseProject::Hide() {
 }
 
 void TBaseProject::AddProjectContainer(Ref<IInterface> container) {
-    if (container && std::ranges::find(FProjectContainers, container) == FProjectContainers.end())
-        FProjectContainers.push_back(std::move(container));
+    auto node = Supports<ICustomProjectContainer>(container);
+    std::erase_if(FProjectContainers, [&](const auto& known) { return !known || known == node.Get(); });
+    if (node)
+        FProjectContainers.push_back(node);
+}
+
+std::vector<Ref<ICustomProjectContainer>> TBaseProject::ProjectContainers() const {
+    std::vector<Ref<ICustomProjectContainer>> nodes;
+    for (const auto& node : FProjectContainers)
+        if (node)
+            nodes.push_back(node.Lock());
+    return nodes;
 }
 
 void TBaseProject::AddToViewers() {
@@ -319,7 +330,8 @@ void TBaseProject::AddToViewers() {
 }
 
 void TBaseProject::RefreshProjectView() {
-    // TODO(project-manager): Refresh each of FProjectContainers.
+    for (const auto& node : ProjectContainers())
+        node->Refresh();
 }
 
 void TBaseProject::AddToProjectGroup(TBaseProject* group) {

@@ -130,7 +130,9 @@ public:
 
     // The project manager and the group
 
+    /// Makes its node. Nothing leaves that to the registered functions.
     virtual Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) = 0;
+    /// The node is told of the project's changes for as long as it lives.
     virtual void AddProjectContainer(Ref<IInterface> container);
     virtual void AddToViewers();
     void RefreshProjectView();
@@ -214,6 +216,7 @@ private:
     void FinishNewProject();
     void CloseOwnedModules();
     void RenameChild(const std::string& oldName, const std::string& newParent);
+    std::vector<Ref<ICustomProjectContainer>> ProjectContainers() const;
     void WriteProjectFile();
     void GuardWrite(const std::function<void()>& write);
 
@@ -226,7 +229,7 @@ private:
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;
     Ref<IBuildEventProvider> FBuildEventMgr;
-    std::vector<Ref<IInterface>> FProjectContainers;
+    std::vector<TWeak<ICustomProjectContainer>> FProjectContainers;
     TProjectStates FProjectState;
     bool FNewlyCreated;
     bool FProjectGroupCreated = false;

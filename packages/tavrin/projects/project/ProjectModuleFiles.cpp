@@ -3,6 +3,8 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
@@ -36,7 +38,8 @@ void TBaseProject::AttachToModules() {
 }
 
 void TBaseProject::NotifyModuleAdded(TCustomFileEntry& entry) {
-    // TODO(project-manager): first AddProjectItem on each of FProjectContainers.
+    for (const auto& node : ProjectContainers())
+        node->AddProjectItem(entry);
     EvProjectModuleAdded.Send(this, entry);
     GetProjectIntf()->NotifyModuleAdded(entry.FileName());
     FTransactionList->Add(entry.FileName(), {}, Now(), TOTATransactionType::Add);
@@ -48,14 +51,16 @@ void TBaseProject::NotifyModuleRemoved(const std::string& fileName) {
             FTransactionList->Add(fileName, {}, Now(), TOTATransactionType::Delete);
             TransactionListChanged();
         }
-        // TODO(project-manager): RemoveProjectItem on each of FProjectContainers.
+        for (const auto& node : ProjectContainers())
+            node->RemoveProjectItem(fileName);
     }
     EvProjectModuleRemoved.Send(this, fileName);
     GetProjectIntf()->NotifyModuleRemoved(fileName);
 }
 
 void TBaseProject::NotifyModuleRenamed(const TModuleRename& rename) {
-    // TODO(project-manager): first RenameProjectItem on each of FProjectContainers.
+    for (const auto& node : ProjectContainers())
+        node->RenameProjectItem(rename.FileName, rename.NewSourceName, rename.NewModuleName);
     EvProjectModuleRenamed.Send(this, rename);
     if (!SameFileName(rename.FileName, rename.NewSourceName))
         GetProjectIntf()->NotifyModuleRenamed(rename.FileName, rename.NewSourceName);
@@ -75,7 +80,15 @@ void TBaseProject::TransactionListChanged() {
 bool TBaseProject::InplaceRename(std::string_view fileName, std::string_view newFileName) {
     if (SameFileName(fileName, newFileName))
         return false;
-    // TODO(project-manager): rename through the file's node (IInplaceRename) in FProjectContainers, if it allows that.
+    const std::string name(fileName);
+    for (const auto& project : ProjectContainers()) {
+        auto node = Supports<ICustomProjectFileItemContainer>(ProjectManager->FindContainer(name, project));
+        if (auto renamer = Supports<IInplaceRename>(node)) {
+            if (renamer->CanInplaceRename())
+                renamer->RenameFile(std::string(newFileName));
+            return node->GetFileName() != name;
+        }
+    }
     TDocModule* module = FileInProject(fileName) ? OpenProjectFile(fileName, false, this) : nullptr;
     if (!module)
         return false;
@@ -152,10 +165,11 @@ void TBaseProject::Rename(const std::string& newFileName) {
 }
 
 void TBaseProject::AfterRename(const std::string& oldFileName, const std::string&) {
+    for (const auto& node : ProjectContainers())
+        node->ChangeProjectName(GetFileName());
     if (!GetOptions())
         return;
     std::string targetName = GetTargetName();
-    // TODO(project-manager): first ChangeProjectName on each of FProjectContainers.
     if (FOwnerProject)
         FOwnerProject->RenameOwnedProject(oldFileName, targetName, GetProjectGroupSourceName());
     EvProjectRenamed.Send(this, oldFileName, targetName);

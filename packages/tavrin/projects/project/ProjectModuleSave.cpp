@@ -5,6 +5,8 @@
 #include "base/Paths.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor/EditorStream.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -186,7 +188,11 @@ void TBaseProject::ReloadFile() {
         FProjectDocument = LoadXMLData(FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read)->ReadToEnd());
     }
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
-    // TODO(project-manager): clear the children of FProjectContainers, and at the end refresh the group's view.
+    TProjectManagerUpdate update;
+    for (const auto& node : ProjectContainers())
+        node->ClearChildList();
+    if (ProjectManager)
+        ProjectManager->StructureChanged();
     if (FSupportMSBuild)
         NotifyProjectStorageLoading(GetProjectIntf().Get(), FProjectDocument);
     TDocModule::ReloadFile();

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -59,6 +60,7 @@ void RegisterStartupServices() {
     RegisterDefaultFileTraits();
     LoadIDEPackages();
     RegisterDefaultOpenHandlers();
+    ContainerManager().InitializeContainerCreators();
     InitDirectoryServices();
     AddThirdPartySplashEntries();
     MainFormCreated().Add(AddThirdPartyAboutEntries);

@@ -1,0 +1,202 @@
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "tavrin/build/CompIntf.h"
+#include "tavrin/project-manager/menus/LocalMenus.h"
+#include "tavrin/project-manager/menus/MenuObjects.h"
+#include "tavrin/project-manager/menus/ProjectMenuManager.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/GroupNode.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/groups/ProjectGroup.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/services/files/FileNames.h"
+#include "ui/Dialogs.h"
+#include "ui/Keys.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char GroupKind[] = "ProjectGroupContainer";
+
+/// Answers whether projects may be added now, and then has the next one join the group.
+bool PrepareToAddProject() {
+    if (!CanChangeProjects())
+        return false;
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    return true;
+}
+
+/// Keeps those of the commands that suit several nodes, and that the other node has too.
+void KeepCommonMenus(TOTALocalMenus& menus, const TOTALocalMenus& others) {
+    std::erase_if(menus, [&](const Ref<IOTALocalMenu>& menu) {
+        auto command = Supports<IOTAProjectManagerMenu>(menu);
+        return !command || !command->GetIsMultiSelectable() ||
+               std::ranges::none_of(others, [&](const auto& other) { return other->GetVerb() == menu->GetVerb(); });
+    });
+}
+
+Ref<IItemSupervisor> FindSupervisor(TProjectEditCommand command, const Ref<IInterface>& node, bool several,
+                                    bool bubble) {
+    for (const auto& supervisor :
+         bubble ? FindAllUpwards<IItemSupervisor>(node) : std::vector{Supports<IItemSupervisor>(node)})
+        if (supervisor && supervisor->CanHandleCommand(command, node, several))
+            return supervisor;
+    return nullptr;
+}
+
+}  // namespace
+
+// The group's commands
+
+void TProjectManager::ViewAddTarget() {
+    if (!PrepareToAddProject())
+        return;
+    // TODO(repository): FileNewDialog, in its mode for projects.
+}
+
+bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm) {
+    TWeak project = ProjectFromContainer(node);
+    if (IsUnboundProject(project.Get())) {
+        FRoot->RemoveProject(node);
+        return !project;
+    }
+    // TODO(build): also give up unless CancelBackgroundCompile(true) agrees.
+    if (!project || !CanChangeProjects())
+        return false;
+    const std::string name = ExtractFileName(project->GetFileName());
+    if (confirm && !Confirm(Format("Are you sure you want to remove %s from the project group?", name)))
+        return false;
+    MainProjectGroup().RemoveTarget(project->GetProjectGroupSourceName());
+    return !project;
+}
+
+void TProjectManager::ViewActivateTarget(const Ref<IInterface>& node) {
+    if (auto project = FindUpwards<IProjectContainer>(node))
+        project->OpenItem();
+}
+
+bool TProjectManager::CommandHandler(std::string_view verb, bool) {
+    // TODO(project-manager): first offer the verb to HandleVersionControl, with the group as the project.
+    TProjectGroupWrapper& group = MainProjectGroup();
+    if (verb == "AddNewProject")
+        ViewAddTarget();
+    else if (verb == "AddExistingProject" && PrepareToAddProject())
+        ProjectOpenDialog();
+    else if (verb == "SaveGroup" || verb == "SaveGroupAs")
+        group.Save(verb == "SaveGroupAs", true);
+    else if (verb == "RenameGroup" && FOnRename)
+        FOnRename();
+    else if (verb == "CompileAll")
+        group.CompileAll(TCompileMode::Make, true);
+    else if (verb == "BuildAll")
+        group.CompileAll(TCompileMode::Build, true);
+    else if (verb == "CleanAll")
+        group.CompileAll(TCompileMode::Clean, true);
+    return true;
+}
+
+void TProjectManager::GetProjectManagerMenus(TOTALocalMenus& menus, bool) {
+    const TProjectGroupWrapper& group = MainProjectGroup();
+    const bool idle = !ProjectsAreBusy();
+    if (group.GetItemCount() > 1)
+        for (const auto& command : {PMMCompileAll, PMMBuildAll, PMMCleanAll})
+            AddMenu(menus, command, idle);
+    AddSeparator(menus, 3000000);
+    AddMenu(menus, PMMCreateNewTarget, idle);
+    AddMenu(menus, PMMAddNewTarget, idle);
+    AddSeparator(menus, 5000000);
+    AddMenu(menus, PMMSaveGroup, group.GetModified());
+    AddMenu(menus, PMMSaveGroupAs, group.HasProjectGroup() && idle);
+    AddMenu(menus, PMMRenameGroup, CanInplaceRename() && idle);
+    if (FileExists(group.GetFileName())) {
+        AddSeparator(menus, 2000000);
+        menus.push_back(PMMExplore);
+    }
+    ProjectMenuManager().ModifyMenu(Supports<IOTAProject>(group.GetProjectGroup()), menus,
+                                    {"BaseContainer", GetPathName(), GroupKind}, true);
+}
+
+void TProjectManager::DropFiles(const TStrings& files) {
+    auto isGroup = [](const std::string& file) { return IsProjectGroupFileExt(ExtractFileExt(file)); };
+    if (auto group = std::ranges::find_if(files, isGroup); group != files.end()) {
+        CallDefaultOpenProc(*group, true);
+        return;
+    }
+    for (const auto& file : files)
+        if (IsProjectFileExt(ExtractFileExt(file)))
+            CallDefaultOpenProc(file, false);
+}
+
+// The user's actions on any node
+
+void TProjectManager::HandlePopup(TMenu& menu, const Ref<IInterface>& node) {
+    if (auto supervisor = FindUpwards<IItemSupervisor>(node))
+        supervisor->GetLocalCommands(menu, node, {node});
+    else
+        AddStandardCommands(menu, node);
+}
+
+void TProjectManager::AddStandardCommands(TMenu& menu, const Ref<IInterface>& node) {
+    TOTALocalMenus menus;
+    GetProjectManagerMenus(menus, false);
+    CreateProjectManagerMenu(menu, std::move(menus), {this});
+    ProjectMenuManager().ModifyCustomMenu(menu, nullptr, GroupKind, node);
+    if (MainProjectGroup().HasProjectGroup())
+        ProjectMenuManager().ModifyCustomMenu(menu, nullptr, MainProjectGroup().GetFileName(), node);
+}
+
+void TProjectManager::HandleMultiSelectPopup(TMenu& menu, const TInterfaceArray& selection) {
+    std::optional<TOTALocalMenus> common;
+    for (const auto& node : selection) {
+        auto source = Supports<IProjectManagerMenuItemList>(node);
+        if (!source)
+            continue;
+        TOTALocalMenus menus = source->GetProjectManagerMenuList(selection);
+        if (!common)
+            common = menus;
+        KeepCommonMenus(*common, menus);
+        if (common->empty())
+            return;
+    }
+    if (common)
+        CreateProjectManagerMenu(menu, std::move(*common), selection);
+}
+
+void TProjectManager::HandleDblClick(const Ref<IInterface>& node) {
+    if (auto item = Supports<ICustomProjectItemContainer>(node))
+        item->OpenItem();
+}
+
+void TProjectManager::HandleKeypress(int key, const TInterfaceArray& selection) {
+    if (selection.empty())
+        return;
+    if (key == vkReturn)
+        for (const auto& node : selection)
+            HandleDblClick(node);
+    else if (key == vkInsert)
+        HandleCommand(TProjectEditCommand::Add, selection, true);
+    else if (key == vkDelete)
+        HandleCommand(TProjectEditCommand::Delete, selection, false);
+}
+
+void TProjectManager::HandleCommand(TProjectEditCommand command, const TInterfaceArray& selection, bool bubble) {
+    const bool several = selection.size() > 1;
+    auto run = [&] {
+        TProjectManagerUpdate update;
+        for (const auto& node : selection)
+            if (auto supervisor = FindSupervisor(command, node, several, bubble))
+                supervisor->HandleCommand(command, node, several);
+    };
+    if (!several)
+        return run();
+    RunBatch(
+        As<IGraphLocation>(selection.front())->GetParent(),
+        [&](IPrepareForBatchedCommands& above) { return above.BeforeProjectEditCommands(command, selection); }, run,
+        [&](IPrepareForBatchedCommands& above) { above.AfterProjectEditCommands(command, selection); });
+}
+
+}  // namespace tavrin

@@ -1,0 +1,131 @@
+#include "tavrin/project-manager/model/HiddenRoot.h"
+
+#include <algorithm>
+
+#include "base/Paths.h"
+#include "tavrin/project-manager/model/GroupNode.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/project/ProjectModule.h"
+
+namespace tavrin {
+
+THiddenRoot::THiddenRoot() = default;
+THiddenRoot::~THiddenRoot() = default;
+
+void THiddenRoot::AfterConstruction() {
+    FGroupNode = New<TProjectManager>(*this);
+    // TODO(build): on EvAfterCompile, call TellAfterCompile with the children.
+}
+
+TGraphLocations THiddenRoot::GetChildren() {
+    TGraphLocations children = FGroupNode->ProjectNodes(MainProjectGroup().GetUnboundProjects());
+    children.insert(children.begin(), FGroupNode);
+    return children;
+}
+
+// The model
+
+void THiddenRoot::AddListener(IGraphModelListener& listener) {
+    FListeners.Add(&listener, [&listener](const TGraphModelEvent& event) {
+        if (event.Kind == TGraphChange::ItemChanged)
+            listener.ModelContentChanged(event);
+        else
+            listener.ModelStructureChanged(event);
+    });
+}
+
+bool THiddenRoot::CanEditText(const Ref<IGraphLocation>& location) {
+    auto renamer = Supports<IInplaceRename>(location);
+    return renamer && renamer->CanInplaceRename();
+}
+
+void THiddenRoot::SetText(const Ref<IGraphLocation>& location, std::string_view text) {
+    auto shown = Supports<IStringObject>(location);
+    if (auto renamer = Supports<IInplaceRename>(location); renamer && shown && shown->GetString() != text)
+        renamer->RenameFile(std::string(text));
+}
+
+// Reports
+
+void THiddenRoot::StructureChanged() {
+    if (Updating()) {
+        FStructurePending = true;
+        return;
+    }
+    // The listeners still see the id under which nodes saved their state.
+    FListeners.Send({TGraphChange::Structure});
+    ++FUpdateID;
+}
+
+void THiddenRoot::RootChanged() {
+    ItemChanged(FGroupNode);
+}
+
+void THiddenRoot::ItemChanged(const Ref<IGraphLocation>& item) {
+    FItemPending |= Updating();
+    FListeners.Send({TGraphChange::ItemChanged, item});
+}
+
+void THiddenRoot::ItemReplaced(const Ref<IGraphLocation>& item) {
+    FItemPending |= Updating();
+    FListeners.Send({TGraphChange::ItemReplaced, item});
+}
+
+void THiddenRoot::ItemAdded(const Ref<IGraphLocation>& item) {
+    if (!item)
+        return;
+    FListeners.Send({TGraphChange::ItemAdded, item});
+    StructureChanged();
+}
+
+void THiddenRoot::ItemRemoved(const Ref<IGraphLocation>& item) {
+    FListeners.Send({TGraphChange::ItemRemoved, item});
+    StructureChanged();
+}
+
+void THiddenRoot::EndUpdate() {
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (Updating())
+        return;
+    const bool itemsChanged = std::exchange(FItemPending, false);
+    if (std::exchange(FStructurePending, false))
+        StructureChanged();
+    else if (itemsChanged)
+        ItemChanged(this);
+}
+
+// Projects outside the group
+
+bool IsUnboundProject(const TBaseProject* project) {
+    return std::ranges::count(MainProjectGroup().GetUnboundProjects(), project) > 0;
+}
+
+void THiddenRoot::AddUnboundProject(const Ref<ICustomProjectContainer>& container) {
+    container->ValidateProject(false);
+    Ref project = ProjectFromContainer(container);
+    if (!FGroupNode->FindProjectContainer(project.Get()))
+        FGroupNode->Adopt(*project, container);
+    MainProjectGroup().AddUnboundProject(*project);
+}
+
+void THiddenRoot::RemoveUnboundProject(const Ref<ICustomProjectContainer>& container) {
+    RemoveUnboundProjectByName(container->GetIdent());
+}
+
+void THiddenRoot::RemoveUnboundProjectByName(std::string_view fileName) {
+    for (TBaseProject* project : MainProjectGroup().GetUnboundProjects())
+        if (SameFileName(project->GetFileName(), fileName))
+            return MainProjectGroup().RemoveUnboundProject(*project);
+}
+
+void THiddenRoot::RemoveProject(const Ref<IInterface>& node) {
+    TWeak project = ProjectFromContainer(node);
+    if (!IsUnboundProject(project.Get()) || !CanChangeProjects() || !project->Save(false, false))
+        return;
+    project->RemoveFromProjectGroup();
+    project->Free();
+}
+
+}  // namespace tavrin

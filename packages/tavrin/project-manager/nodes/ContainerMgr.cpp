@@ -1,0 +1,193 @@
+#include "tavrin/project-manager/nodes/ContainerMgr.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "base/Paths.h"
+#include "tavrin/project-manager/nodes/ContainerSelector.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace tavrin {
+namespace {
+
+Ref<IContainerCreator> FindDefault(const TTextMap<Ref<IContainerCreator>>& defaults, std::string_view fileName) {
+    if (auto found = defaults.find(ExtractFileExt(fileName)); found != defaults.end())
+        return found->second;
+    for (const auto& [mask, creator] : defaults)
+        if (!mask.starts_with('.') && (MatchesMask(fileName, mask) || MatchesMask(ExtractFileName(fileName), mask)))
+            return creator;
+    return nullptr;
+}
+
+void DropExtension(IInternalTool& tool, std::string_view extension) {
+    TStrings kept;
+    for (const auto& mask : SplitList(tool.GetDefaultExt()))
+        if (size_t start = mask.find_first_not_of("*."); start != mask.npos)
+            if (std::string own = "." + mask.substr(start); !SameText(own, extension))
+                kept.push_back(std::move(own));
+    tool.SetDefaultExt(Join(kept, ";"));
+}
+
+}  // namespace
+
+// Registering
+
+void TContainerManager::RegisterItemContainerCreator(const Ref<IContainerCreator>& creator) {
+    if (std::ranges::count(FCreators, creator) == 0)
+        FCreators.push_back(creator);
+    InitializeContainerCreator(creator);
+}
+
+void TContainerManager::UnregisterItemContainerCreator(const Ref<IContainerCreator>& creator) {
+    const Ref<IContainerCreator> leaving = creator;
+    for (auto& defaults : FDefaults | std::views::values)
+        std::erase_if(defaults, [&](const auto& entry) { return entry.second == leaving; });
+    std::erase(FCreators, leaving);
+}
+
+void TContainerManager::InitializeContainerCreators() {
+    FInitialized = true;
+    for (const auto& creator : TContainerCreators(FCreators))
+        InitializeContainerCreator(creator);
+}
+
+void TContainerManager::InitializeContainerCreator(const Ref<IContainerCreator>& creator) {
+    if (!FInitialized)
+        return;
+    if (auto initialize = Supports<IContainerInitialize>(creator))
+        initialize->InitializeContainer();
+    auto limited = Supports<IPerPersonalityContainer>(creator);
+    for (const auto& id : creator->DefaultFor())
+        for (const auto& personality : limited ? limited->GetPersonalities() : TStrings{""})
+            AddDefaultContainer(id, creator, personality);
+}
+
+// Defaults
+
+void TContainerManager::AddDefaultContainer(std::string_view id, const Ref<IContainerCreator>& creator,
+                                            std::string_view personality) {
+    auto previous = std::exchange(FDefaults[std::string(personality)][std::string(id)], creator);
+    if (auto tool = Supports<IInternalTool>(previous);
+        tool && !SameText(previous->GetContainerId(), creator->GetContainerId()))
+        DropExtension(*tool, id);
+}
+
+void TContainerManager::RemoveDefaultContainer(std::string_view id, std::string_view personality) {
+    if (auto defaults = FDefaults.find(personality); defaults != FDefaults.end())
+        defaults->second.erase(std::string(id));
+}
+
+Ref<IContainerCreator> TContainerManager::GetDefaultContainer(std::string_view fileName,
+                                                              std::string_view personality) const {
+    auto defaults = FDefaults.find(personality);
+    auto creator = defaults == FDefaults.end() ? nullptr : FindDefault(defaults->second, fileName);
+    return creator || personality.empty() ? creator : GetDefaultContainer(fileName, {});
+}
+
+Ref<IContainerCreator> TContainerManager::GetDefaultContainer(std::string_view fileName, const Ref<IInterface>& context,
+                                                              std::string_view personality) const {
+    auto creator = GetDefaultContainer(fileName, personality);
+    auto judge = Supports<IValidateDefaultContext>(creator);
+    return !judge || (context && judge->IsValidContext(fileName, context)) ? creator : nullptr;
+}
+
+std::string TContainerManager::GetContainerId(std::string_view fileName, std::string_view personality) const {
+    return GetContainerId(fileName, nullptr, personality);
+}
+
+std::string TContainerManager::GetContainerId(std::string_view fileName, const Ref<IInterface>& context,
+                                              std::string_view personality) const {
+    if (fileName.empty())
+        return {};
+    auto creator = GetDefaultContainer(fileName, context, personality);
+    const std::string id = creator ? creator->GetContainerId() : "";
+    auto overrider = Supports<IContainerIdOverride>(context);
+    return overrider ? overrider->OverrideContainerId(fileName, id) : id;
+}
+
+// Creators by their id
+
+Ref<IContainerCreator> TContainerManager::GetContainer(std::string_view containerId) const {
+    if (!containerId.empty())
+        for (const auto& creator : FCreators | std::views::reverse)
+            if (creator->GetContainerId() == containerId)
+                return creator;
+    return nullptr;
+}
+
+std::string TContainerManager::ValidateContainer(std::string_view containerId, std::string_view fileName,
+                                                 std::string_view personality) const {
+    return GetContainer(containerId) ? std::string(containerId) : GetContainerId(fileName, personality);
+}
+
+std::string TContainerManager::PromptUserForContainerId(std::string_view fileName) const {
+    return SelectContainer(fileName, FCreators);
+}
+
+// What they make
+
+TItemContainer TContainerManager::GetItemProjectItemContainer(TNodeRequest& request) const {
+    auto askThose = [&](auto suits) -> TItemContainer {
+        for (const auto& creator : FCreators | std::views::reverse)
+            if (auto node = suits(*creator) ? creator->CreateContainer(request) : nullptr)
+                return node;
+        return nullptr;
+    };
+    auto hasId = [&](IContainerCreator& creator) {
+        return !request.ContainerId.empty() && creator.GetContainerId() == request.ContainerId;
+    };
+    auto canHandle = [&](IContainerCreator& creator) { return creator.CanHandle(request.FileName); };
+
+    if (auto node = askThose(hasId))
+        return node;
+    if (auto node = askThose(canHandle))
+        return node;
+    auto project = request.ItemCreator ? request.ItemCreator->GetProject() : nullptr;
+    auto byDefault = GetDefaultContainer(request.FileName, project ? project->GetPersonality() : "");
+    if (auto node = byDefault ? byDefault->CreateContainer(request) : nullptr)
+        return node;
+    return std::exchange(request.Name, {}).empty() ? nullptr : askThose(canHandle);
+}
+
+Ref<TCustomFileEntry> TContainerManager::CreateFileEntry(std::string_view fileName, std::string_view containerId,
+                                                         ICustomProject* project) const {
+    auto creator = containerId.empty() ? GetDefaultContainer(fileName, project ? project->GetPersonality() : "")
+                                       : GetContainer(containerId);
+    auto maker = Supports<ICustomFileEntryCreator>(creator);
+    auto entry = maker ? maker->CreateFileEntry(fileName, containerId, project) : nullptr;
+    return entry ? entry : New<TCustomFileEntry>(fileName, containerId, project);
+}
+
+std::string TContainerManager::GetAdditionalFilters() const {
+    std::string all;
+    for (const auto& creator : FCreators | std::views::reverse) {
+        auto source = Supports<IAddFilters>(creator);
+        const std::string filters = source ? source->GetFilters() : "";
+        if (!filters.empty() && !ContainsStr("|" + all + "|", "|" + filters + "|"))
+            all += (all.empty() ? "" : "|") + filters;
+    }
+    return all;
+}
+
+void TContainerManager::StartCompiling() const {
+    for (const auto& creator : FCreators)
+        if (auto tool = Supports<IStartCompileorBuild>(creator))
+            tool->StartCompileOrBuild();
+}
+
+TContainerManager& ContainerManager() {
+    static TContainerManager manager;
+    return manager;
+}
+
+Ref<IContainerCreator> GetEntryContainer(const TCustomFileEntry& entry) {
+    auto* unit = dynamic_cast<const TUsesEntry*>(&entry);
+    return unit && unit->UsesFormType != TUsesFormType::Custom ? nullptr
+                                                               : ContainerManager().GetContainer(entry.ContainerId);
+}
+
+void DoneContainerMgr() {
+    ContainerManager() = {};
+}
+
+}  // namespace tavrin
