@@ -166,7 +166,6 @@ TEST_F(ProjectTree, RenamesAFileThatIsNotOpenWithoutChangingItsBytes) {
         TDocModule* FileOpen(int, const std::string& fileName, bool) override {
             auto* document = NewModule<TTextDocument>(fileName);
             document->Text = ReadFile(fileName).c_str();
-            document->AttachToOwners();
             return document;
         }
     } handler;
@@ -249,6 +248,11 @@ TEST_F(ProjectTree, TheCustomOrderIsThereAfterReopening) {
     project->RefreshProjectView();
     EXPECT_EQ(Tree(*project), "0.w a.z b.y c.x");
     EXPECT_EQ(SortOrderOf(project->GetProjectIntf())->GetSortType(), TSortType::Custom);
+
+    // Saving a project that has no node keeps what is stored.
+    Group().RemoveNode(*project);
+    ASSERT_TRUE(project->Save(false, true));
+    EXPECT_THAT(ReadFile(project->GetFileName() + ".local"), HasSubstr("c.x"));
 }
 
 // Build lists and images
