@@ -27,6 +27,8 @@
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/GalleryTypes.h"
+#include "tavrin/repository/gallery/NewItems.h"
+#include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -36,6 +38,7 @@
 #include "tavrin/services/modules/ModuleServices.h"
 #include "tavrin/services/packages/OTAPackageServices.h"
 #include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/services/packages/WizardList.h"
 #include "tavrin/services/startup/AppConfig.h"
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -65,6 +68,7 @@ constexpr TUnit Units[] = {
     {"IDEServices", InitPersonalityServices, DonePersonalityServices},
     {"IDETimerServices", InitIDETimerServices},
     {"FileFilters", InitFileFilters, DoneFileFilters},
+    {"WizardList", nullptr, DoneWizardList},
     {"PakMgr", InitPakMgr, DonePakMgr},
     {"FrameworkAPI", nullptr, DoneFrameworkServices},
     {"CoreAboutBox", InitAboutBox, DoneAboutBox},
@@ -132,6 +136,8 @@ constexpr TUnit Units[] = {
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},
     {"GalleryCategories", InitGalleryCategories, DoneGalleryCategories},
+    {"RepositoryManager", InitRepositoryManager, DoneRepositoryManager},
+    {"NewItems", InitNewItems, DoneNewItems},
 
     // The start-up registration comes last: it loads the other packages.
     {"TavrinReg", RegisterStartupServices, UnregisterStartupServices},

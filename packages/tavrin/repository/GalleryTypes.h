@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "base/FlagSet.h"
@@ -45,8 +47,8 @@ class TGalleryItem : public TGalleryItemInfo {
 public:
     virtual ~TGalleryItem() = default;
 
-    /// The gallery asks this of a class before it lists any of its items. A class hides it with its own.
-    static bool IsItemVisible() { return true; }
+    /// Whether items of its kind make sense just now, as with the active project.
+    virtual bool IsItemVisible() const { return true; }
 
     virtual void Assign(const TGalleryItem& source) { TGalleryItemInfo::operator=(source); }
 
@@ -69,6 +71,8 @@ protected:
     /// Does what the item is for.
     virtual void Selected(TBrowseOption option) = 0;
 };
+
+using TGalleryItems = std::vector<std::unique_ptr<TGalleryItem>>;
 
 /// An item that is made from a template.
 class TGalleryTemplate : public TGalleryItem {};

@@ -54,8 +54,7 @@ void LoadIDEPackages() {
 }
 
 void RegisterStartupServices() {
-    // TODO(repository): the category "Other Files", with the items "Project Group" (NewProjectGroup) and "Text File"
-    // (NewFileDialog, then NewTextFile); and when the main form exists, the three wizard page creators.
+    // TODO(repository): when the main form exists, the three wizard page creators.
     // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.
     RegisterDefaultFileTraits();
     LoadIDEPackages();

@@ -1,0 +1,92 @@
+#include "tavrin/repository/gallery/NewItems.h"
+
+#include "base/Errors.h"
+#include "base/Paths.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/MainCommands.h"
+#include "tavrin/services/modules/ModuleCreation.h"
+#include "ui/Images.h"
+
+namespace tavrin {
+namespace {
+
+struct TNewItem {
+    std::string IDString, Name, Icon, Category;
+    TNewTemplateClass Create;
+    TGalleryItemOperations Operations;
+};
+
+std::vector<TNewItem> Registry;
+
+class TNewTextFile : public TNewQuorvelTemplate {
+    void Selected(TBrowseOption) override {
+        // TODO(project-manager): ask NewFileDialog for the extension, and whether the file joins the project.
+        NewTextFile(".txt", false);
+    }
+};
+
+}  // namespace
+
+void TNewWorkspaceItem::Selected(TBrowseOption option) {
+    if (!CanChangeProjects())
+        throw EAbort();
+    NewProjectGroup();
+    // An empty group is seen nowhere else.
+    if (option != TBrowseOption::Internal)
+        ExecuteMainCommand("ViewPrjMgrCommand");
+}
+
+void TNewProjectItem::Assign(const TGalleryItem& source) {
+    if (const auto* project = dynamic_cast<const TNewProjectItem*>(&source))
+        ProjectName = project->ProjectName;
+    TNewQuorvelTemplate::Assign(source);
+}
+
+std::string TNewProjectItem::GetApplicationDir() const {
+    return StartupDir;
+}
+
+std::string TNewProjectItem::GetProjectFileName() {
+    if (ProjectName.empty())
+        return MakeUniqueFileName(JoinPath(GetApplicationDir(), fnNewProject()), {ProjectExt(), ProjectSourceExt()});
+    return ExtractFilePath(ProjectName).empty() ? JoinPath(GetApplicationDir(), ProjectName) : ProjectName;
+}
+
+void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_view name, std::string_view icon,
+                        std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations) {
+    TNewItem entry{std::string(id),         std::string(name),    std::string(icon),
+                   category->GetIDString(), std::move(itemClass), operations};
+    if (const auto known = std::ranges::find(Registry, id, &TNewItem::IDString); known != Registry.end())
+        *known = std::move(entry);
+    else
+        Registry.push_back(std::move(entry));
+}
+
+void LoadNewItems(TGalleryItems& items) {
+    for (const TNewItem& entry : Registry) {
+        auto item = entry.Create();
+        item->Name = entry.Name;
+        item->Icon.Image = ThemeIcon(entry.Icon);
+        item->Category = entry.Category;
+        item->IDString = entry.IDString;
+        item->Operations = entry.Operations;
+        if (ShowAllGalleryItems || item->IsItemVisible())
+            items.push_back(std::move(item));
+    }
+}
+
+void InitNewItems() {
+    const auto other = GalleryCategoryManager->AddCategory({}, "Quorvel.Perrin.Other", "Other Files");
+    RegisterNewHandler(other, "Project Group", "new-project-group", "NewWorkspaceIDString",
+                       ItemClass<TNewWorkspaceItem>, TGalleryItemOperation::CreatesProject);
+    RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>);
+}
+
+void DoneNewItems() {
+    Registry.clear();
+}
+
+}  // namespace tavrin
