@@ -23,7 +23,13 @@ QMimeData* NewContents(const std::vector<TClipboardData>& formats) {
 }  // namespace
 
 bool ClipboardHasText() {
-    return Contents() && Contents()->hasText();
+    // Asking is a round trip to another program: too slow for every key and every update of a Paste command.
+    static std::optional<bool> known;
+    [[maybe_unused]] static const auto watching =
+        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { known.reset(); });
+    if (!known)
+        known = Contents() && Contents()->hasText();
+    return *known;
 }
 
 std::string ClipboardText() {

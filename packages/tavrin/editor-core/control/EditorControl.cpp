@@ -1,6 +1,5 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 
-#include <QClipboard>
 #include <QScrollBar>
 
 #include "edit-engine/Queries.h"
@@ -25,16 +24,6 @@ namespace tavrin {
 namespace {
 
 std::vector<TCustomEditControl*> Controls;
-
-/// Asking the clipboard is a round trip to another program: too slow for every key.
-bool ClipboardOffersText() {
-    static std::optional<bool> known;
-    [[maybe_unused]] static const auto watching =
-        Connect(QApplication::clipboard(), &QClipboard::dataChanged, qApp, [] { known.reset(); });
-    if (!known)
-        known = ClipboardHasText();
-    return *known;
-}
 
 }  // namespace
 
@@ -308,7 +297,7 @@ void TCustomEditControl::UpdateStatus() {
     const TEkView& view = *EkView();
     EditorCommandState = FReadOnly ? TEditorCommandState()
                                    : TEditorCommandState{view.Editor->UndoAvailable, view.Editor->RedoAvailable,
-                                                         BlockIsMarked(view), ClipboardOffersText()};
+                                                         BlockIsMarked(view), ClipboardHasText()};
     CheckAnchorPos(false);
     if (!isVisible() || !FStatus)
         return;

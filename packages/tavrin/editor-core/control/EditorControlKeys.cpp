@@ -87,6 +87,9 @@ void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
         TypeText(TypedText(*event));
     else if (!FMouse->KeyChanged(*event) && !DoKeyDown(*event))
         QAbstractScrollArea::keyPressEvent(event);
+    // The result shows now, ahead of whatever else the key has set going.
+    if (self && event->isAccepted())
+        viewport()->repaint(CaretRect());
 }
 
 bool TCustomEditControl::DoKeyDown(const QKeyEvent& event) {

@@ -87,8 +87,10 @@ std::string TEditorStatusBar::PanelText(int index) const {
 }
 
 void TEditorStatusBar::SetPanelText(int index, std::string_view text) {
-    if (index >= 0 && index < PanelCount() && FPanels[index].Label)
-        FPanels[index].Label->setText(ToQt(text));
+    // Posted, so that a typed character does not wait for the label to be laid out and painted.
+    if (QLabel* label = index >= 0 && index < PanelCount() ? FPanels[index].Label : nullptr)
+        QMetaObject::invokeMethod(
+            label, [label, caption = ToQt(text)] { label->setText(caption); }, Qt::QueuedConnection);
 }
 
 void TEditorStatusBar::ShowControl(std::string_view name, bool visible) {
