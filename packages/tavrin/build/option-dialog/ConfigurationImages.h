@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+/// The pictures of configurations and platforms, as indexes into ProjectTreeImages.
+namespace tavrin {
+
+enum class TConfigPMImage { BaseConfig, Config, Optionset };
+
+int ConfigurationImageIndex(TConfigPMImage image);
+/// An empty or unknown name gets the picture of all platforms.
+int PlatformImageIndex(std::string_view platform);
+
+}  // namespace tavrin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "controls/PropertySheets.h"
+#include "tavrin/build/option-editors/OptionEditors.h"
+
+inline namespace kiriv {
+class TInspListBox;
+}
+
+namespace tavrin {
+
+/// The options of one group, in an inspector list. It stays empty until it is initialized, and then follows the
+/// dialog's configuration.
+class TOptionGroupPage : public TPropertySheet {
+public:
+    TOptionGroupPage(Ref<IOTAOptionGroup> group, TPropertyDisplayOptions display);
+
+    /// Only the first call counts.
+    void Initialize(Ref<ICustomProject> project, std::string personality, Ref<IBuildConfiguration> config);
+    void SetConfiguration(Ref<IBuildConfiguration> config);
+    /// By the names of the rows that lead to it, joined by dots.
+    void SelectOption(std::string_view path);
+
+    /// The width of the names, on all pages.
+    static inline int Middle = 200;
+
+private:
+    TIPropertyArray Rows() const;
+    void ExpandGroups();
+
+    Ref<IOTAOptionGroup> FGroup;
+    TOptionContext FContext;
+    std::string FPersonality;
+    /// Null until it is initialized.
+    TInspListBox* FPropList = nullptr;
+};
+
+}  // namespace tavrin
