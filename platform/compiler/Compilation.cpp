@@ -1,0 +1,209 @@
+#include "compiler/Compilation.h"
+
+#include <filesystem>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "compiler/FpcOutput.h"
+#include "compiler/LinkedFile.h"
+#include "compiler/Stage.h"
+
+namespace ormic {
+namespace {
+
+constexpr char Fpc[] = "fpc";
+constexpr char sNoCompiler[] =
+    "The Pascal compiler was not found. Install Free Pascal, and make sure that \"fpc\" is on the PATH.";
+
+std::string WithDot(const std::string& text) {
+    return text.empty() || text[0] == '.' ? text : "." + text;
+}
+
+void AddSection(const std::string& fileName, std::string_view section, std::string_view contents) {
+    const std::string contentsFile = fileName + ".section";
+    WriteFile(contentsFile, contents);
+    const auto result = RunProcess({{"objcopy", "--add-section", Concat({section, "=", contentsFile}), fileName}});
+    if (result.ExitCode != 0)
+        throw Exception(Trim(result.Output));
+}
+
+void MakeExecutable(const std::string& fileName) {
+    using std::filesystem::perms;
+    // Whoever may read it may run it, so the user's mask has had its say.
+    const perms readable =
+        std::filesystem::status(fileName).permissions() & (perms::owner_read | perms::group_read | perms::others_read);
+    std::error_code unsupported;
+    std::filesystem::permissions(fileName, perms(unsigned(readable) >> 2), std::filesystem::perm_options::add,
+                                 unsupported);
+}
+
+}  // namespace
+
+TCompilation::TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks)
+    : FCallbacks(callbacks),
+      FOptions(options, ExtractFileDir(ExpandFileName(fileName))),
+      FSources(ExpandFileName(fileName), FOptions, callbacks),
+      FTarget(FindTarget()) {}
+
+std::string TCompilation::OutputDirective(std::string_view name) const {
+    const auto found = FSources.OutputDirectives.find(name);
+    return found == FSources.OutputDirectives.end() ? std::string() : found->second;
+}
+
+std::string TCompilation::FindTarget() const {
+    const TMainFileKind kind = FSources.Kind;
+    if (kind == TMainFileKind::Unit)
+        return {};
+    std::string extension = WithDot(OutputDirective("EXTENSION"));
+    if (extension.empty())
+        extension = kind == TMainFileKind::Program ? ".exe" : kind == TMainFileKind::Library ? ".dll" : ".qpl";
+
+    const std::string stem = ExtractFileStem(FSources.MainSource);
+    std::string name = stem + extension;
+    if (kind != TMainFileKind::Program)
+        name = !FOptions.Name.empty() ? FOptions.Name
+                                      : Concat({FOptions.Prefix.value_or(OutputDirective("LIBPREFIX")), stem,
+                                                FOptions.Suffix.value_or(OutputDirective("LIBSUFFIX")), extension,
+                                                WithDot(FOptions.Version.value_or(OutputDirective("LIBVERSION")))});
+    const std::string& directory = kind == TMainFileKind::Package ? FOptions.PackageOutputDir : FOptions.OutputDir;
+    return JoinPath(directory.empty() ? ExtractFileDir(FSources.MainSource) : directory, ExtractFileName(name));
+}
+
+std::string TCompilation::SymbolFile() const {
+    return JoinPath(FOptions.SymbolOutputDir.empty() ? ExtractFileDir(FTarget) : FOptions.SymbolOutputDir,
+                    ExtractFileStem(FSources.MainSource) + PackageSymbolExtension);
+}
+
+THash TCompilation::Hash() const {
+    const std::string places = Concat({FTarget, "\n", FOptions.UnitOutputDir, "\n", FOptions.SymbolOutputDir});
+    return FSources.Hash ^ std::hash<std::string>()(places);
+}
+
+TCompResult TCompilation::ExpectedResult() const {
+    TCompResult result{.ExeFileName = FTarget, .MainFile = FSources.Kind};
+    for (const auto& argument : FOptions.Switches)
+        if (argument.starts_with("-Cs"))
+            result.StackSize = result.MaxStackSize = StrToIntDef(argument.substr(3), 0);
+    return result;
+}
+
+TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDirectory) const {
+    TStrings arguments{Fpc, "-Sd"};
+    const auto add = [&](std::string_view name, const auto& values) {
+        for (const auto& value : values)
+            arguments.push_back(Concat({name, value}));
+    };
+    add("", FOptions.Switches);
+    add("", TFpcOutput::Switches);
+    if (FOptions.Build)
+        arguments.push_back("-B");
+    // Compiled units are shared between a program and a library only if all are fit for the latter.
+    arguments.push_back("-Cg");
+
+    std::set<std::string> staged;
+    for (const auto& [unit, fileName] : FSources.Units)
+        staged.insert(stage.RelativeName(ExtractFileDir(fileName)));
+    const TStrings home{ExtractFileDir(FSources.MainSource)};
+    // A single switch, because fpc does not keep the order of several.
+    TStrings unitPath(staged.begin(), staged.end());
+    unitPath.push_back(home[0]);
+    unitPath.insert(unitPath.end(), FOptions.UnitPath.begin(), FOptions.UnitPath.end());
+    arguments.push_back("-Fu" + Join(unitPath, ";"));
+    add("-Fi", FOptions.IncludePath);
+    add("-Fo", FOptions.ObjectPath);
+    add("-Fl", FOptions.ObjectPath);
+    add("-Fl", home);
+
+    arguments.push_back("-FU" + unitDirectory);
+    arguments.push_back("./" + stage.RelativeName(FSources.MainSource));
+    return arguments;
+}
+
+std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link) const {
+    for (const auto& error : FSources.Errors)
+        FCallbacks.Msg(error);
+    if (!FSources.Errors.empty())
+        return {};
+    if (FindProgram(Fpc).empty())
+        throw Exception(sNoCompiler);
+    link = link && !FTarget.empty();
+    if (link && FSources.Kind == TMainFileKind::Package && !FCallbacks.ImplicitPackageBuild(ExtractFileName(FTarget)))
+        throw Exception(Format("The package '%s' is in use", ExtractFileName(FTarget)));
+
+    stage.Fill(FSources);
+    const bool keepUnits = !FOptions.UnitOutputDir.empty() && (link || FTarget.empty());
+    const std::string units = keepUnits ? FOptions.UnitOutputDir : stage.Scratch(link ? "units" : "checked");
+    ForceDirectories(units);
+    DeleteTree(stage.Scratch("output"));
+    const std::string linked = JoinPath(stage.Scratch("output"), ExtractFileName(FTarget));
+
+    TStrings arguments = Arguments(stage, units);
+    arguments.push_back("-FE" + stage.Scratch("output"));
+    arguments.push_back(link ? "-o" + linked : "-Cn");
+    TFpcOutput output(FSources, stage, FCallbacks);
+    const auto result = RunProcess(
+        {arguments, stage.WorkingDirectory()}, [&](std::string_view line) { output.ReadLine(line); },
+        [&] { return output.Cancelled(); });
+    if (!output.Finish(result.ExitCode))
+        return {};
+    if (link)
+        Deliver(linked);
+    return TOutcome{output.TotalLines(), output.OtherSources()};
+}
+
+std::string TCompilation::PackageInformation() const {
+    constexpr int NeverBuild = 1, DesignOnly = 2, RunOnly = 4;
+    const int flags = (SameText(OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
+                      (FSources.OutputDirectives.contains("DESIGNONLY") ? DesignOnly : 0) |
+                      (FSources.OutputDirectives.contains("RUNONLY") ? RunOnly : 0);
+    std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", OutputDirective("DESCRIPTION"), flags,
+                              ExtractFileStem(FSources.MainSource));
+    for (const auto& package : FSources.Packages)
+        text += Format("Requires=%s\n", package);
+    for (const auto& unit : FSources.MainUnits)
+        text += Format("Contains=%s\n", unit);
+    return text;
+}
+
+void TCompilation::Deliver(const std::string& linked) const {
+    ForceDirectories(ExtractFileDir(FTarget));
+    if (FSources.Kind == TMainFileKind::Package) {
+        AddSection(linked, ".package_info", PackageInformation());
+        std::string symbols;
+        for (const auto& [unit, fileName] : FSources.Units)
+            symbols += Format("%s=%s\n", unit, fileName);
+        ForceDirectories(ExtractFileDir(SymbolFile()));
+        FCallbacks.WriteFile(SymbolFile(), symbols);
+    }
+    for (const auto& map : ListDirectory(ExtractFileDir(linked), "*.map"))
+        WriteFile(ChangeFileExt(FTarget, ".map"), ReadFile(JoinPath(ExtractFileDir(linked), map.Name)));
+
+    std::string image = ReadFile(linked);
+    NameRealDirectories(image);
+    WriteFile(FTarget, image);
+    MakeExecutable(FTarget);
+}
+
+void TCompilation::Clean() const {
+    TStrings files;
+    if (!FTarget.empty())
+        files = {FTarget, ChangeFileExt(FTarget, ".map")};
+    if (FSources.Kind == TMainFileKind::Package)
+        files.push_back(SymbolFile());
+    if (!FOptions.UnitOutputDir.empty())
+        for (const auto& [name, file] : FSources.Files) {
+            const std::string copy = JoinPath(FOptions.UnitOutputDir, ExtractFileName(name));
+            if (file.Lines == 0)
+                files.push_back(copy);
+            else
+                for (const char* extension : {".ppu", ".o", ".or", ".rsj"})
+                    files.push_back(ChangeFileExt(copy, extension));
+        }
+    for (const auto& file : files)
+        if (!DeleteFile(file))
+            throw Exception(Format("Cannot delete '%s'", file));
+}
+
+}  // namespace ormic

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "compiler/SourceSet.h"
+
+namespace ormic {
+
+class TStage;
+
+/// One main source with its options: what it is made of, what it makes, and the making.
+class TCompilation {
+public:
+    /// Reads the sources.
+    TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks);
+
+    const TSourceSet& Sources() const { return FSources; }
+    /// The program or library; empty for a unit.
+    const std::string& Target() const { return FTarget; }
+    bool ForcesBuild() const { return FOptions.Build; }
+    /// Equal for two compilations that make the same file.
+    THash Hash() const;
+    /// What is known of the outcome without compiling.
+    TCompResult ExpectedResult() const;
+
+    struct TOutcome {
+        int TotalLines = 0;
+        /// Those that fpc found by itself, so that no hash covers them.
+        TStrings OtherSources;
+    };
+    /// Nothing after a failure, which the host has been told, and which leaves the target as it was.
+    std::optional<TOutcome> Run(TStage& stage, bool link) const;
+    /// Deletes what Run makes.
+    void Clean() const;
+
+private:
+    std::string OutputDirective(std::string_view name) const;
+    std::string FindTarget() const;
+    std::string SymbolFile() const;
+    std::string PackageInformation() const;
+    TStrings Arguments(const TStage& stage, const std::string& unitDirectory) const;
+    void Deliver(const std::string& linked) const;
+
+    const TCallbacks& FCallbacks;
+    TOptions FOptions;
+    TSourceSet FSources;
+    std::string FTarget;
+};
+
+}  // namespace ormic

@@ -1,0 +1,145 @@
+#include "compiler/FpcOutput.h"
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "compiler/Stage.h"
+
+namespace ormic {
+namespace {
+
+/// fpc's message numbers.
+enum : int {
+    CompilationAborted = 1018,
+    AppTypeIgnored = 2073,
+    UnknownWarningName = 2087,
+    CompilingFile = 3104,
+    IdentifierNotFound = 5000,
+    UnitNotUsed = 5023,
+    LinkerFailed = 9013,
+    LinkingFile = 9015,
+    CompilingResources = 9022,
+    ResourceCompilerFailed = 9029,
+    ErrorsInModule = 10026,
+    ConfigurationStarts = 11030,
+    ConfigurationEnds = 11031,
+};
+
+constexpr std::pair<std::string_view, TMessageKind> KindLabels[] = {
+    {"Hint: (", TMessageKind::Hint},   {"Note: (", TMessageKind::Hint},   {"Warning: (", TMessageKind::Warning},
+    {"Error: (", TMessageKind::Error}, {"Fatal: (", TMessageKind::Fatal},
+};
+
+/// Takes "1234) " off the text.
+std::optional<int> TakeCode(std::string_view& text) {
+    const size_t end = text.find(") ");
+    const auto code = end == text.npos ? std::nullopt : TryStrToInt(text.substr(0, end));
+    if (code)
+        text.remove_prefix(end + 2);
+    return code;
+}
+
+/// Reads "file(line,column) ", where the column or all of it may be missing.
+void ReadPlace(std::string_view place, TMessage& message) {
+    const size_t open = place.rfind('(');
+    if (open == place.npos || !place.ends_with(") "))
+        return;
+    const TStrings numbers = Split(place.substr(open + 1, place.size() - open - 3), ",");
+    message.FileName = place.substr(0, open);
+    message.Line = StrToIntDef(numbers[0], 0);
+    message.Column = numbers.size() > 1 ? StrToIntDef(numbers[1], 0) : 0;
+}
+
+std::optional<TMessage> ReadMessage(std::string_view line) {
+    const auto& [label, kind] =
+        *std::ranges::min_element(KindLabels, {}, [&](const auto& candidate) { return line.find(candidate.first); });
+    const size_t start = line.find(label);
+    if (start == line.npos)
+        return {};
+    std::string_view text = line.substr(start + label.size());
+    const auto code = TakeCode(text);
+    if (!code)
+        return {};
+    TMessage message{kind, *code, std::string(text)};
+    ReadPlace(line.substr(0, start), message);
+    return message;
+}
+
+}  // namespace
+
+void TFpcOutput::ReadLine(std::string_view line) {
+    if (auto message = ReadMessage(line))
+        return Report(std::move(*message));
+    if (std::string_view text = line; text.starts_with('(')) {
+        text.remove_prefix(1);
+        if (const auto code = TakeCode(text))
+            return ReadInformation(*code, text);
+    }
+    if (!TrimView(line).empty())
+        FToolOutput.push_back(FStage.WithRealNames(line));
+}
+
+void TFpcOutput::ReadInformation(int code, std::string_view text) {
+    if (code == CompilingFile) {
+        FProgress.FileName = FStage.RealName(text.substr(text.find(' ') + 1));
+        const auto file = FSources.Files.find(FProgress.FileName);
+        if (file == FSources.Files.end())
+            FOtherSources.push_back(FProgress.FileName);
+        FProgress.Lines = file == FSources.Files.end() ? 0 : file->second.Lines;
+        FProgress.TotalLines += FProgress.Lines;
+    } else if (code == LinkingFile || code == CompilingResources) {
+        FProgress = {TProgressKind::Linking, FSources.MainSource, 0, FProgress.TotalLines};
+    } else {
+        return;
+    }
+    FToolOutput.clear();
+    Cancelled();
+}
+
+void TFpcOutput::Report(TMessage message) {
+    if (!message.FileName.empty())
+        message.FileName = FStage.RealName(message.FileName);
+    message.Text = FStage.WithRealNames(message.Text);
+    switch (message.Code) {
+        case AppTypeIgnored:
+        case UnknownWarningName:
+        case ConfigurationStarts:
+        case ConfigurationEnds: return;
+        case UnitNotUsed:
+            // The main source lists all of the project's units.
+            if (message.FileName == FSources.MainSource)
+                return;
+            break;
+        case CompilationAborted:
+        case ErrorsInModule:
+            if (FFailed)
+                return;
+            break;
+        case LinkerFailed:
+        case ResourceCompilerFailed: ReportToolOutput(); break;
+        case IdentifierNotFound:
+            if (const TStrings parts = Split(message.Text, "\""); parts.size() == 3)
+                message.Text = Format("Undeclared identifier: '%s'", parts[1]);
+            break;
+    }
+    FFailed |= message.Kind >= TMessageKind::Error;
+    FCallbacks.Msg(message);
+}
+
+void TFpcOutput::ReportToolOutput() {
+    for (auto& line : std::exchange(FToolOutput, {}))
+        FCallbacks.Msg({.Text = std::move(line)});
+}
+
+bool TFpcOutput::Cancelled() {
+    return FCancelled = FCancelled || FCallbacks.Progress(FProgress);
+}
+
+bool TFpcOutput::Finish(int exitCode) {
+    if (exitCode != 0 && !FFailed && !FCancelled) {
+        ReportToolOutput();
+        FCallbacks.Msg({TMessageKind::Fatal, 0, Format("The compiler ended with code %d", exitCode)});
+    }
+    return exitCode == 0 && !FFailed && !FCancelled;
+}
+
+}  // namespace ormic

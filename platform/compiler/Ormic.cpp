@@ -1,0 +1,202 @@
+#include "compiler/Ormic.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "compiler/Compilation.h"
+#include "compiler/LinkedFile.h"
+#include "compiler/Stage.h"
+
+namespace ormic {
+namespace {
+
+constexpr char SymbolFileSignature[] = "Orvo symbols 1";
+
+/// What a successful compile left.
+struct TOutput {
+    std::string Target;
+    /// That of the compilation, with the time of the target and of the other sources. 0 when it is not to be trusted.
+    THash Hash = 0;
+    TStrings Sources, OtherSources, Packages;
+
+    THash HashWith(const TCompilation& compilation) const {
+        THash hash = compilation.Hash() + FileAge(Target);
+        for (const auto& source : OtherSources)
+            hash += FileAge(source);
+        return hash;
+    }
+    bool IsUpToDate(const TCompilation& compilation) const {
+        return Hash != 0 && compilation.Sources().Errors.empty() && Hash == HashWith(compilation);
+    }
+};
+
+constexpr std::pair<char, TStrings TOutput::*> SavedLists[] = {
+    {'S', &TOutput::Sources}, {'O', &TOutput::OtherSources}, {'P', &TOutput::Packages}};
+
+/// Whatever the work throws becomes a fatal message.
+template <class F>
+auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const EAbort&) {
+    } catch (const std::exception& error) {
+        callbacks.Msg({TMessageKind::Fatal, 0, error.what()});
+    }
+    return {};
+}
+
+}  // namespace
+
+struct TOrmic::TState {
+    TOutput Output;
+    /// Both are made on first use.
+    std::optional<TStage> Stage;
+    std::optional<TLineTable> Lines;
+
+    void Record(const TCompilation& compilation, const TStrings& otherSources) {
+        Output.Target = compilation.Target();
+        Output.Packages = compilation.Sources().Packages;
+        Output.Sources.clear();
+        for (const auto& [name, file] : compilation.Sources().Files)
+            if (file.Lines > 0)
+                Output.Sources.push_back(name);
+        for (const auto& source : otherSources)
+            if (std::ranges::count(Output.OtherSources, source) == 0)
+                Output.OtherSources.push_back(source);
+        Output.Hash = Output.HashWith(compilation);
+        Lines.reset();
+    }
+};
+
+TOrmic::TOrmic(const TCallbacks& callbacks) : FCallbacks(callbacks) {}
+TOrmic::~TOrmic() = default;
+
+TOrmic::TState& TOrmic::State() {
+    auto& state = FStates[FCurrentState];
+    if (!state)
+        state = std::make_shared<TState>();
+    return *state;
+}
+
+std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string_view fileName, bool link) {
+    return Reporting(FCallbacks, [&]() -> std::optional<TCompResult> {
+        // The host may clear states from its callbacks, or choose another.
+        State();
+        const std::shared_ptr<TState> state = FStates[FCurrentState];
+        const TCompilation compilation(options, fileName, FCallbacks);
+        TCompResult result = compilation.ExpectedResult();
+        link = link && !compilation.Target().empty();
+
+        if (!link || compilation.ForcesBuild() || !state->Output.IsUpToDate(compilation)) {
+            const auto outcome = compilation.Run(state->Stage ? *state->Stage : state->Stage.emplace(), link);
+            if (!outcome)
+                return {};
+            result.TotalLines = outcome->TotalLines;
+            if (link)
+                state->Record(compilation, outcome->OtherSources);
+        }
+        if (link)
+            ReadSizes(result.ExeFileName, result);
+        FCallbacks.Progress({TProgressKind::Done, std::string(fileName), 0, result.TotalLines});
+        return result;
+    });
+}
+
+bool TOrmic::ShouldCompile(std::string_view options, std::string_view fileName) {
+    const TCompilation compilation(options, fileName, FCallbacks);
+    return !State().Output.IsUpToDate(compilation);
+}
+
+bool TOrmic::Clean(std::string_view options, std::string_view fileName) {
+    return Reporting(FCallbacks, [&] {
+        ClearCompState(FCurrentState);
+        TCompilation(options, fileName, FCallbacks).Clean();
+        return true;
+    });
+}
+
+void TOrmic::ClearUnitCache() {
+    for (auto& [number, state] : FStates)
+        state->Output.Hash = 0;
+}
+
+void TOrmic::ClearPackageCache() {
+    for (auto& [number, state] : FStates)
+        if (!state->Output.Packages.empty())
+            state->Output.Hash = 0;
+}
+
+void TOrmic::FreeCompile() {
+    for (auto& [number, state] : FStates)
+        state->Lines.reset();
+}
+
+void TOrmic::ClearCompState(int state) {
+    FStates.erase(state);
+}
+void TOrmic::ClearAllStates() {
+    FStates.clear();
+}
+
+// The signature, the target, the hash, a line for each item of the lists with the list's letter in front, and a dot.
+bool TOrmic::SaveCompState(const std::string& fileName) {
+    const TOutput& output = State().Output;
+    std::string text = Format("%s\n%s\n$%x\n", SymbolFileSignature, output.Target, output.Hash);
+    for (const auto& [letter, list] : SavedLists)
+        for (const auto& item : output.*list)
+            text += letter + item + "\n";
+    try {
+        FCallbacks.WriteFile(fileName, text + ".\n");
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TOrmic::LoadCompState(const std::string& fileName) {
+    const TStrings lines = SplitLines(FCallbacks.ReadFile(fileName).value_or(""));
+    if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
+        return false;
+    TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
+    for (const auto& line : std::span(lines).subspan(3))
+        for (const auto& [letter, list] : SavedLists)
+            if (line.starts_with(letter))
+                (output.*list).push_back(line.substr(1));
+    State().Output = std::move(output);
+    State().Lines.reset();
+    return true;
+}
+
+TStrings TOrmic::GetPackagesUsed(std::string_view targetName) const {
+    for (const auto& [number, state] : FStates)
+        if (ExtractFileStem(state->Output.Target) == targetName)
+            return state->Output.Packages;
+    return {};
+}
+
+int TOrmic::GetFileCount() {
+    return static_cast<int>(State().Output.Sources.size());
+}
+
+int TOrmic::GetFileIndex(std::string_view fileName) {
+    const TStrings& sources = State().Output.Sources;
+    const std::string name = IsAbsolutePath(fileName) ? std::string(fileName) : FileSearch(fileName, FDebugDirectories);
+    const auto found = std::ranges::find_if(sources, [&](const std::string& source) {
+        return name.empty() ? ExtractFileName(source) == fileName : source == name;
+    });
+    return found == sources.end() ? 0 : static_cast<int>(found - sources.begin()) + 1;
+}
+
+std::string TOrmic::GetFileName(int index) {
+    return index < 1 || index > GetFileCount() ? std::string() : State().Output.Sources[index - 1];
+}
+
+std::vector<int> TOrmic::GetSrcLines(int index) {
+    TState& state = State();
+    if (!state.Lines)
+        state.Lines = ReadLineTable(state.Output.Target);
+    const std::set<int>& lines = (*state.Lines)[GetFileName(index)];
+    return {lines.begin(), lines.end()};
+}
+
+}  // namespace ormic

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "base/Text.h"
+#include "compiler/Callbacks.h"
+#include "compiler/CompResult.h"
+
+namespace ormic {
+
+/// The Pascal compiler. Options.h describes its command lines. It keeps a state for each project, with what that
+/// project's last compile made and was made of. One thread at a time.
+class TOrmic {
+public:
+    /// The callbacks must outlive it.
+    explicit TOrmic(const TCallbacks& callbacks);
+    ~TOrmic();
+
+    /// Compiles what has changed. A failure is a message to the host, unless the host asked to stop, and answers
+    /// nothing.
+    std::optional<TCompResult> Compile(std::string_view options, std::string_view fileName, bool link);
+    /// Whether compiling would make another output than the one that is there.
+    bool ShouldCompile(std::string_view options, std::string_view fileName);
+    /// Deletes the output and the compiled units.
+    bool Clean(std::string_view options, std::string_view fileName);
+
+    /// Each state forgets that it is up to date; for the second, each that uses packages.
+    void ClearUnitCache();
+    void ClearPackageCache();
+    /// Lets go of what was read from the outputs.
+    void FreeCompile();
+
+    int NewCompState() { return ++FLastState; }
+    /// All that follows is about this state.
+    void SetCompState(int state) { FCurrentState = state; }
+    int CompState() const { return FCurrentState; }
+    void ClearCompState(int state);
+    void ClearAllStates();
+    /// A symbol file carries a state over to another run. These answer whether they succeeded.
+    bool LoadCompState(const std::string& fileName);
+    bool SaveCompState(const std::string& fileName);
+
+    /// The run-time packages of the output that has this name, without directory and extension.
+    TStrings GetPackagesUsed(std::string_view targetName) const;
+    /// Where else to look for a source that is asked for by its bare name.
+    void SetDebugDir(std::string_view directories) { FDebugDirectories = directories; }
+
+    /// The sources count from 1, and 0 stands for none.
+    int GetFileCount();
+    int GetFileIndex(std::string_view fileName);
+    std::string GetFileName(int index);
+    /// The lines of a source that have code in the output, in order.
+    std::vector<int> GetSrcLines(int index);
+
+private:
+    struct TState;
+    TState& State();
+
+    const TCallbacks& FCallbacks;
+    std::map<int, std::shared_ptr<TState>> FStates;
+    int FCurrentState = 0, FLastState = 0;
+    std::string FDebugDirectories;
+};
+
+}  // namespace ormic

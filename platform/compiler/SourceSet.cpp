@@ -1,0 +1,321 @@
+#include "compiler/SourceSet.h"
+
+#include <filesystem>
+
+#include "base/Encodings.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "compiler/SourceOutline.h"
+
+namespace ormic {
+namespace {
+
+/// The package that stands for fpc's own units.
+constexpr char RunTimePackage[] = "rtl";
+
+THash HashOf(std::string_view bytes) {
+    return std::hash<std::string_view>()(bytes);
+}
+THash Mix(THash a, THash b) {
+    return (std::rotl(a, 23) ^ b) * 0x9E3779B97F4A7C15;
+}
+
+/// The first file name of a directive's argument, which may be in quotes.
+std::string FirstFileName(std::string_view argument) {
+    if (argument.starts_with('\''))
+        return ExtractQuotedStr(argument);
+    return {argument.begin(), std::ranges::find_if(argument, IsBlank)};
+}
+
+/// Replaces parts of a text. Lines keep their numbers, and columns too unless a part grows.
+class TRewriter {
+public:
+    explicit TRewriter(std::string_view text) : FText(text) {}
+
+    void Replace(std::string_view part, std::string_view with) {
+        if (part.empty())
+            return;
+        std::string replacement(with);
+        for (size_t i = 0; i < part.size(); ++i)
+            if (part[i] == '\r' || part[i] == '\n')
+                replacement += part[i];
+            else if (i >= with.size())
+                replacement += ' ';
+        FEdits.try_emplace(part.data() - FText.data(), part.size(), std::move(replacement));
+    }
+    void Blank(std::string_view part) { Replace(part, {}); }
+
+    std::string Result() const {
+        std::string result;
+        size_t done = 0;
+        for (const auto& [start, edit] : FEdits)
+            if (start >= done) {
+                result.append(FText.substr(done, start - done)).append(edit.second);
+                done = start + edit.first;
+            }
+        return result.append(FText.substr(done));
+    }
+
+private:
+    std::string_view FText;
+    std::map<size_t, std::pair<size_t, std::string>> FEdits;
+};
+
+class TCollector {
+public:
+    TCollector(TSourceSet& set, const TOptions& options, const TCallbacks& callbacks)
+        : FSet(set),
+          FOptions(options),
+          FCallbacks(callbacks),
+          FDirectory(ExtractFileDir(set.MainSource)),
+          FUnitPath(PathOf({{FDirectory}, options.UnitPath})),
+          FSwitchesHash(HashOf(Join(options.Switches, "\n"))) {}
+
+    void Collect() {
+        for (const auto& package : FOptions.Packages)
+            AddPackage(ExtractFileName(package), {});
+        const auto main = FCallbacks.ReadFile(FSet.MainSource);
+        if (!main) {
+            FSet.Errors.push_back({TMessageKind::Fatal, 0, Format("File not found: '%s'", FSet.MainSource)});
+            return;
+        }
+        AddSource(FSet.MainSource, *main, FSet.MainSource);
+        for (; !FPending.empty(); FPending.pop_front())
+            AddSource(FPending.front().Name, FPending.front().Bytes, FPending.front().Name);
+        for (const auto& [name, file] : FSet.Files)
+            FSet.Hash = Mix(Mix(FSet.Hash, HashOf(name)), file.Hash);
+    }
+
+private:
+    struct TFoundFile {
+        std::string Name, Bytes;
+    };
+    /// A source while it is being rewritten. The module is the unit or program that it is, or is included in.
+    struct TSource {
+        const std::string &Name, &Module;
+        TRewriter Rewriter;
+        THash Hash;
+    };
+
+    static TStrings PathOf(std::initializer_list<TStrings> parts) {
+        TStrings path;
+        for (const auto& part : parts)
+            path.insert(path.end(), part.begin(), part.end());
+        return path;
+    }
+
+    std::string TextOf(const std::string& bytes) const {
+        if (!FOptions.HasCodePage && bytes.find("{$CODEPAGE") == bytes.npos && bytes.find("{$codepage") == bytes.npos)
+            return DecodeText(bytes);
+        return DetectPreamble(bytes) ? Concat({Preamble(TEncoding::Utf8), DecodeText(bytes)}) : bytes;
+    }
+
+    THash AddSource(const std::string& name, const std::string& bytes, const std::string& module) {
+        const auto [entry, isNew] = FSet.Files.try_emplace(name);
+        TStagedFile& file = entry->second;
+        if (!isNew)
+            return file.Hash;
+
+        const std::string text = TextOf(bytes);
+        const TSourceOutline outline(text);
+        TSource source{name, module, TRewriter(text), FSwitchesHash};
+        if (name == FSet.MainSource)
+            ReadMainSource(source, outline, text);
+        if (outline.Kind == TMainFileKind::Unit)
+            SpellLikeFile(source, outline.Name, name);
+        for (const auto& unit : outline.Units)
+            AddUnit(source, unit);
+        for (const auto& directive : outline.Directives)
+            AddDirective(source, directive);
+
+        file.Bytes = source.Rewriter.Result();
+        file.Lines = static_cast<int>(std::ranges::count(text, '\n')) + !text.ends_with('\n');
+        return file.Hash = Mix(source.Hash, HashOf(file.Bytes));
+    }
+
+    void ReadMainSource(TSource& source, const TSourceOutline& outline, std::string_view text) {
+        FSet.Kind = outline.Kind;
+        const bool package = outline.Kind == TMainFileKind::Package;
+        for (const auto& unit : outline.Units)
+            FSet.MainUnits.emplace_back(unit.Name);
+        for (const auto& [whole, name, argument] : outline.Directives) {
+            const bool aboutOutput =
+                IndexText(name, {"EXTENSION", "LIBPREFIX", "LIBSUFFIX", "LIBVERSION", "DESCRIPTION", "DESIGNONLY",
+                                 "RUNONLY", "IMPLICITBUILD", "IMAGEBASE"}) >= 0;
+            const bool extension = SameText(name, "E") && argument.find_first_of("+-") != 0;
+            if (aboutOutput || extension)
+                FSet.OutputDirectives[extension ? "EXTENSION" : std::string(name)] = DequotedStr(argument);
+            // The switches that the IDE writes into a package repeat the project's options.
+            const bool isSwitch = SameText(argument, "ON") || SameText(argument, "OFF");
+            if (aboutOutput || extension || (package && isSwitch)) {
+                source.Hash = Mix(source.Hash, HashOf(whole));
+                source.Rewriter.Blank(whole);
+            }
+        }
+        if (!package)
+            return;
+        source.Rewriter.Replace(outline.Keyword, "library");
+        source.Rewriter.Replace(outline.ContainsKeyword, "uses");
+        source.Rewriter.Blank(outline.RequiresClause);
+        for (const auto name : outline.Requires)
+            AddPackage(name, {.FileName = source.Name, .Line = 1 + int(std::count(text.data(), name.data(), '\n'))});
+    }
+
+    void AddPackage(std::string_view name, TMessage place) {
+        if (SameText(name, RunTimePackage))
+            return;
+        const auto symbols = Find(Concat({name, PackageSymbolExtension}),
+                                  PathOf({FUnitPath, {FOptions.SymbolOutputDir, FOptions.PackageOutputDir}}));
+        if (!symbols) {
+            place.Text = Format("Required package '%s' not found", name);
+            FSet.Errors.push_back(std::move(place));
+            return;
+        }
+        FSet.Packages.emplace_back(name);
+        FSet.Hash = Mix(FSet.Hash, HashOf(name));
+        for (const auto& line : SplitLines(symbols->Bytes))
+            if (const size_t equals = line.find('='); equals != line.npos)
+                FPackagedUnits.try_emplace(line.substr(0, equals), line.substr(equals + 1));
+    }
+
+    // Units
+
+    void AddUnit(TSource& source, const TSourceOutline::TUnitReference& unit) {
+        const std::string name(unit.Name);
+        if (FSoughtUnits.insert(name).second)
+            if (auto found = FindUnit(name, DequotedStr(unit.QuotedFile))) {
+                FSet.Units[name] = found->Name;
+                FPending.push_back(std::move(*found));
+            }
+        const auto known = FSet.Units.find(name);
+        // fpc notices a change only in a unit that it finds by name.
+        if (known != FSet.Units.end() && SpellLikeFile(source, unit.Name, known->second))
+            source.Rewriter.Blank(unit.InClause);
+    }
+
+    /// fpc looks for a unit's files only as the name is written, in lower case and in upper case.
+    static bool SpellLikeFile(TSource& source, std::string_view unitName, const std::string& fileName) {
+        const std::string stem = ExtractFileStem(fileName);
+        if (stem != unitName && SameText(stem, unitName))
+            source.Rewriter.Replace(unitName, stem);
+        return SameText(stem, unitName);
+    }
+
+    std::optional<TFoundFile> FindUnit(const std::string& name, const std::string& statedFile) {
+        if (!statedFile.empty())
+            return Find(statedFile, FUnitPath);
+        if (const auto packaged = FPackagedUnits.find(name); packaged != FPackagedUnits.end())
+            return Find(packaged->second, {FDirectory});
+
+        TStrings stems{name};
+        for (const auto& prefix : FOptions.Namespaces)
+            stems.push_back(Concat({prefix, ".", name}));
+        for (const auto& stem : stems)
+            for (const auto& directory : FUnitPath) {
+                for (const char* extension : {".pas", ".pp"})
+                    if (const std::string file = Listed(directory, stem + extension); !file.empty())
+                        return Find(file, {directory});
+                if (const std::string compiled = Listed(directory, stem + ".ppu"); !compiled.empty()) {
+                    FSet.Hash = Mix(FSet.Hash, FileAge(compiled));
+                    return {};
+                }
+            }
+        return {};
+    }
+
+    /// The file of that name in any case, or nothing. One listing costs less than a probe for each unit.
+    std::string Listed(const std::string& directory, const std::string& fileName) {
+        const auto [listing, isNew] = FListings.try_emplace(directory);
+        if (std::error_code error; isNew)
+            for (std::filesystem::directory_iterator i(directory, error), end; !error && i != end; i.increment(error))
+                listing->second.try_emplace(LowerCase(i->path().filename().native()), i->path().native());
+        const auto found = listing->second.find(LowerCase(fileName));
+        return found == listing->second.end() ? std::string() : found->second;
+    }
+
+    // Other files
+
+    void AddDirective(TSource& source, const TSourceOutline::TDirective& directive) {
+        std::string name = FirstFileName(directive.Argument);
+        // "{$I+}" is a switch, and "{$I %DATE%}" names no file.
+        if (name.empty() || ContainsStr("+-%", name.substr(0, 1)))
+            return;
+        if (name[0] == '*')
+            name.replace(0, 1, ExtractFileStem(source.Module));
+        const auto withExtension = [&](const char* extension) {
+            return ExtractFileExt(name).empty() ? name + extension : name;
+        };
+        const std::string directory = ExtractFileDir(source.Name);
+        const auto find = [&](const std::string& fileName, const TStrings& path) {
+            return Find(fileName, PathOf({{directory}, path, FUnitPath}));
+        };
+
+        std::optional<TFoundFile> found;
+        if (IndexText(directive.Name, {"I", "INCLUDE"}) >= 0) {
+            for (const char* extension : {".inc", ".pas", ""})
+                if (!found)
+                    found = find(withExtension(extension), FOptions.IncludePath);
+            if (found)
+                source.Hash = Mix(source.Hash, AddSource(found->Name, found->Bytes, source.Module));
+        } else if (IndexText(directive.Name, {"R", "RESOURCE"}) >= 0) {
+            // fpc copies resources among the compiled units, where they must meet neither each other nor their
+            // originals.
+            if ((found = find(withExtension(".res"), FOptions.ResourcePath))) {
+                found->Name = JoinPath(directory, Format("%.8x.res", uint32_t(HashOf(found->Name))));
+                AddBinary(source, *found);
+            }
+        } else if (IndexText(directive.Name, {"L", "LINK"}) >= 0) {
+            // The linker reads the original, whose name stays true for as long as the compiled unit exists.
+            if (const auto object = find(withExtension(".o"), FOptions.ObjectPath)) {
+                source.Hash = Mix(source.Hash, HashOf(object->Bytes));
+                source.Rewriter.Replace(directive.Whole, Format("{$L '%s'}", object->Name));
+            }
+        }
+        if (!found)
+            return;
+        if (const std::string way = ExtractRelativePath(directory, found->Name); way != directive.Argument)
+            source.Rewriter.Replace(directive.Whole, Format("{$%s '%s'}", directive.Name.substr(0, 1), way));
+    }
+
+    void AddBinary(TSource& source, const TFoundFile& file) {
+        const THash hash = HashOf(file.Bytes);
+        source.Hash = Mix(source.Hash, hash);
+        FSet.Files[file.Name] = {file.Bytes, hash};
+    }
+
+    std::optional<TFoundFile> Find(std::string_view fileName, const TStrings& path) const {
+        for (const auto& directory : path) {
+            if (directory.empty())
+                continue;
+            const std::string stated = ExpandFileName(fileName, directory);
+            if (auto bytes = FCallbacks.ReadFile(stated))
+                return TFoundFile{stated, std::move(*bytes)};
+            if (const std::string actual = FindPathIgnoringCase(stated); actual != stated)
+                if (auto bytes = FCallbacks.ReadFile(actual))
+                    return TFoundFile{actual, std::move(*bytes)};
+        }
+        return {};
+    }
+
+    TSourceSet& FSet;
+    const TOptions& FOptions;
+    const TCallbacks& FCallbacks;
+    const std::string FDirectory;
+    const TStrings FUnitPath;
+    const THash FSwitchesHash;
+
+    std::deque<TFoundFile> FPending;
+    TTextSet FSoughtUnits;
+    TTextMap<std::string> FPackagedUnits;
+    std::map<std::string, std::unordered_map<std::string, std::string>> FListings;
+};
+
+}  // namespace
+
+TSourceSet::TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks)
+    : MainSource(mainSource) {
+    TCollector(*this, options, callbacks).Collect();
+}
+
+}  // namespace ormic

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+
+#include "compiler/Callbacks.h"
+#include "compiler/CompResult.h"
+#include "compiler/Options.h"
+
+namespace ormic {
+
+/// The extension of the file in which a built package lists its units' sources, each as "name=file".
+inline constexpr char PackageSymbolExtension[] = ".scp";
+
+using THash = size_t;
+
+/// A file as fpc is to see it.
+struct TStagedFile {
+    std::string Bytes;
+    /// Changes whenever the file must be compiled again.
+    THash Hash = 0;
+    /// Of a Pascal source; 0 for other files.
+    int Lines = 0;
+};
+
+/// A main source with all that it may need, as far as that exists. What is missing is left for fpc to report, since it
+/// may stand in a branch that is not compiled.
+struct TSourceSet {
+    TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks);
+
+    std::string MainSource;
+    TMainFileKind Kind = TMainFileKind::Program;
+    /// By their real names. A resource is there under a name of its own, beside the source that links it.
+    std::map<std::string, TStagedFile> Files;
+    /// The sources of the units, by unit name.
+    TTextMap<std::string> Units;
+    /// The units that the main source names, and the run-time packages that were found.
+    TStrings MainUnits, Packages;
+    /// The main source's directives about its output, with their arguments unquoted.
+    TTextMap<std::string> OutputDirectives;
+    /// Covers the files, the switches and the compiled units on the search path.
+    THash Hash = 0;
+    /// Why it cannot be compiled, if it cannot.
+    std::vector<TMessage> Errors;
+};
+
+}  // namespace ormic

@@ -1,0 +1,180 @@
+#include "base/Environment.h"
+#include "base/Packages.h"
+#include "compiler/Options.h"
+#include "tests/compiler/Workshop.h"
+
+namespace ormic {
+namespace {
+
+using namespace testing;
+
+std::string Unit(std::string_view name, std::string_view value, std::string_view uses = "") {
+    return Format(
+        "unit %s;\ninterface %s\nfunction %0:sText: string;\nimplementation\nfunction %0:sText: string;\n"
+        "begin\n  Result := %2:s;\nend;\nend.\n",
+        name, uses, value);
+}
+
+class Ormic : public Workshop {
+protected:
+    void SetUp() override {
+        Write("Demo.spr",
+              "program Demo;\n{$APPTYPE CONSOLE}\nuses SysUtils, Near in 'sub\\NEAR.pas', other;\n"
+              "begin\n  Writeln(NearText, OtherText, IntToStr(1));\nend.\n");
+        Write("sub/Near.pas", Unit("Near", "{$I Word}"));
+        Write("sub/word.inc", "'a'");
+        Write("OtHer.pas", Unit("Other", "'b'"));
+    }
+};
+
+TEST(CommandLine, KeepsAnyArgumentWhole) {
+    const TStrings arguments{"-Fu/a b/ -dX", "-d\"quoted\"", "plain", "-Fi\\x\\"};
+    EXPECT_EQ(SplitArguments(JoinArguments(arguments)), arguments);
+
+    const TOptions options("-U\"a b;/c;\" -Ur -Rintel -LUOne;Two; -FEout\\bin", "/base");
+    EXPECT_THAT(options.UnitPath, ElementsAre("/base/a b", "/c"));
+    EXPECT_THAT(options.Switches, ElementsAre("-Ur", "-Rintel"));
+    EXPECT_THAT(options.Packages, ElementsAre("One", "Two"));
+    EXPECT_EQ(options.OutputDir, "/base/out/bin");
+}
+
+TEST_F(Ormic, RecompilesExactlyWhatChangedHoweverSoon) {
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "ab1");
+    EXPECT_THAT(Messages, IsEmpty());
+    EXPECT_FALSE(Compiler.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    const auto unchanged = Compile("Demo.spr");
+    EXPECT_THAT(Compiled, IsEmpty());
+    EXPECT_GT(unchanged->CodeSize, 0);
+
+    Write("sub/word.inc", "'c'");
+    EXPECT_TRUE(Compiler.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "cb1");
+    EXPECT_THAT(Compiled, ElementsAre("Demo.spr", "Near.pas"));
+
+    DeleteFile(Path("Demo.exe"));
+    Compiler.ClearAllStates();
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "cb1");
+    EXPECT_THAT(Compiled, ElementsAre("Demo.spr"));
+
+    for (const char* options : {"-gw2 -FUunits -dNEW", "-gw2 -FUunits -dNEW -B"}) {
+        Compile("Demo.spr", options);
+        EXPECT_THAT(Compiled, SizeIs(3)) << options;
+    }
+    EXPECT_TRUE(Compiler.Clean("-FUunits", Path("Demo.spr")));
+    EXPECT_FALSE(FileExists(Path("Demo.exe")));
+    EXPECT_THAT(ListDirectory(Path("units")), IsEmpty());
+}
+
+TEST_F(Ormic, CompilesUnsavedTextAndNamesTheRealFile) {
+    Unsaved[Path("OtHer.pas")] = "\xEF\xBB\xBF" + Unit("Other", "'é'");
+    EXPECT_EQ(CompileAndRun("Demo.spr", "-FUunits -Fusub"), "aé1");
+
+    Unsaved[Path("OtHer.pas")] = Unit("Other", "Missing + Absent");
+    EXPECT_EQ(CompileAndRun("Demo.spr"),
+              "E OtHer.pas(7,13) Undeclared identifier: 'Missing'\nE OtHer.pas(7,23) Undeclared identifier: 'Absent'");
+    EXPECT_EQ(ReadFile(Path("OtHer.pas")), Unit("Other", "'b'"));
+    EXPECT_EQ(Trim(RunProcess({{Path("Demo.exe")}}).Output), "aé1");
+
+    Unsaved = {{Path("new/New.spr"), "program New; uses Fresh in 'Fresh.pas'; begin Write(FreshText) end."},
+               {Path("new/Fresh.pas"), Unit("Fresh", "'never saved'")}};
+    EXPECT_EQ(CompileAndRun("new/New.spr", ""), "never saved");
+}
+
+TEST_F(Ormic, DebugInformationNamesTheRealFiles) {
+    Write("../lib/Far.pas", Unit("Far", "'far'"));
+    for (const char* uses : {"", "uses Far;"}) {
+        Unsaved[Path("OtHer.pas")] = Unit("Other", "'b'", uses);
+        ASSERT_TRUE(Compile("Demo.spr", "-gw2 -FUunits -Fu../lib"));
+        EXPECT_THAT(ReadFile(Path("Demo.exe")), Not(HasSubstr("orvo-stage")));
+        EXPECT_THAT(Compiler.GetSrcLines(Compiler.GetFileIndex(Path("OtHer.pas"))), ElementsAre(6, 7, 8));
+        const auto gdb = RunProcess({{"gdb", "-batch", "-nx", "-ex", "break OtHer.pas:7", "-ex", "run", "-ex",
+                                      "info source", Path("Demo.exe")}});
+        EXPECT_THAT(gdb.Output, HasSubstr("Located in " + Path("OtHer.pas")));
+    }
+}
+
+TEST_F(Ormic, AStateOutlivesTheCompilerInASymbolFile) {
+    ASSERT_TRUE(Compile("Demo.spr"));
+    ASSERT_TRUE(Compiler.SaveCompState(Path("Demo.ssm")));
+    TOrmic later(Callbacks);
+    ASSERT_TRUE(later.LoadCompState(Path("Demo.ssm")));
+    EXPECT_FALSE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
+    EXPECT_THAT(later.GetSrcLines(later.GetFileIndex("Near.pas")), Contains(7));
+    later.SetCompState(later.NewCompState());
+    EXPECT_EQ(later.GetFileCount(), 0);
+
+    const std::string symbols = ReadFile(Path("Demo.ssm"));
+    Write("Demo.ssm", symbols.substr(0, symbols.size() - 9));
+    EXPECT_FALSE(later.LoadCompState(Path("Demo.ssm")));
+}
+
+TEST_F(Ormic, SaysWhyItFailed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"uses Nowhere; begin end.", "F Bad.spr(1,6) Can't find unit Nowhere"},
+        {"{$I gone.inc} begin end.", "Cannot open include file \"gone.inc\""},
+        {"{$R gone.res} begin end.", "gone.res"},
+        {"procedure P; external name 'nowhere'; begin P end.", "undefined reference to `nowhere'"},
+    };
+    for (const auto& [source, message] : cases) {
+        Write("Bad.spr", source);
+        EXPECT_THAT(CompileAndRun("Bad.spr"), AllOf(HasSubstr(message), Not(HasSubstr("orvo-stage"))));
+    }
+    EXPECT_THAT(CompileAndRun("Gone.spr"), StartsWith("F (0,0) File not found"));
+
+    Stop = true;
+    EXPECT_EQ(CompileAndRun("Demo.spr"), "");
+    EXPECT_FALSE(FileExists(Path("Demo.exe")));
+
+    SetEnvironmentVariable("PATH", Folder);
+    EXPECT_FALSE(Compile("Demo.spr"));
+    EXPECT_THAT(Messages, ElementsAre(HasSubstr("Install Free Pascal")));
+}
+
+TEST_F(Ormic, ASyntaxCheckWritesNothing) {
+    EXPECT_TRUE(Compiler.Compile("-FUunits", Path("Demo.spr"), false));
+    EXPECT_THAT(ListDirectory(Folder), SizeIs(3));
+}
+
+TEST_F(Ormic, BuildsALibraryThatAProgramLoads) {
+    Write("Maths.spr",
+          "library Maths;\n{$LIBSUFFIX '2'}\nuses SysUtils, Other;\n"
+          "function Twice(N: Integer): Integer; cdecl; begin Result := 2 * N end;\nexports Twice;\nend.");
+    const auto library = Compile("Maths.spr", "-FUunits -FEbin --version=1 -Xm");
+    ASSERT_TRUE(library) << Join(Messages, "\n");
+    EXPECT_EQ(library->ExeFileName, Path("bin/Maths2.dll.1"));
+    EXPECT_THAT(ListDirectory(Path("bin"), "*.map"), SizeIs(1));
+
+    Write("User.spr",
+          "{$E run} uses Dynlibs; var F: function(N: Integer): Integer; cdecl; begin\n"
+          "F := GetProcAddress(LoadLibrary(" +
+              QuotedStr(library->ExeFileName) + "), 'Twice'); Write(F(21)) end.");
+    EXPECT_EQ(CompileAndRun("User.spr"), "42");
+    EXPECT_TRUE(FileExists(Path("User.run")));
+}
+
+TEST_F(Ormic, BuildsPackagesAsLibrariesWithTheirInformation) {
+    Write("a/First.spk",
+          "package First;\n{$ALIGN 8}\n{$REFERENCEINFO ON}\n{$IMAGEBASE $400000}\n{$RUNONLY}\n"
+          "{$DESCRIPTION 'It''s first'}\n{$IMPLICITBUILD OFF}\nrequires\n  rtl;\ncontains\n"
+          "  Near in '..\\sub\\Near.pas';\nend.");
+    Write("b/Second.spk", "package Second;\nrequires\n  rtl,\n  First;\ncontains Top in 'Top.pas';\nend.");
+    Write("b/Top.pas", Unit("Top", "NearText", "uses Near;"));
+    Write("Empty.spk", "package Empty; requires rtl; end.");
+    const char* options = "--package-dir=../out";
+
+    EXPECT_FALSE(Compile("b/Second.spk", options));
+    EXPECT_THAT(Messages, ElementsAre("E b/Second.spk(4,0) Required package 'First' not found"));
+    for (const char* package : {"Empty.spk", "a/First.spk", "b/Second.spk"}) {
+        EXPECT_TRUE(Compile(package, options));
+        EXPECT_THAT(Messages, IsEmpty());
+    }
+    const auto first = ReadPackageInformation(Path("out/First.qpl"));
+    EXPECT_EQ(first.Description, "It's first");
+    EXPECT_EQ(first.Flags, 5);
+    EXPECT_THAT(first.Contains, ElementsAre(Field(&TPackageInformation::TContainedUnit::Name, "Near")));
+    EXPECT_THAT(LoadPackage(Path("out/Second.qpl")).Information().Requires, ElementsAre("First"));
+    EXPECT_THAT(Compiler.GetPackagesUsed("Second"), ElementsAre("First"));
+}
+
+}  // namespace
+}  // namespace ormic
