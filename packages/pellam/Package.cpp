@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "pellam/personality/options/PasOptions.h"
 #include "pellam/source-model/PasMgr.h"
 
 namespace pellam {
@@ -10,6 +11,7 @@ constexpr TUnit Units[] = {
     {"PasMgr", nullptr, DonePasMgr},
 
     // personality
+    {"PasOptions", InitPasOptions, DonePasOptions},
 
     // packages
 };

@@ -11,7 +11,7 @@ class QWidget;
 
 inline namespace dravel {
 
-enum class TOTAOptionKind { Integer = 1, Enumeration = 3, Float = 4, String = 10 };
+enum class TOTAOptionKind { Integer = 1, Enumeration = 3, Float = 4, Set = 6, Strings = 7, String = 10 };
 
 struct TOTAOptionName {
     std::string Name;

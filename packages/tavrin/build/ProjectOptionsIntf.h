@@ -5,7 +5,7 @@
 
 namespace tavrin {
 
-class TInstalledPackages;
+class TOptionsPackageList;
 class TResFile;
 struct ICustomProject;
 
@@ -49,7 +49,7 @@ struct IProjectOptions : virtual ICustomProjectOptions {
     virtual void EditPackages() = 0;
     virtual void LoadPackages() = 0;
     virtual void InstallPackage(std::string_view fileName) = 0;
-    virtual TInstalledPackages* GetInstalledPackages() = 0;
+    virtual TOptionsPackageList* GetInstalledPackages() = 0;
 
     virtual void EditLocalOptions(std::string_view /*fileName*/) {}
     virtual bool NodeIsOverridden(std::string_view /*fileName*/) { return false; }

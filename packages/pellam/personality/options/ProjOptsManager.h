@@ -139,7 +139,6 @@ public:
     using TProjOptsManager::TProjOptsManager;
 
     void Initialize(bool newProject) override;
-    void ReflectCompilerOpts() override;
     void Edit(std::string_view pageName, std::string_view subPageName) override;
 };
 

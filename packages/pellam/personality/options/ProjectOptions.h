@@ -61,7 +61,7 @@ public:
     void EditPackages() override { FManager->EditPackages(); }
     void LoadPackages() override { FManager->LoadPackages(); }
     void InstallPackage(std::string_view fileName) override { FManager->InstallPackage(fileName); }
-    TStrings GetInstalledPackages() override;
+    TOptionsPackageList* GetInstalledPackages() override { return &FManager->InstalledPackages; }
 
     // IOTAProjectOptions. The compiler options are those of the active configuration here.
     std::vector<TOTAOptionName> GetOptionNames() override;
@@ -101,7 +101,6 @@ private:
     std::vector<Ref<IOTAOptionValues>> OptionObjects();
     /// The first that has the name, or nothing.
     Ref<IOTAOptionValues> FindOptionObject(std::string_view name);
-    void MarkModifiedSinceCompile();
 
     Owned<TProjOptsManager> FManager;
     bool FNewProject;

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::string_view ManagedPersonality = "SarvikDotNet.Personality";
 
-// TODO(personality): set the finder at start-up: the project that holds the file, and the Ormic_Define values of its
-// active (else base) configuration, or else the defines of its TCompilerOptions.
 TFindProjectDefines Finder;
 std::mutex KnownDefinesLock;
 std::map<std::string, TProjectDefines> KnownDefines;

@@ -1,0 +1,258 @@
+#include "pellam/personality/options/OptionAccess.h"
+
+#include <algorithm>
+
+#include "base/Format.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/options/OptionManager.h"
+
+namespace pellam::stored {
+namespace {
+
+using enum TOTAOptionKind;
+
+/// For a property that needs only the configuration.
+TOptionAccess InConfiguration(TOTAOptionKind kind, std::function<TVariant(IBuildConfiguration&)> get,
+                              std::function<void(IBuildConfiguration&, const TVariant&)> set) {
+    return {kind, [get](TCompilerOptions& options) { return get(*options.Configuration()); },
+            [set](TCompilerOptions& options, const TVariant& value) { set(*options.Configuration(), value); }};
+}
+
+TOptionAccess KeywordIf(TName property, TName on, TName off, std::function<bool(std::string_view)> isOn) {
+    return InConfiguration(
+        Enumeration, [=](auto& config) { return isOn(config.GetValue(property)); },
+        [=](auto& config, const TVariant& value) { config.SetValue(property, value.AsBoolean() ? on : off); });
+}
+
+int MajorOf(std::string_view version, int fallback) {
+    return StrToIntDef(Split(version, ".").front(), fallback);
+}
+
+int MinorOf(std::string_view version) {
+    const TStrings parts = Split(version, ".");
+    return parts.size() > 1 ? StrToInt(parts[1]) : 0;
+}
+
+constexpr char OutputProperty[] = "ORMIC_HalveryOutput";
+enum TObjectBit { ooC = 1, ooCPP = 2, ooNamespace = 4, ooVIRDEF = 8, ooExportAll = 16, ooGenPkgAll = 32 };
+
+struct TOutputKind {
+    TName Text;
+    int Objects;
+    bool Headers;
+};
+constexpr TOutputKind OutputKinds[] = {
+    {"None", 0, false},
+    {"All", ooNamespace | ooVIRDEF | ooGenPkgAll, true},
+    {"J", ooC | ooVIRDEF, false},
+    {"JP", ooCPP | ooVIRDEF, false},
+    {"JPH", ooCPP | ooVIRDEF, true},
+    {"JPN", ooCPP | ooNamespace | ooVIRDEF, false},
+    {"JPHN", ooCPP | ooNamespace | ooVIRDEF, true},
+    {"JPNE", ooCPP | ooNamespace | ooVIRDEF | ooExportAll, false},
+    {"JPHNE", ooCPP | ooNamespace | ooVIRDEF | ooExportAll, true},
+    {"JPE", ooCPP | ooVIRDEF | ooExportAll, false},
+    {"JPHE", ooCPP | ooVIRDEF | ooExportAll, true},
+};
+
+const TOutputKind& OutputKindOf(IBuildConfiguration& config) {
+    const std::string text = config.GetValue(OutputProperty);
+    const auto found = std::ranges::find_if(OutputKinds, [&](const auto& kind) { return SameText(kind.Text, text); });
+    return found == std::end(OutputKinds) ? OutputKinds[0] : *found;
+}
+
+/// Empty when there is no such combination.
+TName OutputText(int objects, bool headers) {
+    for (const TOutputKind& kind : OutputKinds)
+        if (kind.Objects == objects && kind.Headers == headers)
+            return kind.Text;
+    return {};
+}
+
+}  // namespace
+
+TOptionAccess Flag(TName property) {
+    return InConfiguration(
+        Enumeration, [=](auto& config) { return config.GetBoolean(property); },
+        [=](auto& config, const TVariant& value) { config.SetBoolean(property, value.AsBoolean()); });
+}
+
+TOptionAccess Negated(TOptionAccess flag) {
+    return {Enumeration, [flag](auto& options) { return !flag.Get(options).AsBoolean(); },
+            [flag](auto& options, const TVariant& value) { flag.Set(options, !value.AsBoolean()); }};
+}
+
+TOptionAccess Number(TName property) {
+    return InConfiguration(
+        Integer, [=](auto& config) { return config.GetInt(property); },
+        [=](auto& config, const TVariant& value) { config.SetInt(property, value.AsInteger()); });
+}
+
+TOptionAccess Text(TName property) {
+    return InConfiguration(
+        String, [=](auto& config) { return config.GetValue(property); },
+        [=](auto& config, const TVariant& value) { config.SetValue(property, value.AsString()); });
+}
+
+TOptionAccess ByPersonality(TOptionAccess pascal, TOptionAccess cpp) {
+    return {pascal.Kind, [=](auto& options) { return (options.IsHalvery() ? cpp : pascal).Get(options); },
+            [=](auto& options, const TVariant& value) { (options.IsHalvery() ? cpp : pascal).Set(options, value); }};
+}
+
+TOptionAccess Ordinal(TOptionAccess access) {
+    return {Enumeration, [access](auto& options) { return access.Get(options).AsInteger(); }, access.Set};
+}
+
+TOptionAccess Transient(TName name, TVariant initial) {
+    const bool isText = initial.Kind() == TVariant::TKind::String, isFlag = initial.Kind() == TVariant::TKind::Boolean;
+    return {isText   ? String
+            : isFlag ? Enumeration
+                     : Integer,
+            [=](auto& options) { return options.Transient.try_emplace(std::string(name), initial).first->second; },
+            [=](auto& options, const TVariant& value) {
+                const TVariant converted = isText   ? TVariant(value.AsString())
+                                           : isFlag ? TVariant(value.AsBoolean())
+                                                    : TVariant(value.AsInteger());
+                options.Transient[std::string(name)] = converted;
+            }};
+}
+
+TOptionAccess Switch(char letter) {
+    return {Integer, [=](auto& options) { return options.GetToggle(letter); },
+            [=](auto& options, const TVariant& value) { options.SetToggle(letter, value.AsInteger()); }};
+}
+
+TOptionAccess Warning(int code) {
+    return {Integer, [=](auto& options) { return static_cast<int>(options.GetPasCompilerWarning(code)); },
+            [=](auto& options, const TVariant& value) {
+                options.SetPasCompilerWarning(code, static_cast<TWarningLevel>(value.AsInteger()));
+            }};
+}
+
+TOptionAccess Keyword(TName property, TName on, TName off) {
+    return KeywordIf(property, on, off, [=](std::string_view text) { return SameText(text, on); });
+}
+
+TOptionAccess ExactKeyword(TName property, TName on, TName off) {
+    return KeywordIf(property, on, off, [=](std::string_view text) { return text == on; });
+}
+
+TOptionAccess UnlessKeyword(TName property, TName on, TName off) {
+    return KeywordIf(property, on, off, [=](std::string_view text) { return !SameText(text, off); });
+}
+
+TOptionAccess AnyFlag(TNames properties, TName written) {
+    return InConfiguration(
+        Enumeration,
+        [=](auto& config) {
+            return std::ranges::any_of(properties, [&](TName name) { return config.GetBoolean(name); });
+        },
+        [=](auto& config, const TVariant& value) {
+            if (!written.empty())
+                config.SetBoolean(written, value.AsBoolean());
+        });
+}
+
+TOptionAccess Choice(TName property, TNames texts, int fallback, TName refusal) {
+    return InConfiguration(
+        Enumeration,
+        [=](auto& config) {
+            const std::string value = config.GetValue(property);
+            const auto found = std::ranges::find_if(texts, [&](TName text) { return SameText(text, value); });
+            return value.empty() || found == texts.end() ? fallback : static_cast<int>(found - texts.begin());
+        },
+        [=](auto& config, const TVariant& value) {
+            const auto ordinal = static_cast<size_t>(value.AsInt64());
+            if (ordinal >= texts.size() || texts[ordinal].empty())
+                throw Exception(refusal);
+            config.SetValue(property, texts[ordinal]);
+        });
+}
+
+TOptionAccess OneOfFlags(TNames properties) {
+    return InConfiguration(
+        Enumeration,
+        [=](auto& config) { return config.GetBoolean(properties[1])   ? 1
+                                   : config.GetBoolean(properties[0]) ? 0
+                                                                      : 2; },
+        [=](auto& config, const TVariant& value) {
+            for (int ordinal : {1, 0, 2})
+                config.SetBoolean(properties[ordinal], value.AsInteger() == ordinal);
+        });
+}
+
+TOptionAccess MajorVersion(TName property, int fallback) {
+    return InConfiguration(
+        Integer, [=](auto& config) { return MajorOf(config.GetValue(property), fallback); },
+        [=](auto& config, const TVariant& value) {
+            config.SetValue(property, Format("%d.%d", value.AsInteger(), MinorOf(config.GetValue(property))));
+        });
+}
+
+TOptionAccess MinorVersion(TName property, int majorFallback) {
+    return InConfiguration(
+        Integer, [=](auto& config) { return MinorOf(config.GetValue(property)); },
+        [=](auto& config, const TVariant& value) {
+            const int major = MajorOf(config.GetValue(property), majorFallback);
+            config.SetValue(property, Format("%d.%d", major, value.AsInteger()));
+        });
+}
+
+TOptionAccess Hexadecimal(TName property) {
+    return InConfiguration(
+        Integer,
+        [=](auto& config) {
+            if (const auto number = TryStrToInt("$" + config.GetValue(property)))
+                return *number;
+            return StrToInt("$" + OptionManager().GetOption(property)->DefaultValue());
+        },
+        [=](auto& config, const TVariant& value) {
+            config.SetValue(property, LowerCase(IntToHex(static_cast<uint32_t>(value.AsInt64()), 8)));
+        });
+}
+
+TOptionAccess OutputObjects() {
+    return InConfiguration(
+        Set, [](auto& config) { return OutputKindOf(config).Objects; },
+        [](auto& config, const TVariant& value) {
+            const int objects = value.AsInteger();
+            const TName text = objects == 0            ? "None"
+                               : objects & ooGenPkgAll ? "All"
+                               : objects & ooC         ? "J"
+                                                       : OutputText(objects, OutputKindOf(config).Headers);
+            if (text.empty())
+                throw Exception("invalid value for SetOutputObj");
+            config.SetValue(OutputProperty, text);
+        });
+}
+
+TOptionAccess OutputHeaders() {
+    return InConfiguration(
+        Enumeration, [](auto& config) { return OutputKindOf(config).Headers; },
+        [](auto& config, const TVariant& value) {
+            if (const int objects = OutputKindOf(config).Objects; objects & ooCPP)
+                config.SetValue(OutputProperty, OutputText(objects, value.AsBoolean()));
+        });
+}
+
+TOptionAccess PrecompiledHeaders() {
+    enum { Off, Use, Cache };
+    return InConfiguration(
+        Enumeration,
+        [](auto& config) -> int {
+            const std::string usage = config.GetValue("QCC_PCHUsage");
+            if (SameText(usage, "None") && !config.GetBoolean("QCC_PCHWithExternalTypeFiles"))
+                return Off;
+            const bool used = IndexText(usage, {"UseDontGenerate", "GenerateAndUse"}) >= 0;
+            return used && !config.GetBoolean("QCC_PCHCache") && !config.GetBoolean("QCC_SmartPCHCache") ? Use : Cache;
+        },
+        [](auto& config, const TVariant& value) {
+            const int mode = value.AsInteger();
+            config.SetValue("QCC_PCHUsage", mode == Off ? "None" : "GenerateAndUse");
+            if (mode != Off)
+                for (TName cache : {"QCC_PCHCache", "QCC_SmartPCHCache"})
+                    config.SetBoolean(cache, mode == Cache);
+        });
+}
+
+}  // namespace pellam::stored
