@@ -8,6 +8,7 @@
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/repository/new-menu/NewMenuList.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/modules/ModuleServices.h"
@@ -80,7 +81,10 @@ void OpenFile(std::string_view fileName) {
 }
 
 void LoadStartupDesktop() {
-    LoadDesktop(CommandLineFiles(), OpenExistingFile);
+    const TStrings files = CommandLineFiles();
+    LoadDesktop(files, OpenExistingFile);
+    if (files.empty() && !MainProjectGroup().HasProjectGroup())
+        Guarded(RunDefaultApplicationItem);
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include "host/ToolBars.h"
 #include "plugin-api/DeskForm.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
@@ -55,6 +56,7 @@ void Run() {
     TFinally doneDebug(DoneDebug);
     InitIDEServices();
     TFinally doneServices(DoneIDEServices);
+    EnableTemplateLibraries();
 
     TMainForm mainForm;
     QuorvelIDE = &mainForm;

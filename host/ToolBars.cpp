@@ -16,7 +16,7 @@ constexpr struct {
     const char *Name, *Caption, *Commands;
 } ToolBars[] = {
     {"StandardToolBar", "Standard",
-     "FileNew FileNewTextFile FileOpen FileOpenProject; FileSave FileSaveAll; ProjectAdd ProjectRemove"},
+     "FileNewOther FileOpen FileOpenProject; FileSave FileSaveAll; ProjectAdd ProjectRemove"},
     {"EditToolBar", "Edit", "EditUndo EditRedo; EditCut EditCopy EditPaste; SearchFind"},
     {"DebugToolBar", "Debug",
      "ProjectCompile ProjectBuild; RunRun RunPause RunReset; RunTraceInto RunStepOver RunUntilReturn"},

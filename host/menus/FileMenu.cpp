@@ -7,6 +7,9 @@
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/history/ReopenMenu.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
+#include "tavrin/repository/new-menu/CustomizeNewFrm.h"
+#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/modules/ModuleCreation.h"
 
 namespace host {
@@ -36,14 +39,21 @@ void CloseDocument() {
         document->SaveAndClose();
 }
 
+void NewOtherItem() {
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    FileNewDialog(false);
+}
+
 void AddNewItems(TMainForm& form, TMenu& menu) {
-    form.AddCommand(menu, {.Name = "FileNewTextFile", .Caption = "&Text File", .Icon = "document-new", .Execute = [] {
-                               NewTextFile(".txt", false);
-                           }});
-    form.AddCommand(menu, {.Name = "FileNewProjectGroup",
-                           .Caption = "Project &Group",
-                           .Icon = "project-development-new-template",
-                           .Execute = [] { NewProjectGroup(); }});
+    AttachFileNewMenu(menu);
+    menu.AddSeparator("FileNewOtherSeparator");
+    form.AddCommand(menu, {.Name = "FileNewOther",
+                           .Caption = "&Other...",
+                           .Icon = "document-new",
+                           .Hint = "New items",
+                           .Execute = NewOtherItem});
+    menu.AddSeparator("FileNewCustomizeSeparator");
+    form.AddCommand(menu, {.Name = "FileNewCustomize", .Caption = "&Customize...", .Execute = CustomizeNewMenu});
 }
 
 void AddOpenItems(TMainForm& form, TMenu& menu) {

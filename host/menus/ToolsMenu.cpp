@@ -1,5 +1,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/repository/dialogs/RepositConfigDlg.h"
+#include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
@@ -11,6 +13,11 @@ void AddToolsMenu(TMainForm& form) {
                                if (tavrin::EnvironmentOptions().Edit())
                                    tavrin::SaveEnvOptions();
                            }});
+    form.AddCommand(
+        menu, {.Name = "ToolsRepository", .Caption = "&Repository...", .Execute = [] { tavrin::EditRepository(); }});
+    form.AddCommand(menu, {.Name = "ToolsTemplateLibraries",
+                           .Caption = "Template &Libraries...",
+                           .Execute = tavrin::GalTemplateLibsDialog});
 }
 
 }  // namespace host

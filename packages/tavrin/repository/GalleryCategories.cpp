@@ -105,6 +105,13 @@ void GetCategories(TVirtualTree& tree) {
     });
 }
 
+bool SelectCategory(TVirtualTree& tree, std::string_view id) {
+    TVirtualNode* found = tree.Find([&](TVirtualNode& node) { return CategoryOf(node).GetIDString() == id; });
+    if (found)
+        tree.SelectOnly(found);
+    return found;
+}
+
 std::vector<TGalleryItem*> FillFromCategory(TVirtualNode& node, std::span<TGalleryItem* const> items) {
     const std::string id = CategoryOf(node).GetIDString();
     std::vector<TGalleryItem*> found;

@@ -46,6 +46,8 @@ extern Ref<IOTAGalleryCategoryManager> GalleryCategoryManager;
 void GetCategories(TVirtualTree& tree);
 /// For a node of such a tree.
 TGalleryCategory& CategoryOf(TVirtualNode& node);
+/// Selects the node of the category with exactly that identifier. Answers whether there is one.
+bool SelectCategory(TVirtualTree& tree, std::string_view id);
 /// The items that name the node's category, in exactly its spelling.
 std::vector<TGalleryItem*> FillFromCategory(TVirtualNode& node, std::span<TGalleryItem* const> items);
 /// Deletes the nodes in and below which none of the items is, and expands the others.

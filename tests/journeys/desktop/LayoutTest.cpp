@@ -64,7 +64,7 @@ TEST_F(DesktopJourney, TheLastGroupComesBackWithItsFiles) {
     const std::string notes = Write("notes.txt", "text");
     Run({"-NS"}, [&] {
         EnvironmentOptions().AutoSaveDesktop.Set(true);
-        Menu("FileNewProjectGroupItem");
+        Menu("File|New|Project Group");
         ExpectFileDialog({Path("All.groupproj")});
         Menu("FileSaveProjectGroupAsItem");
         QuorvelIDE->OpenFile(notes);

@@ -13,6 +13,7 @@
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
@@ -55,7 +56,7 @@ Ref<IItemSupervisor> FindSupervisor(TProjectEditCommand command, const Ref<IInte
 void TProjectManager::ViewAddTarget() {
     if (!PrepareToAddProject())
         return;
-    // TODO(repository): FileNewDialog, in its mode for projects.
+    FileNewDialog(true);
 }
 
 bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm) {

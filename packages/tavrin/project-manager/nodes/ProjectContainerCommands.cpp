@@ -12,6 +12,7 @@
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
 
@@ -246,8 +247,8 @@ void TStdProjectContainer::GetLocalCommands(TMenu& menu, const Ref<IInterface>& 
     }
 }
 
-void TStdProjectContainer::AddNewMenuItems(TMenu&) {
-    // TODO(repository): hand this node and the menu to the gallery's AddNewMenuItems.
+void TStdProjectContainer::AddNewMenuItems(TMenu& menu) {
+    tavrin::AddNewMenuItems(this, menu);
 }
 
 void TStdProjectContainer::NotifyMenuCreation(TStrings& idents) {

@@ -4,6 +4,7 @@
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
 #include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/repository/dialogs/GalBrow.h"
 
 namespace tavrin {
 
@@ -17,7 +18,7 @@ void TCodeIProjectGroup::AddNewProject() {
     if (!Group() || !CanChangeProjects())
         return;
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
-    // TODO(repository): FileNewDialog, in its mode for projects.
+    FileNewDialog(true);
 }
 
 void TCodeIProjectGroup::AddExistingProject() {
