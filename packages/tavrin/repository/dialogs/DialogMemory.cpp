@@ -23,6 +23,8 @@ void KeepColumnWidths(TDialog& dialog, QHeaderView& header, const char* section,
     for (int index = 0; const auto& [name, width] : columns)
         header.resizeSection(index++, AppIniFile().ReadInteger(section, name, width));
     dialog.Closed.Add([&header, section, columns] {
+        // Stretched, the last one has the width of whatever was left over.
+        header.setStretchLastSection(false);
         for (int index = 0; const auto& column : columns)
             AppIniFile().WriteInteger(section, column.Name, header.sectionSize(index++));
     });

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QSize LargeIconSize(32, 32), SmallIconSize(16, 16);
 
-/// Has each item fill its cell of the grid, so that a long name wraps and all selections are of one size.
+/// Has each item fill its cell of the grid, so that a long name wraps.
 class TCellDelegate : public QStyledItemDelegate {
 public:
     explicit TCellDelegate(QListView& view) : QStyledItemDelegate(&view), FView(view) {}
@@ -27,6 +27,12 @@ public:
     }
 
 private:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (FView.viewMode() == QListView::IconMode)
+            option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+    }
+
     QListView& FView;
 };
 
@@ -137,7 +143,7 @@ void TGalleryList::SetView(TGalleryView view) {
     FIcons->setWrapping(true);
     FIcons->setWordWrap(large);
     FIcons->setIconSize(large ? LargeIconSize : SmallIconSize);
-    FIcons->setGridSize(large                              ? QSize(6 * line, LargeIconSize.height() + 3 * line)
+    FIcons->setGridSize(large                              ? QSize(7 * line, LargeIconSize.height() + 3 * line)
                         : view == TGalleryView::SmallIcons ? QSize(11 * line, line + 10)
                                                            : QSize());
 }
