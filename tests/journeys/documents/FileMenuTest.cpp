@@ -106,6 +106,14 @@ TEST_F(FileMenu, CommandLineOpensWhatItCan) {
 
 TEST_F(FileMenu, NewTextFileAsksForItsName) {
     Run({"-NS"}, [&] {
+        ExpectDialog("New file", [&](QWidget&) {
+            Screenshot("new-file");
+            Fill("eExt", "a/b");
+            ExpectMessage("is not a valid file extension");
+            Click("OKButton");
+            Fill("eExt", ".txt");
+            Click("OKButton");
+        });
         Menu("File|New|Text File");
         EXPECT_THAT(Title(), StartsWith("New1.txt* - "));
         ExpectFileDialog({Path("notes.txt")});

@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Paths.h"
+#include "tavrin/project-manager/dialogs/NewFileFrm.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/repository/GalleryCategories.h"
 #include "tavrin/repository/gallery/Gallery.h"
@@ -23,8 +24,8 @@ std::vector<TNewItem> Registry;
 
 class TNewTextFile : public TNewQuorvelTemplate {
     void Selected(TBrowseOption) override {
-        // TODO(project-manager): ask NewFileDialog for the extension, and whether the file joins the project.
-        NewTextFile(".txt", false);
+        if (const auto choice = NewFileDialog())
+            NewTextFile(choice->Extension, choice->AddToProject);
     }
 };
 

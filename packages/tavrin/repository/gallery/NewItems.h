@@ -6,7 +6,7 @@
 #include "tavrin/repository/GalleryTypes.h"
 
 /// The gallery items that packages register by class:
-///     RegisterNewHandler(category, "Unit", "text-x-pascal", "Sarvik.Unit", ItemClass<TNewUnitItem>, AddsToProject);
+///     RegisterNewHandler(category, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>, AddsToProject);
 namespace tavrin {
 
 /// The base of the form templates that personalities supply.
