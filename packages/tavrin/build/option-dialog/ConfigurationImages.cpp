@@ -1,0 +1,23 @@
+#include "tavrin/build/option-dialog/ConfigurationImages.h"
+
+#include "plugin-api/Platforms.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
+#include "ui/Images.h"
+
+namespace tavrin {
+
+int ConfigurationImageIndex(TConfigPMImage image) {
+    constexpr const char* icons[] = {"run-build-configure", "configure", "view-list-details"};
+    return ProjectTreeImages().Add(icons[static_cast<int>(image)]);
+}
+
+int PlatformImageIndex(std::string_view platform) {
+    constexpr std::pair<const char*, const char*> icons[] = {
+        {cWin32Platform, "computer"}, {cOSX32Platform, "computer-laptop"}, {cLinux32Platform, "network-server"}};
+    for (const auto& [name, icon] : icons)
+        if (platform == name)
+            return ProjectTreeImages().Add(icon);
+    return ProjectTreeImages().Add("network-workgroup");
+}
+
+}  // namespace tavrin

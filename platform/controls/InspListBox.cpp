@@ -1,0 +1,490 @@
+#include "controls/InspListBox.h"
+
+#include <QCompleter>
+#include <QHeaderView>
+#include <QPainter>
+#include <QToolButton>
+#include <algorithm>
+
+#include "base/Scope.h"
+#include "base/Threads.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+inline namespace kiriv {
+
+namespace {
+
+using enum TPropertyAttribute;
+
+enum { NameColumn, ValueColumn };
+constexpr int LeastColumnWidth = 24;
+/// How far from the line between names and values the mouse still takes hold of it.
+constexpr int MiddleGrip = 3;
+
+IProperty& RowOf(TVirtualNode& node) {
+    return *node.As<Ref<IProperty>>();
+}
+
+std::string PathOf(TVirtualNode& node) {
+    return (node.Parent() ? PathOf(*node.Parent()) + "." : "") + RowOf(node).GetName();
+}
+
+std::string CellText(IProperty& row, int column) {
+    return column == NameColumn ? row.GetName() : row.GetValue();
+}
+
+QColor FirstColor(TColor wanted, TColor fallback) {
+    return ToQColor(wanted == clDefault ? fallback : wanted);
+}
+
+void SetPaletteColors(QWidget& widget, std::initializer_list<std::pair<QPalette::ColorRole, TColor>> colors) {
+    QPalette palette;
+    for (const auto& [role, color] : colors)
+        if (const QColor valid = ToQColor(color); valid.isValid())
+            palette.setColor(role, valid);
+    widget.setPalette(palette);
+}
+
+}  // namespace
+
+TInspListBox::TInspListBox(std::string_view name)
+    : TVirtualTree(name), FEdit(Edit("PropEdit")), FButton(Named<QToolButton>("PropButton")) {
+    AddColumn("Name", 200);
+    AddColumn("Value", LeastColumnWidth);
+    setHeaderHidden(true);
+    header()->setMinimumSectionSize(LeastColumnWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    SetGridLines(true);
+    SetNodeHeight(fontMetrics().height() + 7);
+
+    FEditor = Panel(Tight(Row{Stretch(FEdit), FButton}));
+    FEditor->setParent(viewport());
+    FEditor->hide();
+    FEdit->setFrame(false);
+    FEdit->setFocusPolicy(Qt::ClickFocus);
+    FEdit->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    FEdit->installEventFilter(this);
+    FButton->setFocusPolicy(Qt::NoFocus);
+    FButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    Connect(FButton, &QToolButton::clicked, this, [this] { CanChange(Dialog) ? EditCurrent() : DropDown(); });
+
+    OnGetText = [](TVirtualNode& node, int column) { return CellText(RowOf(node), column); };
+    OnGetStyle = [this](TVirtualNode& node, int column, TCellStyle& style) { StyleCell(RowOf(node), column, style); };
+    OnGetImage = [this](TVirtualNode& node, int column) {
+        return column == ValueColumn ? CheckBoxIcon(RowOf(node)) : QIcon();
+    };
+    OnGetHint = [this](TVirtualNode& node, int column) {
+        if (column == NameColumn)
+            return RowOf(node).GetDescription();
+        const std::string value = RowOf(node).GetValue();
+        const bool fits = fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
+        return fits ? "" : ReplaceStr(value, ";", ";\n");
+    };
+    OnInitChildren = [this](TVirtualNode& node) { AddRows(&node, RowOf(node).GetProperties()); };
+    OnFocusChanged.Add(this, &TInspListBox::CurrentRowChanged);
+}
+
+TInspListBox::~TInspListBox() {
+    Expire();
+    FEdit->removeEventFilter(this);
+}
+
+// The rows
+
+void TInspListBox::Reset() {
+    const std::string current = GetCurItemPath();
+    const TStrings expanded = ExpandedItemPaths();
+    FCurrent = nullptr;
+    {
+        auto update = Updating(*this);
+        Clear();
+        AddRows(nullptr, OnGetProperties ? OnGetProperties() : TIPropertyArray());
+        ReexpandItemPaths(expanded);
+        if (!SetSelectedPropertyPath(current))
+            SelectOnly(First());
+    }
+    CurrentRowChanged();
+    OnAfterReset.Send();
+}
+
+void TInspListBox::AddRows(TVirtualNode* parent, const TIPropertyArray& rows) {
+    for (const auto& row : rows) {
+        TVirtualNode* node = AddChild(parent, row);
+        const TPropertyAttributes attributes = row->GetAttributes();
+        if (attributes.Has(SubProperties))
+            SetHasChildren(node, true);
+        if (attributes.Has(FullWidthName))
+            setFirstColumnSpanned(node->Index(), IndexOf(parent), true);
+    }
+}
+
+QModelIndex TInspListBox::IndexOf(const TVirtualNode* node) const {
+    return node ? model()->index(node->Index(), NameColumn, IndexOf(node->Parent())) : QModelIndex();
+}
+
+// Names may hold dots themselves, so a path is matched, not split.
+TVirtualNode* TInspListBox::FindPath(TVirtualNode* parent, std::string_view path) {
+    for (TVirtualNode* node = Child(parent, 0); node; node = node->NextSibling()) {
+        const std::string name = RowOf(*node).GetName();
+        if (SameText(name, path))
+            return node;
+        if (StartsText(path, name + ".")) {
+            EnsureChildren(node);
+            if (TVirtualNode* found = FindPath(node, path.substr(std::min(name.size() + 1, path.size()))))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string TInspListBox::GetCurItemPath() const {
+    return FocusedNode() ? PathOf(*FocusedNode()) : "";
+}
+
+bool TInspListBox::SetSelectedPropertyPath(std::string_view path) {
+    TVirtualNode* node = FindPath(nullptr, path);
+    if (node)
+        SelectOnly(node);
+    return node;
+}
+
+TStrings TInspListBox::ExpandedItemPaths() {
+    TStrings paths;
+    for (TVirtualNode* node = First(); node; node = Next(node))
+        if (node->Expanded())
+            paths.push_back(PathOf(*node));
+    return paths;
+}
+
+void TInspListBox::ReexpandItemPaths(const TStrings& paths) {
+    for (const std::string& path : paths)
+        if (TVirtualNode* node = FindPath(nullptr, path))
+            SetExpanded(node, true);
+}
+
+// Drawing
+
+void TInspListBox::SetLook(const TInspectorLook& look) {
+    FLook = look;
+    SetPaletteColors(*this, {{QPalette::Base, look.Background},
+                             {QPalette::Highlight, look.Highlight},
+                             {QPalette::HighlightedText, look.HighlightFont}});
+    SetPaletteColors(*FEdit, {{QPalette::Base, look.EditBackground},
+                              {QPalette::Text, look.EditValue},
+                              {QPalette::Highlight, clHighlight},
+                              {QPalette::HighlightedText, clHighlightText}});
+    Invalidate();
+}
+
+void TInspListBox::SetMiddle(int width) {
+    setColumnWidth(NameColumn, std::max(width, LeastColumnWidth));
+    PlaceEditor();
+}
+
+void TInspListBox::StyleCell(IProperty& row, int column, TCellStyle& style) const {
+    const TPropertyAttributes attributes = row.GetAttributes();
+    const TPropertyStyle own = row.GetStyle();
+    if (attributes.Has(FullWidthName)) {
+        style.Font.setBold(true);
+        style.Color = FirstColor(own.NameColor, FLook.Category);
+    } else if (attributes.Has(DisplayReadOnly)) {
+        style.Color = ToQColor(FLook.ReadOnly);
+    } else if (column == NameColumn) {
+        style.Color = FirstColor(own.NameColor, FLook.Name);
+    } else {
+        const bool isDefault = row.GetIsDefault();
+        style.Font.setBold(!isDefault && FLook.BoldNonDefault);
+        style.Color = FirstColor(own.ValueColor, isDefault ? FLook.Value : FLook.NonDefault);
+    }
+}
+
+int TInspListBox::CheckBoxWidth() const {
+    return style()->pixelMetric(QStyle::PM_SmallIconSize) +
+           2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+}
+
+QIcon TInspListBox::CheckBoxIcon(IProperty& row) const {
+    const TPropertyAttributes attributes = row.GetAttributes();
+    if (!attributes.Has(TPropertyAttribute::CheckBox))
+        return {};
+    const auto checked = TryStrToBool(row.GetValue());
+    QStyleOptionButton box;
+    box.rect = {0, 0, style()->pixelMetric(QStyle::PM_IndicatorWidth), style()->pixelMetric(QStyle::PM_IndicatorHeight)};
+    box.state = checked.value_or(false) ? QStyle::State_On : QStyle::State_Off;
+    if (checked && !attributes.Has(DisplayReadOnly))
+        box.state |= QStyle::State_Enabled;
+    else
+        box.palette.setCurrentColorGroup(QPalette::Disabled);
+
+    QPixmap picture(box.rect.size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter);
+    painter.end();
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Selected);
+    return icon;
+}
+
+void TInspListBox::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const {
+    if (FLook.ShowGutter) {
+        painter->fillRect(QRect(rect.left(), rect.top(), indentation(), rect.height()), ToQColor(FLook.Gutter));
+        painter->fillRect(QRect(rect.left() + indentation() - 1, rect.top(), 1, rect.height()),
+                          ToQColor(FLook.GutterEdge));
+    }
+    TVirtualTree::drawBranches(painter, rect, index);
+}
+
+// The editor
+
+void TInspListBox::CurrentRowChanged() {
+    const Ref<IProperty> row = FocusedNode() ? FocusedNode()->As<Ref<IProperty>>() : nullptr;
+    if (row && row == FCurrent)
+        return;
+    SetPropValue();
+    FCurrent = row;
+    delete FEdit->completer();
+    if (row && row->AutoFill()) {
+        auto* completer = new QCompleter(ToQt(row->GetValues()), FEdit);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        FEdit->setCompleter(completer);
+    }
+    GetPropValue();
+    OnSelectItem.Send();
+}
+
+void TInspListBox::GetPropValue() {
+    const TPropertyAttributes attributes = FCurrent ? FCurrent->GetAttributes() : FullWidthName;
+    const bool hadFocus = ContainsFocus(this);
+    SetText(FEdit, FCurrent ? FCurrent->GetValue() : "");
+    FShownValue = Text(FEdit);
+    FEdit->setReadOnly(attributes.HasAny({ReadOnly, DisplayReadOnly}));
+    FEdit->setCursorPosition(0);
+    QFont editFont = font();
+    editFont.setBold(FLook.BoldNonDefault && FCurrent && !FCurrent->GetIsDefault());
+    FEdit->setFont(editFont);
+    FButton->setText(attributes.Has(Dialog) ? "…" : "▾");
+    FButton->setVisible(CanChange({Dialog, ValueList}));
+
+    const bool editorShows = !attributes.Has(FullWidthName);
+    if (hadFocus && !editorShows) {
+        TScopedValue leaving(FLeaving, true);
+        setFocus();
+    }
+    PlaceEditor();
+    FEditor->setVisible(editorShows);
+    if (hadFocus && editorShows) {
+        FEdit->setFocus();
+        FEdit->selectAll();
+    }
+    Invalidate();
+}
+
+void TInspListBox::PlaceEditor() {
+    if (!FCurrent || !FocusedNode())
+        return;
+    QRect cell = visualRect(IndexOf(FocusedNode()).siblingAtColumn(ValueColumn));
+    if (FCurrent->GetAttributes().Has(TPropertyAttribute::CheckBox))
+        cell.setLeft(cell.left() + CheckBoxWidth());
+    FEditor->setGeometry(cell.adjusted(0, 0, 0, -1));
+}
+
+void TInspListBox::updateGeometries() {
+    TVirtualTree::updateGeometries();
+    Guarded([this] { PlaceEditor(); });
+}
+
+bool TInspListBox::CanChange(TPropertyAttributes anyOf) const {
+    const TPropertyAttributes attributes = FCurrent ? FCurrent->GetAttributes() : DisplayReadOnly;
+    return !attributes.Has(DisplayReadOnly) && (anyOf.Empty() || attributes.HasAny(anyOf));
+}
+
+// A row may open a dialog, which takes the focus: that must not store the text a second time.
+bool TInspListBox::Change(const std::function<void(IProperty&)>& change) {
+    if (FInPropertyAccess || !CanChange())
+        return true;
+    TScopedValue inside(FInPropertyAccess, true);
+    const bool done = Guarded([&, row = FCurrent] { change(*row); });
+    GetPropValue();
+    return done;
+}
+
+bool TInspListBox::SetPropValue() {
+    const std::string text = Text(FEdit);
+    return text == FShownValue || Change([&](IProperty& row) { row.SetValue(text); });
+}
+
+void TInspListBox::EditCurrent() {
+    if (SetPropValue())
+        Change(&IProperty::Edit);
+}
+
+void TInspListBox::DropDown() {
+    if (!CanChange(ValueList))
+        return;
+    TStrings values = FCurrent->GetValues();
+    if (FCurrent->GetAttributes().Has(SortList))
+        std::ranges::sort(values, TLessText());
+
+    auto* menu = new TMenu("PropValues", {}, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setMinimumWidth(FEditor->width());
+    for (const std::string& value : values) {
+        TAction* item =
+            menu->Add({.Caption = EscapeHotkeys(value),
+                       .Execute = [this, value] { Change([&](IProperty& row) { row.SetValue(value); }); }});
+        if (SameText(value, FShownValue))
+            menu->setActiveAction(item);
+    }
+    menu->Popup(FEditor->mapToGlobal(FEditor->rect().bottomLeft()));
+}
+
+// The keyboard
+
+void TInspListBox::MoveBy(int rows) {
+    if (!SetPropValue())
+        return;
+    TVirtualNode* node = FocusedNode();
+    for (int step = 0; step < std::abs(rows); ++step)
+        if (TVirtualNode* next = rows < 0 ? Previous(node, TWalk::Visible) : Next(node, TWalk::Visible))
+            node = next;
+    SelectOnly(node);
+}
+
+bool TInspListBox::HandleTab(bool forward) {
+    const bool atEnd = FocusedNode() == (forward ? Last(TWalk::Visible) : First(TWalk::Visible));
+    if (TabMovesRows && !atEnd) {
+        MoveBy(forward ? 1 : -1);
+    } else if (SetPropValue()) {
+        // From the editor the way back would lead to the list, and so to the editor again.
+        TScopedValue leaving(FLeaving, true);
+        setFocus();
+        QWidget::focusNextPrevChild(forward);
+    }
+    return true;
+}
+
+bool TInspListBox::HandleKey(const QKeyEvent& key) {
+    const bool alt = key.modifiers() & Qt::AltModifier, control = key.modifiers() & Qt::ControlModifier;
+    const bool typed = Text(FEdit) != FShownValue;
+    const int page = std::max(viewport()->height() / std::max(rowHeight(currentIndex()), 1) - 1, 1);
+    switch (key.key()) {
+    case Qt::Key_Up: MoveBy(-1); return true;
+    case Qt::Key_Down: alt ? DropDown() : MoveBy(1); return true;
+    case Qt::Key_PageUp: MoveBy(-page); return true;
+    case Qt::Key_PageDown: MoveBy(page); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return !control && HandleTab(!(key.modifiers() & Qt::ShiftModifier) && key.key() == Qt::Key_Tab);
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (!FocusedNode() || !(alt || FEditor->isHidden()))
+            return false;
+        SetExpanded(FocusedNode(), key.key() == Qt::Key_Right);
+        return true;
+    case Qt::Key_Space:
+        if (!CanChange(TPropertyAttribute::CheckBox))
+            return false;
+        EditCurrent();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        control ? EditCurrent() : void(SetPropValue());
+        return control || typed;
+    case Qt::Key_Escape: GetPropValue(); return typed;
+    default: return false;
+    }
+}
+
+void TInspListBox::keyPressEvent(QKeyEvent* event) {
+    event->setAccepted(HandleKey(*event));
+}
+
+bool TInspListBox::event(QEvent* event) {
+    // Qt would move the focus before keyPressEvent hears of a Tab.
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if ((key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) && HandleKey(key))
+            return true;
+    }
+    return TVirtualTree::event(event);
+}
+
+bool TInspListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FEdit)
+        return TVirtualTree::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress)
+        return HandleKey(*static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::MouseButtonDblClick && CanChange({Dialog, ValueList})) {
+        EditCurrent();
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // An error must not be shown while the focus is on its way.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            Post(this, [this] {
+                if (isVisible() && !ContainsFocus(this))
+                    SetPropValue();
+            });
+    }
+    return false;
+}
+
+void TInspListBox::focusInEvent(QFocusEvent* event) {
+    TVirtualTree::focusInEvent(event);
+    if (!FLeaving && !FEditor->isHidden())
+        FEdit->setFocus(Qt::TabFocusReason);
+}
+
+// The mouse
+
+bool TInspListBox::IsOnMiddle(QPoint point) {
+    return std::abs(point.x() - Middle()) < MiddleGrip;
+}
+
+bool TInspListBox::IsOnCheckBox(QPoint point) {
+    return point.x() > Middle() && point.x() < Middle() + CheckBoxWidth() && NodeAt(point) == FocusedNode() &&
+           CanChange(TPropertyAttribute::CheckBox);
+}
+
+void TInspListBox::mousePressEvent(QMouseEvent* event) {
+    const bool left = event->button() == Qt::LeftButton;
+    FDraggingMiddle = left && IsOnMiddle(event->pos());
+    if (FDraggingMiddle || !SetPropValue())
+        return;
+    TVirtualTree::mousePressEvent(event);
+    CurrentRowChanged();
+    if (left && IsOnCheckBox(event->pos()))
+        EditCurrent();
+}
+
+void TInspListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (IsOnCheckBox(event->pos()))
+        EditCurrent();
+    else
+        TVirtualTree::mouseDoubleClickEvent(event);
+}
+
+void TInspListBox::mouseMoveEvent(QMouseEvent* event) {
+    if (FDraggingMiddle) {
+        SetMiddle(std::min(event->pos().x(), viewport()->width() - 2 * LeastColumnWidth));
+        OnMiddleChanged.Send();
+    } else {
+        viewport()->setCursor(IsOnMiddle(event->pos()) ? Qt::SplitHCursor : Qt::ArrowCursor);
+        TVirtualTree::mouseMoveEvent(event);
+    }
+}
+
+void TInspListBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (!std::exchange(FDraggingMiddle, false))
+        TVirtualTree::mouseReleaseEvent(event);
+}
+
+}  // namespace kiriv
