@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
+#include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -115,6 +116,7 @@ constexpr TUnit Units[] = {
     // build
     {"Platforms", InitPlatforms, DonePlatforms},
     {"OptionManager", nullptr, DoneOptionManager},
+    {"OptionEditors", InitOptionEditors, DoneOptionEditors},
     {"OptionSetModule", InitOptionSetModule, DoneOptionSetModule},
 
     // debugger

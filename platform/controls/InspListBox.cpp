@@ -62,7 +62,7 @@ TInspListBox::TInspListBox(std::string_view name)
     SetGridLines(true);
     SetNodeHeight(fontMetrics().height() + 7);
 
-    FEditor = Panel(Tight(Row{Stretch(FEdit), FButton}));
+    FEditor = tessel::Panel(Tight(Row{Stretch(FEdit), FButton}));
     FEditor->setParent(viewport());
     FEditor->hide();
     FEdit->setFrame(false);
@@ -214,7 +214,8 @@ QIcon TInspListBox::CheckBoxIcon(IProperty& row) const {
         return {};
     const auto checked = TryStrToBool(row.GetValue());
     QStyleOptionButton box;
-    box.rect = {0, 0, style()->pixelMetric(QStyle::PM_IndicatorWidth), style()->pixelMetric(QStyle::PM_IndicatorHeight)};
+    box.rect = {0, 0, style()->pixelMetric(QStyle::PM_IndicatorWidth),
+                style()->pixelMetric(QStyle::PM_IndicatorHeight)};
     box.state = checked.value_or(false) ? QStyle::State_On : QStyle::State_Off;
     if (checked && !attributes.Has(DisplayReadOnly))
         box.state |= QStyle::State_Enabled;
@@ -337,9 +338,8 @@ void TInspListBox::DropDown() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(FEditor->width());
     for (const std::string& value : values) {
-        TAction* item =
-            menu->Add({.Caption = EscapeHotkeys(value),
-                       .Execute = [this, value] { Change([&](IProperty& row) { row.SetValue(value); }); }});
+        TAction* item = menu->Add({.Caption = EscapeHotkeys(value),
+                                   .Execute = [this, value] { Change([&](IProperty& row) { row.SetValue(value); }); }});
         if (SameText(value, FShownValue))
             menu->setActiveAction(item);
     }
@@ -376,29 +376,28 @@ bool TInspListBox::HandleKey(const QKeyEvent& key) {
     const bool typed = Text(FEdit) != FShownValue;
     const int page = std::max(viewport()->height() / std::max(rowHeight(currentIndex()), 1) - 1, 1);
     switch (key.key()) {
-    case Qt::Key_Up: MoveBy(-1); return true;
-    case Qt::Key_Down: alt ? DropDown() : MoveBy(1); return true;
-    case Qt::Key_PageUp: MoveBy(-page); return true;
-    case Qt::Key_PageDown: MoveBy(page); return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return !control && HandleTab(!(key.modifiers() & Qt::ShiftModifier) && key.key() == Qt::Key_Tab);
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (!FocusedNode() || !(alt || FEditor->isHidden()))
-            return false;
-        SetExpanded(FocusedNode(), key.key() == Qt::Key_Right);
-        return true;
-    case Qt::Key_Space:
-        if (!CanChange(TPropertyAttribute::CheckBox))
-            return false;
-        EditCurrent();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        control ? EditCurrent() : void(SetPropValue());
-        return control || typed;
-    case Qt::Key_Escape: GetPropValue(); return typed;
-    default: return false;
+        case Qt::Key_Up: MoveBy(-1); return true;
+        case Qt::Key_Down: alt ? DropDown() : MoveBy(1); return true;
+        case Qt::Key_PageUp: MoveBy(-page); return true;
+        case Qt::Key_PageDown: MoveBy(page); return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return !control && HandleTab(!(key.modifiers() & Qt::ShiftModifier) && key.key() == Qt::Key_Tab);
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (!FocusedNode() || !(alt || FEditor->isHidden()))
+                return false;
+            SetExpanded(FocusedNode(), key.key() == Qt::Key_Right);
+            return true;
+        case Qt::Key_Space:
+            if (!CanChange(TPropertyAttribute::CheckBox))
+                return false;
+            EditCurrent();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: control ? EditCurrent() : void(SetPropValue()); return control || typed;
+        case Qt::Key_Escape: GetPropValue(); return typed;
+        default: return false;
     }
 }
 

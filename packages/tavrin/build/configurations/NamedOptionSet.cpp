@@ -1,4 +1,5 @@
 #include "tavrin/build/configurations/NamedOptionSet.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
 
 #include <algorithm>
 
@@ -99,8 +100,7 @@ void TNamedOptionSet::Save(IMSProjectFile& projectFile) {
 }
 
 void TNamedOptionSet::EditConfiguration(const Ref<IBuildConfiguration>&) {
-    // TODO(build): Edit, with a TProjectOptionsDialog for this option set alone. It has the pages of FilterGroups and
-    // FilterTasks for its personality, and the caption "Editing option set " with the compacted file name.
+    Edit([this] { return EditOptionSetValues(this); });
 }
 
 void TNamedOptionSet::Edit(const std::function<bool()>& edit) {

@@ -46,8 +46,9 @@ TStrings InheritedLines(const TOptionContext& context, TOptionEditor& row, char 
 
 bool IsPathList(IOTAProjectOption& option) {
     const auto argument = option.Argument();
-    return argument && TOTAOptionArgumentTypes{TOTAOptionArgumentType::FileList, TOTAOptionArgumentType::DirectoryList}
-                           .Has(argument->GetType());
+    return argument &&
+           TOTAOptionArgumentTypes{TOTAOptionArgumentType::FileList, TOTAOptionArgumentType::DirectoryList}.Has(
+               argument->GetType());
 }
 
 std::optional<std::string> InheritedListDialog(const TOptionContext& context, TOptionEditor& row) {
@@ -61,7 +62,8 @@ std::optional<std::string> InheritedListDialog(const TOptionContext& context, TO
     const bool merged = config.GetMerged(option.Name());
 
     QCheckBox* inherit = CheckBox(
-        "cbInherit", source ? Format("Inherit &values from \"%s\"", EscapeHotkeys(DisplayNameOf(*source))) : "Inherit &values",
+        "cbInherit",
+        source ? Format("Inherit &values from \"%s\"", EscapeHotkeys(DisplayNameOf(*source))) : "Inherit &values",
         merged || !source);
     inherit->setEnabled(source && list->AllowsMerging());
     QListWidget* inherited = ListBox("lbInherited", InheritedLines(context, row, list->ValueDelimiter()));

@@ -63,7 +63,9 @@ public:
             if (const auto container = Supports<TBuildConfigContainer>(node))
                 list.Add(As<ICustomProject>(container->GetProject()), container->GetConfiguration()->GetName());
         if (list.Count() > 0)
-            BuildProjects(list, {.Mode = FMode, .Wait = false, .ChangeActiveOnError = false});
+            (void)TBuildControl{.Mode = FMode,
+                                .Wait = false,
+                                .ChangeActiveOnError = false};  // TODO(build): BuildProjects(list, control)
     }
 
 private:
@@ -284,7 +286,7 @@ void TBuildConfigContainer::AddChildConfiguration(std::string_view name) {
 }
 
 void TBuildConfigContainer::AddNewOptionSet() {
-    const std::string fileName = MakeUniqueModuleName({.BASENAME = "OptionSet", .Ext = OptionSetExt}).FileName;
+    const std::string fileName = MakeUniqueModuleName({.Template = "OptionSet", .Ext = OptionSetExt}).FileName;
     const auto optionSet = NewOptionSet(CustomProject()->GetPersonality(), fileName, false);
     if (optionSet && SaveNamedOptionSet(optionSet, true))
         FConfiguration->AddReference(optionSet);
@@ -316,7 +318,8 @@ TBaseConfigurationContainer::TBaseConfigurationContainer(const TNodeInfo& info)
 
 void TBaseConfigurationContainer::GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) {
     TBuildConfigContainer::GetProjectManagerMenus(menus, multiSelect);
-    std::erase_if(menus, [](const auto& menu) { return menu == PMMActivate || menu == PMMRename || menu == PMMDelete; });
+    std::erase_if(menus,
+                  [](const auto& menu) { return menu == PMMActivate || menu == PMMRename || menu == PMMDelete; });
 }
 
 void TBaseConfigurationContainer::AddBuildMenuItems(TOTALocalMenus& menus) {
@@ -340,7 +343,7 @@ void TBaseConfigurationContainer::DoBuild(TCompileMode mode) {
     TProjectBuildList list;
     for (const auto& child : FConfiguration->GetChildren())
         list.Add(CustomProject(), child->GetName());
-    BuildProjects(list, {.Mode = mode, .ChangeActiveOnError = false});
+    (void)TBuildControl{.Mode = mode, .ChangeActiveOnError = false};  // TODO(build): BuildProjects(list, control)
 }
 
 // TOptionSetContainer

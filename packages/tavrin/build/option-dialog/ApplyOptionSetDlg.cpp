@@ -21,8 +21,9 @@ public:
         reference->setEnabled(allowReferences);
         auto* priority = Panel(Form{{"&Priority:", FAssignType}});
         FFileName->setMinimumWidth(340);
-        SetBody(Column{Group("Option Set File", Row{Stretch(FFileName), Button("btnBrowse", "...", [this] { Browse(); })}),
-                       Group("Action", Column{reference, FCopy, Indent(priority)}), Buttons(Ok | Cancel | Help)});
+        SetBody(
+            Column{Group("Option Set File", Row{Stretch(FFileName), Button("btnBrowse", "...", [this] { Browse(); })}),
+                   Group("Action", Column{reference, FCopy, Indent(priority)}), Buttons(Ok | Cancel | Help)});
         FCopy->setChecked(!allowReferences);
         EnableWith(FCopy, {priority});
 

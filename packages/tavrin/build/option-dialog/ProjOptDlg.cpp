@@ -28,8 +28,8 @@ constexpr char AllPlatforms[] = "All platforms";
 /// For groups and for tasks.
 template <class T>
 void SortPages(std::vector<Ref<T>>& items) {
-    std::ranges::sort(items, {},
-                      [](const Ref<T>& item) { return std::pair(item->GetPageIndex(), LowerCase(item->Description())); });
+    std::ranges::sort(
+        items, {}, [](const Ref<T>& item) { return std::pair(item->GetPageIndex(), LowerCase(item->Description())); });
 }
 
 std::string PlatformCaption(std::string_view name) {

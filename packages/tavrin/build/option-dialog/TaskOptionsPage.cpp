@@ -46,7 +46,8 @@ void TOptionGroupPage::SetConfiguration(Ref<IBuildConfiguration> config) {
 
 TIPropertyArray TOptionGroupPage::Rows() const {
     return New<TOptionGroupProperty>(FGroup, FPersonality, FContext)
-        ->FilterProperties(Supports<IOTAProject>(FContext.Project), FContext.Config ? FContext.Config->GetPlatform() : "");
+        ->FilterProperties(Supports<IOTAProject>(FContext.Project),
+                           FContext.Config ? FContext.Config->GetPlatform() : "");
 }
 
 void TOptionGroupPage::ExpandGroups() {

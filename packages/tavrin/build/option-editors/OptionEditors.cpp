@@ -99,9 +99,9 @@ TPropertyStyle TOptionEditor::GetStyle() {
     const auto& options = EnvironmentOptions();
     TPropertyStyle style;
     if (!FOption->Children().empty())
-        style.NameColor = options.ObjInspReferenceColor.Value();
+        style.NameColor = options.ObjInspReferenceColor.GetColor();
     else if (FInherited)
-        style.NameColor = options.ObjInspSubPropColor.Value();
+        style.NameColor = options.ObjInspSubPropColor.GetColor();
     if (!FDisplay.Has(FullEvaluate) && FConfig && !FConfig->HasValue(FOption->Name()))
         style.ValueColor = clGrayText;
     return style;

@@ -120,7 +120,8 @@ void TListOptionEditor::SetValue(std::string_view value) {
         return TOptionEditor::SetValue(value);
 
     for (const std::string& gathered : GatheredValues())
-        std::erase_if(items, [&](const std::string& item) { return paths ? item == gathered : SameText(item, gathered); });
+        std::erase_if(items,
+                      [&](const std::string& item) { return paths ? item == gathered : SameText(item, gathered); });
     TOptionEditor::SetValue(Join(items, std::string(1, Delimiter())));
 }
 

@@ -6,18 +6,18 @@ namespace tavrin {
 
 TInspectorLook ObjectInspectorLook() {
     const auto& options = EnvironmentOptions();
-    return {.Background = options.ObjInspBackgroundColor.Value(),
-            .Name = options.ObjInspNameColor.Value(),
-            .Value = options.ObjInspValueColor.Value(),
-            .Category = options.ObjInspCategoryColor.Value(),
-            .ReadOnly = options.ObjInspReadonlyColor.Value(),
-            .NonDefault = options.ObjInspNonDefaultColor.Value(),
-            .EditBackground = options.ObjInspEditBackgroundColor.Value(),
-            .EditValue = options.ObjInspEditValueColor.Value(),
-            .Highlight = options.ObjInspHighlightColor.Value(),
-            .HighlightFont = options.ObjInspHighlightFontColor.Value(),
-            .Gutter = options.ObjInspGutterColor.Value(),
-            .GutterEdge = options.ObjInspGutterEdgeColor.Value(),
+    return {.Background = options.ObjInspBackgroundColor.GetColor(),
+            .Name = options.ObjInspNameColor.GetColor(),
+            .Value = options.ObjInspValueColor.GetColor(),
+            .Category = options.ObjInspCategoryColor.GetColor(),
+            .ReadOnly = options.ObjInspReadonlyColor.GetColor(),
+            .NonDefault = options.ObjInspNonDefaultColor.GetColor(),
+            .EditBackground = options.ObjInspEditBackgroundColor.GetColor(),
+            .EditValue = options.ObjInspEditValueColor.GetColor(),
+            .Highlight = options.ObjInspHighlightColor.GetColor(),
+            .HighlightFont = options.ObjInspHighlightFontColor.GetColor(),
+            .Gutter = options.ObjInspGutterColor.GetColor(),
+            .GutterEdge = options.ObjInspGutterEdgeColor.GetColor(),
             .ShowGutter = options.ObjInspShowGutter.Value(),
             .BoldNonDefault = options.ObjInspBoldNonDefault.Value()};
 }
