@@ -3,6 +3,7 @@
 #include "controls/PropertySheets.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/options/LibraryOptions.h"
+#include "pellam/personality/options/pages/OptionPages.h"
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -36,13 +37,16 @@ std::optional<TProjectDefines> FindProjectDefines(std::string_view fileName) {
 }  // namespace
 
 void InitPasOptions() {
+    // TODO(ide-insight): offer the pages, controls and rows of the project options as items of the search box.
     EnvironmentOptions().RegisterAddInOptions<TPasAddInEnvironmentOptions>();
     InitLibraryOptions();
+    RegisterOptionPages();
     SetProjectDefinesFinder(FindProjectDefines);
 }
 
 void DonePasOptions() {
     SetProjectDefinesFinder(nullptr);
+    UnregisterOptionPages();
     DoneLibraryOptions();
     EnvironmentOptions().UnregisterAddInOptions<TPasAddInEnvironmentOptions>();
 }

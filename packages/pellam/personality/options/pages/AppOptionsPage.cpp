@@ -1,0 +1,131 @@
+#include <QBuffer>
+#include <QImageReader>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "pellam/personality/options/pages/FormLists.h"
+#include "pellam/personality/options/pages/OptionPages.h"
+#include "pellam/personality/options/ProjOptsManager.h"
+#include "tavrin/build/option-dialog/ProjectPageMessages.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/services/ui/Verify.h"
+#include "ui/Dialogs.h"
+
+namespace pellam {
+namespace {
+
+constexpr QSize IconSize{32, 32};
+
+class TApplicationOptionsPage : public TProjectPage {
+public:
+    TApplicationOptionsPage() : TProjectPage("Application", 1770) {
+        FPreview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        FPreview->setAlignment(Qt::AlignCenter);
+        FPreview->setFixedSize(IconSize * 1.5);
+        FSettings = Group("Application settings", Form{{"&Title:", FTitle},
+                                                       {"Help &file:", Row{FHelpFile, FBrowseHelp}},
+                                                       {"&Icon:", Row{FPreview, FLoadIcon, Stretch()}},
+                                                       {FThemes}});
+        SetBody(Column{FSettings, Group("Output settings", Form{{"Target file &extension:", FExtension}}), FLibraryName,
+                       Stretch()});
+    }
+
+private:
+    void Load(TProjOptsManager& manager, const TProjectOptionsMessage& message) override {
+        const TApplicationOptions& options = manager.ApplicationOptions;
+        SetText(FExtension, options.TargetExtension);
+        FLibraryName->Load(Supports<IDynamicLibraryProjectOptions>(message.Options));
+        SetText(FTitle, options.Title);
+        SetText(FHelpFile, options.HelpFile);
+        ShowIcon(options.Icon());
+
+        const auto project = manager.Project();
+        FSettings->setEnabled(project && project->GetModuleTarget() == TModuleTarget::Program);
+        if (!FSettings->isEnabled())
+            return;
+        for (QWidget* control : std::initializer_list<QWidget*>{FTitle, FHelpFile, FBrowseHelp})
+            control->setEnabled(HasDesignedForms(*project));
+        const auto resource = Supports<IProjectResource>(project);
+        FLoadIcon->setEnabled(resource && resource->GetHasResourceRef());
+        const auto manifest = Supports<IManifest>(project);
+        const auto file = manager.ResourceFile();
+        FThemes->setEnabled(FLoadIcon->isEnabled() && manifest && file);
+        FThemes->setChecked(FThemes->isEnabled() && manifest->FindManifestInfo(*file));
+    }
+
+    void Store(TProjOptsManager& manager, const TProjectOptionsMessage& message) override {
+        TApplicationOptions& options = manager.ApplicationOptions;
+        options.Title = Text(FTitle);
+        options.HelpFile = Text(FHelpFile);
+        options.TargetExtension = Text(FExtension);
+        options.SetIcon(FIcon);
+        FLibraryName->Store(Supports<IDynamicLibraryProjectOptions>(message.Options));
+        if (FThemes->isEnabled())
+            StoreThemes(*As<IManifest>(manager.Project()), *manager.ResourceFile());
+    }
+
+    void StoreThemes(IManifest& manifest, TResFile& file) const {
+        if (FThemes->isChecked() == manifest.FindManifestInfo(file))
+            return;
+        if (FThemes->isChecked())
+            manifest.AddManifest(file);
+        else
+            manifest.RemoveManifest(file);
+    }
+
+    bool Validate() override { return VerifyAppPart(FExtension) && FLibraryName->Validate(); }
+
+    void ShowIcon(std::string icon) {
+        FIcon = std::move(icon);
+        QBuffer buffer;
+        buffer.setData(QByteArray::fromStdString(FIcon));
+        QIcon sizes;
+        QImageReader reader(&buffer, "ico");
+        for (int index = 0; index < reader.imageCount() && reader.jumpToImage(index); ++index)
+            sizes.addPixmap(QPixmap::fromImage(reader.read()));
+        FPreview->setPixmap(sizes.pixmap(IconSize));
+    }
+
+    void BrowseIcon() {
+        const auto fileName = TFileDialog{.Title = "Application Icon",
+                                          .Filter = "Icon file (*.ico)|*.ico|Any file (*.*)|*.*",
+                                          .DefaultExt = "ico"}.Open();
+        if (!fileName)
+            return;
+        try {
+            std::string icon = ReadFile(*fileName);
+            TResFile().AddIco(1, icon);  // Throws unless it is an icon.
+            ShowIcon(std::move(icon));
+        } catch (const Exception& error) {
+            ShowError(Format("Unable to set Icon: %s", error.what()));
+        }
+    }
+
+    void BrowseHelp() {
+        TFileDialog dialog{.Title = "Application Help File",
+                           .Filter = "Help file (*.hlp)|*.hlp|Any file (*.*)|*.*",
+                           .DefaultExt = "hlp"};
+        if (const auto fileName = dialog.Open())
+            SetText(FHelpFile, *fileName);
+    }
+
+    QGroupBox* FSettings;
+    QLineEdit* FTitle = Edit("AppTitle");
+    QLineEdit* FHelpFile = Edit("AppHelpFile");
+    QPushButton* FBrowseHelp = Button("bpBrowseHelp", "&Browse...", [this] { BrowseHelp(); });
+    QLabel* FPreview = Label("IconImage");
+    QPushButton* FLoadIcon = Button("LoadIconBtn", "&Load Icon...", [this] { BrowseIcon(); });
+    QCheckBox* FThemes = CheckBox("cbEnableTheme", "Enable &runtime themes");
+    QLineEdit* FExtension = Edit("AppFileExt");
+    TLibraryNameGroup* FLibraryName = new TLibraryNameGroup("LIB &suffix:");
+    std::string FIcon;
+};
+
+}  // namespace
+
+TPropertySheet* NewApplicationOptionsPage() {
+    return new TApplicationOptionsPage;
+}
+
+}  // namespace pellam

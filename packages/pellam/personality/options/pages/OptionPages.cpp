@@ -1,0 +1,79 @@
+#include "pellam/personality/options/pages/OptionPages.h"
+
+#include "pellam/personality/options/ProjectOptions.h"
+#include "plugin-api/Platforms.h"
+#include "tavrin/build/option-dialog/ProjectPageMessages.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/services/ui/Verify.h"
+
+namespace pellam {
+namespace {
+
+constexpr struct {
+    const char* ClassName;
+    TPropertySheet* (*Create)();
+} PageClasses[] = {
+    {"TApplicationFormsPage", NewApplicationFormsPage},
+    {"TApplicationOptionsPage", NewApplicationOptionsPage},
+    {"TCustomPackageDescription", NewPackageDescriptionPage},
+    {"TPackageInstall", NewPackageInstallPage},
+    {"TVersionInfoPage", NewVersionInfoPage},
+    {"TSarvikOptions", NewSarvikOptionsPage},
+    {"TLocaleLIbraryOptions", NewLocaleLibraryOptionsPage},
+    {"TLibraryOptions", [] { return NewLibraryOptionsPage({}); }},
+    {"TLibraryOptionsWin32", [] { return NewLibraryOptionsPage(cWin32Platform); }},
+    {"TLibraryOptionsLinux32", [] { return NewLibraryOptionsPage(cLinux32Platform); }},
+    {"TLibraryOptionsOSX32", [] { return NewLibraryOptionsPage(cOSX32Platform); }},
+};
+
+TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {
+    return As<TProjectOptions>(message.Options)->Manager();
+}
+
+}  // namespace
+
+TProjectPage::TProjectPage(std::string_view caption, int helpContext) : TPropertySheet(caption, {}, helpContext) {
+    On<TLoadProjectOptionsMessage>([this](const TProjectOptionsMessage& message) { Load(ManagerOf(message), message); });
+    On<TStoreProjectOptionsMessage>([this](const TProjectOptionsMessage& message) { Store(ManagerOf(message), message); });
+    On<TValidateMessage>([this](TValidateMessage& message) { message.Refused = !Validate(); });
+    On<TShowBarsMessage>([](TShowBarsMessage& bars) { bars.Configuration = bars.Platform = false; });
+}
+
+TLibraryNameGroup::TLibraryNameGroup(std::string_view suffixLabel) : QGroupBox("Library name") {
+    SetComponentName(this, "gbSharedObject");
+    SetLayout(this, Form{{"LIB &prefix:", FPrefix}, {std::string(suffixLabel), FSuffix}, {"LIB &version:", FVersion}});
+}
+
+void TLibraryNameGroup::Load(const Ref<IDynamicLibraryProjectOptions>& library) {
+    if (!library)
+        return hide();
+    SetText(FPrefix, library->GetDllPrefixDefined() ? library->GetDllPrefix() : "");
+    SetText(FSuffix, library->GetDllSuffix());
+    SetText(FVersion, library->GetDllVersion());
+}
+
+void TLibraryNameGroup::Store(const Ref<IDynamicLibraryProjectOptions>& library) const {
+    if (!library)
+        return;
+    library->SetDllPrefix(Text(FPrefix));
+    library->SetDllPrefixDefined(!Text(FPrefix).empty());
+    library->SetDllSuffix(Text(FSuffix));
+    library->SetDllVersion(Text(FVersion));
+}
+
+bool TLibraryNameGroup::Validate() const {
+    const std::array<QWidget*, 3> parts{FPrefix, FSuffix, FVersion};
+    return std::ranges::all_of(parts, VerifyAppPart) && std::ranges::all_of(parts, VerifyANSI);
+}
+
+void RegisterOptionPages() {
+    for (const auto& [className, create] : PageClasses)
+        RegisterPropertySheetClass(className, create);
+}
+
+void UnregisterOptionPages() {
+    for (const auto& page : PageClasses)
+        UnregisterPropertySheetClass(page.ClassName);
+}
+
+}  // namespace pellam

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "controls/PropertySheets.h"
+#include "pellam/Pellam.h"
+
+namespace tavrin {
+struct IDynamicLibraryProjectOptions;
+struct TProjectOptionsMessage;
+}  // namespace tavrin
+
+/// The personality's pages of the project options and of the environment options.
+namespace pellam {
+
+class TProjOptsManager;
+
+/// A page of a project's options that is the same for all its configurations and platforms.
+class TProjectPage : public TPropertySheet {
+protected:
+    TProjectPage(std::string_view caption, int helpContext);
+
+    virtual void Load(TProjOptsManager& manager, const TProjectOptionsMessage& message) = 0;
+    virtual void Store(TProjOptsManager& manager, const TProjectOptionsMessage& message) = 0;
+    /// A page that is not valid has told the user why.
+    virtual bool Validate() { return true; }
+};
+
+/// What a library's file is called, beside the project's name. Hidden for a project that is no library.
+class TLibraryNameGroup : public QGroupBox {
+public:
+    explicit TLibraryNameGroup(std::string_view suffixLabel);
+
+    void Load(const Ref<IDynamicLibraryProjectOptions>& library);
+    void Store(const Ref<IDynamicLibraryProjectOptions>& library) const;
+    bool Validate() const;
+
+private:
+    QLineEdit* FPrefix = Edit("ecSOPrefix");
+    QLineEdit* FSuffix = Edit("ecSOSuffix");
+    QLineEdit* FVersion = Edit("ecSOVersion");
+};
+
+TPropertySheet* NewApplicationFormsPage();
+TPropertySheet* NewApplicationOptionsPage();
+TPropertySheet* NewPackageDescriptionPage();
+TPropertySheet* NewPackageInstallPage();
+TPropertySheet* NewVersionInfoPage();
+
+TPropertySheet* NewSarvikOptionsPage();
+/// Without a platform, the page of the paths that all share.
+TPropertySheet* NewLibraryOptionsPage(std::string_view platform);
+TPropertySheet* NewLocaleLibraryOptionsPage();
+
+void RegisterOptionPages();
+void UnregisterOptionPages();
+
+}  // namespace pellam
