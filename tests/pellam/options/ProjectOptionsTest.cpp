@@ -1,0 +1,85 @@
+#include "pellam/personality/options/LibraryOptions.h"
+#include "pellam/personality/options/pages/FormLists.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/pellam/options/Options.h"
+
+namespace pellam {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using ProjectOptions = TOptionsTest;
+
+TEST_F(ProjectOptions, StartWithBaseDebugAndRelease) {
+    EXPECT_EQ(As<IOTAProjectOptionsConfigurations>(Options)->GetCurrentConfigurationName(), "Debug");
+    EXPECT_THAT(As<IProjectBuildConfigurations>(Options)->GetNames(), ElementsAre("Base", "Debug", "Release"));
+    Options->SetDebugOptions();
+    EXPECT_THAT(Configuration("Debug")->GetValues("ORMIC_Define"), ElementsAre("DEBUG"));
+    EXPECT_FALSE(Configuration("Release")->GetBoolean("ORMIC_DebugInformation"));
+    EXPECT_FALSE(Supports<IDynamicLibraryProjectOptions>(Options));
+}
+
+TEST_F(ProjectOptions, PlugInsSeeTheActiveConfigurationAndTheIDETheBase) {
+    EXPECT_EQ(Options->GetOptionValue("Optimization"), 0);
+    EXPECT_THROW(Options->SetOptionValue("Align", "wide"), EConvertError);
+    EXPECT_EQ(Options->GetOption("Optimization"), 1);
+
+    EXPECT_TRUE(Options->GetOption("Mine").IsEmpty());
+    Options->SetOptionValue("Mine", 7);
+    EXPECT_EQ(Base->GetValue("Mine"), "7");
+    EXPECT_EQ(Options->GetOptionNames().at(243).Name, "AutoIncBuildNum");
+}
+
+TEST_F(ProjectOptions, ChangedDefaultsOutliveTheIDEAndAreNotFilledInAgain) {
+    Configuration("Debug")->SetValue("ORMIC_Define", "TRACE");
+    Options->SetExcludedPackageList({"/p/One.qpl"});
+    Options->SetOption("RunParams", "-v");
+    Options->SetOption("EnvVars", TStrings{"NAME=it's "});
+    Options->SetOption("Build", 40000);
+    Restart();
+    EXPECT_THAT(Configuration("Debug")->GetValues("ORMIC_Define"), ElementsAre("TRACE"));
+    EXPECT_EQ(Options->Manager().ExcludedPackages.GetFile(0), "/p/One.qpl");
+    EXPECT_EQ(Options->GetOption("Build"), 40000);
+    const auto run = As<IDebugParamOptionsPlatforms>(Options)->GetMergedOptionsForPlatform(cWin32Platform);
+    EXPECT_EQ(run->GetRunParams(), "-v");
+    EXPECT_THAT(run->GetDebugEnvBlock(), ElementsAre("NAME=it's "));
+    EXPECT_FALSE(Options->GetModified());
+}
+
+TEST_F(ProjectOptions, ASearchPathChangedInTheDialogIsAnnouncedOnceAndReachesBuilds) {
+    const auto trait = CreateCompilerEnvOptionsTrait();
+    int announced = 0;
+    trait->ChangedEvent().Add([&] { ++announced; });
+    EnvironmentOptions().Editing = true;
+    trait->SetValue(TCompilerEnvOption::LibraryPath, {}, "/a");
+    trait->SetValue(TCompilerEnvOption::LibraryPath, cWin32Platform, "/b");
+    EXPECT_EQ(announced, 0);
+    EnvironmentOptions().Editing = false;
+    EnvironmentOptions().SendModified();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(trait->GetValue(TCompilerEnvOption::LibraryPath, cWin32Platform), "/b");
+    EXPECT_THAT(ReadFile(EnvOptionsFileName()), HasSubstr("<SarvikLibraryPath>/b<"));
+}
+
+TEST(FormLists, TheFirstPlainFormThatIsCreatedIsTheMainOne) {
+    TFormLists lists({"Data", "One"}, {"One", "Two", "Three", "Data"}, {"One", "Two", "Three"});
+    EXPECT_EQ(lists.MainForm(), "One");
+    lists.Create({"Two", "Three"}, 1);
+    EXPECT_THAT(lists.AutoCreate(), ElementsAre("Data", "Two", "Three", "One"));
+    lists.Create({"Data", "Two"}, 3);
+    EXPECT_THAT(lists.AutoCreate(), ElementsAre("Three", "Data", "Two", "One"));
+    lists.DoNotCreate(lists.AutoCreate());
+    EXPECT_EQ(lists.MainForm(), "");
+    EXPECT_EQ(lists.Available().size(), 4);
+}
+
+TEST(PageNames, CustomGroupsHaveNamesOfTheirOwn) {
+    RegisterCustomPageGroup(std::make_shared<TCustomPageGroup>("Web", TProjPageGroup::PackagesPages));
+    EXPECT_THROW(RegisterCustomPageGroup(std::make_shared<TCustomPageGroup>("WEB", TProjPageGroup::Custom)), Exception);
+    EXPECT_TRUE(TProjPageNames("web").CustomGroup->Contains(TProjPage::Packages));
+    EXPECT_THROW(TProjPageNames("Other"), Exception);
+}
+
+}  // namespace
+}  // namespace pellam
