@@ -49,6 +49,8 @@ public:
         FDefaultOptions->SaveToFile(FDefFileName);
         FModified = false;
     }
+    bool GetLoadingDesktop() override { return FLoadingDesktop; }
+    void SetLoadingDesktop(bool loading) override { FLoadingDesktop = loading; }
     void ReloadIDEOptions() override {}
     void Edit(std::string_view, std::string_view) override {}
 
@@ -78,6 +80,7 @@ private:
     const std::string FDefFileName = fnAppDataDir() + "DefProject.orvoproj";
     const Ref<IXMLDocument> FDefaultOptions = LoadOrCreate(FDefFileName);
     bool FModified = false;
+    bool FLoadingDesktop = false;
 };
 
 TVariant TDefaultProjectWrapper::GetOption(std::string_view name) {

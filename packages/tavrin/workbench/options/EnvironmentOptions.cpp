@@ -17,10 +17,10 @@ std::unique_ptr<TEnvironmentOptions> Instance;
 constexpr char AdvancedSearchValue[] = "AdvancedSearch";
 
 /// Those with an event of their own, or work to do, in the order in which SendModified announces them.
-constexpr TOptionGroup AnnouncedGroups[] = {
-    TOptionGroup::KeyBinding,  TOptionGroup::Designer,  TOptionGroup::ObjInsp,
-    TOptionGroup::ToolPalette, TOptionGroup::MetaPrint, TOptionGroup::Editor,
-    TOptionGroup::EditorFont,  TOptionGroup::TypeLib,   TOptionGroup::Misc,
+constexpr TChangeGroup AnnouncedGroups[] = {
+    TChangeGroup::KeyBinding,  TChangeGroup::Designer,  TChangeGroup::ObjInsp,
+    TChangeGroup::ToolPalette, TChangeGroup::MetaPrint, TChangeGroup::Editor,
+    TChangeGroup::EditorFont,  TChangeGroup::TypeLib,   TChangeGroup::Misc,
 };
 
 /// Older settings hold a number in place of the name.
@@ -50,7 +50,7 @@ TEnvironmentOptions::TEnvironmentOptions() {
     InternalEmbeddedMenuDesigner.Set(EmbeddedMenuDesigner.Value());
 
     WireChangeGroups();
-    using enum TOptionGroup;
+    using enum TChangeGroup;
     FPending = {KeyBinding, Editor, Designer, ObjInsp, ToolPalette, TypeLib, Misc};
 }
 
@@ -74,7 +74,7 @@ void TEnvironmentOptions::WireStorage() {
 }
 
 void TEnvironmentOptions::WireChangeGroups() {
-    using Group = TOptionGroup;
+    using Group = TChangeGroup;
     const auto wire = [this](Group group, std::initializer_list<TPropField*> fields) {
         for (TPropField* field : fields)
             field->OnChange.Add([this, group] { Changed(group); });
@@ -131,7 +131,7 @@ void TEnvironmentOptions::LoadOptions() {
     }
     tavrin::FileBackupLevel = FileBackupLevel.Value();
     if (GetColorAttributes() != FEdColors)
-        FPending.Set(TOptionGroup::EditorFont);
+        FPending.Set(TChangeGroup::EditorFont);
     SendModified();
     FPending = {};
 }
@@ -145,9 +145,9 @@ void TEnvironmentOptions::SaveOptions() {
         module->SaveOptions();
 }
 
-void TEnvironmentOptions::Changed(TOptionGroup group) {
+void TEnvironmentOptions::Changed(TChangeGroup group) {
     // A font or colour comes as several fields, which take effect together.
-    const bool immediate = group != TOptionGroup::EditorFont && std::ranges::count(AnnouncedGroups, group) > 0;
+    const bool immediate = group != TChangeGroup::EditorFont && std::ranges::count(AnnouncedGroups, group) > 0;
     if (immediate && !Editing)
         Announce(group);
     else
@@ -159,7 +159,7 @@ bool TEnvironmentOptions::GetIsModified() const {
 }
 
 void TEnvironmentOptions::SendModified() {
-    for (const TOptionGroup group : AnnouncedGroups) {
+    for (const TChangeGroup group : AnnouncedGroups) {
         if (FPending.Has(group)) {
             FPending -= group;
             Announce(group);
@@ -169,23 +169,23 @@ void TEnvironmentOptions::SendModified() {
         module->SendModified();
 }
 
-void TEnvironmentOptions::Announce(TOptionGroup group) {
+void TEnvironmentOptions::Announce(TChangeGroup group) {
     switch (group) {
-        case TOptionGroup::KeyBinding: return EvKeyBindingChanged.Send();
-        case TOptionGroup::Designer:
+        case TChangeGroup::KeyBinding: return EvKeyBindingChanged.Send();
+        case TChangeGroup::Designer:
             EvDesignerOptionsChanged.Send();
             if (EmbeddedDesigner.Value() != InternalEmbeddedDesigner.Value())
                 SetDefaultDesktopState(EmbeddedDesigner.Value());
             return;
-        case TOptionGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
-        case TOptionGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();
-        case TOptionGroup::MetaPrint: return EvMetaPrintOptionsChanged.Send();
-        case TOptionGroup::Editor:
+        case TChangeGroup::ObjInsp: return EvObjInspOptionsChanged.Send();
+        case TChangeGroup::ToolPalette: return EvToolPaletteOptionsChanged.Send();
+        case TChangeGroup::MetaPrint: return EvMetaPrintOptionsChanged.Send();
+        case TChangeGroup::Editor:
             tavrin::FileBackupLevel = FileBackupLevel.Value();
             return EvEditorOptionsChanged.Send();
-        case TOptionGroup::EditorFont: return ApplyFontAndColors();
-        case TOptionGroup::TypeLib: return EvTypeLibOptionsChanged.Send();
-        case TOptionGroup::Misc: return EvMiscOptionsChanged.Send();
+        case TChangeGroup::EditorFont: return ApplyFontAndColors();
+        case TChangeGroup::TypeLib: return EvTypeLibOptionsChanged.Send();
+        case TChangeGroup::Misc: return EvMiscOptionsChanged.Send();
         default: return;
     }
 }

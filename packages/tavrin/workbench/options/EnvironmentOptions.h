@@ -23,7 +23,7 @@ inline constexpr char PascalSourceOptionID[] = "Quorvel.EditOptions.Pascal";
 inline constexpr char ColorSampleFileName[] = "HIGHLITE.PAS";
 
 /// The options whose changes are announced together.
-enum class TOptionGroup {
+enum class TChangeGroup {
     KeyBinding,
     Designer,
     ObjInsp,
@@ -57,7 +57,7 @@ public:
     // Changes
 
     /// Announces the group at once, unless that has to wait for SendModified.
-    void Changed(TOptionGroup group);
+    void Changed(TChangeGroup group);
     bool GetIsModified() const;
     void SendModified();
 
@@ -173,7 +173,7 @@ private:
     void WireChangeGroups();
     void WireStorage();
     void WireSourceOptions();
-    void Announce(TOptionGroup group);
+    void Announce(TChangeGroup group);
     void ApplyFontAndColors();
     void AdoptFontName();
     void StoreColorElement(int element, const TSyntaxAttribute& attribute);
@@ -182,7 +182,7 @@ private:
     void SavePairTables() const;
     std::string PairTableKey(int index) const;
 
-    TFlagSet<TOptionGroup> FPending;
+    TFlagSet<TChangeGroup> FPending;
     TSyntaxAttributes FEdColors;
     std::unique_ptr<TEditorFont> FEdFont;
     std::vector<std::unique_ptr<TAddInOptions>> FAddIns;

@@ -106,7 +106,7 @@ void TEnvironmentOptions::SetEditorSpeedSetting(TEditorSpeedSetting setting) {
         CutCopyEnabled.Set(preset.ForceCutCopyEnabled);
         EditorEmulation.Set(KeyBindingToIdent(preset.KeyBindingSet));
     }
-    for (const TOptionGroup group : {TOptionGroup::KeyBinding, TOptionGroup::Editor}) {
+    for (const TChangeGroup group : {TChangeGroup::KeyBinding, TChangeGroup::Editor}) {
         FPending -= group;
         Changed(group);
     }
@@ -160,7 +160,7 @@ void TEnvironmentOptions::SetColorAttributes(const TSyntaxAttributes& attributes
     FEdColors = attributes;
     for (int element = 0; element < std::ssize(ColorElements()); ++element)
         StoreColorElement(element, attributes[ColorElements()[element].Attribute]);
-    Changed(TOptionGroup::EditorFont);
+    Changed(TChangeGroup::EditorFont);
 }
 
 void TEnvironmentOptions::StoreColorElement(int element, const TSyntaxAttribute& attribute) {

@@ -177,7 +177,7 @@ int TEnvironmentOptions::AddEditorSourceOption(std::string_view id) {
         throw EOptionError(Format("'%s' is not a valid name for a kind of source file", id));
     const int index = EditorSourceOptions.AddSubKey(id);
     LoadPairTable(index, ReadPairFile(id));
-    Changed(TOptionGroup::Editor);
+    Changed(TChangeGroup::Editor);
     return index;
 }
 
@@ -193,7 +193,7 @@ void TEnvironmentOptions::DeleteEditorSourceOption(int index) {
         EditorSourceOptions.DeleteSubKey(index);
     }
     ResetLastCachedExtension();
-    Changed(TOptionGroup::Editor);
+    Changed(TChangeGroup::Editor);
 }
 
 int TEnvironmentOptions::FindOptionForFileType(std::string_view fileName) const {
