@@ -59,7 +59,8 @@ TEST_F(CompilerOptions, ReadsAnOldOptionsFileAndWritesItsForm) {
     TMemIniFile old;
     old.SetText(
         "[Compiler]\nA=1\nR=1\nO=junk\nUnitPlatform=0\n[Linker]\nConsoleApp=0\nStackSize=2048\nMinStackSize=4096\n"
-        "ImageBase=65536\n[Directories]\nSearchPath=lib\nConditionals=X;Y\n[Version Info]\nIncludeVerInfo=1\nMajorVer=3\n");
+        "ImageBase=65536\n[Directories]\nSearchPath=lib\nConditionals=X;Y\n[Version "
+        "Info]\nIncludeVerInfo=1\nMajorVer=3\n");
     ModernizeOptionsFile(old);
     Options->Manager().LoadFrom(old, true);
     EXPECT_EQ(Options->GetOption("MajorVersion"), 3);

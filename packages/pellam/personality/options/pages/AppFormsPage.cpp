@@ -1,8 +1,8 @@
 #include <QDropEvent>
 
+#include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/pages/FormLists.h"
 #include "pellam/personality/options/pages/OptionPages.h"
-#include "pellam/personality/options/ProjOptsManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {

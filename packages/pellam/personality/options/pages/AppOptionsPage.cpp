@@ -3,9 +3,9 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "pellam/personality/options/ProjOptsManager.h"
 #include "pellam/personality/options/pages/FormLists.h"
 #include "pellam/personality/options/pages/OptionPages.h"
-#include "pellam/personality/options/ProjOptsManager.h"
 #include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/resources/ResUtils.h"
@@ -90,7 +90,8 @@ private:
     void BrowseIcon() {
         const auto fileName = TFileDialog{.Title = "Application Icon",
                                           .Filter = "Icon file (*.ico)|*.ico|Any file (*.*)|*.*",
-                                          .DefaultExt = "ico"}.Open();
+                                          .DefaultExt = "ico"}
+                                  .Open();
         if (!fileName)
             return;
         try {

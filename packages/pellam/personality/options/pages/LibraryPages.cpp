@@ -17,7 +17,7 @@ struct TPathRow {
     const char* Label;
     const char* BoxName;
     const char* ButtonName;
-    TStringPropField TPasCppEnvOptions::*Field;
+    TStringPropField TPasCppEnvOptions::* Field;
     const char* HistoryList;
     /// What its list editor calls the paths. Null for a single directory.
     const char* ListOf = nullptr;

@@ -2,8 +2,8 @@
 
 #include "pellam/personality/options/ProjectOptions.h"
 #include "plugin-api/Platforms.h"
-#include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/services/ui/Verify.h"
 
 namespace pellam {
@@ -33,8 +33,10 @@ TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {
 }  // namespace
 
 TProjectPage::TProjectPage(std::string_view caption, int helpContext) : TPropertySheet(caption, {}, helpContext) {
-    On<TLoadProjectOptionsMessage>([this](const TProjectOptionsMessage& message) { Load(ManagerOf(message), message); });
-    On<TStoreProjectOptionsMessage>([this](const TProjectOptionsMessage& message) { Store(ManagerOf(message), message); });
+    On<TLoadProjectOptionsMessage>(
+        [this](const TProjectOptionsMessage& message) { Load(ManagerOf(message), message); });
+    On<TStoreProjectOptionsMessage>(
+        [this](const TProjectOptionsMessage& message) { Store(ManagerOf(message), message); });
     On<TValidateMessage>([this](TValidateMessage& message) { message.Refused = !Validate(); });
     On<TShowBarsMessage>([](TShowBarsMessage& bars) { bars.Configuration = bars.Platform = false; });
 }

@@ -1,5 +1,5 @@
-#include "pellam/personality/options/pages/OptionPages.h"
 #include "pellam/personality/options/ProjOptsManager.h"
+#include "pellam/personality/options/pages/OptionPages.h"
 #include "tavrin/build/list-editors/OrderedListEditDialog.h"
 #include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -57,7 +57,8 @@ class TPackageInstall : public TProjectPage {
 public:
     TPackageInstall() : TProjectPage("Packages", 1775) {
         auto* modify = Button("ModifyRuntimeButton", "...", [this] {
-            SetText(FPackages, DirListDialog(Text(FPackages), {"Runtime Packages", "Ordered list of Runtime Packages:"}));
+            SetText(FPackages,
+                    DirListDialog(Text(FPackages), {"Runtime Packages", "Ordered list of Runtime Packages:"}));
         });
         SetBody(Column{Group("R&untime packages", Column{FUsePackages, Row{Stretch(FPackages), modify}}), Stretch()});
         EnableWith(FUsePackages, {FPackages, modify});

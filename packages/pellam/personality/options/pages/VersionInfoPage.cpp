@@ -2,8 +2,8 @@
 #include <QTableWidget>
 
 #include "base/Format.h"
-#include "pellam/personality/options/pages/OptionPages.h"
 #include "pellam/personality/options/ProjOptsManager.h"
+#include "pellam/personality/options/pages/OptionPages.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/resources/Locales.h"
 #include "tavrin/services/ui/Verify.h"
@@ -82,10 +82,9 @@ public:
         const auto [major, minor, release, build] = FNumbers;
         const auto [debug, preRelease, special, isPrivate, dll] = FAttributes;
         auto* details = Panel(Column{
-            Group("Module version number",
-                  Column{Row{Column{"&Major version", major}, Column{"Mi&nor version", minor}, Column{"&Release", release},
-                             Column{"&Build", build}},
-                         FAutoIncrement}),
+            Group("Module version number", Column{Row{Column{"&Major version", major}, Column{"Mi&nor version", minor},
+                                                      Column{"&Release", release}, Column{"&Build", build}},
+                                                  FAutoIncrement}),
             Row{Group("Module attributes", Grid{{debug, special}, {preRelease, isPrivate}, {dll}}),
                 Stretch(Group("Language", Column{"Locale &ID:", FLanguage, FLocaleLabel, Stretch()}))},
             Stretch(FGrid)});
@@ -93,9 +92,8 @@ public:
         EnableWith(FInclude, {details});
 
         OnChange({major, minor, release, build}, [this] { FGrid->SetValue("FileVersion", VersionText()); });
-        OnChange({FLanguage}, [this] {
-            SetText(FLocaleLabel, Locale() ? Format("%s%.4x", HexDisplayPrefix, *Locale()) : "");
-        });
+        OnChange({FLanguage},
+                 [this] { SetText(FLocaleLabel, Locale() ? Format("%s%.4x", HexDisplayPrefix, *Locale()) : ""); });
         ShowKeyWith(special, "SpecialBuild");
         ShowKeyWith(isPrivate, "PrivateBuild");
     }
@@ -178,7 +176,8 @@ private:
     std::array<QSpinBox*, 4> FNumbers{SpinBox("MVN1", 0, UINT16_MAX, 1), SpinBox("MVN2", 0, UINT16_MAX),
                                       SpinBox("MVN3", 0, UINT16_MAX), SpinBox("MVN4", 0, UINT16_MAX)};
     /// By TModuleAttrib.
-    std::array<QCheckBox*, 5> FAttributes{CheckBox("DebugBuild", "&Debug build"), CheckBox("PreRelease", "Pre-r&elease"),
+    std::array<QCheckBox*, 5> FAttributes{CheckBox("DebugBuild", "&Debug build"),
+                                          CheckBox("PreRelease", "Pre-r&elease"),
                                           CheckBox("SpecialBuild", "&Special build"),
                                           CheckBox("PrivateBuild", "&Private build"), CheckBox("DLL", "D&LL")};
     QComboBox* FLanguage = EditableComboBox("LangID");
