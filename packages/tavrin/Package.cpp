@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "tavrin/build/config-manager/ConfigMgr.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
@@ -117,6 +118,7 @@ constexpr TUnit Units[] = {
     {"Platforms", InitPlatforms, DonePlatforms},
     {"OptionManager", nullptr, DoneOptionManager},
     {"OptionEditors", InitOptionEditors, DoneOptionEditors},
+    {"ConfigMgr", InitConfigMgr, DoneConfigMgr},
     {"OptionSetModule", InitOptionSetModule, DoneOptionSetModule},
 
     // debugger

@@ -5,6 +5,7 @@
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/ProjectManagerMenus.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -70,7 +71,7 @@ Ref<IViewProjectSource> SourceOf(const Ref<ICustomProjectGroupProject>& project)
 // Verbs
 
 bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelect) {
-    // TODO(project-manager): first offer the verb to HandleVersionControl; "Dependencies" is for EditDependencies.
+    // TODO(project-manager): first offer the verb to HandleVersionControl.
     TProjectGroupWrapper& group = MainProjectGroup();
     if (auto mode = Lookup(CompileVerbs, verb))
         group.CompileProjectArray({As<ICustomProject>(GetProjectGroupProject())}, *mode, !multiSelect, true, false);
@@ -92,6 +93,8 @@ bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelec
         GetProjectGroupProject()->SaveProject(verb == "SaveAs");
     else if (verb == "Options")
         GetProjectGroupProject()->EditProjectOptions({}, {});
+    else if (verb == "Dependencies")
+        EditDependencies(As<ICustomProject>(GetProjectGroupProject()));
     else if (verb == "ViewSource" && SourceOf(GetProjectGroupProject()))
         SourceOf(FProject)->ViewSource();
     else if (verb == "Rename" && FOnRename)

@@ -1,0 +1,114 @@
+#include "controls/InspListBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "tests/support/Gui.h"
+#include "ui/Components.h"
+#include "ui/Forms.h"
+
+namespace {
+
+using enum TPropertyAttribute;
+
+struct TRow : IProperty {
+    TRow(std::string name, std::string value, TPropertyAttributes attributes = {})
+        : Name(std::move(name)), Value(std::move(value)), Attributes(attributes) {}
+
+    std::string GetName() override { return Name; }
+    TPropertyAttributes GetAttributes() override { return Attributes; }
+    std::optional<std::string> GetEditValue() override { return Value; }
+    void SetValue(std::string_view value) override { Value = value == "bad" ? throw Exception("Refused") : value; }
+    void Edit() override { Value = Value == "true" ? "false" : "true"; }
+    TStrings GetValues() override { return {"Byte", "Word"}; }
+    bool AutoFill() override { return Attributes.Has(ValueList); }
+    TIPropertyArray GetProperties() override { return Children; }
+
+    std::string Name, Value;
+    TPropertyAttributes Attributes;
+    TIPropertyArray Children;
+};
+
+struct InspListBox : testing::Test {
+    InspListBox() {
+        Heading->Children = {Flag, Locked};
+        List->OnGetProperties = [this] { return TIPropertyArray{Title, Heading, Size}; };
+        List->TabMovesRows = true;
+        Window.SetBody(Column{Before, List, Buttons(Ok | Cancel)});
+        List->Reset();
+        Window.resize(500, 300);
+        Window.show();
+        Window.activateWindow();
+        List->setFocus();
+        WaitUntil([this] { return ContainsFocus(List); });
+    }
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    }
+    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+    TApplication& App = NeedApplication();
+    Ref<TRow> Title = New<TRow>("Title", "old"), Size = New<TRow>("Size", "Byte", ValueList);
+    Ref<TRow> Heading = New<TRow>("a.b", "", TPropertyAttributes{SubProperties, FullWidthName});
+    Ref<TRow> Flag = New<TRow>("Flag", "false", TPropertyAttribute::CheckBox);
+    Ref<TRow> Locked = New<TRow>("Locked", "false", TPropertyAttributes{TPropertyAttribute::CheckBox, DisplayReadOnly});
+    TDialog Window{"Options"};
+    QLineEdit* Before = Edit("Before");
+    TInspListBox* List = new TInspListBox;
+};
+
+TEST_F(InspListBox, EnterAndEscapeReachTheDialogOnlyWhileNothingIsTyped) {
+    Type("dropped");
+    Press(Qt::Key_Escape);
+    Type("new");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Title->Value, "new");
+    EXPECT_TRUE(Window.isVisible());
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Window.isVisible());
+}
+
+TEST_F(InspListBox, LeavingARowOrTheListStoresTheTextUnlessItIsRefused) {
+    Type("bad");
+    AnswerNextMessage("OKButton");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(List->GetCurItemPath(), "Title");
+    EXPECT_EQ(Title->Value, "old");
+
+    Window.activateWindow();
+    ASSERT_TRUE(WaitUntil([this] { return ContainsFocus(List); }));
+    Press(Qt::Key_PageDown);
+    Type("W");
+    Before->setFocus();
+    EXPECT_TRUE(WaitUntil([this] { return Size->Value == "Word"; })) << Size->Value;
+}
+
+TEST_F(InspListBox, TabWalksTheRowsAndLeavesAtBothEnds) {
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(Before->hasFocus());
+    for (const char* path : {"Title", "a.b", "Size"}) {
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(List->GetCurItemPath(), path);
+        EXPECT_TRUE(ContainsFocus(List));
+    }
+    Press(Qt::Key_Tab);
+    EXPECT_FALSE(ContainsFocus(List));
+}
+
+TEST_F(InspListBox, AClickOrSpaceTogglesABoxUnlessItIsLocked) {
+    ASSERT_TRUE(List->SetSelectedPropertyPath("a.b.Flag"));
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Flag->Value, "true");
+    for (int child : {1, 0}) {
+        const QRect cell = List->CellRect(List->Child(nullptr, 1)->Child(child), 1);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, {cell.left() + 9, cell.center().y()});
+    }
+    EXPECT_EQ(Flag->Value, "false");
+    EXPECT_EQ(Locked->Value, "false");
+
+    List->Reset();
+    EXPECT_EQ(List->GetCurItemPath(), "a.b.Flag");
+}
+
+}  // namespace
