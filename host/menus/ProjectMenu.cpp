@@ -1,6 +1,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/config-manager/ConfigMgr.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -29,6 +30,10 @@ bool CanEditProjectOptions() {
 void AddProjectMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ProjectMenu", "&Project");
     menu.AddSeparator("ProjectSeparator2");
+    form.AddCommand(menu, {.Name = "ProjectConfigurationManager",
+                           .Caption = "Configuration &Manager",
+                           .Icon = "run-build-configure",
+                           .Execute = tavrin::ShowConfigurationManager});
     form.AddCommand(menu, {.Name = "ProjectOptions",
                            .Caption = "&Options...",
                            .Icon = "configure",

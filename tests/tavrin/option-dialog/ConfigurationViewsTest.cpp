@@ -30,7 +30,8 @@ struct ConfigurationNodes : TOptionDialogTest {
     static std::string Tree(const Ref<IGraphLocation>& node) {
         TStrings texts;
         for (const auto& child : node->GetChildren())
-            texts.push_back(As<IStringObject>(child)->GetString() + (child->HasChildren() ? "(" + Tree(child) + ")" : ""));
+            texts.push_back(As<IStringObject>(child)->GetString() +
+                            (child->HasChildren() ? "(" + Tree(child) + ")" : ""));
         return Join(texts, " ");
     }
     static TStrings EnabledVerbs(const Ref<IInterface>& node) {

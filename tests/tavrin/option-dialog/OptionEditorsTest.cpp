@@ -73,10 +73,10 @@ TEST_F(OptionEditors, EachKindStoresItsOwnForm) {
     const struct {
         const char *option, *typed, *stored;
     } cases[] = {
-        {"ORMIC_Alignment", "WORD", "2"},    {"ORMIC_Alignment", "nonsense", "2"},
-        {"ORMIC_Alignment", "", ""},         {Optimize, "0", "false"},
-        {Optimize, "perhaps", "false"},      {"ORMIC_MaxStackSize", "$200000", "0x00200000"},
-        {"ORMIC_CodePage", "1252", "1252"},  {"ORMIC_CodePage", "utf8", "UTF-8"},
+        {"ORMIC_Alignment", "WORD", "2"},   {"ORMIC_Alignment", "nonsense", "2"},
+        {"ORMIC_Alignment", "", ""},        {Optimize, "0", "false"},
+        {Optimize, "perhaps", "false"},     {"ORMIC_MaxStackSize", "$200000", "0x00200000"},
+        {"ORMIC_CodePage", "1252", "1252"}, {"ORMIC_CodePage", "utf8", "UTF-8"},
     };
     for (const auto& [option, typed, stored] : cases) {
         RowOf(option, Debug)->SetValue(typed);

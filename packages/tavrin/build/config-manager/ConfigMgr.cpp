@@ -50,11 +50,11 @@ std::string CellText(TVirtualNode& row, int column) {
     if (!configurations)
         return {};
     switch (column) {
-    case ProjectColumn: return ProjectNameOf(*project);
-    case ConfigurationColumn: return MostActiveConfiguration({project});
-    case PlatformColumn: return configurations->GetActivePlatform();
-    case DependenciesColumn: return GetDependencyText(project);
-    default: return OptionSetsText(*configurations);
+        case ProjectColumn: return ProjectNameOf(*project);
+        case ConfigurationColumn: return MostActiveConfiguration({project});
+        case PlatformColumn: return configurations->GetActivePlatform();
+        case DependenciesColumn: return GetDependencyText(project);
+        default: return OptionSetsText(*configurations);
     }
 }
 
@@ -167,11 +167,12 @@ void TConfigMgrDlg::CreateCommands() {
                          std::function<void()> execute = {}) {
         return TActionInfo{.Name = name, .Caption = caption, .Icon = icon, .Hint = hint, .Execute = std::move(execute)};
     };
-    TAction* newConfig = AddOperation(
-        info("actnNewConfig", "New Co&nfiguration...", "list-add", "Add a new build configuration"), TConfigOperation::Add);
-    TAction* deleteConfig =
-        AddOperation(info("actnDeleteConfig", "&Delete Configuration...", "list-remove", "Delete a build configuration"),
-                     TConfigOperation::Delete);
+    TAction* newConfig =
+        AddOperation(info("actnNewConfig", "New Co&nfiguration...", "list-add", "Add a new build configuration"),
+                     TConfigOperation::Add);
+    TAction* deleteConfig = AddOperation(
+        info("actnDeleteConfig", "&Delete Configuration...", "list-remove", "Delete a build configuration"),
+        TConfigOperation::Delete);
     TAction* addReference =
         AddOperation(info("actnAddOptionsetRef", "Add &Option Set...", "link", "Add a reference to an option set"),
                      TConfigOperation::AddOptionsetRef);
@@ -194,8 +195,8 @@ void TConfigMgrDlg::CreateCommands() {
     editButton->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto* menu = new TMenu("ConfigMgrMenu", {}, this);
-    menu->addActions({newConfig, newOptionSet, NewSeparator(this), deleteConfig, removeReference, NewSeparator(this),
-                      ToolbarCmd});
+    menu->addActions(
+        {newConfig, newOptionSet, NewSeparator(this), deleteConfig, removeReference, NewSeparator(this), ToolbarCmd});
     SetLocalMenu(menu);
 }
 

@@ -64,7 +64,8 @@ private:
     QPushButton* FActionButton;
 };
 
-TConfigOpDialog::TConfigOpDialog(const TCustomProjects& selected, const TCustomProjects& all, TConfigOperation operation)
+TConfigOpDialog::TConfigOpDialog(const TCustomProjects& selected, const TCustomProjects& all,
+                                 TConfigOperation operation)
     : TDialog({}), FProjects(all), FOperation(operation) {
     const auto& texts = OperationTexts[static_cast<int>(operation)];
     SetCaption(texts.Caption);
@@ -143,11 +144,12 @@ void TConfigOpDialog::Run(const std::string& added, const TConfigOperationProc& 
     const auto [missing, errors] = ForEachConfiguration(GetSelection(), config, operation);
     PopulateLists();
     if (!missing.empty() && added.empty())
-        ShowMessage(Format("%s:\r\n\"%s\" not removed because it does not exist in the project(s).", Join(missing, ", "),
-                           config));
+        ShowMessage(Format("%s:\r\n\"%s\" not removed because it does not exist in the project(s).",
+                           Join(missing, ", "), config));
     else if (!missing.empty())
-        ShowMessage(Format("%s:\r\n\"%s\" not added because parent configuration \"%s\" does not exist in the project(s).",
-                           Join(missing, ", "), added, config));
+        ShowMessage(
+            Format("%s:\r\n\"%s\" not added because parent configuration \"%s\" does not exist in the project(s).",
+                   Join(missing, ", "), added, config));
     if (!errors.empty())
         ShowError(errors);
 }

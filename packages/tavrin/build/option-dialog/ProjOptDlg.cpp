@@ -232,7 +232,7 @@ void TProjectOptionsDialog::setVisible(bool visible) {
 }
 
 void TProjectOptionsDialog::LoadState() {
-    TOptionGroupPage::Middle = AppIniFile().ReadInteger(IniSection(), "VSplit", 200);
+    TOptionGroupPage::Middle = AppIniFile().ReadInteger(IniSection(), "VSplit", TOptionGroupPage::DefaultMiddle);
     ActivePageChanged();
     TBaseOptionsForm::LoadState();
 }

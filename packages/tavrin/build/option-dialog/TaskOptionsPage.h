@@ -21,8 +21,11 @@ public:
     /// By the names of the rows that lead to it, joined by dots.
     void SelectOption(std::string_view path);
 
+    QSize sizeHint() const override { return {2 * DefaultMiddle, 360}; }
+
+    static constexpr int DefaultMiddle = 280;
     /// The width of the names, on all pages.
-    static inline int Middle = 200;
+    static inline int Middle = DefaultMiddle;
 
 private:
     TIPropertyArray Rows() const;
