@@ -8,6 +8,7 @@
 #include "host/ToolBars.h"
 #include "host/menus/Menus.h"
 #include "plugin-api/MainWindowServices.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
@@ -61,7 +62,8 @@ QToolBar* TMainForm::GetToolBar(std::string_view name) {
 }
 
 bool TMainForm::CanChangeProjects() {
-    // TODO(build): false unless CancelBackgroundCompile, with prompting, agrees.
+    if (!tavrin::CancelBackgroundCompile(true))
+        return false;
     return tavrin::DebugMgr->GetProcessCount() == 0 ||
            (Confirm("Debug session in progress. Terminate?") && tavrin::DebugMgr->ResetAll());
 }

@@ -1,6 +1,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/config-manager/ConfigMgr.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -25,10 +26,43 @@ bool CanEditProjectOptions() {
     return DefaultProject && DefaultProject->SupportsDefaultOptions(sSarvikPersonality);
 }
 
+/// Shows the name of the active project after its caption.
+void AddBuildCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInfo command) {
+    command.Execute = [mode] { MainProjectGroup().CompileActive(mode, true); };
+    command.Enabled = [] {
+        return !BuildInProgress() && Supports<IProjectBuilder>(MainProjectGroup().GetActiveProject());
+    };
+    command.Update = [verb = command.Caption](TAction& action) {
+        TBaseProject* project = MainProjectGroup().GetActiveProjectObject();
+        action.SetCaption(project ? verb + " " + EscapeHotkeys(project->GetModuleName()) : verb);
+    };
+    form.AddCommand(menu, std::move(command));
+}
+
+void AddBuildAllCommand(TMainForm& form, TMenu& menu, TCompileMode mode, TActionInfo command) {
+    command.Execute = [mode] { MainProjectGroup().CompileAll(mode, true); };
+    command.Enabled = [] { return !BuildInProgress() && MainProjectGroup().GetItemCount() > 0; };
+    form.AddCommand(menu, std::move(command));
+}
+
+void AddBuildItems(TMainForm& form, TMenu& menu) {
+    using enum TCompileMode;
+    AddBuildCommand(form, menu, Make,
+                    {.Name = "ProjectCompile", .Caption = "&Compile", .Shortcut = "Ctrl+F9", .Icon = "run-build"});
+    AddBuildCommand(form, menu, Build,
+                    {.Name = "ProjectBuild", .Caption = "&Build", .Shortcut = "Shift+F9", .Icon = "run-build-install"});
+    AddBuildCommand(form, menu, Check, {.Name = "ProjectSyntax", .Caption = "&Syntax Check"});
+    menu.AddSeparator("ProjectBuildAllSeparator");
+    AddBuildAllCommand(form, menu, Make, {.Name = "ProjectCompileAll", .Caption = "Compile A&ll Projects"});
+    AddBuildAllCommand(form, menu, Build, {.Name = "ProjectBuildAll", .Caption = "B&uild All Projects"});
+}
+
 }  // namespace
 
 void AddProjectMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ProjectMenu", "&Project");
+    menu.AddSeparator("ProjectBuildSeparator");
+    AddBuildItems(form, menu);
     menu.AddSeparator("ProjectSeparator2");
     form.AddCommand(menu, {.Name = "ProjectConfigurationManager",
                            .Caption = "Configuration &Manager",

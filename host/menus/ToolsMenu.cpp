@@ -1,5 +1,6 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/build/tools/CustomToolsDlg.h"
 #include "tavrin/repository/dialogs/RepositConfigDlg.h"
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
@@ -19,6 +20,11 @@ void AddToolsMenu(TMainForm& form) {
     form.AddCommand(menu, {.Name = "ToolsTemplateLibraries",
                            .Caption = "Template &Libraries...",
                            .Execute = tavrin::GalTemplateLibsDialog});
+    form.AddCommand(menu, {.Name = "CustomTools",
+                           .Caption = "&Build Tools...",
+                           .Icon = "run-build-configure",
+                           .Hint = "Define Custom Build Tools",
+                           .Execute = tavrin::ShowCustomToolsDialog});
 }
 
 }  // namespace host

@@ -1,9 +1,16 @@
 #include "base/Packages.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/CompileServices.h"
+#include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/config-manager/ConfigMgr.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
+#include "tavrin/build/events/BuildEventsPage.h"
+#include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/build/tools/DefaultTool.h"
+#include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -120,8 +127,15 @@ constexpr TUnit Units[] = {
     {"OptionEditors", InitOptionEditors, DoneOptionEditors},
     {"ConfigMgr", InitConfigMgr, DoneConfigMgr},
     {"OptionSetModule", InitOptionSetModule, DoneOptionSetModule},
+    {"ComInOut", InitComInOut, DoneComInOut},
+    {"MSBuildInterop", InitMSBuildInterop, DoneMSBuildInterop},
+    {"BuildHost", nullptr, DoneBuildHost},
+    {"CompileServices", InitCompileServices, DoneCompileServices},
+    {"BuildEventsPage", InitBuildEventsPage, DoneBuildEventsPage},
+    {"DefaultTool", InitDefaultTool, DoneDefaultTool},
 
     // debugger
+    {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},

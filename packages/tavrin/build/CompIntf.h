@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Interfaces.h"
+#include "plugin-api/CompileServices.h"
 
 /// What the build engine and the personalities' builders say to each other.
 namespace tavrin {
@@ -11,9 +12,8 @@ namespace tavrin {
 struct ICustomProject;
 struct IProjectBuilder;
 
-enum class TCompileMode { Make, Build, Check, Kibitz, Clean, Link };
-/// Background means that the build goes on, on the compile thread.
-enum class TCompileResult { Failed, Succeeded, Background };
+using TCompileMode = TOTACompileMode;
+using TCompileResult = TOTACompileResult;
 enum class TProgKind { Loading, Compiling, Linking, Done, None, Checking, Cleaning };
 
 /// How a build is to run.

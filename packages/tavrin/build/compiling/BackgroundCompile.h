@@ -18,7 +18,7 @@ struct EBackgroundCompileNotAllowed : Exception {
     EBackgroundCompileNotAllowed();
 };
 
-/// True from the start of the thread until the main thread has finished its build.
+/// True from the start of the thread until the main thread has seen its end.
 bool GetBackgroundCompileActive();
 bool IsCompileThread();
 
@@ -30,6 +30,8 @@ extern std::atomic<bool> CancelPrepare;
 
 /// Runs the work on the compile thread, and then `finished` on the main thread.
 void StartCompileThread(std::function<void()> work, std::function<void()> finished);
+/// As Synchronize, for calls that run other people's code: should that cancel the compile, it cannot wait for its end.
+void CallMainThread(const std::function<void()>& call);
 /// From 1, the lowest, to 5. The thread's children inherit it. Nothing runs above the main thread's priority.
 void SetCompileThreadPriority(int priority);
 

@@ -62,6 +62,8 @@ TStrings UnsavedFileNames();
 /// The name of a temporary file with what an open would give, and its date; empty when there is no such file.
 /// It lasts until the batch ends.
 std::string AliasVFSFile(std::string_view fileName, bool ansiText = false);
+/// A new temporary file with those bytes and that extension, for the caller to delete.
+std::string MakeTempFile(std::string_view bytes, std::string_view extension);
 
 // Batches. Within one, a file that was missing stays missing, and dates are remembered. They nest.
 
@@ -110,8 +112,7 @@ void BPROCESSMESSAGES();
 bool BPROGRESS(TProgKind kind, std::string_view fileName, int line, int totalLines);
 
 class TCppProjUnit;
-/// Takes the headers that a compiler names for an object file.
-extern std::function<bool(std::string_view header, TTimeStamp age, TCppProjUnit* unit)> PostFileDependencies;
+/// Takes a header that a compiler names for the unit's object file. False without a unit.
 bool BPOSTFILEDEPENDENCIES(std::string_view header, TTimeStamp age, TCppProjUnit* unit);
 
 /// While it is set, progress is not shown.

@@ -8,6 +8,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/PropertyNames.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/configurations/BuildConfiguration.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -265,7 +266,8 @@ std::string TBuildConfigurations::GetActivePlatform() {
 void TBuildConfigurations::SetActivePlatform(std::string_view platform) {
     if (!PlatformManager().PlatformExists(platform) || platform == FActivePlatform)
         return;
-    // TODO(build): do nothing unless CancelBackgroundCompile(true) agrees.
+    if (!FLoading && !CancelBackgroundCompile(true))
+        return;
     FActivePlatform = platform;
     if (FLoading)
         return;

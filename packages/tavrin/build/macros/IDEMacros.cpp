@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -102,12 +103,16 @@ TIDEMacros BuiltInMacros() {
     return macros;
 }
 
-// TODO(build): TMSBuildMacro, whose value is what EvaluateMSBuild gives for its name after "ResolveFiles".
-
 }  // namespace
 
 std::string TIDEMacro::Expand(TCustomFileEntry*, ICustomProject*) const {
     return Concat({"$(", Name, ")"});
+}
+
+TMSBuildMacro::TMSBuildMacro(std::string_view name) : TIDEMacro(name, Format("The MSBuild variable $(%s)", name)) {}
+
+std::string TMSBuildMacro::Expand(TCustomFileEntry*, ICustomProject* project) const {
+    return project ? EvaluateMSBuild(project, {.Name = Name, .Targets = "ResolveFiles"}) : Name;
 }
 
 const TIDEMacro& TIDEMacros::Add(std::unique_ptr<TIDEMacro> macro) {

@@ -24,6 +24,13 @@ public:
     const std::string Name, Desc, Personality;
 };
 
+/// The project's property of that name.
+class TMSBuildMacro : public TIDEMacro {
+public:
+    explicit TMSBuildMacro(std::string_view name);
+    std::string Expand(TCustomFileEntry* entry, ICustomProject* project) const override;
+};
+
 struct IMacroExpansionListener : virtual IInterface {
     /// A value takes the place of the macro's own.
     virtual std::optional<std::string> MacroExpanding(const TIDEMacro& macro, TCustomFileEntry* entry,

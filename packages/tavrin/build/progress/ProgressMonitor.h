@@ -52,7 +52,7 @@ public:
     bool HasErrors() const { return GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}) > 0; }
     void SetErrorCount(TMsgKind kind, int count) { Set(FState.ErrorCounts[static_cast<size_t>(kind)], count); }
     void IncErrorCount(TMsgKind kind);
-    /// Has the listener show the counts soon, without waiting for it.
+    /// Tells the listener, unless it was told a moment ago.
     void UpdateErrorCounts();
 
     std::chrono::milliseconds GetBuildTime() const { return Get(FState.BuildTime); }

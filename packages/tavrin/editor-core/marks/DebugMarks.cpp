@@ -5,6 +5,8 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/build/Compiler.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
@@ -69,9 +71,15 @@ uint16_t FlagsOf(const Ref<IOTASourceBreakpoint>& breakpoint) {
 std::vector<int> CodeLinesOf(std::string_view fileName) {
     if (auto lines = EditorDebugger ? EditorDebugger->GetSourceLines(fileName) : std::nullopt)
         return std::move(*lines);
-    // TODO(build): the lines that the compiler of the active project knows, if the project is Compiled, neither
-    // CacheCleared nor Debugging, and no background compile runs.
-    return {};
+
+    using enum TProjectState;
+    auto project = MainProjectGroup().GetActiveProject();
+    if (!project || GetBackgroundCompileActive() ||
+        (project->GetProjectState() & TProjectStates{Compiled, CacheCleared, Debugging}) != Compiled)
+        return {};
+    auto compiler = Compiler(project->GetPersonality(), project->GetCurrentPlatform());
+    const int index = compiler ? compiler->GetFileIndex(fileName) : -1;
+    return index < 0 ? std::vector<int>() : compiler->GetSrcLines({.FileIndex = index});
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include "base/Format.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/progress/ProgressForm.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
 
@@ -80,12 +83,20 @@ private:
 };
 
 void RunTool(IProjectMenu& tool, const TItemContainer& node, const Ref<ICustomProject>& project) {
-    // TODO(build): with the option ShowCompilerProgress, run it inside the progress dialog, as "Compiling: ".
-    if (auto data = Supports<IUserDataGetter>(node)) {
-        TWaitCursor wait;
-        LineBufferList().BuildGroup().Clear();
-        tool.RunFor(node->GetIdent(), project, data->GetUserData());
-    }
+    auto run = [&] {
+        if (auto data = Supports<IUserDataGetter>(node)) {
+            TWaitCursor wait;
+            LineBufferList().BuildGroup().Clear();
+            tool.RunFor(node->GetIdent(), project, data->GetUserData());
+        }
+    };
+    if (EnvironmentOptions().ShowCompilerProgress.Value() && !BuildInProgress()) {
+        ProgressMonitor().Reset();
+        ProgressMonitor().SetProject(project);
+        ProgressMonitor().SetAction(sProgressCompiling);
+        TProgressForm(true).RunModal(run);
+    } else
+        run();
     NextErrorMessage(true, false, true);
 }
 

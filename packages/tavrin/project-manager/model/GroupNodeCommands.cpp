@@ -65,7 +65,6 @@ bool TProjectManager::ViewRemoveTarget(const Ref<IInterface>& node, bool confirm
         FRoot->RemoveProject(node);
         return !project;
     }
-    // TODO(build): also give up unless CancelBackgroundCompile(true) agrees.
     if (!project || !CanChangeProjects())
         return false;
     const std::string name = ExtractFileName(project->GetFileName());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "tavrin/build/CompileEvents.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -15,7 +16,9 @@ THiddenRoot::~THiddenRoot() = default;
 
 void THiddenRoot::AfterConstruction() {
     FGroupNode = New<TProjectManager>(*this);
-    // TODO(build): on EvAfterCompile, call TellAfterCompile with the children.
+    EvAfterCompile.Add(this, [this](const Ref<ICustomProject>& project, bool success) {
+        TellAfterCompile(GetChildren(), project, success);
+    });
 }
 
 TGraphLocations THiddenRoot::GetChildren() {

@@ -1,6 +1,7 @@
 #include "tavrin/project-manager/model/ProjectMgr.h"
 
 #include "base/Errors.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 
 namespace tavrin {
@@ -40,8 +41,7 @@ TProjectManagerUpdate::~TProjectManagerUpdate() {
 }
 
 bool ProjectsAreBusy() {
-    // TODO(build): answer GetBackgroundCompileActive.
-    return false;
+    return GetBackgroundCompileActive();
 }
 
 void InitProjectManager() {

@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/Paths.h"
+#include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/project-manager/nodes/ContainerSelector.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -167,6 +168,18 @@ std::string TContainerManager::GetAdditionalFilters() const {
             all += (all.empty() ? "" : "|") + filters;
     }
     return all;
+}
+
+void TContainerManager::UpdateStatus(std::string_view fileName, TCompileMode mode) const {
+    static const std::map<TCompileMode, const char*> actions = {{TCompileMode::Make, sProgressCompiling},
+                                                                {TCompileMode::Build, "Building: "},
+                                                                {TCompileMode::Clean, sProgressCleaning},
+                                                                {TCompileMode::Link, sProgressLinking}};
+    if (!actions.contains(mode))
+        return;
+    ProgressMonitor().SetAction(actions.at(mode));
+    ProgressMonitor().SetFileName(ExtractFileName(fileName));
+    ProgressMonitor().DoUpdate();
 }
 
 void TContainerManager::StartCompiling() const {

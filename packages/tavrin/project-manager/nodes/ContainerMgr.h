@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tavrin/build/CompIntf.h"
 #include "tavrin/project-manager/nodes/ContainerIntf.h"
 
 namespace tavrin {
@@ -45,7 +46,8 @@ public:
     std::string GetAdditionalFilters() const;
 
     void StartCompiling() const;
-    // TODO(build): UpdateStatus, which shows a mode's text and a file's name in the progress monitor.
+    /// Shows in the progress dialog what is being done to the file.
+    void UpdateStatus(std::string_view fileName, TCompileMode mode) const;
 
 private:
     using TDefaults = TTextMap<Ref<IContainerCreator>>;

@@ -2,6 +2,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -47,7 +48,8 @@ bool TDocModule::Save(bool changeName, bool forceSave) {
 
     std::optional<std::string> newName;
     if (changeName || MustPromptForSaveName()) {
-        // TODO(build): answer false unless CancelBackgroundCompile(true).
+        if (!CancelBackgroundCompile(true))
+            return false;
         newName = AskSaveFileName();
         if (!newName)
             return false;

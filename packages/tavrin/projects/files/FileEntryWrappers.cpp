@@ -1,5 +1,6 @@
 #include "tavrin/projects/files/FileEntryWrappers.h"
 
+#include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/files/FileNames.h"
@@ -19,7 +20,12 @@ std::vector<TFileEntryProperty> TCustomFileEntryWrapper::Properties() {
     TFileEntryProperty buildTool{"BuildTool", "Custom Build Tool", [this] { return GetBuildTool(); }};
     if (!HasExtension(GetFileName(), ".pas"))
         buildTool.Set = [this](std::string_view name) { SetBuildTool(name); };
-    // TODO(build): offer the names of GetCustomTools as buildTool.Values.
+    buildTool.Values = [] {
+        TStrings names;
+        for (const TCustomTool& tool : GetCustomTools())
+            names.push_back(tool.Name);
+        return names;
+    };
     return {
         {"FileName", "File Name", [this] { return GetFileName(); },
          [this](std::string_view name) { SetFileName(name); }},

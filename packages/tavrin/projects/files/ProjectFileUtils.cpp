@@ -7,6 +7,7 @@
 #include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -164,7 +165,8 @@ TDocModule* LoadProjectFile(std::string_view fileName, std::string_view fileSyst
 
 TDocModule* CreateMSBProject(const Ref<IInterface>& creator, std::string_view personality, std::string_view projectType,
                              bool show) {
-    // TODO(build): answer null unless CancelBackgroundCompile, with prompting, agrees.
+    if (!CancelBackgroundCompile(true))
+        return nullptr;
     auto create = [&](IMSBProjectCreationTrait& trait) { return trait.CreateMSBProjectModule(creator, projectType); };
     return ShowCreated(MakeModule<IMSBProjectCreationTrait>(personality, create), show);
 }

@@ -1,5 +1,6 @@
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
 
+#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -12,6 +13,10 @@ TCodeIProjectGroup::TCodeIProjectGroup(TProjectGroup* group) : TCustomCodeIProje
 
 TProjectGroup* TCodeIProjectGroup::Group() const {
     return static_cast<TProjectGroup*>(Project());
+}
+
+bool TCodeIProjectGroup::QueryDelegates(TInterfaceQuery& query) {
+    return (Group() && query.Ask(Group()->GetBuildGroups())) || TCustomCodeIProject::QueryDelegates(query);
 }
 
 void TCodeIProjectGroup::AddNewProject() {

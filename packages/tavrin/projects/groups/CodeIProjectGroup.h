@@ -14,6 +14,7 @@ class TCodeIProjectGroup : public TCustomCodeIProject,
 public:
     explicit TCodeIProjectGroup(TProjectGroup* group);
 
+    bool QueryDelegates(TInterfaceQuery& query) override;
     void Show() override {}
 
     // IOTAProjectGroup

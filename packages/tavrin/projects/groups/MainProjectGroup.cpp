@@ -4,6 +4,8 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -179,7 +181,10 @@ Ref<ICustomProject> TProjectGroupWrapper::GetActiveProject() const {
 }
 
 void TProjectGroupWrapper::ActivateProject(TBaseProject* project) {
-    // TODO(build): do nothing unless CancelBackgroundCompile agrees; a project that is being freed cannot stay active.
+    // A project that is being freed cannot stay active, so the user is not asked then.
+    const bool forced = FActiveProject && FActiveProject->IsBeingFreed();
+    if (FActiveProject != project && !CancelBackgroundCompile(!forced) && !forced)
+        return;
     TBaseProject* previous = std::exchange(FActiveProject, project).Get();
     if (previous)
         previous->SetActive(false);
@@ -228,6 +233,10 @@ void TProjectGroupWrapper::RestoreActiveProject() {
 
 // Building
 
+bool TProjectGroupWrapper::CompileActive(TCompileMode mode, bool wait) {
+    return FActiveProject && CompileProjectArray({GetActiveProject()}, mode, wait, true, false);
+}
+
 bool TProjectGroupWrapper::CompileAll(TCompileMode mode, bool wait, const TBaseProject* start) {
     TProjects projects = GetItems();
     if (start)
@@ -235,13 +244,14 @@ bool TProjectGroupWrapper::CompileAll(TCompileMode mode, bool wait, const TBaseP
     return FGroup && CompileProjectArray(InterfacesOf<ICustomProject>(projects), mode, wait, true, true);
 }
 
-bool TProjectGroupWrapper::CompileProjectArray(const TCustomProjects& projects, TCompileMode /*mode*/, bool /*wait*/,
-                                               bool /*clearMessages*/, bool /*changeActiveOnError*/) {
+bool TProjectGroupWrapper::CompileProjectArray(const TCustomProjects& projects, TCompileMode mode, bool wait,
+                                               bool clearMessages, bool changeActiveOnError) {
     TProjectBuildList list;
     for (const auto& project : projects)
         list.Add(project);
-    // TODO(build): hand the list to CompileProjects.
-    return false;
+    const TBuildControl control{
+        .Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = changeActiveOnError};
+    return BuildProjects(list, control) != TCompileResult::Failed;
 }
 
 // Look-ups

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "tavrin/build/CompIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace tavrin {
 
 class TProjectGroup;
-enum class TCompileMode;
 
 using TProjects = std::vector<TBaseProject*>;
 using TCustomProjects = std::vector<Ref<ICustomProject>>;
@@ -99,13 +99,13 @@ public:
     /// One of that personality, or one that is listed neither in the group nor beside it.
     Ref<ICustomProject> FindProjectForPersonality(std::string_view personality) const;
 
-    // Building. Each answers whether the build succeeded.
+    // Building. Each answers whether the build succeeded, or goes on in the background.
 
+    bool CompileActive(TCompileMode mode, bool wait);
     /// The group's projects from `start` on, by default all.
     bool CompileAll(TCompileMode mode, bool wait, const TBaseProject* start = nullptr);
     bool CompileProjectArray(const TCustomProjects& projects, TCompileMode mode, bool wait, bool clearMessages,
                              bool changeActiveOnError);
-    // TODO(build): CompileActive, CleanActive and CompileProjects.
 
 private:
     friend TProjectGroup;

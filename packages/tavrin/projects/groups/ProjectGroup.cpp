@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/CodeIProjectGroup.h"
@@ -39,7 +40,7 @@ void TProjectGroup::Initialize() {
         MSBInitializeProjectGroup();
     else
         InitializeProjectGroup();
-    // TODO(build): FBuildGroups, from CreateBuildGroups; the interface object answers for it, and saving includes it.
+    FBuildGroups = CreateBuildGroups(*this);
     EvProjectGroupChanged.Send(TGroupChange::Structure, nullptr);
     EvProjectGroupChanged.Send(TGroupChange::Root, nullptr);
 }

@@ -5,6 +5,8 @@
 
 namespace tavrin {
 
+struct IBuildGroups;
+
 /// The document that lists projects in build order, with the dependencies between them. At most one is open; making
 /// one closes the last. Each project is a document of its own, which leaves the list when it is freed.
 ///
@@ -36,6 +38,9 @@ public:
     /// All others but those that depend on it directly.
     TProjects GetValidProjectDependencies(const TBaseProject* project) const;
     void SetProjectDependencies(const TBaseProject* project, const TProjects& dependencies);
+
+    /// Nothing while the group is being opened.
+    const Ref<IBuildGroups>& GetBuildGroups() const { return FBuildGroups; }
 
     /// Frees the group and its projects, unless a plug-in objects. Answers whether it did.
     bool CloseGroup();
@@ -97,6 +102,7 @@ private:
     void UpgradeProjectToMSBuild();
 
     std::vector<TItem> FItems;
+    Ref<IBuildGroups> FBuildGroups;
     /// The project that would be active if the group were opened again.
     TWeak<TBaseProject> FStoredActiveProject;
 };

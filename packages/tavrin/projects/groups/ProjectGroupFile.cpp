@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupFormats.h"
@@ -145,6 +146,8 @@ void TProjectGroup::MSBSaveProjectGroup() {
             entries.back().Dependencies.push_back(dependency->GetProjectGroupSourceName());
     }
     WriteGroupTargets(*FMSProjectFile, GetFileName(), entries);
+    if (FBuildGroups)
+        FBuildGroups->Save();
 }
 
 void TProjectGroup::SaveProjectGroup() {

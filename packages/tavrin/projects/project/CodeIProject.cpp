@@ -6,7 +6,9 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -35,7 +37,8 @@ TBaseProject* TCustomCodeIProject::Project() const {
 }
 
 bool TCustomCodeIProject::QueryDelegates(TInterfaceQuery& query) {
-    // TODO(build): answer for IBuildEventProvider with the project's GetBuildEventManager.
+    if (Project() && query.Wants<IBuildEventProvider, IBuildEventPersistance>())
+        return query.Ask(&Project()->GetBuildEventManager());
     return TCodeIDocModule::QueryDelegates(query);
 }
 
@@ -71,8 +74,7 @@ TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {
 }
 
 bool TCustomCodeIProject::GetCanDebugProject() {
-    // TODO(build): false while a background compile runs.
-    return Project() && Project()->GetCanDebugProject();
+    return Project() && !GetBackgroundCompileActive() && Project()->GetCanDebugProject();
 }
 
 int TCustomCodeIProject::GetCompState() {

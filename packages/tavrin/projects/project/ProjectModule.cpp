@@ -13,6 +13,8 @@
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -132,7 +134,8 @@ void TBaseProject::AfterConstruction() {
     if (FNewlyCreated)
         FinishNewProject();
     tavrin::NotifyFileOpened(FProjectFileName);
-    // TODO(build): if FBuildEventMgr exists, load its events from the MSBuild file or else from the project node.
+    // Read now, before anything can rewrite the file without them.
+    GetBuildEventManager();
     FFullyOpened = true;
 }
 
@@ -185,6 +188,8 @@ void TBaseProject::HideOrClose() {
 }
 
 void TBaseProject::BeforeDestruction() {
+    if (!GetIsDefaultProject())
+        CancelBackgroundCompile(false);
     TScopedValue closing(FProjectIsClosing, true);
     for (const auto& notifier : StorageNotifiers())
         Guarded([&] { notifier->ProjectClosing(GetProjectIntf()); });
@@ -281,9 +286,12 @@ void TBaseProject::EditProjectOptions(std::string_view pageName, std::string_vie
     }
 }
 
-Ref<IBuildEventProvider> TBaseProject::GetBuildEventManager() {
-    // TODO(build): create it on first use.
-    return FBuildEventMgr;
+TBuildEventManager& TBaseProject::GetBuildEventManager() {
+    if (!FBuildEventMgr) {
+        FBuildEventMgr = New<TBuildEventManager>(*this);
+        FBuildEventMgr->Load();
+    }
+    return *FBuildEventMgr;
 }
 
 // Showing

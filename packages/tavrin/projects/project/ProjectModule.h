@@ -8,9 +8,9 @@
 
 namespace tavrin {
 
+class TBuildEventManager;
 class TCustomCodeIProject;
 class TProjectProcesses;
-struct IBuildEventProvider;
 struct ICustomProjectContainer;
 struct IModelContainer;
 struct TModuleRename;
@@ -84,7 +84,7 @@ public:
     void ProjectTargetNameChanged();
     virtual void EditProjectOptions(std::string_view pageName, std::string_view controlName);
     virtual void EditLocalOptions(std::string_view /*pageName*/) {}
-    Ref<IBuildEventProvider> GetBuildEventManager();
+    TBuildEventManager& GetBuildEventManager();
     virtual int GetCompState() { return -1; }
     virtual bool GetCanDebugProject() { return true; }
     virtual bool GetRequiresDebuggingHost() { return false; }
@@ -228,7 +228,7 @@ private:
     std::unique_ptr<TVirtualFileSystem> FFileSystem;
     std::unique_ptr<TTransactionList> FTransactionList;
     std::unique_ptr<TProjectProcesses> FProcesses;
-    Ref<IBuildEventProvider> FBuildEventMgr;
+    Ref<TBuildEventManager> FBuildEventMgr;
     std::vector<TWeak<ICustomProjectContainer>> FProjectContainers;
     TProjectStates FProjectState;
     bool FNewlyCreated;

@@ -4,6 +4,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/events/BuildEvents.h"
 #include "tavrin/editor/EditorStream.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
@@ -85,7 +87,7 @@ void TBaseProject::GuardWrite(const std::function<void()>& write) {
 }
 
 void TBaseProject::SaveFile() {
-    // TODO(build): if FBuildEventMgr exists, write its events into the MSBuild file or else into the project node.
+    GetBuildEventManager().Store();
     GuardWrite([this] { WriteProjectFile(); });
     SaveLocalFile();
 }
@@ -178,6 +180,7 @@ bool TBaseProject::CheckFileDate() {
 }
 
 void TBaseProject::ReloadFile() {
+    CancelBackgroundCompile(false);
     if (FSupportMSBuild) {
         // In place: the options and the build configurations hold this object.
         FMSProjectFile->Reload();
@@ -187,6 +190,7 @@ void TBaseProject::ReloadFile() {
     } else {
         FProjectDocument = LoadXMLData(FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read)->ReadToEnd());
     }
+    GetBuildEventManager().Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);
     TProjectManagerUpdate update;
     for (const auto& node : ProjectContainers())

@@ -19,6 +19,7 @@ void InitRegistryKey() {
 
     const std::string product = FindCmdLineSwitchValue("r").value_or("");
     rkBaseProduct = product.empty() ? OptionsFileBaseName : product;
+    EnvironmentList().AddVariable("ORVOAPPDATABASEDIR", rkBaseProduct, vutUpdate, true);
     rkBaseRegKey = Format("\\Software\\Olvanta\\%s\\%s", rkBaseProduct, rkBaseVersion);
 }
 

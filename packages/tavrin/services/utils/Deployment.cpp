@@ -5,6 +5,7 @@
 #include "plugin-api/Platforms.h"
 #include "plugin-api/Projects.h"
 #include "plugin-api/Services.h"
+#include "tavrin/build/msbuild/MSBuild.h"
 #include "ui/Dialogs.h"
 
 namespace tavrin {
@@ -98,6 +99,11 @@ bool Deploy(const Ref<IInterface>& project, std::string_view platform) {
         return false;
     profile = services->FindProfile(name);  // Preparing may have replaced it.
     return profile && services->DeployProject(otaProject, *profile);
+}
+
+std::string DeployAppName(const Ref<ICustomProject>& project) {
+    return EvaluateMSBuild(
+        project, {.Name = "DeployApp", .IsItem = true, .MetadataName = "RemoteDir", .Targets = "_CalculateDeployApp"});
 }
 
 }  // namespace tavrin

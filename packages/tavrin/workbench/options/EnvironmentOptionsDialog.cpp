@@ -1,5 +1,6 @@
 #include "base/Scope.h"
 #include "base/Settings.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -46,7 +47,8 @@ bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, 
 
 bool TEnvironmentOptions::RunDialog(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl,
                                     const std::function<void()>& addPages) {
-    // TODO(build): return false here unless CancelBackgroundCompile(true) ends a running compilation.
+    if (!CancelBackgroundCompile(true))
+        return false;
     if (TEditView* view = FindTopEditView())
         MoveToOptionsForFileType(view->GetFileName());
     const int sourceOption = EditorSourceOptions.KeyIndex();

@@ -11,6 +11,7 @@
 #include "controls/PropControls.h"
 #include "controls/PropertySheets.h"
 #include "plugin-api/Exceptions.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/environment/EnvVariableFrame.h"
 #include "tavrin/services/files/FileNames.h"
@@ -118,7 +119,7 @@ private:
         const std::string directory = ExcludeTrailingPathDelimiter(Trim(FOptions.DefaultProjectsDirectory.Value()));
         UseProjectsDirectory(directory);
         FOptions.DefaultProjectsDirectory.Set(directory);
-        // TODO(build): a background compilation that is running takes the new priority.
+        SetCompileThreadPriority(FPriority->value());
         FOptions.ThreadPriority.Set(FPriority->value());
         for (TPropSet* set : {&FOptions.AutoSave, &FOptions.MainWindow, &FOptions.Compiling, &FOptions.Debugging,
                               &FOptions.Repository, &FOptions.GlobalOptions})

@@ -1,0 +1,212 @@
+#include "tavrin/build/builders/BuildHost.h"
+
+#include <QPointer>
+
+#include "base/Format.h"
+#include "base/Scope.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/msbuild/MSBuildInterop.h"
+#include "tavrin/build/progress/ProgressForm.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+
+namespace tavrin {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+std::atomic<bool> InProgress = false;
+thread_local bool Building = false;
+/// That of a background build stays after its end, to show the outcome.
+QPointer<TProgressForm> BackgroundForm;
+
+/// Every failure leaves an error counted, so that the dialog says so.
+void BuildFailed(std::string_view message) {
+    const bool first = !ProgressMonitor().HasErrors();
+    if (first)
+        ProgressMonitor().IncErrorCount(TMsgKind::Fatal);
+    if (message.empty())
+        return;
+    Synchronize([&] {
+        const TOTAMessage line{.MessageStr = std::string(message)};
+        auto messages = Service<IOTAMessageServices>();
+        first ? messages->AddCompilerMessage(line, TMsgKind::Fatal) : messages->AddToolMessage(line);
+    });
+}
+
+/// Runs one of a builder's steps, whose exception is a failure.
+bool Attempt(const std::function<bool()>& step) {
+    try {
+        return step();
+    } catch (const EAbort&) {
+        BuildFailed({});
+    } catch (...) {
+        BuildFailed(CurrentExceptionMessage());
+    }
+    return false;
+}
+
+bool PrepareBuild() {
+    return CanChangeProjects() && (!EnvironmentOptions().AutoSaveEditorFiles.Value() || SaveModifiedModules()) &&
+           UpdateModules();
+}
+
+void ClearMessages() {
+    auto messages = Service<IOTAMessageServices>();
+    messages->ClearCompilerMessages();
+    if (auto output = messages->GetGroup(sOutputTab))
+        messages->ClearMessageGroup(output);
+}
+
+/// One build, from its start to its end.
+class TBuildHost : public std::enable_shared_from_this<TBuildHost> {
+public:
+    TBuildHost(Ref<IBuilder> builder, const TBuildControl& control) : FBuilder(std::move(builder)), FControl(control) {
+        InProgress = true;
+        CancelPrepare = false;
+        delete BackgroundForm;
+        ProgressMonitor().Reset();
+        if (std::exchange(FControl.ClearMessages, false))
+            ClearMessages();
+    }
+
+    TCompileResult RunInForeground() {
+        auto run = [this] {
+            if (Begin()) {
+                DoBuild();
+                Finish();
+            }
+        };
+        if (WantsDialog())
+            TProgressForm(FControl.Wait).RunModal(run);
+        else {
+            TWaitCursor wait;
+            run();
+        }
+        return End();
+    }
+
+    TCompileResult RunInBackground() {
+        if (WantsDialog()) {
+            BackgroundForm = new TProgressForm(FControl.Wait);
+            BackgroundForm->ShowInBackground();
+        }
+        FBatch.emplace();
+        if (!Begin())
+            return End();
+        const bool started = Attempt([this, priority = EnvironmentOptions().ThreadPriority.Value()] {
+            CopyEditorFiles();
+            auto work = [this, priority] {
+                SetCompileThreadPriority(priority);
+                DoBuild();
+            };
+            StartCompileThread(work, [self = shared_from_this()] {
+                Guarded([&] { self->Finish(); });
+                self->End();
+            });
+            return true;
+        });
+        if (started)
+            return TCompileResult::Background;
+        Finish();
+        return End();
+    }
+
+private:
+    bool WantsDialog() const { return EnvironmentOptions().ShowCompilerProgress.Value() && !FControl.Silent; }
+
+    bool Begin() {
+        const bool accepted = Attempt([this] {
+            EvBuilderStartedEvent.Send();
+            return FBuilder->PreBuild(FControl);
+        });
+        if (!accepted)
+            BuildFailed({});
+        return accepted;
+    }
+
+    void DoBuild() {
+        TScopedValue building(Building, true);
+        FSucceeded = Attempt([this] { return FBuilder->DoBuild(FControl); });
+    }
+
+    void Finish() {
+        FSucceeded = Attempt([this] { return FBuilder->PostBuild(FControl, FSucceeded); });
+        if (!FSucceeded)
+            BuildFailed({});
+        Guarded([this] { EvBuilderFinishedEvent.Send(Result()); });
+
+        const auto elapsed = std::chrono::duration_cast<TMilliseconds>(TClock::now() - FStartTime);
+        ProgressMonitor().IncBuildTime(elapsed);
+        auto messages = Service<IOTAMessageServices>();
+        messages->AddTitleMessage(FSucceeded ? "Success" : "Failed");
+        messages->AddToolMessage({.MessageStr = Format("Elapsed time: %s", FormatElapsedTime(elapsed))});
+    }
+
+    TCompileResult End() {
+        FBatch.reset();
+        FBuilder = nullptr;
+        CancelPrepare = false;
+        InProgress = false;
+        if (BackgroundForm)
+            BackgroundForm->Finished();
+        // After a background build the user may be typing somewhere, and stays there.
+        if (ProgressMonitor().HasErrors())
+            NextErrorMessage(true, true, !FControl.Background);
+        return Result();
+    }
+
+    TCompileResult Result() const { return FSucceeded ? TCompileResult::Succeeded : TCompileResult::Failed; }
+
+    Ref<IBuilder> FBuilder;
+    TBuildControl FControl;
+    TClock::time_point FStartTime = TClock::now();
+    std::optional<TFileCacheBatch> FBatch;
+    bool FSucceeded = false;
+};
+
+}  // namespace
+
+TEvent<> EvBuilderStartedEvent;
+TEvent<TCompileResult> EvBuilderFinishedEvent;
+
+TCompileResult Build(const Ref<IBuilder>& builder, TBuildControl control) {
+    // Preparing may show dialogs, during which another build can start.
+    if (InProgress || !PrepareBuild() || InProgress)
+        return TCompileResult::Failed;
+    control.Background =
+        control.AllowBackground && !BackgroundCompileDisabled() && EnvironmentOptions().BackgroundCompilation.Value();
+    try {
+        auto host = std::make_shared<TBuildHost>(builder, control);
+        return control.Background ? host->RunInBackground() : host->RunInForeground();
+    } catch (...) {
+        InProgress = false;
+        throw;
+    }
+}
+
+bool BuildInProgress() {
+    return InProgress;
+}
+
+bool IsBuildingThread() {
+    return Building;
+}
+
+std::string FormatElapsedTime(std::chrono::milliseconds time) {
+    const std::chrono::hh_mm_ss parts(time);
+    return Format("%.2d:%.2d:%.2d.%.1d", parts.hours().count() % 24, parts.minutes().count(), parts.seconds().count(),
+                  parts.subseconds().count() / 100);
+}
+
+void DoneBuildHost() {
+    CancelBackgroundCompile(false);
+    delete BackgroundForm;
+}
+
+}  // namespace tavrin

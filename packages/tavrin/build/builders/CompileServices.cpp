@@ -1,0 +1,77 @@
+#include "tavrin/build/builders/CompileServices.h"
+
+#include "base/Errors.h"
+#include "base/NotifierList.h"
+#include "plugin-api/CompileServices.h"
+#include "plugin-api/Projects.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/project-manager/model/ProjectBuildList.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
+
+namespace tavrin {
+namespace {
+
+class TCompileServices : public IOTACompileServices {
+public:
+    TCompileServices() {
+        using N = IOTACompileNotifier;
+        EvProjectGroupCompileStarted.Add(
+            this, [this](const TBuildControl& control) { Tell(&N::ProjectGroupCompileStarted, control.Mode); });
+        EvProjectCompileStarted.Add(this, [this](TProjectBuildInfo& info, const TBuildControl& control) {
+            Tell(&N::ProjectCompileStarted, Supports<IOTAProject>(info.Project), control.Mode);
+        });
+        EvProjectCompileFinished.Add(this, [this](TProjectBuildInfo& info, const TBuildControl&) {
+            Tell(&N::ProjectCompileFinished, Supports<IOTAProject>(info.Project),
+                 info.Success ? TCompileResult::Succeeded : TCompileResult::Failed);
+        });
+        EvProjectGroupCompileFinished.Add(this, [this](TCompileResult result, const TBuildControl&) {
+            Tell(&N::ProjectGroupCompileFinished, result);
+        });
+        EvIDEServicesDestroying().Add(this, [this] {
+            Tell(&N::Destroyed);
+            FNotifiers.Clear();
+        });
+    }
+
+    int AddNotifier(Ref<IOTACompileNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+
+    TOTACompileResult CompileProjects(const std::vector<Ref<IOTAProject>>& projects, TOTACompileMode mode, bool wait,
+                                      bool clearMessages) override {
+        TProjectBuildList list;
+        for (const auto& project : projects)
+            list.Add(As<ICustomProject>(project));
+        return BuildProjects(
+            list, {.Mode = mode, .Wait = wait, .ClearMessages = clearMessages, .ChangeActiveOnError = false});
+    }
+
+    bool IsBackgroundCompileActive() override { return GetBackgroundCompileActive(); }
+    bool CancelBackgroundCompile(bool prompt) override { return tavrin::CancelBackgroundCompile(prompt); }
+    void DisableBackgroundCompilation() override { DisableBackgroundCompiling(); }
+    void EnableBackgroundCompilation() override { EnableBackgroundCompiling(); }
+
+private:
+    /// A plug-in's failure is shown, and is not the build's.
+    void Tell(auto method, const auto&... args) {
+        for (const auto& notifier : FNotifiers)
+            Guarded([&] { ((*notifier).*method)(args...); });
+    }
+
+    TNotifierList<IOTACompileNotifier> FNotifiers;
+};
+
+int ExtensionIndex = -1;
+
+}  // namespace
+
+void InitCompileServices() {
+    ExtensionIndex = AddOTAExtension(New<TCompileServices>());
+}
+
+void DoneCompileServices() {
+    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+}
+
+}  // namespace tavrin

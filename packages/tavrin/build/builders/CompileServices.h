@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tavrin {
+
+/// Offers IOTACompileServices.
+void InitCompileServices();
+void DoneCompileServices();
+
+}  // namespace tavrin

@@ -1,0 +1,207 @@
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+
+#include <algorithm>
+#include <list>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/msbuild/MSBuildInterop.h"
+#include "tavrin/build/progress/ProgressMonitor.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/project-manager/model/ProjectBuildList.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char sBuildUnit[] = "Build Unit";
+
+struct TModeTraits {
+    /// Of the dialog, of each project's heading in the message view, and of what the dialog says is going on.
+    std::string_view Title, Verb, Action;
+    bool ResolvesDependencies = false;
+};
+
+TModeTraits TraitsOf(TCompileMode mode) {
+    switch (mode) {
+        case TCompileMode::Make: return {"Compile", "Compiling", sProgressCompiling, true};
+        case TCompileMode::Build: return {"Build", "Building", sProgressCompiling, true};
+        case TCompileMode::Check: return {sBuildUnit, "Checking", sProgressChecking};
+        case TCompileMode::Clean: return {"Clean", "Cleaning", sProgressCleaning};
+        case TCompileMode::Link: return {"Link", "Linking", sProgressLinking, true};
+        default: return {};
+    }
+}
+
+void ShowBuildStatus(bool built) {
+    SetBuildStatus(built ? "Built" : "");
+}
+
+class TProjectGroupBuilder : public IBuilder {
+public:
+    explicit TProjectGroupBuilder(TProjectBuildList projects) : FProjectsToBuild(std::move(projects)) {}
+
+    bool PreBuild(const TBuildControl& control) override {
+        EvProjectGroupCompileStarted.Send(control);
+        const TModeTraits mode = TraitsOf(control.Mode);
+        ProgressMonitor().SetTitle(mode.Title);
+        ProgressMonitor().DoUpdate();
+        if (mode.ResolvesDependencies) {
+            Service<IOTAMessageServices>()->AddTitleMessage("Checking project dependencies...");
+            FProjectsToBuild.ResolveDependencies();
+        }
+
+        for (TProjectBuildInfo& entry : FProjectsToBuild) {
+            if (!entry.Builder)
+                continue;
+            entry.Builder->BeforeCompile(entry, control);
+            if (!entry.Success) {
+                EvProjectGroupCompileFinished.Send(TCompileResult::Failed, control);
+                return false;
+            }
+        }
+        for (const TProjectBuildInfo& entry : FProjectsToBuild)
+            FPrepared.emplace_back(*entry.Project, control);
+        return true;
+    }
+
+    bool DoBuild(const TBuildControl& control) override {
+        for (TProjectBuildInfo& entry : FProjectsToBuild) {
+            if (!entry.Builder)
+                continue;
+            if (ProgressMonitor().CheckCancelled())
+                return false;
+            FCurrentProject = entry.Project;
+            CallMainThread([&] { Announce(entry, control); });
+            try {
+                entry.Builder->CompileProject(entry, control);
+            } catch (...) {
+                entry.Success = false;
+                CallMainThread([&] { Conclude(entry, control); });
+                throw;
+            }
+            CallMainThread([&] { Conclude(entry, control); });
+            if (!entry.Success)
+                return false;
+        }
+        return true;
+    }
+
+    bool PostBuild(const TBuildControl& control, bool succeeded) override {
+        FPrepared.clear();
+        bool allBuilt = succeeded;
+        for (TProjectBuildInfo& entry : FProjectsToBuild) {
+            if (entry.Builder)
+                entry.Builder->AfterCompile(entry, control);
+            allBuilt = allBuilt && entry.Success;
+        }
+        if (!succeeded && FCurrentProject && control.ChangeActiveOnError && !control.Background)
+            MainProjectGroup().ActivateCustomProject(FCurrentProject);
+        ShowBuildStatus(allBuilt && control.Mode != TCompileMode::Clean);
+        EvProjectGroupCompileFinished.Send(succeeded ? TCompileResult::Succeeded : TCompileResult::Failed, control);
+
+        FreezeBuffers();
+        if (control.Background && !EnvironmentOptions().ShowCompilerProgress.Value())
+            OpenMsgView(&LineBufferList().BuildGroup());
+        return succeeded;
+    }
+
+private:
+    static void Announce(TProjectBuildInfo& entry, const TBuildControl& control) {
+        const TModeTraits mode = TraitsOf(control.Mode);
+        ProgressMonitor().SetProject(entry.Project);
+        ProgressMonitor().SetAction(mode.Action);
+        ProgressMonitor().DoUpdate();
+        Service<IOTAMessageServices>()->AddTitleMessage(Format("%s %s (%s, %s)", mode.Verb,
+                                                               ExtractFileName(entry.Project->GetFileName()),
+                                                               entry.Configuration, entry.Platform));
+        EvProjectCompileStarted.Send(entry, control);
+    }
+
+    static void Conclude(TProjectBuildInfo& entry, const TBuildControl& control) {
+        if (entry.Success && control.Mode == TCompileMode::Clean)
+            entry.Project->SetProjectState(entry.Project->GetProjectState() - TProjectState::Compiled);
+        EvAfterCompile.Send(entry.Project, entry.Success);
+        EvProjectCompileFinished.Send(entry, control);
+        AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);
+    }
+
+    TProjectBuildList FProjectsToBuild;
+    std::list<TPreparedProject> FPrepared;
+    Ref<ICustomProject> FCurrentProject;
+};
+
+class TFileBuilder : public IBuilder {
+public:
+    TFileBuilder(const Ref<ICustomProject>& project, TStrings fileNames)
+        : FInfo{project, Supports<IProjectBuilder>(project), project->GetCurrentConfiguration(),
+                project->GetCurrentPlatform(), true},
+          FFileNames(std::move(fileNames)) {}
+
+    bool PreBuild(const TBuildControl& control) override {
+        ProgressMonitor().SetTitle(sBuildUnit);
+        ProgressMonitor().SetProject(FInfo.Project);
+        if (!FInfo.Builder)
+            return false;
+        FInfo.Builder->BeforeCompile(FInfo, control);
+        if (FInfo.Success)
+            FPrepared.emplace(*FInfo.Project, control);
+        return FInfo.Success;
+    }
+
+    bool DoBuild(const TBuildControl& control) override {
+        return std::ranges::all_of(FFileNames, [&](const std::string& fileName) {
+            FInfo.Builder->CompileFile(fileName, FInfo, control);
+            return FInfo.Success;
+        });
+    }
+
+    bool PostBuild(const TBuildControl& control, bool succeeded) override {
+        FPrepared.reset();
+        FInfo.Success = succeeded;
+        FInfo.Builder->AfterCompile(FInfo, control);
+        ShowBuildStatus(succeeded);
+        return succeeded;
+    }
+
+private:
+    TProjectBuildInfo FInfo;
+    TStrings FFileNames;
+    std::optional<TPreparedProject> FPrepared;
+};
+
+}  // namespace
+
+TEvent<const TBuildControl&> EvProjectGroupCompileStarted;
+TEvent<TProjectBuildInfo&, const TBuildControl&> EvProjectCompileStarted, EvProjectCompileFinished;
+TEvent<TCompileResult, const TBuildControl&> EvProjectGroupCompileFinished;
+
+TCompileResult BuildProject(const Ref<ICustomProject>& project, const TBuildControl& control) {
+    TProjectBuildList list;
+    list.Add(project);
+    return BuildProjects(list, control);
+}
+
+TCompileResult BuildProjects(const TProjectBuildList& projects, const TBuildControl& control) {
+    return Build(New<TProjectGroupBuilder>(projects), control);
+}
+
+TCompileResult CompileFile(const Ref<ICustomProject>& project, std::string_view fileName,
+                           const TBuildControl& control) {
+    return CompileFiles(project, {std::string(fileName)}, control);
+}
+
+TCompileResult CompileFiles(const Ref<ICustomProject>& project, TStrings fileNames, const TBuildControl& control) {
+    return Build(New<TFileBuilder>(project, std::move(fileNames)), control);
+}
+
+}  // namespace tavrin

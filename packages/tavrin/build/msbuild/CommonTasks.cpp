@@ -1,0 +1,178 @@
+#include "tavrin/build/msbuild/CommonTasks.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "msbuild/Task.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/events/UserCommands.h"
+#include "tavrin/build/msbuild/MSBuild.h"
+#include "tavrin/build/tools/CustomTools.h"
+#include "tavrin/projects/documents/DocModule.h"
+
+namespace tavrin {
+namespace {
+
+using msbuild::TItem;
+using msbuild::TTaskContext;
+
+// The macros that the common targets leave in a command
+
+using TMacroValues = TTextMap<std::string>;
+
+TMacroValues FileMacroValues(std::string_view input, std::string_view output) {
+    TMacroValues values{{"SAVE", ""}, {"LOCALCOMMAND", ""}};
+    for (const auto& [prefix, path] : {std::pair<std::string, std::string_view>{"INPUT", input}, {"OUTPUT", output}}) {
+        values[prefix + "PATH"] = path;
+        values[prefix + "DIR"] = ExtractFilePath(path);
+        values[prefix + "NAME"] = ExtractFileStem(path);
+        values[prefix + "FILENAME"] = ExtractFileName(path);
+        values[prefix + "EXT"] = ExtractFileExt(path);
+    }
+    return values;
+}
+
+TStrings CommandLines(std::string_view text, const TMacroValues& values) {
+    TStrings lines = SplitLines(text);
+    for (std::string& line : lines)
+        line = FillInShellWords(line, values);
+    return lines;
+}
+
+void FileMacros(TTaskContext& task) {
+    const std::string path = task.ResolvePath(task.Text("Path"));
+    task.SetOutput("FullPath", path);
+    task.SetOutput("Dir", ExtractFilePath(path));
+    task.SetOutput("Name", ExtractFileStem(path));
+    task.SetOutput("FileName", ExtractFileName(path));
+    task.SetOutput("Ext", ExtractFileExt(path));
+    task.SetOutput("Time", std::to_string(FileAge(path)));
+}
+
+void BuildEvent(TTaskContext& task) {
+    const std::string ignoreExitCode = task.Text("IgnoreExitCode");
+    const TMacroValues values = FileMacroValues(task.ProjectFile(), task.ResolvePath(task.Text("Output")));
+    if (!RunUserCommands({.Title = task.Text("Title") + " " + ExtractFileName(task.ProjectFile()),
+                          .Lines = CommandLines(task.Text("Commands"), values),
+                          .Directory = task.ProjectDirectory(),
+                          .FailureIsError = ignoreExitCode.empty() || ignoreExitCode == "false"}))
+        task.SetFailed();
+}
+
+// Custom tools
+
+/// One file, and the tool that is named for it.
+class TToolRun {
+public:
+    TToolRun(TTaskContext& task, TItem file)
+        : FTask(task), FInput(task.ResolvePath(file.Include)), FToolName(file.Metadata["ToolName"]) {
+        auto described = task.BuildProject(task.ProjectFile(), {"_DescribeCustomTool"},
+                                           {{"_ToolName", msbuild::Escape(CustomToolKey(FToolName))}});
+        if (!described || described->empty())
+            return;
+        auto& tool = described->front().Metadata;
+        FCommand = ReplaceText(tool["Command"], "$(LOCALCOMMAND)", file.Metadata["LocalCommand"]);
+        for (std::string name : SplitList(AdjustLineBreaks(tool["Files"], ";"))) {
+            for (const auto& [macro, value] : FileMacroValues(FInput, FInput))
+                name = ReplaceText(name, "$(" + macro + ")", value);
+            FOutputs.push_back(ExpandFileName(name, task.ProjectDirectory()));
+        }
+    }
+
+    bool Make(bool force) {
+        if (TrimView(FCommand).empty())
+            throw Exception(Format("The build tool \"%s\" of %s is not defined. See Tools > Build Tools.", FToolName,
+                                   ExtractFileName(FInput)));
+        if (ContainsText(FCommand, "$(SAVE)"))
+            CallMainThread([this] {
+                if (TDocModule* module = FindDocModule(FInput); module && module->GetModified())
+                    module->Save(false, true);
+            });
+        if (!force && IsUpToDate())
+            return true;
+        TMacroValues values = FileMacroValues(FInput, FOutputs.empty() ? FInput : FOutputs.front());
+        for (const char* name : {"DEFINES", "INCLUDEPATH"})
+            values[name] = FTask.Expand(Format("$(%s)", name));
+        return RunUserCommands({.Title = FToolName + " " + ExtractFileName(FInput),
+                                .Lines = CommandLines(FCommand, values),
+                                .Directory = FTask.ProjectDirectory()});
+    }
+
+    void Clean() {
+        for (const std::string& output : FOutputs)
+            if (RealPath(output) != RealPath(FInput) && FileExists(output) && !DeleteFile(output))
+                FTask.Log(msbuild::TMessageKind::Warning, Format("Unable to delete \"%s\".", output));
+    }
+
+private:
+    bool IsUpToDate() const {
+        auto isNewer = [age = FileAge(FInput)](const std::string& output) { return FileAge(output) > age; };
+        return !FOutputs.empty() && std::ranges::all_of(FOutputs, isNewer);
+    }
+
+    TTaskContext& FTask;
+    std::string FInput, FToolName, FCommand;
+    TStrings FOutputs;
+};
+
+void UserTask(TTaskContext& task) {
+    const std::string only = task.ResolvePath(task.Text("Only"));
+    for (const TItem& file : task.Items("Files")) {
+        if (!only.empty() && !SameFileName(only, task.ResolvePath(file.Include)))
+            continue;
+        task.SetOutput("Handled", "true");
+        TToolRun run(task, file);
+        if (task.Flag("Clean"))
+            run.Clean();
+        else if (!run.Make(task.Flag("Force")))
+            return task.SetFailed();
+    }
+}
+
+// Groups and questions
+
+void BuildGroup(TTaskContext& task) {
+    for (TItem& project : task.Items("Projects")) {
+        if (!TryStrToBool(project.Metadata["Enabled"]).value_or(false))
+            continue;
+        for (const std::string& configuration : SplitList(project.Metadata["Configurations"]))
+            for (const std::string& platform : SplitList(project.Metadata["Platforms"]))
+                if (!task.BuildProject(
+                        project.Include, task.List("Targets"),
+                        {{"Config", msbuild::Escape(configuration)}, {"Platform", msbuild::Escape(platform)}}))
+                    return;
+    }
+}
+
+void KibitzResult(TTaskContext& task) {
+    const std::string item = task.Text("Item"), metadata = task.Text("Metadata");
+    SetMSBuildKibitzResult(task.Expand(item.empty()       ? Format("$(%s)", task.RequiredText("Property"))
+                                       : metadata.empty() ? Format("@(%s)", item)
+                                                          : Format("@(%s->'%%(%s)')", item, metadata)));
+}
+
+std::vector<std::pair<const char*, msbuild::TTask>> CommonTasks() {
+    return {
+        {"FileMacros", {FileMacros, {"Path"}}},
+        {"BuildEvent", {BuildEvent, {"Title", "Commands", "Output", "IgnoreExitCode"}}},
+        {"UserTask", {UserTask, {"Files", "Only", "Force", "Clean"}}},
+        {"BuildGroup", {BuildGroup, {"Projects", "Targets"}}},
+        {"KibitzResult", {KibitzResult, {"Property", "Item", "Metadata"}}},
+    };
+}
+
+}  // namespace
+
+void RegisterCommonTasks() {
+    for (auto& [name, task] : CommonTasks())
+        msbuild::RegisterTask(name, std::move(task));
+}
+
+void UnregisterCommonTasks() {
+    for (const auto& [name, task] : CommonTasks())
+        msbuild::UnregisterTask(name);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,62 @@
+#include "tavrin/build/progress/CancelBkgCompDlg.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/Forms.h"
+
+namespace tavrin {
+namespace {
+
+class TCancelBkgCompDlg : public TDialog {
+public:
+    TCancelBkgCompDlg() : TDialog("Confirm") {
+        auto* image = new QLabel;
+        const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        image->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(size));
+        SetBody(Column{
+            Row{image,
+                Stretch(Column{"This operation requires the current background compile operation to be cancelled.",
+                               "Cancel background compile operation and proceed?"})},
+            Buttons(Yes | No, {FCancelling})});
+    }
+
+private:
+    bool CloseQuery(TModalResult result) override {
+        if (result != Yes) {
+            if (FPoll.Running())
+                CancelPrepare = false;
+            return true;
+        }
+        if (!GetBackgroundCompileActive())
+            return true;
+        StandardButton(Yes)->setEnabled(false);
+        CancelPrepare = true;
+        ShowDots();
+        FDots.StartRepeating(TMilliseconds(500));
+        FPoll.StartRepeating(TMilliseconds(20));
+        return false;
+    }
+
+    void ShowDots() { SetText(FCancelling, "Cancelling" + std::string(++FTicks % 4, '.')); }
+
+    QLabel* FCancelling = Label("CancellingLabel");
+    size_t FTicks = 0;
+    TTimer FDots{[this] { ShowDots(); }};
+    TTimer FPoll{[this] {
+        if (!GetBackgroundCompileActive())
+            EndModal(Yes);
+    }};
+};
+
+}  // namespace
+
+bool AskToCancelBackgroundCompile() {
+    return TCancelBkgCompDlg().ShowModal() == Yes;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "base/Text.h"
+#include "plugin-api/Breakpoints.h"
+#include "plugin-api/DebugProcess.h"
+
+/// What a debugger may offer beyond IOTADebugger. Main thread only.
+inline namespace dravel {
+
+enum class TLoadProcessAfterLoad { DoNotRun, Run, RunToEntryPoint, RunToFirstSource };
+
+struct TOTALoadProcess {
+    std::string ProcessName, Params, Launcher, WorkingDir, SourcePath, RemoteHost, RemoteProfile;
+    /// "NAME=value" entries. The IDE's own when left out.
+    std::optional<TStrings> EnvBlock;
+    TLoadProcessAfterLoad AfterLoad = TLoadProcessAfterLoad::DoNotRun;
+    std::string SymbolSearchPath;
+    bool LoadAllSymbols = true, LoadUnspecifiedSymbols = false;
+    TStrings SymbolTables;
+};
+
+struct IOTADebuggerLoadProcess : virtual IInterface {
+    virtual void LoadProcess(const TOTALoadProcess& process) = 0;
+};
+
+struct TOTARunningProcess {
+    int Pid = 0;
+    /// The executable's full path.
+    std::string Name;
+};
+
+struct IOTADebuggerAttachToProcess : virtual IInterface {
+    virtual void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
+                                 bool detachOnReset) = 0;
+    virtual std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost,
+                                                                  std::string_view remoteProfile,
+                                                                  bool showSystemProcesses) = 0;
+};
+
+enum class TOTAAccessType { Read, Write, Execute };
+
+struct IOTAAddressBreakpoint : virtual IOTABreakpoint {
+    /// In the current process.
+    virtual TOTAAddress Address() = 0;
+    virtual TOTAAccessType GetAccessType() = 0;
+};
+
+struct IOTADebuggerAddressBreakpoint : virtual IInterface {
+    virtual Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
+                                                     const Ref<IOTAProcess>& process) = 0;
+};
+
+/// Stopping when a process loads a module.
+struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
+    virtual TStrings GetModuleLoadBreakpoints() = 0;
+    virtual bool HasModuleLoadBreakpoint(std::string_view moduleName) = 0;
+    virtual void ToggleModuleLoadBreakpoint(std::string_view moduleName) = 0;
+};
+
+}  // namespace dravel
