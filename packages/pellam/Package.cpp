@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/PasOptions.h"
 #include "pellam/source-model/PasMgr.h"
 
@@ -11,6 +12,7 @@ constexpr TUnit Units[] = {
     {"PasMgr", nullptr, DonePasMgr},
 
     // personality
+    {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},
     {"PasOptions", InitPasOptions, DonePasOptions},
 
     // packages

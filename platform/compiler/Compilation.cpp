@@ -41,35 +41,31 @@ void MakeExecutable(const std::string& fileName) {
 
 }  // namespace
 
+std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
+    const TMainFileKind kind = sources.Kind;
+    if (kind == TMainFileKind::Unit)
+        return {};
+    std::string extension = WithDot(sources.OutputDirective("EXTENSION"));
+    if (extension.empty())
+        extension = kind == TMainFileKind::Program ? ".exe" : kind == TMainFileKind::Library ? ".dll" : ".qpl";
+
+    const std::string stem = ExtractFileStem(sources.MainSource);
+    std::string name = stem + extension;
+    if (kind != TMainFileKind::Program)
+        name = !options.Name.empty()
+                   ? options.Name
+                   : Concat({options.Prefix.value_or(sources.OutputDirective("LIBPREFIX")), stem,
+                             options.Suffix.value_or(sources.OutputDirective("LIBSUFFIX")), extension,
+                             WithDot(options.Version.value_or(sources.OutputDirective("LIBVERSION")))});
+    const std::string& directory = kind == TMainFileKind::Package ? options.PackageOutputDir : options.OutputDir;
+    return JoinPath(directory.empty() ? ExtractFileDir(sources.MainSource) : directory, ExtractFileName(name));
+}
+
 TCompilation::TCompilation(std::string_view options, std::string_view fileName, const TCallbacks& callbacks)
     : FCallbacks(callbacks),
       FOptions(options, ExtractFileDir(ExpandFileName(fileName))),
       FSources(ExpandFileName(fileName), FOptions, callbacks),
-      FTarget(FindTarget()) {}
-
-std::string TCompilation::OutputDirective(std::string_view name) const {
-    const auto found = FSources.OutputDirectives.find(name);
-    return found == FSources.OutputDirectives.end() ? std::string() : found->second;
-}
-
-std::string TCompilation::FindTarget() const {
-    const TMainFileKind kind = FSources.Kind;
-    if (kind == TMainFileKind::Unit)
-        return {};
-    std::string extension = WithDot(OutputDirective("EXTENSION"));
-    if (extension.empty())
-        extension = kind == TMainFileKind::Program ? ".exe" : kind == TMainFileKind::Library ? ".dll" : ".qpl";
-
-    const std::string stem = ExtractFileStem(FSources.MainSource);
-    std::string name = stem + extension;
-    if (kind != TMainFileKind::Program)
-        name = !FOptions.Name.empty() ? FOptions.Name
-                                      : Concat({FOptions.Prefix.value_or(OutputDirective("LIBPREFIX")), stem,
-                                                FOptions.Suffix.value_or(OutputDirective("LIBSUFFIX")), extension,
-                                                WithDot(FOptions.Version.value_or(OutputDirective("LIBVERSION")))});
-    const std::string& directory = kind == TMainFileKind::Package ? FOptions.PackageOutputDir : FOptions.OutputDir;
-    return JoinPath(directory.empty() ? ExtractFileDir(FSources.MainSource) : directory, ExtractFileName(name));
-}
+      FTarget(FindTarget(FSources, FOptions)) {}
 
 std::string TCompilation::SymbolFile() const {
     return JoinPath(FOptions.SymbolOutputDir.empty() ? ExtractFileDir(FTarget) : FOptions.SymbolOutputDir,
@@ -106,11 +102,9 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     for (const auto& [unit, fileName] : FSources.Units)
         staged.insert(stage.RelativeName(ExtractFileDir(fileName)));
     const TStrings home{ExtractFileDir(FSources.MainSource)};
-    // A single switch, because fpc does not keep the order of several.
-    TStrings unitPath(staged.begin(), staged.end());
-    unitPath.push_back(home[0]);
-    unitPath.insert(unitPath.end(), FOptions.UnitPath.begin(), FOptions.UnitPath.end());
-    arguments.push_back("-Fu" + Join(unitPath, ";"));
+    add("-Fu", staged);
+    add("-Fu", home);
+    add("-Fu", FOptions.UnitPath);
     add("-Fi", FOptions.IncludePath);
     add("-Fo", FOptions.ObjectPath);
     add("-Fl", FOptions.ObjectPath);
@@ -155,10 +149,10 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
 
 std::string TCompilation::PackageInformation() const {
     constexpr int NeverBuild = 1, DesignOnly = 2, RunOnly = 4;
-    const int flags = (SameText(OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
+    const int flags = (SameText(FSources.OutputDirective("IMPLICITBUILD"), "OFF") ? NeverBuild : 0) |
                       (FSources.OutputDirectives.contains("DESIGNONLY") ? DesignOnly : 0) |
                       (FSources.OutputDirectives.contains("RUNONLY") ? RunOnly : 0);
-    std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", OutputDirective("DESCRIPTION"), flags,
+    std::string text = Format("Description=%s\nFlags=%d\nSymbols=%s\n", FSources.OutputDirective("DESCRIPTION"), flags,
                               ExtractFileStem(FSources.MainSource));
     for (const auto& package : FSources.Packages)
         text += Format("Requires=%s\n", package);

@@ -6,6 +6,9 @@ namespace ormic {
 
 class TStage;
 
+/// The program or library that the sources make; empty for a unit.
+std::string FindTarget(const TSourceSet& sources, const TOptions& options);
+
 /// One main source with its options: what it is made of, what it makes, and the making.
 class TCompilation {
 public:
@@ -32,8 +35,6 @@ public:
     void Clean() const;
 
 private:
-    std::string OutputDirective(std::string_view name) const;
-    std::string FindTarget() const;
     std::string SymbolFile() const;
     std::string PackageInformation() const;
     TStrings Arguments(const TStage& stage, const std::string& unitDirectory) const;

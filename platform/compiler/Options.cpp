@@ -8,7 +8,7 @@ namespace {
 const struct {
     std::string_view Switch;
     TStrings TOptions::* Path;
-    /// fpc has switches of its own that start like these.
+    /// Whether fpc has switches that start alike, and differ in having no ";" or "/".
     bool NeedsDelimiter = false;
 } PathSwitches[] = {
     {"-Fu", &TOptions::UnitPath},      {"-Fi", &TOptions::IncludePath}, {"-Fo", &TOptions::ObjectPath},
@@ -40,7 +40,7 @@ void Read(TOptions& options, std::string_view argument, std::string_view baseDir
         return ExcludeTrailingPathDelimiter(ExpandFileName(directory, baseDirectory));
     };
     for (const auto& [name, path, needsDelimiter] : PathSwitches)
-        if ((!needsDelimiter || argument.ends_with(';')) && TakePrefix(argument, name)) {
+        if ((!needsDelimiter || argument.find_first_of(";/") != argument.npos) && TakePrefix(argument, name)) {
             for (const auto& directory : SplitList(argument))
                 (options.*path).push_back(absolute(directory));
             return;

@@ -11,7 +11,7 @@ std::string QuoteArgument(std::string_view argument);
 std::string JoinArguments(const TStrings& arguments);
 TStrings SplitArguments(std::string_view commandLine);
 
-/// A command line, read. It has fpc's switches and these, where each item of a list ends in ";":
+/// A command line, read. It has fpc's switches and these, where each item of a list is absolute or ends in ";":
 ///     -U<list> -I<list> -R<list>    search paths of units, included files and resources
 ///     -LU<list>                     run-time packages
 ///     --package-dir= --symbol-dir=  where a package's library and its ".scp" go

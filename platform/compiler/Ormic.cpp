@@ -47,7 +47,7 @@ auto Reporting(const TCallbacks& callbacks, F work) -> decltype(work()) {
 
 }  // namespace
 
-struct TOrmic::TState {
+struct TOrmic::TState : std::enable_shared_from_this<TState> {
     TOutput Output;
     /// Both are made on first use.
     std::optional<TStage> Stage;
@@ -81,8 +81,7 @@ TOrmic::TState& TOrmic::State() {
 std::optional<TCompResult> TOrmic::Compile(std::string_view options, std::string_view fileName, bool link) {
     return Reporting(FCallbacks, [&]() -> std::optional<TCompResult> {
         // The host may clear states from its callbacks, or choose another.
-        State();
-        const std::shared_ptr<TState> state = FStates[FCurrentState];
+        const auto state = State().shared_from_this();
         const TCompilation compilation(options, fileName, FCallbacks);
         TCompResult result = compilation.ExpectedResult();
         link = link && !compilation.Target().empty();
@@ -154,7 +153,12 @@ bool TOrmic::SaveCompState(const std::string& fileName) {
 }
 
 bool TOrmic::LoadCompState(const std::string& fileName) {
-    const TStrings lines = SplitLines(FCallbacks.ReadFile(fileName).value_or(""));
+    TStrings lines;
+    try {
+        lines = SplitLines(FCallbacks.ReadFile(fileName).value_or(""));
+    } catch (const Exception&) {
+        return false;
+    }
     if (lines.size() < 4 || lines[0] != SymbolFileSignature || lines.back() != ".")
         return false;
     TOutput output{lines[1], std::strtoull(lines[2].c_str() + lines[2].starts_with('$'), nullptr, 16)};
@@ -197,6 +201,12 @@ std::vector<int> TOrmic::GetSrcLines(int index) {
         state.Lines = ReadLineTable(state.Output.Target);
     const std::set<int>& lines = (*state.Lines)[GetFileName(index)];
     return {lines.begin(), lines.end()};
+}
+
+std::string TargetName(std::string_view options, std::string_view fileName, const TCallbacks& callbacks) {
+    const std::string mainSource = ExpandFileName(fileName);
+    const TOptions parsed(options, ExtractFileDir(mainSource));
+    return FindTarget(TSourceSet(mainSource, parsed, callbacks, TSourceSet::TDepth::MainSource), parsed);
 }
 
 }  // namespace ormic

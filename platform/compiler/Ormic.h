@@ -32,8 +32,7 @@ public:
     /// Lets go of what was read from the outputs.
     void FreeCompile();
 
-    int NewCompState() { return ++FLastState; }
-    /// All that follows is about this state.
+    /// All that follows is about this state. Any number is one, which starts empty.
     void SetCompState(int state) { FCurrentState = state; }
     int CompState() const { return FCurrentState; }
     void ClearCompState(int state);
@@ -60,8 +59,11 @@ private:
 
     const TCallbacks& FCallbacks;
     std::map<int, std::shared_ptr<TState>> FStates;
-    int FCurrentState = 0, FLastState = 0;
+    int FCurrentState = 0;
     std::string FDebugDirectories;
 };
+
+/// The file that compiling would make; empty for a unit. It reads the main source alone, and takes no compiler.
+std::string TargetName(std::string_view options, std::string_view fileName, const TCallbacks& callbacks);
 
 }  // namespace ormic

@@ -72,6 +72,12 @@ public:
           FUnitPath(PathOf({{FDirectory}, options.UnitPath})),
           FSwitchesHash(HashOf(Join(options.Switches, "\n"))) {}
 
+    void ReadMainSourceAlone() {
+        const std::string text = TextOf(FCallbacks.ReadFile(FSet.MainSource).value_or(""));
+        TSource source{FSet.MainSource, FSet.MainSource, TRewriter(text), 0};
+        ReadMainSource(source, TSourceOutline(text));
+    }
+
     void Collect() {
         for (const auto& package : FOptions.Packages)
             AddPackage(ExtractFileName(package), {});
@@ -121,7 +127,9 @@ private:
         const TSourceOutline outline(text);
         TSource source{name, module, TRewriter(text), FSwitchesHash};
         if (name == FSet.MainSource)
-            ReadMainSource(source, outline, text);
+            ReadMainSource(source, outline);
+        for (const auto package : outline.Requires)
+            AddPackage(package, {.FileName = name, .Line = 1 + int(std::count(text.data(), package.data(), '\n'))});
         if (outline.Kind == TMainFileKind::Unit)
             SpellLikeFile(source, outline.Name, name);
         for (const auto& unit : outline.Units)
@@ -134,7 +142,7 @@ private:
         return file.Hash = Mix(source.Hash, HashOf(file.Bytes));
     }
 
-    void ReadMainSource(TSource& source, const TSourceOutline& outline, std::string_view text) {
+    void ReadMainSource(TSource& source, const TSourceOutline& outline) {
         FSet.Kind = outline.Kind;
         const bool package = outline.Kind == TMainFileKind::Package;
         for (const auto& unit : outline.Units)
@@ -158,8 +166,6 @@ private:
         source.Rewriter.Replace(outline.Keyword, "library");
         source.Rewriter.Replace(outline.ContainsKeyword, "uses");
         source.Rewriter.Blank(outline.RequiresClause);
-        for (const auto name : outline.Requires)
-            AddPackage(name, {.FileName = source.Name, .Line = 1 + int(std::count(text.data(), name.data(), '\n'))});
     }
 
     void AddPackage(std::string_view name, TMessage place) {
@@ -313,9 +319,19 @@ private:
 
 }  // namespace
 
-TSourceSet::TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks)
+TSourceSet::TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks,
+                       TDepth depth)
     : MainSource(mainSource) {
-    TCollector(*this, options, callbacks).Collect();
+    TCollector collector(*this, options, callbacks);
+    if (depth == TDepth::All)
+        collector.Collect();
+    else
+        collector.ReadMainSourceAlone();
+}
+
+std::string TSourceSet::OutputDirective(std::string_view name) const {
+    const auto found = OutputDirectives.find(name);
+    return found == OutputDirectives.end() ? std::string() : found->second;
 }
 
 }  // namespace ormic

@@ -25,7 +25,12 @@ struct TStagedFile {
 /// A main source with all that it may need, as far as that exists. What is missing is left for fpc to report, since it
 /// may stand in a branch that is not compiled.
 struct TSourceSet {
-    TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks);
+    enum class TDepth { MainSource, All };
+    TSourceSet(const std::string& mainSource, const TOptions& options, const TCallbacks& callbacks,
+               TDepth depth = TDepth::All);
+
+    /// The argument of one of the main source's directives about its output, or nothing.
+    std::string OutputDirective(std::string_view name) const;
 
     std::string MainSource;
     TMainFileKind Kind = TMainFileKind::Program;

@@ -100,7 +100,7 @@ TEST_F(Ormic, AStateOutlivesTheCompilerInASymbolFile) {
     ASSERT_TRUE(later.LoadCompState(Path("Demo.ssm")));
     EXPECT_FALSE(later.ShouldCompile("-gw2 -FUunits", Path("Demo.spr")));
     EXPECT_THAT(later.GetSrcLines(later.GetFileIndex("Near.pas")), Contains(7));
-    later.SetCompState(later.NewCompState());
+    later.SetCompState(1);
     EXPECT_EQ(later.GetFileCount(), 0);
 
     const std::string symbols = ReadFile(Path("Demo.ssm"));

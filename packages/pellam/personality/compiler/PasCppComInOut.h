@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "compiler/Callbacks.h"
@@ -20,6 +21,8 @@ void AnsiCompilerInit(const TCPPInitFunc& init);
 
 /// Makes every later compile stop at its first file, with this fatal message.
 void PostInitCallbacks(std::string_view message);
+
+tavrin::TMsgKind MsgKindOf(ormic::TMessageKind kind);
 
 /// Set while code insight has the compiler.
 extern std::atomic<bool> CompilerKibbitzing;

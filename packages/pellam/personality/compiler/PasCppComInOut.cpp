@@ -1,0 +1,154 @@
+#include "pellam/personality/compiler/PasCppComInOut.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+#include "compiler/Pirrel.h"
+#include "pellam/Pellam.h"
+#include "pellam/personality/compiler/SymPrgrs.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/services/resources/ResUtils.h"
+
+namespace pellam {
+
+std::atomic<bool> CompilerKibbitzing = false;
+bool ShowKibbitzErrors = false;
+TCompType CompType = TCompType::None;
+
+namespace {
+
+/// In the order of TCompType.
+constexpr const char* CompStrs[] = {"", "Pascal", "C++", "Sasm", "RC", "Linker", "Slib", "IDL"};
+
+std::optional<std::string> FatalMessage;
+TEventBase::THandlerId FileOpenHandler, FileAgeHandler;
+
+// What the tools call
+
+std::optional<std::string> ReadForTool(const std::string& fileName) {
+    const auto stream = BFILEOPENWITHBOM(fileName);
+    return stream ? std::optional(stream->ReadToEnd()) : std::nullopt;
+}
+
+std::optional<std::string> ReadForCompiler(const std::string& fileName) {
+    if (FatalMessage)
+        throw Exception(*FatalMessage);
+    return ReadForTool(fileName);
+}
+
+void WriteForTool(const std::string& fileName, std::string_view bytes) {
+    ForceDirectories(ExtractFileDir(fileName));
+    const auto stream = BFILECREATE(fileName);
+    if (!stream)
+        throw Exception(Concat({"Could not create output file '", fileName, "'"}));
+    stream->Write(bytes);
+    stream->Commit();
+}
+
+void ShowToolMessage(const ormic::TMessage& message) {
+    const int column = std::max(message.Column - 1, 0);
+    BMSG({MsgKindOf(message.Kind), message.Code, message.FileName, message.Line, column, column, message.Text});
+}
+
+bool ShowProgress(const ormic::TProgress& progress) {
+    constexpr TProgKind Kinds[] = {TProgKind::Compiling, TProgKind::Linking, TProgKind::Done};
+    return BPROGRESS(Kinds[static_cast<int>(progress.Kind)], progress.FileName, progress.Lines, progress.TotalLines);
+}
+
+bool ImplicitPackageBuild(const std::string& libraryName) {
+    return Guarded([&] {
+        Synchronize([&] {
+            if (const auto package = Packages().FindPackage(libraryName))
+                Packages().UnloadForCompile(*package);
+        });
+    });
+}
+
+// What only the IDE has
+
+std::shared_ptr<TResFile> FindProjectResource(std::string_view fileName) {
+    if (!HasExtension(fileName, ".res"))
+        return nullptr;
+    for (TDocModule* module : ModuleList())
+        if (module->GetIsProject() && !module->GetIsProjectGroup())
+            if (const auto resource = Supports<IProjectResource>(module->GetModuleIntf());
+                resource && SameFileName(resource->GetResourceFileName(), fileName))
+                return resource->GetResourceFile();
+    return nullptr;
+}
+
+void FileOpenEvent(const std::string& fileName, bool /*needBOM*/, Ref<TStream>& stream) {
+    if (stream)
+        return;
+    // TODO(designer): first the stream of a designer of that file, then a module's IGetStreamedSource; for the age too.
+    if (const auto resource = FindProjectResource(fileName)) {
+        TMemoryStream saved;
+        resource->SaveToStream(saved);
+        stream = New<TIOSMemoryStream>(saved.TakeBytes(), resource->FileAge());
+    } else if (tavrin::OpenCompilerSymbols) {
+        stream = tavrin::OpenCompilerSymbols(fileName);
+    }
+}
+
+void FileAgeEvent(std::string& fileName, TTimeStamp& age) {
+    if (const auto resource = age == NoTime ? FindProjectResource(fileName) : nullptr)
+        age = resource->FileAge();
+}
+
+}  // namespace
+
+TMsgKind MsgKindOf(ormic::TMessageKind kind) {
+    constexpr TMsgKind Kinds[] = {TMsgKind::Hint, TMsgKind::Warn, TMsgKind::Error, TMsgKind::Fatal};
+    return Kinds[static_cast<int>(kind)];
+}
+
+const ormic::TCallbacks& GetOrmicCallbacks() {
+    static const ormic::TCallbacks callbacks{ReadForCompiler, WriteForTool, ShowToolMessage, ShowProgress,
+                                             ImplicitPackageBuild};
+    return callbacks;
+}
+
+const ormic::TCallbacks& GetCppCallbacks() {
+    return GetOrmicCallbacks();
+}
+
+void CPPCompilerInit(const TCPPInitFunc& init) {
+    init(GetCppCallbacks());
+}
+
+void AnsiCompilerInit(const TCPPInitFunc& init) {
+    static const ormic::TCallbacks callbacks{ReadForTool, WriteForTool, ShowToolMessage, ShowProgress};
+    init(callbacks);
+}
+
+void PostInitCallbacks(std::string_view message) {
+    FatalMessage = message;
+}
+
+TPasCppCompilerMessageLine::TPasCppCompilerMessageLine(TCompType tool, TMsgKind kind, TMessagePlace place,
+                                                       std::string message, std::string prefix, int errorIndex)
+    : TCompilerMsgLine(kind, std::move(place), std::move(message),
+                       tool == TCompType::None ? std::move(prefix) : CompStrs[static_cast<int>(tool)], errorIndex),
+      FTool(tool) {}
+
+void InitPasCppComInOut() {
+    FileOpenHandler = EvFileOpenEvent.Add(FileOpenEvent);
+    FileAgeHandler = EvFileAgeEvent.Add(FileAgeEvent);
+    tavrin::OpenCompilerSymbols = pellam::OpenCompilerSymbols;
+    tavrin::CreateCompilerSymbols = pellam::CreateCompilerSymbols;
+    AnsiCompilerInit(ormic::RcInitialize);
+}
+
+void DonePasCppComInOut() {
+    EvFileOpenEvent.Remove(FileOpenHandler);
+    EvFileAgeEvent.Remove(FileAgeHandler);
+    tavrin::OpenCompilerSymbols = tavrin::CreateCompilerSymbols = nullptr;
+    FatalMessage.reset();
+}
+
+}  // namespace pellam

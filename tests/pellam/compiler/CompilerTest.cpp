@@ -1,0 +1,94 @@
+#include <QPushButton>
+
+#include "base/IniFile.h"
+#include "base/Threads.h"
+#include "pellam/personality/compiler/CheckErrors.h"
+#include "pellam/personality/compiler/CommonOptions.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/OptStr.h"
+#include "pellam/personality/compiler/SymPrgrs.h"
+#include "pellam/personality/options/CompilerOptions.h"
+#include "pellam/source-model/PasMgr.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/configurations/Configurations.h"
+
+namespace pellam {
+namespace {
+
+using namespace testing;
+
+TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
+    TSignal held;
+    bool served = false;
+    TWorkerThread holder("Holder", [&](TWorkerThread& self) {
+        TCompilerLock lock;
+        held.Set();
+        while (!MainThreadRequest() && self.Sleep(TMilliseconds(5))) {
+        }
+        Synchronize([&] { served = true; });
+    });
+    held.Wait();
+    EXPECT_FALSE(MainThreadRequest());
+    {
+        TCompilerLock lock, again;
+        EXPECT_TRUE(served);
+        EXPECT_FALSE(CancelPrepare);
+    }
+    EXPECT_FALSE(MainThreadRequest());
+}
+
+TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
+    RegisterCommonOptions();
+    RegisterCommonOptions();
+    const struct {
+        const char *Option, *Personality;
+        bool Offered;
+    } cases[] = {
+        {"ORMIC_UnsafeCode", sDotNetPersonality, true}, {"ORMIC_UnsafeCode", "Sarvik.Personality", false},
+        {"ORMIC_MapFile", sDotNetPersonality, false},   {"ORMIC_MapFile", "Sarvik.Personality", true},
+        {"ORMIC_ExeOutput", sCppPersonality, false},    {"AutoRegisterTLB", sDotNetPersonality, false},
+    };
+    for (const auto& [option, personality, offered] : cases)
+        EXPECT_EQ(OptionManager().GetOption(option)->ValidFor(personality), offered) << option << " " << personality;
+    EXPECT_THAT(OptionManager().FilterTasks("Other.Personality"), SizeIs(1));
+}
+
+using OptStr = TConfigurationTest;
+
+TEST_F(OptStr, RendersTheOptionsAsDirectives) {
+    TCompilerOptions options(Module->Options->Set->GetBaseConfiguration());
+    options.Set(opt::MaxStackSize, 65535);
+    options.SetPasCompilerWarning(0, TWarningLevel::Error);
+    const TStrings lines = Split(CompilerOptions(options), "\r");
+    ASSERT_THAT(lines, SizeIs(79));
+    EXPECT_THAT(lines[0], AllOf(StartsWith("{$A8,B-,C+,"), EndsWith(",Y+,Z1}")));
+    EXPECT_THAT(std::span(lines).subspan(2, 4), ElementsAre("{$MAXSTACKSIZE $0000FFFF}", "{$IMAGEBASE $00400000}",
+                                                            "{$APPTYPE GUI}", "{$WARN SYMBOL_DEPRECATED ERROR}"));
+    options.SetToggle('A', 0);
+    EXPECT_THAT(CompilerOptions(options), StartsWith("{$A-,"));
+}
+
+TEST(CheckErrors, KeepsThePackagesThatHaveNoSuccessor) {
+    EXPECT_EQ(UpgradedPackageList(" old ;;kept"), "old;kept");
+    PackageUpgrade = New<TMemIniFile>();
+    PackageUpgrade->WriteString("Packages", "old", "new");
+    EXPECT_EQ(UpgradedPackageList(" old.scp ;;kept"), "new;kept");
+}
+
+TEST(SymbolStream, StopsAtCancel) {
+    NeedApplication();
+    TTempDirectory folder;
+    WriteFile(folder / "App.SSM", "symbols");
+    EXPECT_FALSE(pellam::OpenCompilerSymbols(folder / "App.ssm.bak"));
+
+    auto stream = pellam::OpenCompilerSymbols(folder / "App.SSM");
+    EXPECT_EQ(stream->ReadBytes(3), "sym");
+    ClickButton(*QApplication::activeModalWidget(), "CancelButton");
+    EXPECT_THROW(stream->ReadBytes(1), EAbort);
+    stream = nullptr;
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+}  // namespace
+}  // namespace pellam
