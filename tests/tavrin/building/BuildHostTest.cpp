@@ -1,0 +1,247 @@
+#include <signal.h>
+
+#include <QLabel>
+
+#include "Builds.h"
+#include "plugin-api/CompileServices.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/builders/CompileServices.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/msbuild/MSBuild.h"
+#include "tavrin/build/msbuild/OrvoHostObject.h"
+#include "tavrin/build/progress/ProgressMonitor.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+using testing::AllOf, testing::ElementsAre, testing::HasSubstr;
+using BuildHost = TBuildTest;
+
+struct TScriptedBuilder : IBuilder {
+    explicit TScriptedBuilder(std::function<bool()> work, bool accept = true) : Work(work), Accept(accept) {}
+    bool PreBuild(const TBuildControl&) override { return Accept; }
+    bool DoBuild(const TBuildControl&) override { return Work(); }
+    std::function<bool()> Work;
+    bool Accept;
+};
+
+TCompileResult RunBuilder(std::function<bool()> work, bool accept = true) {
+    return Build(New<TScriptedBuilder>(work, accept), {});
+}
+
+void WaitForEnd() {
+    ASSERT_TRUE(WaitUntil([] { return !BuildInProgress(); }));
+}
+
+TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
+    auto app = Open("App"), lib = Open("Lib", "echo no good; exit 3"), base = Open("Base");
+    MainProjectGroup().SetProjectDependencies(app, {lib});
+    MainProjectGroup().SetProjectDependencies(lib, {base});
+
+    struct TListener : IOTACompileNotifier {
+        void ProjectCompileFinished(const Ref<IOTAProject>& project, TOTACompileResult result) override {
+            Heard += ExtractFileStem(project->GetFileName()) + (result == TOTACompileResult::Failed ? "-" : "+");
+        }
+        void ProjectGroupCompileFinished(TOTACompileResult) override { Heard += "."; }
+        std::string Heard;
+    } listener;
+    InitCompileServices();
+    Service<IOTACompileServices>()->AddNotifier(&listener);
+
+    EXPECT_FALSE(MainProjectGroup().CompileAll(TCompileMode::Make, true));
+    EXPECT_EQ(listener.Heard, "Base+Lib-.");
+    EXPECT_EQ(Made("App.out"), "-");
+    EXPECT_EQ(Active(), "Lib");
+    EXPECT_THAT(Messages(), AllOf(HasSubstr("Compiling Base.bproj (Debug, Win32)\n"), HasSubstr("exited with code 3"),
+                                  HasSubstr("Failed\nElapsed time: 00:00:")));
+    EXPECT_THAT(Messages("Output"), HasSubstr("\nno good\n"));
+    EXPECT_EQ(ProgressMonitor().GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}), 1);
+}
+
+TEST_F(BuildHost, AnExceptionFailsTheBuildOnEitherThread) {
+    for (bool background : {false, true}) {
+        EnvironmentOptions().BackgroundCompilation.Set(background);
+        EXPECT_EQ(RunBuilder([]() -> bool { throw Exception("Broken"); }),
+                  background ? TCompileResult::Background : TCompileResult::Failed);
+        WaitForEnd();
+        EXPECT_THAT(Messages(), HasSubstr("Broken\nFailed\n"));
+    }
+}
+
+TEST_F(BuildHost, ARefusedBuildLeavesNoBatchOpen) {
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    EXPECT_EQ(RunBuilder([] { return true; }, false), TCompileResult::Failed);
+    EXPECT_EQ(ProgressMonitor().GetErrorCount(TMsgKind::Fatal), 1);
+    EXPECT_FALSE(BFILEOPEN(Folder / "late.pas"));
+    WriteFile(Folder / "late.pas", "x");
+    EXPECT_TRUE(BFILEOPEN(Folder / "late.pas"));
+}
+
+TEST_F(BuildHost, CancellingEndsTheCompilerAndTheNextBuildWorks) {
+    auto slow = Open("Slow", "echo $$ > pid; exec sleep 600"), quick = Open("Quick");
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    const std::function<void()> ways[] = {
+        [] { EXPECT_TRUE(CancelBackgroundCompile(false)); },
+        [] {
+            OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "NoButton"); });
+            EXPECT_FALSE(CancelBackgroundCompile(true));
+            OnNextDialog([](QWidget& dialog) {
+                ClickButton(dialog, "YesButton");
+                WaitUntil([&] { return !dialog.isVisible(); });
+            });
+            EXPECT_TRUE(CancelBackgroundCompile(true));
+        },
+    };
+    for (const auto& cancel : ways) {
+        DeleteFile(Folder / "pid");
+        ASSERT_EQ(BuildProject(slow, {}), TCompileResult::Background);
+        ASSERT_TRUE(WaitUntil([&] { return Made("pid").ends_with("\n"); }));
+        EXPECT_EQ(BuildProject(quick, {}), TCompileResult::Failed);
+        cancel();
+        EXPECT_NE(kill(StrToInt(Trim(Made("pid"))), 0), 0);
+        EXPECT_THAT(Messages(), HasSubstr("Failed\n"));
+
+        ASSERT_EQ(BuildProject(quick, {}), TCompileResult::Background);
+        WaitForEnd();
+        EXPECT_THAT(Messages(), HasSubstr("Success\n"));
+    }
+}
+
+TEST_F(BuildHost, ABackgroundBuildReadsTheTextAsItWasAtTheStart) {
+    InitEditorBuffers();
+    const std::string name = Folder / "Unit1.pas";
+    WriteFile(name, "saved");
+    auto buffer = NewOwned<TEditBuffer>(nullptr, name, "", true);
+    buffer->SetText("typed ä");
+    buffer->MarkModified();
+    EXPECT_EQ(BFILEOPEN(name)->ReadToEnd(), "typed \xE4");
+
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    std::string copy, seen;
+    RunBuilder([&] {
+        Synchronize([&] { buffer->SetText("later"); });
+        copy = AliasVFSFile(name);
+        InvalidateFileCache();
+        seen = ReadFile(copy) + BFILEOPEN(name)->ReadToEnd();
+        return UnsavedFileNames() == TStrings{name};
+    });
+    WaitForEnd();
+    EXPECT_EQ(seen, "\xEF\xBB\xBFtyped ätyped \xE4");
+    EXPECT_THAT(Messages(), HasSubstr("Success"));
+    EXPECT_FALSE(FileExists(copy));
+}
+
+TEST_F(BuildHost, TheCompilerSeesBinaryFormsVirtualFilesAndBatches) {
+    WriteFile(Folder / "a.sfm", "object Form1: TForm1\r\nend\r\n");
+    auto form = BFILEOPEN(Folder / "a.sfm");
+    EXPECT_EQ(BFILESTATUS(form).Time, FileAge(Folder / "a.sfm"));
+    EXPECT_THAT(form->ReadToEnd(), HasSubstr("TPF0"));
+
+    BFILECREATEV(Folder / "v.scu")->Write("code");
+    EXPECT_EQ(BFILEOPEN(Folder / "v.scu")->ReadToEnd(), "code");
+    EXPECT_EQ(BCFILENAMEDATE(Folder / "v.scu"), VirtualFileDate);
+
+    TFileCacheBatch batch;
+    EXPECT_FALSE(BFILEOPEN(Folder / "late.inc"));
+    WriteFile(Folder / "late.inc", "x");
+    EXPECT_FALSE(BFILEOPEN(Folder / "late.inc"));
+    InvalidateFileCache();
+    EXPECT_TRUE(BFILEOPEN(Folder / "late.inc"));
+}
+
+/// Presses the button of the progress dialog as soon as it has that caption, and keeps what the dialog says then.
+class TDialogUser {
+public:
+    explicit TDialogUser(std::string caption) : FCaption(std::move(caption)) { FTimer.StartRepeating(TMilliseconds(5)); }
+    std::string Said;
+
+private:
+    void Look() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "ProgressForm" && window->isVisible() &&
+                Text(FindComponent<QWidget>(window, "CancelButton")) == FCaption) {
+                Said = Text(FindComponent<QLabel>(window, "FileName"));
+                ClickButton(*window, "CancelButton");
+            }
+    }
+
+    std::string FCaption;
+    TTimer FTimer{[this] { Look(); }};
+};
+
+TEST_F(BuildHost, TheDialogStaysForTheOutcomeUnlessItMayCloseItself) {
+    EnvironmentOptions().ShowCompilerProgress.Set(true);
+    const struct {
+        TMsgKind Kind;
+        bool AutoClose, Background;
+        std::string Said;
+    } cases[] = {
+        {TMsgKind::Warn, false, false, "There are warnings."}, {TMsgKind::Warn, true, false, ""},
+        {TMsgKind::Fatal, true, false, "There are errors."},   {TMsgKind::Info, false, true, "Done."},
+    };
+    for (const auto& each : cases) {
+        EnvironmentOptions().AutoCloseProgressDlg.Set(each.AutoClose);
+        EnvironmentOptions().BackgroundCompilation.Set(each.Background);
+        TDialogUser user("OK");
+        RunBuilder([&] {
+            BMSG({.Kind = each.Kind, .Message = "Look"});
+            return each.Kind != TMsgKind::Fatal;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return user.Said == each.Said; })) << each.Said;
+    }
+}
+
+TEST_F(BuildHost, TheDialogCancelsABuildOnEitherThread) {
+    auto slow = Open("Slow", "sleep 600");
+    EnvironmentOptions().ShowCompilerProgress.Set(true);
+    for (bool background : {false, true}) {
+        EnvironmentOptions().BackgroundCompilation.Set(background);
+        TDialogUser user("Cancel");
+        BuildProject(slow, {});
+        WaitForEnd();
+        EXPECT_THAT(Messages(), HasSubstr("Failed\n"));
+    }
+}
+
+TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
+    auto project = Open("App", "true", R"xml(
+        <PropertyGroup><Where>$(Config)-$(Platform)</Where></PropertyGroup>
+        <ItemGroup><Thing Include="a"><Dir>x</Dir></Thing><Thing Include="b"><Dir>y</Dir></Thing></ItemGroup>
+        <Target Name="Own"><WriteLinesToFile File="own" Lines="$(Word)"/></Target>)xml");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where"}), "Debug-Win32");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where", .Configuration = "a;Platform=\"b"}), "a;Platform=\"b-Win32");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Thing", .IsItem = true, .MetadataName = "Dir"}), "x;y");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "OUTPUTPATH", .Targets = "ResolveFiles"}), Folder / "App.out");
+    EXPECT_EQ(RunMSBuildKibitzer(project, "Where", "Config=Release;Platform=X"), "Release-X");
+    EXPECT_EQ(Messages() + Messages("Output"), "");
+
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    DisableBackgroundCompiling();
+    EXPECT_TRUE(InvokeMSBuild(project, "Own", "Word=hello", {}));
+    EXPECT_EQ(Made("own"), "hello\n");
+    EXPECT_TRUE(BackgroundCompileDisabled());
+}
+
+TEST_F(BuildHost, CountsLinesAcrossProjects) {
+    auto first = Open("First"), second = Open("Second");
+    for (const auto& [project, lines] : {std::pair{first, 1000}, {second, 200}, {second, 500}}) {
+        ProgressMonitor().SetProject(project);
+        CompilerUpdateProgress(TProgKind::Compiling, "/src/a.pas", 1, lines);
+    }
+    EXPECT_EQ(ProgressMonitor().GetTotalLineCount(), 1500);
+    EXPECT_EQ(FormatElapsedTime(TMilliseconds(187'250)), "00:03:07.2");
+}
+
+TEST(CommandLines, AreWrappedAfterABreakAndLoseNothing) {
+    const std::string word(99, 'a'), run(200, 'b');
+    EXPECT_THAT(WrapCommandLine(word + " " + word + ";" + run + " c"),
+                ElementsAre(word + " ", word + ";", run + " ", "c"));
+    EXPECT_THAT(WrapCommandLine(run), ElementsAre(run));
+}
+
+}  // namespace
+}  // namespace tavrin

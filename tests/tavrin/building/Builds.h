@@ -1,0 +1,108 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "base/Resources.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/msbuild/MSBuildInterop.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/workbench/messages/MessageServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/tavrin/groups/Groups.h"
+
+namespace tavrin {
+
+/// A project that is built by its targets, as a personality's would be.
+class TTargetsProject : public TEmptyProject {
+public:
+    using TEmptyProject::TEmptyProject;
+
+private:
+    struct TIntf : TCustomCodeIProject, IProjectBuilder {
+        using TCustomCodeIProject::TCustomCodeIProject;
+        std::string GetCurrentConfiguration() override { return "Debug"; }
+        void BeforeCompile(TProjectBuildInfo&, const TBuildControl&) override {}
+        void AfterCompile(TProjectBuildInfo&, const TBuildControl&) override {}
+        bool ShouldBuild(const TProjectBuildInfo&) override { return true; }
+
+        void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override {
+            using enum TCompileMode;
+            info.Success = GetMSProjectFile()->Build(
+                control.Mode == Make ? "Make" : control.Mode == Clean ? "Clean" : "Build",
+                Format("Config=%s;SyntaxCheck=%s", info.Configuration, control.Mode == Check ? "true" : ""),
+                TMSBuildVerbosity::Default);
+        }
+
+        void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl&) override {
+            info.Success =
+                GetMSProjectFile()->Build("CompileFile", Format("FileToCompile=%s", fileName), TMSBuildVerbosity::Quiet);
+        }
+    };
+
+    Ref<TCodeIDocModule> CreateModuleIntf() override { return New<TIntf>(this); }
+};
+
+class TTargetsProjectHandler : public TFileOpenHandler {
+    void GetFilters(TFilterList& list, bool) override { list.AddFilter("Built|*.bproj", 0, this, true); }
+    bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, ".bproj"); }
+    TDocModule* FileOpen(int, const std::string& fileName, bool) override {
+        auto [doc, file] = MSBuildLoadProjectDocument(fileName);
+        return NewModule<TTargetsProject>(
+            TProjectOrigin{.FileName = fileName, .Document = doc, .SupportMSBuild = true, .MSProjectFile = file});
+    }
+};
+
+class TBuildTest : public TGroupTest {
+protected:
+    TBuildTest() {
+        InitMessageServices();
+        InitMSBuildInterop();
+        RegisterOpenHandler(&FHandler);
+        SetEnvironmentVariable("APPDATA", ConfigDirectory());
+        SetEnvironmentVariable("ORVOAPPDATABASEDIR", rkBaseProduct);
+        SetEnvironmentVariable("ProductVersion", rkBaseVersion);
+        EnvironmentOptions().ShowCompilerProgress.Set(false);
+    }
+
+    ~TBuildTest() override { CancelBackgroundCompile(false); }
+
+    /// Its compiler is that shell command, and it makes "<name>.out".
+    Ref<ICustomProject> Open(std::string_view name, std::string_view compile = "touch '$(FinalOutput)'",
+                             std::string_view more = {}) {
+        const std::string fileName = Folder / Concat({name, ".bproj"});
+        WriteFile(fileName, Format(R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+            <PropertyGroup><ProjectGuid>%s</ProjectGuid></PropertyGroup>
+            <Import Project="%s"/>
+            <PropertyGroup><FinalOutput>$(PROJECTNAME).out</FinalOutput><Defines>A;B</Defines></PropertyGroup>
+            <Target Name="CoreCompile"><Exec Command="%s"/></Target>%s</Project>)xml",
+                                   TGuid::Generate().ToString(), ResourcePath("targets/Mirtane.Common.Targets"),
+                                   compile, more));
+        if (MainProjectGroup().HasProjectGroup())
+            MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+        return Supports<ICustomProject>(CallDefaultOpenProc(fileName, false)->GetModuleIntf());
+    }
+
+    static bool Make(const Ref<ICustomProject>& project, TCompileMode mode = TCompileMode::Make) {
+        return BuildProject(project, {.Mode = mode}) == TCompileResult::Succeeded;
+    }
+
+    /// The top-level lines of a tab, each with a line break.
+    static std::string Messages(std::string_view tab = "Build") {
+        std::string text;
+        if (auto group = LineBufferList().GetGroup(tab))
+            for (const auto& line : group->GetLines())
+                text += line->GetLineText() + "\n";
+        return text;
+    }
+
+    std::string Made(std::string_view name) const { return FileExists(Folder / name) ? ReadFile(Folder / name) : "-"; }
+
+private:
+    TTargetsProjectHandler FHandler;
+};
+
+}  // namespace tavrin
