@@ -156,7 +156,9 @@ TEST_F(BuildHost, TheCompilerSeesBinaryFormsVirtualFilesAndBatches) {
 /// Presses the button of the progress dialog as soon as it has that caption, and keeps what the dialog says then.
 class TDialogUser {
 public:
-    explicit TDialogUser(std::string caption) : FCaption(std::move(caption)) { FTimer.StartRepeating(TMilliseconds(5)); }
+    explicit TDialogUser(std::string caption) : FCaption(std::move(caption)) {
+        FTimer.StartRepeating(TMilliseconds(5));
+    }
     std::string Said;
 
 private:
@@ -180,8 +182,10 @@ TEST_F(BuildHost, TheDialogStaysForTheOutcomeUnlessItMayCloseItself) {
         bool AutoClose, Background;
         std::string Said;
     } cases[] = {
-        {TMsgKind::Warn, false, false, "There are warnings."}, {TMsgKind::Warn, true, false, ""},
-        {TMsgKind::Fatal, true, false, "There are errors."},   {TMsgKind::Info, false, true, "Done."},
+        {TMsgKind::Warn, false, false, "There are warnings."},
+        {TMsgKind::Warn, true, false, ""},
+        {TMsgKind::Fatal, true, false, "There are errors."},
+        {TMsgKind::Info, false, true, "Done."},
     };
     for (const auto& each : cases) {
         EnvironmentOptions().AutoCloseProgressDlg.Set(each.AutoClose);

@@ -32,14 +32,16 @@ private:
         void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override {
             using enum TCompileMode;
             info.Success = GetMSProjectFile()->Build(
-                control.Mode == Make ? "Make" : control.Mode == Clean ? "Clean" : "Build",
+                control.Mode == Make    ? "Make"
+                : control.Mode == Clean ? "Clean"
+                                        : "Build",
                 Format("Config=%s;SyntaxCheck=%s", info.Configuration, control.Mode == Check ? "true" : ""),
                 TMSBuildVerbosity::Default);
         }
 
         void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl&) override {
-            info.Success =
-                GetMSProjectFile()->Build("CompileFile", Format("FileToCompile=%s", fileName), TMSBuildVerbosity::Quiet);
+            info.Success = GetMSProjectFile()->Build("CompileFile", Format("FileToCompile=%s", fileName),
+                                                     TMSBuildVerbosity::Quiet);
         }
     };
 
@@ -74,13 +76,13 @@ protected:
     Ref<ICustomProject> Open(std::string_view name, std::string_view compile = "touch '$(FinalOutput)'",
                              std::string_view more = {}) {
         const std::string fileName = Folder / Concat({name, ".bproj"});
-        WriteFile(fileName, Format(R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+        WriteFile(fileName,
+                  Format(R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
             <PropertyGroup><ProjectGuid>%s</ProjectGuid></PropertyGroup>
             <Import Project="%s"/>
             <PropertyGroup><FinalOutput>$(PROJECTNAME).out</FinalOutput><Defines>A;B</Defines></PropertyGroup>
             <Target Name="CoreCompile"><Exec Command="%s"/></Target>%s</Project>)xml",
-                                   TGuid::Generate().ToString(), ResourcePath("targets/Mirtane.Common.Targets"),
-                                   compile, more));
+                         TGuid::Generate().ToString(), ResourcePath("targets/Mirtane.Common.Targets"), compile, more));
         if (MainProjectGroup().HasProjectGroup())
             MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
         return Supports<ICustomProject>(CallDefaultOpenProc(fileName, false)->GetModuleIntf());

@@ -82,16 +82,17 @@ TEST_F(BuildEvents, SurviveBothStoredFormsAndLeaveHandWrittenOnesAlone) {
 TEST_F(BuildEvents, AFileNameIsNeverReadAsACommand) {
     const std::string name = "a b'c\"$(touch x)`touch y`;\\*";
     for (std::string form : {"$(F)", "\"$(F)\"", "'$(f)'"}) {
-        ASSERT_TRUE(RunUserCommands({.Lines = {FillInShellWords("printf %s " + form + " > out", {{"F", name}})},
-                                     .Directory = Folder.Path()}));
+        ASSERT_TRUE(RunUserCommands(
+            {.Lines = {FillInShellWords("printf %s " + form + " > out", {{"F", name}})}, .Directory = Folder.Path()}));
         EXPECT_EQ(Made("out"), name) << form;
     }
 }
 
 TEST_F(CustomTools, MakeTheirOutputsWhenNeededAndCleanThem) {
-    SetCustomTools({{.Name = "Up (a\\b)",
-                     .Command = "tr a-z A-Z < $(INPUTPATH) > $(OUTPUTPATH)\necho $(LOCALCOMMAND) $(DEFINES) $(Config) >> log",
-                     .Output = "$(INPUTNAME).up"}});
+    SetCustomTools(
+        {{.Name = "Up (a\\b)",
+          .Command = "tr a-z A-Z < $(INPUTPATH) > $(OUTPUTPATH)\necho $(LOCALCOMMAND) $(DEFINES) $(Config) >> log",
+          .Output = "$(INPUTNAME).up"}});
     WriteFile(Folder / "my notes.txt", "abc");
     FileSetAge(Folder / "my notes.txt", Now() - NanosecondsPerSecond);
     auto project = Open("App", "true", R"xml(<ItemGroup><UserTool Include="my notes.txt">

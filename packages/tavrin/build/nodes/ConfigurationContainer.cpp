@@ -63,9 +63,7 @@ public:
             if (const auto container = Supports<TBuildConfigContainer>(node))
                 list.Add(As<ICustomProject>(container->GetProject()), container->GetConfiguration()->GetName());
         if (list.Count() > 0)
-            (void)TBuildControl{.Mode = FMode,
-                                .Wait = false,
-                                .ChangeActiveOnError = false};  // TODO(build): BuildProjects(list, control)
+            BuildProjects(list, {.Mode = FMode, .Wait = false, .ChangeActiveOnError = false});
     }
 
 private:
@@ -343,7 +341,7 @@ void TBaseConfigurationContainer::DoBuild(TCompileMode mode) {
     TProjectBuildList list;
     for (const auto& child : FConfiguration->GetChildren())
         list.Add(CustomProject(), child->GetName());
-    (void)TBuildControl{.Mode = mode, .ChangeActiveOnError = false};  // TODO(build): BuildProjects(list, control)
+    BuildProjects(list, {.Mode = mode, .ChangeActiveOnError = false});
 }
 
 // TOptionSetContainer

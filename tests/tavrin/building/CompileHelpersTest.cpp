@@ -1,0 +1,56 @@
+#include <QTest>
+
+#include "Builds.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
+#include "tavrin/build/compiling/MakeObjs.h"
+
+namespace tavrin {
+namespace {
+
+using KibitzingMonitor = TBuildTest;
+using MakeObjs = TBuildTest;
+
+TEST_F(KibitzingMonitor, EscapeStopsTheCompileUntilTheOutermostHasFinished) {
+    static int state = 7;
+    TKibitzingMonitor::RegisterCancelState([](int newState) { return std::exchange(state, newState); });
+    auto asksToStop = [] { return BPROGRESS(TProgKind::Compiling, "a.pas", 1, 1); };
+    QWidget window;
+
+    TKibitzingMonitor::Start(TCancelMode::Esc);
+    TKibitzingMonitor::Start({});
+    QTest::keyClick(&window, Qt::Key_A);
+    EXPECT_FALSE(asksToStop());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    TKibitzingMonitor::Finished();
+    EXPECT_TRUE(asksToStop());
+    EXPECT_EQ(state, 1);
+
+    TKibitzingMonitor::Finished();
+    EXPECT_FALSE(asksToStop());
+    EXPECT_EQ(state, 7);
+}
+
+TEST_F(MakeObjs, FollowTheDatesOfSourcesAndHeaders) {
+    EXPECT_EQ(TRcProjUnit("src/a.rc", "out/").ObjName, "out/a.res");
+    EXPECT_EQ(TRcProjUnit("src/a.rc", "").ObjName, "src/a.res");
+
+    auto touch = [&](std::string_view name, TTimeStamp milliseconds) {
+        WriteFile(Folder / name, "");
+        FileSetAge(Folder / name, NanosecondsPerSecond + milliseconds * 1'000'000);
+    };
+    PostDependencies = [&](TCppProjUnit& unit) {
+        return BPOSTFILEDEPENDENCIES(Folder / "a.h", FileAge(Folder / "a.h"), &unit);
+    };
+    TCppProjUnit unit(Folder / "a.cpp", "");
+    touch("a.h", 1);
+    touch("a.cpp", 2);
+    EXPECT_TRUE(unit.NeedToCompile());
+    touch("a.obj", 3);
+    EXPECT_FALSE(unit.NeedToCompile());
+    touch("a.h", 2);
+    EXPECT_TRUE(unit.NeedToCompile());
+}
+
+}  // namespace
+}  // namespace tavrin
