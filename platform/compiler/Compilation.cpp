@@ -130,6 +130,9 @@ std::optional<TCompilation::TOutcome> TCompilation::Run(TStage& stage, bool link
     const bool keepUnits = !FOptions.UnitOutputDir.empty() && (link || FTarget.empty());
     const std::string units = keepUnits ? FOptions.UnitOutputDir : stage.Scratch(link ? "units" : "checked");
     ForceDirectories(units);
+    // fpc would go on linking what they once were.
+    for (const auto& unit : FSources.LostUnits)
+        DeleteFile(FindPathIgnoringCase(JoinPath(units, unit + ".ppu")));
     DeleteTree(stage.Scratch("output"));
     const std::string linked = JoinPath(stage.Scratch("output"), ExtractFileName(FTarget));
 

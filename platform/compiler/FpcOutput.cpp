@@ -96,6 +96,9 @@ void TFpcOutput::ReadInformation(int code, std::string_view text) {
 }
 
 void TFpcOutput::Report(TMessage message) {
+    // A place inside a compiled unit, as of a generic class, is none that the user could mend.
+    if (ContainsStr(message.FileName, ".ppu:") && message.Kind < TMessageKind::Error)
+        return;
     if (!message.FileName.empty())
         message.FileName = FStage.RealName(message.FileName);
     message.Text = FStage.WithRealNames(message.Text);

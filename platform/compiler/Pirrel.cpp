@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "compiler/ResWriter.h"
 #include "compiler/ResourceScript.h"
 
 namespace ormic {
@@ -14,9 +15,6 @@ using enum TScriptToken::TKind;
 
 const TCallbacks* Callbacks = nullptr;
 
-/// The type or name of a resource: an ordinal or a text.
-using TId = std::variant<uint16_t, std::string>;
-
 enum : uint16_t { CursorImage = 1, Bitmap = 2, IconImage = 3, Strings = 6, CursorGroup = 12, IconGroup = 14 };
 
 constexpr std::pair<std::string_view, uint16_t> StandardTypes[] = {
@@ -24,20 +22,9 @@ constexpr std::pair<std::string_view, uint16_t> StandardTypes[] = {
     {"ICON", IconGroup}, {"ANICURSOR", 21}, {"ANIICON", 22}, {"HTML", 23},
 };
 
-template <class... T>
-std::string Packed(T... values) {
-    std::string bytes;
-    (bytes.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
-    return bytes;
-}
-
 std::string Wide(std::string_view text) {
     return Encode(text, TEncoding::Utf16LE);
 }
-void Align(std::string& bytes) {
-    bytes.resize((bytes.size() + 3) & ~size_t{3});
-}
-
 std::string Unescaped(std::string_view text) {
     constexpr std::string_view Letters = "nrt0\\", Meanings{"\n\r\t\0\\", 5};
     std::string result;
@@ -47,39 +34,6 @@ std::string Unescaped(std::string_view text) {
     }
     return result;
 }
-
-/// The bytes of a ".res" file, which starts with an empty resource.
-class TResWriter {
-public:
-    TResWriter() { Append(uint16_t{0}, uint16_t{0}, {}, 0, 0); }
-
-    /// False when the name is taken.
-    bool Add(const TId& type, const TId& name, std::string_view data) {
-        constexpr uint16_t MoveableAndDiscardable = 0x1010;
-        Append(type, name, data, MoveableAndDiscardable, Language);
-        return FNames.emplace(type, name, Language).second;
-    }
-    const std::string& Bytes() const { return FBytes; }
-
-    uint16_t Language = 0x0409;
-
-private:
-    void Append(const TId& type, const TId& name, std::string_view data, uint16_t flags, uint16_t language) {
-        std::string header;
-        for (const TId* id : {&type, &name})
-            if (const auto* ordinal = std::get_if<uint16_t>(id))
-                header += Packed(uint16_t{0xFFFF}, *ordinal);
-            else
-                header += Wide(std::get<std::string>(*id)) + Packed(uint16_t{0});
-        Align(header);
-        header += Packed(uint32_t{0}, flags, language, uint32_t{0}, uint32_t{0});
-        FBytes += Concat({Packed(uint32_t(data.size()), uint32_t(header.size() + 8)), header, data});
-        Align(FBytes);
-    }
-
-    std::string FBytes;
-    std::set<std::tuple<TId, TId, uint16_t>> FNames;
-};
 
 class TResourceCompiler {
 public:
@@ -125,12 +79,12 @@ private:
             token.Fail(Format("A number up to 65535 expected, but '%s' found", token.Text));
         return static_cast<uint16_t>(*number);
     }
-    static TId IdOf(const TScriptToken& token) {
+    static TResId IdOf(const TScriptToken& token) {
         if (token.Kind == Symbol)
             token.Fail(Format("A name expected, but '%s' found", token.Text));
-        return token.Kind == Word && TryStrToInt64(token.Text) ? TId(WordOf(token)) : TId(UpperCase(token.Text));
+        return token.Kind == Word && TryStrToInt64(token.Text) ? TResId(WordOf(token)) : TResId(UpperCase(token.Text));
     }
-    static TId TypeOf(const TScriptToken& token) {
+    static TResId TypeOf(const TScriptToken& token) {
         for (const auto& [name, ordinal] : StandardTypes)
             if (token.Is(name))
                 return ordinal;
@@ -161,7 +115,7 @@ private:
 
     void ReadResource() {
         const TScriptToken& nameToken = Take();
-        const TId name = IdOf(nameToken), type = TypeOf(Take());
+        const TResId name = IdOf(nameToken), type = TypeOf(Take());
         SkipMemoryFlags();
         if (!FOutput.Add(type, name, SkipBegin() ? ReadData() : ReadFile(Take(), type)))
             nameToken.Fail(Format("Duplicate resource '%s'", nameToken.Text));
@@ -184,16 +138,16 @@ private:
         return data;
     }
 
-    std::string ReadFile(const TScriptToken& file, const TId& type) {
+    std::string ReadFile(const TScriptToken& file, const TResId& type) {
         std::string bytes = FScript.Read(file).Bytes;
-        if (type == TId(Bitmap)) {
+        if (type == TResId(Bitmap)) {
             constexpr size_t FileHeaderSize = 14;
             if (!bytes.starts_with("BM") || bytes.size() <= FileHeaderSize)
                 file.Fail(Format("'%s' is not a bitmap", file.Text));
             return bytes.substr(FileHeaderSize);
         }
-        const bool cursor = type == TId(CursorGroup);
-        if (!cursor && type != TId(IconGroup))
+        const bool cursor = type == TResId(CursorGroup);
+        if (!cursor && type != TResId(IconGroup))
             return bytes;
         try {
             return AddImages(bytes, cursor);

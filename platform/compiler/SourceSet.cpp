@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "compiler/ResWriter.h"
 #include "compiler/SourceOutline.h"
 
 namespace ormic {
@@ -189,11 +190,14 @@ private:
 
     void AddUnit(TSource& source, const TSourceOutline::TUnitReference& unit) {
         const std::string name(unit.Name);
-        if (FSoughtUnits.insert(name).second)
+        if (FSoughtUnits.insert(name).second) {
             if (auto found = FindUnit(name, DequotedStr(unit.QuotedFile))) {
                 FSet.Units[name] = found->Name;
                 FPending.push_back(std::move(*found));
+            } else if (!unit.QuotedFile.empty()) {
+                FSet.LostUnits.push_back(name);
             }
+        }
         const auto known = FSet.Units.find(name);
         // fpc notices a change only in a unit that it finds by name.
         if (known != FSet.Units.end() && SpellLikeFile(source, unit.Name, known->second))
@@ -268,8 +272,9 @@ private:
             // fpc copies resources among the compiled units, where they must meet neither each other nor their
             // originals.
             if ((found = find(withExtension(".res"), FOptions.ResourcePath))) {
-                found->Name = JoinPath(directory, Format("%.8x.res", uint32_t(HashOf(found->Name))));
-                AddBinary(source, *found);
+                found->Name = JoinPath(
+                    directory, Format("%s.%.8x.res", ExtractFileName(found->Name), uint32_t(HashOf(found->Name))));
+                AddResource(source, *found);
             }
         } else if (IndexText(directive.Name, {"L", "LINK"}) >= 0) {
             // The linker reads the original, whose name stays true for as long as the compiled unit exists.
@@ -284,10 +289,10 @@ private:
             source.Rewriter.Replace(directive.Whole, Format("{$%s '%s'}", directive.Name.substr(0, 1), way));
     }
 
-    void AddBinary(TSource& source, const TFoundFile& file) {
+    void AddResource(TSource& source, const TFoundFile& file) {
         const THash hash = HashOf(file.Bytes);
         source.Hash = Mix(source.Hash, hash);
-        FSet.Files[file.Name] = {file.Bytes, hash};
+        FSet.Files[file.Name] = {AsResFile(file.Bytes), hash};
     }
 
     std::optional<TFoundFile> Find(std::string_view fileName, const TStrings& path) const {

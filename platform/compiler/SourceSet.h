@@ -40,6 +40,8 @@ struct TSourceSet {
     TTextMap<std::string> Units;
     /// The units that the main source names, and the run-time packages that were found.
     TStrings MainUnits, Packages;
+    /// The units whose file is named, and is not there.
+    TStrings LostUnits;
     /// The main source's directives about its output, with their arguments unquoted.
     TTextMap<std::string> OutputDirectives;
     /// Covers the files, the switches and the compiled units on the search path.

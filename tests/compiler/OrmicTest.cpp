@@ -121,6 +121,12 @@ TEST_F(Ormic, SaysWhyItFailed) {
     }
     EXPECT_THAT(CompileAndRun("Gone.spr"), StartsWith("F (0,0) File not found"));
 
+    ASSERT_TRUE(Compile("Demo.spr"));
+    RenameFile(Path("sub/Near.pas"), Path("Near.old"));
+    EXPECT_THAT(CompileAndRun("Demo.spr"), HasSubstr("Can't find unit Near"));
+    RenameFile(Path("Near.old"), Path("sub/Near.pas"));
+    DeleteFile(Path("Demo.exe"));
+
     Stop = true;
     EXPECT_EQ(CompileAndRun("Demo.spr"), "");
     EXPECT_FALSE(FileExists(Path("Demo.exe")));

@@ -1,3 +1,4 @@
+#include "base/forms/FormStreams.h"
 #include "tests/compiler/Workshop.h"
 
 namespace ormic {
@@ -51,6 +52,18 @@ TEST_F(Pirrel, AProgramFindsWhatTheScriptsName) {
     Unsaved[Path("App.res")] = ReadFile(Path("other.res"));
     EXPECT_EQ(CompileAndRun("App.spr", "-FU."), "7 20 0 20 4 7 6 34");
     EXPECT_EQ(ReadFile(Path("App.res")), onDisk);
+}
+
+TEST_F(Pirrel, AFormAndAnEmptyResourceFileLink) {
+    Write("App.res", "");
+    Write("Main.sfm", ObjectTextToResource("object Form1: TForm1\nend\n"));
+    Write("Main.pas", "unit Main; interface implementation {$R *.sfm} end.");
+    Write("App.spr", R"(uses Main; {$R *.res}
+        begin Write(Copy(PChar(LoadResource(HInstance, FindResource(HInstance, 'TFORM1', RT_RCDATA))), 1, 4)) end.)");
+    EXPECT_EQ(CompileAndRun("App.spr"), "TPF0");
+    // The unit is now linked without being compiled.
+    Compiler.ClearAllStates();
+    EXPECT_EQ(CompileAndRun("App.spr"), "TPF0");
 }
 
 TEST_F(Pirrel, AFaultyScriptGetsOneMessageAndNoOutput) {

@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "tavrin/build/Compiler.h"
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -78,7 +79,12 @@ std::vector<int> CodeLinesOf(std::string_view fileName) {
         (project->GetProjectState() & TProjectStates{Compiled, CacheCleared, Debugging}) != Compiled)
         return {};
     auto compiler = Compiler(project->GetPersonality(), project->GetCurrentPlatform());
-    const int index = compiler ? compiler->GetFileIndex(fileName) : -1;
+    if (!compiler)
+        return {};
+    // The project that was built last need not be the active one.
+    if (!BuildInProgress())
+        compiler->SetCompState(project->GetCompState());
+    const int index = compiler->GetFileIndex(fileName);
     return index < 0 ? std::vector<int>() : compiler->GetSrcLines({.FileIndex = index});
 }
 
