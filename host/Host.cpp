@@ -14,6 +14,7 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "tavrin/editor/search/FileFind.h"
 
 namespace host {
 namespace {
@@ -67,6 +68,7 @@ void Run() {
     SwitchLayoutsWithDebugger();
 
     TDocumentKeeper documents;
+    TFinally stopSearch(TerminateFindInFiles);
     mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();

@@ -11,6 +11,7 @@
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/modules/ModuleCreation.h"
+#include "tavrin/editor/window/EditWindow.h"
 
 namespace host {
 namespace {
@@ -24,6 +25,11 @@ bool HasDocument() {
 bool NeedsSave() {
     TDocModule* document = CurrentDocument();
     return document && (document->GetModified() || document->IsUnnamed);
+}
+
+bool CanPrint() {
+    TEditWindow* window = FindTopEditWindow();
+    return window && window->GetEditState().Has(TEditAbility::CanPrint);
 }
 
 void OpenProject() {
@@ -125,6 +131,12 @@ void AddFileMenu(TMainForm& form) {
     AddSaveItems(form, menu);
     menu.AddSeparator("FileCloseSeparator");
     AddCloseItems(form, menu);
+    menu.AddSeparator("FilePrintSeparator");
+    form.AddCommand(menu, {.Name = "FilePrint",
+                           .Caption = "&Print...",
+                           .Icon = "document-print",
+                           .Execute = [] { GetTopEditWindow().EditAction(TEditAction::Print); },
+                           .Enabled = CanPrint});
     menu.AddSeparator("FileExitSeparator");
     form.AddCommand(menu, {.Name = "FileExit", .Caption = "E&xit", .Icon = "application-exit", .Execute = [&form] {
                                form.close();

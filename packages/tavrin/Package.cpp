@@ -64,6 +64,8 @@
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
+#include "tavrin/editor/search/FileFind.h"
+#include "tavrin/editor/search/IncrementalSearch.h"
 
 namespace tavrin {
 namespace {
@@ -146,6 +148,8 @@ constexpr TUnit Units[] = {
     {"EditorActions", InitEditorActions, DoneEditorActions},
     {"KbClient", StartKBD, StopKBD},
     {"EditorBindings", InitEditorBindings, DoneEditorBindings},
+    {"IncrementalSearch", nullptr, DoneIncrementalSearch},
+    {"FileFind", InitFileFind, DoneFileFind},
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},

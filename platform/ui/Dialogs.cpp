@@ -182,7 +182,10 @@ std::optional<std::string> First(const TStrings& files) {
 
 TModalResult TMessageBox::Show() {
     Application();  // Qt would abort where this throws.
-    const TModalResult result = TMessageDialog(*this).ShowModal();
+    TMessageDialog dialog(*this);
+    if (Prepare)
+        Prepare(dialog);
+    const TModalResult result = dialog.ShowModal();
     if (result != Cancel)
         return result;
     for (auto escape : {Cancel, No, TModalResult::Abort, TModalResult::Close, Ok})

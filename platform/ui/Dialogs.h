@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/Text.h"
 #include "ui/ModalResult.h"
+
+class QWidget;
 
 /// The standard dialogs. All are modal and belong to the main thread. This header needs no Qt.
 inline namespace tessel {
@@ -25,6 +28,8 @@ struct TMessageBox {
     /// A check box below the text, such as "Don't show this dialog again", and its state before and after.
     std::string CheckBoxCaption;
     bool Checked = false;
+    /// Gets the finished window before it shows, to place or name it.
+    std::function<void(QWidget&)> Prepare;
 
     /// Escape and the close box answer Cancel, or No or OK where the box has no Cancel button.
     TModalResult Show();

@@ -28,6 +28,7 @@ class TEditorCaret;
 class TEditorMouse;
 class TEditorPainter;
 struct IEditorKeyboard;
+struct ISearchPanel;
 struct TEdFontRecord;
 
 /// The window in which source text is shown and edited. It holds no text: it shows one page at a time, and hands
@@ -85,6 +86,7 @@ public:
     void SetStatus(TCustomStatus* status);
 
     QPointer<QMenu> PopupMenu;
+    TWeak<ISearchPanel> SearchPanel;
     THookControlList HookControls;
     /// While set, EdRefresh does nothing.
     bool Updating = false;
@@ -222,6 +224,26 @@ public:
     void MenuIncrementalSearch() { DoCommandExecute("IncrementalSearch"); }
     void MenuGotoLine() { DoCommandExecute("GoToLine"); }
 
+    // Searching. All of these refresh, and tell the user of a failure.
+    /// Opens the search bar; for the block, if the caret is in one of several lines.
+    void Search();
+    /// One search, which offers to go round the end of the text.
+    bool Search(const TEdSearchRec& search);
+    /// The last search or replacement, from the caret on.
+    void RepeatSearch();
+    /// Both answer the number of replacements. The first asks what to replace.
+    int Replace();
+    int Replace(TEdSearchRec& search);
+    /// The ends of the last match, as BlockBegin has them; 0 without one.
+    int64_t SearchBegin() const;
+    int64_t SearchAfter() const;
+    void IncrementalSearch();
+    /// Also takes the marks off the matches of any search.
+    void EndIncrSearch();
+    /// These two bring the search bar up to date.
+    void ReportMatchCount();
+    void ShowWrapAround(bool wrapped);
+
     // Folding that shows at once. The rest is in EdElisions.h.
     void Elide(int line);
     void Elide(TCharPos pos, bool nested);
@@ -254,6 +276,7 @@ public:
     /// A handler may change the character, or make it 0.
     TEvent<char32_t&> OnKeyPress;
     TEvent<bool /*forward*/> OnNavigate;
+    TEvent<bool& /*handled*/> OnRepeatSearch;
     TEvent<bool /*forward*/, TModificationType, bool& /*handled*/> OnNextModification;
     TEvent<THintInfo&, bool& /*canShow*/> OnHintShow;
     /// On the screen; nothing while the anchor is out of sight.

@@ -20,6 +20,7 @@
 #include "tavrin/editor/window/GotoLineDialog.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "tavrin/editor/print/PrintSel.h"
 
 namespace tavrin {
 namespace {
@@ -74,7 +75,9 @@ void TEditControl::ControlCommand(TControlCommand command, int parameter) {
         case GoToLine: return GotoLine();
         case ToggleBreakpoint: return TCustomEditControl::ToggleBreakpoint(false);
         case LocalMenu: return TCustomEditControl::LocalMenu();
-        // TODO(search): GetFindString, Replace and RepeatSearch.
+        case GetFindString: return Search();
+        case Replace: TCustomEditControl::Replace(); return;
+        case RepeatSearch: return TCustomEditControl::RepeatSearch();
         case Help: return Application().HelpContext(HelpContextOf(this));
         case PrintBlock: return EditAction(TEditAction::Print);
         default: return TCustomEditControl::ControlCommand(command, parameter);
@@ -139,7 +142,7 @@ void TCustomEditControl::EditAction(TEditAction action) {
         case TEditAction::Delete: return run("ClipClear");
         case TEditAction::SelectAll: return SelectAll();
         case TEditAction::Elide: return DoAbstractElide();
-        // TODO(search): Print, with the print selection dialog and a TPrintSession.
+        case TEditAction::Print: return FCurEditView ? PrintSelection(*FCurEditView) : void();
         default: return;
     }
 }

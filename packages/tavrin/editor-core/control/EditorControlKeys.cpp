@@ -16,6 +16,10 @@
 #include "ui/Hints.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
+#include "base/Scope.h"
+#include "tavrin/editor-core/control/SearchPanel.h"
+#include "tavrin/editor/search/IncrementalSearch.h"
+#include "tavrin/editor/search/SearchHighlighter.h"
 
 namespace tavrin {
 namespace {
@@ -25,6 +29,13 @@ std::string TypedText(const QKeyEvent& event) {
     const bool command = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString text = event.text();
     return command || text.isEmpty() || text.front().category() == QChar::Other_Control ? "" : FromQt(text);
+}
+
+bool IsModifierOrLock(const QKeyEvent& event) {
+    constexpr int Keys[] = {Qt::Key_Shift,    Qt::Key_Control, Qt::Key_Alt,        Qt::Key_AltGr,
+                            Qt::Key_Meta,     Qt::Key_Super_L, Qt::Key_Super_R,    Qt::Key_Menu,
+                            Qt::Key_CapsLock, Qt::Key_NumLock, Qt::Key_ScrollLock, Qt::Key_Pause};
+    return std::ranges::count(Keys, event.key()) > 0;
 }
 
 bool IsTab(const QKeyEvent& event) {
@@ -93,15 +104,20 @@ void TCustomEditControl::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TCustomEditControl::DoKeyDown(const QKeyEvent& event) {
-    // TODO(search): end the search highlighting, unless the key is a modifier or a lock; Escape closes the search
-    // panel.
+    if (EkView() && !IsModifierOrLock(event) && !IsSearchingIncrementally(*this))
+        EndSearchHighlighting(*EkView());
+    const TWeak self(this);
+    // Only afterwards: an incremental search has its own way to end on this key.
+    const TFinally closePanel([&] {
+        if (self && event.key() == Qt::Key_Escape && SearchPanel)
+            SearchPanel->SearchPanelClose();
+    });
     if (event.key() == Qt::Key_Back || event.key() == Qt::Key_Forward) {
         CodeNavigate(event.key() == Qt::Key_Forward);
         return true;
     }
     if (!WantsKey(event))
         return false;
-    const TWeak self(this);
     const bool handled = Ref(FKeyboard)->ProcessKeyStroke(event, false);
     if (self && handled)
         KeyProcessed();
@@ -240,7 +256,7 @@ void TCustomEditControl::focusOutEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::MenuBarFocusReason)
         return;
     HookControls.CancelMode(true);
-    // TODO(search): EndIncrSearch.
+    EndIncrSearch();
     EndMacroRecord();
     if (FKeyboard)
         FKeyboard->KBDClearPrimFocus();

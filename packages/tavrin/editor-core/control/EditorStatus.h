@@ -32,6 +32,7 @@ public:
     /// Shows the caret, the mode and the modified mark anew.
     void ForceUpdate();
     virtual void UpdateWrapAround() {}
+    virtual void UpdateSearchText() {}
 
     /// Set by the control's SetStatus.
     TWeak<TCustomEditControl> EditControl;
@@ -45,7 +46,6 @@ protected:
     virtual void UpdateModified() { UpdateSearchText(); }
     virtual void UpdateSearching() { UpdateSearchText(); }
     virtual void UpdateTempText() {}
-    virtual void UpdateSearchText() {}
 
 private:
     template <class T>
@@ -82,6 +82,7 @@ class TStatus : public TCustomStatus {
 public:
     explicit TStatus(IStatusWindow& window) : FEditWindow(window) {}
     void UpdateWrapAround() override { FEditWindow.SetSearchWrapIndicator(WrapAround); }
+    void UpdateSearchText() override;
 
 protected:
     void UpdateCursor() override;
@@ -89,7 +90,6 @@ protected:
     void UpdateModified() override;
     void UpdateSearching() override;
     void UpdateTempText() override;
-    void UpdateSearchText() override;
 
 private:
     IStatusWindow& FEditWindow;

@@ -336,8 +336,9 @@ void RepeatReplaceProc(TCmdObject& object, int command) {
     SendWindowMsgProc(object, command);
 }
 
-void ISearchCmdProc(TCmdObject&, int) {
-    // TODO(search): start incremental search on ControlOf(object).
+void ISearchCmdProc(TCmdObject& object, int) {
+    if (TCustomEditControl* control = ControlOf(object))
+        control->IncrementalSearch();
 }
 
 void MethodNavigateProc(TCmdObject&, int) {

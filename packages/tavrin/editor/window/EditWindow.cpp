@@ -20,6 +20,7 @@
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/docking/DockManager.h"
+#include "tavrin/editor/search/SearchBar.h"
 
 namespace tavrin {
 namespace {
@@ -292,6 +293,7 @@ IEditControl& TEditWindow::GetEditControl() {
         return *FEditControl;
     FEditControl = Named<TEditControl>("Editor");
     FEditControl->SetStatus(&FStatus);
+    FEditControl->SearchPanel = this;
     FEditControl->PopupMenu = FEditorLocalMenu;
     FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
     FEditControl->OnNavigate.Add(this, Navigate);
@@ -321,10 +323,38 @@ void TEditWindow::ShowInEditorPanel(QWidget* control) {
     control->show();
 }
 
-// TODO(search): the search bar, in FCodePanel: close it, mirror the incremental text, show "Wrapped around".
-void TEditWindow::SearchPanelClose() {}
-void TEditWindow::UpdateIncrSearchText() {}
-void TEditWindow::SetSearchWrapIndicator(bool) {}
+// The search bar
+
+void TEditWindow::ActivateSearchPane(bool incremental, TEdSearchFlags savedFlags) {
+    if (!FSearchBar)
+        FSearchBar = new TSearchBar(*FEditControl);
+    auto& column = static_cast<QBoxLayout&>(*FCodePanel->layout());
+    column.removeWidget(FSearchBar);
+    column.insertWidget(TSearchBar::BelongsOnTop() ? 0 : column.count(), FSearchBar);
+    FSearchBar->Activate(incremental, savedFlags);
+}
+
+void TEditWindow::SearchPanelClose() {
+    if (FSearchBar)
+        FSearchBar->Close();
+    if (FEditControl)
+        FEditControl->EndIncrSearch();
+}
+
+void TEditWindow::SetMatchCount(std::optional<int> count) {
+    if (FSearchBar)
+        FSearchBar->SetMatchCount(count);
+}
+
+void TEditWindow::UpdateIncrSearchText() {
+    if (FSearchBar)
+        FSearchBar->UpdateIncrSearchText();
+}
+
+void TEditWindow::SetSearchWrapIndicator(bool wrapped) {
+    if (FSearchBar)
+        FSearchBar->SetSearchWrapIndicator(wrapped);
+}
 
 bool TEditWindow::SearchBoxHasFocus() const {
     return ContainsFocus(FCodePanel) && !ContainsFocus(FEditorPanel);

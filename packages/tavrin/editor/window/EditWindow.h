@@ -8,6 +8,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
+#include "tavrin/editor-core/control/SearchPanel.h"
 
 class QStackedWidget;
 
@@ -23,12 +24,13 @@ class TEditControl;
 class TEditorDockableForm;
 class TEditorStatusBar;
 class TFileTabs;
+class TSearchBar;
 
 /// Shows pages: a file tab for each at the top, the view tabs of the selected one in the status bar, and dock panels
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, public IStatusWindow {
+class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, public IStatusWindow, public ISearchPanel {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
@@ -224,6 +226,8 @@ private:
     bool FitsStatusBar(std::string_view text) override;
     void ShowViewBar(bool visible) override;
     void ShowRecordToolBar(bool visible) override;
+    void ActivateSearchPane(bool incremental, qvreditu::TEdSearchFlags savedFlags) override;
+    void SetMatchCount(std::optional<int> count) override;
     void UpdateIncrSearchText() override;
     void SetSearchWrapIndicator(bool wrapped) override;
 
@@ -238,6 +242,8 @@ private:
     /// A column that holds the editor panel; the search bar goes above or below that.
     QWidget* FCodePanel = nullptr;
     QStackedWidget* FEditorPanel = nullptr;
+    /// Made on first use.
+    QPointer<TSearchBar> FSearchBar;
     TEditorStatusBar* FStatusBar = nullptr;
     TDockArea* FDockArea = nullptr;
     TActionList* FActions = nullptr;

@@ -92,7 +92,7 @@ TEditState TEditWindow::GetEditState() {
     if (TDockableForm* form = GetActiveDockableForm())
         return form->GetEditState();
     if (SearchBoxHasFocus())
-        return {CanCut, CanCopy, CanPaste, CanDelete};
+        return {CanCut, CanCopy, CanPaste, CanDelete, CanPrint};
     if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
         return tab.SubView->GetEditState(CurrentModule(), ViewObjectOf(tab));
     return FSelectedPage ? GetCurrentEditView()->GetEditState() : TEditState();
@@ -101,7 +101,7 @@ TEditState TEditWindow::GetEditState() {
 bool TEditWindow::EditAction(TEditAction action) {
     if (TDockableForm* form = GetActiveDockableForm(); form && form->EditAction(action))
         return true;
-    if (SearchBoxHasFocus() || !FSelectedPage)
+    if ((SearchBoxHasFocus() && action != TEditAction::Print) || !FSelectedPage)
         return false;
     if (const TViewTab tab = ViewTabAt(FViewIndex); tab.SubView)
         return tab.SubView->EditAction(CurrentModule(), action, ViewObjectOf(tab));

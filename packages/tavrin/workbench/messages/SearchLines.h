@@ -70,7 +70,6 @@ private:
 };
 
 /// What "Repeat Search" runs.
-// TODO(editor): have find in files set it.
 extern std::function<void(TSearchInFiles)> RepeatSearch;
 
 }  // namespace tavrin

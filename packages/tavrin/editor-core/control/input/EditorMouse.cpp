@@ -120,7 +120,7 @@ void TEditorMouse::Press(const QMouseEvent& event) {
     if (!FControl.EkView() || (!left && event.button() != Qt::RightButton))
         return;
 
-    // TODO(search): stop incremental search, and EndIncrSearch.
+    FControl.EndIncrSearch();
     FControl.CheckError();
     FControl.LastMouseClick = FPressPoint = FPoint;
     const TEdPos pos = PressPos();

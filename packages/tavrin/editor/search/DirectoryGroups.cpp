@@ -1,0 +1,93 @@
+#include "tavrin/editor/search/DirectoryGroups.h"
+
+#include "tavrin/services/AppStrs.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char Section[] = "Search\\DirectoryLists";
+constexpr char Separators[] = ",;\r\n";
+
+bool IsQuoted(std::string_view text) {
+    return (text.starts_with('"') || text.starts_with('\'')) && text.find(text.front(), 1) != text.npos;
+}
+
+}  // namespace
+
+TStrings SplitSearchList(std::string_view list) {
+    TStrings items;
+    while (!(list = TrimView(list)).empty()) {
+        std::string item = IsQuoted(list) ? ExtractQuotedStr(list, list.front()) : "";
+        const size_t end = std::min(list.find_first_of(Separators), list.size());
+        item += TrimView(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+        if (!item.empty())
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::string QuoteSearchItem(std::string_view item) {
+    const bool plain = item.find_first_of(Separators) == item.npos && !IsQuoted(item);
+    return plain ? std::string(item) : QuotedStr(item, '"');
+}
+
+void TDirectoryGroups::Load() {
+    FGroups.clear();
+    for (const std::string& name : AppIniFile().ReadSection(Section))
+        FGroups[name] = AppIniFile().ReadString(Section, name);
+}
+
+void TDirectoryGroups::Save() const {
+    AppIniFile().EraseSection(Section);
+    for (const auto& [name, content] : FGroups)
+        AppIniFile().WriteString(Section, name, content);
+}
+
+TStrings TDirectoryGroups::Names() const {
+    TStrings names;
+    for (const auto& [name, content] : FGroups)
+        names.push_back(name);
+    return names;
+}
+
+bool TDirectoryGroups::IsValidGroup(std::string_view item) const {
+    return IsDirectoryGroup(item) && Contains(item.substr(GroupPrefix.size()));
+}
+
+TStrings TDirectoryGroups::GetDirectoryList(std::string_view name) const {
+    const auto found = FGroups.find(name);
+    return found == FGroups.end() || found->second.empty() ? TStrings() : Split(found->second, ";");
+}
+
+void TDirectoryGroups::SetDirectoryList(std::string_view name, TStrings directories) {
+    std::erase_if(directories, [](const std::string& directory) { return TrimView(directory).empty(); });
+    FGroups[std::string(name)] = Join(directories, ";");
+}
+
+TStrings TDirectoryGroups::Unwind(std::string_view list) const {
+    TTextSet seen;
+    TStrings directories;
+    Unwind(list, seen, directories);
+    return directories;
+}
+
+void TDirectoryGroups::Unwind(std::string_view list, TTextSet& seen, TStrings& directories) const {
+    for (const std::string& item : SplitSearchList(list)) {
+        if (!IsDirectoryGroup(item))
+            directories.push_back(item);
+        else if (IsValidGroup(item) && seen.insert(item).second)
+            Unwind(FGroups.at(item.substr(GroupPrefix.size())), seen, directories);
+    }
+}
+
+TDirectoryGroups& DirectoryGroups() {
+    static TDirectoryGroups groups = [] {
+        TDirectoryGroups stored;
+        stored.Load();
+        return stored;
+    }();
+    return groups;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+
+namespace tavrin {
+
+/// The items of a list of directories or masks, trimmed. Commas, semicolons and line ends separate them, except inside
+/// the quotes that an item may stand in.
+TStrings SplitSearchList(std::string_view list);
+/// The item as such a list has to hold it.
+std::string QuoteSearchItem(std::string_view item);
+
+/// Named lists of directories to search. In any list, "@" and a name stand for that group. Names ignore case, as all
+/// names in the settings do.
+class TDirectoryGroups {
+public:
+    static constexpr std::string_view GroupPrefix = "@";
+    static bool IsDirectoryGroup(std::string_view item) { return item.starts_with(GroupPrefix); }
+
+    /// Drops the changes that were not saved.
+    void Load();
+    void Save() const;
+
+    TStrings Names() const;
+    bool Contains(std::string_view name) const { return FGroups.contains(name); }
+    /// Whether the item refers to a group that exists.
+    bool IsValidGroup(std::string_view item) const;
+    /// As they were set; none for an unknown name.
+    TStrings GetDirectoryList(std::string_view name) const;
+    /// Leaves out the blank ones.
+    void SetDirectoryList(std::string_view name, TStrings directories);
+    void Remove(std::string_view name) { FGroups.erase(std::string(name)); }
+
+    /// The directories of a list, with those of its groups in their places. Each group counts once, so one may name itself.
+    TStrings Unwind(std::string_view list) const;
+
+private:
+    void Unwind(std::string_view list, TTextSet& seen, TStrings& directories) const;
+
+    TTextMap<std::string> FGroups;
+};
+
+/// Loaded on first use.
+TDirectoryGroups& DirectoryGroups();
+
+}  // namespace tavrin

@@ -1,0 +1,316 @@
+#include "tavrin/editor/search/FileFind.h"
+
+#include <unistd.h>
+
+#include <unordered_set>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+#include "base/Utf8.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor/search/DirectoryGroups.h"
+#include "tavrin/editor/search/FileScanner.h"
+#include "tavrin/editor/search/FindInFilesDialog.h"
+#include "tavrin/editor/search/SearchProgressDlg.h"
+#include "tavrin/editor/search/VClient.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+/// The main thread takes the matches in batches that are over before a key has to wait for them.
+constexpr size_t LargestBatch = 500;
+constexpr TMilliseconds BatchInterval(50);
+constexpr int Niceness = 2;
+
+/// The tabs that searches have made, oldest first.
+std::vector<TWeak<ISearchMessageGroup>> SearchGroups;
+
+void RemoveLastSearchGroup() {
+    std::erase_if(SearchGroups, [](const auto& group) { return !group || group->GetGroupIndex() < 0; });
+    if (!SearchGroups.empty())
+        LineBufferList().RemoveList(SearchGroups.back().Get());
+}
+
+std::string GroupCaption(std::string_view text) {
+    constexpr size_t MostChars = 20;
+    const std::string_view shown = LeftChars(text, MostChars);
+    return Format("Search for '%s%s'", EscapeHotkeys(shown), shown.size() < text.size() ? "..." : "");
+}
+
+/// Each once, in the order of the modules or projects.
+TStrings ListedFiles(TAdvancedSearch where) {
+    TStrings files;
+    std::unordered_set<std::string> seen;
+    const auto add = [&](const TStrings& names) {
+        for (const std::string& name : names)
+            if (const std::string path = ExpandFileName(name); !path.empty() && seen.insert(path).second)
+                files.push_back(path);
+    };
+    const auto addProject = [&](const Ref<IProjectFileSearch>& project) {
+        if (project)
+            add(project->GetProjectSearchList());
+    };
+
+    if (where == asOpenFiles) {
+        for (TDocModule* module : ModuleList())
+            add(module->GetSearchFiles());
+    } else if (where == asProjectGroup && MainProjectGroup().HasProjectGroup()) {
+        for (TBaseProject* project : MainProjectGroup().GetItems())
+            addProject(Supports<IProjectFileSearch>(project->GetProjectIntf()));
+    } else {
+        addProject(Supports<IProjectFileSearch>(MainProjectGroup().GetActiveProject()));
+    }
+    return files;
+}
+
+TStrings ResolveDirectories(std::string_view list) {
+    const auto missing = [](std::string_view path) {
+        return Exception(Format("Cannot find the specified path: \"%s\"", path));
+    };
+    TStrings directories = SplitSearchList(list).empty() ? TStrings{"."} : DirectoryGroups().Unwind(list);
+    if (directories.empty())
+        throw missing(list);
+    for (std::string& directory : directories) {
+        directory = IncludeTrailingPathDelimiter(ExpandFileName(Trim(ExpandRootMacro(directory))));
+        if (!DirectoryExists(directory))
+            throw missing(directory);
+    }
+    return directories;
+}
+
+/// One search, from its request to its last message.
+class TThreadSearch : public virtual TObject {
+public:
+    explicit TThreadSearch(TSearchInFiles search)
+        : FSearch(std::move(search)),
+          FScanner(EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(FSearch.SearchString, FSearch.SearchFlags)
+                                                           : FSearch.SearchString,
+                   FSearch.SearchFlags, std::bind_front(&TThreadSearch::GoOn, this),
+                   [this](TMatchInfo match) { FBatch.push_back({FCurrentFileName, std::move(match)}); }) {
+        if (FSearch.AdvancedSearch == asFileMask)
+            PrepareDirectories();
+        else
+            FFileList = ListedFiles(FSearch.AdvancedSearch);
+        if (!FSearch.AdvancedSearchFlags.Has(asfSeparateResults))
+            RemoveLastSearchGroup();
+
+        FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
+        FProgress->Closed.Add(this, [this] { FStopped = true; });
+        LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
+            if (FGroup == &group)
+                FStopped = true;
+        });
+        FThread.emplace("Find in Files Thread", [this](TWorkerThread&) { Execute(); });
+    }
+
+    ~TThreadSearch() override {
+        FStopped = true;
+        FThread.reset();
+        if (Running() && FGroup)
+            Guarded([this] { RecordTermination(); });
+    }
+
+    bool Running() const { return FProgress != nullptr; }
+
+private:
+    struct THit {
+        std::string FileName;
+        TMatchInfo Match;
+    };
+
+    void PrepareDirectories() {
+        FDirectories = ResolveDirectories(FSearch.Directory);
+        FSearch.Directory.clear();
+        for (const std::string& directory : FDirectories)
+            FSearch.Directory += QuoteSearchItem(directory) + '\n';
+        FMasks = SplitSearchList(FSearch.FileMasks);
+        if (FMasks.empty())
+            FMasks = SplitSearchList(GetDefaultSearchMask());
+    }
+
+    // On the worker
+
+    void Execute() {
+        std::ignore = nice(Niceness);  // On Linux, of this thread alone.
+        std::string error;
+        try {
+            SearchFiles();
+        } catch (...) {
+            error = CurrentExceptionMessage();
+        }
+        HandOver();
+        Post(this, [this, error] { Finish(error); });
+    }
+
+    void SearchFiles() {
+        const auto searchFile = std::bind_front(&TThreadSearch::SearchFile, this);
+        ScanDirectories(FDirectories, FMasks, FSearch.AdvancedSearchFlags.Has(asfIncludeSubDirs),
+                        std::bind_front(&TThreadSearch::GoOn, this), searchFile);
+        for (const std::string& fileName : FFileList)
+            if (GoOn())
+                SearchFile(fileName);
+    }
+
+    void SearchFile(const std::string& fileName) {
+        FCurrentFileName = fileName;
+        if (const std::optional<std::string> text = EditorText(fileName))
+            FScanner.SearchText(*text);
+        else
+            FScanner.SearchFile(fileName);
+    }
+
+    /// A copy, so that the user can go on typing.
+    static std::optional<std::string> EditorText(std::string_view fileName) {
+        const TLockedBuffer buffer = LockEditBuffer(fileName);
+        return buffer ? std::optional(buffer->GetText()) : std::nullopt;
+    }
+
+    bool GoOn() {
+        if (FBatch.size() >= LargestBatch || TClock::now() >= FNextHandOver)
+            HandOver();
+        return !FStopped;
+    }
+
+    void HandOver() {
+        if (!FStopped)
+            Synchronize([this] { ShowBatch(); });
+        FBatch.clear();
+        FNextHandOver = TClock::now() + BatchInterval;
+    }
+
+    // On the main thread
+
+    void ShowBatch() {
+        for (THit& hit : FBatch)
+            if (!FStopped)
+                AddLine(hit);
+        FProgress->SetProgress(FCurrentFileName, FSearchHits);
+    }
+
+    void AddLine(THit& hit) {
+        auto line = std::make_unique<TFileFindLine>(
+            TMessagePlace{hit.FileName, hit.Match.LineNumber, hit.Match.NavigateColumnNumber},
+            std::move(hit.Match.MatchText), hit.Match.PaintColumnNumber - 1, hit.Match.MatchLength);
+        ++FSearchHits;
+        if (!FSearch.AdvancedSearchFlags.Has(asfGroupByFile)) {
+            Group().Add(std::move(line));
+            return;
+        }
+        if (!FParentLine || FParentLine->GetFileName() != hit.FileName)
+            FParentLine = &Group().Add<TFindTitleLine>(hit.FileName, hit.FileName);
+        FParentLine->AddChild(std::move(line));
+    }
+
+    /// Made on first use.
+    IMessageGroup& Group() {
+        if (!FGroup) {
+            FGroup = LineBufferList().AddSearchList(GroupCaption(FSearch.SearchString));
+            FGroup->SetSearch(FSearch);
+            FGroup->Clear();
+            SearchGroups.emplace_back(FGroup);
+            OpenMsgView(FGroup.Get());
+        }
+        return *FGroup;
+    }
+
+    void RecordTermination() {
+        if (!FGroup || FGroup->GetGroupIndex() >= 0)
+            Group().Add<TFindTitleLine>("* Search terminated by user *", "");
+    }
+
+    void Finish(const std::string& error) {
+        FProgress.reset();
+        if (FStopped)
+            return RecordTermination();
+        // While a message shows, this search may be ended.
+        const std::string text = FSearch.SearchString;
+        const bool found = FSearchHits > 0;
+        if (!error.empty())
+            ShowMessage(error);
+        if (!found)
+            ShowSearchError(SearchOk, text);
+    }
+
+    // Set before the worker starts
+    TSearchInFiles FSearch;
+    TStrings FFileList, FDirectories, FMasks;
+
+    // The worker's; the main thread reads them while the worker waits for it
+    TFileScanner FScanner;
+    std::string FCurrentFileName;
+    std::vector<THit> FBatch;
+    TClock::time_point FNextHandOver = TClock::now() + BatchInterval;
+
+    // The main thread's
+    std::unique_ptr<TSearchProgressDlg> FProgress;
+    Ref<ISearchMessageGroup> FGroup;
+    TWeak<TFindTitleLine> FParentLine;
+    int FSearchHits = 0;
+
+    std::atomic<bool> FStopped = false;
+    std::optional<TWorkerThread> FThread;
+};
+
+std::unique_ptr<TThreadSearch> ActiveSearch;
+
+}  // namespace
+
+void PerformFindInFiles() {
+    const TEnvironmentOptions& options = EnvironmentOptions();
+    if (SearchDialog())
+        DoFindInFiles({options.SearchText, options.GetSearchFlags(), options.AdvancedSearch, GetAdvancedSearchFlags(),
+                       options.SearchFileMask.Value(), options.SearchDirectory.Value()});
+}
+
+void DoFindInFiles(TSearchInFiles search) {
+    TerminateFindInFiles();
+    search.SearchFlags |= sfGoForward;
+    if (search.AdvancedSearch != asNone)
+        ActiveSearch = std::make_unique<TThreadSearch>(std::move(search));
+}
+
+void TerminateFindInFiles() {
+    ActiveSearch.reset();
+}
+
+bool SearchingInFiles() {
+    return ActiveSearch && ActiveSearch->Running();
+}
+
+TAdvancedSearchFlags GetAdvancedSearchFlags() {
+    const TEnvironmentOptions& options = EnvironmentOptions();
+    TAdvancedSearchFlags flags;
+    flags.Set(asfIncludeSubDirs, options.SearchIncludeSubDirs.Value());
+    flags.Set(asfSeparateResults, options.SearchSeparateSearchResults.Value());
+    flags.Set(asfGroupByFile, options.SearchGroupResultsByFile.Value());
+    return flags;
+}
+
+std::string GetDefaultSearchMask() {
+    const auto project = Supports<IProjectFileSearch>(MainProjectGroup().GetActiveProject());
+    return project ? project->GetDefaultSearchMask() : "*.*";
+}
+
+void InitFileFind() {
+    RepeatSearch = DoFindInFiles;
+}
+
+void DoneFileFind() {
+    TerminateFindInFiles();
+    RepeatSearch = nullptr;
+    SearchGroups.clear();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tavrin {
+
+/// Asks what to find in which files. When it answers true, the choices are in the environment options.
+bool SearchDialog();
+
+}  // namespace tavrin

@@ -1,0 +1,108 @@
+#include "tavrin/editor/search/SearchHighlighter.h"
+
+#include <QPainter>
+
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/control/paint/CellText.h"
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int EveryLine = 0;
+
+/// Exists only while there is something to show, so that painting costs nothing at other times.
+class TSearchHighlighter : public TCustomEditorLineMark {
+public:
+    TSearchHighlighter(std::vector<TCharRange> matches, uint64_t revision)
+        : FMatchLocations(std::move(matches)), FRevision(revision) {}
+
+    bool Describes(const TEkView& view) const { return view.Editor->Revision() == FRevision; }
+    int GetMatchCount() const { return static_cast<int>(FMatchLocations.size()); }
+
+    void DrawMark(const TMarkedLine& line, QPainter& painter) override {
+        const TEkView& view = line.View.EkView;
+        const auto* control = dynamic_cast<TCustomEditControl*>(line.View.Editor.Get());
+        const auto matches = std::ranges::equal_range(FMatchLocations, line.Line, {},
+                                                      [](const TCharRange& match) { return match.Start.LineNum; });
+        if (!control || matches.empty() || !Describes(view))
+            return;
+
+        const TLineRuler ruler = view.Editor->Ruler(line.Line);
+        const auto boxOf = [&](TSpot start, TSpot after) {
+            const int left = control->XFromCol(start.Cell);
+            return QRect(left, line.Rect.top(), control->XFromCol(after.Cell) - left, line.Rect.height());
+        };
+        // The match that the search has moved to has colours of its own.
+        QRegion room = line.Rect.adjusted(control->LeftGutter(), 0, 0, 0);
+        if (view.Match && view.Match->Start.LineNum == line.Line)
+            room -= boxOf(ruler.AtIndex(view.Match->Start.Index), ruler.AtIndex(view.Match->After.Index));
+
+        const TSyntaxAttribute& look = control->SyntaxAttributes()[aiAdditionalSearchMatch];
+        const int first = ruler.AtCell(view.WinLeftCol).Index;
+        const int last = ruler.AtCell(view.WinLeftCol + view.WinWidth).Index;
+        FText.SetFonts(control->FontRecord());
+        for (const TCharRange& match : matches) {
+            if (match.After.Index <= first || match.Start.Index > last || view.Editor->Folds.Hiding(match.After))
+                continue;
+            const TSpot start = ruler.AtIndex(match.Start.Index), after = ruler.AtIndex(match.After.Index);
+            const QRect box = boxOf(start, after);
+            const std::string_view text =
+                line.Text.substr(std::min<size_t>(start.Col - 1, line.Text.size()), after.Col - start.Col);
+            painter.setClipRegion(room & box);
+            painter.fillRect(box, ToQColor(look.Background()));
+            FText.Draw(painter, box.topLeft(), text, look.Modifier, ToQColor(look.Foreground()));
+        }
+    }
+
+private:
+    std::vector<TCharRange> FMatchLocations;
+    uint64_t FRevision;
+    TCellText FText;
+};
+
+TEditorLineMarks* MarksOf(const TEkView& view) {
+    TEditView* page = TEditView::Of(view);
+    return page ? page->GetEditorLineMarks() : nullptr;
+}
+
+TSearchHighlighter* HighlighterOf(const TEkView& view) {
+    if (const TEditorLineMarks* marks = MarksOf(view))
+        for (const auto& mark : marks->MarksOf(EveryLine))
+            if (auto* highlighter = dynamic_cast<TSearchHighlighter*>(mark.get()))
+                return highlighter;
+    return nullptr;
+}
+
+void Repaint(TEkView& view) {
+    EkEval(view, {TEdOp::PaintAllViews});
+    RefreshEditors(view);
+}
+
+}  // namespace
+
+void HighlightMatches(TEkView& view, std::vector<TCharRange> matches) {
+    TEditorLineMarks* marks = MarksOf(view);
+    if (!marks)
+        return;
+    if (const TSearchHighlighter* old = HighlighterOf(view))
+        marks->RemoveLineMark(EveryLine, old);
+    marks->AddLineMark(EveryLine, std::make_unique<TSearchHighlighter>(std::move(matches), view.Editor->Revision()));
+    Repaint(view);
+}
+
+void EndSearchHighlighting(TEkView& view) {
+    if (const TSearchHighlighter* highlighter = HighlighterOf(view)) {
+        MarksOf(view)->RemoveLineMark(EveryLine, highlighter);
+        Repaint(view);
+    }
+}
+
+std::optional<int> GetMatchCount(const TEkView& view) {
+    const TSearchHighlighter* highlighter = HighlighterOf(view);
+    return highlighter && highlighter->Describes(view) ? std::optional(highlighter->GetMatchCount()) : std::nullopt;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "tavrin/editor-core/kernel/EK.h"
+
+/// Marks every match of the last search, in all pages of a buffer. A text without a buffer gets no marks.
+namespace tavrin {
+
+/// Replaces the marks of the view's text. The matches are in order, and each lies within one line.
+void HighlightMatches(TEkView& view, std::vector<TCharRange> matches);
+void EndSearchHighlighting(TEkView& view);
+/// Nothing while no search is highlighted, or once the text has changed.
+std::optional<int> GetMatchCount(const TEkView& view);
+
+}  // namespace tavrin

@@ -1,0 +1,136 @@
+#include "base/Paths.h"
+#include "tavrin/editor/search/FileFind.h"
+#include "tavrin/workbench/messages/MessageTree.h"
+#include "tavrin/workbench/messages/MessageView.h"
+#include "tests/journeys/search/Searching.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+struct FindInFiles : Searching {
+    static void WaitForSearch() {
+        WaitFor([] { return !SearchingInFiles(); });
+        Settle();
+    }
+
+    static IMessageGroup& Results() { return *LineBufferList().Items().back(); }
+
+    /// Without the home folder.
+    TStrings Lines(const TLines& lines) const {
+        TStrings texts;
+        for (const auto& line : lines) {
+            texts.push_back(ReplaceStr(line->GetLineText(), Path(""), ""));
+            for (const std::string& child : Lines(line->Children()))
+                texts.push_back("  " + child);
+        }
+        return texts;
+    }
+
+    void MakeGroup(std::string name, std::string contents) {
+        ExpectDialog("DirectoryGroupDialog", [=, this](QWidget&) {
+            ExpectDialog("InputDialog", [=](QWidget&) {
+                Fill("InputEdit", name);
+                Click("OKButton");
+            });
+            Click("NewGroupButton");
+            Fill("mGroups", contents);
+            Tick({"RemoveInvalidButton2", "MoveUpButton"});
+            Screenshot("directory-groups");
+            Click("OKButton");
+        });
+        Click("BrowseDirsButton");
+    }
+};
+
+TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
+    Write("lib/deep/Two.pas", "unit Two;\n\t{ ä } Needle; needle\n");
+    Write("lib/Notes.txt", "needle\n");
+    With("unit One;\n", [&] {
+        Type("needle ");
+        ExpectDialog("SrchDialog", [&](QWidget&) {
+            EXPECT_FALSE(Get("SearchProject").isEnabled());
+            Fill("FileSearchText", "");
+            ExpectMessage("The search string cannot be blank.");
+            Click("OKButton");
+            Fill("FileSearchText", "needle");
+            Fill("FileMasks", "*.pas");
+            Click("IncludeSubDirs");
+            MakeGroup("Mine", Path("src") + "\n/nowhere\n" + Path("lib"));
+            EXPECT_EQ(Shown("DirSpec"), "@Mine");
+            Screenshot("find-in-files");
+            Click("OKButton");
+        });
+        Press("Ctrl+Shift+F");
+        WaitForSearch();
+        EXPECT_EQ(Results().GetGroupName(), "Search for 'needle'");
+        const TStrings found = Lines(Results().GetLines());
+        EXPECT_THAT(found, ElementsAre("src/Unit1.pas", "  src/Unit1.pas(1): needle unit One;", "lib/deep/Two.pas",
+                                       "  lib/deep/Two.pas(2): \t{ ä } Needle; needle",
+                                       "  lib/deep/Two.pas(2): \t{ ä } Needle; needle"));
+        Menu("FileSaveItem");
+
+        TMessageTree& tree = MessageViewForm().CurMessageView();
+        SelectLine(*Results().GetLines().back()->Children().back());
+        Screenshot("search-results");
+        const QPoint row = tree.CellRect(tree.FocusedNode()).center();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row);
+        Settle();
+        EXPECT_EQ(Tabs(), "Unit1 [Two]");
+        EXPECT_EQ(Caret(), "2:24");
+
+        RepeatSearch(Supports<ISearchMessageGroup>(&Results())->GetSearch());
+        WaitForSearch();
+        EXPECT_EQ(Lines(Results().GetLines()), found);
+        EXPECT_EQ(LineBufferList().Items().size(), 2u);
+    });
+    WithSettings([&](TRegistryIniFile& settings) {
+        EXPECT_EQ(settings.ReadString("Search\\DirectoryLists", "Mine"), Path("src") + ";" + Path("lib"));
+    });
+}
+
+TEST_F(FindInFiles, KeepsEarlierResultsWhenAskedOrWhenItFails) {
+    With("one & two\n", [&] {
+        DoFindInFiles({"one & two", {}, asOpenFiles});
+        WaitForSearch();
+        EXPECT_THAT(Lines(Results().GetLines()), ElementsAre("src/Unit1.pas(1): one & two"));
+
+        EXPECT_THROW(DoFindInFiles({"two", {}, asFileMask, {}, "", Path("none")}), Exception);
+        EXPECT_THROW(DoFindInFiles({"two", {}, asFileMask, {}, "", "@None"}), Exception);
+        EXPECT_THROW(DoFindInFiles({"(two", sfRegExp, asOpenFiles}), EEditorError);
+        ExpectMessage("Search string 'three' not found");
+        DoFindInFiles({"three", {}, asOpenFiles, asfSeparateResults});
+        WaitForDialogs();
+        EXPECT_EQ(Results().GetGroupName(), "Search for 'one && two'");
+    });
+}
+
+TEST_F(FindInFiles, RunsBesideTypingAndStopsAtOnce) {
+    constexpr int Matches = 2'000'000;
+    Write("big/Big.txt", ReplaceStr(std::string(Matches, 'x'), "x", "x\n"));
+    With("", [&] {
+        const auto start = [&] {
+            DoFindInFiles({"x", {}, asFileMask, {}, "", Path("big")});
+            WaitFor([] { return Results().GetGroupIndex() > 0; });
+        };
+        start();
+        Type("abc");
+        EXPECT_EQ(Contents(), "abc");
+        Menu("FileSaveItem");
+        FindComponent<QAbstractButton>(&Get("SearchProgressDlg"), "CancelButton")->click();
+        const int count = Results().GetCount();
+        WaitForSearch();
+        EXPECT_LT(count, Matches);
+        EXPECT_EQ(Results().GetCount(), count + 1);
+        EXPECT_EQ(Results().GetLines().back()->GetLineText(), "* Search terminated by user *");
+
+        start();
+        LineBufferList().RemoveList(&Results());
+        WaitForSearch();
+        EXPECT_EQ(LineBufferList().Items().size(), 1u);
+        start();  // The IDE closes while this one runs.
+    });
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "tests/journeys/search/Searching.h"
+#include "ui/QtText.h"
+
+namespace {
+
+constexpr char Sample[] = "unit One;\n\tvar Count, count2: Integer;\n// größe count\nend.\n";
+
+struct Find : Searching {
+    /// Whether the cell has the colour of a further match.
+    static bool Marked(int line, int cell) {
+        const QImage picture = Editor().viewport()->grab().toImage();
+        const QColor mark = ToQColor(Editor().SyntaxAttributes()[aiAdditionalSearchMatch].Background());
+        return picture.pixelColor(Editor().XFromCol(cell), Editor().LineRect(line).top()) == mark;
+    }
+
+    static void Seek(std::string_view text, std::string_view key = "Return") {
+        Press("Ctrl+F");
+        Fill("SearchTextBox", text);
+        Press(key);
+    }
+
+    void ExpectWrap(std::string question, TStrings clicks) {
+        ExpectDialog("SearchWrapDlg", [=](QWidget&) {
+            EXPECT_THAT(Shown("Message"), testing::HasSubstr(question));
+            Tick(clicks);
+        });
+    }
+
+    void Replace(std::string from, std::string to, TStrings clicks) {
+        ExpectDialog("RplcDialog", [=](QWidget&) {
+            Fill("SearchText", from);
+            Fill("ReplaceText", to);
+            Screenshot("replace");
+            Tick(clicks);
+        });
+    }
+};
+
+TEST_F(Find, CountsMarksAndWraps) {
+    With(Sample, [&] {
+        Menu("SearchFindItem");
+        EXPECT_EQ(Shown("SearchTextBox"), "unit");
+        Type("count\n");
+        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "3 matches found");
+        EXPECT_TRUE(Marked(2, 20) && Marked(2, 24) && Marked(3, 10));
+        EXPECT_FALSE(Marked(2, 13) || Marked(2, 25) || Marked(3, 9));
+
+        Press("F3 F3");
+        ExpectWrap("beginning", {"NoButton"});
+        Press("F3");
+        EXPECT_EQ(Caret(), "3:17");
+        ExpectWrap("beginning", {"CheckBox", "YesButton"});
+        Press("F3");
+        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Shown("WrappedLabel"), "Wrapped around");
+        WaitFor([] { return Get("SearchCloseButton").parentWidget()->y() == 0; });
+        Screenshot("find");
+        Press("Shift+F3");
+        EXPECT_EQ(Caret(), "3:12");
+
+        Press("Escape");
+        EXPECT_FALSE(Get("SearchPanel").isVisible() || Marked(2, 20));
+        Press("Ctrl+F Escape F3");
+        EXPECT_EQ(Caret(), "2:18");
+    });
+}
+
+TEST_F(Find, HeedsItsOptionsAndTheSelection) {
+    With(Sample, [&] {
+        Press("Ctrl+F Alt+C Alt+W");
+        Type("count\n");
+        EXPECT_EQ(Caret(), "3:17");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
+
+        Press("Ctrl+Home Shift+Down Shift+Down");
+        Seek("Count");
+        EXPECT_EQ(Caret(), "2:18");
+        ExpectMessage("Search string 'Count' not found");
+        Press("F3");
+        Press("Escape Ctrl+Home Shift+End Ctrl+F");
+        EXPECT_EQ(Shown("SearchTextBox"), "unit One;");
+        EXPECT_TRUE(EnvironmentOptions().GetSearchFlags().HasAll({sfWholeFile, sfFromCursor}));
+
+        MainWindow().resize(700, 500);
+        WaitFor([] { return Get("SearchPopupSpeedButton").isVisible(); });
+        EXPECT_FALSE(Get("EntireScopeBox").isVisible());
+        EXPECT_TRUE(FindMenuItem(&Get("SearchPopupMenu"), "EntireScopeMenuItem")->isVisible());
+    });
+}
+
+TEST_F(Find, ReportsEachFailureOnce) {
+    With("one\n" + std::string(60, 'a') + "!\n", [&] {
+        Press("Down");
+        ExpectMessage("Search string 'a&b' not found");
+        Seek("a&b");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "0 matches found");
+
+        EnvironmentOptions().ShowAllSearchMatches.Set(false);
+        ExpectWrap("beginning", {"YesButton"});
+        ExpectMessage("not found");
+        Seek("two");
+        EXPECT_EQ(Caret(), "2:1");
+
+        EnvironmentOptions().SearchRegularExp.Set(true);
+        ExpectMessage("Unmatched []s");
+        Seek("[a");
+        ExpectMessage("Internal error");
+        Seek("^(a+)+$");
+        Seek("$", "Ctrl+Return");
+        Press("F3");
+        EXPECT_EQ(Caret(), "2:62");
+
+        EnvironmentOptions().ShowAllSearchMatches.Set(true);
+        EnvironmentOptions().BRIEFRegEx.Set(true);
+        Seek("o?e", "Shift+Return");
+        EXPECT_EQ(Caret(), "1:1");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
+    });
+}
+
+TEST_F(Find, IncrementallyFollowsEachKey) {
+    With("x\ncat\ncount\ncow count\n", [&] {
+        Menu("SearchIncrementalSearchItem");
+        const auto state = [] { return Caret() + " " + Shown("SearchTextBox") + " " + Shown("MatchesFoundLabel"); };
+        Type("c");
+        EXPECT_EQ(state(), "2:1 c 4 matches found");
+        Type("owz");
+        EXPECT_EQ(state(), "4:1 cow 1 match found");
+        Press("Backspace");
+        EXPECT_EQ(state(), "3:1 co 3 matches found");
+        Press("F3 F3");
+        ExpectWrap("beginning", {"YesButton"});
+        Press("F3");
+        Type("u");
+        EXPECT_EQ(state(), "3:1 cou 2 matches found");
+
+        Press("Right");
+        Type("!");
+        EXPECT_EQ(Contents(), "x\ncat\ncoun!t\ncow count\n");
+        Press("Ctrl+E Escape F3");
+        EXPECT_EQ(Caret(), "4:8");
+
+        EnvironmentOptions().SearchForward.Set(false);
+        Press("Ctrl+End Ctrl+E");
+        Type("cow");
+        EXPECT_EQ(Caret(), "4:4");
+        Menu("FileSaveItem");
+    });
+}
+
+TEST_F(Find, ReplacesAsOneStepOfUndo) {
+    const std::string text = "a1 a2\na3\na4 a5";
+    With(text, [&] {
+        Replace("a", "b", {"ChangeAll"});
+        for (const char* answer : {"YesButton", "NoButton", "AllButton"})
+            ExpectMessage("Replace this occurrence of 'a'?", answer);
+        Menu("SearchReplaceItem");
+        EXPECT_EQ(Contents(), "b1 a2\nb3\nb4 b5");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Contents(), text);
+
+        Replace("a{[0-9]}", "\\1a\\n", {"RegExp", "PromptOnReplace", "EntireScope", "ChangeAll"});
+        Press("Ctrl+H");
+        EXPECT_EQ(Contents(), "1a\n 2a\n\n3a\n\n4a\n 5a\n");
+        Press("Ctrl+Z Ctrl+Home Down Shift+Down");
+
+        Replace("a", "aa", {"BackwardDir", "ChangeAll"});
+        Press("Ctrl+H");
+        EXPECT_EQ(Contents(), "a1 a2\naa3\na4 a5");
+        EXPECT_TRUE(EnvironmentOptions().ReplaceGlobal.Value());
+        Press("Ctrl+Z Ctrl+Home");
+
+        Replace("a", "", {"ForwardDir", "CancelButton"});
+        Press("Ctrl+H");
+        EXPECT_FALSE(EnvironmentOptions().ReplaceForward.Value());
+
+        Editor().CurEditView()->GetEditBuffer()->SetReadOnly(true);
+        Replace("a", "", {"ChangeAll"});
+        ExpectMessage("read-only");
+        Menu("SearchReplaceItem");
+        EXPECT_EQ(Contents(), text);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include "tavrin/editor/search/FileScanner.h"
+
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Encodings.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/forms/FormStreams.h"
+#include "tavrin/editor/search/DirectoryGroups.h"
+
+namespace tavrin {
+namespace {
+
+using namespace qvreditu;
+using testing::ElementsAre;
+
+/// Each match as "line:column:text".
+std::string Matches(std::string_view bytes, std::string_view pattern, TEdSearchFlags flags = {},
+                    std::string_view name = "a.pas") {
+    const TTempDirectory folder;
+    WriteFile(folder / name, bytes);
+    TStrings found;
+    TFileScanner(pattern, flags, [] { return true; }, [&](const TMatchInfo& match) {
+        found.push_back(Format("%d:%d:%s", match.LineNumber, match.NavigateColumnNumber,
+                               match.MatchText.substr(match.PaintColumnNumber - 1, match.MatchLength)));
+    }).SearchFile(folder / name);
+    return Join(found, " ");
+}
+
+TEST(FileScanner, FindsWhatTheEditorWouldShow) {
+    const std::string wide(600'000, '.');
+    const struct {
+        std::string Bytes, Pattern;
+        TEdSearchFlags Flags;
+        std::string Expected;
+    } cases[] = {
+        {"ab Ab\nx\nab", "ab", {}, "1:1:ab 1:4:Ab 3:1:ab"},
+        {"ab Ab abc", "ab", {sfCase, sfWord}, "1:1:ab"},
+        {"x\r\nx\rx\n\ra\r\n", "a", {}, "5:1:a"},
+        {"aaa", "^a", sfRegExp, "1:1:a"},
+        {"a\n\nb\n", "^$", sfRegExp, "2:1:"},
+        {"a\nb", "a[^x]b", sfRegExp, ""},
+        {"\xEF\xBB\xBF" "äxa", "a", {}, "1:4:a"},
+        {"Gr\xF6\xDF" "e a", "a", {}, "1:9:a"},  // Not UTF-8.
+        {"Gr\xF6\xDF" "e", "größe", {}, "1:1:Größe"},
+        {"\xFF\xFE" + Encode("x\r\n a", TEncoding::Utf16LE), "a", {}, "2:2:a"},
+        {std::string("a\0a", 3), "a", {}, ""},
+        {"a\n" + wide + "a" + wide + "\na", "a", {}, "1:1:a 2:600001:a 3:1:a"},
+    };
+    for (const auto& [bytes, pattern, flags, expected] : cases)
+        EXPECT_EQ(Matches(bytes, pattern, flags), expected) << bytes.substr(0, 20);
+}
+
+TEST(FileScanner, CountsLinesWhereverAReadEnds) {
+    for (const int shift : {0, 1, 2}) {
+        std::string text(shift, ' ');
+        for (int line = 0; line < 200'000; ++line)
+            text += "x\r\n";
+        EXPECT_EQ(Matches(text + "a", "a"), "200001:1:a");
+    }
+}
+
+TEST(FileScanner, ReadsABinaryFormAsText) {
+    const std::string form = ObjectTextToResource("object F: TF\r\n  Caption = 'Hi'\r\nend\r\n");
+    EXPECT_EQ(Matches(form, "Caption", {}, "a.SFM"), "2:3:Caption");
+}
+
+TEST(FileScanner, ReportsPatternsThatCannotRun) {
+    EXPECT_THROW(Matches("", "(a", sfRegExp), EEditorError);
+    EXPECT_THROW(Matches(std::string(60, 'a') + "!", "^(a+)+$", sfRegExp), EEditorError);
+}
+
+TEST(FileScanner, WalksEachDirectoryOnceInOrder) {
+    const TTempDirectory root;
+    for (const char* name : {"z.pas", "b/c.PAS", "b/c.txt", ".git/d.pas", "a.pas"}) {
+        ForceDirectories(ExtractFileDir(root / name));
+        WriteFile(root / name, "");
+    }
+    ASSERT_EQ(symlink(root.Path().c_str(), (root / "b/loop").c_str()), 0);
+    ASSERT_EQ(mkfifo((root / "pipe.pas").c_str(), S_IRWXU), 0);
+    const auto walk = [&](const TStrings& directories, bool recurse) {
+        TStrings files;
+        ScanDirectories(directories, {"*.pas", "a.*"}, recurse, [] { return true; },
+                        [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); });
+        return files;
+    };
+    EXPECT_THAT(walk({root.Path(), root / "b/"}, true), ElementsAre("a.pas", "b/c.PAS", "z.pas"));
+    EXPECT_THAT(walk({root.Path()}, false), ElementsAre("a.pas", "z.pas"));
+}
+
+TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {
+    TDirectoryGroups groups;
+    groups.SetDirectoryList("one", {"/a", " ", "@two"});
+    groups.SetDirectoryList("two", {"/b, /c", "@one"});
+    EXPECT_THAT(groups.Unwind(" /o'x ;@one,@none\n" + QuoteSearchItem("/d,e") + ";;/o'y"),
+                ElementsAre("/o'x", "/a", "/b", "/c", "/d,e", "/o'y"));
+}
+
+}  // namespace
+}  // namespace tavrin
