@@ -190,7 +190,8 @@ void THistoryPropComboBox::SetAutoComplete(bool on) {
     if (on) {
         completer = new QCompleter(model(), lineEdit());
         completer->setCompletionMode(QCompleter::InlineCompletion);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        // Otherwise Qt turns a typed "Count" into the list's "count".
+        completer->setCaseSensitivity(Qt::CaseSensitive);
     }
     setCompleter(completer);
 }

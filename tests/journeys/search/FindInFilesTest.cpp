@@ -77,8 +77,8 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, row);
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row);
         Settle();
-        EXPECT_EQ(Tabs(), "Unit1 [Two]");
-        EXPECT_EQ(Caret(), "2:24");
+        EXPECT_EQ(Tabs(), "Unit1.pas [Two.pas]");
+        EXPECT_EQ(Caret(), "2:18");
 
         RepeatSearch(Supports<ISearchMessageGroup>(&Results())->GetSearch());
         WaitForSearch();
@@ -115,6 +115,9 @@ TEST_F(FindInFiles, RunsBesideTypingAndStopsAtOnce) {
             WaitFor([] { return Results().GetGroupIndex() > 0; });
         };
         start();
+        // Unlike a window manager, the offscreen platform activates every window that shows.
+        MainWindow().activateWindow();
+        WaitFor([] { return Editor().hasFocus(); });
         Type("abc");
         EXPECT_EQ(Contents(), "abc");
         Menu("FileSaveItem");

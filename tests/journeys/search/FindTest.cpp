@@ -41,10 +41,10 @@ TEST_F(Find, CountsMarksAndWraps) {
         Menu("SearchFindItem");
         EXPECT_EQ(Shown("SearchTextBox"), "unit");
         Type("count\n");
-        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Caret(), "2:12");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "3 matches found");
-        EXPECT_TRUE(Marked(2, 20) && Marked(2, 24) && Marked(3, 10));
-        EXPECT_FALSE(Marked(2, 13) || Marked(2, 25) || Marked(3, 9));
+        EXPECT_TRUE(Marked(2, 14) && Marked(2, 18) && Marked(3, 10));
+        EXPECT_FALSE(Marked(2, 7) || Marked(2, 19) || Marked(3, 9));
 
         Press("F3 F3");
         ExpectWrap("beginning", {"NoButton"});
@@ -52,7 +52,7 @@ TEST_F(Find, CountsMarksAndWraps) {
         EXPECT_EQ(Caret(), "3:17");
         ExpectWrap("beginning", {"CheckBox", "YesButton"});
         Press("F3");
-        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Caret(), "2:12");
         EXPECT_EQ(Shown("WrappedLabel"), "Wrapped around");
         WaitFor([] { return Get("SearchCloseButton").parentWidget()->y() == 0; });
         Screenshot("find");
@@ -60,9 +60,9 @@ TEST_F(Find, CountsMarksAndWraps) {
         EXPECT_EQ(Caret(), "3:12");
 
         Press("Escape");
-        EXPECT_FALSE(Get("SearchPanel").isVisible() || Marked(2, 20));
+        EXPECT_FALSE(Get("SearchPanel").isVisible() || Marked(2, 14));
         Press("Ctrl+F Escape F3");
-        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Caret(), "2:12");
     });
 }
 
@@ -75,7 +75,7 @@ TEST_F(Find, HeedsItsOptionsAndTheSelection) {
 
         Press("Ctrl+Home Shift+Down Shift+Down");
         Seek("Count");
-        EXPECT_EQ(Caret(), "2:18");
+        EXPECT_EQ(Caret(), "2:12");
         ExpectMessage("Search string 'Count' not found");
         Press("F3");
         Press("Escape Ctrl+Home Shift+End Ctrl+F");

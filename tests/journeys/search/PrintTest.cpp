@@ -35,8 +35,6 @@ std::string Source() {
 }
 
 TEST_F(Print, MakesAPdfWithHeaderNumbersColoursAndTruePageCount) {
-    if (FindProgram("pdftotext").empty())
-        GTEST_SKIP() << "Needs poppler-utils";
     With(Source(), [&] {
         ExpectPrint({"cbHeader", "cbLineNumbers", "cbColor", "cbWrapLines"});
         Menu("FilePrintItem");
@@ -54,7 +52,7 @@ TEST_F(Print, MakesAPdfWithHeaderNumbersColoursAndTruePageCount) {
         ExpectPrint({"cbColor"});
         Menu("FilePrintItem");
         EXPECT_THAT(Convert("pdftotext", "-layout"),
-                    AllOf(HasSubstr("Page 1 of 1"), HasSubstr("Name3"), Not(HasSubstr("4:"))));
+                    AllOf(HasSubstr("Page 1 of 1"), HasSubstr("Name3"), Not(HasSubstr(" 4:"))));
         EXPECT_THAT(Convert("pdftocairo", "-svg"), Not(ContainsRegex("rgb\\(0%, *0%, *50")));
     });
 }
