@@ -8,13 +8,13 @@
 #include "host/ToolBars.h"
 #include "plugin-api/DeskForm.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor/search/FileFind.h"
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
-#include "tavrin/editor/search/FileFind.h"
 
 namespace host {
 namespace {

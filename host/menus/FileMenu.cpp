@@ -1,6 +1,7 @@
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -11,7 +12,6 @@
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/modules/ModuleCreation.h"
-#include "tavrin/editor/window/EditWindow.h"
 
 namespace host {
 namespace {

@@ -1,8 +1,8 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
-#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/search/FileFind.h"
+#include "tavrin/editor/window/EditWindow.h"
 
 namespace host {
 namespace {
@@ -35,7 +35,10 @@ TActionInfo SearchCommand(const char* name, const char* caption, const char* ico
 void AddSearchMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("SearchMenu", "&Search");
     form.AddCommand(menu, SearchCommand("SearchFind", "&Find...", "edit-find", scFind, &THandler::DoSearchFind));
-    form.AddCommand(menu, {.Name = "SearchFileFind", .Caption = "Fin&d in Files...", .Icon = "edit-find-project", .Execute = PerformFindInFiles});
+    form.AddCommand(menu, {.Name = "SearchFileFind",
+                           .Caption = "Fin&d in Files...",
+                           .Icon = "edit-find-project",
+                           .Execute = PerformFindInFiles});
     form.AddCommand(menu, SearchCommand("SearchReplace", "&Replace...", "edit-find-replace", scReplace,
                                         &THandler::DoSearchReplace));
     form.AddCommand(

@@ -18,6 +18,8 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/keyboard/EditorBindings.h"
 #include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/editor/search/FileFind.h"
+#include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
@@ -64,8 +66,6 @@
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
-#include "tavrin/editor/search/FileFind.h"
-#include "tavrin/editor/search/IncrementalSearch.h"
 
 namespace tavrin {
 namespace {

@@ -27,7 +27,8 @@ const std::string& Sources() {
         std::string text = Format("unit Unit%d;\r\n", unit);
         for (int routine = 0; routine < RoutinesPerUnit; ++routine)
             text += Format(
-                "function TReport%d.Row%d(Index: Integer): Currency;\r\nbegin\r\n  Result := %s(FRows[Index]) * %d;\r\nend;\r\n\r\n",
+                "function TReport%d.Row%d(Index: Integer): Currency;\r\nbegin\r\n  Result := %s(FRows[Index]) * "
+                "%d;\r\nend;\r\n\r\n",
                 unit, routine, ++serial % RoutinesPerMatch == 0 ? Needle : "RecalculateTax", routine);
         const std::string fileName = root / Format("folder%d/Unit%d.pas", unit / UnitsPerFolder, unit);
         ForceDirectories(ExtractFileDir(fileName));
@@ -83,8 +84,14 @@ void FindInFilesAgainstGrep(benchmark::State& state, bool matchCase) {
     DoneFileFind();
     DoneMsgLines();
 }
-BENCHMARK_CAPTURE(FindInFilesAgainstGrep, MatchCase, true)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindInFilesAgainstGrep, MatchCase, true)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrin

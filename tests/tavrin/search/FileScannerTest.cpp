@@ -23,10 +23,13 @@ std::string Matches(std::string_view bytes, std::string_view pattern, TEdSearchF
     const TTempDirectory folder;
     WriteFile(folder / name, bytes);
     TStrings found;
-    TFileScanner(pattern, flags, [] { return true; }, [&](const TMatchInfo& match) {
-        found.push_back(Format("%d:%d:%s", match.LineNumber, match.NavigateColumnNumber,
-                               match.MatchText.substr(match.PaintColumnNumber - 1, match.MatchLength)));
-    }).SearchFile(folder / name);
+    TFileScanner(
+        pattern, flags, [] { return true; },
+        [&](const TMatchInfo& match) {
+            found.push_back(Format("%d:%d:%s", match.LineNumber, match.NavigateColumnNumber,
+                                   match.MatchText.substr(match.PaintColumnNumber - 1, match.MatchLength)));
+        })
+        .SearchFile(folder / name);
     return Join(found, " ");
 }
 
@@ -43,9 +46,21 @@ TEST(FileScanner, FindsWhatTheEditorWouldShow) {
         {"aaa", "^a", sfRegExp, "1:1:a"},
         {"a\n\nb\n", "^$", sfRegExp, "2:1:"},
         {"a\nb", "a[^x]b", sfRegExp, ""},
-        {"\xEF\xBB\xBF" "äxa", "a", {}, "1:4:a"},
-        {"Gr\xF6\xDF" "e a", "a", {}, "1:9:a"},  // Not UTF-8.
-        {"Gr\xF6\xDF" "e", "größe", {}, "1:1:Größe"},
+        {"\xEF\xBB\xBF"
+         "äxa",
+         "a",
+         {},
+         "1:4:a"},
+        {"Gr\xF6\xDF"
+         "e a",
+         "a",
+         {},
+         "1:9:a"},  // Not UTF-8.
+        {"Gr\xF6\xDF"
+         "e",
+         "größe",
+         {},
+         "1:1:Größe"},
         {"\xFF\xFE" + Encode("x\r\n a", TEncoding::Utf16LE), "a", {}, "2:2:a"},
         {std::string("a\0a", 3), "a", {}, ""},
         {"a\n" + wide + "a" + wide + "\na", "a", {}, "1:1:a 2:600001:a 3:1:a"},
@@ -83,8 +98,9 @@ TEST(FileScanner, WalksEachDirectoryOnceInOrder) {
     ASSERT_EQ(mkfifo((root / "pipe.pas").c_str(), S_IRWXU), 0);
     const auto walk = [&](const TStrings& directories, bool recurse) {
         TStrings files;
-        ScanDirectories(directories, {"*.pas", "a.*"}, recurse, [] { return true; },
-                        [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); });
+        ScanDirectories(
+            directories, {"*.pas", "a.*"}, recurse, [] { return true; },
+            [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); });
         return files;
     };
     EXPECT_THAT(walk({root.Path(), root / "b/"}, true), ElementsAre("a.pas", "b/c.PAS", "z.pas"));

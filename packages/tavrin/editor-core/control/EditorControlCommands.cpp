@@ -16,11 +16,11 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/print/PrintSel.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/GotoLineDialog.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
-#include "tavrin/editor/print/PrintSel.h"
 
 namespace tavrin {
 namespace {

@@ -2,24 +2,24 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
+#include "base/Scope.h"
 #include "base/Utf8.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorKeyboard.h"
+#include "tavrin/editor-core/control/SearchPanel.h"
 #include "tavrin/editor-core/control/input/EditorMouse.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor/search/IncrementalSearch.h"
+#include "tavrin/editor/search/SearchHighlighter.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Hints.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
-#include "base/Scope.h"
-#include "tavrin/editor-core/control/SearchPanel.h"
-#include "tavrin/editor/search/IncrementalSearch.h"
-#include "tavrin/editor/search/SearchHighlighter.h"
 
 namespace tavrin {
 namespace {

@@ -16,7 +16,8 @@ constexpr int PrintSelectionHelpContext = 3150, FileNameWidth = 340;
 
 class TPrintSelDlg : public TDialog {
 public:
-    TPrintSelDlg(TEditView& view, TEnvironmentOptions& options) : TDialog("Print Selection", PrintSelectionHelpContext) {
+    TPrintSelDlg(TEditView& view, TEnvironmentOptions& options)
+        : TDialog("Print Selection", PrintSelectionHelpContext) {
         QLabel* fileName = Label("lbFileName", MinimizeName(view.GetFileName(), font(), FileNameWidth));
         fileName->setMinimumWidth(FileNameWidth);
         SelectedText = CheckBox("cbSelectedText", "&Print selected block", BlockIsMarked(view.EkView));
@@ -31,15 +32,14 @@ public:
             color->setEnabled(!Printer().IsMonochrome());
         });
 
-        SetBody(Column{
-            Group("File to print:", Column{fileName, SelectedText}),
-            Group("Options:",
-                  Grid{{new TPropCheckBox("cbHeader", "Header/page &number", options.HeaderPage), color},
-                       {new TPropCheckBox("cbLineNumbers", "&Line numbers", options.LineNumbers),
-                        new TPropCheckBox("cbWrapLines", "&Wrap lines", options.WrapLines)},
-                       {new TPropCheckBox("cbSyntaxPrint", "&Syntax print", options.SyntaxPrint),
-                        Row{"Left &margin:", new TPropSpinBox("ebMargin", options.LeftMargin), Stretch()}}}),
-            Buttons(Ok | Cancel | Help, {setup})});
+        SetBody(Column{Group("File to print:", Column{fileName, SelectedText}),
+                       Group("Options:",
+                             Grid{{new TPropCheckBox("cbHeader", "Header/page &number", options.HeaderPage), color},
+                                  {new TPropCheckBox("cbLineNumbers", "&Line numbers", options.LineNumbers),
+                                   new TPropCheckBox("cbWrapLines", "&Wrap lines", options.WrapLines)},
+                                  {new TPropCheckBox("cbSyntaxPrint", "&Syntax print", options.SyntaxPrint),
+                                   Row{"Left &margin:", new TPropSpinBox("ebMargin", options.LeftMargin), Stretch()}}}),
+                       Buttons(Ok | Cancel | Help, {setup})});
         layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
 

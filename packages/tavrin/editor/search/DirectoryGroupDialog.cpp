@@ -61,12 +61,11 @@ public:
 
 private:
     TLayoutItem ListWithButtons(QPlainTextEdit* memo, const std::string& nameSuffix, std::string_view browseHint) {
-        return Row{Stretch(memo),
-                   Column{IconButton("BrowseButton" + nameSuffix, "folder-open", browseHint,
-                                     [this, memo] { BrowseForDir(*memo); }),
-                          IconButton("RemoveInvalidButton" + nameSuffix, "edit-clear-all", "Remove invalid paths",
-                                     [this, memo] { RemoveInvalidDirs(*memo); }),
-                          Stretch()}};
+        return Row{Stretch(memo), Column{IconButton("BrowseButton" + nameSuffix, "folder-open", browseHint,
+                                                    [this, memo] { BrowseForDir(*memo); }),
+                                         IconButton("RemoveInvalidButton" + nameSuffix, "edit-clear-all",
+                                                    "Remove invalid paths", [this, memo] { RemoveInvalidDirs(*memo); }),
+                                         Stretch()}};
     }
 
     void PopulateGroupNames(const std::optional<std::string>& selected) {

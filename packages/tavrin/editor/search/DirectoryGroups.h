@@ -34,7 +34,8 @@ public:
     void SetDirectoryList(std::string_view name, TStrings directories);
     void Remove(std::string_view name) { FGroups.erase(std::string(name)); }
 
-    /// The directories of a list, with those of its groups in their places. Each group counts once, so one may name itself.
+    /// The directories of a list, with those of its groups in their places. Each group counts once, so one may name
+    /// itself.
     TStrings Unwind(std::string_view list) const;
 
 private:

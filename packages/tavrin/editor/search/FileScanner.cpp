@@ -49,6 +49,27 @@ public:
     std::unordered_set<std::string> Seen;
 };
 
+/// This sees nearly every byte that is searched, so it takes many at a time.
+int CountLineEnds(std::string_view text) {
+    using TLanes [[gnu::vector_size(64), gnu::aligned(1), gnu::may_alias]] = signed char;
+    constexpr ptrdiff_t Width = sizeof(TLanes), MostRounds = 127;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    int count = 0;
+    while (end - at > Width) {
+        TLanes counts{};
+        for (int round = 0; round < MostRounds && end - at > Width; ++round, at += Width) {
+            const TLanes here = *reinterpret_cast<const TLanes*>(at), next = *reinterpret_cast<const TLanes*>(at + 1);
+            counts -= (here == '\n') | ((here == '\r') & (next != '\n'));  // True is -1.
+        }
+        for (int lane = 0; lane < Width; ++lane)
+            count += counts[lane];
+    }
+    for (; at < end; ++at)
+        count += *at == '\n' || (*at == '\r' && (at + 1 == end || at[1] != '\n'));
+    return count;
+}
+
 size_t CharStartAt(std::string_view text, size_t offset) {
     while (offset > 0 && offset < text.size() && IsUtf8Continuation(text[offset]))
         --offset;
@@ -136,32 +157,18 @@ void TFileScanner::SearchLines(std::string_view lines) {
         if (FSkipsAhead) {
             const std::optional<TRegexMatch> next = FPattern.Find(lines);
             const size_t skipped = next ? lines.find_last_of(LineEnds, next->Start) + 1 : lines.size();
-            CountLines(lines.substr(0, skipped));
+            FCurrentLine += CountLineEnds(lines.substr(0, skipped));
             lines.remove_prefix(skipped);
             if (!next)
                 break;
         }
-        const size_t length = std::ranges::find_if(lines, [](char c) { return c == '\r' || c == '\n'; }) - lines.begin();
+        const size_t length =
+            std::ranges::find_if(lines, [](char c) { return c == '\r' || c == '\n'; }) - lines.begin();
         SearchLine(lines.substr(0, length));
         lines.remove_prefix(std::min(length + (lines.substr(length).starts_with(CRLF) ? 2 : 1), lines.size()));
         ++FCurrentLine;
     }
     CheckPattern();
-}
-
-/// This sees nearly every byte, and is written for the compiler to turn into vector instructions.
-void TFileScanner::CountLines(std::string_view lines) {
-    constexpr size_t Block = 128;
-    const char* at = lines.data();
-    const char* const end = at + lines.size();
-    for (; static_cast<size_t>(end - at) > Block; at += Block) {
-        uint8_t count = 0;
-        for (size_t index = 0; index < Block; ++index)
-            count += (at[index] == '\n') | ((at[index] == '\r') & (at[index + 1] != '\n'));
-        FCurrentLine += count;
-    }
-    for (; at < end; ++at)
-        FCurrentLine += *at == '\n' || (*at == '\r' && (at + 1 == end || at[1] != '\n'));
 }
 
 void TFileScanner::SearchLine(std::string_view line) {

@@ -41,7 +41,6 @@ private:
     void SearchStream(TStream& stream, size_t filled, size_t start);
     void SearchLines(std::string_view lines);
     void SearchLine(std::string_view line);
-    void CountLines(std::string_view lines);
     void CheckPattern() const;
 
     qvreditu::TSearchPattern FPattern;

@@ -48,10 +48,9 @@ public:
         FText->SetAutoComplete(options.FindAutoCompletes.Value());
         SetBody(Column{
             Form{{"&Text to find:", FText}},
-            Group("Options",
-                  Grid{{new TPropCheckBox("FileCaseSense", "&Case sensitive", options.SearchCaseSensitive),
-                        new TPropCheckBox("FileWholeWords", "&Whole words only", options.SearchWholeWords)},
-                       {new TPropCheckBox("FileRegExp", "&Regular expressions", options.SearchRegularExp)}}),
+            Group("Options", Grid{{new TPropCheckBox("FileCaseSense", "&Case sensitive", options.SearchCaseSensitive),
+                                   new TPropCheckBox("FileWholeWords", "&Whole words only", options.SearchWholeWords)},
+                                  {new TPropCheckBox("FileRegExp", "&Regular expressions", options.SearchRegularExp)}}),
             WhereGroup(), DirectoryGroup(),
             Group("Output", Grid{{new TPropCheckBox("SeparateResultsTab", "D&isplay results in separate tab",
                                                     options.SearchSeparateSearchResults),
@@ -93,11 +92,11 @@ private:
             if (const auto directories = DirectoryGroupDialog(FDirSpec->Text()))
                 FDirSpec->SetText(*directories);
         });
-        QGroupBox* group =
-            Group("Search Directory Options",
-                  Form{{"File &mask:", FMasks},
-                       {"&Directories:", Row{FDirSpec, browse, groups}},
-                       {new TPropCheckBox("IncludeSubDirs", "Include &subdirectories", FOptions.SearchIncludeSubDirs)}});
+        QGroupBox* group = Group(
+            "Search Directory Options",
+            Form{{"File &mask:", FMasks},
+                 {"&Directories:", Row{FDirSpec, browse, groups}},
+                 {new TPropCheckBox("IncludeSubDirs", "Include &subdirectories", FOptions.SearchIncludeSubDirs)}});
         EnableWith(FPlaces[asFileMask], {group});
         return group;
     }

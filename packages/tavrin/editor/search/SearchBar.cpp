@@ -63,7 +63,8 @@ TSearchBar::TSearchBar(TCustomEditControl& control) : FControl(control) {
 
     FSlide.setDuration(SlideMilliseconds);
     FSlide.setEndValue(0);
-    Connect(&FSlide, &QVariantAnimation::valueChanged, this, [this] { FStrip->move(0, FSlide.currentValue().toInt()); });
+    Connect(&FSlide, &QVariantAnimation::valueChanged, this,
+            [this] { FStrip->move(0, FSlide.currentValue().toInt()); });
     Application().FocusChanged.Add(this, &TSearchBar::FocusChanged);
     // Search Again takes a text that was typed and not yet searched for.
     control.OnRepeatSearch.Add(this, [this](bool& handled) {
@@ -78,14 +79,15 @@ void TSearchBar::BuildStrip() {
     TEnvironmentOptions& options = EnvironmentOptions();
     FTextBox = new TTextBox(*this);
     SetHelpContext(FTextBox, FindHelpContext);
-    FNavigation = Panel(Tight(Row{
-        FlatButton("SearchDnButton", "go-down-search", "Search down", [this] { Search(TDirection::Down); }),
-        FlatButton("SearchUpButton", "go-up-search", "Search up", [this] { Search(TDirection::Up); }),
-        FlatButton("SearchWrapAroundButton", "go-top", "Restart from beginning",
-                   [this] { Search(TDirection::Restart); })}));
+    FNavigation = Panel(
+        Tight(Row{FlatButton("SearchDnButton", "go-down-search", "Search down", [this] { Search(TDirection::Down); }),
+                  FlatButton("SearchUpButton", "go-up-search", "Search up", [this] { Search(TDirection::Up); }),
+                  FlatButton("SearchWrapAroundButton", "go-top", "Restart from beginning",
+                             [this] { Search(TDirection::Restart); })}));
     FPopupMenu = new TMenu("SearchPopupMenu", {}, this);
-    FPopupButton = FlatButton("SearchPopupSpeedButton", "overflow-menu", "Additional search options",
-                              [this] { FPopupMenu->Popup(FPopupButton->mapToGlobal(FPopupButton->rect().topRight())); });
+    FPopupButton = FlatButton("SearchPopupSpeedButton", "overflow-menu", "Additional search options", [this] {
+        FPopupMenu->Popup(FPopupButton->mapToGlobal(FPopupButton->rect().topRight()));
+    });
     FCloseButton = FlatButton("SearchCloseButton", "tab-close", "Close", [this] { Close(); });
     FMatches = Label("MatchesFoundLabel");
     QLabel* wrappedImage = Label("WrappedImage");

@@ -46,7 +46,11 @@ std::string PatternOf(std::string_view text, TEdSearchFlags flags, bool briefReg
 class TReplaceRun {
 public:
     TReplaceRun(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search)
-        : FView(view), FQuery(query), FSearch(search), FAsking(search.PromptOnReplace && query), FAll(search.ReplaceAll) {}
+        : FView(view),
+          FQuery(query),
+          FSearch(search),
+          FAsking(search.PromptOnReplace && query),
+          FAll(search.ReplaceAll) {}
 
     TSearchOutcome Run() {
         const TFinally finish([this] { FinishSearch(FView, FState); });
@@ -58,7 +62,8 @@ public:
     }
 
 private:
-    /// The block is the scope, and must outlast the moves of the caret. Never held over a question: it locks the engine.
+    /// The block is the scope, and must outlast the moves of the caret. Never held over a question: it locks the
+    /// engine.
     TScopedEdModes KeepingBlock() { return {FView, TEdMode::PersistentBlocks}; }
 
     bool FindFirst() {

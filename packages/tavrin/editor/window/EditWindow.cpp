@@ -12,6 +12,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor/search/SearchBar.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/editor/window/MacroBar.h"
@@ -20,7 +21,6 @@
 #include "ui/Application.h"
 #include "ui/Menus.h"
 #include "ui/docking/DockManager.h"
-#include "tavrin/editor/search/SearchBar.h"
 
 namespace tavrin {
 namespace {

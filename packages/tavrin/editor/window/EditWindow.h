@@ -4,11 +4,11 @@
 
 #include "plugin-api/EditorSubViews.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
+#include "tavrin/editor-core/control/SearchPanel.h"
 #include "tavrin/editor/EditWindowIntf.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopEditWindows.h"
 #include "tavrin/workbench/workarea/WorkForm.h"
-#include "tavrin/editor-core/control/SearchPanel.h"
 
 class QStackedWidget;
 
@@ -30,7 +30,11 @@ class TSearchBar;
 /// all round. Make one with `Create`; it lives until `Free`, which closing does to all but number 0.
 ///
 /// Number 0 starts in the main window's work area, the others float. A window shows once it is raised.
-class TEditWindow : public TWorkForm, public IEditWindow, public IDesktopEditWindow, public IStatusWindow, public ISearchPanel {
+class TEditWindow : public TWorkForm,
+                    public IEditWindow,
+                    public IDesktopEditWindow,
+                    public IStatusWindow,
+                    public ISearchPanel {
 public:
     static TEditWindow& Create();
     /// Closes its pages and takes it off the list at once; the widget goes when the event loop next runs.
