@@ -29,6 +29,7 @@
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/history/FileHist.h"
@@ -122,6 +123,7 @@ constexpr TUnit Units[] = {
     {"ContainerMgr", nullptr, DoneContainerMgr},
     {"ProjectMgr", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
+    {"ProjectFrm", InitProjectFrm, DoneProjectFrm},
 
     // build
     {"Platforms", InitPlatforms, DonePlatforms},

@@ -6,6 +6,7 @@
 #include "base/Scope.h"
 #include "controls/VirtualTree.h"
 #include "controls/VirtualTreeModel.h"
+#include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
 inline namespace kiriv {
@@ -166,11 +167,9 @@ void TVirtualTree::ReportEditEnd() {
 }
 
 void TVirtualTree::startDrag(Qt::DropActions) {
-    auto data = std::make_unique<QMimeData>();
+    auto data = std::make_unique<TControlDataObject>(*this);
     if (!OnStartDrag || !OnStartDrag(*data))
         return;
-    if (data->formats().isEmpty())
-        data->setData("application/x-orvo-tree-nodes", {});
     auto* drag = new QDrag(this);
     drag->setMimeData(data.release());
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);

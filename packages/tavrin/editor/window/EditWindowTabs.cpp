@@ -9,6 +9,7 @@
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "ui/Application.h"
+#include "ui/DragAndDrop.h"
 
 namespace tavrin {
 namespace {
@@ -16,14 +17,6 @@ namespace {
 TCustomEditView* DraggedPage(const QDropEvent& event) {
     const auto* dragged = dynamic_cast<const TDragEditorObject*>(event.mimeData());
     return dragged ? dragged->Page.Get() : nullptr;
-}
-
-TStrings DraggedFiles(const QDropEvent& event) {
-    TStrings fileNames;
-    for (const QUrl& url : event.mimeData()->urls())
-        if (url.isLocalFile())
-            fileNames.push_back(FromQt(url.toLocalFile()));
-    return fileNames;
 }
 
 }  // namespace
@@ -264,7 +257,7 @@ void TEditWindow::DragPage(int index) {
 
 bool TEditWindow::AcceptsDrop(const QDropEvent& event) const {
     if (!DraggedPage(event))
-        return !DraggedFiles(event).empty();
+        return !DraggedFiles(*event.mimeData()).empty();
     return PageCount() == 0 || FFileTabs->rect().contains(FFileTabs->mapFrom(this, event.position().toPoint()));
 }
 
@@ -284,7 +277,7 @@ void TEditWindow::dropEvent(QDropEvent* event) {
     if (!page) {
         // The file manager must not take this for a move, nor wait for questions that opening may ask.
         event->setDropAction(Qt::CopyAction);
-        return Post(this, [this, fileNames = DraggedFiles(*event)] { OpenDroppedFiles(fileNames); });
+        return Post(this, [this, fileNames = DraggedFiles(*event->mimeData())] { OpenDroppedFiles(fileNames); });
     }
     const int position = FFileTabs->DropPosition(FFileTabs->mapFrom(this, event->position().toPoint()));
     const int from = FFileTabs->IndexOf(page);

@@ -115,7 +115,7 @@ void TStdContainer::MoveNodes(const TNodeDrop& drop) {
     for (const auto& node : drop.Nodes) {
         auto item = As<ICustomProjectItemContainer>(node);
         if (receiver->Reparent(item, index) && index >= 0)
-            index = receiver->GetChildIndex(item);
+            index = receiver->GetChildIndex(item) + 1;
     }
     if (order)
         order->SaveToNode(nullptr);

@@ -1,23 +1,15 @@
 #include "tavrin/editor-core/control/input/EditorDragDrop.h"
 
 #include <QDropEvent>
-#include <QUrl>
 
 #include "base/Threads.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "ui/DragAndDrop.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
-
-TStrings LocalFiles(const QMimeData& data) {
-    TStrings files;
-    for (const QUrl& url : data.urls())
-        if (url.isLocalFile())
-            files.push_back(FromQt(url.toLocalFile()));
-    return files;
-}
 
 /// Always as a copy: the source of a move would delete what it gave.
 void Answer(QDropEvent& event, bool accepted) {
@@ -35,7 +27,7 @@ bool TCustomEditControl::AcceptsDrop(const QDropEvent& event) {
     const QMimeData& data = *event.mimeData();
     if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
         return item->DragOver(*this, event.position().toPoint(), event.type() == QEvent::DragEnter);
-    if (!LocalFiles(data).empty())
+    if (!DraggedFiles(data).empty())
         return OnOpenFiles.HasHandlers();
     const auto* block = dynamic_cast<const TEditTextDragObject*>(&data);
     return data.hasText() && CanEdit() && !(block && block->Editor == this);
@@ -59,7 +51,7 @@ void TCustomEditControl::dropEvent(QDropEvent* event) {
     if (const auto* item = dynamic_cast<const IEditorDropItem*>(&data))
         return item->Drop(*this, point);
     // Later, so that the source does not wait while opening them asks questions.
-    if (TStrings files = LocalFiles(data); !files.empty())
+    if (TStrings files = DraggedFiles(data); !files.empty())
         return Post(this, [this, files] { OnOpenFiles.Send(files); });
     if (data.text().isEmpty())
         return;

@@ -1,0 +1,283 @@
+#include "tavrin/project-manager/window/ProjectFrm.h"
+
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSplitter>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/MainWindowServices.h"
+#include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/project-manager/window/BuildGroupManager.h"
+#include "tavrin/project-manager/window/DroppedFiles.h"
+#include "tavrin/project-manager/window/ProjectTree.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/ProjectLists.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "ui/Clipboard.h"
+#include "ui/Images.h"
+
+namespace tavrin {
+namespace {
+
+constexpr auto& Section = ProjectManagerSection;
+constexpr char Title[] = "Project Manager";
+constexpr char ActiveProjectKey[] = "ActiveProject";
+constexpr int ProjectManagerHelp = 1360;
+
+std::unique_ptr<TProjectManagerForm> ProjectMgrForm;
+/// Receives the host's events for as long as the unit is initialized.
+std::optional<TObject> Listener;
+
+/// Shortens its text to the room it gets, rather than ask for more.
+class TStatusLine : public QLabel {
+public:
+    TStatusLine() {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setContentsMargins(4, 3, 4, 3);
+    }
+
+private:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).drawText(contentsRect(), Qt::AlignVCenter,
+                                fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width()));
+    }
+};
+
+bool HasSeveralFiles(TDocModule& module) {
+    auto* source = dynamic_cast<TSourceModule*>(&module);
+    return source && (source->GetSourceBuffers().size() > 1 || source->HasForm());
+}
+
+void LoadColumnWidth(TVirtualTree& tree, int column, std::string_view key) {
+    if (const int width = AppIniFile().ReadInteger(Section, key); width > 0)
+        tree.setColumnWidth(column, width);
+}
+
+std::string PaneColumnKey(int column) {
+    return Format("Column%dWidth", column);
+}
+
+// A desktop counts the group's projects from 1 upwards, and those outside it from -2 downwards.
+
+void SaveProjectManagerStates(TCustomIniFile& desktop, bool isGroup) {
+    if (!isGroup)
+        return;
+    const TProjects unbound = MainProjectGroup().GetUnboundProjects();
+    TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
+    const auto outside = std::ranges::find(unbound, active);
+    desktop.WriteInteger(
+        ActiveProjectKey, ActiveProjectKey,
+        outside == unbound.end() ? MainProjectGroup().GetProjectIndex(active) + 1 : -2 - (outside - unbound.begin()));
+}
+
+void LoadProjectManagerStates(const TCustomIniFile& desktop, bool isGroup) {
+    const int code = isGroup ? desktop.ReadInteger(ActiveProjectKey, ActiveProjectKey) : 0;
+    const TProjects projects = code > 0 ? MainProjectGroup().GetItems() : MainProjectGroup().GetUnboundProjects();
+    if (const int index = code > 0 ? code - 1 : -2 - code; index >= 0 && index < std::ssize(projects))
+        MainProjectGroup().ActivateProject(projects[index]);
+}
+
+void AddViewMenuItem() {
+    auto* command = new TAction(nullptr, {.Name = "ViewPrjMgrCommand",
+                                          .Caption = "&Project Manager",
+                                          .Category = "View",
+                                          .Icon = "view-list-tree",
+                                          .Hint = "View Project Manager",
+                                          .Execute = [] { FocusWindow(ProjectManagerForm()); }});
+    SetMenuItemName(command, "ViewPrjMgrItem");
+    Service<INTAServices>()->AddActionMenu("ViewsMenu", command, command, TOTAMenuPlace::FirstChild);
+}
+
+}  // namespace
+
+TEvent<TProjectManagerForm&> EvProjectFormFocusGained;
+
+TProjectManagerForm::TProjectManagerForm()
+    : TDockableToolbarForm(Section, Title),
+      FTree(new TProjectTree),
+      FSplitter(Splitter("Splitter1", Qt::Vertical, {Stretch(FTree)})),
+      FStatusBar(Named<TStatusLine>("StatusBar1")),
+      FViewsMenu(new TMenu("ViewItem", "&Views", this)),
+      FAutoTrack(AppIniFile().ReadBool(Section, "AutoTrack", true)) {
+    DefaultEdge = TDockEdge::Right;
+    SetHelpContext(this, ProjectManagerHelp);
+    SetBody(Tight(Column{Stretch(FSplitter), FStatusBar}));
+    setFocusProxy(FTree);
+    SetKeyMapName(*this, "projectMgr");
+    BuildViewCommands();
+    BuildToolbar();
+    // TODO(ide-insight): list ToolActionList under "Project Manager".
+
+    LoadColumnWidth(*FTree, TProjectTree::FileColumn, "Header0");
+    LoadColumnWidth(*FTree, TProjectTree::PathColumn, "Header1");
+    FTree->setColumnHidden(TProjectTree::PathColumn, !AppIniFile().ReadBool(Section, "ShowProjectPath"));
+    FTree->AutoCollapse = AppIniFile().ReadBool(Section, "AutoExpand");
+    FStatusBar->setVisible(AppIniFile().ReadBool(Section, "StatusBar", true));
+    if (AppIniFile().ReadBool(Section, "BuildGroupsPane"))
+        ShowBuildGroups(true);
+
+    FTree->OnStartDrag = std::bind_front(&TProjectManagerForm::StartDrag, this);
+    FTree->OnDragOver = std::bind_front(&TProjectManagerForm::DragOver, this);
+    FTree->OnDragDrop = std::bind_front(&TProjectManagerForm::DragDrop, this);
+    FTree->OnContextMenu.Add(LocalMenu(), &TMenu::Popup);
+    FTree->OnSearchTextChanged.Add(this, [this](const std::string& typed) {
+        FSearchText = typed;
+        RefreshDisplay();
+    });
+    FTree->Changed.Add(this, &TProjectManagerForm::RefreshDisplay);
+    FTree->FocusGained.Add(this, [this] { EvProjectFormFocusGained.Send(*this); });
+    FTree->SetModel(HiddenGraphModel());
+    GetNodeStates = std::bind_front(&TProjectTree::GetNodeStates, FTree);
+    EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
+}
+
+TProjectManagerForm::~TProjectManagerForm() {
+    Expire();
+    GetNodeStates = nullptr;
+}
+
+void TProjectManagerForm::RefreshDisplay() {
+    SetText(FStatusBar,
+            FSearchText.empty() ? PathOfNode(FTree->GetSelectedGraphLocation()) : "Searching for: " + FSearchText);
+    TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
+    SetCaption(active ? Concat({ExtractFileName(active->GetFileName()), " - ", Title}) : Title);
+    // TODO(designer): while the focus is here, or the Object Inspector still shows the last one, show it the selected
+    // node's CreateContainerSelection.
+}
+
+void TProjectManagerForm::ModuleActivated(TDocModule* module) {
+    if (!IsOpen() || !FAutoTrack || ProjectManager->Updating())
+        return;
+    const auto own = Supports<IGraphLocation>(module->GetContainer());
+    const auto selected = FTree->GetSelectedGraphLocation();
+    if (!own || (selected && selected->GetParent() == own && HasSeveralFiles(*module)))
+        return;
+    if (selected && SameFileName(PathOfNode(selected), PathOfNode(own)))
+        return module->SetContainer(selected);
+
+    // Of a file that several projects list, the active project's node.
+    const auto active = ProjectManager->FindProjectContainer(MainProjectGroup().GetActiveProjectObject());
+    if (!active || !FTree->SetSelectedGraphLocation(ProjectManager->FindContainer(module->GetFileName(), active)))
+        FTree->SetSelectedGraphLocation(own);
+}
+
+TEditState TProjectManagerForm::GetEditState() {
+    TEditState state = TEditAbility::CanCopy;
+    state.Set(TEditAbility::CanPaste, ClipboardHasText());
+    return state;
+}
+
+bool TProjectManagerForm::EditAction(TEditAction action) {
+    const auto selected = FTree->GetSelectedGraphLocation();
+    if (action == TEditAction::Paste)
+        PasteFileOn(selected, ClipboardText());
+    else if (action != TEditAction::Copy)
+        return false;
+    else if (const std::string path = PathOfNode(selected); !path.empty())
+        SetClipboardText(path);
+    return true;
+}
+
+// Its layout
+
+void TProjectManagerForm::SetShowPath(bool show) {
+    FTree->setColumnHidden(TProjectTree::PathColumn, !show);
+    // The first column had the whole width.
+    if (show)
+        FTree->setColumnWidth(TProjectTree::FileColumn, FTree->viewport()->width() * 3 / 5);
+    AppIniFile().WriteBool(Section, "ShowProjectPath", show);
+}
+
+bool TProjectManagerForm::ShowsBuildGroups() const {
+    return FBuildGroupsPane && !FBuildGroupsPane->isHidden();
+}
+
+void TProjectManagerForm::ShowBuildGroups(bool show) {
+    SaveBuildGroupsLayout();
+    if (!FBuildGroupsPane) {
+        FBuildGroupsPane = Named<TBuildGroupFrame>("BuildGroupsFrame");
+        FSplitter->addWidget(FBuildGroupsPane);
+        FSplitter->setChildrenCollapsible(false);
+        for (int column = 0; column < FBuildGroupsPane->Tree().header()->count(); ++column)
+            LoadColumnWidth(FBuildGroupsPane->Tree(), column, PaneColumnKey(column));
+        const int height = AppIniFile().ReadInteger(Section, "BuildGroupsPaneHeight", 188);
+        FSplitter->setSizes({std::max(FSplitter->height() - FSplitter->handleWidth() - height, 1), height});
+    }
+    FBuildGroupsPane->setVisible(show);
+    AppIniFile().WriteBool(Section, "BuildGroupsPane", show);
+}
+
+void TProjectManagerForm::SaveBuildGroupsLayout() {
+    if (!FBuildGroupsPane || !FBuildGroupsPane->isVisible())
+        return;
+    AppIniFile().WriteInteger(Section, "BuildGroupsPaneHeight", FBuildGroupsPane->height());
+    const TVirtualTree& tree = FBuildGroupsPane->Tree();
+    for (int column = 0; column < tree.header()->count(); ++column)
+        AppIniFile().WriteInteger(Section, PaneColumnKey(column), tree.columnWidth(column));
+}
+
+void TProjectManagerForm::SaveWindowState(TCustomIniFile& desktop, bool isProject) {
+    TDockableToolbarForm::SaveWindowState(desktop, isProject);
+    SaveBuildGroupsLayout();
+    if (FTree->isColumnHidden(TProjectTree::PathColumn))
+        return;
+    AppIniFile().WriteInteger(Section, "Header0", FTree->columnWidth(TProjectTree::FileColumn));
+    AppIniFile().WriteInteger(Section, "Header1", FTree->columnWidth(TProjectTree::PathColumn));
+}
+
+// The unit
+
+TProjectManagerForm& ProjectManagerForm() {
+    if (!ProjectMgrForm)
+        ProjectMgrForm = std::make_unique<TProjectManagerForm>();
+    return *ProjectMgrForm;
+}
+
+Ref<IGraphLocation> GetActiveContainer() {
+    return ProjectMgrForm ? ProjectMgrForm->Tree().GetSelectedGraphLocation() : nullptr;
+}
+
+void SetActiveContainer(const Ref<IGraphLocation>& location) {
+    SetNodeStates(location, TNodeState::Focused);
+}
+
+void SetNodeStates(const Ref<IGraphLocation>& location, TNodeStates states) {
+    if (ProjectMgrForm)
+        ProjectMgrForm->Tree().SetNodeStates(location, states);
+}
+
+void ClearLocalMenu() {
+    if (ProjectMgrForm)
+        ProjectMgrForm->LocalMenu()->Clear();
+}
+
+void InitProjectFrm() {
+    using enum TProjectManagerViewStyle;
+    const auto style = TProjectManagerViewStyle(AppIniFile().ReadInteger(Section, "ViewStyle", int(NestedDirs)));
+    if (style == List || style == FlatDirs)
+        ProjectManager->SetViewStyle(style);
+
+    RegisterDesktopFormClass(Section, "ProjectMgrForm", [] { return &ProjectManagerForm(); });
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, AddViewMenuItem);
+    MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.reset(); });
+    EvDesktopLoaded.Add(&*Listener, LoadProjectManagerStates);
+    EvDesktopSaving.Add(&*Listener, SaveProjectManagerStates);
+}
+
+void DoneProjectFrm() {
+    Listener.reset();
+    UnregisterDesktopFormClass(Section);
+    ProjectMgrForm.reset();
+}
+
+}  // namespace tavrin

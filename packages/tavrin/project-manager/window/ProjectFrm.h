@@ -1,0 +1,83 @@
+#pragma once
+
+#include "plugin-api/DockForm.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+
+inline namespace kiriv {
+struct TTreeDrop;
+}
+
+namespace tavrin {
+
+class TBuildGroupFrame;
+class TDocModule;
+class TProjectTree;
+
+/// The Project Manager window: the tree, its toolbar and menu, a line with the selected node's path, and on request
+/// the build groups. Its own choices are kept in the settings, whichever desktop is loaded.
+class TProjectManagerForm : public TDockableToolbarForm {
+public:
+    TProjectManagerForm();
+    ~TProjectManagerForm() override;
+
+    TProjectTree& Tree() const { return *FTree; }
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+
+private:
+    void RefreshDisplay();
+    void ModuleActivated(TDocModule* module);
+    void SetShowPath(bool show);
+    void ShowBuildGroups(bool show);
+    bool ShowsBuildGroups() const;
+    void SaveBuildGroupsLayout();
+
+    // In ProjectFrmCommands.cpp
+    void BuildToolbar();
+    void BuildViewCommands();
+    TMenu* BuildSortMenu();
+    void FillLocalMenu();
+    void FillProjectsList(TMenu& menu);
+    bool CanRemoveSelected() const;
+
+    // In ProjectFrmDrag.cpp
+    bool StartDrag(QMimeData& data);
+    bool DragOver(TTreeDrop& drop);
+    void DragDrop(TTreeDrop& drop);
+
+    TProjectTree* FTree;
+    QSplitter* FSplitter;
+    QLabel* FStatusBar;
+    /// Made when it is first shown.
+    TBuildGroupFrame* FBuildGroupsPane = nullptr;
+    TMenu* FViewsMenu;
+    /// What the local menu offers while nothing is selected.
+    QList<QAction*> FViewCommands;
+    std::string FSearchText;
+    bool FAutoTrack;
+};
+
+/// The window's section in desktops and in the settings.
+inline constexpr char ProjectManagerSection[] = "ProjectManager";
+
+/// Made on first use.
+TProjectManagerForm& ProjectManagerForm();
+
+// Until the window is made these do nothing, and answer nothing.
+
+/// The first selected node.
+Ref<IGraphLocation> GetActiveContainer();
+void SetActiveContainer(const Ref<IGraphLocation>& location);
+void SetNodeStates(const Ref<IGraphLocation>& location, TNodeStates states);
+/// Lets go of the menu objects that the local menu showed last, for an add-in that is leaving.
+void ClearLocalMenu();
+
+/// The tree has received the focus.
+extern TEvent<TProjectManagerForm&> EvProjectFormFocusGained;
+
+void InitProjectFrm();
+void DoneProjectFrm();
+
+}  // namespace tavrin

@@ -1,0 +1,377 @@
+#include "tavrin/project-manager/window/ProjectTree.h"
+
+#include <QContextMenuEvent>
+#include <unordered_map>
+
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/project-manager/window/ProjectItem.h"
+#include "tavrin/services/files/FileNames.h"
+#include "ui/Keys.h"
+
+namespace tavrin {
+namespace {
+
+struct TProjectTreeNodeData {
+    Ref<IGraphLocation> Location;
+    /// As last painted. They stand in while the model is in the middle of a change, when a node may have lost its
+    /// project already.
+    std::string Text;
+    QIcon Image;
+};
+
+TProjectTreeNodeData& DataOf(TVirtualNode& node) {
+    return node.As<TProjectTreeNodeData>();
+}
+
+bool UpdatePending() {
+    return ProjectManager->PendingUpdate();
+}
+
+std::string TextOfNode(const Ref<IInterface>& node) {
+    auto shown = Supports<IStringObject>(node);
+    return shown ? shown->GetString() : "";
+}
+
+QIcon ImageOfNode(const Ref<IInterface>& node, bool expanded) {
+    auto image = Supports<IImageIndexNode>(node);
+    auto overlay = Supports<IOverlayIndexNode>(node);
+    return image ? ProjectTreeIcon(image->GetIndex(expanded), overlay ? overlay->GetOverlayIndex() : -1) : QIcon();
+}
+
+std::string KeyOfNode(const Ref<IInterface>& node) {
+    const std::string path = PathOfNode(node);
+    return path.empty() ? TextOfNode(node) : path;
+}
+
+/// Nothing unless it may be renamed now.
+Ref<IInplaceRename> RenamerOf(const Ref<IInterface>& node) {
+    auto renamer = Supports<IInplaceRename>(node);
+    return renamer && renamer->CanInplaceRename() ? renamer : nullptr;
+}
+
+/// The row that follows the node and all below it, else the one before it.
+TVirtualNode* NeighbourOf(TVirtualNode& node) {
+    for (TVirtualNode* above = &node; above; above = above->Parent())
+        if (above->NextSibling())
+            return above->NextSibling();
+    return node.PreviousSibling() ? node.PreviousSibling() : node.Parent();
+}
+
+}  // namespace
+
+std::string PathOfNode(const Ref<IInterface>& node) {
+    auto named = Supports<IPathNamedItem>(node);
+    return named ? named->GetPathName() : "";
+}
+
+TProjectTree::TProjectTree() : TVirtualTree("ProjectTree2") {
+    setAccessibleName("Project Manager Tree");
+    setFrameShape(NoFrame);
+    setTextElideMode(Qt::ElideMiddle);
+    SetMultiSelect(true);
+    AddColumn("File", 200);
+    AddColumn("Path", 150);
+    DescribeCells();
+    AllowEditing();
+
+    OnInitChildren = [this](TVirtualNode& node) {
+        TScopedValue reconciling(FReconciling, true);
+        Reconcile(&node, LocationOf(&node)->GetChildren());
+    };
+    OnFreeNode = [](TVirtualNode& node) {
+        // A location that has moved may have its new row already.
+        if (auto slot = Supports<IGraphData>(LocationOf(&node)); slot && slot->GetData() == &node)
+            slot->SetData(nullptr);
+    };
+    SearchScope = TWalk::All;
+    OnIncrementalSearch = [](TVirtualNode& node, const std::string& typed) {
+        auto searchable = Supports<IIncrementSearchable>(LocationOf(&node));
+        return (!searchable || searchable->CanSearch()) && StartsText(TextOfNode(LocationOf(&node)), typed);
+    };
+    OnCollapsing = [](TVirtualNode& node) {
+        return !IsProjectGroupFileExt(ExtractFileExt(PathOfNode(LocationOf(&node))));
+    };
+    OnExpanded.Add(this, &TProjectTree::CollapseOtherProjects);
+    OnSelectionChanged.Add(this, &TProjectTree::SelectionChanged);
+    OnDoubleClick.Add(this, &TProjectTree::DoubleClicked);
+}
+
+TProjectTree::~TProjectTree() {
+    Expire();
+    Clear();
+}
+
+void TProjectTree::DescribeCells() {
+    OnGetText = [](TVirtualNode& node, int column) {
+        TProjectTreeNodeData& data = DataOf(node);
+        if (column == PathColumn)
+            return ExtractFileDir(PathOfNode(data.Location));
+        return UpdatePending() ? data.Text : data.Text = TextOfNode(data.Location);
+    };
+    OnGetImage = [](TVirtualNode& node, int column) {
+        TProjectTreeNodeData& data = DataOf(node);
+        if (column == PathColumn)
+            return QIcon();
+        return UpdatePending() ? data.Image : data.Image = ImageOfNode(data.Location, node.Expanded());
+    };
+    OnGetStyle = [](TVirtualNode& node, int column, TCellStyle& style) {
+        if (!UpdatePending())
+            StyleProjectItem(LocationOf(&node), style);
+        if (column == PathColumn)
+            style.Font.setBold(false);
+    };
+    OnGetHint = [](TVirtualNode& node, int) { return PathOfNode(LocationOf(&node)); };
+}
+
+void TProjectTree::AllowEditing() {
+    OnEditing = [](TVirtualNode& node, int column) { return column == FileColumn && RenamerOf(LocationOf(&node)); };
+    OnGetEditText = [](TVirtualNode& node, int) {
+        auto special = Supports<IEditStringObject>(LocationOf(&node));
+        return special ? special->GetEditString() : TextOfNode(LocationOf(&node));
+    };
+    OnNewText = [](TVirtualNode& node, int, const std::string& text) {
+        TProjectManagerUpdate update;
+        if (auto renamer = RenamerOf(LocationOf(&node)); renamer && !TrimView(text).empty())
+            renamer->RenameFile(text);
+    };
+}
+
+// Locations and rows
+
+Ref<IGraphLocation> TProjectTree::LocationOf(TVirtualNode* node) {
+    return node ? DataOf(*node).Location : nullptr;
+}
+
+TVirtualNode* TProjectTree::GetNodeFromLocation(const Ref<IGraphLocation>& location, bool make) {
+    auto slot = Supports<IGraphData>(location);
+    if (!slot)
+        return nullptr;
+    if (make && !slot->GetData())
+        EnsureChildren(GetNodeFromLocation(location->GetParent(), true));
+    return static_cast<TVirtualNode*>(slot->GetData());
+}
+
+TNodeStates TProjectTree::GetNodeStates(const Ref<IGraphLocation>& location) {
+    TNodeStates states;
+    if (TVirtualNode* node = GetNodeFromLocation(location, false)) {
+        states.Set(TNodeState::Expanded, node->Expanded());
+        states.Set(TNodeState::Focused, node == FocusedNode());
+    }
+    return states;
+}
+
+void TProjectTree::SetNodeStates(const Ref<IGraphLocation>& location, TNodeStates states) {
+    if (states.Has(TNodeState::Expanded))
+        SetExpanded(GetNodeFromLocation(location, true), true);
+    if (states.Has(TNodeState::Focused))
+        SetSelectedGraphLocation(location);
+}
+
+TInterfaceArray TProjectTree::GetSelectedGraphLocations() const {
+    TInterfaceArray locations;
+    for (TVirtualNode* node : SelectedNodes())
+        locations.push_back(LocationOf(node));
+    return locations;
+}
+
+bool TProjectTree::SetSelectedGraphLocation(const Ref<IGraphLocation>& location) {
+    TVirtualNode* node = GetNodeFromLocation(location, true);
+    if (!node)
+        return false;
+    // Only a row that is out of sight goes to the middle.
+    SelectOnly(node);
+    if (!viewport()->rect().intersects(visualRect(currentIndex())))
+        ScrollIntoView(node, true);
+    return true;
+}
+
+// Following the model
+
+void TProjectTree::SetModel(const Ref<IGraphModel>& model) {
+    if (model == FModel)
+        return;
+    if (FModel)
+        FModel->RemoveListener(*this);
+    FModel = model;
+    if (FModel)
+        FModel->AddListener(*this);
+    UpdateViewState();
+}
+
+void TProjectTree::ModelStructureChanged(const TGraphModelEvent& event) {
+    // These two are always followed by a change of the structure as a whole.
+    if (event.Kind != TGraphChange::ItemAdded && event.Kind != TGraphChange::ItemRemoved)
+        UpdateViewState();
+}
+
+void TProjectTree::ModelContentChanged(const TGraphModelEvent&) {
+    Invalidate();
+    if (!ProjectManager->Updating() && !FReconciling)
+        Changed.Send();
+}
+
+void TProjectTree::UpdateViewState() {
+    if (ProjectManager->Updating() || FReconciling)
+        return;
+    FPass = {};
+    {
+        TScopedValue reconciling(FReconciling, true);
+        auto update = Updating(*this);
+        Reconcile(nullptr, FModel ? FModel->GetRoot()->GetChildren() : TGraphLocations());
+        RestoreSelection(std::exchange(FPass, {}));
+    }
+    Invalidate();
+    SelectionChanged();
+}
+
+void TProjectTree::Reconcile(TVirtualNode* parent, const TGraphLocations& children) {
+    std::unordered_map<const void*, size_t> places;
+    for (const auto& child : children)
+        places.emplace(child.Identity(), places.size());
+    auto placeOf = [&](TVirtualNode& node) { return places.at(DataOf(node).Location.Identity()); };
+
+    std::vector<bool> shown(places.size());
+    for (int index = ChildCount(parent) - 1; index >= 0; --index) {
+        TVirtualNode& node = *Child(parent, index);
+        if (places.contains(DataOf(node).Location.Identity()))
+            shown[placeOf(node)] = true;
+        else
+            RemoveNode(node);
+    }
+    for (int index = 0, count = ChildCount(parent); index < count; ++index)
+        ReconcileNode(*Child(parent, index));
+
+    for (const auto& child : children)
+        if (auto isShown = shown[places.at(child.Identity())]; child && !isShown) {
+            isShown = true;
+            AddNode(parent, child);
+        }
+    for (int index = 1; index < ChildCount(parent); ++index)
+        if (placeOf(*Child(parent, index)) < placeOf(*Child(parent, index - 1)))
+            return Sort(parent, [&](TVirtualNode& a, TVirtualNode& b) { return placeOf(a) < placeOf(b); }, false);
+}
+
+void TProjectTree::ReconcileNode(TVirtualNode& node) {
+    const Ref<IGraphLocation> location = LocationOf(&node);
+    const bool hasChildren = location->HasChildren();
+    if (node.ChildCount() > 0)
+        return Reconcile(&node, hasChildren ? location->GetChildren() : TGraphLocations());
+
+    const bool firstChildren = hasChildren && !node.HasChildren();
+    SetHasChildren(&node, hasChildren);
+    if (!firstChildren)
+        return;
+    auto stateful = Supports<IStatefulNode>(location);
+    const bool wasExpanded = !FPass.Expanded.empty() && FPass.Expanded.contains(KeyOfNode(location));
+    if (!stateful || stateful->Expand() || wasExpanded || !node.Parent())
+        SetExpanded(&node, true);
+}
+
+void TProjectTree::AddNode(TVirtualNode* parent, const Ref<IGraphLocation>& location) {
+    TVirtualNode* node = AddChild(parent, TProjectTreeNodeData{location});
+    if (auto slot = Supports<IGraphData>(location))
+        slot->SetData(node);
+    if (auto wish = Supports<IIsFocusedNode>(location); wish && wish->IsFocusedNode())
+        FPass.Focused = location;
+    ReconcileNode(*node);
+}
+
+void TProjectTree::RemoveNode(TVirtualNode& node) {
+    if (TVirtualNode* selected = FirstSelected(); selected && selected->IsWithin(&node)) {
+        FPass.LostSelection = LocationOf(selected);
+        FPass.LostBelow = LocationOf(node.Parent());
+        FPass.Successor = LocationOf(NeighbourOf(node));
+    } else if (FPass.Successor == LocationOf(&node)) {
+        FPass.Successor = LocationOf(NeighbourOf(node));
+    }
+    RememberExpanded(node);
+    DeleteNode(&node);
+}
+
+void TProjectTree::RememberExpanded(TVirtualNode& node) {
+    if (!node.Expanded())
+        return;
+    FPass.Expanded.insert(KeyOfNode(LocationOf(&node)));
+    for (int index = 0; index < node.ChildCount(); ++index)
+        RememberExpanded(*node.Child(index));
+}
+
+void TProjectTree::RestoreSelection(const TPass& pass) {
+    if (SetSelectedGraphLocation(pass.Focused) || !pass.LostSelection || FirstSelected())
+        return;
+    // It may have moved, or have been made anew.
+    if (SetSelectedGraphLocation(pass.LostSelection))
+        return;
+    const std::string path = PathOfNode(pass.LostSelection);
+    auto project = FindUpwards<IProjectContainer>(pass.LostBelow);
+    if (!project || path.empty() || !SetSelectedGraphLocation(ProjectManager->FindContainer(path, project)))
+        SetSelectedGraphLocation(pass.Successor);
+}
+
+// The user's actions
+
+void TProjectTree::SelectionChanged() {
+    if (FReconciling || UpdatePending())
+        return;
+    if (auto renamer = Supports<IInplaceRename>(GetSelectedGraphLocation()))
+        renamer->SetOnRename([tree = TWeak(this)] {
+            if (tree)
+                tree->EditNode(tree->FirstSelected(), FileColumn);
+        });
+    Changed.Send();
+}
+
+void TProjectTree::DoubleClicked(const THitInfo& hit) {
+    const Ref<IGraphLocation> location = LocationOf(hit.Node);
+    if (Supports<IDirectoryContainer>(location) || Supports<IContainerCategory>(location))
+        SetExpanded(hit.Node, !hit.Node->Expanded());
+    As<IInteractionHandler>(ProjectManager)->HandleDblClick(location);
+}
+
+void TProjectTree::keyPressEvent(QKeyEvent* event) {
+    const TKey key = KeyOf(*event);
+    if (state() != EditingState && (key == vkReturn || key == vkInsert || key == vkDelete))
+        As<IInteractionHandler>(ProjectManager)->HandleKeypress(key, GetSelectedGraphLocations());
+    else
+        TVirtualTree::keyPressEvent(event);
+}
+
+void TProjectTree::contextMenuEvent(QContextMenuEvent* event) {
+    // The window's own commands are in the menu of no node.
+    if (event->reason() == QContextMenuEvent::Mouse && !NodeAt(event->pos()))
+        SelectOnly(nullptr);
+    TVirtualTree::contextMenuEvent(event);
+}
+
+void TProjectTree::focusInEvent(QFocusEvent* event) {
+    TVirtualTree::focusInEvent(event);
+    FocusGained.Send();
+}
+
+void TProjectTree::ExpandSelected() {
+    TScopedValue expanding(FExpanding, true);
+    for (TVirtualNode* node : SelectedNodes(true))
+        FullExpand(node);
+}
+
+void TProjectTree::CollapseSelected() {
+    for (TVirtualNode* node : SelectedNodes()) {
+        if (node->Parent())
+            FullCollapse(node);
+        else
+            for (int index = 0; index < node->ChildCount(); ++index)
+                FullCollapse(node->Child(index));
+    }
+}
+
+void TProjectTree::CollapseOtherProjects(TVirtualNode& expanded) {
+    if (!AutoCollapse || FExpanding || !Supports<IProjectContainer>(LocationOf(&expanded)))
+        return;
+    for (int index = 0; index < ChildCount(expanded.Parent()); ++index)
+        if (index != expanded.Index())
+            SetExpanded(Child(expanded.Parent(), index), false);
+}
+
+}  // namespace tavrin

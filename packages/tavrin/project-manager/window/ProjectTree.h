@@ -1,0 +1,87 @@
+#pragma once
+
+#include <set>
+
+#include "controls/VirtualTree.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+
+namespace tavrin {
+
+/// Shows the project manager's model, and hands it what the user does. A row holds one location, whose IGraphData
+/// leads back to the row. Rows are made when their parent first opens, and stay for as long as their location does.
+class TProjectTree : public TVirtualTree, public IGraphModelListener {
+public:
+    static constexpr int FileColumn = 0, PathColumn = 1;
+
+    TProjectTree();
+    ~TProjectTree() override;
+
+    void SetModel(const Ref<IGraphModel>& model);
+
+    /// Nothing for null.
+    static Ref<IGraphLocation> LocationOf(TVirtualNode* node);
+    /// With `make` the rows that lead to it are made if need be. Null when it is not in the tree.
+    TVirtualNode* GetNodeFromLocation(const Ref<IGraphLocation>& location, bool make);
+    TNodeStates GetNodeStates(const Ref<IGraphLocation>& location);
+    void SetNodeStates(const Ref<IGraphLocation>& location, TNodeStates states);
+
+    Ref<IGraphLocation> GetSelectedGraphLocation() const { return LocationOf(FirstSelected()); }
+    TInterfaceArray GetSelectedGraphLocations() const;
+    /// Makes it the only selected one, and brings it into view. Answers whether it is in the tree.
+    bool SetSelectedGraphLocation(const Ref<IGraphLocation>& location);
+
+    /// With everything below them.
+    void ExpandSelected();
+    void CollapseSelected();
+
+    /// Opening a project closes the others.
+    bool AutoCollapse = false;
+    /// The selection or the model has changed, and the model is at rest.
+    TEvent<> Changed;
+    TEvent<> FocusGained;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    /// What a reconciliation remembers of the rows that it deletes.
+    struct TPass {
+        /// The selected row's location, that of the nearest row above it that stayed, and what would take its place.
+        Ref<IGraphLocation> LostSelection, LostBelow, Successor;
+        /// The one that asked for the focus.
+        Ref<IGraphLocation> Focused;
+        /// By path or text, for the rows of a project that builds its nodes anew.
+        std::set<std::string> Expanded;
+    };
+
+    void ModelStructureChanged(const TGraphModelEvent& event) override;
+    void ModelContentChanged(const TGraphModelEvent& event) override;
+
+    void UpdateViewState();
+    void Reconcile(TVirtualNode* parent, const TGraphLocations& children);
+    void ReconcileNode(TVirtualNode& node);
+    void AddNode(TVirtualNode* parent, const Ref<IGraphLocation>& location);
+    void RemoveNode(TVirtualNode& node);
+    void RememberExpanded(TVirtualNode& node);
+    void RestoreSelection(const TPass& pass);
+
+    void DescribeCells();
+    void AllowEditing();
+    void SelectionChanged();
+    void DoubleClicked(const THitInfo& hit);
+    void CollapseOtherProjects(TVirtualNode& expanded);
+
+    Ref<IGraphModel> FModel;
+    TPass FPass;
+    /// The model is being asked for children, and may report those that it makes.
+    bool FReconciling = false;
+    bool FExpanding = false;
+};
+
+/// Empty for a node that has none.
+std::string PathOfNode(const Ref<IInterface>& node);
+
+}  // namespace tavrin
