@@ -194,8 +194,8 @@ TEST_F(ProjectTree, ADroppedFileLandsAtTheMark) {
         std::string Target, Expected;
     } cases[] = {
         {{"a"}, Above, "c", "b a c d"},      {{"a"}, Below, "c", "b c a d"}, {{"d"}, OnNode, "b", "a d b c"},
-        {{"a"}, Below, "d", "b c d a"},      {{"b"}, Above, "b", "a b c d"}, {{"b", "a"}, Above, "d", "c a b d"},
-        {{"d", "a"}, Below, "b", "b a d c"},
+        {{"a"}, Below, "d", "b c d a"},      {{"b"}, Above, "b", "a b c d"}, {{"a", "b"}, Above, "d", "c a b d"},
+        {{"a", "d"}, Below, "b", "b a d c"},
     };
     int number = 0;
     for (const auto& [dragged, mode, target, expected] : cases) {

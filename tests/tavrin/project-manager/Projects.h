@@ -25,6 +25,10 @@ public:
         return *entry;
     }
 
+    bool AddProjectFile(std::string_view fileName, std::string_view) override {
+        Add(fileName);
+        return true;
+    }
     TCustomFileEntry* FindFileEntry(std::string_view fileName) override {
         auto found = std::ranges::find(Entries, fileName, [](const auto& entry) { return entry->FileName(); });
         return found == Entries.end() ? nullptr : found->Get();

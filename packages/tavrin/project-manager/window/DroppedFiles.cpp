@@ -1,5 +1,6 @@
 #include "tavrin/project-manager/window/DroppedFiles.h"
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"

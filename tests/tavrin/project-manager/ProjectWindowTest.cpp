@@ -1,0 +1,239 @@
+#include <QDropEvent>
+#include <QTest>
+
+#include "tavrin/project-manager/model/TreeSearch.h"
+#include "tavrin/project-manager/window/DroppedFiles.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/project-manager/window/ProjectItem.h"
+#include "tavrin/workbench/desktop/Desktop.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
+#include "tests/tavrin/project-manager/Projects.h"
+#include "ui/Clipboard.h"
+#include "ui/Images.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class ProjectWindow : public TProjectManagerTest {
+protected:
+    ProjectWindow() { InitProjectFrm(); }
+    ~ProjectWindow() override { DoneProjectFrm(); }
+
+    static TProjectTree& View() {
+        ProjectManagerForm().show();
+        return ProjectManagerForm().Tree();
+    }
+    static std::string Rows() { return RowsOf(View(), View().First()); }
+    static TVirtualNode* Row(std::string_view text) { return FindRow(View(), text); }
+    static void Run(std::string_view action) { FindComponent<TAction>(&ProjectManagerForm(), action)->Execute(); }
+};
+
+TEST_F(ProjectWindow, RowsKeepTheirStateWhileTheModelChanges) {
+    auto& project = Project("P", {"b.x", "c.y", "lib/l", "src/s"});
+    EXPECT_EQ(Rows(), "P.tproj(lib+ src+ b.x c.y)");
+    EXPECT_EQ(ProjectManagerForm().Caption(), "P.tproj - Project Manager");
+    View().SelectOnly(Row("s"));
+    const TVirtualNode* kept = Row("b.x");
+
+    project.Add("a.z");
+    project.Add("lib/m");
+    As<IContainerSort>(Node(project))->Sort(TSortType::Type);
+    EXPECT_EQ(Rows(), "P.tproj(lib+ src([s]) b.x c.y a.z)");
+    EXPECT_EQ(View().GetNodeFromLocation(Node(project, "lib/l"), false), nullptr);
+    EXPECT_EQ(View().GetNodeFromLocation(Node(project, "b.x"), false), kept);
+
+    project.RenameModule(project.Path("src/s"), project.Path("lib/s"), "s");
+    EXPECT_EQ(Rows(), "P.tproj(lib(l m [s]) b.x c.y a.z)");
+    View().SelectOnly(Row("c.y"));
+    project.RefreshProjectView();
+    EXPECT_EQ(Rows(), "P.tproj(lib(l m s) b.x [c.y] a.z)");
+    Run("ViewListCmd");
+    EXPECT_EQ(Rows(), "P.tproj(l m s b.x [c.y] a.z)");
+}
+
+TEST_F(ProjectWindow, ANeighbourTakesTheSelectionFromWhatIsRemoved) {
+    auto& a = Project("A", {"a", "b", "c"});
+    Project("B");
+    View().SelectOnly(Row("b"));
+    a.RemoveModule(a.Path("b"));
+    EXPECT_EQ(Rows(), "A.tproj(a [c]) B.tproj");
+    MainProjectGroup().RemoveTarget(a.GetFileName());
+    EXPECT_EQ(Rows(), "[B.tproj]");
+    MainProjectGroup().CloseProjectGroup();
+    EXPECT_EQ(Rows(), "");
+    EXPECT_EQ(ProjectManagerForm().Caption(), "Project Manager");
+}
+
+TEST_F(ProjectWindow, ExpandsAndCollapses) {
+    Project("A", {"x/y/a"});
+    Project("B", {"b"});
+    Run("AutoExpandCmd");
+    View().SetExpanded(Row("A.tproj"), true);
+    EXPECT_EQ(Rows(), "A.tproj(x+) B.tproj+");
+
+    View().SelectOnly(View().First());
+    Run("ExpandAllCmd");
+    EXPECT_EQ(Rows(), "A.tproj(x(y(a))) B.tproj(b)");
+    Run("CollapseAllCmd");
+    View().SetExpanded(View().First(), false);
+    EXPECT_TRUE(View().First()->Expanded());
+    EXPECT_EQ(Rows(), "A.tproj+ B.tproj+");
+}
+
+TEST_F(ProjectWindow, TypingFindsAFileThatHasNoRowYet) {
+    auto& project = Project("P", {"a", "src/ABC"});
+    QTest::keyClicks(&View(), "ab");
+    EXPECT_EQ(Rows(), "P.tproj(src([ABC]) a)");
+    const auto* status = FindComponent<QLabel>(&ProjectManagerForm(), "StatusBar1");
+    EXPECT_EQ(Text(status), "Searching for: ab");
+    QTest::keyClick(&View(), Qt::Key_Escape);
+    EXPECT_EQ(Text(status), project.Path("src/ABC"));
+}
+
+TEST_F(ProjectWindow, TheMenuIsTheNodesOrElseTheWindows) {
+    Project("P", {"a"});
+    TMenu& menu = *ProjectManagerForm().LocalMenu();
+    for (const bool selected : {false, true, false}) {
+        View().SelectOnly(selected ? Row("a") : nullptr);
+        menu.Update();
+        for (const char* name : {"ShowPathCmd", "ViewFlatCmd", "DockableCmd"})
+            EXPECT_EQ(FindMenuItem(&menu, name) == nullptr, selected) << name;
+        EXPECT_EQ(FindMenuItem(&menu, "Open") != nullptr, selected);
+    }
+}
+
+TEST_F(ProjectWindow, DraggedRowsLandAtTheMarkInTheirOrder) {
+    Project("P", {"a", "b", "c", "d", "src/x"});
+    View().SelectOnly(Row("c"));
+    View().SetSelected(Row("d"), true);
+    EXPECT_FALSE(DropOnRow(View(), TControlDataObject(View()), Row("src")));
+    EXPECT_TRUE(DropOnRow(View(), TControlDataObject(View()), Row("b")));
+    EXPECT_EQ(Rows(), "P.tproj(src+ a [c] [d] b)");
+}
+
+TEST_F(ProjectWindow, DroppedFilesJoinAfterAQuestion) {
+    auto& project = Project("P", {"a"});
+    ForceDirectories(project.Path("in/deeper"));
+    for (const char* name : {"in/one", "in/deeper/two", "three"})
+        WriteFile(project.Path(name), "");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ToQt(project.Path("in"))), QUrl::fromLocalFile(ToQt(project.Path("three")))});
+    data.setText("file managers offer this too");
+
+    AnswerNextMessage("NoButton");
+    EXPECT_TRUE(DropOnRow(View(), data, Row("a")));
+    EXPECT_EQ(Tree(project), "a");
+    std::string question;
+    AnswerNextMessage("YesButton", &question);
+    DropOnRow(View(), data, Row("a"));
+    EXPECT_THAT(question, HasSubstr("file(s) to project \"P\"?"));
+    EXPECT_EQ(Tree(project), "in(one) a three");
+
+    AnswerNextMessage("YesButton");
+    DropFilesOn(Node(project), {project.Path("in/deeper/two"), WriteProject("Q")});
+    EXPECT_THAT(Order(), ElementsAre("P", "Q"));
+    EXPECT_EQ(Tree(project), "in(one) a three");
+}
+
+TEST_F(ProjectWindow, FilesDroppedWithAGroupSkipTheProjectThatItClosed) {
+    Project("Other");
+    const std::string group = SaveGroup();
+    MainProjectGroup().CloseProjectGroup();
+    auto& project = Project("P");
+    SaveGroup("Second.groupproj");
+    AnswerNextMessage("YesButton");
+    DropFilesOn(Node(project), {project.Path("plain"), group});
+    EXPECT_EQ(Rows(), "Other.tproj");
+}
+
+TEST_F(ProjectWindow, CopiesAPathAndPastesItIntoAnotherProject) {
+    auto& b = Project("B");
+    auto& a = Project("A", {"a"});
+    View().SelectOnly(Row("a"));
+    ProjectManagerForm().EditAction(TEditAction::Copy);
+    EXPECT_EQ(ClipboardText(), a.Path("a"));
+
+    View().SelectOnly(Row("B.tproj"));
+    ProjectManagerForm().EditAction(TEditAction::Paste);
+    EXPECT_EQ(Active(), "A") << "there is no such file";
+    WriteFile(a.Path("a"), "");
+    ProjectManagerForm().EditAction(TEditAction::Paste);
+    EXPECT_EQ(Active(), "B");
+    EXPECT_TRUE(b.FileInProject(a.Path("a")));
+}
+
+TEST_F(ProjectWindow, ADesktopKeepsTheActiveProject) {
+    auto& a = Project("A");
+    Project("B");
+    TMemIniFile desktop;
+    EvDesktopSaving.Send(desktop, true);
+    EXPECT_EQ(desktop.ReadInteger("ActiveProject", "ActiveProject"), 2);
+    for (const auto& [code, active] : {std::pair{2, "B"}, {3, "A"}, {-1, "A"}, {-2, "A"}, {INT_MIN, "A"}}) {
+        MainProjectGroup().ActivateProject(&a);
+        desktop.WriteInteger("ActiveProject", "ActiveProject", code);
+        EvDesktopLoaded.Send(desktop, true);
+        EXPECT_EQ(Active(), active) << code;
+    }
+}
+
+TEST_F(ProjectWindow, AnItemThatIsNotOpenIsFaded) {
+    struct TItem : IIndexObject, IProjectItemStatus {
+        int GetImageIndex() override { return 0; }
+        void SetActive(bool) override {}
+        bool IsActive() override { return false; }
+        bool IsOpen() override { return Open; }
+        bool Open = true;
+    } item;
+    QPixmap black(16, 16);
+    black.fill(Qt::black);
+    TImageList images;
+    images.Add(QIcon(black));
+    auto opacity = [&] { return ProjectItemIcon(&item, images).pixmap(16).toImage().pixelColor(8, 8).alpha(); };
+    item.Open = false;
+    EXPECT_NEAR(opacity(), 128, 2);
+    item.Open = true;
+    EXPECT_EQ(opacity(), 255);
+}
+
+TEST(TreeSearch, FollowsTheKeys) {
+    struct TWord : IGraphLocation, ISearchable, ISubSearchCheck {
+        TWord(std::string text, TGraphLocations below = {}) : Text(text), Below(below) {}
+        Ref<IGraphLocation> GetParent() override { return nullptr; }
+        bool HasChildren() override { return !Below.empty(); }
+        TGraphLocations GetChildren() override { return Below; }
+        std::string GetString() override { return Text; }
+        bool SearchSubNodes() override { return Text != "closed"; }
+        std::string Text;
+        TGraphLocations Below;
+    };
+    struct TWords : ISearchedTree {
+        Ref<IGraphLocation> GetRootLocation() override { return Root; }
+        Ref<IGraphLocation> GetSubFocus() override { return Focus; }
+        void SetSubFocus(const Ref<IGraphLocation>& location) override { Focus = location; }
+        Ref<IGraphLocation> Focus,
+            Root = New<TWord>("root", TGraphLocations{New<TWord>("closed", TGraphLocations{New<TWord>("under")}),
+                                                      New<TWord>("main"), New<TWord>("up"), New<TWord>("Unit1"),
+                                                      New<TWord>("unit2")});
+    };
+    // "_" is a pause.
+    for (const auto& [keys, found] : {std::pair{"UN", "Unit1"},
+                                      {"UXN", "Unit1"},
+                                      {"UN ", "unit2"},
+                                      {"UN  ", "Unit1"},
+                                      {"UN_ ", "unit2"},
+                                      {"UN_M", "main"},
+                                      {"UN\b\bP", "up"}}) {
+        TWords words;
+        TTreeControlSearch search(words);
+        auto now = TTreeControlSearch::TClock::now();
+        for (const char key : std::string_view(keys))
+            key == '_' ? void(now += std::chrono::seconds(1)) : search.HandleKeyPress(key, now);
+        EXPECT_EQ(As<ISearchable>(words.Focus)->GetString(), found) << keys;
+    }
+}
+
+}  // namespace
+}  // namespace tavrin
