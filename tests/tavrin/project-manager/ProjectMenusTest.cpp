@@ -2,6 +2,7 @@
 #include "tavrin/project-manager/menus/LocalMenus.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
 #include "ui/Keys.h"
@@ -54,7 +55,10 @@ TEST_F(ProjectMenus, EachKindOfNodeHasItsOwn) {
     EXPECT_EQ(Popup({Node(a, "y.txt")}), "Open|Remove From Project|Save|Save As...|Rename");
     EXPECT_EQ(Popup({Node(a, "y.txt"), Node(a, "src/x.txt")}), "Open|Remove From Project|Save|Save As...");
     EXPECT_EQ(Popup({Node(a, "y.txt"), Node(a, "src")}), "");
-    EXPECT_THAT(Popup({Node(a)}), HasSubstr("[Build Sooner]|[Build Later]|Show in Explorer|Add...|Remove File..."));
+    EXPECT_THAT(
+        Popup({Node(a)}),
+        HasSubstr(
+            "[Build Sooner]|[Build Later]|Show in Explorer|Add...|Add New(Other...|Customize...)|Remove File..."));
     EXPECT_THAT(Popup({Node(a)}), EndsWith("[Activate]|Sort By(*Name|Modified Date|Type|[Path]|*Auto Sort)|"
                                            "[Dependencies...]|Options..."));
     EXPECT_THAT(Popup({}), StartsWith("Add New Project..."));
@@ -144,6 +148,7 @@ TEST_F(ProjectMenus, AddInsAndToolsExtendThem) {
     auto& project = Project("P", {"x.rc"});
     EXPECT_THAT(Popup({Node(project, "x.rc")}), StartsWith("Compile Script|Open|FileContainer of P|"));
     EXPECT_THAT(Popup({Node(project)}), EndsWith("Custom|Options..."));
+    EnvironmentOptions().ShowCompilerProgress.Set(false);
     Click({Node(project, "x.rc")}, "CompileScript");
     EXPECT_EQ(addIn->Ran, project.Path("x.rc"));
 }

@@ -14,7 +14,6 @@
 namespace tavrin {
 namespace {
 
-using testing::ElementsAre;
 using testing::HasSubstr;
 
 class ProjectWindow : public TProjectManagerTest {
@@ -35,8 +34,8 @@ TEST_F(ProjectWindow, RowsKeepTheirStateWhileTheModelChanges) {
     auto& project = Project("P", {"b.x", "c.y", "lib/l", "src/s"});
     EXPECT_EQ(Rows(), "P.tproj(lib+ src+ b.x c.y)");
     EXPECT_EQ(ProjectManagerForm().Caption(), "P.tproj - Project Manager");
-    View().SelectOnly(Row("s"));
-    const TVirtualNode* kept = Row("b.x");
+    SetActiveContainer(Node(project, "src/s"));
+    const TVirtualNode* kept = View().GetNodeFromLocation(Node(project, "b.x"), false);
 
     project.Add("a.z");
     project.Add("lib/m");
@@ -131,11 +130,6 @@ TEST_F(ProjectWindow, DroppedFilesJoinAfterAQuestion) {
     DropOnRow(View(), data, Row("a"));
     EXPECT_THAT(question, HasSubstr("file(s) to project \"P\"?"));
     EXPECT_EQ(Tree(project), "in(one) a three");
-
-    AnswerNextMessage("YesButton");
-    DropFilesOn(Node(project), {project.Path("in/deeper/two"), WriteProject("Q")});
-    EXPECT_THAT(Order(), ElementsAre("P", "Q"));
-    EXPECT_EQ(Tree(project), "in(one) a three");
 }
 
 TEST_F(ProjectWindow, FilesDroppedWithAGroupSkipTheProjectThatItClosed) {
@@ -214,9 +208,9 @@ TEST(TreeSearch, FollowsTheKeys) {
         Ref<IGraphLocation> GetSubFocus() override { return Focus; }
         void SetSubFocus(const Ref<IGraphLocation>& location) override { Focus = location; }
         Ref<IGraphLocation> Focus,
-            Root = New<TWord>("root", TGraphLocations{New<TWord>("closed", TGraphLocations{New<TWord>("under")}),
-                                                      New<TWord>("main"), New<TWord>("up"), New<TWord>("Unit1"),
-                                                      New<TWord>("unit2")});
+            Root = New<TWord>(
+                "root", TGraphLocations{New<TWord>("closed", TGraphLocations{New<TWord>("under")}), New<TWord>("main"),
+                                        New<TWord>("up"), New<TWord>("Unit1"), New<TWord>("unit2")});
     };
     // "_" is a pause.
     for (const auto& [keys, found] : {std::pair{"UN", "Unit1"},

@@ -29,6 +29,10 @@ public:
         Add(fileName);
         return true;
     }
+    void AddFiles(const TStrings& files) override {
+        for (const auto& file : files)
+            Add(file);
+    }
     TCustomFileEntry* FindFileEntry(std::string_view fileName) override {
         auto found = std::ranges::find(Entries, fileName, [](const auto& entry) { return entry->FileName(); });
         return found == Entries.end() ? nullptr : found->Get();

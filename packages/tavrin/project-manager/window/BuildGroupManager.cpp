@@ -90,17 +90,23 @@ QWidget* TBuildGroupFrame::BuildToolbar() {
     using enum TCompileMode;
 
     const QList<QAction*> commands = {
-        add("actnNewGroup", "&New Group...", "Create a new build group", "list-add", [this] { NewGroup(); },
+        add(
+            "actnNewGroup", "&New Group...", "Create a new build group", "list-add", [this] { NewGroup(); },
             [] { return MainBuildGroups() != nullptr; }),
-        add("actnCopyGroup", "&Copy Group...", "Make a copy of the current build group", "edit-copy",
+        add(
+            "actnCopyGroup", "&Copy Group...", "Make a copy of the current build group", "edit-copy",
             [this] { CopyGroup(); }, hasGroup),
-        add("actnDeleteGroup", "&Delete Group", "Delete the current build group", "edit-delete",
+        add(
+            "actnDeleteGroup", "&Delete Group", "Delete the current build group", "edit-delete",
             [this] { DeleteGroup(); }, hasGroup),
         NewSeparator(this),
-        add("actnCompile", "Compile", "Compile the current build group", "run-build-file",
-            [this] { BuildGroup(Make); }, hasRows),
-        add("actnBuild", "Build", "Build the current build group", "run-build", [this] { BuildGroup(Build); }, hasRows),
-        add("actnClean", "Clean", "Clean the current build group", "run-build-clean", [this] { BuildGroup(Clean); },
+        add(
+            "actnCompile", "Compile", "Compile the current build group", "run-build-file", [this] { BuildGroup(Make); },
+            hasRows),
+        add(
+            "actnBuild", "Build", "Build the current build group", "run-build", [this] { BuildGroup(Build); }, hasRows),
+        add(
+            "actnClean", "Clean", "Clean the current build group", "run-build-clean", [this] { BuildGroup(Clean); },
             hasRows),
     };
     auto* menu = new TMenu("PopupMenu1", {}, this);
@@ -111,8 +117,11 @@ QWidget* TBuildGroupFrame::BuildToolbar() {
     toolbar->addActions(commands);
     toolbar->addSeparator();
     toolbar->addActions(
-        {add("actnCheckAll", "Check all", "Check all", "edit-select-all", [this] { CheckAll(true); }, hasRows),
-         add("actnUncheckAll", "Uncheck all", "Uncheck all", "edit-select-none", [this] { CheckAll(false); }, hasRows)});
+        {add(
+             "actnCheckAll", "Check all", "Check all", "edit-select-all", [this] { CheckAll(true); }, hasRows),
+         add(
+             "actnUncheckAll", "Uncheck all", "Uncheck all", "edit-select-none", [this] { CheckAll(false); },
+             hasRows)});
     return toolbar;
 }
 
@@ -167,7 +176,7 @@ void TBuildGroupFrame::Initialize(std::string groupName) {
 
     const TProjects projects = names.empty() ? TProjects() : MainProjectGroup().GetItems();
     FTree->SetRootNodeCount(static_cast<int>(projects.size()));
-    for (int index = 0; TBaseProject* project : projects)
+    for (int index = 0; TBaseProject * project : projects)
         FTree->Child(nullptr, index++)->Data = TWeak(project);
     UpdateCheckedStates();
 }

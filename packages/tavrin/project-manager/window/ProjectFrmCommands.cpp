@@ -95,18 +95,16 @@ void TProjectManagerForm::BuildToolbar() {
         FViewsMenu, QToolButton::InstantPopup);
 
     TAction* const navigation[] = {
-        ToolActionList->Add({.Name = "SynchronizeCmd",
-                             .Caption = "&Sync",
-                             .Category = "Show",
-                             .Shortcut = "Ctrl+Enter",
-                             .Icon = "crosshairs",
-                             .Hint = "Synchronize selection with editor",
-                             .Execute =
-                                 [this] {
-                                     FTree->SetSelectedGraphLocation(
-                                         Supports<IGraphLocation>(ActiveModule()->GetContainer()));
-                                 },
-                             .Enabled = [] { return dynamic_cast<TSourceModule*>(ActiveModule()) != nullptr; }}),
+        ToolActionList->Add(
+            {.Name = "SynchronizeCmd",
+             .Caption = "&Sync",
+             .Category = "Show",
+             .Shortcut = "Ctrl+Enter",
+             .Icon = "crosshairs",
+             .Hint = "Synchronize selection with editor",
+             .Execute =
+                 [this] { FTree->SetSelectedGraphLocation(Supports<IGraphLocation>(ActiveModule()->GetContainer())); },
+             .Enabled = [] { return dynamic_cast<TSourceModule*>(ActiveModule()) != nullptr; }}),
         ToolActionList->Add({.Name = "ExpandAllCmd",
                              .Caption = "E&xpand",
                              .Shortcut = "Alt+Right",
@@ -130,8 +128,9 @@ void TProjectManagerForm::BuildToolbar() {
     }
 
     Toolbar->addSeparator();
-    AddDropDown(add("tbSort", {.Name = "SortCmd", .Caption = "Sorting", .Icon = "view-sort", .Hint = "Sort all projects"}),
-                BuildSortMenu(), QToolButton::InstantPopup);
+    AddDropDown(
+        add("tbSort", {.Name = "SortCmd", .Caption = "Sorting", .Icon = "view-sort", .Hint = "Sort all projects"}),
+        BuildSortMenu(), QToolButton::InstantPopup);
     add("tbBuildGroups", {.Name = "ViewBuildGroupsCmd",
                           .Caption = "Show Build Groups",
                           .Icon = "run-build-configure",

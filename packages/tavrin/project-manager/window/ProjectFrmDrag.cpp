@@ -1,12 +1,12 @@
 #include "base/Files.h"
 #include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
-#include "plugin-api/Modules.h"
 #include "tavrin/editor/CustomEditView.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "ui/DragAndDrop.h"
 
 namespace tavrin {
@@ -15,7 +15,7 @@ namespace {
 /// Empty unless it is an editor's tab that is dragged.
 std::string DraggedPageFile(const QMimeData& data) {
     const auto* tab = dynamic_cast<const TDragEditorObject*>(&data);
-    auto module = tab && tab->Page ? Supports<IOTAModule>(tab->Page->GetModule()) : nullptr;
+    auto module = tab && tab->Page ? Supports<IBaseModule>(tab->Page->GetModule()) : nullptr;
     return module ? module->GetFileName() : "";
 }
 

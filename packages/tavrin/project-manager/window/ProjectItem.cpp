@@ -20,10 +20,11 @@ QIcon ProjectItemIcon(const Ref<IInterface>& item, const TImageList& images) {
     auto indexed = Supports<IIndexObject>(item);
     if (!indexed)
         return {};
-    QPixmap picture = images.Icon(indexed->GetImageIndex()).pixmap(16);
+    QImage picture = images.Icon(indexed->GetImageIndex()).pixmap(16).toImage();
     if (picture.isNull())
         return {};
 
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&picture);
     if (auto marked = Supports<IOverlayIndexNode>(item))
         images.Icon(marked->GetOverlayIndex()).paint(&painter, 0, 0, 16, 16);
@@ -32,7 +33,7 @@ QIcon ProjectItemIcon(const Ref<IInterface>& item, const TImageList& images) {
         painter.fillRect(picture.rect(), QColor(0, 0, 0, 128));
     }
     painter.end();
-    return picture;
+    return QPixmap::fromImage(picture);
 }
 
 }  // namespace tavrin
