@@ -20,6 +20,7 @@
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
+#include "tavrin/editor/services/EditorServices.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
@@ -146,6 +147,7 @@ constexpr TUnit Units[] = {
     {"EditorViewSupport", InitEditorViewSupport, DoneEditorViewSupport},
 
     // editor
+    {"EditorServices", InitEditorServices, DoneEditorServices},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},
     {"KbClient", StartKBD, StopKBD},

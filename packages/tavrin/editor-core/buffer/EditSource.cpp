@@ -3,6 +3,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "edit-engine/Queries.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -351,13 +353,11 @@ Ref<IOTAEditView> TEditSource::GetTopView() {
 }
 
 Ref<IOTAEditPosition> TEditSource::GetEditPosition() {
-    // TODO(editor): the top view's GetPosition.
-    return {};
+    return TopView() ? TopView()->GetOTAEditView()->GetPosition() : nullptr;
 }
 
 Ref<IOTAEditBlock> TEditSource::GetEditBlock() {
-    // TODO(editor): the top view's GetBlock.
-    return {};
+    return TopView() ? TopView()->GetOTAEditView()->GetBlock() : nullptr;
 }
 
 void TEditSource::Show() {
@@ -405,8 +405,7 @@ void TEditSource::SwitchToView(std::string_view identifier) {
 // Options
 
 Ref<IOTAEditOptions> TEditSource::GetEditOptions() {
-    // TODO(editor): the editor services' options for GetFileName().
-    return {};
+    return Service<IOTAEditorServices>()->GetEditOptionsForFile(GetFileName());
 }
 
 bool TEditSource::GetOptionValue(TOTABufferOption option) {

@@ -17,6 +17,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/print/PrintSel.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/editor/window/GotoLineDialog.h"
 #include "ui/Application.h"
@@ -85,7 +86,13 @@ void TEditControl::ControlCommand(TControlCommand command, int parameter) {
 }
 
 void TCustomEditControl::ControlCommand(TControlCommand command, int parameter) {
-    // TODO(editor): first offer it to the plug-ins, through the editor services' WindowCommand.
+    // Plug-ins hear of both kinds of command through one event; their numbers do not overlap.
+    bool handled = false;
+    if (const TEditView* page = EkView() ? TEditView::Of(*EkView()) : nullptr)
+        if (auto* window = dynamic_cast<TEditWindow*>(page->GetOwner()))
+            EditWindowEvents.Command.Send(*window, static_cast<TWindowCommand>(command), parameter, handled);
+    if (handled)
+        return;
     using C = TControlCommand;
     const char32_t key = parameter & 0xFF;
     switch (command) {

@@ -12,6 +12,7 @@
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -189,7 +190,8 @@ TEditView* TEditView::Of(const Ref<IInterface>& otaView) {
 }
 
 Ref<IOTAEditView> TEditView::GetOTAEditView() {
-    // TODO(editor): make FOTAEditView, a TOTAEditView, on first use.
+    if (!FOTAEditView)
+        FOTAEditView = NewOTAEditView(*this);
     return FOTAEditView;
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/Utf8.h"
+#include "plugin-api/EditView.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
@@ -341,8 +342,11 @@ void ISearchCmdProc(TCmdObject& object, int) {
         control->IncrementalSearch();
 }
 
-void MethodNavigateProc(TCmdObject&, int) {
-    // TODO(editor): the plug-in view's MethodNavigate, with mode 0, 1, 2 or 3 for the argument '^', 'v', 'h' or 'e'.
+void MethodNavigateProc(TCmdObject& object, int) {
+    constexpr std::string_view Arguments = "^vhe";  // In the order of TOTANavigateType.
+    const size_t type = Arguments.find(static_cast<char>(object.Argument<int>().value_or(0)));
+    if (TEditView* page = ViewOf(object) ? TEditView::Of(*ViewOf(object)) : nullptr; page && type != Arguments.npos)
+        As<IOTAEditActions>(page->GetOTAEditView())->MethodNavigate(static_cast<TOTANavigateType>(type));
 }
 
 void PauseProc(TCmdObject& object, int) {

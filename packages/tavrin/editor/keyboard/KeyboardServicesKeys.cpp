@@ -1,4 +1,6 @@
 #include "base/Scope.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/keyboard/CommandProcs.h"
@@ -145,7 +147,7 @@ void TKeyboardServices::RestartKeyboardServices() {
 }
 
 Ref<IOTAEditorServices> TKeyboardServices::GetEditorServices() {
-    return {};  // TODO(editor): Service<IOTAEditorServices>(), once that is declared.
+    return Service<IOTAEditorServices>();
 }
 
 int TKeyboardServices::GetKeysProcessed() {

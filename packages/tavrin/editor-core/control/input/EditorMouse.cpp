@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "base/Scope.h"
+#include "plugin-api/EditView.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/input/EditorDragDrop.h"
@@ -391,8 +392,11 @@ void TEditorMouse::Wheel(QWheelEvent& event) {
     const int steps = TakeSteps(FWheelRest.ry(), turned.x() + turned.y(), 1);
     if (steps == 0)
         return;
-    // TODO(editor): with just Ctrl and Alt, MethodNavigate of the page's IOTAEditActions, forward for steps > 0.
-    if (keys.testFlag(Qt::ControlModifier)) {
+    if (TEditView* page = FControl.EkView() ? TEditView::Of(*FControl.EkView()) : nullptr;
+        page && keys == (Qt::ControlModifier | Qt::AltModifier)) {
+        As<IOTAEditActions>(page->GetOTAEditView())
+            ->MethodNavigate(steps > 0 ? TOTANavigateType::Next : TOTANavigateType::Previous);
+    } else if (keys.testFlag(Qt::ControlModifier)) {
         FControl.ScrollPages(steps);
     } else if (keys.testFlag(Qt::ShiftModifier)) {
         for (int step = 0; step < std::abs(steps); ++step)
