@@ -219,6 +219,7 @@ private:
             FGroup = LineBufferList().AddSearchList(GroupCaption(FSearch.SearchString));
             FGroup->SetSearch(FSearch);
             FGroup->Clear();
+            FGroup->SetAutoScroll(false);
             SearchGroups.emplace_back(FGroup);
             OpenMsgView(FGroup.Get());
         }

@@ -65,14 +65,14 @@ public:
 void PlaceBeside(QWidget& dialog, const QRect& caret) {
     const QScreen* screen = QGuiApplication::screenAt(caret.center());
     const QRect room = (screen ? screen : dialog.screen())->availableGeometry();
-    const int titleBar = 2 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QSize size = dialog.sizeHint() + QSize(0, titleBar);
-    QPoint corner = caret.bottomLeft() + QPoint(0, 1);
-    if (corner.x() + size.width() > room.right())
-        corner.rx() = std::max(corner.x() - size.width(), room.left());
-    if (corner.y() + size.height() > room.bottom())
-        corner.ry() = caret.top() - size.height();
-    dialog.move(corner);
+    // The window has no frame yet to measure.
+    const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight) + caret.height();
+    QRect bounds(caret.bottomLeft() + QPoint(0, titleBar), dialog.sizeHint());
+    if (bounds.right() > room.right())
+        bounds.moveLeft(std::max(caret.left() - bounds.width(), room.left()));
+    if (bounds.bottom() > room.bottom())
+        bounds.moveBottom(caret.top() - caret.height());
+    dialog.setGeometry(bounds);
 }
 
 }  // namespace

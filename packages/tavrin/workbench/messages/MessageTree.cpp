@@ -5,10 +5,14 @@
 
 #include "base/Scope.h"
 #include "tavrin/workbench/messages/MessageText.h"
+#include "tavrin/workbench/messages/SearchLines.h"
 #include "ui/Hints.h"
 
 namespace tavrin {
 namespace {
+
+/// Of the results of a search. Every open row costs time whenever more results arrive.
+constexpr int FilesShownOpen = 50;
 
 /// Shows the whole of a line that the tree cuts off.
 class TMessageHintWindow : public THintWindow {
@@ -64,6 +68,8 @@ void TMessageTree::InitNode(TVirtualNode& node) {
     node.Data = line;
     if (!line->Children().empty())
         SetChildCount(&node, static_cast<int>(line->Children().size()));
+    if (line->Index() < FilesShownOpen && dynamic_cast<TFindTitleLine*>(line))
+        SetExpanded(&node, true);
 }
 
 TVirtualNode* TMessageTree::NodeOf(const TLine& line) const {
