@@ -18,6 +18,7 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/editor/keyboard/EditorBindings.h"
 #include "tavrin/editor/keyboard/KbClient.h"
+#include "tavrin/editor/options/EditorPages.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/services/EditorServices.h"
@@ -148,6 +149,7 @@ constexpr TUnit Units[] = {
 
     // editor
     {"EditorServices", InitEditorServices, DoneEditorServices},
+    {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},
     {"KbClient", StartKBD, StopKBD},

@@ -1,0 +1,203 @@
+#include <QColorDialog>
+
+#include "base/Streams.h"
+#include "controls/PropertySheets.h"
+#include "controls/TabSet.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/options/EditorPages.h"
+#include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+
+namespace tavrin {
+namespace {
+
+/// The line flags of the marks in a sample.
+constexpr std::pair<int TOTAPreviewLines::*, uint16_t> MarkFlags[] = {
+    {&TOTAPreviewLines::InvalidBreakpoint, 0x0A},
+    {&TOTAPreviewLines::CurrentInstruction, 0x01},
+    {&TOTAPreviewLines::ValidBreakpoint, 0x22},
+    {&TOTAPreviewLines::DisabledBreakpoint, 0x04},
+    {&TOTAPreviewLines::Error, 0x10},
+};
+
+void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
+    const auto preview = As<IOTAHighlighterPreview>(highlighter);
+    ClearAllElisions(view);
+    TMemoryStream text(preview->GetSampleText());
+    ReadFromStream(view, text);
+    SetSyntaxHilighter(view, HighlightManager().GetSyntaxLangFromID(highlighter->GetIDString()));
+
+    const TOTAPreviewLines marked = preview->GetMarkedLines();
+    for (const auto& [line, flags] : MarkFlags)
+        if (marked.*line > 0)
+            SetLineFlag(view, marked.*line, flags);
+    if (const auto folds = Supports<IOTAElisionPreview>(preview))
+        for (const auto& [block, folded] :
+             {std::pair(folds->GetElidableBlock(), false), {folds->GetElidedBlock(), true}})
+            AddElisionBlock(view, {block.StartCol, block.StartLine}, {block.EndCol, block.EndLine},
+                            {0, block.Description}, folded);
+    const TOTAPreviewBlock block = preview->GetBlock();
+    HomeCursor(view);
+    SetMarkedRange(view, {false, {block.StartCol - 1, block.StartLine}, {block.EndCol - 1, block.EndLine}});
+    UnHideBlock(view);
+}
+
+/// Edits a copy of the colours, which a sample editor shows.
+class TEditorColor : public TPropertySheet {
+public:
+    TEditorColor() : TPropertySheet("Color", EditorOptionsArea, 1950) {
+        for (const TColorElement& element : ColorElements())
+            FElements->addItem(element.Name);
+        SetBody(
+            Column{Form{{"Color &SpeedSetting:", FScheme}, {"&Element:", FElements}},
+                   Row{Group("Text attributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
+                       Group("Use defaults for", Column{FSides[0].UseDefault, FSides[1].UseDefault, Stretch()}),
+                       Stretch(Column{"F&oreground color:", FSides[0].Choose, "B&ackground color:", FSides[1].Choose})},
+                   Stretch(Tight(Column{FPreviews, Stretch(FSample)}))});
+        SetUpSample();
+        ShowElement();
+
+        OnChange({FElements}, [this] { ShowElement(); });
+        OnChange({FScheme}, [this] {
+            FColors = GetColorSpeedSettingRecord(static_cast<TColorSpeedSetting>(FScheme->currentIndex()));
+            Changed();
+        });
+        for (int style = 0; style < std::ssize(FStyles); ++style)
+            Connect(FStyles[style], &QCheckBox::clicked, this, [this, style](bool on) {
+                Attribute().Modifier.Set(static_cast<TFontStyle>(style), on);
+                Changed();
+            });
+        for (const TSide& side : FSides) {
+            Connect(side.Choose, &QPushButton::clicked, this, [this, &side] { ChooseColor(side); });
+            Connect(side.UseDefault, &QCheckBox::clicked, this, [this, &side](bool on) {
+                Attribute().*side.IsDefault = on;
+                Changed();
+            });
+        }
+        OnAccept([this] { Save(); });
+    }
+
+    ~TEditorColor() override { delete FSample; }  // It points at the view, the font and the colours.
+
+private:
+    /// The foreground or the background.
+    struct TSide {
+        TColor TSyntaxAttribute::* Color;
+        bool TSyntaxAttribute::* IsDefault;
+        TColor DefaultColor;
+        QCheckBox* UseDefault;
+        QPushButton* Choose;
+    };
+
+    const TColorElement& Element() const { return ColorElements()[FElements->currentIndex()]; }
+    TSyntaxAttribute& Attribute() { return FColors[Element().Attribute]; }
+
+    void SetUpSample() {
+        FSample->SetSyntaxAttributes(FColors);
+        FSample->SetFontRecord(FFont.FontRecord());
+        FSample->SetEditView(FView.get());
+        FSample->SetReadOnly(true);
+        FSample->setFocusPolicy(Qt::ClickFocus);
+        FSample->setMinimumHeight(10 * fontMetrics().height());
+        FSample->OnClick.Add(this, [this] {
+            const auto [element, ofLine] = FSample->GetAttributeAtCursor(false, true);
+            FElements->setCurrentIndex(std::max(AttributeToElement(std::max(element, ofLine)), 0));
+        });
+
+        for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index) {
+            const auto highlighter = HighlightManager().GetHighlighter(index);
+            if (const auto preview = Supports<IOTAHighlighterPreview>(highlighter)) {
+                FPreviews->AddTab(preview->GetDisplayName());
+                FHighlighters.push_back(highlighter);
+            }
+        }
+        Connect(FPreviews, &QTabBar::currentChanged, this, &TEditorColor::ShowSample);
+        ShowSample(0);
+    }
+
+    void ShowSample(int index) {
+        FSample->SetReadOnly(false);
+        FillWithSample(FView->EkView, FHighlighters.at(index));
+        FSample->SetReadOnly(true);
+        FSample->RefreshAll();
+    }
+
+    void ShowElement() {
+        for (int style = 0; style < std::ssize(FStyles); ++style) {
+            FStyles[style]->setEnabled(!Element().ColorOnly);
+            FStyles[style]->setChecked(!Element().ColorOnly &&
+                                       Attribute().Modifier.Has(static_cast<TFontStyle>(style)));
+        }
+        for (const TSide& side : FSides) {
+            const bool isDefault = Attribute().*side.IsDefault;
+            const QColor color = ToQColor(isDefault ? side.DefaultColor : Attribute().*side.Color);
+            QPixmap swatch(side.Choose->iconSize());
+            swatch.fill(color);
+            side.Choose->setIcon(swatch);
+            side.Choose->setText(isDefault ? "Default" : color.name().toUpper());
+            side.UseDefault->setChecked(isDefault);
+        }
+    }
+
+    void ChooseColor(const TSide& side) {
+        const QColor chosen = QColorDialog::getColor(ToQColor(Attribute().*side.Color), this);
+        if (!chosen.isValid())
+            return;
+        Attribute().*side.Color = FromQColor(chosen);
+        Attribute().*side.IsDefault = false;
+        Changed();
+    }
+
+    void Changed() {
+        FFont.SetNewFont();
+        FSample->SetFontRecord(FFont.FontRecord());
+        FSample->SetSyntaxAttributes(FColors);
+        FSample->RefreshAll();
+        ShowElement();
+    }
+
+    void Save() {
+        if (FColors == FOptions.GetEdColors())
+            return;
+        FOptions.SetColorAttributes(FColors);
+        FOptions.ColorSpeedSetting.SetValue(FScheme->currentIndex());
+        FOptions.EditorAttributes.SavePropValues();
+    }
+
+    TEnvironmentOptions& FOptions = EnvironmentOptions();
+    TSyntaxAttributes FColors = FOptions.GetEdColors();
+    TEditorFont FFont{FColors, FOptions.EditorFont.Value(), FOptions.FontSize.Value()};
+    Owned<TEditView> FView = NewOwned<TEditView>(nullptr, nullptr);
+    std::vector<Ref<IOTAHighlighter>> FHighlighters;
+
+    QComboBox* FScheme =
+        ComboBox("ColorSpeedSetting", {"Defaults", "Classic", "Twilight", "Ocean", "Visual Studio (TM)"},
+                 FOptions.ColorSpeedSetting.Value());
+    QComboBox* FElements = ComboBox("ElementList");
+    /// In the order of TFontStyle.
+    QCheckBox* FStyles[3] = {CheckBox("Bold", "&Bold"), CheckBox("Italic", "&Italic"),
+                             CheckBox("Underline", "&Underline")};
+    const TSide FSides[2] = {
+        {&TSyntaxAttribute::ForegroundColor, &TSyntaxAttribute::DefaultFG, clWindowText,
+         CheckBox("DefaultFore", "&Foreground"), Button("clrbxForeground", "")},
+        {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, clWindow,
+         CheckBox("DefaultBack", "Back&ground"), Button("clrbxBackground", "")},
+    };
+    TTabSet* FPreviews = new TTabSet("tbsetPreviews");
+    TCustomEditControl* FSample = Named<TCustomEditControl>("ColorSample");
+};
+
+}  // namespace
+
+void RegisterEditorColorPage() {
+    RegisterPropertySheetClass<TEditorColor>("TEditorColor");
+}
+
+}  // namespace tavrin

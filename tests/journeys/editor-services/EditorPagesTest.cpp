@@ -1,0 +1,74 @@
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/journeys/Journey.h"
+#include "ui/QtText.h"
+
+namespace {
+
+using namespace tavrin;
+
+struct EditorPages : Journey {
+    static void ShowPageOf(std::string_view control) {
+        FocusControl(&Get(control));
+        Settle();
+    }
+    static TCustomEditControl& Editor() { return dynamic_cast<TCustomEditControl&>(*MainWindow().focusWidget()); }
+    static bool Shows(TColor color) {
+        const QImage picture = Editor().grab().toImage();
+        return picture.pixelColor(picture.width() / 3, picture.height() / 2) == ToQColor(color);
+    }
+};
+
+TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
+    const TColor classic = GetColorSpeedSettingRecord(csClassic)[aiWhitespace].Background();
+    const std::string file = Write("A.pas", "unit A;\n{ note }\nend.");
+    const auto choose = [&](std::string button) {
+        ExpectDialog("Options", [=](QWidget&) {
+            for (const char* control : {"eoInsert", "eoSmartTab", "FontName", "ElementList"}) {
+                ShowPageOf(control);
+                Screenshot(std::string("editor-options-") + control);
+            }
+            Fill("ColorSpeedSetting", "Classic");
+            ShowPageOf("FontSize");
+            Get<QSpinBox>("FontSize").setValue(20);
+            Click(button);
+        });
+        Menu("Tools|Options");
+    };
+    Run({"-NS", file}, [&] {
+        const int width = Editor().CharWidth();
+        choose("CancelButton");
+        EXPECT_FALSE(Shows(classic));
+        EXPECT_EQ(Editor().CharWidth(), width);
+        choose("OKButton");
+        EXPECT_TRUE(Shows(classic));
+        EXPECT_GT(Editor().CharWidth(), width);
+    });
+    Run({"-NS", file}, [&] { EXPECT_TRUE(Shows(classic)); });
+}
+
+TEST_F(EditorPages, AFileTypeIsAddedUnderAnUnusedNameAndDeleted) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("Options", [&](QWidget&) {
+            ShowPageOf("btnNew");
+            for (const char* name : {"Pascal", "Log"}) {
+                ExpectDialog("InputDialog", [=](QWidget&) {
+                    Fill("InputEdit", name);
+                    Click("OKButton");
+                });
+                if (name == std::string("Pascal"))
+                    ExpectMessage("already in use");
+                Click("btnNew");
+            }
+            EXPECT_EQ(Text(&Get("cmbxSourceFileType")), "Log");
+            EXPECT_FALSE(Get("cmbxSyntaxHighlighter").isEnabled());
+            FindComponent<QPushButton>(Get("eoHighlightExts").parentWidget(), "btnDelete")->click();
+            EXPECT_THAT(Items(&Get("cmbxSourceFileType")), testing::Not(testing::Contains("Log")));
+            Click("OKButton");
+        });
+        Menu("Tools|Options");
+    });
+}
+
+}  // namespace
