@@ -57,10 +57,39 @@ void AddBuildItems(TMainForm& form, TMenu& menu) {
     AddBuildAllCommand(form, menu, Build, {.Name = "ProjectBuildAll", .Caption = "B&uild All Projects"});
 }
 
+TCanAddRemove CanAddRemove() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    return project && !BuildInProgress() ? project->CanAddRemoveModule() : TCanAddRemove{};
+}
+
+template <class I>
+Ref<I> ActiveProjectAs() {
+    return Supports<I>(MainProjectGroup().GetActiveProject());
+}
+
+void AddFileItems(TMainForm& form, TMenu& menu) {
+    form.AddCommand(menu, {.Name = "ProjectAdd",
+                           .Caption = "&Add to Project...",
+                           .Shortcut = "Shift+F11",
+                           .Icon = "list-add",
+                           .Execute = [] { ActiveProjectAs<ICustomProjectGroupProject>()->AddToProject(); },
+                           .Enabled = [] { return CanAddRemove().CanAdd; }});
+    form.AddCommand(menu, {.Name = "ProjectRemove",
+                           .Caption = "&Remove from Project...",
+                           .Icon = "list-remove",
+                           .Execute = [] { ActiveProjectAs<ICustomProjectGroupProject>()->RemoveFromProject(); },
+                           .Enabled = [] { return CanAddRemove().CanRemove; }});
+    form.AddCommand(menu, {.Name = "ProjectViewSource",
+                           .Caption = "&View Source",
+                           .Execute = [] { ActiveProjectAs<IViewProjectSource>()->ViewSource(); },
+                           .Enabled = [] { return bool(ActiveProjectAs<IViewProjectSource>()); }});
+}
+
 }  // namespace
 
 void AddProjectMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ProjectMenu", "&Project");
+    AddFileItems(form, menu);
     menu.AddSeparator("ProjectBuildSeparator");
     AddBuildItems(form, menu);
     menu.AddSeparator("ProjectSeparator2");

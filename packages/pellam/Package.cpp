@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/PasOptions.h"
 #include "pellam/source-model/PasMgr.h"
@@ -16,6 +17,7 @@ constexpr TUnit Units[] = {
     {"PasOptions", InitPasOptions, DonePasOptions},
 
     // packages
+    {"SarvikModule", InitSarvikModule, DoneSarvikModule},
 };
 
 }  // namespace

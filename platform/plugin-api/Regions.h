@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Interfaces.h"
 #include "plugin-api/CharPos.h"
 
 inline namespace dravel {
@@ -17,5 +18,10 @@ struct TOTARegion {
     bool Active = true;
 };
 using TOTARegions = std::vector<TOTARegion>;
+
+/// Offered by a module that knows what can be folded in its files. Any thread may ask.
+struct IOTAModuleRegions : virtual IInterface {
+    virtual TOTARegions GetRegions(std::string_view fileName) = 0;
+};
 
 }  // namespace dravel

@@ -21,7 +21,7 @@ TEST_F(EditorServices, APlugInsKeyAndPageGoWhenItUnloads) {
 
         UnloadPackage(plugIn);
         Press("Ctrl+Alt+P");
-        EXPECT_EQ(tavrin::GetTopEditView()->GetTabText(), "A.pas");
+        EXPECT_EQ(tavrin::GetTopEditView()->GetTabText(), "A");
     });
 }
 

@@ -77,7 +77,7 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, row);
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, row);
         Settle();
-        EXPECT_EQ(Tabs(), "Unit1.pas [Two.pas]");
+        EXPECT_EQ(Tabs(), "Unit1 [Two]");
         EXPECT_EQ(Caret(), "2:18");
 
         RepeatSearch(Supports<ISearchMessageGroup>(&Results())->GetSearch());

@@ -124,7 +124,9 @@ void PrepareOrmic(TTaskContext& task) {
 
     if (line.IsSet("UsePackages") || line.IsSet("ORMIC_EnabledPackages"))
         line.Add("-LU", line.Property("ORMIC_UsePackage"));
-    line.Add("--name=", line.Property("OutputName"));
+    // Where the project sets none, the common targets have put the macro of that name.
+    if (const std::string name = line.Property("OutputName"); name != "$(OUTPUTNAME)")
+        line.Add("--name=", name);
     if (line.IsSet("DllPrefixDefined"))
         line.Arguments.push_back("--prefix=" + line.Property("DllPrefix"));
     line.Add("--suffix=", line.Property("DllSuffix"));

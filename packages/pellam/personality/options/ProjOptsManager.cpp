@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/xml/XmlIniFile.h"
 #include "pellam/personality/options/OptionsFile.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/Compiler.h"
@@ -46,7 +47,7 @@ TProjOptsManager::~TProjOptsManager() = default;
 
 void TProjOptsManager::AfterConstruction() {
     FDebuggerOptions->Changed.Add(this, [this] { Modified = true; });
-    if (!FProject || (FFileIsOptionFile ? !FNoCreator : !FileExists(FOptionFileName)))
+    if (!HasStoredOptions())
         LoadFromDefault();
     for (std::string_view personality : {std::string_view(sSarvikPersonality), std::string_view(sDotNetPersonality)})
         if (const auto trait = PersonalityServices()->FindTrait<ICompilerEnvOptionsTrait>(personality))
@@ -78,8 +79,16 @@ void TProjOptsManager::BindToBase() {
 
 // Loading
 
+bool TProjOptsManager::HasStoredOptions() const {
+    if (!FProject || !FNoCreator)
+        return false;
+    // A new or imported project is named after its option file before there is one.
+    const auto module = Supports<IOTAModule>(FProject);
+    return FileExists(FOptionFileName) || (FFileIsOptionFile && module && !module->GetFileSystem().empty());
+}
+
 void TProjOptsManager::LoadOptions() {
-    if (FProject && FNoCreator && (FFileIsOptionFile || FileExists(FOptionFileName)))
+    if (HasStoredOptions())
         Load();
     else
         LoadFromDefault();

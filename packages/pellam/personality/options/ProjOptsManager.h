@@ -116,6 +116,7 @@ protected:
 
 private:
     std::string OptionFileNameOf(std::string_view projectFileName) const;
+    bool HasStoredOptions() const;
     void BindToBase();
     void LoadIDEOptions(TCustomIniFile& ini);
     void SaveIDEOptions(TCustomIniFile& ini);

@@ -110,6 +110,8 @@ void TProjectOptions::SetOption(std::string_view name, const TVariant& value) {
                           !SameText(packages, options.Get(opt::Packages)));
     FManager->Configurations()->MarkProjectModified();
     FManager->Save();
+    // That was in memory only.
+    FManager->Modified = true;
 }
 
 TVariant TProjectOptions::GetOptionValue(std::string_view name) {

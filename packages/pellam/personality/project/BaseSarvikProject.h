@@ -4,13 +4,16 @@
 #include "tavrin/projects/project/ProjectModule.h"
 
 namespace tavrin {
-class TGalleryItem;
 struct ICompiler;
+struct IFile;
 struct IProjectCreator;
 }  // namespace tavrin
 
 namespace pellam {
 
+inline constexpr char SarvikProjectExt[] = ".sproj";
+inline constexpr char SarvikProjectFilter[] = "Sarvik projects (*.sproj)|*.sproj";
+inline constexpr char MainSourceProperty[] = "MainSource";
 inline constexpr TProjectVersion CurrentProjectVersion{12, 3};
 
 /// What a Pascal project asks of its module handler beyond IProject.
@@ -20,13 +23,13 @@ struct IInternalProject : virtual IInterface {
     virtual void RemoveItemFromProject(const Ref<ICustomProjectItemContainer>& item, bool prompt) = 0;
     virtual TCanAddRemove CanAddRemoveModule() = 0;
     /// The entries themselves; none while the source cannot be parsed.
-    virtual TFileEntries GetFileEntries() = 0;
+    virtual const TFileEntries& GetFileEntries() = 0;
     /// By the name of its file, its unit or its form.
     virtual TCustomFileEntry* FindFileEntry(std::string_view name) = 0;
     virtual bool ContainsFileEntry(const TCustomFileEntry* entry) = 0;
     virtual bool IsUniqueName(std::string_view name) = 0;
-    /// Changes the name that the source states. Throws for one that it cannot have.
-    virtual void SetProjectName(std::string_view name) = 0;
+    /// Throws for a name that the source cannot have.
+    virtual void CheckProjectName(std::string_view name) = 0;
     /// Has the main source, the options and the resource file follow the project file, which has its new name.
     virtual void ProjectRenamed(const std::string& oldFileName) = 0;
     virtual void SaveFile() = 0;
@@ -70,8 +73,8 @@ public:
     /// Opens the files and adds them.
     virtual void AddProjectModuleFiles(const TStrings& files);
     virtual void BeforeRemoveModule(std::string_view /*fileName*/) {}
-    /// Brings the project file in memory up to date with the main source and its list of files.
-    void WriteProjectList();
+    /// Brings the project file in memory up to date with the list of files and the options, as a build needs it.
+    void UpdateProjectFile();
 
     // TBaseProject
     TEditBuffer* GetMainSource() override { return FMainSource.get(); }
@@ -124,6 +127,7 @@ protected:
     void Finalize() override;
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     TStrings GetOverwriteFiles(std::string_view fileName) override;
+    void BeforeRename(const std::string& newFileName) override;
     void RenameFiles(const std::string& oldFileName, const std::string& newFileName) override;
     std::string GetDefaultProjectPersonality() override { return FPersonality; }
     bool DoUpgradeProject(bool& backup) override;
@@ -143,12 +147,12 @@ protected:
 private:
     Ref<IInternalProject> Internal();
     bool HidesMainSource();
-    std::string ReadMainSourceName();
     void OpenExisting();
-    void CreateNew();
+    void CreateNew(IFile& source);
     void FinishCreated();
     /// False when it failed and the user would go on.
     bool SaveMainSource();
+    void WriteProjectList();
     void SetStandardConfigurations();
 
     std::string FPersonality;
@@ -170,11 +174,18 @@ public:
     void AddToViewers() override;
     Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) override;
 
+    /// Its source was made up from the compiled package, and must get another name before it is saved or built.
+    bool SourceIsGenerated = false;
+
 protected:
     Ref<TCodeIDocModule> CreateModuleIntf() override;
     bool CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) override;
 };
 
+/// The full name of the main source that an existing project states; empty when it states none.
+std::string StoredMainSourceName(const TProjectOrigin& origin, std::string_view personality);
+/// A name in the start-up directory that no project has. The pattern has a "%d" and an extension.
+std::string UniqueProjectFileName(std::string_view pattern);
 /// Whether it is the source of a package, by its extension.
 bool IsPackageSource(std::string_view fileName);
 

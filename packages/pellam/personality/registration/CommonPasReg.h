@@ -5,9 +5,6 @@
 /// How a package installs a Pascal personality.
 namespace pellam {
 
-inline constexpr char sSarvikDotNetPersonality[] = "SarvikDotNet.Personality";
-inline constexpr char sMardolinPersonality[] = "Mardolin.Personality";
-
 /// Calls are counted. The first sets up what all Pascal personalities share, and each new name gets its traits.
 void CommonRegister(std::string_view personality);
 void CommonUnregister(std::string_view personality);

@@ -11,6 +11,7 @@
 namespace tavrin {
 
 class TEditView;
+struct ICustomProject;
 
 /// Whether characters beyond ASCII belong to a token.
 enum TRipExtCharMode { reNone, reAll };
@@ -48,7 +49,8 @@ void BlockComment(TEditView& view, std::string_view comment, std::string_view ke
 
 struct IOpenFileAtCursorFileTrait : virtual IInterface {
     virtual void OpenFileAtCursor(TEditView& view) = 0;
-    virtual bool CanOpenFileAtCursor(TEditView& view) = 0;
+    /// Where the project looks for its sources, separated by ";".
+    virtual std::string GetProjectSearchPath(ICustomProject&) { return {}; }
 };
 
 struct IInsertGuidFileTrait : virtual IInterface {

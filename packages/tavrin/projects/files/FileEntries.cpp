@@ -227,8 +227,11 @@ void TUsesEntry::WriteMSB(IMSProjectFile& projectFile, std::string_view projectF
 }
 
 void TUsesEntry::ReadMSB(std::string_view projectFileName) {
+    // The names that the source gave hold over the stored ones.
+    const std::string unitName = FModuleName;
     TCustomFileEntry::ReadMSB(projectFileName);
-    // The name that the source gave holds over the stored one.
+    if (!unitName.empty())
+        FModuleName = unitName;
     if (auto form = Metadata.GetMetadata("Form"); form && FormName.empty())
         FormName = *form;
     TakeIfSet(Metadata, "DesignClass", DesignClass);

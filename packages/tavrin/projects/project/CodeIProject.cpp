@@ -1,4 +1,5 @@
 #include "tavrin/projects/project/CodeIProject.h"
+#include "plugin-api/ProjectBuilder.h"
 
 #include <ranges>
 
@@ -49,8 +50,7 @@ Ref<IOTAProjectOptions> TCustomCodeIProject::GetProjectOptions() {
 }
 
 Ref<IOTAProjectBuilder> TCustomCodeIProject::GetProjectBuilder() {
-    // TODO(build): Supports<IOTAProjectBuilder>(this)
-    return nullptr;
+    return Supports<IOTAProjectBuilder>(this);
 }
 
 std::string TCustomCodeIProject::GetCurrentConfiguration() {

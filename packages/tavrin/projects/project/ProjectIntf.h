@@ -293,8 +293,10 @@ struct IViewProjectSource : virtual IInterface {
     virtual void ViewOptionSource() {}
 };
 
+enum class TCompileVerdict { GoOn, Skip, Stop };
+
 struct IPackageProjectIntf : virtual IInterface {
-    virtual bool CheckBeforeCompile() = 0;
+    virtual TCompileVerdict CheckBeforeCompile() = 0;
     virtual bool IsDesignPackage() = 0;
     virtual bool IsInstalled() = 0;
 };

@@ -158,7 +158,7 @@ void TBaseProject::FinishNewProject() {
     FNewlyCreated = false;
     if (auto project = Supports<IMSBuildProject>(this); project && FMSProjectFile)
         for (const auto& import : project->RequiredImports())
-            FMSProjectFile->AddImport(import, Format("Exists('%s')", import));
+            FMSProjectFile->EnsureImport(import, Format("Exists('%s')", import));
 }
 
 // Death
@@ -329,7 +329,7 @@ std::vector<Ref<ICustomProjectContainer>> TBaseProject::ProjectContainers() cons
 }
 
 void TBaseProject::AddToViewers() {
-    if (GetIsProjectGroup() || !GetIsValid())
+    if (GetIsProjectGroup())
         return;
     if (MainProjectGroup().GetProjectCreateMode() == TProjectCreateMode::NoAddToGroup)
         MainProjectGroup().AddUnboundProject(*this);

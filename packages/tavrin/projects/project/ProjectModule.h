@@ -192,6 +192,8 @@ protected:
     void BackupProject();
     /// Lets plug-ins write their sections: of the ".local" file, then of the project file.
     void NotifyProjectStorageSaving();
+    /// After a failure it aborts, unless the user would go on: then it answers false.
+    bool GuardWrite(const std::function<void()>& write);
     void RecordRename(const std::string& oldName, const std::string& newName);
     void TransactionListChanged();
 
@@ -218,7 +220,6 @@ private:
     void RenameChild(const std::string& oldName, const std::string& newParent);
     std::vector<Ref<ICustomProjectContainer>> ProjectContainers() const;
     void WriteProjectFile();
-    void GuardWrite(const std::function<void()>& write);
 
     TWeak<TBaseProject> FOwnerProject;
     std::string FProjectType;

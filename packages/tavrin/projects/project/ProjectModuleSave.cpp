@@ -71,9 +71,10 @@ std::string TBaseProject::GetSaveFileDirectory() {
 
 // Writing
 
-void TBaseProject::GuardWrite(const std::function<void()>& write) {
+bool TBaseProject::GuardWrite(const std::function<void()>& write) {
     try {
         write();
+        return true;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& error) {
@@ -83,6 +84,7 @@ void TBaseProject::GuardWrite(const std::function<void()>& write) {
             GetFileName(), error.what());
         if (MessageDlg(AdjustLineBreaks(text, "\n"), TMsgDlgType::Error, Yes | No, 0, No) != Yes)
             throw EAbort();
+        return false;
     }
 }
 

@@ -31,19 +31,6 @@ bool AreCompanions(std::string_view a, std::string_view b) {
     return SameFileName(ChangeCompoundFileExt(a, ""), ChangeCompoundFileExt(b, ""));
 }
 
-void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing) {
-    buffer.SetText(FileToString(file));
-    if (auto format = Supports<IFileFormat>(file); format && format->GetFileFilter())
-        buffer.FileSystem().SetFilter(format->GetFileFilter());
-    if (existing)
-        buffer.DiskAge = buffer.FileSystem().FileAge(buffer.FileName());
-    else
-        buffer.MarkModified();
-    ClearLineModifiedFlags(buffer.GetEkView());
-    if (auto age = Supports<IFileAge>(file))
-        buffer.FileAge = age->GetFileAge();
-}
-
 /// Runs a rename between the notices to the module's handlers.
 template <class F>
 void WithRenameNotices(TCodeIDocModule& intf, const std::string& newFileName, F rename) {
@@ -67,6 +54,19 @@ TDocModules Gather(TCodeIDocModule& intf, TDocModules (IModuleDependencies::*ask
 }
 
 }  // namespace
+
+void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing) {
+    buffer.SetText(FileToString(file));
+    if (auto format = Supports<IFileFormat>(file); format && format->GetFileFilter())
+        buffer.FileSystem().SetFilter(format->GetFileFilter());
+    if (existing)
+        buffer.DiskAge = buffer.FileSystem().FileAge(buffer.FileName());
+    else
+        buffer.MarkModified();
+    ClearLineModifiedFlags(buffer.GetEkView());
+    if (auto age = Supports<IFileAge>(file))
+        buffer.FileAge = age->GetFileAge();
+}
 
 TDocModule* OpenFile(std::string_view fileName, bool createIfMissing, bool show, TDocModule* owner) {
     std::string name = CorrectFileNameCase(fileName);

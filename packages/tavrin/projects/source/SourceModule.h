@@ -93,6 +93,8 @@ private:
     std::string FInitialSaveDir;
 };
 
+/// Gives a new buffer the text, encoding and age of a creator's file. Unless that is `existing`, it is then modified.
+void FillBuffer(TEditBuffer& buffer, const Ref<IFile>& file, bool existing);
 /// The file's module, opened if need be. Nothing when the file is missing and not to be created.
 TDocModule* OpenFile(std::string_view fileName, bool createIfMissing, bool show, TDocModule* owner = nullptr);
 /// Adds to the filters that Save As offers for a file that no personality speaks for.

@@ -46,7 +46,6 @@ public:
     std::string GetIconName() override { return ProductIconName; }
     std::string GetDisplayName() override { return "Olvanta Lintera"; }
 
-    bool CanOpenFileAtCursor(TEditView&) override { return true; }
     void OpenFileAtCursor(TEditView& view) override {
         constexpr int MaxNameLength = 260;
         const std::string name = GetFileNameEditorToken(&view, MaxNameLength, FileChars(sDefaultPersonality));

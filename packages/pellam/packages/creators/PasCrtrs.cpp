@@ -1,0 +1,154 @@
+#include "pellam/packages/creators/PasCrtrs.h"
+
+#include "base/Encodings.h"
+#include "base/Files.h"
+#include "base/Resources.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/source-model/updaters/PascalCodeUpdater.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Projects.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/services/resources/ResUtils.h"
+
+namespace pellam {
+namespace {
+
+const std::string& SourceTemplate(TSourceIndex index) {
+    constexpr size_t Count = static_cast<size_t>(TSourceIndex::Console) + 1;
+    static const TStrings templates = InitModuleSources("pascal/PasCrtrs.txt", Count);
+    return templates[static_cast<size_t>(index)];
+}
+
+/// The text as it stands between the quotes of a literal.
+std::string InsideLiteral(std::string_view text) {
+    if (text.find_first_of("\r\n") != text.npos)
+        throw EModuleError(Format("'%s' must not contain a line break", text));
+    return ReplaceStr(text, "'", "''");
+}
+
+std::shared_ptr<TResFile> NewResFile(std::string_view fileName, bool loadExisting) {
+    auto file = std::make_shared<TResFile>();
+    if (loadExisting && FileExists(fileName))
+        file->LoadFromFile(fileName);
+    return file;
+}
+
+}  // namespace
+
+bool PreNameSarvikProjects = false;
+
+Ref<IFile> FormatFile(std::string fileName, std::string_view pattern, std::initializer_list<TFormatArg> args) {
+    return StringToFile(std::move(fileName), FormatArgs(pattern, args));
+}
+
+std::string DefaultProjectIcon() {
+    return LoadResource("pascal/Project.ico");
+}
+
+TPascalCreator::TPascalCreator(std::string fileName)
+    : FFileName(std::move(fileName)), FModuleName(ExtractModuleName(FFileName)) {
+    ValidateModuleName(FModuleName);
+}
+
+Ref<IFile> TPascalCreator::FormatSource(TSourceIndex index, std::initializer_list<TFormatArg> args) const {
+    return FormatFile(FFileName, AdjustLineBreaks(SourceTemplate(index), CRLF), args);
+}
+
+Ref<IFile> TPascalCreator::FormatSourceFile(std::string_view templateFileName,
+                                            std::initializer_list<TFormatArg> args) const {
+    return FormatFile(FFileName, AdjustLineBreaks(DecodeText(ReadFile(templateFileName)), CRLF), args);
+}
+
+// Units
+
+TPascalModuleCreator::TPascalModuleCreator(std::string fileName)
+    : TPascalCreator(fileName.empty() ? MakeUniqueModuleName({.Ext = ".pas"}).FileName : std::move(fileName)) {}
+
+TPascalFormCreator::TComplete TPascalFormCreator::Completed(TFormNames names) {
+    if (names.AncestorName.empty())
+        names.AncestorName = names.BaseName;
+    std::string proposed = names.AncestorName.substr(0, names.AncestorName.find_last_not_of("0123456789") + 1);
+    if (names.FileName.empty()) {
+        const auto unique = MakeUniqueModuleName({.ModuleName = proposed, .Ext = ".pas", .OtherExts = {names.FormExt}});
+        names.FileName = unique.FileName;
+        proposed = unique.ModuleName;
+    }
+    if (const std::string unitName = ExtractModuleName(names.FileName); names.FormName.empty())
+        names.FormName = unitName.starts_with("Unit") ? proposed : unitName + names.AncestorName;
+    return {names};
+}
+
+TPascalFormCreator::TPascalFormCreator(TFormNames names) : TPascalFormCreator(Completed(std::move(names))) {}
+
+TPascalFormCreator::TPascalFormCreator(TComplete names)
+    : TPascalModuleCreator(names.FileName), FFormName(names.FormName), FAncestorName(names.AncestorName) {
+    pellam::ValidateIdent(FFormName);
+    pellam::ValidateIdent(FAncestorName);
+}
+
+TPascalComponentSourceCreator::TPascalComponentSourceCreator(std::string fileName, std::string className,
+                                                             std::string parentClassName, std::string_view pageName)
+    : TPascalModuleCreator(std::move(fileName)),
+      FClassName(std::move(className)),
+      FParentClassName(std::move(parentClassName)),
+      FPageName(InsideLiteral(pageName)) {
+    pellam::ValidateIdent(FClassName);
+    pellam::ValidateIdent(FParentClassName);
+}
+
+Ref<IFile> TPascalComponentSourceCreator::GetSource() {
+    return FormatSource(TSourceIndex::Component, {FModuleName, FClassName, FParentClassName, FPageName});
+}
+
+TPascalThreadModuleCreator::TPascalThreadModuleCreator(std::string fileName, std::string className,
+                                                       std::string_view threadName)
+    : TPascalModuleCreator(std::move(fileName)),
+      FClassName(std::move(className)),
+      FThreadName(InsideLiteral(threadName)) {
+    pellam::ValidateIdent(FClassName);
+}
+
+Ref<IFile> TPascalThreadModuleCreator::GetSource() {
+    return FormatSource(FThreadName.empty() ? TSourceIndex::ThreadModule : TSourceIndex::NamedThreadModule,
+                        {FModuleName, FClassName, FThreadName});
+}
+
+// Projects
+
+TPascalProjectCreator::TPascalProjectCreator(std::string fileName)
+    : TPascalCreator(fileName.empty() ? UniqueProjectFileName("Project%d.spr") : std::move(fileName)) {}
+
+std::shared_ptr<TResFile> TPascalProjectCreator::GetResFile(std::string_view fileName, bool loadExisting) {
+    auto file = NewResFile(fileName, loadExisting);
+    if (const TResId mainIcon("MAINICON"); !file->Find(IconGroupResType, mainIcon))
+        file->AddIco(mainIcon, DefaultProjectIcon());
+    return file;
+}
+
+TStrings TPascalProjectCreator::GetSupportedPlatforms() {
+    return PlatformManager().AvailablePlatforms(sSarvikPersonality);
+}
+
+std::shared_ptr<TResFile> TPascalLibraryCreator::GetResFile(std::string_view fileName, bool loadExisting) {
+    return NewResFile(fileName, loadExisting);
+}
+
+TPascalPackageCreator::TPascalPackageCreator(std::string fileName)
+    : TPascalLibraryCreator(fileName.empty() ? UniqueProjectFileName("Project%d.spk") : std::move(fileName)) {}
+
+void TPascalPackageCreator::CreateDefaultModule(TObject* project) {
+    if (const auto package = Supports<IProject>(project);
+        package && !package->FindUsesEntry("rtl", TUsesNameType::Unit))
+        package->AddModule({.FileName = "rtl.scp", .ModuleName = "rtl"});
+}
+
+void TPascalPackageCreator::SetInitialOptions(Ref<IOTAProject> project) {
+    if (const auto configurations = ConfigurationsOf(Supports<ICustomProject>(project)))
+        configurations->GetBaseConfiguration()->SetValue("Ormic_HalveryOutput", "All");
+}
+
+}  // namespace pellam

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "base/Format.h"
+#include "pellam/Pellam.h"
+#include "tavrin/repository/Creators.h"
+
+/// The creators of new Pascal units and projects. A constructor throws EModuleError for a name that Pascal forbids.
+namespace pellam {
+
+/// Whether a new project gets its file at once, rather than at its first save.
+extern bool PreNameSarvikProjects;
+
+/// The built-in templates.
+enum class TSourceIndex { Unit, Component, ThreadModule, NamedThreadModule, DLL, Package, Console };
+
+/// A file in memory that holds the filled-in template.
+Ref<IFile> FormatFile(std::string fileName, std::string_view pattern, std::initializer_list<TFormatArg> args);
+
+class TPascalCreator : public virtual ISourceCreator {
+public:
+    std::string GetLanguage() override { return "Pascal"; }
+
+protected:
+    explicit TPascalCreator(std::string fileName);
+
+    Ref<IFile> FormatSource(TSourceIndex index, std::initializer_list<TFormatArg> args) const;
+    Ref<IFile> FormatSourceFile(std::string_view templateFileName, std::initializer_list<TFormatArg> args) const;
+    // TODO(repository): FormatTemplateFile, which runs a file through the IExpertFilter with what AddProperties gives.
+
+    std::string FFileName;
+    std::string FModuleName;
+};
+
+/// The base of the creators of units. An empty file name gets the next free "Unit%d.pas".
+class TPascalModuleCreator : public TPascalCreator, public virtual IModuleCreator {
+protected:
+    explicit TPascalModuleCreator(std::string fileName);
+};
+
+class TPascalUnitCreator : public TPascalModuleCreator {
+public:
+    explicit TPascalUnitCreator(std::string fileName = {}) : TPascalModuleCreator(std::move(fileName)) {}
+    Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::Unit, {FModuleName}); }
+};
+
+/// What a form's creator is asked for. Empty names are made up.
+struct TFormNames {
+    std::string FileName, FormName, AncestorName;
+    /// Of the form's file, with its dot.
+    std::string FormExt;
+    /// The ancestor, if none is named.
+    std::string BaseName = "Form";
+};
+
+/// It names a form and its unit; the designer writes the source.
+class TPascalFormCreator : public TPascalModuleCreator {
+public:
+    explicit TPascalFormCreator(TFormNames names);
+
+    Ref<IFile> GetSource() override { return {}; }
+    std::string GetAncestorName() override { return FAncestorName; }
+    std::string GetFormName() override { return FFormName; }
+
+private:
+    struct TComplete : TFormNames {};
+    static TComplete Completed(TFormNames names);
+    explicit TPascalFormCreator(TComplete names);
+
+    std::string FFormName, FAncestorName;
+};
+
+class TPascalComponentSourceCreator : public TPascalModuleCreator {
+public:
+    TPascalComponentSourceCreator(std::string fileName, std::string className, std::string parentClassName,
+                                  std::string_view pageName);
+
+    Ref<IFile> GetSource() override;
+    bool GetIncludeInProject() override { return false; }
+    // TODO(designer): GetUnits, from the "sfm" designer: the units that the ancestor class needs.
+
+private:
+    std::string FClassName, FParentClassName, FPageName;
+};
+
+class TPascalThreadModuleCreator : public TPascalModuleCreator {
+public:
+    /// The thread's name may be empty.
+    TPascalThreadModuleCreator(std::string fileName, std::string className, std::string_view threadName);
+    Ref<IFile> GetSource() override;
+
+private:
+    std::string FClassName, FThreadName;
+};
+
+/// The base of the creators of programs. An empty file name gets the next free "Project%d.spr".
+class TPascalProjectCreator : public TPascalCreator,
+                              public virtual IProjectCreator,
+                              public virtual IExtendedSourceCreator,
+                              public virtual IProjectPlatformCreator {
+public:
+    explicit TPascalProjectCreator(std::string fileName = {});
+
+    Ref<IFile> GetSource() override { return {}; }
+    std::shared_ptr<TResFile> GetResFile(std::string_view fileName, bool loadExisting) override;
+    bool GetUnNamed() override { return !PreNameSarvikProjects; }
+    TStrings GetSupportedPlatforms() override;
+};
+
+class TPascalConsoleCreator : public TPascalProjectCreator {
+public:
+    using TPascalProjectCreator::TPascalProjectCreator;
+    Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::Console, {FModuleName}); }
+    std::shared_ptr<TResFile> GetResFile(std::string_view, bool) override { return {}; }
+};
+
+class TPascalLibraryCreator : public TPascalProjectCreator {
+public:
+    using TPascalProjectCreator::TPascalProjectCreator;
+    Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::DLL, {FModuleName}); }
+    /// Without an icon.
+    std::shared_ptr<TResFile> GetResFile(std::string_view fileName, bool loadExisting) override;
+};
+
+class TPascalPackageCreator : public TPascalLibraryCreator {
+public:
+    explicit TPascalPackageCreator(std::string fileName = {});
+
+    Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::Package, {FModuleName}); }
+    /// Has the package require the run-time library.
+    void CreateDefaultModule(TObject* project) override;
+    void SetInitialOptions(Ref<IOTAProject> project) override;
+};
+
+/// The bytes of the icon file that a program starts with.
+std::string DefaultProjectIcon();
+
+}  // namespace pellam

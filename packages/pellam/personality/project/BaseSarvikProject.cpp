@@ -1,0 +1,423 @@
+/// The life of a Pascal project, and its own files.
+#include "pellam/personality/project/BaseSarvikProject.h"
+
+#include <filesystem>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/xml/XmlIniFile.h"
+#include "pellam/personality/project/ProjectHandler.h"
+#include "pellam/personality/project/SarvikCodeIProject.h"
+#include "pellam/source-model/project/ProjectSourceIntf.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/build/Compiler.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/groups/GroupOpening.h"
+#include "tavrin/projects/project/ProjectTraits.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/projects/xml/MSProjectFile.h"
+#include "tavrin/repository/Creators.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/services/startup/ModuleDirectoryServices.h"
+#include "ui/Dialogs.h"
+
+namespace pellam {
+namespace {
+
+constexpr char SourceSection[] = "Source";
+
+TProjectOrigin WithFileSystemOf(TProjectOrigin origin, const Ref<IProjectCreator>& creator) {
+    const auto tool = Supports<IToolProjectCreator>(creator);
+    origin.FileSystem = tool ? tool->GetFileSystem() : "";
+    origin.Document = nullptr;
+    return origin;
+}
+
+}  // namespace
+
+bool IsPackageSource(std::string_view fileName) {
+    return HasExtension(fileName, ".spk") || HasExtension(fileName, ".spkw");
+}
+
+std::string UniqueProjectFileName(std::string_view pattern) {
+    return MakeUniqueFileName(Concat({StartupDir, pattern}),
+                              {".orvoproj", SarvikProjectExt, ".spr", ".spk", ".res", ".vmproj"});
+}
+
+std::string StoredMainSourceName(const TProjectOrigin& origin, std::string_view personality) {
+    std::string name;
+    if (origin.SupportMSBuild)
+        name = origin.MSProjectFile->GetGlobalProperty(MainSourceProperty).Value;
+    else if (const auto node = GetPersonalityNode(origin.Document, personality, false))
+        name = TXmlIniFile(node).ReadString(SourceSection, MainSourceProperty);
+    return name.empty() ? name : FindPathIgnoringCase(QualifyPath(origin.FileName, name));
+}
+
+// Birth and death
+
+TBaseSarvikProject::TBaseSarvikProject(TProjectOrigin origin, std::string personality)
+    : TCustomProject(origin), FPersonality(std::move(personality)), FMainSourceFileSystem(origin.FileSystem) {}
+
+TBaseSarvikProject::TBaseSarvikProject(TProjectOrigin origin, std::string personality, Ref<IProjectCreator> creator)
+    : TBaseSarvikProject(WithFileSystemOf(std::move(origin), creator), std::move(personality)) {
+    FCreator = FProjectCreator = std::move(creator);
+}
+
+TBaseSarvikProject::~TBaseSarvikProject() = default;
+
+void TBaseSarvikProject::Initialize() {
+    if (!FProjectCreator) {
+        TCustomProject::Initialize();
+        return OpenExisting();
+    }
+    const Ref<IFile> source = FProjectCreator->GetSource();
+    if (!source)
+        throw EModuleError("Creator must supply a source file");
+    std::string name = source->GetName().empty() ? UniqueProjectFileName("Project%d.spr") : source->GetName();
+    FProjectFileName = ChangeFileExt(name, FSupportMSBuild ? SarvikProjectExt : ".orvoproj");
+    if (name == FProjectFileName)
+        name = ChangeFileExt(name, ".spr");
+    TCustomProject::Initialize();
+    FMainSource = NewOwned<TEditBuffer>(GetModuleIntf(), name, FMainSourceFileSystem, false);
+    CreateNew(*source);
+}
+
+void TBaseSarvikProject::OpenExisting() {
+    std::string name = StoredMainSourceName({.FileName = FProjectFileName,
+                                             .Document = FProjectDocument,
+                                             .SupportMSBuild = FSupportMSBuild,
+                                             .MSProjectFile = FMSProjectFile},
+                                            FPersonality);
+    if (name.empty() && HidesMainSource())
+        FMainSource =
+            As<IHideMainSource>(this)->CreateMainSource(FProjectFileName, FPersonality, FMainSourceFileSystem);
+    if (!FMainSource) {
+        if (name.empty())
+            name = ChangeFileExt(FProjectFileName, ".spr");
+        if (!GetFileSystem()->FileExists(name))
+            throw Exception(Format("Cannot find project MainSource file, %s", name));
+        FMainSource = NewOwned<TEditBuffer>(GetModuleIntf(), name, FMainSourceFileSystem, true);
+    }
+
+    const std::string version = GetPersonalityVersion(FProjectDocument, FMSProjectFile);
+    TScopedValue upgrading(FUpgradingProject, IsUpgradeNeeded(version));
+    if (FUpgradingProject)
+        DoBeginUpgrade(version, FProjectDocument);
+    InstallModuleHandlers();
+    if (!GetOptions())
+        throw Exception(Format("Unable to load project %s", FProjectFileName));
+    if (FUpgradingProject)
+        DoEndUpgrade(version, FProjectDocument);
+}
+
+void TBaseSarvikProject::CreateNew(IFile& source) {
+    const bool existing = FProjectCreator->GetExisting();
+    FillBuffer(*FMainSource, &source, existing);
+    if (FSupportMSBuild)
+        WriteProjectVersion(CurrentProjectVersion);
+    InstallModuleHandlers();
+    const auto helper = Supports<IInternalUpgradeHelper>(GetOptions());
+    if (!existing && FSupportMSBuild && helper && !helper->LoadedFromDefault())
+        SetStandardConfigurations();
+    if (const auto extended = Supports<IExtendedSourceCreator>(FProjectCreator))
+        IsUnnamed = extended->GetUnNamed();
+    FProjectCreator->SetInitialOptions(GetProjectIntf());
+    SetIsModified(true);
+    IsDiscardable = !existing;
+}
+
+void TBaseSarvikProject::SetStandardConfigurations() {
+    // The options depend on what the source says that it is.
+    GetIsValid();
+    if (const auto helper = Supports<IInternalUpgradeHelper>(GetOptions())) {
+        helper->SetReleaseOptions();
+        helper->SetDebugOptions();
+    }
+}
+
+void TBaseSarvikProject::InstallModuleHandlers() {
+    TSarvikProjectModuleHandler::Install(*this);
+}
+
+void TBaseSarvikProject::AfterConstruction() {
+    const bool converted = UpgradeProjectToMSBuild();
+    UpgradeProject(!converted);
+    if (converted)
+        Save(false, true);
+    // The imports that come next must follow the properties.
+    if (IsNewlyCreated())
+        UpdateProjectFile();
+    TCustomProject::AfterConstruction();
+    if (FProjectCreator && GetIsValid())
+        FinishCreated();
+    AddCleanupExtensions({".exe", ".dll", ".qpl"});
+    // A source with an error is still opened, or it could never be mended.
+    if (const auto source = Supports<IInternalValidate>(this))
+        Guarded([&] { source->Validate(); });
+    FProjectCreator = nullptr;
+    AttachToModules();
+    EvModuleModified.Add(this, [this](TDocModule* module, const std::string&) {
+        if (GetProjectState().Has(TProjectState::Compiled) && (module == this || module->IsOwnedBy(this)))
+            SetProjectState(GetProjectState() | TProjectState::ModSinceCompile);
+    });
+}
+
+void TBaseSarvikProject::FinishCreated() {
+    FProjectCreator->CreateDefaultModule(this);
+    if (const auto tool = Supports<IToolProjectCreator>(FProjectCreator))
+        tool->NewDefaultProjectModule(GetProjectIntf());
+    IsDiscardable = !FProjectCreator->GetExisting();
+}
+
+void TBaseSarvikProject::BeforeDestruction() {
+    As<TSarvikCodeIProject>(this)->BeforeProjectDestruction();
+    TCustomProject::BeforeDestruction();
+}
+
+void TBaseSarvikProject::Finalize() {
+    TFinally freeSource([this] { FMainSource.reset(); });
+    if (FCompState != -1)
+        Guarded([this] {
+            if (const auto compiler = Compiler())
+                compiler->ClearCompState(std::exchange(FCompState, -1));
+        });
+    TCustomProject::Finalize();
+}
+
+void TBaseSarvikProject::PerformModuleCleanup() {
+    if (!IsDiscardable || !IsUnnamed)
+        return;
+    TCustomProject::PerformModuleCleanup();
+    if (GetOptions())
+        DeleteFile(QualifyPath(GetFileName(), GetTargetName()));
+    const std::string directory = ExtractFileDir(GetFileName());
+    if (DirectoryServices && !SamePath(directory, DirectoryServices->GetDefaultProjectsDirectory()) &&
+        !SamePath(directory, StartupDir)) {
+        std::error_code notEmpty;
+        if (!std::filesystem::is_symlink(directory, notEmpty))
+            std::filesystem::remove(directory, notEmpty);
+    }
+}
+
+// What it is
+
+Ref<TCodeIDocModule> TBaseSarvikProject::CreateModuleIntf() {
+    return New<TSarvikCodeIProject>(this);
+}
+
+void TBaseSarvikProject::AddProjectModuleHandler(Ref<IInterface> handler) {
+    As<TSarvikCodeIProject>(this)->AddProjectOptionsHandler(std::move(handler));
+}
+
+std::string TBaseSarvikProject::GetMainSourceName() {
+    return FMainSource ? FMainSource->FileName() : "";
+}
+
+bool TBaseSarvikProject::HidesMainSource() {
+    const auto hider = Supports<IHideMainSource>(this);
+    return hider && hider->HidesMainSource();
+}
+
+std::string TBaseSarvikProject::GetModuleTab(TEditBuffer*) {
+    const auto updater = Supports<IModuleUpdater>(this);
+    const std::string tab = updater ? updater->GetModuleTab() : "";
+    return tab.empty() ? GetModuleName() : tab;
+}
+
+std::string TBaseSarvikProject::GetModuleTitle(TEditBuffer*) {
+    return ExtractFileName(GetFileName());
+}
+
+TEditBuffer* TBaseSarvikProject::GetEditorBuffer(std::string_view fileName) {
+    return FMainSource && SameFileName(FMainSource->FileName(), fileName) ? FMainSource.get() : nullptr;
+}
+
+TStrings TBaseSarvikProject::GetAssociatedFiles() {
+    TStrings files = TCustomProject::GetAssociatedFiles();
+    if (FMainSource && !Supports<IHideMainSource>(this))
+        files.push_back(FMainSource->FileName());
+    if (const auto resource = Supports<IProjectResource>(this); resource && resource->GetHasResourceRef())
+        files.push_back(resource->GetResourceFileName());
+    return files;
+}
+
+void TBaseSarvikProject::DisplayProject() {
+    if (const auto handler = Internal(); !handler || !handler->ShowMainForm())
+        TCustomProject::DisplayProject();
+}
+
+Ref<ICustomProjectContainer> TBaseSarvikProject::GetProjectContainer(const Ref<IModelContainer>&) {
+    return nullptr;  // TODO(personality): a TStdSarvikProjectContainer
+}
+
+// Compiling
+
+Ref<ICompiler> TBaseSarvikProject::Compiler() {
+    return tavrin::Compiler(FPersonality, GetProjectIntf()->GetCurrentPlatform(), TNoCompilerWarning::None);
+}
+
+int TBaseSarvikProject::GetCompState() {
+    if (FCompState == -1 && !GetBackgroundCompileActive())
+        if (const auto compiler = Compiler())
+            FCompState = compiler->NewCompState();
+    return FCompState;
+}
+
+void TBaseSarvikProject::SetActive(bool active) {
+    TCustomProject::SetActive(active);
+    try {
+        if (const auto compiler = active && !GetBackgroundCompileActive() ? Compiler() : nullptr)
+            compiler->SetCompState(GetCompState());
+    } catch (const EModuleNotFound&) {
+        // The first compile reports it.
+    }
+}
+
+// Saving and reloading
+
+void TBaseSarvikProject::Modified() {
+    TCustomProject::Modified();
+    if (FMainSource && FMainSource->GetIsModified())
+        EvModuleModified.Send(this, FMainSource->FileName());
+}
+
+std::string TBaseSarvikProject::GetSaveFilter() {
+    return FSupportMSBuild ? Concat({SarvikProjectFilter, "|", AnyFileFilter}) : TCustomProject::GetSaveFilter();
+}
+
+TStrings TBaseSarvikProject::GetOverwriteFiles(std::string_view fileName) {
+    TStrings files = TCustomProject::GetOverwriteFiles(fileName);
+    for (const auto& own : GetAssociatedFiles())
+        if (own != GetFileName() && (HasExtension(own, ".res") || ExtractModuleName(own) == GetModuleName()))
+            files.push_back(ChangeFileExt(fileName, ExtractFileExt(own)));
+    return files;
+}
+
+void TBaseSarvikProject::WriteProjectList() {
+    // Without a parse the list is not whole, and what the project file has is the best that is known.
+    if (const auto list = Supports<IProjectListUpdater>(this); list && GetIsValid())
+        list->WriteProjectList();
+}
+
+void TBaseSarvikProject::UpdateProjectFile() {
+    if (!FSupportMSBuild)
+        return;
+    WriteProjectList();
+    // The options will pass for saved.
+    if (GetOptionsModified())
+        SetIsModified(true);
+    if (const auto options = GetOptions())
+        options->Save();
+}
+
+void TBaseSarvikProject::SaveFile() {
+    if (!HidesMainSource() && !SaveMainSource())
+        return;
+    WriteProjectList();
+    if (const auto handler = Internal())
+        handler->SaveFile();
+    TCustomProject::SaveFile();
+}
+
+bool TBaseSarvikProject::SaveMainSource() {
+    const std::string stored = StoredPath(ExtractRelativePath(ExtractFilePath(GetFileName()), GetMainSourceName()));
+    if (const auto node = GetProjectIntf()->GetProjectNode())
+        TXmlIniFile(node).WriteString(SourceSection, MainSourceProperty, stored);
+    // An untouched source keeps its time, so that changing an option does not look like an edit.
+    if (!FMainSource->GetIsModified() && FMainSource->FileSystem().FileExists(FMainSource->FileName()))
+        return true;
+    return GuardWrite([this] { FMainSource->Save(); });
+}
+
+bool TBaseSarvikProject::CheckFileDate() {
+    const bool sourceChanged = MainSourceCheckDate() && !IsUnnamed && FMainSource->CheckFileDate();
+    return TCustomProject::CheckFileDate() || sourceChanged;
+}
+
+void TBaseSarvikProject::ReloadFile() {
+    // The list is put away first, lest it be written over the items that are about to be read.
+    GetModuleIntf()->NotifyModified();
+    FMainSource->ReloadFile();
+    TCustomProject::ReloadFile();
+    FMainSource->SourceReloaded();
+    SetIsModified(false);
+    if (const auto source = Supports<IInternalValidate>(this))
+        source->Validate();
+    RefreshProjectView();
+}
+
+// Renaming
+
+void TBaseSarvikProject::BeforeRename(const std::string& newFileName) {
+    if (const auto handler = Internal())
+        handler->CheckProjectName(ExtractModuleName(newFileName));
+    if (const auto trait = PersonalityServices()->FindTrait<IProjectNamingTrait>(FPersonality))
+        trait->ProjectRenaming(*GetProjectIntf(), newFileName);
+    TCustomProject::BeforeRename(newFileName);
+}
+
+void TBaseSarvikProject::Rename(const std::string& newFileName) {
+    const std::string oldFileName = GetFileName();
+    // The stored items are relative to the old name.
+    GetIsValid();
+    TCustomProject::Rename(newFileName);
+    if (const auto handler = Internal())
+        handler->ProjectRenamed(oldFileName);
+    Modified();
+}
+
+void TBaseSarvikProject::RenameFiles(const std::string& oldFileName, const std::string& newFileName) {
+    std::vector<std::pair<std::string, std::string>> moves{{oldFileName, newFileName},
+                                                           {oldFileName + ".local", newFileName + ".local"}};
+    if (ExtractModuleName(GetMainSourceName()) == GetModuleName() &&
+        ExtractModuleName(FMainSource->OldFileName()) == ExtractModuleName(oldFileName)) {
+        moves.emplace_back(FMainSource->OldFileName(), FMainSource->FileName());
+        if (const auto resource = Supports<IProjectResource>(this); resource && resource->GetResourceFile())
+            moves.emplace_back(ChangeFileExt(FMainSource->OldFileName(), ".res"), resource->GetResourceFileName());
+    }
+    MoveFilesTogether(moves);
+    TDocModule::RenameFiles(oldFileName, newFileName);
+}
+
+// Packages
+
+Ref<TCodeIDocModule> TBaseSarvikPackageProject::CreateModuleIntf() {
+    return New<TSarvikCodeIPackageProject>(this);
+}
+
+Ref<ICustomProjectContainer> TBaseSarvikPackageProject::GetProjectContainer(const Ref<IModelContainer>&) {
+    return nullptr;  // TODO(personality): a TStdPackageProjectContainer
+}
+
+void TBaseSarvikPackageProject::AddToViewers() {
+    // TODO(personality): not while PackageCreateMode is GetInfo.
+    TBaseSarvikProject::AddToViewers();
+}
+
+bool TBaseSarvikPackageProject::CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) {
+    if (SourceIsGenerated && SameFileName(ExtractFileName(fileName), ExtractFileName(GetFileName()))) {
+        MessageDlg(
+            "The source for this package could not be found, and has been automatically generated.  You must select a "
+            "new name for this file.",
+            TMsgDlgType::Information);
+        return false;
+    }
+    return TBaseSarvikProject::CheckOverwrite(fileName, dialogTitle);
+}
+
+void TBaseSarvikPackageProject::Rename(const std::string& newFileName) {
+    TBaseSarvikProject::Rename(newFileName);
+    SourceIsGenerated = false;
+}
+
+}  // namespace pellam

@@ -1,0 +1,150 @@
+#include "pellam/personality/project/ProjectBuilder.h"
+
+#include "base/Scope.h"
+#include "base/Threads.h"
+#include "pellam/personality/compiler/CheckErrors.h"
+#include "pellam/personality/options/ProjectOptions.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+namespace pellam {
+namespace {
+
+TOTAProjectCompileInfo ForNotifiers(const TProjectBuildInfo& info, const TBuildControl& control) {
+    return {static_cast<TOTACompileMode>(control.Mode), info.Configuration, info.Platform, info.Success};
+}
+
+/// A build in the background tries again and again, until it is cancelled.
+bool LockCompiler(ICompiler& compiler) {
+    for (;;) {
+        try {
+            compiler.Lock();
+            return true;
+        } catch (const EAbort&) {
+            if (!IsCompileThread() || CancelPrepare)
+                return false;
+        }
+    }
+}
+
+}  // namespace
+
+TProjectBuilder::TProjectBuilder(TBaseSarvikProject& project) : FProject(&project) {}
+
+void TProjectBuilder::Destroyed() {
+    for (const auto& notifier : FNotifiers)
+        Guarded([&] { notifier->Destroyed(); });
+    FNotifiers.Clear();
+}
+
+void TProjectBuilder::BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) {
+    bool cancel = false;
+    EvBeforeCompile.Send(info.Project, TCompileType::Normal, cancel);
+    cancel = cancel || tavrin::BeforeCompile(FProject->GetProjectIntf(), false);
+    TOTAProjectCompileInfo told = ForNotifiers(info, control);
+    for (const auto& notifier : FNotifiers)
+        notifier->BeforeCompile(told);
+    info.Success = told.Result && !cancel;
+    if (!info.Success)
+        return;
+
+    FProject->UpdateProjectFile();
+    // The compile thread cannot make one.
+    FProject->GetCompState();
+    if (const auto resource = Supports<IProjectResource>(FProject);
+        control.Background && resource && resource->GetResourceFile())
+        AliasVFSFile(resource->GetResourceFileName());
+}
+
+bool TProjectBuilder::WithCompiler(const TProjectBuildInfo& info, const std::function<void(ICompiler&)>& use) {
+    const auto compiler = Compiler(FProject->GetProjectPersonality(), info.Platform, TNoCompilerWarning::MessageView);
+    if (!compiler || !LockCompiler(*compiler))
+        return false;
+    TFinally unlock([&] { compiler->UnLock(); });
+    compiler->SetCompState(FProject->GetCompState());
+    use(*compiler);
+    return true;
+}
+
+void TProjectBuilder::DoCompile(ICompiler& compiler, TProjectBuildInfo& info, const TBuildControl& control) {
+    // TODO(personality): a builder of its own for packages, which goes through the package state.
+    if (IsPackageSource(FProject->GetMainSourceName()))
+        compiler.CompilePackage(info, control);
+    else
+        compiler.Compile(info, control, {});
+}
+
+void TProjectBuilder::CompileProject(TProjectBuildInfo& info, const TBuildControl& control) {
+    TFinally offerRepairs([&] { CheckErrors(info.Project); });
+    if (!WithCompiler(info, [&](ICompiler& compiler) { DoCompile(compiler, info, control); }))
+        info.Success = false;
+    if (info.Success)
+        Synchronize(FreezeBuffers);
+}
+
+void TProjectBuilder::AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) {
+    Packages().ReloadPackages(false, false);
+    if (info.Success)
+        RecordCompile(control.Mode);
+    for (const auto& notifier : FNotifiers)
+        notifier->AfterCompile(ForNotifiers(info, control));
+}
+
+void TProjectBuilder::RecordCompile(TCompileMode mode) {
+    if (mode == TCompileMode::Build)
+        IncreaseBuildNumber();
+    using enum TProjectState;
+    TProjectStates state = FProject->GetProjectState() - KibbitzedSinceCompile - ModifyPrompted;
+    if (mode == TCompileMode::Check)
+        state = state | ModSinceCompile;
+    else if (mode != TCompileMode::Clean && mode != TCompileMode::Kibitz)
+        state = (state | Compiled) - ModSinceCompile - CacheCleared;
+    FProject->SetProjectState(state);
+}
+
+void TProjectBuilder::IncreaseBuildNumber() {
+    const auto options = Supports<IProjectVersionOptions>(FProject->GetOptions());
+    if (!options || !options->GetVerInfOptions().AutoIncBuildNum)
+        return;
+    TVersionInfo& version = options->GetVerInfOptions();
+    version.SetBuild(version.Build() + 1);
+    if (const auto resource = Supports<IProjectResource>(FProject); resource && version.IncludeVersionInfo)
+        version.WriteVerInfo(resource->GetResourceFile().get());
+    FProject->GetOptions()->SetModified(true);
+    FProject->Modified();
+}
+
+bool TProjectBuilder::ShouldBuild(const TProjectBuildInfo& info) {
+    using enum TProjectState;
+    bool should = false;
+    WithCompiler(info, [&](ICompiler& compiler) {
+        const TProjectStates state = FProject->GetProjectState();
+        should = !state.Has(Compiled) || state.Has(KibbitzedSinceCompile) || state.Has(ModSinceCompile) ||
+                 compiler.ShouldCompile(info, FProject->GetMainSourceName());
+    });
+    return should;
+}
+
+bool TProjectBuilder::ShouldBuild() {
+    const auto project = FProject->GetProjectIntf();
+    return ShouldBuild({project, this, project->GetCurrentConfiguration(), project->GetCurrentPlatform()});
+}
+
+bool TProjectBuilder::BuildProject(TOTACompileMode mode, bool wait, bool clearMessages) {
+    DisableBackgroundCompiling();
+    TFinally enable(EnableBackgroundCompiling);
+    return tavrin::BuildProject(FProject->GetProjectIntf(), {.Mode = static_cast<TCompileMode>(mode),
+                                                             .Wait = wait,
+                                                             .ClearMessages = clearMessages,
+                                                             .ChangeActiveOnError = false}) ==
+           TCompileResult::Succeeded;
+}
+
+}  // namespace pellam

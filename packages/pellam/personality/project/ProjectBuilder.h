@@ -1,0 +1,47 @@
+#pragma once
+
+#include "base/NotifierList.h"
+#include "pellam/Pellam.h"
+#include "plugin-api/ProjectBuilder.h"
+#include "tavrin/build/Compiler.h"
+
+namespace pellam {
+
+class TBaseSarvikProject;
+
+/// Takes a Pascal project through a build. Only CompileProject may run off the main thread.
+class TProjectBuilder : public virtual IProjectBuilder, public virtual IOTAProjectBuilder {
+public:
+    explicit TProjectBuilder(TBaseSarvikProject& project);
+
+    void BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
+    void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override;
+    void CompileFile(std::string_view, TProjectBuildInfo&, const TBuildControl&) override {}
+    void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
+    bool ShouldBuild(const TProjectBuildInfo& info) override;
+
+    bool ShouldBuild() override;
+    bool BuildProject(TOTACompileMode mode, bool wait, bool clearMessages = true) override;
+    int AddCompileNotifier(Ref<IOTAProjectCompileNotifier> notifier) override { return FNotifiers.Add(notifier); }
+    void RemoveCompileNotifier(int index) override { FNotifiers.Remove(index); }
+
+    /// The project is closing.
+    void Destroyed();
+
+protected:
+    /// The compiler is locked, and has the project's state.
+    virtual void DoCompile(ICompiler& compiler, TProjectBuildInfo& info, const TBuildControl& control);
+    /// After a success: raises the build number, and notes the project's new state.
+    void RecordCompile(TCompileMode mode);
+
+    TWeak<TBaseSarvikProject> FProject;
+
+private:
+    /// Answers false, without calling, when there is no compiler or the wait for it was given up.
+    bool WithCompiler(const TProjectBuildInfo& info, const std::function<void(ICompiler&)>& use);
+    void IncreaseBuildNumber();
+
+    TNotifierList<IOTAProjectCompileNotifier> FNotifiers;
+};
+
+}  // namespace pellam

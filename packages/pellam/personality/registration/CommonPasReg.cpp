@@ -1,0 +1,144 @@
+#include "pellam/personality/registration/CommonPasReg.h"
+
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/compiler/CommonOptions.h"
+#include "pellam/personality/compiler/PasCppComInOut.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/registration/DesktopSymbols.h"
+#include "pellam/personality/registration/PasUpdaters.h"
+#include "pellam/personality/registration/PascalOpenHandlers.h"
+#include "pellam/personality/registration/PascalTraits.h"
+#include "pellam/source-model/project/UsesList.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+
+namespace pellam {
+namespace {
+
+constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
+constexpr char PascalExtensions[] = ".pas;.spr;.spk;.spkw;.spkl;.inc;.par";
+constexpr char LocalPlatform[] = "Win32";
+
+template <class... ITraits>
+void AddFileTraits(std::string_view personality, const Ref<TPascalPersonalityTraits>& traits) {
+    (PersonalityServices()->AddFileTrait<ITraits>(personality, PascalFileType, traits), ...);
+}
+
+template <class... ITraits>
+void AddPersonalityTraits(std::string_view personality, const Ref<TPascalPersonalityTraits>& traits) {
+    (PersonalityServices()->AddPersonalityTrait<ITraits>(personality, traits), ...);
+}
+
+/// What all Pascal personalities share, from the first registration to the last unregistration.
+class TProductStartup : public virtual TObject {
+public:
+    void AddPersonality(std::string_view name);
+    void RemovePersonality(std::string_view name);
+
+protected:
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    void AddFileType(std::string_view personality);
+    void SarvikPostCreate();
+
+    const Ref<TPascalPersonalityTraits> FTraits = New<TPascalPersonalityTraits>();
+    TTextSet FPersonalities;
+    int FDesktopProcs = -1;
+};
+
+int RegisterCount = 0;
+Owned<TProductStartup> Startup;
+
+void TProductStartup::AfterConstruction() {
+    DefaultHelpTitle = "Lintera Help";
+    PackageSourceFilter = "Sarvik package source (*.spk;*.spkw)|*.spk;*.spkw";
+    ShowKibbitzErrors = AppIniFile().ReadBool("Compiling", "ShowCodeInsiteErrors", ShowKibbitzErrors);
+    PreNameSarvikProjects = AppIniFile().ReadBool("Repository", "PreNameSarvikProjects", PreNameSarvikProjects);
+
+    AddFileType(sDefaultPersonality);
+    FDesktopProcs = RegisterDesktopProcs({LoadDesktopSymbols, SaveDesktopSymbols});
+    tavrin::GetUsesFormType = pellam::GetUsesFormType;
+    RegisterPascalUpdaters<TPascalUpdaters>();
+    RegisterPascalOpenHandlers();
+    if (PlatformManager().PlatformExists(LocalPlatform))
+        PlatformManager().RegisterCompiler(LocalPlatform, sSarvikPersonality, New<TWin32CompilerAdapter>());
+    // TODO(personality): register the nodes of projects and packages (PascalContainerFunction) and the TRcCreator.
+    // TODO(insight): register the TPascalKibitzManager.
+    // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
+    MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
+}
+
+void TProductStartup::BeforeDestruction() {
+    if (PlatformManager().PlatformExists(LocalPlatform))
+        PlatformManager().UnregisterCompiler(LocalPlatform, sSarvikPersonality);
+    UnregisterPascalOpenHandlers();
+    UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
+    tavrin::GetUsesFormType = nullptr;
+    UnregisterDesktopProcs(FDesktopProcs);
+    PersonalityServices()->RemoveFileType(sDefaultPersonality, PascalFileType);
+}
+
+void TProductStartup::SarvikPostCreate() {
+    RegisterSourceModuleSaveFilter(SarvikUnitFilter);
+    RegisterCommonOptions();
+    // TODO(personality): merge TSarvikCommands into the main menu, and make the package nodes' PMMUninstall.
+    // TODO(insight): register the to-do file handler and the TSarvikTemplateEngine.
+    // TODO(designer): the save filter of form files, and the insight providers of components and properties.
+}
+
+void TProductStartup::AddFileType(std::string_view personality) {
+    PersonalityServices()->AddFileType(personality, PascalFileType);
+    AddFileTraits<IOpenFileAtCursorFileTrait, IInsertGuidFileTrait, IInsertCompilerOptionsTrait, ICommentSourceTrait,
+                  ICharacterSetsTrait>(personality, FTraits);
+    PersonalityServices()->AddFileExtensions(personality, PascalFileType, PascalExtensions);
+}
+
+void TProductStartup::AddPersonality(std::string_view name) {
+    if (name.empty() || !FPersonalities.emplace(name).second)
+        return;
+    if (IndexText(name, {sSarvikPersonality, sDotNetPersonality}) >= 0) {
+        AddFileType(name);
+        AddPersonalityTraits<IProjectCompileMenuItemTrait, IViewMenuFormItemTrait, IViewMenuUnitItemTrait,
+                             IModulesQueryFunctionsTrait, IOptionSetTrait, ICharacterSetsTrait>(name, FTraits);
+    }
+    const auto services = PersonalityServices();
+    if (IndexText(name, {sSarvikPersonality, sCppPersonality}) < 0) {
+        services->AddPersonalityTrait<ICompilerMessageLineTrait>(name, New<TPascalMessageLineTrait>());
+    } else if (!services->FindTrait<ICompilerTrait>(sSarvikPersonality)) {
+        // The C++ personality compiles its Pascal units through this one.
+        services->AddPersonalityTrait<ICompilerTrait>(sSarvikPersonality, New<TPascalNativeCompilerTrait>());
+        services->AddPersonalityTrait<ICompilerMessageLineTrait>(sSarvikPersonality, New<TPascalMessageLineTrait>());
+    }
+}
+
+void TProductStartup::RemovePersonality(std::string_view name) {
+    if (FPersonalities.erase(std::string(name)) > 0)
+        PersonalityServices()->RemovePersonality(name);
+}
+
+}  // namespace
+
+void CommonRegister(std::string_view personality) {
+    if (!Startup)
+        Startup = NewOwned<TProductStartup>();
+    ++RegisterCount;
+    Startup->AddPersonality(personality);
+}
+
+void CommonUnregister(std::string_view personality) {
+    if (RegisterCount == 0)
+        return;
+    Startup->RemovePersonality(personality);
+    if (--RegisterCount == 0)
+        Startup.reset();
+}
+
+}  // namespace pellam

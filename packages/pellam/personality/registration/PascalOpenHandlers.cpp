@@ -1,0 +1,149 @@
+#include "pellam/personality/registration/PascalOpenHandlers.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/xml/XmlIniFile.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/project/UpgradeProjectForm.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/projects/files/ProjectFileUtils.h"
+#include "tavrin/projects/files/ProjectXmlFile.h"
+#include "tavrin/projects/source/SourceModule.h"
+
+namespace pellam {
+namespace {
+
+struct TImportItem {
+    std::string Personality, DisplayName;
+    TAfterProjectImport AfterProjectImport;
+    TProjectImportType ProjectImportType;
+};
+std::vector<TImportItem> ImporterList;
+
+std::optional<TImportItem> ChooseImporter(std::string_view fileName) {
+    if (ImporterList.size() < 2)
+        return ImporterList.empty() ? std::nullopt : std::optional(ImporterList.front());
+    TStrings names;
+    for (const auto& importer : ImporterList)
+        names.push_back(importer.DisplayName);
+    TProjectUpdate dialog(fileName, names);
+    return dialog.Execute() ? std::optional(ImporterList.at(dialog.Index())) : std::nullopt;
+}
+
+TDocModule* Import(const TImportItem& importer, const std::string& sourceName, bool show) {
+    const std::string type = importer.ProjectImportType ? importer.ProjectImportType(sourceName) : "";
+    PersonalityServices()->SetCurrentPersonality(importer.Personality);
+    const auto document = CreateXmlProjectFile(importer.Personality, type);
+    TXmlIniFile(GetPersonalityNode(document, importer.Personality, true))
+        .WriteString("Source", MainSourceProperty, ExtractFileName(sourceName));
+    TDocModule* project = LoadProjectFile(ChangeFileExt(sourceName, ".orvoproj"), {}, document, show);
+    if (!project)
+        return nullptr;
+    // One that was converted has been saved already.
+    if (!FileExists(project->GetFileName()))
+        project->Modified();
+    if (importer.AfterProjectImport)
+        importer.AfterProjectImport(As<ICustomProject>(project));
+    return project;
+}
+
+class TPascalFileOpenHandler : public TFileOpenHandler {
+public:
+    void GetFilters(TFilterList& list, bool projectOnly) override {
+        if (!projectOnly)
+            list.AddFilter("Sarvik File (*.pas)|*.pas", 0, this, true);
+    }
+    bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, ".pas"); }
+    TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
+        TDocModule* module = FindDocModule(fileName);
+        if (!module)
+            module = NewModule<TSourceModule>(fileName, "", FileExists(fileName));
+        if (show) {
+            module->ShowEditor(true);
+            module->Show();
+        }
+        return module;
+    }
+};
+
+/// For the main source of a project.
+class TLegacyModuleHandler : public TFileOpenHandler {
+public:
+    void GetFilters(TFilterList& list, bool) override {
+        list.AddFilter("Sarvik project (*.spr)|*.spr", ProgramFilter, this, true);
+        list.AddFilter("Sarvik package (*.spk;*.spkw)|*.spk;*.spkw", PackageFilter, this, true);
+    }
+    bool CanOpen(int, const std::string& fileName) override {
+        return HasExtension(fileName, ".spr") || IsPackageSource(fileName);
+    }
+    TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
+        if (TDocModule* open = FindDocModule(fileName))
+            return open;
+        if (!FileExists(fileName) || !CancelBackgroundCompile(true))
+            return nullptr;
+        if (TDocModule* upgraded = CheckAndOpenUpgradedProject(fileName, show))
+            return upgraded;
+        if (const std::string oldProject = ChangeFileExt(fileName, ".orvoproj"); FileExists(oldProject))
+            return LoadProjectFile(oldProject, {}, {}, show);
+        const auto importer = ChooseImporter(fileName);
+        return importer ? Import(*importer, fileName, show) : nullptr;
+    }
+
+private:
+    static constexpr int ProgramFilter = 1, PackageFilter = 2;
+};
+
+class TSarvikProjectFileModuleHandler : public TFileOpenHandler {
+public:
+    void GetFilters(TFilterList& list, bool) override { list.AddFilter(SarvikProjectFilter, 0, this, true); }
+    bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, SarvikProjectExt); }
+    TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
+        if (TDocModule* open = FindDocModule(fileName))
+            return open;
+        return CancelBackgroundCompile(true) ? MSBuildLoadProjectFile(fileName, sSarvikPersonality, show) : nullptr;
+    }
+};
+
+TSarvikProjectFileModuleHandler ProjectHandler;
+TLegacyModuleHandler LegacyHandler;
+TPascalFileOpenHandler UnitHandler;
+TFileOpenHandler* const Handlers[] = {&ProjectHandler, &LegacyHandler, &UnitHandler};
+
+}  // namespace
+
+void ProjectImportRegister(std::string_view personality, std::string_view displayName,
+                           TAfterProjectImport afterProjectImport, TProjectImportType getProjectType) {
+    ImporterList.push_back(
+        {std::string(personality), std::string(displayName), std::move(afterProjectImport), std::move(getProjectType)});
+}
+
+void ProjectImportUnRegister(std::string_view personality) {
+    if (const auto found = std::ranges::find(ImporterList, personality, &TImportItem::Personality);
+        found != ImporterList.end())
+        ImporterList.erase(found);
+}
+
+TDocModule* CheckAndOpenUpgradedProject(std::string_view fileName, bool show) {
+    const std::string upgraded = ChangeFileExt(fileName, SarvikProjectExt);
+    if (!UseMSBuildSarvik() || !FileExists(upgraded))
+        return nullptr;
+    TDocModule* open = FindDocModule(upgraded);
+    return open ? open : MSBuildLoadProjectFile(upgraded, sSarvikPersonality, show);
+}
+
+std::string GetCommonDebugFileFilter() {
+    return "Sarvik file (*.pas;*.spr;*.spk;*.spkw)|*.pas;*.spr;*.spk;*.spkw";
+}
+
+void RegisterPascalOpenHandlers() {
+    std::ranges::for_each(Handlers, RegisterOpenHandler);
+    ProjectExtensions(SarvikProjectExt);
+}
+
+void UnregisterPascalOpenHandlers() {
+    std::ranges::for_each(Handlers, UnregisterOpenHandler);
+}
+
+}  // namespace pellam

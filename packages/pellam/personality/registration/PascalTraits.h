@@ -1,0 +1,73 @@
+#pragma once
+
+#include "pellam/Pellam.h"
+#include "tavrin/build/Compiler.h"
+#include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/configurations/NamedOptionSet.h"
+#include "tavrin/editor-core/options/EditorTypes.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/projects/project/ProjectTraits.h"
+#include "tavrin/projects/source/ModulesIntf.h"
+
+/// What the core asks of a Pascal personality.
+namespace pellam {
+
+// TODO(insight): IBlockCompletionTrait, IMethodNavigationTrait, and ISyncEditIdentifierExclusionTrait, which excludes
+// the reserved words but "string" and is not for the default personality.
+class TPascalPersonalityTraits : public IOptionSetTrait,
+                                 public ICommentSourceTrait,
+                                 public IInsertCompilerOptionsTrait,
+                                 public IInsertGuidFileTrait,
+                                 public IOpenFileAtCursorFileTrait,
+                                 public ICharacterSetsTrait,
+                                 public IViewMenuUnitItemTrait,
+                                 public IViewMenuFormItemTrait,
+                                 public IProjectCompileMenuItemTrait,
+                                 public IModulesQueryFunctionsTrait {
+public:
+    Ref<IOptionSet> CreateOptionSet(std::string_view fileName, bool loadIfExists) override;
+    void ToggleComment(TEditView& view) override { BlockComment(view, "//", "///"); }
+    std::string GetCompilerOptionsText() override;
+    std::string GetGuidText() override { return "['" + TGuid::Generate().ToString() + "']"; }
+    void OpenFileAtCursor(TEditView& view) override;
+    std::string GetProjectSearchPath(ICustomProject& project) override;
+
+    TCharSet SearchChars() override { return TCharSet("a-zA-Z0-9$_\x80-\xFF"); }
+    TCharSet IdentChars() override { return SearchChars() | TCharSet("."); }
+    TCharSet FileChars() override { return IdentChars() | TCharSet(":\\/") | TCharSet("-"); }
+    TCharSet EvalSyms() override { return TCharSet(".^"); }
+    TCharSet EvalFirst() override { return TCharSet("a-zA-Z$&_"); }
+    TCharSet EvalIdent() override { return EvalFirst() | TCharSet("0-9"); }
+    TCharSet EvalChars() override { return EvalIdent() | EvalSyms(); }
+    TCharSet EvalLegal() override { return EvalChars() | TCharSet("\t "); }
+    std::string EvalString() override { return {}; }
+    bool SupportsUnicodeIdentifiers() override { return true; }
+
+    bool CanView() override;
+    TViewFiles GetViewUnits(ICustomProject& project) override;
+    TViewFiles GetViewForms(ICustomProject& project) override;
+    // TODO(packages): showing the project's information in a TCompInfoDlg.
+    bool CanCompile(const Ref<ICustomProject>& project) override;
+
+    bool IsReservedWord(std::string_view word) override;
+    /// The open form file of a unit if `wantForm` is set, and the open unit of a form file.
+    TDocModule* FindModuleFile(std::string_view fileName, bool wantForm) override;
+};
+
+class TPascalNativeCompilerTrait : public ICompilerTrait {
+public:
+    Ref<ICompiler> GetCompiler(std::string_view platform) override;
+};
+
+class TPascalMessageLineTrait : public ICompilerMessageLineTrait {
+public:
+    TOTAMessageRef CreateMessageLine(const TCompilerMessage& message) override;
+};
+
+/// Keeps the windows alive during a compile on the main thread, but no more often than this.
+void CompilerProgressUpdated(std::chrono::milliseconds interval);
+
+TViewFiles CommonViewUnit(ICustomProject& project);
+TViewFiles CommonViewForm(ICustomProject& project);
+
+}  // namespace pellam

@@ -1,0 +1,116 @@
+#include "pellam/personality/registration/UnitSearch.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "pellam/personality/options/CompilerOptions.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/projects/code/CompilerEnvOptions.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/files/RootMacros.h"
+
+namespace pellam {
+namespace {
+
+std::string FindInActiveProject(std::string_view name) {
+    const auto project = Supports<IProject>(ActiveProjectModule());
+    const std::string found = project ? project->GetUnitFileName(name) : "";
+    return project && found.empty() && HasExtension(name, ".pas") ? project->GetUnitFileName(ChangeFileExt(name, ""))
+                                                                  : found;
+}
+
+std::string PersonalityFor(std::string_view sourceFile) {
+    const auto services = PersonalityServices();
+    const TStrings pascal{sSarvikPersonality, sDotNetPersonality, sCppPersonality};
+    for (const std::string& likely : {services->GetFilePersonality(sourceFile), services->GetCurrentPersonality()})
+        if (IndexText(likely, pascal) >= 0)
+            return likely;
+    const auto installed = std::ranges::find_if(pascal, IsInstalledPersonality);
+    return installed == pascal.end() ? sDefaultPersonality : *installed;
+}
+
+class TUnitSearch {
+public:
+    TUnitSearch(std::string_view sourceFile, const Ref<ICustomProject>& project)
+        : FBaseDirectory(project ? project->GetProjectDirectory() : ExtractFileDir(sourceFile)),
+          FDirectories{ExtractFileDir(sourceFile), FBaseDirectory} {
+        if (project)
+            AddProject(project, sourceFile);
+        const auto library = GetCompilerEnvOptions(project ? project->GetPersonality() : PersonalityFor(sourceFile));
+        if (!library)
+            return;
+        const auto active = MainProjectGroup().GetActiveProject();
+        const std::string platform = active ? active->GetCurrentPlatform() : "Win32";
+        AddPath(library->GetValue(TCompilerEnvOption::LibraryPath, platform));
+        AddPath(library->GetValue(TCompilerEnvOption::BrowsingPath, platform));
+        AddNamespaces(library->GetValue(TCompilerEnvOption::Namespaces, platform));
+    }
+
+    std::string Find(std::string name) const {
+        for (const auto& prefix : FNamespaces)
+            if (auto found = InPath(Concat({prefix, prefix.ends_with('.') ? "" : ".", name})); !found.empty())
+                return found;
+        // The name at the cursor may be a unit's followed by one of its members.
+        for (;; name = ChangeFileExt(name, ""))
+            if (auto found = InPath(name); !found.empty() || ExtractFileExt(name).empty())
+                return found;
+    }
+
+private:
+    void AddProject(const Ref<ICustomProject>& project, std::string_view sourceFile) {
+        if (const auto configurations = ConfigurationsOf(project);
+            configurations && configurations->GetActiveConfiguration())
+            for (const char* option : {"ORMIC_UnitSearchPath", "ORMIC_IncludePath"})
+                AddPath(configurations->GetActiveConfiguration()->GetValue(option));
+        if (const auto trait = PersonalityServices()->GetFileTrait<IOpenFileAtCursorFileTrait>(
+                project->GetPersonality(), sourceFile, TUseDefault::Yes))
+            AddPath(trait->GetProjectSearchPath(*project));
+        if (TCompilerOptions* options = CompilerOptionsOf(project->GetOptions()))
+            AddNamespaces(options->Get(opt::NamespacePrefix));
+    }
+
+    void AddPath(std::string_view path) {
+        for (const auto& directory : SplitList(ExpandRootMacro(path)))
+            FDirectories.push_back(ExpandFileName(directory, FBaseDirectory));
+    }
+
+    void AddNamespaces(std::string_view list) { std::ranges::copy(SplitList(list), std::back_inserter(FNamespaces)); }
+
+    std::string InPath(const std::string& name) const {
+        const std::string path = Join(FDirectories, ";"), found = TranslatedFileSearch(name, path);
+        return found.empty() && !HasExtension(name, ".pas") ? TranslatedFileSearch(name + ".pas", path) : found;
+    }
+
+    std::string FBaseDirectory;
+    TStrings FDirectories, FNamespaces;
+};
+
+}  // namespace
+
+std::string FindModuleSource(std::string_view name, std::string_view sourceFile) {
+    if (std::string listed = FindInActiveProject(name); !listed.empty())
+        return listed;
+    auto project = Supports<ICustomProject>(FindDocModule(sourceFile));
+    if (!project)
+        project = FindProject(sourceFile, {});
+    return ExpandFileName(TUnitSearch(sourceFile, project).Find(NativePath(name)));
+}
+
+void OpenModuleFile(std::string_view name, std::string_view sourceFile) {
+    const std::string found = name.empty() ? "" : FindModuleSource(name, sourceFile);
+    if (found.empty())
+        return QuorvelIDE->OpenFile({});
+    // Reading a device or a pipe would never end.
+    if (const auto info = GetFileInfo(found); info && !info->IsRegular)
+        throw Exception(Format("'%s' is an invalid filename", name));
+    if (TDocModule* module = OpenProjectFile(found, false))
+        module->ShowEditorName(found, true);
+}
+
+}  // namespace pellam

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "pellam/source-model/project/ProjectSourceIntf.h"
+#include "sarvik/Sarvik.h"
+
+namespace pellam {
+class TBaseSarvikProject;
+class TUsesList;
+}  // namespace pellam
+
+namespace sarvik {
+
+/// The module handler that keeps a project's list of files as the items of its project file. The source has the say
+/// on the units and resources that it names; the items add their settings, and all other files. An item with a
+/// condition, a mask or a property in its name is the user's own: it is neither listed nor touched.
+class TProjectItems : public IProjectListUpdater {
+public:
+    explicit TProjectItems(TBaseSarvikProject& project);
+
+    void ReadProjectList() override;
+    void WriteProjectList() override;
+
+private:
+    /// Null unless there is a project file to keep it in.
+    TUsesList* List() const;
+
+    /// An edit by hand may have changed the list, which the project's nodes and documents must then follow.
+    void NoteChanges(const TUsesList& list);
+
+    TWeak<TBaseSarvikProject> FProject;
+    TStrings FKnownFiles;
+};
+
+}  // namespace sarvik

@@ -1,0 +1,47 @@
+#include "sarvik/SarvikGallery.h"
+
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/creators/SarvikGalleryItems.h"
+#include "tavrin/repository/GalleryCategories.h"
+
+namespace sarvik {
+namespace {
+
+constexpr char ProjectsCategory[] = "Quorvel.Sarvik.New";
+
+template <class TBase, class TCreator>
+class TProjectItem : public TPascalItem<TBase> {
+protected:
+    Ref<IProjectCreator> GetProjectCreator() override { return New<TCreator>(this->GetProjectFileName()); }
+};
+
+using TNewConsoleItem = TProjectItem<TNewApplicationItem, TPascalConsoleCreator>;
+using TNewLibraryItem = TProjectItem<TNewSarvikProjectItem, TPascalLibraryCreator>;
+using TNewPascalPackageItem = TProjectItem<TNewPackageItem, TPascalPackageCreator>;
+
+class TNewUnitItem : public TCreatorTemplate {
+protected:
+    Ref<ISourceCreator> GetCreator() override { return New<TPascalUnitCreator>(); }
+};
+
+}  // namespace
+
+void InitSarvikGallery() {
+    using enum TGalleryItemOperation;
+    const auto projects = GalleryCategoryManager->AddCategory({}, ProjectsCategory, "Sarvik Projects");
+    RegisterNewHandler(projects, "Console Application", "new-console-application", "Sarvik.ConsoleApplication",
+                       ItemClass<TNewConsoleItem>, CreatesProject);
+    RegisterNewHandler(projects, "Library", "new-library", "Sarvik.Library", ItemClass<TNewLibraryItem>,
+                       CreatesProject);
+    RegisterNewHandler(projects, "Package", "new-package", "Sarvik.Package", ItemClass<TNewPascalPackageItem>,
+                       CreatesProject);
+    const auto files = GalleryCategoryManager->AddCategory(projects, "Quorvel.Sarvik.NewFiles", "Sarvik Files");
+    RegisterNewHandler(files, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>,
+                       {AddsToProject, AddsToFolder});
+}
+
+void DoneSarvikGallery() {
+    GalleryCategoryManager->DeleteCategory(GalleryCategoryManager->FindCategory(ProjectsCategory));
+}
+
+}  // namespace sarvik

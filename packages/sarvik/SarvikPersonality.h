@@ -1,0 +1,10 @@
+#pragma once
+
+#include "sarvik/Sarvik.h"
+
+namespace sarvik {
+
+void InitSarvikPersonality();
+void DoneSarvikPersonality();
+
+}  // namespace sarvik

@@ -1,0 +1,107 @@
+#include "sarvik/SarvikProjects.h"
+
+#include "base/Paths.h"
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/registration/PascalOpenHandlers.h"
+#include "plugin-api/Creators.h"
+#include "plugin-api/Personalities.h"
+#include "sarvik/ProjectItems.h"
+#include "tavrin/services/AppStrs.h"
+
+namespace sarvik {
+namespace {
+
+template <class TBase>
+class TNative : public TBase {
+public:
+    using TBase::TBase;
+
+    std::string GetMainIcon() override { return DefaultProjectIcon(); }
+
+protected:
+    void InstallModuleHandlers() override {
+        // Each is put in front of those before it.
+        this->FImports = {fnUserToolsFile, Concat({MSBTargetLocation, "Mirtane.Sarvik.Targets"})};
+        // First, since the other handlers parse the source as they come.
+        this->AddModuleHandler(New<TProjectItems>(*this));
+        TBase::InstallModuleHandlers();
+    }
+};
+
+using TSarvikProject = TNative<TBaseSarvikProject>;
+using TSarvikPackageProject = TNative<TBaseSarvikPackageProject>;
+
+template <class... TCreator>
+TDocModule* NewProject(TProjectOrigin origin, std::string_view mainSource, const TCreator&... creator) {
+    if (!IsPackageSource(mainSource))
+        return NewModule<TSarvikProject>(std::move(origin), sSarvikPersonality, creator...);
+    origin.ProjectType = "Package";
+    return NewModule<TSarvikPackageProject>(std::move(origin), sSarvikPersonality, creator...);
+}
+
+TDocModule* Load(const TProjectOrigin& origin) {
+    return NewProject(origin, StoredMainSourceName(origin, sSarvikPersonality));
+}
+
+}  // namespace
+
+TDocModule* TSarvikProjectTraits::Create(const Ref<IInterface>& given, std::string_view projectType,
+                                         bool supportMSBuild) {
+    const auto creator = Supports<IProjectCreator>(given ? given : MakeProjectCreator(projectType, {}));
+    const auto source = creator ? creator->GetSource() : nullptr;
+    if (!source)
+        return nullptr;
+    return NewProject({.ProjectType = std::string(projectType), .SupportMSBuild = supportMSBuild}, source->GetName(),
+                      creator);
+}
+
+TDocModule* TSarvikProjectTraits::CreateProjectModule(const Ref<IInterface>& creator, std::string_view projectType,
+                                                      const Ref<IXMLDocument>&) {
+    // It would be converted and saved at once.
+    return Create(creator, projectType, UseMSBuildSarvik());
+}
+
+TDocModule* TSarvikProjectTraits::CreateMSBProjectModule(const Ref<IInterface>& creator, std::string_view projectType) {
+    return Create(creator, projectType, true);
+}
+
+TDocModule* TSarvikProjectTraits::LoadProjectModule(std::string_view fileName, std::string_view fileSystem,
+                                                    std::string_view projectType, const Ref<IXMLDocument>& doc) {
+    // Converting it again would write over what has been done since.
+    if (TDocModule* converted = CheckAndOpenUpgradedProject(fileName, false))
+        return converted;
+    return Load({.FileName = std::string(fileName),
+                 .FileSystem = std::string(fileSystem),
+                 .ProjectType = std::string(projectType),
+                 .Document = doc});
+}
+
+TDocModule* TSarvikProjectTraits::LoadMSBProjectModule(std::string_view fileName, std::string_view projectType,
+                                                       const Ref<IXMLDocument>& doc,
+                                                       const Ref<IMSProjectFile>& msProject) {
+    return Load({.FileName = std::string(fileName),
+                 .ProjectType = std::string(projectType),
+                 .Document = doc,
+                 .SupportMSBuild = true,
+                 .MSProjectFile = msProject});
+}
+
+Ref<IInterface> TSarvikProjectTraits::MakeProjectCreator(std::string_view creatorType, const Ref<IInterface>& creator) {
+    const auto plugIn = Supports<IOTAProjectCreator>(creator);
+    const std::string fileName = plugIn ? plugIn->GetFileName() : "";
+    // TODO(designer): an "Application" is a program with a main form.
+    if (IndexText(creatorType, {"Console", "Application"}) >= 0)
+        return New<TPascalConsoleCreator>(fileName);
+    if (SameText(creatorType, "Library"))
+        return New<TPascalLibraryCreator>(fileName);
+    return SameText(creatorType, "Package") ? New<TPascalPackageCreator>(fileName) : nullptr;
+}
+
+Ref<IInterface> TSarvikProjectTraits::MakeModuleCreator(std::string_view creatorType, const Ref<IInterface>& creator) {
+    const auto plugIn = Supports<IOTAModuleCreator>(creator);
+    // TODO(designer): "Form"
+    return SameText(creatorType, "Unit") ? New<TPascalUnitCreator>(plugIn ? plugIn->GetImplFileName() : "") : nullptr;
+}
+
+}  // namespace sarvik

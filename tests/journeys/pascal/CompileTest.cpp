@@ -1,0 +1,113 @@
+#include "plugin-api/ProjectBuilder.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+TEST_F(PascalProjects, AConsoleProgramRunsBeforeAndAfterItsFirstSave) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        TypeBefore("{ TODO", "Writeln('Hello');");
+        EXPECT_EQ(CompileAndRun(), "Hello\n");
+        EXPECT_FALSE(FileExists(Project().GetMainSource()->FileName()));
+        Screenshot("console-application");
+
+        SaveProjectAs("größe und/maß/Hello.sproj");
+        EXPECT_EQ(CompileAndRun(), "Hello\n");
+        EXPECT_EQ(ExtractFileDir(Project().GetTargetName()), Path("größe und/maß/Debug/Win32"));
+    });
+    EXPECT_THAT(Read("größe und/maß/Hello.spr"), testing::StartsWith("program Hello;\r\n"));
+    const std::string project = Read("größe und/maß/Hello.sproj");
+    for (const char* part : {"<ProjectVersion>12.3<", "<MainSource>Hello.spr<", R"(<BuildConfiguration Include="Base")",
+                             R"(Include="Debug")", R"(Include="Release")", "Mirtane.Sarvik.Targets"})
+        EXPECT_THAT(project, HasSubstr(part));
+
+    Run({"-NS", Path("größe und/maß/Hello.sproj")}, [&] {
+        EXPECT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(Output(), "Hello\n");
+        EXPECT_FALSE(Project().PromptForSave());
+        Project().Save(false, true);
+    });
+    EXPECT_EQ(Read("größe und/maß/Hello.sproj"), project);
+}
+
+TEST_F(PascalProjects, AnErrorInUnsavedTextLeadsToItsPlace) {
+    const std::string unit = WriteUnit("src/Words.pas", "Word1", "one"), saved = Read("src/Words.pas");
+    WriteProgram("src/Say.spr", "Writeln(Word1);", "Words in 'Words.pas'");
+    for (const bool background : {false, true}) {
+        SetCompiling("BackgroundCompilation", background);
+        Run({"-NS", Path("src/Say.spr"), unit}, [&] {
+            TypeBefore("implementation", "Word2 = Missing; ");
+            Project().ShowEditor(true);
+            EXPECT_FALSE(Compile());
+            EXPECT_THAT(BuildMessages(), HasSubstr("Words.pas(8): "));
+            EXPECT_THAT(BuildMessages(), HasSubstr("Undeclared identifier: 'Missing'"));
+            // A build in the background does not take the user away from what they are typing.
+            if (background)
+                FirstError().GotoSource();
+            EXPECT_EQ(Page().GetFileName(), unit);
+            EXPECT_THAT(RestOfLine(), testing::EndsWith("; implementation"));
+            EXPECT_EQ(Read("src/Words.pas"), saved);
+            Screenshot("compile-error");
+
+            TypeBefore("interface", "");
+            Press("Return Return");
+            FirstError().GotoSource();
+            EXPECT_THAT(RestOfLine(), testing::EndsWith("; implementation"));
+            ExpectMessage("Save changes", "NoButton");
+        });
+    }
+}
+
+TEST_F(PascalProjects, ALibraryAndAPackageBuildAsTheyAreCreated) {
+    for (const char* kind : {"Library", "Package"})
+        Run({"-NS"}, [&] {
+            Menu(Format("File|New|%s", kind));
+            SaveProjectAs(Format("%s/Tools.sproj", kind));
+            Menu("File|New|Unit");
+            ExpectFileDialog({Path(Format("%s/Tool.pas", kind))});
+            Menu("FileSaveAllItem");
+            EXPECT_TRUE(Compile()) << BuildMessages();
+            EXPECT_TRUE(FileExists(Project().GetTargetName())) << Project().GetTargetName();
+            EXPECT_THAT(MainSource(), HasSubstr("Tool in 'Tool.pas'"));
+        });
+    EXPECT_TRUE(FileExists(Path("Library/Tools.res")));
+    EXPECT_THAT(Read("Package/Tools.spk"), HasSubstr("requires\r\n  rtl;"));
+}
+
+TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
+    struct TWatcher : IOTAProjectCompileNotifier {
+        void BeforeCompile(TOTAProjectCompileInfo& info) override { info.Result = Allow; }
+        void AfterCompile(const TOTAProjectCompileInfo& info) override { Built += info.Result; }
+        bool Allow = false;
+        int Built = 0;
+    };
+    Run({"-NS", WriteProgram("Say.spr", "Writeln(1);")}, [&] {
+        const auto builder = Project().GetProjectIntf()->GetProjectBuilder();
+        const auto watcher = New<TWatcher>();
+        const int index = builder->AddCompileNotifier(watcher);
+        EXPECT_FALSE(builder->BuildProject(TOTACompileMode::Make, false));
+        EXPECT_FALSE(FileExists(Project().GetTargetName()));
+
+        watcher->Allow = true;
+        EXPECT_TRUE(builder->BuildProject(TOTACompileMode::Check, false));
+        EXPECT_TRUE(builder->ShouldBuild());
+        EXPECT_TRUE(builder->BuildProject(TOTACompileMode::Make, false));
+        EXPECT_FALSE(builder->ShouldBuild());
+        builder->RemoveCompileNotifier(index);
+
+        // Only a full build raises the build number.
+        const auto options = Project().GetOptions();
+        options->SetOption("AutoIncBuildNum", true);
+        for (const auto mode : {TOTACompileMode::Make, TOTACompileMode::Build})
+            EXPECT_TRUE(builder->BuildProject(mode, false));
+        EXPECT_EQ(options->GetOption("Build").AsInteger(), 1);
+        EXPECT_EQ(watcher->Built, 2);
+
+        TypeBefore("end.", " ");
+        EXPECT_TRUE(builder->ShouldBuild());
+        Menu("FileSaveAllItem");
+    });
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "base/Scope.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/CodeIProject.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/workbench/messages/MsgLines.h"
+#include "tests/journeys/Journey.h"
+
+using namespace tavrin;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+/// A user who makes, builds and runs Pascal projects. Builds show no progress dialog.
+class PascalProjects : public Journey {
+protected:
+    PascalProjects() { SetCompiling("Show Compiler Progress", false); }
+
+    /// Between runs.
+    void SetCompiling(std::string_view name, bool value) const {
+        WithSettings(
+            [&](TRegistryIniFile& settings) { settings.WriteString("Compiling", name, value ? "True" : "False"); });
+    }
+
+    /// A program with no project file yet, which opening it makes. Answers its full name.
+    std::string WriteProgram(std::string_view name, std::string_view body, std::string_view uses = {}) const {
+        return Write(name, Format("program %s;\n\n%sbegin\n  %s\nend.\n", ExtractFileStem(name),
+                                  uses.empty() ? "" : Format("uses\n  %s;\n\n", uses), body));
+    }
+    /// A unit with a string constant.
+    std::string WriteUnit(std::string_view name, std::string_view constant, std::string_view value) const {
+        return Write(name, Format("unit %s;\n\ninterface\n\nconst\n  %s = '%s';\n\nimplementation\n\nend.\n",
+                                  ExtractFileStem(name), constant, value));
+    }
+
+    static TBaseProject& Project() { return *TWeak(MainProjectGroup().GetActiveProjectObject()); }
+    static std::string MainSource() { return Project().GetMainSource()->GetText(); }
+    /// The names of the files that the active project lists, without their directories.
+    static TStrings ListedFiles() {
+        TStrings names;
+        for (const auto& file : Project().GetProjectFileList())
+            if (!file.empty())
+                names.push_back(ExtractFileName(file));
+        return names;
+    }
+
+    void SaveProjectAs(std::string_view name) {
+        ForceDirectories(ExtractFileDir(Path(name)));
+        ExpectFileDialog({Path(name)});
+        Menu("FileSaveProjectAsItem");
+    }
+
+    static TEditView& Page() { return *TWeak(FindTopEditView()); }
+    /// In the file that the editor shows: puts the caret before a text, and types.
+    static void TypeBefore(std::string_view place, std::string_view text) {
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        const size_t offset = buffer.GetText().find(place);
+        if (offset == std::string::npos)
+            throw Exception(Format("%s has no \"%s\"", buffer.FileName(), place));
+        buffer.ShowText(-1, static_cast<int>(offset));
+        buffer.ShowEditor(true);
+        Type(text);
+    }
+    /// From the caret to the end of its line.
+    static std::string RestOfLine() {
+        return SplitLines(Page().GetEditBuffer()->GetText().substr(Page().GetCaretOffset()) + "\n").front();
+    }
+
+    /// Chooses the menu item, waits until the build has ended, and answers whether it succeeded.
+    static bool Compile(std::string_view item = "ProjectCompileItem") {
+        std::optional<TCompileResult> result;
+        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        Menu(item);
+        WaitFor([&] { return result.has_value(); });
+        Settle();
+        return result == TCompileResult::Succeeded;
+    }
+    static std::string BuildMessages() {
+        std::string text;
+        for (const auto& line : LineBufferList().BuildGroup().GetLines())
+            text += line->GetLineText() + "\n";
+        return text;
+    }
+    static TLine& FirstError() {
+        for (const auto& line : LineBufferList().BuildGroup().GetLines())
+            if (IsErrorLine(*line))
+                return *line;
+        throw Exception("The build reported no error");
+    }
+    /// What the active project's program prints.
+    static std::string Output() { return RunProcess({.Arguments = {Project().GetTargetName()}}).Output; }
+    /// The same after compiling it; the messages if that fails.
+    static std::string CompileAndRun() { return Compile() ? Output() : BuildMessages(); }
+};

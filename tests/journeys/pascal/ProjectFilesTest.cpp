@@ -1,0 +1,184 @@
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+TEST_F(PascalProjects, AddedFilesAreThereAfterReopening) {
+    const std::string unit = WriteUnit("app/lib/Words.pas", "Word1", "one"), notes = Write("app/Notes.txt", "n");
+    Run({"-NS", WriteProgram("app/Say.spr", "Writeln(Word1);")}, [&] {
+        ExpectFileDialog({unit});
+        Menu("ProjectAddItem");
+        ExpectFileDialog({notes});
+        Menu("ProjectAddItem");
+        // An edit makes the source be parsed anew.
+        TypeBefore("begin", " ");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Words.pas", "Notes.txt"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("app/Say.spr"), HasSubstr("Words in 'lib\\Words.pas'"));
+    EXPECT_THAT(Read("app/Say.sproj"), HasSubstr(R"(<OrmicReference Include="lib\Words.pas")"));
+
+    Run({"-NS", Path("app/Say.sproj")}, [&] {
+        EXPECT_THAT(ListedFiles(), ElementsAre("Words.pas", "Notes.txt"));
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        // Elsewhere, the same files have other relative names.
+        SaveProjectAs("app/lib/Moved.sproj");
+        EXPECT_THAT(Project().GetProjectFileList(), ElementsAre(unit, notes));
+        EXPECT_THAT(Read("app/lib/Moved.spr"), HasSubstr("Words in 'Words.pas'"));
+        EXPECT_THAT(Read("app/lib/Moved.sproj"), HasSubstr(R"(<None Include="..\Notes.txt")"));
+
+        Project().RemoveModule(notes);
+        EXPECT_TRUE(Project().GetModified());
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("app/lib/Moved.sproj"), Not(HasSubstr("Notes.txt")));
+}
+
+TEST_F(PascalProjects, AUnitsNameFollowsItsFile) {
+    WriteUnit("Taken.pas", "Word1", "one");
+    ForceDirectories(Path("other"));
+    Run({"-NS", WriteProgram("Say.spr", "", "Taken in 'Taken.pas'")}, [&] {
+        Menu("File|New|Unit");
+        EXPECT_THAT(MainSource(), HasSubstr("Unit1 in 'Unit1.pas'"));
+        const std::pair<const char*, const char*> refused[] = {{"no name.pas", "not a valid identifier"},
+                                                               {"other/Taken.pas", "already contains"}};
+        for (const auto& [name, message] : refused) {
+            ExpectFileDialog({Path(name)});
+            ExpectMessage(message);
+            Menu("FileSaveAsItem");
+            EXPECT_THAT(Page().GetEditBuffer()->GetText(), testing::StartsWith("unit Unit1;"));
+        }
+        ExpectFileDialog({Path("My.Words.pas")});
+        Menu("FileSaveAllItem");
+
+        // One that is closed unsaved leaves the project again.
+        Menu("File|New|Unit");
+        ExpectMessage("Save changes", "NoButton");
+        Menu("FileCloseItem");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Taken.pas", "My.Words.pas"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_EQ(Read("My.Words.pas"), "unit My.Words;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n");
+    EXPECT_THAT(Read("Say.spr"), HasSubstr("My.Words in 'My.Words.pas'"));
+}
+
+TEST_F(PascalProjects, RenamingAProjectMovesAllItsFiles) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Library");
+        SaveProjectAs("lib/Old.sproj");
+        EXPECT_THROW(Project().RenameInPlace("begin"), Exception);
+        Project().RenameInPlace("Fresh");
+    });
+    TStrings files;
+    for (const auto& file : ListDirectory(Path("lib")))
+        if (file.IsRegular && !HasExtension(file.Name, ".local"))
+            files.push_back(file.Name);
+    EXPECT_THAT(files, ElementsAre("Fresh.res", "Fresh.spr", "Fresh.sproj"));
+    EXPECT_THAT(Read("lib/Fresh.spr"), testing::StartsWith("library Fresh;"));
+    EXPECT_THAT(Read("lib/Fresh.sproj"), Not(HasSubstr("Old.")));
+}
+
+TEST_F(PascalProjects, ABareSourceGetsAProjectWithItsOldOptions) {
+    Write("Say.sof", "[Directories]\r\nConditionals=LOUD\r\nOutputDir=out\r\n");
+    const std::string source = WriteProgram("Say.spr", "{$IFDEF LOUD} Writeln('LOUD'); {$ENDIF}"),
+                      text = Read("Say.spr");
+    Run({"-NS", source}, [&] {
+        EXPECT_THAT(BuildMessages(), HasSubstr("Upgrading project " + source));
+        EXPECT_EQ(CompileAndRun(), "LOUD\n");
+        EXPECT_EQ(ExtractFileDir(Project().GetTargetName()), Path("out"));
+    });
+    EXPECT_THAT(Read("Say.sproj"), HasSubstr("LOUD"));
+    EXPECT_EQ(Read("Say.spr"), text);
+}
+
+TEST_F(PascalProjects, AnOldProjectFileIsUpgradedAndKeepsWhatIsTheUsersOwn) {
+    WriteProgram("Say.spr", "Writeln(1);");
+    const std::string old = R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">
+  <PropertyGroup>
+    <ProjectGuid>{11111111-2222-3333-4444-555555555555}</ProjectGuid>
+    <MainSource>Say.spr</MainSource>
+    <ORMIC_UsePackage>rtl</ORMIC_UsePackage>
+  </PropertyGroup>
+  <ItemGroup>
+    <OrmicReference Include="Gone.pas"/>
+    <None Include="*.txt"/>
+    <Content Include="Logo.png" Condition="'$(Config)'=='Release'"/>
+  </ItemGroup>
+  <Import Project="$(MSBuildBinPath)\Quorvel.Sarvik.Targets"/>
+</Project>)xml";
+    ExpectDialog("UpgradingProjectDialog", [](QWidget&) { Click("OKButton"); });
+    Run({"-NS", Write("Say.sproj", old)}, [&] {
+        EXPECT_THAT(ListedFiles(), ElementsAre());
+        EXPECT_EQ(As<IPackageOptions>(Project().GetOptions())->GetPackages(), "rtl");
+        EXPECT_EQ(CompileAndRun(), "1\n");
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_EQ(Read("Say.sproj.2007"), old);
+    for (const char* part :
+         {">12.3<", "$(ORVO)\\Bin\\Mirtane.Sarvik.Targets", "WinTypes=Windows", "*.txt", "'$(Config)'=='Release'\"/>"})
+        EXPECT_THAT(Read("Say.sproj"), HasSubstr(part));
+    EXPECT_THAT(Read("Say.sproj"), Not(HasSubstr("Gone.pas")));
+}
+
+TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Tools.sproj");
+    });
+    const std::string source = Read("Tools.spk");
+
+    Write("Tools.res", "not a resource file");
+    ExpectMessage("Invalid resource file");
+    Run({"-NS", Path("Tools.sproj")}, [&] { Project().Save(false, true); });
+    EXPECT_EQ(Read("Tools.res"), "not a resource file");
+
+    DeleteFile(Path("Tools.res"));
+    ExpectMessage("Recreated.");
+    Run({"-NS", Path("Tools.sproj")}, [&] { Menu("FileSaveAllItem"); });
+    EXPECT_TRUE(FileExists(Path("Tools.res")));
+
+    Write("Tools.spk", ReplaceStr(source, "rtl;", "rtl,;"));
+    ExpectMessage("REQUIRES clause is incorrect");
+    Run({"-NS", Path("Tools.sproj")}, [&] {
+        TypeBefore(";\r\n\r\nend.", "more");
+        EXPECT_THAT(ListedFiles(), ElementsAre("rtl.scp", "more.scp"));
+        Menu("FileSaveAllItem");
+    });
+
+    DeleteFile(Path("Tools.spk"));
+    ExpectMessage("Cannot find project MainSource file, " + Path("Tools.spk"));
+    Run({"-NS", Path("Tools.sproj")}, [&] { EXPECT_THAT(GetProjectList(), ElementsAre()); });
+}
+
+TEST_F(PascalProjects, AProjectChangedOnDiskIsReadAgain) {
+    WriteUnit("Words.pas", "Word1", "one");
+    Run({"-NS", WriteProgram("Say.spr", "")}, [&] {
+        WriteProgram("Say.spr", "Writeln(Word1);", "Words in 'Words.pas'");
+        Write("Say.sproj",
+              ReplaceStr(Read("Say.sproj"), "<SarvikCompile ", R"(<None Include="a.txt"/><SarvikCompile )"));
+        Project().ReloadFile();
+        EXPECT_THAT(ListedFiles(), ElementsAre("Words.pas", "a.txt"));
+        EXPECT_EQ(CompileAndRun(), "one\n");
+    });
+}
+
+TEST_F(PascalProjects, TheUnitAtTheCursorIsFoundAlongTheSearchPath) {
+    const std::pair<const char*, std::string> cases[] = {{"Listed", WriteUnit("far/Listed.pas", "A", "")},
+                                                         {"Short", WriteUnit("lib/My.Short.pas", "A", "")},
+                                                         {"Beside.A", WriteUnit("Beside.pas", "A", "")}};
+    Run({"-NS", WriteProgram("Say.spr", "// Short Beside.A", "Listed in 'far\\Listed.pas'")}, [&] {
+        Project().GetOptions()->SetOption("UnitDir", "lib");
+        Project().GetOptions()->SetOption("NamespacePrefix", "Other;My.");
+        for (const auto& [name, file] : cases) {
+            Project().ShowEditor(true);
+            TypeBefore(name, "");
+            Press("Ctrl+Return");
+            EXPECT_EQ(Page().GetFileName(), file);
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Process.h"
+#include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/personality/options/CompilerOptions.h"
+#include "pellam/personality/project/UpgradeProjectForm.h"
+#include "pellam/personality/registration/CommonPasReg.h"
+#include "pellam/personality/registration/PasUpdaters.h"
+#include "pellam/personality/registration/PascalTraits.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/OpenHandlers.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+class Registration : public testing::Test {
+protected:
+    Registration() {
+        InitAppIniFile();
+        InitPersonalityServices();
+    }
+
+    template <class I>
+    static bool Has(std::string_view personality) {
+        return bool(PersonalityServices()->FindTrait<I>(personality));
+    }
+};
+
+TEST_F(Registration, IsCountedAndCanBeDoneAgain) {
+    for (int round = 0; round < 2; ++round) {
+        for (const char* name : {sSarvikPersonality, sSarvikPersonality, sCppPersonality, "Other.Personality"})
+            CommonRegister(name);
+        EXPECT_TRUE(Has<ICompilerTrait>(sSarvikPersonality));
+        EXPECT_FALSE(Has<ICompilerMessageLineTrait>(sCppPersonality));
+        EXPECT_TRUE(Has<ICompilerMessageLineTrait>("Other.Personality"));
+        EXPECT_FALSE(Has<IOptionSetTrait>("Other.Personality"));
+        EXPECT_EQ(GetOpenFilterList(false).Items().size(), 4u);
+
+        for (const char* name : {sSarvikPersonality, sSarvikPersonality, sCppPersonality})
+            CommonUnregister(name);
+        EXPECT_TRUE(FindCreateUpdaters("A.PAS")->CanHandleFile("A.PAS"));
+        CommonUnregister("Other.Personality");
+        CommonUnregister("Never.Registered");
+        EXPECT_FALSE(FindCreateUpdaters("A.PAS")->CanHandleFile("A.PAS"));
+        EXPECT_TRUE(GetOpenFilterList(false).Items().empty());
+    }
+}
+
+TEST_F(Registration, UpdatersGiveWayOnlyToADerivedClass) {
+    struct TDerived : TPascalUpdaters {};
+    RegisterPascalUpdaters<TPascalUpdaters>();
+    RegisterPascalUpdaters<TDerived>();
+    RegisterPascalUpdaters<TPascalUpdaters>();
+    UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
+    EXPECT_TRUE(Supports<TDerived>(FindCreateUpdaters("a.pas")));
+}
+
+TEST(Creators, UnitsCompileWhateverTheirTextsHold) {
+    const TTempDirectory folder;
+    const Ref<ISourceCreator> creators[] = {
+        New<TPascalUnitCreator>(folder / "Plain.pas"),
+        New<TPascalComponentSourceCreator>(folder / "Gauge.pas", "TGauge", "TComponent", "Bob's 100%"),
+        New<TPascalThreadModuleCreator>(folder / "Worker.pas", "TWorker", ""),
+        New<TPascalThreadModuleCreator>(folder / "Named.pas", "TNamed", "'); Halt; ('")};
+    for (const auto& creator : creators) {
+        const auto file = creator->GetSource();
+        WriteFile(file->GetName(), FileToString(file));
+        const auto result = RunProcess({.Arguments = {"fpc", "-Sd", file->GetName()}});
+        EXPECT_EQ(result.ExitCode, 0) << result.Output;
+    }
+    EXPECT_THAT(ReadFile(folder / "Named.pas"), testing::HasSubstr("NameThreadForDebugging('''); Halt; (''');\r\n"));
+}
+
+TEST(Creators, RefuseWhatPascalCannotHold) {
+    EXPECT_THROW(TPascalUnitCreator("/p/my unit.pas"), EModuleError);
+    EXPECT_THROW(TPascalThreadModuleCreator("/p/A.pas", "begin", ""), EModuleError);
+    EXPECT_THROW(TPascalThreadModuleCreator("/p/A.pas", "TA", "two\nlines"), EModuleError);
+}
+
+TEST_F(Registration, AFormIsNamedAfterItsUnitOrItsAncestor) {
+    const TTempDirectory folder;
+    StartupDir = folder / "";
+    const struct {
+        const char *File, *Ancestor, *Expected;
+    } cases[] = {{"", "Form3", "Form1"}, {"Main.pas", "", "MainForm"}, {"unit2.pas", "Frame", "unit2Frame"}};
+    for (const auto& [file, ancestor, expected] : cases)
+        EXPECT_EQ(TPascalFormCreator({.FileName = file, .AncestorName = ancestor, .FormExt = ".sfm"}).GetFormName(),
+                  expected);
+}
+
+TEST(ProjectUpdate, AnswersTheChosenType) {
+    NeedApplication();
+    TProjectUpdate dialog("/p/Old.spr", {"Alpha", "Apex", "Beta"});
+    EXPECT_EQ(dialog.Index(), 0);
+    FindComponent<TRadioGroup>(&dialog, "GroupBox1")->Item(2)->click();
+    EXPECT_EQ(dialog.Index(), 2);
+}
+
+}  // namespace
+}  // namespace pellam
