@@ -1,0 +1,171 @@
+#include "controls/InspListBox.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/services/resources/VerInf.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+class ProjectOptionsJourney : public PascalProjects {
+protected:
+    using TSteps = std::function<void(TProjectOptionsDialog&)>;
+
+    void InOptions(const TSteps& steps, const char* button = "OKButton") {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget& dialog) {
+            steps(dynamic_cast<TProjectOptionsDialog&>(dialog));
+            Click(button);
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+    }
+
+    static void Open(TProjectOptionsDialog& dialog, std::string_view page) {
+        dialog.SetCurrentArea(page);
+        Settle();
+        ASSERT_EQ(dialog.Pages().ActivePage()->Path(), page);
+    }
+
+    static void SetRow(TProjectOptionsDialog& dialog, std::string_view page, std::string_view row, std::string_view text) {
+        Open(dialog, page);
+        auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+        ASSERT_TRUE(list && list->SetSelectedPropertyPath(row)) << row;
+        list->CurItem()->SetValue(text);
+        list->GetPropValue();
+    }
+
+    /// A program with two forms, as far as its source tells.
+    std::string WriteApplication() const {
+        return Write("App/App.spr",
+                     "program App;\n\nuses\n  Forms,\n  One in 'One.pas' {Form1},\n  Two in 'Two.pas' {Form2};\n\n"
+                     "{$R *.res}\n\nbegin\n  Application.CreateForm(TForm1, Form1);\n  Application.Run;\nend.\n");
+    }
+
+    std::string Files(const TStrings& extensions) const {
+        std::string bytes;
+        for (const std::string& extension : extensions)
+            bytes += Read("App/App" + extension);
+        return bytes;
+    }
+
+    static void ChangeEveryPage(TProjectOptionsDialog& dialog) {
+        SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE");
+        SetRow(dialog, "Sarvik Compiler.Compiling", "Runtime errors.Range checking", "True");
+        SetRow(dialog, "Sarvik Compiler.Hints and Warnings", "Output hints", "False");
+        SetRow(dialog, "Sarvik Compiler.Linking", "Minimum stack size", "4096");
+        SetRow(dialog, "Sarvik Compiler.Output - C/C++", "C/C++ output file generation", "All files");
+        SetRow(dialog, "Resource Compiler", "Conditional defines", "RES");
+        Open(dialog, "Forms");
+        Fill("cbMainForm", "Form2");
+        Open(dialog, "Application");
+        Fill("AppTitle", "My title");
+        Fill("AppFileExt", "bin");
+        Open(dialog, "Version Info");
+        Click("cbIncludeVerInfo");
+        Get<QSpinBox>("MVN4").setValue(65535);
+        Open(dialog, "Packages");
+        Click("RuntimePackages");
+        Fill("EditPackages", "rtl; extra");
+        Open(dialog, "Build Events");
+        SetText(&Get("mPreBuildCommands"), "echo before");
+        for (TPropertySheet* page : dialog.Pages().Sheets()) {
+            Open(dialog, page->Path());
+            Screenshot("project-options-" + page->Caption);
+        }
+    }
+};
+
+TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
+    const TStrings extensions{".sproj", ".spr", ".res"};
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", WriteApplication()}, [&] { Menu("FileSaveAllItem"); });
+    const std::string before = Files(extensions);
+
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        InOptions(ChangeEveryPage, "CancelButton");
+        EXPECT_FALSE(Project().GetModified());
+        Project().SaveFile();
+        EXPECT_EQ(Files(extensions), before);
+
+        InOptions(ChangeEveryPage);
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Win32/App.bin"));
+        Menu("FileSaveAllItem");
+    });
+    for (const char* text : {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MinStackSize>4096", "<ORMIC_HalveryOutput>All", ">RES;", "<ORMIC_UsePackage>rtl;extra", "<UsePackages>true<", "echo before",
+                             "Application.Title := 'My title'", "{$E bin}", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
+        EXPECT_THAT(AdjustLineBreaks(Files({".sproj", ".spr"}), "\n"), HasSubstr(text));
+    TResFile resources;
+    resources.LoadFromFile(Path("App/App.res"));
+    TVersionInfo version;
+    version.ReadVerInfo(&resources);
+    EXPECT_EQ(version.VersionText(), "1.0.0.65535");
+}
+
+TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
+    TResFile resources;
+    resources.Add(std::make_unique<TResEntry>(24, 1, "<assembly/>"));
+    resources.SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\nend.\n")}, [&] {
+        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "App.dll");
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            EXPECT_FALSE(dialog.Pages().Find("TApplicationFormsPage"));
+            Open(dialog, "Application");
+            Fill("ecSOSuffix", "a/b");
+            ExpectMessage("Name cannot contain");
+            Click("OKButton");
+            Fill("ecSOSuffix", "64");
+            Fill("ecSOPrefix", "lib");
+            Fill("ecSOVersion", "1.0");
+        });
+        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "libApp64.dll.1.0");
+        InOptions([](TProjectOptionsDialog& dialog) { EXPECT_EQ(dialog.GetCurrentArea(), "Application"); });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.spr"), HasSubstr("{$LIBSUFFIX '64'}"));
+    EXPECT_THAT(Read("App/App.res"), HasSubstr("<assembly/>"));
+}
+
+TEST_F(ProjectOptionsJourney, APackageStatesItsDescriptionInItsSource) {
+    TResFile().SaveToFile(Write("App/App.res", ""));
+    Run({"-NS", Write("App/App.spk", "package App;\n\n{$R *.res}\n{$DESIGNONLY}\n\nrequires\n  rtl;\n\nend.\n")}, [&] {
+        InOptions([](TProjectOptionsDialog& dialog) {
+            Open(dialog, "Description");
+            EXPECT_TRUE(Get<QRadioButton>("rbDesigntime").isChecked());
+            Fill("EditDescription", "Tom's tools");
+            Click("rbRuntime");
+            Screenshot("project-options-Description");
+        });
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.spk"), testing::AllOf(HasSubstr("{$DESCRIPTION 'Tom''s tools'}"), HasSubstr("{$RUNONLY}"),
+                                                    Not(HasSubstr("DESIGNONLY"))));
+}
+
+TEST_F(ProjectOptionsJourney, NewProjectsStartFromTheDefaultsAndFindUnitsOnTheLibraryPath) {
+    WriteUnit("Shared/Greetings.pas", "Greeting", "hello");
+    Run({"-NS"}, [&] {
+        const auto setSearchPath = [](const char* path) {
+            return [path](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Search path", path); };
+        };
+        InOptions(setSearchPath("/dropped"), "CancelButton");
+        InOptions([](TProjectOptionsDialog& dialog) {
+            EXPECT_FALSE(dialog.DefaultOpts->isEnabled());
+            SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE");
+        });
+        ExpectDialog("Options", [&](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options.Sarvik Options.Library");
+            Settle();
+            Screenshot("library-options");
+            Fill("ecLibraryPath", Path("Shared"));
+            Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+    });
+    Run({"-NS", WriteProgram("App/App.spr", "{$IFDEF MINE}Write(Greeting){$ENDIF}", "Greetings")}, [&] {
+        Menu("FileSaveAllItem");
+        EXPECT_EQ(CompileAndRun(), "hello");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), Not(HasSubstr("dropped")));
+}
+
+}  // namespace
