@@ -1,6 +1,6 @@
 #include "controls/InspListBox.h"
-#include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -26,7 +26,8 @@ protected:
         ASSERT_EQ(dialog.Pages().ActivePage()->Path(), page);
     }
 
-    static void SetRow(TProjectOptionsDialog& dialog, std::string_view page, std::string_view row, std::string_view text) {
+    static void SetRow(TProjectOptionsDialog& dialog, std::string_view page, std::string_view row,
+                       std::string_view text) {
         Open(dialog, page);
         auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
         ASSERT_TRUE(list && list->SetSelectedPropertyPath(row)) << row;
@@ -78,7 +79,7 @@ protected:
 TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     const TStrings extensions{".sproj", ".spr", ".res"};
     TResFile().SaveToFile(Write("App/App.res", ""));
-    Run({"-NS", WriteApplication()}, [&] { Menu("FileSaveAllItem"); });
+    Run({"-NS", WriteApplication()});
     const std::string before = Files(extensions);
 
     Run({"-NS", Path("App/App.sproj")}, [&] {
@@ -91,8 +92,10 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
         EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Win32/App.bin"));
         Menu("FileSaveAllItem");
     });
-    for (const char* text : {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MinStackSize>4096", "<ORMIC_HalveryOutput>All", ">RES;", "<ORMIC_UsePackage>rtl;extra", "<UsePackages>true<", "echo before",
-                             "Application.Title := 'My title'", "{$E bin}", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
+    for (const char* text :
+         {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MinStackSize>4096",
+          "<ORMIC_HalveryOutput>All", ">RES;", "<ORMIC_UsePackage>rtl;extra", "<UsePackages>true<", "echo before",
+          "Application.Title := 'My title'", "{$E bin}", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
         EXPECT_THAT(AdjustLineBreaks(Files({".sproj", ".spr"}), "\n"), HasSubstr(text));
     TResFile resources;
     resources.LoadFromFile(Path("App/App.res"));
@@ -161,10 +164,8 @@ TEST_F(ProjectOptionsJourney, NewProjectsStartFromTheDefaultsAndFindUnitsOnTheLi
         });
         Menu("ToolsOptionsItem");
     });
-    Run({"-NS", WriteProgram("App/App.spr", "{$IFDEF MINE}Write(Greeting){$ENDIF}", "Greetings")}, [&] {
-        Menu("FileSaveAllItem");
-        EXPECT_EQ(CompileAndRun(), "hello");
-    });
+    Run({"-NS", WriteProgram("App/App.spr", "{$IFDEF MINE}Write(Greeting){$ENDIF}", "Greetings")},
+        [&] { EXPECT_EQ(CompileAndRun(), "hello"); });
     EXPECT_THAT(Read("App/App.sproj"), Not(HasSubstr("dropped")));
 }
 

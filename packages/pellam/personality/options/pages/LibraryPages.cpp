@@ -65,6 +65,7 @@ TLayoutItem PathEditors(std::span<const TPathRow> rows, TOptions& options) {
         auto* box = new THistoryPropComboBox(row.BoxName, options.HistoryLists, row.HistoryList, &(options.*row.Field));
         box->OnGetHintText = [box] { return Join(SplitList(ExpandRootMacro(box->Text())), "\n"); };
         auto* button = Button(row.ButtonName, "...", [&row, box] { box->SetText(Browse(row, box->Text())); });
+        button->setFixedWidth(button->sizeHint().height());
         QLabel* label = Label({}, row.Label);
         label->setBuddy(box);
         form->addRow(label, Row{Stretch(box), button}.Layout);
