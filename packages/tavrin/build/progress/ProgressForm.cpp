@@ -110,7 +110,11 @@ void TProgressForm::ShowInBackground() {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowOpacity(Opacity);
+    QWidget* active = QApplication::activeWindow();
     show();
+    // Not every window system heeds the attribute, and a typed blank would press Cancel.
+    if (active)
+        active->activateWindow();
     QRect bounds = frameGeometry();
     bounds.moveBottomRight(screen()->availableGeometry().bottomRight() - QPoint(Margin, Margin));
     move(bounds.topLeft());
