@@ -15,6 +15,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/CompileInformation.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/messages/MsgLines.h"
@@ -130,6 +131,8 @@ private:
     static void Conclude(TProjectBuildInfo& entry, const TBuildControl& control) {
         if (entry.Success && control.Mode == TCompileMode::Clean)
             entry.Project->SetProjectState(entry.Project->GetProjectState() - TProjectState::Compiled);
+        if (auto information = Supports<IProjectCompileInformation>(entry.Project))
+            information->UpdateCompileInfo();
         EvAfterCompile.Send(entry.Project, entry.Success);
         EvProjectCompileFinished.Send(entry, control);
         AfterCompile(Supports<IOTAProject>(entry.Project), entry.Success, false);

@@ -1,0 +1,133 @@
+#include <sys/wait.h>
+
+#include <QLabel>
+
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/events/BuildEventIntf.h"
+#include "tavrin/build/groups/BuildGroups.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/projects/files/FileEntries.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+class Building : public PascalProjects {
+protected:
+    void EditEvents(const std::function<void()>& edit) {
+        ExpectDialog("SarvikProjectOptionsDialog", [=](QWidget& dialog) {
+            dynamic_cast<TProjectOptionsDialog&>(dialog).SelectPage("Build Events");
+            edit();
+            Screenshot("build-events-page");
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+    }
+
+    static bool HasChildProcess() {
+        siginfo_t ended;
+        return waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0;
+    }
+};
+
+TEST_F(Building, EventsAndToolsProduceTheirOutputs) {
+    Write("my app/notes.txt", "abc");
+    Run({"-NS", WriteProgram("my app/App.spr", "WriteLn('hi');")}, [&] {
+        ExpectDialog("Build Tools", [](QWidget&) {
+            Click("NewButton");
+            Fill("leName", "Shout");
+            SetText(&Get("mCommand"), "tr a-z A-Z < $(INPUTPATH) > $(OUTPUTPATH)");
+            SetText(&Get("mOutputs"), "$(INPUTNAME).up");
+            Screenshot("build-tools");
+            Click("OKButton");
+        });
+        Menu("CustomToolsItem");
+        Project().AddFiles({Path("my app/notes.txt")});
+        Ref(Project().FindFileEntry(Path("my app/notes.txt")))->SetBuildToolName("Shout");
+
+        EditEvents([&] {
+            ExpectDialog("Post-Build event", [](QWidget&) {
+                SetText(&Get("CommandsMemo"), "cp $(OUTPUTPATH) copy\necho $(Config) >> copies");
+                SetText(&Get("ModeCombobox"), "Target is out-of-date");
+                Screenshot("build-event-editor");
+                Click("OKButton");
+            });
+            Click("bEditPostBuild");
+        });
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_EQ(RunProcess({.Arguments = {Path("my app/copy")}}).Output, "hi\n");
+        EXPECT_EQ(Read("my app/notes.up"), "ABC");
+        ASSERT_TRUE(Compile());
+        EXPECT_EQ(Read("my app/copies"), "Debug\n");
+
+        EditEvents([] { SetText(&Get("mPreBuildCommands"), "ls no-such-file"); });
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", Path("my app/App.sproj")}, [&] {
+        EXPECT_FALSE(Compile());
+        EXPECT_THAT(BuildMessages(), HasSubstr("\"ls no-such-file\" exited with code"));
+        Screenshot("failed-build-event");
+    });
+}
+
+TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
+    SetCompiling("Show Compiler Progress", true);
+    SetCompiling("BackgroundCompilation", true);
+    std::string statements;
+    for (int number = 0; number < 30'000; ++number)
+        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("app/Slow.inc", statements);
+    Write("app/App.spr", "program App;\n{$I Slow.inc}\nbegin\n  WriteLn('built');\nend.\n");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectViewSourceItem");
+        Menu("ProjectBuildItem");
+        WaitFor(HasChildProcess);
+        TypeBefore("built", "typed and ");
+        EXPECT_TRUE(BuildInProgress());
+        EXPECT_FALSE(FindItem("ProjectCompileItem")->isEnabled());
+
+        ClickButton(Get("ProgressForm"), "CancelButton");
+        WaitFor([] { return !BuildInProgress(); });
+        EXPECT_FALSE(HasChildProcess());
+        EXPECT_THAT(BuildMessages(), HasSubstr("Failed"));
+
+        Write("app/Slow.inc", "");
+        EXPECT_EQ(CompileAndRun(), "typed and built\n");
+        EXPECT_EQ(Text(&Get<QLabel>("FileName")), "Done.");
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(Building, AHandWrittenTargetSurvivesSavingAndRuns) {
+    Run({"-NS", WriteProgram("app/App.spr", "")});
+    Write("app/Own.props", "<Project><PropertyGroup><Imported>yes</Imported></PropertyGroup></Project>");
+    Write("app/App.sproj", ReplaceStr(Read("app/App.sproj"), "</Project>", R"xml(
+        <PropertyGroup Condition="'$(Platform)'!='None'"><Word>mine</Word></PropertyGroup>
+        <Import Project="Own.props"/>
+        <Target Name="Own" AfterTargets="Make"><Exec Command="echo $(Word) $(Imported) $(OUTPUTNAME) > own"/></Target>
+        </Project>)xml"));
+
+    Run({"-NS", Path("app/App.sproj")}, [] { EXPECT_TRUE(Project().Save(false, true)); });
+    Run({"-NS", Path("app/App.sproj")}, [] { EXPECT_TRUE(Compile()) << BuildMessages(); });
+    EXPECT_EQ(Read("app/own"), "mine yes App\n");
+}
+
+TEST_F(Building, ABuildGroupFollowsItsProjectsConfigurations) {
+    Run({"-NS", WriteProgram("app/App.spr", "")}, [&] {
+        auto configurations = ConfigurationsOf(Project().GetProjectIntf());
+        TBuildGroupItem& item = MainBuildGroups()->GetGroup("All")->GetItem(Project().GetProjectGUID());
+        item.SetConfigurations("Debug;Nonexistent;Release");
+        item.SetPlatforms("Win32;Nowhere");
+        item.SetEnabled(true);
+        configurations->GetConfiguration("Debug")->SetName("Dbg");
+        configurations->Remove(configurations->GetConfiguration("Release"), false);
+        EXPECT_EQ(item.GetConfigurations() + " " + item.GetPlatforms(), "Dbg Win32");
+
+        EXPECT_EQ(CompileBuildGroup("All", {}), TCompileResult::Succeeded);
+        EXPECT_THAT(BuildMessages(), HasSubstr("Compiling App.sproj (Dbg, Win32)"));
+        MainProjectGroup().CloseProjectGroup();
+    });
+}
+
+}  // namespace
