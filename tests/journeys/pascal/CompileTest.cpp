@@ -1,5 +1,8 @@
+#include "plugin-api/Creators.h"
 #include "plugin-api/ProjectBuilder.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/projects/project/CompileInformation.h"
+#include "tavrin/services/modules/ModuleCreation.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -75,6 +78,40 @@ TEST_F(PascalProjects, ALibraryAndAPackageBuildAsTheyAreCreated) {
     EXPECT_THAT(Read("Package/Tools.spk"), HasSubstr("requires\r\n  rtl;"));
 }
 
+TEST_F(PascalProjects, APlugInCreatesAProjectWithAUnit) {
+    struct TUnitCreator : IOTAModuleCreator {
+        std::string GetCreatorType() override { return "Unit"; }
+    };
+    struct TCreator : IOTAProjectCreator {
+        std::string GetCreatorType() override { return "Console"; }
+        void NewDefaultProjectModule(Ref<IOTAProject> project) override {
+            project->AddFile(CreateModuleFor(New<TUnitCreator>())->GetFileName(), true);
+        }
+    };
+    Run({"-NS"}, [&] {
+        CreateModuleFor(New<TCreator>());
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas"));
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        const std::string program = Project().GetTargetName();
+        // Untouched, it goes without a question and takes its program along.
+        Menu("FileCloseAllItem");
+        EXPECT_FALSE(FileExists(program));
+    });
+}
+
+TEST_F(PascalProjects, WhatWasCompiledIsRememberedWithTheDesktop) {
+    Tolerate("SymbolsProgressForm");
+    WithSettings([](TRegistryIniFile& settings) {
+        settings.WriteString("Auto Save", "Desktop", "True");
+        settings.WriteString("Auto Save", "Symbols", "1");
+    });
+    Run({"-NS", WriteProgram("Say.spr", "")}, [&] { EXPECT_TRUE(Compile()); });
+    Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_EQ(Project().GetProjectState(), TProjectState::Compiled); });
+    Write("Say.ssm", "damaged");
+    ExpectMessage("Error reading symbol file");
+    Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_FALSE(Project().GetProjectState().Has(TProjectState::Compiled)); });
+}
+
 TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
     struct TWatcher : IOTAProjectCompileNotifier {
         void BeforeCompile(TOTAProjectCompileInfo& info) override { info.Result = Allow; }
@@ -95,6 +132,9 @@ TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
         EXPECT_TRUE(builder->BuildProject(TOTACompileMode::Make, false));
         EXPECT_FALSE(builder->ShouldBuild());
         builder->RemoveCompileNotifier(index);
+        const auto made = As<IProjectCompileInformation>(&Project())->GetCompileInfo().value();
+        EXPECT_EQ(made.ExecName, Project().GetTargetName());
+        EXPECT_GT(made.CodeSize, 0);
 
         // Only a full build raises the build number.
         const auto options = Project().GetOptions();

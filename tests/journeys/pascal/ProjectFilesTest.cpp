@@ -93,6 +93,34 @@ TEST_F(PascalProjects, ABareSourceGetsAProjectWithItsOldOptions) {
     EXPECT_EQ(Read("Say.spr"), text);
 }
 
+TEST_F(PascalProjects, AProjectOfTheOlderFormIsConvertedOnlyOnce) {
+    Write("Notes.txt", "n");
+    Write("Say.spr", "program Say;\n\n{%File 'Notes.txt'}\n\nbegin\nend.\n");
+    const std::string old = Write("Say.orvoproj", R"(<QuorvelProject>
+  <PersonalityInfo><Option><Option Name="Personality">Sarvik.Personality</Option></Option></PersonalityInfo>
+  <Sarvik.Personality><Source><Source Name="MainSource">Say.spr</Source></Source></Sarvik.Personality>
+</QuorvelProject>)");
+    Run({"-NS", old}, [&] {
+        Project().AddFiles({Write("Later.txt", "l")});
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", old}, [&] {
+        EXPECT_EQ(Project().GetFileName(), Path("Say.sproj"));
+        EXPECT_THAT(ListedFiles(), ElementsAre("Notes.txt", "Later.txt"));
+    });
+}
+
+TEST_F(PascalProjects, AUnitThatIsTypedIntoTheUsesClauseJoinsTheProject) {
+    const std::string unit = WriteUnit("Words.pas", "Word1", "one");
+    Run({"-NS", WriteProgram("Say.spr", "", "SysUtils"), unit}, [&] {
+        Project().ShowEditor(true);
+        TypeBefore("SysUtils", "Words in 'Words.pas', ");
+        Menu("FileSaveItem");
+        WaitFor([&] { return FindDocModule(unit)->IsOwnedBy(&Project()); });
+        Screenshot("project");
+    });
+}
+
 TEST_F(PascalProjects, AnOldProjectFileIsUpgradedAndKeepsWhatIsTheUsersOwn) {
     WriteProgram("Say.spr", "Writeln(1);");
     const std::string old = R"xml(<Project xmlns="http://schemas.microsoft.com/developer/msbuild/2003">

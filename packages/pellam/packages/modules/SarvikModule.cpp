@@ -113,6 +113,9 @@ void TPascalCodeMgrModHandler::PreRename(std::string_view newFileName) {
         validator->ValidateFileIdent(newName);
     else
         FUpdater->ValidateIdent(newName);
+    // A source with an error can still be saved; its header is then the user's to change.
+    if (!FUpdater->SourceIsValid())
+        return;
     FUpdater->SetModuleName(newName);
     FNameBeforeRename = oldName;
 }
