@@ -119,6 +119,7 @@ private:
 
 void UserTask(TTaskContext& task) {
     const std::string only = task.ResolvePath(task.Text("Only"));
+    task.SetOutput("Handled", "");
     for (const TItem& file : task.Items("Files")) {
         if (!only.empty() && !SameFileName(only, task.ResolvePath(file.Include)))
             continue;
