@@ -1,0 +1,250 @@
+#include <QTest>
+
+#include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/tavrin/project-manager/ProjectRows.h"
+
+namespace {
+
+using testing::EndsWith;
+using testing::StartsWith;
+
+/// A user with the group "All": the program App, with units in two folders, and the program Tool.
+class ProjectManagerWindow : public PascalProjects {
+protected:
+    void SetUp() override {
+        for (const char* unit : {"app/Main.pas", "app/Words.pas", "app/src/Core.pas", "app/src/io/Disk.pas"})
+            WriteUnit(unit, "Name", unit);
+        const std::string app = WriteProgram("app/App.spr", "",
+                                             "Main in 'Main.pas', Words in 'Words.pas', Core in 'src\\Core.pas', "
+                                             "Disk in 'src\\io\\Disk.pas'");
+        Run({"-NS", WriteProgram("tool/Tool.spr", "")}, [&] { Menu("FileSaveAllItem"); });
+        Run({"-NS", app}, [&] {
+            EXPECT_THAT(Rows(), HasSubstr("Main.pas")) << "a project opens expanded";
+            ExpectMessage("project(s) to the project group?", "YesButton");
+            DropFiles({Path("tool/Tool.sproj")}, "App");
+            Choose({"App"}, "Activate");
+            ExpectFileDialog({Group});
+            Menu("FileSaveAllItem");
+        });
+    }
+
+    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
+    static std::string Rows() { return RowsOf(Tree(), Tree().First()); }
+    static TVirtualNode* Row(std::string_view text) { return FindRow(Tree(), text); }
+    static std::string Selected() { return ExtractFileName(PathOfNode(GetActiveContainer())); }
+    static bool IsBold(std::string_view row) {
+        TCellStyle style;
+        Tree().OnGetStyle(*Row(row), 0, style);
+        return style.Font.bold();
+    }
+
+    static void Select(const TStrings& rows) {
+        Tree().setFocus();
+        Tree().SelectOnly(Row(rows.front()));
+        for (const auto& row : rows)
+            Tree().SetSelected(Row(row), true);
+    }
+    /// From the local menu of the rows.
+    static void Choose(const TStrings& rows, std::string_view item) {
+        Select(rows);
+        ProjectManagerForm().LocalMenu()->Update();
+        Command(item);
+    }
+    static void Command(std::string_view name) {
+        if (!Get<TAction>(name).Execute())
+            throw Exception(Format("%s is disabled", name));
+        Settle();
+    }
+    static void DropFiles(const TStrings& files, std::string_view row) {
+        QList<QUrl> urls;
+        for (const auto& file : files)
+            urls.push_back(QUrl::fromLocalFile(ToQt(file)));
+        QMimeData data;
+        data.setUrls(urls);
+        EXPECT_TRUE(DropOnRow(Tree(), data, Row(row)));
+        Settle();
+    }
+
+    /// "App Debug" for each build that the step starts.
+    static TStrings BuildsOf(const std::function<void()>& step) {
+        TObject listener;
+        TStrings builds;
+        std::optional<TCompileResult> result;
+        EvProjectCompileStarted.Add(&listener, [&](TProjectBuildInfo& info, const TBuildControl&) {
+            builds.push_back(ExtractFileStem(info.Project->GetFileName()) + " " + info.Configuration);
+        });
+        EvProjectGroupCompileFinished.Add(&listener, [&](TCompileResult r, const TBuildControl&) { result = r; });
+        step();
+        WaitFor([&] { return result.has_value(); });
+        EXPECT_EQ(result, TCompileResult::Succeeded) << BuildMessages();
+        return builds;
+    }
+
+    void NameGroup(std::string name) {
+        ExpectDialog("InputDialog", [name](QWidget&) {
+            Fill("InputEdit", name);
+            Click("OKButton");
+        });
+    }
+
+    const std::string Group = Path("All.groupproj");
+};
+
+TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
+    Run({"-NS", Group}, [&] {
+        EXPECT_TRUE(IsBold("App"));
+        EXPECT_FALSE(IsBold("Tool"));
+        EXPECT_EQ(ProjectManagerForm().Caption(), "App.sproj - Project Manager");
+
+        Select({"Disk.pas"});
+        Press("Return");
+        EXPECT_EQ(Page().GetFileName(), Path("app/src/io/Disk.pas"));
+        tavrin::TEditView& disk = Page();
+        Select({"Main.pas"});
+        const QPoint main = Tree().CellRect(Row("Main.pas")).center();
+        QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, main);
+        QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, main);
+        Settle();
+        EXPECT_EQ(Page().GetFileName(), Path("app/Main.pas"));
+        disk.GetEditBuffer()->ShowEditor(true);
+        Settle();
+        EXPECT_THAT(Rows(), HasSubstr("src(io([Disk.pas]) Core.pas) Main.pas Words.pas)"));
+        Screenshot("project-manager");
+
+        ExpectFileDialog({Path("app/Words.pas")});
+        Menu("FileOpenItem");
+        EXPECT_EQ(Selected(), "Words.pas");
+        Command("AutoTrackCmd");
+        disk.GetEditBuffer()->ShowEditor(true);
+        EXPECT_EQ(Selected(), "Words.pas");
+        Select({"Words.pas"});
+        Press("Ctrl+Return");
+        EXPECT_EQ(Selected(), "Disk.pas");
+
+        Command("ViewFlatCmd");
+        EXPECT_THAT(Rows(), HasSubstr("src/(Core.pas) src/io/([Disk.pas]) Main.pas Words.pas)"));
+        Command("ViewListCmd");
+        Command("ShowPathCmd");
+        EXPECT_THAT(Rows(), HasSubstr("Core.pas [Disk.pas] Main.pas Words.pas)"));
+        Screenshot("project-manager-list");
+        Select({"App"});
+        Press("Alt+Left");
+        EXPECT_THAT(Rows(), StartsWith("[App]+"));
+    });
+    Run({"-NS", Group}, [&] {
+        EXPECT_THAT(Rows(), HasSubstr("Core.pas Disk.pas Main.pas"));
+        EXPECT_FALSE(Tree().isColumnHidden(TProjectTree::PathColumn));
+        ProjectManagerForm().close();
+        Menu("ViewPrjMgrItem");
+        EXPECT_TRUE(Tree().hasFocus());
+    });
+}
+
+TEST_F(ProjectManagerWindow, RenamesAUnitAndRemovesFilesWithoutDeletingThem) {
+    Run({"-NS", Group, Path("app/Words.pas")}, [&] {
+        Choose({"Words.pas"}, "Rename");
+        Press("Ctrl+A");
+        Type("Letters\n");
+        Settle();
+        EXPECT_THAT(Rows(), HasSubstr("[Letters.pas] Main.pas"));
+        EXPECT_EQ(Page().GetFileName(), Path("app/Letters.pas"));
+        EXPECT_THAT(Read("app/Letters.pas"), StartsWith("unit Letters;"));
+        EXPECT_FALSE(FileExists(Path("app/Words.pas")));
+        EXPECT_THAT(MainSource(), HasSubstr("Letters in 'Letters.pas'"));
+
+        Select({"Main.pas", "Core.pas"});
+        ExpectMessage("Remove these items from the project?", "YesButton");
+        Press("Delete");
+        EXPECT_THAT(ListedFiles(), ElementsAre("Letters.pas", "Disk.pas"));
+        EXPECT_THAT(Rows(), Not(HasSubstr("Main.pas")));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("app/App.spr"), Not(HasSubstr("Core")));
+    EXPECT_TRUE(FileExists(Path("app/Main.pas")) && FileExists(Path("app/src/Core.pas")));
+}
+
+TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
+    Run({"-NS", Group}, [&] {
+        ExpectDialog("DependencyForm", [](QWidget&) {
+            Get("DependencyList").setFocus();
+            Press("Space");
+            Click("OKButton");
+        });
+        Choose({"App"}, "Dependencies");
+        EXPECT_THAT(BuildsOf([] { Choose({"App"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
+    Run({"-NS", Group, Write("tool/Notes.txt", "n")}, [&] {
+        Select({"Words.pas"});
+        EXPECT_TRUE(DropOnRow(Tree(), TControlDataObject(Tree()), Row("Main.pas")));
+
+        ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
+        EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool")));
+        ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
+        DropFiles({WriteUnit("tool/One.pas", "A", "a"), WriteUnit("tool/Two.pas", "B", "b")}, "Tool");
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("tool/Tool.spr"), HasSubstr("Two in 'Two.pas'"));
+    Run({"-NS", Group}, [&] {
+        Tree().SetExpanded(Row("Tool"), true);
+        EXPECT_THAT(Rows(), HasSubstr("Words.pas Main.pas)"));
+        EXPECT_THAT(Rows(), EndsWith("Notes.txt One.pas Two.pas)"));
+    });
+}
+
+TEST_F(ProjectManagerWindow, ABuildGroupBuildsWhatItListsAndIsThereAfterReopening) {
+    auto cell = [](int row, int column) {
+        auto& list = Get<TVirtualTree>("VST");
+        return list.OnGetText(*list.Child(nullptr, row), column);
+    };
+    Run({"-NS", Group}, [&] {
+        Command("ViewBuildGroupsCmd");
+        NameGroup("Nightly");
+        Command("actnNewGroup");
+        EXPECT_EQ(cell(1, 0) + " " + cell(1, 1) + " " + cell(1, 2), "Tool Debug Win32");
+
+        auto& list = Get<TVirtualTree>("VST");
+        list.setFocus();
+        list.SelectOnly(list.First());
+        Press("Space");
+        list.SelectOnly(list.Last());
+        list.EditNode(list.Last(), 1);
+        ExpectDialog("SelectConfigsDlg", [](QWidget&) {
+            EXPECT_THAT(Items(&Get("CheckList")), ElementsAre("Debug", "Release"));
+            Get<QListWidget>("CheckList").item(1)->setCheckState(Qt::Checked);
+            Screenshot("select-configurations");
+            Click("OKButton");
+        });
+        Command("ChooseFromList");
+        Screenshot("build-groups");
+        EXPECT_THAT(BuildsOf([] { Command("actnBuild"); }), ElementsAre("Tool Debug", "Tool Release"));
+        Menu("FileSaveAllItem");
+    });
+    Run({"-NS", Group}, [&] {
+        auto groups = [] { return Join(Items(&Get("cbGroupName")), " "); };
+        for (const char* refused : {" ", "it's", "$(x)"}) {
+            NameGroup(refused);
+            EXPECT_THROW(Command("actnNewGroup"), Exception) << refused;
+        }
+        for (const char* name : {"nightly", "Weekly"}) {
+            NameGroup(name);
+            Command("actnCopyGroup");
+            EXPECT_EQ(cell(1, 1), "Debug;Release");
+        }
+        EXPECT_EQ(groups(), "Nightly Weekly");
+        for (const char* name : {"Weekly", "Nightly"}) {
+            ExpectMessage(Format("Delete group \"%s\"?", name), "YesButton");
+            Command("actnDeleteGroup");
+        }
+        EXPECT_EQ(Get<TVirtualTree>("VST").RootNodeCount(), 0);
+        EXPECT_FALSE(Get<TAction>("actnBuild").Execute());
+        Menu("FileSaveAllItem");
+    });
+}
+
+}  // namespace
