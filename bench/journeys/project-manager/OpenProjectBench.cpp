@@ -25,7 +25,7 @@ public:
             uses.push_back(Format("  %s in '%s'", name, file));
         }
         const std::string source = Write("Large.spr", "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
-        Run({"-NS", source}, [] { Menu("FileSaveAllItem"); });
+        Run({"-NS", source});
     }
 
     /// In a running IDE, until the tree is painted with every row open.

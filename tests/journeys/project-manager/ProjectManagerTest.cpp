@@ -19,12 +19,12 @@ protected:
         const std::string app = WriteProgram("app/App.spr", "",
                                              "Main in 'Main.pas', Words in 'Words.pas', Core in 'src\\Core.pas', "
                                              "Disk in 'src\\io\\Disk.pas'");
-        Run({"-NS", WriteProgram("tool/Tool.spr", "")}, [&] { Menu("FileSaveAllItem"); });
+        Run({"-NS", WriteProgram("tool/Tool.spr", "")});
         Run({"-NS", app}, [&] {
             EXPECT_THAT(Rows(), HasSubstr("Main.pas")) << "a project opens expanded";
             ExpectMessage("project(s) to the project group?", "YesButton");
-            DropFiles({Path("tool/Tool.sproj")}, "App");
-            Choose({"App"}, "Activate");
+            DropFiles({Path("tool/Tool.sproj")}, "App.exe");
+            Choose({"App.exe"}, "Activate");
             ExpectFileDialog({Group});
             Menu("FileSaveAllItem");
         });
@@ -94,8 +94,8 @@ protected:
 
 TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
     Run({"-NS", Group}, [&] {
-        EXPECT_TRUE(IsBold("App"));
-        EXPECT_FALSE(IsBold("Tool"));
+        EXPECT_TRUE(IsBold("App.exe"));
+        EXPECT_FALSE(IsBold("Tool.exe"));
         EXPECT_EQ(ProjectManagerForm().Caption(), "App.sproj - Project Manager");
 
         Select({"Disk.pas"});
@@ -129,9 +129,9 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         Command("ShowPathCmd");
         EXPECT_THAT(Rows(), HasSubstr("Core.pas [Disk.pas] Main.pas Words.pas)"));
         Screenshot("project-manager-list");
-        Select({"App"});
+        Select({"App.exe"});
         Press("Alt+Left");
-        EXPECT_THAT(Rows(), StartsWith("[App]+"));
+        EXPECT_THAT(Rows(), StartsWith("[App.exe]+"));
     });
     Run({"-NS", Group}, [&] {
         EXPECT_THAT(Rows(), HasSubstr("Core.pas Disk.pas Main.pas"));
@@ -172,8 +172,8 @@ TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
             Press("Space");
             Click("OKButton");
         });
-        Choose({"App"}, "Dependencies");
-        EXPECT_THAT(BuildsOf([] { Choose({"App"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
+        Choose({"App.exe"}, "Dependencies");
+        EXPECT_THAT(BuildsOf([] { Choose({"App.exe"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
         Menu("FileSaveAllItem");
     });
 }
@@ -184,14 +184,14 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
         EXPECT_TRUE(DropOnRow(Tree(), TControlDataObject(Tree()), Row("Main.pas")));
 
         ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
-        EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool")));
+        EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool.exe")));
         ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
-        DropFiles({WriteUnit("tool/One.pas", "A", "a"), WriteUnit("tool/Two.pas", "B", "b")}, "Tool");
+        DropFiles({WriteUnit("tool/One.pas", "A", "a"), WriteUnit("tool/Two.pas", "B", "b")}, "Tool.exe");
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("tool/Tool.spr"), HasSubstr("Two in 'Two.pas'"));
     Run({"-NS", Group}, [&] {
-        Tree().SetExpanded(Row("Tool"), true);
+        Tree().SetExpanded(Row("Tool.exe"), true);
         EXPECT_THAT(Rows(), HasSubstr("Words.pas Main.pas)"));
         EXPECT_THAT(Rows(), EndsWith("Notes.txt One.pas Two.pas)"));
     });

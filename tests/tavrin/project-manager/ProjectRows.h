@@ -24,7 +24,7 @@ inline std::string RowsOf(TVirtualTree& tree, const TVirtualNode* parent) {
 inline TVirtualNode* FindRow(TVirtualTree& tree, std::string_view text) {
     if (auto* row = tree.Find([&](TVirtualNode& each) { return tree.OnGetText(each, 0) == text; }, TWalk::All))
         return row;
-    throw Exception(Concat({"No row shows ", text}));
+    throw Exception(Concat({"No row shows ", text, " among ", RowsOf(tree, nullptr)}));
 }
 
 /// Answers whether the tree took it.

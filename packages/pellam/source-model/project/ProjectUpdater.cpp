@@ -33,6 +33,9 @@ const TProjectLayout& TPascalProjectUpdater::Layout() {
 }
 
 void TPascalProjectUpdater::Modified() {
+    // In a batch the list is ahead of the source, and a new parse would undo its changes. The end of it parses anew.
+    if (FUpdateCount > 0)
+        return;
     if (FProjectMgr->IsParsed())
         KeepProjectList();
     TPascalCodeUpdater::Modified();

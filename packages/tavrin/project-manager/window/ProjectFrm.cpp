@@ -191,9 +191,13 @@ bool TProjectManagerForm::EditAction(TEditAction action) {
 
 void TProjectManagerForm::SetShowPath(bool show) {
     FTree->setColumnHidden(TProjectTree::PathColumn, !show);
-    // The first column had the whole width.
-    if (show)
+    if (show) {
+        // The first column had the whole width. The last stretches from the least that it is given.
+        FTree->header()->setStretchLastSection(false);
         FTree->setColumnWidth(TProjectTree::FileColumn, FTree->viewport()->width() * 3 / 5);
+        FTree->setColumnWidth(TProjectTree::PathColumn, FTree->viewport()->width() / 5);
+        FTree->header()->setStretchLastSection(true);
+    }
     AppIniFile().WriteBool(Section, "ShowProjectPath", show);
 }
 

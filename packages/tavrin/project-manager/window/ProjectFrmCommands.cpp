@@ -70,7 +70,7 @@ void TProjectManagerForm::BuildToolbar() {
     AddDropDown(add("tbProjectList",
                     {.Name = "ActivateTargetCmd",
                      .Caption = "&Activate",
-                     .Icon = "project-development",
+                     .Icon = "node-project",
                      .Hint = "Activate selected project",
                      .Execute = [this] { ProjectManager->ViewActivateTarget(FTree->GetSelectedGraphLocation()); },
                      .Enabled = [] { return MainProjectGroup().GetActiveProjectObject() != nullptr; }}),
