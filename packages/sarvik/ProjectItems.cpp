@@ -1,5 +1,7 @@
 #include "sarvik/ProjectItems.h"
 
+#include <ranges>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
@@ -108,7 +110,9 @@ void TProjectItems::WriteProjectList() {
         return;
     std::set<std::string> usersOwn;
     for (xml::TItemGroup* group : ItemGroupsOf(*FProject)) {
-        for (const xml::TItem* item : group->GetItems()) {
+        // From the last, so that the others need not move up each time.
+        const auto items = group->GetItems();
+        for (const xml::TItem* item : items | std::views::reverse) {
             if (IsUsersOwn(*group, *item))
                 usersOwn.insert(item->GetInclude());
             else

@@ -24,7 +24,8 @@ public:
             std::ofstream(Path(file)) << "unit " << name << ";\ninterface\nimplementation\nend.\n";
             uses.push_back(Format("  %s in '%s'", name, file));
         }
-        const std::string source = Write("Large.spr", "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
+        const std::string source =
+            Write("Large.spr", "program Large;\nuses\n" + Join(uses, ",\n") + ";\nbegin\nend.\n");
         Run({"-NS", source});
     }
 
@@ -36,7 +37,8 @@ public:
             auto& tree = Get<TProjectTree>("ProjectTree2");
             tree.FullExpand();
             tree.viewport()->repaint();
-            Write("seconds", FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+            Write("seconds",
+                  FloatToStr(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
         });
         return TryStrToFloat(Read("seconds")).value();
     }
@@ -51,6 +53,11 @@ void OpenAProjectAndShowItsTree(benchmark::State& state) {
         state.SetIterationTime(program.SecondsToOpen());
 }
 
-BENCHMARK(OpenAProjectAndShowItsTree)->Arg(2000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenAProjectAndShowItsTree)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

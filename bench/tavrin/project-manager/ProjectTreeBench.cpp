@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/Format.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tests/tavrin/project-manager/Projects.h"
 
 namespace tavrin {
@@ -40,6 +41,14 @@ void SearchTheWholeTree(benchmark::State& state) {
         benchmark::DoNotOptimize(ProjectManager->FindContainer("/missing"));
 }
 
+/// It is a part of every start.
+void MakeAndPaintTheWindow(benchmark::State& state) {
+    ProjectWith(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TProjectManagerForm().grab());
+}
+
+BENCHMARK(MakeAndPaintTheWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BuildAndSortTheTree)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SearchTheWholeTree)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -180,8 +180,10 @@ TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
 
 TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
     Run({"-NS", Group, Write("tool/Notes.txt", "n")}, [&] {
-        Select({"Words.pas"});
-        EXPECT_TRUE(DropOnRow(Tree(), TControlDataObject(Tree()), Row("Main.pas")));
+        ExpectMessage("file(s) to project \"App\"?", "YesButton");
+        DropFiles({WriteUnit("app/src/Later.pas", "A", "a")}, "Main.pas");
+        Select({"Later.pas"});
+        EXPECT_TRUE(DropOnRow(Tree(), TControlDataObject(Tree()), Row("Core.pas")));
 
         ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
         EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool.exe")));
@@ -192,7 +194,8 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
     EXPECT_THAT(Read("tool/Tool.spr"), HasSubstr("Two in 'Two.pas'"));
     Run({"-NS", Group}, [&] {
         Tree().SetExpanded(Row("Tool.exe"), true);
-        EXPECT_THAT(Rows(), HasSubstr("Words.pas Main.pas)"));
+        Tree().SetExpanded(Row("src"), true);
+        EXPECT_THAT(Rows(), HasSubstr("Later.pas Core.pas)"));
         EXPECT_THAT(Rows(), EndsWith("Notes.txt One.pas Two.pas)"));
     });
 }

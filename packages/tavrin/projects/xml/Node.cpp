@@ -105,8 +105,11 @@ void TNode::RemoveAttribute(std::string_view name) {
 int TNode::GetIndex() const {
     if (!FParent)
         return -1;
-    const auto& siblings = FParent->FNodes;
-    return static_cast<int>(std::ranges::find(siblings, this, &std::unique_ptr<TNode>::get) - siblings.begin());
+    // From the end, where long lists are added to and emptied.
+    int index = FParent->GetCount() - 1;
+    while (index >= 0 && FParent->FNodes[index].get() != this)
+        --index;
+    return index;
 }
 
 void TNode::SetIndex(int index) {
