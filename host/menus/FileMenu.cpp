@@ -12,6 +12,7 @@
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/modules/ModuleCreation.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace host {
 namespace {
@@ -35,6 +36,11 @@ bool CanPrint() {
 void OpenProject() {
     MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
     ProjectOpenDialog();
+}
+
+void OpenFromVersionControl() {
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::CreateNewGroup);
+    DoOpenFromRepository();
 }
 
 void CloseDocument() {
@@ -72,6 +78,10 @@ void AddOpenItems(TMainForm& form, TMenu& menu) {
                            .Shortcut = "Ctrl+F11",
                            .Icon = "project-open",
                            .Execute = OpenProject});
+    form.AddCommand(menu, {.Name = "FileOpenFromVersionControl",
+                           .Caption = "Open Fro&m Version Control...",
+                           .Execute = OpenFromVersionControl,
+                           .Visible = CanOpenFromRepository});
     TMenu* reopen = menu.AddSubMenu("FileClosedFilesItem", "&Reopen");
     reopen->setIcon(ThemeIcon("document-open-recent"));
     AttachReopenMenu(*reopen);

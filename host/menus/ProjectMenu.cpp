@@ -6,6 +6,9 @@
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
 
 namespace host {
 namespace {
@@ -24,6 +27,32 @@ bool CanEditProjectOptions() {
     if (const auto project = MainProjectGroup().GetActiveProject())
         return project->GetOptions() && !project->GetProjectState().Has(TProjectState::BackGroundCompiling);
     return DefaultProject && DefaultProject->SupportsDefaultOptions(sSarvikPersonality);
+}
+
+bool CanEditDependencies() {
+    const TProjectGroupWrapper& group = MainProjectGroup();
+    return !ProjectsAreBusy() && group.GetItemCount() > 1 && group.GetProjectIndex(group.GetActiveProjectObject()) >= 0;
+}
+
+void AddGroupItems(TMainForm& form, TMenu& menu) {
+    const auto verb = [](const char* name) {
+        return [name] { As<ILocalCommandsHandler>(ProjectManager)->CommandHandler(name, false); };
+    };
+    const auto idle = [] { return !ProjectsAreBusy(); };
+    form.AddCommand(menu, {.Name = "ProjectAddNewProject",
+                           .Caption = "Add &New Project...",
+                           .Icon = "project-development-new-template",
+                           .Execute = verb("AddNewProject"),
+                           .Enabled = idle});
+    form.AddCommand(menu, {.Name = "ProjectAddExistingProject",
+                           .Caption = "Add E&xisting Project...",
+                           .Icon = "project-open",
+                           .Execute = verb("AddExistingProject"),
+                           .Enabled = idle});
+    form.AddCommand(menu, {.Name = "ProjectDependencies",
+                           .Caption = "&Dependencies...",
+                           .Execute = [] { EditDependencies(MainProjectGroup().GetActiveProject()); },
+                           .Enabled = CanEditDependencies});
 }
 
 /// Shows the name of the active project after its caption.
@@ -90,6 +119,8 @@ void AddFileItems(TMainForm& form, TMenu& menu) {
 void AddProjectMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ProjectMenu", "&Project");
     AddFileItems(form, menu);
+    menu.AddSeparator("ProjectGroupSeparator");
+    AddGroupItems(form, menu);
     menu.AddSeparator("ProjectBuildSeparator");
     AddBuildItems(form, menu);
     menu.AddSeparator("ProjectSeparator2");

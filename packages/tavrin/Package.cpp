@@ -69,6 +69,9 @@
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
+#include "tavrin/project-manager/browsing/PakUtil.h"
+#include "tavrin/project-manager/deployment/DeploymentTypes.h"
 
 namespace tavrin {
 namespace {
@@ -126,6 +129,9 @@ constexpr TUnit Units[] = {
     {"ProjectMgr", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
     {"ProjectFrm", InitProjectFrm, DoneProjectFrm},
+    {"VersionControl", InitVersionControl, DoneVersionControl},
+    {"PakUtil", nullptr, DonePakUtil},
+    {"DeploymentTypes", nullptr, DoneDeploymentTypes},
 
     // build
     {"Platforms", InitPlatforms, DonePlatforms},

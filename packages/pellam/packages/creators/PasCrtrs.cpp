@@ -13,6 +13,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/resources/ResUtils.h"
+#include "plugin-api/ExpertFilter.h"
 
 namespace pellam {
 namespace {
@@ -56,6 +57,16 @@ TPascalCreator::TPascalCreator(std::string fileName)
 
 Ref<IFile> TPascalCreator::FormatSource(TSourceIndex index, std::initializer_list<TFormatArg> args) const {
     return FormatFile(FFileName, AdjustLineBreaks(SourceTemplate(index), CRLF), args);
+}
+
+Ref<IFile> TPascalCreator::FormatTemplateFile(std::string_view templateFileName) const {
+    TStrings properties;
+    AddProperties(properties);
+    const auto filter = CreateExpertFilter();
+    for (std::string_view line : properties)
+        if (const size_t equals = line.find('='); equals != line.npos)
+            filter->SetProperty(line.substr(0, equals), line.substr(equals + 1));
+    return StringToFile(FFileName, filter->Transform(templateFileName));
 }
 
 Ref<IFile> TPascalCreator::FormatSourceFile(std::string_view templateFileName,

@@ -25,7 +25,9 @@ protected:
 
     Ref<IFile> FormatSource(TSourceIndex index, std::initializer_list<TFormatArg> args) const;
     Ref<IFile> FormatSourceFile(std::string_view templateFileName, std::initializer_list<TFormatArg> args) const;
-    // TODO(repository): FormatTemplateFile, which runs a file through the IExpertFilter with what AddProperties gives.
+    /// Fills in a template file with the properties, which are lines "name=value".
+    Ref<IFile> FormatTemplateFile(std::string_view templateFileName) const;
+    virtual void AddProperties(TStrings& /*properties*/) const {}
 
     std::string FFileName;
     std::string FModuleName;

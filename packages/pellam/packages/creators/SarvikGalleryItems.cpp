@@ -7,7 +7,7 @@
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "ui/Dialogs.h"
+#include "tavrin/project-manager/dialogs/BaseNewDlg.h"
 
 namespace pellam {
 
@@ -41,18 +41,7 @@ Ref<ICustomProject> TNewSarvikProjectItem::CreateStandardProject(std::string_vie
 }
 
 std::string TNewSarvikProjectItem::GetProjectFileName() {
-    if (!PreNameSarvikProjects)
-        return {};
-    // TODO(project-manager): PromptForNewProjectFileName, in the place of this dialog.
-    const std::string proposed = UniqueProjectFileName(GetFileNameMask());
-    const auto chosen = TFileDialog{.Title = "New Project",
-                                    .InitialDir = ExtractFileDir(proposed),
-                                    .FileName = ExtractFileName(proposed),
-                                    .DefaultExt = ExtractFileExt(proposed)}
-                            .Save();
-    if (!chosen)
-        throw EAbort();
-    return ChangeFileExt(*chosen, ExtractFileExt(proposed));
+    return PreNameSarvikProjects ? PromptForNewProjectFileName(GetFileNameMask()) : "";
 }
 
 std::string TNewPackageItem::GetProjectFileName() {

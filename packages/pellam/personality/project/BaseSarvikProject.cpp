@@ -30,6 +30,7 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
+#include "tavrin/project-manager/opening/ProjectWelcomeIntf.h"
 
 namespace pellam {
 namespace {
@@ -252,6 +253,8 @@ TStrings TBaseSarvikProject::GetAssociatedFiles() {
 }
 
 void TBaseSarvikProject::DisplayProject() {
+    if (OpenProjectWelcomePage(*this))
+        return;
     if (const auto handler = Internal(); !handler || !handler->ShowMainForm())
         TCustomProject::DisplayProject();
 }

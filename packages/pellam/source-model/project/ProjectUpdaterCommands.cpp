@@ -1,3 +1,5 @@
+#include <ranges>
+
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
@@ -6,6 +8,7 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "ui/Dialogs.h"
+#include "tavrin/project-manager/dialogs/RemovMod.h"
 
 /// Adding and removing files as the user does it: with dialogs, and with the files' documents.
 namespace pellam {
@@ -49,8 +52,14 @@ void TPascalProjectUpdater::AddProjectModule() {
 }
 
 void TPascalProjectUpdater::RemoveProjectModule() {
-    // TODO(project-manager): the Remove from Project dialog; from the last row chosen to the first, RemoveFileName
-    // without asking, or IRemoveUnitName for a row without a file
+    const auto project = As<ICustomProject>(FProjectMgr->Project());
+    const auto chosen = tavrin::SelectModulesToRemove(tavrin::GetRemovableEntries(*project), tavrin::ActiveModule());
+    for (const auto& entry : chosen | std::views::reverse) {
+        if (!entry->FileName().empty())
+            RemoveFileName(entry->FileName(), false);
+        else if (auto byName = Supports<IRemoveUnitName>(this))
+            byName->RemoveUnitName(entry->ModuleName(), false);
+    }
 }
 
 bool TPascalProjectUpdater::CloseDocument(std::string_view fileName) {

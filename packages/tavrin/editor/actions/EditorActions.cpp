@@ -22,6 +22,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {
@@ -159,6 +160,18 @@ void AddBaseActions(TActionList& list, TMenu& fileFormatMenu) {
               .Caption = "Add to Repository",
               .Execute = [] { AddToRepository(ActiveModule()); },
               .Enabled = [] { return CanAddToRepository(ActiveModule()); }});
+}
+
+void AddVersionControlAction(TActionList& list, TMenu& menu) {
+    list.Add({.Name = "VersionControlAction",
+              .Caption = "Version Control",
+              .Visible = [] { return Buffer() && SupportedVersionControl(Buffer()->FileName()) > 0; }})
+        ->setMenu(&menu);
+    menu.Opening.Add([&menu] {
+        menu.Clear();
+        if (Buffer())
+            BuildVersionControlSubMenu(menu, Buffer()->FileName());
+    });
 }
 
 /// These never show. They are there for plug-ins and key maps to find.
@@ -377,6 +390,8 @@ TEditorActionLists::TEditorActionLists()
                              .Caption = "Toggle Com&ment",
                              .Execute = InControl([](TControl& control) { control.ToggleComment(false); }),
                              .Enabled = HasFileTrait<ICommentSourceTrait>});
+    AddVersionControlAction(*VersionControlActionList, FVersionControlMenu);
+    EvVersionControlRemoved.Add(this, &TEditorActionLists::ClearVersionControlMenuItems);
     PropertyActionList->Add({.Name = "PropertyAction", .Caption = "P&roperties", .Icon = "configure", .Execute = [] {
                                  EnvironmentOptions().Edit("Editor Options");
                              }});

@@ -31,13 +31,14 @@ public:
     TActionList* const DebugViewActionList;
     TActionList* const ElideActionList;
     TActionList* const AdvancedActionList;
-    // TODO(project-manager): its "VersionControlAction", filled by BuildVersionControlSubMenu, and
-    // ClearVersionControlMenuItems.
     TActionList* const VersionControlActionList;
     TActionList* const PropertyActionList;
 
 private:
+    void ClearVersionControlMenuItems() { FVersionControlMenu.Clear(); }
+
     TMenu FFileFormatMenu{"FileFormatMenu"};
+    TMenu FVersionControlMenu{"VersionControlMenu"};
 };
 
 /// Made with the main window, or on first use.

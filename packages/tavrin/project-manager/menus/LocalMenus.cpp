@@ -48,7 +48,10 @@ public:
         : FMenu(menu), FWaiting(std::move(objects)), FSelection(selection), FCreator(creator) {}
 
     void Build() {
-        std::erase(FWaiting, nullptr);
+        std::erase_if(FWaiting, [](const auto& object) {
+            auto own = Supports<TIDEProjectManagerMenuObject>(object);
+            return !object || (own && !own->IsAvailable());
+        });
         std::stable_sort(FWaiting.begin(), FWaiting.end(),
                          [](const auto& a, const auto& b) { return a->GetPosition() < b->GetPosition(); });
         while (!FWaiting.empty())

@@ -30,6 +30,8 @@ public:
     /// Hands the verb to each node.
     void Execute(const TOTAMenuContexts& contexts) override;
     void Destroyed() override;
+    /// One that has nothing to carry it out gets no item.
+    virtual bool IsAvailable() { return true; }
 
     std::string GetCaption() override { return FInfo.Caption; }
     bool GetChecked() override { return FInfo.Checked; }

@@ -111,11 +111,9 @@ void InitStandardMenus() {
     Make<TPMMBuildProject>(PMMBuild, {_slcBuild, "Build", 1001010, 5746}, TCompileMode::Build);
     Make<TPMMBuildProject>(PMMClean, {_slcClean, "Clean", 1001030, 5764}, TCompileMode::Clean);
     Make<TPMMBuildProject>(PMMLink, {_slcLink, "Link", 1001040, 5765}, TCompileMode::Link);
-    // TODO(project-manager): TPMMBuildFile and TPMMRunProject for these three, which need CompileFiles and the
-    // debugger.
-    Make(PMMBuildFile, {_slcBuild, "BuildFile", 1001010, 5746});
-    Make(PMMRun, {_slcRun, "Run", 1006010, 14088, One});
-    Make(PMMRunWithoutDebugging, {_slcRunWithoutDebugging, "Run Without Debugging", 1006020, 14089, One});
+    Make<TPMMBuildFile>(PMMBuildFile, {_slcBuild, "BuildFile", 1001010, 5746});
+    Make<TPMMRunProject>(PMMRun, {_slcRun, "Run", 1006010, 14088, One}, true);
+    Make<TPMMRunProject>(PMMRunWithoutDebugging, {_slcRunWithoutDebugging, "Run Without Debugging", 1006020, 14089, One}, false);
 }
 
 void DoneStandardMenus() {

@@ -17,6 +17,7 @@
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {
@@ -80,8 +81,8 @@ void TProjectManager::ViewActivateTarget(const Ref<IInterface>& node) {
 }
 
 bool TProjectManager::CommandHandler(std::string_view verb, bool) {
-    // TODO(project-manager): first offer the verb to HandleVersionControl, with the group as the project.
     TProjectGroupWrapper& group = MainProjectGroup();
+    HandleVersionControl(verb, Supports<IOTAProject>(group.GetProjectGroup()));
     if (verb == "AddNewProject")
         ViewAddTarget();
     else if (verb == "AddExistingProject" && PrepareToAddProject())

@@ -16,6 +16,7 @@
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {
@@ -71,7 +72,7 @@ Ref<IViewProjectSource> SourceOf(const Ref<ICustomProjectGroupProject>& project)
 // Verbs
 
 bool TStdProjectContainer::CommandHandler(std::string_view verb, bool multiSelect) {
-    // TODO(project-manager): first offer the verb to HandleVersionControl.
+    HandleVersionControl(verb, Supports<IOTAProject>(FProject));
     TProjectGroupWrapper& group = MainProjectGroup();
     if (auto mode = Lookup(CompileVerbs, verb))
         group.CompileProjectArray({As<ICustomProject>(GetProjectGroupProject())}, *mode, !multiSelect, true, false);

@@ -1,0 +1,160 @@
+#include "controls/VirtualTree.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/project-manager/dialogs/CompAddForm.h"
+#include "tavrin/project-manager/menus/ProjectManagerMenus.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/project-manager/opening/ProjectUpgradeUtils.h"
+#include "tavrin/projects/code/ProjectUpdaters.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/MainCommands.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Menus.h"
+
+namespace {
+
+struct ProjectCommands : PascalProjects {
+    std::string WriteApp(std::string_view body = {}) {
+        for (const char* name : {"A", "B", "C"})
+            WriteUnit(Format("app/%s.pas", name), "Value", name);
+        return WriteProgram("app/App.spr", body,
+                            "C in 'C.pas',\n  A in 'A.pas' {FormA},\n  B in 'B.pas' {FormB}");
+    }
+    TOTAMenuContexts On(std::string_view name) { return MakeMenuContexts({ProjectManager->FindContainer(Path(name))}, {}); }
+    /// Leaves nothing to be asked about at the end.
+    static void Discard() { MainProjectGroup().CloseProjectGroup(); }
+
+};
+
+TEST_F(ProjectCommands, TwoUnitsLeaveTheProjectAndStayOnTheDisk) {
+    Run({"-NS", WriteApp()}, [&] {
+        Project().OpenModule(Path("app/C.pas"), true);
+        ExpectDialog("Remove From Project", [](QWidget&) {
+            auto& list = Get<TVirtualTree>("ModuleListBox");
+            list.SetSelected(list.First(), true);
+            EXPECT_THAT(SplitLines(list.SelectedText()), ElementsAre("A\tFormA", "C\t"));
+            Screenshot("remove-from-project");
+            Click("OKButton");
+        });
+        Menu("ProjectRemoveItem");
+        EXPECT_THAT(MainSource(), testing::AllOf(HasSubstr("B.pas"), Not(HasSubstr("A.pas")), Not(HasSubstr("C.pas"))));
+        EXPECT_FALSE(FindDocModule(Path("app/C.pas")));
+        Discard();
+    });
+    EXPECT_TRUE(FileExists(Path("app/A.pas")) && FileExists(Path("app/C.pas")));
+}
+
+TEST_F(ProjectCommands, AnExcludedFormReturnsToItsPlace) {
+    const char* body =
+        "Application.Initialize;\n  Application.CreateForm(TFormA, FormA);\n"
+        "  Application.CreateForm(TFormB, FormB);\n  Application.Run;";
+    Run({"-NS", WriteApp(body)}, [&] {
+        const auto updater = As<IProjectUpdater>(&Project());
+        auto toggle = [&] {
+            auto command = New<TPMMExcludeFromBuild>(*Project().FindFileEntry(Path("app/A.pas")));
+            command->Execute(On("app/A.pas"));
+            return Join(updater->GetCreateFormList(), " ");
+        };
+        EXPECT_EQ(toggle(), "FormB");
+        EXPECT_FALSE(Project().FindFileEntry(Path("app/A.pas"))->Enabled());
+        EXPECT_EQ(toggle(), "FormA FormB");
+        toggle();
+        updater->SetCreateFormList({"FormB", "FormA"});
+        EXPECT_EQ(toggle(), "FormB FormA");
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, OneFileIsCompiledByItself) {
+    const std::string program = WriteApp();
+    WriteUnit("app/B.pas", "begin", "");
+    Run({"-NS", program}, [&] {
+        PMMBuildFile->Execute(On("app/A.pas"));
+        WaitFor([] { return !BuildInProgress(); });
+        EXPECT_THROW(FirstError(), Exception);
+        PMMBuildFile->Execute(On("app/B.pas"));
+        WaitFor([] { return !BuildInProgress(); });
+        EXPECT_THAT(FirstError().GetLineText(), HasSubstr("B.pas"));
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, AProjectIsAddedToTheGroupAndBuiltBeforeTheOneThatNeedsIt) {
+    const std::string tool = WriteProgram("tool/Tool.spr", "");
+    Run({"-NS", WriteApp()}, [&] {
+        EXPECT_FALSE(IsMainCommandEnabled("ProjectDependenciesCommand"));
+        const std::string app = Project().GetTargetName();
+        ExpectFileDialog({tool});
+        Menu("ProjectAddExistingProjectItem");
+        ExpectDialog("Project Dependencies", [](QWidget&) {
+            Get("DependencyList").setFocus();
+            Press("Space");
+            Click("OKButton");
+        });
+        Menu("ProjectDependenciesItem");
+        EXPECT_EQ(Project().GetModuleName(), "Tool");
+        EXPECT_TRUE(Compile()) << BuildMessages();
+        EXPECT_TRUE(FileExists(app));
+        EXPECT_LE(FileAge(app), FileAge(Project().GetTargetName()));
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, RunIsOfferedOnlyWhereTheMainMenuHasIt) {
+    Run({"-NS", WriteApp()}, [&] {
+        auto item = [](TMenu& menu) {
+            As<IInteractionHandler>(ProjectManager)->HandlePopup(menu, ProjectManager->FindProjectContainer(&Project()));
+            return FindMenuItem(&menu, "Run");
+        };
+        TMenu without("Without"), with("With");
+        delete FindMainCommand("RunRunCommand");
+        EXPECT_FALSE(item(without));
+
+        bool ran = false;
+        QuorvelIDE->GetActionList()->Add({.Name = "RunRunCommand", .Execute = [&] { ran = true; }});
+        if (QAction* run = item(with))
+            run->trigger();
+        EXPECT_TRUE(ran);
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, AProjectCanBeNamedBeforeItIsMade) {
+    WithSettings([](auto& settings) { settings.WriteBool("Repository", "PreNameSarvikProjects", true); });
+    Run({"-NS"}, [&] {
+        StartupDir = Path("work/");
+        ExpectDialog("New Application", [](QWidget&) {
+            Type("Hello");
+            Click("OKButton");
+        });
+        Menu("File|New|Console Application");
+        EXPECT_EQ(ChangeFileExt(Project().GetFileName(), ""), Path("work/Hello/Hello"));
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, AReservedWordNamesNoModule) {
+    Run({"-NS", WriteApp()}, [&] {
+        ExpectDialog("Add Module", [&](QWidget&) {
+            Type("begin");
+            Screenshot("add-module");
+            ExpectMessage("reserved word");
+            Click("OKButton");
+            Click("CancelButton");
+        });
+        EXPECT_FALSE(AddModuleDialog());
+        Discard();
+    });
+}
+
+TEST_F(ProjectCommands, AnUpgradeReportsInTheMessageView) {
+    Run({"-NS"}, [&] {
+        AddUpgradeMessageProjectTitle("App");
+        AddUpgradeMessageRemoveSearchPath("/old");
+        EXPECT_EQ(BuildMessages(), "Upgrading project App\nRemoved directory \"/old\" from project search path\n");
+        EXPECT_TRUE(Get("MessageView").isVisible());
+    });
+}
+
+}  // namespace
