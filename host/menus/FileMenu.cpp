@@ -2,6 +2,7 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -12,7 +13,6 @@
 #include "tavrin/repository/new-menu/CustomizeNewFrm.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/services/modules/ModuleCreation.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace host {
 namespace {

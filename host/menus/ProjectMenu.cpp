@@ -3,12 +3,12 @@
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/config-manager/ConfigMgr.h"
-#include "tavrin/projects/groups/DefaultProject.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
-#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/project-manager/dialogs/ProjectDependencyForm.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 namespace host {
 namespace {

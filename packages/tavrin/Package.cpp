@@ -25,12 +25,15 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/project-manager/browsing/PakUtil.h"
+#include "tavrin/project-manager/deployment/DeploymentTypes.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/model/ProjectItemSort.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -69,9 +72,6 @@
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
-#include "tavrin/project-manager/browsing/PakUtil.h"
-#include "tavrin/project-manager/deployment/DeploymentTypes.h"
 
 namespace tavrin {
 namespace {

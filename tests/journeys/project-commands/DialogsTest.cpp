@@ -38,7 +38,8 @@ TEST_F(ProjectDialogs, TheLocationOfANewApplicationFollowsItsName) {
             ExpectFileDialog({Path("work")});
             Click("BrowseBtn");
             location.showPopup();
-            EXPECT_THAT(Items(&location), ElementsAre(Path("work"), EndsWith("Fresh"), EndsWith("1"), EndsWith("Taken")));
+            EXPECT_THAT(Items(&location),
+                        ElementsAre(Path("work"), EndsWith("Fresh"), EndsWith("1"), EndsWith("Taken")));
             location.hidePopup();
             Click("CancelButton");
         });

@@ -44,7 +44,8 @@ struct Outsider : Journey {
     static std::string Tree(const Ref<IGraphLocation>& node) {
         TStrings texts;
         for (const auto& child : node->GetChildren())
-            texts.push_back(As<IStringObject>(child)->GetString() + (child->HasChildren() ? "(" + Tree(child) + ")" : ""));
+            texts.push_back(As<IStringObject>(child)->GetString() +
+                            (child->HasChildren() ? "(" + Tree(child) + ")" : ""));
         return Join(texts, " ");
     }
     /// Clicks the item of the node's menu, and answers whether there is one.
@@ -123,7 +124,8 @@ TEST_F(Outsider, DraggingAndRenamingMoveFilesOnTheDisk) {
         EXPECT_EQ(Read("p/src/x/a.txt"), "text");
 
         Choose(Node("src/b.txt"), "Open");
-        auto inspected = As<TFileSysContainerWrapper>(As<IContainerSelection>(Node("src/b.txt"))->CreateContainerSelection());
+        auto inspected =
+            As<TFileSysContainerWrapper>(As<IContainerSelection>(Node("src/b.txt"))->CreateContainerSelection());
         inspected->SetFileName("e.txt");
         inspected->SetFileName("f.txt");
         EXPECT_EQ(ActiveModule()->GetFileName(), Path("p/src/f.txt"));

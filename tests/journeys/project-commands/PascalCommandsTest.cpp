@@ -1,5 +1,6 @@
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/build/tools/CustomTools.h"
 #include "tavrin/project-manager/dialogs/CompAddForm.h"
 #include "tavrin/project-manager/menus/ProjectManagerMenus.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -18,13 +19,13 @@ struct ProjectCommands : PascalProjects {
     std::string WriteApp(std::string_view body = {}) {
         for (const char* name : {"A", "B", "C"})
             WriteUnit(Format("app/%s.pas", name), "Value", name);
-        return WriteProgram("app/App.spr", body,
-                            "C in 'C.pas',\n  A in 'A.pas' {FormA},\n  B in 'B.pas' {FormB}");
+        return WriteProgram("app/App.spr", body, "C in 'C.pas',\n  A in 'A.pas' {FormA},\n  B in 'B.pas' {FormB}");
     }
-    TOTAMenuContexts On(std::string_view name) { return MakeMenuContexts({ProjectManager->FindContainer(Path(name))}, {}); }
+    TOTAMenuContexts On(std::string_view name) {
+        return MakeMenuContexts({ProjectManager->FindContainer(Path(name))}, {});
+    }
     /// Leaves nothing to be asked about at the end.
     static void Discard() { MainProjectGroup().CloseProjectGroup(); }
-
 };
 
 TEST_F(ProjectCommands, TwoUnitsLeaveTheProjectAndStayOnTheDisk) {
@@ -66,16 +67,18 @@ TEST_F(ProjectCommands, AnExcludedFormReturnsToItsPlace) {
     });
 }
 
-TEST_F(ProjectCommands, OneFileIsCompiledByItself) {
-    const std::string program = WriteApp();
-    WriteUnit("app/B.pas", "begin", "");
-    Run({"-NS", program}, [&] {
-        PMMBuildFile->Execute(On("app/A.pas"));
+TEST_F(ProjectCommands, BuildOnAFileRunsItsToolAndNothingElse) {
+    Run({"-NS", WriteApp()}, [&] {
+        SetCustomTools({{.Name = "Count", .Command = "echo ran >> log"}});
+        for (const char* name : {"app/a.dat", "app/b.dat"}) {
+            As<IProject>(&Project())->AddModule({.FileName = Write(name, ""), .ModuleName = ExtractFileName(name)});
+            Project().FindFileEntry(Path(name))->SetBuildToolName("Count");
+        }
+        PMMBuildFile->Execute(On("app/a.dat"));
         WaitFor([] { return !BuildInProgress(); });
-        EXPECT_THROW(FirstError(), Exception);
-        PMMBuildFile->Execute(On("app/B.pas"));
-        WaitFor([] { return !BuildInProgress(); });
-        EXPECT_THAT(FirstError().GetLineText(), HasSubstr("B.pas"));
+        ASSERT_TRUE(FileExists(Path("app/log"))) << BuildMessages();
+        EXPECT_EQ(Read("app/log"), "ran\n");
+        EXPECT_FALSE(FileExists(Project().GetTargetName()));
         Discard();
     });
 }
@@ -104,7 +107,8 @@ TEST_F(ProjectCommands, AProjectIsAddedToTheGroupAndBuiltBeforeTheOneThatNeedsIt
 TEST_F(ProjectCommands, RunIsOfferedOnlyWhereTheMainMenuHasIt) {
     Run({"-NS", WriteApp()}, [&] {
         auto item = [](TMenu& menu) {
-            As<IInteractionHandler>(ProjectManager)->HandlePopup(menu, ProjectManager->FindProjectContainer(&Project()));
+            As<IInteractionHandler>(ProjectManager)
+                ->HandlePopup(menu, ProjectManager->FindProjectContainer(&Project()));
             return FindMenuItem(&menu, "Run");
         };
         TMenu without("Without"), with("With");

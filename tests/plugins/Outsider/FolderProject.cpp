@@ -30,7 +30,8 @@ public:
 };
 
 void AddDiskNode(const Ref<IGraphLocation>& parent, const std::string& name) {
-    const TNodeInfo info{.Model = ProjectManager, .Project = As<IContainerProject>(parent)->GetProject(), .Ident = name};
+    const TNodeInfo info{
+        .Model = ProjectManager, .Project = As<IContainerProject>(parent)->GetProject(), .Ident = name};
     if (!DirectoryExists(name))
         return As<IChildManager>(parent)->AddChild(New<TFileSysFileContainer>(info));
     auto folder = New<TFileSysFolderContainer>(info);
@@ -74,7 +75,9 @@ public:
     TDocModule* OpenModule(std::string_view, bool) override { return nullptr; }
     void AddProjectModule() override {}
     void RemoveProjectModule() override {}
-    bool SupportsInterface(TInterfaceQuery& query) override { return query.Wants<IProjectFolderManager>() && query.Ask(this); }
+    bool SupportsInterface(TInterfaceQuery& query) override {
+        return query.Wants<IProjectFolderManager>() && query.Ask(this);
+    }
     bool PromptForSave() override { return false; }
     bool GetModified() override { return false; }
     Ref<ICustomProjectContainer> GetProjectContainer(const Ref<IModelContainer>& model) override {
@@ -121,7 +124,9 @@ private:
 class THandler : public TFileOpenHandler {
     void GetFilters(TFilterList& list, bool) override { list.AddFilter("Folders|*.fproj", 0, this, true); }
     bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, ".fproj"); }
-    TDocModule* FileOpen(int, const std::string& fileName, bool) override { return NewModule<TFolderProject>(fileName); }
+    TDocModule* FileOpen(int, const std::string& fileName, bool) override {
+        return NewModule<TFolderProject>(fileName);
+    }
 } Handler;
 
 }  // namespace

@@ -88,8 +88,8 @@ void InitDocuments() {
         Trace(FileToString(creator->GetSource()));
         return NewModule<TPage>(creator->GetSource()->GetName());
     };
-    RegisterNewHandler(GalleryCategoryManager->AddCategory({}, "Outsider.Deployment", sDeploymentCategory), "Deployment",
-                       "new-text-file", "Outsider.DeploymentItem", ItemClass<TDeploymentItem>);
+    RegisterNewHandler(GalleryCategoryManager->AddCategory({}, "Outsider.Deployment", sDeploymentCategory),
+                       "Deployment", "new-text-file", "Outsider.DeploymentItem", ItemClass<TDeploymentItem>);
 }
 
 constexpr TUnit Units[] = {

@@ -30,7 +30,8 @@ struct ProjectDialogs : TProjectManagerTest {
 
 TEST_F(ProjectDialogs, DirectoriesAreScannedUpToALimit) {
     Files({"d/a/b/.hidden", "d/.git/x", "d/NewFolder1/x", "d/NewFolder2", "d/NewFolder4/x"});
-    EXPECT_THAT(FindSubdirectoriesInDirectory(Folder / "d", "", 5, true), UnorderedElementsAre("NewFolder1", "NewFolder4", "a", "a/b"));
+    EXPECT_THAT(FindSubdirectoriesInDirectory(Folder / "d", "", 5, true),
+                UnorderedElementsAre("NewFolder1", "NewFolder4", "a", "a/b"));
     EXPECT_THAT([&] { FindSubdirectoriesInDirectory(Folder / "d", "", 4, true); }, Fails("limit of 4 directories"));
     EXPECT_TRUE(HasMatchingFile(Folder / "d/a/b", {"*.x", "*.*"}));
     EXPECT_FALSE(HasMatchingFile(Folder / "d/a", {"*.*"}) || HasSubdirectory(Folder / "missing"));

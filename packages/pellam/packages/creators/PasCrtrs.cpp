@@ -5,6 +5,7 @@
 #include "base/Resources.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
+#include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
@@ -13,7 +14,6 @@
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/resources/ResUtils.h"
-#include "plugin-api/ExpertFilter.h"
 
 namespace pellam {
 namespace {

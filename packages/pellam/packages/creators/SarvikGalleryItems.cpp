@@ -4,10 +4,10 @@
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "tavrin/project-manager/dialogs/BaseNewDlg.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "tavrin/project-manager/dialogs/BaseNewDlg.h"
 
 namespace pellam {
 

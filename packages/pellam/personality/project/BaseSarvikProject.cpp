@@ -16,6 +16,7 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/project-manager/opening/ProjectWelcomeIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -30,7 +31,6 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "ui/Dialogs.h"
-#include "tavrin/project-manager/opening/ProjectWelcomeIntf.h"
 
 namespace pellam {
 namespace {

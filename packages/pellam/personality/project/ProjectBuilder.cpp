@@ -9,6 +9,7 @@
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/build/compiling/ComInOut.h"
+#include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/services/IDEServices.h"
@@ -87,6 +88,16 @@ void TProjectBuilder::CompileProject(TProjectBuildInfo& info, const TBuildContro
         info.Success = false;
     if (info.Success)
         Synchronize(FreezeBuffers);
+}
+
+void TProjectBuilder::CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl&) {
+    bool hasTool = false;
+    Synchronize([&] {
+        const TCustomFileEntry* entry = FProject->FindFileEntry(fileName);
+        hasTool = entry && !entry->BuildToolName().empty();
+    });
+    if (hasTool)
+        info.Success = MSBuildCompileFile(info, fileName);
 }
 
 void TProjectBuilder::AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) {

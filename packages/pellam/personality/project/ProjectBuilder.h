@@ -16,7 +16,8 @@ public:
 
     void BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
     void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override;
-    void CompileFile(std::string_view, TProjectBuildInfo&, const TBuildControl&) override {}
+    /// Only a file with a tool of its own: a unit is compiled with its project.
+    void CompileFile(std::string_view fileName, TProjectBuildInfo& info, const TBuildControl& control) override;
     void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
     bool ShouldBuild(const TProjectBuildInfo& info) override;
 

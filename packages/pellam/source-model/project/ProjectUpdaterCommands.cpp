@@ -3,12 +3,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
+#include "tavrin/project-manager/dialogs/RemovMod.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "ui/Dialogs.h"
-#include "tavrin/project-manager/dialogs/RemovMod.h"
 
 /// Adding and removing files as the user does it: with dialogs, and with the files' documents.
 namespace pellam {

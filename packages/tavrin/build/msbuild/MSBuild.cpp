@@ -98,6 +98,14 @@ bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view ta
     return file && file->Build(targets, properties, TMSBuildVerbosity::Quiet);
 }
 
+bool MSBuildCompileFile(const TProjectBuildInfo& info, std::string_view fileName) {
+    const std::string properties =
+        Property("Config", info.Configuration) + Property("Platform", info.Platform) +
+        Property("FileToCompile", MakeRelativeFileNames(info.Project->GetFileName(), fileName));
+    auto file = info.Project->GetMSProjectFile();
+    return file && file->Build("CompileFile", properties, TMSBuildVerbosity::Default);
+}
+
 std::string RunMSBuildKibitzer(const Ref<ICustomProject>& project, std::string_view taskName,
                                std::string_view properties) {
     if (!project)

@@ -16,6 +16,9 @@ bool InvokeMSBuild(const Ref<ICustomProject>& project, std::string_view targets,
 /// At once, on this thread, without dialog or events.
 bool InvokeMSBuildSilent(const Ref<ICustomProject>& project, std::string_view targets, std::string_view properties);
 
+/// For a project's builder: runs the target "CompileFile" within the build that is under way.
+bool MSBuildCompileFile(const TProjectBuildInfo& info, std::string_view fileName);
+
 /// Runs "_Kibitz", which shows nothing, and answers the property of that name. Empty after a failure. On any thread.
 std::string RunMSBuildKibitzer(const Ref<ICustomProject>& project, std::string_view taskName,
                                std::string_view properties);

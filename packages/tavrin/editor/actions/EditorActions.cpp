@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/actions/RepositoryAddHandlers.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
@@ -22,7 +23,6 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {

@@ -60,7 +60,8 @@ void TNewProjectPlace::Prepare() const {
     if (valid && (GetFileInfo(fileName) || GetFileInfo(ChangeFileExt(fileName, DefaultExtension))))
         throw ENonAIRException("A project already exists at that location, please select a different location.");
     if (!valid || !CanCreate(fileName))
-        throw ENonAIRException("Application name is invalid or the location specified is read only or not a valid path.");
+        throw ENonAIRException(
+            "Application name is invalid or the location specified is read only or not a valid path.");
 }
 
 }  // namespace tavrin

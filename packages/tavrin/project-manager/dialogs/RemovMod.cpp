@@ -75,7 +75,8 @@ void TRemoveModulesDlg::InitializeData(const TFileEntries& entries, bool display
 }
 
 void TRemoveModulesDlg::SetData(TDocModule& module) {
-    FList->SelectOnly(FList->Find([&](TVirtualNode& node) { return module.ModuleIs(node.As<TRow>().Entry->FileName()); }));
+    FList->SelectOnly(
+        FList->Find([&](TVirtualNode& node) { return module.ModuleIs(node.As<TRow>().Entry->FileName()); }));
 }
 
 TFileEntries TRemoveModulesDlg::Selected() const {

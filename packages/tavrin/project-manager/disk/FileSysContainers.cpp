@@ -10,6 +10,7 @@
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ContainerItemHash.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/ProjectLists.h"
@@ -17,7 +18,6 @@
 #include "tavrin/services/files/FileNames.h"
 #include "tavrin/services/files/FileUtils.h"
 #include "ui/Dialogs.h"
-#include "tavrin/project-manager/window/ProjectFrm.h"
 
 namespace tavrin {
 

@@ -7,12 +7,12 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
-#include "ui/Dialogs.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
 
 namespace tavrin {
 

@@ -113,7 +113,8 @@ void InitStandardMenus() {
     Make<TPMMBuildProject>(PMMLink, {_slcLink, "Link", 1001040, 5765}, TCompileMode::Link);
     Make<TPMMBuildFile>(PMMBuildFile, {_slcBuild, "BuildFile", 1001010, 5746});
     Make<TPMMRunProject>(PMMRun, {_slcRun, "Run", 1006010, 14088, One}, true);
-    Make<TPMMRunProject>(PMMRunWithoutDebugging, {_slcRunWithoutDebugging, "Run Without Debugging", 1006020, 14089, One}, false);
+    Make<TPMMRunProject>(PMMRunWithoutDebugging,
+                         {_slcRunWithoutDebugging, "Run Without Debugging", 1006020, 14089, One}, false);
 }
 
 void DoneStandardMenus() {

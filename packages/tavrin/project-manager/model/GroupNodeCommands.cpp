@@ -9,6 +9,7 @@
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/GroupNode.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/projects/groups/ProjectGroup.h"
@@ -17,7 +18,6 @@
 #include "tavrin/services/files/FileNames.h"
 #include "ui/Dialogs.h"
 #include "ui/Keys.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {

@@ -11,12 +11,12 @@
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
 #include "tavrin/projects/groups/ProjectLists.h"
 #include "tavrin/repository/new-menu/ProjNewMenu.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "ui/Dialogs.h"
-#include "tavrin/project-manager/version-control/VersionControl.h"
 
 namespace tavrin {
 namespace {

@@ -11,8 +11,8 @@
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/version-control/VersionControlSelectDlg.h"
-#include "tavrin/services/IDEServices.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace tavrin {
 
@@ -56,7 +56,8 @@ public:
             return;
         if (std::ranges::count(idents, "ProjectContainer") || std::ranges::count(idents, "ProjectGroupContainer")) {
             AddSeparator(menus, 7000000);
-            menus.push_back(New<TIDEProjectManagerMenuObject>(TMenuObjectInfo{"Add to Version Control", AddVerb, 7000100}));
+            menus.push_back(
+                New<TIDEProjectManagerMenuObject>(TMenuObjectInfo{"Add to Version Control", AddVerb, 7000100}));
         }
     }
 };
