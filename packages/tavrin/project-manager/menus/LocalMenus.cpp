@@ -112,6 +112,9 @@ TIDEMenuItem::TIDEMenuItem(TMenu& owner, Ref<IOTALocalMenu> menuObject, TInterfa
       FMenuObject(std::move(menuObject)),
       FSelection(std::move(selection)) {
     setSeparator(FMenuObject->GetCaption() == _slcSeparator);
+    // One with a text is drawn as a heading.
+    if (isSeparator())
+        SetCaption({});
     setEnabled(FMenuObject->GetEnabled());
     setCheckable(FMenuObject->GetChecked());
     setChecked(FMenuObject->GetChecked());

@@ -11,6 +11,7 @@
 #include "plugin-api/MainWindowServices.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
+#include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/BuildGroupManager.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
@@ -274,6 +275,7 @@ void InitProjectFrm() {
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
     MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.reset(); });
+    EvVersionControlRemoved.Add(&*Listener, ClearLocalMenu);
     EvDesktopLoaded.Add(&*Listener, LoadProjectManagerStates);
     EvDesktopSaving.Add(&*Listener, SaveProjectManagerStates);
 }
