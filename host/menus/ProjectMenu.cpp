@@ -9,6 +9,7 @@
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/repository/templates/AddToRepository.h"
 
 namespace host {
 namespace {
@@ -108,6 +109,10 @@ void AddFileItems(TMainForm& form, TMenu& menu) {
                            .Icon = "list-remove",
                            .Execute = [] { ActiveProjectAs<ICustomProjectGroupProject>()->RemoveFromProject(); },
                            .Enabled = [] { return CanAddRemove().CanRemove; }});
+    form.AddCommand(menu, {.Name = "ProjectAddRepository",
+                           .Caption = "Add to Reposi&tory...",
+                           .Execute = SaveProjectTemplate,
+                           .Enabled = [] { return bool(MainProjectGroup().GetActiveProject()); }});
     form.AddCommand(menu, {.Name = "ProjectViewSource",
                            .Caption = "&View Source",
                            .Execute = [] { ActiveProjectAs<IViewProjectSource>()->ViewSource(); },

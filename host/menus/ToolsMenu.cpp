@@ -8,7 +8,6 @@
 
 namespace host {
 
-// TODO(repository): Project > Add to Repository, once SaveProjectTemplate exists.
 void AddToolsMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("ToolsMenu", "&Tools");
     form.AddCommand(menu, {.Name = "ToolsOptions", .Caption = "&Options...", .Icon = "configure", .Execute = [] {

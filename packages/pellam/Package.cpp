@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/PasOptions.h"
@@ -18,6 +19,7 @@ constexpr TUnit Units[] = {
 
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},
+    {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
 };
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/repository/store/RepositoryManager.h"
+#include "tavrin/repository/templates/AddToRepository.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -171,6 +172,7 @@ constexpr TUnit Units[] = {
     {"GalleryTypes", nullptr, DoneGalleryTypes},
     {"GalleryCategories", InitGalleryCategories, DoneGalleryCategories},
     {"RepositoryManager", InitRepositoryManager, DoneRepositoryManager},
+    {"Templates", InitTemplates, DoneTemplates},
     {"NewItems", InitNewItems, DoneNewItems},
 
     // The start-up registration comes last: it loads the other packages.

@@ -11,4 +11,9 @@ struct IGalleryTemplateFiles : virtual IInterface {
     virtual TStrings GetTemplateFiles() = 0;
 };
 
+/// Offered by one whose copy also needs folders that may be empty.
+struct IGalleryTemplateFolders : virtual IInterface {
+    virtual TStrings GetTemplateFolders() = 0;
+};
+
 }  // namespace tavrin

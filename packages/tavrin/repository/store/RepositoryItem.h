@@ -38,4 +38,12 @@ private:
     bool FRepositoryConfigureMode = false;
 };
 
+/// The creator of a kind of item that names it in `CreatorID`.
+template <class TItem>
+class TRepositoryCreator : public IRepositoryCreator {
+public:
+    std::string GetIDString() override { return TItem::CreatorID; }
+    Ref<IRepositoryItem> CreateRepositoryItem(std::string_view id) override { return New<TItem>(id); }
+};
+
 }  // namespace tavrin
