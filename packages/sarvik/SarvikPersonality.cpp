@@ -8,12 +8,16 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/ProductInfo.h"
+#include "plugin-api/Services.h"
 #include "sarvik/SarvikProjects.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/PersonalityTraits.h"
+#include "ui/Application.h"
+#include "ui/Images.h"
 
 namespace sarvik {
 namespace {
@@ -61,6 +65,20 @@ void AddTraits(const Ref<T>& traits) {
     (PersonalityServices()->AddPersonalityTrait<ITraits>(sSarvikPersonality, traits), ...);
 }
 
+int AboutEntry = -1;
+
+void AddAboutEntry() {
+    constexpr int ImageSize = 48;
+    if (const auto about = Service<IOTAAboutBoxServices>(); about && HasApplication())
+        AboutEntry = about->AddPluginInfo("Lintera Sarvik", "Pascal programs, libraries and packages for this machine.",
+                                          ThemeIcon("new-project").pixmap(ImageSize));
+}
+
+void RemoveAboutEntry() {
+    if (const auto about = Service<IOTAAboutBoxServices>())
+        about->RemovePluginInfo(std::exchange(AboutEntry, -1));
+}
+
 }  // namespace
 
 void InitSarvikPersonality() {
@@ -76,9 +94,11 @@ void InitSarvikPersonality() {
     RegisterPackageOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TPackageProjOptsManager>());
     ProjectImportRegister(sSarvikPersonality, DisplayName, {},
                           [](std::string_view source) { return IsPackageSource(source) ? "Package" : "Application"; });
+    AddAboutEntry();
 }
 
 void DoneSarvikPersonality() {
+    RemoveAboutEntry();
     ProjectImportUnRegister(sSarvikPersonality);
     UnregisterPackageOptionsClass(sSarvikPersonality);
     UnregisterProjectOptionsClass(sSarvikPersonality);

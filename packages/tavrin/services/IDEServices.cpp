@@ -5,11 +5,14 @@
 #include "base/NotifierList.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
+#include "plugin-api/DesignerCommands.h"
 #include "plugin-api/GeneralServices.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/resources/Locales.h"
 #include "tavrin/services/startup/PersonalityServices.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 namespace {
@@ -82,8 +85,15 @@ public:
         return ExcludeTrailingPathDelimiter(fnLocalAppDataDir());
     }
     std::string GetStartupDirectory() override { return StartupDir; }
-    Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override { return NewOTAEnvironmentOptions(); }
+    std::string GetIDEPreferredUILanguages() override { return Join(PreferredUILanguages(), ","); }
 
+    QWidget* GetParentHandle() override { return HasApplication() ? Application().DialogOwner() : nullptr; }
+    std::string GetActiveDesignerType() override;
+
+    bool IsProject(std::string_view fileName) override { return IsProjectFileExt(ExtractFileExt(fileName)); }
+    bool IsProjectGroup(std::string_view fileName) override { return IsProjectGroupFileExt(ExtractFileExt(fileName)); }
+
+    Ref<IOTAEnvironmentOptions> GetEnvironmentOptions() override { return NewOTAEnvironmentOptions(); }
     std::string SaveStream(TStream& stream) override;
 
     bool SendFileNotification(TOTAFileNotification code, const std::string& fileName);
@@ -98,6 +108,12 @@ private:
     TNotifierList<IOTAIDENotifier> FIDENotifyList;
     bool FStarted = false;
 };
+
+std::string TIDEServices::GetActiveDesignerType() {
+    const auto services = Supports<IOTADesignerCommandServices>(this);
+    const auto commands = services ? services->GetActiveDesignerCommands() : nullptr;
+    return commands ? commands->GetActiveDesignerType() : "";
+}
 
 std::string TIDEServices::SaveStream(TStream& stream) {
     std::string fileName = GetTemporaryFile("Orvo");

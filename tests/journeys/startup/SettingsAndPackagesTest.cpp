@@ -1,6 +1,7 @@
 
+#include "base/Environment.h"
 #include "base/Paths.h"
-#include "plugin-api/Services.h"
+#include "plugin-api/GeneralServices.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/about/Splash.h"
@@ -37,6 +38,7 @@ TEST_F(StartUp, ABrokenPackageIsAskedAboutUntilTheUserSaysNo) {
 
     ExpectDialog("MessageDialog", [&](QWidget&) {
         EXPECT_THAT(FromQt(Get("SplashScreen").accessibleDescription()), "Loading package " + broken);
+        Screenshot("foundation-broken-package");
         Click("YesButton");
     });
     Run({}, othersLoad);
@@ -48,7 +50,11 @@ TEST_F(StartUp, ABrokenPackageIsAskedAboutUntilTheUserSaysNo) {
 TEST_F(StartUp, DamagedSettingsAreKeptAside) {
     const std::string fileName = UserSettingsFileName();
     Write(fileName, "[unfinished\n");
-    ExpectMessage(ExtractFileName(fileName));
+    ExpectDialog("MessageDialog", [&](QWidget&) {
+        EXPECT_THAT(Text(&Get("Message")), HasSubstr(fileName + ".damaged"));
+        Screenshot("foundation-damaged-settings");
+        Click("OKButton");
+    });
     Run({"-NS"}, [] { EXPECT_TRUE(AppIniFile().ValueExists("", "RegMergeLevel")); });
     EXPECT_TRUE(std::ranges::any_of(ListDirectory(ExtractFileDir(fileName)), [&](const TFileInfo& file) {
         return file.IsRegular && ReadFile(ExtractFilePath(fileName) + file.Name) == "[unfinished\n";
@@ -67,6 +73,10 @@ TEST_F(StartUp, TheSplashScreenGrowsForItsPlugIns) {
     Run({}, [&] {
         ShowSplashScreen();
         QWidget& splash = Get("SplashScreen");
+        splash.activateWindow();
+        WaitFor([&] { return &FrontWindow() == &splash; });
+        SplashScreen->StatusMessage("All IDE packages loaded");
+        Screenshot("foundation-splash");
         const int height = splash.height();
         for (const char* title : {"Version control", "Code formatter", "Profiler"})
             SplashScreenServices->AddPluginBitmap(title, ThemeIcon("lintera").pixmap(32));
@@ -75,16 +85,32 @@ TEST_F(StartUp, TheSplashScreenGrowsForItsPlugIns) {
     });
 }
 
+TEST_F(StartUp, APlugInLearnsAboutTheIDE) {
+    Run({"-NS"}, [&] {
+        const auto services = Service<IOTAServices>();
+        EXPECT_EQ(services->GetParentHandle(), &MainWindow());
+        EXPECT_EQ(services->GetActiveDesignerType(), "");
+        EXPECT_TRUE(services->IsProject("/a/B.SPR") && services->IsProjectGroup("a.groupproj"));
+        EXPECT_FALSE(services->IsProject("a.groupproj") || services->IsProject("a.pas") || services->IsProjectGroup("a"));
+
+        SetEnvironmentVariable("LANGUAGE", "de_AT:fr");
+        SetEnvironmentVariable("LC_ALL", "sv_SE.UTF-8");
+        EXPECT_EQ(services->GetIDEPreferredUILanguages(), "de-AT,fr");
+        SetEnvironmentVariable("LANGUAGE", "");
+        EXPECT_EQ(services->GetIDEPreferredUILanguages(), "sv-SE");
+    });
+}
+
 TEST_F(StartUp, AboutListsThePlugInsAndTheModules) {
     Run({"-NS"}, [&] {
         const auto about = Service<IOTAAboutBoxServices>();
         about->AddPluginInfo("Formatter", "Tidies sources", {});
         ExpectDialog("About Olvanta® Lintera", [&](QWidget&) {
-            Screenshot("about");
-            Get<QListWidget>("InstalledProducts").setCurrentRow(0);
+            Screenshot("foundation-about");
+            Get<QListWidget>("InstalledProducts").setCurrentRow(1);
             EXPECT_EQ(Text(&Get("ProductInformation")), "Tidies sources");
             ExpectDialog("Version Information", [&](QWidget&) {
-                Screenshot("about-modules");
+                Screenshot("foundation-modules");
                 Click("bCopy");
                 Click("OKButton");
             });
@@ -96,7 +122,7 @@ TEST_F(StartUp, AboutListsThePlugInsAndTheModules) {
 
         about->AddProductInfo("Sole Product", "Ours", "Product", "The only one", {}, {});
         ExpectDialog("About Sole Product", [&](QWidget&) {
-            EXPECT_THAT(Items(&Get("InstalledProducts")), ElementsAre("Formatter"));
+            EXPECT_THAT(Items(&Get("InstalledProducts")), ElementsAre("Lintera Sarvik", "Formatter"));
             EXPECT_EQ(Text(&Get("ProductInformation")), "The only one");
             Click("OKButton");
         });

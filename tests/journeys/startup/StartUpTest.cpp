@@ -9,7 +9,7 @@ using StartUp = Journey;
 
 TEST_F(StartUp, ExitEndsTheIDE) {
     Run({}, [&] {
-        Screenshot("main-window");
+        Screenshot("foundation-main-window");
         Menu("File|Exit");
         EXPECT_FALSE(MainWindow().isVisible());
     });

@@ -84,4 +84,17 @@ uint16_t UserDefaultLocale() {
     return USEnglish;
 }
 
+TStrings PreferredUILanguages() {
+    for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        TStrings languages;
+        for (const std::string& locale : SplitList(GetEnvironmentVariable(variable), ':')) {
+            const std::string code = locale.substr(0, locale.find_first_of(".@"));
+            languages.push_back(code == "C" || code == "POSIX" ? "en-US" : ReplaceStr(code, "_", "-"));
+        }
+        if (!languages.empty())
+            return languages;
+    }
+    return {"en-US"};
+}
+
 }  // namespace tavrin

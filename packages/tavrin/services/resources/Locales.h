@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/Text.h"
+
 /// The numbers by which resource files name a language.
 namespace tavrin {
 
@@ -23,5 +25,7 @@ const TLocaleData& GetLocaleData(uint32_t locale);
 bool IsLanguageLocale(uint32_t locale);
 /// From LC_ALL or LANG.
 uint16_t UserDefaultLocale();
+/// The languages that the user wants messages in, as "de-AT", the most wanted first. Never empty.
+TStrings PreferredUILanguages();
 
 }  // namespace tavrin
