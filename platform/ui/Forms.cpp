@@ -94,6 +94,8 @@ void TDialog::showEvent(QShowEvent* event) {
                 button->setDefault(true);
                 break;
             }
+    if (auto* help = StandardButton(Help); help && !Application().HelpRequested.HasHandlers())
+        help->hide();
     QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
     const bool placed = event->spontaneous() || testAttribute(Qt::WA_Moved);
     QDialog::showEvent(event);
