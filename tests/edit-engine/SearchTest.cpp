@@ -32,6 +32,17 @@ TEST(SearchPattern, GivesUpOnEndlessBacktracking) {
     EXPECT_EQ(pattern.Error(), SearchInternalError);
 }
 
+TEST(SearchPattern, GivesUpOnManyLinesThatAreEachJustBearable) {
+    const std::string line = std::string(18, 'a') + "!";
+    TSearchPattern pattern("(a+)+$", sfRegExp);
+    pattern.Find(line);
+    ASSERT_EQ(pattern.Error(), SearchOk);
+    pattern.LimitDelay(std::chrono::milliseconds(5));
+    for (int count = 0; count < 10'000; ++count)
+        pattern.Find(line);
+    EXPECT_EQ(pattern.Error(), SearchInternalError);
+}
+
 std::string ReplaceAll(TTestEditor& editor, TEdSearchFlags flags, std::string_view pattern, std::string_view by) {
     TSearchState state;
     bool found = false;

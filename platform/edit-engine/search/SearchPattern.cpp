@@ -8,6 +8,11 @@
 namespace qvreditu {
 namespace {
 
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+constexpr std::chrono::nanoseconds SaneTimePerByte = 1us;
+
 bool SplitsWord(std::string_view text, size_t offset) {
     // Only a few bytes around the place matter, and a text may be longer than an index can count.
     size_t start = offset - std::min<size_t>(offset, 4);
@@ -49,11 +54,22 @@ std::optional<TRegexMatch> TSearchPattern::FindAny(std::string_view text, size_t
         return start == text.npos ? std::nullopt : std::optional(TRegexMatch{start, start + FText.size()});
     }
     try {
-        return FRegex->Find(searched, from, searched.size() < text.size());
+        const bool timed = FFlags.Has(sfRegExp) && FLongestDelay > 0s;
+        const TClock::time_point start = timed ? TClock::now() : TClock::time_point();
+        std::optional<TRegexMatch> match = FRegex->Find(searched, from, searched.size() < text.size());
+        if (timed)
+            Charge(TClock::now() - start, (match ? match->End : std::max(searched.size(), from)) - from + 1);
+        return match;
     } catch (const ERegexError&) {
         FError = SearchInternalError;
         return {};
     }
+}
+
+void TSearchPattern::Charge(std::chrono::nanoseconds taken, size_t bytes) {
+    FSpareTime = std::min(FSpareTime + SaneTimePerByte * static_cast<int64_t>(bytes) - taken, FLongestDelay);
+    if (FSpareTime < 0s)
+        FError = SearchInternalError;
 }
 
 std::optional<TRegexMatch> TSearchPattern::Find(std::string_view text, size_t from, size_t to) {

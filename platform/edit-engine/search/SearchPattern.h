@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ public:
     const std::string& Text() const { return FText; }
     TEdSearchFlags Flags() const { return FFlags; }
 
+    /// For a search that the user has to wait for: from now on it is also given up when, over however many lines,
+    /// it has taken this much longer than any sane expression would.
+    void LimitDelay(std::chrono::nanoseconds delay) { FSpareTime = FLongestDelay = delay; }
+
     /// The first and the last match that lie between two offsets. The text around them still decides what is the
     /// edge of a word or of a line.
     std::optional<TRegexMatch> Find(std::string_view text, size_t from = 0, size_t to = std::string_view::npos);
@@ -41,12 +46,15 @@ public:
 
 private:
     std::optional<TRegexMatch> FindAny(std::string_view text, size_t from, size_t to);
+    void Charge(std::chrono::nanoseconds taken, size_t bytes);
 
     std::string FText;
     TEdSearchFlags FFlags;
     TSearchResult FError = SearchOk;
     /// Absent where comparing bytes does the job.
     std::optional<TRegex> FRegex;
+    /// Zero for no limit.
+    std::chrono::nanoseconds FLongestDelay{}, FSpareTime{};
 };
 
 }  // namespace qvreditu

@@ -12,6 +12,8 @@ namespace {
 
 using enum TEdResult;
 
+constexpr std::chrono::seconds LongestDelay(2);
+
 std::optional<TMarkedBlock> Scope(const TEditorBuffer& buffer, TEdSearchFlags flags) {
     if (flags.Has(sfWholeFile))
         return TMarkedBlock{{{0, 1}, buffer.Text().End()}};
@@ -91,6 +93,7 @@ std::shared_ptr<TSearchPattern> PatternFor(TEkView& view, std::string_view text,
     std::shared_ptr<TSearchPattern>& kept = view.Memory.Pattern;
     if (!kept || kept->Text() != text || kept->Flags() != flags || kept->Error() != SearchOk)
         kept = std::make_shared<TSearchPattern>(text, flags);
+    kept->LimitDelay(LongestDelay);
     return kept;
 }
 

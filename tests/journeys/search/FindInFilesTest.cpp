@@ -36,7 +36,7 @@ struct FindInFiles : Searching {
             Click("NewGroupButton");
             Fill("mGroups", contents);
             Tick({"RemoveInvalidButton2", "MoveUpButton"});
-            Screenshot("directory-groups");
+            Screenshot("search-directory-groups");
             Click("OKButton");
         });
         Click("BrowseDirsButton");
@@ -58,7 +58,7 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
             Click("IncludeSubDirs");
             MakeGroup("Mine", Path("src") + "\n/nowhere\n" + Path("lib"));
             EXPECT_EQ(Shown("DirSpec"), "@Mine");
-            Screenshot("find-in-files");
+            Screenshot("search-in-files");
             Click("OKButton");
         });
         Press("Ctrl+Shift+F");
@@ -90,6 +90,23 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
     });
 }
 
+TEST_F(FindInFiles, SearchesTheFilesOfAProject) {
+    Write("app/Used.pas", "unit Used;\ninterface\nconst Needle = 1;\nimplementation\nend.\n");
+    Write("app/Stray.pas", "Needle\n");
+    Run({"-NS", Write("app/App.spr", "program App;\nuses Used in 'Used.pas';\nbegin\n  WriteLn(Needle);\nend.\n")},
+        [&] {
+            ExpectDialog("SrchDialog", [&](QWidget&) {
+                Fill("FileSearchText", "needle");
+                Tick({"SearchProject", "GroupResults", "OKButton"});
+            });
+            Press("Ctrl+Shift+F");
+            WaitForSearch();
+            EXPECT_THAT(Lines(Results().GetLines()),
+                        testing::UnorderedElementsAre("app/App.spr(4):   WriteLn(Needle);",
+                                                      "app/Used.pas(3): const Needle = 1;"));
+        });
+}
+
 TEST_F(FindInFiles, KeepsEarlierResultsWhenAskedOrWhenItFails) {
     With("one & two\n", [&] {
         DoFindInFiles({"one & two", {}, asOpenFiles});
@@ -115,6 +132,7 @@ TEST_F(FindInFiles, RunsBesideTypingAndStopsAtOnce) {
             WaitFor([] { return Results().GetGroupIndex() > 0; });
         };
         start();
+        Screenshot("search-progress");
         // Unlike a window manager, the offscreen platform activates every window that shows.
         MainWindow().activateWindow();
         WaitFor([] { return Editor().hasFocus(); });

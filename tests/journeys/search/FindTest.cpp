@@ -13,6 +13,10 @@ struct Find : Searching {
         return picture.pixelColor(Editor().XFromCol(cell), Editor().LineRect(line).top()) == mark;
     }
 
+    static void WaitForBar() {
+        WaitFor([] { return Get("SearchCloseButton").parentWidget()->y() == 0; });
+    }
+
     static void Seek(std::string_view text, std::string_view key = "Return") {
         Press("Ctrl+F");
         Fill("SearchTextBox", text);
@@ -22,6 +26,7 @@ struct Find : Searching {
     void ExpectWrap(std::string question, TStrings clicks) {
         ExpectDialog("SearchWrapDlg", [=](QWidget&) {
             EXPECT_THAT(Shown("Message"), testing::HasSubstr(question));
+            Screenshot("search-wrap-question");
             Tick(clicks);
         });
     }
@@ -30,7 +35,7 @@ struct Find : Searching {
         ExpectDialog("RplcDialog", [=](QWidget&) {
             Fill("SearchText", from);
             Fill("ReplaceText", to);
-            Screenshot("replace");
+            Screenshot("search-replace");
             Tick(clicks);
         });
     }
@@ -54,8 +59,8 @@ TEST_F(Find, CountsMarksAndWraps) {
         Press("F3");
         EXPECT_EQ(Caret(), "2:12");
         EXPECT_EQ(Shown("WrappedLabel"), "Wrapped around");
-        WaitFor([] { return Get("SearchCloseButton").parentWidget()->y() == 0; });
-        Screenshot("find");
+        WaitForBar();
+        Screenshot("search-matches");
         Press("Shift+F3");
         EXPECT_EQ(Caret(), "3:12");
 
@@ -63,6 +68,21 @@ TEST_F(Find, CountsMarksAndWraps) {
         EXPECT_FALSE(Get("SearchPanel").isVisible() || Marked(2, 14));
         Press("Ctrl+F Escape F3");
         EXPECT_EQ(Caret(), "2:12");
+    });
+}
+
+TEST_F(Find, CountsAnewWhenTheTextOrAnOptionChanges) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteString("Globals", "TopSearchBar", "1"); });
+    With("ab Ab ab\n", [&] {
+        Seek("ab");
+        EXPECT_LT(Get("SearchPanel").mapToGlobal(QPoint()).y(), Editor().mapToGlobal(QPoint()).y());
+        Type(" ab");
+        Press("F3");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "4 matches found");
+        Click("CaseSenseBox");
+        Press("Return");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "3 matches found");
+        Menu("FileSaveItem");
     });
 }
 
@@ -105,7 +125,11 @@ TEST_F(Find, ReportsEachFailureOnce) {
         EnvironmentOptions().SearchRegularExp.Set(true);
         ExpectMessage("Unmatched []s");
         Seek("[a");
-        ExpectMessage("Internal error");
+        ExpectDialog("MessageDialog", [](QWidget&) {
+            EXPECT_THAT(Shown("Message"), testing::HasSubstr("takes too long to match"));
+            Screenshot("search-given-up");
+            Click("OKButton");
+        });
         Seek("^(a+)+$");
         Seek("$", "Ctrl+Return");
         Press("F3");
@@ -129,6 +153,8 @@ TEST_F(Find, IncrementallyFollowsEachKey) {
         EXPECT_EQ(state(), "4:1 cow 1 match found");
         Press("Backspace");
         EXPECT_EQ(state(), "3:1 co 3 matches found");
+        WaitForBar();
+        Screenshot("search-incremental");
         Press("F3 F3");
         ExpectWrap("beginning", {"YesButton"});
         Press("F3");
@@ -145,6 +171,9 @@ TEST_F(Find, IncrementallyFollowsEachKey) {
         Press("Ctrl+End Ctrl+E");
         Type("cow");
         EXPECT_EQ(Caret(), "4:4");
+        Press("Return");
+        Type("?");
+        EXPECT_EQ(Contents(), "x\ncat\ncoun!t\ncow? count\n");
         Menu("FileSaveItem");
     });
 }

@@ -15,7 +15,7 @@ struct Print : Searching {
         Printer().SetOutputFile(Path("out.pdf"));
         ExpectDialog("PrintSelDlg", [=](QWidget&) {
             Tick(clicks);
-            Screenshot("print-selection");
+            Screenshot("search-print-options");
             Click("OKButton");
         });
         ExpectDialog("PrintDialog", [](QWidget& dialog) { static_cast<QDialog&>(dialog).accept(); });

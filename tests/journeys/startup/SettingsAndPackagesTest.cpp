@@ -91,7 +91,8 @@ TEST_F(StartUp, APlugInLearnsAboutTheIDE) {
         EXPECT_EQ(services->GetParentHandle(), &MainWindow());
         EXPECT_EQ(services->GetActiveDesignerType(), "");
         EXPECT_TRUE(services->IsProject("/a/B.SPR") && services->IsProjectGroup("a.groupproj"));
-        EXPECT_FALSE(services->IsProject("a.groupproj") || services->IsProject("a.pas") || services->IsProjectGroup("a"));
+        EXPECT_FALSE(services->IsProject("a.groupproj") || services->IsProject("a.pas") ||
+                     services->IsProjectGroup("a"));
 
         SetEnvironmentVariable("LANGUAGE", "de_AT:fr");
         SetEnvironmentVariable("LC_ALL", "sv_SE.UTF-8");

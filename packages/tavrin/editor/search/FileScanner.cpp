@@ -106,7 +106,7 @@ TFileScanner::TFileScanner(std::string_view pattern, TEdSearchFlags flags, TGoOn
 
 void TFileScanner::CheckPattern() const {
     if (FPattern.Error() != SearchOk)
-        throw EEditorError(GetSearchErrorString(FPattern.Error()));
+        throw EEditorError(ExplainSearchError(FPattern.Error()));
 }
 
 void TFileScanner::SearchFile(const std::string& fileName) {

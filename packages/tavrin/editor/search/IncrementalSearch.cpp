@@ -58,7 +58,7 @@ private:
     TEkView& View() const { return *FControl->EkView(); }
     bool Forward() const { return FSearch.SearchFlags.Has(sfGoForward); }
 
-    /// What the key does, or nothing for one that ends the search.
+    /// What the key does, or nothing for one that ends the search and then goes on to the editor.
     std::function<void()> ActionOf(TKeyCode code) {
         if (std::ranges::count(NextMatchKeys, code) > 0)
             return [this] { Next(); };
@@ -68,7 +68,7 @@ private:
         if ((code & kcVirtual) && (key == 0 || key == vkCapital || key == vkKana))
             return [] {};
         if ((code & kcVirtual) && key == vkReturn)
-            return [this] { Accept(FSearch.SearchText + '\r'); };
+            return [this] { Exit(); };
         const bool typed = code == (kcVirtual | kcShift | vkSpace) || (IsCharacterCode(code) && !(code & kcCtrl));
         if (typed && !IsControlCharacter(key) && CharCount(FSearch.SearchText) < LongestText)
             return [this, key] { Extend(key); };

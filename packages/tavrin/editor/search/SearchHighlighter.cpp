@@ -16,10 +16,12 @@ constexpr int EveryLine = 0;
 /// Exists only while there is something to show, so that painting costs nothing at other times.
 class TSearchHighlighter : public TCustomEditorLineMark {
 public:
-    TSearchHighlighter(std::vector<TCharRange> matches, uint64_t revision)
-        : FMatchLocations(std::move(matches)), FRevision(revision) {}
+    TSearchHighlighter(std::shared_ptr<const TSearchPattern> pattern, std::vector<TCharRange> matches,
+                       uint64_t revision)
+        : FPattern(std::move(pattern)), FMatchLocations(std::move(matches)), FRevision(revision) {}
 
     bool Describes(const TEkView& view) const { return view.Editor->Revision() == FRevision; }
+    const TSearchPattern* Pattern() const { return FPattern.get(); }
     int GetMatchCount() const { return static_cast<int>(FMatchLocations.size()); }
 
     void DrawMark(const TMarkedLine& line, QPainter& painter) override {
@@ -58,6 +60,7 @@ public:
     }
 
 private:
+    std::shared_ptr<const TSearchPattern> FPattern;
     std::vector<TCharRange> FMatchLocations;
     uint64_t FRevision;
     TCellText FText;
@@ -83,14 +86,20 @@ void Repaint(TEkView& view) {
 
 }  // namespace
 
-void HighlightMatches(TEkView& view, std::vector<TCharRange> matches) {
+void HighlightMatches(TEkView& view, std::shared_ptr<const TSearchPattern> pattern, std::vector<TCharRange> matches) {
     TEditorLineMarks* marks = MarksOf(view);
     if (!marks)
         return;
     if (const TSearchHighlighter* old = HighlighterOf(view))
         marks->RemoveLineMark(EveryLine, old);
-    marks->AddLineMark(EveryLine, std::make_unique<TSearchHighlighter>(std::move(matches), view.Editor->Revision()));
+    marks->AddLineMark(EveryLine, std::make_unique<TSearchHighlighter>(std::move(pattern), std::move(matches),
+                                                                       view.Editor->Revision()));
     Repaint(view);
+}
+
+bool HighlightsMatchesOf(const TEkView& view, const TSearchPattern& pattern) {
+    const TSearchHighlighter* highlighter = HighlighterOf(view);
+    return highlighter && highlighter->Describes(view) && highlighter->Pattern() == &pattern;
 }
 
 void EndSearchHighlighting(TEkView& view) {

@@ -138,6 +138,8 @@ void FindAllMatches(TEkView& view, const TEdSearchRec& search) {
         return EndSearchHighlighting(view);
     const TEdSearchFlags flags = search.SearchFlags;
     const auto pattern = searching::PatternFor(view, PatternOf(search.SearchText, flags, search.BriefRegEx), flags);
+    if (HighlightsMatchesOf(view, *pattern))
+        return;
     const TTextStore& store = view.Editor->Text();
     std::vector<TCharRange> matches;
     for (int line = 1; line <= store.LineCount() && pattern->Error() == SearchOk; ++line) {
@@ -150,7 +152,7 @@ void FindAllMatches(TEkView& view, const TEdSearchRec& search) {
         }
     }
     if (pattern->Error() == SearchOk)
-        HighlightMatches(view, std::move(matches));
+        HighlightMatches(view, pattern, std::move(matches));
     else
         EndSearchHighlighting(view);
 }
@@ -208,11 +210,16 @@ std::string GetSearchErrorString(TSearchResult error) {
     return std::string(ErrorTexts[std::min(static_cast<size_t>(error), std::size(ErrorTexts) - 1)]);
 }
 
+std::string ExplainSearchError(TSearchResult error) {
+    const char* reason = "\nThe search was given up, because the expression takes too long to match.";
+    return GetSearchErrorString(error) + (error == SearchInternalError ? reason : "");
+}
+
 void ShowSearchError(TSearchResult error, std::string_view searchText) {
     if (error == SearchOk)
         ShowMessage(Format("Search string '%s' not found", searchText));
     else
-        MessageDlg(GetSearchErrorString(error), TMsgDlgType::Error);
+        MessageDlg(ExplainSearchError(error), TMsgDlgType::Error);
 }
 
 bool SearchWrapDialog(bool forward) {

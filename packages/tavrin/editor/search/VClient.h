@@ -32,6 +32,8 @@ TSearchOutcome ExecuteSearch(TEkView& view, const TEdSearchRec& search);
 TSearchOutcome DoInternalReplace(TEkView& view, const TReplaceQuery& query, TEdSearchRec& search);
 
 std::string GetSearchErrorString(TSearchResult error);
+/// The same, with the reason where the text alone gives none.
+std::string ExplainSearchError(TSearchResult error);
 /// For SearchOk it says that the text was not found.
 void ShowSearchError(TSearchResult error, std::string_view searchText);
 /// Asks whether to go on from the other end of the file, and lets the user turn the question off.
