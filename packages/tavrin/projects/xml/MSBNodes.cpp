@@ -8,29 +8,30 @@
 namespace tavrin::xml {
 namespace {
 
-using TIndex = std::multimap<std::string, TNode*>;
-
 /// Keeps a group's index in step with one of its children, whose key is as given at this moment.
-void UpdateIndex(TIndex& index, TNodeChangeType change, TNode& child, const std::string& key) {
+void UpdateIndex(TChildIndex& index, TNodeChangeType change, TNode& child, const std::string& key) {
     using enum TNodeChangeType;
     if (key.empty())
         return;
     if (change == Added || change == AfterRename || change == AfterAttributeChange) {
-        index.emplace(key, &child);
+        index[key].push_back(&child);
     } else if (change == Deleted || change == BeforeRename || change == BeforeAttributeChange) {
+        auto found = index.find(key);
+        if (found == index.end())
+            return;
+        auto& nodes = found->second;
         // From the back, where the child being read or cleared away is.
-        for (auto [first, entry] = index.equal_range(key); entry != first;)
-            if ((--entry)->second == &child) {
-                index.erase(entry);
-                return;
-            }
+        if (auto entry = std::ranges::find(nodes.rbegin(), nodes.rend(), &child); entry != nodes.rend())
+            nodes.erase(std::next(entry).base());
+        if (nodes.empty())
+            index.erase(found);
     }
 }
 
 template <class T>
-T* FindLast(const TIndex& index, const std::string& key) {
-    auto [first, last] = index.equal_range(key);
-    return first == last ? nullptr : dynamic_cast<T*>(std::prev(last)->second);
+T* FindLast(const TChildIndex& index, const std::string& key) {
+    auto found = index.find(key);
+    return found == index.end() ? nullptr : dynamic_cast<T*>(found->second.back());
 }
 
 std::string HashKey(std::string_view name, std::string_view condition) {

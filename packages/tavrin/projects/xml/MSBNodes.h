@@ -1,12 +1,16 @@
 #pragma once
 
-#include <map>
+#include <unordered_map>
 
 #include "tavrin/projects/xml/Node.h"
 
 /// The elements of an MSBuild file. Where a search takes `canCreate`, what is missing is appended; otherwise the
 /// answer is null.
 namespace tavrin::xml {
+
+/// A group's children by key, each key's in the order in which they came. Hashed, as an item group of a large
+/// project holds thousands.
+using TChildIndex = std::unordered_map<std::string, std::vector<TNode*>>;
 
 inline constexpr std::string_view MSBuildNamespace = "http://schemas.microsoft.com/developer/msbuild/2003";
 /// The version of the project files that we write, and the newest that we read.
@@ -39,7 +43,7 @@ public:
 private:
     void ChildChange(TNodeChangeType change, TNode& child) override;
 
-    std::multimap<std::string, TNode*> FProperties;
+    TChildIndex FProperties;
 };
 
 /// Its name is the item's type, and its children are metadata.
@@ -73,7 +77,7 @@ public:
 private:
     void ChildChange(TNodeChangeType change, TNode& child) override;
 
-    std::multimap<std::string, TNode*> FItems;
+    TChildIndex FItems;
 };
 
 class TImport : public TMSBNode {
