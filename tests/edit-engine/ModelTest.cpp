@@ -1,3 +1,4 @@
+#include <cctype>
 #include <random>
 
 #include "TestEditor.h"
@@ -6,12 +7,13 @@
 namespace qvreditu {
 namespace {
 
-/// A plain string with tracked offsets, and the edits that made it.
+/// A plain string with tracked offsets, and the steps of edits that made it.
 struct TModel {
     struct TEdit {
         size_t Offset;
         std::string Removed, Inserted;
     };
+    using TStep = std::vector<TEdit>;
 
     void Apply(const TEdit& edit) {
         Text.replace(edit.Offset, edit.Removed.size(), edit.Inserted);
@@ -23,19 +25,50 @@ struct TModel {
         }
     }
 
-    void Replace(size_t from, size_t to, std::string text) {
-        if (from == to && text.empty())
+    /// One step of undo, made of edits that apply in turn.
+    void Do(TStep step) {
+        std::erase_if(step, [](const TEdit& edit) { return edit.Removed == edit.Inserted; });
+        if (step.empty())
             return;
-        Apply(Done.emplace_back(TEdit{from, Text.substr(from, to - from), std::move(text)}));
+        for (const TEdit& edit : step)
+            Apply(edit);
+        Done.push_back(std::move(step));
         Undone.clear();
     }
 
-    void Reverse(std::vector<TEdit>& from, std::vector<TEdit>& to) {
+    TEdit Edit(size_t from, size_t to, std::string text) const { return {from, Text.substr(from, to - from), text}; }
+    void Replace(size_t from, size_t to, std::string text) { Do({Edit(from, to, std::move(text))}); }
+
+    void Move(size_t from, size_t to, size_t destination) {
+        std::string moved = Text.substr(from, to - from);
+        TEdit removal = Edit(from, to, "");
+        Do({removal, {destination < from ? destination : destination - moved.size(), "", moved}});
+    }
+
+    /// Upper-cases each line's part of the range on its own, as the editor does.
+    void UpperCase(size_t from, size_t to) {
+        TStep step;
+        for (size_t start = from; start < to;) {
+            size_t end = std::min(Text.find('\n', start), to);
+            std::string part = Text.substr(start, end - start);
+            std::ranges::transform(part, part.begin(), [](unsigned char c) { return std::toupper(c); });
+            step.push_back(Edit(start, end, part));
+            start = end + 1;
+        }
+        Do(std::move(step));
+    }
+
+    void Reverse(std::vector<TStep>& from, std::vector<TStep>& to) {
         if (from.empty())
             return;
-        std::swap(from.back().Removed, from.back().Inserted);
-        Apply(to.emplace_back(from.back()));
+        TStep step = std::move(from.back());
         from.pop_back();
+        std::ranges::reverse(step);
+        for (TEdit& edit : step) {
+            std::swap(edit.Removed, edit.Inserted);
+            Apply(edit);
+        }
+        to.push_back(std::move(step));
     }
 
     TCharPos PosOf(size_t offset) const {
@@ -46,7 +79,7 @@ struct TModel {
 
     std::string Text;
     std::vector<size_t> Tracked;
-    std::vector<TEdit> Done, Undone;
+    std::vector<TStep> Done, Undone;
 };
 
 class Model : public testing::TestWithParam<unsigned> {
@@ -88,7 +121,7 @@ TEST_P(Model, EditsBlocksUndoAndRedoAgreeWithAString) {
         std::string text = someText(RandomSize());
         size_t elsewhere = Below(model.Text.size() + 1);
 
-        switch (Below(8)) {
+        switch (Below(10)) {
             case 0:
                 Editor.Run({TUIInsertTextArgs{text}});
                 model.Replace(from, from, text);
@@ -110,7 +143,18 @@ TEST_P(Model, EditsBlocksUndoAndRedoAgreeWithAString) {
                 model.Replace(from, std::min(from + 1, model.Text.size()), "");
                 break;
             case 5:
+                // A block cannot move into itself.
+                if (elsewhere < from || elsewhere > to) {
+                    Editor.Run({TGoToCharPosArgs{model.PosOf(elsewhere)}, TEdOp::MoveBlock});
+                    model.Move(from, to, elsewhere);
+                }
+                break;
             case 6:
+                Editor.Run({TEdOp::UpperCaseBlock});
+                model.UpperCase(from, to);
+                break;
+            case 7:
+            case 8:
                 Editor.Run({TEdOp::Undo});
                 model.Reverse(model.Done, model.Undone);
                 break;

@@ -140,6 +140,11 @@ TEST_F(Find, ReportsEachFailureOnce) {
         Seek("o?e", "Shift+Return");
         EXPECT_EQ(Caret(), "1:1");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
+        // Read as it stands, this would be a plain "@" that nothing matches.
+        Press("Ctrl+End");
+        Seek("n@e", "Shift+Return");
+        EXPECT_EQ(Caret(), "1:2");
+        EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
     });
 }
 
