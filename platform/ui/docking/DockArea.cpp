@@ -163,6 +163,12 @@ void TDockArea::LoadState(const TCustomIniFile& ini, std::string_view section) {
                     Panel(info.Edge).SetAutoHidden(name, true);
 }
 
+bool TDockArea::IsReadable(const TCustomIniFile& ini, std::string_view section) {
+    return std::ranges::all_of(PanelInfos, [&](const auto& info) {
+        return TDockSite::IsReadable(ini, section, {info.ClientsKey, info.DataKey});
+    });
+}
+
 bool TDockArea::eventFilter(QObject* watched, QEvent* event) {
     if (auto* strip = dynamic_cast<TDockTabs*>(watched); strip && event->type() == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);

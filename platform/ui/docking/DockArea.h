@@ -34,6 +34,8 @@ public:
     /// "LeftPanelSize", "LeftPanelClients", "LeftPanelData", "TabDockLeftClients" and the like.
     void SaveState(TCustomIniFile& ini, std::string_view section) const;
     void LoadState(const TCustomIniFile& ini, std::string_view section);
+    /// Whether every panel stored there can be read (see TDockSite::IsReadable).
+    static bool IsReadable(const TCustomIniFile& ini, std::string_view section);
 
     QSize sizeHint() const override { return {800, 600}; }
 

@@ -125,6 +125,11 @@ void TDockSite::LoadState(const TCustomIniFile& ini, std::string_view section, c
     DockManager().Refresh();
 }
 
+bool TDockSite::IsReadable(const TCustomIniFile& ini, std::string_view section, const TDockKeys& keys) {
+    const std::string data = ini.ReadString(section, keys.Data);
+    return data.empty() || TDockLayout::Parse(data).has_value();
+}
+
 void TDockSite::Arrange() {
     auto update = Updating(DockManager());  // What the forms' handlers change waits until the end.
     FArrangement = FLayout.Arrange(rect(), [this](const std::string& name) { return Shows(name); });

@@ -48,6 +48,8 @@ public:
     void SaveState(TCustomIniFile& ini, std::string_view section, const TDockKeys& keys) const;
     /// When the data is missing or damaged, the listed clients become tabs.
     void LoadState(const TCustomIniFile& ini, std::string_view section, const TDockKeys& keys);
+    /// False when data is stored there but cannot be read: the file was damaged or tampered with.
+    static bool IsReadable(const TCustomIniFile& ini, std::string_view section, const TDockKeys& keys);
 
     /// Sent before it arranges its forms anew.
     TEvent<> Changed;

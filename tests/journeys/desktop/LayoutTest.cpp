@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <QScreen>
+
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
@@ -173,6 +175,50 @@ TEST_F(DesktopJourney, ABadDesktopGivesTheDefaultLayout) {
         LoadDeskFile(Path("Whole.dsk"), false);
         EXPECT_TRUE(Tool("Notes").IsOpen());
     });
+}
+
+TEST_F(DesktopJourney, ABadLayoutOrDesktopAtStartGivesTheDefaultLayout) {
+    const auto expectTheDefault = [](const std::string& what) {
+        EXPECT_TRUE(PanelAt(Right)->Layout().Contains("ProjectManager")) << what;
+        EXPECT_TRUE(Tool("ProjectManager").isVisible()) << what;
+        EXPECT_TRUE(Tool("MessageView").isVisible()) << what;
+        EXPECT_FALSE(Tool("Notes").IsOpen()) << what;
+        EXPECT_TRUE(MainWindow().screen()->availableGeometry().contains(MainWindow().frameGeometry())) << what;
+    };
+
+    // The user's copy of the layout that is picked, then the desktop that stands in while none is picked.
+    Run({"-NS"}, [&] { Write("layout", fnAppDataDir() + "Default Layout.dst"); });
+    const std::string layout = Read("layout");
+    const std::string whole = ReadFile(layout);
+    std::string deep;
+    for (int level = 0; level < 100'000; ++level)
+        deep += "Row(1 ";
+    TMemIniFile hostile;
+    hostile.SetText(whole);
+    for (const char* key : {"Left", "Top", "Width"})
+        hostile.WriteInteger("Main Window", key, INT32_MIN);
+    hostile.WriteInteger("Main Window", "State", 2);
+    hostile.WriteInteger("Main Window Panels", "RightPanelSize", INT32_MAX);
+    hostile.WriteString("Main Window Panels", "LeftPanelData", deep);
+    hostile.WriteString("Main Window Panels", "TopPanelData", "Tabs('Notes','Notes',*'Notes'");
+    hostile.WriteBool("Notes", "Visible", true);
+    hostile.WriteInteger("DockHosts", "DockHostCount", INT32_MAX);
+    hostile.WriteInteger("DockSite0", "DockSiteType", -1);
+
+    for (const std::string& bad : {hostile.Text(), whole.substr(0, whole.size() / 2), std::string("\0\xFF[[=\n]", 7)}) {
+        WriteFile(layout, bad);
+        Run({"-NS"}, [&] {
+            expectTheDefault("layout");
+            Menu("View|Desktops|<None>");
+            Write("desktop", fnAppDataDir() + fnDesktopFile());
+        });
+        WriteFile(Read("desktop"), bad);
+        Run({"-NS"}, [&] {
+            EXPECT_EQ(PickedLayout(), "<None>");
+            expectTheDefault("desktop");
+            Menu("View|Desktops|Default Layout");
+        });
+    }
 }
 
 }  // namespace

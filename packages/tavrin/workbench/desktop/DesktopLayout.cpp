@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::unique_ptr<TDesktopWindowLoader>> DesktopWindowLoaders;
 
-/// The main window is written first and the number of dock hosts last.
+/// The main window is written first and the number of dock hosts last. A damaged layout is not applied in part.
 bool IsWholeLayout(const TCustomIniFile& layout) {
     return TMainWorkForm::HasWindowState(layout) && layout.ValueExists("DockHosts", "DockHostCount");
 }

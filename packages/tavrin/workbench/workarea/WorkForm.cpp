@@ -67,7 +67,9 @@ void TMainWorkForm::LoadWindowState(const TCustomIniFile& desktop) {
 }
 
 bool TMainWorkForm::HasWindowState(const TCustomIniFile& desktop) {
-    return desktop.ValueExists(MainWindowSection, WorkAreaKeys.Clients);
+    return desktop.ValueExists(MainWindowSection, WorkAreaKeys.Clients) &&
+           TDockSite::IsReadable(desktop, MainWindowSection, WorkAreaKeys) &&
+           TDockArea::IsReadable(desktop, PanelsSection);
 }
 
 void TMainWorkForm::SaveBounds(TCustomIniFile& ini) const {

@@ -16,6 +16,7 @@ public:
     /// With the bounds of the main window.
     void SaveWindowState(TCustomIniFile& desktop) const;
     void LoadWindowState(const TCustomIniFile& desktop);
+    /// Whether the desktop holds the state of the main window, and in a form that can be read.
     static bool HasWindowState(const TCustomIniFile& desktop);
 
     /// Where nothing is stored, the main window stays as it is.
