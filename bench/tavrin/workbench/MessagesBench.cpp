@@ -27,10 +27,19 @@ TMessagePlace PlaceOf(int index) {
     return {Format("/src/Unit%d.pas", index / LinesPerFile), index % LinesPerFile + 1};
 }
 
+/// Counts how many lines are drawn, to show that scrolling draws only what comes into view.
+struct TCountedLine : TCompilerMsgLine {
+    using TCompilerMsgLine::TCompilerMsgLine;
+    void Draw(QPainter& painter, const QRect& rect, bool wrap) const override {
+        ++Drawn;
+        TCompilerMsgLine::Draw(painter, rect, wrap);
+    }
+    static inline int64_t Drawn = 0;
+};
+
 void AddWarnings(IMessageGroup& group, int64_t count) {
     for (int index = 0; index < count; ++index)
-        group.Add<TCompilerMsgLine>(TMsgKind::Warn, PlaceOf(index), "Variable might not have been initialized",
-                                    "Ormic");
+        group.Add<TCountedLine>(TMsgKind::Warn, PlaceOf(index), "Variable might not have been initialized", "Ormic");
 }
 
 void AddResults(IMessageGroup& group, int64_t count) {
@@ -61,10 +70,13 @@ void ScrollAPage(benchmark::State& state) {
     AddWarnings(*tree->Group(), state.range());
     QApplication::processEvents();
     QScrollBar& bar = *tree->verticalScrollBar();
+    TCountedLine::Drawn = 0;
     for (auto _ : state) {
         bar.setValue((bar.value() + bar.pageStep()) % bar.maximum());
         QApplication::processEvents();
     }
+    state.counters["drawn"] = benchmark::Counter(static_cast<double>(TCountedLine::Drawn),
+                                                 benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ScrollAPage)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@ namespace tavrin {
 class TFileEntry : public std::enable_shared_from_this<TFileEntry> {
 public:
     static void Attach(TFileMessageLine& line) {
-        const std::string fileName = NormalizePath(line.FPlace.FileName);
+        const std::string& fileName = TheFileBuffer().Normalized(line.FPlace.FileName);
         const auto& entries = TheFileBuffer().Entries;
         const auto found = entries.find(fileName);
         line.FFileEntry =
@@ -56,7 +56,19 @@ private:
                 found->second->FMsgTracker.SetEditBuffer(&buffer.GetEkView());
         }
 
+        /// Messages come in runs about one file, so the last name is kept.
+        const std::string& Normalized(const std::string& fileName) {
+            if (fileName != FLastGiven || FLastNormal.empty()) {
+                FLastNormal = NormalizePath(fileName);
+                FLastGiven = fileName;
+            }
+            return FLastNormal;
+        }
+
         std::unordered_map<std::string, TFileEntry*> Entries;
+
+    private:
+        std::string FLastGiven, FLastNormal;
     };
 
     /// Never destroyed, since lines may be the last thing to go.
