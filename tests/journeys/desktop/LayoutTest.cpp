@@ -47,16 +47,20 @@ TEST_F(DesktopJourney, ANamedLayoutComesBack) {
 }
 
 TEST_F(DesktopJourney, WithoutALayoutTheWindowsStayAsTheyWereLeft) {
-    const QRect bounds(30, 40, 640, 480);
+    // Within the screen at any scale.
+    const auto bounds = [] {
+        const QRect screen = MainWindow().screen()->availableGeometry();
+        return QRect(screen.topLeft() + QPoint(30, 40), screen.size() * 3 / 4);
+    };
     Run({"-NS"}, [&] {
         Menu("View|Desktops|<None>");
-        MainWindow().setGeometry(bounds);
+        MainWindow().setGeometry(bounds());
         Tool("Notes").Dock(*PanelAt(Right));
         Tool("Notes").Show();
     });
     Run({"-NS"}, [&] {
         EXPECT_EQ(PickedLayout(), "<None>");
-        EXPECT_EQ(MainWindow().geometry(), bounds);
+        EXPECT_EQ(MainWindow().geometry(), bounds());
         EXPECT_TRUE(Tool("Notes").IsOpen());
         EXPECT_EQ(Tool("Notes").Site(), PanelAt(Right));
     });
