@@ -85,8 +85,13 @@ TEST_F(Messages, LeadToTheirTextAfterEditsAboveIt) {
         NextErrorMessage(true, true, true);
         EXPECT_EQ(CurError.CurLine, 3);
 
-        TEditBuffer& buffer = *FindEditBuffer(unit);
-        buffer.CreateUndoableWriter()->Insert("new\nlines\n");
+        // The editor has the focus now; two lines typed above the error push it down.
+        Press("Ctrl+Home");
+        Type("new");
+        Press("Enter");
+        Type("lines");
+        Press("Enter");
+        EXPECT_THAT(FindEditBuffer(unit)->GetText(), testing::StartsWith("new\nlines\none\n"));
         NextErrorMessage(true, true, true);
         EXPECT_EQ(CurError.CurLine, 5);
 
