@@ -29,6 +29,9 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
                 ShowPageOf(control);
                 Screenshot(std::string("editor-options-") + control);
             }
+            const TStrings elements = Items(&Get("ElementList"));
+            EXPECT_EQ(elements.at(13), "HTML/XML Tags");
+            EXPECT_EQ(elements.at(19), "Preprocessor/Compiler Directive");
             Fill("ColorSpeedSetting", "Classic");
             ShowPageOf("FontSize");
             Get<QSpinBox>("FontSize").setValue(20);

@@ -14,6 +14,7 @@
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -26,6 +27,21 @@ constexpr std::pair<int TOTAPreviewLines::*, uint16_t> MarkFlags[] = {
     {&TOTAPreviewLines::DisabledBreakpoint, 0x04},
     {&TOTAPreviewLines::Error, 0x10},
 };
+
+/// The list shows some elements under a longer name than the one they are stored under.
+std::string_view ShownName(const TColorElement& element) {
+    constexpr std::pair<TAttributeIndex, std::string_view> Longer[] = {
+        {aiTags, "HTML/XML Tags"},
+        {aiAttributeNames, "HTML/XML Attrib Names"},
+        {aiAttributeValues, "HTML/XML Attrib Values"},
+        {aiScripts, "HTML/XML Scripts"},
+        {aiBraceHighlight, "Brace highlight"},
+        {aiPreprocessor, "Preprocessor/Compiler Directive"},
+    };
+    const auto found =
+        std::ranges::find(Longer, element.Attribute, &std::pair<TAttributeIndex, std::string_view>::first);
+    return found == std::end(Longer) ? std::string_view(element.Name) : found->second;
+}
 
 void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
     const auto preview = As<IOTAHighlighterPreview>(highlighter);
@@ -54,7 +70,7 @@ class TEditorColor : public TPropertySheet {
 public:
     TEditorColor() : TPropertySheet("Color", EditorOptionsArea, 1950) {
         for (const TColorElement& element : ColorElements())
-            FElements->addItem(element.Name);
+            FElements->addItem(ToQt(ShownName(element)));
         SetBody(
             Column{Form{{"Color &SpeedSetting:", FScheme}, {"&Element:", FElements}},
                    Row{Group("Text attributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
