@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -148,6 +150,42 @@ TEST_F(EditorWindow, TheMacroBarRecordsAndPlays) {
         EXPECT_EQ(Editor().LineText(), "ababalpha");
         Press("Ctrl+S");
     });
+}
+
+TEST_F(EditorWindow, JunkALongLineAndAReadOnlyFileOpenWithoutHarm) {
+    std::string junk;
+    for (int byte = 0; byte < 4096; ++byte)
+        junk += static_cast<char>(byte * 7 % 256);
+    const std::string longLine(10'000'000, 'x');
+    Write("junk.bin", junk);
+    Write("long.txt", longLine + "\n");
+    const std::string locked = Write("locked.txt", "kept\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    Run({"-NS", Path("junk.bin"), Path("long.txt"), locked}, [&] {
+        EXPECT_EQ(Tabs(), "junk.bin long.txt [locked.txt]");
+        EXPECT_EQ(Status(spMode), "Readonly");
+        Type("lost");
+        EXPECT_EQ(Editor().LineText(), "kept");
+        EXPECT_EQ(Status(spModified), "");
+
+        ClickTab(1);
+        Press("End");
+        EXPECT_EQ(Editor().CaretX(), 10'000'001);
+        Type("!");
+        EXPECT_EQ(Editor().CaretX(), 10'000'002);
+        Press("Ctrl+Z");
+        EXPECT_EQ(Status(spModified), "");
+
+        ClickTab(0);
+        Press("Ctrl+End");
+        Type("a");
+        Press("Ctrl+Z");
+        Screenshot("junk");
+        Menu("FileCloseAllItem");
+    });
+    EXPECT_EQ(Read("junk.bin"), junk);
+    EXPECT_EQ(Read("long.txt"), longLine + "\n");
+    EXPECT_EQ(Read("locked.txt"), "kept\n");
 }
 
 }  // namespace
