@@ -90,7 +90,8 @@ TValidSearchCommands TEditEventHandler::GetValidSearchCommands() {
 }
 
 void TEditEventHandler::EditReadBlock() {
-    if (const auto fileName = TFileDialog{.Filter = ReadWriteBlockFilter}.Open()) {
+    if (const auto fileName =
+            TFileDialog{.Title = "Read File as Block", .Filter = ReadWriteBlockFilter, .DefaultExt = "pas"}.Open()) {
         const TWaitCursor wait;
         TFileStream stream(*fileName);
         FEditControl->ReadBlockFromStream(stream);
@@ -100,7 +101,8 @@ void TEditEventHandler::EditReadBlock() {
 void TEditEventHandler::EditWriteBlock() {
     if (const TEkView* view = FEditControl->EkView(); !view || !BlockIsMarked(*view))
         return;
-    if (const auto fileName = TFileDialog{.Filter = ReadWriteBlockFilter}.Save()) {
+    if (const auto fileName =
+            TFileDialog{.Title = "Write Block to File", .Filter = ReadWriteBlockFilter, .DefaultExt = "pas"}.Save()) {
         const TWaitCursor wait;
         TSafeFileStream stream(*fileName);
         FEditControl->WriteBlockToStream(stream);
