@@ -19,8 +19,12 @@ std::string Unit(int lines) {
 /// The real keyboard with its default mapping, on a large window in the middle of a coloured unit.
 struct TTypedUnit : TKeyboardTest {
     explicit TTypedUnit(int lines) {
-        Control->resize(1200, 900);
-        Show("|" + Unit(lines));
+        Window->resize(1200, 900);
+        Control->resize(Window->size());
+        TEditBuffer& buffer = Open(Unit(lines), "Counts.pas");
+        if (buffer.GetSyntaxLang() == slNone)
+            throw Exception("The unit is not coloured");
+        Control->SetEditView(buffer.OpenNewView());
         Control->ShowLineCol(lines / 2, 3);
         QApplication::processEvents();
     }
