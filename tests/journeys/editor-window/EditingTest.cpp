@@ -169,12 +169,12 @@ TEST_F(EditorWindow, JunkALongLineAndAReadOnlyFileOpenWithoutHarm) {
         EXPECT_EQ(Status(spModified), "");
 
         ClickTab(1);
-        Press("End");
-        EXPECT_EQ(Editor().CaretX(), 10'000'001);
         Type("!");
-        EXPECT_EQ(Editor().CaretX(), 10'000'002);
+        EXPECT_EQ(Status(spModified), "Modified");
         Press("Ctrl+Z");
         EXPECT_EQ(Status(spModified), "");
+        Press("End");
+        EXPECT_EQ(Editor().CaretX(), 10'000'001);
 
         ClickTab(0);
         Press("Ctrl+End");

@@ -2,6 +2,7 @@
 
 #include <QMenuBar>
 
+#include "base/Errors.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/keyboard/CommandMap.h"
@@ -25,6 +26,15 @@ TIDEKBDFrameAPI* MainKBD = nullptr;
 namespace {
 
 int StartCount = 0;
+
+/// The control calls in from its event handlers, which nothing may leave by an exception: what a key procedure
+/// throws is shown here, and the key counts as handled, so that the control shows what the key did before it failed.
+template <class F>
+bool Handled(F&& evaluate) {
+    bool handled = true;
+    Guarded([&] { handled = evaluate(); });
+    return handled;
+}
 
 }  // namespace
 
@@ -177,15 +187,15 @@ void TIDEKBDChildAPI::KBDClearPrimFocus() {
 }
 
 bool TIDEKBDChildAPI::ProcessKeyStroke(const QKeyEvent& event, bool test) {
-    return MainKBD && MainKBD->ProcessKeyStroke(TKeyStroke::Of(event), test, FControl.Get());
+    return MainKBD && Handled([&] { return MainKBD->ProcessKeyStroke(TKeyStroke::Of(event), test, FControl.Get()); });
 }
 
 bool TIDEKBDChildAPI::MapAndEval(char32_t character) {
-    return MainKBD && MainKBD->MapAndEval(character, false, FControl.Get());
+    return MainKBD && Handled([&] { return MainKBD->MapAndEval(character, false, FControl.Get()); });
 }
 
 bool TIDEKBDChildAPI::ExecuteCommand(TCustomEditControl& control, std::string_view name) {
-    return MainKBD && MainKBD->ExecuteCommand(name, false, &control);
+    return MainKBD && Handled([&] { return MainKBD->ExecuteCommand(name, false, &control); });
 }
 
 void TIDEKBDChildAPI::InsertMacro(std::string_view text) {
