@@ -1,37 +1,9 @@
-#include "tavrin/editor-core/options/EditorOptions.h"
 #include "tests/journeys/editor-window/EditWindows.h"
-#include "ui/QtText.h"
 
 namespace {
 
-/// What a word looks like in the colours of the editor that shows it.
-struct TLook {
-    int Line;
-    std::string_view Word;
-    TAttributeIndex Attribute;
-};
-
 class Colouring : public EditorWindow {
 protected:
-    /// Whether some of the word's pixels have the colour of that attribute, which other words do not have.
-    static bool Shows(const TLook& look) {
-        TEditControl& editor = Editor();
-        const std::string text = editor.Lines().Get(look.Line - 1);
-        const size_t at = text.find(look.Word);
-        if (at == std::string::npos)
-            throw Exception(Format("Line %d has no %s", look.Line, look.Word));
-        const int column = static_cast<int>(at) + 1;
-        const QRect word =
-            editor.RangeRect({column, look.Line}, {column + static_cast<int>(look.Word.size()), look.Line});
-        const QImage picture = editor.grab().toImage();
-        const QColor wanted = ToQColor(editor.SyntaxAttributes()[look.Attribute].Foreground());
-        for (int y = word.top(); y <= word.bottom(); ++y)
-            for (int x = word.left(); x <= word.right(); ++x)
-                if (picture.pixelColor(x, y) == wanted)
-                    return true;
-        return false;
-    }
-
     void ExpectLooks(std::string_view file, std::initializer_list<TLook> looks) {
         while (Strip().Caption(Strip().TabIndex()) != file)
             Top().WindowCommand(TWindowCommand::NextPage);

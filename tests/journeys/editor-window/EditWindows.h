@@ -4,13 +4,22 @@
 
 #include "base/Format.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Menus.h"
+#include "ui/QtText.h"
 
 using namespace tavrin;
+
+/// What a word looks like in the colours of the editor that shows it.
+struct TLook {
+    int Line;
+    std::string_view Word;
+    TAttributeIndex Attribute;
+};
 
 /// A user with three small files in the home folder.
 class EditorWindow : public Journey {
@@ -43,6 +52,25 @@ protected:
             throw Exception(Format("%s has no item %s", menuName, item));
         action->trigger();
         Settle();
+    }
+
+    /// Whether some of the word's pixels have the colour of that attribute, which other words do not have.
+    static bool Shows(const TLook& look) {
+        TEditControl& editor = Editor();
+        const std::string text = editor.Lines().Get(look.Line - 1);
+        const size_t at = text.find(look.Word);
+        if (at == std::string::npos)
+            throw Exception(Format("Line %d has no %s", look.Line, look.Word));
+        const int column = static_cast<int>(at) + 1;
+        const QRect word =
+            editor.RangeRect({column, look.Line}, {column + static_cast<int>(look.Word.size()), look.Line});
+        const QImage picture = editor.grab().toImage();
+        const QColor wanted = ToQColor(editor.SyntaxAttributes()[look.Attribute].Foreground());
+        for (int y = word.top(); y <= word.bottom(); ++y)
+            for (int x = word.left(); x <= word.right(); ++x)
+                if (picture.pixelColor(x, y) == wanted)
+                    return true;
+        return false;
     }
 
     const std::string A = Write("a.txt", "alpha\nsecond\n"), B = Write("b.txt", "beta\n"),

@@ -29,6 +29,11 @@ TEST_F(EditorWindow, AUnitIsTypedInUndoneAndSaved) {
         Press("Down");
         Type("{ new }");
         EXPECT_EQ(Status(spCaret), "2:8");
+        for (const TLook& look : {TLook{1, "unit", aiReservedWord},
+                                  {2, "new", aiComment},
+                                  {6, "\u65E5\u672C", aiString},
+                                  {6, "Nihongo", aiComment}})
+            EXPECT_TRUE(Shows(look)) << look.Word;
         Screenshot("editor-window");
         Press("Ctrl+S");
         EXPECT_EQ(Status(spModified), "");
