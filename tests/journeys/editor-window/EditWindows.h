@@ -42,6 +42,21 @@ protected:
         Settle();
     }
 
+    /// Drags a tab along its strip with the mouse, as far as the middle of another.
+    static void DragTab(int from, int to, TTabSet& strip = Strip()) {
+        Settle();
+        const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, strip.mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(&strip, &event);
+        };
+        const QPoint start = strip.tabRect(from).center(), end = strip.tabRect(to).center();
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int step = 1; step <= 10; ++step)
+            send(QEvent::MouseMove, start + (end - start) * step / 10, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, end, Qt::NoButton);
+        Settle();
+    }
+
     /// Opens one of the top window's menus anew, and runs its item of that name.
     static void Choose(std::string_view menuName, std::string_view item) {
         TMenu& menu = *FindComponent<TMenu>(&Top(), menuName);

@@ -59,7 +59,7 @@ TEST_F(EditorWindow, TwoWindowsShowOneTextAndReturnAfterARestart) {
     const QRect bounds(60, 80, 500, 320);
     Run({"-NS", A, B, C}, [&] {
         Menu("View|Desktops|<None>");  // A named layout would hold over the desktop of the last session.
-        Strip().moveTab(0, 2);
+        DragTab(0, 2);
         ClickTab(2);
         TEditWindow& first = Top();
         Menu("ViewNewEditWindowItem");

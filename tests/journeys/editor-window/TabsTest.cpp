@@ -26,8 +26,9 @@ TEST_F(EditorWindow, TabsAreSelectedMovedAndClosed) {
         EXPECT_EQ(ActiveModule()->GetFileName(), A);
         EXPECT_TRUE(Editor().hasFocus());
 
-        Strip().moveTab(0, 1);
+        DragTab(0, 1);
         EXPECT_EQ(Tabs(), "b.txt [a.txt] c.txt");
+        EXPECT_EQ(Editor().LineText(), "alpha") << "the dragged page stays shown";
         ClickTab(2, Qt::MiddleButton);
         EXPECT_EQ(Tabs(), "b.txt [a.txt]");
         EXPECT_FALSE(FindDocModule(C));
