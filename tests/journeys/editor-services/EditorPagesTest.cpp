@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -49,6 +51,27 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
         EXPECT_GT(Editor().CharWidth(), width);
     });
     Run({"-NS", file}, [&] { EXPECT_TRUE(Shows(classic)); });
+}
+
+TEST_F(EditorPages, ASpeedSettingBringsItsKeysAndOptions) {
+    Run({"-NS", Write("A.pas", "unit A;\n")}, [&] {
+        EXPECT_EQ(FromQt(FindItem("FileSaveItem")->shortcut().toString()), "Ctrl+S");
+        ExpectDialog("Options", [&](QWidget&) {
+            ShowPageOf("SpeedSetting");
+            auto& settings = Get<QComboBox>("SpeedSetting");
+            EXPECT_EQ(FromQt(settings.currentText()), "Default keymapping");
+            while (FromQt(settings.currentText()) != "BRIEF emulation")
+                QTest::keyClick(&settings, Qt::Key_Down);
+            Click("OKButton");
+        });
+        Menu("Tools|Options");
+        WaitForDialogs();
+        EXPECT_EQ(FromQt(FindItem("FileSaveItem")->shortcut().toString()), "Alt+W");
+        EXPECT_EQ(EnvironmentOptions().EditorEmulation.Value(), "Quorvel.Brief");
+        Type("x");
+        Press("Alt+W");
+    });
+    EXPECT_EQ(Read("A.pas"), "xunit A;\n");
 }
 
 TEST_F(EditorPages, AFileTypeIsAddedUnderAnUnusedNameAndDeleted) {
