@@ -1,0 +1,74 @@
+#include "tavrin/project-manager/menus/MenuObjects.h"
+#include "tavrin/project-manager/menus/StandardMenus.h"
+#include "tavrin/project-manager/model/ProjectMgr.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::IsEmpty;
+using testing::StartsWith;
+
+/// A user with the programs App and Tool, whose project files the first opening makes.
+class ProjectGroups : public PascalProjects {
+protected:
+    void SetUp() override {
+        Run({"-NS", WriteProgram("tool/Tool.spr", "")});
+        Run({"-NS", WriteProgram("app/App.spr", "")});
+    }
+
+    /// As the project manager's local menu does it.
+    void Activate(std::string_view project) {
+        PMMActivate->Execute(MakeMenuContexts({ProjectManager->FindContainer(Path(project))}, "Activate"));
+        Settle();
+    }
+    static TStrings Names(const TCustomProjects& projects) {
+        TStrings names;
+        for (const auto& project : projects)
+            names.push_back(ExtractFileStem(project->GetFileName()));
+        return names;
+    }
+    static TStrings Order() {
+        TStrings names;
+        for (TBaseProject* project : MainProjectGroup().GetItems())
+            names.push_back(project->GetModuleName());
+        return names;
+    }
+    static TStrings DependenciesOf(std::string_view name) {
+        for (TBaseProject* project : MainProjectGroup().GetItems())
+            if (project->GetModuleName() == name)
+                return Names(MainProjectGroup().GetProjectDependencies(project->GetProjectIntf()));
+        throw Exception(Format("The group has no project %s", name));
+    }
+};
+
+TEST_F(ProjectGroups, OrderDependencyAndActiveProjectReturnWithTheGroup) {
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        Activate("app/App.sproj");
+        EXPECT_EQ(Project().GetModuleName(), "App");
+        ExpectDialog("Project Dependencies", [](QWidget&) {
+            Get("DependencyList").setFocus();
+            Press("Space");
+            Click("OKButton");
+        });
+        Menu("ProjectDependenciesItem");
+        EXPECT_THAT(DependenciesOf("App"), ElementsAre("Tool"));
+        Activate("tool/Tool.sproj");
+        ExpectFileDialog({Path("All.groupproj")});
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("All.groupproj"), HasSubstr(R"(<Target Name="App" DependsOnTargets="Tool">)"));
+    EXPECT_THAT(Read("All.groupproj.local"), HasSubstr(R"(ActiveProject=")"));
+
+    Run({"-NS", Path("All.groupproj")}, [&] {
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_THAT(DependenciesOf("App"), ElementsAre("Tool"));
+        EXPECT_THAT(DependenciesOf("Tool"), IsEmpty());
+        EXPECT_EQ(Project().GetModuleName(), "Tool");
+        EXPECT_FALSE(MainProjectGroup().GetModified());
+    });
+}
+
+}  // namespace
