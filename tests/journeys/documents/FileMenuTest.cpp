@@ -1,5 +1,12 @@
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "plugin-api/EditView.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -19,6 +26,8 @@ protected:
     std::string TextOf(std::string_view name) { return ReadAllText(*Source(name)->GetReader()); }
     void Prepend(std::string_view name, std::string_view text) { Source(name)->GetUndoableWriter()->Insert(text); }
     bool IsOpen(std::string_view name) { return FindDocModule(Path(name)); }
+    /// The page that the editor shows.
+    static IOTAEditView& View() { return *FindTopEditView()->GetOTAEditView(); }
 
     void ChangeOutside(std::string_view name, std::string_view text) {
         const TTimeStamp before = FileAge(Path(name));
@@ -26,6 +35,29 @@ protected:
             Write(name, text);
         while (FileAge(Path(name)) == before);
         Application().Activated.Send();
+    }
+    /// Gives up the right to pass over permissions, so that root too meets a read-only folder as a user does.
+    static void MeetPermissions() {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+        ASSERT_EQ(syscall(SYS_capget, &header, caps), 0);
+        caps[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        ASSERT_EQ(syscall(SYS_capset, &header, caps), 0);
+    }
+    /// Makes the folder a disk of its own that the file already there fills. False where no disk can be mounted.
+    bool FillDisk(std::string_view folder, std::string_view file, std::string_view bytes) {
+        const std::string path = Path(folder);
+        ForceDirectories(path);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("orvo-test", path.c_str(), "tmpfs", 0, "size=16k") != 0)
+            return false;
+        Write(JoinPath(folder, file), bytes);
+        FILE* filler = std::fopen((path + "/filler").c_str(), "w");
+        while (filler && std::fputc('x', filler) != EOF && std::fflush(filler) == 0)
+            ;
+        if (filler)
+            std::fclose(filler);
+        return true;
     }
     static std::string Title() {
         Settle();
@@ -55,7 +87,7 @@ TEST_F(FileMenu, EditsSurviveAChangeOutsideAndACancelledClose) {
 }
 
 TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
-    Write("src/a.txt", "0");
+    Write("src/a.txt", "0\nsecond\nthird\n");
     Run({"-NS"}, [&] {
         ExpectFileDialog({Path("src/a.txt")});
         Menu("File|Open...");
@@ -63,6 +95,10 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
             Prepend("src/a.txt", digit);
             Menu("FileSaveItem");
         }
+        Press("Down Down End Left");
+        Press("Ctrl+K 4");
+        Press("Up");
+        EXPECT_EQ(View().GetBookmarkPos(4), (TOTACharPos{3, 4}));
         Menu("FileCloseItem");
         EXPECT_FALSE(IsOpen("src/a.txt"));
         EXPECT_THAT(Title(), testing::Not(HasSubstr("a.txt")));
@@ -70,7 +106,9 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
     EXPECT_EQ(ListDirectory(Path("src/__history")).size(), 3u);
     Run({"-NS"}, [&] {
         Menu(Format("File|Reopen|%x ", ClosedProjectList.Capacity()));
-        EXPECT_EQ(TextOf("src/a.txt"), "3210");
+        EXPECT_EQ(TextOf("src/a.txt"), "3210\nsecond\nthird\n");
+        EXPECT_EQ(View().GetCursorPos(), (TOTAEditPos{5, 2}));
+        EXPECT_EQ(View().GetBookmarkPos(4), (TOTACharPos{3, 4}));
     });
 }
 
@@ -89,6 +127,36 @@ TEST_F(FileMenu, FailedSaveKeepsTheOldFileAndTheChanges) {
     });
     EXPECT_EQ(Read("moved/a.txt"), "old");
     EXPECT_EQ(Read("b.txt"), "new old");
+}
+
+TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
+    Write("locked/a.txt", "old");
+    FileSetReadOnly(Path("locked"), true);
+    Run({"-NS", Path("locked/a.txt")}, [&] {
+        MeetPermissions();
+        Prepend("locked/a.txt", "new ");
+        ExpectMessage("Permission denied");
+        Menu("FileSaveItem");
+        EXPECT_THAT(Title(), StartsWith("a.txt* - "));
+        EXPECT_EQ(TextOf("locked/a.txt"), "new old");
+        ExpectMessage("Save changes to a.txt?", "NoButton");
+    });
+    FileSetReadOnly(Path("locked"), false);
+    EXPECT_EQ(Read("locked/a.txt"), "old");
+    EXPECT_THAT(ListDirectory(Path("locked")), testing::SizeIs(1));
+
+    if (!FillDisk("full", "a.txt", "old"))
+        GTEST_SKIP() << "No disk of its own can be mounted here";
+    Run({"-NS", Path("full/a.txt")}, [&] {
+        Prepend("full/a.txt", "new ");
+        ExpectMessage("No space left on device");
+        Menu("FileSaveItem");
+        EXPECT_THAT(Title(), StartsWith("a.txt* - "));
+        ExpectMessage("Save changes to a.txt?", "NoButton");
+    });
+    EXPECT_EQ(Read("full/a.txt"), "old");
+    EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
+    umount2(Path("full").c_str(), MNT_DETACH);
 }
 
 TEST_F(FileMenu, CommandLineOpensWhatItCan) {
