@@ -72,10 +72,13 @@ TEST_F(FileHist, AnnouncesChangesOnceAtTheLastUnlock) {
 
 TEST_F(FileHist, TheMenuReopensAFileAsItWas) {
     RegisterDesktopFormHandler(std::make_unique<TTextFormHandler>());
-    Open("R&D.txt")->Close(true);
     TMenu menu("FileClosedFilesItem");
     AttachReopenMenu(menu);
     menu.Update();
+    ASSERT_EQ(menu.actions().size(), 1) << "nothing to reopen: no separator above the properties";
+    Open("R&D.txt")->Close(true);
+    menu.Update();
+    EXPECT_TRUE(menu.actions().at(1)->isSeparator());
     QAction* item = menu.actions().at(0);
     EXPECT_THAT(item->text().toStdString(), testing::MatchesRegex("&A .*R&&D.txt"));
 

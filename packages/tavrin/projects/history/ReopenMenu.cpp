@@ -42,7 +42,8 @@ void AppendClosedFiles(TMenu& menu, bool showAccelerators) {
 void AttachReopenMenu(TMenu& menu) {
     menu.Opening.Add(&menu, [&menu] {
         AppendClosedFiles(menu, true);
-        menu.AddSeparator();
+        if (!menu.actions().isEmpty())
+            menu.AddSeparator();
         menu.Add({.Name = "ReopenPropertiesItem", .Caption = "&Properties...", .Execute = ShowReopenMenuProperties});
     });
 }
