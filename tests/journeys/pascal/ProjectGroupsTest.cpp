@@ -71,4 +71,26 @@ TEST_F(ProjectGroups, OrderDependencyAndActiveProjectReturnWithTheGroup) {
     });
 }
 
+TEST_F(ProjectGroups, AnOldMakeFileGroupIsUpgradedOnceWithItsProjects) {
+    const std::string old = Write("Old.qpg",
+                                  "PROJECTS = App.exe Tool.exe\r\n\r\nApp.exe: app\\App.sproj\r\n  $(DCC)\r\n\r\n"
+                                  "Tool.exe: tool\\Tool.sproj\r\n  $(DCC)\r\n");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({old});
+        Menu("File|Open Project...");
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_FALSE(MainProjectGroup().GetModified());
+        EXPECT_THAT(BuildMessages(), HasSubstr(Format("Upgrading project %s to %s.", Path("Old.orvogroup"),
+                                                      Path("Old.groupproj"))));
+    });
+    const std::string upgraded = Read("Old.groupproj");
+    EXPECT_THAT(upgraded, HasSubstr(R"(<Projects Include="app\App.sproj">)"));
+    EXPECT_THAT(upgraded, HasSubstr(R"(<CallTarget Targets="App;Tool"/>)"));
+
+    // The group made of it is what opens from now on, as the user has changed it.
+    Write("Old.groupproj", ReplaceStr(upgraded, "App;Tool", "Tool;App"));
+    Run({"-NS", old}, [&] { EXPECT_THAT(Order(), ElementsAre("Tool", "App")); });
+    EXPECT_THAT(Read("Old.qpg"), StartsWith("PROJECTS = App.exe Tool.exe\r\n"));
+}
+
 }  // namespace
