@@ -71,6 +71,31 @@ TEST_F(ProjectGroups, OrderDependencyAndActiveProjectReturnWithTheGroup) {
     });
 }
 
+TEST_F(ProjectGroups, ClosingAsksForTheProjectAndThenForTheGroupAndCancelKeepsBoth) {
+    Run({"-NS", Path("app/App.sproj")}, [&] {
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        Activate("app/App.sproj");
+        Project().ShowEditor(true);
+        TypeBefore("begin", "{ mine }");
+        ExpectMessage("Save changes to project App?", "CancelButton");
+        Menu("FileCloseAllItem");
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+        EXPECT_THAT(MainSource(), HasSubstr("{ mine }"));
+
+        ExpectMessage("Save changes to project App?", "YesButton");
+        ExpectMessage("Save changes to project group ProjectGroup1?", "CancelButton");
+        Menu("FileCloseAllItem");
+        EXPECT_THAT(Order(), ElementsAre("App", "Tool"));
+
+        ExpectMessage("Save changes to project group ProjectGroup1?", "NoButton");
+        Menu("FileCloseAllItem");
+        EXPECT_THAT(ModuleList(), IsEmpty());
+    });
+    EXPECT_THAT(Read("app/App.spr"), HasSubstr("{ mine }"));
+    EXPECT_FALSE(FileExists(Path("app/ProjectGroup1.groupproj")));
+}
+
 TEST_F(ProjectGroups, AnOldMakeFileGroupIsUpgradedOnceWithItsProjects) {
     const std::string old = Write("Old.qpg",
                                   "PROJECTS = App.exe Tool.exe\r\n\r\nApp.exe: app\\App.sproj\r\n  $(DCC)\r\n\r\n"
