@@ -103,7 +103,11 @@ TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
         EXPECT_FALSE(IsOpen("src/a.txt"));
         EXPECT_THAT(Title(), testing::Not(HasSubstr("a.txt")));
     });
-    EXPECT_EQ(ListDirectory(Path("src/__history")).size(), 3u);
+    TStrings copies;
+    for (const auto& copy : ListDirectory(Path("src/__history")))
+        copies.push_back(copy.Name + " " + SplitLines(Read("src/__history/" + copy.Name)).front());
+    std::ranges::sort(copies);
+    EXPECT_THAT(copies, testing::ElementsAre("a.txt.~1~ 0", "a.txt.~2~ 10", "a.txt.~3~ 210"));
     Run({"-NS"}, [&] {
         Menu(Format("File|Reopen|%x ", ClosedProjectList.Capacity()));
         EXPECT_EQ(TextOf("src/a.txt"), "3210\nsecond\nthird\n");
