@@ -58,6 +58,22 @@ TEST_F(ProjectGroup, OrderDependenciesAndActiveProjectReturn) {
     }
 }
 
+TEST_F(ProjectGroup, AGroupSavedElsewhereStillFindsItsProjects) {
+    for (const char* extension : {".groupproj", ".orvogroup"}) {
+        AppIniFile().WriteString("Globals", "MSBuildGroup", extension == std::string(MSBuildGroupExt) ? "1" : "0");
+        OpenProject("App");
+        OpenProject("lib/Lib");
+        SaveGroup(Concat({"All", extension}));
+        ForceDirectories(Folder / "elsewhere");
+        const std::string moved = SaveGroup(Concat({"elsewhere/Moved", extension}));
+        EXPECT_THAT(ReadFile(moved), HasSubstr("..\\lib\\Lib.tproj")) << extension;
+        ASSERT_TRUE(CloseAllDocuments());
+        OpenProjectGroup(moved);
+        EXPECT_THAT(Order(), ElementsAre("App", "Lib")) << extension;
+        ASSERT_TRUE(CloseAllDocuments());
+    }
+}
+
 TEST_F(ProjectGroup, FileHasTargetsForEachProjectAndForAll) {
     TBaseProject* app = OpenProject("App.Main");
     Group().SetProjectDependencies(app, {OpenProject("Lib")});
