@@ -4,6 +4,8 @@
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/files/TransactionList.h"
 #include "tavrin/projects/groups/DefaultProject.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/repository/Creators.h"
 #include "tests/tavrin/groups/Groups.h"
@@ -32,6 +34,45 @@ TEST_F(Services, DamagedDefaultOptionsAreReportedAndKept) {
     LoadDefaultProject()->GetProjectOptions()->Save();
     EXPECT_THAT(message, testing::HasSubstr("cannot be read"));
     EXPECT_EQ(ListDirectory(fnAppDataDir(), "DefProject*").size(), 2u);
+}
+
+TEST_F(Services, AReportedFileIsFoundBesideTheActiveProjectThenInTheLists) {
+    auto* app = static_cast<TEmptyProject*>(OpenProject("App"));
+    auto* lib = static_cast<TEmptyProject*>(OpenProject("lib/Lib"));
+    app->Files = {"/app/x.pas", "/app/y.pas"};
+    lib->Files = {"/lib/x.pas"};
+    WriteFile(Folder / "lib/near.pas", "");
+    MainProjectGroup().ActivateProject(lib);
+    const std::pair<const char*, std::string> cases[] = {
+        {"near.pas", Folder / "lib/near.pas"},
+        {"src/x.pas", "/lib/x.pas"},  // the active project's list comes first
+        {"y.pas", "/app/y.pas"},
+        {"none.pas", ""},
+        {"", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(FindFileName(name), expected) << name;
+}
+
+TEST_F(Services, TheProjectOfADebuggedProgramBecomesActive) {
+    TBaseProject *a = OpenProject("A"), *b = OpenProject("B");
+    auto* c = static_cast<TEmptyProject*>(OpenProject("C"));
+    c->Target = "/out/c";
+    a->Processes().AddProcessId(7);
+    const struct {
+        int ProcessId;
+        const char *Executable, *Active;
+    } steps[] = {
+        {7, "/out/c", "C"},      // the target wins over a project that only knows the process
+        {8, "/out/none", "C"},   // nobody's
+        {7, "/out/none", "A"},
+        {7, "/out/c", "A"},      // the active project keeps a process that it knows
+    };
+    MainProjectGroup().ActivateProject(b);
+    for (const auto& [processId, executable, active] : steps) {
+        ActivateProjectOfProcess(processId, executable);
+        EXPECT_EQ(Active(), active) << processId << " " << executable;
+    }
 }
 
 TEST_F(Services, TransactionsAreKeptInTheLocalFile) {

@@ -2,6 +2,7 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/groups/GroupOpening.h"
@@ -11,10 +12,31 @@
 
 namespace tavrin {
 
-/// A project that lists no files, in a file "*.tproj".
+/// Options that name only what the project builds.
+struct TTargetOptions : ICustomProjectOptions {
+    explicit TTargetOptions(std::string target) : Target(std::move(target)) {}
+    TVariant GetOption(std::string_view) override { return {}; }
+    void SetOption(std::string_view, const TVariant&) override {}
+    std::string GetTargetName() override { return Target; }
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    void Save() override {}
+    void ReloadIDEOptions() override {}
+    void Edit(std::string_view, std::string_view) override {}
+    std::string Target;
+};
+
+/// A project in a file "*.tproj" that lists the files it is given, and has options only once it is given a target.
 class TEmptyProject : public TCustomProject {
 public:
     explicit TEmptyProject(TProjectOrigin origin) : TCustomProject(std::move(origin)) {}
+
+    TStrings GetProjectFileList() override { return Files; }
+    Ref<ICustomProjectOptions> GetOptions() override {
+        return Target.empty() ? nullptr : New<TTargetOptions>(Target);
+    }
+    TStrings Files;
+    std::string Target;
 
     bool FileInProject(std::string_view) override { return false; }
     bool ContainsFileEntry(const TCustomFileEntry*) override { return false; }
