@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
@@ -139,7 +141,7 @@ TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
     Run({"-NS", Path("locked/a.txt")}, [&] {
         MeetPermissions();
         Prepend("locked/a.txt", "new ");
-        ExpectMessage("Permission denied");
+        ExpectMessage(std::strerror(EACCES));
         Menu("FileSaveItem");
         EXPECT_THAT(Title(), StartsWith("a.txt* - "));
         EXPECT_EQ(TextOf("locked/a.txt"), "new old");
@@ -153,7 +155,7 @@ TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
         GTEST_SKIP() << "No disk of its own can be mounted here";
     Run({"-NS", Path("full/a.txt")}, [&] {
         Prepend("full/a.txt", "new ");
-        ExpectMessage("No space left on device");
+        ExpectMessage(std::strerror(ENOSPC));
         Menu("FileSaveItem");
         EXPECT_THAT(Title(), StartsWith("a.txt* - "));
         ExpectMessage("Save changes to a.txt?", "NoButton");
