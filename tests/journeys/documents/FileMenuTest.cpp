@@ -7,6 +7,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
@@ -153,6 +154,7 @@ TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
 
     if (!FillDisk("full", "a.txt", "old"))
         GTEST_SKIP() << "No disk of its own can be mounted here";
+    const TFinally unmount([&] { umount2(Path("full").c_str(), MNT_DETACH); });
     Run({"-NS", Path("full/a.txt")}, [&] {
         Prepend("full/a.txt", "new ");
         ExpectMessage(std::strerror(ENOSPC));
@@ -162,7 +164,6 @@ TEST_F(FileMenu, SavingWhereThereIsNoRoomOrNoRightShowsWhyAndKeepsBoth) {
     });
     EXPECT_EQ(Read("full/a.txt"), "old");
     EXPECT_THAT(ListDirectory(Path("full")), testing::SizeIs(2)) << "no temporary file is left behind";
-    umount2(Path("full").c_str(), MNT_DETACH);
 }
 
 TEST_F(FileMenu, CommandLineOpensWhatItCan) {
