@@ -1,0 +1,165 @@
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "base/Files.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+#include "ui/Clipboard.h"
+#include "ui/QtText.h"
+
+namespace {
+
+/// The mouse and the screen of the editor that has the focus.
+class EditorControl : public EditorWindow {
+protected:
+    static QWidget* Client() { return Editor().viewport(); }
+
+    /// The left edge of a cell, half way down its row.
+    static QPoint At(int line, int cell) {
+        return {Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+    }
+    /// Where breakpoints are toggled.
+    static QPoint InGutter(int line) { return {Editor().Gutter().Glyphs / 2, At(line, 1).y()}; }
+
+    static void Click(QPoint point, Qt::KeyboardModifiers keys = {}) {
+        QTest::mouseClick(Client(), Qt::LeftButton, keys, point);
+        Settle();
+    }
+    static void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+        QTest::mousePress(Client(), Qt::LeftButton, keys, from);
+        QMouseEvent move(QEvent::MouseMove, to, Client()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, keys);
+        QApplication::sendEvent(Client(), &move);
+        QTest::mouseRelease(Client(), Qt::LeftButton, keys, to);
+        Settle();
+    }
+
+    /// What the user sees behind the top left corner of a cell.
+    static TColor Behind(int line, int cell) {
+        Settle();
+        const QImage picture = Client()->grab().toImage();
+        return FromQColor(picture.pixelColor(Editor().XFromCol(cell) + 1, Editor().LineRect(line).top() + 1));
+    }
+    static TColor Background(int element) { return Editor().SyntaxAttributes()[element].BackgroundColor; }
+
+    /// Whether some pixel of those cells has the colour of that element's text.
+    static bool Painted(int line, int firstCell, int cells, int element) {
+        Settle();
+        const QImage picture = Client()->grab().toImage();
+        const TColor color = Editor().SyntaxAttributes()[element].ForegroundColor;
+        const QRect row = Editor().LineRect(line);
+        for (int x = Editor().XFromCol(firstCell); x < Editor().XFromCol(firstCell + cells); ++x)
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                if (FromQColor(picture.pixelColor(x, y)) == color)
+                    return true;
+        return false;
+    }
+
+    static std::string Text() {
+        TStrings lines;
+        for (int index = 0; index < Editor().Lines().Count(); ++index)
+            lines.push_back(Editor().Lines().Get(index));
+        return Join(lines, "\n");
+    }
+};
+
+TEST_F(EditorControl, TheMouseSelectsAndDragsAndEachEditUndoesInOneStep) {
+    const std::string original = "one two\nthree four\nfive six\n";
+    Run({"-NS", Write("Blocks.pas", original)}, [&] {
+        Drag(At(1, 1), At(1, 4));
+        EXPECT_EQ(Editor().GetBlockText(), "one");
+        Drag(At(1, 2), At(3, 1));
+        EXPECT_EQ(Text(), " two\nthree four\nonefive six\n");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Text(), original);
+
+        Drag(At(1, 1), At(1, 4));
+        Drag(At(1, 2), At(2, 7), Qt::ControlModifier);
+        EXPECT_EQ(Text(), "one two\nthree onefour\nfive six\n");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Text(), original);
+
+        Click(At(1, 5));
+        Press("Shift+Alt+Down Shift+Alt+Right Shift+Alt+Right Shift+Alt+Right");
+        Press("Ctrl+C");
+        EXPECT_EQ(ClipboardText(), "two\ne f");
+        Click(At(3, 9));
+        Press("Ctrl+V");
+        EXPECT_EQ(Text(), "one two\nthree four\nfive sixtwo\n        e f");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Text(), original);
+
+        Click(At(1, 3));
+        Press("Shift+Down Ctrl+/");
+        EXPECT_EQ(Text(), "//one two\n//three four\nfive six\n");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Text(), original);
+        Press("Ctrl+S");
+    });
+    EXPECT_EQ(Read("Blocks.pas"), original);
+}
+
+TEST_F(EditorControl, MarksInTheGutterMoveWithTheirLinesAndABracketShowsItsMate) {
+    Run({"-NS", Write("Marks.pas", "begin\n  Greet('x');\n  Greet(Name);\nend.\n")}, [&] {
+        Click(InGutter(2));
+        EXPECT_EQ(Behind(2, 10), Background(aiEnabledBreak));
+        Click(At(3, 3));
+        Press("Shift+Ctrl+1");
+        EXPECT_EQ(GetMarkerLines(*Editor().EkView())[1], 3);
+
+        Click(At(1, 1));
+        Press("Return Return");
+        EXPECT_EQ(GetMarkerLines(*Editor().EkView())[1], 5);
+        EXPECT_EQ(Behind(4, 10), Background(aiEnabledBreak));
+        EXPECT_NE(Behind(2, 10), Background(aiEnabledBreak));
+
+        Click(At(5, 8));
+        EXPECT_EQ(Behind(5, 13), Background(aiBraceHighlight));
+        EXPECT_NE(Behind(5, 10), Background(aiBraceHighlight));
+        Press("Ctrl+S");
+    });
+    EXPECT_EQ(Read("Marks.pas"), "\n\nbegin\n  Greet('x');\n  Greet(Name);\nend.\n");
+}
+
+TEST_F(EditorControl, ATypedUnitIsColouredAndModifiedUntilItIsSaved) {
+    Run({"-NS", Write("Unit1.pas", "unit Unit1;\r\n\r\n{ a comment }\r\nend.\r\n")}, [&] {
+        EXPECT_TRUE(Painted(1, 1, 4, aiReservedWord));
+        EXPECT_TRUE(Painted(3, 1, 13, aiComment));
+        EXPECT_FALSE(Painted(3, 1, 13, aiReservedWord));
+        Press("Down");
+        Type("x");
+        Press("Down Down");
+        EXPECT_EQ(Top().StatusBar().PanelText(spModified), "Modified");
+        Press("Ctrl+S");
+        EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
+    });
+    EXPECT_EQ(Read("Unit1.pas"), "unit Unit1;\r\nx\r\n{ a comment }\r\nend.\r\n");
+}
+
+TEST_F(EditorControl, JunkAHugeLineAndAReadOnlyFileOpenWithoutHarm) {
+    std::string junk;
+    for (int byte = 0; byte < 4096; ++byte)
+        junk += static_cast<char>(byte * 7919 % 256);
+    const std::string huge = std::string(10'000'000, 'a') + "\n";
+    const std::string locked = Write("Locked.pas", "unit Locked;\n");
+    FileSetReadOnly(locked, true);
+    Run({"-NS", Write("junk.bin", junk), Write("huge.txt", huge), locked}, [&] {
+        EXPECT_EQ(Tabs(), "junk.bin huge.txt [Locked]");
+        EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
+        Type("x");
+        Press("Ctrl+V Ctrl+Y");
+        EXPECT_EQ(Editor().LineText(), "unit Locked;");
+        EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
+
+        ClickTab(1);
+        Press("End");
+        EXPECT_EQ(Editor().CaretX(), 10'000'001);
+        ClickTab(0);
+        Press("Ctrl+End");
+        Screenshot("junk");
+    });
+    EXPECT_EQ(Read("junk.bin"), junk);
+    EXPECT_EQ(Read("huge.txt"), huge);
+    EXPECT_EQ(Read("Locked.pas"), "unit Locked;\n");
+}
+
+}  // namespace
