@@ -50,6 +50,17 @@ TEST(CodeManager, ReadsTheHeaderAndTheFormDirective) {
     EXPECT_EQ(manager->FindModuleName(), "Vendor.Tools.Strings");
 }
 
+TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {
+    for (const size_t lead : {size_t{16380}, size_t{40'000}}) {
+        const TMarkedSource source("{" + std::string(lead, ' ') + "} unit Vendor.Strings; interface end.");
+        const auto manager = Parsed<TPascalCodeManager>(source);
+        source.Module->FileName = "/project/vendor.strings.pas";
+        EXPECT_EQ(manager->FindModuleName(), "Vendor.Strings") << lead;
+        source.Module->Text.insert(0, "z");
+        EXPECT_EQ(manager->FindModuleName(), "vendor.strings") << lead;
+    }
+}
+
 TEST(CodeManager, ShowsAnErrorUnlessItIsAtTheEnd) {
     const TMarkedSource source("unit A ‹error›interface");
     auto manager = New<TPascalCodeManager>(source.Module, TModuleTarget::Unit);

@@ -1,5 +1,7 @@
 #include "pellam/source-model/managers/PascalCodeManager.h"
 
+#include <limits>
+
 #include "base/Format.h"
 #include "pellam/source-model/parsing/Headings.h"
 #include "plugin-api/ModuleNotifiers.h"
@@ -49,6 +51,27 @@ TModuleHeader ReadHeader(TPascalScanner& scanner) {
     header.EndPos = scanner.GetSourcePos();
     header.Valid = scanner.Token() == ';';
     return header;
+}
+
+/// Asked for each tab and title while the user types, so it reads the start of a long text only. What is read decides
+/// once the token that ends the header, or shows that there is none, ends before the end of what was read.
+TModuleHeader ReadHeaderOf(IReader& reader) {
+    constexpr size_t Longest = std::numeric_limits<int>::max();
+    std::string text;
+    for (size_t wanted = 16 << 10;; wanted = std::min(wanted * 16, Longest)) {
+        while (text.size() < wanted) {
+            const std::string chunk = reader.GetText(static_cast<int>(text.size()), static_cast<int>(wanted - text.size()));
+            if (chunk.empty())
+                break;
+            text += chunk;
+        }
+        TPascalScanner scanner;
+        scanner.StartScannerString(text);
+        const TModuleHeader header = ReadHeader(scanner);
+        const bool decided = header.Valid || scanner.GetSourcePos() < std::ssize(text);
+        if (decided || text.size() < wanted || wanted == Longest)
+            return header;
+    }
 }
 
 /// Moves to the first {$R *.ext} with one of the extensions, and answers which.
@@ -148,9 +171,7 @@ bool TPascalCodeManager::ParseImportUsesClause() {
 }
 
 std::string TPascalCodeManager::FindModuleName() const {
-    TPascalScanner scanner;
-    scanner.StartScanner(FSource);
-    const TModuleHeader header = ReadHeader(scanner);
+    const TModuleHeader header = ReadHeaderOf(*FSource->GetReader());
     const std::string fromFile = ExtractModuleName(FSource->GetFileName());
     return header.Valid && SameText(header.Name, fromFile) ? header.Name : fromFile;
 }
