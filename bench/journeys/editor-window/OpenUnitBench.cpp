@@ -1,0 +1,111 @@
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "tests/journeys/Journey.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// A unit of functions, six lines each.
+std::string PascalUnit(int64_t lines) {
+    std::string body;
+    for (int64_t index = 0; index < lines / 6; ++index)
+        body += Format("function F%d(A: Integer): string;\nbegin\n  // step %d\n"
+                       "  Result := 'value ' + IntToStr(A * %d);\nend;\n\n",
+                       index, index, index);
+    return "\nunit Sample;\ninterface\nimplementation\nuses SysUtils;\n" + body + "end.\n";
+}
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double PeakMegabytes() {
+    const std::string status = ReadFile("/proc/self/status");
+    const size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::stod(status.substr(at + 6)) / 1024;
+}
+
+/// The IDE with one generated unit, from the start of its process until a typed key is saved.
+class TUnitEditor : Journey {
+public:
+    explicit TUnitEditor(int64_t lines) : FSource(Write("Sample.pas", PascalUnit(lines))) {}
+
+    /// Ready, key to pixel and idle load of one run.
+    std::vector<double> Measure() {
+        const Clock::time_point start = Clock::now();
+        Run({"-NS", FSource}, [&] {
+            Type("z");
+            Press("Ctrl+S");
+            const double ready = Seconds(Clock::now() - start);
+
+            QWidget* editor = QApplication::focusWidget();
+            std::vector<double> keys;
+            for (int key = 0; key < 40; ++key) {
+                const Clock::time_point pressed = Clock::now();
+                QTest::keyClick(editor, key % 2 ? Qt::Key_Backspace : Qt::Key_Z);
+                QApplication::processEvents();
+                keys.push_back(Seconds(Clock::now() - pressed));
+            }
+            std::ranges::sort(keys);
+            Press("Ctrl+S");
+
+            // Idle: the event loop runs with nothing to do.
+            const double cpu = CpuSeconds();
+            const Clock::time_point idleStart = Clock::now();
+            QEventLoop idle;
+            QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+            idle.exec();
+            const double load = (CpuSeconds() - cpu) / Seconds(Clock::now() - idleStart);
+
+            Write("figures", Format("%s %s %s %s", FloatToStr(ready), FloatToStr(keys[keys.size() / 2]),
+                                    FloatToStr(load), FloatToStr(PeakMegabytes())));
+        });
+        std::vector<double> figures;
+        for (const std::string& figure : Split(Read("figures"), " "))
+            figures.push_back(TryStrToFloat(figure).value());
+        return figures;
+    }
+
+private:
+    void TestBody() override {}
+
+    std::string FSource;
+};
+
+void OpenTypeAndIdle(benchmark::State& state) {
+    TUnitEditor editor(state.range(0));
+    editor.Measure();  // Warms the caches and the settings.
+    for (auto _ : state) {
+        const std::vector<double> figures = editor.Measure();
+        state.SetIterationTime(figures[0]);
+        state.counters["key_ms"] = figures[1] * 1000;
+        state.counters["idle_cpu_%"] = figures[2] * 100;
+        state.counters["peak_mb"] = figures[3];
+    }
+}
+
+BENCHMARK(OpenTypeAndIdle)
+    ->Arg(3'000)
+    ->Arg(1'000'000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
