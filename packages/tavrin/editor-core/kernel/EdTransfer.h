@@ -13,7 +13,7 @@ class TStream;
 namespace tavrin {
 
 /// The clipboard format whose one byte is the TBlockType of the text beside it.
-inline constexpr std::string_view BlockTypeFormat = "application/x-orvo-block-type";
+inline constexpr std::string_view BlockTypeFormat = "Quorvel IDE Block Type";
 
 void ClipCopy(TEkView& view);
 /// Does nothing when the text would reach 4 MiB.
