@@ -120,19 +120,25 @@ TEST_F(EditorControl, MarksInTheGutterMoveWithTheirLinesAndABracketShowsItsMate)
     EXPECT_EQ(Read("Marks.pas"), "\n\nbegin\n  Greet('x');\n  Greet(Name);\nend.\n");
 }
 
-TEST_F(EditorControl, ATypedUnitIsColouredAndModifiedUntilItIsSaved) {
+TEST_F(EditorControl, AUnitIsColouredTakesAnyCharacterAndIsModifiedUntilSaved) {
     Run({"-NS", Write("Unit1.pas", "unit Unit1;\r\n\r\n{ a comment }\r\nend.\r\n")}, [&] {
         EXPECT_TRUE(Painted(1, 1, 4, aiReservedWord));
         EXPECT_TRUE(Painted(3, 1, 13, aiComment));
         EXPECT_FALSE(Painted(3, 1, 13, aiReservedWord));
         Press("Down");
-        Type("x");
+        Type("x日😀");
+        // AltGr gives "@" on many layouts; a dead key gives nothing until the key that completes its character.
+        QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_At, QString("@"), Qt::GroupSwitchModifier);
+        QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_Dead_Acute, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, &Editor(), Qt::Key_E, QString("é"), Qt::NoModifier);
+        Settle();
+        EXPECT_EQ(ReplaceStr(Top().StatusBar().PanelText(spCaret), " ", ""), "2:8");
         Press("Down Down");
         EXPECT_EQ(Top().StatusBar().PanelText(spModified), "Modified");
         Press("Ctrl+S");
         EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
     });
-    EXPECT_EQ(Read("Unit1.pas"), "unit Unit1;\r\nx\r\n{ a comment }\r\nend.\r\n");
+    EXPECT_EQ(Read("Unit1.pas"), "unit Unit1;\r\nx日😀@é\r\n{ a comment }\r\nend.\r\n");
 }
 
 TEST_F(EditorControl, JunkAHugeLineAndAReadOnlyFileOpenWithoutHarm) {
