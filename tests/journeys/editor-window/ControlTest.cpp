@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "base/Files.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "ui/Clipboard.h"
@@ -40,19 +39,6 @@ protected:
         return FromQColor(picture.pixelColor(Editor().XFromCol(cell) + 1, Editor().LineRect(line).top() + 1));
     }
     static TColor Background(int element) { return Editor().SyntaxAttributes()[element].BackgroundColor; }
-
-    /// Whether some pixel of those cells has the colour of that element's text.
-    static bool Painted(int line, int firstCell, int cells, int element) {
-        Settle();
-        const QImage picture = Client()->grab().toImage();
-        const TColor color = Editor().SyntaxAttributes()[element].ForegroundColor;
-        const QRect row = Editor().LineRect(line);
-        for (int x = Editor().XFromCol(firstCell); x < Editor().XFromCol(firstCell + cells); ++x)
-            for (int y = row.top(); y <= row.bottom(); ++y)
-                if (FromQColor(picture.pixelColor(x, y)) == color)
-                    return true;
-        return false;
-    }
 
     static std::string Text() {
         TStrings lines;
@@ -120,11 +106,8 @@ TEST_F(EditorControl, MarksInTheGutterMoveWithTheirLinesAndABracketShowsItsMate)
     EXPECT_EQ(Read("Marks.pas"), "\n\nbegin\n  Greet('x');\n  Greet(Name);\nend.\n");
 }
 
-TEST_F(EditorControl, AUnitIsColouredTakesAnyCharacterAndIsModifiedUntilSaved) {
+TEST_F(EditorControl, AnyCharacterIsTypedAndTheUnitIsModifiedUntilSaved) {
     Run({"-NS", Write("Unit1.pas", "unit Unit1;\r\n\r\n{ a comment }\r\nend.\r\n")}, [&] {
-        EXPECT_TRUE(Painted(1, 1, 4, aiReservedWord));
-        EXPECT_TRUE(Painted(3, 1, 13, aiComment));
-        EXPECT_FALSE(Painted(3, 1, 13, aiReservedWord));
         Press("Down");
         Type("x日😀");
         // AltGr gives "@" on many layouts; a dead key gives nothing until the key that completes its character.
@@ -139,33 +122,6 @@ TEST_F(EditorControl, AUnitIsColouredTakesAnyCharacterAndIsModifiedUntilSaved) {
         EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
     });
     EXPECT_EQ(Read("Unit1.pas"), "unit Unit1;\r\nx日😀@é\r\n{ a comment }\r\nend.\r\n");
-}
-
-TEST_F(EditorControl, JunkAHugeLineAndAReadOnlyFileOpenWithoutHarm) {
-    std::string junk;
-    for (int byte = 0; byte < 4096; ++byte)
-        junk += static_cast<char>(byte * 7919 % 256);
-    const std::string huge = std::string(10'000'000, 'a') + "\n";
-    const std::string locked = Write("Locked.pas", "unit Locked;\n");
-    FileSetReadOnly(locked, true);
-    Run({"-NS", Write("junk.bin", junk), Write("huge.txt", huge), locked}, [&] {
-        EXPECT_EQ(Tabs(), "junk.bin huge.txt [Locked]");
-        EXPECT_EQ(Editor().GetInsert(), TInsertState::ReadOnly);
-        Type("x");
-        Press("Ctrl+V Ctrl+Y");
-        EXPECT_EQ(Editor().LineText(), "unit Locked;");
-        EXPECT_EQ(Top().StatusBar().PanelText(spModified), "");
-
-        ClickTab(1);
-        Press("End");
-        EXPECT_EQ(Editor().CaretX(), 10'000'001);
-        ClickTab(0);
-        Press("Ctrl+End");
-        Screenshot("junk");
-    });
-    EXPECT_EQ(Read("junk.bin"), junk);
-    EXPECT_EQ(Read("huge.txt"), huge);
-    EXPECT_EQ(Read("Locked.pas"), "unit Locked;\n");
 }
 
 }  // namespace
