@@ -7,6 +7,8 @@
 #include <QPixmapCache>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <map>
+#include <mutex>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -28,7 +30,7 @@ const std::string& ThemeDirectory() {
 }
 
 /// A few looks at the disk, where QIcon::fromTheme would first read the theme's whole index.
-std::string FindIconFile(std::string_view name, int size) {
+std::string LookUpIconFile(std::string_view name, int size) {
     std::array drawnSizes = {16, 22, 32, 48, 64};
     std::ranges::sort(drawnSizes, {}, [size](int drawn) { return std::abs(drawn - size); });
     if (!ThemeDirectory().empty())
@@ -39,6 +41,18 @@ std::string FindIconFile(std::string_view name, int size) {
                     return path;
     auto own = ResourcePath(Format("icons/%s.svg", name));
     return FileExists(own) ? own : "";
+}
+
+/// The toolbars and menus ask for the same few icons, in a few sizes, again and again.
+std::string FindIconFile(std::string_view name, int size) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, int>, std::string, std::less<>> found;
+    const std::scoped_lock lock(mutex);
+    auto key = std::pair(std::string(name), size);
+    auto known = found.find(key);
+    if (known == found.end())
+        known = found.emplace(std::move(key), LookUpIconFile(name, size)).first;
+    return known->second;
 }
 
 class TThemeIconEngine : public QIconEngine {
