@@ -22,8 +22,7 @@ constexpr std::chrono::seconds Patience(90);
 /// A private X server with a window manager, as a user's desktop has.
 class TScreen {
 public:
-    TScreen()
-        : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"}}) {
+    TScreen() : FServer({.Arguments = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x900x24"}}) {
         // The number comes on a line of its own, maybe after some warnings.
         std::string output;
         while (FName.empty()) {
@@ -125,9 +124,10 @@ TScreen& Screen() {
 std::string SampleUnit() {
     std::string text = "unit Sample;\ninterface\nimplementation\nuses SysUtils;\n";
     for (int index = 0; index < 500; ++index)
-        text += Format("function F%d(A: Integer): string;\nbegin\n  // step %d\n  Result := 'value ' + IntToStr(A * "
-                       "%d);\nend;\n\n",
-                       index, index, index);
+        text += Format(
+            "function F%d(A: Integer): string;\nbegin\n  // step %d\n  Result := 'value ' + IntToStr(A * "
+            "%d);\nend;\n\n",
+            index, index, index);
     return text + "end.\n";
 }
 
@@ -143,7 +143,8 @@ public:
     /// From the start of the program until its main window shows with the file's name in its title.
     double SecondsToShow() {
         const auto start = TClock::now();
-        TChildProcess editor({.Arguments = FCommand, .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
+        TChildProcess editor(
+            {.Arguments = FCommand, .Environment = Screen().Environment(EnvironmentBlock(), FHome.Path())});
         Screen().WaitFor([&] { return Screen().ShowsTitle("Sample") || editor.Wait(TMilliseconds(0)); },
                          "the window of " + FCommand.front());
         const double seconds = TSeconds(TClock::now() - start).count();
