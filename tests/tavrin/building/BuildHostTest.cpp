@@ -111,6 +111,18 @@ TEST_F(BuildHost, CancellingEndsTheCompilerAndTheNextBuildWorks) {
     }
 }
 
+TEST_F(BuildHost, ProjectOptionsAreSavedOnTheMainThreadBeforeABackgroundBuild) {
+    auto project = Open("App");
+    auto& saves = dynamic_cast<TTargetsProject&>(*FindDocModule(project->GetFileName())).SavedOnMainThread;
+    EnvironmentOptions().BackgroundCompilation.Set(true);
+    ASSERT_EQ(BuildProject(project, {}), TCompileResult::Background);
+    WaitForEnd();
+    ASSERT_EQ(CompileFile(project, Folder / "App.pas", {}), TCompileResult::Background);
+    WaitForEnd();
+    EXPECT_THAT(saves, ElementsAre(true, true));
+    EXPECT_THAT(Messages(), HasSubstr("Success\n"));
+}
+
 TEST_F(BuildHost, ABackgroundBuildReadsTheTextAsItWasAtTheStart) {
     InitEditorBuffers();
     const std::string name = Folder / "Unit1.pas";

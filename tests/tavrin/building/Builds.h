@@ -21,6 +21,21 @@ class TTargetsProject : public TEmptyProject {
 public:
     using TEmptyProject::TEmptyProject;
 
+    /// Whether each saving of its options happened on the main thread.
+    std::vector<bool> SavedOnMainThread;
+
+    Ref<ICustomProjectOptions> GetOptions() override {
+        struct TOptions : TTargetOptions {
+            explicit TOptions(TTargetsProject& project) : TTargetOptions(project.Target), Project(&project) {}
+            void Save() override {
+                if (Project)
+                    Project->SavedOnMainThread.push_back(IsMainThread());
+            }
+            TWeak<TTargetsProject> Project;
+        };
+        return New<TOptions>(*this);
+    }
+
 private:
     struct TIntf : TCustomCodeIProject, IProjectBuilder {
         using TCustomCodeIProject::TCustomCodeIProject;
