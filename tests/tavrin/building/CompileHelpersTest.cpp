@@ -4,6 +4,7 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/build/compiling/MakeObjs.h"
+#include "tavrin/build/msbuild/OutputQueue.h"
 
 namespace tavrin {
 namespace {
@@ -50,6 +51,23 @@ TEST_F(MakeObjs, FollowTheDatesOfSourcesAndHeaders) {
     EXPECT_FALSE(unit.NeedToCompile());
     touch("a.h", 2);
     EXPECT_TRUE(unit.NeedToCompile());
+}
+
+TEST(OutputQueue, CarriesLinesOfAnotherThreadInBatchesAndThoseOfTheMainThreadAtOnce) {
+    std::string shown;
+    TOutputQueue queue([&](std::string line) { shown += line + (IsMainThread() ? "." : "!"); });
+    std::string shownBeforeTheBatchWasFull;
+    TWorkerThread("Producer", [&](TWorkerThread&) {
+        for (char line = 'a'; line <= 't'; ++line)
+            queue.Add(std::string(1, line));
+        shownBeforeTheBatchWasFull = shown;
+        queue.Add("u");
+        queue.Add("v");
+    }).WaitFor();
+    EXPECT_EQ(shownBeforeTheBatchWasFull, "");
+    EXPECT_EQ(shown, "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.");
+    queue.Add("w");
+    EXPECT_EQ(shown, "a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.");
 }
 
 }  // namespace
