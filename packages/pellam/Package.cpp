@@ -3,6 +3,8 @@
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/PasOptions.h"
+#include "pellam/personality/project/ResourceItemContainer.h"
+#include "pellam/personality/project/ResourceMgrDlg.h"
 #include "pellam/source-model/PasMgr.h"
 
 namespace pellam {
@@ -16,6 +18,8 @@ constexpr TUnit Units[] = {
     // personality
     {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},
     {"PasOptions", InitPasOptions, DonePasOptions},
+    {"ResourceItemContainer", RegisterResourceItemContainer, UnregisterResourceItemContainer},
+    {"ResourceMgrDlg", InitResourceMgrDlg, DoneResourceMgrDlg},
 
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},

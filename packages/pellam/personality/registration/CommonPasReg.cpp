@@ -70,7 +70,7 @@ void TProductStartup::AfterConstruction() {
     RegisterPascalOpenHandlers();
     if (PlatformManager().PlatformExists(LocalPlatform))
         PlatformManager().RegisterCompiler(LocalPlatform, sSarvikPersonality, New<TWin32CompilerAdapter>());
-    // TODO(personality): register the nodes of projects and packages (PascalContainerFunction) and the TRcCreator.
+    // TODO(personality): register the nodes of projects and packages (PascalContainerFunction).
     // TODO(insight): register the TPascalKibitzManager.
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
