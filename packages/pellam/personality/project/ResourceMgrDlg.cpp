@@ -14,6 +14,7 @@
 #include "controls/VirtualTree.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/ResourceItemContainer.h"
+#include "pellam/source-model/project/ProjectSourceIntf.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -57,14 +58,15 @@ private:
     void Add();
     void Remove();
     void Save();
+    void KeepProjectList() const;
     void SaveSize() const;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
     Ref<ICustomProject> FProject;
-    /// The project's own items, by file name, as they were at opening.
-    std::map<std::string, TEntry> FOriginalFiles;
+    /// The files of the project's own items, as they were at opening.
+    std::set<std::string> FOriginalFiles;
     /// The working copies, in the order of the list.
     std::vector<TEntry> FCurrentFiles;
     std::string FInitialDir;
@@ -119,7 +121,8 @@ TProjectResourcesDlg::TProjectResourcesDlg(const Ref<ICustomProject>& project)
 
     FType->addItems(ToQt(ResourceInfos().GetAllTypes()));
     Connect(FType, &QComboBox::activated, this, [this] { ApplyType(); });
-    for (QWidget* edit : {static_cast<QWidget*>(FId), static_cast<QWidget*>(FType)})
+    // The combo box's keys reach its line edit.
+    for (QWidget* edit : {static_cast<QWidget*>(FId), static_cast<QWidget*>(FType->lineEdit())})
         edit->installEventFilter(this);
 
     OnAccept([this] { Save(); });
@@ -132,7 +135,7 @@ void TProjectResourcesDlg::Load() {
         const auto entry = Supports<TResourceItemFileEntry>(fileEntry);
         if (!entry || !SameText(entry->BuildAction, ResourceItemBuildAction))
             continue;
-        FOriginalFiles.emplace(entry->FileName(), entry);
+        FOriginalFiles.insert(entry->FileName());
         FCurrentFiles.push_back(TResourceItemFileEntry::CopyOf(*entry));
     }
     Refill(FCurrentFiles.empty() ? nullptr : FCurrentFiles.front().Get());
@@ -249,17 +252,19 @@ void TProjectResourcesDlg::Save() {
         TResourceItemFileEntry::CheckValidResourceName(copy->ResourceType(), copy->GetResourceId());
 
     std::vector<TEntry> newFiles;
-    std::map<std::string, TEntry> removed = FOriginalFiles;
+    std::set<std::string> removed = FOriginalFiles;
     for (const TEntry& copy : FCurrentFiles) {
-        if (const auto original = removed.find(copy->FileName()); original != removed.end()) {
-            original->second->SetResource(copy->ResourceType(), copy->GetResourceId());
-            removed.erase(original);
+        // The project answers copies of its entries: this is its own.
+        auto* original = dynamic_cast<TResourceItemFileEntry*>(FProject->FindFileEntry(copy->FileName()));
+        if (original && removed.erase(copy->FileName())) {
+            original->SetResource(copy->ResourceType(), copy->GetResourceId());
         } else {
             newFiles.push_back(copy);
         }
     }
+    KeepProjectList();
     FProject->Modified();
-    for (const auto& [fileName, entry] : removed)
+    for (const std::string& fileName : removed)
         FProject->RemoveModule(fileName);
     const auto project = As<IProject>(FProject);
     for (const TEntry& copy : newFiles) {
@@ -271,6 +276,13 @@ void TProjectResourcesDlg::Save() {
             entry->SetResource(copy->ResourceType(), copy->GetResourceId());
     }
     FOriginalFiles.clear();
+    KeepProjectList();
+}
+
+void TProjectResourcesDlg::KeepProjectList() const {
+    // A parse makes the entries anew from the project file: it must have what was changed here.
+    if (const auto list = Supports<IProjectListUpdater>(FProject); list && As<IProject>(FProject)->SourceIsValid())
+        list->WriteProjectList();
 }
 
 void TProjectResourcesDlg::SaveSize() const {
@@ -295,14 +307,14 @@ bool TProjectResourcesDlg::eventFilter(QObject* watched, QEvent* event) {
     Guarded([&] {
         if (watched == FId)
             ApplyId();
-        else if (watched == FType)
+        else if (watched == FType->lineEdit())
             ApplyType();
     });
     return enter;
 }
 
 void TProjectResourcesDlg::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (FId->hasFocus() || FType->hasFocus()))
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (FId->hasFocus() || FType->hasFocus() || FType->lineEdit()->hasFocus()))
         return;
     TDialog::keyPressEvent(event);
 }
