@@ -78,6 +78,33 @@ TEST_F(PascalProjects, ALibraryAndAPackageBuildAsTheyAreCreated) {
     EXPECT_THAT(Read("Package/Tools.spk"), HasSubstr("requires\r\n  rtl;"));
 }
 
+TEST_F(PascalProjects, APackageKeepsItsLibraryUntilARebuildMakesANewOne) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Package");
+        SaveProjectAs("Package/Tools.sproj");
+        Menu("File|New|Unit");
+        ExpectFileDialog({Path("Package/Tool.pas")});
+        Menu("FileSaveAllItem");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string library = Project().GetTargetName(), built = ReadFile(library);
+        const auto backups = [&] { return ListDirectory(ExtractFileDir(library), "*.~*"); };
+
+        EXPECT_TRUE(Compile("ProjectSyntaxItem")) << BuildMessages();
+        EXPECT_EQ(ReadFile(library), built);
+        // Declared and never written: the unit no longer compiles.
+        TypeBefore("implementation", "procedure Broken;\n\n");
+        EXPECT_FALSE(Compile("ProjectBuildItem"));
+        EXPECT_EQ(ReadFile(library), built);
+        EXPECT_TRUE(backups().empty());
+
+        TypeBefore("end.", "procedure Broken;\nbegin\nend;\n\n");
+        EXPECT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_NE(ReadFile(library), built);
+        EXPECT_TRUE(backups().empty());
+        Menu("FileSaveAllItem");
+    });
+}
+
 TEST_F(PascalProjects, APlugInCreatesAProjectWithAUnit) {
     struct TUnitCreator : IOTAModuleCreator {
         std::string GetCreatorType() override { return "Unit"; }

@@ -5,6 +5,8 @@
 #include "pellam/personality/compiler/CheckErrors.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/project/PackageState.h"
+#include "pellam/source-model/project/UsesList.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
@@ -39,6 +41,19 @@ bool LockCompiler(ICompiler& compiler) {
 
 TProjectBuilder::TProjectBuilder(TBaseSarvikProject& project) : FProject(&project) {}
 
+TProjectBuilder::~TProjectBuilder() = default;
+
+TPackageState* TProjectBuilder::PackageState() {
+    if (!FProject || !IsPackageSource(FProject->GetMainSourceName()))
+        return nullptr;
+    if (!FPackageState) {
+        FPackageState = std::make_unique<TPackageState>(As<IProject>(FProject.Get()));
+        FPackageState->OnGetUsesFormType = GetUsesFormType;
+        FPackageState->Reload();
+    }
+    return FPackageState.get();
+}
+
 void TProjectBuilder::Destroyed() {
     for (const auto& notifier : FNotifiers)
         Guarded([&] { notifier->Destroyed(); });
@@ -55,6 +70,10 @@ void TProjectBuilder::BeforeCompile(TProjectBuildInfo& info, const TBuildControl
     info.Success = told.Result && !cancel;
     if (!info.Success)
         return;
+    if (TPackageState* package = PackageState(); package && !package->BeforeBuild(control)) {
+        info.Success = false;
+        return;
+    }
 
     FProject->UpdateProjectFile();
     // The compile thread cannot make one.
@@ -75,9 +94,8 @@ bool TProjectBuilder::WithCompiler(const TProjectBuildInfo& info, const std::fun
 }
 
 void TProjectBuilder::DoCompile(ICompiler& compiler, TProjectBuildInfo& info, const TBuildControl& control) {
-    // TODO(personality): a builder of its own for packages, which goes through the package state.
-    if (IsPackageSource(FProject->GetMainSourceName()))
-        compiler.CompilePackage(info, control);
+    if (TPackageState* package = FPackageState.get(); package && IsPackageSource(FProject->GetMainSourceName()))
+        package->Build(compiler, info, control);
     else
         compiler.Compile(info, control, {});
 }
@@ -101,7 +119,10 @@ void TProjectBuilder::CompileFile(std::string_view fileName, TProjectBuildInfo& 
 }
 
 void TProjectBuilder::AfterCompile(TProjectBuildInfo& info, const TBuildControl& control) {
-    Packages().ReloadPackages(false, false);
+    if (TPackageState* package = PackageState())
+        package->AfterBuild(control, info.Success);
+    // A clean leaves out of the IDE what it unloaded, as its library is gone.
+    Packages().ReloadPackages(false, control.Mode == TCompileMode::Clean);
     if (info.Success)
         RecordCompile(control.Mode);
     for (const auto& notifier : FNotifiers)

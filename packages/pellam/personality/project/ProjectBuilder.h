@@ -8,11 +8,13 @@
 namespace pellam {
 
 class TBaseSarvikProject;
+class TPackageState;
 
 /// Takes a Pascal project through a build. Only CompileProject may run off the main thread.
 class TProjectBuilder : public virtual IProjectBuilder, public virtual IOTAProjectBuilder {
 public:
     explicit TProjectBuilder(TBaseSarvikProject& project);
+    ~TProjectBuilder() override;
 
     void BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control) override;
     void CompileProject(TProjectBuildInfo& info, const TBuildControl& control) override;
@@ -28,6 +30,8 @@ public:
 
     /// The project is closing.
     void Destroyed();
+    /// What a package knows beyond a program; null for a project that is no package.
+    TPackageState* PackageState();
 
 protected:
     /// The compiler is locked, and has the project's state.
@@ -38,6 +42,8 @@ protected:
     TWeak<TBaseSarvikProject> FProject;
 
 private:
+    std::unique_ptr<TPackageState> FPackageState;
+
     /// Answers false, without calling, when there is no compiler or the wait for it was given up.
     bool WithCompiler(const TProjectBuildInfo& info, const std::function<void(ICompiler&)>& use);
     void IncreaseBuildNumber();
