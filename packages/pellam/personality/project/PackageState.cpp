@@ -355,8 +355,8 @@ void TPackageState::RestoreBackup() {
     FBackupName.clear();
 }
 
-std::string TPackageState::PaletteChange(TStrings oldComponents, TStrings newComponents,
-                                         std::string_view header) const {
+std::string TPackageState::PaletteChange(TStrings oldComponents, TStrings newComponents, std::string_view header,
+                                         std::string_view library) {
     // What is in both was neither added nor removed.
     std::erase_if(oldComponents, [&](const std::string& name) {
         const auto found = std::ranges::find(newComponents, name);
@@ -369,7 +369,7 @@ std::string TPackageState::PaletteChange(TStrings oldComponents, TStrings newCom
         return {};
     std::ranges::sort(oldComponents, TLessText());
     std::ranges::sort(newComponents, TLessText());
-    std::string text = Format(header, DLLOutputFileName());
+    std::string text = Format(header, library);
     if (!newComponents.empty())
         text += "\r\n" + Format("The following new component(s) have been registered: %s.", Join(newComponents, ", "));
     if (!oldComponents.empty())

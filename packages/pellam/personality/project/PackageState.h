@@ -103,7 +103,8 @@ public:
 
     /// The message about the components that a rebuild registered or unregistered; empty when nothing changed.
     /// `header` has a "%s" for the library.
-    std::string PaletteChange(TStrings oldComponents, TStrings newComponents, std::string_view header) const;
+    static std::string PaletteChange(TStrings oldComponents, TStrings newComponents, std::string_view header,
+                                     std::string_view library);
 
     /// The package source or library of that name: as it stands, or along the search path, or on the system's.
     static std::string FindPackageFile(std::string_view package, std::string_view searchPath);
