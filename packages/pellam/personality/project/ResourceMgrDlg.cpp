@@ -1,6 +1,7 @@
 #include "pellam/personality/project/ResourceMgrDlg.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,9 +88,12 @@ TProjectResourcesDlg::TProjectResourcesDlg(const Ref<ICustomProject>& project)
     auto* add = Button("Button1", "&Add...", [this] { Add(); });
     add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    QGroupBox* properties = Group(" Properties ", Column{FIdLabel, FId, FTypeLabel, FType, Stretch()});
+    // The list takes what room there is.
+    properties->setMaximumWidth(fontMetrics().averageCharWidth() * 28);
     SetBody(Column{Stretch(Row{
-                       Stretch(Group(" Resource &files ", Column{Stretch(FList), Row{add, FRemove, Stretch()}}), 3),
-                       Group(" Properties ", Column{FIdLabel, FId, FTypeLabel, FType, Stretch()}),
+                       Stretch(Group(" Resource &files ", Column{Stretch(FList), Row{add, FRemove, Stretch()}})),
+                       properties,
                    }),
                    Buttons(Ok | Cancel | Help)});
     setMinimumSize(DesignSize);
