@@ -64,7 +64,7 @@ private:
     const int FExceptions = std::uncaught_exceptions();
 };
 
-TPackageState::TPackageState(const Ref<IProject>& project) : FProject(project) {}
+TPackageState::TPackageState(const Ref<IProject>& project) : FProject(project.Get()) {}
 
 void TPackageState::Clear() {
     FContains.clear();
@@ -107,7 +107,7 @@ std::string TPackageState::LocateUnitFile(std::string_view unit) const {
     const std::string path = ExpandRootMacro(ExtendedSearchPath());
     std::string found = FileSearch(std::string(unit) + UnitSourceExt, path);
     if (found.empty()) {
-        const std::string platform = As<ICustomProject>(FProject)->GetCurrentPlatform();
+        const std::string platform = As<ICustomProject>(FProject.Get())->GetCurrentPlatform();
         found = FileSearch(std::string(unit) + FileExtension(TOTAFileType::CompiledUnit, platform), path);
     }
     return found;
@@ -151,7 +151,7 @@ std::string TPackageState::SPKFileName() const {
 }
 
 std::string TPackageState::FileName() const {
-    const std::string platform = As<ICustomProject>(FProject)->GetCurrentPlatform();
+    const std::string platform = As<ICustomProject>(FProject.Get())->GetCurrentPlatform();
     return ChangeFileExt(SPKFileName(), FileExtension(TOTAFileType::Package, platform));
 }
 
@@ -160,11 +160,11 @@ std::string TPackageState::DLLOutputFileName() const {
 }
 
 std::string TPackageState::TargetName() const {
-    return As<ICustomProjectGroupProject>(FProject)->GetTargetName();
+    return As<ICustomProjectGroupProject>(FProject.Get())->GetTargetName();
 }
 
 std::string TPackageState::SearchPath() const {
-    const auto project = As<ICustomProject>(FProject);
+    const auto project = As<ICustomProject>(FProject.Get());
     if (const auto environment = GetCompilerEnvOptions(project->GetPersonality()))
         return environment->GetValue(TCompilerEnvOption::LibraryPath, project->GetCurrentPlatform());
     TStrings paths;
@@ -178,7 +178,7 @@ std::string TPackageState::SearchPath() const {
 void TPackageState::SetSearchPath(std::string_view path) {
     if (path == SearchPath())
         return;
-    const auto project = As<ICustomProject>(FProject);
+    const auto project = As<ICustomProject>(FProject.Get());
     if (const auto environment = GetCompilerEnvOptions(project->GetPersonality()))
         environment->SetValue(TCompilerEnvOption::LibraryPath, project->GetCurrentPlatform(), path);
     for (const auto& entry : FContains)
@@ -223,7 +223,7 @@ void TPackageState::AddUsedPackages(const TStrings& unitFiles) {
         TDocModule* module = FindDocModule(file);
         const bool opened = !module;
         if (opened)
-            module = As<ICustomProject>(FProject)->OpenModule(file, false);
+            module = As<ICustomProject>(FProject.Get())->OpenModule(file, false);
         if (!module)
             continue;
         TFinally close([&] {
@@ -249,7 +249,7 @@ TStrings TPackageState::GetRequiredPackages(const TStrings&) {
 void TPackageState::AddRequiresInternal(std::string_view package, std::string_view packageFile) {
     ValidatePackage(package);
     std::string name(package), file(packageFile);
-    const std::string platform = As<ICustomProject>(FProject)->GetCurrentPlatform();
+    const std::string platform = As<ICustomProject>(FProject.Get())->GetCurrentPlatform();
     const std::string importExt = FileExtension(TOTAFileType::PackageImport, platform);
     if (!SameText(ExtractFileExt(packageFile), importExt)) {
         // A library is required by its symbol file, which its package information names.

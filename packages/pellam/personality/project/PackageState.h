@@ -131,7 +131,8 @@ private:
     /// After a build that made no new library.
     void RestoreBackup();
 
-    Ref<IProject> FProject;
+    /// Weak: the project owns its builder, which owns this.
+    TWeak<IProject> FProject;
     TPackageEntries FContains, FRequires, FResources;
     /// Where the old library went before the build.
     std::string FBackupName;
