@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "base/Environment.h"
 #include "base/Format.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tests/tavrin/project-manager/Projects.h"
@@ -19,7 +20,10 @@ struct TLargeProject : TProjectManagerTest {
 };
 
 TFileListProject& ProjectWith(int64_t files) {
-    static auto* fixture = new TLargeProject;
+    static auto* fixture = [] {
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        return new TLargeProject;
+    }();
     fixture->List.Entries.clear();
     fixture->List.RefreshProjectView();
     fixture->Fill(files);

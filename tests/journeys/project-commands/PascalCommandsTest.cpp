@@ -1,3 +1,6 @@
+#include <filesystem>
+
+#include "base/Environment.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/tools/CustomTools.h"
@@ -159,6 +162,34 @@ TEST_F(ProjectCommands, AnUpgradeReportsInTheMessageView) {
         EXPECT_EQ(BuildMessages(), "Upgrading project App\nRemoved directory \"/old\" from project search path\n");
         EXPECT_TRUE(Get("MessageView").isVisible());
     });
+}
+
+TEST_F(ProjectCommands, ShowInExplorerHandsTheFolderOverWholeAndSaysWhenItCannot) {
+    // A viewer of our own, which writes down its arguments one to a line.
+    const std::string viewer = Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.new\" && mv \"$0.new\" \"$0.args\"\n");
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    const std::string path = GetEnvironmentVariable("PATH");
+    SetEnvironmentVariable("PATH", Path("bin") + ":" + path);
+    const std::string folder = "it's; $(touch x) & \"odd\"";
+    Run({"-NS", WriteProgram(folder + "/App.spr", "")}, [&] {
+        auto explore = [] {
+            TMenu menu("Popup");
+            As<IInteractionHandler>(ProjectManager)->HandlePopup(menu, ProjectManager->FindProjectContainer(&Project()));
+            QAction* item = FindMenuItem(&menu, "ShowinExplorer");
+            ASSERT_TRUE(item);
+            item->trigger();
+            Settle();
+        };
+        explore();
+        WaitFor([&] { return FileExists(Path("bin/xdg-open.args")); });
+        SetEnvironmentVariable("PATH", Path("nothing"));
+        ExpectMessage("Cannot run \"xdg-open\"");
+        explore();
+        Discard();
+    });
+    SetEnvironmentVariable("PATH", path);
+    EXPECT_EQ(Read("bin/xdg-open.args"), Path(folder) + "\n");
+    EXPECT_FALSE(FileExists(Path(folder + "/x")) || FileExists(Path("x")));
 }
 
 }  // namespace
