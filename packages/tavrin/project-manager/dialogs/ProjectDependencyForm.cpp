@@ -17,7 +17,7 @@ namespace {
 /// As they were at the last OK.
 struct {
     QSize Size{500, 320};
-    int NameWidth = 150;
+    int NameWidth = 150, PathWidth = 299;
 } Kept;
 
 struct TCandidate {
@@ -46,7 +46,7 @@ bool EditDependencies(const Ref<ICustomProject>& project) {
     dialog.setObjectName("DependencyForm");
     auto* list = new TVirtualTree("DependencyList");
     list->AddColumn("Project Name", Kept.NameWidth);
-    list->AddColumn("Path", 299);
+    list->AddColumn("Path", Kept.PathWidth);
     list->setRootIsDecorated(false);
     list->OnGetText = CellText;
     list->OnHeaderClick.Add([list, ascending = false](int column) mutable {
@@ -68,7 +68,7 @@ bool EditDependencies(const Ref<ICustomProject>& project) {
     if (!dialog.Execute())
         return false;
 
-    Kept = {dialog.size(), list->columnWidth(0)};
+    Kept = {dialog.size(), list->columnWidth(0), list->columnWidth(1)};
     TCustomProjects ticked;
     for (TVirtualNode* row = list->First(); row; row = row->NextSibling())
         if (row->CheckState() == TCheckState::Checked)
