@@ -37,7 +37,30 @@ TBaseContainer::TBaseContainer(const TNodeInfo& info)
       FIdent(info.Ident),
       FDisplayName(info.DisplayName),
       FImageIndex(info.ImageIndex),
-      FGraphParent(info.Parent) {}
+      FGraphParent(info.Parent),
+      FBaseParent(dynamic_cast<TBaseContainer*>(info.Parent.Get())) {}
+
+void TBaseContainer::SetGraphParent(const Ref<IGraphLocation>& parent) {
+    FGraphParent = parent;
+    FBaseParent = dynamic_cast<TBaseContainer*>(parent.Get());
+}
+
+TContainerItemHash* TBaseContainer::FindItemHash() {
+    TBaseContainer* node = this;
+    for (;;) {
+        if (!node->FIndexKeeper)
+            node->FIndexKeeper = dynamic_cast<ICustomProjectContainer*>(node);
+        if (ICustomProjectContainer* keeper = *node->FIndexKeeper)
+            return &keeper->GetChildItemHash();
+        TBaseContainer* parent = node->FBaseParent.Get();
+        if (!parent)
+            break;
+        node = parent;
+    }
+    // Above lies a node of another kind, or nothing.
+    const auto above = node->GetParent();
+    return above ? FindContainerItemHash(above) : nullptr;
+}
 
 void TBaseContainer::AfterConstruction() {
     if (FIdent.empty())
@@ -124,7 +147,8 @@ void TStdContainer::InsertChild(const TItemContainer& item, int index) {
     FChildren->insert(inside ? FChildren->begin() + index : FChildren->end(), item);
     FSorted = false;
     item->SetGraphParent(this);
-    AddToItemHash(item);
+    if (auto* hash = FindItemHash())
+        hash->AddContainerItem(item);
 }
 
 TItemContainer TStdContainer::RemoveChild(int index) {
@@ -134,7 +158,8 @@ TItemContainer TStdContainer::RemoveChild(int index) {
         throw EListError(Format("List index out of bounds (%d)", index));
     TItemContainer child = (*FChildren)[index];
     FChildren->erase(FChildren->begin() + index);
-    RemoveFromItemHash(child);
+    if (auto* hash = FindItemHash())
+        hash->RemoveContainerItem(child);
     return child;
 }
 
@@ -148,9 +173,12 @@ void TStdContainer::RemoveContainer(const TItemContainer& item) {
 }
 
 void TStdContainer::ClearChildList() {
-    if (FChildren)
-        for (const auto& child : std::exchange(*FChildren, {}))
-            RemoveFromItemHash(child);
+    if (!FChildren)
+        return;
+    auto* hash = FindItemHash();
+    for (const auto& child : std::exchange(*FChildren, {}))
+        if (hash)
+            hash->RemoveContainerItem(child);
 }
 
 void TStdContainer::FreeReference() {
@@ -158,8 +186,10 @@ void TStdContainer::FreeReference() {
         return;
     const TItemContainers children = std::move(*FChildren);
     FChildren.reset();
+    auto* hash = FindItemHash();
     for (const auto& child : children) {
-        RemoveFromItemHash(child);
+        if (hash)
+            hash->RemoveContainerItem(child);
         if (auto holder = Supports<IFreeReference>(child))
             holder->FreeReference();
     }

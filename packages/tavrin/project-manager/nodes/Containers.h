@@ -41,7 +41,7 @@ public:
     explicit TBaseContainer(const TNodeInfo& info);
 
     Ref<IGraphLocation> GetParent() override { return FGraphParent.Lock(); }
-    void SetGraphParent(const Ref<IGraphLocation>& parent) override { FGraphParent = parent; }
+    void SetGraphParent(const Ref<IGraphLocation>& parent) override;
     bool HasChildren() override { return false; }
     TGraphLocations GetChildren() override { return {}; }
 
@@ -63,6 +63,10 @@ public:
     Ref<TObject> GetUserData() override { return FUserData; }
     void SetUserData(Ref<TObject> data) override { FUserData = std::move(data); }
 
+    /// The index of the project that the node lies in, or null. Every child that comes or goes asks for it, so the
+    /// way up through nodes of this kind is kept typed rather than asked of each node again.
+    TContainerItemHash* FindItemHash();
+
 protected:
     void AfterConstruction() override;
 
@@ -77,6 +81,10 @@ protected:
 
 private:
     TWeak<IGraphLocation> FGraphParent;
+    /// The same parent, when it is one of these.
+    TWeak<TBaseContainer> FBaseParent;
+    /// Asked once: the node itself, when it keeps the index.
+    std::optional<ICustomProjectContainer*> FIndexKeeper;
     Ref<IContainerCreator> FBuildTool;
     Ref<TObject> FUserData;
     void* FData = nullptr;
