@@ -50,6 +50,7 @@ Ref<IProjectUpdater> TPascalUpdaters::CreateProjectUpdater(const Ref<IProject>& 
     if (!IsPackageSource(project->GetSource()->GetFileName()))
         return New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
     const auto trait = PersonalityServices()->FindTrait<IPackageStateCreatorTrait>(document->GetPersonality());
+    // TODO(personality): the package state of the project, given to the updater with SetPackageState.
     return New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
                                                 : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
 }
