@@ -41,19 +41,16 @@ std::string TPascalPackageCodeUpdater::PackageName() const {
     return ExtractFileName(State().GetFileName());
 }
 
-void TPascalPackageCodeUpdater::Compile(const TBuildControl& control) {
+bool TPascalPackageCodeUpdater::Make() {
     // Through the project's own builder, so that the build shows as any other, with its messages and progress.
-    if (const auto builder = Supports<IOTAProjectBuilder>(FProjectMgr->Module()))
-        builder->BuildProject(control.Mode, control.Wait, control.ClearMessages);
+    const auto builder = Supports<IOTAProjectBuilder>(FProjectMgr->Module());
+    return builder && builder->BuildProject(TOTACompileMode::Make, false, true);
 }
 
 void TPascalPackageCodeUpdater::InstallPackage() {
     IPackageState& state = State();
-    if (state.GetCanBuild()) {
-        const auto builder = Supports<IOTAProjectBuilder>(FProjectMgr->Module());
-        if (!builder || !builder->BuildProject(TOTACompileMode::Make, false, true))
-            return;  // The build has told the user why.
-    }
+    if (state.GetCanBuild() && !Make())
+        return;  // The build has told the user why.
     const std::string library = ExpandFileName(state.GetDLLOutputFileName(), ExtractFilePath(FSource->GetFileName()));
     const auto project = Supports<ICustomProject>(FProjectMgr->Module());
     if (const auto services = PersonalityServices(); project && services) {
@@ -83,15 +80,10 @@ void TPascalPackageCodeUpdater::PromptCompleteComponentInstall() {
         PackageName());
     if (MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Help, PromptInstallHelpContext) != Yes)
         return;
-    if (!installed)
-        InstallPackage();
+    if (installed)
+        Make();
     else
-        Compile({.Mode = TCompileMode::Make,
-                 .Wait = false,
-                 .ClearMessages = true,
-                 .CheckActive = true,
-                 .ChangeActiveOnError = true,
-                 .AllowBackground = true});
+        InstallPackage();
 }
 
 void TPascalPackageCodeUpdater::BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control,

@@ -173,7 +173,8 @@ private:
     IPackageState& State() const;
     /// The bare name of the package's file, for messages.
     std::string PackageName() const;
-    void Compile(const TBuildControl& control);
+    /// Builds the package as the user would. False when that failed.
+    bool Make();
 
     Ref<IPackageState> FPackageState;
     bool FWasInstalled = false;
