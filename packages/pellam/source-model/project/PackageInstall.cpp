@@ -51,8 +51,10 @@ void TPascalPackageCodeUpdater::InstallPackage() {
     IPackageState& state = State();
     if (state.GetCanBuild() && !Make())
         return;  // The build has told the user why.
-    const std::string library = ExpandFileName(state.GetDLLOutputFileName(), ExtractFilePath(FSource->GetFileName()));
     const auto project = Supports<ICustomProject>(FProjectMgr->Module());
+    const std::string library =
+        ExpandFileName(state.GetDLLOutputFileName(),
+                       project ? project->GetProjectDirectory() : ExtractFilePath(FSource->GetFileName()));
     if (const auto services = PersonalityServices(); project && services) {
         if (const auto trait = services->FindTrait<IPackageInstallTrait>(project->GetPersonality())) {
             trait->InstallPackage(library);
