@@ -55,10 +55,14 @@ struct TState : IPackageState {
     void AddComponentItem() override { Log.emplace_back("add component"); }
     void AddContainsList(const TStrings& files, TAddContainsMode) override { Log.push_back("contains " + files[0]); }
     void AddRequiresList(const TStrings& files) override { Log.push_back("requires " + files[0]); }
+    void SetOnGetUsesFormType(std::function<TUsesFormType(std::string_view)> kindOf) override {
+        OnGetUsesFormType = std::move(kindOf);
+    }
 
     bool Installed = false, CanBuild = true, ShowsChange = false, Prepares = true, InstalledAfterBuild = false,
          BuildWorks = true;
     TStrings Shown, Log;
+    std::function<TUsesFormType(std::string_view)> OnGetUsesFormType;
 };
 
 class PackageInstall : public testing::Test {

@@ -28,7 +28,7 @@ TStrings RegisteredPaletteItems() {
 void TPascalPackageCodeUpdater::SetPackageState(Ref<IPackageState> state) {
     FPackageState = std::move(state);
     if (FPackageState)
-        FPackageState->OnGetUsesFormType = GetUsesFormType;
+        FPackageState->SetOnGetUsesFormType(GetUsesFormType);
 }
 
 IPackageState& TPascalPackageCodeUpdater::State() const {

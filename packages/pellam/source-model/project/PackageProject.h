@@ -38,8 +38,8 @@ struct IPackageState : virtual IInterface {
     virtual void AddContainsList(const TStrings& fileNames, TAddContainsMode mode) = 0;
     virtual void AddRequiresList(const TStrings& fileNames) = 0;
 
-    /// The kind of a file that a clause names. Set by the updater.
-    std::function<TUsesFormType(std::string_view fileName)> OnGetUsesFormType;
+    /// How to tell the kind of a file that a clause names. The updater sets it.
+    virtual void SetOnGetUsesFormType(std::function<TUsesFormType(std::string_view fileName)> kindOf) = 0;
 };
 
 /// Offered by the updater of a package's source, and so by the package project.
