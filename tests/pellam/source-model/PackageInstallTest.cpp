@@ -194,6 +194,11 @@ TEST_F(PackageInstall, ABuildStopsWhereTheProjectOrThePackageStops) {
 }
 
 TEST_F(PackageInstall, AddsThroughItsStateAndRefusesWithoutOne) {
+    // As the package project and plug-ins find them.
+    const Ref<IProjectUpdater> asUpdater = Updater;
+    EXPECT_TRUE(Supports<IPascalPackageProject>(asUpdater) && Supports<IPackageProjectAdd>(asUpdater) &&
+                Supports<IProjectInstaller>(asUpdater));
+    EXPECT_EQ(Supports<IPackageProject>(asUpdater)->GetPackageState(), State);
     Updater->AddContains();
     Updater->AddRequires();
     Updater->AddComponent();
