@@ -40,16 +40,6 @@ struct TState : IPackageState {
         Shown.emplace_back(caption);
         return ShowsChange;
     }
-    bool BeforeBuild(const TBuildControl&) override {
-        Log.emplace_back("before");
-        return Prepares;
-    }
-    void AfterBuild(const TBuildControl&, bool& success) override {
-        Log.emplace_back("after");
-        Installed = InstalledAfterBuild;
-        success = success && BuildWorks;
-    }
-    void Build(TProjectBuildInfo&, const TBuildControl&) override { Log.emplace_back("build"); }
     void AddContainsItem() override { Log.emplace_back("add contains"); }
     void AddRequiresItem() override { Log.emplace_back("add requires"); }
     void AddComponentItem() override { Log.emplace_back("add component"); }
@@ -59,8 +49,7 @@ struct TState : IPackageState {
         OnGetUsesFormType = std::move(kindOf);
     }
 
-    bool Installed = false, CanBuild = true, ShowsChange = false, Prepares = true, InstalledAfterBuild = false,
-         BuildWorks = true;
+    bool Installed = false, CanBuild = true, ShowsChange = false;
     TStrings Shown, Log;
     std::function<TUsesFormType(std::string_view)> OnGetUsesFormType;
 };
@@ -147,49 +136,35 @@ TEST_F(PackageInstall, ABuildOfAnInstalledPackageReportsThePalettesChange) {
     };
     for (const auto& [installedAfter, mode, shown] : cases) {
         State->Installed = true;
-        State->InstalledAfterBuild = installedAfter;
         State->Shown.clear();
-        TProjectBuildInfo info{.Success = true};
-        int recorded = 0;
-        Updater->BeforeCompile(info, {.Mode = mode}, [] {});
-        Updater->DoCompile(info, {.Mode = mode});
-        Updater->AfterCompile(info, {.Mode = mode}, [&] { ++recorded; });
+        EXPECT_TRUE(Updater->BeforePackageBuild());
+        State->Installed = installedAfter;
+        Updater->AfterPackageBuild({.Mode = mode}, true);
         EXPECT_THAT(State->Shown, ElementsAre(shown));
-        EXPECT_EQ(recorded, 1);
     }
 }
 
-TEST_F(PackageInstall, ABuildStopsWhereTheProjectOrThePackageStops) {
+TEST_F(PackageInstall, ABuildReportsOnlyWhatItWasAskedToAndMayBeStopped) {
     const struct {
         TCompileVerdict Verdict;
-        bool ProjectGoesOn, Prepares, BuildWorks;
-        TStrings Log;
-        int Recorded;
+        bool InstalledBefore, Succeeds, GoesOn, Reports;
     } cases[] = {
-        {TCompileVerdict::GoOn, true, true, true, {"project", "before", "build", "after"}, 1},
-        {TCompileVerdict::Skip, true, true, true, {"project", "before", "build", "after"}, 1},
-        {TCompileVerdict::Stop, true, true, true, {"after"}, 0},
-        {TCompileVerdict::GoOn, false, true, true, {"project", "after"}, 0},
-        {TCompileVerdict::GoOn, true, false, true, {"project", "before", "after"}, 0},
-        {TCompileVerdict::GoOn, true, true, false, {"project", "before", "build", "after"}, 0},
+        {TCompileVerdict::GoOn, true, true, true, true},
+        {TCompileVerdict::GoOn, true, false, true, false},  // A failed build changed nothing.
+        {TCompileVerdict::GoOn, false, true, true, false},  // Nothing was on the palette.
+        {TCompileVerdict::Skip, true, true, true, false},   // Not noted before the build.
+        {TCompileVerdict::Stop, true, true, false, false},
     };
-    for (const auto& [verdict, projectGoesOn, prepares, buildWorks, log, recorded] : cases) {
+    for (const auto& [verdict, installedBefore, succeeds, goesOn, reports] : cases) {
+        const auto updater =
+            New<TPascalPackageCodeUpdater>(New<TPascalPackageCodeManager>(Module, TModuleTarget::Package));
+        updater->SetPackageState(State);
         Module->Verdict = verdict;
-        State->Prepares = prepares;
-        State->BuildWorks = buildWorks;
-        State->Log.clear();
-        TProjectBuildInfo info{.Success = true};
-        int records = 0;
-        Updater->BeforeCompile(info, {}, [&] {
-            State->Log.emplace_back("project");
-            info.Success = projectGoesOn;
-        });
-        if (info.Success)
-            Updater->DoCompile(info, {});
-        Updater->AfterCompile(info, {}, [&] { ++records; });
-        EXPECT_EQ(State->Log, log);
-        EXPECT_EQ(records, recorded);
-        EXPECT_THAT(State->Shown, IsEmpty());  // It was not installed.
+        State->Installed = installedBefore;
+        State->Shown.clear();
+        EXPECT_EQ(updater->BeforePackageBuild(), goesOn);
+        updater->AfterPackageBuild({}, succeeds);
+        EXPECT_EQ(State->Shown.size(), reports ? 1 : 0);
     }
 }
 

@@ -88,39 +88,30 @@ void TPascalPackageCodeUpdater::PromptCompleteComponentInstall() {
         InstallPackage();
 }
 
-void TPascalPackageCodeUpdater::BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control,
-                                              const std::function<void()>& projectStep) {
+bool TPascalPackageCodeUpdater::BeforePackageBuild() {
     IPackageState& state = State();
     const auto package = Supports<IPackageProjectIntf>(FProjectMgr->Module());
     switch (package ? package->CheckBeforeCompile() : TCompileVerdict::GoOn) {
         case TCompileVerdict::GoOn:
             FWasInstalled = state.IsInstalled();
             FOldComponents = FWasInstalled ? RegisteredPaletteItems() : TStrings();
-            break;
-        case TCompileVerdict::Stop: info.Success = false; break;
-        case TCompileVerdict::Skip: break;
+            return true;
+        case TCompileVerdict::Skip: return true;
+        case TCompileVerdict::Stop: return false;
     }
-    if (info.Success)
-        projectStep();
-    if (info.Success)
-        info.Success = state.BeforeBuild(control);
+    return false;
 }
 
-void TPascalPackageCodeUpdater::AfterCompile(TProjectBuildInfo& info, const TBuildControl& control,
-                                             const std::function<void()>& recordCompile) {
+void TPascalPackageCodeUpdater::AfterPackageBuild(const TBuildControl& control, bool success) {
     IPackageState& state = State();
-    state.AfterBuild(control, info.Success);
-    if (info.Success && FWasInstalled) {
-        const char* change =
-            state.IsInstalled() ? "The component palette has been updated as a result of rebuilding "
-                                  "installed package %s."
-            : control.Mode == TCompileMode::Clean
-                ? "The component palette has been updated as a result of cleaning installed package %s."
-                : "Package %s could not be installed after rebuilding.";
-        state.ShowPaletteChange(FOldComponents, Format(change, PackageName()));
-    }
-    if (info.Success)
-        recordCompile();
+    if (!success || !FWasInstalled)
+        return;
+    const char* change = state.IsInstalled()
+                             ? "The component palette has been updated as a result of rebuilding installed package %s."
+                         : control.Mode == TCompileMode::Clean
+                             ? "The component palette has been updated as a result of cleaning installed package %s."
+                             : "Package %s could not be installed after rebuilding.";
+    state.ShowPaletteChange(FOldComponents, Format(change, PackageName()));
 }
 
 }  // namespace pellam

@@ -10,7 +10,7 @@
 /// What a package project does beyond its source: building with the IDE's own packages, and installing.
 namespace pellam {
 
-enum class TAddContainsMode { Units, UnitsAndUsedPackages };
+enum class TAddContainsMode { AddUnits, AddUnitsAndUsedPackages };
 
 /// What the package editor knows of one package project, as far as the package's updater uses it. The personality's
 /// package state implements it; the updater of the package's source owns it.
@@ -24,12 +24,6 @@ struct IPackageState : virtual IInterface {
     /// Shows the user what changed on the component palette since `itemsBefore`, under the caption. Answers false
     /// when it showed nothing.
     virtual bool ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) = 0;
-
-    /// Around a build, which has to take the package out of the IDE and put it back. False stops the build.
-    virtual bool BeforeBuild(const TBuildControl& control) = 0;
-    virtual void AfterBuild(const TBuildControl& control, bool& success) = 0;
-    /// Compiles the package. The compiler is locked for it.
-    virtual void Build(TProjectBuildInfo& info, const TBuildControl& control) = 0;
 
     // These ask the user what to add, then add it.
     virtual void AddContainsItem() = 0;

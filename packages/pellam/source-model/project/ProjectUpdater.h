@@ -145,7 +145,7 @@ public:
     void AddRequires() override { State().AddRequiresItem(); }
     void AddComponent() override { State().AddComponentItem(); }
     void AddContainsList(const TStrings& fileNames) override {
-        State().AddContainsList(fileNames, TAddContainsMode::Units);
+        State().AddContainsList(fileNames, TAddContainsMode::AddUnits);
     }
     void AddRequiresList(const TStrings& fileNames) override { State().AddRequiresList(fileNames); }
 
@@ -153,17 +153,13 @@ public:
     void InstallPackage() override;
     void PromptCompleteComponentInstall() override;
 
-    // The package's own part of a build, for the builder of the package project
+    // The package's own part of a build, for the builder of the package project, around its own steps
 
-    /// Notes whether the package is installed and what it has put on the palette, then runs the project's own step
-    /// and lets the package state prepare.
-    void BeforeCompile(TProjectBuildInfo& info, const TBuildControl& control, const std::function<void()>& projectStep);
-    /// The compiler is locked.
-    void DoCompile(TProjectBuildInfo& info, const TBuildControl& control) { State().Build(info, control); }
-    /// Shows what a build of an installed package changed on the palette; then `recordCompile` notes a success as
-    /// for any project.
-    void AfterCompile(TProjectBuildInfo& info, const TBuildControl& control,
-                      const std::function<void()>& recordCompile);
+    /// Asks whether the package's files are to be saved first, and notes whether the package is installed and what
+    /// it has put on the palette. False stops the build.
+    bool BeforePackageBuild();
+    /// After a build of a package that was installed: shows what the build changed on the palette.
+    void AfterPackageBuild(const TBuildControl& control, bool success);
 
 protected:
     void QueueFileList() override;
