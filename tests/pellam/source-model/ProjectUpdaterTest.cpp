@@ -200,6 +200,12 @@ TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
          written + "requires rtl, V.P;\ncontains\n  C in 'sub\\C.pas';\n\nend."},
         {"package P;\nrequires rtl, V.P;\nend.", [](TUpdater& u) { u.SetRequiresPackages({"rtl"}); },
          written + "requires\n  rtl;\n\nend."},
+        {"package P;\nrequires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas', B in "
+         "'B.pas';\nend.",
+         Removing("B.pas"),
+         written + "requires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas';\nend."},
+        {"package P;\nrequires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas';\nend.",
+         Removing("A.pas"), "!conditional directives"},
         {"package P;\n{$DESCRIPTION}\nend.", Adding("A.pas"), "!Invalid compiler directive"},
         {"package P;\nrequires a b;\nend.", Adding("A.pas"), "!REQUIRES clause is incorrect"},
         {"package P;\ncontains A in;\nend.", Adding("A.pas"), "!CONTAINS clause is incorrect"},
