@@ -93,6 +93,11 @@ TEST(ProjectUpdater, WritesTheFilesOfAProgram) {
         {"program P;\n{$R 'a.res'}\n{$R mine.res}\n{%File 'n.txt'}\nbegin end.", Removing("a.res"),
          "program P;\n{%File 'n.txt'}\n{$R mine.res}\nbegin end."},
         {"program P;\nbegin end.", [](TUpdater& u) { u.SetModuleName("Q.R"); }, "program Q.R;\nbegin end."},
+        {"program P(input);\nbegin end.", [](TUpdater& u) { u.SetModuleName("Q"); }, "program Q(input);\nbegin end."},
+        // A header that went wrong hides nothing after it, and is left to the user.
+        {"program P\nuses X;\nbegin end.", [](TUpdater& u) { u.SetModuleName("Q"); }, "program P\nuses X;\nbegin end."},
+        {"program P\nuses X;\nbegin end.", Adding("A.pas"), "program P\nuses\n  X,\n  A in 'A.pas';\n\nbegin end."},
+        {"program P;\nuses X;\nbegin end.", Adding("A.pas"), "program P;\nuses\n  X,\n  A in 'A.pas';\n\nbegin end."},
         {"program P;\nuses X Y;\nbegin end.", Adding("A.pas"), "!USES clause is missing or incorrect"},
         {"program P;\nuses X;\nbegin end.", Adding("A.scp"), "!Cannot add files of this type"},
         {"program P;\nuses X;\nbegin end.", Adding("x.pas"), "!already contains a form or module named x"},
@@ -161,6 +166,8 @@ TEST(ProjectUpdater, EditsSingleDirectives) {
 
 TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
     const std::string head = "package P;\n\n{$R *.res}\n", tail = "{$IMAGEBASE $400000}\n{$IMPLICITBUILD OFF}\n";
+    // The directives that the project's options give when it has none of its own.
+    const std::string written = "package P;\n{$R *.res}\n{$IMAGEBASE $0}\n{$IMPLICITBUILD ON}\n\n";
     const std::string mine = "{$IFDEF NEVER}{$OPTIMIZATION OFF}{$ENDIF}\n{ Description follows }\n{$WARNINGS OFF}\n\n";
     Check({
         {head + "{ ALIGN 8}\n{$RANGECHECKS OFF}\n" + tail + mine + "end.", Setting([](auto& o) {
@@ -186,6 +193,19 @@ TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
              package.UpgradePackage({});
          },
          head + tail + "requires\n  renamed,\n  b;\n\nend."},
+        {"package P;\nrequires rtl, V.P;\ncontains A in 'A.pas', B in 'B.pas';\nend.", Removing("A.pas"),
+         written + "requires rtl, V.P;\ncontains\n  B in 'B.pas';\n\nend."},
+        {"package P;\nrequires rtl, V.P;\ncontains A in 'A.pas';\nend.",
+         [](TUpdater& u) { u.RenameModule("/project/A.pas", "/project/sub/C.pas", "C"); },
+         written + "requires rtl, V.P;\ncontains\n  C in 'sub\\C.pas';\n\nend."},
+        {"package P;\nrequires rtl, V.P;\nend.", [](TUpdater& u) { u.SetRequiresPackages({"rtl"}); },
+         written + "requires\n  rtl;\n\nend."},
+        {"package P;\nrequires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas', B in "
+         "'B.pas';\nend.",
+         Removing("B.pas"),
+         written + "requires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas';\nend."},
+        {"package P;\nrequires rtl;\ncontains\n  {$IFDEF X} X in 'X.pas', {$ENDIF}\n  A in 'A.pas';\nend.",
+         Removing("A.pas"), "!conditional directives"},
         {"package P;\n{$DESCRIPTION}\nend.", Adding("A.pas"), "!Invalid compiler directive"},
         {"package P;\nrequires a b;\nend.", Adding("A.pas"), "!REQUIRES clause is incorrect"},
         {"package P;\ncontains A in;\nend.", Adding("A.pas"), "!CONTAINS clause is incorrect"},
@@ -193,15 +213,56 @@ TEST(PackageUpdater, WritesOptionsAndClausesAndKeepsTheRest) {
 }
 
 TEST(CodeUpdater, AddsUnitsToTheClausesOfAUnit) {
-    const auto module = New<TTextModule>("unit Unit1;\ninterface\nimplementation\nuses Forms;\nend.");
-    const auto updater = New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(module));
-    updater->EnsureUnitsUsed({"A", "", "Forms", "a", "B"});
-    updater->EnsureUnitsUsed({"Scope.B"});
-    updater->ImportUnit("C", false);
-    EXPECT_THROW(updater->ImportUnit("Forms", true), Exception);
-    updater->SetModuleName("Renamed");
-    EXPECT_EQ(module->Text, "unit Renamed;\ninterface\n\nuses A, B;\nimplementation\nuses Forms, C;\nend.");
-    EXPECT_EQ(updater->FilterUsedUnits({"Sub.Unit1", "forms", "System", "", "X.Y"}), (TStrings{"", "X.Y"}));
+    for (std::string_view lineBreak : {"\r\n", "\n"}) {
+        const auto adjusted = [lineBreak](std::string_view text) { return AdjustLineBreaks(text, lineBreak); };
+        const auto module = New<TTextModule>(adjusted("unit Unit1;\ninterface\nimplementation\nuses Forms;\nend."));
+        const auto updater = New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(module));
+        updater->EnsureUnitsUsed({"A", "", "Forms", "a", "B"});
+        updater->EnsureUnitsUsed({"Scope.B"});
+        updater->ImportUnit("C", false);
+        EXPECT_THROW(updater->ImportUnit("Forms", true), Exception);
+        updater->SetModuleName("Renamed");
+        EXPECT_EQ(module->Text,
+                  adjusted("unit Renamed;\ninterface\n\nuses A, B;\nimplementation\nuses Forms, C;\nend."));
+        EXPECT_EQ(updater->FilterUsedUnits({"Sub.Unit1", "forms", "System", "", "X.Y"}), (TStrings{"", "X.Y"}));
+
+        const auto broken = New<TTextModule>(adjusted("unit U;\ninterface\nuses A B;\nimplementation\nend."));
+        const std::string before = broken->Text;
+        const auto brokenUpdater = New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(broken));
+        EXPECT_THAT([&] { brokenUpdater->ImportUnit("C", true); },
+                    testing::ThrowsMessage<EParseError>(HasSubstr("Location of INTERFACE uses section not found")));
+        brokenUpdater->EnsureUnitsUsed({"C"});
+        EXPECT_EQ(broken->Text, before);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SourceUpdaters, RefuseASyntaxErrorWhereItIsAndLeaveTheSource) {
+    const struct {
+        std::string Before;
+        TOperation Operation;
+        /// Where the error is shown: the text there starts so.
+        std::string At, Message;
+    } cases[] = {
+        {"program P;\nuses X Y;\nbegin end.", Adding("A.pas"), "Y;", "USES clause is missing or incorrect"},
+        {"package P;\nrequires a b;\nend.", Adding("B.pas"), "b;", "REQUIRES clause is incorrect"},
+        {"package P;\ncontains A in;\nend.", Adding("B.pas"), ";\nend", "CONTAINS clause is incorrect"},
+    };
+    for (const auto& [before, operation, at, message] : cases) {
+        for (std::string_view lineBreak : {"\r\n", "\n"}) {
+            SCOPED_TRACE(before);
+            const auto module = New<TProjectText>(AdjustLineBreaks(before, lineBreak));
+            const auto updater = UpdaterOf(module);
+            EXPECT_THAT([&] { operation(*updater); }, testing::ThrowsMessage<Exception>(HasSubstr(message)));
+            EXPECT_EQ(module->Text, AdjustLineBreaks(before, lineBreak));
+            ASSERT_TRUE(module->ShownPos);
+            const std::string shown = AdjustLineBreaks(at, lineBreak);
+            EXPECT_EQ(module->Text.substr(*module->ShownPos, shown.size()), shown);
+        }
+    }
 }
 
 }  // namespace

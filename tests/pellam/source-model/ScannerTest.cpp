@@ -101,6 +101,17 @@ TEST(PascalScanner, KnowsWhatHoldsTheCursor) {
     }
 }
 
+TEST(PascalScanner, FindsANameThatStartsOutsideAscii) {
+    const std::string text = "type Ärger = class; Öl = Ärger; Ölig = Öl;";
+    TPascalScanner scanner;
+    scanner.StartScannerString(text);
+    EXPECT_EQ(scanner.ScanFindSymbols({"Ölig", "Öl"}), 1);
+    EXPECT_EQ(scanner.GetTokenPos(), text.find("Öl"));
+    scanner.NextToken();
+    EXPECT_TRUE(scanner.ScanFindSymbol("ärger"));
+    EXPECT_EQ(scanner.GetTokenPos(), text.find("Ärger;"));
+}
+
 WITH_BOTH_LINE_ENDS(ScannerLines);
 
 TEST_P(ScannerLines, FindsTheFormSection) {

@@ -148,3 +148,20 @@ TEST(UnitUpdater, AddsAndRenamesMembers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnitUpdater, RefusesASourceWithASyntaxErrorWhereItIs) {
+    for (std::string_view lineBreak : {"\r\n", "\n"}) {
+        const auto module = New<TTextModule>(AdjustLineBreaks(ReplaceStr(Source, "C: TEdit;", "C TEdit;"), lineBreak));
+        const std::string before = module->Text;
+        const auto updater = New<TUnitUpdater>(ManagerCache().GetUnitManager(module));
+        EXPECT_THAT([&] { updater->NewItem("TForm1", "X: Byte", TAccess::Private); },
+                    testing::ThrowsMessage<Exception>(
+                        testing::HasSubstr("Expected ':' but an identifier found in class TForm1")));
+        EXPECT_EQ(module->Text, before);
+        EXPECT_EQ(module->ShownPos, before.find("TEdit"));
+    }
+}
+
+}  // namespace

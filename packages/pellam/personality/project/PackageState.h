@@ -4,6 +4,7 @@
 
 #include "base/Paths.h"
 #include "pellam/Pellam.h"
+#include "pellam/source-model/project/PackageProject.h"
 #include "tavrin/build/CompIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -35,7 +36,6 @@ struct TResourceEntry : TPackageEntry {
 using TPackageEntries = std::vector<Ref<TPackageEntry>>;
 
 enum class TAnalyzeOption { BeforeBuild, AfterBuild };
-enum class TAddContainsMode { AddUnits, AddUnitsAndUsedPackages };
 
 /// What a package project holds beyond a program: its contained units, required packages and component
 /// resources, mirrored from the project's list of files, and its build, which keeps the library that was there

@@ -50,6 +50,8 @@ Ref<IProjectUpdater> TPascalUpdaters::CreateProjectUpdater(const Ref<IProject>& 
     if (!IsPackageSource(project->GetSource()->GetFileName()))
         return New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
     const auto trait = PersonalityServices()->FindTrait<IPackageStateCreatorTrait>(document->GetPersonality());
+    // TODO(personality): give the updater the package state (SetPackageState), and let the package's builder call
+    // its BeforePackageBuild and AfterPackageBuild around its own steps.
     return New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
                                                 : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
 }

@@ -118,8 +118,9 @@ void TPascalCodeManager::Destroyed() {
     ReleaseModule();
 }
 
-void TPascalCodeManager::ParseError(std::string_view message, int helpContext) const {
-    throw EParseError(Format("Error in module %s: %s", FindModuleName(), message), FScanner.GetTokenPos(), helpContext);
+void TPascalCodeManager::ParseError(std::string_view message, int helpContext, std::optional<int> position) const {
+    throw EParseError(Format("Error in module %s: %s", FindModuleName(), message),
+                      position.value_or(FScanner.GetTokenPos()), helpContext);
 }
 
 void TPascalCodeManager::ParseSource() {

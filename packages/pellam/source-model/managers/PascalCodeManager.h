@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "pellam/source-model/scanner/PascalScanner.h"
@@ -46,8 +47,8 @@ public:
     /// The extensions that {*.ext} comments list after the directive that links in the form.
     TStrings GetAdditionalFileExt() const;
 
-    /// Throws an EParseError that names the module.
-    [[noreturn]] void ParseError(std::string_view message, int helpContext) const;
+    /// Throws an EParseError that names the module, at the current token unless told where.
+    [[noreturn]] void ParseError(std::string_view message, int helpContext, std::optional<int> position = {}) const;
     /// Lets go of the module. Called when that goes away, or sooner by whoever knows the manager is finished with.
     virtual void Destroyed();
 

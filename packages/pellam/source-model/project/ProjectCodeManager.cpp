@@ -76,9 +76,12 @@ void TPascalProjectCodeManager::BeginParse() {
 void TPascalProjectCodeManager::ParseSource() {
     BeginParse();
     if (!ParseHeader()) {
-        // Program parameters are legal, and so is a program without a header.
-        while (FModuleTarget != TModuleTarget::Unknown && FScanner.Token() != ';' && FScanner.Token() != tk::EndOfFile)
-            FScanner.NextToken();
+        // Program parameters are legal, and so is a program without a header. Of another header that went wrong
+        // nothing is kept, and nothing is passed over: the clauses after it are still found.
+        if (FModuleTarget != TModuleTarget::Unknown && FScanner.Token() == '(')
+            FScanner.SkipBrackets();
+        if (FScanner.Token() != ';')
+            FHeader = {};
         FModuleTarget = TModuleTarget::Program;
     }
     FScanner.ReturnComments = true;
@@ -176,15 +179,19 @@ void TPascalProjectCodeManager::ParseClause(std::string_view keyword, TUnitClaus
         if (FScanner.Token() == ';' && clause.Items.empty() && !clause.HasOtherComments)
             break;
         const auto item = ParseClauseItem(clause, ofPackages);
-        if (!item)
+        if (!item) {
+            clause.ErrorPos = FScanner.GetTokenPos();
             return;
+        }
         clause.Items.push_back(*item);
         if (!ofPackages || !FUsesList.FindFileEntry(item->Entry->FileName()))
             FUsesList.Add(item->Entry);
         Uses.Symbols.Add(item->Entry->ModuleName(), item->Span.Start);
     } while (FScanner.Token() == ',');
-    if (FScanner.Token() != ';')
+    if (FScanner.Token() != ';') {
+        clause.ErrorPos = FScanner.GetTokenPos();
         return;
+    }
     clause.Malformed = false;
     clause.Span.End = SkipBlanksFrom(FLayout.Text, FScanner.GetSourcePos());
     FScanner.NextToken();

@@ -77,8 +77,11 @@ void TPascalProjectUpdater::Update() {
 void TPascalProjectUpdater::QueueFileList() {
     constexpr TUsesFormTypes Allowed{Form, Rc, Res, FormResource, TypeLib, Custom};
     const TProjectLayout& layout = FProjectMgr->Layout();
-    if (layout.Uses.Malformed)
-        FProjectMgr->ParseError("USES clause is missing or incorrect", UsesClauseHelp);
+    if (layout.Uses.Malformed) {
+        // The parse let it pass, so that what does not write the clause can go on; this must show it.
+        FSource->ShowSource(layout.Uses.ErrorPos);
+        FProjectMgr->ParseError("USES clause is missing or incorrect", UsesClauseHelp, layout.Uses.ErrorPos);
+    }
     if (!std::ranges::all_of(List().Entries(), [&](const auto& entry) { return Allowed.Has(KindOf(*entry)); }))
         throw EModuleError("Cannot add files of this type to project");
     layout.Directives.Rewrite(*this, layout.Text, FProjectMgr->EntryText().ResourceDirectives(List().Entries()),

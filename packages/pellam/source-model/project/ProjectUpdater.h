@@ -1,8 +1,10 @@
 #pragma once
 
+#include "pellam/source-model/project/PackageProject.h"
 #include "pellam/source-model/project/ProjectCodeManager.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
 #include "tavrin/projects/code/ProjectUpdaters.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
 
@@ -116,8 +118,13 @@ private:
     std::optional<std::vector<TCreatedForm>> FPendingForms;
 };
 
-/// The updater of a package's source, whose directives mirror the project's options.
-class TPascalPackageCodeUpdater : public TPascalProjectUpdater, public IRemoveUnitName {
+/// The updater of a package's source, whose directives mirror the project's options. Through its package state it
+/// also adds to the package, takes part in the package's builds and installs it.
+class TPascalPackageCodeUpdater : public TPascalProjectUpdater,
+                                  public IRemoveUnitName,
+                                  public IProjectInstaller,
+                                  public IPascalPackageProject,
+                                  public IPackageProjectAdd {
 public:
     using TPascalProjectUpdater::TPascalProjectUpdater;
 
@@ -128,13 +135,46 @@ public:
     bool IsUsesEntryVisible(const TCustomFileEntry& entry) override;
     void ReflectCompilerOptions() override;
 
-    /// Whether it requires a package that has a new name now.
-    bool IsOldPackage();
-    /// Takes up those names, and looks along the path for the units that are named without a file.
-    void UpgradePackage(std::string_view searchPath);
+    bool IsOldPackage() override;
+    void UpgradePackage(std::string_view searchPath) override;
+
+    /// Takes the state that the package editor keeps of this package.
+    void SetPackageState(Ref<IPackageState> state);
+    Ref<IPackageState> GetPackageState() override { return FPackageState; }
+    void AddContains() override { State().AddContainsItem(); }
+    void AddRequires() override { State().AddRequiresItem(); }
+    void AddComponent() override { State().AddComponentItem(); }
+    void AddContainsList(const TStrings& fileNames) override {
+        State().AddContainsList(fileNames, TAddContainsMode::AddUnits);
+    }
+    void AddRequiresList(const TStrings& fileNames) override { State().AddRequiresList(fileNames); }
+
+    /// Builds the package when it can be built, then installs its library in the IDE and tells the user.
+    void InstallPackage() override;
+    void PromptCompleteComponentInstall() override;
+
+    // The package's own part of a build, for the builder of the package project, around its own steps
+
+    /// Asks whether the package's files are to be saved first, and notes whether the package is installed and what
+    /// it has put on the palette. False stops the build.
+    bool BeforePackageBuild();
+    /// After a build of a package that was installed: shows what the build changed on the palette.
+    void AfterPackageBuild(const TBuildControl& control, bool success);
 
 protected:
     void QueueFileList() override;
+
+private:
+    /// Throws when there is none.
+    IPackageState& State() const;
+    /// The bare name of the package's file, for messages.
+    std::string PackageName() const;
+    /// Builds the package as the user would. False when that failed.
+    bool Make();
+
+    Ref<IPackageState> FPackageState;
+    bool FWasInstalled = false;
+    TStrings FOldComponents;
 };
 
 }  // namespace pellam

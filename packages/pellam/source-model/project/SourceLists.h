@@ -41,6 +41,8 @@ struct TUnitClause {
     TTextSpan Span;
     std::vector<TItem> Items;
     bool Malformed = false;
+    /// Where a malformed clause went wrong.
+    int ErrorPos = 0;
     bool HasOtherComments = false;
 };
 

@@ -1,0 +1,117 @@
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/ProjectBuilder.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "ui/Dialogs.h"
+
+/// What a package project does with its state: adding, building among the IDE's packages, and installing.
+namespace pellam {
+namespace {
+
+constexpr int PromptInstallHelpContext = 1411;
+
+/// What the component palette offers now, as "page.class", from the design packages that the IDE has loaded.
+TStrings RegisteredPaletteItems() {
+    TStrings items;
+    for (const auto& package : Packages().Items())
+        for (const auto& module : package->Modules())
+            for (const auto& registered : module->Classes())
+                items.push_back(Concat({registered->Page, ".", registered->ClassName}));
+    return items;
+}
+
+}  // namespace
+
+void TPascalPackageCodeUpdater::SetPackageState(Ref<IPackageState> state) {
+    FPackageState = std::move(state);
+    if (FPackageState)
+        FPackageState->SetOnGetUsesFormType(GetUsesFormType);
+}
+
+IPackageState& TPascalPackageCodeUpdater::State() const {
+    if (!FPackageState)
+        throw Exception(Format("The package %s has no package editor state.", ExtractFileName(FSource->GetFileName())));
+    return *FPackageState;
+}
+
+std::string TPascalPackageCodeUpdater::PackageName() const {
+    return ExtractFileName(State().GetFileName());
+}
+
+bool TPascalPackageCodeUpdater::Make() {
+    // Through the project's own builder, so that the build shows as any other, with its messages and progress.
+    const auto builder = Supports<IOTAProjectBuilder>(FProjectMgr->Module());
+    return builder && builder->BuildProject(TOTACompileMode::Make, false, true);
+}
+
+void TPascalPackageCodeUpdater::InstallPackage() {
+    IPackageState& state = State();
+    if (state.GetCanBuild() && !Make())
+        return;  // The build has told the user why.
+    const auto project = Supports<ICustomProject>(FProjectMgr->Module());
+    const std::string library =
+        ExpandFileName(state.GetDLLOutputFileName(),
+                       project ? project->GetProjectDirectory() : ExtractFilePath(FSource->GetFileName()));
+    if (const auto services = PersonalityServices(); project && services) {
+        if (const auto trait = services->FindTrait<IPackageInstallTrait>(project->GetPersonality())) {
+            trait->InstallPackage(library);
+            return;
+        }
+    }
+
+    const TStrings before = RegisteredPaletteItems();
+    if (const auto options = project ? Supports<IProjectOptions>(project->GetOptions()) : nullptr)
+        options->InstallPackage(library);
+    if (!state.IsInstalled()) {
+        MessageDlg(Format("Unable to install package %s.", library), TMsgDlgType::Information, Ok);
+        return;
+    }
+    const std::string installed = Format("Package %s has been installed.", library);
+    if (!state.ShowPaletteChange(before, installed))
+        MessageDlg(installed, TMsgDlgType::Information, Ok);
+}
+
+void TPascalPackageCodeUpdater::PromptCompleteComponentInstall() {
+    IPackageState& state = State();
+    const bool installed = state.IsInstalled();
+    const std::string question = Format(
+        installed ? "Package %s will be rebuilt.  Continue?" : "Package %s will be built then installed. Continue?",
+        PackageName());
+    if (MessageDlg(question, TMsgDlgType::Confirmation, Yes | No | Help, PromptInstallHelpContext) != Yes)
+        return;
+    if (installed)
+        Make();
+    else
+        InstallPackage();
+}
+
+bool TPascalPackageCodeUpdater::BeforePackageBuild() {
+    IPackageState& state = State();
+    const auto package = Supports<IPackageProjectIntf>(FProjectMgr->Module());
+    switch (package ? package->CheckBeforeCompile() : TCompileVerdict::GoOn) {
+        case TCompileVerdict::GoOn:
+            FWasInstalled = state.IsInstalled();
+            FOldComponents = FWasInstalled ? RegisteredPaletteItems() : TStrings();
+            return true;
+        case TCompileVerdict::Skip: return true;
+        case TCompileVerdict::Stop: return false;
+    }
+    return false;
+}
+
+void TPascalPackageCodeUpdater::AfterPackageBuild(const TBuildControl& control, bool success) {
+    IPackageState& state = State();
+    if (!success || !FWasInstalled)
+        return;
+    const char* change = state.IsInstalled()
+                             ? "The component palette has been updated as a result of rebuilding installed package %s."
+                         : control.Mode == TCompileMode::Clean
+                             ? "The component palette has been updated as a result of cleaning installed package %s."
+                             : "Package %s could not be installed after rebuilding.";
+    state.ShowPaletteChange(FOldComponents, Format(change, PackageName()));
+}
+
+}  // namespace pellam
