@@ -1,7 +1,7 @@
 #include "debug-kernel/ElfImage.h"
 
-#include <cstring>
 #include <elf.h>
+#include <cstring>
 #include <fstream>
 
 namespace vorn {

@@ -12,8 +12,8 @@ namespace {
 // What every gdb is told before it reads anything: no start-up files, nothing loaded on its own, nothing fetched
 // from the network, nothing asked of a user.
 const TStrings StartupCommands = {
-    "set auto-load off", "set debuginfod enabled off", "set confirm off",
-    "set pagination off", "set width 0", "set height 0",
+    "set auto-load off", "set debuginfod enabled off", "set confirm off", "set pagination off", "set width 0",
+    "set height 0",
 };
 
 }  // namespace
@@ -34,6 +34,10 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
         options.Arguments.push_back(command);
     }
     options.PipeInput = true;
+    // The shell that starts a program: the system's own, never the user's choice of one.
+    options.Environment = EnvironmentBlock();
+    std::erase_if(*options.Environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });
+    options.Environment->push_back("SHELL=/bin/sh");
     try {
         FChild = std::make_unique<TChildProcess>(options);
     } catch (const Exception& error) {
@@ -80,31 +84,29 @@ void TGdbLink::Dispatch(std::string_view line) {
     {
         std::lock_guard lock(FLock);
         switch (record.Kind) {
-        case mi::TRecordKind::Prompt:
-            return;
-        case mi::TRecordKind::Result:
-            if (record.Token) {
-                FAnswers[record.Token] = TReply{std::move(record), std::exchange(FConsole, {})};
-                FAnswered.notify_all();
+            case mi::TRecordKind::Prompt: return;
+            case mi::TRecordKind::Result:
+                if (record.Token) {
+                    FAnswers[record.Token] = TReply{std::move(record), std::exchange(FConsole, {})};
+                    FAnswered.notify_all();
+                    return;
+                }
                 return;
-            }
-            return;
-        case mi::TRecordKind::Console:
-        case mi::TRecordKind::Log:
-            if (FWaiting) {
-                if (record.Kind == mi::TRecordKind::Console)
-                    FConsole += record.Class;
-                else
-                    FConsole += record.Class, FConsole += '\n';
-                return;
-            }
-            break;
-        case mi::TRecordKind::Other:
-            if (record.Class.empty())
-                return;
-            break;
-        default:
-            break;
+            case mi::TRecordKind::Console:
+            case mi::TRecordKind::Log:
+                if (FWaiting) {
+                    if (record.Kind == mi::TRecordKind::Console)
+                        FConsole += record.Class;
+                    else
+                        FConsole += record.Class, FConsole += '\n';
+                    return;
+                }
+                break;
+            case mi::TRecordKind::Other:
+                if (record.Class.empty())
+                    return;
+                break;
+            default: break;
         }
         announce = FEvents.empty();
         FEvents.push_back(std::move(record));

@@ -1,5 +1,5 @@
-#include <csignal>
 #include <sys/stat.h>
+#include <csignal>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -17,7 +17,9 @@ constexpr uint64_t VmtClassNameOffset = 24, VmtParentOffset = 16, MessageOffset 
 
 const std::set<std::string, std::less<>> FaultSignals = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
 
-uint32_t ThreadIdOf(const mi::TValue& results) { return ParseNumber(results.Get("thread-id")).value_or(0); }
+uint32_t ThreadIdOf(const mi::TValue& results) {
+    return ParseNumber(results.Get("thread-id")).value_or(0);
+}
 
 }  // namespace
 
@@ -30,7 +32,9 @@ TProc::~TProc() {
         kill(static_cast<pid_t>(FPid), SIGKILL);
 }
 
-TResult TProc::Fail(TKernelError error, std::string text) { return FSession.Fail(error, std::move(text)); }
+TResult TProc::Fail(TKernelError error, std::string text) {
+    return FSession.Fail(error, std::move(text));
+}
 
 std::string TProc::LastErrorText() {
     TErrInfo info;
@@ -40,15 +44,16 @@ std::string TProc::LastErrorText() {
 
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
     if (!FLink || !FLink->Alive()) {
-        const TResult gone = Fail(TKernelError::KernelGone,
-                                  Format("The debugger ended unexpectedly (%s)", FLink ? FLink->GoneReason() : "not started"));
+        const TResult gone = Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)",
+                                                                   FLink ? FLink->GoneReason() : "not started"));
         if (result)
             *result = gone;
         return std::nullopt;
     }
     auto reply = FLink->Command(command);
     if (!reply) {
-        const TResult gone = Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
+        const TResult gone =
+            Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
         if (result)
             *result = gone;
         return std::nullopt;
@@ -66,7 +71,8 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
 
 void TProc::Prepare(const TProcessStart& start) {
     FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
-    for (const char* setting : {"mi-async on", "startup-with-shell off", "disassembly-flavor intel",
+    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter).
+    for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
                                 "breakpoint pending on", "print object on"})
         Send(Format("-gdb-set %s", setting));
     FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
@@ -83,19 +89,21 @@ TResult TProc::Create(const TProcessStart& start) {
         return FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
                              errno ? errno : ENOENT);
     if (!start.Launcher.empty())
-        return Fail(TKernelError::SpawnLauncher, Format("Programs cannot be debugged through a launcher: %s", start.Launcher));
+        return Fail(TKernelError::SpawnLauncher,
+                    Format("Programs cannot be debugged through a launcher: %s", start.Launcher));
     try {
         mi::CheckSingleLine("The program's name", start.ExeName);
         mi::CheckSingleLine("The working folder", start.Dir);
         TStrings arguments;
         for (const auto& argument : SplitCommandLine(start.Params))
-            arguments.push_back(mi::QuoteWord(argument));
+            arguments.push_back(mi::QuoteParameter(argument));
         if (start.Env)
             for (const auto& entry : *start.Env)
                 mi::CheckSingleLine("An environment variable", entry);
         Prepare(start);
         TResult result;
-        if (!Send("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName), TKernelError::UnsupportedExecutable, &result))
+        if (!Send("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName), TKernelError::UnsupportedExecutable,
+                  &result))
             return result;
         if (!arguments.empty())
             Send("-exec-arguments " + Join(arguments, " "));
@@ -189,12 +197,15 @@ TResult TProc::Stop() {
 TResult TProc::Terminate(int32_t) {
     if (FGone)
         return Ok;
-    if (FPid) {
-        if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
-            return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
-    }
-    if (!FPid || !FLink || !FLink->Alive())
+    if (!FPid || !LinkAlive()) {
         Ended("terminated");
+        return Ok;
+    }
+    // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
+    if (!FRunning && Send("-interpreter-exec console kill"))
+        return Ok;
+    if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
+        return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
     return Ok;
 }
 
@@ -332,20 +343,17 @@ TResult TProc::GetOption(TOption& option) {
 
 TResult TProc::SetOption(const TOption& option) {
     switch (option.Code) {
-    case TOptionCode::TracedEvents:
-    case TOptionCode::DisasmHexPrefix:
-    case TOptionCode::OleRpcAttach:
-    case TOptionCode::ForceDefaultEval:
-    case TOptionCode::QualifyMethods:
-        FOptions[option.Code] = option.Value;
-        return Ok;
-    case TOptionCode::HardwareWatchpoints:
-        FOptions[option.Code] = option.Value;
-        FHardwareWatch = option.Value != 0;
-        Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch ? 1 : 0));
-        return Ok;
-    default:
-        return Fail(TKernelError::InvalidOption, "Invalid debug kernel option");
+        case TOptionCode::TracedEvents:
+        case TOptionCode::DisasmHexPrefix:
+        case TOptionCode::OleRpcAttach:
+        case TOptionCode::ForceDefaultEval:
+        case TOptionCode::QualifyMethods: FOptions[option.Code] = option.Value; return Ok;
+        case TOptionCode::HardwareWatchpoints:
+            FOptions[option.Code] = option.Value;
+            FHardwareWatch = option.Value != 0;
+            Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch ? 1 : 0));
+            return Ok;
+        default: return Fail(TKernelError::InvalidOption, "Invalid debug kernel option");
     }
 }
 
@@ -477,7 +485,9 @@ void TProc::OnThreadCreated(uint32_t id) {
             const std::string target = info.Get("target-id");
             const size_t lwp = target.find("LWP ");
             const size_t process = target.find("process ");
-            const size_t at = lwp != std::string::npos ? lwp + 4 : process != std::string::npos ? process + 8 : target.size();
+            const size_t at = lwp != std::string::npos       ? lwp + 4
+                              : process != std::string::npos ? process + 8
+                                                             : target.size();
             thread->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(0));
             thread->FName = info.Get("name");
         }
@@ -507,7 +517,9 @@ void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
         if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
             base = ParseNumber(ranges->Items().front().second.Get("from")).value_or(0);
         const bool symbols = results.Get("symbols-loaded") == "1";
-        Log({.Type = TLogEventType::ModuleLoad, .Text = path, .HasDbgInfo = symbols,
+        Log({.Type = TLogEventType::ModuleLoad,
+             .Text = path,
+             .HasDbgInfo = symbols,
              .BaseAddress = GetNativeProcAddr(base)});
         AddUnit(path, symbols, base);
         return;
@@ -582,7 +594,8 @@ void TProc::OnStopped(const mi::TValue& results) {
         if (signal == "SIGINT" && FStopRequested)
             flags = stop::Plain;
         else {
-            Log({.Type = TLogEventType::Signal, .ThreadId = thread->FOsId,
+            Log({.Type = TLogEventType::Signal,
+                 .ThreadId = thread->FOsId,
                  .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});
             flags = FaultSignals.contains(signal) ? stop::Fault : stop::Plain;
         }
@@ -596,7 +609,8 @@ void TProc::OnStopped(const mi::TValue& results) {
 bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr) {
     thread.FStopFlags = stop::Breakpoint;
     const Ref<TBreakpoint> keep = &bkpt;
-    const TBkptAction action = bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
+    const TBkptAction action =
+        bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
     if (action == TBkptAction::Stop || FGone)
         return true;
     Send("-exec-continue");
@@ -633,11 +647,13 @@ TExceptionInfo TProc::ReadException(TThread& thread) {
         return info;
     if (const auto name = readPointer(*vmt + VmtClassNameOffset))
         info.ClassName = readShortString(*name);
-    // Only a descendant of Exception has a message.
+    // Only a descendant of Exception has a message. A class's table names its parent through one more pointer.
     bool isException = false;
-    for (auto type = vmt; type && *type && !isException; type = readPointer(*type + VmtParentOffset)) {
+    for (auto type = vmt; type && *type && !isException;) {
         if (const auto name = readPointer(*type + VmtClassNameOffset))
             isException = SameText(readShortString(*name), "Exception");
+        const auto parent = readPointer(*type + VmtParentOffset);
+        type = parent && *parent ? readPointer(*parent) : std::nullopt;
     }
     if (!isException)
         return info;
@@ -649,7 +665,8 @@ TExceptionInfo TProc::ReadException(TThread& thread) {
         return info;
     std::string message(*length, '\0');
     uint32_t done = 0;
-    if (IsOk(ReadMemory(GetNativeProcAddr(*text), static_cast<uint32_t>(*length), reinterpret_cast<uint8_t*>(message.data()), done)))
+    if (IsOk(ReadMemory(GetNativeProcAddr(*text), static_cast<uint32_t>(*length),
+                        reinterpret_cast<uint8_t*>(message.data()), done)))
         info.Message = message.substr(0, done);
     return info;
 }

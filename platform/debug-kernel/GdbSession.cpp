@@ -8,7 +8,9 @@
 
 namespace vorn::gdb {
 
-std::string Hex(uint64_t value) { return Format("0x%x", value); }
+std::string Hex(uint64_t value) {
+    return Format("0x%x", value);
+}
 
 std::optional<uint64_t> ParseNumber(std::string_view text) {
     while (!text.empty() && text.front() == ' ')
@@ -36,7 +38,9 @@ TSession::TSession() {
     FOptions[TOptionCode::DefaultEvaluator] = 1;
 }
 
-TSession::~TSession() { EndSession(); }
+TSession::~TSession() {
+    EndSession();
+}
 
 TResult TSession::RegisterClient(Ref<ISessionClient> client, uint32_t version) {
     if (version != 1)
@@ -124,8 +128,7 @@ TResult TSession::EndSession() {
 }
 
 TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects,
-                           std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
-                           int32_t& returnCode) {
+                           std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize, int32_t& returnCode) {
     if (!FEvalLink || !FEvalLink->Alive()) {
         try {
             FEvalLink = std::make_unique<TGdbLink>(nullptr);
@@ -162,15 +165,13 @@ TResult TSession::GetOption(TOption& option) {
 
 TResult TSession::SetOption(const TOption& option) {
     switch (option.Code) {
-    case TOptionCode::MonitorSpawnedProcs:
-    case TOptionCode::DefaultEvaluator:
-    case TOptionCode::DebugPrivilege:
-    case TOptionCode::HardwareWatchpoints:
-        FOptions[option.Code] = option.Value;
-        return Ok;
-    default:
-        return Fail(TKernelError::InvalidOption,
-                    Format("Option %d cannot be set for the session", static_cast<uint32_t>(option.Code)));
+        case TOptionCode::MonitorSpawnedProcs:
+        case TOptionCode::DefaultEvaluator:
+        case TOptionCode::DebugPrivilege:
+        case TOptionCode::HardwareWatchpoints: FOptions[option.Code] = option.Value; return Ok;
+        default:
+            return Fail(TKernelError::InvalidOption,
+                        Format("Option %d cannot be set for the session", static_cast<uint32_t>(option.Code)));
     }
 }
 

@@ -157,8 +157,8 @@ TResult TLinkUnit::GetFuncEntries(std::vector<TFuncEntry>& entries) {
     const uint64_t shift = image->Relocatable ? FBase - image->FirstLoad : 0;
     entries.clear();
     for (const auto& function : image->Functions)
-        entries.push_back({function.Name, GetNativeProcAddr(function.Address + shift),
-                           static_cast<uint32_t>(function.Size), 0});
+        entries.push_back(
+            {function.Name, GetNativeProcAddr(function.Address + shift), static_cast<uint32_t>(function.Size), 0});
     return Ok;
 }
 
@@ -237,8 +237,8 @@ TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>
     return Ok;
 }
 
-TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length,
-                                    TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                    Ref<IVornAddrBkPt>& bkpt) {
     auto created = New<TBreakpoint>(*this, std::move(client));
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
@@ -288,7 +288,8 @@ const TLineTable& TProc::LineTable(const std::string& fullName) {
                 if (pc && line && *line)
                     table.Entries.push_back({*pc, static_cast<uint32_t>(*line)});
             }
-    std::stable_sort(table.Entries.begin(), table.Entries.end(), [](const auto& a, const auto& b) { return a.Pc < b.Pc; });
+    std::stable_sort(table.Entries.begin(), table.Entries.end(),
+                     [](const auto& a, const auto& b) { return a.Pc < b.Pc; });
     return table;
 }
 
@@ -315,7 +316,8 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
     const auto lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
     const auto& entries = LineTable(fullName).Entries;
     // The line's code is the run of the table up to the address, to the next entry of another line.
-    auto next = std::upper_bound(entries.begin(), entries.end(), at, [](uint64_t value, const auto& entry) { return value < entry.Pc; });
+    auto next = std::upper_bound(entries.begin(), entries.end(), at,
+                                 [](uint64_t value, const auto& entry) { return value < entry.Pc; });
     if (next == entries.begin())
         return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
     auto start = std::prev(next);
@@ -360,8 +362,8 @@ TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines)
 TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
-    const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)),
-                            TKernelError::InvalidRequest, &result);
+    const auto reply =
+        Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)), TKernelError::InvalidRequest, &result);
     if (!reply)
         return result;
     const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
@@ -381,13 +383,12 @@ TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& 
 TResult TProc::GetProcAddress(const TProcAddr& addr, TProcAddr& start) {
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
-    const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)),
-                            TKernelError::InvalidRequest, &result);
+    const auto reply =
+        Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)), TKernelError::InvalidRequest, &result);
     if (!reply)
         return result;
     const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty() ||
-        instructions->Items().front().second.Get("func-name").empty())
+    if (!instructions || instructions->Items().empty() || instructions->Items().front().second.Get("func-name").empty())
         return Fail(TKernelError::InvalidRequest, "No routine holds this address");
     start = GetNativeProcAddr(at - ParseNumber(instructions->Items().front().second.Get("offset")).value_or(0));
     return Ok;
@@ -404,8 +405,8 @@ TResult TProc::Disassemble(const TProcAddr& addr, std::string& text, uint32_t& s
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
     // The longest instruction has 15 bytes.
-    const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 15)),
-                            TKernelError::MemoryAccess, &result);
+    const auto reply =
+        Send(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 15)), TKernelError::MemoryAccess, &result);
     if (!reply)
         return result;
     const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");

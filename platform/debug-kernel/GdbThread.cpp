@@ -7,9 +7,9 @@ namespace vorn::gdb {
 namespace {
 
 /// Formats that gdb's register list takes, and how it names the registers that we keep.
-constexpr std::string_view GdbRegisterNames[] = {"rax", "rbx", "rcx", "rdx", "rsi", "rdi", "rbp", "rsp",
-                                                 "r8",  "r9",  "r10", "r11", "r12", "r13", "r14", "r15",
-                                                 "rip", "eflags", "cs", "ss", "ds", "es", "fs", "gs"};
+constexpr std::string_view GdbRegisterNames[] = {"rax", "rbx",    "rcx", "rdx", "rsi", "rdi", "rbp", "rsp",
+                                                 "r8",  "r9",     "r10", "r11", "r12", "r13", "r14", "r15",
+                                                 "rip", "eflags", "cs",  "ss",  "ds",  "es",  "fs",  "gs"};
 
 bool HasAssignment(std::string_view expr) {
     bool quoted = false;
@@ -22,6 +22,19 @@ bool HasAssignment(std::string_view expr) {
     return false;
 }
 
+/// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
+std::string UpperCaseNames(std::string_view expr) {
+    std::string result(expr);
+    bool quoted = false;
+    for (char& c : result) {
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted)
+            c = AsciiUpper(c);
+    }
+    return result;
+}
+
 bool IsBarePointer(std::string_view value) {
     if (!value.starts_with("0x") || value.size() < 3)
         return false;
@@ -30,9 +43,13 @@ bool IsBarePointer(std::string_view value) {
 
 }  // namespace
 
-std::string TThread::Select(uint32_t frame) const { return Format("--thread %d --frame %d", FId, frame); }
+std::string TThread::Select(uint32_t frame) const {
+    return Format("--thread %d --frame %d", FId, frame);
+}
 
-TThreadState TThread::GetState() { return FProc.Running() ? TThreadState::Running : TThreadState::Stopped; }
+TThreadState TThread::GetState() {
+    return FProc.Running() ? TThreadState::Running : TThreadState::Stopped;
+}
 
 void TThread::Invalidate() {
     FFrames.reset();
@@ -46,7 +63,9 @@ TResult TThread::GetOsInfo(TThreadOsInfo& info) {
     return Ok;
 }
 
-TResult TThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) { return FProc.GetEvaluator(1, evaluator); }
+TResult TThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) {
+    return FProc.GetEvaluator(1, evaluator);
+}
 
 TResult TThread::GetContext(TContext& context) {
     if (FContext) {
@@ -95,9 +114,10 @@ TResult TThread::GetContext(TContext& context) {
         if (at == std::string::npos)
             continue;
         std::string digits = text.substr(at + 12, 32);
-        digits.insert(0, 32 - std::min<size_t>(32, digits.find_first_not_of("0123456789abcdef") == std::string::npos
-                                                        ? digits.size()
-                                                        : digits.find_first_not_of("0123456789abcdef")),
+        digits.insert(0,
+                      32 - std::min<size_t>(32, digits.find_first_not_of("0123456789abcdef") == std::string::npos
+                                                    ? digits.size()
+                                                    : digits.find_first_not_of("0123456789abcdef")),
                       '0');
         for (size_t byte = 0; byte < 16; ++byte)
             read.Xmm[i][byte] = static_cast<uint8_t>(std::stoul(digits.substr(30 - 2 * byte, 2), nullptr, 16));
@@ -117,10 +137,14 @@ TResult TThread::SetContext(const TContext& context) {
     for (size_t i = 0; i < std::size(GdbRegisterNames); ++i) {
         if (context.Regs[i] == current.Regs[i])
             continue;
+        // An assignment in C terms: the frame's own language may spell it otherwise.
+        FProc.Send("-gdb-set language c");
         TResult result;
-        if (!FProc.Send(Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i],
-                               Hex(context.Regs[i])),
-                        TKernelError::ModifyFailed, &result))
+        FProc.Send(
+            Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i], Hex(context.Regs[i])),
+            TKernelError::ModifyFailed, &result);
+        FProc.Send("-gdb-set language auto");
+        if (!IsOk(result))
             return result;
     }
     Invalidate();
@@ -141,7 +165,9 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
     return *FFrames;
 }
 
-uint32_t TThread::GetCallCount() { return static_cast<uint32_t>(Frames().size()); }
+uint32_t TThread::GetCallCount() {
+    return static_cast<uint32_t>(Frames().size());
+}
 
 TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
     const auto& frames = Frames();
@@ -177,10 +203,18 @@ TResult TThread::Resume(std::string_view command) {
     return result;
 }
 
-TResult TThread::StepInto(int32_t) { return Resume("-exec-step"); }
-TResult TThread::StepOver(int32_t) { return Resume("-exec-next"); }
-TResult TThread::InstructionStepInto() { return Resume("-exec-step-instruction"); }
-TResult TThread::InstructionStepOver() { return Resume("-exec-next-instruction"); }
+TResult TThread::StepInto(int32_t) {
+    return Resume("-exec-step");
+}
+TResult TThread::StepOver(int32_t) {
+    return Resume("-exec-next");
+}
+TResult TThread::InstructionStepInto() {
+    return Resume("-exec-step-instruction");
+}
+TResult TThread::InstructionStepOver() {
+    return Resume("-exec-next-instruction");
+}
 
 TResult TThread::RunUntilReturn() {
     if (FProc.Running())
@@ -202,10 +236,12 @@ TResult TThread::RunToAddress(const TProcAddr& addr) {
 TResult TThread::Freeze() {
     return FProc.Fail(TKernelError::InvalidRequest, "Single threads cannot be held while the others run");
 }
-TResult TThread::Thaw() { return Freeze(); }
+TResult TThread::Thaw() {
+    return Freeze();
+}
 
-TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
-                          const TCodePos&, TEvalResultInfo& result) {
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos&,
+                          TEvalResultInfo& result) {
     result = {};
     result.Expr = std::string(expr);
     if (FProc.Running())
@@ -223,8 +259,8 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         FProc.FSideEffectsState = calls;
     }
     ++FProc.FEvaluating;
-    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(text)),
-                                  TKernelError::EvaluateFailed);
+    const auto reply =
+        FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(text)), TKernelError::EvaluateFailed);
     --FProc.FEvaluating;
     if (!reply) {
         if (!FProc.LinkAlive())
@@ -238,7 +274,8 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     // such values safely only in C terms.
     if (IsBarePointer(value) && value != "0x0") {
         FProc.Send("-gdb-set language c");
-        const auto type = FProc.Send(Format("-interpreter-exec %s console %s", Select(), mi::Quote("whatis " + text)));
+        const auto type = FProc.Send(
+            Format("-interpreter-exec %s console %s", Select(), mi::Quote("whatis " + UpperCaseNames(text))));
         std::string typeName;
         if (type && type->Console.starts_with("type = "))
             typeName = std::string(TrimView(type->Console.substr(7)));
@@ -257,9 +294,12 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
             }
         }
         FProc.Send("-gdb-set language auto");
-        if (typeName.ends_with(" *") && !typeName.starts_with("char")) {
-            if (const auto object = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(text + "^"))))
-                value = object->Result.Results.Get("value");
+        // A class reference names its type without a pointer mark; a plain pointer shows as its address.
+        if (!typeName.empty() && !typeName.ends_with("*") && !typeName.ends_with("[]")) {
+            if (const auto object =
+                    FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote("(" + text + ")^"))))
+                if (const std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
+                    value = fields;
         }
     } else if (value == "0x0") {
         value = "nil";

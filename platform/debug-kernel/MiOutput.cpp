@@ -51,23 +51,23 @@ public:
             }
             c = FText[FPos++];
             switch (c) {
-            case 'n': result += '\n'; break;
-            case 't': result += '\t'; break;
-            case 'r': result += '\r'; break;
-            case 'f': result += '\f'; break;
-            case 'v': result += '\v'; break;
-            case 'a': result += '\a'; break;
-            case 'b': result += '\b'; break;
-            case 'e': result += '\x1b'; break;
-            default:
-                if (c >= '0' && c <= '7') {
-                    int value = c - '0';
-                    for (int i = 0; i < 2 && Peek() >= '0' && Peek() <= '7'; ++i)
-                        value = value * 8 + (FText[FPos++] - '0');
-                    result += static_cast<char>(value);
-                } else {
-                    result += c;
-                }
+                case 'n': result += '\n'; break;
+                case 't': result += '\t'; break;
+                case 'r': result += '\r'; break;
+                case 'f': result += '\f'; break;
+                case 'v': result += '\v'; break;
+                case 'a': result += '\a'; break;
+                case 'b': result += '\b'; break;
+                case 'e': result += '\x1b'; break;
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int value = c - '0';
+                        for (int i = 0; i < 2 && Peek() >= '0' && Peek() <= '7'; ++i)
+                            value = value * 8 + (FText[FPos++] - '0');
+                        result += static_cast<char>(value);
+                    } else {
+                        result += c;
+                    }
             }
         }
         return std::nullopt;  // No closing quote.
@@ -140,14 +140,14 @@ TRecord ParseRecord(std::string_view line) {
     TRecord record;
     record.Token = reader.ReadToken();
     switch (reader.Peek()) {
-    case '^': record.Kind = TRecordKind::Result; break;
-    case '*': record.Kind = TRecordKind::Exec; break;
-    case '+': record.Kind = TRecordKind::Status; break;
-    case '=': record.Kind = TRecordKind::Notify; break;
-    case '~': record.Kind = TRecordKind::Console; break;
-    case '@': record.Kind = TRecordKind::Target; break;
-    case '&': record.Kind = TRecordKind::Log; break;
-    default: return OtherRecord(line);
+        case '^': record.Kind = TRecordKind::Result; break;
+        case '*': record.Kind = TRecordKind::Exec; break;
+        case '+': record.Kind = TRecordKind::Status; break;
+        case '=': record.Kind = TRecordKind::Notify; break;
+        case '~': record.Kind = TRecordKind::Console; break;
+        case '@': record.Kind = TRecordKind::Target; break;
+        case '&': record.Kind = TRecordKind::Log; break;
+        default: return OtherRecord(line);
     }
     reader.Take(reader.Peek());
     if (record.Kind == TRecordKind::Console || record.Kind == TRecordKind::Target || record.Kind == TRecordKind::Log) {
@@ -176,21 +176,21 @@ std::string Quote(std::string_view text) {
     std::string result = "\"";
     for (const unsigned char c : text) {
         switch (c) {
-        case '"': result += "\\\""; break;
-        case '\\': result += "\\\\"; break;
-        case '\n': result += "\\n"; break;
-        case '\r': result += "\\r"; break;
-        case '\t': result += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                static constexpr char Octal[] = "01234567";
-                result += '\\';
-                result += Octal[c >> 6];
-                result += Octal[(c >> 3) & 7];
-                result += Octal[c & 7];
-            } else {
-                result += static_cast<char>(c);
-            }
+            case '"': result += "\\\""; break;
+            case '\\': result += "\\\\"; break;
+            case '\n': result += "\\n"; break;
+            case '\r': result += "\\r"; break;
+            case '\t': result += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    static constexpr char Octal[] = "01234567";
+                    result += '\\';
+                    result += Octal[c >> 6];
+                    result += Octal[(c >> 3) & 7];
+                    result += Octal[c & 7];
+                } else {
+                    result += static_cast<char>(c);
+                }
         }
     }
     return result + "\"";
@@ -210,6 +210,14 @@ std::string QuoteWord(std::string_view text) {
         result += c;
     }
     return result.empty() ? "''" : result;
+}
+
+std::string QuoteParameter(std::string_view text) {
+    CheckSingleLine("A parameter", text);
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
 }
 
 }  // namespace vorn::mi

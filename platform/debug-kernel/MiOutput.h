@@ -69,6 +69,9 @@ std::string Quote(std::string_view text);
 /// An argument of the commands that gdb splits into words itself (the program, its parameters). Throws EVornError for
 /// a text with a line break, which those commands cannot take.
 std::string QuoteWord(std::string_view text);
+/// A parameter of the program, in the single quotes of the start-up line that gdb has the system's shell run:
+/// the shell only starts the program and expands nothing. Throws EVornError for a text with a line break.
+std::string QuoteParameter(std::string_view text);
 /// Throws EVornError when the text holds a line break; what names it comes first in the message.
 void CheckSingleLine(std::string_view what, std::string_view text);
 

@@ -116,10 +116,13 @@ std::string PascalAtom(std::string atom) {
     return atom;
 }
 
-bool IsHidden(const std::string& name) { return name.starts_with("_vptr$"); }
+bool IsHidden(const std::string& name) {
+    return name.starts_with("_vptr$");
+}
 
 /// The fields of a record or object, with those of its ancestors first and the hidden ones left out.
-void CollectFields(const TNode& node, std::vector<std::string>& fields, const std::function<std::string(const TNode&)>& write) {
+void CollectFields(const TNode& node, std::vector<std::string>& fields,
+                   const std::function<std::string(const TNode&)>& write) {
     for (size_t i = 0; i < node.Values.size(); ++i) {
         const std::string& name = node.Names[i];
         if (IsHidden(name))
@@ -161,9 +164,13 @@ std::string SingleLineExpression(std::string_view expr) {
     return result;
 }
 
-std::string PascalValue(std::string_view gdbValue) { return Write(TValueReader(gdbValue).Read()); }
+std::string PascalValue(std::string_view gdbValue) {
+    return Write(TValueReader(gdbValue).Read());
+}
 
-std::string PascalArray(const std::vector<std::string>& elements) { return "(" + Join(elements, ", ") + ")"; }
+std::string PascalArray(const std::vector<std::string>& elements) {
+    return "(" + Join(elements, ", ") + ")";
+}
 
 std::string ApplyFormats(std::string_view value, std::string_view formats) {
     char letter = 0;

@@ -1,11 +1,11 @@
 #include "debug-kernel/Terminal.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "base/Errors.h"
 
