@@ -256,7 +256,8 @@ private:
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
     std::map<TOptionCode, int64_t> FOptions;
-    bool FHardwareWatch = false;
+    /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
+    std::optional<bool> FHardwareWatch;
 };
 
 class TSession : public IVornSession {
@@ -288,6 +289,7 @@ public:
     void EventsPending();
     Ref<ISessionClient> Client() const { return FClient; }
     int64_t Option(TOptionCode code) const;
+    bool HasOption(TOptionCode code) const { return FOptions.contains(code); }
     uint32_t DebugAs = 0;
 
 private:

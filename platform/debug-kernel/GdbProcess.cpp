@@ -75,8 +75,9 @@ void TProc::Prepare(const TProcessStart& start) {
     for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
                                 "breakpoint pending on", "print object on"})
         Send(Format("-gdb-set %s", setting));
-    FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
-    Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch ? 1 : 0));
+    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
+    Send("-gdb-set can-use-hw-watchpoints 0");
     if (!start.Terminal.empty())
         Send("-inferior-tty-set " + mi::Quote(start.Terminal));
 }
@@ -351,7 +352,6 @@ TResult TProc::SetOption(const TOption& option) {
         case TOptionCode::HardwareWatchpoints:
             FOptions[option.Code] = option.Value;
             FHardwareWatch = option.Value != 0;
-            Send(Format("-gdb-set can-use-hw-watchpoints %d", FHardwareWatch ? 1 : 0));
             return Ok;
         default: return Fail(TKernelError::InvalidOption, "Invalid debug kernel option");
     }

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/HardwareProbe.h"
 
 namespace vorn::gdb {
 namespace {
@@ -250,6 +251,10 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
         created->FWatch = true;
         created->FAddresses = {GetNativeProcAddr(at)};
         const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
+        // Software watchpoints fire everywhere but slowly; the debug registers only where they really report.
+        if (!FHardwareWatch)
+            FHardwareWatch = HardwareWatchpointsFire();
+        Send(Format("-gdb-set can-use-hw-watchpoints %d", *FHardwareWatch ? 1 : 0));
         // The cast is gdb's C; the frame's own language may read it otherwise.
         Send("-gdb-set language c");
         result = InsertBreakpoint(*created, Format("-break-watch %s%s", kind,

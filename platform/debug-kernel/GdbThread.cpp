@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "base/Text.h"
+#include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/PascalValues.h"
 
@@ -351,9 +352,37 @@ TResult TThread::InspectLocals(const TCodePos&, uint32_t, Ref<IVornInspect>&) {
     return FProc.Fail(TKernelError::InvalidRequest, "Local variables cannot be inspected member by member yet");
 }
 
-TResult TThread::GetDisassembler(Ref<IVornDisassembler>&) {
-    // TODO(debug-kernel): decoding operands and branch targets for the CPU view
-    return FProc.Fail(TKernelError::InvalidRequest, "Instructions cannot be decoded yet");
+namespace {
+
+/// Decodes what the thread's process holds, with the thread's registers.
+class TDisassembler : public IVornDisassembler {
+public:
+    TDisassembler(TProc& proc, TThread& thread) : FProc(&proc), FThread(&thread) {}
+
+    TResult Decode(const TProcAddr& addr, TInstruction& instruction) override {
+        uint8_t bytes[15];
+        uint32_t done = 0;
+        if (const TResult result = FProc->ReadMemory(addr, sizeof bytes, bytes, done); !IsOk(result))
+            return result;
+        TContext context;
+        const bool haveRegisters = IsOk(FThread->GetContext(context));
+        const auto decoded = DecodeInstruction({bytes, done}, GetFlatAddr(addr), haveRegisters ? &context : nullptr);
+        if (!decoded)
+            return FProc->Fail(TKernelError::InvalidRequest, Format("No instruction at %s", AddrToString(addr)));
+        instruction = *decoded;
+        return Ok;
+    }
+
+private:
+    Ref<TProc> FProc;
+    Ref<TThread> FThread;
+};
+
+}  // namespace
+
+TResult TThread::GetDisassembler(Ref<IVornDisassembler>& disassembler) {
+    disassembler = New<TDisassembler>(FProc, *this);
+    return Ok;
 }
 
 TResult TThread::GetException(TExceptionInfo& info) {

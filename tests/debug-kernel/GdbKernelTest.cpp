@@ -159,6 +159,12 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     ASSERT_TRUE(IsOk(proc->Disassemble(frameAddr, text, size)));
     EXPECT_FALSE(text.empty());
     EXPECT_GT(size, 0u);
+    Ref<IVornDisassembler> decoder;
+    ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
+    TInstruction instruction;
+    ASSERT_TRUE(IsOk(decoder->Decode(frameAddr, instruction))) << LastError();
+    EXPECT_EQ(instruction.Size, size);
+    EXPECT_FALSE(instruction.Text.empty());
     TProcAddr lineStart;
     uint32_t lineSize = 0;
     ASSERT_TRUE(IsOk(proc->FindSourceLine(frameAddr, lineStart, lineSize, pos)));
