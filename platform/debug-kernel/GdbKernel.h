@@ -128,6 +128,12 @@ public:
 
     /// Forgets what it knew of the last stop.
     void Invalidate();
+    /// gdb's text of a value in a frame (0 the innermost), with strings, class references and dynamic arrays shown as
+    /// what they stand for; error holds gdb's reason when it cannot. Fails only when gdb is gone.
+    TResult EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
+                        std::string& error);
+    /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
+    bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
 
@@ -308,6 +314,8 @@ private:
 
 /// The text of an address for gdb: "0x…".
 std::string Hex(uint64_t value);
+/// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
+std::string UpperCaseNames(std::string_view expr);
 /// gdb's "0x…" or decimal text as a number.
 std::optional<uint64_t> ParseNumber(std::string_view text);
 

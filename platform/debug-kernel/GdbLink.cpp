@@ -94,11 +94,10 @@ void TGdbLink::Dispatch(std::string_view line) {
                 return;
             case mi::TRecordKind::Console:
             case mi::TRecordKind::Log:
+                // What gdb prints for a command belongs to it; its warnings say nothing that its answer does not.
                 if (FWaiting) {
                     if (record.Kind == mi::TRecordKind::Console)
                         FConsole += record.Class;
-                    else
-                        FConsole += record.Class, FConsole += '\n';
                     return;
                 }
                 break;

@@ -23,7 +23,8 @@ bool HasAssignment(std::string_view expr) {
     return false;
 }
 
-/// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
+}  // namespace
+
 std::string UpperCaseNames(std::string_view expr) {
     std::string result(expr);
     bool quoted = false;
@@ -35,6 +36,11 @@ std::string UpperCaseNames(std::string_view expr) {
     }
     return result;
 }
+
+namespace {
+
+/// The most elements of a dynamic array that a value shows.
+constexpr uint64_t MaxArrayElements = 200;
 
 bool IsBarePointer(std::string_view value) {
     if (!value.starts_with("0x") || value.size() < 3)
@@ -241,17 +247,61 @@ TResult TThread::Thaw() {
     return Freeze();
 }
 
-TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos&,
-                          TEvalResultInfo& result) {
-    result = {};
-    result.Expr = std::string(expr);
-    if (FProc.Running())
-        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const std::string text = SingleLineExpression(expr);
-    if (sideEffects == TSideEffects::None && HasAssignment(text)) {
-        result.ReturnCode = 1;
-        result.Result = "An expression that changes the program cannot be shown here";
+TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
+                             std::string& error) {
+    value.clear();
+    type.clear();
+    error.clear();
+    ++FProc.FEvaluating;
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(text)),
+                                  TKernelError::EvaluateFailed);
+    --FProc.FEvaluating;
+    if (!reply) {
+        if (!FProc.LinkAlive())
+            return ErrorResult(TKernelError::KernelGone);
+        error = FProc.LastErrorText();
         return Ok;
+    }
+    value = reply->Result.Results.Get("value");
+    if (!IsBarePointer(value))
+        return Ok;
+    // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
+    // type of such values safely only in C terms, which know the program's names in upper case.
+    FProc.Send("-gdb-set language c");
+    const auto whatis = FProc.Send(
+        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + UpperCaseNames(text))));
+    if (whatis && whatis->Console.starts_with("type = "))
+        type = std::string(TrimView(whatis->Console.substr(7)));
+    const uint64_t data = ParseNumber(value).value_or(0);
+    if (type.ends_with(" (*)[]") && data) {
+        const std::string element = type.substr(0, type.size() - 6);
+        uint64_t high = 0;
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
+        if (done == 8 && high < (1ull << 40))
+            if (const auto elements = FProc.Send(
+                    Format("-data-evaluate-expression %s %s", Select(frame),
+                           mi::Quote(Format("*((%s*)%s)@%d", element, value, std::min(high + 1, MaxArrayElements))))))
+                value = elements->Result.Results.Get("value");
+    }
+    FProc.Send("-gdb-set language auto");
+    if (!data) {
+        value = type.ends_with("STRING") ? "''" : type.ends_with(" (*)[]") ? "()" : "nil";
+        return Ok;
+    }
+    // A class reference names its type without a pointer mark; a plain pointer shows as its address.
+    if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]"))
+        if (const auto object =
+                FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
+            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
+                value = std::move(fields);
+    return Ok;
+}
+
+bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error) {
+    if (sideEffects == TSideEffects::None && HasAssignment(text)) {
+        error = "An expression that changes the program cannot be shown here";
+        return false;
     }
     // Without side effects, nothing may run inside the program either.
     const std::string calls = sideEffects == TSideEffects::None ? "off" : "on";
@@ -259,51 +309,28 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         FProc.Send("-gdb-set may-call-functions " + calls);
         FProc.FSideEffectsState = calls;
     }
-    ++FProc.FEvaluating;
-    const auto reply =
-        FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(text)), TKernelError::EvaluateFailed);
-    --FProc.FEvaluating;
-    if (!reply) {
-        if (!FProc.LinkAlive())
-            return ErrorResult(TKernelError::KernelGone);
+    return true;
+}
+
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos&,
+                          TEvalResultInfo& result) {
+    result = {};
+    result.Expr = std::string(expr);
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const std::string text = SingleLineExpression(expr);
+    std::string value, error;
+    if (!PrepareEvaluation(text, sideEffects, error)) {
         result.ReturnCode = 1;
-        result.Result = FProc.LastErrorText();
+        result.Result = error;
         return Ok;
     }
-    std::string value = reply->Result.Results.Get("value");
-    // A class reference or a dynamic array prints as an address: show what it points to. gdb reads the type of
-    // such values safely only in C terms.
-    if (IsBarePointer(value) && value != "0x0") {
-        FProc.Send("-gdb-set language c");
-        const auto type = FProc.Send(
-            Format("-interpreter-exec %s console %s", Select(), mi::Quote("whatis " + UpperCaseNames(text))));
-        std::string typeName;
-        if (type && type->Console.starts_with("type = "))
-            typeName = std::string(TrimView(type->Console.substr(7)));
-        result.Type = typeName;
-        if (typeName.ends_with(" (*)[]")) {
-            const std::string element = typeName.substr(0, typeName.size() - 6);
-            uint64_t high = 0;
-            uint32_t done = 0;
-            const uint64_t data = *ParseNumber(value);
-            FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
-            const uint64_t count = std::min<uint64_t>(high + 1, 200);
-            if (done == 8 && high < (1ull << 40)) {
-                if (const auto elements = FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
-                                                            mi::Quote(Format("*((%s*)%s)@%d", element, value, count)))))
-                    value = elements->Result.Results.Get("value");
-            }
-        }
-        FProc.Send("-gdb-set language auto");
-        // A class reference names its type without a pointer mark; a plain pointer shows as its address.
-        if (!typeName.empty() && !typeName.ends_with("*") && !typeName.ends_with("[]")) {
-            if (const auto object =
-                    FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote("(" + text + ")^"))))
-                if (const std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
-                    value = fields;
-        }
-    } else if (value == "0x0") {
-        value = "nil";
+    if (const TResult outcome = EvaluateRaw(text, 0, value, result.Type, error); !IsOk(outcome))
+        return outcome;
+    if (!error.empty()) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
     }
     result.Result = ApplyFormats(PascalValue(value), formats);
     result.ReturnCode = 0;
@@ -340,16 +367,6 @@ TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, in
     }
     returnCode = holds ? -1 : 0;
     return Ok;
-}
-
-TResult TThread::Inspect(std::string_view, const TCodePos&, Ref<IVornInspect>&) {
-    // TODO(debug-kernel): walking members, methods and properties of a value for the inspector window
-    return FProc.Fail(TKernelError::InvalidRequest, "Values cannot be inspected member by member yet");
-}
-
-TResult TThread::InspectLocals(const TCodePos&, uint32_t, Ref<IVornInspect>&) {
-    // TODO(debug-kernel): the local variables of a frame for the inspector window
-    return FProc.Fail(TKernelError::InvalidRequest, "Local variables cannot be inspected member by member yet");
 }
 
 namespace {

@@ -154,7 +154,46 @@ bool IsNumberStart(std::string_view text, size_t pos) {
                          text[pos - 1] == '$' || text[pos - 1] == '#' || text[pos - 1] == '.');
 }
 
+/// The fields of an object, its ancestors' first. An ancestor is named only once its own ancestors are, so that
+/// the root comes first.
+void CollectParts(const TNode& node, const std::string* ancestorName, TValueParts& parts) {
+    std::vector<TValueParts::TPart> own;
+    for (size_t i = 0; i < node.Values.size(); ++i) {
+        const std::string& name = node.Names[i];
+        if (IsHidden(name))
+            continue;
+        if (name.starts_with('<')) {
+            const std::string ancestor = name.substr(1, name.size() - 2);
+            CollectParts(node.Values[i], &ancestor, parts);
+            continue;
+        }
+        own.push_back({name, Write(node.Values[i]), node.Values[i].Braced, -1});
+    }
+    if (ancestorName) {
+        parts.Ancestors.push_back(*ancestorName);
+        for (auto& part : own)
+            part.Ancestor = static_cast<int>(parts.Ancestors.size() - 1);
+    }
+    parts.Parts.insert(parts.Parts.end(), own.begin(), own.end());
+}
+
 }  // namespace
+
+TValueParts ValueParts(std::string_view gdbValue) {
+    const TNode node = TValueReader(gdbValue).Read();
+    TValueParts parts;
+    parts.Structured = node.Braced;
+    if (!node.Braced)
+        return parts;
+    parts.Array = node.Names.empty() || node.Names.front().empty();
+    if (parts.Array) {
+        for (size_t i = 0; i < node.Values.size(); ++i)
+            parts.Parts.push_back({"[" + std::to_string(i) + "]", Write(node.Values[i]), node.Values[i].Braced});
+        return parts;
+    }
+    CollectParts(node, nullptr, parts);
+    return parts;
+}
 
 std::string SingleLineExpression(std::string_view expr) {
     std::string result(expr);

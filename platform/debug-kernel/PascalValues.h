@@ -18,6 +18,27 @@ std::string PascalValue(std::string_view gdbValue);
 /// value that PascalValue wrote. Other letters leave the value as it is.
 std::string ApplyFormats(std::string_view value, std::string_view formats);
 
+/// The parts of a value that gdb printed: the fields of a record or object, those of its ancestors first, or the
+/// elements of an array.
+struct TValueParts {
+    struct TPart {
+        /// A field's name, or an element's "[index]".
+        std::string Name;
+        /// As PascalValue writes it.
+        std::string Value;
+        /// A record, object or array itself.
+        bool Structured = false;
+        /// The index into Ancestors of the class that declares the field; -1 for the value's own class.
+        int Ancestor = -1;
+    };
+    bool Structured = false;
+    bool Array = false;
+    /// Ancestor classes, the root first.
+    std::vector<std::string> Ancestors;
+    std::vector<TPart> Parts;
+};
+TValueParts ValueParts(std::string_view gdbValue);
+
 /// The text of a dynamic array with these element texts.
 std::string PascalArray(const std::vector<std::string>& elements);
 

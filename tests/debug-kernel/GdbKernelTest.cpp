@@ -184,6 +184,60 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     EXPECT_THAT(symbol, HasSubstr("main+"));
 }
 
+TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    EXPECT_EQ(Evaluate(*thread, "Greeting"), "''");
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "Numbers"), "()");
+    EXPECT_EQ(Evaluate(*thread, "Done"), "False");
+}
+
+TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto bump = New<TBreakpointClient>(Source("values"), 25);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt)));
+    RunToStop([&] { return proc->Run(); });
+
+    Ref<IVornInspect> shape;
+    ASSERT_TRUE(IsOk(thread->Inspect("Shape", {}, shape)));
+    EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
+    EXPECT_EQ(shape->GetKind(), 0u);
+    EXPECT_EQ(shape->GetValue(), "(SIDES: 4; TITLE: 'square')");
+    EXPECT_EQ(shape->GetTypeName(), "TSHAPE");
+    EXPECT_EQ(shape->GetAncestorCount(), 1u);
+    ASSERT_EQ(shape->GetMemberCount(TMemberList::Data), 2u);
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(shape->GetMember(TMemberList::Data, 1, member)));
+    EXPECT_EQ(member.Name, "TITLE");
+    EXPECT_EQ(member.Value, "'square'");
+    EXPECT_EQ(member.Type, "ANSISTRING");
+    EXPECT_EQ(member.Flags, 0x1u);
+
+    Ref<IVornInspect> point;
+    ASSERT_TRUE(IsOk(thread->Inspect("Point", {}, point)));
+    Ref<IVornInspect> name;
+    ASSERT_TRUE(IsOk(point->Inspect(TMemberList::Data, 1, name)));
+    EXPECT_EQ(name->GetExpression(), "(Point).NAME");
+    EXPECT_EQ(name->GetValue(), "'corner'");
+    EXPECT_EQ(name->GetKind(), 1u);
+    EXPECT_FALSE(point->GetAddress().empty());
+
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(IsOk(thread->InspectLocals({}, 1, locals)));
+    ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name, "STEP");
+    EXPECT_EQ(member.Value, "1");
+
+    Ref<IVornInspect> wrong;
+    ASSERT_TRUE(IsOk(thread->Inspect("NoSuchName", {}, wrong)));
+    EXPECT_TRUE(wrong->GetError());
+    EXPECT_EQ(wrong->GetKind(), 3u);
+}
+
 TEST_F(GdbKernel, AConditionEvaluatedInsideTheHitDecidesWhetherToStop) {
     const auto proc = Start("values");
     const auto bump = New<TBreakpointClient>(Source("values"), 25);

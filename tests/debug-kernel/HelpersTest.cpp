@@ -169,6 +169,26 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
 }
 
+TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
+    const auto parts = ValueParts("{<TBASE> = {<TOBJECT> = {_vptr$TOBJECT = 0x1}, A = 1}, B = {X = 2}, C = 0x4 'c'}");
+    EXPECT_TRUE(parts.Structured);
+    EXPECT_FALSE(parts.Array);
+    EXPECT_THAT(parts.Ancestors, ElementsAre("TOBJECT", "TBASE"));
+    ASSERT_EQ(parts.Parts.size(), 3u);
+    EXPECT_EQ(parts.Parts[0].Name, "A");
+    EXPECT_EQ(parts.Parts[0].Ancestor, 1);
+    EXPECT_EQ(parts.Parts[1].Value, "(X: 2)");
+    EXPECT_TRUE(parts.Parts[1].Structured);
+    EXPECT_EQ(parts.Parts[2].Value, "'c'");
+    EXPECT_EQ(parts.Parts[2].Ancestor, -1);
+
+    const auto array = ValueParts("{7, 8}");
+    EXPECT_TRUE(array.Array);
+    ASSERT_EQ(array.Parts.size(), 2u);
+    EXPECT_EQ(array.Parts[1].Name, "[1]");
+    EXPECT_FALSE(ValueParts("42").Structured);
+}
+
 TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
     const struct {
         std::string_view value, formats, expected;
