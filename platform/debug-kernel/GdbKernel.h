@@ -239,6 +239,10 @@ private:
     bool HandleException(TThread& thread);
     TExceptionInfo ReadException(TThread& thread);
     TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command);
+    /// gdb's description of the first instruction from at, in one of its disassembly modes.
+    TResult FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first);
+    /// The full path of a position's file, or empty.
+    std::string FullNameOf(const TCodePos& pos);
 
     TSession& FSession;
     uint32_t FId;

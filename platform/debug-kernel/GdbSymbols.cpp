@@ -336,10 +336,14 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
     return Ok;
 }
 
+std::string TProc::FullNameOf(const TCodePos& pos) {
+    TLinkUnit* unit = FindUnit(pos.SymtabNo);
+    return unit ? unit->FullName(pos.FileIndex) : std::string();
+}
+
 TResult TProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) {
     starts.clear();
-    TLinkUnit* unit = FindUnit(pos.SymtabNo);
-    const std::string fullName = unit ? unit->FullName(pos.FileIndex) : std::string();
+    const std::string fullName = FullNameOf(pos);
     if (fullName.empty())
         return Fail(TKernelError::InvalidRequest, "There is no such source file");
     const auto& entries = LineTable(fullName).Entries;
@@ -352,8 +356,7 @@ TResult TProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts)
 
 TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) {
     lines.clear();
-    TLinkUnit* unit = FindUnit(pos.SymtabNo);
-    const std::string fullName = unit ? unit->FullName(pos.FileIndex) : std::string();
+    const std::string fullName = FullNameOf(pos);
     if (fullName.empty())
         return Fail(TKernelError::InvalidRequest, "There is no such source file");
     std::set<uint32_t> found;
@@ -364,21 +367,26 @@ TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines)
     return Ok;
 }
 
-TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {
-    const uint64_t at = GetFlatAddr(addr);
+TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {
     TResult result;
     const auto reply =
-        Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)), TKernelError::InvalidRequest, &result);
+        Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + span), mode), failure, &result);
     if (!reply)
         return result;
     const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty() ||
-        instructions->Items().front().second.Get("func-name").empty()) {
-        kind = TSymbolKind::None;
-        name.clear();
-        return Ok;
-    }
-    const mi::TValue& first = instructions->Items().front().second;
+    if (!instructions || instructions->Items().empty())
+        return Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
+    first = instructions->Items().front().second;
+    return Ok;
+}
+
+TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {
+    mi::TValue first;
+    kind = TSymbolKind::None;
+    name.clear();
+    if (!IsOk(FirstInstruction(GetFlatAddr(addr), 1, 0, TKernelError::InvalidRequest, first)) ||
+        first.Get("func-name").empty())
+        return Ok;  // An address outside every routine has no name.
     const uint64_t offset = ParseNumber(first.Get("offset")).value_or(0);
     name = offset ? Format("%s+%d", first.Get("func-name"), offset) : first.Get("func-name");
     kind = offset ? TSymbolKind::WithOffset : TSymbolKind::Exact;
@@ -387,15 +395,12 @@ TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& 
 
 TResult TProc::GetProcAddress(const TProcAddr& addr, TProcAddr& start) {
     const uint64_t at = GetFlatAddr(addr);
-    TResult result;
-    const auto reply =
-        Send(Format("-data-disassemble -s %s -e %s -- 0", Hex(at), Hex(at + 1)), TKernelError::InvalidRequest, &result);
-    if (!reply)
+    mi::TValue first;
+    if (const TResult result = FirstInstruction(at, 1, 0, TKernelError::InvalidRequest, first); !IsOk(result))
         return result;
-    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty() || instructions->Items().front().second.Get("func-name").empty())
+    if (first.Get("func-name").empty())
         return Fail(TKernelError::InvalidRequest, "No routine holds this address");
-    start = GetNativeProcAddr(at - ParseNumber(instructions->Items().front().second.Get("offset")).value_or(0));
+    start = GetNativeProcAddr(at - ParseNumber(first.Get("offset")).value_or(0));
     return Ok;
 }
 
@@ -407,17 +412,11 @@ TResult TProc::GetNativeAddress(const TProcAddr& addr, TProcAddr& native) {
 }
 
 TResult TProc::Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) {
-    const uint64_t at = GetFlatAddr(addr);
-    TResult result;
+    mi::TValue first;
     // The longest instruction has 15 bytes.
-    const auto reply =
-        Send(Format("-data-disassemble -s %s -e %s -- 2", Hex(at), Hex(at + 15)), TKernelError::MemoryAccess, &result);
-    if (!reply)
+    if (const TResult result = FirstInstruction(GetFlatAddr(addr), 15, 2, TKernelError::MemoryAccess, first);
+        !IsOk(result))
         return result;
-    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
-    if (!instructions || instructions->Items().empty())
-        return Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
-    const mi::TValue& first = instructions->Items().front().second;
     text = first.Get("inst");
     const std::string opcodes = first.Get("opcodes");
     size = static_cast<uint32_t>(std::count(opcodes.begin(), opcodes.end(), ' ') + (opcodes.empty() ? 0 : 1));

@@ -112,6 +112,16 @@ protected:
         return proc;
     }
 
+    /// Places a breakpoint at a line of the program's source and runs to it.
+    Ref<TBreakpointClient> RunToLine(IVornProc& proc, std::string_view program, uint32_t line) {
+        auto client = New<TBreakpointClient>(Source(program), line);
+        Ref<IVornSrcBkPt> bkpt;
+        EXPECT_TRUE(IsOk(proc.NewSourceBreakpoint(client, bkpt))) << LastError();
+        RunToStop([&] { return proc.Run(); });
+        EXPECT_EQ(client->Hits, 1);
+        return client;
+    }
+
     /// Lets the kernel deliver its events until the condition holds; false after a long time without it.
     bool WaitFor(const std::function<bool()>& condition) {
         for (int round = 0; round < 600; ++round) {

@@ -94,11 +94,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
 TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
-    const auto writeln = New<TBreakpointClient>(Source("values"), 42);
-    Ref<IVornSrcBkPt> bkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(writeln, bkpt)));
-    RunToStop([&] { return proc->Run(); });
-    ASSERT_EQ(writeln->Hits, 1);
+    RunToLine(*proc, "values", 42);
 
     const struct {
         std::string_view expr, formats, value;
@@ -196,10 +192,7 @@ TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
-    const auto bump = New<TBreakpointClient>(Source("values"), 25);
-    Ref<IVornSrcBkPt> bkpt;
-    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt)));
-    RunToStop([&] { return proc->Run(); });
+    RunToLine(*proc, "values", 25);
 
     Ref<IVornInspect> shape;
     ASSERT_TRUE(IsOk(thread->Inspect("Shape", {}, shape)));
