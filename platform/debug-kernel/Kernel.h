@@ -84,6 +84,8 @@ struct TErrInfo {
     int32_t ErrNum = 0;
     /// For OsError: the operating system's error number.
     int32_t OsErrNum = 0;
+    /// What the kernel itself says about the error, for the user; may be empty.
+    std::string Text;
     TEvalResultInfo EvalResult;
     TEvalConditionResultInfo ConditionResult;
 };

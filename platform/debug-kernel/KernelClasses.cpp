@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "base/Format.h"
+#include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/Kernel.h"
 
 namespace vorn {
@@ -48,6 +49,9 @@ Ref<IVornSession> CreateKernelSession(const TGuid& classId) {
         if (auto found = Classes().find(classId); found != Classes().end())
             factory = found->second;
     }
+    // The kernel over gdb answers for the default class unless something else was registered for it.
+    if (!factory && classId == *TGuid::Parse(DefaultClassId))
+        factory = [] { return Ref<IVornSession>(New<gdb::TSession>()); };
     if (!factory)
         throw EVornError(Format("No debug kernel is registered for class %s", classId.ToString()));
     return factory();

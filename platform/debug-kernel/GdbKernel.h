@@ -1,0 +1,326 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "debug-kernel/GdbLink.h"
+#include "debug-kernel/Kernel.h"
+
+/// The kernel over gdb: one gdb for each debugged process, and one more for evaluations without a process.
+namespace vorn::gdb {
+
+class TSession;
+class TProc;
+class TThread;
+
+/// A line table of one source file: code addresses and their lines, by address.
+struct TLineTable {
+    struct TEntry {
+        uint64_t Pc;
+        uint32_t Line;
+    };
+    std::vector<TEntry> Entries;
+};
+
+/// A loaded image: the program or a shared library.
+class TLinkUnit : public IVornLinkUnit {
+public:
+    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base)
+        : FProc(proc), FId(id), FPath(std::move(path)), FHasDebug(hasDebug), FBase(base) {}
+
+    uint32_t GetId() override { return FId; }
+    TResult GetModName(std::string& name) override;
+    TResult GetPathName(std::string& path, int64_t& fileAge) override;
+    bool GetHasDebug() override { return FHasDebug; }
+    TResult GetEntryPoint(TProcAddr& addr) override;
+    TResult GetBaseAddress(TProcAddr& addr) override;
+    TResult GetSymbolFileName(std::string& name) override;
+    uint32_t GetFileCount() override;
+    TResult GetFileName(uint32_t fileIndex, std::string& name) override;
+    TResult SetFileName(uint32_t fileIndex, std::string_view name) override;
+    uint32_t GetFileIndex(std::string_view name) override;
+    TResult GetCompUnits(std::vector<TCompUnit>& units) override;
+    TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override;
+
+    const std::string& Path() const { return FPath; }
+    /// The index of a file that gdb names by its full path; 0 when the unit has no such file.
+    uint32_t IndexOfFullName(std::string_view fullName);
+    /// The full path by which gdb knows a file of this unit.
+    std::string FullName(uint32_t fileIndex);
+    Ref<ILinkUnitClient> Client;
+
+private:
+    void LoadFiles();
+
+    TProc& FProc;
+    uint32_t FId;
+    std::string FPath;
+    bool FHasDebug;
+    uint64_t FBase;
+    bool FFilesLoaded = false;
+    /// Full paths as gdb knows them, and the names that the user gave them instead.
+    std::vector<std::string> FFullNames, FNames;
+};
+
+class TEvaluator : public IVornEvaluator {
+public:
+    explicit TEvaluator(uint32_t type) : FType(type) {}
+    uint32_t GetType() override { return FType; }
+
+private:
+    uint32_t FType;
+};
+
+/// A breakpoint as gdb numbers it; one kernel breakpoint may be several of gdb's.
+class TBreakpoint : public IVornSrcBkPt, public IVornAddrBkPt {
+public:
+    TBreakpoint(TProc& proc, Ref<IBkPtClient> client) : FProc(proc), FClient(std::move(client)) {}
+
+    TResult Enable(bool enabled) override;
+    uint32_t GetError() override { return FError; }
+    bool GetVerified() override { return FVerified; }
+    TResult GetAddresses(std::vector<TProcAddr>& addrs) override;
+    TProcAddr GetAddress() override { return FAddresses.empty() ? EmptyProcAddr : FAddresses.front(); }
+
+    /// Takes over gdb's description of it (bkpt={…} or wpt={…}).
+    void Update(const mi::TValue& description);
+
+    TProc& FProc;
+    Ref<IBkPtClient> FClient;
+    int FNumber = 0;
+    bool FEnabled = true, FVerified = false, FWatch = false;
+    uint32_t FError = 0;
+    std::vector<TProcAddr> FAddresses;
+};
+
+class TThread : public IVornThread {
+public:
+    TThread(TProc& proc, uint32_t id) : FProc(proc), FId(id) {}
+
+    uint32_t GetId() override { return FId; }
+    TThreadState GetState() override;
+    uint32_t GetStopFlags() override { return FStopFlags; }
+    TResult GetOsInfo(TThreadOsInfo& info) override;
+    TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
+    TResult GetContext(TContext& context) override;
+    TResult SetContext(const TContext& context) override;
+    uint32_t GetCallCount() override;
+    TResult GetCallHeader(uint32_t frame, std::string& text) override;
+    TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
+    TResult StepInto(int32_t untilSource) override;
+    TResult StepOver(int32_t untilSource) override;
+    TResult InstructionStepInto() override;
+    TResult InstructionStepOver() override;
+    TResult RunUntilReturn() override;
+    TResult RunToAddress(const TProcAddr& addr) override;
+    TResult Freeze() override;
+    TResult Thaw() override;
+    TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
+                     TEvalResultInfo& result) override;
+    TResult Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) override;
+    TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
+    TResult Inspect(std::string_view expr, const TCodePos& pos, Ref<IVornInspect>& inspect) override;
+    TResult InspectLocals(const TCodePos& pos, uint32_t frame, Ref<IVornInspect>& inspect) override;
+    TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) override;
+    TResult GetException(TExceptionInfo& info) override;
+
+    /// Forgets what it knew of the last stop.
+    void Invalidate();
+    /// gdb's text of a value in a frame (0 the innermost), with strings, class references and dynamic arrays shown as
+    /// what they stand for; error holds gdb's reason when it cannot. Fails only when gdb is gone.
+    TResult EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
+                        std::string& error);
+    /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
+    bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
+    /// "--thread N --frame F", for the commands that take it.
+    std::string Select(uint32_t frame = 0) const;
+
+    TProc& FProc;
+    uint32_t FId;
+    uint32_t FOsId = 0;
+    std::string FName;
+    uint32_t FStopFlags = 0;
+    bool FAnnounced = false;
+    std::optional<TExceptionInfo> FException;
+    Ref<IThreadClient> Client;
+
+private:
+    struct TFrame {
+        TProcAddr Addr;
+        std::string Func, FullName;
+        uint32_t Line = 0;
+    };
+    const std::vector<TFrame>& Frames();
+    TResult Resume(std::string_view command);
+
+    std::optional<std::vector<TFrame>> FFrames;
+    std::optional<TContext> FContext;
+};
+
+class TProc : public IVornProc {
+public:
+    TProc(TSession& session, uint32_t id, Ref<IProcClient> client);
+    ~TProc() override;
+
+    uint32_t GetId() override { return FId; }
+    TResult GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) override;
+    TResult GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) override;
+    TResult GetHostId(THostId& host) override;
+    TResult Run() override;
+    TResult RunToFirstSource() override;
+    TResult Stop() override;
+    TResult Terminate(int32_t exitCode) override;
+    TResult Detach() override;
+    TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
+    TResult GetThreadIds(std::vector<uint32_t>& ids) override;
+    TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
+    TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
+    TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                 Ref<IVornAddrBkPt>& bkpt) override;
+    TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
+    TResult FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) override;
+    TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
+    TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
+    TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override;
+    TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override;
+    TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
+    TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
+    TResult GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) override;
+    TResult ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) override;
+    TResult GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) override;
+    bool EvaluatorBusy() override { return FEvaluating > 0; }
+    bool GetNextLogEvent(TLogEvent& event) override;
+    TResult GetOption(TOption& option) override;
+    TResult SetOption(const TOption& option) override;
+
+    /// Starts gdb and the program, or attaches; the process reports its first stop through its callbacks.
+    TResult Create(const TProcessStart& start);
+    TResult Attach(uint32_t osProcessId);
+
+    /// Sends a command; a failure answers the error and becomes the session's last error.
+    std::optional<TReply> Send(std::string_view command, TKernelError failure = TKernelError::InvalidRequest,
+                               TResult* result = nullptr);
+    TResult Fail(TKernelError error, std::string text);
+
+    /// Delivers what gdb reported. Answers false once the process is gone.
+    void ProcessEvents();
+    bool Gone() const { return FGone; }
+    bool LinkAlive() const { return FLink && FLink->Alive(); }
+    /// What the last failed command said.
+    std::string LastErrorText();
+    bool Running() const { return FRunning; }
+
+    TLinkUnit* FindUnit(uint32_t id);
+    /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
+    TCodePos PosOf(std::string_view fullName, uint32_t line);
+    const TLineTable& LineTable(const std::string& fullName);
+    TThread* FindThread(uint32_t id);
+
+    /// The nesting of evaluations in progress; while above 0 the process counts as busy.
+    int FEvaluating = 0;
+    std::string FSideEffectsState;
+
+private:
+    void Prepare(const TProcessStart& start);
+    void OnRecord(const mi::TRecord& record);
+    void OnStopped(const mi::TValue& results);
+    void OnLibrary(const mi::TValue& results, bool loaded);
+    void OnThreadCreated(uint32_t id);
+    void AnnounceThreads();
+    void AddUnit(std::string path, bool hasDebug, uint64_t base);
+    void Log(TLogEvent event);
+    void Ended(std::string reason);
+    void Later(std::function<void()> call);
+    TBreakpoint* FindBreakpoint(int number);
+    bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);
+    bool HandleException(TThread& thread);
+    TExceptionInfo ReadException(TThread& thread);
+    TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command);
+    /// gdb's description of the first instruction from at, in one of its disassembly modes.
+    TResult FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first);
+    /// The full path of a position's file, or empty.
+    std::string FullNameOf(const TCodePos& pos);
+
+    TSession& FSession;
+    uint32_t FId;
+    Ref<IProcClient> FClient;
+    std::unique_ptr<TGdbLink> FLink;
+    THowCreated FHow = THowCreated::Unknown;
+    uint32_t FPid = 0;
+    std::string FExeName;
+    bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    std::map<uint32_t, Ref<TThread>> FThreads;
+    std::map<int, Ref<TBreakpoint>> FBreakpoints;
+    int FExceptionBreakpoint = 0;
+    /// Temporary breakpoints of our own (run to an address): when hit they end a step.
+    std::set<int> FStepBreakpoints;
+    std::vector<Ref<TLinkUnit>> FUnits;
+    uint32_t FNextUnitId = 1;
+    Ref<TEvaluator> FEvaluator;
+    Ref<IEvaluatorClient> FEvaluatorClient;
+    std::deque<TLogEvent> FLog;
+    bool FLogAnnounced = false;
+    std::deque<std::function<void()>> FLater;
+    std::map<std::string, TLineTable> FLineTables;
+    std::map<TOptionCode, int64_t> FOptions;
+    /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
+    std::optional<bool> FHardwareWatch;
+};
+
+class TSession : public IVornSession {
+public:
+    TSession();
+    ~TSession() override;
+
+    TResult RegisterClient(Ref<ISessionClient> client, uint32_t version) override;
+    TResult CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
+                          const TProcessStart& start) override;
+    TResult AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
+                          uint32_t debugAs) override;
+    TResult GetProcess(uint32_t processId, Ref<IVornProc>& proc) override;
+    TResult GetLastError(TErrInfo& info) override;
+    TResult EndSession() override;
+    TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects sideEffects,
+                     std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize,
+                     int32_t& returnCode) override;
+    TResult GetOption(TOption& option) override;
+    TResult SetOption(const TOption& option) override;
+    TResult ConnectToHost(std::string_view hostName, std::string_view profile, THostId& host) override;
+    TResult GetHostName(THostId host, std::string& name) override;
+    TResult GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& list) override;
+    TResult ProcessEvents() override;
+
+    /// Records an error for GetLastError and answers it.
+    TResult Fail(TKernelError error, std::string text, int osError = 0);
+    /// Called from gdb's reader threads.
+    void EventsPending();
+    Ref<ISessionClient> Client() const { return FClient; }
+    int64_t Option(TOptionCode code) const;
+    bool HasOption(TOptionCode code) const { return FOptions.contains(code); }
+    uint32_t DebugAs = 0;
+
+private:
+    TResult StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
+                         const std::function<TResult(TProc&)>& start);
+
+    Ref<ISessionClient> FClient;
+    std::vector<Ref<TProc>> FProcs;
+    uint32_t FNextProcId = 1;
+    TErrInfo FLastError;
+    std::map<TOptionCode, int64_t> FOptions;
+    std::unique_ptr<TGdbLink> FEvalLink;
+    std::atomic<bool> FEnded = false;
+    int FProcessingEvents = 0;
+};
+
+/// The text of an address for gdb: "0x…".
+std::string Hex(uint64_t value);
+/// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
+std::string UpperCaseNames(std::string_view expr);
+/// gdb's "0x…" or decimal text as a number.
+std::optional<uint64_t> ParseNumber(std::string_view text);
+
+}  // namespace vorn::gdb

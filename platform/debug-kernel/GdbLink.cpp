@@ -1,0 +1,187 @@
+#include "debug-kernel/GdbLink.h"
+
+#include <csignal>
+
+#include "base/Environment.h"
+#include "base/Format.h"
+#include "debug-kernel/Results.h"
+
+namespace vorn {
+namespace {
+
+// What every gdb is told before it reads anything: no start-up files, nothing loaded on its own, nothing fetched
+// from the network, nothing asked of a user.
+const TStrings StartupCommands = {
+    "set auto-load off", "set debuginfod enabled off", "set confirm off", "set pagination off", "set width 0",
+    "set height 0",
+};
+
+}  // namespace
+
+std::string GdbProgram() {
+    const std::string configured = GetEnvironmentVariable("LINTERA_GDB");
+    return FindProgram(configured.empty() ? "gdb" : configured);
+}
+
+TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvents)) {
+    const std::string gdb = GdbProgram();
+    if (gdb.empty())
+        throw EVornError("The debugger program gdb is not installed, or is not on the search path");
+    TProcessOptions options;
+    options.Arguments = {gdb, "-nx", "-q", "--interpreter=mi3"};
+    for (const auto& command : StartupCommands) {
+        options.Arguments.push_back("-iex");
+        options.Arguments.push_back(command);
+    }
+    options.PipeInput = true;
+    // The shell that starts a program: the system's own, never the user's choice of one.
+    options.Environment = EnvironmentBlock();
+    std::erase_if(*options.Environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });
+    options.Environment->push_back("SHELL=/bin/sh");
+    try {
+        FChild = std::make_unique<TChildProcess>(options);
+    } catch (const Exception& error) {
+        throw EVornError(Format("The debugger program %s could not be started: %s", gdb, error.Message()));
+    }
+    FReader = std::make_unique<TWorkerThread>("gdb reader", [this](TWorkerThread& thread) { ReadLoop(thread); });
+}
+
+TGdbLink::~TGdbLink() {
+    if (FChild) {
+        if (!FGone)
+            try {
+                FChild->Write("-gdb-exit\n");
+            } catch (...) {
+            }
+        if (!FChild->Wait(TMilliseconds(500)))
+            FChild->Kill();
+    }
+    FReader.reset();
+    FChild.reset();
+}
+
+void TGdbLink::ReadLoop(TWorkerThread& thread) {
+    while (!thread.Terminated()) {
+        auto chunk = FChild->Read(TMilliseconds(200));
+        if (!chunk) {
+            const auto code = FChild->Wait(TMilliseconds(1000));
+            MarkGone(code ? Format("gdb ended with exit code %d", *code) : std::string("gdb ended"));
+            return;
+        }
+        FPartial += *chunk;
+        size_t end;
+        while ((end = FPartial.find('\n')) != std::string::npos) {
+            const std::string line = FPartial.substr(0, end);
+            FPartial.erase(0, end + 1);
+            Dispatch(line);
+        }
+    }
+}
+
+void TGdbLink::Dispatch(std::string_view line) {
+    mi::TRecord record = mi::ParseRecord(line);
+    bool announce = false;
+    {
+        std::lock_guard lock(FLock);
+        switch (record.Kind) {
+            case mi::TRecordKind::Prompt: return;
+            case mi::TRecordKind::Result:
+                if (record.Token) {
+                    FAnswers[record.Token] = TReply{std::move(record), std::exchange(FConsole, {})};
+                    FAnswered.notify_all();
+                    return;
+                }
+                return;
+            case mi::TRecordKind::Console:
+            case mi::TRecordKind::Log:
+                // What gdb prints for a command belongs to it; its warnings say nothing that its answer does not.
+                if (FWaiting) {
+                    if (record.Kind == mi::TRecordKind::Console)
+                        FConsole += record.Class;
+                    return;
+                }
+                break;
+            case mi::TRecordKind::Other:
+                if (record.Class.empty())
+                    return;
+                break;
+            default: break;
+        }
+        announce = FEvents.empty();
+        FEvents.push_back(std::move(record));
+    }
+    if (announce && FOnEvents)
+        FOnEvents();
+}
+
+void TGdbLink::MarkGone(std::string reason) {
+    {
+        std::lock_guard lock(FLock);
+        if (FGone)
+            return;
+        FGoneReason = std::move(reason);
+        FGone = true;
+        mi::TRecord gone;
+        gone.Kind = mi::TRecordKind::Other;
+        gone.Class = "gdb-gone";
+        FEvents.push_back(std::move(gone));
+        FAnswered.notify_all();
+    }
+    if (FOnEvents)
+        FOnEvents();
+}
+
+std::string TGdbLink::GoneReason() const {
+    std::lock_guard lock(FLock);
+    return FGoneReason;
+}
+
+std::optional<TReply> TGdbLink::Command(std::string_view command) {
+    std::lock_guard send(FSendLock);
+    if (FGone)
+        return std::nullopt;
+    uint64_t token, outer;
+    {
+        std::lock_guard lock(FLock);
+        token = FNextToken++;
+        outer = std::exchange(FWaiting, token);
+    }
+    try {
+        FChild->Write(Format("%d%s\n", token, command));
+    } catch (const Exception& error) {
+        MarkGone(error.Message());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + AnswerTimeout;
+    std::unique_lock lock(FLock);
+    while (!FGone && !FAnswers.contains(token)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            lock.unlock();
+            FChild->Kill();
+            MarkGone("gdb did not answer in time");
+            lock.lock();
+            break;
+        }
+        FAnswered.wait_for(lock, TMilliseconds(20));
+        if (IsMainThread()) {
+            lock.unlock();
+            CheckSynchronize();
+            lock.lock();
+        }
+    }
+    FWaiting = outer;
+    auto found = FAnswers.find(token);
+    if (found == FAnswers.end())
+        return std::nullopt;
+    TReply reply = std::move(found->second);
+    FAnswers.erase(found);
+    return reply;
+}
+
+std::vector<mi::TRecord> TGdbLink::TakeEvents() {
+    std::lock_guard lock(FLock);
+    std::vector<mi::TRecord> events(std::make_move_iterator(FEvents.begin()), std::make_move_iterator(FEvents.end()));
+    FEvents.clear();
+    return events;
+}
+
+}  // namespace vorn

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Process.h"
+#include "base/Threads.h"
+#include "debug-kernel/MiOutput.h"
+
+namespace vorn {
+
+/// The answer to one command: its result record and what gdb printed for it on its console.
+struct TReply {
+    mi::TRecord Result;
+    std::string Console;
+
+    bool Done() const { return Result.Class != "error"; }
+    std::string Error() const { return Result.Results.Get("msg"); }
+};
+
+/// One gdb, spoken to over its machine interface. A thread of its own reads what gdb prints: answers go to the
+/// command that waits for them, everything else to a queue, and onEvents hears when that queue is no longer empty.
+/// Commands may be sent from any thread, one at a time; a command sent while another waits (from inside a callback
+/// of the same thread) is fine.
+class TGdbLink {
+public:
+    /// Throws EVornError when gdb cannot be started.
+    explicit TGdbLink(std::function<void()> onEvents);
+    TGdbLink(const TGdbLink&) = delete;
+    TGdbLink& operator=(const TGdbLink&) = delete;
+    ~TGdbLink();
+
+    /// Sends one command line (without a token) and waits for its answer. Nothing when gdb has gone, or has not
+    /// answered in time, after which it is ended.
+    std::optional<TReply> Command(std::string_view command);
+    /// The queued records, oldest first.
+    std::vector<mi::TRecord> TakeEvents();
+    /// Whether gdb still runs; false once it has ended or was found dead.
+    bool Alive() const { return !FGone; }
+    /// Why gdb is no longer there.
+    std::string GoneReason() const;
+    int Pid() const { return FChild ? FChild->Id() : 0; }
+
+    /// How long a command may take; evaluations that call into the program may be slow.
+    static constexpr TMilliseconds AnswerTimeout{60000};
+
+private:
+    void ReadLoop(TWorkerThread& thread);
+    void Dispatch(std::string_view line);
+    void MarkGone(std::string reason);
+
+    std::function<void()> FOnEvents;
+    std::unique_ptr<TChildProcess> FChild;
+    std::recursive_mutex FSendLock;
+    mutable std::mutex FLock;
+    std::condition_variable FAnswered;
+    std::map<uint64_t, TReply> FAnswers;
+    std::deque<mi::TRecord> FEvents;
+    std::string FConsole;
+    std::string FPartial;
+    std::string FGoneReason;
+    uint64_t FNextToken = 1;
+    /// The token of the innermost command that waits; its console output is collected.
+    uint64_t FWaiting = 0;
+    std::atomic<bool> FGone = false;
+    std::unique_ptr<TWorkerThread> FReader;
+};
+
+/// The gdb program to run: $LINTERA_GDB when set, else gdb from PATH; empty when there is none.
+std::string GdbProgram();
+
+}  // namespace vorn

@@ -1,0 +1,683 @@
+#include <sys/stat.h>
+#include <csignal>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "debug-kernel/GdbKernel.h"
+
+namespace vorn::gdb {
+namespace {
+
+// fpc raises every language exception through this routine; its first argument is the exception object.
+constexpr std::string_view RaiseRoutine = "fpc_raiseexception";
+// Where fpc keeps the class name in a class's table, and the message in an exception object.
+constexpr uint64_t VmtClassNameOffset = 24, VmtParentOffset = 16, MessageOffset = 8;
+
+const std::set<std::string, std::less<>> FaultSignals = {"SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL", "SIGABRT"};
+
+uint32_t ThreadIdOf(const mi::TValue& results) {
+    return ParseNumber(results.Get("thread-id")).value_or(0);
+}
+
+}  // namespace
+
+TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
+    : FSession(session), FId(id), FClient(std::move(client)), FEvaluator(New<TEvaluator>(1)) {}
+
+TProc::~TProc() {
+    // A program that we started never outlives its debugger; one that we attached to runs on.
+    if (FPid && FHow == THowCreated::Created && !FGone)
+        kill(static_cast<pid_t>(FPid), SIGKILL);
+}
+
+TResult TProc::Fail(TKernelError error, std::string text) {
+    return FSession.Fail(error, std::move(text));
+}
+
+std::string TProc::LastErrorText() {
+    TErrInfo info;
+    FSession.GetLastError(info);
+    return info.Text;
+}
+
+std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
+    if (!FLink || !FLink->Alive()) {
+        const TResult gone = Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)",
+                                                                   FLink ? FLink->GoneReason() : "not started"));
+        if (result)
+            *result = gone;
+        return std::nullopt;
+    }
+    auto reply = FLink->Command(command);
+    if (!reply) {
+        const TResult gone =
+            Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
+        if (result)
+            *result = gone;
+        return std::nullopt;
+    }
+    if (!reply->Done()) {
+        const TResult failed = Fail(failure, reply->Error());
+        if (result)
+            *result = failed;
+        return std::nullopt;
+    }
+    if (result)
+        *result = Ok;
+    return reply;
+}
+
+void TProc::Prepare(const TProcessStart& start) {
+    FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
+    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter).
+    for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
+                                "breakpoint pending on", "print object on"})
+        Send(Format("-gdb-set %s", setting));
+    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
+    Send("-gdb-set can-use-hw-watchpoints 0");
+    if (!start.Terminal.empty())
+        Send("-inferior-tty-set " + mi::Quote(start.Terminal));
+}
+
+TResult TProc::Create(const TProcessStart& start) {
+    FHow = THowCreated::Created;
+    FExeName = start.ExeName;
+    struct stat info{};
+    if (start.ExeName.empty() || stat(start.ExeName.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return FSession.Fail(TKernelError::ProgramNotFound, Format("Could not find program, '%s'", start.ExeName),
+                             errno ? errno : ENOENT);
+    if (!start.Launcher.empty())
+        return Fail(TKernelError::SpawnLauncher,
+                    Format("Programs cannot be debugged through a launcher: %s", start.Launcher));
+    try {
+        mi::CheckSingleLine("The program's name", start.ExeName);
+        mi::CheckSingleLine("The working folder", start.Dir);
+        TStrings arguments;
+        for (const auto& argument : SplitCommandLine(start.Params))
+            arguments.push_back(mi::QuoteParameter(argument));
+        if (start.Env)
+            for (const auto& entry : *start.Env)
+                mi::CheckSingleLine("An environment variable", entry);
+        Prepare(start);
+        TResult result;
+        if (!Send("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName), TKernelError::UnsupportedExecutable,
+                  &result))
+            return result;
+        if (!arguments.empty())
+            Send("-exec-arguments " + Join(arguments, " "));
+        Send("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
+        if (start.Env) {
+            Send("-interpreter-exec console \"unset environment\"");
+            for (const auto& entry : *start.Env)
+                if (entry.find('=') != std::string::npos)
+                    Send("-gdb-set environment " + entry);
+        }
+        if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
+            FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
+        AddUnit(start.ExeName, true, 0);
+        if (!Send("-exec-run --start", TKernelError::CreateProcess, &result))
+            return result;
+        FRunning = true;
+        return Ok;
+    } catch (const EVornError& error) {
+        return Fail(TKernelError::CreateProcess, error.Message());
+    }
+}
+
+TResult TProc::Attach(uint32_t osProcessId) {
+    FHow = THowCreated::Attached;
+    try {
+        Prepare({});
+    } catch (const EVornError& error) {
+        return Fail(TKernelError::CreateProcess, error.Message());
+    }
+    TResult result;
+    if (!Send(Format("-target-attach %d", osProcessId), TKernelError::AttachRefused, &result))
+        return result;
+    FPid = osProcessId;
+    char path[4096];
+    const std::string link = Format("/proc/%d/exe", osProcessId);
+    const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+    FExeName = length > 0 ? std::string(path, length) : std::string();
+    if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
+        FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
+    AddUnit(FExeName, true, 0);
+    FRunning = true;  // Until gdb reports the stop that attaching makes.
+    return Ok;
+}
+
+TResult TProc::GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) {
+    type = TProcessType::Native;
+    how = FHow;
+    debugAs = FSession.DebugAs;
+    return Ok;
+}
+
+TResult TProc::GetOsProcessInfo(uint32_t& osProcessId, TProcAddr& baseAddress) {
+    osProcessId = FPid;
+    baseAddress = FUnits.empty() ? EmptyProcAddr : GetNativeProcAddr(0);
+    return Ok;
+}
+
+TResult TProc::GetHostId(THostId& host) {
+    host = LocalHost;
+    return Ok;
+}
+
+TResult TProc::Run() {
+    if (FRunning)
+        return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    TResult result;
+    Send("-exec-continue", TKernelError::InvalidRequest, &result);
+    return result;
+}
+
+TResult TProc::RunToFirstSource() {
+    if (FRunning)
+        return Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    // The program's main routine is its first code with a source line; once past it this is a plain run.
+    if (auto reply = Send("-break-insert -t main")) {
+        if (const auto number = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")))
+            FStepBreakpoints.insert(static_cast<int>(*number));
+    }
+    return Run();
+}
+
+TResult TProc::Stop() {
+    if (!FRunning)
+        return Fail(TKernelError::AlreadyStopped, "Debug process already stopped");
+    FStopRequested = true;
+    TResult result;
+    Send("-exec-interrupt", TKernelError::InvalidRequest, &result);
+    return result;
+}
+
+TResult TProc::Terminate(int32_t) {
+    if (FGone)
+        return Ok;
+    if (!FPid || !LinkAlive()) {
+        Ended("terminated");
+        return Ok;
+    }
+    // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
+    if (!FRunning && Send("-interpreter-exec console kill"))
+        return Ok;
+    if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
+        return FSession.Fail(TKernelError::TerminateProcess, SysErrorMessage(errno), errno);
+    return Ok;
+}
+
+TResult TProc::Detach() {
+    if (FGone)
+        return Ok;
+    if (FRunning) {
+        // gdb lets a process go only while it is stopped.
+        FStopRequested = true;
+        Send("-exec-interrupt");
+        const auto deadline = std::chrono::steady_clock::now() + TMilliseconds(5000);
+        bool stopped = false;
+        while (!stopped && FLink->Alive() && std::chrono::steady_clock::now() < deadline) {
+            for (auto& record : FLink->TakeEvents())
+                if (record.Kind == mi::TRecordKind::Exec && record.Class == "stopped")
+                    stopped = true;
+            if (!stopped)
+                std::this_thread::sleep_for(TMilliseconds(10));
+        }
+    }
+    TResult result;
+    if (!Send("-target-detach", TKernelError::InvalidRequest, &result))
+        return result;
+    FDetached = true;
+    Ended("detached");
+    return Ok;
+}
+
+TThread* TProc::FindThread(uint32_t id) {
+    const auto found = FThreads.find(id);
+    return found == FThreads.end() ? nullptr : found->second.Get();
+}
+
+TResult TProc::GetThread(uint32_t threadId, Ref<IVornThread>& thread) {
+    const auto found = FThreads.find(threadId);
+    if (found == FThreads.end())
+        return Fail(TKernelError::InvalidRequest, Format("Invalid Thread ID: %d", threadId));
+    thread = found->second;
+    return Ok;
+}
+
+TResult TProc::GetThreadIds(std::vector<uint32_t>& ids) {
+    ids.clear();
+    for (const auto& [id, thread] : FThreads)
+        ids.push_back(id);
+    return Ok;
+}
+
+TResult TProc::ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) {
+    done = 0;
+    if (count == 0)
+        return Ok;
+    TResult result;
+    const auto reply = Send(Format("-data-read-memory-bytes %s %d", Hex(GetFlatAddr(addr)), count),
+                            TKernelError::MemoryAccess, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* blocks = reply->Result.Results.Find("memory");
+    if (!blocks)
+        return Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
+    // Only what can be read from the start on counts.
+    for (const auto& [name, block] : blocks->Items()) {
+        const uint64_t offset = ParseNumber(block.Get("offset")).value_or(UINT64_MAX);
+        if (offset != done)
+            break;
+        const auto bytes = HexToBytes(block.Get("contents"));
+        if (!bytes)
+            break;
+        const size_t take = std::min<size_t>(bytes->size(), count - done);
+        std::copy_n(bytes->data(), take, buffer + done);
+        done += static_cast<uint32_t>(take);
+    }
+    return done ? Ok : Fail(TKernelError::MemoryAccess, "Unable to access debug process memory");
+}
+
+TResult TProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) {
+    done = 0;
+    TResult result;
+    const std::string bytes(reinterpret_cast<const char*>(buffer), count);
+    if (!Send(Format("-data-write-memory-bytes %s %s", Hex(GetFlatAddr(addr)), BytesToHex(bytes)),
+              TKernelError::MemoryAccess, &result))
+        return result;
+    done = count;
+    for (const auto& [id, thread] : FThreads)
+        thread->Invalidate();
+    return Ok;
+}
+
+TResult TProc::GetLinkUnit(uint32_t linkUnitId, Ref<IVornLinkUnit>& unit) {
+    if (TLinkUnit* found = FindUnit(linkUnitId)) {
+        unit = Ref<IVornLinkUnit>(found);
+        return Ok;
+    }
+    return Fail(TKernelError::InvalidRequest, Format("There is no symbol table %d", linkUnitId));
+}
+
+TLinkUnit* TProc::FindUnit(uint32_t id) {
+    for (const auto& unit : FUnits)
+        if (unit->GetId() == id)
+            return unit.Get();
+    return nullptr;
+}
+
+TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
+    if (!FindUnit(linkUnitId))
+        return Fail(TKernelError::InvalidRequest, Format("There is no symbol table %d", linkUnitId));
+    TResult result;
+    Send("-interpreter-exec console " + mi::Quote("add-symbol-file " + mi::QuoteWord(fileName)),
+         TKernelError::InvalidRequest, &result);
+    FLineTables.clear();
+    return result;
+}
+
+TResult TProc::GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) {
+    if (evalType != FEvaluator->GetType())
+        return Fail(TKernelError::LoadEvaluator, Format("There is no evaluator of kind %d", evalType));
+    evaluator = FEvaluator;
+    return Ok;
+}
+
+bool TProc::GetNextLogEvent(TLogEvent& event) {
+    FLogAnnounced = false;
+    if (FLog.empty())
+        return false;
+    event = std::move(FLog.front());
+    FLog.pop_front();
+    return true;
+}
+
+TResult TProc::GetOption(TOption& option) {
+    const auto found = FOptions.find(option.Code);
+    option.Value = found == FOptions.end() ? 0 : found->second;
+    return Ok;
+}
+
+TResult TProc::SetOption(const TOption& option) {
+    switch (option.Code) {
+        case TOptionCode::TracedEvents:
+        case TOptionCode::DisasmHexPrefix:
+        case TOptionCode::OleRpcAttach:
+        case TOptionCode::ForceDefaultEval:
+        case TOptionCode::QualifyMethods: FOptions[option.Code] = option.Value; return Ok;
+        case TOptionCode::HardwareWatchpoints:
+            FOptions[option.Code] = option.Value;
+            FHardwareWatch = option.Value != 0;
+            return Ok;
+        default: return Fail(TKernelError::InvalidOption, "Invalid debug kernel option");
+    }
+}
+
+void TProc::AddUnit(std::string path, bool hasDebug, uint64_t base) {
+    auto unit = New<TLinkUnit>(*this, FNextUnitId++, std::move(path), hasDebug, base);
+    FUnits.push_back(unit);
+    if (FEvaluatorClient)
+        unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true);
+}
+
+void TProc::Log(TLogEvent event) {
+    event.ProcessId = FPid;
+    FLog.push_back(std::move(event));
+}
+
+void TProc::Later(std::function<void()> call) {
+    FLater.push_back(std::move(call));
+    FSession.EventsPending();
+}
+
+void TProc::Ended(std::string reason) {
+    if (FGone)
+        return;
+    FGone = true;
+    FRunning = false;
+    if (FPid && FHow == THowCreated::Created && !FDetached)
+        kill(static_cast<pid_t>(FPid), SIGKILL);
+    if (reason != "exited" && reason != "detached" && reason != "terminated")
+        Log({.Type = TLogEventType::DebugOutput, .Text = reason});
+    if (FClient) {
+        Guarded([&] { FClient->NtfyNewEventLogData(); });
+        Guarded([&] { FClient->NtfyProcGone(); });
+    }
+    FLater.clear();
+}
+
+void TProc::ProcessEvents() {
+    if (FGone)
+        return;
+    if (!FEvaluatorClient && FClient) {
+        Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(FEvaluator->GetType(), true); });
+        if (FEvaluatorClient)
+            for (const auto& unit : FUnits)
+                Guarded([&] { unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true); });
+    }
+    if (FLink)
+        for (auto& record : FLink->TakeEvents()) {
+            if (FGone)
+                break;
+            if (record.Kind == mi::TRecordKind::Other && record.Class == "gdb-gone")
+                Ended(Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
+            else
+                Guarded([&] { OnRecord(record); });
+        }
+    while (!FLater.empty() && !FGone) {
+        auto call = std::move(FLater.front());
+        FLater.pop_front();
+        Guarded(call);
+    }
+    if (!FGone && !FLog.empty() && !FLogAnnounced && FClient) {
+        FLogAnnounced = true;
+        Guarded([&] { FClient->NtfyNewEventLogData(); });
+    }
+}
+
+void TProc::OnRecord(const mi::TRecord& record) {
+    const auto& results = record.Results;
+    if (record.Kind == mi::TRecordKind::Exec) {
+        if (record.Class == "running") {
+            FRunning = true;
+            for (const auto& [id, thread] : FThreads) {
+                thread->Invalidate();
+                if (thread->FAnnounced && thread->Client)
+                    thread->Client->NtfyThread(TThreadReason::Running);
+            }
+        } else if (record.Class == "stopped") {
+            OnStopped(results);
+        }
+        return;
+    }
+    if (record.Kind == mi::TRecordKind::Target) {
+        Log({.Type = TLogEventType::DebugOutput, .Text = record.Class});
+        return;
+    }
+    if (record.Kind != mi::TRecordKind::Notify)
+        return;
+    if (record.Class == "thread-group-started") {
+        FPid = ParseNumber(results.Get("pid")).value_or(FPid);
+        Log({.Type = TLogEventType::ProcessStart, .Text = FExeName});
+    } else if (record.Class == "thread-created") {
+        OnThreadCreated(ParseNumber(results.Get("id")).value_or(0));
+    } else if (record.Class == "thread-exited") {
+        const uint32_t id = ParseNumber(results.Get("id")).value_or(0);
+        if (auto found = FThreads.find(id); found != FThreads.end()) {
+            const Ref<TThread> thread = found->second;
+            FThreads.erase(found);
+            Log({.Type = TLogEventType::ThreadExit, .ThreadId = thread->FOsId});
+            if (thread->FAnnounced && FClient)
+                FClient->NtfyThreadGone(id);
+        }
+    } else if (record.Class == "library-loaded") {
+        OnLibrary(results, true);
+    } else if (record.Class == "library-unloaded") {
+        OnLibrary(results, false);
+    } else if (record.Class == "breakpoint-modified") {
+        if (const mi::TValue* description = results.Find("bkpt"))
+            if (TBreakpoint* bkpt = FindBreakpoint(ParseNumber(description->Get("number")).value_or(0))) {
+                const bool wasVerified = bkpt->FVerified;
+                bkpt->Update(*description);
+                if (!wasVerified && bkpt->FVerified)
+                    bkpt->FClient->OnVerified(bkpt->FEnabled, false);
+            }
+    } else if (record.Class == "thread-group-exited") {
+        Log({.Type = TLogEventType::ProcessExit,
+             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
+        Ended("exited");
+    }
+}
+
+void TProc::OnThreadCreated(uint32_t id) {
+    if (!id || FThreads.contains(id))
+        return;
+    auto thread = New<TThread>(*this, id);
+    FThreads[id] = thread;
+    // The thread list tells the system's thread id: "Thread 0x… (LWP 123)" or "process 123".
+    if (auto reply = FLink->Command(Format("-thread-info %d", id)); reply && reply->Done())
+        if (const mi::TValue* threads = reply->Result.Results.Find("threads"); threads && !threads->Items().empty()) {
+            const auto& info = threads->Items().front().second;
+            const std::string target = info.Get("target-id");
+            const size_t lwp = target.find("LWP ");
+            const size_t process = target.find("process ");
+            const size_t at = lwp != std::string::npos       ? lwp + 4
+                              : process != std::string::npos ? process + 8
+                                                             : target.size();
+            thread->FOsId = static_cast<uint32_t>(ParseNumber(target.substr(at)).value_or(0));
+            thread->FName = info.Get("name");
+        }
+    Log({.Type = TLogEventType::ThreadStart, .ThreadId = thread->FOsId});
+    // Threads are made known at the first stop, when the program can be asked about them.
+    if (FInitialStopDone)
+        AnnounceThreads();
+}
+
+void TProc::AnnounceThreads() {
+    if (!FClient)
+        return;
+    for (const auto& [id, thread] : FThreads) {
+        if (thread->FAnnounced)
+            continue;
+        thread->FAnnounced = true;
+        thread->Client = FClient->NtfyNewThread(id);
+        if (thread->Client)
+            thread->Client->NtfyThread(TThreadReason::Created);
+    }
+}
+
+void TProc::OnLibrary(const mi::TValue& results, bool loaded) {
+    const std::string path = results.Get("target-name", results.Get("id"));
+    if (loaded) {
+        uint64_t base = 0;
+        if (const mi::TValue* ranges = results.Find("ranges"); ranges && !ranges->Items().empty())
+            base = ParseNumber(ranges->Items().front().second.Get("from")).value_or(0);
+        const bool symbols = results.Get("symbols-loaded") == "1";
+        Log({.Type = TLogEventType::ModuleLoad,
+             .Text = path,
+             .HasDbgInfo = symbols,
+             .BaseAddress = GetNativeProcAddr(base)});
+        AddUnit(path, symbols, base);
+        return;
+    }
+    Log({.Type = TLogEventType::ModuleUnload, .Text = path});
+    for (auto unit = FUnits.begin(); unit != FUnits.end(); ++unit)
+        if ((*unit)->Path() == path) {
+            const Ref<TLinkUnit> gone = *unit;
+            FUnits.erase(unit);
+            if (FEvaluatorClient)
+                FEvaluatorClient->NtfyLinkUnitDelta(gone->GetId(), false);
+            break;
+        }
+}
+
+TBreakpoint* TProc::FindBreakpoint(int number) {
+    const auto found = FBreakpoints.find(number);
+    return found == FBreakpoints.end() ? nullptr : found->second.Get();
+}
+
+void TProc::OnStopped(const mi::TValue& results) {
+    FRunning = false;
+    const std::string reason = results.Get("reason");
+    if (reason.starts_with("exited")) {
+        Log({.Type = TLogEventType::ProcessExit,
+             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
+        if (reason == "exited-signalled")
+            Log({.Type = TLogEventType::Signal, .Text = results.Get("signal-name")});
+        Ended("exited");
+        return;
+    }
+    uint32_t threadId = ThreadIdOf(results);
+    if (!FThreads.contains(threadId) && !FThreads.empty())
+        threadId = FThreads.begin()->first;
+    for (const auto& [id, thread] : FThreads) {
+        thread->Invalidate();
+        thread->FStopFlags = stop::Passive;
+    }
+    TThread* thread = FindThread(threadId);
+    if (!thread)
+        return;
+    const mi::TValue* frame = results.Find("frame");
+    const TProcAddr addr = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
+    const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    uint32_t flags = stop::Plain;
+
+    if (!FInitialStopDone) {
+        FInitialStopDone = true;
+        AnnounceThreads();
+        flags = stop::Initial;
+    } else if (reason == "breakpoint-hit" && number == FExceptionBreakpoint && number) {
+        if (!HandleException(*thread))
+            return;
+        flags = stop::Exception;
+    } else if (reason == "breakpoint-hit" && FStepBreakpoints.erase(number)) {
+        flags = stop::Stepped;
+    } else if (reason == "breakpoint-hit" || reason.ends_with("watchpoint-trigger")) {
+        const mi::TValue* watch = results.Find("wpt");
+        if (!watch)
+            watch = results.Find("hw-awpt");
+        if (!watch)
+            watch = results.Find("hw-rwpt");
+        const int hit = watch ? static_cast<int>(ParseNumber(watch->Get("number")).value_or(0)) : number;
+        TBreakpoint* bkpt = FindBreakpoint(hit);
+        if (bkpt && !HandleBreakpointHit(*thread, *bkpt, addr))
+            return;
+        flags = bkpt ? stop::Breakpoint : stop::OtherBreak;
+    } else if (reason == "end-stepping-range" || reason == "function-finished" || reason == "location-reached") {
+        flags = stop::Stepped;
+    } else if (reason == "signal-received") {
+        const std::string signal = results.Get("signal-name");
+        if (signal == "SIGINT" && FStopRequested)
+            flags = stop::Plain;
+        else {
+            Log({.Type = TLogEventType::Signal,
+                 .ThreadId = thread->FOsId,
+                 .Text = Format("%s, %s", signal, results.Get("signal-meaning"))});
+            flags = FaultSignals.contains(signal) ? stop::Fault : stop::Plain;
+        }
+    }
+    FStopRequested = false;
+    thread->FStopFlags = flags;
+    if (thread->Client)
+        thread->Client->NtfyThread(TThreadReason::Stopped);
+}
+
+bool TProc::HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr) {
+    thread.FStopFlags = stop::Breakpoint;
+    const Ref<TBreakpoint> keep = &bkpt;
+    const TBkptAction action =
+        bkpt.FClient ? bkpt.FClient->WhenOccurs(addr, Ref<IVornThread>(&thread)) : TBkptAction::Stop;
+    if (action == TBkptAction::Stop || FGone)
+        return true;
+    Send("-exec-continue");
+    return false;
+}
+
+TExceptionInfo TProc::ReadException(TThread& thread) {
+    TExceptionInfo info;
+    TContext context;
+    if (!IsOk(thread.GetContext(context)))
+        return info;
+    const auto readPointer = [this](uint64_t at) -> std::optional<uint64_t> {
+        uint64_t value = 0;
+        uint32_t done = 0;
+        if (!IsOk(ReadMemory(GetNativeProcAddr(at), sizeof value, reinterpret_cast<uint8_t*>(&value), done)) ||
+            done != sizeof value)
+            return std::nullopt;
+        return value;
+    };
+    const auto readShortString = [&](uint64_t at) {
+        uint8_t buffer[256];
+        uint32_t done = 0;
+        if (!IsOk(ReadMemory(GetNativeProcAddr(at), 1, buffer, done)) || done != 1)
+            return std::string();
+        const uint8_t length = buffer[0];
+        if (!length || !IsOk(ReadMemory(GetNativeProcAddr(at + 1), length, buffer, done)))
+            return std::string();
+        return std::string(reinterpret_cast<char*>(buffer), done);
+    };
+    const uint64_t object = context[TRegister::RDI];
+    info.Address = GetNativeProcAddr(context[TRegister::RSI]);
+    const auto vmt = readPointer(object);
+    if (!vmt)
+        return info;
+    if (const auto name = readPointer(*vmt + VmtClassNameOffset))
+        info.ClassName = readShortString(*name);
+    // Only a descendant of Exception has a message. A class's table names its parent through one more pointer.
+    bool isException = false;
+    for (auto type = vmt; type && *type && !isException;) {
+        if (const auto name = readPointer(*type + VmtClassNameOffset))
+            isException = SameText(readShortString(*name), "Exception");
+        const auto parent = readPointer(*type + VmtParentOffset);
+        type = parent && *parent ? readPointer(*parent) : std::nullopt;
+    }
+    if (!isException)
+        return info;
+    const auto text = readPointer(object + MessageOffset);
+    if (!text || !*text)
+        return info;
+    const auto length = readPointer(*text - 8);
+    if (!length || *length > 1 << 20)
+        return info;
+    std::string message(*length, '\0');
+    uint32_t done = 0;
+    if (IsOk(ReadMemory(GetNativeProcAddr(*text), static_cast<uint32_t>(*length),
+                        reinterpret_cast<uint8_t*>(message.data()), done)))
+        info.Message = message.substr(0, done);
+    return info;
+}
+
+bool TProc::HandleException(TThread& thread) {
+    thread.FException = ReadException(thread);
+    const bool stopHere = !thread.Client || thread.Client->Ntfy1stChanceException(*thread.FException);
+    if (stopHere || FGone)
+        return true;
+    Send("-exec-continue");
+    return false;
+}
+
+}  // namespace vorn::gdb

@@ -1,0 +1,229 @@
+#include <dirent.h>
+#include <unistd.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalValues.h"
+
+namespace vorn::gdb {
+
+std::string Hex(uint64_t value) {
+    return Format("0x%x", value);
+}
+
+std::optional<uint64_t> ParseNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    const size_t end = text.find_first_of(" <");
+    text = text.substr(0, end);
+    if (text.empty())
+        return std::nullopt;
+    uint64_t value = 0;
+    const bool hex = text.starts_with("0x");
+    const std::string_view digits = hex ? text.substr(2) : text;
+    if (digits.empty())
+        return std::nullopt;
+    for (const char c : digits) {
+        const int digit = IsDigit(c) ? c - '0' : hex && IsHexDigit(c) ? (c | 0x20) - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    return value;
+}
+
+TSession::TSession() {
+    FOptions[TOptionCode::NativeDetachAllowed] = -1;
+    FOptions[TOptionCode::DefaultEvaluator] = 1;
+}
+
+TSession::~TSession() {
+    EndSession();
+}
+
+TResult TSession::RegisterClient(Ref<ISessionClient> client, uint32_t version) {
+    if (version != 1)
+        return Fail(TKernelError::InvalidRequest, Format("Unknown version %d of the kernel's callbacks", version));
+    FClient = std::move(client);
+    return Ok;
+}
+
+TResult TSession::Fail(TKernelError error, std::string text, int osError) {
+    FLastError = {};
+    FLastError.ErrVal = ErrorResult(error);
+    FLastError.ErrCode = static_cast<uint32_t>(error);
+    FLastError.Text = std::move(text);
+    if (osError) {
+        FLastError.Kind = TErrInfoKind::OsError;
+        FLastError.OsErrNum = osError;
+    }
+    return ErrorResult(error);
+}
+
+void TSession::EventsPending() {
+    if (FEnded)
+        return;
+    if (auto client = FClient)
+        client->EventsPending();
+}
+
+int64_t TSession::Option(TOptionCode code) const {
+    const auto found = FOptions.find(code);
+    return found == FOptions.end() ? 0 : found->second;
+}
+
+TResult TSession::StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
+                               const std::function<TResult(TProc&)>& start) {
+    if (FEnded)
+        return Fail(TKernelError::NotInitialized, "The debug session has ended");
+    if (host != LocalHost)
+        return Fail(TKernelError::NotConnected, "Only programs of this computer can be debugged");
+    auto proc = New<TProc>(*this, FNextProcId, std::move(client));
+    const TResult result = start(*proc);
+    if (!IsOk(result))
+        return result;
+    ++FNextProcId;
+    FProcs.push_back(proc);
+    processId = proc->GetId();
+    return Ok;
+}
+
+TResult TSession::CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
+                                const TProcessStart& start) {
+    return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Create(start); });
+}
+
+TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
+                                uint32_t debugAs) {
+    DebugAs = debugAs;
+    return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Attach(osProcessId); });
+}
+
+TResult TSession::GetProcess(uint32_t processId, Ref<IVornProc>& proc) {
+    for (const auto& candidate : FProcs)
+        if (candidate->GetId() == processId) {
+            proc = candidate;
+            return Ok;
+        }
+    return Fail(TKernelError::NotInitialized, Format("There is no debugged process %d", processId));
+}
+
+TResult TSession::GetLastError(TErrInfo& info) {
+    info = FLastError;
+    return Ok;
+}
+
+TResult TSession::EndSession() {
+    if (FEnded.exchange(true))
+        return Ok;
+    // Programs that we started end with the session; those that we attached to run on.
+    for (const auto& proc : FProcs)
+        if (!proc->Gone())
+            proc->Terminate(-1);
+    FProcs.clear();
+    FEvalLink.reset();
+    FClient = nullptr;
+    return Ok;
+}
+
+TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects,
+                           std::string_view formats, TProcAddr& resultAddr, uint32_t& resultSize, int32_t& returnCode) {
+    if (!FEvalLink || !FEvalLink->Alive()) {
+        try {
+            FEvalLink = std::make_unique<TGdbLink>(nullptr);
+            FEvalLink->Command("-gdb-set may-call-functions off");
+        } catch (const EVornError& error) {
+            FEvalLink.reset();
+            return Fail(TKernelError::KernelGone, error.Message());
+        }
+    }
+    const auto reply = FEvalLink->Command("-data-evaluate-expression " + mi::Quote(SingleLineExpression(expr)));
+    if (!reply)
+        return Fail(TKernelError::KernelGone, FEvalLink->GoneReason());
+    canModify = false;
+    resultAddr = EmptyProcAddr;
+    resultSize = 0;
+    if (!reply->Done()) {
+        result = reply->Error();
+        returnCode = 1;
+        return Ok;
+    }
+    result = ApplyFormats(PascalValue(reply->Result.Results.Get("value")), formats);
+    returnCode = 0;
+    return Ok;
+}
+
+TResult TSession::GetOption(TOption& option) {
+    const auto found = FOptions.find(option.Code);
+    if (found == FOptions.end() && option.Code != TOptionCode::MonitorSpawnedProcs &&
+        option.Code != TOptionCode::DebugPrivilege)
+        return Fail(TKernelError::InvalidOption, Format("Unknown option %d", static_cast<uint32_t>(option.Code)));
+    option.Value = found == FOptions.end() ? 0 : found->second;
+    return Ok;
+}
+
+TResult TSession::SetOption(const TOption& option) {
+    switch (option.Code) {
+        case TOptionCode::MonitorSpawnedProcs:
+        case TOptionCode::DefaultEvaluator:
+        case TOptionCode::DebugPrivilege:
+        case TOptionCode::HardwareWatchpoints: FOptions[option.Code] = option.Value; return Ok;
+        default:
+            return Fail(TKernelError::InvalidOption,
+                        Format("Option %d cannot be set for the session", static_cast<uint32_t>(option.Code)));
+    }
+}
+
+TResult TSession::ConnectToHost(std::string_view hostName, std::string_view, THostId&) {
+    return Fail(TKernelError::ConnectRemote, Format("Programs on other computers cannot be debugged: %s", hostName));
+}
+
+TResult TSession::GetHostName(THostId host, std::string& name) {
+    if (host != LocalHost)
+        return Fail(TKernelError::NotConnected, "Not connected to that host");
+    name.clear();
+    return Ok;
+}
+
+TResult TSession::GetRunningProcesses(THostId host, std::vector<TOsProcInfo>& list) {
+    if (host != LocalHost)
+        return Fail(TKernelError::NotConnected, "Not connected to that host");
+    list.clear();
+    DIR* proc = opendir("/proc");
+    if (!proc)
+        return Fail(TKernelError::InvalidRequest, "The list of processes cannot be read", errno);
+    const auto self = static_cast<uint32_t>(getpid());
+    while (const dirent* entry = readdir(proc)) {
+        const auto pid = ParseNumber(entry->d_name);
+        if (!pid || *pid == self || *pid == 0)
+            continue;
+        char path[4096];
+        const std::string link = Format("/proc/%d/exe", *pid);
+        const ssize_t length = readlink(link.c_str(), path, sizeof path - 1);
+        if (length <= 0)
+            continue;  // Not ours to see, or a kernel thread.
+        list.push_back({static_cast<uint32_t>(*pid), TProcessType::Native, std::string(path, length)});
+    }
+    closedir(proc);
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.ProcessId < b.ProcessId; });
+    return Ok;
+}
+
+TResult TSession::ProcessEvents() {
+    ++FProcessingEvents;
+    // A callback may end a process, start one or end the session: walk a copy.
+    const auto procs = FProcs;
+    for (const auto& proc : procs) {
+        proc->ProcessEvents();
+        if (proc->Gone()) {
+            std::erase(FProcs, proc);
+            if (auto client = FClient)
+                Guarded([&] { client->ProcObjectDeleted(proc); });
+        }
+    }
+    --FProcessingEvents;
+    return Ok;
+}
+
+}  // namespace vorn::gdb

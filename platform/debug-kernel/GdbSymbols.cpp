@@ -1,0 +1,428 @@
+#include <sys/stat.h>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "debug-kernel/ElfImage.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/HardwareProbe.h"
+
+namespace vorn::gdb {
+namespace {
+
+const mi::TValue* Description(const TReply& reply) {
+    const mi::TValue* found = reply.Result.Results.Find("bkpt");
+    if (!found)
+        found = reply.Result.Results.Find("wpt");
+    if (!found)
+        found = reply.Result.Results.Find("hw-awpt");
+    if (!found)
+        found = reply.Result.Results.Find("hw-rwpt");
+    return found;
+}
+
+bool IsUnitSource(std::string_view fileName) {
+    const std::string extension = ExtractFileExt(fileName);
+    return SameText(extension, ".pas") || SameText(extension, ".pp") || SameText(extension, ".lpr") ||
+           SameText(extension, ".dpr") || SameText(extension, ".spr") || SameText(extension, ".spk");
+}
+
+}  // namespace
+
+// Link units
+
+TResult TLinkUnit::GetModName(std::string& name) {
+    name = ExtractFileName(FPath);
+    return Ok;
+}
+
+TResult TLinkUnit::GetPathName(std::string& path, int64_t& fileAge) {
+    path = FPath;
+    struct stat info{};
+    fileAge = stat(FPath.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtim.tv_sec) : -1;
+    return Ok;
+}
+
+TResult TLinkUnit::GetEntryPoint(TProcAddr& addr) {
+    const auto image = ReadElfImage(FPath);
+    if (!image)
+        return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
+    addr = GetNativeProcAddr(image->Entry + (image->Relocatable ? FBase - image->FirstLoad : 0));
+    return Ok;
+}
+
+TResult TLinkUnit::GetBaseAddress(TProcAddr& addr) {
+    if (FBase) {
+        addr = GetNativeProcAddr(FBase);
+        return Ok;
+    }
+    const auto image = ReadElfImage(FPath);
+    if (!image)
+        return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
+    addr = GetNativeProcAddr(image->FirstLoad);
+    return Ok;
+}
+
+TResult TLinkUnit::GetSymbolFileName(std::string& name) {
+    name = FPath;
+    return Ok;
+}
+
+void TLinkUnit::LoadFiles() {
+    if (FFilesLoaded || !FHasDebug || FProc.Gone())
+        return;
+    FFilesLoaded = true;
+    const auto reply = FProc.Send("-file-list-exec-source-files --group-by-objfile");
+    if (!reply)
+        return;
+    std::set<std::string> seen;
+    for (const auto& [name, objfile] : reply->Result.Results.Find("files")->Items()) {
+        if (objfile.Get("filename") != FPath)
+            continue;
+        if (const mi::TValue* sources = objfile.Find("sources"))
+            for (const auto& [key, source] : sources->Items()) {
+                const std::string fullName = source.Get("fullname", source.Get("file"));
+                if (!fullName.empty() && seen.insert(fullName).second)
+                    FFullNames.push_back(fullName);
+            }
+    }
+    FNames = FFullNames;
+}
+
+uint32_t TLinkUnit::GetFileCount() {
+    LoadFiles();
+    return static_cast<uint32_t>(FFullNames.size());
+}
+
+TResult TLinkUnit::GetFileName(uint32_t fileIndex, std::string& name) {
+    LoadFiles();
+    if (fileIndex < 1 || fileIndex > FNames.size())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("There is no file %d", fileIndex));
+    name = FNames[fileIndex - 1];
+    return Ok;
+}
+
+TResult TLinkUnit::SetFileName(uint32_t fileIndex, std::string_view name) {
+    LoadFiles();
+    if (fileIndex < 1 || fileIndex > FNames.size())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("There is no file %d", fileIndex));
+    FNames[fileIndex - 1] = std::string(name);
+    return Ok;
+}
+
+uint32_t TLinkUnit::GetFileIndex(std::string_view name) {
+    LoadFiles();
+    for (size_t i = 0; i < FNames.size(); ++i)
+        if (FNames[i] == name || FFullNames[i] == name)
+            return static_cast<uint32_t>(i + 1);
+    // A name without its folder, or with another one, names the file when no other file has that name.
+    uint32_t found = 0;
+    for (size_t i = 0; i < FNames.size(); ++i)
+        if (ExtractFileName(FNames[i]) == ExtractFileName(name)) {
+            if (found)
+                return 0;
+            found = static_cast<uint32_t>(i + 1);
+        }
+    return found;
+}
+
+uint32_t TLinkUnit::IndexOfFullName(std::string_view fullName) {
+    LoadFiles();
+    for (size_t i = 0; i < FFullNames.size(); ++i)
+        if (FFullNames[i] == fullName)
+            return static_cast<uint32_t>(i + 1);
+    return 0;
+}
+
+std::string TLinkUnit::FullName(uint32_t fileIndex) {
+    LoadFiles();
+    return fileIndex >= 1 && fileIndex <= FFullNames.size() ? FFullNames[fileIndex - 1] : std::string();
+}
+
+TResult TLinkUnit::GetCompUnits(std::vector<TCompUnit>& units) {
+    LoadFiles();
+    units.clear();
+    // A Pascal unit's own source is a compilation unit; the files that it includes are not.
+    for (size_t i = 0; i < FNames.size(); ++i)
+        if (IsUnitSource(FNames[i])) {
+            const auto index = static_cast<uint32_t>(i + 1);
+            units.push_back({ChangeFileExt(ExtractFileName(FNames[i]), ""), index, index, index});
+        }
+    return Ok;
+}
+
+TResult TLinkUnit::GetFuncEntries(std::vector<TFuncEntry>& entries) {
+    const auto image = ReadElfImage(FPath);
+    if (!image)
+        return FProc.Fail(TKernelError::ScanHeader, Format("Unable to scan program's header: %s", FPath));
+    const uint64_t shift = image->Relocatable ? FBase - image->FirstLoad : 0;
+    entries.clear();
+    for (const auto& function : image->Functions)
+        entries.push_back(
+            {function.Name, GetNativeProcAddr(function.Address + shift), static_cast<uint32_t>(function.Size), 0});
+    return Ok;
+}
+
+// Breakpoints
+
+void TBreakpoint::Update(const mi::TValue& description) {
+    FNumber = static_cast<int>(ParseNumber(description.Get("number")).value_or(FNumber));
+    if (const std::string enabled = description.Get("enabled"); !enabled.empty())
+        FEnabled = enabled == "y";
+    if (FWatch) {
+        FVerified = true;
+        return;
+    }
+    FAddresses.clear();
+    const std::string addr = description.Get("addr");
+    if (addr == "<PENDING>") {
+        FVerified = false;
+        return;
+    }
+    if (const mi::TValue* locations = description.Find("locations")) {
+        for (const auto& [name, location] : locations->Items())
+            if (const auto at = ParseNumber(location.Get("addr")))
+                FAddresses.push_back(GetNativeProcAddr(*at));
+    } else if (const auto at = ParseNumber(addr)) {
+        FAddresses.push_back(GetNativeProcAddr(*at));
+    }
+    FVerified = !FAddresses.empty();
+}
+
+TResult TBreakpoint::Enable(bool enabled) {
+    if (FProc.Gone()) {
+        FEnabled = enabled;
+        return Ok;
+    }
+    TResult result;
+    if (FProc.Send(Format("%s %d", enabled ? "-break-enable" : "-break-disable", FNumber), TKernelError::InvalidRequest,
+                   &result))
+        FEnabled = enabled;
+    return result;
+}
+
+TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
+    addrs = FAddresses;
+    return Ok;
+}
+
+TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command) {
+    TResult result;
+    const auto reply = Send(command, TKernelError::InvalidRequest, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* description = Description(*reply);
+    if (!description)
+        return Fail(TKernelError::InvalidRequest, "gdb did not describe the breakpoint");
+    bkpt.Update(*description);
+    FBreakpoints[bkpt.FNumber] = &bkpt;
+    if (bkpt.FVerified)
+        Later([weak = TWeak<TBreakpoint>(&bkpt)] {
+            if (auto alive = weak.Lock(); alive && alive->FClient)
+                alive->FClient->OnVerified(alive->FEnabled, false);
+        });
+    return Ok;
+}
+
+TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    if (!client)
+        return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
+    const std::string file = client->GetFn();
+    const uint32_t line = client->GetLn();
+    auto created = New<TBreakpoint>(*this, client);
+    const TResult result =
+        InsertBreakpoint(*created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line));
+    if (!IsOk(result))
+        return result;
+    bkpt = created;
+    return Ok;
+}
+
+TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                    Ref<IVornAddrBkPt>& bkpt) {
+    auto created = New<TBreakpoint>(*this, std::move(client));
+    const uint64_t at = GetFlatAddr(addr);
+    TResult result;
+    if (access == TAccessType::Execute) {
+        result = InsertBreakpoint(*created, "-break-insert " + mi::Quote("*" + Hex(at)));
+    } else {
+        if (length == 0 || length > 1024)
+            return Fail(TKernelError::InvalidRequest, Format("A data breakpoint cannot watch %d bytes", length));
+        created->FWatch = true;
+        created->FAddresses = {GetNativeProcAddr(at)};
+        const char* kind = access == TAccessType::Write ? "" : access == TAccessType::Read ? "-r " : "-a ";
+        // Software watchpoints fire everywhere but slowly; the debug registers only where they really report.
+        if (!FHardwareWatch)
+            FHardwareWatch = HardwareWatchpointsFire();
+        Send(Format("-gdb-set can-use-hw-watchpoints %d", *FHardwareWatch ? 1 : 0));
+        // The cast is gdb's C; the frame's own language may read it otherwise.
+        Send("-gdb-set language c");
+        result = InsertBreakpoint(*created, Format("-break-watch %s%s", kind,
+                                                   mi::Quote(Format("*(unsigned char (*)[%d]) %s", length, Hex(at)))));
+        Send("-gdb-set language auto");
+    }
+    if (!IsOk(result))
+        return result;
+    bkpt = created;
+    return Ok;
+}
+
+TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
+    for (auto entry = FBreakpoints.begin(); entry != FBreakpoints.end(); ++entry)
+        if (Ref<IVornBkPt>(entry->second) == bkpt) {
+            const int number = entry->first;
+            FBreakpoints.erase(entry);
+            if (!FGone && LinkAlive())
+                Send(Format("-break-delete %d", number));
+            return Ok;
+        }
+    return Fail(TKernelError::InvalidRequest, "There is no such breakpoint");
+}
+
+// Source lines and symbols
+
+const TLineTable& TProc::LineTable(const std::string& fullName) {
+    if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
+        return found->second;
+    TLineTable& table = FLineTables[fullName];
+    if (const auto reply = Send("-symbol-list-lines " + mi::Quote(fullName)))
+        if (const mi::TValue* lines = reply->Result.Results.Find("lines"))
+            for (const auto& [name, entry] : lines->Items()) {
+                const auto pc = ParseNumber(entry.Get("pc"));
+                const auto line = ParseNumber(entry.Get("line"));
+                if (pc && line && *line)
+                    table.Entries.push_back({*pc, static_cast<uint32_t>(*line)});
+            }
+    std::stable_sort(table.Entries.begin(), table.Entries.end(),
+                     [](const auto& a, const auto& b) { return a.Pc < b.Pc; });
+    return table;
+}
+
+TCodePos TProc::PosOf(std::string_view fullName, uint32_t line) {
+    for (const auto& unit : FUnits)
+        if (const uint32_t index = unit->IndexOfFullName(fullName))
+            return {index, line, unit->GetId()};
+    return {};
+}
+
+TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint32_t& lineSize, TCodePos& pos) {
+    pos = {};
+    const uint64_t at = GetFlatAddr(addr);
+    TResult result;
+    const auto reply = Send(Format("-data-disassemble -s %s -e %s -- 1", Hex(at), Hex(at + 1)),
+                            TKernelError::StepFromNoSource, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* lines = reply->Result.Results.Find("asm_insns");
+    if (!lines || lines->Items().empty() || lines->Items().front().first != "src_and_asm_line")
+        return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
+    const mi::TValue& line = lines->Items().front().second;
+    const std::string fullName = line.Get("fullname");
+    const auto lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
+    const auto& entries = LineTable(fullName).Entries;
+    // The line's code is the run of the table up to the address, to the next entry of another line.
+    auto next = std::upper_bound(entries.begin(), entries.end(), at,
+                                 [](uint64_t value, const auto& entry) { return value < entry.Pc; });
+    if (next == entries.begin())
+        return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
+    auto start = std::prev(next);
+    while (start != entries.begin() && std::prev(start)->Line == start->Line && std::prev(start)->Pc < start->Pc)
+        --start;
+    while (next != entries.end() && next->Line == start->Line)
+        ++next;
+    lineStart = GetNativeProcAddr(start->Pc);
+    lineSize = next == entries.end() ? 1 : static_cast<uint32_t>(next->Pc - start->Pc);
+    pos = PosOf(fullName, lineNo ? lineNo : start->Line);
+    return Ok;
+}
+
+std::string TProc::FullNameOf(const TCodePos& pos) {
+    TLinkUnit* unit = FindUnit(pos.SymtabNo);
+    return unit ? unit->FullName(pos.FileIndex) : std::string();
+}
+
+TResult TProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) {
+    starts.clear();
+    const std::string fullName = FullNameOf(pos);
+    if (fullName.empty())
+        return Fail(TKernelError::InvalidRequest, "There is no such source file");
+    const auto& entries = LineTable(fullName).Entries;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].Line == pos.LineNo && (i == 0 || entries[i - 1].Line != pos.LineNo) &&
+            (starts.empty() || GetFlatAddr(starts.back()) != entries[i].Pc))
+            starts.push_back(GetNativeProcAddr(entries[i].Pc));
+    return Ok;
+}
+
+TResult TProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) {
+    lines.clear();
+    const std::string fullName = FullNameOf(pos);
+    if (fullName.empty())
+        return Fail(TKernelError::InvalidRequest, "There is no such source file");
+    std::set<uint32_t> found;
+    for (const auto& entry : LineTable(fullName).Entries)
+        if (entry.Line >= pos.LineNo)
+            found.insert(entry.Line);
+    lines.assign(found.begin(), found.end());
+    return Ok;
+}
+
+TResult TProc::FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first) {
+    TResult result;
+    const auto reply =
+        Send(Format("-data-disassemble -s %s -e %s -- %d", Hex(at), Hex(at + span), mode), failure, &result);
+    if (!reply)
+        return result;
+    const mi::TValue* instructions = reply->Result.Results.Find("asm_insns");
+    if (!instructions || instructions->Items().empty())
+        return Fail(failure, Format("There is no code at %s", AddrToString(GetNativeProcAddr(at))));
+    first = instructions->Items().front().second;
+    return Ok;
+}
+
+TResult TProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {
+    mi::TValue first;
+    kind = TSymbolKind::None;
+    name.clear();
+    if (!IsOk(FirstInstruction(GetFlatAddr(addr), 1, 0, TKernelError::InvalidRequest, first)) ||
+        first.Get("func-name").empty())
+        return Ok;  // An address outside every routine has no name.
+    const uint64_t offset = ParseNumber(first.Get("offset")).value_or(0);
+    name = offset ? Format("%s+%d", first.Get("func-name"), offset) : first.Get("func-name");
+    kind = offset ? TSymbolKind::WithOffset : TSymbolKind::Exact;
+    return Ok;
+}
+
+TResult TProc::GetProcAddress(const TProcAddr& addr, TProcAddr& start) {
+    const uint64_t at = GetFlatAddr(addr);
+    mi::TValue first;
+    if (const TResult result = FirstInstruction(at, 1, 0, TKernelError::InvalidRequest, first); !IsOk(result))
+        return result;
+    if (first.Get("func-name").empty())
+        return Fail(TKernelError::InvalidRequest, "No routine holds this address");
+    start = GetNativeProcAddr(at - ParseNumber(first.Get("offset")).value_or(0));
+    return Ok;
+}
+
+TResult TProc::GetNativeAddress(const TProcAddr& addr, TProcAddr& native) {
+    if (addr.Form != TAddrForm::Flat)
+        return Fail(TKernelError::InvalidRequest, "No native code is available");
+    native = addr;
+    return Ok;
+}
+
+TResult TProc::Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) {
+    mi::TValue first;
+    // The longest instruction has 15 bytes.
+    if (const TResult result = FirstInstruction(GetFlatAddr(addr), 15, 2, TKernelError::MemoryAccess, first);
+        !IsOk(result))
+        return result;
+    text = first.Get("inst");
+    const std::string opcodes = first.Get("opcodes");
+    size = static_cast<uint32_t>(std::count(opcodes.begin(), opcodes.end(), ' ') + (opcodes.empty() ? 0 : 1));
+    if (!size)
+        size = 1;
+    return Ok;
+}
+
+}  // namespace vorn::gdb

@@ -1,0 +1,412 @@
+#include "base/Format.h"
+#include "base/Text.h"
+#include "debug-kernel/Decoder.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalValues.h"
+
+namespace vorn::gdb {
+namespace {
+
+/// Formats that gdb's register list takes, and how it names the registers that we keep.
+constexpr std::string_view GdbRegisterNames[] = {"rax", "rbx",    "rcx", "rdx", "rsi", "rdi", "rbp", "rsp",
+                                                 "r8",  "r9",     "r10", "r11", "r12", "r13", "r14", "r15",
+                                                 "rip", "eflags", "cs",  "ss",  "ds",  "es",  "fs",  "gs"};
+
+bool HasAssignment(std::string_view expr) {
+    bool quoted = false;
+    for (size_t i = 0; i + 1 < expr.size(); ++i) {
+        if (expr[i] == '\'')
+            quoted = !quoted;
+        else if (!quoted && expr[i] == ':' && expr[i + 1] == '=')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string UpperCaseNames(std::string_view expr) {
+    std::string result(expr);
+    bool quoted = false;
+    for (char& c : result) {
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted)
+            c = AsciiUpper(c);
+    }
+    return result;
+}
+
+namespace {
+
+/// The most elements of a dynamic array that a value shows.
+constexpr uint64_t MaxArrayElements = 200;
+
+bool IsBarePointer(std::string_view value) {
+    if (!value.starts_with("0x") || value.size() < 3)
+        return false;
+    return std::all_of(value.begin() + 2, value.end(), [](char c) { return IsHexDigit(c); });
+}
+
+}  // namespace
+
+std::string TThread::Select(uint32_t frame) const {
+    return Format("--thread %d --frame %d", FId, frame);
+}
+
+TThreadState TThread::GetState() {
+    return FProc.Running() ? TThreadState::Running : TThreadState::Stopped;
+}
+
+void TThread::Invalidate() {
+    FFrames.reset();
+    FContext.reset();
+    FException.reset();
+}
+
+TResult TThread::GetOsInfo(TThreadOsInfo& info) {
+    info.ThreadId = FOsId;
+    info.Name = FName;
+    return Ok;
+}
+
+TResult TThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) {
+    return FProc.GetEvaluator(1, evaluator);
+}
+
+TResult TThread::GetContext(TContext& context) {
+    if (FContext) {
+        context = *FContext;
+        return Ok;
+    }
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    static std::map<std::string, int, std::less<>> numbers;
+    TResult result;
+    if (numbers.empty()) {
+        const auto names = FProc.Send("-data-list-register-names", TKernelError::InvalidRequest, &result);
+        if (!names)
+            return result;
+        int index = 0;
+        for (const auto& [name, value] : names->Result.Results.Find("register-names")->Items())
+            numbers[value.Text()] = index++;
+    }
+    std::string wanted;
+    for (const auto name : GdbRegisterNames)
+        if (auto found = numbers.find(name); found != numbers.end())
+            wanted += Format(" %d", found->second);
+    for (int i = 0; i < 16; ++i)
+        if (auto found = numbers.find(Format("xmm%d", i)); found != numbers.end())
+            wanted += Format(" %d", found->second);
+    if (auto found = numbers.find("mxcsr"); found != numbers.end())
+        wanted += Format(" %d", found->second);
+    const auto reply = FProc.Send(Format("-data-list-register-values %s x%s", Select(), wanted),
+                                  TKernelError::InvalidRequest, &result);
+    if (!reply)
+        return result;
+    std::map<int, std::string> values;
+    for (const auto& [name, item] : reply->Result.Results.Find("register-values")->Items())
+        values[static_cast<int>(ParseNumber(item.Get("number")).value_or(-1))] = item.Get("value");
+    TContext read;
+    for (size_t i = 0; i < std::size(GdbRegisterNames); ++i)
+        if (auto found = numbers.find(GdbRegisterNames[i]); found != numbers.end())
+            read.Regs[i] = ParseNumber(values[found->second]).value_or(0);
+    for (int i = 0; i < 16; ++i) {
+        const auto found = numbers.find(Format("xmm%d", i));
+        if (found == numbers.end())
+            continue;
+        // A vector register reads as "{v8_bfloat16 = {…}, …, uint128 = 0x…}".
+        const std::string& text = values[found->second];
+        const size_t at = text.find("uint128 = 0x");
+        if (at == std::string::npos)
+            continue;
+        std::string digits = text.substr(at + 12, 32);
+        digits.insert(0,
+                      32 - std::min<size_t>(32, digits.find_first_not_of("0123456789abcdef") == std::string::npos
+                                                    ? digits.size()
+                                                    : digits.find_first_not_of("0123456789abcdef")),
+                      '0');
+        for (size_t byte = 0; byte < 16; ++byte)
+            read.Xmm[i][byte] = static_cast<uint8_t>(std::stoul(digits.substr(30 - 2 * byte, 2), nullptr, 16));
+    }
+    if (auto found = numbers.find("mxcsr"); found != numbers.end())
+        read.Mxcsr = static_cast<uint32_t>(ParseNumber(values[found->second]).value_or(0));
+    read.CurrAddr = GetNativeProcAddr(read[TRegister::RIP]);
+    FContext = read;
+    context = read;
+    return Ok;
+}
+
+TResult TThread::SetContext(const TContext& context) {
+    TContext current;
+    if (const TResult result = GetContext(current); !IsOk(result))
+        return result;
+    for (size_t i = 0; i < std::size(GdbRegisterNames); ++i) {
+        if (context.Regs[i] == current.Regs[i])
+            continue;
+        // An assignment in C terms: the frame's own language may spell it otherwise.
+        FProc.Send("-gdb-set language c");
+        TResult result;
+        FProc.Send(
+            Format("-data-evaluate-expression %s \"$%s=%s\"", Select(), GdbRegisterNames[i], Hex(context.Regs[i])),
+            TKernelError::ModifyFailed, &result);
+        FProc.Send("-gdb-set language auto");
+        if (!IsOk(result))
+            return result;
+    }
+    Invalidate();
+    return Ok;
+}
+
+const std::vector<TThread::TFrame>& TThread::Frames() {
+    if (FFrames)
+        return *FFrames;
+    FFrames.emplace();
+    if (FProc.Running())
+        return *FFrames;
+    if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)))
+        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items())
+            FFrames->push_back({GetNativeProcAddr(ParseNumber(frame.Get("addr")).value_or(0)), frame.Get("func"),
+                                frame.Get("fullname"),
+                                static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
+    return *FFrames;
+}
+
+uint32_t TThread::GetCallCount() {
+    return static_cast<uint32_t>(Frames().size());
+}
+
+TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
+    const auto& frames = Frames();
+    if (frame < 1 || frame > frames.size())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
+    const TFrame& call = frames[frame - 1];
+    std::string name = call.Func.empty() ? AddrToString(call.Addr) : call.Func;
+    TStrings arguments;
+    if (const auto reply = FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
+        if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
+            if (const mi::TValue* args = stack->Items().front().second.Find("args"))
+                for (const auto& [key, arg] : args->Items())
+                    arguments.push_back(PascalValue(arg.Get("value")));
+    text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
+    return Ok;
+}
+
+TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
+    const auto& frames = Frames();
+    if (frame < 1 || frame > frames.size())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
+    const TFrame& call = frames[frame - 1];
+    addr = call.Addr;
+    pos = call.FullName.empty() ? TCodePos{} : FProc.PosOf(call.FullName, call.Line);
+    return Ok;
+}
+
+TResult TThread::Resume(std::string_view command) {
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    TResult result;
+    FProc.Send(Format("%s --thread %d", command, FId), TKernelError::InvalidRequest, &result);
+    return result;
+}
+
+TResult TThread::StepInto(int32_t) {
+    return Resume("-exec-step");
+}
+TResult TThread::StepOver(int32_t) {
+    return Resume("-exec-next");
+}
+TResult TThread::InstructionStepInto() {
+    return Resume("-exec-step-instruction");
+}
+TResult TThread::InstructionStepOver() {
+    return Resume("-exec-next-instruction");
+}
+
+TResult TThread::RunUntilReturn() {
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    TResult result;
+    FProc.Send(Format("-exec-finish %s", Select()), TKernelError::InvalidRequest, &result);
+    return result;
+}
+
+TResult TThread::RunToAddress(const TProcAddr& addr) {
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    TResult result;
+    FProc.Send(Format("-exec-until --thread %d *%s", FId, Hex(GetFlatAddr(addr))), TKernelError::InvalidRequest,
+               &result);
+    return result;
+}
+
+TResult TThread::Freeze() {
+    return FProc.Fail(TKernelError::InvalidRequest, "Single threads cannot be held while the others run");
+}
+TResult TThread::Thaw() {
+    return Freeze();
+}
+
+TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
+                             std::string& error) {
+    value.clear();
+    type.clear();
+    error.clear();
+    ++FProc.FEvaluating;
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(text)),
+                                  TKernelError::EvaluateFailed);
+    --FProc.FEvaluating;
+    if (!reply) {
+        if (!FProc.LinkAlive())
+            return ErrorResult(TKernelError::KernelGone);
+        error = FProc.LastErrorText();
+        return Ok;
+    }
+    value = reply->Result.Results.Get("value");
+    if (!IsBarePointer(value))
+        return Ok;
+    // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
+    // type of such values safely only in C terms, which know the program's names in upper case.
+    FProc.Send("-gdb-set language c");
+    const auto whatis = FProc.Send(
+        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + UpperCaseNames(text))));
+    if (whatis && whatis->Console.starts_with("type = "))
+        type = std::string(TrimView(whatis->Console.substr(7)));
+    const uint64_t data = ParseNumber(value).value_or(0);
+    if (type.ends_with(" (*)[]") && data) {
+        const std::string element = type.substr(0, type.size() - 6);
+        uint64_t high = 0;
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
+        if (done == 8 && high < (1ull << 40))
+            if (const auto elements = FProc.Send(
+                    Format("-data-evaluate-expression %s %s", Select(frame),
+                           mi::Quote(Format("*((%s*)%s)@%d", element, value, std::min(high + 1, MaxArrayElements))))))
+                value = elements->Result.Results.Get("value");
+    }
+    FProc.Send("-gdb-set language auto");
+    if (!data) {
+        value = type.ends_with("STRING") ? "''" : type.ends_with(" (*)[]") ? "()" : "nil";
+        return Ok;
+    }
+    // A class reference names its type without a pointer mark; a plain pointer shows as its address.
+    if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]"))
+        if (const auto object =
+                FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
+            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
+                value = std::move(fields);
+    return Ok;
+}
+
+bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error) {
+    if (sideEffects == TSideEffects::None && HasAssignment(text)) {
+        error = "An expression that changes the program cannot be shown here";
+        return false;
+    }
+    // Without side effects, nothing may run inside the program either.
+    const std::string calls = sideEffects == TSideEffects::None ? "off" : "on";
+    if (FProc.FSideEffectsState != calls) {
+        FProc.Send("-gdb-set may-call-functions " + calls);
+        FProc.FSideEffectsState = calls;
+    }
+    return true;
+}
+
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos&,
+                          TEvalResultInfo& result) {
+    result = {};
+    result.Expr = std::string(expr);
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const std::string text = SingleLineExpression(expr);
+    std::string value, error;
+    if (!PrepareEvaluation(text, sideEffects, error)) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
+    }
+    if (const TResult outcome = EvaluateRaw(text, 0, value, result.Type, error); !IsOk(outcome))
+        return outcome;
+    if (!error.empty()) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
+    }
+    result.Result = ApplyFormats(PascalValue(value), formats);
+    result.ReturnCode = 0;
+    result.CanModify = true;
+    return Ok;
+}
+
+TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
+    TEvalResultInfo info;
+    const std::string assignment = Format("%s := %s", SingleLineExpression(expr), SingleLineExpression(value));
+    if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
+        return outcome;
+    Invalidate();
+    result = info.Result;
+    returnCode = info.ReturnCode;
+    return Ok;
+}
+
+TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
+    TEvalResultInfo info;
+    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        return outcome;
+    if (info.ReturnCode != 0) {
+        error = info.Result;
+        returnCode = 1;
+        return Ok;
+    }
+    const auto number = TryStrToInt64(info.Result);
+    const bool holds = SameText(info.Result, "True") || (number && *number != 0);
+    if (!holds && !SameText(info.Result, "False") && !number) {
+        error = Format("The condition is no Boolean: %s", info.Result);
+        returnCode = 1;
+        return Ok;
+    }
+    returnCode = holds ? -1 : 0;
+    return Ok;
+}
+
+namespace {
+
+/// Decodes what the thread's process holds, with the thread's registers.
+class TDisassembler : public IVornDisassembler {
+public:
+    TDisassembler(TProc& proc, TThread& thread) : FProc(&proc), FThread(&thread) {}
+
+    TResult Decode(const TProcAddr& addr, TInstruction& instruction) override {
+        uint8_t bytes[15];
+        uint32_t done = 0;
+        if (const TResult result = FProc->ReadMemory(addr, sizeof bytes, bytes, done); !IsOk(result))
+            return result;
+        TContext context;
+        const bool haveRegisters = IsOk(FThread->GetContext(context));
+        const auto decoded = DecodeInstruction({bytes, done}, GetFlatAddr(addr), haveRegisters ? &context : nullptr);
+        if (!decoded)
+            return FProc->Fail(TKernelError::InvalidRequest, Format("No instruction at %s", AddrToString(addr)));
+        instruction = *decoded;
+        return Ok;
+    }
+
+private:
+    Ref<TProc> FProc;
+    Ref<TThread> FThread;
+};
+
+}  // namespace
+
+TResult TThread::GetDisassembler(Ref<IVornDisassembler>& disassembler) {
+    disassembler = New<TDisassembler>(FProc, *this);
+    return Ok;
+}
+
+TResult TThread::GetException(TExceptionInfo& info) {
+    if (!FException)
+        return FProc.Fail(TKernelError::InvalidRequest, "The thread is not stopped at an exception");
+    info = *FException;
+    return Ok;
+}
+
+}  // namespace vorn::gdb

@@ -1,0 +1,223 @@
+#include "debug-kernel/MiOutput.h"
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "debug-kernel/Results.h"
+
+namespace vorn::mi {
+namespace {
+
+/// A reader over one line; every Read… stops at the first character that does not fit.
+class TLineReader {
+public:
+    explicit TLineReader(std::string_view text) : FText(text) {}
+
+    bool AtEnd() const { return FPos >= FText.size(); }
+    char Peek() const { return AtEnd() ? '\0' : FText[FPos]; }
+    bool Take(char c) {
+        if (Peek() != c)
+            return false;
+        ++FPos;
+        return true;
+    }
+    std::string_view Rest() const { return FText.substr(std::min(FPos, FText.size())); }
+
+    uint64_t ReadToken() {
+        uint64_t token = 0;
+        while (IsDigit(Peek()))
+            token = token * 10 + (FText[FPos++] - '0');
+        return token;
+    }
+
+    std::string ReadName() {
+        const size_t start = FPos;
+        while (!AtEnd() && Peek() != '=' && Peek() != ',' && Peek() != '{' && Peek() != '[' && Peek() != '}' &&
+               Peek() != ']' && Peek() != '"')
+            ++FPos;
+        return std::string(FText.substr(start, FPos - start));
+    }
+
+    std::optional<std::string> ReadCString() {
+        if (!Take('"'))
+            return std::nullopt;
+        std::string result;
+        while (!AtEnd()) {
+            char c = FText[FPos++];
+            if (c == '"')
+                return result;
+            if (c != '\\' || AtEnd()) {
+                result += c;
+                continue;
+            }
+            c = FText[FPos++];
+            switch (c) {
+                case 'n': result += '\n'; break;
+                case 't': result += '\t'; break;
+                case 'r': result += '\r'; break;
+                case 'f': result += '\f'; break;
+                case 'v': result += '\v'; break;
+                case 'a': result += '\a'; break;
+                case 'b': result += '\b'; break;
+                case 'e': result += '\x1b'; break;
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int value = c - '0';
+                        for (int i = 0; i < 2 && Peek() >= '0' && Peek() <= '7'; ++i)
+                            value = value * 8 + (FText[FPos++] - '0');
+                        result += static_cast<char>(value);
+                    } else {
+                        result += c;
+                    }
+            }
+        }
+        return std::nullopt;  // No closing quote.
+    }
+
+    std::optional<TValue> ReadValue(int depth = 0) {
+        if (depth > 200)
+            return std::nullopt;
+        if (Peek() == '"') {
+            auto text = ReadCString();
+            return text ? std::optional(TValue(std::move(*text))) : std::nullopt;
+        }
+        const char open = Peek();
+        if (open != '{' && open != '[')
+            return std::nullopt;
+        ++FPos;
+        const char close = open == '{' ? '}' : ']';
+        TValue value = open == '{' ? TValue::Tuple() : TValue::List();
+        if (Take(close))
+            return value;
+        do {
+            std::string name;
+            if (Peek() != '"' && Peek() != '{' && Peek() != '[') {
+                name = ReadName();
+                if (!Take('='))
+                    return std::nullopt;
+            }
+            auto item = ReadValue(depth + 1);
+            if (!item)
+                return std::nullopt;
+            value.Add(std::move(name), std::move(*item));
+        } while (Take(','));
+        return Take(close) ? std::optional(std::move(value)) : std::nullopt;
+    }
+
+private:
+    std::string_view FText;
+    size_t FPos = 0;
+};
+
+TRecord OtherRecord(std::string_view line) {
+    TRecord record;
+    record.Class = std::string(line);
+    return record;
+}
+
+}  // namespace
+
+const TValue* TValue::Find(std::string_view name) const {
+    for (const auto& [itemName, value] : FItems)
+        if (itemName == name)
+            return &value;
+    return nullptr;
+}
+
+std::string TValue::Get(std::string_view name, std::string_view fallback) const {
+    const TValue* value = Find(name);
+    return value && value->Kind() == TKind::Text ? value->Text() : std::string(fallback);
+}
+
+TRecord ParseRecord(std::string_view line) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.starts_with("(gdb)")) {
+        TRecord record;
+        record.Kind = TRecordKind::Prompt;
+        return record;
+    }
+    TLineReader reader(line);
+    TRecord record;
+    record.Token = reader.ReadToken();
+    switch (reader.Peek()) {
+        case '^': record.Kind = TRecordKind::Result; break;
+        case '*': record.Kind = TRecordKind::Exec; break;
+        case '+': record.Kind = TRecordKind::Status; break;
+        case '=': record.Kind = TRecordKind::Notify; break;
+        case '~': record.Kind = TRecordKind::Console; break;
+        case '@': record.Kind = TRecordKind::Target; break;
+        case '&': record.Kind = TRecordKind::Log; break;
+        default: return OtherRecord(line);
+    }
+    reader.Take(reader.Peek());
+    if (record.Kind == TRecordKind::Console || record.Kind == TRecordKind::Target || record.Kind == TRecordKind::Log) {
+        auto text = reader.ReadCString();
+        if (!text || record.Token)
+            return OtherRecord(line);
+        record.Class = std::move(*text);
+        return record;
+    }
+    record.Class = reader.ReadName();
+    if (record.Class.empty())
+        return OtherRecord(line);
+    while (reader.Take(',')) {
+        std::string name = reader.ReadName();
+        if (!reader.Take('='))
+            return OtherRecord(line);
+        auto value = reader.ReadValue();
+        if (!value)
+            return OtherRecord(line);
+        record.Results.Add(std::move(name), std::move(*value));
+    }
+    return reader.AtEnd() ? record : OtherRecord(line);
+}
+
+std::string Quote(std::string_view text) {
+    std::string result = "\"";
+    for (const unsigned char c : text) {
+        switch (c) {
+            case '"': result += "\\\""; break;
+            case '\\': result += "\\\\"; break;
+            case '\n': result += "\\n"; break;
+            case '\r': result += "\\r"; break;
+            case '\t': result += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    static constexpr char Octal[] = "01234567";
+                    result += '\\';
+                    result += Octal[c >> 6];
+                    result += Octal[(c >> 3) & 7];
+                    result += Octal[c & 7];
+                } else {
+                    result += static_cast<char>(c);
+                }
+        }
+    }
+    return result + "\"";
+}
+
+void CheckSingleLine(std::string_view what, std::string_view text) {
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+        throw EVornError(Format("%s holds a line break: %s", what, text));
+}
+
+std::string QuoteWord(std::string_view text) {
+    CheckSingleLine("An argument", text);
+    std::string result;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\\' || c == '\'' || c == '"')
+            result += '\\';
+        result += c;
+    }
+    return result.empty() ? "''" : result;
+}
+
+std::string QuoteParameter(std::string_view text) {
+    CheckSingleLine("A parameter", text);
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+}  // namespace vorn::mi

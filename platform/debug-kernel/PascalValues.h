@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn {
+
+/// An expression as gdb is to read it: Pascal reads a line break as a blank, and so does this.
+std::string SingleLineExpression(std::string_view expr);
+
+/// A value that gdb printed, written as Pascal writes it: a string as its text in quotes (not its address), True and
+/// False, a record or object as "(A: 1; B: 'x')" without the class's hidden parts, an array as "(1, 2, 3)". Sets and
+/// enumerations stay as gdb gives them.
+std::string PascalValue(std::string_view gdbValue);
+
+/// Applies the format letters of a watch ("H" hexadecimal, "D" decimal, "C" character) to every whole number of a
+/// value that PascalValue wrote. Other letters leave the value as it is.
+std::string ApplyFormats(std::string_view value, std::string_view formats);
+
+/// The parts of a value that gdb printed: the fields of a record or object, those of its ancestors first, or the
+/// elements of an array.
+struct TValueParts {
+    struct TPart {
+        /// A field's name, or an element's "[index]".
+        std::string Name;
+        /// As PascalValue writes it.
+        std::string Value;
+        /// A record, object or array itself.
+        bool Structured = false;
+        /// The index into Ancestors of the class that declares the field; -1 for the value's own class.
+        int Ancestor = -1;
+    };
+    bool Structured = false;
+    bool Array = false;
+    /// Ancestor classes, the root first.
+    std::vector<std::string> Ancestors;
+    std::vector<TPart> Parts;
+};
+TValueParts ValueParts(std::string_view gdbValue);
+
+/// The text of a dynamic array with these element texts.
+std::string PascalArray(const std::vector<std::string>& elements);
+
+}  // namespace vorn

@@ -1,0 +1,186 @@
+#pragma once
+
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "debug-kernel/Kernel.h"
+#include "debug-kernel/Terminal.h"
+
+namespace vorn {
+
+/// The engine's side, as far as a test needs it: records what the kernel reports, and answers as told.
+class TRecorder : public ISessionClient, public IProcClient, public IThreadClient, public IEvaluatorClient {
+public:
+    void ApiComplete(TErrInfo&) override { Events.push_back("api complete"); }
+    Ref<IProcClient> ProcSpawn(const Ref<IVornProc>&) override { return nullptr; }
+    void ProcObjectDeleted(const Ref<IVornProc>&) override { Events.push_back("deleted"), Deleted = true; }
+    void HostDisconnected(THostId) override {}
+    void EventsPending() override { Pending.Set(); }
+    uint32_t MsgBox(std::string_view, std::string_view, std::string_view, uint32_t) override { return 1; }
+
+    void NtfyNewEventLogData() override {}
+    void NtfyProcGone() override { Events.push_back("gone"), Gone = true; }
+    void NtfyThreadGone(uint32_t id) override { Events.push_back(Format("thread %d gone", id)); }
+    Ref<IThreadClient> NtfyNewThread(uint32_t id) override {
+        Events.push_back(Format("thread %d", id));
+        Threads.push_back(id);
+        return this;
+    }
+    bool StopOnFirstAddr(const TProcAddr&, uint32_t) override { return true; }
+    Ref<IEvaluatorClient> NtfyEvaluatorDelta(uint32_t type, bool added) override {
+        Events.push_back(Format("evaluator %d %s", type, added ? "added" : "removed"));
+        return this;
+    }
+    int32_t NtfyModulePreLoad(std::string_view, std::string&) override { return SymbolsDefault; }
+
+    void NtfyThread(TThreadReason reason) override {
+        if (reason == TThreadReason::Stopped)
+            ++Stops;
+        if (reason == TThreadReason::Running)
+            ++Runs;
+    }
+    bool Ntfy1stChanceException(const TExceptionInfo& info) override {
+        Exceptions.push_back(info);
+        return StopOnExceptions;
+    }
+
+    Ref<ILinkUnitClient> NtfyLinkUnitDelta(uint32_t id, bool created) override {
+        Events.push_back(Format("unit %d %s", id, created ? "created" : "deleted"));
+        return nullptr;
+    }
+
+    TSignal Pending;
+    TStrings Events;
+    std::vector<uint32_t> Threads;
+    std::vector<TExceptionInfo> Exceptions;
+    int Stops = 0, Runs = 0;
+    bool Gone = false, Deleted = false, StopOnExceptions = true;
+};
+
+/// A breakpoint's callbacks: where it is, and what to answer on a hit.
+class TBreakpointClient : public ISrcBkPtClient {
+public:
+    TBreakpointClient(std::string file, uint32_t line) : File(std::move(file)), Line(line) {}
+
+    TBkptAction WhenOccurs(const TProcAddr&, const Ref<IVornThread>& thread) override {
+        ++Hits;
+        return OnHit ? OnHit(*thread) : TBkptAction::Stop;
+    }
+    void OnVerified(bool, bool failed) override { Verified = !failed; }
+    std::string GetFn() override { return File; }
+    uint32_t GetLn() override { return Line; }
+
+    std::string File;
+    uint32_t Line;
+    std::function<TBkptAction(IVornThread&)> OnHit;
+    int Hits = 0;
+    bool Verified = false;
+};
+
+/// A fixture program of this folder compiled with debug information, and a kernel session to debug it with.
+class Debuggee : public testing::Test {
+protected:
+    Debuggee() { Session->RegisterClient(Client, 1); }
+    ~Debuggee() override { Session->EndSession(); }
+
+    /// The program, compiled into a folder whose name holds a blank and a quote.
+    std::string Compile(std::string_view name) {
+        const std::string source = Folder + Format("/%s.pas", name);
+        ForceDirectories(Folder);
+        CopyFile(Format("%s/tests/debug-kernel/%s.pas", LINTERA_SOURCE_DIR, name), source, TOverwrite::Yes);
+        const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder, source}});
+        EXPECT_EQ(result.ExitCode, 0) << result.Output;
+        return Folder + "/" + std::string(name);
+    }
+    std::string Source(std::string_view name) const { return Folder + Format("/%s.pas", name); }
+
+    /// Starts the program on the terminal and waits for its first stop.
+    Ref<IVornProc> Start(std::string_view name, std::string params = {}, std::optional<TStrings> env = {}) {
+        TProcessStart start{.ExeName = Compile(name),
+                            .Params = std::move(params),
+                            .Env = std::move(env),
+                            .Terminal = Terminal.SlaveName()};
+        uint32_t id = 0;
+        const TResult result = Session->CreateProcess(id, Client, LocalHost, start);
+        EXPECT_TRUE(IsOk(result)) << LastError();
+        Ref<IVornProc> proc;
+        Session->GetProcess(id, proc);
+        EXPECT_TRUE(WaitFor([&] { return Client->Stops > 0; })) << Join(Client->Events, ", ");
+        return proc;
+    }
+
+    /// Places a breakpoint at a line of the program's source and runs to it.
+    Ref<TBreakpointClient> RunToLine(IVornProc& proc, std::string_view program, uint32_t line) {
+        auto client = New<TBreakpointClient>(Source(program), line);
+        Ref<IVornSrcBkPt> bkpt;
+        EXPECT_TRUE(IsOk(proc.NewSourceBreakpoint(client, bkpt))) << LastError();
+        RunToStop([&] { return proc.Run(); });
+        EXPECT_EQ(client->Hits, 1);
+        return client;
+    }
+
+    /// Lets the kernel deliver its events until the condition holds; false after a long time without it.
+    bool WaitFor(const std::function<bool()>& condition) {
+        for (int round = 0; round < 600; ++round) {
+            Client->Pending.Reset();
+            Session->ProcessEvents();
+            if (condition())
+                return true;
+            Client->Pending.Wait(TMilliseconds(100));
+        }
+        return false;
+    }
+    /// Resumes and waits for the next stop.
+    void RunToStop(const std::function<TResult()>& resume) {
+        const int stops = Client->Stops;
+        ASSERT_TRUE(IsOk(resume())) << LastError();
+        ASSERT_TRUE(WaitFor([&] { return Client->Stops > stops || Client->Gone; })) << Join(Client->Events, ", ");
+    }
+
+    std::string LastError() {
+        TErrInfo info;
+        Session->GetLastError(info);
+        return info.Text;
+    }
+    std::string Evaluate(IVornThread& thread, std::string_view expr, std::string_view formats = {}) {
+        TEvalResultInfo result;
+        EXPECT_TRUE(IsOk(thread.Evaluate(expr, formats, TSideEffects::None, {}, result))) << LastError();
+        return result.ReturnCode ? "error: " + result.Result : result.Result;
+    }
+    Ref<IVornThread> MainThread(IVornProc& proc) {
+        Ref<IVornThread> thread;
+        EXPECT_FALSE(Client->Threads.empty());
+        if (!Client->Threads.empty())
+            proc.GetThread(Client->Threads.front(), thread);
+        return thread;
+    }
+    /// "file:line" where the thread is.
+    std::string Where(IVornProc& proc, IVornThread& thread, uint32_t frame = 1) {
+        TProcAddr addr;
+        TCodePos pos;
+        thread.GetCallPos(frame, addr, pos);
+        Ref<IVornLinkUnit> unit;
+        std::string file;
+        if (pos.FileIndex && IsOk(proc.GetLinkUnit(pos.SymtabNo, unit)))
+            unit->GetFileName(pos.FileIndex, file);
+        return Format("%s:%d", ExtractFileName(file), pos.LineNo);
+    }
+    bool WaitForOutput(std::string_view text) {
+        for (int round = 0; round < 100 && Printed.find(text) == std::string::npos; ++round)
+            if (auto chunk = Terminal.Read(TMilliseconds(100)))
+                Printed += *chunk;
+        return Printed.find(text) != std::string::npos;
+    }
+
+    TTempDirectory Temporary;
+    const std::string Folder = Temporary / "Pascal's programs";
+    Ref<TRecorder> Client = New<TRecorder>();
+    Ref<IVornSession> Session = CreateKernelSession(KernelClassId(""));
+    TPseudoTerminal Terminal;
+    std::string Printed;
+};
+
+}  // namespace vorn

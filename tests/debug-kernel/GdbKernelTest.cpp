@@ -1,0 +1,418 @@
+#include <csignal>
+#include <fstream>
+
+#include "Debuggee.h"
+#include "base/Environment.h"
+#include "base/Text.h"
+
+namespace vorn {
+namespace {
+
+using testing::HasSubstr;
+
+/// The parent of a process, from what the system tells of it.
+uint32_t ParentOf(uint32_t pid) {
+    std::ifstream status(Format("/proc/%d/status", pid));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("PPid:"))
+            return static_cast<uint32_t>(StrToIntDef(TrimView(line.substr(5)), 0));
+    return 0;
+}
+
+/// The number at the start of a value: "0x47e310 <COUNTER>" gives 0x47e310.
+std::optional<uint64_t> ParseNumberText(std::string_view text) {
+    const auto end = text.find(' ');
+    const auto value = TryStrToInt64(text.substr(0, end));
+    return value ? std::optional(static_cast<uint64_t>(*value)) : std::nullopt;
+}
+
+bool IsTraced(uint32_t pid) {
+    std::ifstream status(Format("/proc/%d/status", pid));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("TracerPid:"))
+            return StrToIntDef(TrimView(line.substr(10)), 0) != 0;
+    return false;
+}
+
+bool IsAlive(uint32_t pid) {
+    std::ifstream status(Format("/proc/%d/status", pid));
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("State:"))
+            return line.find("zombie") == std::string::npos;
+    return false;
+}
+
+using GdbKernel = Debuggee;
+
+TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->GetStopFlags() & stop::Initial, stop::Initial);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:29");
+    EXPECT_THAT(Join(Client->Events, ", "), HasSubstr("evaluator 1 added, unit 1 created"));
+
+    const auto bump = New<TBreakpointClient>(Source("values"), 41);
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt))) << LastError();
+    ASSERT_TRUE(WaitFor([&] { return bump->Verified; }));
+    std::vector<TProcAddr> addrs;
+    bkpt->GetAddresses(addrs);
+    ASSERT_FALSE(addrs.empty());
+
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(bump->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+
+    RunToStop([&] { return thread->StepInto(-1); });
+    EXPECT_EQ(thread->GetStopFlags(), stop::Stepped);
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:25");
+    EXPECT_EQ(thread->GetCallCount(), 2u);
+    std::string header;
+    thread->GetCallHeader(1, header);
+    EXPECT_THAT(header, HasSubstr("BUMP(1)"));
+
+    RunToStop([&] { return thread->RunUntilReturn(); });
+    EXPECT_EQ(thread->GetCallCount(), 1u);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+
+    // Over the next call, with its breakpoint off: the loop comes round again.
+    bkpt->Enable(false);
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
+    RunToStop([&] { return thread->StepOver(-1); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
+    EXPECT_EQ(bump->Hits, 1);
+
+    proc->Terminate(-1);
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_TRUE(Client->Gone);
+}
+
+TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 42);
+
+    const struct {
+        std::string_view expr, formats, value;
+    } cases[] = {
+        {"Greeting", "", "'hello world'"},
+        {"Done", "", "True"},
+        {"Color", "", "GREEN"},
+        {"Colors", "", "[RED, BLUE]"},
+        {"Point", "", "(X: 5; NAME: 'corner')"},
+        {"Numbers", "", "(7, 8, 9)"},
+        {"Shape", "", "(SIDES: 4; TITLE: 'square')"},
+        {"Counter", "H", "$F"},
+        {"Counter\n+ 1", "", "16"},  // a line break is a blank
+        {"Counter := 3", "", "error: An expression that changes the program cannot be shown here"},
+        {"Bump(1)", "", "error: Cannot call functions in the program: may-call-functions is off."},
+        {"NoSuchName", "", "error: No symbol \"NoSuchName\" in current context."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Evaluate(*thread, c.expr, c.formats), c.value) << c.expr;
+
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Counter", "20", result, code)));
+    EXPECT_EQ(code, 0) << result;
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "20");
+
+    // The characters of the string, read from the program's memory.
+    const auto variable = ParseNumberText(Evaluate(*thread, "@Greeting"));
+    ASSERT_TRUE(variable);
+    uint64_t chars = 0;
+    uint32_t done = 0;
+    ASSERT_TRUE(IsOk(proc->ReadMemory(GetNativeProcAddr(*variable), 8, reinterpret_cast<uint8_t*>(&chars), done)));
+    uint8_t bytes[5];
+    ASSERT_TRUE(IsOk(proc->ReadMemory(GetNativeProcAddr(chars), 5, bytes, done))) << LastError();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), done), "hello");
+    const uint8_t jelly[] = {'j'};
+    ASSERT_TRUE(IsOk(proc->WriteMemory(GetNativeProcAddr(chars), 1, jelly, done)));
+    EXPECT_EQ(Evaluate(*thread, "Greeting"), "'jello world'");
+    EXPECT_TRUE(IsErr(proc->ReadMemory(GetNativeProcAddr(8), 4, bytes, done)));
+
+    TContext context;
+    ASSERT_TRUE(IsOk(thread->GetContext(context))) << LastError();
+    TProcAddr frameAddr;
+    TCodePos pos;
+    thread->GetCallPos(1, frameAddr, pos);
+    EXPECT_EQ(context[TRegister::RIP], GetFlatAddr(frameAddr));
+    EXPECT_EQ(context.CurrAddr, frameAddr);
+    EXPECT_NE(context[TRegister::RSP], 0u);
+    context[TRegister::R15] = 0x1122334455667788;
+    ASSERT_TRUE(IsOk(thread->SetContext(context))) << LastError();
+    TContext again;
+    thread->GetContext(again);
+    EXPECT_EQ(again[TRegister::R15], 0x1122334455667788u);
+    EXPECT_EQ(Evaluate(*thread, "$r15", "H"), "$1122334455667788");
+
+    std::string text;
+    uint32_t size = 0;
+    ASSERT_TRUE(IsOk(proc->Disassemble(frameAddr, text, size)));
+    EXPECT_FALSE(text.empty());
+    EXPECT_GT(size, 0u);
+    Ref<IVornDisassembler> decoder;
+    ASSERT_TRUE(IsOk(thread->GetDisassembler(decoder)));
+    TInstruction instruction;
+    ASSERT_TRUE(IsOk(decoder->Decode(frameAddr, instruction))) << LastError();
+    EXPECT_EQ(instruction.Size, size);
+    EXPECT_FALSE(instruction.Text.empty());
+    TProcAddr lineStart;
+    uint32_t lineSize = 0;
+    ASSERT_TRUE(IsOk(proc->FindSourceLine(frameAddr, lineStart, lineSize, pos)));
+    EXPECT_EQ(pos.LineNo, 42u);
+    EXPECT_EQ(lineStart, frameAddr);
+    EXPECT_GT(lineSize, size);
+    std::vector<TProcAddr> starts;
+    proc->GetLineCodes(pos, starts);
+    EXPECT_EQ(starts, std::vector<TProcAddr>{lineStart});
+    std::vector<uint32_t> lines;
+    proc->GetSourceLines({pos.FileIndex, 40, pos.SymtabNo}, lines);
+    EXPECT_EQ(lines, (std::vector<uint32_t>{40, 41, 42, 43}));
+    std::string symbol;
+    TSymbolKind kind;
+    proc->GetSymbol(lineStart, symbol, kind);
+    EXPECT_EQ(kind, TSymbolKind::WithOffset);
+    EXPECT_THAT(symbol, HasSubstr("main+"));
+}
+
+TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    EXPECT_EQ(Evaluate(*thread, "Greeting"), "''");
+    EXPECT_EQ(Evaluate(*thread, "Shape"), "nil");
+    EXPECT_EQ(Evaluate(*thread, "Numbers"), "()");
+    EXPECT_EQ(Evaluate(*thread, "Done"), "False");
+}
+
+TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "values", 25);
+
+    Ref<IVornInspect> shape;
+    ASSERT_TRUE(IsOk(thread->Inspect("Shape", {}, shape)));
+    EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
+    EXPECT_EQ(shape->GetKind(), 0u);
+    EXPECT_EQ(shape->GetValue(), "(SIDES: 4; TITLE: 'square')");
+    EXPECT_EQ(shape->GetTypeName(), "TSHAPE");
+    EXPECT_EQ(shape->GetAncestorCount(), 1u);
+    ASSERT_EQ(shape->GetMemberCount(TMemberList::Data), 2u);
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(shape->GetMember(TMemberList::Data, 1, member)));
+    EXPECT_EQ(member.Name, "TITLE");
+    EXPECT_EQ(member.Value, "'square'");
+    EXPECT_EQ(member.Type, "ANSISTRING");
+    EXPECT_EQ(member.Flags, 0x1u);
+
+    Ref<IVornInspect> point;
+    ASSERT_TRUE(IsOk(thread->Inspect("Point", {}, point)));
+    Ref<IVornInspect> name;
+    ASSERT_TRUE(IsOk(point->Inspect(TMemberList::Data, 1, name)));
+    EXPECT_EQ(name->GetExpression(), "(Point).NAME");
+    EXPECT_EQ(name->GetValue(), "'corner'");
+    EXPECT_EQ(name->GetKind(), 1u);
+    EXPECT_FALSE(point->GetAddress().empty());
+
+    Ref<IVornInspect> locals;
+    ASSERT_TRUE(IsOk(thread->InspectLocals({}, 1, locals)));
+    ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
+    ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name, "STEP");
+    EXPECT_EQ(member.Value, "1");
+
+    Ref<IVornInspect> wrong;
+    ASSERT_TRUE(IsOk(thread->Inspect("NoSuchName", {}, wrong)));
+    EXPECT_TRUE(wrong->GetError());
+    EXPECT_EQ(wrong->GetKind(), 3u);
+}
+
+TEST_F(GdbKernel, AConditionEvaluatedInsideTheHitDecidesWhetherToStop) {
+    const auto proc = Start("values");
+    const auto bump = New<TBreakpointClient>(Source("values"), 25);
+    std::vector<std::string> seen;
+    bump->OnHit = [&](IVornThread& thread) {
+        std::string error;
+        int32_t result = 0;
+        EXPECT_TRUE(IsOk(thread.EvaluateCondition("Step = 3", error, result)));
+        seen.push_back(Evaluate(thread, "Step"));
+        return result < 0 ? TBkptAction::Stop : TBkptAction::Continue;
+    };
+    Ref<IVornSrcBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(bump, bkpt)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "3");
+
+    std::string error;
+    int32_t result = 0;
+    MainThread(*proc)->EvaluateCondition("Step +", error, result);
+    EXPECT_GT(result, 0);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
+    const auto proc = Start("raiser");
+    const auto thread = MainThread(*proc);
+    RunToStop([&] { return proc->Run(); });
+    ASSERT_EQ(Client->Exceptions.size(), 1u);
+    EXPECT_EQ(Client->Exceptions[0].ClassName, "EShapeError");
+    EXPECT_EQ(Client->Exceptions[0].Message, "no corners");
+    EXPECT_EQ(thread->GetStopFlags(), stop::Exception);
+    TExceptionInfo info;
+    ASSERT_TRUE(IsOk(thread->GetException(info)));
+    TProcAddr lineStart;
+    uint32_t size = 0;
+    TCodePos pos;
+    ASSERT_TRUE(IsOk(proc->FindSourceLine(info.Address, lineStart, size, pos)));
+    EXPECT_EQ(pos.LineNo, 8u);
+    EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
+}
+
+TEST_F(GdbKernel, AnExceptionThatTheEngineLetsPassRunsOn) {
+    const auto proc = Start("raiser");
+    Client->StopOnExceptions = false;
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_EQ(Client->Exceptions.size(), 1u);
+}
+
+TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
+    const auto proc = Start("crash");
+    const auto thread = MainThread(*proc);
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(thread->GetStopFlags(), stop::Fault);
+    EXPECT_EQ(Where(*proc, *thread), "crash.pas:6");
+    TLogEvent event;
+    std::string signal;
+    while (proc->GetNextLogEvent(event))
+        if (event.Type == TLogEventType::Signal)
+            signal = event.Text;
+    EXPECT_THAT(signal, HasSubstr("SIGSEGV"));
+}
+
+TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
+    const auto proc = Start("values");
+    const auto thread = MainThread(*proc);
+    const auto address = ParseNumberText(Evaluate(*thread, "@Counter"));
+    ASSERT_TRUE(address);
+    const auto watch = New<TBreakpointClient>("", 0);
+    Ref<IVornAddrBkPt> bkpt;
+    ASSERT_TRUE(IsOk(proc->NewAddressBreakpoint(watch, GetNativeProcAddr(*address), 4, TAccessType::Write, bkpt)))
+        << LastError();
+    EXPECT_EQ(GetFlatAddr(bkpt->GetAddress()), *address);
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_EQ(watch->Hits, 1);
+    EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "1");
+    ASSERT_TRUE(IsOk(proc->DeleteBreakpoint(bkpt)));
+    RunToStop([&] { return proc->Run(); });
+    EXPECT_TRUE(Client->Gone);
+}
+
+TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
+    const auto proc =
+        Start("echo", "one \"two words\" it's $HOME", TStrings{"LinteraCase=Mixed Case", "PATH=/usr/bin"});
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitForOutput("env: Mixed Case\n"));
+    EXPECT_THAT(Printed, HasSubstr("param 1: one\nparam 2: two words\nparam 3: it's\nparam 4: $HOME\n")) << Printed;
+    Terminal.Write("typed line\n");
+    EXPECT_TRUE(WaitForOutput("got: typed line"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+}
+
+TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
+    const std::string program = Compile("workers");
+    TChildProcess child({.Arguments = {program}});
+    const auto pid = static_cast<uint32_t>(child.Id());
+
+    std::vector<TOsProcInfo> running;
+    ASSERT_TRUE(IsOk(Session->GetRunningProcesses(LocalHost, running)));
+    EXPECT_TRUE(std::ranges::any_of(
+        running, [&](const auto& info) { return info.ProcessId == pid && info.ExePath == program; }));
+
+    uint32_t id = 0;
+    ASSERT_TRUE(IsOk(Session->AttachProcess(id, Client, LocalHost, pid, 0))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    EXPECT_TRUE(WaitFor([&] { return Client->Threads.size() == 2; })) << Join(Client->Events, ", ");
+    EXPECT_TRUE(IsTraced(pid));
+
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));
+    RunToStop([&] { return proc->Stop(); });
+    uint32_t flags = 0;
+    for (const uint32_t threadId : Client->Threads) {
+        Ref<IVornThread> thread;
+        proc->GetThread(threadId, thread);
+        flags |= thread->GetStopFlags();
+    }
+    EXPECT_EQ(flags & ~stop::Passive, stop::Plain);
+
+    ASSERT_TRUE(IsOk(proc->Detach())) << LastError();
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_TRUE(IsAlive(pid));
+    EXPECT_FALSE(IsTraced(pid));
+    EXPECT_FALSE(child.Wait(TMilliseconds(0)));
+}
+
+TEST_F(GdbKernel, ARefusedAttachSaysWhy) {
+    uint32_t id = 0;
+    const TResult result = Session->AttachProcess(id, Client, LocalHost, 0x7FFFFFF0, 0);
+    EXPECT_EQ(ErrCode(result), static_cast<uint16_t>(TKernelError::AttachRefused));
+    EXPECT_THAT(LastError(), HasSubstr("No such process"));
+}
+
+TEST_F(GdbKernel, ALineBreakInAFileNameNeverBecomesACommand) {
+    const auto proc = Start("values");
+    const auto odd = New<TBreakpointClient>(Source("values") + "\n-gdb-exit\n-gdb-exit", 25);
+    Ref<IVornSrcBkPt> bkpt;
+    proc->NewSourceBreakpoint(odd, bkpt);
+    EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "0");
+    EXPECT_FALSE(Client->Gone);
+    if (bkpt)
+        EXPECT_FALSE(bkpt->GetVerified());
+}
+
+TEST_F(GdbKernel, ADeadGdbEndsItsProcessAndTheNextOneWorks) {
+    const auto proc = Start("values");
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    ASSERT_NE(pid, 0u);
+    const uint32_t gdb = ParentOf(pid);
+    ASSERT_NE(gdb, 0u);
+    kill(static_cast<pid_t>(gdb), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_TRUE(Client->Gone);
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pid); }));
+    EXPECT_EQ(ErrCode(proc->Run()), static_cast<uint16_t>(TKernelError::KernelGone));
+    EXPECT_THAT(LastError(), HasSubstr("ended unexpectedly"));
+
+    Client->Stops = 0;
+    Client->Threads.clear();
+    const auto next = Start("values");
+    EXPECT_EQ(Evaluate(*MainThread(*next), "Counter"), "0");
+}
+
+TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
+    SetEnvironmentVariable("LINTERA_GDB", "/nonexistent/gdb");
+    uint32_t id = 0;
+    const TResult result =
+        Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("values"), .Terminal = Terminal.SlaveName()});
+    DeleteEnvironmentVariable("LINTERA_GDB");
+    EXPECT_EQ(ErrCode(result), static_cast<uint16_t>(TKernelError::CreateProcess));
+    EXPECT_THAT(LastError(), HasSubstr("gdb is not installed"));
+    EXPECT_EQ(ErrCode(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Folder + "/missing"})),
+              static_cast<uint16_t>(TKernelError::ProgramNotFound));
+    const auto proc = Start("values");
+    EXPECT_TRUE(MainThread(*proc));
+}
+
+}  // namespace
+}  // namespace vorn

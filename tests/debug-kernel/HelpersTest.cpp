@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+
+#include "debug-kernel/MiOutput.h"
+#include "debug-kernel/PascalValues.h"
+#include "debug-kernel/ProcAddr.h"
+#include "debug-kernel/Results.h"
+
+namespace vorn {
+namespace {
+
+using testing::ElementsAre;
+
+TEST(KernelResults, ReadTheTopBitsAndTheCallNumber) {
+    const struct {
+        TResult result;
+        bool ok, deferred, err;
+        uint16_t errCode, apiNum;
+    } cases[] = {
+        {0, true, false, false, 0, 0},           {0x40000000, false, false, false, 0, 0},  // 01 without bit 29: nothing
+        {0x60000012, false, true, false, 0, 18}, {0xC0000007, false, false, true, 7, 0},
+        {0x80000007, false, false, false, 0, 0},  // 10: nothing
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOk(c.result), c.ok) << c.result;
+        EXPECT_EQ(IsDeferred(c.result), c.deferred) << c.result;
+        EXPECT_EQ(IsErr(c.result), c.err) << c.result;
+        EXPECT_EQ(ErrCode(c.result), c.errCode) << c.result;
+        EXPECT_EQ(DeferredApiNum(c.result), c.apiNum) << c.result;
+    }
+}
+
+TEST(KernelResults, CheckRetValReportsFailuresUnlessTheSessionWasAborted) {
+    EXPECT_NO_THROW(CheckRetVal(DeferredResult(3)));
+    EXPECT_THROW(
+        try { CheckRetVal(ErrorResult(7)); } catch (const EVornError& error) {
+            EXPECT_EQ(error.Message(), "VORN Error(7)");
+            throw;
+        },
+        EVornError);
+    TResult reported = 0;
+    SetErrorProc([&](TResult result) { reported = result; });
+    CheckRetVal(ErrorResult(12));
+    EXPECT_EQ(reported, ErrorResult(12));
+    SetSessionAborted(true);
+    reported = 0;
+    CheckRetVal(ErrorResult(12));
+    EXPECT_EQ(reported, 0u);
+    SetSessionAborted(false);
+    SetErrorProc(nullptr);
+}
+
+TEST(ProcAddr, ComparesOnlyFlatAndManagedAddresses) {
+    const TProcAddr wide{.Form = TAddrForm::Wide, .Off = 5};
+    EXPECT_FALSE(SameAddr(wide, wide));
+    EXPECT_TRUE(SameAddr(GetNativeProcAddr(5), GetNativeProcAddr(5)));
+    EXPECT_EQ(CompareOffsets(GetNativeProcAddr(0x10), GetNativeProcAddr(0x20)), -16);
+    EXPECT_EQ(CompareOffsets(GetDotNetProcAddr(9, 1, 2), GetDotNetProcAddr(4, 1, 2)), 5);
+    EXPECT_THROW(CompareOffsets(GetNativeProcAddr(1), GetDotNetProcAddr(1, 1, 2)), EProcAddrCompareError);
+    EXPECT_THROW(CompareOffsets(GetDotNetProcAddr(1, 1, 2), GetDotNetProcAddr(1, 1, 3)), EProcAddrCompareError);
+    EXPECT_THROW(CompareOffsets(wide, TProcAddr{.Form = TAddrForm::Wide, .Off = 6}), EInvalidProcAddr);
+    EXPECT_THROW(IncOffset(wide, 1), EInvalidProcAddr);
+    EXPECT_EQ(IncOffset(GetNativeProcAddr(0xFFFFFFFF), 1).Off, 0x100000000u);  // all 64 bits
+    EXPECT_EQ(IncOffset(GetDotNetProcAddr(0xFFFFFFFF, 1, 2), 1).Off, 0u);      // a managed offset wraps at 32
+    EXPECT_EQ(DecOffset(GetNativeProcAddr(0), 1).Off, UINT64_MAX);
+}
+
+TEST(ProcAddr, ActualAddressesAreAbove40AndNotAllOnes) {
+    EXPECT_FALSE(IsActualAddr(GetNativeProcAddr(40)));
+    EXPECT_TRUE(IsActualAddr(GetNativeProcAddr(41)));
+    EXPECT_FALSE(IsActualAddr(GetNativeProcAddr(0xFFFFFFFF)));
+    EXPECT_FALSE(IsActualAddr(GetNativeProcAddr(UINT64_MAX)));
+    EXPECT_TRUE(IsActualAddr(GetNativeProcAddr(0x7FFFF7FE70D0)));
+    EXPECT_TRUE(IsValidAddr(GetDotNetProcAddr(0, 0, 1)));
+    EXPECT_FALSE(IsValidAddr(EmptyProcAddr));
+}
+
+TEST(ProcAddr, ParsesAndPrintsAddresses) {
+    EXPECT_EQ(StringToAddr("@(1,2,3)"), GetDotNetProcAddr(3, 1, 2));
+    EXPECT_THROW(StringToAddr("@(1,2)"), EConvertError);
+    EXPECT_THROW(StringToAddrDef("@(1,2)", 0), EConvertError);
+    EXPECT_EQ(StringToAddr(":FF"), GetNativeProcAddr(255));
+    EXPECT_EQ(StringToAddr("$7FFFF7FE70D0"), GetNativeProcAddr(0x7FFFF7FE70D0));
+    EXPECT_EQ(StringToAddr("4294967296"), GetNativeProcAddr(0x100000000));
+    EXPECT_EQ(StringToAddr("-1"), GetNativeProcAddr(UINT64_MAX));
+    EXPECT_EQ(StringToAddr(""), EmptyProcAddr);
+    EXPECT_THROW(StringToAddr("main"), EConvertError);
+    EXPECT_EQ(StringToAddrDef("main", 7), GetNativeProcAddr(7));
+    EXPECT_THROW(StringToAddr("@(1,99999999999,3)"), EConvertError);
+
+    EXPECT_EQ(AddrToString(GetNativeProcAddr(0x1234)), "$00001234");
+    EXPECT_EQ(AddrToString(GetNativeProcAddr(0x7FFFF7FE70D0)), "$00007FFFF7FE70D0");
+    EXPECT_EQ(AddrToString(GetDotNetProcAddr(3, 1, 2)), "@($1,$2,$3)");
+    EXPECT_EQ(AddrToString(TProcAddr{.Form = TAddrForm::Wide, .Off = 1}), "");
+    EXPECT_EQ(DebugAsToPlatform(1), "Win32");
+    EXPECT_EQ(DebugAsToPlatform(5), "");
+}
+
+TEST(MiOutput, ReadsRecordsOfEveryKind) {
+    const auto result = mi::ParseRecord(
+        R"(12^done,bkpt={number="1",addr="0x401",locations=[{number="1.1"},{number="1.2"}]},list=["a","b"])");
+    EXPECT_EQ(result.Kind, mi::TRecordKind::Result);
+    EXPECT_EQ(result.Token, 12u);
+    EXPECT_EQ(result.Class, "done");
+    const mi::TValue* bkpt = result.Results.Find("bkpt");
+    ASSERT_TRUE(bkpt);
+    EXPECT_EQ(bkpt->Get("addr"), "0x401");
+    ASSERT_EQ(bkpt->Find("locations")->Items().size(), 2u);
+    EXPECT_EQ(bkpt->Find("locations")->Items()[1].second.Get("number"), "1.2");
+    EXPECT_EQ(result.Results.Find("list")->Items()[1].second.Text(), "b");
+
+    const struct {
+        std::string_view line;
+        mi::TRecordKind kind;
+        std::string_view klass;
+    } cases[] = {
+        {R"(*stopped,reason="exited",exit-code="01")", mi::TRecordKind::Exec, "stopped"},
+        {R"(=thread-created,id="1",group-id="i1")", mi::TRecordKind::Notify, "thread-created"},
+        {R"(~"line one\n\"quoted\"\t\101")", mi::TRecordKind::Console, "line one\n\"quoted\"\tA"},
+        {R"(&"warning")", mi::TRecordKind::Log, "warning"},
+        {"(gdb) ", mi::TRecordKind::Prompt, ""},
+        {"hello from the program", mi::TRecordKind::Other, "hello from the program"},
+        {R"(^done,value="unterminated)", mi::TRecordKind::Other, R"(^done,value="unterminated)"},
+        {R"(^done,value={a="1")", mi::TRecordKind::Other, R"(^done,value={a="1")"},
+    };
+    for (const auto& c : cases) {
+        const auto record = mi::ParseRecord(c.line);
+        EXPECT_EQ(record.Kind, c.kind) << c.line;
+        EXPECT_EQ(record.Class, c.klass) << c.line;
+    }
+}
+
+TEST(MiOutput, QuotedTextCannotEndTheArgumentOrTheCommand) {
+    for (const std::string_view text : std::initializer_list<std::string_view>{
+             "plain", "two words", "a\"quote", "back\\slash", "line\nbreak\r\n-gdb-exit",
+             std::string_view("nul\0byte\x7f", 9), "Größe"}) {
+        const std::string quoted = mi::Quote(text);
+        EXPECT_EQ(quoted.find('\n'), std::string::npos) << quoted;
+        EXPECT_EQ(mi::ParseRecord("~" + quoted).Class, text) << quoted;
+    }
+    EXPECT_EQ(mi::QuoteWord("it's a \"test\""), "it\\'s\\ a\\ \\\"test\\\"");
+    EXPECT_EQ(mi::QuoteWord(""), "''");
+    EXPECT_THROW(mi::QuoteWord("two\nlines"), EVornError);
+    EXPECT_EQ(mi::QuoteParameter("it's $HOME `x`"), "'it'\\''s $HOME `x`'");
+    EXPECT_THROW(mi::QuoteParameter("two\nlines"), EVornError);
+}
+
+TEST(PascalValues, WritesGdbsValuesAsPascal) {
+    const struct {
+        std::string_view gdb, pascal;
+    } cases[] = {
+        {"0x45a018 'hello world'", "'hello world'"},
+        {"0x45a018 'it''s'#10'next'", "'it''s'#10'next'"},
+        {"true", "True"},
+        {"false", "False"},
+        {"GREEN", "GREEN"},
+        {"[RED, BLUE]", "[RED, BLUE]"},
+        {"[]", "[]"},
+        {"{A = 5, B = 0x45a040 'rec'}", "(A: 5; B: 'rec')"},
+        {"{<TOBJECT> = {_vptr$TOBJECT = 0x463c80}, X = 42, NAME = 0x45a060 'foo'}", "(X: 42; NAME: 'foo')"},
+        {"{<TBASE> = {<TOBJECT> = {_vptr$TOBJECT = 0x1}, A = 1}, B = true}", "(A: 1; B: True)"},
+        {"{7, 8, 9}", "(7, 8, 9)"},
+        {"{{1, 2}, {3, 4}}", "((1, 2), (3, 4))"},
+        {"{P = {X = 1, Y = 2}, S = 0x0}", "(P: (X: 1; Y: 2); S: 0x0)"},
+        {"0x401000 <main>", "0x401000 <main>"},
+        {"-3", "-3"},
+        {"{}", "()"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
+}
+
+TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
+    const auto parts = ValueParts("{<TBASE> = {<TOBJECT> = {_vptr$TOBJECT = 0x1}, A = 1}, B = {X = 2}, C = 0x4 'c'}");
+    EXPECT_TRUE(parts.Structured);
+    EXPECT_FALSE(parts.Array);
+    EXPECT_THAT(parts.Ancestors, ElementsAre("TOBJECT", "TBASE"));
+    ASSERT_EQ(parts.Parts.size(), 3u);
+    EXPECT_EQ(parts.Parts[0].Name, "A");
+    EXPECT_EQ(parts.Parts[0].Ancestor, 1);
+    EXPECT_EQ(parts.Parts[1].Value, "(X: 2)");
+    EXPECT_TRUE(parts.Parts[1].Structured);
+    EXPECT_EQ(parts.Parts[2].Value, "'c'");
+    EXPECT_EQ(parts.Parts[2].Ancestor, -1);
+
+    const auto array = ValueParts("{7, 8}");
+    EXPECT_TRUE(array.Array);
+    ASSERT_EQ(array.Parts.size(), 2u);
+    EXPECT_EQ(array.Parts[1].Name, "[1]");
+    EXPECT_FALSE(ValueParts("42").Structured);
+}
+
+TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
+    const struct {
+        std::string_view value, formats, expected;
+    } cases[] = {
+        {"255", "H", "$FF"},     {"(A: 10; B: 'x10')", "H", "(A: $A; B: 'x10')"},
+        {"$FF", "D", "255"},     {"65", "C", "'A'"},
+        {"10", "C", "#10"},      {"1.5", "H", "1.5"},
+        {"GREEN", "H", "GREEN"}, {"42", "", "42"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyFormats(c.value, c.formats), c.expected) << c.value << " " << c.formats;
+    EXPECT_EQ(SingleLineExpression("A +\nB\r\n"), "A + B  ");
+}
+
+}  // namespace
+}  // namespace vorn

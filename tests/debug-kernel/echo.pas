@@ -1,0 +1,12 @@
+program echo;
+uses sysutils;
+var
+  Line: string;
+  I: Integer;
+begin
+  for I := 1 to ParamCount do
+    writeln('param ', I, ': ', ParamStr(I));
+  writeln('env: ', GetEnvironmentVariable('LinteraCase'));
+  readln(Line);
+  writeln('got: ', Line);
+end.
