@@ -27,8 +27,7 @@ struct TLineTable {
 /// A loaded image: the program or a shared library.
 class TLinkUnit : public IVornLinkUnit {
 public:
-    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base)
-        : FProc(proc), FId(id), FPath(std::move(path)), FHasDebug(hasDebug), FBase(base) {}
+    TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base);
 
     uint32_t GetId() override { return FId; }
     TResult GetModName(std::string& name) override;
@@ -54,6 +53,8 @@ public:
 private:
     void LoadFiles();
 
+    /// Keeps the process for as long as the engine holds this.
+    Ref<IVornProc> FKeep;
     TProc& FProc;
     uint32_t FId;
     std::string FPath;
@@ -76,7 +77,7 @@ private:
 /// A breakpoint as gdb numbers it; one kernel breakpoint may be several of gdb's.
 class TBreakpoint : public IVornSrcBkPt, public IVornAddrBkPt {
 public:
-    TBreakpoint(TProc& proc, Ref<IBkPtClient> client) : FProc(proc), FClient(std::move(client)) {}
+    TBreakpoint(TProc& proc, Ref<IBkPtClient> client);
 
     TResult Enable(bool enabled) override;
     uint32_t GetError() override { return FError; }
@@ -87,6 +88,7 @@ public:
     /// Takes over gdb's description of it (bkpt={…} or wpt={…}).
     void Update(const mi::TValue& description);
 
+    Ref<IVornProc> FKeep;
     TProc& FProc;
     Ref<IBkPtClient> FClient;
     int FNumber = 0;
@@ -97,7 +99,7 @@ public:
 
 class TThread : public IVornThread {
 public:
-    TThread(TProc& proc, uint32_t id) : FProc(proc), FId(id) {}
+    TThread(TProc& proc, uint32_t id);
 
     uint32_t GetId() override { return FId; }
     TThreadState GetState() override;
@@ -137,6 +139,7 @@ public:
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
 
+    Ref<IVornProc> FKeep;
     TProc& FProc;
     uint32_t FId;
     uint32_t FOsId = 0;
@@ -205,7 +208,9 @@ public:
                                TResult* result = nullptr);
     TResult Fail(TKernelError error, std::string text);
 
-    /// Delivers what gdb reported. Answers false once the process is gone.
+    /// Ends the program (unless it was attached to, which runs on) and its gdb, and forgets every callback.
+    void Shutdown();
+    /// Delivers what gdb reported.
     void ProcessEvents();
     bool Gone() const { return FGone; }
     bool LinkAlive() const { return FLink && FLink->Alive(); }
@@ -248,6 +253,8 @@ private:
     uint32_t FId;
     Ref<IProcClient> FClient;
     std::unique_ptr<TGdbLink> FLink;
+    /// How many commands wait for gdb's answer, one inside the other.
+    int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
     uint32_t FPid = 0;
     std::string FExeName;
@@ -315,6 +322,12 @@ private:
     std::atomic<bool> FEnded = false;
     int FProcessingEvents = 0;
 };
+
+inline TLinkUnit::TLinkUnit(TProc& proc, uint32_t id, std::string path, bool hasDebug, uint64_t base)
+    : FKeep(&proc), FProc(proc), FId(id), FPath(std::move(path)), FHasDebug(hasDebug), FBase(base) {}
+inline TBreakpoint::TBreakpoint(TProc& proc, Ref<IBkPtClient> client)
+    : FKeep(&proc), FProc(proc), FClient(std::move(client)) {}
+inline TThread::TThread(TProc& proc, uint32_t id) : FKeep(&proc), FProc(proc), FId(id) {}
 
 /// The text of an address for gdb: "0x…".
 std::string Hex(uint64_t value);

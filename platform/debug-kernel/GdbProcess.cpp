@@ -50,7 +50,12 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
             *result = gone;
         return std::nullopt;
     }
+    ++FSending;
     auto reply = FLink->Command(command);
+    if (--FSending == 0 && FGone) {
+        FLink.reset();
+        return std::nullopt;
+    }
     if (!reply) {
         const TResult gone =
             Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
@@ -387,6 +392,31 @@ void TProc::Ended(std::string reason) {
         Guarded([&] { FClient->NtfyNewEventLogData(); });
         Guarded([&] { FClient->NtfyProcGone(); });
     }
+    FLater.clear();
+    // Threads, breakpoints and symbol tables hold the process; it no longer holds them, nor needs its gdb.
+    FThreads.clear();
+    FBreakpoints.clear();
+    FUnits.clear();
+    FEvaluatorClient = nullptr;
+    // A command may still wait on gdb further up the stack; then gdb goes when that one returns.
+    if (FSending == 0)
+        FLink.reset();
+}
+
+void TProc::Shutdown() {
+    if (!FGone && FHow == THowCreated::Attached && LinkAlive())
+        Send("-target-detach");
+    FDetached = FDetached || FHow == THowCreated::Attached;
+    if (FPid && FHow == THowCreated::Created && !FGone)
+        kill(static_cast<pid_t>(FPid), SIGKILL);
+    FGone = true;
+    FRunning = false;
+    FLink.reset();
+    FClient = nullptr;
+    FEvaluatorClient = nullptr;
+    FThreads.clear();
+    FBreakpoints.clear();
+    FUnits.clear();
     FLater.clear();
 }
 

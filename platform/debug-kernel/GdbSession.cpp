@@ -119,8 +119,7 @@ TResult TSession::EndSession() {
         return Ok;
     // Programs that we started end with the session; those that we attached to run on.
     for (const auto& proc : FProcs)
-        if (!proc->Gone())
-            proc->Terminate(-1);
+        proc->Shutdown();
     FProcs.clear();
     FEvalLink.reset();
     FClient = nullptr;

@@ -268,6 +268,8 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
 }
 
 TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
+    if (FGone)
+        return Ok;  // Its breakpoints went with the process.
     for (auto entry = FBreakpoints.begin(); entry != FBreakpoints.end(); ++entry)
         if (Ref<IVornBkPt>(entry->second) == bkpt) {
             const int number = entry->first;

@@ -86,9 +86,34 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
     EXPECT_EQ(bump->Hits, 1);
 
+    // To an address: the start of the writeln line.
+    TCodePos line42;
+    TProcAddr here;
+    thread->GetCallPos(1, here, line42);
+    line42.LineNo = 42;
+    std::vector<TProcAddr> starts;
+    ASSERT_TRUE(IsOk(proc->GetLineCodes(line42, starts)));
+    ASSERT_FALSE(starts.empty());
+    RunToStop([&] { return thread->RunToAddress(starts.front()); });
+    EXPECT_EQ(Where(*proc, *thread), "values.pas:42");
+    EXPECT_EQ(Evaluate(*thread, "Counter"), "15");
+
     proc->Terminate(-1);
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_TRUE(Client->Gone);
+}
+
+TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
+    const auto proc = Start("values");
+    uint32_t pid = 0;
+    TProcAddr base;
+    proc->GetOsProcessInfo(pid, base);
+    const uint32_t gdb = ParentOf(pid);
+    ASSERT_TRUE(IsAlive(pid));
+    ASSERT_TRUE(IsAlive(gdb));
+    Session->EndSession();
+    EXPECT_FALSE(IsAlive(pid));
+    EXPECT_FALSE(IsAlive(gdb));
 }
 
 TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
@@ -342,6 +367,14 @@ TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
     EXPECT_TRUE(WaitFor([&] { return Client->Threads.size() == 2; })) << Join(Client->Events, ", ");
     EXPECT_TRUE(IsTraced(pid));
+    // The system's C library came with the threads, and is reported as loaded.
+    TLogEvent event;
+    TStrings modules;
+    while (proc->GetNextLogEvent(event))
+        if (event.Type == TLogEventType::ModuleLoad)
+            modules.push_back(ExtractFileName(event.Text));
+    EXPECT_THAT(modules, testing::Contains(testing::StartsWith("libc.so")));
+    EXPECT_THAT(Join(Client->Events, ", "), HasSubstr("unit 2 created"));
 
     ASSERT_TRUE(IsOk(proc->Run()));
     ASSERT_TRUE(WaitFor([&] { return Client->Runs > 0; }));

@@ -40,6 +40,7 @@ protected:
         RegisterKernelClass(ScriptedClass, [this] { return Ref<IVornSession>(Scripted); });
     }
     ~KernelHolder() override {
+        Holder->Release();
         UnregisterKernelClass(*TGuid::Parse(DefaultClassId));
         UnregisterKernelClass(ScriptedClass);
     }
@@ -59,6 +60,7 @@ TEST_F(KernelHolder, TheSettingsChooseTheKernelClass) {
         Host->ClassSetting = c.setting;
         auto holder = New<TDebugKernel>(Host);
         EXPECT_EQ(holder->GetVornSession() == Ref<IVornSession>(Scripted), c.scripted) << c.setting;
+        holder->Release();
     }
     Host->ClassSetting = TGuid::Generate().ToString();
     EXPECT_THROW(

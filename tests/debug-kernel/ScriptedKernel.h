@@ -28,7 +28,11 @@ public:
         info = LastError;
         return Ok;
     }
-    TResult EndSession() override { return Call("end"); }
+    /// Like every kernel, calls nothing back afterwards.
+    TResult EndSession() override {
+        Client = nullptr;
+        return Call("end");
+    }
     TResult Evaluate(std::string_view expr, std::string& result, bool&, TSideEffects, std::string_view, TProcAddr&,
                      uint32_t&, int32_t& returnCode) override {
         result = "scripted";
