@@ -83,8 +83,9 @@ void TProc::Prepare(const TProcessStart& start) {
     if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
         FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     Send("-gdb-set can-use-hw-watchpoints 0");
-    if (!start.Terminal.empty())
-        Send("-inferior-tty-set " + mi::Quote(start.Terminal));
+    // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
+    if (FHow == THowCreated::Created)
+        Send("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
 }
 
 TResult TProc::Create(const TProcessStart& start) {

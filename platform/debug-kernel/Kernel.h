@@ -127,7 +127,8 @@ struct TProcessStart {
     /// Empty: the program's own folder.
     std::string Dir;
     uint32_t DebugAs = 0;
-    /// The terminal device that becomes the program's controlling terminal and standard streams.
+    /// The terminal device that becomes the program's controlling terminal and standard streams; without one the
+    /// program reads nothing and what it writes is lost.
     std::string Terminal;
 };
 
@@ -505,6 +506,8 @@ struct ISessionClient : virtual IInterface {
 
 struct IProcClient : virtual IInterface {
     virtual void NtfyNewEventLogData() = 0;
+    /// The program has ended, or was let go, or its debugger died: then a DebugOutput event of the log says why
+    /// first, and every later call answers TKernelError::KernelGone.
     virtual void NtfyProcGone() = 0;
     virtual void NtfyThreadGone(uint32_t threadId) = 0;
     virtual Ref<IThreadClient> NtfyNewThread(uint32_t threadId) = 0;

@@ -350,6 +350,16 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
+TEST_F(GdbKernel, AProgramWithoutATerminalReadsNothingOfGdbs) {
+    uint32_t id = 0;
+    ASSERT_TRUE(IsOk(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("echo")}))) << LastError();
+    Ref<IVornProc> proc;
+    Session->GetProcess(id, proc);
+    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
+    ASSERT_TRUE(IsOk(proc->Run()));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+}
+
 TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
     const std::string program = Compile("workers");
     TChildProcess child({.Arguments = {program}});
