@@ -167,7 +167,7 @@ private:
 TResult TThread::Inspect(std::string_view expr, const TCodePos&, Ref<IVornInspect>& inspect) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    inspect = New<TInspect>(FProc, *this, SingleLineExpression(expr), 0, false);
+    inspect = New<TInspect>(FProc, *this, GdbExpression(expr), 0, false);
     return Ok;
 }
 

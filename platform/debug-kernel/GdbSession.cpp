@@ -132,12 +132,13 @@ TResult TSession::Evaluate(std::string_view expr, std::string& result, bool& can
         try {
             FEvalLink = std::make_unique<TGdbLink>(nullptr);
             FEvalLink->Command("-gdb-set may-call-functions off");
+            FEvalLink->Command("-gdb-set language pascal");
         } catch (const EVornError& error) {
             FEvalLink.reset();
             return Fail(TKernelError::KernelGone, error.Message());
         }
     }
-    const auto reply = FEvalLink->Command("-data-evaluate-expression " + mi::Quote(SingleLineExpression(expr)));
+    const auto reply = FEvalLink->Command("-data-evaluate-expression " + mi::Quote(GdbExpression(expr)));
     if (!reply)
         return Fail(TKernelError::KernelGone, FEvalLink->GoneReason());
     canModify = false;

@@ -318,7 +318,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const std::string text = SingleLineExpression(expr);
+    const std::string text = GdbExpression(expr);
     std::string value, error;
     if (!PrepareEvaluation(text, sideEffects, error)) {
         result.ReturnCode = 1;
@@ -340,7 +340,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
 
 TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
     TEvalResultInfo info;
-    const std::string assignment = Format("%s := %s", SingleLineExpression(expr), SingleLineExpression(value));
+    const std::string assignment = Format("%s := %s", GdbExpression(expr), GdbExpression(value));
     if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
         return outcome;
     Invalidate();

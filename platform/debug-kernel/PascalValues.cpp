@@ -195,11 +195,31 @@ TValueParts ValueParts(std::string_view gdbValue) {
     return parts;
 }
 
-std::string SingleLineExpression(std::string_view expr) {
-    std::string result(expr);
-    for (char& c : result)
-        if (c == '\n' || c == '\r' || c == '\t')
-            c = ' ';
+std::string GdbExpression(std::string_view expr) {
+    std::string result;
+    bool quoted = false;
+    for (size_t i = 0; i < expr.size(); ++i) {
+        const char c = expr[i];
+        if (c == '\'')
+            quoted = !quoted;
+        if (!quoted && (c == '\n' || c == '\r' || c == '\t')) {
+            result += ' ';
+            continue;
+        }
+        if (!quoted && c == '$' && (i == 0 || !IsAsciiLetter(expr[i - 1]))) {
+            size_t end = i + 1;
+            while (end < expr.size() && IsHexDigit(expr[end]))
+                ++end;
+            const bool word = end < expr.size() && (IsAsciiLetter(expr[end]) || IsDigit(expr[end]) || expr[end] == '_');
+            if (end > i + 1 && !word) {
+                result += "0x";
+                result += expr.substr(i + 1, end - i - 1);
+                i = end - 1;
+                continue;
+            }
+        }
+        result += c;
+    }
     return result;
 }
 

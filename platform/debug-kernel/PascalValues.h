@@ -6,8 +6,9 @@
 
 namespace vorn {
 
-/// An expression as gdb is to read it: Pascal reads a line break as a blank, and so does this.
-std::string SingleLineExpression(std::string_view expr);
+/// A Pascal expression as gdb is to read it: a line break is a blank, as in Pascal, and "$FF" is hexadecimal, not
+/// one of gdb's own variables. Quoted text stays as it is.
+std::string GdbExpression(std::string_view expr);
 
 /// A value that gdb printed, written as Pascal writes it: a string as its text in quotes (not its address), True and
 /// False, a record or object as "(A: 1; B: 'x')" without the class's hidden parts, an array as "(1, 2, 3)". Sets and

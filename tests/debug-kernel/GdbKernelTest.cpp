@@ -133,6 +133,7 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
         {"Shape", "", "(SIDES: 4; TITLE: 'square')"},
         {"Counter", "H", "$F"},
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
+        {"Counter + $10", "", "31"},
         {"Counter := 3", "", "error: An expression that changes the program cannot be shown here"},
         {"Bump(1)", "", "error: Cannot call functions in the program: may-call-functions is off."},
         {"NoSuchName", "", "error: No symbol \"NoSuchName\" in current context."},
@@ -254,6 +255,23 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     ASSERT_TRUE(IsOk(thread->Inspect("NoSuchName", {}, wrong)));
     EXPECT_TRUE(wrong->GetError());
     EXPECT_EQ(wrong->GetKind(), 3u);
+}
+
+TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
+    std::string result;
+    bool canModify = true;
+    TProcAddr addr;
+    uint32_t size = 0;
+    int32_t code = -1;
+    ASSERT_TRUE(IsOk(Session->Evaluate("$FF + 2 * 3", result, canModify, TSideEffects::None, "", addr, size, code)));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(result, "261");
+    EXPECT_FALSE(canModify);
+    Session->Evaluate("10 div 3", result, canModify, TSideEffects::None, "H", addr, size, code);
+    EXPECT_EQ(result, "$3");
+    Session->Evaluate("NoSuchName", result, canModify, TSideEffects::None, "", addr, size, code);
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(result.empty());
 }
 
 TEST_F(GdbKernel, AConditionEvaluatedInsideTheHitDecidesWhetherToStop) {

@@ -200,7 +200,18 @@ TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ApplyFormats(c.value, c.formats), c.expected) << c.value << " " << c.formats;
-    EXPECT_EQ(SingleLineExpression("A +\nB\r\n"), "A + B  ");
+    const struct {
+        std::string_view pascal, gdb;
+    } expressions[] = {
+        {"A +\nB\r\n", "A + B  "},
+        {"$FF + $10", "0xFF + 0x10"},
+        {"$rax + $1", "$rax + 0x1"},  // a register stays gdb's
+        {"$fs", "$fs"},
+        {"S = '$FF\n'", "S = '$FF\n'"},
+        {"PByte($401000)^", "PByte(0x401000)^"},
+    };
+    for (const auto& c : expressions)
+        EXPECT_EQ(GdbExpression(c.pascal), c.gdb) << c.pascal;
 }
 
 }  // namespace
