@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "debug-kernel/GdbLink.h"
@@ -249,6 +250,8 @@ private:
     /// The full path of a position's file, or empty.
     std::string FullNameOf(const TCodePos& pos);
 
+    /// Keeps the session for as long as the engine holds this process; EndSession lets go of it.
+    Ref<IVornSession> FSessionKeep;
     TSession& FSession;
     uint32_t FId;
     Ref<IProcClient> FClient;
@@ -304,7 +307,10 @@ public:
     TResult Fail(TKernelError error, std::string text, int osError = 0);
     /// Called from gdb's reader threads.
     void EventsPending();
-    Ref<ISessionClient> Client() const { return FClient; }
+    Ref<ISessionClient> Client() const {
+        std::lock_guard lock(FClientLock);
+        return FClient;
+    }
     int64_t Option(TOptionCode code) const;
     bool HasOption(TOptionCode code) const { return FOptions.contains(code); }
     uint32_t DebugAs = 0;
@@ -313,6 +319,8 @@ private:
     TResult StartProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                          const std::function<TResult(TProc&)>& start);
 
+    /// Guards FClient, which gdb's reader threads read.
+    mutable std::mutex FClientLock;
     Ref<ISessionClient> FClient;
     std::vector<Ref<TProc>> FProcs;
     uint32_t FNextProcId = 1;

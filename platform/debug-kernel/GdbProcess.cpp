@@ -24,7 +24,7 @@ uint32_t ThreadIdOf(const mi::TValue& results) {
 }  // namespace
 
 TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
-    : FSession(session), FId(id), FClient(std::move(client)), FEvaluator(New<TEvaluator>(1)) {}
+    : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)), FEvaluator(New<TEvaluator>(1)) {}
 
 TProc::~TProc() {
     // A program that we started never outlives its debugger; one that we attached to runs on.

@@ -45,6 +45,7 @@ TSession::~TSession() {
 TResult TSession::RegisterClient(Ref<ISessionClient> client, uint32_t version) {
     if (version != 1)
         return Fail(TKernelError::InvalidRequest, Format("Unknown version %d of the kernel's callbacks", version));
+    std::lock_guard lock(FClientLock);
     FClient = std::move(client);
     return Ok;
 }
@@ -64,7 +65,7 @@ TResult TSession::Fail(TKernelError error, std::string text, int osError) {
 void TSession::EventsPending() {
     if (FEnded)
         return;
-    if (auto client = FClient)
+    if (auto client = Client())
         client->EventsPending();
 }
 
@@ -122,6 +123,7 @@ TResult TSession::EndSession() {
         proc->Shutdown();
     FProcs.clear();
     FEvalLink.reset();
+    std::lock_guard lock(FClientLock);
     FClient = nullptr;
     return Ok;
 }
@@ -218,7 +220,7 @@ TResult TSession::ProcessEvents() {
         proc->ProcessEvents();
         if (proc->Gone()) {
             std::erase(FProcs, proc);
-            if (auto client = FClient)
+            if (auto client = Client())
                 Guarded([&] { client->ProcObjectDeleted(proc); });
         }
     }
