@@ -600,6 +600,11 @@ void TProc::OnStopped(const mi::TValue& results) {
     if (!FInitialStopDone) {
         FInitialStopDone = true;
         AnnounceThreads();
+        // The engine may rather have the program run on from its first stop.
+        if (FClient && !FClient->StopOnFirstAddr(addr, threadId)) {
+            Send("-exec-continue");
+            return;
+        }
         flags = stop::Initial;
     } else if (reason == "breakpoint-hit" && number == FExceptionBreakpoint && number) {
         if (!HandleException(*thread))

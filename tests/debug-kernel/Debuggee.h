@@ -29,7 +29,7 @@ public:
         Threads.push_back(id);
         return this;
     }
-    bool StopOnFirstAddr(const TProcAddr&, uint32_t) override { return true; }
+    bool StopOnFirstAddr(const TProcAddr&, uint32_t) override { return StopAtStart; }
     Ref<IEvaluatorClient> NtfyEvaluatorDelta(uint32_t type, bool added) override {
         Events.push_back(Format("evaluator %d %s", type, added ? "added" : "removed"));
         return this;
@@ -57,7 +57,7 @@ public:
     std::vector<uint32_t> Threads;
     std::vector<TExceptionInfo> Exceptions;
     int Stops = 0, Runs = 0;
-    bool Gone = false, Deleted = false, StopOnExceptions = true;
+    bool Gone = false, Deleted = false, StopOnExceptions = true, StopAtStart = true;
 };
 
 /// A breakpoint's callbacks: where it is, and what to answer on a hit.

@@ -369,13 +369,11 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
 }
 
 TEST_F(GdbKernel, AProgramWithoutATerminalReadsNothingOfGdbs) {
+    Client->StopAtStart = false;  // and runs on from its first stop
     uint32_t id = 0;
     ASSERT_TRUE(IsOk(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("echo")}))) << LastError();
-    Ref<IVornProc> proc;
-    Session->GetProcess(id, proc);
-    ASSERT_TRUE(WaitFor([&] { return Client->Stops > 0; }));
-    ASSERT_TRUE(IsOk(proc->Run()));
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_EQ(Client->Stops, 0);
 }
 
 TEST_F(GdbKernel, AttachesPausesAndDetachesAndTheProgramRunsOn) {
