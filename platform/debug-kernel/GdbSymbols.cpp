@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "debug-kernel/DwarfUnits.h"
 #include "debug-kernel/ElfImage.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/HardwareProbe.h"
@@ -142,7 +143,22 @@ std::string TLinkUnit::FullName(uint32_t fileIndex) {
 TResult TLinkUnit::GetCompUnits(std::vector<TCompUnit>& units) {
     LoadFiles();
     units.clear();
-    // A Pascal unit's own source is a compilation unit; the files that it includes are not.
+    // Each unit of the debug information, with the range of the files that went into it.
+    for (const auto& dwarfUnit : ReadDwarfUnits(FPath)) {
+        const uint32_t own = IndexOfFullName(dwarfUnit.Source);
+        if (!own)
+            continue;
+        TCompUnit unit{ChangeFileExt(ExtractFileName(FNames[own - 1]), ""), own, own, own};
+        for (const auto& file : dwarfUnit.Files)
+            if (const uint32_t index = IndexOfFullName(file)) {
+                unit.FirstSourceFile = std::min(unit.FirstSourceFile, index);
+                unit.LastSourceFile = std::max(unit.LastSourceFile, index);
+            }
+        units.push_back(std::move(unit));
+    }
+    if (!units.empty())
+        return Ok;
+    // Without readable debug information, a Pascal unit's own source stands for it; included files do not.
     for (size_t i = 0; i < FNames.size(); ++i)
         if (IsUnitSource(FNames[i])) {
             const auto index = static_cast<uint32_t>(i + 1);

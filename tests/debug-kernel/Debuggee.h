@@ -91,6 +91,9 @@ protected:
         const std::string source = Folder + Format("/%s.pas", name);
         ForceDirectories(Folder);
         CopyFile(Format("%s/tests/debug-kernel/%s.pas", LINTERA_SOURCE_DIR, name), source, TOverwrite::Yes);
+        for (const char* include : {"poke.inc"})
+            CopyFile(Format("%s/tests/debug-kernel/%s", LINTERA_SOURCE_DIR, include), Folder + "/" + include,
+                     TOverwrite::Yes);
         const auto result = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder, source}});
         EXPECT_EQ(result.ExitCode, 0) << result.Output;
         return Folder + "/" + std::string(name);

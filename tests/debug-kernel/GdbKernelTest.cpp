@@ -196,6 +196,23 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     std::vector<TProcAddr> starts;
     proc->GetLineCodes(pos, starts);
     EXPECT_EQ(starts, std::vector<TProcAddr>{lineStart});
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(pos.SymtabNo, unit)));
+    std::string file;
+    unit->GetFileName(pos.FileIndex, file);
+    EXPECT_EQ(file, Source("values"));
+    EXPECT_EQ(unit->GetFileIndex(Source("values")), pos.FileIndex);
+    std::vector<TCompUnit> units;
+    unit->GetCompUnits(units);
+    EXPECT_TRUE(
+        std::ranges::any_of(units, [&](const TCompUnit& u) { return u.Name == "values" && u.Index == pos.FileIndex; }));
+    std::vector<TFuncEntry> entries;
+    unit->GetFuncEntries(entries);
+    EXPECT_TRUE(
+        std::ranges::any_of(entries, [](const TFuncEntry& e) { return e.Name.find("BUMP") != std::string::npos; }));
+    TProcAddr entry;
+    unit->GetEntryPoint(entry);
+    EXPECT_TRUE(IsActualAddr(entry));
     std::vector<uint32_t> lines;
     proc->GetSourceLines({pos.FileIndex, 40, pos.SymtabNo}, lines);
     EXPECT_EQ(lines, (std::vector<uint32_t>{40, 41, 42, 43}));
@@ -329,7 +346,22 @@ TEST_F(GdbKernel, ASegmentationFaultStopsAtItsLine) {
     const auto thread = MainThread(*proc);
     RunToStop([&] { return proc->Run(); });
     EXPECT_EQ(thread->GetStopFlags(), stop::Fault);
-    EXPECT_EQ(Where(*proc, *thread), "crash.pas:6");
+    EXPECT_EQ(Where(*proc, *thread), "poke.inc:3");
+    EXPECT_EQ(Where(*proc, *thread, 2), "crash.pas:7");
+    // The included file belongs to the program's own unit.
+    TProcAddr addr;
+    TCodePos inc, main;
+    thread->GetCallPos(1, addr, inc);
+    thread->GetCallPos(2, addr, main);
+    Ref<IVornLinkUnit> unit;
+    ASSERT_TRUE(IsOk(proc->GetLinkUnit(main.SymtabNo, unit)));
+    std::vector<TCompUnit> units;
+    unit->GetCompUnits(units);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_EQ(units[0].Name, "crash");
+    EXPECT_EQ(units[0].Index, main.FileIndex);
+    EXPECT_LE(units[0].FirstSourceFile, inc.FileIndex);
+    EXPECT_GE(units[0].LastSourceFile, inc.FileIndex);
     TLogEvent event;
     std::string signal;
     while (proc->GetNextLogEvent(event))

@@ -1,7 +1,8 @@
 program crash;
+{$I poke.inc}
 var
   P: PInteger;
 begin
   P := nil;
-  P^ := 1;
+  Poke(P);
 end.
