@@ -122,6 +122,8 @@ TEST_F(KernelHolder, RefusalsToStartAProgramSayWhy) {
          {.Kind = TErrInfoKind::OsError, .OsErrNum = ENOENT},
          "Unable to create process: " + SysErrorMessage(ENOENT)},
         {TKernelError::CreateProcess, {}, "Unable to create process, '/p/prog'"},
+        // The system's text holds a place for the program, and a percent sign that is no pattern.
+        {TKernelError::CreateProcess, {.Text = "%1 is 100% busy"}, "Unable to create process: /p/prog is 100% busy"},
         {TKernelError::SpawnLauncher, {}, "Unable to spawn 'launch'"},
         {TKernelError::AlreadyRunning, {}, "VORN Error(3)"},
     };
