@@ -319,9 +319,14 @@ TLinkUnit* TProc::FindUnit(uint32_t id) {
 TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
     if (!FindUnit(linkUnitId))
         return Fail(TKernelError::InvalidRequest, Format("There is no symbol table %d", linkUnitId));
+    std::string file;
+    try {
+        file = mi::QuoteWord(fileName);
+    } catch (const EVornError& error) {
+        return Fail(TKernelError::InvalidRequest, error.Message());
+    }
     TResult result;
-    Send("-interpreter-exec console " + mi::Quote("add-symbol-file " + mi::QuoteWord(fileName)),
-         TKernelError::InvalidRequest, &result);
+    Send("-interpreter-exec console " + mi::Quote("add-symbol-file " + file), TKernelError::InvalidRequest, &result);
     FLineTables.clear();
     return result;
 }

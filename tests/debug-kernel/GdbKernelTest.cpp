@@ -464,6 +464,10 @@ TEST_F(GdbKernel, ALineBreakInAFileNameNeverBecomesACommand) {
     const auto odd = New<TBreakpointClient>(Source("values") + "\n-gdb-exit\n-gdb-exit", 25);
     Ref<IVornSrcBkPt> bkpt;
     proc->NewSourceBreakpoint(odd, bkpt);
+    EXPECT_EQ(ErrCode(proc->ReloadLinkUnit(1, "symbols\n-gdb-exit")),
+              static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("line break"));
+    EXPECT_TRUE(IsOk(proc->ReloadLinkUnit(1, Folder + "/values"))) << LastError();
     EXPECT_EQ(Evaluate(*MainThread(*proc), "Counter"), "0");
     EXPECT_FALSE(Client->Gone);
     if (bkpt)
