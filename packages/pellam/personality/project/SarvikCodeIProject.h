@@ -2,6 +2,7 @@
 
 #include "pellam/Pellam.h"
 #include "pellam/personality/options/OptionsHandlers.h"
+#include "pellam/personality/project/PackageState.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/projects/project/CodeIProject.h"
@@ -75,9 +76,15 @@ struct IDontAnalyzePackages : virtual IInterface {
 
 class TSarvikCodeIPackageProject : public TSarvikCodeIProject,
                                    public virtual IDontAnalyzePackages,
-                                   public virtual IPackageProjectIntf {
+                                   public virtual IPackageProjectIntf,
+                                   public virtual IPackageProject {
 public:
     using TSarvikCodeIProject::TSarvikCodeIProject;
+
+    TPackageState* GetPackageState() override;
+    void AddContains() override;
+    void AddRequires() override;
+    void AddComponent() override { AddContains(); }
 
     TCompileVerdict CheckBeforeCompile() override;
     bool IsDesignPackage() override;
