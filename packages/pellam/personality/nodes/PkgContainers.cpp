@@ -216,7 +216,7 @@ void TStdPackageProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, 
 TStdPackageContainsCategory::TStdPackageContainsCategory(const Ref<IModelContainer>& model,
                                                          const Ref<ICustomProjectGroupProject>& project,
                                                          const Ref<IGraphLocation>& parent)
-    : TStdContainerCategory({.Model = model, .Project = project, .Parent = parent, .Ident = sContainsCategory}, "") {
+    : TStdContainerCategory({.Model = model, .Project = project, .Parent = parent, .Ident = sContainsCategory, .DisplayName = sContainsCategory}, "") {
     FExpand = true;
     FContainerFlags.Set(TContainerFlag::DropTarget);
 }
@@ -258,7 +258,7 @@ void TStdPackageContainsCategory::GetCustomCommands(TMenu& menu, QAction* anchor
 TStdPackageRequiresCategory::TStdPackageRequiresCategory(const Ref<IModelContainer>& model,
                                                          const Ref<ICustomProjectGroupProject>& project,
                                                          const Ref<IGraphLocation>& parent)
-    : TStdContainerCategory({.Model = model, .Project = project, .Parent = parent, .Ident = sRequiresCategory}, "") {}
+    : TStdContainerCategory({.Model = model, .Project = project, .Parent = parent, .Ident = sRequiresCategory, .DisplayName = sRequiresCategory}, "") {}
 
 bool TStdPackageRequiresCategory::BelongsInCategory(TUsesFormType formType, std::string_view containerId) {
     return formType == TUsesFormType::PackageImport ||

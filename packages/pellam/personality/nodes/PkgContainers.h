@@ -61,6 +61,8 @@ public:
 
     bool BelongsInCategory(TUsesFormType formType, std::string_view containerId) override;
     bool BelongsInCategory(const TItemContainer& item) override;
+    /// After "Contains".
+    int StaticSortIndex() override { return TStdContainerCategory::StaticSortIndex() + 1; }
     void GetProjectManagerMenus(TOTALocalMenus& menus, bool multiSelect) override;
     void GetParentLocalCommands(TMenu&, const Ref<IInterface>&) override {}
     bool CanHandleCommand(TProjectEditCommand command, const Ref<IInterface>& node, bool multiSelect) override;
