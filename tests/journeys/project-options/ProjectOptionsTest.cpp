@@ -1,5 +1,6 @@
 #include "controls/InspListBox.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
@@ -170,3 +171,28 @@ TEST_F(ProjectOptionsJourney, NewProjectsStartFromTheDefaultsAndFindUnitsOnTheLi
 }
 
 }  // namespace
+
+TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteString("Globals", "MSBuildSarvik", "False"); });
+    WriteProgram("Say.spr", "");
+    const std::string old = Write("Say.orvoproj", R"(<QuorvelProject>
+  <PersonalityInfo><Option><Option Name="Personality">Sarvik.Personality</Option></Option></PersonalityInfo>
+  <Sarvik.Personality><Source><Source Name="MainSource">Say.spr</Source></Source></Sarvik.Personality>
+</QuorvelProject>)");
+    Run({"-NS", old}, [&] {
+        ASSERT_FALSE(Project().GetSupportMSBuild());
+        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
+        EXPECT_TRUE(Project().GetModified());
+        Menu("FileSaveAllItem");
+        EXPECT_FALSE(Project().GetModified());
+        // Closing it asks once more, though nothing is left unsaved.
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_FALSE(FileExists(Path("Say.sproj")));
+    EXPECT_THAT(Read("Say.orvoproj"), HasSubstr("MINE"));
+    Run({"-NS", old}, [&] {
+        EXPECT_THAT(ConfigurationsOf(As<ICustomProject>(&Project()))->GetBaseConfiguration()->GetValues("ORMIC_Define"),
+                    testing::Contains("MINE"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
