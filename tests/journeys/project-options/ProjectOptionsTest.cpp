@@ -109,7 +109,10 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
     TResFile resources;
     resources.Add(std::make_unique<TResEntry>(24, 1, "<assembly/>"));
     resources.SaveToFile(Write("App/App.res", ""));
-    Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\nend.\n")}, [&] {
+    // A library's page shows no title or help file, and keeps those that its source has.
+    Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\n  Application.Title := 'Kept';\n"
+                                     "  Application.HelpFile := 'app.hlp';\nend.\n")},
+        [&] {
         EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "App.dll");
         InOptions([&](TProjectOptionsDialog& dialog) {
             EXPECT_FALSE(dialog.Pages().Find("TApplicationFormsPage"));
@@ -126,6 +129,8 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.spr"), HasSubstr("{$LIBSUFFIX '64'}"));
+    EXPECT_THAT(Read("App/App.spr"), testing::AllOf(HasSubstr("Application.Title := 'Kept';"),
+                                                    HasSubstr("Application.HelpFile := 'app.hlp';")));
     EXPECT_THAT(Read("App/App.res"), HasSubstr("<assembly/>"));
 }
 
