@@ -46,6 +46,13 @@ TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
         EXPECT_THAT(MenuOf("Main.sfm"), Not(testing::Contains("&Remove From Project")));
         EXPECT_THAT(MenuOf("Main.sfm"), Not(testing::Contains("Save &As...")));
 
+        Choose("Main.pas", "Rename");
+        Press("Ctrl+A");
+        Type("Front\n");
+        Settle();
+        // The form's row follows its unit.
+        EXPECT_THAT(Rows(), HasSubstr("[Front.pas](Front.sfm) Words.pas"));
+
         const TStrings project = MenuOf("App.exe");
         EXPECT_THAT(project, testing::Contains("&Compile"));
         EXPECT_THAT(project, Not(testing::Contains("&Make")));
@@ -53,6 +60,7 @@ TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
         WaitFor([] { return FileExists(Project().GetTargetName()); });
         Settle();
         EXPECT_EQ(Output(), "hello\n");
+        Menu("FileSaveAllItem");
     });
 }
 
