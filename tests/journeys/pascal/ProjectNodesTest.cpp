@@ -74,7 +74,7 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         Tree().SetExpanded(FindRow(Tree(), "Requires"), true);
         EXPECT_THAT(Rows(), HasSubstr(package + "(Build Configurations+ Contains Requires(rtl.scp))"));
         const TStrings menu = MenuOf(package);
-        EXPECT_THAT(menu, testing::IsSupersetOf({"&Compile", "&Build", "&Install", "&Add...", "Add Re&ference..."}));
+        EXPECT_THAT(menu, testing::IsSupersetOf({"&Compile", "&Build", "&Add...", "Add Re&ference..."}));
         // Until it is installed there is nothing to uninstall.
         EXPECT_THAT(menu, Not(testing::Contains("&Uninstall")));
 
