@@ -95,7 +95,14 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
     Run({"-NS", Path("Package/Tools.sproj")}, [&] {
         Tree().SetExpanded(FindRow(Tree(), "Requires"), true);
         EXPECT_THAT(Rows(), HasSubstr("Contains(Tool.pas) Requires(Other.scp rtl.scp)"));
+        Select("Other.scp");
+        ExpectMessage("Remove", "YesButton");
+        Press("Delete");
+        EXPECT_THAT(Rows(), HasSubstr("Requires([rtl.scp])"));
+        EXPECT_THAT(MainSource(), Not(HasSubstr("Other")));
+        Menu("FileSaveAllItem");
     });
+    EXPECT_THAT(Read("Package/Tools.spk"), Not(HasSubstr("Other")));
 }
 
 }  // namespace
