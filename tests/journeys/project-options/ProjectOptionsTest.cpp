@@ -190,14 +190,14 @@ TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) 
         EXPECT_TRUE(Project().GetModified());
         Menu("FileSaveAllItem");
         EXPECT_FALSE(Project().GetModified());
-        // Closing it asks once more, though nothing is left unsaved.
-        ExpectMessage("Save changes", "NoButton");
+        EXPECT_FALSE(Project().GetOptionsModified());
     });
     EXPECT_FALSE(FileExists(Path("Say.sproj")));
-    EXPECT_THAT(Read("Say.orvoproj"), HasSubstr("MINE"));
+    // With its configurations, which it has no other file for.
+    EXPECT_THAT(Read("Say.orvoproj"), testing::AllOf(HasSubstr("MINE"), HasSubstr("Release")));
     Run({"-NS", old}, [&] {
         EXPECT_THAT(ConfigurationsOf(As<ICustomProject>(&Project()))->GetBaseConfiguration()->GetValues("ORMIC_Define"),
                     testing::Contains("MINE"));
-        ExpectMessage("Save changes", "NoButton");
+        EXPECT_FALSE(Project().GetOptionsModified());
     });
 }
