@@ -83,6 +83,7 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         ExpectFileDialog({Path("Package/Other.spk")});
         Choose("Requires", "AddReference");
         EXPECT_THAT(Rows(), HasSubstr("Contains(Tool.pas) [Requires](Other.scp rtl.scp)"));
+        Screenshot("project-manager-package");
         EXPECT_THAT(MainSource(), HasSubstr("Other"));
         EXPECT_THAT(MainSource(), HasSubstr("Tool in 'Tool.pas'"));
         // The same package twice is refused, and changes nothing.
