@@ -74,7 +74,7 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         Tree().SetExpanded(FindRow(Tree(), "Requires"), true);
         EXPECT_THAT(Rows(), HasSubstr(package + "(Build Configurations+ Contains Requires(rtl.scp))"));
         const TStrings menu = MenuOf(package);
-        EXPECT_THAT(menu, testing::IsSupersetOf({"&Compile", "&Build", "&Add...", "Add Re&ference..."}));
+        EXPECT_THAT(menu, testing::IsSupersetOf({"&Compile", "&Build", "&Install", "&Add...", "Add Re&ference..."}));
         // Until it is installed there is nothing to uninstall.
         EXPECT_THAT(menu, Not(testing::Contains("&Uninstall")));
 
@@ -101,6 +101,12 @@ TEST_F(ProjectNodes, APackageShowsWhatItContainsAndRequiresAndAddsToBoth) {
         Press("Delete");
         EXPECT_THAT(Rows(), HasSubstr("Requires([rtl.scp])"));
         EXPECT_THAT(MainSource(), Not(HasSubstr("Other")));
+        Menu("FileSaveAllItem");
+        // Install builds the package first; the IDE cannot load it yet, and says so.
+        ExpectMessage("Unable to install package");
+        Choose(ExtractFileName(Project().GetTargetName()), "Install");
+        WaitForDialogs();
+        EXPECT_TRUE(FileExists(Project().GetTargetName())) << BuildMessages();
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Package/Tools.spk"), Not(HasSubstr("Other")));

@@ -159,8 +159,7 @@ void TStdPackageProjectContainer::GetProjectManagerMenus(TOTALocalMenus& menus, 
     AddSeparator(menus, 1006000);
     menus.insert(menus.end(), {PMMRun, PMMRunWithoutDebugging});
     AddSeparator(menus, 1007000);
-    // TODO(designer): a design package is installed by the designer, which is what offers IProjectInstaller.
-    if (package && package->IsDesignPackage() && Supports<IProjectInstaller>(FProject)) {
+    if (package && package->IsDesignPackage()) {
         menus.push_back(PMMInstall);
         if (package->IsInstalled() && PMMUninstall)
             menus.push_back(PMMUninstall);

@@ -138,14 +138,4 @@ private:
     std::string FBackupName;
 };
 
-/// Offered by a package project: its state, and the dialogs that add to it.
-struct IPackageProject : virtual IInterface {
-    /// Null while the project is not a package.
-    virtual TPackageState* GetPackageState() = 0;
-    /// Each asks for what to add, then adds it through the state; cancelling changes nothing.
-    virtual void AddContains() = 0;
-    virtual void AddRequires() = 0;
-    virtual void AddComponent() = 0;
-};
-
 }  // namespace pellam

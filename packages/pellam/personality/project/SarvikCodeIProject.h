@@ -2,7 +2,6 @@
 
 #include "pellam/Pellam.h"
 #include "pellam/personality/options/OptionsHandlers.h"
-#include "pellam/personality/project/PackageState.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/projects/project/CodeIProject.h"
@@ -76,15 +75,9 @@ struct IDontAnalyzePackages : virtual IInterface {
 
 class TSarvikCodeIPackageProject : public TSarvikCodeIProject,
                                    public virtual IDontAnalyzePackages,
-                                   public virtual IPackageProjectIntf,
-                                   public virtual IPackageProject {
+                                   public virtual IPackageProjectIntf {
 public:
     using TSarvikCodeIProject::TSarvikCodeIProject;
-
-    TPackageState* GetPackageState() override;
-    void AddContains() override;
-    void AddRequires() override;
-    void AddComponent() override { AddContains(); }
 
     TCompileVerdict CheckBeforeCompile() override;
     bool IsDesignPackage() override;
