@@ -20,15 +20,6 @@ constexpr char AddPackageFilter[] =
 
 }  // namespace
 
-TStrings RegisteredComponents() {
-    TStrings items;
-    for (const auto& package : Packages().Items())
-        for (const auto& module : package->Modules())
-            for (const auto& registered : module->Classes())
-                items.push_back(Concat({registered->Page, ".", registered->ClassName}));
-    return items;
-}
-
 TPackageEditorState::TPackageEditorState(const Ref<IProject>& project) : FProject(project.Get()) {}
 
 TPackageState* TPackageEditorState::FindState() const {
@@ -66,7 +57,7 @@ std::string TPackageEditorState::GetDLLOutputFileName() {
 }
 
 bool TPackageEditorState::ShowPaletteChange(const TStrings& itemsBefore, std::string_view caption) {
-    const std::string change = TPackageState::PaletteChange(itemsBefore, RegisteredComponents(), "%s", caption);
+    const std::string change = TPackageState::PaletteChange(itemsBefore, RegisteredPaletteItems(), "%s", caption);
     if (change.empty())
         return false;
     MessageDlg(change, TMsgDlgType::Information, Ok);

@@ -42,7 +42,4 @@ private:
     std::function<TUsesFormType(std::string_view fileName)> FOnGetUsesFormType;
 };
 
-/// "page.class" for each component that the loaded design packages registered.
-TStrings RegisteredComponents();
-
 }  // namespace pellam
