@@ -51,8 +51,6 @@ Ref<IProjectUpdater> TPascalUpdaters::CreateProjectUpdater(const Ref<IProject>& 
     if (!IsPackageSource(project->GetSource()->GetFileName()))
         return New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
     const auto trait = PersonalityServices()->FindTrait<IPackageStateCreatorTrait>(document->GetPersonality());
-    // TODO(personality): let the package's builder call its BeforePackageBuild and AfterPackageBuild around its own
-    // steps.
     auto updater = New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
                                                         : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
     updater->SetPackageState(New<TPackageEditorState>(project));
