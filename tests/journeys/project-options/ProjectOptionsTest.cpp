@@ -1,5 +1,6 @@
 #include "controls/InspListBox.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
@@ -108,7 +109,10 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
     TResFile resources;
     resources.Add(std::make_unique<TResEntry>(24, 1, "<assembly/>"));
     resources.SaveToFile(Write("App/App.res", ""));
-    Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\nend.\n")}, [&] {
+    // A library's page shows no title or help file, and keeps those that its source has.
+    Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\n  Application.Title := 'Kept';\n"
+                                     "  Application.HelpFile := 'app.hlp';\nend.\n")},
+        [&] {
         EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "App.dll");
         InOptions([&](TProjectOptionsDialog& dialog) {
             EXPECT_FALSE(dialog.Pages().Find("TApplicationFormsPage"));
@@ -125,6 +129,8 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.spr"), HasSubstr("{$LIBSUFFIX '64'}"));
+    EXPECT_THAT(Read("App/App.spr"), testing::AllOf(HasSubstr("Application.Title := 'Kept';"),
+                                                    HasSubstr("Application.HelpFile := 'app.hlp';")));
     EXPECT_THAT(Read("App/App.res"), HasSubstr("<assembly/>"));
 }
 
@@ -170,3 +176,28 @@ TEST_F(ProjectOptionsJourney, NewProjectsStartFromTheDefaultsAndFindUnitsOnTheLi
 }
 
 }  // namespace
+
+TEST_F(ProjectOptionsJourney, AProjectKeptInTheOlderFormKeepsItsChangedOptions) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteString("Globals", "MSBuildSarvik", "False"); });
+    WriteProgram("Say.spr", "");
+    const std::string old = Write("Say.orvoproj", R"(<QuorvelProject>
+  <PersonalityInfo><Option><Option Name="Personality">Sarvik.Personality</Option></Option></PersonalityInfo>
+  <Sarvik.Personality><Source><Source Name="MainSource">Say.spr</Source></Source></Sarvik.Personality>
+</QuorvelProject>)");
+    Run({"-NS", old}, [&] {
+        ASSERT_FALSE(Project().GetSupportMSBuild());
+        InOptions([](TProjectOptionsDialog& dialog) { SetRow(dialog, "Sarvik Compiler", "Conditional defines", "MINE"); });
+        EXPECT_TRUE(Project().GetModified());
+        Menu("FileSaveAllItem");
+        EXPECT_FALSE(Project().GetModified());
+        EXPECT_FALSE(Project().GetOptionsModified());
+    });
+    EXPECT_FALSE(FileExists(Path("Say.sproj")));
+    // With its configurations, which it has no other file for.
+    EXPECT_THAT(Read("Say.orvoproj"), testing::AllOf(HasSubstr("MINE"), HasSubstr("Release")));
+    Run({"-NS", old}, [&] {
+        EXPECT_THAT(ConfigurationsOf(As<ICustomProject>(&Project()))->GetBaseConfiguration()->GetValues("ORMIC_Define"),
+                    testing::Contains("MINE"));
+        EXPECT_FALSE(Project().GetOptionsModified());
+    });
+}

@@ -105,6 +105,9 @@ void TProjOptsManager::Load() {
         LoadIDEOptions(ini);
     } else {
         LoadFrom(ini, false);
+        // What a project of the older form keeps of its configurations, if it was saved here before.
+        FConfigurations->Load(*FProject->GetProjectNode());
+        BindToBase();
     }
     Modified = false;
 }
@@ -165,8 +168,14 @@ void TProjOptsManager::CustomLoadFrom(TCustomIniFile& ini) {
 void TProjOptsManager::Save() {
     if (!FProject)
         return SaveAsDefault();
-    TXmlIniFile ini(FProject->GetProjectNode());
+    const Ref<IXMLNode> node = FProject->GetProjectNode();
+    TXmlIniFile ini(node);
     if (!UsesMSBuild(Project())) {
+        // A project of the older form has no MSBuild file: its configurations go into its personality node,
+        // as the defaults do, beside the options of its Base configuration.
+        if (const auto stored = node->FindChild("Project"))
+            node->RemoveChild(stored);
+        FConfigurations->SaveAsDefaults(*node);
         TCompilerOptions base(FConfigurations->GetBaseConfiguration());
         WriteOptionsFile(ini, base);
         return SaveTo(ini);

@@ -8,6 +8,8 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/xml/XmlIniFile.h"
+#include "pellam/personality/nodes/PkgContainers.h"
+#include "pellam/personality/nodes/PkgEditors.h"
 #include "pellam/personality/project/ProjectHandler.h"
 #include "pellam/personality/project/SarvikCodeIProject.h"
 #include "pellam/source-model/project/ProjectSourceIntf.h"
@@ -259,8 +261,8 @@ void TBaseSarvikProject::DisplayProject() {
         TCustomProject::DisplayProject();
 }
 
-Ref<ICustomProjectContainer> TBaseSarvikProject::GetProjectContainer(const Ref<IModelContainer>&) {
-    return nullptr;  // TODO(personality): a TStdSarvikProjectContainer
+Ref<ICustomProjectContainer> TBaseSarvikProject::GetProjectContainer(const Ref<IModelContainer>& model) {
+    return New<TStdSarvikProjectContainer>(model, GetFileName());
 }
 
 // Compiling
@@ -398,13 +400,14 @@ Ref<TCodeIDocModule> TBaseSarvikPackageProject::CreateModuleIntf() {
     return New<TSarvikCodeIPackageProject>(this);
 }
 
-Ref<ICustomProjectContainer> TBaseSarvikPackageProject::GetProjectContainer(const Ref<IModelContainer>&) {
-    return nullptr;  // TODO(personality): a TStdPackageProjectContainer
+Ref<ICustomProjectContainer> TBaseSarvikPackageProject::GetProjectContainer(const Ref<IModelContainer>& model) {
+    return StdPackageProjectContainerClass(model, GetFileName());
 }
 
 void TBaseSarvikPackageProject::AddToViewers() {
-    // TODO(personality): not while PackageCreateMode is GetInfo.
-    TBaseSarvikProject::AddToViewers();
+    // A package opened only to read its description is shown nowhere.
+    if (PackageCreateMode != TPackageCreateMode::GetInfo)
+        TBaseSarvikProject::AddToViewers();
 }
 
 bool TBaseSarvikPackageProject::CheckOverwrite(std::string_view fileName, std::string_view dialogTitle) {

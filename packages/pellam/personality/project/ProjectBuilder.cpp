@@ -6,6 +6,7 @@
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageState.h"
+#include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
@@ -70,9 +71,13 @@ void TProjectBuilder::BeforeCompile(TProjectBuildInfo& info, const TBuildControl
     info.Success = told.Result && !cancel;
     if (!info.Success)
         return;
-    if (TPackageState* package = PackageState(); package && !package->BeforeBuild(control)) {
-        info.Success = false;
-        return;
+    if (TPackageState* package = PackageState()) {
+        // The source's own questions come before the library is put aside.
+        const auto updater = Supports<TPascalPackageCodeUpdater>(FProject.Get());
+        if ((updater && !updater->BeforePackageBuild()) || !package->BeforeBuild(control)) {
+            info.Success = false;
+            return;
+        }
     }
 
     FProject->UpdateProjectFile();
@@ -123,6 +128,8 @@ void TProjectBuilder::AfterCompile(TProjectBuildInfo& info, const TBuildControl&
         package->AfterBuild(control, info.Success);
     // A clean leaves out of the IDE what it unloaded, as its library is gone.
     Packages().ReloadPackages(false, control.Mode == TCompileMode::Clean);
+    if (const auto updater = PackageState() ? Supports<TPascalPackageCodeUpdater>(FProject.Get()) : nullptr)
+        updater->AfterPackageBuild(control, info.Success);
     if (info.Success)
         RecordCompile(control.Mode);
     for (const auto& notifier : FNotifiers)

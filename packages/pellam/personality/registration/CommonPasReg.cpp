@@ -5,6 +5,7 @@
 #include "pellam/personality/compiler/CommonOptions.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/nodes/PkgContainers.h"
 #include "pellam/personality/registration/DesktopSymbols.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
@@ -70,13 +71,15 @@ void TProductStartup::AfterConstruction() {
     RegisterPascalOpenHandlers();
     if (PlatformManager().PlatformExists(LocalPlatform))
         PlatformManager().RegisterCompiler(LocalPlatform, sSarvikPersonality, New<TWin32CompilerAdapter>());
-    // TODO(personality): register the nodes of projects and packages (PascalContainerFunction).
+    RegisterContainerFunction(PascalContainerFunction);
     // TODO(insight): register the TPascalKibitzManager.
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
+    FreePMMUninstall();
+    UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(LocalPlatform))
         PlatformManager().UnregisterCompiler(LocalPlatform, sSarvikPersonality);
     UnregisterPascalOpenHandlers();
@@ -89,7 +92,8 @@ void TProductStartup::BeforeDestruction() {
 void TProductStartup::SarvikPostCreate() {
     RegisterSourceModuleSaveFilter(SarvikUnitFilter);
     RegisterCommonOptions();
-    // TODO(personality): merge TSarvikCommands into the main menu, and make the package nodes' PMMUninstall.
+    CreatePMMUninstall();
+    // TODO(personality): merge TSarvikCommands into the main menu.
     // TODO(insight): register the to-do file handler and the TSarvikTemplateEngine.
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }

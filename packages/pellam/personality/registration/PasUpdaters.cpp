@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
+#include "pellam/personality/project/PackageEditorState.h"
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
 #include "pellam/source-model/updaters/FormUpdater.h"
@@ -50,10 +51,10 @@ Ref<IProjectUpdater> TPascalUpdaters::CreateProjectUpdater(const Ref<IProject>& 
     if (!IsPackageSource(project->GetSource()->GetFileName()))
         return New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
     const auto trait = PersonalityServices()->FindTrait<IPackageStateCreatorTrait>(document->GetPersonality());
-    // TODO(personality): give the updater the package state (SetPackageState), and let the package's builder call
-    // its BeforePackageBuild and AfterPackageBuild around its own steps.
-    return New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
-                                                : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
+    auto updater = New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
+                                                        : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
+    updater->SetPackageState(New<TPackageEditorState>(project));
+    return updater;
 }
 
 Ref<IProjectOptions> TPascalUpdaters::CreateProjectOptions(const Ref<IProject>& project, std::string_view fileName,

@@ -13,7 +13,8 @@ namespace {
 
 constexpr int PromptInstallHelpContext = 1411;
 
-/// What the component palette offers now, as "page.class", from the design packages that the IDE has loaded.
+}  // namespace
+
 TStrings RegisteredPaletteItems() {
     TStrings items;
     for (const auto& package : Packages().Items())
@@ -22,8 +23,6 @@ TStrings RegisteredPaletteItems() {
                 items.push_back(Concat({registered->Page, ".", registered->ClassName}));
     return items;
 }
-
-}  // namespace
 
 void TPascalPackageCodeUpdater::SetPackageState(Ref<IPackageState> state) {
     FPackageState = std::move(state);

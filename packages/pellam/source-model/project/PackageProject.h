@@ -58,6 +58,9 @@ struct IPackageProjectAdd : virtual IInterface {
     virtual void AddRequiresList(const TStrings& fileNames) = 0;
 };
 
+/// What the component palette offers now, as "page.class", from the design packages that the IDE has loaded.
+TStrings RegisteredPaletteItems();
+
 /// The trait of a personality that installs its packages itself, given the package library's full name.
 struct IPackageInstallTrait : virtual IInterface {
     virtual void InstallPackage(std::string_view fileName) = 0;
