@@ -55,7 +55,15 @@ private:
 };
 
 int RegisterCount = 0;
-Owned<TProductStartup> Startup;
+// Ended by the last unregistration, or by the package's finalization; never by a static destructor, which would run
+// after the core's registries are gone.
+TProductStartup* Startup = nullptr;
+
+void EndStartup() {
+    RegisterCount = 0;
+    if (auto* startup = std::exchange(Startup, nullptr))
+        TEndObject{}(startup);
+}
 
 void TProductStartup::AfterConstruction() {
     DefaultHelpTitle = "Lintera Help";
@@ -128,7 +136,7 @@ void TProductStartup::RemovePersonality(std::string_view name) {
 
 void CommonRegister(std::string_view personality) {
     if (!Startup)
-        Startup = NewOwned<TProductStartup>();
+        Startup = NewOwned<TProductStartup>().release();
     ++RegisterCount;
     Startup->AddPersonality(personality);
 }
@@ -138,7 +146,11 @@ void CommonUnregister(std::string_view personality) {
         return;
     Startup->RemovePersonality(personality);
     if (--RegisterCount == 0)
-        Startup.reset();
+        EndStartup();
+}
+
+void DoneCommonPasReg() {
+    EndStartup();
 }
 
 }  // namespace pellam
