@@ -115,6 +115,8 @@ Journey::Journey() {
     SetEnvironmentVariable("HOME", FHome.Path());
     const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
+    // A journey that wants the question of the package directory asks for it.
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteBool("Globals", "AlwaysCheckPathOnStartup", false); });
 }
 
 void Journey::Run(const TStrings& arguments, const std::function<void()>& steps) {
