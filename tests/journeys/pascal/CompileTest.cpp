@@ -178,3 +178,23 @@ TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PascalProjects, AUnitChangedOnDiskIsCompiledAgainByMake) {
+    WriteUnit("Disk/Words.pas", "Word1", "one");
+    const std::string source = WriteProgram("Disk/Say.spr", "Writeln(Word1);", "Words in 'Words.pas'");
+    Run({"-NS", source}, [&] {
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        WriteUnit("Disk/Words.pas", "Word1", "two");
+        EXPECT_EQ(CompileAndRun(), "two\n");
+    });
+    // In a later session, with nothing to do at first.
+    Run({"-NS", Path("Disk/Say.sproj")}, [&] {
+        EXPECT_EQ(CompileAndRun(), "two\n");
+        WriteUnit("Disk/Words.pas", "Word1", "three");
+        EXPECT_EQ(CompileAndRun(), "three\n");
+    });
+}
+
+}  // namespace
