@@ -9,6 +9,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "pellam/personality/registration/PascalTraits.h"
+#include "pellam/personality/registration/SarvikCmds.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Personalities.h"
@@ -85,6 +86,7 @@ void TProductStartup::AfterConstruction() {
 }
 
 void TProductStartup::BeforeDestruction() {
+    RemoveSarvikCommands();
     if (PlatformManager().PlatformExists(LocalPlatform))
         PlatformManager().UnregisterCompiler(LocalPlatform, sSarvikPersonality);
     UnregisterPascalOpenHandlers();
@@ -97,7 +99,8 @@ void TProductStartup::BeforeDestruction() {
 void TProductStartup::SarvikPostCreate() {
     RegisterSourceModuleSaveFilter(SarvikUnitFilter);
     RegisterCommonOptions();
-    // TODO(personality): merge TSarvikCommands into the main menu, and make the package nodes' PMMUninstall.
+    InitSarvikCommands();
+    // TODO(personality): make the package nodes' PMMUninstall.
     // TODO(insight): register the to-do file handler and the TSarvikTemplateEngine.
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
