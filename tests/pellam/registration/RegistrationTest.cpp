@@ -8,6 +8,8 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalTraits.h"
+#include "pellam/personality/registration/TesselHelp.h"
+#include "plugin-api/HelpServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -99,6 +101,51 @@ TEST(ProjectUpdate, AnswersTheChosenType) {
     EXPECT_EQ(dialog.Index(), 0);
     FindComponent<TRadioGroup>(&dialog, "GroupBox1")->Item(2)->click();
     EXPECT_EQ(dialog.Index(), 2);
+}
+
+}  // namespace
+}  // namespace pellam
+
+namespace pellam {
+namespace {
+
+/// Knows some keywords, and keeps what it was asked to show.
+struct THelpBook : IOTAHelpServices {
+    explicit THelpBook(TStrings known) : Known(std::move(known)) {}
+    void ShowContextHelp(int) override {}
+    bool UnderstandsKeyword(std::string_view keyword) override { return std::ranges::find(Known, keyword) != Known.end(); }
+    void ShowKeywordHelp(std::string_view keyword) override { Shown.emplace_back(keyword); }
+    Ref<IOTAHelpTrait> GetFileHelpTrait(std::string_view) override { return nullptr; }
+    TStrings Known, Shown;
+};
+
+const THelpClassChain Button{{"TButton", "Tessel.StdCtrls"}, {"TButtonControl", ""}, {"TControl", "Tessel.Controls"}};
+
+TEST(TesselHelp, WalksUpTheClassesToTheFirstKnownKeyword) {
+    const struct {
+        TStrings Known;
+        bool Class;
+        std::string Property;
+        TStrings Shown;
+    } cases[] = {
+        {{"TButton", "Tessel.StdCtrls.TButton"}, true, "", {"Tessel.StdCtrls.TButton"}},
+        {{"TButton"}, true, "", {"TButton"}},
+        {{"Tessel.Controls.TControl", "TButtonControl"}, true, "", {"TButtonControl"}},
+        {{}, true, "", {"TControl"}},  // the last one tried
+        {{"TControl.Caption", "Caption"}, false, "Caption", {"TControl.Caption"}},
+        {{"Tessel.StdCtrls.TButton.Caption"}, false, "Caption", {"Tessel.StdCtrls.TButton.Caption"}},
+        {{"Caption", "TButton"}, false, "Caption", {"Caption"}},
+        {{"TButton"}, false, "Caption", {}},
+    };
+    for (const auto& [known, isClass, property, shown] : cases) {
+        const auto book = New<THelpBook>(known);
+        TTesselHelpTraits help(book);
+        EXPECT_EQ(isClass ? help.ShowClassHelp(Button) : help.ShowPropertyHelp(Button, TPropHelpType::Event, property),
+                  !shown.empty());
+        EXPECT_EQ(book->Shown, shown) << Join(known, ",");
+    }
+    EXPECT_FALSE(TTesselHelpTraits(New<THelpBook>(TStrings{"TObject"})).ShowClassHelp({}));
+    EXPECT_FALSE(TTesselHelpTraits(nullptr).ShowClassHelp(Button));
 }
 
 }  // namespace
