@@ -40,8 +40,10 @@ TEST_F(PascalProjects, ThePackageDirectoryIsMadeAndPutOnThePathOfLaterSessions) 
             [&](TRegistryIniFile& settings) { path = settings.ReadString(EnvironmentVariablesSection, "PATH", ""); });
         return path;
     };
-    const std::string startPath = GetEnvironmentVariable("PATH");
     const std::string directory = JoinPath(fnBaseCommonDocumentsDir(true), "Qpl");
+    // Not on the PATH that the IDE starts with, as it is for every other journey.
+    const std::string startPath = ReplaceStr(GetEnvironmentVariable("PATH"), directory + ":", "");
+    SetEnvironmentVariable("PATH", startPath);
 
     checkOnStart(true);
     answer("YesButton", true);
