@@ -55,6 +55,7 @@ TEST_F(ProjectResource, CreatesFindsAndDeletesEntries) {
     EXPECT_TRUE(Editor->DeleteEntry(handle));
     EXPECT_FALSE(Editor->DeleteEntry(handle));
     EXPECT_FALSE(Editor->GetEntryFromHandle(handle));
+    EXPECT_THROW(first->GetDataSize(), Exception);
     EXPECT_FALSE(Editor->GetEntryFromHandle(nullptr));
     EXPECT_EQ(Editor->GetEntryCount(), 1);
 }

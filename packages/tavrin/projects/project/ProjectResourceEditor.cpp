@@ -21,58 +21,68 @@ TOTAResourceId FromResId(const TResId& id) {
     return id.ToString();
 }
 
-/// Lives only as long as a plug-in holds it; the entry belongs to its file.
+/// Lives only as long as a plug-in holds it. The resource belongs to its file, and one that is gone throws.
 class TOTAResourceEntry : public virtual IOTAResourceEntry {
 public:
-    explicit TOTAResourceEntry(TResEntry& entry) : FResEntry(entry) {}
+    TOTAResourceEntry(std::weak_ptr<TResFile> file, TResEntry& entry) : FFile(std::move(file)), FEntry(&entry) {}
 
-    TOTAResourceId GetResourceType() override { return FromResId(FResEntry.ResType()); }
-    TOTAResourceId GetResourceName() override { return FromResId(FResEntry.Name()); }
+    TOTAResourceId GetResourceType() override { return FromResId(Entry().ResType()); }
+    TOTAResourceId GetResourceName() override { return FromResId(Entry().Name()); }
     bool Change(const TOTAResourceId& newType, const TOTAResourceId& newName) override {
         const TResId type = ToResId(newType), name = ToResId(newName);
-        const TResEntry* taken = FResEntry.Parent() ? FResEntry.Parent()->Find(type, name) : nullptr;
-        if (taken && taken != &FResEntry)
+        const TResEntry* taken = Entry().Parent() ? Entry().Parent()->Find(type, name) : nullptr;
+        if (taken && taken != FEntry)
             throw Exception(Format("Duplicate resource (Type: %s, Name: %s)", type.ToString(), name.ToString()));
-        FResEntry.Change(type, name);
+        Entry().Change(type, name);
         return true;
     }
     bool GetHeaderValue(int headerValue, int& value) override;
     bool SetHeaderValue(int headerValue, int value) override;
     std::span<char> GetData() override {
         // The entry is no constant; only its accessor is.
-        auto& data = const_cast<std::string&>(FResEntry.Data());
+        auto& data = const_cast<std::string&>(Entry().Data());
         return {data.data(), data.size()};
     }
-    size_t GetDataSize() override { return FResEntry.Data().size(); }
-    void SetDataSize(size_t newSize) override { FResEntry.Resize(newSize); }
-    TOTAResourceHandle GetEntryHandle() override { return &FResEntry; }
+    size_t GetDataSize() override { return Entry().Data().size(); }
+    void SetDataSize(size_t newSize) override { Entry().Resize(newSize); }
+    TOTAResourceHandle GetEntryHandle() override { return FEntry; }
 
 private:
-    TResEntry& FResEntry;
+    TResEntry& Entry() const {
+        const auto file = FFile.lock();
+        if (!file || file->IndexOf(FEntry) < 0)
+            throw Exception("The resource is no longer in the project's resource file");
+        return *FEntry;
+    }
+
+    std::weak_ptr<TResFile> FFile;
+    TResEntry* FEntry;
 };
 
 bool TOTAResourceEntry::GetHeaderValue(int headerValue, int& value) {
+    const TResEntry& entry = Entry();
     switch (headerValue) {
-        case rhvFlags: value = FResEntry.Flags; return true;
-        case rhvLanguage: value = FResEntry.LanguageId; return true;
-        case rhvDataVersion: value = static_cast<int>(FResEntry.DataVersion); return true;
-        case rhvVersion: value = static_cast<int>(FResEntry.Version); return true;
-        case rhvCharacteristics: value = static_cast<int>(FResEntry.Characteristics); return true;
+        case rhvFlags: value = entry.Flags; return true;
+        case rhvLanguage: value = entry.LanguageId; return true;
+        case rhvDataVersion: value = static_cast<int>(entry.DataVersion); return true;
+        case rhvVersion: value = static_cast<int>(entry.Version); return true;
+        case rhvCharacteristics: value = static_cast<int>(entry.Characteristics); return true;
         default: return false;
     }
 }
 
 bool TOTAResourceEntry::SetHeaderValue(int headerValue, int value) {
+    TResEntry& entry = Entry();
     switch (headerValue) {
-        case rhvFlags: FResEntry.Flags = static_cast<uint16_t>(value); break;
-        case rhvLanguage: FResEntry.LanguageId = static_cast<uint16_t>(value); break;
-        case rhvDataVersion: FResEntry.DataVersion = static_cast<uint32_t>(value); break;
-        case rhvVersion: FResEntry.Version = static_cast<uint32_t>(value); break;
-        case rhvCharacteristics: FResEntry.Characteristics = static_cast<uint32_t>(value); break;
+        case rhvFlags: entry.Flags = static_cast<uint16_t>(value); break;
+        case rhvLanguage: entry.LanguageId = static_cast<uint16_t>(value); break;
+        case rhvDataVersion: entry.DataVersion = static_cast<uint32_t>(value); break;
+        case rhvVersion: entry.Version = static_cast<uint32_t>(value); break;
+        case rhvCharacteristics: entry.Characteristics = static_cast<uint32_t>(value); break;
         default: return false;
     }
     // Or the change would not be saved.
-    FResEntry.Changed();
+    entry.Changed();
     return true;
 }
 
@@ -115,7 +125,7 @@ int TOTAProjectResource::GetEntryCount() {
 
 Ref<IOTAResourceEntry> TOTAProjectResource::GetEntry(int index) {
     const auto file = FResFile.lock();
-    return file ? New<TOTAResourceEntry>(file->GetEntries(index)) : nullptr;
+    return file ? New<TOTAResourceEntry>(file, file->GetEntries(index)) : nullptr;
 }
 
 Ref<IOTAResourceEntry> TOTAProjectResource::GetEntryFromHandle(TOTAResourceHandle handle) {
@@ -128,7 +138,7 @@ Ref<IOTAResourceEntry> TOTAProjectResource::GetEntryFromHandle(TOTAResourceHandl
 Ref<IOTAResourceEntry> TOTAProjectResource::FindEntry(const TOTAResourceId& type, const TOTAResourceId& name) {
     const auto file = FResFile.lock();
     TResEntry* found = file ? file->Find(ToResId(type), ToResId(name)) : nullptr;
-    return found ? New<TOTAResourceEntry>(*found) : nullptr;
+    return found ? New<TOTAResourceEntry>(file, *found) : nullptr;
 }
 
 bool TOTAProjectResource::DeleteEntry(TOTAResourceHandle handle) {
@@ -152,7 +162,7 @@ Ref<IOTAResourceEntry> TOTAProjectResource::CreateEntry(const TOTAResourceId& ty
     entry->DataVersion = dataVersion;
     entry->Version = version;
     entry->Characteristics = characteristics;
-    return New<TOTAResourceEntry>(file->Add(std::move(entry)));
+    return New<TOTAResourceEntry>(file, file->Add(std::move(entry)));
 }
 
 }  // namespace tavrin
