@@ -137,6 +137,16 @@ TEST_F(PascalProjects, WhatWasCompiledIsRememberedWithTheDesktop) {
     Write("Say.ssm", "damaged");
     ExpectMessage("Error reading symbol file");
     Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_FALSE(Project().GetProjectState().Has(TProjectState::Compiled)); });
+
+    // Each project of a group keeps its own.
+    DeleteFile(Path("Say.ssm"));
+    Run({"-NS", Path("Say.sproj"), WriteProgram("Other.spr", "")}, [&] {
+        ASSERT_EQ(MainProjectGroup().GetItemCount(), 2);
+        EXPECT_TRUE(Compile("ProjectCompileAllItem")) << BuildMessages();
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_TRUE(FileExists(Path("Say.ssm")));
+    EXPECT_TRUE(FileExists(Path("Other.ssm")));
 }
 
 TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
