@@ -1,5 +1,6 @@
 #include <QListWidget>
 
+#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -12,6 +13,8 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
                                             "Words in 'Words.pas', Extra in 'Extra.pas', Greet in 'Greet.pas'");
     Run({"-NS", source, greet}, [&] {
         Page().GetEditBuffer()->ShowEditor(true);
+        // The unit's tab and node show a Pascal unit.
+        EXPECT_EQ(GetDefaultImageIndex(greet), piPascalFile);
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
             auto& units = Get<QListWidget>("UnitList");
             ASSERT_EQ(units.count(), 2);

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -149,6 +150,16 @@ TStrings UnitsToUse(IProject& project, IModuleUpdater& module, std::string_view 
 }
 
 void InitSarvikCommands() {
+    const std::pair<const char*, int> images[] = {{".pas", piPascalFile},
+                                                  {".sfm", piForm},
+                                                  {".cfm", piForm},
+                                                  {".mfm", piForm},
+                                                  {".spr", piProject},
+                                                  {".spk", piPackageProject},
+                                                  {".spkw", piPackageProject},
+                                                  {".spkl", piPackageProject}};
+    for (const auto& [extension, image] : images)
+        RegisterDefaultImageIndex(extension, image);
     const auto services = Service<INTAServices>();
     if (!services)
         return;

@@ -14,7 +14,7 @@ namespace pellam {
 TStrings UnitsToUse(tavrin::IProject& project, tavrin::IModuleUpdater& module, std::string_view moduleName);
 
 /// The commands of the Pascal personality in the main menu: File > Use Unit and Help > Sarvik Home Page. They go with
-/// the main window, or with RemoveSarvikCommands.
+/// the main window, or with RemoveSarvikCommands. Also gives Pascal files their icons where the IDE shows files.
 void InitSarvikCommands();
 void RemoveSarvikCommands();
 
