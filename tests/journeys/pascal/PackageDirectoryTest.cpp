@@ -62,6 +62,13 @@ TEST_F(PascalProjects, ThePackageDirectoryIsMadeAndPutOnThePathOfLaterSessions) 
     EXPECT_EQ(keptPath(), "");
     // Not asked again, yet the session still finds the packages.
     Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath); });
+
+    // A directory that cannot be made is reported, and nothing more is asked.
+    checkOnStart(true);
+    const std::string blocked = Write("blocked", "a file") + "/Qpl";
+    WithSettings([&](TRegistryIniFile& settings) { settings.WriteString("Library", "Package SPL Output", blocked); });
+    ExpectMessage("An error occurred when creating the Sarvik Package Output Directory: '" + blocked + "'.");
+    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), startPath); });
 }
 
 }  // namespace
