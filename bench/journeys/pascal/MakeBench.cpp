@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/StringList.h"
+#include "bench/compiler/GeneratedProgram.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace tavrin;
 
-constexpr int UnitCount = 200, RoutinesInUnit = 40;
+using generated::UnitCount;
 
 /// Each compiled unit below the directory, with its time.
 void ListCompiled(const std::string& directory, std::map<std::string, TTimeStamp>& units) {
@@ -38,32 +39,18 @@ public:
     TGeneratedProject() {
         WithSettings(
             [](TRegistryIniFile& settings) { settings.WriteString("Compiling", "Show Compiler Progress", "False"); });
-        TStrings uses;
-        for (int unit = 1; unit <= UnitCount; ++unit) {
+        for (int unit = 1; unit <= UnitCount; ++unit)
             WriteUnit(unit, 0);
-            uses.push_back(Format("Unit%d in 'Unit%0:d.pas'", unit));
-        }
-        Write("Many.spr", Format("program Many;\nuses %s;\nbegin\n  Writeln(F1_1(3));\nend.\n", Join(uses, ",\n")));
+        Write(generated::MainSource, generated::ProgramSource());
         // Its compiled units where they can be counted.
-        Run({"-NS", Path("Many.spr")}, [] {
+        Run({"-NS", Path(generated::MainSource)}, [] {
             MainProjectGroup().GetActiveProject()->GetOptions()->SetOption("ORMIC_ScuOutput", "units");
             Menu("FileSaveAllItem");
         });
     }
 
     void WriteUnit(int unit, int edit) const {
-        std::string headings, bodies;
-        for (int routine = 1; routine <= RoutinesInUnit; ++routine) {
-            const std::string heading = Format("function F%d_%d(N: Integer): string;\n", unit, routine);
-            headings += heading;
-            bodies += heading + Format(
-                                    "var I: Integer;\nbegin\n  Result := '';\n  for I := %d to N do\n"
-                                    "    Result := Result + IntToStr(I * %d);\nend;\n",
-                                    edit, routine);
-        }
-        Write(Format("Unit%d.pas", unit),
-              Format("unit Unit%d;\ninterface\nuses SysUtils%s;\n%simplementation\n%send.\n", unit,
-                     unit > 1 ? Format(", Unit%d", unit / 2) : "", headings, bodies));
+        Write(generated::UnitFileName(unit), generated::UnitSource(unit, edit));
     }
 
     struct TMake {
@@ -73,7 +60,7 @@ public:
 
     /// In a running IDE: Make once, then `count` more, each after `between`.
     std::vector<TMake> TimeMakes(int count, const std::function<void(int)>& between) {
-        Run({"-NS", Path("Many.sproj")}, [&] {
+        Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [&] {
             Make();
             std::string results;
             for (int round = 1; round <= count; ++round) {
