@@ -3,39 +3,26 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
+#include "bench/compiler/GeneratedProgram.h"
 #include "compiler/Ormic.h"
 
 namespace ormic {
 namespace {
 
-constexpr int UnitCount = 200, RoutinesInUnit = 40;
+using generated::UnitCount;
 const TStrings Switches{"-gw2", "-O-", "-Cg", "-FUunits"};
 
 /// A program whose units form a binary tree.
 struct TGeneratedProject {
     TGeneratedProject() {
-        TStrings uses;
-        for (int unit = 1; unit <= UnitCount; ++unit) {
+        for (int unit = 1; unit <= UnitCount; ++unit)
             WriteUnit(unit, 0);
-            uses.push_back(Format("Unit%d in 'Unit%0:d.pas'", unit));
-        }
-        WriteFile(Main, Format("program Many;\nuses %s;\nbegin\n  Writeln(F1_1(3));\nend.\n", Join(uses, ",\n")));
+        WriteFile(Main, generated::ProgramSource());
         ForceDirectories(Folder / "units");
     }
 
     void WriteUnit(int unit, int edit) const {
-        std::string headings, bodies;
-        for (int routine = 1; routine <= RoutinesInUnit; ++routine) {
-            const std::string heading = Format("function F%d_%d(N: Integer): string;\n", unit, routine);
-            headings += heading;
-            bodies += heading + Format(
-                                    "var I: Integer;\nbegin\n  Result := '';\n  for I := %d to N do\n"
-                                    "    Result := Result + IntToStr(I * %d);\nend;\n",
-                                    edit, routine);
-        }
-        WriteFile(Folder / Format("Unit%d.pas", unit),
-                  Format("unit Unit%d;\ninterface\nuses SysUtils%s;\n%simplementation\n%send.\n", unit,
-                         unit > 1 ? Format(", Unit%d", unit / 2) : "", headings, bodies));
+        WriteFile(Folder / generated::UnitFileName(unit), generated::UnitSource(unit, edit));
     }
 
     void Compile(std::string_view more = "") {
@@ -44,7 +31,7 @@ struct TGeneratedProject {
     }
 
     TTempDirectory Folder;
-    const std::string Main = Folder / "Many.spr";
+    const std::string Main = Folder / generated::MainSource;
     std::set<std::string> Compiled;
     TCallbacks Callbacks{
         .ReadFile =

@@ -5,6 +5,7 @@
 #include "pellam/personality/options/PasOptions.h"
 #include "pellam/personality/project/ResourceItemContainer.h"
 #include "pellam/personality/project/ResourceMgrDlg.h"
+#include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/PasMgr.h"
 
 namespace pellam {
@@ -20,6 +21,7 @@ constexpr TUnit Units[] = {
     {"PasOptions", InitPasOptions, DonePasOptions},
     {"ResourceItemContainer", RegisterResourceItemContainer, UnregisterResourceItemContainer},
     {"ResourceMgrDlg", InitResourceMgrDlg, DoneResourceMgrDlg},
+    {"CommonPasReg", nullptr, DoneCommonPasReg},
 
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},

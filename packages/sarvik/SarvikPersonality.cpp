@@ -5,6 +5,7 @@
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/CommonPasReg.h"
+#include "pellam/personality/registration/PackageDirectories.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "plugin-api/Personalities.h"
@@ -15,6 +16,7 @@
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/projects/groups/DefaultProject.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/PersonalityTraits.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
@@ -66,6 +68,7 @@ void AddTraits(const Ref<T>& traits) {
 }
 
 int AboutEntry = -1;
+TEventBase::THandlerId DirectoriesCheck = 0;
 
 void AddAboutEntry() {
     constexpr int ImageSize = 48;
@@ -89,7 +92,8 @@ void InitSarvikPersonality() {
     AddTraits<ICompilerEnvOptionsTrait>(CreateCompilerEnvOptionsTrait());
     CommonRegister(sSarvikPersonality);
     // TODO(drossel): an IOTADebuggerTrait that names the native debugger.
-    // TODO(personality): CommonCreateDirectories
+    // The question, if any, wants the main window.
+    DirectoriesCheck = MainFormCreated().Add([] { CommonCreateDirectories(sSarvikPersonality, true); });
     RegisterProjectOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TProjOptsManager>());
     RegisterPackageOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TPackageProjOptsManager>());
     ProjectImportRegister(sSarvikPersonality, DisplayName, {},
@@ -99,6 +103,7 @@ void InitSarvikPersonality() {
 
 void DoneSarvikPersonality() {
     RemoveAboutEntry();
+    MainFormCreated().Remove(std::exchange(DirectoriesCheck, 0));
     ProjectImportUnRegister(sSarvikPersonality);
     UnregisterPackageOptionsClass(sSarvikPersonality);
     UnregisterProjectOptionsClass(sSarvikPersonality);

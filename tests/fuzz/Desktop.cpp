@@ -1,4 +1,5 @@
 #include <QMainWindow>
+#include <cstdlib>
 
 #include "base/Environment.h"
 #include "base/Files.h"
@@ -15,6 +16,9 @@ using namespace tavrin;
 
 namespace {
 
+/// Set once the core is loaded.
+void (*UnloadAtExit)() = nullptr;
+
 /// The core package in a bare main window, with two tool windows and a home folder of its own. Answers that folder.
 const TTempDirectory& Start() {
     static TTempDirectory home;
@@ -24,7 +28,8 @@ const TTempDirectory& Start() {
     SetCommandLine({"-NS"});
     new TApplication;
     SetErrorReporter([](const std::exception&) {});
-    LoadPackage("Tavrin.qpl");
+    static TLibraryModule& core = LoadPackage("Tavrin.qpl");
+    UnloadAtExit = [] { UnloadPackage(core); };
 
     auto* main = new QMainWindow;
     main->setCentralWidget(new TMainWorkForm);
@@ -53,5 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, size_t size) {
         parser.GetInteger();
         parser.GetString();
     });
+    // Shut down as the host does, while what Qt made on first use is still there: exit handlers run newest first.
+    [[maybe_unused]] static const int unloading = std::atexit(UnloadAtExit);
     return 0;
 }

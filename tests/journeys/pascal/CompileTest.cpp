@@ -137,6 +137,16 @@ TEST_F(PascalProjects, WhatWasCompiledIsRememberedWithTheDesktop) {
     Write("Say.ssm", "damaged");
     ExpectMessage("Error reading symbol file");
     Run({"-NS", Path("Say.sproj")}, [&] { EXPECT_FALSE(Project().GetProjectState().Has(TProjectState::Compiled)); });
+
+    // Each project of a group keeps its own.
+    DeleteFile(Path("Say.ssm"));
+    Run({"-NS", Path("Say.sproj"), WriteProgram("Other.spr", "")}, [&] {
+        ASSERT_EQ(MainProjectGroup().GetItemCount(), 2);
+        EXPECT_TRUE(Compile("ProjectCompileAllItem")) << BuildMessages();
+        ExpectMessage("Save changes", "NoButton");
+    });
+    EXPECT_TRUE(FileExists(Path("Say.ssm")));
+    EXPECT_TRUE(FileExists(Path("Other.ssm")));
 }
 
 TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
@@ -174,6 +184,26 @@ TEST_F(PascalProjects, APlugInWatchesAndStopsBuilds) {
         TypeBefore("end.", " ");
         EXPECT_TRUE(builder->ShouldBuild());
         Menu("FileSaveAllItem");
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PascalProjects, AUnitChangedOnDiskIsCompiledAgainByMake) {
+    WriteUnit("Disk/Words.pas", "Word1", "one");
+    const std::string source = WriteProgram("Disk/Say.spr", "Writeln(Word1);", "Words in 'Words.pas'");
+    Run({"-NS", source}, [&] {
+        EXPECT_EQ(CompileAndRun(), "one\n");
+        WriteUnit("Disk/Words.pas", "Word1", "two");
+        EXPECT_EQ(CompileAndRun(), "two\n");
+    });
+    // In a later session, with nothing to do at first.
+    Run({"-NS", Path("Disk/Say.sproj")}, [&] {
+        EXPECT_EQ(CompileAndRun(), "two\n");
+        WriteUnit("Disk/Words.pas", "Word1", "three");
+        EXPECT_EQ(CompileAndRun(), "three\n");
     });
 }
 

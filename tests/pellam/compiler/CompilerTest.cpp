@@ -2,6 +2,9 @@
 
 #include "base/IniFile.h"
 #include "base/Threads.h"
+#include "msbuild/Items.h"
+#include "msbuild/Project.h"
+#include "pellam/personality/compiler/BasePasComIntf.h"
 #include "pellam/personality/compiler/CheckErrors.h"
 #include "pellam/personality/compiler/CommonOptions.h"
 #include "pellam/personality/compiler/CompilerLock.h"
@@ -74,6 +77,15 @@ TEST(CheckErrors, KeepsThePackagesThatHaveNoSuccessor) {
     PackageUpgrade = New<TMemIniFile>();
     PackageUpgrade->WriteString("Packages", "old", "new");
     EXPECT_EQ(UpgradedPackageList(" old.scp ;;kept"), "new;kept");
+}
+
+TEST(BuildProperties, ANameCannotAddAProperty) {
+    const auto properties = msbuild::ParseProperties(BuildProperties("Odd;Platform=Other \"x\"", "Win32", true));
+    EXPECT_THAT(properties, SizeIs(3));
+    EXPECT_EQ(msbuild::Unescape(properties.at("Config")), "Odd;Platform=Other \"x\"");
+    EXPECT_EQ(properties.at("Platform"), "Win32");
+    EXPECT_EQ(properties.at("SyntaxCheck"), "true");
+    EXPECT_EQ(BuildProperties("", "Win32"), "Platform=Win32;");
 }
 
 TEST(SymbolStream, StopsAtCancel) {

@@ -1,13 +1,17 @@
 #include <gmock/gmock.h>
 
 #include "base/Files.h"
+#include "base/Format.h"
 #include "base/Process.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/UpgradeProjectForm.h"
 #include "pellam/personality/registration/CommonPasReg.h"
+#include "pellam/personality/registration/PackageDirectories.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalTraits.h"
+#include "pellam/personality/registration/TesselHelp.h"
+#include "plugin-api/HelpServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -99,6 +103,77 @@ TEST(ProjectUpdate, AnswersTheChosenType) {
     EXPECT_EQ(dialog.Index(), 0);
     FindComponent<TRadioGroup>(&dialog, "GroupBox1")->Item(2)->click();
     EXPECT_EQ(dialog.Index(), 2);
+}
+
+}  // namespace
+}  // namespace pellam
+
+namespace pellam {
+namespace {
+
+/// Knows some keywords, and keeps what it was asked to show.
+struct THelpBook : IOTAHelpServices {
+    explicit THelpBook(TStrings known) : Known(std::move(known)) {}
+    void ShowContextHelp(int) override {}
+    bool UnderstandsKeyword(std::string_view keyword) override {
+        return std::ranges::find(Known, keyword) != Known.end();
+    }
+    void ShowKeywordHelp(std::string_view keyword) override { Shown.emplace_back(keyword); }
+    Ref<IOTAHelpTrait> GetFileHelpTrait(std::string_view) override { return nullptr; }
+    TStrings Known, Shown;
+};
+
+const THelpClassChain Button{{"TButton", "Tessel.StdCtrls"}, {"TButtonControl", ""}, {"TControl", "Tessel.Controls"}};
+
+TEST(TesselHelp, WalksUpTheClassesToTheFirstKnownKeyword) {
+    const struct {
+        TStrings Known;
+        bool Class;
+        std::string Property;
+        TStrings Shown;
+    } cases[] = {
+        {{"TButton", "Tessel.StdCtrls.TButton"}, true, "", {"Tessel.StdCtrls.TButton"}},
+        {{"TButton"}, true, "", {"TButton"}},
+        {{"Tessel.Controls.TControl", "TButtonControl"}, true, "", {"TButtonControl"}},
+        {{}, true, "", {"TControl"}},  // the last one tried
+        {{"TControl.Caption", "Caption"}, false, "Caption", {"TControl.Caption"}},
+        {{"Tessel.StdCtrls.TButton.Caption"}, false, "Caption", {"Tessel.StdCtrls.TButton.Caption"}},
+        {{"Caption", "TButton"}, false, "Caption", {"Caption"}},
+        {{"TButton"}, false, "Caption", {}},
+    };
+    for (const auto& [known, isClass, property, shown] : cases) {
+        const auto book = New<THelpBook>(known);
+        TTesselHelpTraits help(book);
+        EXPECT_EQ(isClass ? help.ShowClassHelp(Button) : help.ShowPropertyHelp(Button, TPropHelpType::Event, property),
+                  !shown.empty());
+        EXPECT_EQ(book->Shown, shown) << Join(known, ",");
+    }
+    EXPECT_FALSE(TTesselHelpTraits(New<THelpBook>(TStrings{"TObject"})).ShowClassHelp({}));
+    EXPECT_FALSE(TTesselHelpTraits(nullptr).ShowClassHelp(Button));
+}
+
+}  // namespace
+}  // namespace pellam
+
+namespace pellam {
+namespace {
+
+TEST(PackageDirectories, TheQuestionWrapsThePathOnlyAfterASeparator) {
+    TStrings entries;
+    for (int entry = 0; entry < 40; ++entry)
+        entries.push_back(Format("/opt/tool%d/bin", entry));
+    const std::string prompt = PathPrompt("Sarvik", Join(entries, ":"), "/home/u/Qpl");
+    EXPECT_THAT(prompt, testing::StartsWith("Your current Sarvik Package Output Directory is not part of your system "
+                                            "path."));
+    EXPECT_THAT(prompt, testing::HasSubstr("Directory to be added: /home/u/Qpl\n\nCurrent Path: /opt/tool0/bin:"));
+    const std::string path = prompt.substr(prompt.find("Current Path: "));
+    const TStrings lines = SplitLines(path.substr(0, path.find("\n\n")));
+    ASSERT_GT(lines.size(), 1u);
+    for (const auto& line : lines) {
+        EXPECT_LE(line.size(), 120u + 14u) << line;
+        EXPECT_TRUE(line.ends_with(":") || line == lines.back()) << line;
+    }
+    EXPECT_EQ(ReplaceStr(Join(lines, ""), "Current Path: ", ""), Join(entries, ":"));
 }
 
 }  // namespace

@@ -22,14 +22,6 @@
 namespace pellam {
 namespace {
 
-std::string BuildProperties(std::string_view configuration, std::string_view platform, bool syntaxCheck = false) {
-    const auto property = [](std::string_view name, std::string_view value) {
-        return value.empty() ? std::string() : Format("%s=%s;", name, ReplaceStr(msbuild::Escape(value), "\"", "%22"));
-    };
-    return property("Config", configuration) + property("Platform", platform) +
-           property("SyntaxCheck", syntaxCheck ? "true" : "");
-}
-
 /// Empty for a mode that compiles no project.
 std::string_view TargetFor(TCompileMode mode) {
     switch (mode) {
@@ -203,6 +195,14 @@ void TCompiler::SetCompiledName(std::string_view fileName) {
 void TCompiler::Clear() {
     Library()->FreeCompile();
     SetCompResult({});
+}
+
+std::string BuildProperties(std::string_view configuration, std::string_view platform, bool syntaxCheck) {
+    const auto property = [](std::string_view name, std::string_view value) {
+        return value.empty() ? std::string() : Format("%s=%s;", name, ReplaceStr(msbuild::Escape(value), "\"", "%22"));
+    };
+    return property("Config", configuration) + property("Platform", platform) +
+           property("SyntaxCheck", syntaxCheck ? "true" : "");
 }
 
 std::string GetCompilerCommandLine(const Ref<ICustomProject>& project) {

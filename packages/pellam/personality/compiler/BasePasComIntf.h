@@ -71,6 +71,8 @@ private:
 };
 
 /// The options that the project would now be compiled with.
+/// The global properties of a build, each escaped, so that no name can add one.
+std::string BuildProperties(std::string_view configuration, std::string_view platform, bool syntaxCheck = false);
 std::string GetCompilerCommandLine(const Ref<ICustomProject>& project);
 
 }  // namespace pellam

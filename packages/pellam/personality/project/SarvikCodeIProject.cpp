@@ -12,6 +12,7 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/CheckinFiles.h"
+#include "tavrin/projects/project/ProjectResourceEditor.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -164,9 +165,21 @@ bool TSarvikCodeIProject::HasSource() {
     return Project() && Project()->GetMainSource();
 }
 
+int TSarvikCodeIProject::GetModuleFileCount() {
+    return HasSource() + bool(ResourceFile());
+}
+
 Ref<IOTAEditor> TSarvikCodeIProject::GetModuleFileEditor(int index) {
-    // TODO(services): a second file, the TOTAProjectResource over the resource file if there is one.
-    return index == 0 && HasSource() ? Project()->GetMainSource()->GetSourceEditor() : nullptr;
+    if (index == 0 && HasSource())
+        return Project()->GetMainSource()->GetSourceEditor();
+    if (const auto file = ResourceFile(); index == 1 && file)
+        return New<TOTAProjectResource>(file, Supports<IProject>(Project()));
+    return nullptr;
+}
+
+std::shared_ptr<TResFile> TSarvikCodeIProject::ResourceFile() {
+    const auto resources = Supports<IProjectResource>(Project());
+    return resources ? resources->GetResourceFile() : nullptr;
 }
 
 // Building

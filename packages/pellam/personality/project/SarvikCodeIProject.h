@@ -43,7 +43,8 @@ public:
     TStrings GetTemplateFiles() override;
 
     // Its own files
-    int GetModuleFileCount() override { return HasSource(); }
+    /// The main source, and its resource file if it has one.
+    int GetModuleFileCount() override;
     Ref<IOTAEditor> GetModuleFileEditor(int index) override;
     bool HasSource() override;
     void ViewSource() override { ShowEditor(true); }
@@ -61,6 +62,9 @@ public:
 protected:
     /// Null once it is gone.
     TBaseSarvikProject* SarvikProject() const;
+
+private:
+    std::shared_ptr<TResFile> ResourceFile();
 
 private:
     Ref<IOTAProjectPlatforms> FPlatforms;

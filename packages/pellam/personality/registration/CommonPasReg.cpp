@@ -10,6 +10,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "pellam/personality/registration/PascalTraits.h"
+#include "pellam/personality/registration/SarvikCmds.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Personalities.h"
@@ -56,7 +57,15 @@ private:
 };
 
 int RegisterCount = 0;
-Owned<TProductStartup> Startup;
+// Ended by the last unregistration, or by the package's finalization; never by a static destructor, which would run
+// after the core's registries are gone.
+TProductStartup* Startup = nullptr;
+
+void EndStartup() {
+    RegisterCount = 0;
+    if (auto* startup = std::exchange(Startup, nullptr))
+        TEndObject{}(startup);
+}
 
 void TProductStartup::AfterConstruction() {
     DefaultHelpTitle = "Lintera Help";
@@ -78,6 +87,7 @@ void TProductStartup::AfterConstruction() {
 }
 
 void TProductStartup::BeforeDestruction() {
+    RemoveSarvikCommands();
     FreePMMUninstall();
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(LocalPlatform))
@@ -93,7 +103,7 @@ void TProductStartup::SarvikPostCreate() {
     RegisterSourceModuleSaveFilter(SarvikUnitFilter);
     RegisterCommonOptions();
     CreatePMMUninstall();
-    // TODO(personality): merge TSarvikCommands into the main menu.
+    InitSarvikCommands();
     // TODO(insight): register the to-do file handler and the TSarvikTemplateEngine.
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
@@ -132,7 +142,7 @@ void TProductStartup::RemovePersonality(std::string_view name) {
 
 void CommonRegister(std::string_view personality) {
     if (!Startup)
-        Startup = NewOwned<TProductStartup>();
+        Startup = NewOwned<TProductStartup>().release();
     ++RegisterCount;
     Startup->AddPersonality(personality);
 }
@@ -142,7 +152,11 @@ void CommonUnregister(std::string_view personality) {
         return;
     Startup->RemovePersonality(personality);
     if (--RegisterCount == 0)
-        Startup.reset();
+        EndStartup();
+}
+
+void DoneCommonPasReg() {
+    EndStartup();
 }
 
 }  // namespace pellam

@@ -9,4 +9,7 @@ namespace pellam {
 void CommonRegister(std::string_view personality);
 void CommonUnregister(std::string_view personality);
 
+/// Undoes what a registration that was never matched left behind.
+void DoneCommonPasReg();
+
 }  // namespace pellam

@@ -1,0 +1,127 @@
+#include <benchmark/benchmark.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/StringList.h"
+#include "bench/compiler/GeneratedProgram.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tests/journeys/Journey.h"
+
+namespace {
+
+using namespace tavrin;
+
+using generated::UnitCount;
+
+/// Each compiled unit below the directory, with its time.
+void ListCompiled(const std::string& directory, std::map<std::string, TTimeStamp>& units) {
+    for (const auto& file : ListDirectory(directory))
+        if (file.IsDirectory && !file.IsLink)
+            ListCompiled(JoinPath(directory, file.Name), units);
+        else if (HasExtension(file.Name, ".ppu"))
+            units[JoinPath(directory, file.Name)] = file.Modified;
+}
+
+std::map<std::string, TTimeStamp> CompiledUnits(const std::string& directory) {
+    std::map<std::string, TTimeStamp> units;
+    ListCompiled(directory, units);
+    return units;
+}
+
+/// A program of 200 units that form a binary tree, made into a project by opening it once.
+class TGeneratedProject : Journey {
+public:
+    TGeneratedProject() {
+        WithSettings(
+            [](TRegistryIniFile& settings) { settings.WriteString("Compiling", "Show Compiler Progress", "False"); });
+        for (int unit = 1; unit <= UnitCount; ++unit)
+            WriteUnit(unit, 0);
+        Write(generated::MainSource, generated::ProgramSource());
+        // Its compiled units where they can be counted.
+        Run({"-NS", Path(generated::MainSource)}, [] {
+            MainProjectGroup().GetActiveProject()->GetOptions()->SetOption("ORMIC_ScuOutput", "units");
+            Menu("FileSaveAllItem");
+        });
+    }
+
+    void WriteUnit(int unit, int edit) const {
+        Write(generated::UnitFileName(unit), generated::UnitSource(unit, edit));
+    }
+
+    struct TMake {
+        double Seconds;
+        int UnitsCompiled;
+    };
+
+    /// In a running IDE: Make once, then `count` more, each after `between`.
+    std::vector<TMake> TimeMakes(int count, const std::function<void(int)>& between) {
+        Run({"-NS", Path(ChangeFileExt(generated::MainSource, ".sproj"))}, [&] {
+            Make();
+            std::string results;
+            for (int round = 1; round <= count; ++round) {
+                between(round);
+                const auto before = CompiledUnits(Path(""));
+                const auto start = std::chrono::steady_clock::now();
+                Make();
+                const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+                const auto after = CompiledUnits(Path(""));
+                const auto changed = std::ranges::count_if(after, [&](const auto& unit) {
+                    return !before.contains(unit.first) || before.at(unit.first) != unit.second;
+                });
+                results += Format("%s=%d;", FloatToStr(seconds.count()), static_cast<int>(changed));
+            }
+            Write("results", results);
+        });
+        std::vector<TMake> makes;
+        for (const auto& result : SplitList(Read("results")))
+            makes.push_back({TryStrToFloat(NameOf(result)).value(), std::stoi(std::string(ValueOf(result)))});
+        return makes;
+    }
+
+private:
+    static void Make() {
+        std::optional<TCompileResult> result;
+        const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
+        TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
+        Menu("ProjectCompileItem");
+        WaitFor([&] { return result.has_value(); });
+        if (result != TCompileResult::Succeeded)
+            throw Exception("The generated project does not compile");
+    }
+
+    void TestBody() override {}
+};
+
+void IdeMakeWithNothingChanged(benchmark::State& state) {
+    TGeneratedProject project;
+    int compiled = 0;
+    for (auto _ : state)
+        for (const auto& make : project.TimeMakes(1, [](int) {})) {
+            state.SetIterationTime(make.Seconds);
+            compiled = make.UnitsCompiled;
+        }
+    state.counters["units compiled"] = compiled;
+}
+BENCHMARK(IdeMakeWithNothingChanged)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void IdeMakeAfterOneEdit(benchmark::State& state) {
+    TGeneratedProject project;
+    int compiled = 0, edit = 0;
+    for (auto _ : state) {
+        // Each Make runs in an IDE of its own, which gets the edit to make.
+        ++edit;
+        for (const auto& make : project.TimeMakes(1, [&](int) { project.WriteUnit(UnitCount, edit); })) {
+            state.SetIterationTime(make.Seconds);
+            compiled = make.UnitsCompiled;
+        }
+    }
+    state.counters["units compiled"] = compiled;
+}
+BENCHMARK(IdeMakeAfterOneEdit)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "pellam/personality/registration/SarvikCmds.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QRadioButton>
+
+#include "base/Format.h"
+#include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/files/FileEntries.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/utils/ShellUtils.h"
+#include "ui/Actions.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+constexpr int UseUnitHelp = 1018;
+constexpr char UseUnitSection[] = "TUseUnitDialog";
+
+/// Picks units from a list that a filter narrows, and where they go.
+class TUseUnitDialog : public TDialog {
+public:
+    explicit TUseUnitDialog(const TStrings& units)
+        : TDialog("Use Unit", UseUnitHelp),
+          FFilter(Edit("FilterEdit")),
+          FUnits(ListBox("UnitList", units)),
+          FInterface(RadioButton("rbAddToInterface", "&Interface")),
+          FImplementation(RadioButton("rbAddToImplementation", "I&mplementation")) {
+        FUnits->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        FUnits->setCurrentRow(0);
+        const bool toInterface = AppIniFile().ReadBool(UseUnitSection, "AddToInterface", false);
+        (toInterface ? FInterface : FImplementation)->setChecked(true);
+        SetBody(Column{Form{{"&Filter:", FFilter}}, FUnits,
+                       Group("Add to section", Row{FInterface, FImplementation, Stretch()}),
+                       Buttons(Ok | Cancel | Help)});
+        OnChange({FFilter}, [this] { ApplyFilter(); });
+        Connect(FUnits, &QListWidget::itemDoubleClicked, this, [this] { EndModal(Ok); });
+        OnAccept([this] {
+            if (Chosen().empty())
+                throw EAbort();
+            AppIniFile().WriteBool(UseUnitSection, "AddToInterface", ToInterface());
+        });
+    }
+
+    TStrings Chosen() const {
+        TStrings chosen;
+        for (int row = 0; row < FUnits->count(); ++row)
+            if (QListWidgetItem* item = FUnits->item(row); item->isSelected() && !item->isHidden())
+                chosen.push_back(FromQt(item->text()));
+        return chosen;
+    }
+    bool ToInterface() const { return FInterface->isChecked(); }
+
+private:
+    void ApplyFilter() {
+        const QString filter = FFilter->text();
+        QListWidgetItem* first = nullptr;
+        for (int row = 0; row < FUnits->count(); ++row) {
+            QListWidgetItem* item = FUnits->item(row);
+            item->setHidden(!item->text().contains(filter, Qt::CaseInsensitive));
+            if (!item->isHidden() && !first)
+                first = item;
+        }
+        FUnits->clearSelection();
+        if (first)
+            FUnits->setCurrentItem(first);
+    }
+
+    QLineEdit* FFilter;
+    QListWidget* FUnits;
+    QRadioButton *FInterface, *FImplementation;
+};
+
+struct TCommandContext {
+    Ref<IProject> Project;
+    Ref<IModuleUpdater> Module;
+    std::string ModuleName;
+};
+
+/// A source of the active project's, or nothing: a project does not use units of its own.
+std::optional<TCommandContext> UseUnitContext() {
+    TDocModule* module = ActiveModule();
+    const auto project = Supports<IProject>(MainProjectGroup().GetActiveProject());
+    if (!project || !module || module->GetIsProject())
+        return std::nullopt;
+    const auto updater = Supports<IModuleUpdater>(module->GetModuleIntf());
+    if (!updater)
+        return std::nullopt;
+    return TCommandContext{project, updater, module->GetModuleName()};
+}
+
+void UseUnit() {
+    const auto context = UseUnitContext();
+    if (!context)
+        return;
+    const TStrings units = UnitsToUse(*context->Project, *context->Module, context->ModuleName);
+    if (units.empty())
+        return ShowMessage(Format("Unit '%s' already uses all the units in the project.", context->ModuleName));
+    TUseUnitDialog dialog(units);
+    if (!dialog.Execute())
+        return;
+    for (const auto& unit : dialog.Chosen())
+        context->Module->ImportUnit(unit, dialog.ToInterface());
+}
+
+std::string HomePage() {
+    return AppIniFile().ReadString("Globals", "ProductURL", "");
+}
+
+/// The items placed, which the main menu owns.
+std::vector<QPointer<QAction>> Placed;
+
+void Place(INTAServices& services, std::string_view after, QAction* item, TAction* action = nullptr) {
+    services.AddActionMenu(after, action, item);
+    Placed.emplace_back(item);
+}
+
+TAction* NewCommand(TActionInfo info, std::string_view itemName) {
+    auto* action = new TAction(nullptr, std::move(info));
+    SetMenuItemName(action, itemName);
+    return action;
+}
+
+}  // namespace
+
+TStrings UnitsToUse(IProject& project, IModuleUpdater& module, std::string_view moduleName) {
+    using enum TUsesFormType;
+    TStrings units;
+    for (const auto& entry : project.GetUsesList()) {
+        const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
+        if (!uses || !TUsesFormTypes{Form, DataModule, ProjUnit, Unit, Custom}.Has(uses->UsesFormType))
+            continue;
+        const std::string name = uses->ModuleName();
+        if (!name.empty() && !SameText(name, moduleName) && !module.Imports(name) && IndexText(name, units) < 0)
+            units.push_back(name);
+    }
+    return units;
+}
+
+void InitSarvikCommands() {
+    const std::pair<const char*, int> images[] = {{".pas", piPascalFile},
+                                                  {".sfm", piForm},
+                                                  {".cfm", piForm},
+                                                  {".mfm", piForm},
+                                                  {".spr", piProject},
+                                                  {".spk", piPackageProject},
+                                                  {".spkw", piPackageProject},
+                                                  {".spkl", piPackageProject}};
+    for (const auto& [extension, image] : images)
+        RegisterDefaultImageIndex(extension, image);
+    const auto services = Service<INTAServices>();
+    if (!services)
+        return;
+    RemoveSarvikCommands();
+    Place(*services, "FileCloseAllItem", NewSeparator(nullptr, "FileMenuSeparator"));
+    TAction* useUnit = NewCommand({.Name = "FileUseUnitCommand",
+                                   .Caption = "&Use Unit...",
+                                   .Category = "File",
+                                   .Hint = "Use Unit",
+                                   .Execute = UseUnit,
+                                   .Enabled = [] { return UseUnitContext().has_value(); }},
+                                  "FileUseUnitItem");
+    Place(*services, "FileMenuSeparator", useUnit, useUnit);
+    TAction* homePage = NewCommand({.Name = "HelpSarvikPageCommand",
+                                    .Caption = "Sarvik Home &Page",
+                                    .Category = "Help",
+                                    .Hint = "Sarvik Home Page",
+                                    .Execute = [] { ShowWebPage(HomePage()); },
+                                    .Visible = [] { return !HomePage().empty(); }},
+                                   "HelpSarvikPage");
+    Place(*services, "HelpProgGuideSeparater", homePage, homePage);
+    services->UpdateMenuAccelerators(nullptr);
+}
+
+void RemoveSarvikCommands() {
+    for (auto& item : std::exchange(Placed, {}))
+        delete item.data();
+}
+
+}  // namespace pellam
