@@ -11,6 +11,7 @@
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/build/tools/DefaultTool.h"
 #include "tavrin/debugger/DebuggerServices.h"
+#include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -149,6 +150,7 @@ constexpr TUnit Units[] = {
 
     // debugger
     {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
+    {"DebugViews", InitDebugViews, DoneDebugViews},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},

@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/FlagSet.h"
 #include "plugin-api/Notifier.h"
+
+class QWidget;
 
 inline namespace dravel {
 
@@ -73,6 +76,33 @@ struct IOTABreakpoint : virtual IInterface {
 };
 
 struct IOTASourceBreakpoint : virtual IOTABreakpoint {};
+
+/// How the breakpoint list shows and edits a breakpoint of a debugger's own kind, such as one on an address. One that
+/// lacks it is shown from its IOTABreakpoint.
+struct IOTAGenericBreakpoint : virtual IInterface {
+    enum class TCommand { Properties, Enable, EditSource, ViewSource };
+    using TCommands = TFlagSet<TCommand>;
+
+    /// The user deleted it.
+    virtual void Deleted() = 0;
+    /// Answers whether the user accepted its dialog.
+    virtual bool Edit(bool allowKeyChanges) = 0;
+    /// Shows where it stands; behind `form` when one is given, else with the focus.
+    virtual void EditViewSource(QWidget* form) = 0;
+    virtual TCommands GetBreakpointCommands() = 0;
+    virtual std::string GetFileNameString() = 0;
+    virtual std::string GetLineString() = 0;
+    virtual std::string GetConditionString() = 0;
+    virtual std::string GetThreadString() = 0;
+    virtual std::string GetActionString() = 0;
+    virtual std::string GetPassCountString() = 0;
+    virtual std::string GetGroupString() = 0;
+    virtual bool GetEnabled() = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetConditionString(std::string_view condition) = 0;
+    virtual void SetGroupString(std::string_view group) = 0;
+    virtual void SetPassCount(int count) = 0;
+};
 
 /// Through this a debugger copies the state of its own breakpoint back to the source breakpoint.
 struct IOTABreakpointUpdater : virtual IInterface {

@@ -32,8 +32,22 @@ enum class TDebugCommand {
 };
 using TDebugCommands = TFlagSet<TDebugCommand>;
 
-/// How a watch shows its value.
-enum class TWatchFormat { Character, Decimal, Memory, Pointer, Record, String, Hexadecimal, FloatingPoint = 10 };
+/// How a watch shows its value. A debugger's supported set also says which settings it takes: side effects, digits
+/// (with floating point) and a repeat count.
+enum class TWatchFormat {
+    Character,
+    Decimal,
+    Memory,
+    Pointer,
+    Record,
+    String,
+    Hexadecimal,
+    Default = 8,
+    SideEffects,
+    FloatingPoint,
+    Digits,
+    RepeatCount,
+};
 using TWatchFormats = TFlagSet<TWatchFormat>;
 
 enum class TRunParameter { HostApplication, Parameters, WorkingDirectory, Launcher, SourcePath };

@@ -1,0 +1,536 @@
+#include "tavrin/debugger/views/BPList.h"
+
+#include <QHeaderView>
+#include <QToolBar>
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Threads.h"
+#include "controls/PropControls.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/paint/GutterPainter.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/desktop/DesktopParser.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
+#include "ui/Dialogs.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char BreakpointSection[] = "BreakpointWindow";
+constexpr char BreakpointCaption[] = "Breakpoint List";
+constexpr char DesktopSection[] = "Breakpoints";
+enum TBreakpointColumn { FileColumn, LineColumn, ConditionColumn, ThreadColumn, ActionColumn, PassColumn, GroupColumn };
+constexpr std::pair<const char*, int> Columns[] = {{"Filename/Address", 194}, {"Line/Length", 75},
+                                                   {"Condition", 175},        {"Thread", 175},
+                                                   {"Action", 200},           {"Pass Count", 75},
+                                                   {"Group", 75}};
+constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341;
+
+std::unique_ptr<TBPWindow> FBPWindow;
+int FDesktopProcs = -1;
+std::optional<TObject> Listener;
+
+std::string BreakpointLine(IOTABreakpoint& breakpoint) {
+    const TOTABreakpointProperties p = breakpoint.GetProperties();
+    return Format("%s,%u,%s,%u,%d,%s,%d,%d,%d,%s,%d,%s,%s,%s,%d,%s", QuotedStr(breakpoint.GetFileName()),
+                  static_cast<unsigned>(breakpoint.GetLineNumber()), QuotedStr(p.Expression),
+                  static_cast<unsigned>(p.PassCount), breakpoint.GetEnabled() ? 1 : 0, QuotedStr(p.GroupName),
+                  p.DoBreak ? 1 : 0, p.DoIgnoreExceptions ? 1 : 0, p.DoHandleExceptions ? 1 : 0,
+                  QuotedStr(p.LogMessage), p.LogResult ? 1 : 0, QuotedStr(p.EvalExpression), QuotedStr(p.EnableGroup),
+                  QuotedStr(p.DisableGroup), p.StackFramesToLog, QuotedStr(p.ThreadCondition));
+}
+
+void LoadBreakpointLine(std::string line) {
+    TDesktopParser parser(std::move(line));
+    const std::string fileName = parser.GetString();
+    const int lineNumber = parser.GetInteger();
+    TOTABreakpointProperties p;
+    p.Expression = parser.GetString();
+    p.PassCount = parser.GetInteger();
+    const bool enabled = parser.GetInteger() != 0;
+    p.GroupName = parser.GetString();
+    p.DoBreak = parser.GetInteger() != 0;
+    p.DoIgnoreExceptions = parser.GetInteger() != 0;
+    p.DoHandleExceptions = parser.GetInteger() != 0;
+    p.LogMessage = parser.GetString();
+    p.LogResult = parser.GetInteger() != 0;
+    p.EvalExpression = parser.GetString();
+    p.EnableGroup = parser.GetString();
+    p.DisableGroup = parser.GetString();
+    p.StackFramesToLog = parser.GetInteger();
+    p.ThreadCondition = parser.GetString();
+    DebugMgr->Breakpoints.Add(fileName, lineNumber, std::move(p))->SetEnabled(enabled);
+}
+
+std::string ActionText(const TOTABreakpointProperties& properties) {
+    return Join(BreakpointActions(properties), ", ");
+}
+
+}  // namespace
+
+// Rows
+
+std::vector<TBreakpointRow> AllBreakpoints() {
+    std::vector<TBreakpointRow> rows;
+    if (!DebugMgr)
+        return rows;
+    for (const auto& breakpoint : DebugMgr->Breakpoints.Items())
+        rows.push_back({.Source = breakpoint});
+    for (const auto& debugger : DebugMgr->GetDebuggers())
+        for (const auto& breakpoint : debugger->GetAdditionalBreakpoints())
+            rows.push_back({.Other = breakpoint});
+    return rows;
+}
+
+std::string BreakpointCellText(const TBreakpointRow& row, int column, bool editing) {
+    if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other)) {
+        switch (column) {
+            case FileColumn: return generic->GetFileNameString();
+            case LineColumn: return generic->GetLineString();
+            case ConditionColumn: return generic->GetConditionString();
+            case ThreadColumn: return generic->GetThreadString();
+            case ActionColumn: return generic->GetActionString();
+            case PassColumn: return generic->GetPassCountString();
+            case GroupColumn: return generic->GetGroupString();
+            default: return {};
+        }
+    }
+    const Ref<IOTABreakpoint> breakpoint = row.Breakpoint();
+    if (!breakpoint)
+        return {};
+    const TOTABreakpointProperties p = breakpoint->GetProperties();
+    switch (column) {
+        case FileColumn: return ExtractFileName(breakpoint->GetFileName());
+        case LineColumn: return std::to_string(breakpoint->GetLineNumber());
+        case ConditionColumn: return p.Expression;
+        case ThreadColumn: return p.ThreadCondition;
+        case ActionColumn: return ActionText(p);
+        case PassColumn:
+            if (editing || p.PassCount == 0)
+                return std::to_string(p.PassCount);
+            return Format("%d of %d", breakpoint->GetCurPassCount(), p.PassCount);
+        case GroupColumn: return p.GroupName;
+        default: return {};
+    }
+}
+
+namespace {
+
+std::string GroupOf(const TBreakpointRow& row) { return BreakpointCellText(row, GroupColumn); }
+
+bool RowEnabled(const TBreakpointRow& row) {
+    if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        return generic->GetEnabled();
+    const auto breakpoint = row.Breakpoint();
+    return breakpoint && breakpoint->GetEnabled();
+}
+
+void SetRowEnabled(const TBreakpointRow& row, bool enabled) {
+    if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        generic->SetEnabled(enabled);
+    else if (const auto breakpoint = row.Breakpoint())
+        breakpoint->SetEnabled(enabled);
+}
+
+IOTAGenericBreakpoint::TCommands RowCommands(const TBreakpointRow& row) {
+    using enum IOTAGenericBreakpoint::TCommand;
+    if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        return generic->GetBreakpointCommands();
+    return row.Breakpoint() ? IOTAGenericBreakpoint::TCommands{Properties, Enable, EditSource, ViewSource}
+                            : IOTAGenericBreakpoint::TCommands{};
+}
+
+}  // namespace
+
+TStrings BreakpointGroups() {
+    TStrings groups;
+    for (const auto& row : AllBreakpoints())
+        if (std::string group = GroupOf(row);
+            !group.empty() && std::ranges::none_of(groups, [&](const auto& g) { return SameText(g, group); }))
+            groups.push_back(std::move(group));
+    std::ranges::sort(groups, TLessText());
+    return groups;
+}
+
+void EnableBreakpointGroup(std::string_view group, bool enabled) {
+    for (const auto& row : AllBreakpoints())
+        if (SameText(StripHotkey(GroupOf(row)), StripHotkey(group)))
+            SetRowEnabled(row, enabled);
+}
+
+// The window
+
+TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCaption), FTree(new TVirtualTree("BreakpointList")) {
+    for (const auto& [caption, width] : Columns)
+        FTree->AddColumn(caption, width);
+    FTree->header()->setSectionsMovable(true);
+    FTree->OnGetText = [this](TVirtualNode& node, int column) {
+        return BreakpointCellText(node.DataOr<TBreakpointRow>(), column,
+                                  &node == FEditingNode && column == PassColumn);
+    };
+    FTree->OnGetImage = [](TVirtualNode& node, int column) -> QIcon {
+        if (column != FileColumn)
+            return {};
+        const auto row = node.DataOr<TBreakpointRow>();
+        if (row.Source && DebugMgr->GetProcessCount() > 0 && !row.Source->ValidInCurrentProcess())
+            return GutterIcon(TGutterGlyph::InvalidBreakpoint);
+        return GutterIcon(RowEnabled(row) ? TGutterGlyph::Breakpoint : TGutterGlyph::DisabledBreakpoint);
+    };
+    FTree->OnGetStyle = [this](TVirtualNode& node, int, TCellStyle& style) {
+        if (!RowEnabled(node.DataOr<TBreakpointRow>()))
+            style.Color = palette().color(QPalette::Disabled, QPalette::Text);
+    };
+    FTree->OnChecked.Add(this, [this](TVirtualNode& node) {
+        // After the tree is done with the click; the node may be gone by then.
+        const TBreakpointRow row = node.DataOr<TBreakpointRow>();
+        Post(this, [row] { SetRowEnabled(row, !RowEnabled(row)); });
+    });
+    FTree->OnEditing = [](TVirtualNode& node, int column) {
+        const auto row = node.DataOr<TBreakpointRow>();
+        return row.Breakpoint() && (column == ConditionColumn || column == PassColumn || column == GroupColumn);
+    };
+    FTree->OnCreateEditor = [this](TVirtualNode& node, int column) -> QWidget* {
+        const char* list = column == ConditionColumn ? "hlBPCondition" : column == PassColumn ? "hlBPPassCount"
+                                                                                              : "hlBPGroup";
+        FEditingNode = &node;
+        UnregisterMenu(LocalMenu());
+        return new THistoryPropComboBox("BreakpointCellEdit", EnvironmentOptions().HistoryLists, list);
+    };
+    FTree->OnNewText = [this](TVirtualNode& node, int column, const std::string& text) {
+        Guarded([&] { CommitText(node, column, text); });
+    };
+    FTree->OnEditEnded.Add(this, [this](bool) {
+        FEditingNode = nullptr;
+        RegisterMenu(LocalMenu());
+    });
+    FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (FTree->IsEditing())
+            FTree->EndEditNode();
+        if (hit.Node && hit.Part != THitInfo::TPart::CheckBox &&
+            RowCommands(FocusedRow()).Has(IOTAGenericBreakpoint::TCommand::EditSource))
+            EditViewSource(false);
+    });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
+    SetBody(FTree);
+    BuildCommands();
+
+    TBreakpointManager& breakpoints = DebugMgr->Breakpoints;
+    for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointChanged,
+                        &breakpoints.EvSourceBreakpointDeleted})
+        event->Add(this, [this] { UpdateContents(); });
+    for (auto* event :
+         {&breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
+        event->Add(this, [this] { UpdateContents(); });
+    DebugMgr->EvCurrentProcessChanged.Add(this, [this] { FTree->Invalidate(); });
+    DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { FTree->Invalidate(); });
+    UpdateContents();
+}
+
+TBPWindow::~TBPWindow() {
+    FTree->Clear();
+    Expire();
+}
+
+void TBPWindow::BuildCommands() {
+    using TCommand = IOTAGenericBreakpoint::TCommand;
+    const auto focusedMay = [this](TCommand command) {
+        return [this, command] { return RowCommands(FocusedRow()).Has(command); };
+    };
+    const auto any = [] { return !AllBreakpoints().empty(); };
+    const auto add = [this](TActionInfo info) { return ToolActionList->Add(std::move(info)); };
+    TAction* deleteCmd = add({.Name = "DeleteCommand",
+                              .Caption = "&Delete",
+                              .Shortcut = "Del",
+                              .Icon = "edit-delete",
+                              .Hint = "Delete Selected Breakpoint",
+                              .Execute = [this] { DeleteFocused(); },
+                              .Enabled = [this] { return FocusedRow().Breakpoint() != nullptr; }});
+    TAction* deleteAll = add({.Name = "DeleteAllCommand",
+                              .Caption = "&Delete All...",
+                              .Icon = "edit-clear-all",
+                              .Hint = "Delete All Breakpoints",
+                              .Execute = [this] { DeleteAll(); },
+                              .Enabled = any});
+    TAction* enableAll = add({.Name = "EnableAllCommand",
+                              .Caption = "&Enable All",
+                              .Icon = "checkbox",
+                              .Hint = "Enable All Breakpoints",
+                              .Execute = [this] { EnableAll(true); },
+                              .Enabled = any});
+    TAction* disableAll = add({.Name = "DisableAllCommand",
+                               .Caption = "D&isable All",
+                               .Icon = "dialog-cancel",
+                               .Hint = "Disable All Breakpoints",
+                               .Execute = [this] { EnableAll(false); },
+                               .Enabled = any});
+    TAction* enabled = add({.Name = "EnabledCommand",
+                            .Caption = "&Enabled",
+                            .Hint = "Enable/Disable Selected Breakpoint",
+                            .Execute = [this] { ToggleFocused(); },
+                            .Enabled = focusedMay(TCommand::Enable),
+                            .Checked = [this] { return RowEnabled(FocusedRow()); }});
+    TAction* viewSource = add({.Name = "ViewSourceCommand",
+                               .Caption = "&View Source",
+                               .Hint = "View Source for Selected Breakpoint",
+                               .Execute = [this] { EditViewSource(true); },
+                               .Enabled = focusedMay(TCommand::ViewSource)});
+    TAction* editSource = add({.Name = "EditSourceCommand",
+                               .Caption = "Edit &Source",
+                               .Hint = "Edit Source for Selected Breakpoint",
+                               .Execute = [this] { EditViewSource(false); },
+                               .Enabled = focusedMay(TCommand::EditSource)});
+    TAction* properties = add({.Name = "PropertiesCommand",
+                               .Caption = "Breakpoint P&roperties",
+                               .Icon = "document-properties",
+                               .Hint = "Breakpoint Properties for Selected Breakpoint",
+                               .Execute = [this] { Properties(); },
+                               .Enabled = focusedMay(TCommand::Properties)});
+    for (QAction* action : {deleteCmd, deleteAll, enableAll, disableAll, properties})
+        Toolbar->addAction(action);
+
+    auto* menu = new TMenu("ItemPopupMenu", {}, this);
+    TMenu* addMenu = menu->AddSubMenu("AddMenu", "&Add");
+    addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
+    for (QAction* action : {enabled, deleteCmd})
+        menu->Add(action);
+    menu->AddSeparator("N1");
+    menu->Add(viewSource);
+    menu->Add(editSource);
+    menu->AddSeparator("N2");
+    menu->Add(properties);
+    menu->AddSeparator("N3");
+    for (QAction* action : {deleteAll, disableAll, enableAll})
+        menu->Add(action);
+    menu->AddSeparator("N4");
+    TMenu* disableGroup = menu->AddSubMenu("DisableGroupMenu", "Disable &Group");
+    TMenu* enableGroup = menu->AddSubMenu("EnableGroupMenu", "E&nable Group");
+    disableGroup->setToolTip("Disable Breakpoint Group");
+    enableGroup->setToolTip("Enable Breakpoint Group");
+    SetHelpContext(disableGroup, DisableGroupHelp);
+    SetHelpContext(enableGroup, EnableGroupHelp);
+    menu->Opening.Add(this, [this, enableGroup, disableGroup] { FillGroupMenus(*enableGroup, *disableGroup); });
+    menu->AddSeparator("N5");
+    menu->Add(ToolbarCmd, "ToolbarMenuItem");
+    SetLocalMenu(menu);
+}
+
+void TBPWindow::FillAddMenu(TMenu& menu) {
+    menu.Clear();
+    // TODO(debugger): "&Source Breakpoint...", the dialog that adds a source breakpoint, comes first.
+    DebugMgr->Breakpoints.AddinBPAdderItems(menu);
+    menu.menuAction()->setEnabled(!menu.actions().empty());
+}
+
+void TBPWindow::FillGroupMenus(TMenu& enableMenu, TMenu& disableMenu) {
+    enableMenu.Clear();
+    disableMenu.Clear();
+    const TStrings groups = BreakpointGroups();
+    for (const std::string& group : groups) {
+        const std::string caption = EscapeHotkeys(group);
+        enableMenu.Add({.Caption = caption, .Execute = [caption] { EnableBreakpointGroup(caption, true); }});
+        disableMenu.Add({.Caption = caption, .Execute = [caption] { EnableBreakpointGroup(caption, false); }});
+    }
+    enableMenu.menuAction()->setEnabled(!groups.empty());
+    disableMenu.menuAction()->setEnabled(!groups.empty());
+}
+
+void TBPWindow::UpdateContents() {
+    const std::vector<TBreakpointRow> rows = AllBreakpoints();
+    FTree->BeginUpdate();
+    if (FTree->RootNodeCount() == static_cast<int>(rows.size())) {
+        for (int index = 0; index < FTree->RootNodeCount(); ++index)
+            FTree->Child(nullptr, index)->Data = rows[index];
+        UpdateChecks();
+        FTree->Invalidate();
+    } else {
+        FTree->Clear();
+        for (const auto& row : rows)
+            FTree->AddChild(nullptr, row);
+        UpdateChecks();
+        FTree->SelectOnly(FTree->Child(nullptr, 0));
+    }
+    FTree->EndUpdate();
+}
+
+void TBPWindow::UpdateChecks() {
+    for (int index = 0; index < FTree->RootNodeCount(); ++index) {
+        TVirtualNode* node = FTree->Child(nullptr, index);
+        FTree->SetChecked(node, RowEnabled(node->DataOr<TBreakpointRow>()));
+    }
+}
+
+TBreakpointRow TBPWindow::FocusedRow() const {
+    TVirtualNode* node = FTree->FocusedNode();
+    return node ? node->DataOr<TBreakpointRow>() : TBreakpointRow{};
+}
+
+void TBPWindow::DeleteFocused() {
+    TVirtualNode* node = FTree->FocusedNode();
+    if (!node)
+        return;
+    TVirtualNode* next = node->NextSibling() ? node->NextSibling() : node->PreviousSibling();
+    const TBreakpointRow row = node->DataOr<TBreakpointRow>();
+    // The node goes first, so that the refresh which the deletion causes finds the counts equal and keeps the rows.
+    FTree->DeleteNode(node);
+    if (row.Source)
+        DebugMgr->Breakpoints.Delete(row.Source);
+    else if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        generic->Deleted();
+    else if (row.Other)
+        row.Other->Destruct();
+    FTree->SelectOnly(next);
+}
+
+void TBPWindow::DeleteAll() {
+    if (MessageDlg("Delete all breakpoints?", TMsgDlgType::Confirmation, Yes | No) != Yes)
+        return;
+    FTree->BeginUpdate();
+    while (FTree->RootNodeCount() > 0) {
+        FTree->SetFocusedNode(FTree->Child(nullptr, 0));
+        DeleteFocused();
+    }
+    FTree->EndUpdate();
+}
+
+void TBPWindow::EnableAll(bool enabled) {
+    for (const auto& row : AllBreakpoints())
+        SetRowEnabled(row, enabled);
+}
+
+void TBPWindow::ToggleFocused() {
+    if (const TBreakpointRow row = FocusedRow(); row.Breakpoint())
+        SetRowEnabled(row, !RowEnabled(row));
+}
+
+void TBPWindow::EditViewSource(bool viewOnly) {
+    const TBreakpointRow row = FocusedRow();
+    if (row.Source) {
+        const TShowModes modes = viewOnly ? TShowModes{smFrozenLine, smBehind, smNoFocus, smOpenedDuringDebugging}
+                                          : TShowModes{smFrozenLine, smOpenedDuringDebugging};
+        ShowInEditor(row.Source->GetFileName(), row.Source->GetLineNumber(), 1, modes, this);
+    } else if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other)) {
+        generic->EditViewSource(viewOnly ? this : nullptr);
+    }
+}
+
+void TBPWindow::Properties() {
+    const TBreakpointRow row = FocusedRow();
+    if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
+        generic->Edit(true);
+    else if (const auto breakpoint = row.Breakpoint())
+        breakpoint->Edit(true);
+}
+
+void TBPWindow::CommitText(TVirtualNode& node, int column, const std::string& text) {
+    const TBreakpointRow row = node.DataOr<TBreakpointRow>();
+    const auto generic = Supports<IOTAGenericBreakpoint>(row.Other);
+    const auto breakpoint = row.Breakpoint();
+    if (!breakpoint)
+        return;
+    if (column == PassColumn) {
+        const auto count = TryStrToInt(Trim(text));
+        if (!count)
+            throw Exception(Format("Invalid value for pass count: \"%s\" is not a valid value.", text));
+        if (generic)
+            return generic->SetPassCount(*count);
+        TOTABreakpointProperties properties = breakpoint->GetProperties();
+        properties.PassCount = *count;
+        return breakpoint->SetProperties(std::move(properties));
+    }
+    if (generic)
+        return column == ConditionColumn ? generic->SetConditionString(text) : generic->SetGroupString(text);
+    TOTABreakpointProperties properties = breakpoint->GetProperties();
+    (column == ConditionColumn ? properties.Expression : properties.GroupName) = text;
+    breakpoint->SetProperties(std::move(properties));
+}
+
+TEditState TBPWindow::GetEditState() {
+    if (FTree->IsEditing())
+        return {TEditAbility::CanUndo, TEditAbility::CanCut, TEditAbility::CanCopy, TEditAbility::CanPaste,
+                TEditAbility::CanDelete};
+    return {};
+}
+
+void TBPWindow::SaveWindowState(TCustomIniFile& desktop, bool isProject) {
+    TDockableToolbarForm::SaveWindowState(desktop, isProject);
+    for (int column = 0; column < static_cast<int>(std::size(Columns)); ++column)
+        desktop.WriteInteger(BreakpointSection, Format("Column%dWidth", column), FTree->header()->sectionSize(column));
+}
+
+void TBPWindow::LoadWindowState(const TCustomIniFile& desktop) {
+    TDockableToolbarForm::LoadWindowState(desktop);
+    for (int column = 0; column < static_cast<int>(std::size(Columns)); ++column)
+        FTree->header()->resizeSection(column, desktop.ReadInteger(BreakpointSection, Format("Column%dWidth", column),
+                                                                   FTree->header()->sectionSize(column)));
+}
+
+void TBPWindow::showEvent(QShowEvent* event) {
+    TDockableToolbarForm::showEvent(event);
+    UpdateContents();
+    if (FTree->SelectedCount() == 0)
+        FTree->SelectOnly(FTree->Child(nullptr, 0));
+}
+
+// The unit
+
+TBPWindow& BreakpointWindow() {
+    if (!FBPWindow)
+        FBPWindow = std::make_unique<TBPWindow>();
+    return *FBPWindow;
+}
+
+TBPWindow* FindBreakpointWindow() { return FBPWindow.get(); }
+
+void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
+    if (!DebugMgr || (!isProjectDesktop && !DebugMgr->GetMarrowGoodies()))
+        return;
+    const auto& breakpoints = DebugMgr->Breakpoints.Items();
+    desktop.WriteInteger(DesktopSection, "Count", static_cast<int>(breakpoints.size()));
+    for (size_t index = 0; index < breakpoints.size(); ++index)
+        desktop.WriteString(DesktopSection, Format("Breakpoint%d", static_cast<int>(index)),
+                            BreakpointLine(*breakpoints[index]));
+    for (const auto& debugger : DebugMgr->GetDebuggers())
+        debugger->SaveAdditionalBreakpoints(desktop);
+}
+
+void LoadBreakpoints(const TCustomIniFile& desktop) {
+    if (!DebugMgr)
+        return;
+    DebugMgr->Breakpoints.Clear();
+    const int count = desktop.ReadInteger(DesktopSection, "Count");
+    for (int index = 0; index < count; ++index) {
+        try {
+            LoadBreakpointLine(desktop.ReadString(DesktopSection, Format("Breakpoint%d", index)));
+        } catch (const std::exception&) {
+            // A line that cannot be read is left out; the others still load.
+        }
+    }
+    for (const auto& debugger : DebugMgr->GetDebuggers())
+        debugger->LoadAdditionalBreakpoints(desktop);
+}
+
+void InitBreakpointWindow() {
+    RegisterDesktopFormClass(BreakpointSection, BreakpointSection, [] { return &BreakpointWindow(); });
+    FDesktopProcs = RegisterDesktopProcs({.Load = LoadBreakpoints, .Save = SaveBreakpoints});
+    Listener.emplace();
+    MainFormDestroyed().Add(&*Listener, [] { FBPWindow.reset(); });
+}
+
+void DoneBreakpointWindow() {
+    Listener.reset();
+    UnregisterDesktopProcs(FDesktopProcs);
+    UnregisterDesktopFormClass(BreakpointSection);
+    FBPWindow.reset();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "plugin-api/Breakpoints.h"
+#include "plugin-api/DockForm.h"
+
+inline namespace kiriv {
+class TVirtualNode;
+class TVirtualTree;
+}  // namespace kiriv
+
+namespace tavrin {
+
+/// A row of the breakpoint list: a source breakpoint, or one that a debugger keeps itself.
+struct TBreakpointRow {
+    Ref<IOTASourceBreakpoint> Source;
+    Ref<IOTABreakpoint> Other;
+
+    Ref<IOTABreakpoint> Breakpoint() const { return Source ? Ref<IOTABreakpoint>(Source) : Other; }
+};
+
+/// Every breakpoint the IDE knows: the source breakpoints, then those of each debugger in turn.
+std::vector<TBreakpointRow> AllBreakpoints();
+/// What a row shows in a column, from "Filename/Address" to "Group". `editing` is set for the cell being edited.
+std::string BreakpointCellText(const TBreakpointRow& row, int column, bool editing = false);
+/// The group names of all breakpoints, sorted, each once whatever its case.
+TStrings BreakpointGroups();
+/// Turns on or off every breakpoint of the group.
+void EnableBreakpointGroup(std::string_view group, bool enabled);
+
+/// "Breakpoint List": lets the user turn breakpoints on and off, edit condition, pass count and group in place, delete
+/// them, and open their source or properties.
+class TBPWindow : public TDockableToolbarForm {
+public:
+    TBPWindow();
+    ~TBPWindow() override;
+
+    /// Rebuilds the rows when their count changed, else shows their states anew.
+    void UpdateContents();
+    void DeleteFocused();
+    void DeleteAll();
+    void EnableAll(bool enabled);
+    void ToggleFocused();
+    void EditViewSource(bool viewOnly);
+    void Properties();
+    TBreakpointRow FocusedRow() const;
+
+    TVirtualTree& Tree() const { return *FTree; }
+    TEditState GetEditState() override;
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildCommands();
+    void FillGroupMenus(TMenu& enableMenu, TMenu& disableMenu);
+    void FillAddMenu(TMenu& menu);
+    void CommitText(TVirtualNode& node, int column, const std::string& text);
+    void UpdateChecks();
+
+    TVirtualTree* FTree;
+    TVirtualNode* FEditingNode = nullptr;
+};
+
+TBPWindow& BreakpointWindow();
+TBPWindow* FindBreakpointWindow();
+
+/// Desktop procedures of the source breakpoints.
+void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop);
+void LoadBreakpoints(const TCustomIniFile& desktop);
+
+void InitBreakpointWindow();
+void DoneBreakpointWindow();
+
+}  // namespace tavrin

@@ -1,0 +1,312 @@
+#include "tavrin/debugger/views/CallStac.h"
+
+#include <QScrollBar>
+
+#include "base/Settings.h"
+#include "base/Threads.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/paint/GutterPainter.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/utils/IDEInfo.h"
+#include "ui/Clipboard.h"
+#include "ui/Components.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+
+TViewLocalsEvent OnCallStackViewLocals;
+
+namespace {
+
+constexpr char CallStackSection[] = "CallStackWindow";
+constexpr char CallStackCaption[] = "Call Stack";
+constexpr char NotAccessible[] = "Process is not accessible";
+constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qualified Stack Frames";
+constexpr int CallStackMenuHelp = 4705;
+
+std::unique_ptr<TCallStackWindow> FCallStackWindow;
+std::optional<TObject> Listener;
+
+}  // namespace
+
+TCallStackWindow::TCallStackWindow()
+    : TDockableForm(CallStackSection, CallStackCaption), FTree(new TVirtualTree("CallStackTree")) {
+    if (HasAppIniFile())
+        FFullQualStack = AppIniFile().ReadBool(SettingsSection, FullyQualifiedKey, true);
+    FTree->SetMultiSelect(true);
+    FTree->SetNodeHeight(16);
+    FTree->OnGetText = [this](TVirtualNode& node, int) -> std::string {
+        if (FStunned || !TCallStackList::Accessible())
+            return node.Index() == 0 ? NotAccessible : "";
+        // A dirty row shows what it showed until its header has been fetched again.
+        const TCallListItem* item = FList.Item(node.Index());
+        if (!item || item->Dirty)
+            PostFetch();
+        return item ? item->Header : "";
+    };
+    FTree->OnGetImage = [this](TVirtualNode& node, int) -> QIcon {
+        if (FStunned || !TCallStackList::Accessible() || !FList.Item(node.Index()))
+            return {};
+        const int row = node.Index();
+        if (row == 0)
+            return GutterIcon(TGutterGlyph::ExecutionPoint);
+        switch (FList.BreakpointState(row)) {
+            case TCallItemBreakpointState::Enabled: return GutterIcon(TGutterGlyph::Breakpoint);
+            case TCallItemBreakpointState::Disabled: return GutterIcon(TGutterGlyph::DisabledBreakpoint);
+            default: break;
+        }
+        return FList.DebugInfoState(row) == TCallItemDebugInfoState::HasDebug ? GutterIcon(TGutterGlyph::CodeLine)
+                                                                              : QIcon();
+    };
+    FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (hit.Node)
+            ViewSourceAndLocals();
+    });
+    FTree->OnEnter.Add(this, [this](TVirtualNode&) { ViewSourceAndLocals(); });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
+    QObject::connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PostFetch(); });
+    SetBody(FTree);
+    BuildMenu();
+    UpdateCaption();
+}
+
+TCallStackWindow::~TCallStackWindow() {
+    if (HasAppIniFile())
+        AppIniFile().WriteBool(SettingsSection, FullyQualifiedKey, FFullQualStack);
+    Unsubscribe();
+    Expire();
+}
+
+void TCallStackWindow::BuildMenu() {
+    auto* menu = new TMenu("CallStackMenu", {}, this);
+    SetHelpContext(menu, CallStackMenuHelp);
+    const auto canView = [this] { return TCallStackList::Accessible() && FocusedRow() >= 0; };
+    const auto add = [&](TActionInfo info) { return menu->Add(DockActionList->Add(std::move(info))); };
+    add({.Name = "ViewSourceItem", .Caption = "&View Source", .Execute = [this] { EditViewSource(true); },
+         .Enabled = canView});
+    add({.Name = "EditSourceItem", .Caption = "Edit &Source", .Execute = [this] { EditViewSource(false); },
+         .Enabled = canView});
+    const bool hasLocals = static_cast<bool>(OnCallStackViewLocals);
+    add({.Name = "ViewLocalsItem",
+         .Caption = "View &Locals",
+         .Execute = [this] { ViewLocals(true); },
+         .Enabled = canView,
+         .Visible = [hasLocals] { return hasLocals; }});
+    add({.Name = "ToggleBreakpointItem",
+         .Caption = "Toggle &Breakpoint",
+         .Execute = [this] { ToggleBreakpoint(); },
+         .Enabled =
+             [this] {
+                 const int row = FocusedRow();
+                 const auto debugger = DebugMgr->GetCurrentDebugger();
+                 return TCallStackList::Accessible() && row >= 1 && debugger &&
+                        debugger->CanToggleBreakpointOnFrame(row + 1);
+             },
+         .Checked =
+             [this] {
+                 const int row = FocusedRow();
+                 const auto debugger = DebugMgr->GetCurrentDebugger();
+                 return row >= 1 && debugger && TCallStackList::Accessible() && debugger->GetFrameBreakpoint(row + 1);
+             }});
+    menu->AddSeparator("N1");
+    add({.Name = "FullyQualifiedItem",
+         .Caption = "Show &Fully Qualified Names",
+         .Execute = [this] { SetFullyQualified(!FFullQualStack); },
+         .Checked = [this] { return FFullQualStack; }});
+    SetLocalMenu(menu);
+}
+
+int TCallStackWindow::FocusedRow() const {
+    TVirtualNode* node = FTree->FocusedNode();
+    return node ? node->Index() : -1;
+}
+
+void TCallStackWindow::SetFullyQualified(bool on) {
+    FFullQualStack = on;
+    DebugUpdate();
+}
+
+void TCallStackWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption(CallStackCaption))); }
+
+void TCallStackWindow::DebugUpdate() {
+    UpdateCaption();
+    if (TCallStackList::Accessible()) {
+        Refresh();
+        UpdateCallStack();
+        return;
+    }
+    Refresh();
+    if (!FStunned) {
+        FStunned = true;
+        FTree->Invalidate();
+    }
+}
+
+void TCallStackWindow::Refresh() {
+    const int count = FList.Update();
+    if (FTree->RootNodeCount() == count)
+        FTree->Invalidate();
+    else
+        FTree->SetRootNodeCount(count);
+    FTree->setEnabled(TCallStackList::Accessible());
+}
+
+void TCallStackWindow::PostFetch() {
+    if (std::exchange(FFetchPosted, true))
+        return;
+    Post(this, [this] {
+        FFetchPosted = false;
+        UpdateCallStack();
+    });
+}
+
+void TCallStackWindow::UpdateCallStack(bool allRows) {
+    std::optional<std::pair<int, int>> rows;
+    if (!allRows) {
+        TVirtualNode* top = FTree->TopNode();
+        const int first = top ? top->Index() : 0;
+        const int rowHeight = std::max(FTree->CellRect(top).height(), 1);
+        rows = {first, first + FTree->viewport()->height() / rowHeight + 1};
+    }
+    switch (FList.Fetch(rows, FFullQualStack)) {
+        case TCallStackList::TFetch::Inaccessible:
+            if (!FStunned) {
+                FStunned = true;
+                FTree->Invalidate();
+            }
+            return;
+        case TCallStackList::TFetch::NotReady:
+            DebugMgr->DebuggerActionQueue.Add(this, "UpdateCallStack", [this, allRows] { UpdateCallStack(allRows); });
+            return;
+        case TCallStackList::TFetch::Done:
+            FStunned = false;
+            FTree->Invalidate();
+            return;
+    }
+}
+
+void TCallStackWindow::EditViewSource(bool viewOnly) {
+    const int row = FocusedRow();
+    if (row < 0 || !TCallStackList::Accessible())
+        return;
+    TShowModes modes{smFrozenLine, smError, smOpenedDuringDebugging};
+    if (viewOnly && !StayOnTop())
+        modes.Set(smBehind);
+    if (const TOTASourceLocation location = FList.Location(row); !location.FileName.empty())
+        ShowInEditor(location.FileName, location.Line, 1, modes, this);
+    // TODO(cpu): a frame without source opens the disassembly at its address.
+}
+
+void TCallStackWindow::ViewLocals(bool focus) {
+    if (OnCallStackViewLocals)
+        OnCallStackViewLocals(this, FocusedRow() + 1, focus);
+}
+
+void TCallStackWindow::ViewSourceAndLocals() {
+    EditViewSource(true);
+    ViewLocals(false);
+}
+
+void TCallStackWindow::ToggleBreakpoint() {
+    const int row = FocusedRow();
+    const auto debugger = DebugMgr->GetCurrentDebugger();
+    if (row < 1 || row >= FList.Count() || !debugger)
+        return;
+    debugger->ToggleBreakpointOnFrame(row + 1);
+    FTree->InvalidateNode(FTree->FocusedNode());
+}
+
+void TCallStackWindow::Subscribe() {
+    if (std::exchange(FSubscribed, true))
+        return;
+    TDebuggerMgr& manager = *DebugMgr;
+    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
+                             TOTAProcessState::Terminated})
+        manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
+    for (TEvent<const Ref<IOTAProcess>&>* event : {&manager.EvCurrentProcessChanged, &manager.EvProcessDestroyed})
+        event->Add(this, [this] { DebugUpdate(); });
+    manager.EvCurrentThreadChanged.Add(this, [this] { DebugUpdate(); });
+    manager.EvCurrentDebuggerChanged.Add(this, [this] { DebugUpdate(); });
+    const auto breakpointsChanged = [this] {
+        FList.BreakpointsChanged();
+        FTree->Invalidate();
+    };
+    TBreakpointManager& breakpoints = manager.Breakpoints;
+    for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointChanged,
+                        &breakpoints.EvSourceBreakpointDeleted})
+        event->Add(this, breakpointsChanged);
+    for (auto* event :
+         {&breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
+        event->Add(this, breakpointsChanged);
+}
+
+void TCallStackWindow::Unsubscribe() {
+    if (!std::exchange(FSubscribed, false) || !DebugMgr)
+        return;
+    TDebuggerMgr& manager = *DebugMgr;
+    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
+                             TOTAProcessState::Terminated})
+        manager.GetProcessEvent(state).Remove(this);
+    TBreakpointManager& breakpoints = manager.Breakpoints;
+    for (TEventBase* event : std::initializer_list<TEventBase*>{
+             &manager.EvCurrentProcessChanged, &manager.EvProcessDestroyed, &manager.EvCurrentThreadChanged,
+             &manager.EvCurrentDebuggerChanged, &breakpoints.EvSourceBreakpointAdded,
+             &breakpoints.EvSourceBreakpointChanged, &breakpoints.EvSourceBreakpointDeleted,
+             &breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
+        event->Remove(this);
+}
+
+void TCallStackWindow::showEvent(QShowEvent* event) {
+    TDockableForm::showEvent(event);
+    Subscribe();
+    DebugUpdate();
+}
+
+void TCallStackWindow::hideEvent(QHideEvent* event) {
+    TDockableForm::hideEvent(event);
+    Unsubscribe();
+}
+
+TEditState TCallStackWindow::GetEditState() {
+    TEditState state;
+    state.Set(TEditAbility::CanSelectAll, FTree->RootNodeCount() > 0);
+    state.Set(TEditAbility::CanCopy, FTree->SelectedCount() > 0);
+    return state;
+}
+
+bool TCallStackWindow::EditAction(TEditAction action) {
+    switch (action) {
+        case TEditAction::Copy: SetClipboardText(Trim(ReplaceStr(FTree->SelectedText(), "\t", ""))); return true;
+        case TEditAction::SelectAll:
+            for (int index = 0; index < FTree->RootNodeCount(); ++index)
+                FTree->SetSelected(FTree->Child(nullptr, index), true);
+            return true;
+        default: return false;
+    }
+}
+
+TCallStackWindow& CallStackWindow() {
+    if (!FCallStackWindow)
+        FCallStackWindow = std::make_unique<TCallStackWindow>();
+    return *FCallStackWindow;
+}
+
+TCallStackWindow* FindCallStackWindow() { return FCallStackWindow.get(); }
+
+void InitCallStackWindow() {
+    RegisterDesktopFormClass(CallStackSection, CallStackSection, [] { return &CallStackWindow(); });
+    Listener.emplace();
+    MainFormDestroyed().Add(&*Listener, [] { FCallStackWindow.reset(); });
+}
+
+void DoneCallStackWindow() {
+    Listener.reset();
+    UnregisterDesktopFormClass(CallStackSection);
+    FCallStackWindow.reset();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+
+#include "plugin-api/DockForm.h"
+#include "tavrin/debugger/views/CallStackList.h"
+
+inline namespace kiriv {
+class TVirtualTree;
+}
+
+namespace tavrin {
+
+/// Shows the locals of a frame; the frame counts from 1.
+using TViewLocalsEvent = std::function<void(QObject* sender, int frame, bool focus)>;
+/// Whoever offers a locals view sets it before the call stack window is made.
+extern TViewLocalsEvent OnCallStackViewLocals;
+
+/// "Call Stack": the frames of the current thread while the process is stopped, fetched only as they come into view.
+class TCallStackWindow : public TDockableForm {
+public:
+    TCallStackWindow();
+    ~TCallStackWindow() override;
+
+    /// Without a process, for the current one.
+    void DebugUpdate();
+    void EditViewSource(bool viewOnly);
+    void ViewLocals(bool focus);
+    void ViewSourceAndLocals();
+    void ToggleBreakpoint();
+    /// Fetches the dirty rows in view, or all of them.
+    void UpdateCallStack(bool allRows = false);
+    bool FullyQualified() const { return FFullQualStack; }
+    void SetFullyQualified(bool on);
+
+    TVirtualTree& Tree() const { return *FTree; }
+    TCallStackList& List() { return FList; }
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BuildMenu();
+    void Subscribe();
+    void Unsubscribe();
+    void Refresh();
+    void PostFetch();
+    void UpdateCaption();
+    int FocusedRow() const;
+
+    TVirtualTree* FTree;
+    TCallStackList FList;
+    /// No stopped process is accessible.
+    bool FStunned = false;
+    bool FFullQualStack = true;
+    bool FFetchPosted = false;
+    bool FSubscribed = false;
+};
+
+TCallStackWindow& CallStackWindow();
+TCallStackWindow* FindCallStackWindow();
+
+void InitCallStackWindow();
+void DoneCallStackWindow();
+
+}  // namespace tavrin

@@ -1,0 +1,118 @@
+#include "tavrin/debugger/views/CallStackList.h"
+
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/WatchItems.h"
+
+namespace tavrin {
+namespace {
+
+/// Ends the access however the start answered.
+class TCallStackAccess {
+public:
+    explicit TCallStackAccess(const Ref<IOTAThread>& thread) : FThread(thread), FState(thread->StartCallStackAccess()) {}
+    ~TCallStackAccess() { FThread->EndCallStackAccess(); }
+    TOTACallStackState State() const { return FState; }
+
+private:
+    Ref<IOTAThread> FThread;
+    TOTACallStackState FState;
+};
+
+}  // namespace
+
+bool TCallStackList::Accessible() {
+    return DebugMgr && DebugMgr->GetCurrentProcess() && IsProcessStopped(DebugMgr->GetProcessState()) &&
+           DebugMgr->GetCurrentThread();
+}
+
+int TCallStackList::Update() {
+    int count = 1;
+    if (Accessible()) {
+        const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
+        const TCallStackAccess access(thread);
+        count = thread->GetCallCount();
+    }
+    for (auto& item : FItems)
+        if (item)
+            item->Dirty = true;
+    FItems.resize(count);
+    return count;
+}
+
+TCallStackList::TFetch TCallStackList::Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified) {
+    if (!Accessible())
+        return TFetch::Inaccessible;
+    const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
+    const TCallStackAccess access(thread);
+    if (access.State() == TOTACallStackState::Wait)
+        return TFetch::NotReady;
+    for (int row = 0; row < Count(); ++row) {
+        if (rows && (row < rows->first || row > rows->second))
+            continue;
+        auto& slot = FItems[row];
+        if (slot && !slot->Dirty)
+            continue;
+        const int frame = row + 1;
+        std::string header = fullyQualified ? thread->GetCallHeader(frame) : thread->GetSimpleCallHeader(frame);
+        if (!slot)
+            slot.emplace();
+        // A dirty row may stand for another call, even where its header reads the same: its place is asked anew.
+        slot->Header = std::move(header);
+        slot->LocationFileName.clear();
+        slot->LocationLineNum = -1;
+        slot->BreakpointState = TCallItemBreakpointState::Unknown;
+        slot->DebugInfoState = TCallItemDebugInfoState::Unknown;
+        slot->Dirty = false;
+    }
+    return TFetch::Done;
+}
+
+TCallListItem* TCallStackList::Item(int row) {
+    return row >= 0 && row < Count() && FItems[row] ? &*FItems[row] : nullptr;
+}
+
+TCallItemBreakpointState TCallStackList::BreakpointState(int row) {
+    TCallListItem* item = Item(row);
+    if (!item)
+        return TCallItemBreakpointState::None;
+    if (item->BreakpointState == TCallItemBreakpointState::Unknown) {
+        item->BreakpointState = TCallItemBreakpointState::None;
+        if (const auto debugger = DebugMgr->GetCurrentDebugger())
+            if (const auto breakpoint = debugger->GetFrameBreakpoint(row + 1))
+                item->BreakpointState = breakpoint->GetEnabled() ? TCallItemBreakpointState::Enabled
+                                                                 : TCallItemBreakpointState::Disabled;
+    }
+    return item->BreakpointState;
+}
+
+TCallItemDebugInfoState TCallStackList::DebugInfoState(int row) {
+    TCallListItem* item = Item(row);
+    if (!item)
+        return TCallItemDebugInfoState::NoDebug;
+    if (item->DebugInfoState == TCallItemDebugInfoState::Unknown) {
+        const auto debugger = DebugMgr->GetCurrentDebugger();
+        item->DebugInfoState = debugger && debugger->FrameHasDebugInfo(row + 1) ? TCallItemDebugInfoState::HasDebug
+                                                                                : TCallItemDebugInfoState::NoDebug;
+    }
+    return item->DebugInfoState;
+}
+
+void TCallStackList::BreakpointsChanged() {
+    for (auto& item : FItems)
+        if (item)
+            item->BreakpointState = TCallItemBreakpointState::Unknown;
+}
+
+TOTASourceLocation TCallStackList::Location(int row) {
+    TCallListItem* item = Item(row);
+    if (!item)
+        return {};
+    if (item->LocationLineNum == -1 && Accessible()) {
+        const TOTASourceLocation location = DebugMgr->GetCurrentThread()->GetCallPos(row + 1);
+        item->LocationFileName = location.FileName;
+        item->LocationLineNum = location.Line;
+    }
+    return {item->LocationFileName, item->LocationLineNum};
+}
+
+}  // namespace tavrin

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plugin-api/Debugger.h"
+
+namespace tavrin {
+
+enum class TCallItemBreakpointState { Unknown, None, Enabled, Disabled };
+enum class TCallItemDebugInfoState { Unknown, NoDebug, HasDebug };
+
+/// A row of the call stack, as last fetched.
+struct TCallListItem {
+    bool Dirty = false;
+    /// Empty when the frame has no source.
+    std::string LocationFileName;
+    /// -1 until the location was asked for.
+    int LocationLineNum = -1;
+    std::string Header;
+    TCallItemBreakpointState BreakpointState = TCallItemBreakpointState::Unknown;
+    TCallItemDebugInfoState DebugInfoState = TCallItemDebugInfoState::Unknown;
+};
+
+/// The frames of the current thread, fetched lazily: only rows that are dirty, and normally only those in view, are
+/// asked of the debugger. Row i is frame i + 1, the innermost first.
+class TCallStackList {
+public:
+    enum class TFetch { Done, NotReady, Inaccessible };
+
+    /// Whether a stopped process is accessible.
+    static bool Accessible();
+
+    /// Takes the row count of the current thread and marks every row dirty. Answers the count; 1 without a stack.
+    int Update();
+    /// Fetches the headers of the dirty rows from `first` to `last`; all rows without a range.
+    TFetch Fetch(std::optional<std::pair<int, int>> rows, bool fullyQualified);
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    /// Null for a row not yet fetched.
+    TCallListItem* Item(int row);
+
+    TCallItemBreakpointState BreakpointState(int row);
+    TCallItemDebugInfoState DebugInfoState(int row);
+    /// Asks for the breakpoints again.
+    void BreakpointsChanged();
+    /// Asks the thread for the frame's source once.
+    TOTASourceLocation Location(int row);
+
+private:
+    std::vector<std::optional<TCallListItem>> FItems;
+};
+
+}  // namespace tavrin

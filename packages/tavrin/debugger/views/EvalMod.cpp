@@ -1,0 +1,379 @@
+#include "tavrin/debugger/views/EvalMod.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolBar>
+
+#include "base/Threads.h"
+#include "controls/PropControls.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/utils/IDEInfo.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+#include "ui/Clipboard.h"
+#include "ui/Components.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char EvalSection[] = "EvaluatorWindow";
+constexpr char EvalCaption[] = "Evaluate/Modify";
+constexpr int EvalHelp = 1425;
+constexpr int MaxNewValue = 8192;
+
+std::vector<std::unique_ptr<TEvalDialog>> FWindows;
+/// Those of the last window that closed, for the next one.
+std::optional<QRect> FKeptBounds;
+std::optional<TObject> Listener;
+
+bool ProcessRunning() {
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    return state == TOTAProcessState::Running || state == TOTAProcessState::Stopping;
+}
+
+}  // namespace
+
+TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
+    SetHelpContext(this, EvalHelp);
+    setMinimumSize(220, 200);
+    THistoryManager& history = EnvironmentOptions().HistoryLists;
+    const bool autoComplete = DebugMgr->DebugOptions->AutoCompleteExpressionDialogs;
+    FExpression = new THistoryPropComboBox("Expression", history, "hlEvalExpression");
+    FExpression->SetAutoComplete(autoComplete);
+    FNewValue = new THistoryPropComboBox("NewValue", history, "hlEvalNewValue");
+    FNewValue->SetAutoComplete(autoComplete);
+    if (QLineEdit* edit = FNewValue->lineEdit())
+        edit->setMaxLength(MaxNewValue);
+    FResultLine = Memo("ResultLine");
+    FResultLine->setReadOnly(true);
+    auto* newValueLabel = Label("NewValueLabel", "&New value:");
+    newValueLabel->setBuddy(FNewValue);
+    FNewValueLabel = newValueLabel;
+
+    const auto add = [this](TActionInfo info) {
+        TAction* action = ToolActionList->Add(std::move(info));
+        Toolbar->addAction(action);
+        return action;
+    };
+    add({.Name = "EvalAction",
+         .Caption = "E&valuate",
+         .Icon = "system-run",
+         .Hint = "Evaluate|Evaluate expression",
+         .Execute = [this] { DoEvaluate(false); },
+         .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
+    add({.Name = "ModAction",
+         .Caption = "&Modify",
+         .Icon = "document-edit",
+         .Hint = "Modify|Set expression to new value",
+         .Execute = [this] { DoEvaluate(true); },
+         .Enabled = [this] { return Ready() && FCanModify && !Text(FNewValue).empty(); }});
+    add({.Name = "WatchAction",
+         .Caption = "&Watch",
+         .Icon = "view-visible",
+         .Hint = "Watch|Add watch for expression",
+         .Execute = [this] { DebugMgr->AddWatchExpression.Send(Trim(Text(FExpression))); },
+         .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
+    // TODO(jostrin): Inspect and the external visualizers of the result need the expression inspector.
+    add({.Name = "HelpAction", .Caption = "Help", .Icon = "help-contents", .Hint = "Help",
+         .Execute = [] { Application().HelpContext(EvalHelp); }});
+    Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    DockActionList->Add({.Name = "DefaultAction", .Caption = "Default", .Shortcut = "Return", .Execute = [this] {
+                             if (FModifyAfterEnter)
+                                 DoEvaluate(true);
+                             else if (Ready() && !Trim(Text(FExpression)).empty())
+                                 DoEvaluate(false);
+                         }});
+    DockActionList->Add({.Name = "CloseAction", .Caption = "Close", .Shortcut = "Escape", .Execute = [this] {
+                             if (!IsDocked())
+                                 setVisible(false);
+                         }});
+    QObject::connect(FNewValue, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = true; });
+    QObject::connect(FExpression, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = false; });
+
+    SetBody(Column{"&Expression:", FExpression, "&Result:", Stretch(FResultLine), FNewValueLabel, FNewValue},
+            TMargins::Usual);
+    auto* menu = new TMenu("EvalModPopup", {}, this);
+    SetLocalMenu(menu);
+
+    TDebuggerMgr& manager = *DebugMgr;
+    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Terminated,
+                             TOTAProcessState::Exception})
+        manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
+    manager.EvCurrentDebuggerChanged.Add(this, [this] {
+        if (!DebugMgr->GetCurrentDebugger())
+            Post(this, [this] { Free(); });
+    });
+    if (FKeptBounds)
+        SetFloatingBounds(*FKeptBounds);
+    EnableModify(false);
+    UpdateWindow();
+}
+
+TEvalDialog::~TEvalDialog() {
+    Unregister();
+    FKeptBounds = FloatingBounds();
+    Expire();
+}
+
+void TEvalDialog::SetThread(const Ref<IOTAThread>& thread) {
+    if (thread == FThread || FConstEval)
+        return;
+    FThread = thread;
+    UpdateWindow();
+}
+
+void TEvalDialog::SetConstEval(bool on) {
+    if (on == FConstEval || FThread)
+        return;
+    FConstEval = on;
+    UpdateWindow();
+}
+
+void TEvalDialog::Free() {
+    Unregister();
+    setVisible(false);
+    const auto found = std::ranges::find_if(FWindows, [this](const auto& window) { return window.get() == this; });
+    if (found != FWindows.end()) {
+        found->release();
+        FWindows.erase(found);
+        deleteLater();
+    }
+}
+
+void TEvalDialog::SetExpression(std::string_view expression) { FExpression->SetText(expression); }
+
+std::string TEvalDialog::ResultText() const { return FromQt(FResultLine->toPlainText()); }
+
+bool TEvalDialog::Ready() const { return FControlsEnabled && !ProcessRunning(); }
+
+void TEvalDialog::DoEvaluate(bool modifyAfter) {
+    const std::string expression = Trim(Text(FExpression));
+    FTypeName.clear();
+    FCanModify = false;
+    TOTAEvaluation result;
+    const TOTAEvaluateRequest request{.Expression = expression, .AllowSideEffects = true};
+    if (FThread) {
+        result = FThread->Evaluate(request);
+        if (result.Result == TOTAEvaluateResult::Deferred) {
+            FModifyPending = modifyAfter;
+            FNotifierIndex = FThread->AddNotifier(this);
+            EnableControls(false);
+            return;
+        }
+    } else if (FConstEval && DebugMgr->GetCurrentDebugger()) {
+        result = DebugMgr->GetCurrentDebugger()->Evaluate(request);
+    } else {
+        return;
+    }
+    ShowResult(expression, result);
+    FExpression->UpdateHistory();
+    FCanModify = result.CanModify;
+    if (result.Result == TOTAEvaluateResult::Ok) {
+        if (modifyAfter) {
+            DoModify();
+            return;
+        }
+        if (FCanModify)
+            FNewValue->SetText(result.Text);
+    }
+    if (!FCanModify)
+        FNewValue->SetText("");
+    EnableModify(FCanModify);
+}
+
+void TEvalDialog::DoModify() {
+    FModifyPending = false;
+    const std::string value = Text(FNewValue);
+    if (FConstEval || value.empty() || !FThread)
+        return;
+    const TOTAEvaluation result = FThread->Modify(value);
+    if (result.Result == TOTAEvaluateResult::Deferred) {
+        FNotifierIndex = FThread->AddNotifier(this);
+        EnableControls(false);
+        return;
+    }
+    ModifyComplete(Text(FExpression), result);
+}
+
+void TEvalDialog::ShowResult(const std::string& expression, const TOTAEvaluation& result) {
+    FTypeName = result.TypeName;
+    const std::string text = result.Result == TOTAEvaluateResult::Ok
+                                 ? DebugMgr->GetReplacerValue({expression, result.TypeName, result.Text})
+                                 : result.Text;
+    FResultLine->setPlainText(ToQt(text));
+}
+
+void TEvalDialog::EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) {
+    if (!RequestPending())
+        return;
+    Unregister();
+    const bool ok = result.Result == TOTAEvaluateResult::Ok;
+    if (!FModifyPending || !ok)
+        EnableControls(true);
+    ShowResult(expression, result);
+    FCanModify = result.CanModify;
+    if (ok) {
+        FExpression->UpdateHistory();
+        if (!FModifyPending) {
+            FNewValue->SetText(FCanModify ? result.Text : "");
+            EnableModify(FCanModify);
+        }
+    } else {
+        FNewValue->SetText("");
+        FModifyPending = false;
+        EnableModify(false);
+    }
+    if (FModifyPending && !FConstEval)
+        Post(this, [this] { DoModify(); });
+}
+
+void TEvalDialog::ModifyComplete(const std::string& expression, const TOTAEvaluation& result) {
+    Unregister();
+    EnableControls(true);
+    if (result.Result == TOTAEvaluateResult::Ok) {
+        FNewValue->UpdateHistory();
+        DebugMgr->ProcessMemoryChanged(false);
+        ShowResult(expression, result);
+        EnableModify(true);
+    } else {
+        FResultLine->setPlainText(ToQt(result.Text));
+    }
+    if (FModifyPending && !FConstEval)
+        Post(this, [this] { DoModify(); });
+}
+
+void TEvalDialog::Unregister() {
+    if (!RequestPending())
+        return;
+    if (FThread)
+        FThread->RemoveNotifier(FNotifierIndex);
+    FNotifierIndex = -1;
+}
+
+void TEvalDialog::UpdateWindow() {
+    if (FConstEval) {
+        setWindowTitle(ToQt(std::string(EvalCaption) + " - <No Process>"));
+        EnableControls(true);
+    } else if (FThread) {
+        setWindowTitle(ToQt(GetDebugViewCaption(EvalCaption)));
+        EnableControls(true);
+    } else {
+        setWindowTitle(ToQt(std::string(EvalCaption) + " - <Thread terminated>"));
+        EnableControls(false);
+    }
+}
+
+void TEvalDialog::EnableControls(bool enable) {
+    FControlsEnabled = enable;
+    for (QWidget* control : {static_cast<QWidget*>(FExpression), static_cast<QWidget*>(FResultLine)})
+        control->setEnabled(enable);
+    EnableModify(enable && FCanModify);
+    ToolActionList->Update();
+}
+
+void TEvalDialog::EnableModify(bool enable) {
+    FNewValue->setEnabled(enable);
+    FNewValueLabel->setEnabled(enable);
+    FModifyAfterEnter = false;
+    if (FExpression->isEnabled())
+        FExpression->setFocus();
+}
+
+void TEvalDialog::DebugUpdate() {
+    if (ProcessRunning())
+        FTypeName.clear();
+    else if (!RequestPending())
+        EnableControls(true);
+    UpdateWindow();
+}
+
+void TEvalDialog::setVisible(bool open) {
+    // The debugger will answer this window: it must live until then.
+    if (!open && RequestPending())
+        return;
+    TDockableToolbarForm::setVisible(open);
+}
+
+TEditState TEvalDialog::GetEditState() {
+    TEditState state;
+    QWidget* focus = focusWidget();
+    if (focus == FResultLine) {
+        state.Set(TEditAbility::CanCopy, FResultLine->textCursor().hasSelection());
+        state.Set(TEditAbility::CanSelectAll, !FResultLine->document()->isEmpty());
+        return state;
+    }
+    for (THistoryPropComboBox* box : {FExpression, FNewValue}) {
+        QLineEdit* edit = box->lineEdit();
+        if (!edit || (focus != box && focus != edit))
+            continue;
+        state.Set(TEditAbility::CanCut, edit->hasSelectedText());
+        state.Set(TEditAbility::CanCopy, edit->hasSelectedText());
+        state.Set(TEditAbility::CanDelete, edit->hasSelectedText());
+        state.Set(TEditAbility::CanSelectAll, !edit->text().isEmpty());
+        state.Set(TEditAbility::CanPaste, ClipboardHasText());
+    }
+    return state;
+}
+
+bool TEvalDialog::EditAction(TEditAction action) {
+    QWidget* focus = focusWidget();
+    if (focus == FResultLine) {
+        if (action == TEditAction::Copy)
+            FResultLine->copy();
+        else if (action == TEditAction::SelectAll)
+            FResultLine->selectAll();
+        else
+            return false;
+        return true;
+    }
+    for (THistoryPropComboBox* box : {FExpression, FNewValue}) {
+        QLineEdit* edit = box->lineEdit();
+        if (!edit || (focus != box && focus != edit))
+            continue;
+        switch (action) {
+            case TEditAction::Cut: edit->cut(); return true;
+            case TEditAction::Copy: edit->copy(); return true;
+            case TEditAction::Paste: edit->paste(); return true;
+            case TEditAction::Delete: edit->del(); return true;
+            case TEditAction::SelectAll: edit->selectAll(); return true;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+TEvalDialog& EvaluateModify(std::string_view expression) {
+    const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
+    auto* window = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(thread));
+    if (!window) {
+        window = FWindows.emplace_back(std::make_unique<TEvalDialog>()).get();
+        window->SetThread(thread);
+        window->SetConstEval(!thread);
+        DebugMgr->Evaluators.Add(*window);
+    }
+    if (!expression.empty())
+        window->SetExpression(expression);
+    ShowDockableForm(*window);
+    if (!expression.empty())
+        window->DoEvaluate(false);
+    return *window;
+}
+
+void InitEvalMod() {
+    RegisterDesktopFormClass(EvalSection, "EvalDlg", [] { return &EvaluateModify(""); });
+    Listener.emplace();
+    MainFormDestroyed().Add(&*Listener, [] { FWindows.clear(); });
+}
+
+void DoneEvalMod() {
+    Listener.reset();
+    UnregisterDesktopFormClass(EvalSection);
+    FWindows.clear();
+}
+
+}  // namespace tavrin

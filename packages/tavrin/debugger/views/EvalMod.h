@@ -1,0 +1,70 @@
+#pragma once
+
+#include "plugin-api/DockForm.h"
+#include "tavrin/debugger/EvaluatorList.h"
+
+class QPlainTextEdit;
+
+inline namespace kiriv {
+class THistoryPropComboBox;
+}
+
+namespace tavrin {
+
+/// "Evaluate/Modify": evaluates an expression in a thread of the debugged process, or as a constant without one, and
+/// gives it a new value. There is one window for each thread. While a deferred request is outstanding the window
+/// takes no input and does not close.
+class TEvalDialog : public TDockableToolbarForm, public IEvaluatorWindow, public IOTAThreadNotifier {
+public:
+    TEvalDialog();
+    ~TEvalDialog() override;
+
+    Ref<IOTAThread> GetThread() override { return FThread; }
+    void SetThread(const Ref<IOTAThread>& thread) override;
+    void Free() override;
+    void SetConstEval(bool on);
+
+    void SetExpression(std::string_view expression);
+    std::string ResultText() const;
+    /// Evaluates, then gives the expression the new value when asked to.
+    void DoEvaluate(bool modifyAfter);
+    void DoModify();
+    bool RequestPending() const { return FNotifierIndex != -1; }
+
+    void EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) override;
+    void ModifyComplete(const std::string& expression, const TOTAEvaluation& result) override;
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+    void setVisible(bool open) override;
+
+private:
+    void UpdateWindow();
+    void EnableControls(bool enable);
+    void EnableModify(bool enable);
+    void DebugUpdate();
+    void ShowResult(const std::string& expression, const TOTAEvaluation& result);
+    void Register();
+    void Unregister();
+    bool Ready() const;
+
+    THistoryPropComboBox *FExpression, *FNewValue;
+    QPlainTextEdit* FResultLine;
+    QWidget* FNewValueLabel;
+    Ref<IOTAThread> FThread;
+    std::string FTypeName;
+    bool FConstEval = false;
+    bool FControlsEnabled = true;
+    bool FCanModify = false;
+    bool FModifyPending = false;
+    bool FModifyAfterEnter = false;
+    int FNotifierIndex = -1;
+};
+
+/// The window for the current thread, or for constants without a process, showing the expression's value.
+TEvalDialog& EvaluateModify(std::string_view expression);
+
+void InitEvalMod();
+void DoneEvalMod();
+
+}  // namespace tavrin

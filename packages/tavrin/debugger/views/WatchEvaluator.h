@@ -1,0 +1,68 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "tavrin/debugger/views/WatchItems.h"
+
+namespace tavrin {
+
+/// Evaluates the watches of one group in the current thread, one after the other, a step at a time so that the
+/// window stays responsive. At most one deferred result is awaited; it belongs to the watch and the thread that it was
+/// asked of, and is given up when either goes. Main thread only.
+class TWatchEvaluator : public IOTAThreadNotifier {
+public:
+    /// What the window does for it.
+    struct TView {
+        std::function<void(const PWatchItem&)> Repaint;
+        /// True while a deferred result is awaited: the window takes no changes then.
+        std::function<void(bool waiting)> SetWaiting;
+        /// The evaluator is busy: run Step again when the IDE is idle.
+        std::function<void()> RetryWhenIdle;
+        /// Run Step again soon.
+        std::function<void()> Continue;
+        /// The pass reached the end of the group while the process is stopped.
+        std::function<void()> PassEnded;
+    };
+
+    TWatchEvaluator(TWatchGroups& groups, TView view) : FGroups(groups), FView(std::move(view)) {}
+    ~TWatchEvaluator() override { Cancel(); }
+
+    /// The group whose watches are evaluated.
+    void SetGroup(int index) { FGroup = index; }
+    int Group() const { return FGroup; }
+    /// The next step starts the pass from the first watch.
+    void Restart() { FCurEvalWatch = 0; }
+    /// Evaluates until a result is deferred or the evaluator is busy, or the pass ends.
+    void Step();
+
+    bool Waiting() const { return FPending.has_value(); }
+    /// Gives up the awaited result.
+    void Cancel();
+    /// Gives it up when it was asked of that watch.
+    void WatchRemoved(const PWatchItem& watch);
+    void ThreadDestroyed(const Ref<IOTAThread>& thread);
+
+    void EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) override;
+
+private:
+    struct TPending {
+        std::weak_ptr<TWatchItem> Watch;
+        TWeak<IOTAThread> Thread;
+        int NotifierIndex;
+    };
+
+    /// Answers false when the step must wait.
+    bool Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& thread);
+    void Store(TWatchItem& watch, const TOTAEvaluation& result);
+    void EndWait();
+
+    TWatchGroups& FGroups;
+    TView FView;
+    int FGroup = 0;
+    /// The next watch to evaluate.
+    int FCurEvalWatch = 0;
+    std::optional<TPending> FPending;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,717 @@
+#include "tavrin/debugger/views/WatchWin.h"
+
+#include <QHeaderView>
+#include <QMimeData>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Threads.h"
+#include "controls/PropControls.h"
+#include "controls/TabSet.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/EvalMod.h"
+#include "tavrin/debugger/views/ExprDlg.h"
+#include "tavrin/debugger/views/WatchEd.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/utils/IDEInfo.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Clipboard.h"
+#include "ui/Components.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char WatchSection[] = "WatchWindow";
+constexpr char WatchCaption[] = "Watch List";
+constexpr int WatchListHelp = 1375;
+constexpr char Disabled[] = "<disabled>", NoProcess[] = "[process not accessible]", Evaluating[] = "[Evaluating...]";
+enum TWatchColumn { NameColumn, ValueColumn };
+
+std::unique_ptr<TWatchWindow> FWatchWindow;
+int FDesktopProcs = -1;
+std::optional<TObject> Listener;
+
+bool ShowsNoProcess(TOTAProcessState state) {
+    using enum TOTAProcessState;
+    return state == Nothing || state == Running || state == Terminated || state == NoProcess;
+}
+
+}  // namespace
+
+TWatchWindow::TWatchWindow()
+    : TDockableForm(WatchSection, WatchCaption),
+      FTree(new TVirtualTree("WatchTree")),
+      FTabs(new TTabSet("WatchTabs", TTabSet::TEdge::Bottom)),
+      FEvaluator(WatchGroups(), {.Repaint = [this](const PWatchItem& watch) { RepaintWatch(watch); },
+                                 .SetWaiting =
+                                     [this](bool waiting) {
+                                         FTree->setEnabled(!waiting);
+                                         FTabs->setEnabled(!waiting);
+                                     },
+                                 .RetryWhenIdle =
+                                     [this] {
+                                         DebugMgr->DebuggerActionQueue.Add(this, "EvaluateWatches",
+                                                                           [this] { FEvaluator.Step(); });
+                                     },
+                                 .Continue =
+                                     [this] {
+                                         if (isVisible())
+                                             Post(this, [this] { FEvaluator.Step(); });
+                                     },
+                                 .PassEnded =
+                                     [this] {
+                                         FLoadingTreeState = true;
+                                         Guarded([&] { LoadTreeViewState(*FTree, FTreeState, FTreeStateTopNode); });
+                                         FLoadingTreeState = false;
+                                     }}) {
+    SetHelpContext(this, WatchListHelp);
+    FTree->AddColumn("Watch Name", 120);
+    FTree->AddColumn("Value", 296);
+    FTree->SetMultiSelect(true);
+    FTree->OnInitNode = [this](TVirtualNode& node) {
+        auto& watches = CurWatches();
+        if (node.Parent() || node.Index() >= static_cast<int>(watches.size()))
+            return;
+        node.Data = watches[node.Index()];
+        FTree->SetChecked(&node, watches[node.Index()]->Enabled);
+    };
+    FTree->OnGetText = [this](TVirtualNode& node, int column) -> std::string {
+        const auto watch = node.DataOr<PWatchItem>();
+        if (!watch)
+            return {};
+        return column == NameColumn ? watch->Expr : ValueText(node);
+    };
+    FTree->OnGetStyle = [this](TVirtualNode& node, int, TCellStyle& style) {
+        if (const auto watch = node.DataOr<PWatchItem>(); watch && !watch->Enabled)
+            style.Color = palette().color(QPalette::Disabled, QPalette::Text);
+    };
+    FTree->OnChecked.Add(this, [this](TVirtualNode& node) {
+        if (const auto watch = node.DataOr<PWatchItem>())
+            SetWatchEnabled(watch, node.CheckState() == TCheckState::Checked);
+    });
+    FTree->OnEditing = [](TVirtualNode& node, int column) { return column == NameColumn && !node.Parent(); };
+    FTree->OnCreateEditor = [](TVirtualNode&, int) -> QWidget* {
+        return new THistoryPropComboBox("WatchExpressionEdit", EnvironmentOptions().HistoryLists,
+                                        "hlWatchExpression");
+    };
+    FTree->OnNewText = [this](TVirtualNode& node, int, const std::string& text) {
+        Guarded([&] {
+            const auto watch = node.DataOr<PWatchItem>();
+            if (!watch)
+                return;
+            if (Trim(text).empty())
+                throw Exception("Expression must not be blank");
+            if (text != watch->Expr) {
+                watch->Expr = OneLineExpression(text);
+                watch->Evaluated = watch->Inspected = watch->BPSet = false;
+            }
+            FTree->ResetNode(&node);
+            UpdateWatches();
+        });
+    };
+    FTree->OnEditEnded.Add(this, [this](bool) { RegisterMenu(LocalMenu()); });
+    FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (!hit.Node)
+            AddWatch("");
+        else if (hit.Part == THitInfo::TPart::Item)
+            EditWatch();
+    });
+    FTree->OnEnter.Add(this, [this](TVirtualNode&) { EditWatch(); });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
+    FTree->OnExpanded.Add(this, [this](TVirtualNode&) {
+        if (!FLoadingTreeState)
+            StoreTreeViewState(*FTree, FTreeState, FTreeStateTopNode);
+    });
+    FTree->OnCollapsed.Add(this, [this](TVirtualNode&) {
+        if (!FLoadingTreeState)
+            StoreTreeViewState(*FTree, FTreeState, FTreeStateTopNode);
+    });
+    QObject::connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!FLoadingTreeState)
+            FTreeStateTopNode = NodePath(*FTree, FTree->TopNode());
+    });
+    FTree->OnDragOver = [](TTreeDrop& drop) { return drop.Data.hasText(); };
+    FTree->OnDragDrop = [this](TTreeDrop& drop) { AddWatch(OneLineExpression(FromQt(drop.Data.text()))); };
+
+    FTabs->OnChange.Add(this, [this](int index) {
+        FEvaluator.Cancel();
+        FEvaluator.SetGroup(index);
+        LoadWatchesToListView();
+        DebugUpdate();
+    });
+    SyncTabs();
+    FTabs->SetTabIndex(0);
+    SetBody(Column{FTree, FTabs});
+    BuildMenu();
+    UpdateCaption();
+}
+
+TWatchWindow::~TWatchWindow() {
+    Unsubscribe();
+    FEvaluator.Cancel();
+    FTree->Clear();
+    Expire();
+}
+
+void TWatchWindow::BuildMenu() {
+    auto* menu = new TMenu("WatchMenu", {}, this);
+    const auto idle = [this] { return !FEvaluator.Waiting(); };
+    const auto focused = [this] { return GetCurrentWatch() != nullptr; };
+    const auto hasWatches = [this, idle] { return idle() && !CurWatches().empty(); };
+    const auto add = [&](TActionInfo info) { return menu->Add(DockActionList->Add(std::move(info))); };
+
+    add({.Name = "EditWatchItem",
+         .Caption = "&Edit Watch...",
+         .Shortcut = "Ctrl+E",
+         .Execute = [this] { EditWatch(); },
+         .Enabled = [this, idle] { return idle() && FTree->SelectedCount() == 1 && !FTree->IsEditing(); }});
+    add({.Name = "AddWatchItem",
+         .Caption = "&Add Watch...",
+         .Shortcut = "Ctrl+A",
+         .Execute = [this] { AddWatch(""); },
+         .Enabled = idle});
+    add({.Name = "EnableWatch",
+         .Caption = "E&nable Watch",
+         .Execute = [this] { SetSelectedEnabled(true); },
+         .Enabled = [this, idle] { return idle() && std::ranges::any_of(SelectedWatches(), [](auto& w) { return !w->Enabled; }); }});
+    add({.Name = "DisableWatch",
+         .Caption = "D&isable Watch",
+         .Execute = [this] { SetSelectedEnabled(false); },
+         .Enabled = [this, idle] { return idle() && std::ranges::any_of(SelectedWatches(), [](auto& w) { return w->Enabled; }); }});
+    add({.Name = "RemoveWatchItem",
+         .Caption = "&Delete Watch",
+         .Shortcut = "Ctrl+D",
+         .Execute = [this] { DeleteWatch(); },
+         .Enabled = [idle, focused] { return idle() && focused(); }});
+    add({.Name = "CopyWatchValue",
+         .Caption = "Copy Watch &Value",
+         .Execute = [this] { SetClipboardText(FTree->OnGetText(*FTree->FocusedNode(), ValueColumn)); },
+         .Enabled = [this, focused] { return FTree->SelectedCount() == 1 && focused(); }});
+    add({.Name = "CopyWatchName",
+         .Caption = "Cop&y Watch Name",
+         .Execute = [this] { SetClipboardText(FTree->OnGetText(*FTree->FocusedNode(), NameColumn)); },
+         .Enabled = [this, focused] { return FTree->SelectedCount() == 1 && focused(); }});
+    menu->AddSeparator("N1");
+    add({.Name = "EnableAllWatches",
+         .Caption = "Enab&le All Watches",
+         .Execute = [this] { SetAllEnabled(true); },
+         .Enabled = hasWatches});
+    add({.Name = "DisableAllWatches",
+         .Caption = "Disa&ble All Watches",
+         .Execute = [this] { SetAllEnabled(false); },
+         .Enabled = hasWatches});
+    add({.Name = "DeleteAllWatches",
+         .Caption = "Dele&te All Watches...",
+         .Execute = [this] { DeleteAllWatches(); },
+         .Enabled = hasWatches});
+    menu->AddSeparator("N2");
+    add({.Name = "AddGroup", .Caption = "Add Group...", .Execute = [this] {
+             if (const auto name = AddWatchGroupDialog(); name && WatchGroups().IndexOf(*name) < 0)
+                 AddWatchGroup(*name);
+         }, .Enabled = idle});
+    add({.Name = "DeleteGroup",
+         .Caption = "Delete Group",
+         .Execute = [this] { DeleteGroup(); },
+         .Enabled = [idle] { return idle() && WatchGroups().Count() > 1; }});
+    TMenu* move = menu->AddSubMenu("MoveWatchToGroup", "Move Watch to Group");
+    move->Opening.Add(this, [this, move] { FillMoveMenu(*move); });
+    menu->AddSeparator("N3");
+    add({.Name = "EvaluateModifyItem",
+         .Caption = "&Evaluate/Modify",
+         .Execute = [this] { EvaluateModify(GetFullExpression()); },
+         .Enabled = [this, focused] { return FTree->SelectedCount() == 1 && focused(); }});
+    // TODO(jostrin): Inspect, New Watch on a member and the visualizers of a member need the expression inspector.
+    add({.Name = "BreakItem", .Caption = "Break When &Changed", .Visible = [] { return false; }});
+    menu->AddSeparator("N4");
+    add({.Name = "mnuShowColHeaders",
+         .Caption = "Show Column &Headers",
+         .Execute = [this] { FTree->header()->setVisible(FTree->header()->isHidden()); },
+         .Checked = [this] { return !FTree->header()->isHidden(); }});
+    DockActionList->Add({.Name = "NextTabItem",
+                         .Caption = "Next Watch Group",
+                         .Shortcut = "Ctrl+PgDown",
+                         .Execute = [this] { CycleGroups(false); }});
+    DockActionList->Add({.Name = "PrevTabItem",
+                         .Caption = "Previous Watch Group",
+                         .Shortcut = "Ctrl+PgUp",
+                         .Execute = [this] { CycleGroups(true); }});
+    SetLocalMenu(menu);
+    menu->Opening.Add(this, [this, move, idle] {
+        move->setEnabled(idle() && WatchGroups().Count() > 1 && FTree->SelectedCount() > 0);
+    });
+}
+
+void TWatchWindow::FillMoveMenu(TMenu& menu) {
+    menu.Clear();
+    for (int index = 0; index < WatchGroups().Count(); ++index)
+        if (index != CurrentGroup())
+            menu.Add({.Name = Format("MoveToGroup%d", index),
+                      .Caption = GroupCaption(WatchGroups()[index].Name),
+                      .Execute = [this, index] { MoveWatchesToGroup(index); }});
+}
+
+// Watches and groups
+
+std::vector<PWatchItem>& TWatchWindow::CurWatches() const {
+    return WatchGroups()[std::clamp(CurrentGroup(), 0, WatchGroups().Count() - 1)].Watches;
+}
+
+int TWatchWindow::CurrentGroup() const { return std::max(FTabs->TabIndex(), 0); }
+
+void TWatchWindow::SelectGroup(int index) { FTabs->SetTabIndex(index); }
+
+void TWatchWindow::AddWatch(std::string_view expression, std::string_view groupName) {
+    std::string group = WatchGroups()[CurrentGroup()].Name;
+    if (!groupName.empty()) {
+        group = WatchGroups()[WatchGroups().Add(groupName)].Name;
+        SyncTabs();
+    }
+    PWatchItem watch = NewWatch(std::string(expression));
+    watch->TabName = group;
+    if (expression.empty() && !ModifyWatch(watch, true))
+        return;
+    FEvaluator.Restart();
+    CurWatches().push_back(watch);
+    WatchAddedToListView();
+    FEvaluator.Step();
+}
+
+bool TWatchWindow::ModifyWatch(const PWatchItem& watch, bool adding) {
+    if (watch->Expr.empty())
+        watch->Expr = GetEvalTokenBlock(nullptr, INT_MAX, false).Text;
+    const std::string oldExpr = watch->Expr, oldGroup = watch->TabName;
+    TWatchEditDlg dialog(DebugMgr->GetCurrentDebugger() ? DebugMgr->GetCurrentDebugger()->GetSupportedWatchFormats()
+                                                        : TWatchFormats::FromBits(0x1FFF));
+    dialog.SetData(*watch);
+    if (!dialog.Execute())
+        return false;
+    const bool groupChanged = !SameText(oldGroup, watch->TabName);
+    if (!adding && groupChanged)
+        RemoveWatch(watch);
+    watch->Evaluated = watch->Inspected = false;
+    if (const int group = WatchGroups().IndexOf(watch->TabName); group >= 0) {
+        SelectGroup(group);
+    } else {
+        FEvaluator.Restart();
+        AddWatchGroup(watch->TabName);
+    }
+    if (!adding && groupChanged) {
+        CurWatches().push_back(watch);
+        WatchAddedToListView();
+    }
+    if (watch->Expr != oldExpr)
+        watch->BPSet = false;
+    return true;
+}
+
+void TWatchWindow::EditWatch() {
+    const PWatchItem watch = GetCurrentWatch();
+    if (!watch) {
+        AddWatch("");
+        return;
+    }
+    if (!ModifyWatch(watch, false))
+        return;
+    if (TVirtualNode* node = NodeOf(watch))
+        FTree->ResetNode(node);
+    RepaintWatch(watch);
+    UpdateWatches();
+}
+
+void TWatchWindow::RemoveWatch(const PWatchItem& watch) {
+    FEvaluator.WatchRemoved(watch);
+    for (auto& group : WatchGroups().Items())
+        std::erase(group.Watches, watch);
+    UpdateWatches();
+}
+
+std::vector<PWatchItem> TWatchWindow::SelectedWatches() const {
+    std::vector<PWatchItem> watches;
+    for (TVirtualNode* node : FTree->SelectedNodes()) {
+        while (node->Parent())
+            node = node->Parent();
+        if (auto watch = node->DataOr<PWatchItem>(); watch && std::ranges::find(watches, watch) == watches.end())
+            watches.push_back(std::move(watch));
+    }
+    return watches;
+}
+
+void TWatchWindow::DeleteWatch() {
+    const std::vector<PWatchItem> watches = SelectedWatches();
+    if (watches.empty())
+        return;
+    // The row that follows the last deleted one keeps the focus, or else the one before the first.
+    const auto& list = CurWatches();
+    const auto indexOf = [&](const PWatchItem& watch) { return std::ranges::find(list, watch) - list.begin(); };
+    PWatchItem next;
+    for (auto index = indexOf(watches.back()) + 1; index < static_cast<long>(list.size()) && !next; ++index)
+        if (std::ranges::find(watches, list[index]) == watches.end())
+            next = list[index];
+    for (auto index = indexOf(watches.front()) - 1; index >= 0 && !next; --index)
+        if (std::ranges::find(watches, list[index]) == watches.end())
+            next = list[index];
+    for (const PWatchItem& watch : watches)
+        RemoveWatch(watch);
+    LoadWatchesToListView();
+    FTree->SelectOnly(NodeOf(next));
+}
+
+void TWatchWindow::DeleteAllWatches() {
+    if (CurWatches().empty() || !Confirm("Delete all watches?"))
+        return;
+    FEvaluator.Cancel();
+    FTree->Clear();
+    CurWatches().clear();
+    UpdateWatches();
+}
+
+void TWatchWindow::SetWatchEnabled(const PWatchItem& watch, bool enabled) {
+    if (watch->Enabled == enabled) {
+        RepaintWatch(watch);
+        return;
+    }
+    watch->Enabled = enabled;
+    watch->Evaluated = false;
+    if (!enabled) {
+        FEvaluator.WatchRemoved(watch);
+        watch->Inspected = false;
+        if (TVirtualNode* node = NodeOf(watch))
+            FTree->ResetNode(node);
+    }
+    RepaintWatch(watch);
+    if (enabled)
+        UpdateWatches();
+}
+
+void TWatchWindow::SetAllEnabled(bool enabled) {
+    for (const PWatchItem& watch : std::vector(CurWatches()))
+        SetWatchEnabled(watch, enabled);
+}
+
+void TWatchWindow::SetSelectedEnabled(bool enabled) {
+    for (const PWatchItem& watch : SelectedWatches())
+        SetWatchEnabled(watch, enabled);
+}
+
+void TWatchWindow::AddWatchGroup(std::string_view name) {
+    WatchGroups().Add(name);
+    SyncTabs();
+    SelectGroup(WatchGroups().IndexOf(name));
+}
+
+void TWatchWindow::DeleteGroup() {
+    const int group = CurrentGroup();
+    if (group == 0 && WatchGroups().Count() == 1)
+        return;
+    DeleteAllWatches();
+    if (!CurWatches().empty())
+        return;
+    WatchGroups().Remove(group);
+    if (group > 0) {
+        const QSignalBlocker blocker(FTabs);
+        FTabs->DeleteTab(group);
+    }
+    FEvaluator.SetGroup(CurrentGroup());
+    LoadWatchesToListView();
+    DebugUpdate();
+}
+
+void TWatchWindow::MoveWatchesToGroup(int target) {
+    if (target < 0 || target >= WatchGroups().Count() || target == CurrentGroup())
+        return;
+    TWatchGroup& group = WatchGroups()[target];
+    for (const PWatchItem& watch : SelectedWatches()) {
+        RemoveWatch(watch);
+        // Without this the next desktop load puts the watch back where it was.
+        watch->TabName = group.Name;
+        group.Watches.push_back(watch);
+    }
+    SelectGroup(target);
+    UpdateWatches();
+}
+
+void TWatchWindow::CycleGroups(bool backward) { FTabs->SelectNext(!backward); }
+
+void TWatchWindow::ClearList() {
+    FEvaluator.Cancel();
+    FTree->Clear();
+    WatchGroups().Clear();
+    GroupsChanged();
+}
+
+void TWatchWindow::GroupsChanged() {
+    FEvaluator.Cancel();
+    {
+        const QSignalBlocker blocker(FTabs);
+        while (FTabs->Count() > 1)
+            FTabs->DeleteTab(FTabs->Count() - 1);
+        SyncTabs();
+        FTabs->SetTabIndex(0);
+    }
+    FEvaluator.SetGroup(0);
+    LoadWatchesToListView();
+    DebugUpdate();
+}
+
+void TWatchWindow::SyncTabs() {
+    const QSignalBlocker blocker(FTabs);
+    for (int index = 0; index < WatchGroups().Count(); ++index) {
+        const std::string caption = GroupCaption(WatchGroups()[index].Name);
+        if (index >= FTabs->Count())
+            FTabs->AddTab(caption);
+        else if (FTabs->Caption(index) != caption)
+            FTabs->SetCaption(index, caption);
+    }
+}
+
+// The tree
+
+void TWatchWindow::LoadWatchesToListView() {
+    FTree->Clear();
+    FTree->SetRootNodeCount(static_cast<int>(CurWatches().size()));
+    FTree->SelectOnly(FTree->Child(nullptr, 0));
+}
+
+void TWatchWindow::WatchAddedToListView() {
+    FTree->SetRootNodeCount(static_cast<int>(CurWatches().size()));
+    if (FTree->SelectedCount() == 0)
+        FTree->SelectOnly(FTree->Child(nullptr, FTree->RootNodeCount() - 1));
+}
+
+TVirtualNode* TWatchWindow::NodeOf(const PWatchItem& watch) const {
+    if (!watch)
+        return nullptr;
+    for (int index = 0; index < FTree->RootNodeCount(); ++index)
+        if (TVirtualNode* node = FTree->Child(nullptr, index); node->DataOr<PWatchItem>() == watch)
+            return node;
+    return nullptr;
+}
+
+void TWatchWindow::RepaintWatch(const PWatchItem& watch) {
+    if (TVirtualNode* node = NodeOf(watch)) {
+        FTree->SetChecked(node, watch->Enabled);
+        FTree->InvalidateNode(node);
+    }
+}
+
+std::string TWatchWindow::ValueText(TVirtualNode& node) {
+    const auto watch = node.DataOr<PWatchItem>();
+    if (!watch->Enabled)
+        return Disabled;
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    if (ShowsNoProcess(state))
+        return NoProcess;
+    if (state != TOTAProcessState::Stopped && state != TOTAProcessState::Exception)
+        return {};
+    if (!watch->Evaluated)
+        return Evaluating;
+    if (watch->UseVisualizer && !watch->VisualizerValue.empty())
+        return watch->VisualizerValue;
+    return watch->Value;
+}
+
+// Evaluation
+
+void TWatchWindow::UpdateWatches() {
+    FEvaluator.Restart();
+    if (isVisible())
+        Post(this, [this] { FEvaluator.Step(); });
+}
+
+void TWatchWindow::DebugUpdate() {
+    SyncTabs();
+    for (auto& group : WatchGroups().Items())
+        for (const PWatchItem& watch : group.Watches)
+            watch->Evaluated = watch->Inspected = false;
+    FTree->Invalidate();
+    UpdateWatches();
+    UpdateCaption();
+}
+
+void TWatchWindow::ResetNodes() {
+    for (auto& group : WatchGroups().Items())
+        for (const PWatchItem& watch : group.Watches)
+            watch->Inspected = false;
+    for (int index = 0; index < FTree->RootNodeCount(); ++index)
+        FTree->ResetNode(FTree->Child(nullptr, index));
+}
+
+void TWatchWindow::ResetAndUpdate() {
+    // The awaited result belongs to a process, thread or debugger that is no longer the current one.
+    FEvaluator.Cancel();
+    ResetNodes();
+    DebugUpdate();
+}
+
+void TWatchWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption(WatchCaption))); }
+
+void TWatchWindow::Subscribe() {
+    if (std::exchange(FSubscribed, true))
+        return;
+    TDebuggerMgr& manager = *DebugMgr;
+    manager.GetProcessEvent(TOTAProcessState::Running).Add(this, [this] { ResetNodes(), DebugUpdate(); });
+    for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
+        manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
+    manager.GetProcessEvent(TOTAProcessState::Terminated).Add(this, [this] { ResetAndUpdate(); });
+    manager.EvCurrentProcessChanged.Add(this, [this] { ResetAndUpdate(); });
+    manager.EvCurrentThreadChanged.Add(this, [this] { ResetAndUpdate(); });
+    manager.EvCurrentDebuggerChanged.Add(this, [this] { ResetAndUpdate(); });
+    manager.EvProcessMemoryChanged.Add(this, [this] { DebugUpdate(); });
+    manager.EvThreadDestroyed.Add(this, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });
+    manager.EvProcessDestroyed.Add(this, [this] { ResetAndUpdate(); });
+    manager.DebuggerVisualizers.Changed.Add(this, [this] { ResetNodes(), DebugUpdate(); });
+}
+
+void TWatchWindow::Unsubscribe() {
+    if (!std::exchange(FSubscribed, false) || !DebugMgr)
+        return;
+    TDebuggerMgr& manager = *DebugMgr;
+    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
+                              TOTAProcessState::Terminated})
+        manager.GetProcessEvent(state).Remove(this);
+    for (TEventBase* event : std::initializer_list<TEventBase*>{
+             &manager.EvCurrentProcessChanged, &manager.EvCurrentThreadChanged, &manager.EvCurrentDebuggerChanged,
+             &manager.EvProcessMemoryChanged, &manager.EvThreadDestroyed, &manager.EvProcessDestroyed,
+             &manager.DebuggerVisualizers.Changed})
+        event->Remove(this);
+}
+
+void TWatchWindow::showEvent(QShowEvent* event) {
+    TDockableForm::showEvent(event);
+    Subscribe();
+    DebugUpdate();
+}
+
+void TWatchWindow::hideEvent(QHideEvent* event) {
+    TDockableForm::hideEvent(event);
+    FEvaluator.Cancel();
+    ResetNodes();
+    Unsubscribe();
+}
+
+// Questions
+
+int TWatchWindow::GetWatchItemCount() { return static_cast<int>(CurWatches().size()); }
+
+std::string TWatchWindow::GetWatchExpression(int index) { return CurWatches().at(index)->Expr; }
+
+std::string TWatchWindow::GetWatchValue(int index) { return CurWatches().at(index)->Value; }
+
+PWatchItem TWatchWindow::GetCurrentWatch() {
+    TVirtualNode* node = FTree->FocusedNode();
+    while (node && node->Parent())
+        node = node->Parent();
+    return node ? node->DataOr<PWatchItem>() : nullptr;
+}
+
+std::string TWatchWindow::GetFullExpression() {
+    const PWatchItem watch = GetCurrentWatch();
+    return watch ? watch->Expr : "";
+}
+
+TEditState TWatchWindow::GetEditState() {
+    if (FTree->IsEditing())
+        return {TEditAbility::CanUndo, TEditAbility::CanCut, TEditAbility::CanCopy, TEditAbility::CanPaste,
+                TEditAbility::CanDelete};
+    TEditState state;
+    state.Set(TEditAbility::CanSelectAll, FTree->RootNodeCount() > 0);
+    state.Set(TEditAbility::CanPaste, ClipboardHasText() && !FEvaluator.Waiting());
+    state.Set(TEditAbility::CanCut, FTree->SelectedCount() > 0 && !FEvaluator.Waiting());
+    state.Set(TEditAbility::CanCopy, FTree->SelectedCount() > 0);
+    return state;
+}
+
+bool TWatchWindow::EditAction(TEditAction action) {
+    if (FTree->IsEditing())
+        return false;
+    switch (action) {
+        case TEditAction::Cut:
+            SetClipboardText(FTree->SelectedText());
+            DeleteWatch();
+            return true;
+        case TEditAction::Copy: SetClipboardText(FTree->SelectedText()); return true;
+        case TEditAction::Paste:
+            if (!ClipboardHasText())
+                return false;
+            AddWatch(OneLineExpression(ClipboardText()));
+            return true;
+        case TEditAction::SelectAll:
+            for (int index = 0; index < FTree->RootNodeCount(); ++index)
+                FTree->SetSelected(FTree->Child(nullptr, index), true);
+            return true;
+        default: return false;
+    }
+}
+
+void TWatchWindow::SaveWindowState(TCustomIniFile& desktop, bool isProject) {
+    TDockableForm::SaveWindowState(desktop, isProject);
+    desktop.WriteInteger(WatchSection, "WatchColumnWidth", FTree->header()->sectionSize(NameColumn));
+    desktop.WriteBool(WatchSection, "WatchShowColumnHeaders", !FTree->header()->isHidden());
+}
+
+void TWatchWindow::LoadWindowState(const TCustomIniFile& desktop) {
+    TDockableForm::LoadWindowState(desktop);
+    FTree->header()->resizeSection(
+        NameColumn, desktop.ReadInteger(WatchSection, "WatchColumnWidth", FTree->header()->sectionSize(NameColumn)));
+    FTree->header()->setVisible(
+        desktop.ReadBool(WatchSection, "WatchShowColumnHeaders", !FTree->header()->isHidden()));
+}
+
+// The unit
+
+TWatchWindow* FindWatchWindow() { return FWatchWindow.get(); }
+
+TWatchWindow& WatchWindow() {
+    if (!FWatchWindow)
+        FWatchWindow = std::make_unique<TWatchWindow>();
+    return *FWatchWindow;
+}
+
+void SaveWatchItems(TCustomIniFile& desktop, bool isProject) {
+    WatchGroups().Save(desktop, isProject || (DebugMgr && DebugMgr->GetMarrowGoodies()));
+}
+
+void LoadWatchItems(const TCustomIniFile& desktop) {
+    WatchGroups().Load(desktop);
+    if (FWatchWindow)
+        FWatchWindow->GroupsChanged();
+    if (DebugMgr)
+        DebugMgr->ProcessMemoryChanged(false);
+}
+
+void InitWatchWindow() {
+    RegisterDesktopFormClass(WatchSection, WatchSection, [] { return &WatchWindow(); });
+    FDesktopProcs = RegisterDesktopProcs({.Load = LoadWatchItems, .Save = SaveWatchItems});
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, [] {
+        DebugMgr->AddWatchExpression.Add(&*Listener, [](std::string_view expression) {
+            TWatchWindow& window = WatchWindow();
+            ShowDockableForm(window);
+            window.AddWatch(expression);
+        });
+        DebugMgr->WatchViewClearList.Add(&*Listener, [] {
+            if (FWatchWindow)
+                FWatchWindow->ClearList();
+            else
+                WatchGroups().Clear();
+        });
+    });
+    MainFormDestroyed().Add(&*Listener, [] { FWatchWindow.reset(); });
+}
+
+void DoneWatchWindow() {
+    Listener.reset();
+    UnregisterDesktopProcs(FDesktopProcs);
+    UnregisterDesktopFormClass(WatchSection);
+    FWatchWindow.reset();
+    WatchGroups().Clear();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "plugin-api/DockForm.h"
+#include "tavrin/debugger/views/TreeViewState.h"
+#include "tavrin/debugger/views/WatchEvaluator.h"
+
+inline namespace kiriv {
+class TTabSet;
+class TVirtualNode;
+class TVirtualTree;
+}  // namespace kiriv
+
+namespace tavrin {
+
+/// "Watch List": the watches of the group whose tab is selected, evaluated whenever the process stops or changes.
+/// The watches live in WatchGroups and outlive the window. While a deferred result is awaited it takes no changes.
+class TWatchWindow : public TDockableForm {
+public:
+    TWatchWindow();
+    ~TWatchWindow() override;
+
+    /// An empty expression asks for one; a group name that does not exist is made.
+    void AddWatch(std::string_view expression, std::string_view groupName = {});
+    /// Answers whether the user accepted.
+    bool ModifyWatch(const PWatchItem& watch, bool adding);
+    void EditWatch();
+    void DeleteWatch();
+    void DeleteAllWatches();
+    void AddWatchGroup(std::string_view name);
+    void DeleteGroup();
+    void MoveWatchesToGroup(int target);
+    void CycleGroups(bool backward);
+    /// Drops all watches and groups but the first.
+    void ClearList();
+    /// Shows the groups anew, e.g. after a desktop was loaded.
+    void GroupsChanged();
+    /// Starts a new pass over the watches.
+    void DebugUpdate();
+
+    int GetWatchItemCount();
+    std::string GetWatchExpression(int index);
+    std::string GetWatchValue(int index);
+    PWatchItem GetCurrentWatch();
+    std::string GetFullExpression();
+    int CurrentGroup() const;
+    void SelectGroup(int index);
+
+    TVirtualTree& Tree() const { return *FTree; }
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BuildMenu();
+    void Subscribe();
+    void Unsubscribe();
+    void UpdateWatches();
+    void ResetNodes();
+    void ResetAndUpdate();
+    void UpdateCaption();
+    void LoadWatchesToListView();
+    void SyncTabs();
+    void WatchAddedToListView();
+    void RemoveWatch(const PWatchItem& watch);
+    void SetWatchEnabled(const PWatchItem& watch, bool enabled);
+    void SetAllEnabled(bool enabled);
+    void SetSelectedEnabled(bool enabled);
+    void RepaintWatch(const PWatchItem& watch);
+    TVirtualNode* NodeOf(const PWatchItem& watch) const;
+    /// The watches of the selected nodes, each once.
+    std::vector<PWatchItem> SelectedWatches() const;
+    std::vector<PWatchItem>& CurWatches() const;
+    std::string ValueText(TVirtualNode& node);
+    void FillMoveMenu(TMenu& menu);
+
+    TVirtualTree* FTree;
+    TTabSet* FTabs;
+    TWatchEvaluator FEvaluator;
+    TTreeNodeArray FTreeState;
+    std::string FTreeStateTopNode;
+    bool FLoadingTreeState = false;
+    bool FSubscribed = false;
+};
+
+/// The one watch list, made on first use; null after it was destroyed or before.
+TWatchWindow* FindWatchWindow();
+TWatchWindow& WatchWindow();
+
+/// Desktop procedures of the watches.
+void SaveWatchItems(TCustomIniFile& desktop, bool isProject);
+void LoadWatchItems(const TCustomIniFile& desktop);
+
+void InitWatchWindow();
+void DoneWatchWindow();
+
+}  // namespace tavrin
