@@ -1,0 +1,93 @@
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/views/CallStac.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/debugger/views/StoppedDebugger.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using TFrames = std::vector<TStoppedThread::TFrame>;
+
+struct CallStack : TStoppedTest {
+    CallStack() { Debugger->StartStopped(); }
+};
+
+TEST_F(CallStack, AFrameWhoseHeaderStaysTheSameIsLocatedAnew) {
+    Thread().Frames = {{"Inner", {"/src/a.pas", 10}}, {"Caller", {"/src/b.pas", 20}}};
+    TCallStackList list;
+    ASSERT_EQ(list.Update(), 2);
+    list.Fetch(std::nullopt, true);
+    EXPECT_EQ(list.Location(1).Line, 20);
+
+    // The program returned and was called again from elsewhere: the headers read the same.
+    Thread().Frames[1].Location = {"/src/c.pas", 30};
+    list.Update();
+    list.Fetch(std::nullopt, true);
+    EXPECT_EQ(list.Location(1).FileName, "/src/c.pas");
+    EXPECT_EQ(list.Location(1).Line, 30);
+}
+
+TEST_F(CallStack, OnlyDirtyRowsInRangeAreFetched) {
+    Thread().Frames = TFrames(10'000, {"f", {}});
+    TCallStackList list;
+    list.Update();
+    list.Fetch(std::pair{0, 20}, true);
+    EXPECT_EQ(Thread().Fetched.size(), 21u);
+    list.Fetch(std::pair{10, 30}, true);
+    EXPECT_EQ(Thread().Fetched.size(), 31u);
+    Thread().Fetched.clear();
+    list.Fetch(std::pair{0, 2}, false);
+    EXPECT_TRUE(Thread().Fetched.empty());
+    list.Update();
+    list.Fetch(std::pair{0, 2}, false);
+    EXPECT_THAT(Thread().Fetched, ElementsAre(1, 2, 3));
+    EXPECT_EQ(list.Item(0)->Header, "simple f");
+}
+
+TEST_F(CallStack, AStackThatIsNotReadyIsFetchedWhenIdleOnce) {
+    Thread().Frames = {{"Inner", {}}};
+    Thread().StackState = TOTACallStackState::Wait;
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack();
+    window.UpdateCallStack();
+    EXPECT_TRUE(Thread().Fetched.empty());
+    Thread().StackState = TOTACallStackState::Accessible;
+    DebugMgr->DebuggerActionQueue.InvokeItems();
+    ASSERT_TRUE(WaitUntil([&] { return !Thread().Fetched.empty(); }));
+    EXPECT_THAT(Thread().Fetched, ElementsAre(1));
+}
+
+TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {
+    Thread().Frames = {{"Inner", {}}, {"Middle", {}}, {"Outer", {}}};
+    TCallStackWindow window;
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+    tree.SetFocusedNode(tree.Child(nullptr, 0));
+    window.ToggleBreakpoint();
+    tree.SetFocusedNode(tree.Child(nullptr, 2));
+    window.ToggleBreakpoint();
+    EXPECT_THAT(Debugger->Toggled, ElementsAre(3));
+
+    EXPECT_EQ(window.List().BreakpointState(2), TCallItemBreakpointState::None);
+    const auto breakpoint = DebugMgr->Breakpoints.Add("/a.pas", 3);
+    Debugger->FrameBreakpoints[3] = breakpoint;
+    breakpoint->SetEnabled(false);
+    EXPECT_EQ(window.List().BreakpointState(2), TCallItemBreakpointState::Disabled);
+}
+
+TEST_F(CallStack, WithoutAProcessShowsThatItIsNotAccessible) {
+    Thread().Frames = {{"Inner", {}}};
+    TCallStackWindow window;
+    window.Show();
+    Debugger->SetState(TOTAProcessState::Terminated);
+    TVirtualTree& tree = window.Tree();
+    ASSERT_EQ(tree.RootNodeCount(), 1);
+    EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Process is not accessible");
+    EXPECT_FALSE(tree.isEnabled());
+}
+
+}  // namespace
+}  // namespace tavrin

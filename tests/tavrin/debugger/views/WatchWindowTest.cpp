@@ -1,0 +1,115 @@
+#include "base/IniFile.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/views/WatchWin.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/debugger/views/StoppedDebugger.h"
+#include "ui/Clipboard.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+struct WatchWindow : TStoppedTest {
+    WatchWindow() {
+        Debugger->StartStopped();
+        Window = std::make_unique<TWatchWindow>();
+    }
+    ~WatchWindow() override {
+        Window.reset();
+        WatchGroups().Clear();
+    }
+
+    TStrings Expressions(int group) {
+        TStrings result;
+        for (const auto& watch : WatchGroups()[group].Watches)
+            result.push_back(watch->Expr);
+        return result;
+    }
+    std::string Cell(int row, int column) {
+        return Window->Tree().OnGetText(*Window->Tree().Child(nullptr, row), column);
+    }
+
+    std::unique_ptr<TWatchWindow> Window;
+};
+
+TEST_F(WatchWindow, ShowsEachWatchsStateInItsValue) {
+    Thread().Values["i"] = {.Result = TOTAEvaluateResult::Ok, .Text = "42"};
+    Window->AddWatch("i");
+    Window->AddWatch("j");
+    Window->Show();
+    ASSERT_TRUE(WaitUntil([&] { return Cell(1, 1) == "unknown"; }));
+    EXPECT_EQ(Cell(0, 1), "42");
+    Window->Tree().SetChecked(Window->Tree().Child(nullptr, 1), false);
+    Window->Tree().OnChecked.Send(*Window->Tree().Child(nullptr, 1));
+    EXPECT_EQ(Cell(1, 1), "<disabled>");
+    Debugger->SetState(TOTAProcessState::Terminated);
+    EXPECT_EQ(Cell(0, 1), "[process not accessible]");
+}
+
+TEST_F(WatchWindow, AMovedWatchStaysInItsNewGroupWhenTheDesktopIsReloaded) {
+    Window->AddWatch("a");
+    Window->AddWatch("b");
+    Window->AddWatchGroup("Other");
+    Window->SelectGroup(0);
+    Window->Tree().SelectOnly(Window->Tree().Child(nullptr, 0));
+    Window->MoveWatchesToGroup(1);
+    EXPECT_EQ(Window->CurrentGroup(), 1);
+
+    TMemIniFile desktop;
+    SaveWatchItems(desktop, true);
+    LoadWatchItems(desktop);
+    EXPECT_THAT(Expressions(0), ElementsAre("b"));
+    EXPECT_THAT(Expressions(1), ElementsAre("a"));
+}
+
+TEST_F(WatchWindow, PastedLinesMakeOneWatchOnOneLine) {
+    SetClipboardText("Items[\n  I]\n");
+    ASSERT_TRUE(Window->EditAction(TEditAction::Paste));
+    EXPECT_THAT(Expressions(0), ElementsAre("Items[   I]"));
+    TMemIniFile desktop;
+    SaveWatchItems(desktop, true);
+    EXPECT_EQ(desktop.ReadString("Watches", "Watch0").find('\n'), std::string::npos);
+}
+
+TEST_F(WatchWindow, DeletingTakesEachSelectedWatchOnceAndFocusesTheNext) {
+    for (const char* expression : {"a", "b", "c", "d"})
+        Window->AddWatch(expression);
+    TVirtualTree& tree = Window->Tree();
+    // A row below a watch stands for a part of it: selecting both must not delete it twice, nor a neighbour.
+    TVirtualNode* member = tree.AddChild(tree.Child(nullptr, 1));
+    tree.SelectOnly(tree.Child(nullptr, 1));
+    tree.SetSelected(member, true);
+    Window->DeleteWatch();
+    EXPECT_THAT(Expressions(0), ElementsAre("a", "c", "d"));
+    EXPECT_EQ(Window->GetCurrentWatch()->Expr, "c");
+
+    tree.SelectOnly(tree.Child(nullptr, 2));
+    Window->DeleteWatch();
+    EXPECT_EQ(Window->GetCurrentWatch()->Expr, "c");
+}
+
+TEST_F(WatchWindow, GroupsCycleAndTheFirstStays) {
+    Window->AddWatchGroup("R&D");
+    EXPECT_EQ(WatchGroups().Count(), 2);
+    Window->CycleGroups(false);
+    EXPECT_EQ(Window->CurrentGroup(), 0);
+    Window->CycleGroups(true);
+    EXPECT_EQ(Window->CurrentGroup(), 1);
+    Window->DeleteGroup();
+    Window->DeleteGroup();
+    ASSERT_EQ(WatchGroups().Count(), 1);
+    EXPECT_EQ(WatchGroups()[0].Name, "Watches");
+}
+
+TEST_F(WatchWindow, DeleteGroupAsksFirstAndNoKeepsTheWatches) {
+    Window->AddWatchGroup("G");
+    Window->AddWatch("x");
+    AnswerNextMessage("NoButton");
+    Window->DeleteGroup();
+    EXPECT_EQ(WatchGroups().Count(), 2);
+    EXPECT_THAT(Expressions(1), ElementsAre("x"));
+}
+
+}  // namespace
+}  // namespace tavrin
