@@ -1,0 +1,102 @@
+#include "base/IniFile.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/views/BPList.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/debugger/views/StoppedDebugger.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using BreakpointList = TStoppedTest;
+
+TEST_F(BreakpointList, ABreakpointReturnsFromTheDesktopAsItWas) {
+    const auto breakpoint = DebugMgr->Breakpoints.Add(
+        "/src/Unit1.pas", 42,
+        {.Expression = "s = 'it''s'", .PassCount = 3, .StackFramesToLog = -1, .GroupName = "G", .LogMessage = "m"});
+    breakpoint->SetEnabled(false);
+    TMemIniFile desktop;
+    SaveBreakpoints(desktop, true);
+    EXPECT_EQ(desktop.ReadInteger("Breakpoints", "Count"), 1);
+    EXPECT_EQ(desktop.ReadString("Breakpoints", "Breakpoint0"),
+              "'/src/Unit1.pas',42,'s = ''it''''s''',3,0,'G',1,0,0,'m',1,'','','',-1,''");
+
+    DebugMgr->Breakpoints.Add("/src/Other.pas", 1);
+    LoadBreakpoints(desktop);
+    ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+    const auto loaded = DebugMgr->Breakpoints.Items()[0];
+    EXPECT_EQ(loaded->GetProperties(), breakpoint->GetProperties());
+    EXPECT_FALSE(loaded->GetEnabled());
+    EXPECT_EQ(loaded->GetLineNumber(), 42);
+}
+
+TEST_F(BreakpointList, ALineThatCannotBeReadIsSkipped) {
+    TMemIniFile desktop;
+    desktop.WriteInteger("Breakpoints", "Count", 3);
+    desktop.WriteString("Breakpoints", "Breakpoint0", "'/a.pas',1,'',0,1,'',1,0,0,'',1,'','','',0,''");
+    desktop.WriteString("Breakpoints", "Breakpoint1", "/b.pas,2");
+    desktop.WriteString("Breakpoints", "Breakpoint2", "'/c.pas',3,'',0,1,'',1,0,0,'',1,'','','',0,''");
+    LoadBreakpoints(desktop);
+    ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 2u);
+    EXPECT_EQ(DebugMgr->Breakpoints.Items()[1]->GetFileName(), "/c.pas");
+}
+
+TEST_F(BreakpointList, TheIDEsOwnDesktopGetsNoBreakpoints) {
+    DebugMgr->Breakpoints.Add("/a.pas", 1);
+    TMemIniFile desktop;
+    SaveBreakpoints(desktop, false);
+    EXPECT_FALSE(desktop.SectionExists("Breakpoints"));
+}
+
+TEST_F(BreakpointList, GroupsIgnoreCase) {
+    const auto alpha = DebugMgr->Breakpoints.Add("/a.pas", 1, {.GroupName = "Alpha"});
+    const auto other = DebugMgr->Breakpoints.Add("/a.pas", 2, {.GroupName = "alpha"});
+    DebugMgr->Breakpoints.Add("/a.pas", 3, {.GroupName = "Beta"});
+    EXPECT_THAT(BreakpointGroups(), ElementsAre("Alpha", "Beta"));
+    EnableBreakpointGroup("&Alpha", false);
+    EXPECT_FALSE(alpha->GetEnabled());
+    EXPECT_FALSE(other->GetEnabled());
+    EXPECT_TRUE(DebugMgr->Breakpoints.Items()[2]->GetEnabled());
+}
+
+TEST_F(BreakpointList, RowsFollowTheBreakpoints) {
+    const auto first = DebugMgr->Breakpoints.Add("/src/a.pas", 1, {.PassCount = 4});
+    DebugMgr->Breakpoints.Add("/src/b.pas", 2);
+    TBPWindow window;
+    TVirtualTree& tree = window.Tree();
+    ASSERT_EQ(tree.RootNodeCount(), 2);
+    TVirtualNode& row = *tree.Child(nullptr, 0);
+    EXPECT_EQ(tree.OnGetText(row, 0), "a.pas");
+    EXPECT_EQ(tree.OnGetText(row, 5), "0 of 4");
+    EXPECT_EQ(BreakpointCellText(row.DataOr<TBreakpointRow>(), 5, true), "4");
+
+    int changes = 0;
+    TObject listener;
+    DebugMgr->Breakpoints.EvSourceBreakpointChanged.Add(&listener, [&] { ++changes; });
+    tree.SetChecked(&row, false);
+    tree.OnChecked.Send(row);
+    ASSERT_TRUE(WaitUntil([&] { return changes > 0; }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(first->GetEnabled());
+    EXPECT_EQ(row.CheckState(), TCheckState::Unchecked);
+
+    tree.SelectOnly(tree.Child(nullptr, 1));
+    window.DeleteFocused();
+    ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+    EXPECT_EQ(tree.FocusedNode(), tree.Child(nullptr, 0));
+}
+
+TEST_F(BreakpointList, APassCountMustBeANumber) {
+    const auto breakpoint = DebugMgr->Breakpoints.Add("/a.pas", 1);
+    TBPWindow window;
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    window.Tree().OnNewText(*window.Tree().Child(nullptr, 0), 5, "many");
+    EXPECT_EQ(message, "Invalid value for pass count: \"many\" is not a valid value.");
+    EXPECT_EQ(breakpoint->GetProperties().PassCount, 0);
+    window.Tree().OnNewText(*window.Tree().Child(nullptr, 0), 5, "3");
+    EXPECT_EQ(breakpoint->GetProperties().PassCount, 3);
+}
+
+}  // namespace
+}  // namespace tavrin
