@@ -171,6 +171,7 @@ void EnableBreakpointGroup(std::string_view group, bool enabled) {
 // The window
 
 TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCaption), FTree(new TVirtualTree("BreakpointList")) {
+    DefaultEdge = TDockEdge::BottomCenter;
     for (const auto& [caption, width] : Columns)
         FTree->AddColumn(caption, width);
     FTree->header()->setSectionsMovable(true);

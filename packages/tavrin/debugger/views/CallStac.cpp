@@ -37,6 +37,7 @@ TCallStackWindow::TCallStackWindow()
     : TDockableForm(CallStackSection, CallStackCaption), FTree(new TVirtualTree("CallStackTree")) {
     if (HasAppIniFile())
         FFullQualStack = AppIniFile().ReadBool(SettingsSection, FullyQualifiedKey, true);
+    DefaultEdge = TDockEdge::Left;
     FTree->SetMultiSelect(true);
     FTree->SetNodeHeight(16);
     FTree->OnGetText = [this](TVirtualNode& node, int) -> std::string {

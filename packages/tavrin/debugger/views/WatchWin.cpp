@@ -71,6 +71,7 @@ TWatchWindow::TWatchWindow()
                                          Guarded([&] { LoadTreeViewState(*FTree, FTreeState, FTreeStateTopNode); });
                                          FLoadingTreeState = false;
                                      }}) {
+    DefaultEdge = TDockEdge::BottomCenter;
     SetHelpContext(this, WatchListHelp);
     FTree->AddColumn("Watch Name", 120);
     FTree->AddColumn("Value", 296);
