@@ -78,7 +78,7 @@ TCallStackWindow::TCallStackWindow()
 TCallStackWindow::~TCallStackWindow() {
     if (HasAppIniFile())
         AppIniFile().WriteBool(SettingsSection, FullyQualifiedKey, FFullQualStack);
-    Unsubscribe();
+    FListener.reset();
     Expire();
 }
 
@@ -222,16 +222,18 @@ void TCallStackWindow::ToggleBreakpoint() {
 }
 
 void TCallStackWindow::Subscribe() {
-    if (std::exchange(FSubscribed, true))
+    if (FListener)
         return;
+    const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
+    const auto update = [this] { DebugUpdate(); };
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
                              TOTAProcessState::Terminated})
-        manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
-    for (TEvent<const Ref<IOTAProcess>&>* event : {&manager.EvCurrentProcessChanged, &manager.EvProcessDestroyed})
-        event->Add(this, [this] { DebugUpdate(); });
-    manager.EvCurrentThreadChanged.Add(this, [this] { DebugUpdate(); });
-    manager.EvCurrentDebuggerChanged.Add(this, [this] { DebugUpdate(); });
+        manager.GetProcessEvent(state).Add(on, update);
+    manager.EvCurrentProcessChanged.Add(on, update);
+    manager.EvProcessDestroyed.Add(on, update);
+    manager.EvCurrentThreadChanged.Add(on, update);
+    manager.EvCurrentDebuggerChanged.Add(on, update);
     const auto breakpointsChanged = [this] {
         FList.BreakpointsChanged();
         FTree->Invalidate();
@@ -239,26 +241,10 @@ void TCallStackWindow::Subscribe() {
     TBreakpointManager& breakpoints = manager.Breakpoints;
     for (auto* event : {&breakpoints.EvSourceBreakpointAdded, &breakpoints.EvSourceBreakpointChanged,
                         &breakpoints.EvSourceBreakpointDeleted})
-        event->Add(this, breakpointsChanged);
+        event->Add(on, breakpointsChanged);
     for (auto* event :
          {&breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
-        event->Add(this, breakpointsChanged);
-}
-
-void TCallStackWindow::Unsubscribe() {
-    if (!std::exchange(FSubscribed, false) || !DebugMgr)
-        return;
-    TDebuggerMgr& manager = *DebugMgr;
-    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
-                             TOTAProcessState::Terminated})
-        manager.GetProcessEvent(state).Remove(this);
-    TBreakpointManager& breakpoints = manager.Breakpoints;
-    for (TEventBase* event : std::initializer_list<TEventBase*>{
-             &manager.EvCurrentProcessChanged, &manager.EvProcessDestroyed, &manager.EvCurrentThreadChanged,
-             &manager.EvCurrentDebuggerChanged, &breakpoints.EvSourceBreakpointAdded,
-             &breakpoints.EvSourceBreakpointChanged, &breakpoints.EvSourceBreakpointDeleted,
-             &breakpoints.EvBreakpointAdded, &breakpoints.EvBreakpointChanged, &breakpoints.EvBreakpointDeleted})
-        event->Remove(this);
+        event->Add(on, breakpointsChanged);
 }
 
 void TCallStackWindow::showEvent(QShowEvent* event) {
@@ -269,7 +255,7 @@ void TCallStackWindow::showEvent(QShowEvent* event) {
 
 void TCallStackWindow::hideEvent(QHideEvent* event) {
     TDockableForm::hideEvent(event);
-    Unsubscribe();
+    FListener.reset();
 }
 
 TEditState TCallStackWindow::GetEditState() {

@@ -45,7 +45,6 @@ protected:
 private:
     void BuildMenu();
     void Subscribe();
-    void Unsubscribe();
     void Refresh();
     void PostFetch();
     void UpdateCaption();
@@ -57,7 +56,8 @@ private:
     bool FStunned = false;
     bool FFullQualStack = true;
     bool FFetchPosted = false;
-    bool FSubscribed = false;
+    /// Receives the manager's events while the window shows.
+    std::optional<TObject> FListener;
 };
 
 TCallStackWindow& CallStackWindow();

@@ -155,7 +155,7 @@ TWatchWindow::TWatchWindow()
 }
 
 TWatchWindow::~TWatchWindow() {
-    Unsubscribe();
+    FListener.reset();
     FEvaluator.Cancel();
     FTree->Clear();
     Expire();
@@ -554,34 +554,21 @@ void TWatchWindow::ResetAndUpdate() {
 void TWatchWindow::UpdateCaption() { setWindowTitle(ToQt(GetDebugViewCaption(WatchCaption))); }
 
 void TWatchWindow::Subscribe() {
-    if (std::exchange(FSubscribed, true))
+    if (FListener)
         return;
+    const TObject* on = &FListener.emplace();
     TDebuggerMgr& manager = *DebugMgr;
-    manager.GetProcessEvent(TOTAProcessState::Running).Add(this, [this] { ResetNodes(), DebugUpdate(); });
+    manager.GetProcessEvent(TOTAProcessState::Running).Add(on, [this] { ResetNodes(), DebugUpdate(); });
     for (const auto state : {TOTAProcessState::Stopped, TOTAProcessState::Exception})
-        manager.GetProcessEvent(state).Add(this, [this] { DebugUpdate(); });
-    manager.GetProcessEvent(TOTAProcessState::Terminated).Add(this, [this] { ResetAndUpdate(); });
-    manager.EvCurrentProcessChanged.Add(this, [this] { ResetAndUpdate(); });
-    manager.EvCurrentThreadChanged.Add(this, [this] { ResetAndUpdate(); });
-    manager.EvCurrentDebuggerChanged.Add(this, [this] { ResetAndUpdate(); });
-    manager.EvProcessMemoryChanged.Add(this, [this] { DebugUpdate(); });
-    manager.EvThreadDestroyed.Add(this, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });
-    manager.EvProcessDestroyed.Add(this, [this] { ResetAndUpdate(); });
-    manager.DebuggerVisualizers.Changed.Add(this, [this] { ResetNodes(), DebugUpdate(); });
-}
-
-void TWatchWindow::Unsubscribe() {
-    if (!std::exchange(FSubscribed, false) || !DebugMgr)
-        return;
-    TDebuggerMgr& manager = *DebugMgr;
-    for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Exception,
-                              TOTAProcessState::Terminated})
-        manager.GetProcessEvent(state).Remove(this);
-    for (TEventBase* event : std::initializer_list<TEventBase*>{
-             &manager.EvCurrentProcessChanged, &manager.EvCurrentThreadChanged, &manager.EvCurrentDebuggerChanged,
-             &manager.EvProcessMemoryChanged, &manager.EvThreadDestroyed, &manager.EvProcessDestroyed,
-             &manager.DebuggerVisualizers.Changed})
-        event->Remove(this);
+        manager.GetProcessEvent(state).Add(on, [this] { DebugUpdate(); });
+    manager.GetProcessEvent(TOTAProcessState::Terminated).Add(on, [this] { ResetAndUpdate(); });
+    manager.EvCurrentProcessChanged.Add(on, [this] { ResetAndUpdate(); });
+    manager.EvCurrentThreadChanged.Add(on, [this] { ResetAndUpdate(); });
+    manager.EvCurrentDebuggerChanged.Add(on, [this] { ResetAndUpdate(); });
+    manager.EvProcessMemoryChanged.Add(on, [this] { DebugUpdate(); });
+    manager.EvThreadDestroyed.Add(on, [this](const Ref<IOTAThread>& thread) { FEvaluator.ThreadDestroyed(thread); });
+    manager.EvProcessDestroyed.Add(on, [this] { ResetAndUpdate(); });
+    manager.DebuggerVisualizers.Changed.Add(on, [this] { ResetNodes(), DebugUpdate(); });
 }
 
 void TWatchWindow::showEvent(QShowEvent* event) {
@@ -594,7 +581,7 @@ void TWatchWindow::hideEvent(QHideEvent* event) {
     TDockableForm::hideEvent(event);
     FEvaluator.Cancel();
     ResetNodes();
-    Unsubscribe();
+    FListener.reset();
 }
 
 // Questions

@@ -58,7 +58,6 @@ protected:
 private:
     void BuildMenu();
     void Subscribe();
-    void Unsubscribe();
     void UpdateWatches();
     void ResetNodes();
     void ResetAndUpdate();
@@ -84,7 +83,8 @@ private:
     TTreeNodeArray FTreeState;
     std::string FTreeStateTopNode;
     bool FLoadingTreeState = false;
-    bool FSubscribed = false;
+    /// Receives the manager's events while the window shows.
+    std::optional<TObject> FListener;
 };
 
 /// The one watch list, made on first use; null after it was destroyed or before.
