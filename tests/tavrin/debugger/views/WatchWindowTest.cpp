@@ -47,6 +47,16 @@ TEST_F(WatchWindow, ShowsEachWatchsStateInItsValue) {
     EXPECT_EQ(Cell(0, 1), "[process not accessible]");
 }
 
+TEST_F(WatchWindow, TakesInputAgainWhenTheProcessEndsBeforeADeferredValue) {
+    Thread().Values["slow"] = {.Result = TOTAEvaluateResult::Deferred};
+    Window->Show();
+    Window->AddWatch("slow");
+    ASSERT_TRUE(WaitUntil([&] { return !Window->Tree().isEnabled(); }));
+    Debugger->SetState(TOTAProcessState::Terminated);
+    EXPECT_TRUE(Window->Tree().isEnabled());
+    EXPECT_TRUE(Thread().Notifiers.Empty());
+}
+
 TEST_F(WatchWindow, AMovedWatchStaysInItsNewGroupWhenTheDesktopIsReloaded) {
     Window->AddWatch("a");
     Window->AddWatch("b");
