@@ -4,6 +4,7 @@
 #include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/marks/EditorDebugger.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -88,10 +89,11 @@ public:
         return internal ? internal->GetHintText() : "";
     }
 
-    // TODO(debugger): the evaluation tip, and the current thread as its evaluator.
-    Ref<ITipEvaluator> GetTipEvaluator() override { return nullptr; }
-    bool EvalToolTipShowing() override { return false; }
-    void ShowEvalToolTip(TCustomEditControl&, const TEvalTip&) override {}
+    Ref<ITipEvaluator> GetTipEvaluator() override { return CurrentTipEvaluator(); }
+    bool EvalToolTipShowing() override { return tavrin::EvalToolTipShowing(); }
+    void ShowEvalToolTip(TCustomEditControl& editor, const TEvalTip& tip) override {
+        tavrin::ShowEvalToolTip(tip.Expression, tip.Value, tip.TokenRect, tip.Position, editor);
+    }
 
 private:
     void Relay(auto& from, auto& to) {

@@ -1,0 +1,76 @@
+#include <QTest>
+
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/views/ExpandableEvalTree.h"
+#include "tavrin/editor-core/control/ControlDebugger.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/debugger/views/StoppedDebugger.h"
+
+namespace tavrin {
+namespace {
+
+struct EvalTip : TStoppedTest {
+    EvalTip() {
+        Debugger->StartStopped();
+        InitHighlightMgr();
+        Control.resize(400, 200);
+        Control.show();
+    }
+    ~EvalTip() override { CloseEvalToolTips(); }
+
+    static std::string Shown() {
+        auto* tree = QApplication::topLevelWidgets().isEmpty() ? nullptr : FindTree();
+        return tree ? tree->OnGetText(*tree->Child(nullptr, 0), 1) : "";
+    }
+    static TVirtualTree* FindTree() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "ExpandableEvalView" && window->isVisible())
+                return window->findChild<TVirtualTree*>("TooltipTree");
+        return nullptr;
+    }
+
+    TEditControl Control;
+};
+
+TEST_F(EvalTip, ShowsTheValueUntilAKeyIsPressed) {
+    Thread().Values["P"] = {.Result = TOTAEvaluateResult::Ok, .Text = "(1, 2)", .TypeName = "TPoint"};
+    const Ref<ITipEvaluator> evaluator = CurrentTipEvaluator();
+    ASSERT_TRUE(evaluator);
+    const TTipValue value = evaluator->Evaluate("P", "R", "/a.pas", 3);
+    ASSERT_EQ(value.Result, TTipValue::TResult::Ok);
+
+    ShowEvalToolTip("P", value.Text, QRect(Control.mapToGlobal(QPoint(10, 10)), QSize(20, 14)),
+                    Control.mapToGlobal(QPoint(10, 27)), Control);
+    ASSERT_TRUE(EvalToolTipShowing());
+    EXPECT_EQ(Shown(), "(1, 2)");
+    QTest::keyPress(&Control, Qt::Key_Shift);
+    EXPECT_TRUE(EvalToolTipShowing()) << "Shift switches between raw and visualized values";
+    QTest::keyRelease(&Control, Qt::Key_Shift);
+    QTest::keyPress(&Control, Qt::Key_A);
+    EXPECT_FALSE(EvalToolTipShowing());
+}
+
+TEST_F(EvalTip, AChangeOfTheProcessClosesIt) {
+    ShowEvalToolTip("I", "1", QRect(0, 0, 10, 10), QPoint(0, 12), Control);
+    ASSERT_TRUE(EvalToolTipShowing());
+    Debugger->SetState(TOTAProcessState::Running);
+    EXPECT_FALSE(EvalToolTipShowing());
+    EXPECT_FALSE(CurrentTipEvaluator()) << "a running process has no values to show";
+}
+
+TEST_F(EvalTip, ADeferredValueArrivesThroughTheEvaluator) {
+    Thread().Values["S"] = {.Result = TOTAEvaluateResult::Deferred};
+    const Ref<ITipEvaluator> evaluator = CurrentTipEvaluator();
+    std::string arrived;
+    TObject listener;
+    evaluator->EvEvaluateComplete.Add(&listener, [&](const std::string& text) { arrived = text; });
+    EXPECT_EQ(evaluator->Evaluate("S", "", "", -1).Result, TTipValue::TResult::Deferred);
+    Thread().Complete("S", {.Result = TOTAEvaluateResult::Ok, .Text = "'abc'"});
+    EXPECT_EQ(arrived, "'abc'");
+    EXPECT_TRUE(Thread().Notifiers.Empty());
+}
+
+}  // namespace
+}  // namespace tavrin
