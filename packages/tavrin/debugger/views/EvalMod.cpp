@@ -1,6 +1,8 @@
 #include "tavrin/debugger/views/EvalMod.h"
 
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -31,6 +33,32 @@ std::vector<std::unique_ptr<TEvalDialog>> FWindows;
 std::optional<QRect> FKeptBounds;
 std::optional<TObject> Listener;
 
+/// Text dragged from an editor onto the expression box is evaluated at once.
+class TExpressionDrop : public QObject {
+public:
+    TExpressionDrop(QObject* owner, std::function<void(std::string)> dropped)
+        : QObject(owner), FDropped(std::move(dropped)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            drag->setAccepted(drag->mimeData()->hasText());
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            FDropped(Trim(FromQt(drop->mimeData()->text())));
+            drop->acceptProposedAction();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(std::string)> FDropped;
+};
+
 bool ProcessRunning() {
     const TOTAProcessState state = DebugMgr->GetProcessState();
     return state == TOTAProcessState::Running || state == TOTAProcessState::Stopping;
@@ -49,6 +77,13 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
     FNewValue->SetAutoComplete(autoComplete);
     if (QLineEdit* edit = FNewValue->lineEdit())
         edit->setMaxLength(MaxNewValue);
+    if (QLineEdit* edit = FExpression->lineEdit())
+        edit->installEventFilter(new TExpressionDrop(this, [this](std::string text) {
+            if (text.empty())
+                return;
+            SetExpression(text);
+            DoEvaluate(false);
+        }));
     FResultLine = Memo("ResultLine");
     FResultLine->setReadOnly(true);
     auto* newValueLabel = Label("NewValueLabel", "&New value:");

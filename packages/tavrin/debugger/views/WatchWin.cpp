@@ -17,6 +17,8 @@
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/debugger/views/WatchEd.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -168,16 +170,25 @@ void TWatchWindow::BuildMenu() {
     const auto hasWatches = [this, idle] { return idle() && !CurWatches().empty(); };
     const auto add = [&](TActionInfo info) { return menu->Add(DockActionList->Add(std::move(info))); };
 
+    // Watches can be set up before debugging starts, but only for a project that can be debugged.
+    const auto canAdd = [idle] {
+        if (!idle())
+            return false;
+        if (DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && DebugMgr->GetCurrentProcess())
+            return true;
+        TBaseProject* project = MainProjectGroup().GetActiveProjectObject();
+        return project && project->GetCanDebugProject();
+    };
     add({.Name = "EditWatchItem",
          .Caption = "&Edit Watch...",
          .Shortcut = "Ctrl+E",
          .Execute = [this] { EditWatch(); },
-         .Enabled = [this, idle] { return idle() && FTree->SelectedCount() == 1 && !FTree->IsEditing(); }});
+         .Enabled = [this, canAdd] { return canAdd() && FTree->SelectedCount() == 1 && !FTree->IsEditing(); }});
     add({.Name = "AddWatchItem",
          .Caption = "&Add Watch...",
          .Shortcut = "Ctrl+A",
          .Execute = [this] { AddWatch(""); },
-         .Enabled = idle});
+         .Enabled = canAdd});
     add({.Name = "EnableWatch",
          .Caption = "E&nable Watch",
          .Execute = [this] { SetSelectedEnabled(true); },

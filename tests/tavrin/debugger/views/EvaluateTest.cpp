@@ -1,3 +1,8 @@
+#include <QApplication>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
@@ -26,6 +31,20 @@ TEST_F(Evaluate, ModifiesAVariableAndTellsTheOtherViews) {
     EXPECT_EQ(Thread().Values["i"].Text, "7");
     EXPECT_EQ(window.ResultText(), "7");
     EXPECT_EQ(memoryChanges, 1);
+}
+
+TEST_F(Evaluate, EvaluatesTextDroppedOnTheExpression) {
+    Thread().Values["Count"] = {.Result = TOTAEvaluateResult::Ok, .Text = "3"};
+    TEvalDialog& window = EvaluateModify("");
+    QMimeData data;
+    data.setText(" Count\n");
+    QLineEdit* edit = window.findChild<QComboBox*>("Expression")->lineEdit();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(edit, &drop);
+    EXPECT_EQ(window.ResultText(), "3");
 }
 
 TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationFollowsItsResult) {
