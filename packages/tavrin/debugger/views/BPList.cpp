@@ -34,7 +34,7 @@ constexpr std::pair<const char*, int> Columns[] = {{"Filename/Address", 194}, {"
                                                    {"Condition", 175},        {"Thread", 175},
                                                    {"Action", 200},           {"Pass Count", 75},
                                                    {"Group", 75}};
-constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341;
+constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341, WindowMenuHelp = 4700;
 
 std::unique_ptr<TBPWindow> FBPWindow;
 int FDesktopProcs = -1;
@@ -205,6 +205,7 @@ TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCapti
                                                                                               : "hlBPGroup";
         FEditingNode = &node;
         UnregisterMenu(LocalMenu());
+        UnregisterMenu(FRowMenu);
         return new THistoryPropComboBox("BreakpointCellEdit", EnvironmentOptions().HistoryLists, list);
     };
     FTree->OnNewText = [this](TVirtualNode& node, int column, const std::string& text) {
@@ -213,6 +214,7 @@ TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCapti
     FTree->OnEditEnded.Add(this, [this](bool) {
         FEditingNode = nullptr;
         RegisterMenu(LocalMenu());
+        RegisterMenu(FRowMenu);
     });
     FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
         if (FTree->IsEditing())
@@ -221,7 +223,10 @@ TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCapti
             RowCommands(FocusedRow()).Has(IOTAGenericBreakpoint::TCommand::EditSource))
             EditViewSource(false);
     });
-    FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) {
+        TVirtualNode* row = FTree->NodeAt(FTree->viewport()->mapFromGlobal(position));
+        (row ? FRowMenu : LocalMenu())->Popup(position);
+    });
     SetBody(FTree);
     BuildCommands();
 
@@ -299,30 +304,43 @@ void TBPWindow::BuildCommands() {
     for (QAction* action : {deleteCmd, deleteAll, enableAll, disableAll, properties})
         Toolbar->addAction(action);
 
-    auto* menu = new TMenu("ItemPopupMenu", {}, this);
-    TMenu* addMenu = menu->AddSubMenu("AddMenu", "&Add");
-    addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
+    // The window's menu, for a click beside the rows, holds what concerns all breakpoints.
+    auto* windowMenu = new TMenu("BPLocalMenu", {}, this);
+    SetHelpContext(windowMenu, WindowMenuHelp);
+    AddCommonItems(*windowMenu, {deleteAll, disableAll, enableAll});
+    windowMenu->Add(ToolbarCmd, "ToolbarMenuItem");
+    SetLocalMenu(windowMenu);
+
+    FRowMenu = new TMenu("ItemPopupMenu", {}, this);
     for (QAction* action : {enabled, deleteCmd})
-        menu->Add(action);
-    menu->AddSeparator("N1");
-    menu->Add(viewSource);
-    menu->Add(editSource);
-    menu->AddSeparator("N2");
-    menu->Add(properties);
-    menu->AddSeparator("N3");
-    for (QAction* action : {deleteAll, disableAll, enableAll})
-        menu->Add(action);
-    menu->AddSeparator("N4");
-    TMenu* disableGroup = menu->AddSubMenu("DisableGroupMenu", "Disable &Group");
-    TMenu* enableGroup = menu->AddSubMenu("EnableGroupMenu", "E&nable Group");
+        FRowMenu->Add(action);
+    FRowMenu->AddSeparator("N1");
+    FRowMenu->Add(viewSource);
+    FRowMenu->Add(editSource);
+    FRowMenu->AddSeparator("N2");
+    FRowMenu->Add(properties);
+    FRowMenu->AddSeparator("N3");
+    AddCommonItems(*FRowMenu->AddSubMenu("BreakpointsMenu", "Breakpoints"), {deleteAll, disableAll, enableAll});
+    FRowMenu->AddSeparator("N4");
+    for (QAction* action : {StayOnTopCmd, DockableCmd, ToolbarCmd})
+        FRowMenu->Add(action);
+    RegisterMenu(FRowMenu);
+}
+
+void TBPWindow::AddCommonItems(TMenu& menu, std::initializer_list<QAction*> allCommands) {
+    TMenu* addMenu = menu.AddSubMenu("AddMenu", "&Add");
+    addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
+    for (QAction* action : allCommands)
+        menu.Add(action);
+    menu.AddSeparator();
+    TMenu* disableGroup = menu.AddSubMenu("DisableGroupMenu", "Disable &Group");
+    TMenu* enableGroup = menu.AddSubMenu("EnableGroupMenu", "E&nable Group");
     disableGroup->setToolTip("Disable Breakpoint Group");
     enableGroup->setToolTip("Enable Breakpoint Group");
     SetHelpContext(disableGroup, DisableGroupHelp);
     SetHelpContext(enableGroup, EnableGroupHelp);
-    menu->Opening.Add(this, [this, enableGroup, disableGroup] { FillGroupMenus(*enableGroup, *disableGroup); });
-    menu->AddSeparator("N5");
-    menu->Add(ToolbarCmd, "ToolbarMenuItem");
-    SetLocalMenu(menu);
+    menu.Opening.Add(this, [this, enableGroup, disableGroup] { FillGroupMenus(*enableGroup, *disableGroup); });
+    menu.AddSeparator();
 }
 
 void TBPWindow::FillAddMenu(TMenu& menu) {

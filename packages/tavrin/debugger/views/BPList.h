@@ -54,6 +54,8 @@ protected:
 
 private:
     void BuildCommands();
+    /// The add menu, the commands for all breakpoints and the group menus.
+    void AddCommonItems(TMenu& menu, std::initializer_list<QAction*> allCommands);
     void FillGroupMenus(TMenu& enableMenu, TMenu& disableMenu);
     void FillAddMenu(TMenu& menu);
     void CommitText(TVirtualNode& node, int column, const std::string& text);
@@ -61,6 +63,8 @@ private:
 
     TVirtualTree* FTree;
     TVirtualNode* FEditingNode = nullptr;
+    /// For a click on a row.
+    TMenu* FRowMenu = nullptr;
 };
 
 TBPWindow& BreakpointWindow();

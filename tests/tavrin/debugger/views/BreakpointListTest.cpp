@@ -59,6 +59,22 @@ TEST_F(BreakpointList, GroupsIgnoreCase) {
     EXPECT_TRUE(DebugMgr->Breakpoints.Items()[2]->GetEnabled());
 }
 
+TEST_F(BreakpointList, BothMenusListEachGroupOnce) {
+    DebugMgr->Breakpoints.Add("/a.pas", 1, {.GroupName = "Alpha"});
+    DebugMgr->Breakpoints.Add("/a.pas", 2, {.GroupName = "alpha"});
+    TBPWindow window;
+    for (const char* menu : {"BPLocalMenu", "BreakpointsMenu"}) {
+        TMenu* found = FindMenu(&window, menu);
+        ASSERT_TRUE(found) << menu;
+        found->Update();
+        TMenu* enable = FindMenu(found, "EnableGroupMenu");
+        ASSERT_EQ(enable->actions().size(), 1) << menu;
+    }
+    FindMenu(&window, "DisableGroupMenu")->actions()[0]->trigger();
+    EXPECT_FALSE(DebugMgr->Breakpoints.Items()[0]->GetEnabled());
+    EXPECT_FALSE(DebugMgr->Breakpoints.Items()[1]->GetEnabled());
+}
+
 TEST_F(BreakpointList, RowsFollowTheBreakpoints) {
     const auto first = DebugMgr->Breakpoints.Add("/src/a.pas", 1, {.PassCount = 4});
     DebugMgr->Breakpoints.Add("/src/b.pas", 2);
