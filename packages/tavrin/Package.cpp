@@ -8,6 +8,7 @@
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/option-editors/OptionValueEditors.h"
 #include "tavrin/build/options/OptionManager.h"
+#include "tavrin/build/platforms/PlatformServices.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/build/tools/DefaultTool.h"
 #include "tavrin/debugger/DebuggerServices.h"
@@ -137,6 +138,7 @@ constexpr TUnit Units[] = {
 
     // build
     {"Platforms", InitPlatforms, DonePlatforms},
+    {"PlatformServices", InitPlatformServices, DonePlatformServices},
     {"OptionManager", nullptr, DoneOptionManager},
     {"OptionEditors", InitOptionEditors, DoneOptionEditors},
     {"ConfigMgr", InitConfigMgr, DoneConfigMgr},

@@ -43,6 +43,17 @@ struct IOTAPlatform : virtual IInterface {
     virtual bool IsRemoteProfileRequiredToRun(std::string_view personality) = 0;
 };
 
+/// The platforms that the IDE knows, by name. Names are exact.
+struct IOTAPlatformServices : virtual IInterface {
+    virtual TStrings AllPlatforms() = 0;
+    /// Those that the personality can build for.
+    virtual TStrings AvailablePlatforms(std::string_view personality) = 0;
+    /// Empty for an unknown name.
+    virtual Ref<IOTAPlatform> GetPlatform(std::string_view name) = 0;
+    virtual bool PlatformAvailable(std::string_view platformName, std::string_view personality) = 0;
+    virtual bool PlatformExists(std::string_view platformName) = 0;
+};
+
 struct IOTAProjectPlatforms : virtual IInterface {
     virtual std::string CurrentPlatform() = 0;
     virtual TStrings GetSupportedPlatforms() = 0;

@@ -1,0 +1,48 @@
+#include "tavrin/build/platforms/PlatformServices.h"
+
+#include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/services/IDEServices.h"
+
+namespace tavrin {
+namespace {
+
+class TPlatformServices : public IOTAPlatformServices {
+public:
+    TStrings AllPlatforms() override { return PlatformManager().AllPlatforms(); }
+    TStrings AvailablePlatforms(std::string_view personality) override {
+        return PlatformManager().AvailablePlatforms(personality);
+    }
+    Ref<IOTAPlatform> GetPlatform(std::string_view name) override { return PlatformManager().GetPlatform(name); }
+    bool PlatformAvailable(std::string_view platformName, std::string_view personality) override {
+        return PlatformManager().PlatformAvailable(platformName, personality);
+    }
+    bool PlatformExists(std::string_view platformName) override {
+        return PlatformManager().PlatformExists(platformName);
+    }
+};
+
+Ref<TPlatformServices> Instance;
+int ExtensionIndex = -1;
+TEventBase::THandlerId CreatedHandler;
+
+void EndService() {
+    if (std::exchange(Instance, nullptr))
+        RemoveOTAExtension(ExtensionIndex);
+}
+
+}  // namespace
+
+void InitPlatformServices() {
+    CreatedHandler = EvIDEServicesCreated().Add([] {
+        Instance = New<TPlatformServices>();
+        ExtensionIndex = AddOTAExtension(Instance);
+        EvIDEServicesDestroying().Add(Instance.Get(), EndService);
+    });
+}
+
+void DonePlatformServices() {
+    EvIDEServicesCreated().Remove(CreatedHandler);
+    EndService();
+}
+
+}  // namespace tavrin
