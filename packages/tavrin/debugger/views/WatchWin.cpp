@@ -100,7 +100,9 @@ TWatchWindow::TWatchWindow()
             SetWatchEnabled(watch, node.CheckState() == TCheckState::Checked);
     });
     FTree->OnEditing = [](TVirtualNode& node, int column) { return column == NameColumn && !node.Parent(); };
-    FTree->OnCreateEditor = [](TVirtualNode&, int) -> QWidget* {
+    FTree->OnCreateEditor = [this](TVirtualNode&, int) -> QWidget* {
+        // The menu's shortcuts would take the editor's keys.
+        UnregisterMenu(LocalMenu());
         return new THistoryPropComboBox("WatchExpressionEdit", EnvironmentOptions().HistoryLists,
                                         "hlWatchExpression");
     };

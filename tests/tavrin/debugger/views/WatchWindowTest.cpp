@@ -99,6 +99,20 @@ TEST_F(WatchWindow, DeletingTakesEachSelectedWatchOnceAndFocusesTheNext) {
     EXPECT_EQ(Window->GetCurrentWatch()->Expr, "c");
 }
 
+TEST_F(WatchWindow, AnExpressionEditedInPlaceMustNotBeBlank) {
+    Window->AddWatch("a");
+    TVirtualNode& row = *Window->Tree().Child(nullptr, 0);
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    Window->Tree().OnNewText(row, 0, "  ");
+    EXPECT_EQ(message, "Expression must not be blank");
+    EXPECT_THAT(Expressions(0), ElementsAre("a"));
+    WatchGroups()[0].Watches[0]->Evaluated = true;
+    Window->Tree().OnNewText(row, 0, "b");
+    EXPECT_THAT(Expressions(0), ElementsAre("b"));
+    EXPECT_FALSE(WatchGroups()[0].Watches[0]->Evaluated);
+}
+
 TEST_F(WatchWindow, GroupsCycleAndTheFirstStays) {
     Window->AddWatchGroup("R&D");
     EXPECT_EQ(WatchGroups().Count(), 2);
