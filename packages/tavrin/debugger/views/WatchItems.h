@@ -42,6 +42,10 @@ struct TWatchItem {
 /// Shared so that a request that waits for its result finds out when the watch has gone.
 using PWatchItem = std::shared_ptr<TWatchItem>;
 
+/// Every format and setting that a debugger may support.
+inline constexpr TWatchFormats AllWatchFormats =
+    TWatchFormats::FromBits((1u << (static_cast<int>(TWatchFormat::RepeatCount) + 1)) - 1);
+
 /// A watch with the defaults; side effects as the debugger options say.
 PWatchItem NewWatch(std::string expression);
 

@@ -301,8 +301,9 @@ bool TWatchWindow::ModifyWatch(const PWatchItem& watch, bool adding) {
     if (watch->Expr.empty())
         watch->Expr = GetEvalTokenBlock(nullptr, INT_MAX, false).Text;
     const std::string oldExpr = watch->Expr, oldGroup = watch->TabName;
-    TWatchEditDlg dialog(DebugMgr->GetCurrentDebugger() ? DebugMgr->GetCurrentDebugger()->GetSupportedWatchFormats()
-                                                        : TWatchFormats::FromBits(0x1FFF));
+    // Before a debugger is chosen every format may be picked; the debugger ignores what it cannot show.
+    const auto debugger = DebugMgr->GetCurrentDebugger();
+    TWatchEditDlg dialog(debugger ? debugger->GetSupportedWatchFormats() : AllWatchFormats);
     dialog.SetData(*watch);
     if (!dialog.Execute())
         return false;

@@ -47,7 +47,7 @@ TEST_F(DebuggerDialogs, WatchPropertiesRefuseCountsOutOfRange) {
     TWatchItem watch;
     watch.Expr = "x";
     watch.TabName = "Watches";
-    TWatchEditDlg dialog(TWatchFormats::FromBits(0x1FFF));
+    TWatchEditDlg dialog(AllWatchFormats);
     dialog.SetData(watch);
     auto* repeat = dialog.findChild<QLineEdit*>("edRepeatCount");
     auto* digits = dialog.findChild<QLineEdit*>("edDigits");

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "tavrin/debugger/views/WatchItems.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace tavrin {
@@ -83,7 +84,7 @@ struct TStoppedDebugger : TFakeDebugger {
         Manager->ProcessStateChanged(Process);
     }
 
-    TWatchFormats GetSupportedWatchFormats() override { return TWatchFormats::FromBits(0x1FFF); }
+    TWatchFormats GetSupportedWatchFormats() override { return AllWatchFormats; }
     bool CanToggleBreakpointOnFrame(int frame) override { return frame > 1; }
     void ToggleBreakpointOnFrame(int frame) override { Toggled.push_back(frame); }
     Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override {
