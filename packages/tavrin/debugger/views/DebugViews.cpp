@@ -6,6 +6,7 @@
 #include "tavrin/debugger/views/BPList.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/EvalMod.h"
+#include "tavrin/debugger/views/ExpandableEvalTree.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
@@ -64,10 +65,12 @@ void InitDebugViews() {
     InitEvalMod();
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddDebugWindowsMenu);
+    MainFormDestroyed().Add(&*Listener, DoneEvalToolTips);
 }
 
 void DoneDebugViews() {
     Listener.reset();
+    DoneEvalToolTips();
     DoneEvalMod();
     DoneWatchWindow();
     DoneCallStackWindow();

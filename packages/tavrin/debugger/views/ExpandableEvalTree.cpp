@@ -192,4 +192,6 @@ void CloseEvalToolTips() {
         FShowing->close();
 }
 
+void DoneEvalToolTips() { delete FShowing.data(); }
+
 }  // namespace tavrin

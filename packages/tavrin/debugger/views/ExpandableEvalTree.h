@@ -22,5 +22,7 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
                      const QPoint& position, TCustomEditControl& editor);
 bool EvalToolTipShowing();
 void CloseEvalToolTips();
+/// At once, for the end of the main window.
+void DoneEvalToolTips();
 
 }  // namespace tavrin

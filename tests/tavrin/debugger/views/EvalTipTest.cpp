@@ -18,7 +18,7 @@ struct EvalTip : TStoppedTest {
         Control.resize(400, 200);
         Control.show();
     }
-    ~EvalTip() override { CloseEvalToolTips(); }
+    ~EvalTip() override { DoneEvalToolTips(); }
 
     static std::string Shown() {
         auto* tree = QApplication::topLevelWidgets().isEmpty() ? nullptr : FindTree();
