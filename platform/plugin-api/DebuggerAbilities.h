@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FlagSet.h"
 #include "base/Text.h"
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DebugProcess.h"
@@ -29,7 +30,14 @@ struct TOTARunningProcess {
     std::string Name;
 };
 
+/// What an attach list can do.
+enum class TOTAAttachCommand { ListLocal, RemoteMachines, SystemProcesses, PauseAfterAttach };
+using TOTAAttachCommands = TFlagSet<TOTAAttachCommand>;
+
 struct IOTADebuggerAttachToProcess : virtual IInterface {
+    virtual TOTAAttachCommands GetSupportedAttachCommands() {
+        return {TOTAAttachCommand::ListLocal, TOTAAttachCommand::PauseAfterAttach};
+    }
     virtual void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
                                  bool detachOnReset) = 0;
     virtual std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost,
@@ -55,6 +63,17 @@ struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
     virtual TStrings GetModuleLoadBreakpoints() = 0;
     virtual bool HasModuleLoadBreakpoint(std::string_view moduleName) = 0;
     virtual void ToggleModuleLoadBreakpoint(std::string_view moduleName) = 0;
+};
+
+/// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.
+struct IOTADebuggerCommandLineParser : virtual IInterface {
+    /// Answers whether the words ask for a program to be debugged. Only looks when `checkOnly` is set.
+    virtual bool ParseCommandLine(const TStrings& words, bool checkOnly) = 0;
+    /// Its part of the command-line help; may be empty.
+    virtual std::string GetCommandLineInfo() = 0;
+    virtual std::string GetCommandLineSwitch() = 0;
+    /// Switches that it was known by before, which still choose it.
+    virtual TStrings GetOldCommandLineSwitches() { return {}; }
 };
 
 }  // namespace dravel
