@@ -10,6 +10,7 @@
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/build/tools/DefaultTool.h"
+#include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
@@ -149,6 +150,7 @@ constexpr TUnit Units[] = {
 
     // debugger
     {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
+    {"DebuggerOptionPages", InitDebuggerOptionPages, DoneDebuggerOptionPages},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},
