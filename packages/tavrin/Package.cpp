@@ -12,6 +12,7 @@
 #include "tavrin/build/tools/DefaultTool.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
+#include "tavrin/debugger/EventLogView.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -151,6 +152,7 @@ constexpr TUnit Units[] = {
     // debugger
     {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
     {"DebuggerOptionPages", InitDebuggerOptionPages, DoneDebuggerOptionPages},
+    {"EventLogView", InitEventLogView, DoneEventLogView},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},

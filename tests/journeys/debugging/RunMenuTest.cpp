@@ -1,4 +1,5 @@
 #include "tests/journeys/Journey.h"
+#include "controls/VirtualTree.h"
 #include "ui/Actions.h"
 #include "tests/plugins/Trace.h"
 
@@ -33,6 +34,11 @@ TEST_F(RunMenu, ItsCommandsReachTheActiveDebuggerWhenItCanDoThem) {
         Menu("RunResetItem");
         Menu("RunRunNoDebugItem");
         EXPECT_EQ(TakeTrace(), "run step reset run-bare");
+
+        Menu("View|Debug Windows|Event Log");
+        auto& log = Get<TVirtualTree>("EventLogList");
+        WaitFor([&] { return log.RootNodeCount() == 2; });
+        Screenshot("event-log");
     });
 }
 

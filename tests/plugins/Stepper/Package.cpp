@@ -5,7 +5,7 @@
 
 namespace {
 
-/// A debugger without a program: it notes each command, and offers stepping and reset only while it runs.
+/// A debugger without a program: it notes each command, logs each start, and offers stepping and reset only while it runs.
 class TStepper : public IOTADebugger {
 public:
     int AddNotifier(Ref<IOTADebuggerNotifier>) override { return 0; }
@@ -25,6 +25,7 @@ public:
     }
     void Run() override {
         FRunning = true;
+        DebuggerManagerServices->AddLogStr("Started", TLogItemType::ProcessStart, {}, {});
         Trace(DebuggerManagerServices->GetIntegratedDebuggingOption() ? "run" : "run-bare");
     }
     void StepOver() override { Trace("step"); }
