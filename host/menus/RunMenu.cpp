@@ -1,7 +1,9 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
 #include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 
 namespace host {
 namespace {
@@ -18,6 +20,15 @@ void AddDebugCommand(TMainForm& form, TMenu& menu, TDebugCommand command, TActio
         return DebugMgr->GetEnabledDebugCommands().Has(command) && !(builds && BuildInProgress());
     };
     form.AddCommand(menu, std::move(info));
+}
+
+/// While a program is debugged, or one could be.
+bool CanAddBreakpoints() {
+    if (DebugMgr->GetProcessCount() > 0)
+        return true;
+    const auto project = MainProjectGroup().GetActiveProject();
+    return DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && project &&
+           project->GetCanDebugProject();
 }
 
 }  // namespace
@@ -75,6 +86,14 @@ void AddRunMenu(TMainForm& form) {
                          DebugMgr->Reset();
                      }});
     menu.AddSeparator("RunInspectSeparator");
+    TMenu& add = *menu.AddSubMenu("RunAddBreakItem", "Add &Breakpoint");
+    form.AddCommand(add, {.Name = "RunAddSourceBreakpoint",
+                          .Caption = "&Source Breakpoint...",
+                          .Category = "Run",
+                          .Hint = "Add Source Breakpoint",
+                          .Execute = AddSourceBreakpoint,
+                          .Enabled = CanAddBreakpoints});
+    add.Opening.Add([&add] { DebugMgr->Breakpoints.AddinBPAdderItems(add); });
 }
 
 }  // namespace host
