@@ -63,6 +63,8 @@ struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
     virtual TStrings GetModuleLoadBreakpoints() = 0;
     virtual bool HasModuleLoadBreakpoint(std::string_view moduleName) = 0;
     virtual void ToggleModuleLoadBreakpoint(std::string_view moduleName) = 0;
+    /// The modules that it can stop on, for a file dialog: "Libraries (*.so)|*.so". Empty for any.
+    virtual std::string GetModuleFileFilter() { return {}; }
 };
 
 /// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.
