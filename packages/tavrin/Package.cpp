@@ -13,6 +13,7 @@
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/debugger/EventLogView.h"
+#include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -153,6 +154,7 @@ constexpr TUnit Units[] = {
     {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
     {"DebuggerOptionPages", InitDebuggerOptionPages, DoneDebuggerOptionPages},
     {"EventLogView", InitEventLogView, DoneEventLogView},
+    {"RunParameterPages", InitRunParameterPages, DoneRunParameterPages},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},
