@@ -45,6 +45,11 @@ void AddRunMenu(TMainForm& form) {
                          DebugMgr->RunNoDebug();
                      }});
     menu.AddSeparator("RunProcessSeparator");
+    form.AddCommand(menu, {.Name = "RunLoadProcess",
+                           .Caption = "&Load Process...",
+                           .Category = "Run",
+                           .Execute = [] { DebugMgr->LoadProcess(); },
+                           .Enabled = [] { return DebugMgr->IsLoadProcessEnabled(); }});
     form.AddCommand(menu, {.Name = "RunAttachToProcess",
                            .Caption = "Attac&h to Process...",
                            .Category = "Run",

@@ -20,8 +20,37 @@ struct TOTALoadProcess {
     TStrings SymbolTables;
 };
 
+/// What the Load Process dialog offers for a debugger.
+enum class TLoadProcessCommand {
+    HostApplication,
+    Parameters,
+    WorkingDirectory,
+    Launcher,
+    SourcePath,
+    RemoteHost,
+    RemotePath,
+    RemoteParameters,
+    RemoteLauncher,
+    RemoteWorkingDirectory,
+    RemoteProfile,
+    Run,
+    RunToEntryPoint,
+    RunToFirstSource,
+    DoNotRun,
+    EnvironmentBlock,
+    SymbolTables,
+};
+using TLoadProcessCommands = TFlagSet<TLoadProcessCommand>;
+
 struct IOTADebuggerLoadProcess : virtual IInterface {
     virtual void LoadProcess(const TOTALoadProcess& process) = 0;
+    virtual TLoadProcessCommands GetSupportedLoadProcessCommands() {
+        using enum TLoadProcessCommand;
+        return {HostApplication, Parameters, WorkingDirectory, DoNotRun, Run, EnvironmentBlock};
+    }
+    /// The caption of the launcher box; empty for the usual one.
+    virtual std::string GetLauncherPromptString() { return {}; }
+    virtual std::string GetDefaultLauncher() { return {}; }
 };
 
 struct TOTARunningProcess {

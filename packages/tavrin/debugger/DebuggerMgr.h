@@ -106,7 +106,8 @@ public:
     TOTASourceLocation GetCurrentSourceLocation();
     bool GetStepping();
     void ProcessDebugEvents();
-    // TODO(debugger): LoadProcess, through the Load Process dialog and its pages.
+    /// Asks the Load Process dialog, then has the chosen debugger load the program.
+    void LoadProcess();
     /// Asks the Attach to Process dialog, then has the chosen debugger attach.
     void AttachToProcess();
 

@@ -8,6 +8,7 @@
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -214,6 +215,17 @@ void TDebuggerMgr::ProcessDebugEvents() {
 }
 
 // Loading and attaching
+
+void TDebuggerMgr::LoadProcess() {
+    if (!CancelBackgroundCompile(true))
+        return;
+    const auto choice = GetLoadProcessInfo();
+    if (!choice)
+        return;
+    ActivateDebugger(Supports<IOTADebugger>(choice->Debugger));
+    choice->Debugger->LoadProcess(choice->Process);
+    MarkProjectModifyPrompted();
+}
 
 void TDebuggerMgr::AttachToProcess() {
     if (!CancelBackgroundCompile(true))

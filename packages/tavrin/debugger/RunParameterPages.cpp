@@ -4,7 +4,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -16,6 +19,7 @@
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/LoadProcessDlg.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/environment/EnvVariableFrame.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -114,7 +118,8 @@ private:
 /// Host application, parameters, working directory, launcher and source path.
 class TDebuggerLocalPage : public TRunParameterPage {
 public:
-    TDebuggerLocalPage() : TRunParameterPage("Debugger", 8003) {
+    TDebuggerLocalPage(std::string_view caption = "Debugger", int helpContext = 8003)
+        : TRunParameterPage(caption, helpContext) {
         FLauncherCheck->setChecked(true);
         FNotSupported->setVisible(false);
         FHostGroup = Group(" Host &application ", Row{Stretch(FHost), Button("BrowseButton", "&Browse...", [this] {
@@ -130,7 +135,7 @@ public:
         OnChange({FLauncherCheck}, [this] { FLauncher->setEnabled(FLauncherCheck->isChecked()); });
     }
 
-private:
+protected:
     void Load(IDebugParamOptions& options, std::string_view platform) override {
         SetTextOf(FHost, options.GetHostApplication());
         SetTextOf(FParams, options.GetRunParams());
@@ -154,17 +159,24 @@ private:
     }
 
     /// Shows what the responsible debugger can use.
-    void Adapt(std::string_view platform) {
-        const auto debugger = ResponsibleDebugger(FProject, platform);
-        if (!debugger)
-            return;
-        const TRunParameters supported = debugger->GetSupportedRunParametersCommands();
+    virtual void Adapt(std::string_view platform) {
+        if (const auto debugger = ResponsibleDebugger(FProject, platform))
+            ShowSupported(debugger->GetSupportedRunParametersCommands(), Supports<IOTADebuggerLoadProcess>(debugger));
+    }
+
+    void ShowSupported(TRunParameters supported, const Ref<IOTADebuggerLoadProcess>& loader) {
         FNotSupported->setVisible(!supported.HasAny({HostApplication, Parameters, WorkingDirectory, Launcher, SourcePath}));
         FHostGroup->setVisible(supported.Has(HostApplication));
         FParamGroup->setVisible(supported.Has(Parameters));
         FCWDGroup->setVisible(supported.Has(WorkingDirectory));
         FLauncherGroup->setVisible(supported.Has(Launcher));
         FSourceGroup->setVisible(supported.Has(SourcePath));
+        if (!loader || !supported.Has(Launcher))
+            return;
+        if (const std::string prompt = loader->GetLauncherPromptString(); !prompt.empty())
+            FLauncherCheck->setText(ToQt(prompt));
+        if (TextOf(FLauncher).empty())
+            SetTextOf(FLauncher, loader->GetDefaultLauncher());
     }
 
     void BrowseHost() {
@@ -214,12 +226,13 @@ private:
 /// The variables that the program gets beside, or in place of, the IDE's.
 class TDebuggerEnvBlockPage : public TRunParameterPage {
 public:
-    TDebuggerEnvBlockPage() : TRunParameterPage("Debugger.Environment Block", 8005) {
+    TDebuggerEnvBlockPage(std::string_view caption = "Debugger.Environment Block", int helpContext = 8005)
+        : TRunParameterPage(caption, helpContext) {
         FVariables->SetAllowRootMacOverride(true);
         SetBody(Column{Stretch(FVariables), FIncludeSystem});
     }
 
-private:
+protected:
     void Load(IDebugParamOptions& options, std::string_view) override {
         FIncludeSystem->setChecked(options.GetIncludeSystemVars());
         FVariables->SetUserVariables(options.GetDebugEnvBlock());
@@ -234,16 +247,130 @@ private:
     QCheckBox* FIncludeSystem = CheckBox("IncludeSystemVarsCheckBox", "&Include System Variables");
 };
 
+/// What the Load Process dialog reads of a debugger, as run parameters.
+TRunParameters RunParametersOf(TLoadProcessCommands commands) {
+    TRunParameters parameters;
+    for (auto [command, parameter] :
+         {std::pair{TLoadProcessCommand::HostApplication, HostApplication}, {TLoadProcessCommand::Parameters, Parameters},
+          {TLoadProcessCommand::WorkingDirectory, WorkingDirectory}, {TLoadProcessCommand::Launcher, Launcher},
+          {TLoadProcessCommand::SourcePath, SourcePath}})
+        parameters.Set(parameter, commands.Has(command));
+    return parameters;
+}
+
+/// The program to load, and what to do once it is loaded.
+class TDebuggerLoadProcessPage : public TDebuggerLocalPage {
+public:
+    TDebuggerLoadProcessPage() : TDebuggerLocalPage("Local", 8103) {
+        FHostGroup->setTitle(" P&rocess ");
+        layout()->addWidget(FAfterLoadGroup);
+        new QVBoxLayout(FAfterLoadGroup);
+        OnChange({FHost}, [this] { EnableLoadButton(); });
+        OnShow.Add(this, &TDebuggerLoadProcessPage::EnableLoadButton);
+        On<TLoadProcessParamsMessage>([this](TLoadProcessParamsMessage& message) {
+            message.Store ? Store(message.Options) : Load(message.Options, {});
+        });
+        On<TLoadProcessDebuggerMessage>([this](TLoadProcessDebuggerMessage& message) {
+            FLoadButton = message.LoadButton;
+            FDebugger = message.Debugger;
+            Adapt({});
+        });
+        On<TAfterLoadMessage>([this](TAfterLoadMessage& message) {
+            if (message.Store) {
+                for (size_t index = 0; index < FChoiceButtons.size(); ++index)
+                    if (FChoiceButtons[index]->isChecked())
+                        message.AfterLoad = FChoices[index].Value;
+            } else {
+                FAfterLoad = message.AfterLoad;
+                CheckAfterLoad();
+            }
+        });
+        On<TValidateMessage>([this](TValidateMessage& message) {
+            if (isVisible() && Trim(TextOf(FHost)).empty()) {
+                ShowError("Please specify a Process");
+                FHost->setFocus();
+                message.Refused = true;
+            }
+        });
+    }
+
+private:
+    void Adapt(std::string_view) override {
+        const TLoadProcessCommands commands = FDebugger ? FDebugger->GetSupportedLoadProcessCommands()
+                                                        : TLoadProcessCommands{};
+        ShowSupported(RunParametersOf(commands), FDebugger);
+        FChoices = AfterLoadChoices(commands);
+        for (QRadioButton* button : FChoiceButtons)
+            delete button;
+        FChoiceButtons.clear();
+        for (const TAfterLoadChoice& choice : FChoices) {
+            FChoiceButtons.push_back(RadioButton("rbAfterLoad", choice.Caption));
+            FAfterLoadGroup->layout()->addWidget(FChoiceButtons.back());
+        }
+        FAfterLoadGroup->setVisible(!FNotSupported->isVisible() && !FChoices.empty());
+        CheckAfterLoad();
+        EnableLoadButton();
+    }
+
+    /// The one chosen last, or else the first that there is.
+    void CheckAfterLoad() {
+        if (FChoiceButtons.empty())
+            return;
+        const auto found = std::ranges::find(FChoices, FAfterLoad, &TAfterLoadChoice::Value);
+        FChoiceButtons[found == FChoices.end() ? 0 : found - FChoices.begin()]->setChecked(true);
+    }
+
+    void EnableLoadButton() {
+        if (FLoadButton)
+            FLoadButton->setEnabled(FHostGroup->isVisibleTo(this) && !Trim(TextOf(FHost)).empty());
+    }
+
+    QGroupBox* FAfterLoadGroup = new QGroupBox(" After load ");
+    std::vector<TAfterLoadChoice> FChoices;
+    std::vector<QRadioButton*> FChoiceButtons;
+    TLoadProcessAfterLoad FAfterLoad = TLoadProcessAfterLoad::DoNotRun;
+    Ref<IOTADebuggerLoadProcess> FDebugger;
+    QPointer<QPushButton> FLoadButton;
+};
+
+/// The variables of the program to load, when its debugger can give it any.
+class TDebuggerLoadProcessEnvBlockPage : public TDebuggerEnvBlockPage {
+public:
+    TDebuggerLoadProcessEnvBlockPage() : TDebuggerEnvBlockPage("Environment Block", 8105) {
+        On<TLoadProcessParamsMessage>([this](TLoadProcessParamsMessage& message) {
+            message.Store ? Store(message.Options) : Load(message.Options, {});
+        });
+        On<TLoadProcessDebuggerMessage>([this](TLoadProcessDebuggerMessage& message) {
+            FLoadButton = message.LoadButton;
+            const bool supported = message.Debugger && message.Debugger->GetSupportedLoadProcessCommands().Has(
+                                                           TLoadProcessCommand::EnvironmentBlock);
+            setEnabled(supported);
+        });
+        // Load belongs to the page where the program is named.
+        OnShow.Add(this, [this] {
+            if (FLoadButton)
+                FLoadButton->setEnabled(false);
+        });
+    }
+
+private:
+    QPointer<QPushButton> FLoadButton;
+};
+
 }  // namespace
 
 void InitRunParameterPages() {
     RegisterPropertySheetClass<TDebuggerLocalPage>("TDebuggerLocalPage");
     RegisterPropertySheetClass<TDebuggerEnvBlockPage>("TDebuggerEnvBlockPage");
+    RegisterPropertySheetClass<TDebuggerLoadProcessPage>("TDebuggerLoadProcessPage");
+    RegisterPropertySheetClass<TDebuggerLoadProcessEnvBlockPage>("TDebuggerLoadProcessEnvBlockPage");
 }
 
 void DoneRunParameterPages() {
     UnregisterPropertySheetClass("TDebuggerLocalPage");
     UnregisterPropertySheetClass("TDebuggerEnvBlockPage");
+    UnregisterPropertySheetClass("TDebuggerLoadProcessPage");
+    UnregisterPropertySheetClass("TDebuggerLoadProcessEnvBlockPage");
 }
 
 }  // namespace tavrin
