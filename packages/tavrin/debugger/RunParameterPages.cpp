@@ -12,6 +12,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "controls/PropertySheets.h"
+#include "controls/VirtualTree.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
@@ -20,6 +21,7 @@
 #include "tavrin/build/option-dialog/ProjectPageMessages.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/LoadProcessDlg.h"
+#include "tavrin/debugger/SymbolTables.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/environment/EnvVariableFrame.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -357,6 +359,131 @@ private:
     QPointer<QPushButton> FLoadButton;
 };
 
+/// Where the debugger looks for symbols, and for which modules.
+class TDebuggerSymbolTablePage : public TRunParameterPage {
+public:
+    TDebuggerSymbolTablePage(std::string_view caption = "Debugger.Symbol Tables", int helpContext = 8006)
+        : TRunParameterPage(caption, helpContext) {
+        FList->AddColumn("Module Name", 150);
+        FList->AddColumn("Symbol Table Path", 250);
+        FList->setRootIsDecorated(false);
+        FList->OnGetText = [this](TVirtualNode& node, int column) {
+            return column == 0 ? FTables.ModuleName(node.Index()) : FTables.Path(node.Index());
+        };
+        FList->OnDoubleClick.Add(this, [this](const THitInfo&) { EditMapping(true); });
+        FList->OnSelectionChanged.Add(this, &TDebuggerSymbolTablePage::UpdateButtons);
+        QPushButton* browse = Button("bDirDebugSource", "...", [this] {
+            SetTextOf(FSearchPath, DirListDialog(TextOf(FSearchPath),
+                                                 {.Caption = "Directories",
+                                                  .LabelText = "Ordered list of Debug Symbol Search paths:",
+                                                  .BaseDir = FProject ? ExtractFileDir(FProject->GetFileName()) : ""}));
+        });
+        FGroup = Group(" Symbol tables ",
+                       Column{Form{{"Debug &symbols search path:", Row{Stretch(FSearchPath), browse}}}, FLoadAll,
+                              Stretch(Row{Stretch(FList), Column{FUp, FDown, Stretch()}}), FUnspecified,
+                              Row{Stretch(), FNew, FEdit, FDelete}});
+        SetBody(Column{Stretch(FGroup)});
+        OnChange({FLoadAll}, [this] { UpdateButtons(); });
+    }
+
+protected:
+    void Load(IDebugParamOptions& options, std::string_view) override {
+        SetTextOf(FSearchPath, options.GetSymbolSearchPath());
+        FLoadAll->setChecked(options.GetLoadAllSymbols());
+        FUnspecified->setChecked(options.GetLoadUnspecifiedSymbols());
+        FTables = TSymbolTableList(options.GetSymbolTables());
+        ShowList({});
+    }
+
+    void Store(IDebugParamOptions& options) override {
+        options.SetSymbolSearchPath(TextOf(FSearchPath));
+        options.SetLoadAllSymbols(FLoadAll->isChecked());
+        options.SetLoadUnspecifiedSymbols(FUnspecified->isChecked());
+        options.SetSymbolTables(FTables.Lines());
+        Record(FSearchPath);
+    }
+
+    QGroupBox* FGroup;
+
+private:
+    std::optional<size_t> SelectedRow() const {
+        const TVirtualNode* node = FList->FirstSelected();
+        return node ? std::optional(static_cast<size_t>(node->Index())) : std::nullopt;
+    }
+
+    void ShowList(std::optional<size_t> selected) {
+        FList->SetRootNodeCount(static_cast<int>(FTables.Lines().size()));
+        FList->Invalidate();
+        TVirtualNode* node = selected ? FList->Child(nullptr, static_cast<int>(*selected)) : nullptr;
+        FList->SelectOnly(node);
+        UpdateButtons();
+    }
+
+    void EditMapping(bool existing) {
+        const auto row = existing ? SelectedRow() : std::nullopt;
+        if (existing && !row)
+            return;
+        const auto mapping = AddEditSymbolTablePath(row ? FTables.ModuleName(*row) : "", row ? FTables.Path(*row) : "");
+        if (mapping)
+            ShowList(row ? FTables.Replace(*row, mapping->first, mapping->second)
+                         : FTables.Add(mapping->first, mapping->second));
+    }
+
+    void UpdateButtons() {
+        const bool editable = !FLoadAll->isChecked();
+        const auto row = SelectedRow();
+        FNew->setEnabled(editable);
+        FEdit->setEnabled(editable && row);
+        FDelete->setEnabled(editable && row);
+        FUp->setEnabled(editable && row && *row > 0);
+        FDown->setEnabled(editable && row && *row + 1 < FTables.Lines().size());
+        FList->setEnabled(editable);
+        FUnspecified->setEnabled(editable);
+    }
+
+    TSymbolTableList FTables;
+    QComboBox* FSearchPath = HistoryBox("ddDebugSymbolSearchPath", "hlDebugSymbolSearchPath");
+    QCheckBox* FLoadAll = CheckBox("cbLoadAllSymbols", "&Load all symbols");
+    QCheckBox* FUnspecified = CheckBox("cbLoadSymbolsForUnspecfiedModules", "L&oad symbols for unspecified modules");
+    TVirtualTree* FList = new TVirtualTree("SymbolTablesListView");
+    QPushButton* FNew = Button("NewButton", "&New...", [this] { EditMapping(false); });
+    QPushButton* FEdit = Button("EditButton", "&Edit...", [this] { EditMapping(true); });
+    QPushButton* FDelete = Button("DeleteButton", "&Delete", [this] {
+        if (const auto row = SelectedRow())
+            ShowList(FTables.Delete(*row));
+    });
+    QPushButton* FUp = Button("UpButton", "\u2191", [this] { Move(true); });
+    QPushButton* FDown = Button("DownButton", "\u2193", [this] { Move(false); });
+
+    void Move(bool up) {
+        if (const auto row = SelectedRow())
+            if (const auto target = FTables.Move(*row, up))
+                ShowList(target);
+    }
+};
+
+/// Symbol tables in the Load Process dialog, for a debugger that reads them.
+class TDebuggerLoadProcessSymbolTablePage : public TDebuggerSymbolTablePage {
+public:
+    TDebuggerLoadProcessSymbolTablePage() : TDebuggerSymbolTablePage("Symbol Tables", 8106) {
+        On<TLoadProcessParamsMessage>([this](TLoadProcessParamsMessage& message) {
+            message.Store ? Store(message.Options) : Load(message.Options, {});
+        });
+        On<TLoadProcessDebuggerMessage>([this](TLoadProcessDebuggerMessage& message) {
+            FLoadButton = message.LoadButton;
+            FGroup->setEnabled(message.Debugger &&
+                               message.Debugger->GetSupportedLoadProcessCommands().Has(TLoadProcessCommand::SymbolTables));
+        });
+        OnShow.Add(this, [this] {
+            if (FLoadButton)
+                FLoadButton->setEnabled(false);
+        });
+    }
+
+private:
+    QPointer<QPushButton> FLoadButton;
+};
+
 }  // namespace
 
 void InitRunParameterPages() {
@@ -364,6 +491,8 @@ void InitRunParameterPages() {
     RegisterPropertySheetClass<TDebuggerEnvBlockPage>("TDebuggerEnvBlockPage");
     RegisterPropertySheetClass<TDebuggerLoadProcessPage>("TDebuggerLoadProcessPage");
     RegisterPropertySheetClass<TDebuggerLoadProcessEnvBlockPage>("TDebuggerLoadProcessEnvBlockPage");
+    RegisterPropertySheetClass<TDebuggerSymbolTablePage>("TDebuggerSymbolTablePage");
+    RegisterPropertySheetClass<TDebuggerLoadProcessSymbolTablePage>("TDebuggerLoadProcessSymbolTablePage");
 }
 
 void DoneRunParameterPages() {
@@ -371,6 +500,8 @@ void DoneRunParameterPages() {
     UnregisterPropertySheetClass("TDebuggerEnvBlockPage");
     UnregisterPropertySheetClass("TDebuggerLoadProcessPage");
     UnregisterPropertySheetClass("TDebuggerLoadProcessEnvBlockPage");
+    UnregisterPropertySheetClass("TDebuggerSymbolTablePage");
+    UnregisterPropertySheetClass("TDebuggerLoadProcessSymbolTablePage");
 }
 
 }  // namespace tavrin

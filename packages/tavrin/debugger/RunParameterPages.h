@@ -1,7 +1,8 @@
 #pragma once
 
-/// The pages of the project options on which the user says how the program is started: host application,
-/// parameters, working directory, launcher, source path and environment variables, for the platform shown.
+/// The pages on which the user says how a program is started: host application, parameters, working directory,
+/// launcher, source path, environment variables and symbol tables. The project options show them for the platform of
+/// the configuration shown; the Load Process dialog shows its own variants.
 namespace tavrin {
 
 void InitRunParameterPages();

@@ -1,3 +1,6 @@
+#include <QCheckBox>
+#include <QPushButton>
+
 #include "tavrin/build/DebugParamOptions.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
@@ -20,6 +23,12 @@ TEST_F(RunParameters, ParametersWorkingDirectoryAndVariablesAreKeptWithTheProjec
             Settle();
             Click("IncludeSystemVarsCheckBox");
             Screenshot("run-parameters");
+            dialog.SetCurrentArea("Debugger.Symbol Tables");
+            Settle();
+            EXPECT_TRUE(Get<QCheckBox>("cbLoadAllSymbols").isChecked());
+            EXPECT_FALSE(Get<QPushButton>("NewButton").isEnabled());
+            Click("cbLoadAllSymbols");
+            EXPECT_TRUE(Get<QPushButton>("NewButton").isEnabled());
             Click("OKButton");
         });
         Menu("ProjectOptionsItem");
