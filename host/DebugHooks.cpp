@@ -54,6 +54,8 @@ void HookDebugger() {
         const auto options = ActiveRunParameters();
         return options ? options->GetSymbolSearchPath() : "";
     };
+    // Not while a modal window holds the IDE.
+    DebugMgr->OnCanInspectQuery = [] { return QuorvelIDE && QuorvelIDE->GetMainForm()->isEnabled(); };
     DebugMgr->EvDebuggerFocusIDE.Add(DebugMgr.Get(), BringIDEToFront);
 
     using enum TOTAProcessState;
@@ -69,6 +71,7 @@ void UnhookDebugger() {
     DebugMgr->OnCheckFileExists = nullptr;
     DebugMgr->OnGetDebugSourcePath = nullptr;
     DebugMgr->OnGetDebugSearchPath = nullptr;
+    DebugMgr->OnCanInspectQuery = nullptr;
     for (TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault,
                                    TOTAProcessState::ResFault})
         DebugMgr->SetProcessMainEvent(state, nullptr);

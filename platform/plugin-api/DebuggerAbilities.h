@@ -96,6 +96,13 @@ struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
     virtual std::string GetModuleFileFilter() { return {}; }
 };
 
+/// A debugger that opens inspector windows on values.
+struct IOTADebuggerInspector : virtual IInterface {
+    virtual void Inspect(std::string_view expression) = 0;
+    /// In the scope of that line.
+    virtual void InspectAtSource(std::string_view expression, std::string_view fileName, int line) = 0;
+};
+
 /// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.
 struct IOTADebuggerCommandLineParser : virtual IInterface {
     /// Answers whether the words ask for a program to be debugged. Only looks when `checkOnly` is set.

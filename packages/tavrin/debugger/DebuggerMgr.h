@@ -111,6 +111,15 @@ public:
     /// Asks the Attach to Process dialog, then has the chosen debugger attach.
     void AttachToProcess();
 
+    // Inspection
+
+    /// Somebody offers inspection, and a debugger can do it.
+    bool InspectingSupported();
+    /// A process stands still.
+    bool CanInspect();
+    /// With a file name in the scope of its line. Does nothing without an expression.
+    void DoInspect(std::string_view expression, std::string_view fileName = {}, int line = 0);
+
     // What the commands may do now
 
     /// Of all debuggers; without any, all but set next statement.

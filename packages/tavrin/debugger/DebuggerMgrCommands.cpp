@@ -239,6 +239,27 @@ void TDebuggerMgr::AttachToProcess() {
     MarkProjectModifyPrompted();
 }
 
+// Inspection
+
+bool TDebuggerMgr::InspectingSupported() {
+    return OnCanInspectQuery && OnCanInspectQuery() && std::ranges::any_of(GetDebuggers(), [](const auto& debugger) {
+               return bool(Supports<IOTADebuggerInspector>(debugger));
+           });
+}
+
+bool TDebuggerMgr::CanInspect() {
+    const TOTAProcessState state = GetProcessState();
+    return GetCurrentProcess() && state != TOTAProcessState::Running && state != TOTAProcessState::Stopping;
+}
+
+void TDebuggerMgr::DoInspect(std::string_view expression, std::string_view fileName, int line) {
+    const auto inspector = Supports<IOTADebuggerInspector>(FCurrent);
+    // TODO(debugger): an empty expression is asked for with the inspect expression dialog.
+    if (!inspector || expression.empty())
+        return;
+    fileName.empty() ? inspector->Inspect(expression) : inspector->InspectAtSource(expression, fileName, line);
+}
+
 // What may be done
 
 TDebugCommands TDebuggerMgr::GetSupportedDebugCommands() {

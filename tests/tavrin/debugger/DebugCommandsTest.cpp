@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include "base/Format.h"
 #include "base/Settings.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
@@ -184,6 +185,29 @@ TEST_F(DebugCommands, TheCommandLineGoesToTheDebuggerThatItNames) {
                      "debuggers:\r\n\r\nFirst (-debugger=one)\r\nSecond (-debugger=two)");
     }
     EXPECT_FALSE(DebugMgr->MarrowGoodies);
+}
+
+TEST_F(DebugCommands, InspectionNeedsSomebodyToOfferItAndAStandingProcess) {
+    struct TInspecting : TFakeDebugger, IOTADebuggerInspector {
+        using TFakeDebugger::TFakeDebugger;
+        void Inspect(std::string_view expression) override { Log.push_back(std::string(expression)); }
+        void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override {
+            Log.push_back(Format("%s at %s:%d", expression, fileName, line));
+        }
+    };
+    const auto debugger = New<TInspecting>("a", Log);
+    DebugMgr->RegisterDebugger(debugger);
+    DebugMgr->ActivateDebugger(debugger);
+    EXPECT_FALSE(DebugMgr->InspectingSupported());
+    DebugMgr->OnCanInspectQuery = [] { return true; };
+    EXPECT_TRUE(DebugMgr->InspectingSupported());
+    EXPECT_FALSE(DebugMgr->CanInspect());
+    debugger->Start(1)->State = TOTAProcessState::Stopped;
+    EXPECT_TRUE(DebugMgr->CanInspect());
+    DebugMgr->DoInspect("x");
+    DebugMgr->DoInspect("y", "/a.pas", 3);
+    DebugMgr->DoInspect("");
+    EXPECT_THAT(TakeLog(), ElementsAre("x", "y at /a.pas:3"));
 }
 
 TEST_F(DebugCommands, WithoutParsersOnlyANamedDebuggerIsAnError) {
