@@ -42,4 +42,9 @@ TEST_F(RunMenu, ItsCommandsReachTheActiveDebuggerWhenItCanDoThem) {
     });
 }
 
+TEST_F(RunMenu, ADebuggerNamedOnTheCommandLineMustBeThere) {
+    ExpectMessage("The specified debugger 'gdbx' is not registered.  There are no registered debuggers");
+    Run({"-NS", "-debugger=gdbx"}, [&] { EXPECT_FALSE(Enabled("RunRunItem")); });
+}
+
 }  // namespace
