@@ -12,6 +12,7 @@
 #include "tavrin/build/tools/DefaultTool.h"
 #include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
+#include "tavrin/debugger/EditorDebugActions.h"
 #include "tavrin/debugger/EventLogView.h"
 #include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -155,6 +156,7 @@ constexpr TUnit Units[] = {
     {"DebuggerOptionPages", InitDebuggerOptionPages, DoneDebuggerOptionPages},
     {"EventLogView", InitEventLogView, DoneEventLogView},
     {"RunParameterPages", InitRunParameterPages, DoneRunParameterPages},
+    {"EditorDebugActions", InitEditorDebugActions, DoneEditorDebugActions},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},
