@@ -185,7 +185,7 @@ protected:
         std::string text = Trim(TextOf(FHost));
         if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
             text = text.substr(1, text.size() - 2);
-        TFileDialog dialog{.Title = "Select Host Application", .Filter = "Any file (*.*)|*.*"};
+        TFileDialog dialog{.Title = FBrowseTitle, .Filter = "Any file (*.*)|*.*"};
         if (FileExists(text)) {
             dialog.FileName = text;
         } else {
@@ -222,6 +222,7 @@ protected:
     QComboBox* FLauncher = HistoryBox("LauncherInput", "hlLauncherApplication");
     QCheckBox* FLauncherCheck = CheckBox("LauncherCheckBox", "Use laun&cher application");
     QLabel* FNotSupported = Label("NotSupportedLabel", "The selected debugger does not support local debugging");
+    std::string FBrowseTitle = "Select Host Application";
     QGroupBox *FHostGroup, *FParamGroup, *FCWDGroup, *FSourceGroup, *FLauncherGroup;
 };
 
@@ -265,6 +266,7 @@ class TDebuggerLoadProcessPage : public TDebuggerLocalPage {
 public:
     TDebuggerLoadProcessPage() : TDebuggerLocalPage("Local", 8103) {
         FHostGroup->setTitle(" P&rocess ");
+        FBrowseTitle = "Select Process to Load";
         layout()->addWidget(FAfterLoadGroup);
         new QVBoxLayout(FAfterLoadGroup);
         OnChange({FHost}, [this] { EnableLoadButton(); });
