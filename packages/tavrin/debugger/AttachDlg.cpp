@@ -82,6 +82,8 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
     StandardButton(Ok)->setText("&Attach");
     setMinimumSize(512, 256);
     resize(ini.ReadInteger(AttachSection, "Width", 560), ini.ReadInteger(AttachSection, "Height", 380));
+    if (ini.ValueExists(AttachSection, "Left"))
+        move(ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0));
 
     for (const auto& column : Columns)
         FProcessList->setColumnWidth(

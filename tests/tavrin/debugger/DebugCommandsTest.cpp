@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <QPushButton>
+
 #include "base/Format.h"
 #include "base/Settings.h"
 #include "plugin-api/DebuggerAbilities.h"
@@ -233,6 +235,25 @@ TEST_F(DebugCommands, TheAttachListSortsAndKeepsOutWhatCannotBeAttached) {
     SortAttachRows(rows, TAttachColumn::ImageName, true);
     EXPECT_EQ(rows.front().ImageName, "Zed");
     EXPECT_EQ(rows.back().ImageName, "alpha");
+}
+
+TEST_F(DebugCommands, AttachingWithoutAChosenProcessAttachesNothing) {
+    const auto debugger = Register("a");
+    debugger->Running = {{9, "/usr/bin/app"}};
+    OnNextDialog([](QWidget& dialog) {
+        auto* attach = dialog.findChild<QPushButton*>("OKButton");
+        EXPECT_FALSE(attach->isEnabled());
+        attach->setEnabled(true);  // as a stray Enter might
+        ClickButton(dialog, "OKButton");
+    });
+    EXPECT_FALSE(GetAttachToProcessInfo());
+    EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "AttachDebuggerName"));
+
+    OnNextDialog([](QWidget& dialog) {
+        ClickButton(dialog, "CancelButton");
+    });
+    DebugMgr->AttachToProcess();
+    EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "SortColumn"));
 }
 
 TEST_F(DebugCommands, TheDebuggerUsedLastIsOfferedFirst) {
