@@ -80,8 +80,8 @@ void OpenFile(std::string_view fileName) {
         OpenExistingFile(fileName);
 }
 
-void LoadStartupDesktop() {
-    const TStrings files = CommandLineFiles();
+void LoadStartupDesktop(bool commandLineHasFiles) {
+    const TStrings files = commandLineHasFiles ? CommandLineFiles() : TStrings();
     LoadDesktop(files, OpenExistingFile);
     if (files.empty() && !MainProjectGroup().HasProjectGroup())
         Guarded(RunDefaultApplicationItem);

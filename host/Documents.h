@@ -24,7 +24,8 @@ tavrin::TDocModule* CurrentDocument();
 /// A project starts a new group. With an empty name it asks which files.
 void OpenFile(std::string_view fileName);
 /// Arranges the windows and opens the files of the command line, of which several projects make one group.
-/// With no file named and no project restored, it creates the user's default application.
-void LoadStartupDesktop();
+/// With no file named and no project restored, it creates the user's default application. A command line that a
+/// debugger takes names no files.
+void LoadStartupDesktop(bool commandLineHasFiles = true);
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include "base/Packages.h"
 #include "base/Scope.h"
+#include "host/DebugHooks.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
 #include "host/SettingsSaver.h"
@@ -66,15 +67,20 @@ void Run() {
     MainFormCreated().Send();
     LoadToolBars(mainForm);
     SwitchLayoutsWithDebugger();
+    HookDebugger();
+    TFinally unhookDebugger(UnhookDebugger);
 
     TDocumentKeeper documents;
     TFinally stopSearch(TerminateFindInFiles);
     mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();
-    LoadStartupDesktop();
+    const bool debugCommandLine = CheckDebugCommandLine();
+    LoadStartupDesktop(!debugCommandLine);
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();
+    if (debugCommandLine)
+        RunDebugCommandLine();
 
     settings.SaveWhenIdle();
     SaveEnvOptionsWhenIdle();

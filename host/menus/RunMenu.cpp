@@ -1,11 +1,104 @@
 #include "host/MainForm.h"
 #include "host/menus/Menus.h"
+#include "tavrin/build/builders/BuildHost.h"
+#include "tavrin/debugger/BreakpointDlg.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 
 namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// A command of the active debugger: shown while a debugger offers it, enabled while the active one can do it now.
+void AddDebugCommand(TMainForm& form, TMenu& menu, TDebugCommand command, TActionInfo info) {
+    info.Category = "Run";
+    info.Visible = [command] { return DebugMgr->GetSupportedDebugCommands().Has(command); };
+    const bool builds = command != TDebugCommand::Pause && command != TDebugCommand::Reset &&
+                        command != TDebugCommand::Detach && command != TDebugCommand::ShowExecutionPoint;
+    info.Enabled = [command, builds] {
+        return DebugMgr->GetEnabledDebugCommands().Has(command) && !(builds && BuildInProgress());
+    };
+    form.AddCommand(menu, std::move(info));
+}
+
+/// While a program is debugged, or one could be.
+bool CanAddBreakpoints() {
+    if (DebugMgr->GetProcessCount() > 0)
+        return true;
+    const auto project = MainProjectGroup().GetActiveProject();
+    return DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && project &&
+           project->GetCanDebugProject();
+}
+
+}  // namespace
 
 void AddRunMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("RunMenu", "&Run");
+    using enum TDebugCommand;
+    AddDebugCommand(form, menu, Run,
+                    {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] {
+                         DebugMgr->Run();
+                     }});
+    AddDebugCommand(form, menu, RunNoDebug,
+                    {.Name = "RunRunNoDebug", .Caption = "Run &Without Debugging", .Execute = [] {
+                         DebugMgr->RunNoDebug();
+                     }});
+    menu.AddSeparator("RunProcessSeparator");
+    form.AddCommand(menu, {.Name = "RunLoadProcess",
+                           .Caption = "&Load Process...",
+                           .Category = "Run",
+                           .Execute = [] { DebugMgr->LoadProcess(); },
+                           .Enabled = [] { return DebugMgr->IsLoadProcessEnabled(); }});
+    form.AddCommand(menu, {.Name = "RunAttachToProcess",
+                           .Caption = "Attac&h to Process...",
+                           .Category = "Run",
+                           .Execute = [] { DebugMgr->AttachToProcess(); },
+                           .Enabled = [] { return DebugMgr->IsAttachToProcessEnabled(); }});
+    AddDebugCommand(form, menu, Detach,
+                    {.Name = "RunDetach", .Caption = "Detac&h From Program", .Execute = [] { DebugMgr->Detach(); }});
+    menu.AddSeparator("RunStepSeparator");
+    AddDebugCommand(form, menu, StepOver,
+                    {.Name = "RunStepOver", .Caption = "&Step Over", .Icon = "debug-step-over", .Execute = [] {
+                         DebugMgr->StepOver();
+                     }});
+    AddDebugCommand(form, menu, StepInto,
+                    {.Name = "RunTraceInto", .Caption = "&Trace Into", .Icon = "debug-step-into", .Execute = [] {
+                         DebugMgr->StepInto();
+                     }});
+    AddDebugCommand(form, menu, StepToNextSource,
+                    {.Name = "RunTraceToSource", .Caption = "Trace to &Next Source Line", .Execute = [] {
+                         DebugMgr->StepToNextSource();
+                     }});
+    AddDebugCommand(form, menu, RunToCursor,
+                    {.Name = "RunGotoCursor", .Caption = "Run to &Cursor", .Icon = "debug-run-cursor", .Execute = [] {
+                         DebugMgr->RunToCursor();
+                     }});
+    AddDebugCommand(form, menu, StepOut,
+                    {.Name = "RunUntilReturn", .Caption = "Run &Until Return", .Icon = "debug-step-out", .Execute = [] {
+                         DebugMgr->StepOut();
+                     }});
+    AddDebugCommand(form, menu, ShowExecutionPoint,
+                    {.Name = "RunShowExecutionPoint", .Caption = "Show E&xecution Point", .Execute = [] {
+                         DebugMgr->ShowCurrentLocation();
+                     }});
+    AddDebugCommand(form, menu, Pause,
+                    {.Name = "RunPause", .Caption = "Program &Pause", .Icon = "media-playback-pause", .Execute = [] {
+                         DebugMgr->Pause();
+                     }});
+    AddDebugCommand(form, menu, Reset,
+                    {.Name = "RunReset", .Caption = "Program R&eset", .Icon = "media-playback-stop", .Execute = [] {
+                         DebugMgr->Reset();
+                     }});
     menu.AddSeparator("RunInspectSeparator");
+    TMenu& add = *menu.AddSubMenu("RunAddBreakItem", "Add &Breakpoint");
+    form.AddCommand(add, {.Name = "RunAddSourceBreakpoint",
+                          .Caption = "&Source Breakpoint...",
+                          .Category = "Run",
+                          .Hint = "Add Source Breakpoint",
+                          .Execute = AddSourceBreakpoint,
+                          .Enabled = CanAddBreakpoints});
+    add.Opening.Add([&add] { DebugMgr->Breakpoints.AddinBPAdderItems(add); });
 }
 
 }  // namespace host

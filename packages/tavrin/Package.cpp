@@ -11,8 +11,12 @@
 #include "tavrin/build/platforms/PlatformServices.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/build/tools/DefaultTool.h"
+#include "tavrin/debugger/DebuggerOptionPages.h"
 #include "tavrin/debugger/DebuggerServices.h"
 #include "tavrin/debugger/views/DebugViews.h"
+#include "tavrin/debugger/EditorDebugActions.h"
+#include "tavrin/debugger/EventLogView.h"
+#include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -153,6 +157,10 @@ constexpr TUnit Units[] = {
     // debugger
     {"DebuggerServices", InitDebuggerServices, DoneDebuggerServices},
     {"DebugViews", InitDebugViews, DoneDebugViews},
+    {"DebuggerOptionPages", InitDebuggerOptionPages, DoneDebuggerOptionPages},
+    {"EventLogView", InitEventLogView, DoneEventLogView},
+    {"RunParameterPages", InitRunParameterPages, DoneRunParameterPages},
+    {"EditorDebugActions", InitEditorDebugActions, DoneEditorDebugActions},
 
     // editor-core
     {"FormFilters", RegisterSFMFilters, UnregisterSFMFilters},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FlagSet.h"
 #include "base/Text.h"
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DebugProcess.h"
@@ -19,8 +20,37 @@ struct TOTALoadProcess {
     TStrings SymbolTables;
 };
 
+/// What the Load Process dialog offers for a debugger.
+enum class TLoadProcessCommand {
+    HostApplication,
+    Parameters,
+    WorkingDirectory,
+    Launcher,
+    SourcePath,
+    RemoteHost,
+    RemotePath,
+    RemoteParameters,
+    RemoteLauncher,
+    RemoteWorkingDirectory,
+    RemoteProfile,
+    Run,
+    RunToEntryPoint,
+    RunToFirstSource,
+    DoNotRun,
+    EnvironmentBlock,
+    SymbolTables,
+};
+using TLoadProcessCommands = TFlagSet<TLoadProcessCommand>;
+
 struct IOTADebuggerLoadProcess : virtual IInterface {
     virtual void LoadProcess(const TOTALoadProcess& process) = 0;
+    virtual TLoadProcessCommands GetSupportedLoadProcessCommands() {
+        using enum TLoadProcessCommand;
+        return {HostApplication, Parameters, WorkingDirectory, DoNotRun, Run, EnvironmentBlock};
+    }
+    /// The caption of the launcher box; empty for the usual one.
+    virtual std::string GetLauncherPromptString() { return {}; }
+    virtual std::string GetDefaultLauncher() { return {}; }
 };
 
 struct TOTARunningProcess {
@@ -29,7 +59,14 @@ struct TOTARunningProcess {
     std::string Name;
 };
 
+/// What an attach list can do.
+enum class TOTAAttachCommand { ListLocal, RemoteMachines, SystemProcesses, PauseAfterAttach };
+using TOTAAttachCommands = TFlagSet<TOTAAttachCommand>;
+
 struct IOTADebuggerAttachToProcess : virtual IInterface {
+    virtual TOTAAttachCommands GetSupportedAttachCommands() {
+        return {TOTAAttachCommand::ListLocal, TOTAAttachCommand::PauseAfterAttach};
+    }
     virtual void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
                                  bool detachOnReset) = 0;
     virtual std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost,
@@ -55,6 +92,26 @@ struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
     virtual TStrings GetModuleLoadBreakpoints() = 0;
     virtual bool HasModuleLoadBreakpoint(std::string_view moduleName) = 0;
     virtual void ToggleModuleLoadBreakpoint(std::string_view moduleName) = 0;
+    /// The modules that it can stop on, for a file dialog: "Libraries (*.so)|*.so". Empty for any.
+    virtual std::string GetModuleFileFilter() { return {}; }
+};
+
+/// A debugger that opens inspector windows on values.
+struct IOTADebuggerInspector : virtual IInterface {
+    virtual void Inspect(std::string_view expression) = 0;
+    /// In the scope of that line.
+    virtual void InspectAtSource(std::string_view expression, std::string_view fileName, int line) = 0;
+};
+
+/// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.
+struct IOTADebuggerCommandLineParser : virtual IInterface {
+    /// Answers whether the words ask for a program to be debugged. Only looks when `checkOnly` is set.
+    virtual bool ParseCommandLine(const TStrings& words, bool checkOnly) = 0;
+    /// Its part of the command-line help; may be empty.
+    virtual std::string GetCommandLineInfo() = 0;
+    virtual std::string GetCommandLineSwitch() = 0;
+    /// Switches that it was known by before, which still choose it.
+    virtual TStrings GetOldCommandLineSwitches() { return {}; }
 };
 
 }  // namespace dravel

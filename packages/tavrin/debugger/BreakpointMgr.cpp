@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/Menus.h"
 
@@ -49,8 +50,9 @@ bool TManagedBreakpoint::ValidInCurrentProcess() {
 }
 
 void TManagedBreakpoint::Edit(bool allowKeyChanges) {
-    // TODO(debugger): show the breakpoint properties dialog.
-    HandleEdit(allowKeyChanges);
+    // A debugger may show a dialog of its own in place of ours.
+    if (!HandleEdit(allowKeyChanges))
+        EditSourceBreakpoint(*this, allowKeyChanges);
 }
 
 void TManagedBreakpoint::Destruct() {
@@ -146,7 +148,7 @@ void TBreakpointManager::RegisterAddBreakpointItem(TAction& action) {
 
 void TBreakpointManager::AddinBPAdderItems(TMenu& menu) const {
     for (const auto& action : FBPAdderList)
-        if (action)
+        if (action && !menu.actions().contains(action.Get()))
             menu.Add(action.Get());
 }
 

@@ -116,6 +116,7 @@ public:
 
     /// The commands with which debuggers add breakpoints of their own kinds.
     void RegisterAddBreakpointItem(TAction& action);
+    /// Adds those that the menu does not show yet.
     void AddinBPAdderItems(TMenu& menu) const;
 
     TEvent<const TBreakpoint&> EvSourceBreakpointAdded, EvSourceBreakpointChanged, EvSourceBreakpointDeleted;

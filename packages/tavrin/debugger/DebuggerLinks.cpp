@@ -65,8 +65,9 @@ public:
     bool GetRearrangeLocalMenu() override { return FManager.DebugOptions->RearrangeLocalMenu; }
     void AddWatch(std::string_view expression) override { FManager.AddWatchExpression.Send(expression); }
 
-    void Inspect(std::string_view, std::string_view, int) override {
-        // TODO(debugger): the manager's DoInspect, if InspectingSupported and CanInspect.
+    void Inspect(std::string_view expression, std::string_view fileName, int line) override {
+        if (FManager.InspectingSupported() && FManager.CanInspect())
+            FManager.DoInspect(expression, fileName, line);
     }
 
     bool CanMoveExecutionPoint() override {

@@ -6,6 +6,7 @@
 #include "plugin-api/Platforms.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/debugger/DebuggerLinks.h"
+#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/AppStrs.h"
@@ -191,6 +192,7 @@ void InitDebug() {
 }
 
 void DoneDebug() {
+    CloseExternalViewers();
     SetProjectProcess = nullptr;
     UnlinkDebuggerFromIDE();
     if (const auto manager = DebugMgr) {

@@ -82,7 +82,70 @@ public:
     bool SetNextStatement(std::string_view fileName, int line);
     /// Drops the breakpoints and the watches.
     void NotifyProjectGroupClosed();
-    // TODO(debugger): the run and step commands, loading and attaching, and the debuggers' command lines.
+
+    // Run and step commands, on the active debugger. Those that compile first do nothing further when that fails.
+
+    void Run();
+    /// As Run, with integrated debugging off for the call.
+    void RunNoDebug();
+    void RunToCursor();
+    void StepInto();
+    void StepOver();
+    void StepOut();
+    void StepToNextSource();
+    void InstructionStepOver();
+    void InstructionStepInto();
+    void Pause();
+    void Reset();
+    void Detach();
+    /// Detaches the processes of every debugger, until one fails. Answers whether none did.
+    bool DetachAll();
+    bool ShowCurrentLocation();
+    bool ShowException();
+    bool ShowFault();
+    TOTASourceLocation GetCurrentSourceLocation();
+    bool GetStepping();
+    void ProcessDebugEvents();
+    /// Asks the Load Process dialog, then has the chosen debugger load the program.
+    void LoadProcess();
+    /// Asks the Attach to Process dialog, then has the chosen debugger attach.
+    void AttachToProcess();
+
+    // Inspection
+
+    /// Somebody offers inspection, and a debugger can do it.
+    bool InspectingSupported();
+    /// A process stands still.
+    bool CanInspect();
+    /// With a file name in the scope of its line. Does nothing without an expression.
+    void DoInspect(std::string_view expression, std::string_view fileName = {}, int line = 0);
+
+    // What the commands may do now
+
+    /// Of all debuggers; without any, all but set next statement.
+    TDebugCommands GetSupportedDebugCommands();
+    TDebugCommands GetEnabledDebugCommands();
+    TDebugCommands GetSupportedDebugCommandsForProcess(const Ref<IOTAProcess>& process);
+    TDebugCommands GetEnabledDebugCommandsForProcess(const Ref<IOTAProcess>& process);
+    TWatchFormats GetSupportedWatchFormats();
+    bool GetAllowCallsInWatchesDefault() { return DebugOptions->AllowSideEffectsInWatches; }
+    bool IsLoadProcessEnabled();
+    bool IsAttachToProcessEnabled();
+
+    /// Builds the active project when it needs it, or asks whether to while its program is being debugged. Answers
+    /// whether the command may go on.
+    bool MakeCurrentProject();
+    /// Before a run: a project whose dependencies changed is built again.
+    void CheckProjectDependencies();
+    /// After loading or attaching: the active project is not to be rebuilt unasked.
+    void MarkProjectModifyPrompted();
+
+    /// Whether a registered debugger takes the command line. Throws when "-debugger=" names none.
+    bool CheckCommandLineForDebugProcess(const TStrings& words);
+    /// As the above, and the debugger that takes it acts on it.
+    bool ParseCommandLine(const TStrings& words);
+    /// The command-line help of every debugger, a line each.
+    std::string GetCommandLineInfo();
 
     // Breakpoints
 
@@ -111,7 +174,8 @@ public:
     void EditProcessProperties(const Ref<IOTAProcess>& process) override;
     /// The classes of the pages that the process's debugger adds, or without one all debuggers.
     TStrings AddinDebuggerOptions(const Ref<IOTAProcess>& process);
-    bool GetIntegratedDebuggingOption() override { return DebugOptions->IntegratedDebugging; }
+    /// Off while Run without Debugging starts the program.
+    bool GetIntegratedDebuggingOption() override { return DebugOptions->IntegratedDebugging && !FRunWithoutDebugger; }
     bool GetMarrowGoodies() override { return MarrowGoodies; }
     void AddAutoCloseViewType(std::string_view viewType, std::string_view description, bool byDefault) override;
     bool GetAutoCloseViewOption(std::string_view viewType) override;
@@ -188,6 +252,12 @@ private:
     void DebuggerOptionsChanged() override { DebugOptions.Changed(); }
 
     bool IsRegistered(const Ref<IOTADebugger>& debugger) const;
+    bool ProcessCommandLine(const TStrings& words, bool checkOnly);
+    /// The active project, unless a process of another one is current.
+    Ref<ICustomProject> ProjectToMake();
+    bool RebuildWhileDebugging(ICustomProject& project);
+    bool CompileAndDeploy(const Ref<ICustomProject>& project);
+    void RunMade(void (IOTADebugger::*command)());
     Ref<IOTADebugger> FindForPlatform(std::string_view platform);
     void MoveOnFrom(const Ref<IOTAProcess>& ended);
     void EndIfDone();
@@ -208,6 +278,7 @@ private:
     /// The user's key mapping, while that of the older debugger stands in for it.
     std::optional<std::string> FOriginalKeymap;
     bool FInMemoryChange = false;
+    bool FRunWithoutDebugger = false;
     bool FDelayDestruct = false;
 };
 

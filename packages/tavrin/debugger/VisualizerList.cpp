@@ -1,5 +1,8 @@
 #include "tavrin/debugger/VisualizerList.h"
 
+#include <map>
+
+#include "base/Format.h"
 #include "base/Settings.h"
 #include "tavrin/services/AppStrs.h"
 
@@ -73,6 +76,13 @@ void TVisualizerList::SetEnabled(const TVisualizer& visualizer, bool enabled) {
         Enable(*item, enabled);
 }
 
+void TVisualizerList::SetStates(const std::vector<std::pair<TVisualizer, bool>>& states) {
+    for (bool enabling : {false, true})
+        for (const auto& [visualizer, enabled] : states)
+            if (enabled == enabling)
+                SetEnabled(visualizer, enabled);
+}
+
 void TVisualizerList::Enable(TItem& item, bool enabled) {
     item.Enabled = enabled && !Conflicts(item);
     AppIniFile().WriteBool(VisualizersSection, item.Visualizer->GetVisualizerIdentifier(), item.Enabled);
@@ -99,6 +109,29 @@ std::vector<Ref<IViewer>> TVisualizerList::FindViewers(std::string_view type, co
     auto viewers = OfType<IViewer>(type);
     std::ranges::move(Inherited<IViewer>(type, thread), std::back_inserter(viewers));
     return viewers;
+}
+
+std::optional<std::string> FindVisualizerConflict(const std::vector<Ref<IOTADebuggerVisualizer>>& enabled) {
+    // For each kind, the type names claimed so far and by whom.
+    std::map<std::string, const Ref<IOTADebuggerVisualizer>*> replaced, inspected;
+    for (const auto& visualizer : enabled) {
+        const bool replaces = bool(Supports<IReplacer>(visualizer)), inspects = bool(Supports<IInspector>(visualizer));
+        if (!replaces && !inspects)
+            continue;
+        for (const TOTAVisualizedType& type : visualizer->GetSupportedTypes())
+            for (auto* claims : {replaces ? &replaced : nullptr, inspects ? &inspected : nullptr}) {
+                if (!claims)
+                    continue;
+                const auto [claim, isNew] = claims->try_emplace(type.TypeName, &visualizer);
+                if (!isNew)
+                    return Format("There are two visualizers installed for type '%s'.  Please disable one of the "
+                                  "following visualizers:",
+                                  type.TypeName) +
+                           Concat({CRLF, CRLF, visualizer->GetVisualizerName(), CRLF,
+                                   (*claim->second)->GetVisualizerName()});
+            }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tavrin

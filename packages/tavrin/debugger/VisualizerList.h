@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/Event.h"
 #include "plugin-api/DebugProcess.h"
 #include "plugin-api/DebugVisualizers.h"
@@ -18,6 +20,8 @@ public:
     std::vector<TVisualizer> Items() const;
     bool GetEnabled(const TVisualizer& visualizer) const;
     void SetEnabled(const TVisualizer& visualizer, bool enabled);
+    /// Disables before it enables, so that one may take over the types of another in one go.
+    void SetStates(const std::vector<std::pair<TVisualizer, bool>>& states);
 
     /// Only a thread can tell which types descend from which; it may be empty. A type that any visualizer names
     /// inherits no replacer and no inspector.
@@ -48,5 +52,8 @@ private:
 
     std::vector<TItem> FLinearList;
 };
+
+/// Among the visualizers to be enabled, two of one kind that claim one type: the message that names them both.
+std::optional<std::string> FindVisualizerConflict(const std::vector<Ref<IOTADebuggerVisualizer>>& enabled);
 
 }  // namespace tavrin

@@ -21,7 +21,6 @@ std::optional<int> VerifyIntInEdit(QWidget* control, int min, int max, std::stri
 /// As above, for a text that stands for the control's own, such as the value of an expression.
 std::optional<int> VerifyIntText(std::string_view text, QWidget* control, int min, int max, std::string_view label,
                                  TVerifyMsg kind);
-// TODO(debugger): DebugVerifyIntInEdit: Evaluate the text, show the evaluator's error or VerifyIntText its result.
 
 /// Takes any 64-bit integer, and answers its low 32 bits.
 std::optional<uint32_t> VerifyLongWordInEdit(QWidget* control, std::string_view label);

@@ -1,0 +1,91 @@
+#include "host/DebugHooks.h"
+
+#include <QMainWindow>
+
+#include "base/Environment.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/IDEIntf.h"
+
+namespace host {
+namespace {
+
+using namespace tavrin;
+
+/// The run parameters of the active project for its platform, if it has any.
+Ref<IDebugParamOptions> ActiveRunParameters() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    if (!project)
+        return nullptr;
+    if (const auto platforms = Supports<IDebugParamOptionsPlatforms>(project->GetOptions()))
+        return platforms->GetMergedOptionsForPlatform(project->GetCurrentPlatform());
+    return Supports<IDebugParamOptions>(project->GetOptions());
+}
+
+void BringIDEToFront() {
+    if (QMainWindow* window = QuorvelIDE ? QuorvelIDE->GetMainForm() : nullptr) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+/// Where a program stops, the IDE shows why and where.
+void ShowWhereItStopped(bool (TDebuggerMgr::*show)()) {
+    BringIDEToFront();
+    (DebugMgr.Get()->*show)();
+}
+
+}  // namespace
+
+void HookDebugger() {
+    DebugMgr->OnCheckFileExists = [](std::string_view fileName) {
+        return FileExists(fileName) || FindDocModule(fileName) != nullptr;
+    };
+    DebugMgr->OnGetDebugSourcePath = [] {
+        const auto options = ActiveRunParameters();
+        return options ? options->GetDebugSourcePath() : "";
+    };
+    DebugMgr->OnGetDebugSearchPath = [] {
+        const auto options = ActiveRunParameters();
+        return options ? options->GetSymbolSearchPath() : "";
+    };
+    // Not while a modal window holds the IDE.
+    DebugMgr->OnCanInspectQuery = [] { return QuorvelIDE && QuorvelIDE->GetMainForm()->isEnabled(); };
+    DebugMgr->EvDebuggerFocusIDE.Add(DebugMgr.Get(), BringIDEToFront);
+
+    using enum TOTAProcessState;
+    DebugMgr->SetProcessMainEvent(Stopped, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowCurrentLocation); });
+    DebugMgr->SetProcessMainEvent(Exception, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowException); });
+    for (TOTAProcessState fault : {Fault, ResFault})
+        DebugMgr->SetProcessMainEvent(fault, [](const auto&) { ShowWhereItStopped(&TDebuggerMgr::ShowFault); });
+}
+
+void UnhookDebugger() {
+    if (!DebugMgr)
+        return;
+    DebugMgr->OnCheckFileExists = nullptr;
+    DebugMgr->OnGetDebugSourcePath = nullptr;
+    DebugMgr->OnGetDebugSearchPath = nullptr;
+    DebugMgr->OnCanInspectQuery = nullptr;
+    for (TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault,
+                                   TOTAProcessState::ResFault})
+        DebugMgr->SetProcessMainEvent(state, nullptr);
+}
+
+bool CheckDebugCommandLine() {
+    bool taken = false;
+    Guarded([&] { taken = DebugMgr->CheckCommandLineForDebugProcess(CommandLine()); });
+    DebugMgr->MarrowGoodies = taken;
+    return taken;
+}
+
+void RunDebugCommandLine() {
+    Guarded([] { DebugMgr->ParseCommandLine(CommandLine()); });
+}
+
+}  // namespace host

@@ -1,0 +1,245 @@
+#include "tavrin/debugger/AttachDlg.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "tavrin/services/AppStrs.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char AttachSection[] = "Debugging\\Attach";
+
+constexpr struct {
+    const char *Caption, *WidthKey;
+    int DefaultWidth;
+} Columns[] = {{"Image Name", "ImageNameColumnWidth", 100}, {"PID", "PIDColumnWidth", 75}, {"Path", "PathColumnWidth", 300}};
+
+bool IsDebugged(IOTADebuggerAttachToProcess& lister, int pid) {
+    if (pid == static_cast<int>(getpid()))
+        return true;
+    const auto debugger = Supports<IOTADebugger>(&lister);
+    return debugger && std::ranges::any_of(debugger->GetProcesses(),
+                                           [pid](const auto& process) { return process->GetOSProcessId() == pid; });
+}
+
+class TAttachDialog : public TDialog {
+public:
+    TAttachDialog();
+
+    std::optional<TAttachChoice> Choice() const;
+    void SaveSettings() const;
+
+private:
+    void DebuggerChanged();
+    void UpdateProcessList();
+    void ShowRows();
+    void SortBy(int column);
+    void UpdateButtons();
+    const TAttachRow* Selected() const;
+
+    TAttachDebuggers FDebuggers;
+    Ref<IOTADebuggerAttachToProcess> FSelectedDebugger;
+    bool FRemoteOnly = false;
+    int FSortColumn = -1;
+    bool FDescending = false;
+    std::vector<TAttachRow> FRows;
+
+    QComboBox* FDebuggerCombo = ComboBox("DebuggerCombo");
+    QWidget* FDebuggerPanel;
+    QComboBox* FRemoteMachine = EditableComboBox("RemoteMachine");
+    QWidget* FRemotePanel;
+    TVirtualTree* FProcessList = new TVirtualTree("ProcessList");
+    QCheckBox* FShowSystem = CheckBox("ShowSystemProcesses", "&Show system processes");
+    QCheckBox* FPause = CheckBox("PauseAfterAttach", "&Pause after attach");
+    QPushButton* FRefresh = Button("RefreshButton", "Re&fresh", [this] { UpdateProcessList(); });
+};
+
+TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
+    const TCustomIniFile& ini = AppIniFile();
+    FDebuggers = AttachDebuggers(ini.ReadString(AttachSection, "AttachDebuggerName"));
+    for (const auto& debugger : FDebuggers.Debuggers)
+        FDebuggerCombo->addItem(ToQt(debugger->GetDisplayableDebuggerName()));
+    FDebuggerCombo->setCurrentIndex(FDebuggers.Selected);
+
+    FRemoteMachine->setToolTip("Specify a Remote machine to view processes running on that machine");
+    FDebuggerPanel = Panel(Form{{"&Debugger:", FDebuggerCombo}});
+    FRemotePanel = Panel(Form{{"Remote &machine:", FRemoteMachine}});
+    SetBody(Column{FDebuggerPanel, FRemotePanel, Label("ProcessesLabel", "&Running processes:"),
+                   Stretch(FProcessList), Row{FShowSystem, FPause, Stretch()},
+                   Buttons(Ok | Cancel | Help, {FRefresh})});
+    StandardButton(Ok)->setText("&Attach");
+    setMinimumSize(512, 256);
+    resize(ini.ReadInteger(AttachSection, "Width", 560), ini.ReadInteger(AttachSection, "Height", 380));
+    if (ini.ValueExists(AttachSection, "Left"))
+        move(ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0));
+
+    for (const auto& column : Columns)
+        FProcessList->setColumnWidth(
+            FProcessList->AddColumn(column.Caption, column.DefaultWidth),
+            ini.ReadInteger(AttachSection, column.WidthKey, column.DefaultWidth));
+    FProcessList->setRootIsDecorated(false);
+    FProcessList->OnGetText = [](TVirtualNode& node, int column) {
+        const auto& row = node.As<TAttachRow>();
+        return column == 0 ? row.ImageName : column == 1 ? std::to_string(row.Pid) : row.Path;
+    };
+    FProcessList->OnGetStyle = [this](TVirtualNode& node, int, TCellStyle& style) {
+        if (!node.As<TAttachRow>().Attachable)
+            style.Color = FProcessList->palette().color(QPalette::Disabled, QPalette::Text);
+    };
+    FProcessList->OnSelectionChanged.Add(this, &TAttachDialog::UpdateButtons);
+    FProcessList->OnHeaderClick.Add(this, &TAttachDialog::SortBy);
+    FProcessList->OnDoubleClick.Add(this, [this](const THitInfo&) {
+        if (StandardButton(Ok)->isEnabled())
+            EndModal(Ok);
+    });
+    FSortColumn = ini.ReadInteger(AttachSection, "SortColumn", -1);
+    FDescending = ini.ReadBool(AttachSection, "SortAscending", false);
+
+    FDebuggerPanel->setVisible(FDebuggers.Debuggers.size() >= 2);
+    OnChange({FDebuggerCombo}, [this] { DebuggerChanged(); });
+    OnChange({FShowSystem}, [this] { UpdateProcessList(); });
+    DebuggerChanged();
+    FPause->setChecked(ini.ReadBool(AttachSection, "PauseAfterAttach", true));
+    FShowSystem->setChecked(ini.ReadBool(AttachSection, "AttachShowSystemProcs", false));
+}
+
+void TAttachDialog::DebuggerChanged() {
+    const int index = FDebuggerCombo->currentIndex();
+    FSelectedDebugger = index >= 0 ? Supports<IOTADebuggerAttachToProcess>(FDebuggers.Debuggers[index]) : nullptr;
+    const TOTAAttachCommands commands = FSelectedDebugger ? FSelectedDebugger->GetSupportedAttachCommands()
+                                                          : TOTAAttachCommands{};
+    FShowSystem->setVisible(commands.Has(TOTAAttachCommand::SystemProcesses));
+    FPause->setVisible(commands.Has(TOTAAttachCommand::PauseAfterAttach));
+    FRemotePanel->setVisible(commands.Has(TOTAAttachCommand::RemoteMachines));
+    FRemoteOnly = !commands.Has(TOTAAttachCommand::ListLocal);
+    UpdateProcessList();
+}
+
+void TAttachDialog::UpdateProcessList() {
+    FRows.clear();
+    const std::string host = FromQt(FRemoteMachine->currentText());
+    if (FSelectedDebugger && !(FRemoteOnly && host.empty()))
+        FRows = AttachRows(*FSelectedDebugger, host, {}, FShowSystem->isVisible() && FShowSystem->isChecked());
+    if (FSortColumn >= 0)
+        SortAttachRows(FRows, static_cast<TAttachColumn>(FSortColumn), FDescending);
+    ShowRows();
+}
+
+void TAttachDialog::ShowRows() {
+    FProcessList->Clear();
+    for (const TAttachRow& row : FRows)
+        FProcessList->AddChild(nullptr, row);
+    UpdateButtons();
+}
+
+void TAttachDialog::SortBy(int column) {
+    FDescending = column == FSortColumn && !FDescending;
+    FSortColumn = column;
+    SortAttachRows(FRows, static_cast<TAttachColumn>(column), FDescending);
+    ShowRows();
+}
+
+const TAttachRow* TAttachDialog::Selected() const {
+    TVirtualNode* node = FProcessList->FirstSelected();
+    return node ? &node->As<TAttachRow>() : nullptr;
+}
+
+void TAttachDialog::UpdateButtons() {
+    const TAttachRow* row = Selected();
+    StandardButton(Ok)->setEnabled(row && row->Attachable);
+}
+
+std::optional<TAttachChoice> TAttachDialog::Choice() const {
+    const TAttachRow* row = Selected();
+    if (!row || !row->Attachable || !FSelectedDebugger)
+        return {};
+    return TAttachChoice{.ProcessId = row->Pid,
+                         .ExeName = row->ImageName,
+                         .RemoteHost = FromQt(FRemoteMachine->currentText()),
+                         .Debugger = FSelectedDebugger,
+                         .PauseAfterAttach = FPause->isVisible() && FPause->isChecked()};
+}
+
+void TAttachDialog::SaveSettings() const {
+    TCustomIniFile& ini = AppIniFile();
+    ini.WriteInteger(AttachSection, "Left", x());
+    ini.WriteInteger(AttachSection, "Top", y());
+    ini.WriteInteger(AttachSection, "Width", width());
+    ini.WriteInteger(AttachSection, "Height", height());
+    for (int column = 0; column < static_cast<int>(std::size(Columns)); ++column)
+        ini.WriteInteger(AttachSection, Columns[column].WidthKey, FProcessList->columnWidth(column));
+    ini.WriteInteger(AttachSection, "SortColumn", FSortColumn);
+    ini.WriteBool(AttachSection, "SortAscending", FDescending);
+    if (const auto debugger = Supports<IOTADebugger>(FSelectedDebugger))
+        ini.WriteString(AttachSection, "AttachDebuggerName", debugger->GetDebuggerName());
+    ini.WriteBool(AttachSection, "PauseAfterAttach", FPause->isVisible() && FPause->isChecked());
+    ini.WriteBool(AttachSection, "AttachShowSystemProcs", FShowSystem->isChecked());
+}
+
+}  // namespace
+
+std::vector<TAttachRow> AttachRows(IOTADebuggerAttachToProcess& debugger, std::string_view host,
+                                   std::string_view profile, bool showSystemProcesses) {
+    std::vector<TAttachRow> rows;
+    for (const auto& process : debugger.GetRunningProcessList(host, profile, showSystemProcesses))
+        if (!process.Name.empty())
+            rows.push_back({ExtractFileName(process.Name), process.Pid, IncludeTrailingPathDelimiter(ExtractFileDir(process.Name)),
+                            !IsDebugged(debugger, process.Pid)});
+    return rows;
+}
+
+void SortAttachRows(std::vector<TAttachRow>& rows, TAttachColumn column, bool descending) {
+    const auto less = [column](const TAttachRow& a, const TAttachRow& b) {
+        switch (column) {
+            case TAttachColumn::Pid: return a.Pid < b.Pid;
+            case TAttachColumn::Path: return CompareText(a.Path, b.Path) < 0;
+            default: return CompareText(a.ImageName, b.ImageName) < 0;
+        }
+    };
+    std::ranges::stable_sort(rows, [&](const TAttachRow& a, const TAttachRow& b) {
+        return descending ? less(b, a) : less(a, b);
+    });
+}
+
+TAttachDebuggers AttachDebuggers(std::string_view lastUsed) {
+    TAttachDebuggers result;
+    int current = -1;
+    for (const auto& debugger : DebugMgr->GetDebuggers()) {
+        if (!Supports<IOTADebuggerAttachToProcess>(debugger))
+            continue;
+        const int index = static_cast<int>(result.Debuggers.size());
+        if (result.Selected < 0 && debugger->GetDebuggerName() == lastUsed)
+            result.Selected = index;
+        if (debugger == DebugMgr->GetCurrentDebugger())
+            current = index;
+        result.Debuggers.push_back(debugger);
+    }
+    if (result.Selected < 0)
+        result.Selected = current >= 0 ? current : result.Debuggers.empty() ? -1 : 0;
+    return result;
+}
+
+std::optional<TAttachChoice> GetAttachToProcessInfo() {
+    TAttachDialog dialog;
+    if (!dialog.Execute())
+        return {};
+    // Attach is enabled only for a row that can be attached to; should there be none, nothing is attached.
+    auto choice = dialog.Choice();
+    if (choice)
+        dialog.SaveSettings();
+    return choice;
+}
+
+}  // namespace tavrin

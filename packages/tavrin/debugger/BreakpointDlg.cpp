@@ -1,0 +1,263 @@
+#include "tavrin/debugger/BreakpointDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "base/Text.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/services/ui/Verify.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int DefaultFrames = 5;
+
+THistoryManager& History() {
+    return EnvironmentOptions().HistoryLists;
+}
+
+/// A combo box that offers what was typed into it before.
+QComboBox* HistoryBox(std::string_view name, std::string_view list, std::string_view text = {}) {
+    QComboBox* box = EditableComboBox(name, History().GetHistoryList(list), text);
+    box->setProperty("HistoryList", ToQt(list));
+    return box;
+}
+
+std::string TextOf(const QComboBox* box) {
+    return FromQt(box->currentText());
+}
+
+int IntegerOf(const QComboBox* box) {
+    return StrToIntDef(Trim(TextOf(box)), 0);
+}
+
+/// The threads of every process, by name or else by number.
+TStrings ThreadNames() {
+    TStrings names;
+    for (const auto& process : DebugMgr->GetProcesses())
+        for (const auto& thread : process->GetThreads()) {
+            const std::string name = thread->GetThreadName();
+            names.push_back(name.empty() ? std::to_string(thread->GetOSThreadID()) : name);
+        }
+    return names;
+}
+
+/// A combo box whose list is made anew each time it drops down.
+class TThreadBox : public QComboBox {
+public:
+    TThreadBox() {
+        setObjectName("edThread");
+        setEditable(true);
+    }
+    void showPopup() override {
+        const QString text = currentText();
+        clear();
+        for (const std::string& name : ThreadNames())
+            addItem(ToQt(name));
+        setEditText(text);
+        QComboBox::showPopup();
+    }
+};
+
+class TBreakpointDialog : public TDialog {
+public:
+    TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode);
+
+    TBreakpointData Data() const;
+    TBreakpointDialogResult Result() const {
+        if (FMode == TBreakpointDialogMode::Modify)
+            return FKeepExisting->isChecked() ? TBreakpointDialogResult::Add : TBreakpointDialogResult::Change;
+        return FMode == TBreakpointDialogMode::Add ? TBreakpointDialogResult::Add : TBreakpointDialogResult::Change;
+    }
+
+private:
+    bool CloseQuery(TModalResult result) override { return result != Ok || ValidContents(); }
+    bool ValidContents();
+    void RecordHistory();
+    void SetActionsShown(bool shown);
+    void EnableControls();
+
+    TBreakpointDialogMode FMode;
+    QComboBox *FFileName, *FLine, *FCondition, *FPassCount, *FGroup, *FLogMessage, *FEvalExpression, *FEnableGroup,
+        *FDisableGroup, *FFrames;
+    QComboBox* FThread = new TThreadBox;
+    QPushButton* FAdvanced = Button("AdvancedButton", "&Advanced >>", [this] { SetActionsShown(!FActions->isVisible()); });
+    QCheckBox* FBreak = CheckBox("cbBreak", "&Break");
+    QCheckBox* FIgnoreExceptions = CheckBox("cbIgnoreExceptions", "&Ignore subsequent exceptions");
+    QCheckBox* FHandleExceptions = CheckBox("cbHandleExceptions", "Handle subsequent e&xceptions");
+    QCheckBox* FLogResult = CheckBox("cbLogResult", "Log &result");
+    QCheckBox* FLogCallStack = CheckBox("cbLogCallStack", "Log call s&tack");
+    QRadioButton* FEntireStack = RadioButton("rbEntireStack", "&Entire stack", true);
+    QRadioButton* FPartialStack = RadioButton("rbPartialStack", "Partial stac&k");
+    QCheckBox* FKeepExisting = CheckBox("CBKeepExistingBP", "&Keep existing Breakpoint");
+    QGroupBox* FActions;
+};
+
+TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode)
+    : TDialog(mode == TBreakpointDialogMode::Add ? "Add Source Breakpoint" : "Source Breakpoint Properties",
+              mode == TBreakpointDialogMode::Add ? 1560 : mode == TBreakpointDialogMode::Modify ? 1565 : 1561),
+      FMode(mode) {
+    SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyBP" : "AddBP");
+    const TOTABreakpointProperties& p = data.Properties;
+    FFileName = HistoryBox("edFileName", "hlBPFileName", data.FileName);
+    FLine = HistoryBox("edLineNo", "hlBPLineNumber", std::to_string(data.Line));
+    FCondition = HistoryBox("edCondition", "hlBPCondition", p.Expression);
+    FThread->setEditText(ToQt(p.ThreadCondition));
+    FPassCount = HistoryBox("edPassCount", "hlBPPassCount", std::to_string(p.PassCount));
+    FGroup = HistoryBox("edGroupname", "hlBPGroup", p.GroupName);
+    FLogMessage = HistoryBox("edLogMessage", "hlBPLogMessage", p.LogMessage);
+    FEvalExpression = HistoryBox("edEvalExpression", "hlBPEvalExpression", p.EvalExpression);
+    FEnableGroup = HistoryBox("edEnableGroup", "hlBPGroup", p.EnableGroup);
+    FDisableGroup = HistoryBox("edDisableGroup", "hlBPGroup", p.DisableGroup);
+    FFrames = HistoryBox("edNumberOfFrames", "hlBPStackFramesToLog",
+                         std::to_string(p.StackFramesToLog > 0 ? p.StackFramesToLog : DefaultFrames));
+    FBreak->setChecked(p.DoBreak);
+    FIgnoreExceptions->setChecked(p.DoIgnoreExceptions);
+    FHandleExceptions->setChecked(p.DoHandleExceptions);
+    FLogResult->setChecked(p.LogResult);
+    FLogCallStack->setChecked(p.StackFramesToLog != 0);
+    FPartialStack->setChecked(p.StackFramesToLog > 0);
+    FKeepExisting->setVisible(mode == TBreakpointDialogMode::Modify);
+
+    FActions = Group(" Actions: ", Column{Row{FBreak, FIgnoreExceptions, FHandleExceptions},
+                                          Form{{"Log &message:", FLogMessage},
+                                               {"E&val expression:", FEvalExpression},
+                                               {"", FLogResult},
+                                               {"E&nable group:", FEnableGroup},
+                                               {"&Disable group:", FDisableGroup}},
+                                          FLogCallStack,
+                                          Indent(Row{FEntireStack, FPartialStack, Stretch()}),
+                                          Indent(Form{{"Number &of frames:", FFrames}})});
+    SetBody(Column{Form{{"&Filename:", FFileName},
+                        {"&Line number:", FLine},
+                        {"&Condition:", FCondition},
+                        {"T&hread:", FThread},
+                        {"&Pass count:", FPassCount},
+                        {"&Group:", FGroup}},
+                   Row{FKeepExisting, Stretch(), FAdvanced}, FActions, Stretch(), Buttons(Ok | Cancel | Help)});
+    setMinimumWidth(480);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (mode == TBreakpointDialogMode::Locked) {
+        FFileName->setEnabled(false);
+        FLine->setEnabled(false);
+        FCondition->setFocus();
+    }
+    OnChange({FEvalExpression, FLogCallStack, FEntireStack, FPartialStack}, [this] { EnableControls(); });
+    OnChange({FIgnoreExceptions}, [this] { FHandleExceptions->setEnabled(!FIgnoreExceptions->isChecked()); });
+    OnChange({FHandleExceptions}, [this] { FIgnoreExceptions->setEnabled(!FHandleExceptions->isChecked()); });
+    FHandleExceptions->setEnabled(!FIgnoreExceptions->isChecked());
+    FIgnoreExceptions->setEnabled(!FHandleExceptions->isChecked());
+    EnableControls();
+    SetActionsShown(ShowsActionsAtFirst(p));
+    OnAccept([this] { RecordHistory(); });
+}
+
+void TBreakpointDialog::SetActionsShown(bool shown) {
+    FActions->setVisible(shown);
+    FAdvanced->setText(shown ? "&Advanced <<" : "&Advanced >>");
+    if (shown)
+        EnableControls();
+}
+
+void TBreakpointDialog::EnableControls() {
+    FLogResult->setEnabled(!TextOf(FEvalExpression).empty());
+    const bool logStack = FLogCallStack->isChecked();
+    FEntireStack->setEnabled(logStack);
+    FPartialStack->setEnabled(logStack);
+    FFrames->setEnabled(logStack && FPartialStack->isChecked());
+}
+
+bool TBreakpointDialog::ValidContents() {
+    if (Trim(TextOf(FFileName)).empty()) {
+        ShowError("Invalid filename");
+        FFileName->setFocus();
+        return false;
+    }
+    FPassCount->setEditText(ToQt(Trim(TextOf(FPassCount))));
+    if (!VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
+        return false;
+    if (!VerifyIntInEdit(FPassCount, 0, INT32_MAX, "&Pass count:", TVerifyMsg::IntRange))
+        return false;
+    return !(FLogCallStack->isChecked() && FPartialStack->isChecked()) ||
+           VerifyIntInEdit(FFrames, 1, INT32_MAX, "Number &of frames:", TVerifyMsg::IntGTZero);
+}
+
+void TBreakpointDialog::RecordHistory() {
+    for (const QComboBox* box : {FFileName, FLine, FCondition, FPassCount, FGroup, FLogMessage, FEvalExpression,
+                                 FEnableGroup, FDisableGroup, FFrames})
+        History().UpdateHistoryList(FromQt(box->property("HistoryList").toString()), TextOf(box));
+}
+
+TBreakpointData TBreakpointDialog::Data() const {
+    int frames = 0;
+    if (FLogCallStack->isChecked())
+        frames = FEntireStack->isChecked() ? TOTABreakpointProperties::AllStackFrames : IntegerOf(FFrames);
+    return {.FileName = TextOf(FFileName),
+            .Line = IntegerOf(FLine),
+            .Properties = {.Expression = TextOf(FCondition),
+                           .ThreadCondition = TextOf(FThread),
+                           .PassCount = IntegerOf(FPassCount),
+                           .StackFramesToLog = frames,
+                           .GroupName = TextOf(FGroup),
+                           .DoBreak = FBreak->isChecked(),
+                           .LogMessage = TextOf(FLogMessage),
+                           .EvalExpression = TextOf(FEvalExpression),
+                           .LogResult = FLogResult->isChecked(),
+                           .EnableGroup = TextOf(FEnableGroup),
+                           .DisableGroup = TextOf(FDisableGroup),
+                           .DoHandleExceptions = FHandleExceptions->isChecked(),
+                           .DoIgnoreExceptions = FIgnoreExceptions->isChecked()}};
+}
+
+}  // namespace
+
+bool ShowsActionsAtFirst(const TOTABreakpointProperties& p) {
+    return !p.LogMessage.empty() || !p.EvalExpression.empty() || !p.EnableGroup.empty() || !p.DisableGroup.empty() ||
+           p.StackFramesToLog != 0 || p.DoIgnoreExceptions || p.DoHandleExceptions || !p.DoBreak;
+}
+
+std::optional<TBreakpointDialogAnswer> ShowBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode) {
+    TBreakpointDialog dialog(data, mode);
+    if (!dialog.Execute())
+        return std::nullopt;
+    return TBreakpointDialogAnswer{dialog.Result(), dialog.Data()};
+}
+
+void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges) {
+    const TBreakpointData before{breakpoint.GetFileName(), breakpoint.GetLineNumber(), breakpoint.GetProperties()};
+    const auto answer =
+        ShowBreakpointDialog(before, allowKeyChanges ? TBreakpointDialogMode::Modify : TBreakpointDialogMode::Locked);
+    if (!answer)
+        return;
+    const TBreakpointData& after = answer->Data;
+    if (answer->Result == TBreakpointDialogResult::Add) {
+        DebugMgr->Breakpoints.Add(after.FileName, after.Line, after.Properties)->SetEnabled(breakpoint.GetEnabled());
+        return;
+    }
+    if (after == before)
+        return;
+    breakpoint.BeginUpdate();
+    breakpoint.SetFileName(after.FileName);
+    breakpoint.SetLineNumber(after.Line);
+    breakpoint.SetProperties(after.Properties);
+    breakpoint.EndUpdate();
+}
+
+void AddSourceBreakpoint() {
+    const TFilePos position = GetTopFilePos();
+    if (const auto answer = ShowBreakpointDialog({position.FileName, position.Line, {}}, TBreakpointDialogMode::Add))
+        DebugMgr->Breakpoints.Add(answer->Data.FileName, answer->Data.Line, answer->Data.Properties);
+}
+
+}  // namespace tavrin

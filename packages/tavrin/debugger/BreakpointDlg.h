@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+
+#include "plugin-api/Breakpoints.h"
+
+/// The dialogs that add a source breakpoint and show its properties.
+namespace tavrin {
+
+class TManagedBreakpoint;
+
+struct TBreakpointData {
+    std::string FileName;
+    int Line = 0;
+    TOTABreakpointProperties Properties;
+    bool operator==(const TBreakpointData&) const = default;
+};
+
+enum class TBreakpointDialogMode {
+    /// "Add Source Breakpoint".
+    Add,
+    /// File and line may change, and the old breakpoint may be kept beside the new one.
+    Modify,
+    /// File and line stay as they are.
+    Locked,
+};
+
+enum class TBreakpointDialogResult { Change, Add };
+
+struct TBreakpointDialogAnswer {
+    TBreakpointDialogResult Result;
+    TBreakpointData Data;
+};
+
+/// Nothing when cancelled. Bad input keeps the dialog open.
+std::optional<TBreakpointDialogAnswer> ShowBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode);
+
+/// The actions are shown from the start when any of them differs from what a new breakpoint does.
+bool ShowsActionsAtFirst(const TOTABreakpointProperties& properties);
+
+/// The properties dialog of a breakpoint that is set: changes it, or adds another beside it.
+void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges);
+/// "Add Source Breakpoint" at the caret of the topmost editor.
+void AddSourceBreakpoint();
+
+}  // namespace tavrin

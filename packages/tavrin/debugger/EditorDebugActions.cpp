@@ -1,0 +1,84 @@
+#include "tavrin/debugger/EditorDebugActions.h"
+
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/services/IDEIntf.h"
+#include "ui/Actions.h"
+
+namespace tavrin {
+namespace {
+
+std::optional<TOTASourceLocation> CaretLocation() {
+    TCustomEditControl* control = EditorActionControl();
+    TEditView* view = control ? control->CurEditView() : nullptr;
+    if (!view || view->GetFileName().empty())
+        return std::nullopt;
+    return TOTASourceLocation{view->GetFileName(), control->CaretY()};
+}
+
+bool SetNextStatementSupported() {
+    return DebugMgr->GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement);
+}
+
+bool CanSetNextStatementHere() {
+    const auto location = CaretLocation();
+    return location && DebugMgr->GetEnabledDebugCommands().Has(TDebugCommand::SetNextStatement) &&
+           DebugMgr->CanSetNextStatement(location->FileName, location->Line);
+}
+
+void SetNextStatementHere() {
+    if (const auto location = CaretLocation();
+        location && DebugMgr->SetNextStatement(location->FileName, location->Line))
+        MoveEditorCPU(location->FileName, location->Line);
+}
+
+void ToggleBreakpointHere() {
+    if (TCustomEditControl* control = EditorActionControl())
+        control->ToggleBreakpoint(false);
+}
+
+bool BreakpointHere() {
+    const auto location = CaretLocation();
+    return location && DebugMgr->FindBreakpoint(location->FileName, location->Line);
+}
+
+/// The command of the local menu, and its twin for the menu that is rearranged while debugging.
+void AddTwins(const char* name, const char* twin, const char* caption, const char* category,
+              std::function<void()> execute, std::function<bool()> enabled, std::function<bool()> visible,
+              std::function<bool()> checked) {
+    TEditorActionLists& lists = EditorActionLists();
+    for (auto [list, actionName, withCategory] :
+         {std::tuple{lists.DebugActionList, name, category}, {lists.DebugDebugActionList, twin, ""}})
+        list->Add({.Name = actionName,
+                   .Caption = caption,
+                   .Category = withCategory,
+                   .Execute = execute,
+                   .Enabled = enabled,
+                   .Visible = visible,
+                   .Checked = checked});
+}
+
+std::optional<TObject> Listener;
+
+void AddActions() {
+    AddTwins("ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Debug.ToggleBreakpoint",
+             ToggleBreakpointHere, {}, {}, BreakpointHere);
+    AddTwins("ecSetNextStatement", "DebugSetNextStatement", "Set Next Statement", "Debug.SetNextStatement",
+             SetNextStatementHere, CanSetNextStatementHere, SetNextStatementSupported, {});
+}
+
+}  // namespace
+
+void InitEditorDebugActions() {
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, AddActions);
+}
+
+void DoneEditorDebugActions() {
+    Listener.reset();
+}
+
+}  // namespace tavrin

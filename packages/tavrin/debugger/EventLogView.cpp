@@ -1,0 +1,145 @@
+#include "tavrin/debugger/EventLogView.h"
+
+#include <QHeaderView>
+#include <QMenuBar>
+
+#include "base/Files.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/DockForm.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Clipboard.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char SectionName[] = "EventLogWindow";
+
+/// The event log as it grows: a row for each line, in the colours of its kind or of the debugger that added it.
+class TEventLogForm : public TDockableForm {
+public:
+    TEventLogForm() : TDockableForm(SectionName, "Event Log") {
+        DefaultEdge = TDockEdge::BottomCenter;
+        FLines->AddColumn("Event", 400);
+        FLines->header()->setVisible(false);
+        FLines->setRootIsDecorated(false);
+        FLines->SetMultiSelect(true);
+        FLines->OnGetText = [](TVirtualNode& node, int) { return Line(node).Text; };
+        FLines->OnGetStyle = [](TVirtualNode& node, int, TCellStyle& style) { Style(Line(node), style); };
+        SetBody(FLines);
+        BuildLocalMenu();
+        DebugMgr->EvLogStringListChanged.Add(this, &TEventLogForm::Fill);
+        DebugMgr->EvDebugOptionsChanged.Add(this, [this] { FLines->Invalidate(); });
+        Fill();
+    }
+
+    std::string Text() const {
+        std::string text;
+        for (const TLogLine& line : DebugMgr->LogStringList())
+            text += Concat({line.Text, CRLF});
+        return text;
+    }
+
+private:
+    static const TLogLine& Line(TVirtualNode& node) { return DebugMgr->LogStringList()[node.Index()]; }
+
+    static void Style(const TLogLine& line, TCellStyle& style) {
+        const TDebugSettings& options = DebugMgr->DebugOptions.Values();
+        if (!options.UseLogColors)
+            return;
+        const TLogColor colors = line.LogItem ? line.LogItem->GetColors() : options.LogColors[line.LogItemType];
+        style.Color = ToQColor(colors.ForegroundColor);
+        if (colors.BackgroundColor != clWindow)
+            style.Background = ToQColor(colors.BackgroundColor);
+    }
+
+    /// The log only grows at its end or drops lines at its start, so the rows are made anew; it is cheap.
+    void Fill() {
+        const size_t count = DebugMgr->LogStringList().size();
+        FLines->SetRootNodeCount(static_cast<int>(count));
+        FLines->Invalidate();
+        if (count > 0 && DebugMgr->DebugOptions->LogAutoScroll)
+            FLines->ScrollIntoView(FLines->Last());
+    }
+
+    void BuildLocalMenu() {
+        auto* menu = new TMenu("EventLogMenu", {}, this);
+        menu->Add(DockActionList->Add({.Name = "ClearEventsCmd",
+                                       .Caption = "&Clear Events",
+                                       .Shortcut = "Ctrl+Shift+Del",
+                                       .Execute = [] { DebugMgr->ClearLog(); },
+                                       .Enabled = [] { return !DebugMgr->LogStringList().empty(); }}));
+        menu->Add(DockActionList->Add({.Name = "SaveEventsCmd",
+                                       .Caption = "&Save Events to File...",
+                                       .Execute = [this] { SaveEvents(); },
+                                       .Enabled = [] { return !DebugMgr->LogStringList().empty(); }}));
+        menu->Add(DockActionList->Add({.Name = "CopyEventsCmd",
+                                       .Caption = "C&opy",
+                                       .Shortcut = "Ctrl+C",
+                                       .Execute = [this] { SetClipboardText(FLines->SelectedText()); },
+                                       .Enabled = [this] { return FLines->SelectedCount() > 0; }}));
+        menu->AddSeparator();
+        menu->Add(DockActionList->Add({.Name = "EventLogPropertiesCmd",
+                                       .Caption = "&Properties...",
+                                       .Execute = [] { EnvironmentOptions().Edit("Debugger Options.Event Log"); }}));
+        SetLocalMenu(menu);
+    }
+
+    void SaveEvents() {
+        TFileDialog dialog{.Title = "Save Events to File",
+                           .Filter = "Log files (*.log)|*.log|Text files (*.txt)|*.txt|Any file (*.*)|*.*",
+                           .DefaultExt = "log"};
+        if (const auto fileName = dialog.Save())
+            WriteFile(*fileName, Text());
+    }
+
+    TVirtualTree* FLines = new TVirtualTree("EventLogList");
+};
+
+std::unique_ptr<TEventLogForm> Form;
+std::optional<TObject> Listener;
+
+TEventLogForm& EventLogForm() {
+    if (!Form)
+        Form = std::make_unique<TEventLogForm>();
+    return *Form;
+}
+
+/// View > Debug Windows > Event Log; the submenu is made by whoever comes first.
+void AddViewMenuItem() {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    if (!FindMenuItem(mainMenu, "ViewDebugItem")) {
+        auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
+        SetMenuItemName(windows->menuAction(), "ViewDebugItem");
+        if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
+            InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
+    }
+    TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "ViewEventLogCommand",
+                                                         .Caption = "&Event Log",
+                                                         .Category = "Debug",
+                                                         .Hint = "View Event Log",
+                                                         .Execute = [] { FocusWindow(EventLogForm()); }});
+    SetMenuItemName(command, "ViewEventLogItem");
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewDebugItem", command);
+}
+
+}  // namespace
+
+void InitEventLogView() {
+    RegisterDesktopFormClass(SectionName, "FEventLogForm", [] { return &EventLogForm(); });
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, AddViewMenuItem);
+    MainFormDestroyed().Add(&*Listener, [] { Form.reset(); });
+}
+
+void DoneEventLogView() {
+    Listener.reset();
+    UnregisterDesktopFormClass(SectionName);
+    Form.reset();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,48 @@
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using RunParameters = PascalProjects;
+
+TEST_F(RunParameters, ParametersWorkingDirectoryAndVariablesAreKeptWithTheProject) {
+    Run({"-NS", WriteProgram("App/App.spr", "WriteLn('x');")});
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Debugger");
+            Settle();
+            Fill("ParamInput", "one \"two words\"");
+            Fill("CWDInput", Path("App"));
+            dialog.SetCurrentArea("Debugger.Environment Block");
+            Settle();
+            Click("IncludeSystemVarsCheckBox");
+            Screenshot("run-parameters");
+            dialog.SetCurrentArea("Debugger.Symbol Tables");
+            Settle();
+            EXPECT_TRUE(Get<QCheckBox>("cbLoadAllSymbols").isChecked());
+            EXPECT_FALSE(Get<QPushButton>("NewButton").isEnabled());
+            Click("cbLoadAllSymbols");
+            EXPECT_TRUE(Get<QPushButton>("NewButton").isEnabled());
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+        // What the program is started with on this platform.
+        const auto platforms = Supports<IDebugParamOptionsPlatforms>(Project().GetOptions());
+        ASSERT_TRUE(platforms);
+        const auto options = platforms->GetMergedOptionsForPlatform(Project().GetProjectIntf()->GetCurrentPlatform());
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->GetRunParams(), "one \"two words\"");
+        EXPECT_EQ(options->GetDebugCWD(), Path("App"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("one &quot;two words&quot;"));
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include <unistd.h>
+
+#include <QPushButton>
+
+#include "base/Format.h"
+#include "base/Settings.h"
+#include "plugin-api/DebuggerAbilities.h"
+#include "plugin-api/Exceptions.h"
+#include "tavrin/debugger/AttachDlg.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectProcesses.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
+#include "tests/tavrin/debugger/Debuggers.h"
+#include "tests/tavrin/groups/Groups.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+/// Logs the commands that reach it, and lists the processes that it is given.
+struct TCommandDebugger : TFakeDebugger, IOTADebuggerCommandLineParser, IOTADebuggerAttachToProcess {
+    TCommandDebugger(std::string name, TStrings& log, std::string commandSwitch)
+        : TFakeDebugger(std::move(name), log), Switch(std::move(commandSwitch)) {}
+
+    TDebugCommands GetSupportedDebugCommands() override { return Supported; }
+    void Run() override { Log.push_back(Name + " run" + (DebugMgr->GetIntegratedDebuggingOption() ? "" : " bare")); }
+    void StepOver() override { Log.push_back(Name + " step over"); }
+    void Reset() override { Log.push_back(Name + " reset"); }
+    bool ResetAll() override { return Log.push_back(Name + " reset all"), true; }
+
+    bool ParseCommandLine(const TStrings& words, bool checkOnly) override {
+        Log.push_back(Name + (checkOnly ? " checks " : " parses ") + Join(words, " "));
+        return true;
+    }
+    std::string GetCommandLineInfo() override { return Name + " help"; }
+    std::string GetCommandLineSwitch() override { return Switch; }
+    TStrings GetOldCommandLineSwitches() override { return {Switch + "old"}; }
+
+    void AttachToProcess(const TOTARunningProcess&, std::string_view, bool, bool) override {}
+    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view, std::string_view, bool) override {
+        return Running;
+    }
+
+    std::string Switch;
+    TDebugCommands Supported{TDebugCommand::Run};
+    std::vector<TOTARunningProcess> Running;
+};
+
+class TDebugCommandTest : public TGroupTest {
+protected:
+    TDebugCommandTest() { InitDebug(); }
+    ~TDebugCommandTest() override { DoneDebug(); }
+
+    Ref<TCommandDebugger> Register(std::string name, std::string commandSwitch = "") {
+        const auto debugger = New<TCommandDebugger>(std::move(name), Log, std::move(commandSwitch));
+        DebugMgr->RegisterDebugger(debugger);
+        return debugger;
+    }
+    /// The active project, in the given states.
+    TBaseProject& Project(TProjectStates states) {
+        TBaseProject* project = OpenProject("A");
+        project->SetProjectState(states);
+        return *project;
+    }
+    TStrings TakeLog() { return std::exchange(Log, {}); }
+
+    TStrings Log;
+};
+
+using DebugCommands = TDebugCommandTest;
+using enum TProjectState;
+
+TEST_F(DebugCommands, AnUpToDateProjectRunsAtOnceAndWithoutDebuggingSwitchesItOffForTheCallOnly) {
+    DebugMgr->Run();  // no debugger: nothing happens
+    Project({Compiled});  // which activates the debugger of its platform, none
+    DebugMgr->ActivateDebugger(Register("a"));
+    DebugMgr->Run();
+    DebugMgr->RunNoDebug();
+    DebugMgr->StepOver();
+    EXPECT_THAT(TakeLog(), ElementsAre("a run", "a run bare", "a step over"));
+    EXPECT_TRUE(DebugMgr->GetIntegratedDebuggingOption());
+}
+
+TEST_F(DebugCommands, AModifiedProjectBeingDebuggedAsksOnceToRebuild) {
+    TBaseProject& project = Project({Compiled, ModSinceCompile, Debugging});
+    DebugMgr->ActivateDebugger(Register("a"));
+    std::string question;
+    AnswerNextMessage("NoButton", &question);
+    DebugMgr->StepOver();
+    DebugMgr->StepOver();  // a second question would fail the test
+    EXPECT_EQ(question, "Source has been modified. Rebuild?");
+    EXPECT_TRUE(project.GetProjectState().Has(ModifyPrompted));
+    EXPECT_THAT(TakeLog(), ElementsAre("a step over", "a step over"));
+
+    project.SetProjectState({Compiled, ModSinceCompile, Debugging});
+    AnswerNextMessage("CancelButton");
+    DebugMgr->StepOver();
+    EXPECT_THAT(TakeLog(), IsEmpty());
+}
+
+TEST_F(DebugCommands, NeverStopsAskingAndIsSavedAtOnce) {
+    TBaseProject& project = Project({Compiled, ModSinceCompile, Debugging});
+    DebugMgr->ActivateDebugger(Register("a"));
+    std::string caption;
+    OnNextDialog([&](QWidget& dialog) {
+        caption = FromQt(dialog.findChild<QPushButton*>("NoToAllButton")->text());
+        ClickButton(dialog, "NoToAllButton");
+    });
+    DebugMgr->StepOver();
+    EXPECT_EQ(caption, "Ne&ver");
+    EXPECT_FALSE(DebugMgr->DebugOptions->PromptToRebuild);
+    TDebugMgrOptions stored;
+    stored.LoadOptions(AppIniFile());
+    EXPECT_FALSE(stored->PromptToRebuild);
+
+    project.SetProjectState({Compiled, ModSinceCompile, Debugging});  // now marked as prompted without a question
+    DebugMgr->StepOver();
+    EXPECT_TRUE(project.GetProjectState().Has(ModifyPrompted));
+    EXPECT_THAT(TakeLog(), ElementsAre("a step over", "a step over"));
+}
+
+TEST_F(DebugCommands, AnotherProgramBeingDebuggedIsResetOnlyWhenTheUserAgrees) {
+    TBaseProject& project = Project({});
+    const auto debugger = Register("a");
+    DebugMgr->ActivateDebugger(debugger);
+    const auto process = debugger->Start(7);
+    project.Processes().AddProcessId(7);
+    debugger->SetCurrentProcess(nullptr);  // a process of another project is not current here
+    std::string question;
+    AnswerNextMessage("CancelButton", &question);
+    DebugMgr->Run();
+    EXPECT_THAT(question, HasSubstr("Use Project|Compile All Projects to make sure"));
+    EXPECT_THAT(TakeLog(), IsEmpty());
+
+    // Stepping in the process of another project builds nothing.
+    TBaseProject& other = *OpenProject("B");
+    MainProjectGroup().ActivateProject(&other);
+    DebugMgr->ActivateDebugger(debugger);
+    debugger->SetCurrentProcess(process);
+    DebugMgr->StepOver();
+    EXPECT_THAT(TakeLog(), ElementsAre("a step over"));
+}
+
+TEST_F(DebugCommands, WithoutDebuggersAllButSetNextStatementAreSupported) {
+    const TDebugCommands none = DebugMgr->GetSupportedDebugCommands();
+    EXPECT_TRUE(none.Has(TDebugCommand::Reset));
+    EXPECT_FALSE(none.Has(TDebugCommand::SetNextStatement));
+    const auto a = Register("a"), b = Register("b");
+    b->Supported = {TDebugCommand::SetNextStatement};
+    EXPECT_EQ(DebugMgr->GetSupportedDebugCommands(), TDebugCommands({TDebugCommand::Run, TDebugCommand::SetNextStatement}));
+    EXPECT_TRUE(DebugMgr->IsAttachToProcessEnabled());
+    DebugMgr->DebugOptions.Set(&TDebugSettings::IntegratedDebugging, false);
+    EXPECT_FALSE(DebugMgr->IsAttachToProcessEnabled());
+}
+
+TEST_F(DebugCommands, TheCommandLineGoesToTheDebuggerThatItNames) {
+    Register("First", "one");
+    Register("Second", "two");
+    const struct {
+        TStrings words;
+        std::string expected;
+    } cases[] = {
+        {{"prog", "x"}, "First checks prog x"},
+        {{"-DEBUGGER=Two", "prog"}, "Second checks prog"},
+        {{"prog", "-debugger=twoold"}, "Second checks prog"},
+    };
+    for (const auto& [words, expected] : cases) {
+        EXPECT_TRUE(DebugMgr->CheckCommandLineForDebugProcess(words));
+        EXPECT_THAT(TakeLog(), ElementsAre(expected));
+    }
+    EXPECT_TRUE(DebugMgr->ParseCommandLine({"prog"}));
+    EXPECT_THAT(TakeLog(), ElementsAre("First parses prog"));
+    EXPECT_EQ(DebugMgr->GetCommandLineInfo(), "First help\r\nSecond help\r\n");
+
+    DebugMgr->MarrowGoodies = true;
+    try {
+        DebugMgr->ParseCommandLine({"-debugger=three"});
+        ADD_FAILURE();
+    } catch (const ENonAIRException& e) {
+        EXPECT_STREQ(e.what(),
+                     "The specified debugger 'three' is not registered.  Use one of the following registered "
+                     "debuggers:\r\n\r\nFirst (-debugger=one)\r\nSecond (-debugger=two)");
+    }
+    EXPECT_FALSE(DebugMgr->MarrowGoodies);
+}
+
+TEST_F(DebugCommands, InspectionNeedsSomebodyToOfferItAndAStandingProcess) {
+    struct TInspecting : TFakeDebugger, IOTADebuggerInspector {
+        using TFakeDebugger::TFakeDebugger;
+        void Inspect(std::string_view expression) override { Log.push_back(std::string(expression)); }
+        void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override {
+            Log.push_back(Format("%s at %s:%d", expression, fileName, line));
+        }
+    };
+    const auto debugger = New<TInspecting>("a", Log);
+    DebugMgr->RegisterDebugger(debugger);
+    DebugMgr->ActivateDebugger(debugger);
+    EXPECT_FALSE(DebugMgr->InspectingSupported());
+    DebugMgr->OnCanInspectQuery = [] { return true; };
+    EXPECT_TRUE(DebugMgr->InspectingSupported());
+    EXPECT_FALSE(DebugMgr->CanInspect());
+    debugger->Start(1)->State = TOTAProcessState::Stopped;
+    EXPECT_TRUE(DebugMgr->CanInspect());
+    DebugMgr->DoInspect("x");
+    DebugMgr->DoInspect("y", "/a.pas", 3);
+    DebugMgr->DoInspect("");
+    EXPECT_THAT(TakeLog(), ElementsAre("x", "y at /a.pas:3"));
+}
+
+TEST_F(DebugCommands, WithoutParsersOnlyANamedDebuggerIsAnError) {
+    EXPECT_FALSE(DebugMgr->CheckCommandLineForDebugProcess({"prog"}));
+    EXPECT_THROW(DebugMgr->CheckCommandLineForDebugProcess({"-debugger=x"}), ENonAIRException);
+}
+
+TEST_F(DebugCommands, TheAttachListSortsAndKeepsOutWhatCannotBeAttached) {
+    const auto debugger = Register("a");
+    debugger->Start(10);
+    const int own = static_cast<int>(getpid());
+    debugger->Running = {{9, "/usr/bin/Zed"}, {10, "/opt/app"}, {own, "/bin/orvo"}, {11, ""}, {100, "/bin/alpha"}};
+    auto rows = AttachRows(*debugger, {}, {}, false);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Path, "/usr/bin/");
+    SortAttachRows(rows, TAttachColumn::Pid, false);
+    std::vector<std::pair<int, bool>> byPid;
+    for (const auto& row : rows)
+        byPid.emplace_back(row.Pid, row.Attachable);
+    std::vector<std::pair<int, bool>> expected{{9, true}, {10, false}, {100, true}, {own, false}};
+    std::ranges::sort(expected);
+    EXPECT_EQ(byPid, expected);
+    SortAttachRows(rows, TAttachColumn::ImageName, true);
+    EXPECT_EQ(rows.front().ImageName, "Zed");
+    EXPECT_EQ(rows.back().ImageName, "alpha");
+}
+
+TEST_F(DebugCommands, AttachingWithoutAChosenProcessAttachesNothing) {
+    const auto debugger = Register("a");
+    debugger->Running = {{9, "/usr/bin/app"}};
+    OnNextDialog([](QWidget& dialog) {
+        auto* attach = dialog.findChild<QPushButton*>("OKButton");
+        EXPECT_FALSE(attach->isEnabled());
+        attach->setEnabled(true);  // as a stray Enter might
+        ClickButton(dialog, "OKButton");
+    });
+    EXPECT_FALSE(GetAttachToProcessInfo());
+    EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "AttachDebuggerName"));
+
+    OnNextDialog([](QWidget& dialog) {
+        ClickButton(dialog, "CancelButton");
+    });
+    DebugMgr->AttachToProcess();
+    EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "SortColumn"));
+}
+
+TEST_F(DebugCommands, TheDebuggerUsedLastIsOfferedFirst) {
+    const auto a = Register("a"), b = Register("b");
+    DebugMgr->ActivateDebugger(b);
+    EXPECT_EQ(AttachDebuggers("a").Selected, 0);
+    EXPECT_EQ(AttachDebuggers("gone").Selected, 1);
+    DebugMgr->ActivateDebugger(nullptr);
+    EXPECT_EQ(AttachDebuggers("gone").Selected, 0);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,102 @@
+#include <QCheckBox>
+
+#include "tavrin/debugger/DebuggerOptionPages.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/debugger/Debuggers.h"
+
+namespace tavrin {
+namespace {
+
+using testing::Optional;
+
+/// Only one of the two kinds.
+Ref<IOTADebuggerVisualizer> Visualizer(std::string name, bool replaces) {
+    struct TReplacer : IOTADebuggerVisualizerValueReplacer {
+        explicit TReplacer(std::string name) : Name(std::move(name)) {}
+        std::string GetVisualizerIdentifier() override { return Name; }
+        std::string GetVisualizerName() override { return Name; }
+        std::string GetVisualizerDescription() override { return {}; }
+        std::vector<TOTAVisualizedType> GetSupportedTypes() override { return {{"TDate"}}; }
+        std::string GetReplacementValue(const TOTAVisualizedValue&) override { return Name; }
+        std::string Name;
+    };
+    struct TInspector : IOTADebuggerVisualizerCustomInspector {
+        explicit TInspector(std::string name) : Name(std::move(name)) {}
+        std::string GetVisualizerIdentifier() override { return Name; }
+        std::string GetVisualizerName() override { return Name; }
+        std::string GetVisualizerDescription() override { return {}; }
+        std::vector<TOTAVisualizedType> GetSupportedTypes() override { return {{"TDate"}}; }
+        std::string Name;
+    };
+    if (replaces)
+        return New<TReplacer>(std::move(name));
+    return New<TInspector>(std::move(name));
+}
+
+struct DebuggerOptionPages : TDebuggerTest {
+    DebuggerOptionPages() { InitDebuggerOptionPages(); }
+    ~DebuggerOptionPages() override { DoneDebuggerOptionPages(); }
+};
+
+TEST_F(DebuggerOptionPages, AReplacerTakesOverFromOneListedAfterIt) {
+    TVisualizerList& list = DebugMgr->DebuggerVisualizers;
+    const auto first = Visualizer("first", true), second = Visualizer("second", true);
+    list.Add(first);
+    list.Add(second);
+    list.SetEnabled(first, false);
+    list.SetEnabled(second, true);
+    list.SetStates({{first, true}, {second, false}});
+    EXPECT_TRUE(list.GetEnabled(first));
+    EXPECT_FALSE(list.GetEnabled(second));
+    EXPECT_EQ(DebugMgr->GetReplacerValue({"d", "TDate", "plain"}), "first");
+}
+
+TEST_F(DebuggerOptionPages, TwoVisualizersOfOneKindMayNotClaimOneType) {
+    const auto a = Visualizer("A", true), b = Visualizer("B", true), inspector = Visualizer("C", false);
+    EXPECT_EQ(FindVisualizerConflict({a, inspector}), std::nullopt);
+    EXPECT_THAT(FindVisualizerConflict({a, inspector, b}),
+                Optional(std::string("There are two visualizers installed for type 'TDate'.  Please disable one of "
+                                     "the following visualizers:\r\n\r\nB\r\nA")));
+}
+
+TEST_F(DebuggerOptionPages, TheEventLogOfOneProcessIsEditedApart) {
+    const auto process = Register("a")->Start(1);
+    OnNextDialog([](QWidget& dialog) {
+        dialog.findChild<QCheckBox*>("cbBreakpointMessages")->setChecked(false);
+        ClickButton(dialog, "OKButton");
+    });
+    DebugMgr->EditProcessProperties(process);
+    EXPECT_FALSE(DebugMgr->FindProcessOptions(process)->LogBPMessages);
+    EXPECT_TRUE(DebugMgr->DebugOptions->LogBPMessages);
+    DebugMgr->AddLogStr("hit", TLogItemType::BreakpointHit, {}, process);
+    EXPECT_TRUE(DebugMgr->LogStringList().empty());
+}
+
+TEST_F(DebuggerOptionPages, TheEnvironmentOptionsStoreTheGlobalOnes) {
+    OnNextDialog([](QWidget& dialog) {
+        auto* keys = dialog.findChild<QCheckBox*>("cbMarrow32Commands");
+        auto* readOnly = dialog.findChild<QCheckBox*>("cbDisableEdit");
+        ASSERT_TRUE(keys && readOnly);
+        keys->setChecked(true);
+        EXPECT_TRUE(readOnly->isChecked());
+        EXPECT_FALSE(readOnly->isEnabled());
+        keys->setChecked(false);
+        EXPECT_TRUE(readOnly->isChecked());
+        EXPECT_TRUE(readOnly->isEnabled());
+        dialog.findChild<QCheckBox*>("cbPromptToRebuild")->setChecked(false);
+        dialog.findChild<QCheckBox*>("cbUnlimited")->setChecked(false);
+        ClickButton(dialog, "OKButton");
+    });
+    EXPECT_TRUE(EnvironmentOptions().Edit());
+    EXPECT_FALSE(DebugMgr->DebugOptions->PromptToRebuild);
+    EXPECT_TRUE(DebugMgr->DebugOptions->ReadOnlyOnRun);
+    EXPECT_FALSE(DebugMgr->DebugOptions->LogUnlimited);
+    TDebugMgrOptions stored;
+    stored.LoadOptions(AppIniFile());
+    EXPECT_FALSE(stored->PromptToRebuild);
+}
+
+}  // namespace
+}  // namespace tavrin
