@@ -18,6 +18,8 @@ TEST(MakeOptionsStr, LettersFollowTheRepeatCountInAFixedOrder) {
         {{FloatingPoint}, 4, 18, "4F18"},
         {{FloatingPoint, String, Pointer}, 0, 0, "FPS"},
         {{}, 3, 0, "3"},
+        {{Default}, 0, 18, ""},
+        {{String, Record, Pointer, Memory}, 2, 18, "2MPRS"},
     };
     for (const auto& [formats, repeat, digits, expected] : cases)
         EXPECT_EQ(MakeOptionsStr(formats, repeat, digits), expected);

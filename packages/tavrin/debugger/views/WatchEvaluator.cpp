@@ -1,5 +1,6 @@
 #include "tavrin/debugger/views/WatchEvaluator.h"
 
+#include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 
 namespace tavrin {

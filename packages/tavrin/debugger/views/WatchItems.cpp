@@ -13,13 +13,6 @@ namespace {
 
 constexpr char WatchesSection[] = "Watches";
 
-/// The order in which the debugger expects the letters.
-constexpr std::pair<TWatchFormat, char> FormatLetters[] = {
-    {TWatchFormat::Hexadecimal, 'H'}, {TWatchFormat::Character, 'C'},     {TWatchFormat::Decimal, 'D'},
-    {TWatchFormat::FloatingPoint, 'F'}, {TWatchFormat::Memory, 'M'},      {TWatchFormat::Pointer, 'P'},
-    {TWatchFormat::Record, 'R'},      {TWatchFormat::String, 'S'},
-};
-
 std::string WatchLine(const TWatchItem& watch) {
     return Format("%s,%d,%d,%d,%d,%d,%s,%d", QuotedStr(watch.Expr), static_cast<int>(watch.Format.Bits() & 0xFFFF),
                   watch.RepeatCount, watch.Digits, watch.Enabled ? 1 : 0, watch.AllowSideEffects ? 1 : 0,
@@ -112,18 +105,6 @@ void TWatchGroups::Load(const TCustomIniFile& desktop) {
 TWatchGroups& WatchGroups() {
     static TWatchGroups groups;
     return groups;
-}
-
-std::string MakeOptionsStr(TWatchFormats formats, int repeatCount, int digits) {
-    std::string result = repeatCount != 0 ? std::to_string(repeatCount) : "";
-    for (const auto& [format, letter] : FormatLetters) {
-        if (!formats.Has(format))
-            continue;
-        result += letter;
-        if (format == TWatchFormat::FloatingPoint && digits != 0)
-            result += std::to_string(digits);
-    }
-    return result;
 }
 
 std::string GroupCaption(std::string_view name) { return ReplaceStr(name, "&", "&&"); }

@@ -87,8 +87,6 @@ TWatchGroups& WatchGroups();
 /// The name of the first group.
 inline constexpr std::string_view MainWatchListCaption = "Watches";
 
-/// What the debugger reads of a watch's format: "4F18" for 4 floating-point values of 18 digits.
-std::string MakeOptionsStr(TWatchFormats formats, int repeatCount, int digits);
 /// A group's name as a tab or menu caption shows it.
 std::string GroupCaption(std::string_view name);
 /// Pasted or dropped text, made one line.

@@ -14,23 +14,6 @@ PWatchItem Watch(std::string expression, std::string group = "Watches") {
     return watch;
 }
 
-TEST(WatchFormats, GiveTheDebuggersLettersInItsOrder) {
-    using enum TWatchFormat;
-    const struct {
-        TWatchFormats formats;
-        int repeatCount, digits;
-        std::string expected;
-    } cases[] = {
-        {{Character, Decimal, Hexadecimal}, 0, 18, "HCD"},
-        {{FloatingPoint}, 4, 18, "4F18"},
-        {{FloatingPoint}, 0, 0, "F"},
-        {{Default}, 0, 18, ""},
-        {{String, Record, Pointer, Memory}, 2, 18, "2MPRS"},
-    };
-    for (const auto& [formats, repeatCount, digits, expected] : cases)
-        EXPECT_EQ(MakeOptionsStr(formats, repeatCount, digits), expected);
-}
-
 TEST(WatchExpressions, PastedLinesBecomeOne) {
     EXPECT_EQ(OneLineExpression("a +\r\n  b\nc\n"), "a +   b c");
     EXPECT_EQ(GroupCaption("R&D"), "R&&D");
