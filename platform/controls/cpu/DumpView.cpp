@@ -1,0 +1,244 @@
+#include "controls/cpu/DumpView.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "ui/QtText.h"
+
+inline namespace kiriv {
+
+namespace {
+
+int DefaultColumns(TViewType type) {
+    switch (type) {
+        case TViewType::Bytes:
+        case TViewType::MultiByte:
+        case TViewType::Utf8: return 8;
+        case TViewType::Extendeds: return 1;
+        default: return static_cast<int>(std::max<size_t>(1, 8 / BytesPerElement(type)));
+    }
+}
+
+}  // namespace
+
+TDumpView::TDumpView(std::string_view name, QWidget* parent) : QAbstractScrollArea(parent) {
+    setObjectName(ToQt(name));
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumSize(30, 30);
+}
+
+void TDumpView::SetSource(IMemorySource* source) {
+    FSource = source;
+    RefreshBuffer();
+}
+
+void TDumpView::SetTopOffset(TCpuAddress address) {
+    FTopOffset = address;
+    RefreshBuffer();
+}
+
+void TDumpView::SetSelectedOffset(TCpuAddress address) {
+    FSelectedOffset = address;
+    const long rows = VisibleRows();
+    const TCpuAddress row = FTopOffset;
+    const TCpuAddress span = BytesPerRow() * static_cast<TCpuAddress>(rows);
+    const bool visible = FDescending ? address <= row + BytesPerRow() - 1 && row + BytesPerRow() - address <= span
+                                     : address >= row && address - row < span;
+    if (!visible)
+        FTopOffset = FDescending ? address : address - address % BytesPerRow();
+    RefreshBuffer();
+    OnSelectionChanged.Send(address);
+}
+
+void TDumpView::SetViewType(TViewType type) {
+    FViewType = type;
+    FDataColumns = DefaultColumns(type);
+    RefreshBuffer();
+}
+
+void TDumpView::SetDataColumns(int columns) {
+    FDataColumns = std::max(1, columns);
+    RefreshBuffer();
+}
+
+void TDumpView::SetDescending(bool descending) {
+    FDescending = descending;
+    RefreshBuffer();
+}
+
+void TDumpView::SetGutterWidth(int pixels) {
+    FGutterWidth = std::max(0, pixels);
+    viewport()->update();
+}
+
+int TDumpView::RowHeight() const { return fontMetrics().height(); }
+int TDumpView::CharWidth() const { return fontMetrics().horizontalAdvance('0'); }
+int TDumpView::VisibleRows() const { return std::max(1, viewport()->height() / std::max(1, RowHeight())); }
+
+TCpuAddress TDumpView::RowsFrom(TCpuAddress address, long rows) const {
+    const TCpuAddress step = BytesPerRow() * static_cast<TCpuAddress>(rows < 0 ? -rows : rows);
+    return (rows < 0) != FDescending ? address - step : address + step;
+}
+
+std::vector<TCpuAddress> TDumpView::RowAddresses() const {
+    std::vector<TCpuAddress> rows;
+    for (long row = 0; row < VisibleRows(); ++row)
+        rows.push_back(RowsFrom(FTopOffset, row));
+    return rows;
+}
+
+void TDumpView::RefreshBuffer() {
+    const std::vector<TCpuAddress> rows = RowAddresses();
+    FBuffer.assign(rows.size() * BytesPerRow(), 0);
+    if (FSource && isEnabled())
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const std::span<uint8_t> part(FBuffer.data() + row * BytesPerRow(), BytesPerRow());
+            const size_t read = std::min(part.size(), FSource->ReadMemory(rows[row], part));
+            std::fill(part.begin() + static_cast<std::ptrdiff_t>(read), part.end(), 0);
+        }
+    viewport()->update();
+}
+
+std::span<const uint8_t> TDumpView::RowBytes(size_t row) const {
+    if ((row + 1) * BytesPerRow() > FBuffer.size())
+        return {};
+    return {FBuffer.data() + row * BytesPerRow(), BytesPerRow()};
+}
+
+std::string TDumpView::RowText(size_t row) const {
+    const std::vector<TCpuAddress> rows = RowAddresses();
+    const std::span<const uint8_t> bytes = RowBytes(row);
+    if (row >= rows.size() || bytes.empty())
+        return {};
+    std::string text = FormatCpuAddress(rows[row]);
+    const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
+                            FViewType == TViewType::Unicode;
+    text += characters ? "  " : " ";
+    for (size_t offset = 0; offset < bytes.size(); offset += BytesPerElem()) {
+        // A UTF-8 sequence may run on past its own element.
+        const auto element = FViewType == TViewType::Utf8 ? bytes.subspan(offset) : bytes.subspan(offset, BytesPerElem());
+        text += FormatDumpElement(element, FViewType);
+        if (!characters)
+            text += ' ';
+    }
+    if (FViewType == TViewType::Bytes)
+        text += ' ' + DumpCharacters(bytes);
+    return text;
+}
+
+std::string TDumpView::GetSelectedData() const {
+    const std::vector<TCpuAddress> rows = RowAddresses();
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (FSelectedOffset >= rows[row] && FSelectedOffset - rows[row] < BytesPerRow())
+            return RowText(row);
+    return {};
+}
+
+void TDumpView::WriteAtSelection(std::span<const uint8_t> bytes) {
+    const size_t written = FSource && !bytes.empty() ? FSource->WriteMemory(FSelectedOffset, bytes) : 0;
+    // Part of a value may have gone in: show what memory holds now either way.
+    RefreshBuffer();
+    if (bytes.empty() || written < bytes.size())
+        throw Exception(Format("Memory at address $%x cannot be changed", FSelectedOffset));
+}
+
+void TDumpView::MoveSelection(long elements) {
+    const TCpuAddress step = BytesPerElem() * static_cast<TCpuAddress>(elements < 0 ? -elements : elements);
+    SetSelectedOffset(elements < 0 ? FSelectedOffset - step : FSelectedOffset + step);
+}
+
+void TDumpView::ScrollRows(long rows) {
+    FTopOffset = RowsFrom(FTopOffset, rows);
+    RefreshBuffer();
+}
+
+void TDumpView::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().base());
+    const std::vector<TCpuAddress> rows = RowAddresses();
+    const int height = RowHeight();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const QRect line(0, static_cast<int>(row) * height, viewport()->width(), height);
+        if (FGutterWidth > 0) {
+            QRect gutter = line;
+            gutter.setWidth(FGutterWidth);
+            OnPaintGutter.Send(rows[row], painter, gutter);
+        }
+        const std::string text = RowText(row);
+        painter.setPen(isEnabled() ? palette().color(QPalette::Text) : palette().color(QPalette::Disabled, QPalette::Text));
+        const TCpuAddress start = rows[row];
+        if (FSelectedOffset >= start && FSelectedOffset - start < BytesPerRow() && isEnabled()) {
+            // The selected element: after the address and a blank, each element takes its width and a blank.
+            const size_t index = (FSelectedOffset - start) / BytesPerElem();
+            const std::string address = FormatCpuAddress(start);
+            const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
+                                    FViewType == TViewType::Unicode;
+            const size_t width = characters ? 1 : FormatDumpElement(RowBytes(row).subspan(0, BytesPerElem()), FViewType).size() + 1;
+            const size_t column = address.size() + (characters ? 2 : 1) + index * width;
+            painter.fillRect(FGutterWidth + static_cast<int>(column) * CharWidth(), line.top(),
+                             static_cast<int>(characters ? 1 : width - 1) * CharWidth(), height,
+                             palette().highlight());
+        }
+        painter.drawText(line.adjusted(FGutterWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQt(text));
+    }
+}
+
+void TDumpView::keyPressEvent(QKeyEvent* event) {
+    const long down = FDescending ? -FDataColumns : FDataColumns;
+    switch (event->key()) {
+        case Qt::Key_Left: MoveSelection(-1); return;
+        case Qt::Key_Right: MoveSelection(1); return;
+        case Qt::Key_Up: MoveSelection(-down); return;
+        case Qt::Key_Down: MoveSelection(down); return;
+        case Qt::Key_PageUp: ScrollRows(-VisibleRows()); MoveSelection(-down * VisibleRows()); return;
+        case Qt::Key_PageDown: ScrollRows(VisibleRows()); MoveSelection(down * VisibleRows()); return;
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Backspace: QAbstractScrollArea::keyPressEvent(event); return;
+        default: break;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event->key() >= Qt::Key_Shift) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const std::string text = FromQt(event->text());
+    OnChangeRequest.Send(!text.empty() && static_cast<unsigned char>(text[0]) >= 32 ? text : std::string());
+}
+
+void TDumpView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    const long row = static_cast<long>(event->position().y()) / std::max(1, RowHeight());
+    const std::vector<TCpuAddress> rows = RowAddresses();
+    if (row >= static_cast<long>(rows.size()))
+        return;
+    const int x = static_cast<int>(event->position().x()) - FGutterWidth;
+    const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
+                            FViewType == TViewType::Unicode;
+    const long addressWidth = static_cast<long>(FormatCpuAddress(rows[row]).size()) + (characters ? 2 : 1);
+    const long width = characters ? 1 : static_cast<long>(BytesPerElem() * 2 + 1);
+    long column = (x / std::max(1, CharWidth()) - addressWidth) / width;
+    column = std::clamp(column, 0L, static_cast<long>(FDataColumns) - 1);
+    SetSelectedOffset(rows[row] + static_cast<TCpuAddress>(column) * BytesPerElem());
+}
+
+void TDumpView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120;
+    if (steps != 0)
+        ScrollRows(-steps);
+    event->accept();
+}
+
+void TDumpView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    RefreshBuffer();
+}
+
+}  // namespace kiriv
