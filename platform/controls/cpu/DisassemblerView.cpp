@@ -33,7 +33,7 @@ void TDisassemblerView::SetSource(IDisassemblySource* source) {
 
 int TDisassemblerView::RowHeight() const { return std::max(1, fontMetrics().height()); }
 size_t TDisassemblerView::VisibleRows() const {
-    return static_cast<size_t>(std::max(1, viewport()->height() / RowHeight()));
+    return static_cast<size_t>(std::max(1, contentsRect().height() / RowHeight()));
 }
 
 bool TDisassemblerView::OpcodesCrowded() const {
@@ -90,7 +90,7 @@ void TDisassemblerView::SteppingSetSelectedAddress(TCpuAddress address) {
     FCache.Invalidate(address);
     FLinesValid = false;
     const auto row = InstructionRow(address);
-    if (!row || *row + 2 >= VisibleRows())
+    if (!row || *row + 1 >= VisibleRows())
         SetTopAddress(address);
     Select(address, false);
 }

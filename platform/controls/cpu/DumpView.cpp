@@ -80,7 +80,7 @@ void TDumpView::SetGutterWidth(int pixels) {
 
 int TDumpView::RowHeight() const { return fontMetrics().height(); }
 int TDumpView::CharWidth() const { return fontMetrics().horizontalAdvance('0'); }
-int TDumpView::VisibleRows() const { return std::max(1, viewport()->height() / std::max(1, RowHeight())); }
+int TDumpView::VisibleRows() const { return std::max(1, contentsRect().height() / std::max(1, RowHeight())); }
 
 TCpuAddress TDumpView::RowsFrom(TCpuAddress address, long rows) const {
     const TCpuAddress step = BytesPerRow() * static_cast<TCpuAddress>(rows < 0 ? -rows : rows);
@@ -120,16 +120,16 @@ std::string TDumpView::RowText(size_t row) const {
     std::string text = FormatCpuAddress(rows[row]);
     const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
                             FViewType == TViewType::Unicode;
-    text += characters ? "  " : " ";
+    text += characters ? "  " : "";
     for (size_t offset = 0; offset < bytes.size(); offset += BytesPerElem()) {
+        if (!characters)
+            text += ' ';
         // A UTF-8 sequence may run on past its own element.
         const auto element = FViewType == TViewType::Utf8 ? bytes.subspan(offset) : bytes.subspan(offset, BytesPerElem());
         text += FormatDumpElement(element, FViewType);
-        if (!characters)
-            text += ' ';
     }
     if (FViewType == TViewType::Bytes)
-        text += ' ' + DumpCharacters(bytes);
+        text += "  " + DumpCharacters(bytes);
     return text;
 }
 
@@ -205,7 +205,8 @@ void TDumpView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Backspace: QAbstractScrollArea::keyPressEvent(event); return;
         default: break;
     }
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) || event->key() >= Qt::Key_Shift) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier) ||
+        (event->key() >= Qt::Key_Shift && event->key() <= Qt::Key_ScrollLock)) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }

@@ -1,0 +1,240 @@
+#include <gmock/gmock.h>
+
+#include <QTest>
+#include <map>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "controls/cpu/DisassemblerView.h"
+#include "controls/cpu/DumpView.h"
+#include "controls/cpu/RegisterView.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+/// Memory from 0x1000 to 0x1100 that takes writes only below 0x1010.
+class TFakeMemory : public IMemorySource {
+public:
+    TFakeMemory() {
+        for (size_t i = 0; i < FBytes.size(); ++i)
+            FBytes[i] = static_cast<uint8_t>(i);
+    }
+    size_t ReadMemory(TCpuAddress address, std::span<uint8_t> buffer) override {
+        size_t count = 0;
+        for (; count < buffer.size() && address + count >= 0x1000 && address + count < 0x1100; ++count)
+            buffer[count] = FBytes[address + count - 0x1000];
+        return count;
+    }
+    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) override {
+        size_t count = 0;
+        for (; count < bytes.size() && address + count >= 0x1000 && address + count < 0x1010; ++count)
+            FBytes[address + count - 0x1000] = bytes[count];
+        return count;
+    }
+    std::array<uint8_t, 0x100> FBytes;
+};
+
+TEST(DumpView, ShowsUnreadableMemoryAsZerosAndFollowsTheViewType) {
+    NeedApplication();
+    TFakeMemory memory;
+    TDumpView view("DumpView");
+    view.resize(400, 200);
+    view.SetSource(&memory);
+    view.SetTopOffset(0x0FF8);
+    EXPECT_EQ(view.RowText(0), "00000FF8 00 00 00 00 00 00 00 00  ........");
+    EXPECT_EQ(view.RowText(1), "00001000 00 01 02 03 04 05 06 07  ........");
+    view.SetViewType(TViewType::DWords);
+    EXPECT_EQ(view.BytesPerRow(), 8u);
+    EXPECT_EQ(view.RowText(1), "00001000 03020100 07060504");
+}
+
+TEST(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
+    NeedApplication();
+    TFakeMemory memory;
+    TDumpView view("DumpView");
+    view.resize(400, 200);
+    view.SetSource(&memory);
+    view.SetTopOffset(0x1008);
+    view.SetSelectedOffset(0x100E);
+    const std::vector<uint8_t> value = {0xAA, 0xBB, 0xCC, 0xDD};
+    EXPECT_THROW(view.WriteAtSelection(value), Exception);
+    EXPECT_EQ(view.RowText(0), "00001008 08 09 0A 0B 0C 0D AA BB  ........");
+    try {
+        view.SetSelectedOffset(0x1080);
+        view.WriteAtSelection(value);
+        FAIL();
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), "Memory at address $1080 cannot be changed");
+    }
+    view.SetSelectedOffset(0x1000);
+    view.WriteAtSelection(value);
+    EXPECT_EQ(memory.FBytes[3], 0xDD);
+}
+
+TEST(DumpView, KeysStartChangesAndMoveTheSelection) {
+    NeedApplication();
+    TFakeMemory memory;
+    TDumpView view("DumpView");
+    view.resize(400, 200);
+    view.SetSource(&memory);
+    view.SetSelectedOffset(0x1000);
+    std::vector<std::string> requests;
+    view.OnChangeRequest.Add([&](const std::string& text) { requests.push_back(text); });
+    QTest::keyClick(&view, Qt::Key_5);
+    QTest::keyClick(&view, Qt::Key_F2);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_THAT(requests, ElementsAre("5", ""));
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(view.SelectedOffset(), 0x1009u);
+
+    // Higher addresses above: the wheel turned down goes to lower ones.
+    view.SetDescending(true);
+    view.SetTopOffset(0x1080);
+    QWheelEvent wheel(QPointF(10, 10), view.mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.TopOffset(), 0x1078u);
+    EXPECT_EQ(view.RowAddresses()[1], 0x1070u);
+}
+
+/// Instructions two bytes long from 0x400000; the line at 0x400004 starts source line 12 of "/src/main.pas"; a
+/// label at 0x400008.
+class TFakeCode : public IDisassemblySource {
+public:
+    std::string Disassemble(TCpuAddress& address) override {
+        ++Decoded;
+        const std::string text = Format("%.8x nop%s", address, Patched.contains(address) ? Patched[address] : "");
+        address += 2;
+        return text;
+    }
+    TCpuAddress NextAddress(TCpuAddress address) override { return address + 2; }
+    TCpuAddress PrevAddress(TCpuAddress address) override { return address >= 0x400002 ? address - 2 : 0; }
+    std::optional<std::string> Label(TCpuAddress address) override {
+        return address == 0x400008 ? std::optional<std::string>("main") : std::nullopt;
+    }
+    std::optional<TCPUSourceLine> FindSourceLine(TCpuAddress address) override {
+        if (address < 0x400004)
+            return {};
+        return TCPUSourceLine{0x400004, 0, MakeCPUSourcePos(1, 12, 1)};
+    }
+    std::string FileName(const TCPUSourcePos&) override { return "/src/main.pas"; }
+    std::optional<std::string> SourceText(const TCPUSourcePos&) override { return "x := 1;"; }
+
+    int Decoded = 0;
+    std::map<TCpuAddress, std::string> Patched;
+};
+
+/// Makes room for exactly that many lines.
+void SizeForRows(QAbstractScrollArea& view, int rows) {
+    view.resize(400, rows * view.fontMetrics().height() + 2 * view.frameWidth());
+}
+
+std::vector<std::string> Texts(const TDisassemblerView& view) {
+    std::vector<std::string> texts;
+    for (const TDisassemblyLine& line : view.Lines())
+        texts.push_back(line.Text);
+    return texts;
+}
+
+TEST(DisassemblerView, MixesSourceAndLabelsIntoTheInstructions) {
+    NeedApplication();
+    TFakeCode code;
+    TDisassemblerView view("DisassemblerView1");
+    SizeForRows(view, 6);
+    view.SetSource(&code);
+    view.SetTopAddress(0x400002);
+    EXPECT_THAT(Texts(view), ElementsAre("00400002 nop", "main.pas.12: x := 1;", "00400004 nop", "00400006 nop",
+                                         "main:", "00400008 nop"));
+    view.SetMixedSource(false);
+    EXPECT_THAT(Texts(view), ElementsAre("00400002 nop", "00400004 nop", "00400006 nop", "main:", "00400008 nop",
+                                         "0040000A nop"));
+}
+
+TEST(DisassemblerView, CachesLinesUntilTheyAreInvalidated) {
+    NeedApplication();
+    TFakeCode code;
+    TDisassemblerView view("DisassemblerView1");
+    SizeForRows(view, 4);
+    view.SetMixedSource(false);
+    view.SetSource(&code);
+    view.SetTopAddress(0x400000);
+    view.Lines();
+    const int decoded = code.Decoded;
+    code.Patched[0x400002] = " ; patched";
+    view.SetTopAddress(0x400000);
+    EXPECT_EQ(Texts(view)[1], "00400002 nop");
+    EXPECT_EQ(code.Decoded, decoded);
+    view.InvalidateAtAddress(0x400002, false);
+    EXPECT_EQ(Texts(view)[1], "00400002 nop ; patched");
+    view.SetDisableCaching(true);
+    EXPECT_EQ(view.CachedLines(), 0u);
+    view.Lines();
+    EXPECT_EQ(view.CachedLines(), 0u);
+}
+
+TEST(DisassemblerView, KeysMoveTheSelectionAndSteppingScrollsOnlyWhenNeeded) {
+    NeedApplication();
+    TFakeCode code;
+    TDisassemblerView view("DisassemblerView1");
+    SizeForRows(view, 4);
+    view.SetMixedSource(false);
+    view.SetSource(&code);
+    std::vector<TCpuAddress> moves;
+    view.OnAddressChanged.Add([&](TCpuAddress address) { moves.push_back(address); });
+    view.SetSelectedAddress(0x400002);
+    EXPECT_EQ(view.TopAddress(), 0x400002u);
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.TopAddress(), 0x400000u);
+    QTest::keyClick(&view, Qt::Key_Up);  // nothing above the first instruction
+    EXPECT_EQ(view.SelectedAddress(), 0x400000u);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(view.GetSelectedText(), "00400000 nop\n00400002 nop\n");
+    EXPECT_THAT(moves, ElementsAre(0x400002, 0x400000, 0x400002));
+
+    view.SteppingSetSelectedAddress(0x400004);
+    EXPECT_EQ(view.TopAddress(), 0x400000u);
+    view.SteppingSetSelectedAddress(0x400006);  // the bottom line: it comes to the top
+    EXPECT_EQ(view.TopAddress(), 0x400006u);
+    EXPECT_EQ(view.GetSelectedText(), "00400006 nop\n");
+}
+
+TEST(DisassemblerView, GutterClicksSelectTheLineFirst) {
+    NeedApplication();
+    TFakeCode code;
+    TDisassemblerView view("DisassemblerView1");
+    SizeForRows(view, 4);
+    view.SetMixedSource(false);
+    view.SetSource(&code);
+    view.SetTopAddress(0x400000);
+    view.show();
+    std::vector<TCpuAddress> clicked;
+    view.OnGutterClicked.Add([&](Qt::MouseButton, Qt::KeyboardModifiers) { clicked.push_back(view.SelectedAddress()); });
+    const int row = view.fontMetrics().height();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(5, row + row / 2));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(200, row / 2));
+    EXPECT_THAT(clicked, ElementsAre(0x400002));
+    EXPECT_EQ(view.SelectedAddress(), 0x400000u);
+}
+
+TEST(RegisterView, TypingStartsAChangeButNavigationDoesNot) {
+    NeedApplication();
+    TRegisterView view("RegisterView");
+    std::vector<std::string> requests;
+    view.OnChangeRequest.Add([&](const std::string& text) { requests.push_back(text); });
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_5);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_THAT(requests, ElementsAre("5"));
+    EXPECT_EQ(view.GetSelectedRegister(), TRegister::Rbx);
+    view.SetVisibleReg(TRegister::Rbx, false);
+    EXPECT_EQ(view.GetSelectedRegister(), TRegister::Rax);
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.GetSelectedRegister(), TRegister::Rcx);
+}
+
+}  // namespace
