@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QFont>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controls/cpu/CpuValues.h"
+#include "ui/Forms.h"
+
+inline namespace tessel {
+class TAction;
+}
+
+inline namespace kiriv {
+
+class THistoryManager;
+class THistoryPropComboBox;
+
+/// The states of a debugged process, in the order that debugger interfaces number them.
+enum class TCpuProcessState { None, Running, Stopping, Stopped, Fault, SecondFault, Terminated, Exception };
+/// The kinds of debugged process, in the order that debugger interfaces number them.
+enum class TCpuProcessType { Unknown, Win32Native, Java, OrbTrace, Linux, Win32Managed, MacOSX };
+
+/// Stopped, on a fault or on an exception: memory, registers and code can be read and changed.
+constexpr bool IsPaused(TCpuProcessState state) {
+    return state == TCpuProcessState::Stopped || state == TCpuProcessState::Fault ||
+           state == TCpuProcessState::SecondFault || state == TCpuProcessState::Exception;
+}
+/// Code that runs on this machine, as opposed to managed code.
+constexpr bool IsNativeProcess(TCpuProcessType type) {
+    return type == TCpuProcessType::Win32Native || type == TCpuProcessType::Linux || type == TCpuProcessType::MacOSX;
+}
+
+/// Where an address that the user typed points.
+struct TGotoResult {
+    std::optional<TCpuAddress> Address;
+    /// The evaluator's reason when there is no address.
+    std::string Error;
+    /// False for an address of managed code where a native one was asked for.
+    bool DefaultForm = true;
+};
+
+/// What a CPU pane needs of the debugger it shows.
+class ICpuDebugger {
+public:
+    virtual ~ICpuDebugger() = default;
+    /// Nothing while the debugger has no process.
+    virtual std::optional<TCpuProcessState> ProcessState() const = 0;
+    virtual TCpuProcessType ProcessType() const = 0;
+    /// A single instruction is being stepped, so the panes stay live while the process runs.
+    virtual bool InstructionStepping() const = 0;
+    virtual TGotoResult EvaluateGotoAddress(std::string_view expression) = 0;
+    /// Throws Exception with the evaluator's message.
+    virtual TTokenValue EvaluateToken(std::string_view token) = 0;
+    virtual std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) = 0;
+};
+
+/// Set by a module that offers a view of the floating-point registers; called with the pane that asks for it.
+extern std::function<void(QWidget& sender)> OnCPUViewFPU;
+
+/// The dialog that asks for an address, a value or search bytes, with the entry's typing history.
+class TGetAddress : public TDialog {
+public:
+    struct TUse {
+        std::string Caption = "Enter Address to Position to";
+        std::string HistoryList;
+        int HelpContext = 0;
+        /// The caret stands after the first character of the proposed text.
+        bool EndOfLine = false;
+        std::string Initial;
+    };
+
+    TGetAddress(THistoryManager* history, TUse use);
+    /// The entry without leading and trailing blanks.
+    std::string GetRawInput() const;
+
+private:
+    THistoryPropComboBox* FInput;
+};
+
+/// Where the user goes to an address: with an expression, that one is evaluated; without, the dialog asks for one.
+/// Errors are shown; "Unrecognized address format" is thrown.
+std::optional<TCpuAddress> GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history,
+                                             std::string_view caption = {}, std::string_view expression = {});
+
+/// The base of the CPU view's panes: it shows one debugger, is disabled while that debugger's process cannot be
+/// read, tells its host when the caption may have changed, and asks for addresses, values and search bytes.
+/// The debugger's events reach it through the handlers below, each with the debugger that is current when it fires.
+class TBaseCPUViewFrame : public TFrame {
+public:
+    explicit TBaseCPUViewFrame(std::string_view name, ICpuDebugger* debugger = nullptr);
+    ~TBaseCPUViewFrame() override;
+
+    ICpuDebugger* Debugger() const { return FDebugger; }
+    TCpuProcessType LayoutProcType() const { return FLayoutProcType; }
+    bool Disabled() const { return FDisabled; }
+    bool Paused() const;
+    void SetHistory(THistoryManager* history) { FHistory = history; }
+
+    /// Binds the pane to the debugger that is now current, or to none.
+    void CurrentDebuggerChanged(ICpuDebugger* current);
+    void ProcessCreated(ICpuDebugger* current);
+    void DebugTerminate();
+    void ProcessChanged(ICpuDebugger* current);
+    void DebugUpdate(ICpuDebugger* current);
+    void RunDebugUpdate(ICpuDebugger* current);
+    void BreakpointUpdate(ICpuDebugger* current);
+    void MemChangedDebugUpdate(ICpuDebugger* current, bool flag);
+    void ThreadChanged();
+    void OptionsChanged(const QFont& editorFont);
+
+    /// The host shows or hides the pane; only a shown pane follows the process.
+    void EditViewShown();
+    void EditViewHidden();
+    bool Shown() const { return FShown; }
+
+    void InternalUpdate(bool follow);
+    void SetDisabled(bool disabled);
+    void UpdateCaption();
+    std::function<void()> OnUpdateCaption;
+
+    /// Copying, the one edit action that panes know.
+    bool EditAction() { return DoEditAction(); }
+    bool CanCopy() const { return DoCanCopy(); }
+    TAction& ViewFPUAction() const { return *FViewFPU; }
+    TAction& EditCopyAction() const { return *FEditCopy; }
+
+    std::optional<TCpuAddress> GetGotoAddress(std::string_view caption = {}, std::string_view expression = {});
+    /// The bytes of a new value, proposing `initial`; nothing when cancelled or when it gives no byte.
+    std::optional<std::vector<uint8_t>> Change(std::string_view initial, TViewType type, TParseFlags flags);
+    /// Searches forward from `start`; `again` searches for the last bytes found without asking. Shows
+    /// "Byte not found" when there is no match.
+    std::optional<TCpuAddress> Search(TCpuAddress start, TViewType type, bool again, const TMemoryReader& read);
+
+protected:
+    virtual void DoInternalUpdate(bool) {}
+    virtual bool DoEditAction() { return false; }
+    virtual bool DoCanCopy() const { return true; }
+    virtual void DoOptionsChanged() {}
+    virtual void DoMemChangedDebugUpdate(bool flag) { InternalUpdate(flag); }
+    virtual void DoDebugUpdate() { InternalUpdate(true); }
+    virtual void DoThreadChanged() {}
+    virtual void DoProcessChanged() {
+        if (isVisible())
+            InternalUpdate(true);
+    }
+    virtual void DoBreakpointUpdate() {}
+    virtual void DoRunDebugUpdate();
+    virtual void DoCurrentDebuggerChanged() {}
+    virtual void DoSetDisabled(bool) {}
+    virtual void DoDebugTerminate() {}
+
+private:
+    ICpuDebugger* FDebugger = nullptr;
+    TCpuProcessType FLayoutProcType = TCpuProcessType::Unknown;
+    bool FDisabled = false;
+    bool FShown = false;
+    THistoryManager* FHistory = nullptr;
+    std::vector<uint8_t> FLastSearch;
+    TAction* FViewFPU;
+    TAction* FEditCopy;
+};
+
+}  // namespace kiriv
