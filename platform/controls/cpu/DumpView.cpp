@@ -1,6 +1,8 @@
 #include "controls/cpu/DumpView.h"
 
+#include <QDropEvent>
 #include <QFontDatabase>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -32,6 +34,7 @@ TDumpView::TDumpView(std::string_view name, QWidget* parent) : QAbstractScrollAr
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMinimumSize(30, 30);
+    setAcceptDrops(true);
 }
 
 void TDumpView::SetSource(IMemorySource* source) {
@@ -235,6 +238,22 @@ void TDumpView::wheelEvent(QWheelEvent* event) {
     if (steps != 0)
         ScrollRows(-steps);
     event->accept();
+}
+
+void TDumpView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TDumpView::dragMoveEvent(QDragMoveEvent* event) {
+    if (OnDragOver && event->mimeData() && OnDragOver(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TDumpView::dropEvent(QDropEvent* event) {
+    if (!OnDragOver || !event->mimeData() || !OnDragOver(*event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    OnDragDrop.Send(*event->mimeData());
 }
 
 void TDumpView::resizeEvent(QResizeEvent* event) {

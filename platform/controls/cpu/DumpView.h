@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "base/Object.h"
 #include "controls/cpu/CpuValues.h"
 
+class QMimeData;
 class QPainter;
 
 inline namespace kiriv {
@@ -74,6 +76,10 @@ public:
     /// Paints the gutter of a row.
     TEvent<TCpuAddress, QPainter&, QRect> OnPaintGutter;
     TEvent<TCpuAddress> OnSelectionChanged;
+    /// Whether the view takes what is dragged over it; it takes nothing without a handler.
+    std::function<bool(const QMimeData&)> OnDragOver;
+    /// What OnDragOver took was dropped.
+    TEvent<const QMimeData&> OnDragDrop;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,6 +87,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     int RowHeight() const;
