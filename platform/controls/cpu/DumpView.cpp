@@ -26,6 +26,11 @@ int DefaultColumns(TViewType type) {
     }
 }
 
+/// Views whose elements are characters, shown without blanks between them.
+bool IsCharacterView(TViewType type) {
+    return type == TViewType::MultiByte || type == TViewType::Utf8 || type == TViewType::Unicode;
+}
+
 }  // namespace
 
 TDumpView::TDumpView(std::string_view name, QWidget* parent) : QAbstractScrollArea(parent) {
@@ -121,8 +126,7 @@ std::string TDumpView::RowText(size_t row) const {
     if (row >= rows.size() || bytes.empty())
         return {};
     std::string text = FormatCpuAddress(rows[row]);
-    const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
-                            FViewType == TViewType::Unicode;
+    const bool characters = IsCharacterView(FViewType);
     text += characters ? "  " : "";
     for (size_t offset = 0; offset < bytes.size(); offset += BytesPerElem()) {
         if (!characters)
@@ -181,8 +185,7 @@ void TDumpView::paintEvent(QPaintEvent*) {
             // The selected element: after the address and a blank, each element takes its width and a blank.
             const size_t index = (FSelectedOffset - start) / BytesPerElem();
             const std::string address = FormatCpuAddress(start);
-            const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
-                                    FViewType == TViewType::Unicode;
+            const bool characters = IsCharacterView(FViewType);
             const size_t width = characters ? 1 : FormatDumpElement(RowBytes(row).subspan(0, BytesPerElem()), FViewType).size() + 1;
             const size_t column = address.size() + (characters ? 2 : 1) + index * width;
             painter.fillRect(FGutterWidth + static_cast<int>(column) * CharWidth(), line.top(),
@@ -224,8 +227,7 @@ void TDumpView::mousePressEvent(QMouseEvent* event) {
     if (row >= static_cast<long>(rows.size()))
         return;
     const int x = static_cast<int>(event->position().x()) - FGutterWidth;
-    const bool characters = FViewType == TViewType::MultiByte || FViewType == TViewType::Utf8 ||
-                            FViewType == TViewType::Unicode;
+    const bool characters = IsCharacterView(FViewType);
     const long addressWidth = static_cast<long>(FormatCpuAddress(rows[row]).size()) + (characters ? 2 : 1);
     const long width = characters ? 1 : static_cast<long>(BytesPerElem() * 2 + 1);
     long column = (x / std::max(1, CharWidth()) - addressWidth) / width;

@@ -36,12 +36,19 @@ public:
     std::array<uint8_t, 0x100> FBytes;
 };
 
-TEST(DumpView, ShowsUnreadableMemoryAsZerosAndFollowsTheViewType) {
-    NeedApplication();
+class DumpView : public testing::Test {
+protected:
+    DumpView() {
+        view.resize(400, 200);
+        view.SetSource(&memory);
+    }
+
+    TApplication& Application = NeedApplication();
     TFakeMemory memory;
-    TDumpView view("DumpView");
-    view.resize(400, 200);
-    view.SetSource(&memory);
+    TDumpView view{"DumpView"};
+};
+
+TEST_F(DumpView, ShowsUnreadableMemoryAsZerosAndFollowsTheViewType) {
     view.SetTopOffset(0x0FF8);
     EXPECT_EQ(view.RowText(0), "00000FF8 00 00 00 00 00 00 00 00  ........");
     EXPECT_EQ(view.RowText(1), "00001000 00 01 02 03 04 05 06 07  ........");
@@ -50,12 +57,7 @@ TEST(DumpView, ShowsUnreadableMemoryAsZerosAndFollowsTheViewType) {
     EXPECT_EQ(view.RowText(1), "00001000 03020100 07060504");
 }
 
-TEST(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
-    NeedApplication();
-    TFakeMemory memory;
-    TDumpView view("DumpView");
-    view.resize(400, 200);
-    view.SetSource(&memory);
+TEST_F(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
     view.SetTopOffset(0x1008);
     view.SetSelectedOffset(0x100E);
     const std::vector<uint8_t> value = {0xAA, 0xBB, 0xCC, 0xDD};
@@ -73,12 +75,7 @@ TEST(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
     EXPECT_EQ(memory.FBytes[3], 0xDD);
 }
 
-TEST(DumpView, KeysStartChangesAndMoveTheSelection) {
-    NeedApplication();
-    TFakeMemory memory;
-    TDumpView view("DumpView");
-    view.resize(400, 200);
-    view.SetSource(&memory);
+TEST_F(DumpView, KeysStartChangesAndMoveTheSelection) {
     view.SetSelectedOffset(0x1000);
     std::vector<std::string> requests;
     view.OnChangeRequest.Add([&](const std::string& text) { requests.push_back(text); });
@@ -133,6 +130,20 @@ void SizeForRows(QAbstractScrollArea& view, int rows) {
     view.resize(400, rows * view.fontMetrics().height() + 2 * view.frameWidth());
 }
 
+class DisassemblerView : public testing::Test {
+protected:
+    /// Room for that many lines, with or without source.
+    void Show(int rows, bool mixedSource) {
+        SizeForRows(view, rows);
+        view.SetMixedSource(mixedSource);
+        view.SetSource(&code);
+    }
+
+    TApplication& Application = NeedApplication();
+    TFakeCode code;
+    TDisassemblerView view{"DisassemblerView1"};
+};
+
 std::vector<std::string> Texts(const TDisassemblerView& view) {
     std::vector<std::string> texts;
     for (const TDisassemblyLine& line : view.Lines())
@@ -140,12 +151,8 @@ std::vector<std::string> Texts(const TDisassemblerView& view) {
     return texts;
 }
 
-TEST(DisassemblerView, MixesSourceAndLabelsIntoTheInstructions) {
-    NeedApplication();
-    TFakeCode code;
-    TDisassemblerView view("DisassemblerView1");
-    SizeForRows(view, 6);
-    view.SetSource(&code);
+TEST_F(DisassemblerView, MixesSourceAndLabelsIntoTheInstructions) {
+    Show(6, true);
     view.SetTopAddress(0x400002);
     EXPECT_THAT(Texts(view), ElementsAre("00400002 nop", "main.pas.12: x := 1;", "00400004 nop", "00400006 nop",
                                          "main:", "00400008 nop"));
@@ -154,13 +161,8 @@ TEST(DisassemblerView, MixesSourceAndLabelsIntoTheInstructions) {
                                          "0040000A nop"));
 }
 
-TEST(DisassemblerView, CachesLinesUntilTheyAreInvalidated) {
-    NeedApplication();
-    TFakeCode code;
-    TDisassemblerView view("DisassemblerView1");
-    SizeForRows(view, 4);
-    view.SetMixedSource(false);
-    view.SetSource(&code);
+TEST_F(DisassemblerView, CachesLinesUntilTheyAreInvalidated) {
+    Show(4, false);
     view.SetTopAddress(0x400000);
     view.Lines();
     const int decoded = code.Decoded;
@@ -176,13 +178,8 @@ TEST(DisassemblerView, CachesLinesUntilTheyAreInvalidated) {
     EXPECT_EQ(view.CachedLines(), 0u);
 }
 
-TEST(DisassemblerView, KeysMoveTheSelectionAndSteppingScrollsOnlyWhenNeeded) {
-    NeedApplication();
-    TFakeCode code;
-    TDisassemblerView view("DisassemblerView1");
-    SizeForRows(view, 4);
-    view.SetMixedSource(false);
-    view.SetSource(&code);
+TEST_F(DisassemblerView, KeysMoveTheSelectionAndSteppingScrollsOnlyWhenNeeded) {
+    Show(4, false);
     std::vector<TCpuAddress> moves;
     view.OnAddressChanged.Add([&](TCpuAddress address) { moves.push_back(address); });
     view.SetSelectedAddress(0x400002);
@@ -202,13 +199,8 @@ TEST(DisassemblerView, KeysMoveTheSelectionAndSteppingScrollsOnlyWhenNeeded) {
     EXPECT_EQ(view.GetSelectedText(), "00400006 nop\n");
 }
 
-TEST(DisassemblerView, GutterClicksSelectTheLineFirst) {
-    NeedApplication();
-    TFakeCode code;
-    TDisassemblerView view("DisassemblerView1");
-    SizeForRows(view, 4);
-    view.SetMixedSource(false);
-    view.SetSource(&code);
+TEST_F(DisassemblerView, GutterClicksSelectTheLineFirst) {
+    Show(4, false);
     view.SetTopAddress(0x400000);
     view.show();
     std::vector<TCpuAddress> clicked;
