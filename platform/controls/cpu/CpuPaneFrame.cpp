@@ -101,7 +101,7 @@ TBaseCPUViewFrame::TBaseCPUViewFrame(std::string_view name, ICpuDebugger* debugg
     FEditCopy = new TAction(this, {.Name = "EditCopyAction",
                                    .Caption = "Copy",
                                    .Execute = [this] { EditAction(); },
-                                   .Enabled = [this] { return CanCopy(); }});
+                                   .Enabled = [this] { return GetEditState(); }});
     FEditCopy->setWhatsThis(QString::number(CopyHelpContext));
     addAction(FViewFPU);
     addAction(FEditCopy);

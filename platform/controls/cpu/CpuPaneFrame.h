@@ -105,6 +105,8 @@ public:
     void ProcessCreated(ICpuDebugger* current);
     void DebugTerminate();
     void ProcessChanged(ICpuDebugger* current);
+    /// A module of a process came or went.
+    void ModuleListChanged(ICpuDebugger* current) { ProcessChanged(current); }
     void DebugUpdate(ICpuDebugger* current);
     void RunDebugUpdate(ICpuDebugger* current);
     void BreakpointUpdate(ICpuDebugger* current);
@@ -124,7 +126,8 @@ public:
 
     /// Copying, the one edit action that panes know.
     bool EditAction() { return DoEditAction(); }
-    bool CanCopy() const { return DoCanCopy(); }
+    /// Whether the pane can copy now.
+    bool GetEditState() const { return DoGetEditState(); }
     TAction& ViewFPUAction() const { return *FViewFPU; }
     TAction& EditCopyAction() const { return *FEditCopy; }
 
@@ -138,7 +141,7 @@ public:
 protected:
     virtual void DoInternalUpdate(bool) {}
     virtual bool DoEditAction() { return false; }
-    virtual bool DoCanCopy() const { return true; }
+    virtual bool DoGetEditState() const { return true; }
     virtual void DoOptionsChanged() {}
     virtual void DoMemChangedDebugUpdate(bool flag) { InternalUpdate(flag); }
     virtual void DoDebugUpdate() { InternalUpdate(true); }

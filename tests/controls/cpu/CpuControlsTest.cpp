@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "controls/cpu/AddressStatus.h"
 #include "controls/cpu/DisassemblerView.h"
 #include "controls/cpu/DumpView.h"
 #include "controls/cpu/RegisterView.h"
@@ -227,6 +228,24 @@ TEST(RegisterView, TypingStartsAChangeButNavigationDoesNot) {
     EXPECT_EQ(view.GetSelectedRegister(), TRegister::Rax);
     QTest::keyClick(&view, Qt::Key_Down);
     EXPECT_EQ(view.GetSelectedRegister(), TRegister::Rcx);
+}
+
+TEST(AddressStatus, ShowsTheThreadAndTheOperand) {
+    TAddressStatusData data;
+    data.ThreadId = 4711;
+    EXPECT_EQ(AddressStatusText(data), "Thread #4711");
+    data.ShowEffective = true;
+    data.Effective = 0x7FFF00001000;
+    data.Indirect = 0x2A;
+    EXPECT_EQ(AddressStatusText(data), "Thread #4711  00007FFF00001000 = 0000002A");
+    data.IndirectError = true;
+    EXPECT_EQ(AddressStatusText(data), "Thread #4711  00007FFF00001000 = ????????");
+    data.ShowEffective = false;
+    data.ShowTarget = true;
+    data.Target = 0x401000;
+    EXPECT_EQ(AddressStatusText(data), "Thread #4711  -> 00401000");
+    data.ShowAnyThing = false;
+    EXPECT_EQ(AddressStatusText(data), "");
 }
 
 }  // namespace
