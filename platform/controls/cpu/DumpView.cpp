@@ -188,9 +188,12 @@ void TDumpView::paintEvent(QPaintEvent*) {
             const bool characters = IsCharacterView(FViewType);
             const size_t width = characters ? 1 : FormatDumpElement(RowBytes(row).subspan(0, BytesPerElem()), FViewType).size() + 1;
             const size_t column = address.size() + (characters ? 2 : 1) + index * width;
-            painter.fillRect(FGutterWidth + static_cast<int>(column) * CharWidth(), line.top(),
-                             static_cast<int>(characters ? 1 : width - 1) * CharWidth(), height,
-                             palette().highlight());
+            const size_t length = characters ? 1 : width - 1;
+            // Measured on the text itself, since advances need not add up to whole pixels.
+            const QFontMetrics& metrics = fontMetrics();
+            const int left = metrics.horizontalAdvance(ToQt(text.substr(0, std::min(column, text.size()))));
+            const int right = metrics.horizontalAdvance(ToQt(text.substr(0, std::min(column + length, text.size()))));
+            painter.fillRect(FGutterWidth + left, line.top(), right - left, height, palette().highlight());
         }
         painter.drawText(line.adjusted(FGutterWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQt(text));
     }
