@@ -148,10 +148,12 @@ std::string TDumpView::GetSelectedData() const {
     return {};
 }
 
-void TDumpView::WriteAtSelection(std::span<const uint8_t> bytes) {
+void TDumpView::WriteAtSelection(std::span<const uint8_t> bytes, const std::function<void()>& changed) {
     const size_t written = FSource && !bytes.empty() ? FSource->WriteMemory(FSelectedOffset, bytes) : 0;
     // Part of a value may have gone in: show what memory holds now either way.
     RefreshBuffer();
+    if (written > 0 && changed)
+        changed();
     if (bytes.empty() || written < bytes.size())
         throw Exception(Format("Memory at address $%x cannot be changed", FSelectedOffset));
 }

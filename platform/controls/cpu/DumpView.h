@@ -66,9 +66,9 @@ public:
     std::string GetSelectedData() const;
     std::string RowText(size_t row) const;
 
-    /// Writes the bytes at the selected element and shows what memory now holds. Throws Exception when not every
-    /// byte could be written.
-    void WriteAtSelection(std::span<const uint8_t> bytes);
+    /// Writes the bytes at the selected element and shows what memory now holds; `changed` runs when at least one
+    /// byte went in. Throws Exception when not every byte could be written.
+    void WriteAtSelection(std::span<const uint8_t> bytes, const std::function<void()>& changed = {});
 
     /// A key that starts a change: the printable text it typed, or empty for another key. Escape, Enter and
     /// Backspace start none.

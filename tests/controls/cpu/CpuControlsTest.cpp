@@ -62,15 +62,19 @@ TEST_F(DumpView, APartlyWrittenValueShowsWhatWentInAndReportsTheFailure) {
     view.SetTopOffset(0x1008);
     view.SetSelectedOffset(0x100E);
     const std::vector<uint8_t> value = {0xAA, 0xBB, 0xCC, 0xDD};
-    EXPECT_THROW(view.WriteAtSelection(value), Exception);
+    int changes = 0;
+    const auto changed = [&] { ++changes; };
+    EXPECT_THROW(view.WriteAtSelection(value, changed), Exception);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(view.RowText(0), "00001008 08 09 0A 0B 0C 0D AA BB  ........");
     try {
         view.SetSelectedOffset(0x1080);
-        view.WriteAtSelection(value);
+        view.WriteAtSelection(value, changed);
         FAIL();
     } catch (const Exception& error) {
         EXPECT_EQ(error.Message(), "Memory at address $1080 cannot be changed");
     }
+    EXPECT_EQ(changes, 1);
     view.SetSelectedOffset(0x1000);
     view.WriteAtSelection(value);
     EXPECT_EQ(memory.FBytes[3], 0xDD);
