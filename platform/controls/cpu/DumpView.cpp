@@ -31,6 +31,12 @@ bool IsCharacterView(TViewType type) {
     return type == TViewType::MultiByte || type == TViewType::Utf8 || type == TViewType::Unicode;
 }
 
+/// The bytes of a row's element; a UTF-8 sequence may run on past its own element.
+std::span<const uint8_t> ElementAt(std::span<const uint8_t> row, size_t index, TViewType type) {
+    const size_t size = BytesPerElement(type);
+    return type == TViewType::Utf8 ? row.subspan(index) : row.subspan(index * size, size);
+}
+
 }  // namespace
 
 TDumpView::TDumpView(std::string_view name, QWidget* parent) : QAbstractScrollArea(parent) {
@@ -128,12 +134,10 @@ std::string TDumpView::RowText(size_t row) const {
     std::string text = FormatCpuAddress(rows[row]);
     const bool characters = IsCharacterView(FViewType);
     text += characters ? "  " : "";
-    for (size_t offset = 0; offset < bytes.size(); offset += BytesPerElem()) {
+    for (size_t index = 0; index < static_cast<size_t>(FDataColumns); ++index) {
         if (!characters)
             text += ' ';
-        // A UTF-8 sequence may run on past its own element.
-        const auto element = FViewType == TViewType::Utf8 ? bytes.subspan(offset) : bytes.subspan(offset, BytesPerElem());
-        text += FormatDumpElement(element, FViewType);
+        text += FormatDumpElement(ElementAt(bytes, index, FViewType), FViewType);
     }
     if (FViewType == TViewType::Bytes)
         text += "  " + DumpCharacters(bytes);
@@ -184,17 +188,19 @@ void TDumpView::paintEvent(QPaintEvent*) {
         painter.setPen(isEnabled() ? palette().color(QPalette::Text) : palette().color(QPalette::Disabled, QPalette::Text));
         const TCpuAddress start = rows[row];
         if (FSelectedOffset >= start && FSelectedOffset - start < BytesPerRow() && isEnabled()) {
-            // The selected element: after the address and a blank, each element takes its width and a blank.
             const size_t index = (FSelectedOffset - start) / BytesPerElem();
             const std::string address = FormatCpuAddress(start);
             const bool characters = IsCharacterView(FViewType);
-            const size_t width = characters ? 1 : FormatDumpElement(RowBytes(row).subspan(0, BytesPerElem()), FViewType).size() + 1;
-            const size_t column = address.size() + (characters ? 2 : 1) + index * width;
-            const size_t length = characters ? 1 : width - 1;
-            // Measured on the text itself, since advances need not add up to whole pixels.
-            const QFontMetrics& metrics = fontMetrics();
-            const int left = metrics.horizontalAdvance(ToQt(text.substr(0, std::min(column, text.size()))));
-            const int right = metrics.horizontalAdvance(ToQt(text.substr(0, std::min(column + length, text.size()))));
+            // Measured on the text itself: advances need not add up to whole pixels, and characters may take
+            // several bytes.
+            std::string before = address + (characters ? "  " : " ");
+            const std::span<const uint8_t> bytes = RowBytes(row);
+            for (size_t i = 0; i < index; ++i)
+                before += FormatDumpElement(ElementAt(bytes, i, FViewType), FViewType) + (characters ? "" : " ");
+            const auto selected = ElementAt(bytes, index, FViewType);
+            const QFontMetrics metrics = fontMetrics();
+            const int left = metrics.horizontalAdvance(ToQt(before));
+            const int right = metrics.horizontalAdvance(ToQt(before + FormatDumpElement(selected, FViewType)));
             painter.fillRect(FGutterWidth + left, line.top(), right - left, height, palette().highlight());
         }
         painter.drawText(line.adjusted(FGutterWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, ToQt(text));
