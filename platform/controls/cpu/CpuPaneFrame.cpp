@@ -21,7 +21,6 @@ std::function<void(QWidget& sender)> OnCPUViewFPU;
 namespace {
 
 constexpr int GotoHelpContext = 5315, ChangeHelpContext = 5325, SearchHelpContext = 5320;
-constexpr int ViewFPUHelpContext = 5514, CopyHelpContext = 5516;
 
 struct EFindError : Exception {
     using Exception::Exception;
@@ -97,12 +96,10 @@ TBaseCPUViewFrame::TBaseCPUViewFrame(std::string_view name, ICpuDebugger* debugg
                                       return FDebugger && Paused() && IsNativeProcess(FDebugger->ProcessType());
                                   },
                                   .Visible = [] { return static_cast<bool>(OnCPUViewFPU); }});
-    FViewFPU->setWhatsThis(QString::number(ViewFPUHelpContext));
     FEditCopy = new TAction(this, {.Name = "EditCopyAction",
                                    .Caption = "Copy",
                                    .Execute = [this] { EditAction(); },
                                    .Enabled = [this] { return GetEditState(); }});
-    FEditCopy->setWhatsThis(QString::number(CopyHelpContext));
     addAction(FViewFPU);
     addAction(FEditCopy);
 }
