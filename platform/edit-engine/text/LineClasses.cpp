@@ -19,6 +19,7 @@ void TLineClasses::Invalidate() {
 
 void TLineClasses::SetTokenizer(std::shared_ptr<TTokenizer> tokenizer) {
     FTokenizer = std::move(tokenizer);
+    FPlainCodes = {};
     Invalidate();
 }
 
@@ -34,11 +35,16 @@ uint8_t TLineClasses::ClassOf(int line) {
 
 std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
     std::string_view text = FText.Line(line).substr(0, length);
+    if (!FTokenizer) {
+        if (FPlainCodes.size() < text.size())
+            FPlainCodes.resize(text.size(), scPlainText);
+        return std::span(FPlainCodes).first(text.size());
+    }
     // The codes of a longer start of the line are as good: better even at its end, where a word may be cut.
     if (line == FCodesLine && FCodes.size() >= text.size())
         return std::span(FCodes).first(text.size());
     FCodes.assign(text.size(), scPlainText);
-    if (FTokenizer && !text.empty())
+    if (!text.empty())
         FTokenizer->Tokenize(ClassOf(line), text, FCodes);
     FCodesLine = text.size() >= LongLine ? line : 0;
     return FCodes;

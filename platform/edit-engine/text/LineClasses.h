@@ -37,6 +37,8 @@ private:
     std::vector<uint8_t> FCodes;
     /// The long line whose codes FCodes holds, else 0.
     int FCodesLine = 0;
+    /// Without a tokenizer, as many as the longest line asked for.
+    std::vector<uint8_t> FPlainCodes;
 };
 
 }  // namespace qvreditu
