@@ -36,7 +36,7 @@ struct TPaintContext {
     bool TabsToSpaces = true;
     /// Buf stops a little beyond this cell, the window's last, so a line of any length is quick to paint.
     int LastCell = EndlessCol;
-    /// Buf starts with the character at this cell; 1, for the whole line, unless the client sets the window's first.
+    /// Buf starts with the character at this cell: 1, the whole line, unless a painter sets the window's first.
     int FirstCell = 1;
     THighlights Highlights;
 
