@@ -139,6 +139,7 @@ void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
         each.MarkAllDirty();
     });
     FTabRack = std::move(rack);
+    FRulerMarks.Clear();
 }
 
 void TEditorBuffer::Load(TEkView& view, const TEkReadProc& read) {
@@ -148,6 +149,7 @@ void TEditorBuffer::Load(TEkView& view, const TEkReadProc& read) {
     ++FRevision;
     FFrozen = false;
     FClasses.Invalidate();
+    FRulerMarks.Clear();
     Folds.Clear();
     History.Clear();
     History.ForgetSaved();
@@ -228,6 +230,7 @@ TTextChange TEditorBuffer::Apply(TEkView& view, TCharRange range, std::string_vi
 
     bool keepsLastLine = start.Index == 0 && (after.Index == 0 || after.Index < FText.LineLength(after.LineNum));
     TTextChange change{start, after, FText.Replace(range, text), keepsLastLine};
+    FRulerMarks.Follow(change);
     NLines = CountLines(FText);
     ++FRevision;
     AssignLineInfo(change, reversal.Lines);

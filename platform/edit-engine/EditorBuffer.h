@@ -58,7 +58,10 @@ public:
     uint64_t Revision() const { return FRevision; }
 
     const TTabRack& TabRack() const { return FTabRack; }
-    TLineRuler Ruler(int line) const { return {FText.Line(line), FTabRack}; }
+    TLineRuler Ruler(int line) const {
+        std::string_view text = FText.Line(line);
+        return {text, FTabRack, FRulerMarks.For(line, text.size())};
+    }
     TCharPos ToCharPos(TEdPos pos) const { return {Ruler(pos.LineNum).AtCol(pos.Col).Index, pos.LineNum}; }
     TEdPos ToEdPos(TCharPos pos) const { return {Ruler(pos.LineNum).AtIndex(pos.Index).Col, pos.LineNum}; }
 
@@ -121,6 +124,7 @@ private:
     TTextStore FText;
     TLineClasses FClasses;
     TTabRack FTabRack;
+    TLineMarksTable FRulerMarks;
     uint8_t FSyntaxLang = 0;
     uint64_t FRevision = 0;
     int FSaveCount = 0;

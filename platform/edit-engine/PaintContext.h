@@ -36,6 +36,8 @@ struct TPaintContext {
     bool TabsToSpaces = true;
     /// Buf stops a little beyond this cell, the window's last, so a line of any length is quick to paint.
     int LastCell = EndlessCol;
+    /// Buf starts with the character at this cell: 1, the whole line, unless a painter sets the window's first.
+    int FirstCell = 1;
     THighlights Highlights;
 
     // Set by the client.
@@ -47,9 +49,12 @@ struct TPaintContext {
 
     // Set by EkGetLineContents.
 
-    /// The line as it shows, tabs expanded: column n is Buf[n - 1].
+    /// The line as it shows, tabs expanded, less what lies before FirstCell: column n is Buf[n - 1 - SkippedCols].
     std::string Buf;
-    /// Covers every column: the last run reaches EndlessCol.
+    /// What Buf leaves out of the line's start, which fills the first SkippedCells cells.
+    int SkippedCols = 0;
+    int SkippedCells = 0;
+    /// Covers every column from the first in Buf on, counted from the line's start: the last run reaches EndlessCol.
     std::vector<TAttrEntry> AttrVec;
     /// The whole line as it is stored. Valid until the next edit.
     std::string_view Text;

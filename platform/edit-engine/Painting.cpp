@@ -17,17 +17,24 @@ class TLineWriter {
 public:
     TLineWriter(TEditorBuffer& buffer, TPaintContext& context) : FBuffer(buffer), FContext(context) {}
 
-    /// The part of a line between two indexes, as far as the window reaches.
+    /// The part of a line between two indexes, as far as the window reaches. What lies before the context's first
+    /// cell is left out, if nothing was added yet.
     void AddLine(int line, int from, int to) {
         std::string_view text = FBuffer.Text().Line(line);
         TLineRuler ruler = FBuffer.Ruler(line);
         TSpot spot = ruler.AtIndex(from);
         int reach = ruler.AtCell(spot.Cell + FContext.LastCell + SpareCells).Index;
-        FBuffer.Classes().Tokenize(line, reach, FCodes);
-        for (to = std::min({to, reach, static_cast<int>(text.size())}); spot.Index < to;) {
+        to = std::min({to, reach, static_cast<int>(text.size())});
+        if (FContext.Buf.empty() && FContext.AttrVec.empty() && FContext.FirstCell > spot.Cell) {
+            spot = ruler.AtIndex(std::min(ruler.AtCell(FContext.FirstCell).Index, to));
+            FContext.SkippedCols = spot.Col - 1;
+            FContext.SkippedCells = spot.Cell - 1;
+        }
+        std::span<const uint8_t> codes = FBuffer.Classes().Tokenize(line, reach);
+        while (spot.Index < to) {
             TSpot next = ruler.Next(spot);
             AddChar(text.substr(spot.Index, next.Index - spot.Index), next.Col - spot.Col);
-            EndRun(FCodes[spot.Index]);
+            EndRun(codes[spot.Index]);
             spot = next;
         }
     }
@@ -62,12 +69,11 @@ private:
         std::vector<TAttrEntry>& runs = FContext.AttrVec;
         if (runs.empty() || runs.back().SyntaxCode != code)
             runs.push_back({TMarkAttr::None, code});
-        runs.back().ToCol = static_cast<int>(FContext.Buf.size());
+        runs.back().ToCol = FContext.SkippedCols + static_cast<int>(FContext.Buf.size());
     }
 
     TEditorBuffer& FBuffer;
     TPaintContext& FContext;
-    std::vector<uint8_t> FCodes;
 };
 
 /// Makes a run end at the column, and answers how many runs end at or before it.
@@ -121,6 +127,7 @@ void TEkInstance::EkBeginPaint(TEkView& view, TPaintContext& context, bool tabsT
     context.SyntaxHilight = buffer.Classes().Tokenizer() ? buffer.SyntaxLang() : 0;
     context.TabsToSpaces = tabsToSpaces;
     context.LastCell = view.WinLeftCol + view.WinWidth;
+    context.FirstCell = 1;
     context.Highlights = queries::Highlights(view);
     context.ShowMarkedBlock = context.Highlights.Block.has_value();
     context.ShowSpecialBlock = context.Highlights.Special.has_value();
@@ -134,6 +141,7 @@ void TEkInstance::EkGetLineContents(TEkView& view, int line, TPaintContext& cont
     context.LineFlags = buffer.LineFlags(line);
     context.FrozenNum = buffer.RealToFrozen(line);
     context.Buf.clear();
+    context.SkippedCols = context.SkippedCells = 0;
     context.AttrVec.clear();
 
     TLineWriter writer(buffer, context);

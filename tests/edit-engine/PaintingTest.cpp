@@ -87,6 +87,85 @@ TEST_F(Painting, DoesOnlyTheWorkThatAnEditCallsFor) {
     EXPECT_THAT(TakeDirtyRows(), ElementsAre(4, 5));
 }
 
+/// Tabs, wide and combining characters, bytes that are no UTF-8, and a comment that spans most of a piece.
+std::string LongLine(int pieces) {
+    std::string line;
+    for (int piece = 0; piece < pieces; ++piece)
+        line += piece % 7 == 3 ? "{ x\tlong\xC3 comment }" : "漢\ta é\xFF b\tc" + std::to_string(piece) + " ";
+    return line;
+}
+
+TEST_F(Painting, AWindowOnALongLineShowsWhatTheWholeLineShows) {
+    Load(LongLine(3000) + "\nend");
+    View.WinWidth = 30;
+    Select(TBlockType::NonInclusive, {20'000, 1}, {20'010, 1});
+    const int length = Buffer().Text().LineLength(1);
+    const int lastCell = Buffer().Ruler(1).End().Cell;
+    for (const int firstCell : {1, 2, 3, 4, 5, 9'999, 10'000, 10'001, 19'995, lastCell - 5, lastCell, lastCell + 40}) {
+        View.WinLeftCol = firstCell - 1;
+        Engine.EkBeginPaint(View, Context, true);
+        const TPaintContext whole = (Engine.EkGetLineContents(View, 1, Context, true), Context);
+        Context.FirstCell = firstCell;
+        Engine.EkGetLineContents(View, 1, Context, true);
+
+        SCOPED_TRACE(firstCell);
+        EXPECT_EQ(Context.Buf, whole.Buf.substr(Context.SkippedCols));
+        EXPECT_LT(Context.Buf.size(), 1000);
+        const TSpot shown = Buffer().Ruler(1).AtCol(Context.SkippedCols + 1);
+        EXPECT_EQ(shown.Cell, Context.SkippedCells + 1);
+        EXPECT_EQ(Buffer().Ruler(1).AtIndex(shown.Index).Col, shown.Col) << "Buf starts with a whole character";
+        if (firstCell <= lastCell) {
+            EXPECT_LE(shown.Cell, firstCell);
+            EXPECT_GT(Buffer().Ruler(1).Next(shown).Cell, firstCell);
+        } else {
+            EXPECT_EQ(shown.Index, length);
+        }
+        for (int col = Context.SkippedCols + 1; col <= Context.SkippedCols + std::ssize(Context.Buf) + 1; ++col) {
+            auto runAt = [col](const TPaintContext& context) {
+                return *std::ranges::lower_bound(context.AttrVec, col, {}, &TAttrEntry::ToCol);
+            };
+            ASSERT_EQ(runAt(Context).SyntaxCode, runAt(whole).SyntaxCode) << col;
+            ASSERT_EQ(runAt(Context).MarkAttr, runAt(whole).MarkAttr) << col;
+        }
+    }
+}
+
+/// Any place that a ruler finds, found again by walking from the line's start.
+void ExpectRulersAgree(const TEditorBuffer& buffer, int line) {
+    const TLineRuler walked(buffer.Text().Line(line), buffer.TabRack()), marked = buffer.Ruler(line);
+    const int end = walked.End().Cell + 3;
+    for (int target = -1; target < end; target += target < 50 || target > end - 50 ? 1 : 37) {
+        auto same = [](TSpot a, TSpot b) {
+            return std::tie(a.Index, a.Col, a.Cell, a.IntoTab) == std::tie(b.Index, b.Col, b.Cell, b.IntoTab);
+        };
+        ASSERT_TRUE(same(walked.AtIndex(target), marked.AtIndex(target))) << target;
+        ASSERT_TRUE(same(walked.AtCol(target), marked.AtCol(target))) << target;
+        ASSERT_TRUE(same(walked.AtCell(target), marked.AtCell(target))) << target;
+    }
+}
+
+TEST_F(Painting, ALongLineIsMeasuredAsAWalkFromItsStartWouldBeAfterAnyEdit) {
+    Load("top\n" + LongLine(1000) + "\xC3\n" + LongLine(500));
+    ExpectRulersAgree(Buffer(), 2);
+    ExpectRulersAgree(Buffer(), 3);
+    const int length = Buffer().Text().LineLength(2);
+    // Each edit changes what the rulers found before: a continuation byte joins the lone lead byte before it, a tab
+    // moves the stops behind it, and lines come and go above.
+    const TCharRange edits[] = {{{length, 2}, {length, 2}}, {{9000, 2}, {9000, 2}}, {{0, 1}, {0, 2}},
+                                {{1, 1}, {1, 1}}};
+    const std::string_view texts[] = {"\xA9", "\t漢", "", "new\nlines\n"};
+    for (size_t edit = 0; edit < std::size(edits); ++edit) {
+        SCOPED_TRACE(edit);
+        Buffer().Replace(View, edits[edit], texts[edit]);
+        for (int line = 1; line <= Buffer().LastLine(); ++line)
+            ExpectRulersAgree(Buffer(), line);
+    }
+    const TTabRack rack{3, {}};
+    Run({TSetTabRackArgs{&rack}});
+    for (int line = 1; line <= Buffer().LastLine(); ++line)
+        ExpectRulersAgree(Buffer(), line);
+}
+
 TEST_F(Painting, AFoldShowsOnOneRowUntilItsTextIsEdited) {
     Load("top\nproc a\n b\nend;\nlast");
     const TFoldTree& folds = Buffer().Folds;

@@ -57,7 +57,7 @@ public:
                 break;
             if (text.find(FOwn) == text.npos && text.find(FPartner) == text.npos)
                 continue;
-            FBuffer.Classes().Tokenize(line, text.size(), FCodes);
+            FCodes = FBuffer.Classes().Tokenize(line, text.size());
             int index = FStep > 0 ? 0 : static_cast<int>(text.size()) - 1;
             if (line == origin.LineNum) {
                 FKind = KindOf(FCodes[origin.Index]);
@@ -89,7 +89,7 @@ private:
     bool FNests;
     int FDepth = 0;
     TTextKind FKind = TTextKind::Code;
-    std::vector<uint8_t> FCodes;
+    std::span<const uint8_t> FCodes;
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ TLinePainter::TLinePainter(const TCustomEditControl& control, QPainter& painter,
       FText(text),
       FDecorations(decorations) {
     EditKernel().EkBeginPaint(FView, FContext, true);
+    FContext.FirstCell = FView.WinLeftCol;
     FContext.TabChar = FView.Editor->Has(TEdMode::ShowTabCharacter) ? TabMarker : 0;
     FContext.SpaceChar = FView.Editor->Has(TEdMode::ShowSpaceCharacter) ? SpaceMarker : 0;
 }
@@ -89,13 +90,17 @@ void TLinePainter::LayOut(int top, int line) {
     if (const std::optional<TEdPos>& link = FDecorations.Hotlink; link && link->LineNum == line)
         std::ranges::lower_bound(FContext.AttrVec, link->Col, {}, &TAttrEntry::ToCol)->SyntaxCode = aiHotLink;
 
+    // Buf starts with the character at the window's first cell: col counts in Buf, cell on the screen.
     FSpans.clear();
     const int size = static_cast<int>(text.size()), afterWindow = FView.WinLeftCol + FView.WinWidth + 1;
-    int col = 0, cell = 1;
-    FEndCell = 1;
+    int col = 0, cell = FContext.SkippedCells + 1;
+    FEndCell = cell;
     for (const TAttrEntry& run : FContext.AttrVec) {
+        const int toCol = run.ToCol - FContext.SkippedCols;
+        if (toCol <= 0)
+            continue;
         int firstCol = col, firstCell = cell;
-        while (col < std::min(run.ToCol, size) && cell < afterWindow) {
+        while (col < std::min(toCol, size) && cell < afterWindow) {
             const TCellChar c = CellCharAt(text, col);
             col += c.Length;
             FEndCell = cell += c.Cells;
@@ -103,8 +108,8 @@ void TLinePainter::LayOut(int top, int line) {
                 std::tie(firstCol, firstCell) = std::pair(col, cell);
         }
         const std::string_view shown = firstCol < size ? text.substr(firstCol, col - firstCol) : "";
-        if (col >= size && run.ToCol > col)
-            std::tie(col, cell) = std::pair(run.ToCol, std::min(cell + run.ToCol - col, afterWindow));
+        if (col >= size && toCol > col)
+            std::tie(col, cell) = std::pair(toCol, std::min(cell + toCol - col, afterWindow));
         if (cell > FView.WinLeftCol)
             AddSpan(run, shown,
                     {FControl.XFromCol(firstCell), top, FControl.XFromCol(cell) - FControl.XFromCol(firstCell),
@@ -190,7 +195,8 @@ void TLinePainter::PaintMarks(int top, int line) {
     std::optional<std::string> text;
     ForEachMark(FControl, line, [&](TCustomEditorLineMark& mark) {
         if (!text)
-            text = FContext.TabChar || FContext.SpaceChar ? FControl.GetTextAtLine(line) : FContext.Buf;
+            text = FContext.TabChar || FContext.SpaceChar || FContext.SkippedCols > 0 ? FControl.GetTextAtLine(line)
+                                                                                       : FContext.Buf;
         FPainter.save();
         FPainter.setClipRect(row);
         mark.DrawMark({*FControl.CurEditView(), line, *text, row}, FPainter);
