@@ -1,0 +1,21 @@
+#include "base/Packages.h"
+#include "drossel/engine/DebugKernel.h"
+
+namespace drossel {
+namespace {
+
+void InitVorn() {
+    // A test or a user who wants the kernel loaded before the first debugger does asks for it.
+    if (std::getenv("FORCE_VORN_LOAD"))
+        InitVornSession();
+}
+
+/// Initialized from top to bottom, finalized from bottom to top.
+constexpr TUnit Units[] = {
+    {"Vorn", InitVorn, nullptr},
+};
+
+}  // namespace
+}  // namespace drossel
+
+LINTERA_PACKAGE(drossel::Units, "Description=Lintera debugger engine\nRequires=Tavrin\n")

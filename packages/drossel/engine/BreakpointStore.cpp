@@ -1,0 +1,99 @@
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/IniFile.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+#include "tavrin/workbench/desktop/DesktopParser.h"
+
+// The debugger's own breakpoints in the desktop file, one line each.
+namespace drossel {
+namespace {
+
+std::string Section(TDebugger& debugger) {
+    return Format("%s_%s", debugger.GetDebuggerName(), "AddressBreakpoints");
+}
+
+std::string CommonTail(const TOTABreakpointProperties& p, bool enabled) {
+    return Format("%s,%u,%d,%s,%d,%d,%d,%s,%d,%s,%s,%s,%d,%s", QuotedStr(p.Expression),
+                  static_cast<unsigned>(std::max(p.PassCount, 0)), enabled ? 1 : 0, QuotedStr(p.GroupName),
+                  p.DoBreak ? 1 : 0, p.DoIgnoreExceptions ? 1 : 0, p.DoHandleExceptions ? 1 : 0,
+                  QuotedStr(p.LogMessage), p.LogResult ? 1 : 0, QuotedStr(p.EvalExpression),
+                  QuotedStr(p.EnableGroup), QuotedStr(p.DisableGroup), p.StackFramesToLog,
+                  QuotedStr(p.ThreadCondition));
+}
+
+void ReadCommonTail(tavrin::TDesktopParser& parser, TAddressBreakpoint& breakpoint) {
+    TOTABreakpointProperties p;
+    p.Expression = parser.GetString();
+    p.PassCount = parser.GetInteger();
+    const bool enabled = parser.GetInteger() != 0;
+    p.GroupName = parser.GetString();
+    p.DoBreak = parser.GetInteger() != 0;
+    p.DoIgnoreExceptions = parser.GetInteger() != 0;
+    p.DoHandleExceptions = parser.GetInteger() != 0;
+    p.LogMessage = parser.GetString();
+    p.LogResult = parser.GetInteger() != 0;
+    p.EvalExpression = parser.GetString();
+    p.EnableGroup = parser.GetString();
+    p.DisableGroup = parser.GetString();
+    p.StackFramesToLog = parser.GetInteger();
+    p.ThreadCondition = parser.GetString();
+    breakpoint.SetProperties(std::move(p));
+    breakpoint.SetEnabled(enabled);
+}
+
+}  // namespace
+
+void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
+    const std::string section = Section(*this);
+    desktop.EraseSection(section);
+    int count = 0;
+    for (const auto& breakpoint : FBkptAddressList->Items()) {
+        std::string line;
+        const std::string tail = CommonTail(breakpoint->Properties(), breakpoint->GetEnabled());
+        if (breakpoint->IsModuleLoadBreakpoint()) {
+            line = Format("%s,%s,%s", QuotedStr("ModLoad"), QuotedStr(breakpoint->FModuleName), tail);
+        } else if (breakpoint->Kind() == TAddressBreakpointKind::User) {
+            const bool data = breakpoint->Access() != vorn::TAccessType::Execute;
+            line = Format("%s,%s,%s,%u,%d,%s,%s", QuotedStr("Address"),
+                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())), QuotedStr(""),
+                          breakpoint->Length(), data ? 1 : 0, QuotedStr(""), tail);
+        } else {
+            continue;
+        }
+        desktop.WriteString(section, Format("Breakpoint%d", count++), line);
+    }
+    desktop.WriteInteger(section, "Count", count);
+}
+
+void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
+    const std::string section = Section(*this);
+    const int count = desktop.ReadInteger(section, "Count", 0);
+    for (int i = 0; i < count; ++i) {
+        tavrin::TDesktopParser parser(desktop.ReadString(section, Format("Breakpoint%d", i)));
+        try {
+            const std::string kind = parser.GetString();
+            if (SameText(kind, "ModLoad")) {
+                const std::string module = parser.GetString();
+                if (!HasModuleLoadBreakpoint(module))
+                    ToggleModuleLoadBreakpoint(module);
+                if (TAddressBreakpoint* breakpoint = FBkptAddressList->FindModuleLoad(module))
+                    ReadCommonTail(parser, *breakpoint);
+            } else if (SameText(kind, "Address")) {
+                const vorn::TProcAddr address = vorn::StringToAddr(parser.GetString());
+                parser.GetString();  // The data expression: the address stands for it.
+                const int length = parser.GetInteger();
+                const bool data = parser.GetInteger() == 1;
+                parser.GetString();  // The module name.
+                TAddressBreakpoint& breakpoint =
+                    FBkptAddressList->Add(TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
+                                          data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
+                ReadCommonTail(parser, breakpoint);
+            }
+        } catch (const Exception&) {
+            // A damaged line loses its own breakpoint only.
+        }
+    }
+}
+
+}  // namespace drossel

@@ -1,0 +1,451 @@
+#include "drossel/engine/Breakpoints.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "plugin-api/DebuggerServices.h"
+#include "plugin-api/Services.h"
+
+namespace drossel {
+
+// The common base
+
+TBaseBreakpoint::TBaseBreakpoint(TDebugger& debugger, TProcess* process)
+    : FOwningDebugger(&debugger), FProcess(process) {}
+
+TBaseBreakpoint::~TBaseBreakpoint() {
+    while (!FProcessBkpts.empty())
+        FProcessBkpts.back()->ReleaseCallback();
+}
+
+void TBaseBreakpoint::DoRemoveFromProcess(TProcess& process) {
+    for (size_t i = FProcessBkpts.size(); i-- > 0;)
+        if (i < FProcessBkpts.size() && FProcessBkpts[i]->Process() == &process)
+            FProcessBkpts[i]->ReleaseCallback();
+    if (FProcess.Get() == &process)
+        FProcess = nullptr;
+}
+
+void TBaseBreakpoint::SetProcessBkpts() {
+    if (TDebugger* debugger = FOwningDebugger.Get())
+        for (const auto& process : std::vector(debugger->Processes()))
+            if (process->FProcessId != 0 && !ProcessToVornBkpt(*process))
+                AddToProcess(*process);
+}
+
+void TBaseBreakpoint::RemoveProcessBkpts() {
+    if (TDebugger* debugger = FOwningDebugger.Get())
+        for (const auto& process : std::vector(debugger->Processes()))
+            if (ProcessToVornBkpt(*process))
+                RemoveFromProcess(*process);
+}
+
+TVornBreakpoint* TBaseBreakpoint::ProcessToVornBkpt(TProcess& process) {
+    for (const auto& breakpoint : FProcessBkpts)
+        if (breakpoint->Process() == &process)
+            return breakpoint.Get();
+    return nullptr;
+}
+
+bool TBaseBreakpoint::GetEnabled() {
+    return FEnabled;
+}
+
+void TBaseBreakpoint::SetEnabled(bool enabled) {
+    if (enabled == FEnabled)
+        return;
+    FEnabled = enabled;
+    for (const auto& breakpoint : std::vector(FProcessBkpts))
+        breakpoint->SetEnabled(enabled);
+    if (enabled)
+        SetProcessBkpts();
+    BreakpointDisabled();
+    Changed(false);
+}
+
+void TBaseBreakpoint::SetFileName(std::string_view fileName) {
+    if (CompareFileName(fileName, FFileName) == 0)
+        return;
+    FFileName = std::string(fileName);
+    if (FUpdateCount > 0)
+        FKeyUpdate = true;
+    Changed(true);
+}
+
+void TBaseBreakpoint::SetLineNumber(int line) {
+    if (line == FLineNo)
+        return;
+    FLineNo = line;
+    if (FUpdateCount > 0)
+        FKeyUpdate = true;
+    Changed(true);
+}
+
+void TBaseBreakpoint::SetProperties(TOTABreakpointProperties properties) {
+    if (properties == FProperties)
+        return;
+    FProperties = std::move(properties);
+    Changed(false);
+}
+
+void TBaseBreakpoint::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Changed(std::exchange(FKeyUpdate, false));
+}
+
+void TBaseBreakpoint::Changed(bool keyChanged) {
+    if (FUpdateCount > 0)
+        return;
+    if (keyChanged) {
+        RemoveProcessBkpts();
+        SetProcessBkpts();
+    }
+    if (OnChange)
+        OnChange(*this);
+}
+
+bool TBaseBreakpoint::GetValid() {
+    const bool anyValid = std::ranges::any_of(FProcessBkpts, [](const auto& b) { return b->GetValid(); });
+    if (anyValid)
+        return !FDup;
+    TDebugger* debugger = FOwningDebugger.Get();
+    return !debugger || !debugger->CurrentProcess() ||
+           debugger->CurrentProcess()->GetProcessState() == TOTAProcessState::Terminated;
+}
+
+bool TBaseBreakpoint::ValidIn(TProcess& process) {
+    return std::ranges::any_of(FProcessBkpts, [&](const auto& b) {
+        return b->Process() == &process && b->GetVerified() && b->GetValid();
+    });
+}
+
+bool TBaseBreakpoint::ValidInProcess(const Ref<IOTAProcess>& process) {
+    auto* own = dynamic_cast<TProcess*>(process.Get());
+    return own && ValidIn(*own);
+}
+
+bool TBaseBreakpoint::ValidInCurrentProcess() {
+    TDebugger* debugger = FOwningDebugger.Get();
+    return debugger && debugger->CurrentProcess() && ValidIn(*debugger->CurrentProcess());
+}
+
+int TBaseBreakpoint::GetCurPassCount() {
+    return FCurBreakpoint ? FCurBreakpoint->FCurCount : 0;
+}
+
+bool TBaseBreakpoint::DecPassCount() {
+    if (!FCurBreakpoint)
+        return false;
+    return --FCurBreakpoint->FCurCount == 0;
+}
+
+void TBaseBreakpoint::ResetPassCount() {
+    if (FCurBreakpoint)
+        FCurBreakpoint->FCurCount = 0;
+}
+
+bool TBaseBreakpoint::DefaultTrigger() {
+    return FCurBreakpoint ? FCurBreakpoint->Trigger() : true;
+}
+
+bool TBaseBreakpoint::EvaluateExpression() {
+    return FCurBreakpoint ? FCurBreakpoint->EvaluateCondition() : true;
+}
+
+void TBaseBreakpoint::Destruct() {
+    if (const auto services = Service<IOTADebuggerServices>())
+        services->RemoveBreakpoint(this);
+}
+
+void TBaseBreakpoint::ShowBreakError() {
+    for (const auto& breakpoint : std::vector(FProcessBkpts))
+        breakpoint->ShowBreakError();
+}
+
+bool TBaseBreakpoint::NotifyTrigger(TBkptAction& action) {
+    for (const auto& notifier : FNotifiers) {
+        switch (notifier->Trigger()) {
+        case TOTATriggerResult::Stop: action = TBkptAction::Stop; return true;
+        case TOTATriggerResult::Continue: action = TBkptAction::Continue; return true;
+        case TOTATriggerResult::Default: break;
+        }
+    }
+    return false;
+}
+
+void TBaseBreakpoint::NotifyVerified(bool enabled, bool valid) {
+    for (const auto& notifier : FNotifiers)
+        notifier->Verified(enabled, valid);
+}
+
+// Source breakpoints
+
+TBreakpoint::TBreakpoint(std::string_view fileName, int line, TDebugger& debugger, TProcess* process)
+    : TBaseBreakpoint(debugger, process) {
+    FFileName = std::string(fileName);
+    FLineNo = line;
+}
+
+TBreakpoint::TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, TDebugger& debugger)
+    : TBaseBreakpoint(debugger, debugger.CurrentProcess()), FManagedBPIntf(managed) {
+    FFileName = managed->GetFileName();
+    FLineNo = managed->GetLineNumber();
+    FProperties = managed->GetProperties();
+    FEnabled = managed->GetEnabled();
+}
+
+void TBreakpoint::DoAddToProcess(TProcess& process) {
+    if (FProcess && FProcess.Get() != &process)
+        return;
+    New<TVornSrcBreakpoint>(process, *this);
+}
+
+void TBreakpoint::BreakpointDeleted() {
+    if (TDebugger* debugger = FOwningDebugger.Get())
+        for (const auto& breakpoint : FProcessBkpts)
+            if (auto* source = dynamic_cast<TVornSrcBreakpoint*>(breakpoint.Get()))
+                debugger->BkptAddressList().RemoveLocations(*source);
+}
+
+void TBreakpoint::BreakpointDisabled() {
+    if (TDebugger* debugger = FOwningDebugger.Get())
+        debugger->BkptAddressList().SourceBreakpointDisabled(*this);
+}
+
+void TBreakpoint::Changed(bool keyChanged) {
+    if (FUpdateCount > 0)
+        return;
+    TBaseBreakpoint::Changed(keyChanged);
+    if (const auto updater = Supports<IOTABreakpointUpdater>(FManagedBPIntf)) {
+        if (GetCurPassCount() != FManagedBPIntf->GetCurPassCount())
+            updater->SetCurPassCount(GetCurPassCount());
+        if (GetEnabled() != FManagedBPIntf->GetEnabled())
+            updater->SetEnabled(GetEnabled());
+        updater->Changed();
+    }
+}
+
+bool TBreakpoint::NotifyTrigger(TBkptAction& action) {
+    if (FManagedBPIntf) {
+        // The manager's breakpoint asks its own notifiers; it is the one plug-ins register with.
+        bool decided = false;
+        if (const auto notifier = Supports<IOTABreakpointNotifier>(FManagedBPIntf)) {
+            switch (notifier->Trigger()) {
+            case TOTATriggerResult::Stop: action = TBkptAction::Stop; decided = true; break;
+            case TOTATriggerResult::Continue: action = TBkptAction::Continue; decided = true; break;
+            case TOTATriggerResult::Default: break;
+            }
+            return decided;
+        }
+    }
+    return TBaseBreakpoint::NotifyTrigger(action);
+}
+
+void TBreakpoint::Edit(bool allowKeyChanges) {
+    if (!DebuggerManagerServices)
+        return;
+    if (const auto managed = DebuggerManagerServices->FindBreakpoint(FFileName, FLineNo))
+        managed->Edit(allowKeyChanges);
+}
+
+// The list of source breakpoints
+
+TBreakpoint& TBreakpointList::Add(const Ref<IOTASourceBreakpoint>& managed) {
+    const auto breakpoint = New<TBreakpoint>(managed, *FOwningDebugger);
+    breakpoint->FDup = Find(breakpoint->GetFileName(), breakpoint->GetLineNumber()) >= 0;
+    FBreakList.push_back(breakpoint);
+    breakpoint->OnChange = [this](TBaseBreakpoint& b) { EvChange.Send(static_cast<TBreakpoint*>(&b)); };
+    EvAdd.Send(breakpoint.Get());
+    return *breakpoint;
+}
+
+void TBreakpointList::Delete(size_t index) {
+    const Ref<TBreakpoint> breakpoint = FBreakList[index];
+    FBreakList.erase(FBreakList.begin() + static_cast<ptrdiff_t>(index));
+    EvDelete.Send(breakpoint.Get());
+    breakpoint->OnChange = nullptr;
+    breakpoint->BreakpointDeleted();
+    breakpoint->RemoveProcessBkpts();
+}
+
+void TBreakpointList::Delete(const Ref<IOTASourceBreakpoint>& managed) {
+    for (size_t i = 0; i < FBreakList.size(); ++i)
+        if (FBreakList[i]->Managed() == managed)
+            return Delete(i);
+}
+
+void TBreakpointList::Clear() {
+    while (!FBreakList.empty())
+        Delete(0);
+}
+
+int TBreakpointList::Find(std::string_view fileName, int line) const {
+    const std::string bare = ExtractFileName(fileName);
+    for (size_t i = 0; i < FBreakList.size(); ++i) {
+        TBreakpoint& breakpoint = *FBreakList[i];
+        if (breakpoint.GetLineNumber() != line)
+            continue;
+        const std::string stored = breakpoint.GetFileName();
+        if (SameFileName(stored, fileName) || SameFileName(stored, bare) ||
+            (!FileExists(stored) && SameFileName(ExtractFileName(stored), bare)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TBreakpoint* TBreakpointList::Find(const Ref<IOTASourceBreakpoint>& managed) const {
+    for (const auto& breakpoint : FBreakList)
+        if (breakpoint->Managed() == managed)
+            return breakpoint.Get();
+    return nullptr;
+}
+
+void TBreakpointList::CheckError() {
+    for (const auto& breakpoint : std::vector(FBreakList))
+        breakpoint->ShowBreakError();
+}
+
+void TBreakpointList::ProcessCreated(TProcess& process) {
+    for (const auto& breakpoint : std::vector(FBreakList))
+        if (!breakpoint->ProcessToVornBkpt(process))
+            breakpoint->AddToProcess(process);
+}
+
+void TBreakpointList::ProcessDestroyed(TProcess& process) {
+    for (const auto& breakpoint : std::vector(FBreakList))
+        breakpoint->RemoveFromProcess(process);
+}
+
+// Address breakpoints
+
+TAddressBreakpoint::TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKind kind,
+                                       const vorn::TProcAddr& address, uint32_t length, vorn::TAccessType access,
+                                       TProcess* process)
+    : TBaseBreakpoint(debugger, process), FKind(kind), FAddress(address), FLength(length), FAccess(access) {}
+
+void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
+    // A location belongs to the kernel breakpoint of its source breakpoint, which the kernel already placed.
+    if (FKind == TAddressBreakpointKind::SourceLocation)
+        return;
+    if (FProcess && FProcess.Get() != &process)
+        return;
+    if (FKind == TAddressBreakpointKind::ModuleLoad) {
+        const bool loaded = std::ranges::any_of(process.LinkUnits(), [&](const Ref<TLinkUnit>& unit) {
+            return SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(FModuleName));
+        });
+        if (!loaded)
+            return;
+    }
+    New<TVornAddrBreakpoint>(process, *this);
+}
+
+void TAddressBreakpoint::Changed(bool keyChanged) {
+    TBaseBreakpoint::Changed(keyChanged);
+    if (FUpdateCount == 0 && FKind == TAddressBreakpointKind::User)
+        if (TDebugger* debugger = FOwningDebugger.Get())
+            debugger->NotifyBreakpointChanged(this);
+}
+
+TOTAAccessType TAddressBreakpoint::GetAccessType() {
+    switch (FAccess) {
+    case vorn::TAccessType::Read: return TOTAAccessType::Read;
+    case vorn::TAccessType::Write:
+    case vorn::TAccessType::ReadWrite: return TOTAAccessType::Write;
+    case vorn::TAccessType::Execute: return TOTAAccessType::Execute;
+    }
+    return TOTAAccessType::Execute;
+}
+
+std::string TAddressBreakpoint::GetFileName() {
+    return FKind == TAddressBreakpointKind::ModuleLoad ? FModuleName : vorn::AddrToString(FAddress);
+}
+
+TAddressBreakpoint& TBkptAddressList::Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address,
+                                          uint32_t length, vorn::TAccessType access, TProcess* process) {
+    const auto breakpoint = New<TAddressBreakpoint>(*FOwningDebugger, kind, address, length, access, process);
+    FItems.push_back(breakpoint);
+    if (kind == TAddressBreakpointKind::User)
+        for (const auto& notifier : FOwningDebugger->Notifiers())
+            notifier->BreakpointAdded(breakpoint);
+    return *breakpoint;
+}
+
+void TBkptAddressList::Remove(TAddressBreakpoint& breakpoint) {
+    const Ref<TAddressBreakpoint> keep = &breakpoint;
+    std::erase_if(FItems, [&](const auto& item) { return item.Get() == &breakpoint; });
+    breakpoint.RemoveProcessBkpts();
+    if (breakpoint.Kind() == TAddressBreakpointKind::User && FOwningDebugger)
+        for (const auto& notifier : FOwningDebugger->Notifiers())
+            notifier->BreakpointDeleted(keep);
+}
+
+void TBkptAddressList::Clear() {
+    while (!FItems.empty())
+        Remove(*FItems.back());
+}
+
+TAddressBreakpoint* TBkptAddressList::Find(const vorn::TProcAddr& address, bool withLocations) const {
+    for (const auto& item : FItems)
+        if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) &&
+            vorn::SameAddr(item->ProcAddress(), address))
+            return item.Get();
+    return nullptr;
+}
+
+TAddressBreakpoint* TBkptAddressList::FindModuleLoad(std::string_view moduleName) const {
+    for (const auto& item : FItems)
+        if (item->IsModuleLoadBreakpoint() && SameFileName(item->FModuleName, moduleName))
+            return item.Get();
+    return nullptr;
+}
+
+void TBkptAddressList::AddLocation(TVornSrcBreakpoint& source, const vorn::TProcAddr& address) {
+    TAddressBreakpoint& location =
+        Add(TAddressBreakpointKind::SourceLocation, address, 1, vorn::TAccessType::Execute, source.Process());
+    location.FLocationOf = &source;
+    if (TBaseBreakpoint* owner = source.Breakpoint())
+        location.SetEnabled(owner->GetEnabled());
+}
+
+void TBkptAddressList::RemoveLocations(const TVornSrcBreakpoint& source) {
+    for (const auto& item : std::vector(FItems))
+        if (item->Kind() == TAddressBreakpointKind::SourceLocation &&
+            (item->FLocationOf.Get() == &source || !item->FLocationOf))
+            Remove(*item);
+}
+
+void TBkptAddressList::SourceBreakpointDisabled(TBreakpoint& breakpoint) {
+    for (const auto& item : FItems)
+        if (TVornSrcBreakpoint* source = item->FLocationOf.Get(); source && source->Breakpoint() == &breakpoint)
+            item->SetEnabled(breakpoint.GetEnabled());
+}
+
+void TBkptAddressList::ProcessCreated(TProcess& process) {
+    for (const auto& item : std::vector(FItems))
+        if (!item->ProcessToVornBkpt(process))
+            item->AddToProcess(process);
+}
+
+void TBkptAddressList::ProcessDestroyed(TProcess& process) {
+    for (const auto& item : std::vector(FItems)) {
+        item->RemoveFromProcess(process);
+        if (item->Kind() == TAddressBreakpointKind::Temporary || item->Kind() == TAddressBreakpointKind::SourceLocation)
+            if (item->RestrictedTo() == nullptr || item->RestrictedTo() == &process)
+                Remove(*item);
+    }
+}
+
+void TBkptAddressList::SetTemporary(TProcess& process, const vorn::TProcAddr& address) {
+    FreeTemporary();
+    FTemporary = &Add(TAddressBreakpointKind::Temporary, address, 1, vorn::TAccessType::Execute, &process);
+}
+
+void TBkptAddressList::FreeTemporary() {
+    if (TAddressBreakpoint* temporary = FTemporary.Get())
+        Remove(*temporary);
+    FTemporary = nullptr;
+}
+
+}  // namespace drossel

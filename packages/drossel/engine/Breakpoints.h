@@ -1,0 +1,266 @@
+#pragma once
+
+#include "drossel/engine/Debugger.h"
+
+namespace drossel {
+
+class TVornBreakpoint;
+class TVornSrcBreakpoint;
+using TBkptAction = vorn::TBkptAction;
+
+/// What source and address breakpoints share: the user's properties, and one kernel breakpoint per process.
+class TBaseBreakpoint : public virtual IOTABreakpoint {
+public:
+    TBaseBreakpoint(TDebugger& debugger, TProcess* process);
+    ~TBaseBreakpoint() override;
+
+    virtual void DoAddToProcess(TProcess& process) = 0;
+    virtual void DoRemoveFromProcess(TProcess& process);
+    virtual void BreakpointDeleted() {}
+    virtual void BreakpointDisabled() {}
+    virtual void Changed(bool keyChanged);
+    virtual bool NotifyTrigger(TBkptAction& action);
+    virtual bool IsModuleLoadBreakpoint() const { return false; }
+
+    // IOTABreakpoint
+    int AddNotifier(Ref<IOTABreakpointNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    bool GetEnabled() override;
+    void SetEnabled(bool enabled) override;
+    std::string GetFileName() override { return FFileName; }
+    void SetFileName(std::string_view fileName) override;
+    int GetLineNumber() override { return FLineNo; }
+    void SetLineNumber(int line) override;
+    TOTABreakpointProperties GetProperties() override { return FProperties; }
+    void SetProperties(TOTABreakpointProperties properties) override;
+    int GetCurPassCount() override;
+    bool DecPassCount() override;
+    void ResetPassCount() override;
+    bool DefaultTrigger() override;
+    bool EvaluateExpression() override;
+    bool ValidInProcess(const Ref<IOTAProcess>& process) override;
+    bool ValidInCurrentProcess() override;
+    void Edit(bool) override {}
+    void Destruct() override;
+
+    bool GetValid();
+    bool ValidIn(TProcess& process);
+    void AddToProcess(TProcess& process) { DoAddToProcess(process); }
+    void RemoveFromProcess(TProcess& process) { DoRemoveFromProcess(process); }
+    /// Places it into every process that lacks it, or takes it out of all.
+    void SetProcessBkpts();
+    void RemoveProcessBkpts();
+    TVornBreakpoint* ProcessToVornBkpt(TProcess& process);
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    void SetCurBreakpoint(TVornBreakpoint* breakpoint) { FCurBreakpoint = breakpoint; }
+    void NotifyVerified(bool enabled, bool valid);
+    void ShowBreakError();
+
+    TDebugger* OwningDebugger() const { return FOwningDebugger.Get(); }
+    TProcess* RestrictedTo() const { return FProcess.Get(); }
+    const TOTABreakpointProperties& Properties() const { return FProperties; }
+    std::vector<Ref<TVornBreakpoint>>& ProcessBkpts() { return FProcessBkpts; }
+    std::function<void(TBaseBreakpoint&)> OnChange;
+    bool FDup = false;
+
+protected:
+    TWeak<TDebugger> FOwningDebugger;
+    TWeak<TProcess> FProcess;
+    TOTABreakpointProperties FProperties;
+    bool FEnabled = true;
+    std::string FFileName;
+    int FLineNo = 0;
+    std::vector<Ref<TVornBreakpoint>> FProcessBkpts;
+    TWeak<TVornBreakpoint> FCurBreakpoint;
+    int FUpdateCount = 0;
+    bool FKeyUpdate = false;
+    TNotifierList<IOTABreakpointNotifier> FNotifiers;
+};
+
+/// A source breakpoint of the debugger manager, as the engine places it; or one of the engine's own temporary ones.
+class TBreakpoint : public TBaseBreakpoint, public IOTASourceBreakpoint {
+public:
+    TBreakpoint(std::string_view fileName, int line, TDebugger& debugger, TProcess* process);
+    TBreakpoint(const Ref<IOTASourceBreakpoint>& managed, TDebugger& debugger);
+
+    void DoAddToProcess(TProcess& process) override;
+    void BreakpointDeleted() override;
+    void BreakpointDisabled() override;
+    void Changed(bool keyChanged) override;
+    bool NotifyTrigger(TBkptAction& action) override;
+    void Edit(bool allowKeyChanges) override;
+
+    const Ref<IOTASourceBreakpoint>& Managed() const { return FManagedBPIntf; }
+
+protected:
+    void AfterConstruction() override { SetProcessBkpts(); }
+
+private:
+    Ref<IOTASourceBreakpoint> FManagedBPIntf;
+};
+
+/// The debugger's source breakpoints, one for each of the manager's.
+class TBreakpointList {
+public:
+    explicit TBreakpointList(TDebugger& debugger) : FOwningDebugger(&debugger) {}
+    ~TBreakpointList() { Clear(); }
+
+    const std::vector<Ref<TBreakpoint>>& Items() const { return FBreakList; }
+    TBreakpoint& Add(const Ref<IOTASourceBreakpoint>& managed);
+    void Delete(size_t index);
+    void Delete(const Ref<IOTASourceBreakpoint>& managed);
+    void Clear();
+    /// A stored name matches the full name, its bare name, or when the stored file is missing, the same bare name.
+    int Find(std::string_view fileName, int line) const;
+    TBreakpoint* Find(const Ref<IOTASourceBreakpoint>& managed) const;
+    void CheckError();
+    void ProcessCreated(TProcess& process);
+    void ProcessDestroyed(TProcess& process);
+
+    TEvent<TBreakpoint*> EvAdd, EvChange, EvDelete;
+
+private:
+    TWeak<TDebugger> FOwningDebugger;
+    std::vector<Ref<TBreakpoint>> FBreakList;
+};
+
+enum class TAddressBreakpointKind { User, SourceLocation, ModuleLoad, Temporary };
+
+/// A breakpoint at an address: the user's code or data breakpoints, a module-load breakpoint, or the address that a
+/// source breakpoint resolved to, which carries its source breakpoint's state.
+class TAddressBreakpoint : public TBaseBreakpoint, public IOTAAddressBreakpoint {
+public:
+    TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKind kind, const vorn::TProcAddr& address,
+                       uint32_t length, vorn::TAccessType access, TProcess* process);
+
+    void DoAddToProcess(TProcess& process) override;
+    void Changed(bool keyChanged) override;
+    bool IsModuleLoadBreakpoint() const override { return FKind == TAddressBreakpointKind::ModuleLoad; }
+
+    TOTAAddress Address() override { return vorn::GetFlatAddr(FAddress); }
+    TOTAAccessType GetAccessType() override;
+    std::string GetFileName() override;
+
+    TAddressBreakpointKind Kind() const { return FKind; }
+    const vorn::TProcAddr& ProcAddress() const { return FAddress; }
+    uint32_t Length() const { return FLength; }
+    vorn::TAccessType Access() const { return FAccess; }
+    /// For a module-load breakpoint.
+    std::string FModuleName;
+    /// For a source location: the kernel breakpoint that resolved to it.
+    TWeak<TVornSrcBreakpoint> FLocationOf;
+
+protected:
+    void AfterConstruction() override { SetProcessBkpts(); }
+
+private:
+    TAddressBreakpointKind FKind;
+    vorn::TProcAddr FAddress;
+    uint32_t FLength;
+    vorn::TAccessType FAccess;
+};
+
+/// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
+class TBkptAddressList {
+public:
+    explicit TBkptAddressList(TDebugger& debugger) : FOwningDebugger(&debugger) {}
+    ~TBkptAddressList() { Clear(); }
+
+    const std::vector<Ref<TAddressBreakpoint>>& Items() const { return FItems; }
+    TAddressBreakpoint& Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address, uint32_t length,
+                            vorn::TAccessType access, TProcess* process = nullptr);
+    void Remove(TAddressBreakpoint& breakpoint);
+    void Clear();
+    /// The first user, module-load or temporary breakpoint at the address; locations only when asked for.
+    TAddressBreakpoint* Find(const vorn::TProcAddr& address, bool withLocations = false) const;
+    TAddressBreakpoint* FindModuleLoad(std::string_view moduleName) const;
+    void AddLocation(TVornSrcBreakpoint& source, const vorn::TProcAddr& address);
+    void RemoveLocations(const TVornSrcBreakpoint& source);
+    void SourceBreakpointDisabled(TBreakpoint& breakpoint);
+    void ProcessCreated(TProcess& process);
+    void ProcessDestroyed(TProcess& process);
+    /// Run to an address: dropped at the next stop.
+    void SetTemporary(TProcess& process, const vorn::TProcAddr& address);
+    void FreeTemporary();
+
+private:
+    TWeak<TDebugger> FOwningDebugger;
+    std::vector<Ref<TAddressBreakpoint>> FItems;
+    TWeak<TAddressBreakpoint> FTemporary;
+};
+
+/// A breakpoint in one process: it holds the kernel's breakpoint and decides, on a hit, whether the process stops.
+class TVornBreakpoint : public virtual vorn::IBkPtClient {
+public:
+    TVornBreakpoint(TProcess& process, TBaseBreakpoint& breakpoint);
+
+    virtual void CreateBreakpoint() = 0;
+    virtual void LogBreakpointMessages() = 0;
+    virtual void ReleaseCallback();
+
+    TBkptAction WhenOccurs(const vorn::TProcAddr& addr, const Ref<vorn::IVornThread>& thread) override;
+    void OnVerified(bool enabled, bool failed) override;
+
+    bool Trigger();
+    /// Counts the hit towards the pass count and, once reached, performs the actions. Answers whether to stop.
+    bool CountAndAct();
+    bool CorrectThread();
+    bool EvaluateCondition();
+    bool GetValid();
+    bool GetVerified();
+    bool GetEnabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    void ShowBreakError();
+    int FCurCount = 0;
+    TProcess* Process() const { return FProcess.Get(); }
+    TBaseBreakpoint* Breakpoint() const { return FBreakpoint.Get(); }
+
+protected:
+    void AfterConstruction() override;
+    std::string PassText();
+
+    Ref<vorn::IVornBkPt> FVornBkpt;
+    TWeak<TBaseBreakpoint> FBreakpoint;
+    TWeak<TProcess> FProcess;
+    bool FEnabled = false;
+    bool FError = false;
+    std::string FErrorString;
+
+private:
+    bool EvalAction();
+    void LogStackFrames(int framesToLog);
+    void EnableGroup(std::string_view group, bool enable);
+    void EvalConditionComplete(const vorn::TErrInfo& info, uint16_t callNum);
+    void EvalActionComplete(const vorn::TErrInfo& info);
+    int32_t FEvalEventNum = -1;
+    TEventBase::THandlerId FActionHandler = 0;
+};
+
+class TVornSrcBreakpoint : public TVornBreakpoint, public vorn::ISrcBkPtClient {
+public:
+    TVornSrcBreakpoint(TProcess& process, TBreakpoint& breakpoint) : TVornBreakpoint(process, breakpoint) {}
+
+    void CreateBreakpoint() override;
+    void LogBreakpointMessages() override;
+    void ReleaseCallback() override;
+    void OnVerified(bool enabled, bool failed) override;
+    std::string GetFn() override;
+    uint32_t GetLn() override;
+    const std::vector<vorn::TProcAddr>& Addresses() const { return FAddresses; }
+
+private:
+    void SetLocationBPs();
+    Ref<vorn::IVornSrcBkPt> FVornSrcBkpt;
+    std::vector<vorn::TProcAddr> FAddresses;
+};
+
+class TVornAddrBreakpoint : public TVornBreakpoint {
+public:
+    TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint) : TVornBreakpoint(process, breakpoint) {}
+
+    void CreateBreakpoint() override;
+    void LogBreakpointMessages() override;
+};
+
+}  // namespace drossel

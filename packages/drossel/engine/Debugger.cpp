@@ -1,0 +1,657 @@
+#include "drossel/engine/Debugger.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "ui/Dialogs.h"
+
+namespace drossel {
+namespace {
+
+struct TErrorText {
+    uint16_t Error;
+    std::string_view Text;
+};
+
+constexpr TErrorText ErrorTexts[] = {
+    {1, "Unable to create process"},
+    {2, "Unable to terminate process"},
+    {3, "Debug process is already running"},
+    {4, "Unable to access debug process memory"},
+    {5, "Debug process not initialized"},
+    {6, "Cannot load evaluator"},
+    {7, "Could not find program"},
+    {8, "Unable to scan program's header"},
+    {9, "Invalid debugger request"},
+    {10, "Debug process already stopped"},
+    {11, "Evaluate failed"},
+    {12, "Modify failed"},
+    {13, "Evaluate condition failed"},
+    {14, "Attempted to step to location with no source"},
+    {15, "Attempted to step while at a location with no source"},
+    {16, "Invalid debug process image list"},
+    {17, "Can not debug this type of executable"},
+    {18, "Unable to restart an attached or spawned process"},
+    {19, "Invalid debug kernel option"},
+    {20, "Unable to perform nested evaluation"},
+    {21, "Step operation canceled"},
+    {22, "Can not debug a DOS executable"},
+    {23, "Can not debug a 16-bit executable"},
+    {24, "Java class has no 'main'"},
+    {25, "Unable to connect to remote host"},
+    {26, "Not connected to remote host"},
+    {27, "Remote host disconnected"},
+    {28, "Multi-process debugging only allowed on Windows NT or Windows 2000"},
+    {32, "Unable to spawn launcher"},
+    {40, "The debugger program stopped or could not be started"},
+    {41, "The system refused to let the debugger attach to the process"},
+};
+
+constexpr int WebServerHelpContext = 3381;
+
+/// Turns a kernel failure into an exception with its text, and the system's reason when the kernel has one.
+void VornError(vorn::TResult result) {
+    const uint16_t error = vorn::ErrCode(result);
+    int helpContext = 0;
+    std::string text = VornErrorMessage(error, &helpContext);
+    if (TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession()) {
+        vorn::TErrInfo info;
+        if (vorn::IsOk(kernel->Session().GetLastError(info)) && info.Kind == vorn::TErrInfoKind::OsError &&
+            info.OsErrNum != 0)
+            text = Format("%s: %s", text, std::strerror(info.OsErrNum));
+    }
+    throw vorn::EVornError(text);
+}
+
+}  // namespace
+
+bool IsPausedState(TProcessState state) {
+    return state == TProcessState::Stopped || state == TProcessState::Fault || state == TProcessState::ResFault ||
+           state == TProcessState::Exception;
+}
+
+std::string VornErrorMessage(uint16_t error, int* helpContext) {
+    if (helpContext)
+        *helpContext = 0;
+    if (error == 33) {
+        if (helpContext)
+            *helpContext = WebServerHelpContext;
+        return Format("Unable to start debugging on the web server. %s",
+                      "Unable to attach to ASP.NET worker process (typically aspnet_wp.exe or w3wp.exe)");
+    }
+    for (const auto& [number, text] : ErrorTexts)
+        if (number == error)
+            return std::string(text);
+    return Format("Debugger kernel error.  Error code: %d", error);
+}
+
+TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger) {
+    return dynamic_cast<TDebugger*>(debugger.Get());
+}
+
+TDebugger::TDebugger()
+    : OnShowError([](std::string_view text) { ShowError(text); }),
+      FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
+      FBreakpoints(std::make_unique<TBreakpointList>(*this)) {}
+
+TDebugger::~TDebugger() = default;
+
+void TDebugger::AfterConstruction() {
+    InitVornSession();
+    DebuggerKernel()->Debuggers.push_back(this);
+    vorn::SetErrorProc(VornError);
+    StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { UpdateEventLog(p); });
+    EvProcessDestroyed.Add(this, [this](TProcess* process) {
+        FBreakpoints->ProcessDestroyed(*process);
+        FBkptAddressList->ProcessDestroyed(*process);
+    });
+    InitDebugOptions();
+    GlobalVornDebuggerOptions()->EvVornDebugOptionsChanged.Add(this, &TDebugger::VornDebugOptionsChanged);
+}
+
+void TDebugger::BeforeDestruction() {
+    // The processes go first, while the kernel that runs them is still there.
+    for (const auto& process : std::vector(FProcesses)) {
+        try {
+            vorn::IVornProc& proc = process->VornProcess();
+            if (process->FDetachOnReset || process->FAttachedOrSpawned)
+                proc.Detach();
+            else
+                proc.Terminate(-1);
+            DebuggerKernel()->ProcessEvents();
+        } catch (...) {
+        }
+        if (std::ranges::find(FProcesses, process) != FProcesses.end())
+            process->ReleaseCallback();
+    }
+    FBreakpoints->Clear();
+    FBkptAddressList->Clear();
+    if (TDebugKernel* kernel = DebuggerKernel()) {
+        std::erase(kernel->Debuggers, this);
+        if (kernel->Debuggers.empty())
+            DoneVornSession();
+    }
+    if (TVornDebugOptions* options = GlobalVornDebuggerOptions())
+        options->EvVornDebugOptionsChanged.Remove(this);
+    DoneDebugOptions();
+}
+
+TDebugCommands TDebugger::DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process) {
+    const auto project = ActiveDebugProject();
+    const bool a = project && project->GetCanDebugProject();
+    const bool p = !FProcesses.empty();
+    const bool b = project && project->GetProjectState().Has(tavrin::TProjectState::BackGroundCompiling);
+    const bool d = DebuggerKernel() && DebuggerKernel()->EventPending();
+    const bool i = DebuggerManagerServices && DebuggerManagerServices->GetIntegratedDebuggingOption();
+    const bool c = i && project && project->GetProjectState().Has(tavrin::TProjectState::Compiled);
+    const TProcessState s = process ? process->GetProcessState() : GetProcessState();
+    const bool r = s == TProcessState::Running || s == TProcessState::Stopping || s == TProcessState::Terminated;
+    const bool paused = IsPausedState(s);
+    const bool runningOrPaused = s == TProcessState::Running || paused;
+
+    TDebugCommands commands;
+    const auto enable = [&](bool on, std::initializer_list<TDebugCommand> list) {
+        if (on)
+            for (const auto command : list)
+                commands.Set(command);
+    };
+    enable((a || p) && !r && !b && !d, {TDebugCommand::Run, TDebugCommand::RunNoDebug});
+    enable(((a && i) || p) && !r && !b && !d, {TDebugCommand::StepOver, TDebugCommand::StepInto,
+                                              TDebugCommand::StepToNextSource, TDebugCommand::RunToCursor});
+    enable(p && !r && !d, {TDebugCommand::StepOut});
+    enable(((a && i) || p) && paused, {TDebugCommand::ShowExecutionPoint});
+    enable((c || p) && (s == TProcessState::Running || s == TProcessState::Stopping), {TDebugCommand::Pause});
+    enable(((c || p) && runningOrPaused) ||
+               (DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies() && !process),
+           {TDebugCommand::Reset});
+    enable((c || p) && runningOrPaused, {TDebugCommand::Detach});
+    return commands;
+}
+
+TWatchFormats TDebugger::DoGetSupportedWatchFormats() {
+    TWatchFormats formats;
+    for (const auto format : {TWatchFormat::Character, TWatchFormat::Decimal, TWatchFormat::Memory,
+                              TWatchFormat::Pointer, TWatchFormat::Record, TWatchFormat::String,
+                              TWatchFormat::Hexadecimal, TWatchFormat::FloatingPoint})
+        formats.Set(format);
+    return formats;
+}
+
+Ref<TProcess> TDebugger::DoCreateProcessObject() {
+    return New<TProcess>(*this);
+}
+
+bool TDebugger::DoSetNextStatement(std::string_view, int, std::string& errorMsg) {
+    errorMsg = "Setting next statement is not supported";
+    return false;
+}
+
+TStrings TDebugger::DoGetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) {
+    TStrings classes;
+    if (!process)
+        classes.push_back("TVornDebuggerOptionsPage");
+    classes.push_back("TDebuggerLangExceptOptions");
+    return classes;
+}
+
+std::optional<std::string> TDebugger::SetNextStatement(std::string_view fileName, int line) {
+    std::string error;
+    if (DoSetNextStatement(fileName, line, error))
+        return std::nullopt;
+    return error;
+}
+
+std::string TDebugger::GetPlatform() {
+    if (!FPlatform)
+        FPlatform = vorn::DebugAsToPlatform(DoGetDebugAs());
+    return *FPlatform;
+}
+
+// Processes
+
+std::vector<Ref<IOTAProcess>> TDebugger::GetProcesses() {
+    return {FProcesses.begin(), FProcesses.end()};
+}
+
+Ref<IOTAProcess> TDebugger::GetCurrentProcess() {
+    return FProcess.Get();
+}
+
+void TDebugger::SetCurrentProcess(const Ref<IOTAProcess>& process) {
+    for (const auto& own : FProcesses)
+        if (own == process)
+            return SetProcess(own.Get());
+    SetProcess(nullptr);
+}
+
+TThread* TDebugger::CurrentThread() const {
+    return FProcess ? FProcess->CurrentThread() : nullptr;
+}
+
+TProcess* TDebugger::ProcessFromId(uint32_t processId) const {
+    for (const auto& process : FProcesses)
+        if (process->FProcessId == processId)
+            return process.Get();
+    return nullptr;
+}
+
+void TDebugger::SetProcess(TProcess* process) {
+    if (FSetProcessReEntrancyCheck)
+        return;
+    FSetProcessReEntrancyCheck = true;
+    const TFinally guard([this] { FSetProcessReEntrancyCheck = false; });
+    if (!FActive && process && DebuggerManagerServices)
+        DebuggerManagerServices->ActivateDebugger(this);
+    if (process == FProcess.Get())
+        return;
+    FProcess = process;
+    EvCurrentProcessChanged.Send(process);
+    for (const auto& notifier : FNotifiers)
+        notifier->CurrentProcessChanged(process);
+    if (process)
+        NotifyProcessStateChanged(process, process->GetProcessState());
+    else
+        SetProcessState(TProcessState::Nothing);
+}
+
+TProcessState TDebugger::GetProcessState() {
+    return FProcess ? FProcess->GetProcessState() : FProcessState;
+}
+
+void TDebugger::SetProcessState(TProcessState state) {
+    if (FProcess) {
+        FProcess->SetProcessState(state);
+    } else if (state != FProcessState) {
+        FProcessState = state;
+        NotifyProcessStateChanged(nullptr, state);
+    }
+}
+
+void TDebugger::NotifyProcessStateChanged(TProcess* process, TProcessState state) {
+    const auto index = static_cast<size_t>(state);
+    if (state >= TProcessState::Running && state <= TProcessState::Exception)
+        StateEvents[index].Send(process);
+    EvProcessStateChanged.Send(process);
+    for (const auto& notifier : FNotifiers)
+        notifier->ProcessStateChanged(process);
+}
+
+void TDebugger::InitNewProcess(TProcess& process) {
+    EvProcessCreated.Send(&process);
+    for (const auto& notifier : FNotifiers)
+        notifier->ProcessCreated(&process);
+    if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
+        process.DebugOptions().Assign(*global);
+    SetProcess(&process);
+}
+
+void TDebugger::RemoveProcess(TProcess& process) {
+    std::erase_if(FProcesses, [&](const Ref<TProcess>& p) { return p.Get() == &process; });
+    if (FProcess.Get() == &process)
+        SetProcess(FProcesses.empty() ? nullptr : FProcesses.front().Get());
+}
+
+void TDebugger::DoThreadChange() {
+    if (!FProcess)
+        return;
+    FProcess->ResetContext(true);
+    EvCurrentThreadChanged.Send();
+    if (TThread* thread = FProcess->CurrentThread())
+        FProcess->NotifyCurrentThreadChanged(*thread);
+}
+
+void TDebugger::ProcessMemoryChanged(bool eipChanged) {
+    if (FProcess)
+        FProcess->ResetContext(eipChanged);
+    for (const auto& notifier : FNotifiers)
+        notifier->ProcessMemoryChanged(eipChanged);
+    EvProcessMemoryChanged.Send(eipChanged);
+}
+
+void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
+    for (const auto& own : FProcesses)
+        if (own == process)
+            return own->DebugOptions().Changed();
+    if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
+        global->GlobalOptionsChanged();
+}
+
+void TDebugger::ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) {
+    for (const auto& own : FProcesses)
+        if (own == process && GlobalVornDebuggerOptions())
+            own->DebugOptions().Assign(*GlobalVornDebuggerOptions());
+}
+
+void TDebugger::VornDebugOptionsChanged() {
+    TVornDebugOptions* global = GlobalVornDebuggerOptions();
+    if (TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession() && global)
+        kernel->Session().SetOption(
+            {vorn::TOptionCode::MonitorSpawnedProcs, global->DebugSpawnedProcesses() ? -1 : 0, {}});
+    for (const auto& notifier : FNotifiers)
+        notifier->DebuggerOptionsChanged();
+}
+
+void TDebugger::NotifyProjectGroupClosed() {
+    FBreakpoints->Clear();
+    FBkptAddressList->Clear();
+}
+
+void TDebugger::SetLastBreakpoint(TBaseBreakpoint* breakpoint) {
+    FLastBreakpoint = breakpoint;
+}
+
+void TDebugger::NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint) {
+    for (const auto& notifier : FNotifiers)
+        notifier->BreakpointChanged(breakpoint);
+}
+
+// The message path
+
+void TDebugger::PostDebugMessage(TDebugMsg message, TObject* parameter) {
+    if (DebuggerManagerServices)
+        DebuggerManagerServices->PostDebugMessage(this, static_cast<int>(message), TWeak<TObject>(parameter));
+}
+
+void TDebugger::HandleDebugMessage(int message, const std::any& parameter) {
+    const auto* weak = std::any_cast<TWeak<TObject>>(&parameter);
+    TObject* object = weak ? weak->Get() : nullptr;
+    auto* process = dynamic_cast<TProcess*>(object);
+    const auto live = [&] { return process && process->GetProcessState() != TProcessState::Terminated; };
+    switch (static_cast<TDebugMsg>(message)) {
+    case TDebugMsg::ProcessDebugEvents:
+        if (DebuggerKernel())
+            DebuggerKernel()->ProcessEvents();
+        break;
+    case TDebugMsg::Run:
+        if (live())
+            vorn::CheckRetVal(process->VornProcess().Run());
+        break;
+    case TDebugMsg::RunToFirstSource:
+        if (live())
+            vorn::CheckRetVal(process->VornProcess().RunToFirstSource());
+        break;
+    case TDebugMsg::SendModuleEvent:
+    case TDebugMsg::SendLinkUnitCreatedEvent:
+        if (auto* unit = dynamic_cast<TLinkUnit*>(object); unit && unit->Process())
+            unit->Process()->EvLinkUnitCreated.Send(unit);
+        break;
+    case TDebugMsg::SetProcessStateStopped:
+        if (live())
+            process->SetProcessState(TProcessState::Stopped);
+        break;
+    case TDebugMsg::ReInitSession:
+        ReInitVornSession();
+        break;
+    }
+}
+
+void TDebugger::ProcessDebugEvents() {
+    if (DebuggerKernel())
+        DebuggerKernel()->ProcessEvents();
+}
+
+// Evaluation
+
+int TDebugger::LockEvaluator() {
+    std::lock_guard lock(FEvaluatorLock);
+    const int before = FEvaluating++;
+    DoLockEvaluator(before);
+    return before;
+}
+
+void TDebugger::UnlockEvaluator() {
+    std::lock_guard lock(FEvaluatorLock);
+    if (FEvaluating > 0)
+        --FEvaluating;
+    DoUnlockEvaluator();
+}
+
+TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
+    if (TThread* thread = CurrentThread())
+        return thread->Evaluate(request);
+    TOTAEvaluation evaluation;
+    TDebugKernel* kernel = DebuggerKernel();
+    if (!kernel || !kernel->HasSession())
+        return evaluation;
+    bool canModify = false;
+    vorn::TProcAddr address;
+    uint32_t size = 0;
+    int32_t returnCode = 1;
+    const vorn::TResult result =
+        kernel->Session().Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
+                                   request.FormatSpecifiers, address, size, returnCode);
+    // A failed call may leave the return code unset: it is a failure all the same.
+    if (!vorn::IsOk(result))
+        returnCode = 1;
+    evaluation.Result = returnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
+    evaluation.ReturnCode = returnCode;
+    evaluation.CanModify = canModify;
+    evaluation.Address = vorn::GetFlatAddr(address);
+    evaluation.Size = size;
+    return evaluation;
+}
+
+// The event log
+
+void TDebugger::AddLogStr(std::string_view text, TLogItemType type, TProcess* process, Ref<INTALogItem> item) {
+    if (DebuggerManagerServices)
+        DebuggerManagerServices->AddLogStr(text, type, std::move(item), process);
+}
+
+void TDebugger::UpdateEventLog(TProcess* process) {
+    if (!process)
+        process = FProcess.Get();
+    if (!process || process->FProcessId == 0)
+        return;
+    vorn::IVornProc& proc = process->VornProcess();
+    const TVornDebugOptions& options = process->DebugOptions();
+    vorn::TLogEvent event;
+    while (proc.GetNextLogEvent(event)) {
+        using enum vorn::TLogEventType;
+        std::string line;
+        TLogItemType type = TLogItemType::Default;
+        switch (event.Type) {
+        case DebugOutput:
+            if (options.LogOdsMessages()) {
+                const bool multiLine = event.Text.find_first_of("\r\n") != std::string::npos;
+                line = Format("Debug Output:%s%s", multiLine ? "\r\n" : " ", event.Text);
+                type = TLogItemType::OutputDebugString;
+            }
+            break;
+        case ProcessStart:
+            line = vorn::IsValidAddr(event.BaseAddress)
+                       ? Format("Process Start: %s. Base Address: %s.", event.Text, AddrToString(event.BaseAddress))
+                       : Format("Process Start: %s.", event.Text);
+            type = TLogItemType::ProcessStart;
+            break;
+        case ProcessExit:
+            line = Format("Process Exit: %s. Exit code: %d.", event.Text, event.ExitCode);
+            type = TLogItemType::ProcessExit;
+            break;
+        case ThreadStart:
+            line = Format("Thread Start: Thread ID: %d.", event.ThreadId);
+            type = TLogItemType::ThreadStart;
+            break;
+        case ThreadExit:
+            line = Format("Thread Exit: Thread ID: %d.", event.ThreadId);
+            type = TLogItemType::ThreadExit;
+            break;
+        case ModuleLoad:
+            line = Format("Module Load: %s. %s. Base Address: %s.", event.Text,
+                          event.HasDbgInfo ? "Has Debug Info" : "No Debug Info", AddrToString(event.BaseAddress));
+            type = TLogItemType::ModuleLoad;
+            break;
+        case ModuleUnload:
+            line = Format("Module Unload: %s.", event.Text);
+            type = TLogItemType::ModuleUnload;
+            break;
+        case Signal:
+            line = Format("Signal: %s.", event.Text);
+            type = TLogItemType::ExceptionFirstTry;
+            break;
+        case WindowMessage:
+            break;
+        }
+        if (!line.empty())
+            AddLogStr(line, type, process);
+    }
+}
+
+// Source locations
+
+std::string TDebugger::InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
+    if (!FProcess || fileIndex == 0)
+        return {};
+    TLinkUnit* unit = FProcess->FindLinkUnit(symtabNo);
+    return unit ? unit->GetFileName(fileIndex) : std::string();
+}
+
+vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
+    return FProcess ? FProcess->FindSourceFile(fileName, line) : vorn::TCodePos{};
+}
+
+TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
+    TThread* thread = CurrentThread();
+    return thread ? thread->GetCurrentLocation() : TOTASourceLocation{};
+}
+
+bool TDebugger::GetStepping() {
+    return FProcess && FProcess->FStepping;
+}
+
+bool TDebugger::ShowFault() {
+    TThread* thread = CurrentThread();
+    if (!thread)
+        return false;
+    const bool tooMany = thread->VornThread().GetStopFlags() & vorn::stop::FaultOther;
+    const std::string text =
+        Format(tooMany ? "Project %s raised too many consecutive exceptions: '%s'. Process Stopped. Use Step or Run "
+                         "to continue."
+                       : "Project %s faulted with message: '%s'. Process Stopped. Use Step or Run to continue.",
+               FProcess->GetExeName(), thread->DoGetExceptionMessage());
+    OnShowError(text);
+    return true;
+}
+
+// Frames
+
+bool TDebugger::CanToggleBreakpointOnFrame(int frame) {
+    TThread* thread = CurrentThread();
+    if (!thread || frame <= 1)
+        return false;
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    return vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)) && vorn::IsValidAddr(addr);
+}
+
+void TDebugger::ToggleBreakpointOnFrame(int frame) {
+    if (!CanToggleBreakpointOnFrame(frame))
+        return;
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    CurrentThread()->VornThread().GetCallPos(frame, addr, pos);
+    if (TAddressBreakpoint* existing = FBkptAddressList->Find(addr))
+        FBkptAddressList->Remove(*existing);
+    else
+        FBkptAddressList->Add(TAddressBreakpointKind::User, addr, 1, vorn::TAccessType::Execute);
+}
+
+Ref<IOTABreakpoint> TDebugger::GetFrameBreakpoint(int frame) {
+    TThread* thread = CurrentThread();
+    if (!thread || frame <= 1)
+        return nullptr;
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    if (!vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)))
+        return nullptr;
+    if (TAddressBreakpoint* breakpoint = FBkptAddressList->Find(addr))
+        return Ref<IOTABreakpoint>(breakpoint);
+    const std::string file = InternalFileNameFromIndex(pos.SymtabNo, pos.FileIndex);
+    const int index = FBreakpoints->Find(file, static_cast<int>(pos.LineNo));
+    return index >= 0 ? Ref<IOTABreakpoint>(FBreakpoints->Items()[index].Get()) : nullptr;
+}
+
+bool TDebugger::FrameHasDebugInfo(int frame) {
+    TThread* thread = CurrentThread();
+    if (!thread)
+        return false;
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    return vorn::IsOk(thread->VornThread().GetCallPos(frame, addr, pos)) && pos.FileIndex != 0;
+}
+
+// Breakpoints of the manager
+
+void TDebugger::SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    FBreakpoints->Add(breakpoint);
+}
+
+void TDebugger::SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    TBreakpoint* own = FBreakpoints->Find(breakpoint);
+    if (!own)
+        return;
+    own->BeginUpdate();
+    own->SetFileName(breakpoint->GetFileName());
+    own->SetLineNumber(breakpoint->GetLineNumber());
+    own->SetProperties(breakpoint->GetProperties());
+    own->SetEnabled(breakpoint->GetEnabled());
+    own->EndUpdate();
+}
+
+void TDebugger::SourceBreakpointDeleted(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    FBreakpoints->Delete(breakpoint);
+}
+
+std::vector<Ref<IOTABreakpoint>> TDebugger::GetAdditionalBreakpoints() {
+    std::vector<Ref<IOTABreakpoint>> list;
+    for (const auto& breakpoint : FBkptAddressList->Items())
+        if (breakpoint->Kind() == TAddressBreakpointKind::User)
+            list.emplace_back(breakpoint.Get());
+    return list;
+}
+
+Ref<IOTABreakpoint> TDebugger::NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
+                                                    const Ref<IOTAProcess>& process) {
+    static constexpr vorn::TAccessType Access[] = {vorn::TAccessType::Read, vorn::TAccessType::Write,
+                                                   vorn::TAccessType::Execute};
+    TProcess* own = nullptr;
+    for (const auto& candidate : FProcesses)
+        if (candidate == process)
+            own = candidate.Get();
+    return Ref<IOTABreakpoint>(&FBkptAddressList->Add(TAddressBreakpointKind::User, vorn::GetNativeProcAddr(address),
+                                                      static_cast<uint32_t>(std::max<size_t>(length, 1)),
+                                                      Access[static_cast<size_t>(accessType)], own));
+}
+
+TStrings TDebugger::GetModuleLoadBreakpoints() {
+    TStrings names;
+    for (const auto& breakpoint : FBkptAddressList->Items())
+        if (breakpoint->IsModuleLoadBreakpoint())
+            names.push_back(breakpoint->FModuleName);
+    return names;
+}
+
+bool TDebugger::HasModuleLoadBreakpoint(std::string_view moduleName) {
+    return FBkptAddressList->FindModuleLoad(moduleName);
+}
+
+void TDebugger::ToggleModuleLoadBreakpoint(std::string_view moduleName) {
+    if (TAddressBreakpoint* existing = FBkptAddressList->FindModuleLoad(moduleName))
+        return FBkptAddressList->Remove(*existing);
+    TAddressBreakpoint& breakpoint = FBkptAddressList->Add(TAddressBreakpointKind::ModuleLoad, vorn::EmptyProcAddr,
+                                                           1, vorn::TAccessType::Execute);
+    breakpoint.FModuleName = std::string(moduleName);
+    // Placed where the module's entry point lies once it is loaded.
+    for (const auto& process : FProcesses)
+        for (const auto& unit : process->LinkUnits())
+            if (SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(moduleName)))
+                breakpoint.AddToProcess(*process);
+}
+
+}  // namespace drossel

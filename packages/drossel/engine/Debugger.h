@@ -1,0 +1,271 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "base/Event.h"
+#include "base/NotifierList.h"
+#include "debug-kernel/Kernel.h"
+#include "drossel/engine/DebugKernel.h"
+#include "plugin-api/DebugManager.h"
+#include "plugin-api/DebuggerAbilities.h"
+
+namespace tavrin {
+struct ICustomProject;
+}
+
+/// The debugger engine: an abstract debugger on top of the debug kernel. A concrete debugger derives from TDebugger,
+/// names itself and its commands, and registers with the debugger manager.
+namespace drossel {
+
+class TBaseBreakpoint;
+class TBreakpointList;
+class TBkptAddressList;
+class TProcess;
+class TThread;
+class TVornDebugOptions;
+
+/// The process states as the engine keeps them; a process is paused in Stopped, Fault, ResFault and Exception.
+using TProcessState = TOTAProcessState;
+bool IsPausedState(TProcessState state);
+
+/// What starts a program: the values of a project's run parameters, of the load dialog or of a command line.
+struct TRunStart {
+    std::string ExeName, Params, Launcher, Dir, SourcePath;
+    std::optional<TStrings> Env;
+    vorn::THostId Host = vorn::LocalHost;
+    std::string SymbolSearchPath;
+    bool LoadAllSymbols = true, LoadUnspecifiedSymbols = false;
+    TStrings SymbolTables;
+};
+
+/// What a debugging command line asked for, kept for restarts.
+struct TCommandLineDebugging {
+    std::string ExeName, Parameters, CWD, SourcePath, Launcher, RemoteHost;
+    bool TraceStartup = false;
+};
+
+/// The texts of the kernel's error numbers, and the help context of the one that has one.
+std::string VornErrorMessage(uint16_t error, int* helpContext = nullptr);
+
+/// The commands that a debugger may offer, as the IDE's commands number them.
+class TDebugger : public IOTADebugger,
+                  public IOTADebuggerPlatform,
+                  public IOTADebuggerAddressBreakpoint,
+                  public IOTADebuggerAttachToProcess,
+                  public IOTADebuggerLoadProcess,
+                  public IOTADebuggerModuleLoadBreakpoint,
+                  public INTADebugger {
+public:
+    TDebugger();
+    ~TDebugger() override;
+
+    // What a concrete debugger supplies
+
+    virtual std::string DoGetDebuggerName() = 0;
+    virtual std::string DoGetDisplayableDebuggerName() = 0;
+    virtual std::string DoGetCommandLineSwitch() = 0;
+    virtual TDebugCommands DoGetSupportedDebugCommands() = 0;
+    virtual TDebugCommands DoGetEnabledDebugCommands(const Ref<IOTAProcess>& process);
+    virtual TWatchFormats DoGetSupportedWatchFormats();
+    virtual TRunParameters DoGetSupportedRunParametersCommands() = 0;
+    virtual uint32_t DoGetDebugAs() = 0;
+    virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
+    /// Makes the engine's object for one process; a concrete debugger may make its own kind.
+    virtual Ref<TProcess> DoCreateProcessObject();
+    virtual void DoLockEvaluator(int /*countBefore*/) {}
+    virtual void DoUnlockEvaluator() {}
+    virtual bool DoShowException() = 0;
+    virtual bool DoCanSetNextStatement(std::string_view /*fileName*/, int /*line*/) { return false; }
+    virtual bool DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg);
+    virtual TStrings DoGetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process);
+
+    // IOTADebugger
+
+    int AddNotifier(Ref<IOTADebuggerNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    std::string GetDebuggerName() override { return DoGetDebuggerName(); }
+    std::string GetDisplayableDebuggerName() override { return DoGetDisplayableDebuggerName(); }
+    std::vector<Ref<IOTAProcess>> GetProcesses() override;
+    Ref<IOTAProcess> GetCurrentProcess() override;
+    void SetCurrentProcess(const Ref<IOTAProcess>& process) override;
+    TDebugCommands GetSupportedDebugCommands() override { return DoGetSupportedDebugCommands(); }
+    TDebugCommands GetEnabledDebugCommands(const Ref<IOTAProcess>& process) override {
+        return DoGetEnabledDebugCommands(process);
+    }
+    TWatchFormats GetSupportedWatchFormats() override { return DoGetSupportedWatchFormats(); }
+    TRunParameters GetSupportedRunParametersCommands() override { return DoGetSupportedRunParametersCommands(); }
+
+    void Run() override { LaunchProject(TOTARunMode::Run); }
+    void RunToCursor() override { LaunchProject(TOTARunMode::RunToCursor); }
+    void StepOver() override { LaunchProject(TOTARunMode::StmtStepOver); }
+    void StepInto() override { LaunchProject(TOTARunMode::StmtStepInto); }
+    void StepToNextSource() override { LaunchProject(TOTARunMode::StmtStepToSource); }
+    void StepOut() override { LaunchProject(TOTARunMode::RunUntilReturn); }
+    void InstructionStepOver() override { LaunchProject(TOTARunMode::InstStepOver); }
+    void InstructionStepInto() override { LaunchProject(TOTARunMode::InstStepInto); }
+    void Pause() override;
+    void Reset() override { ResetOrDetach(true, false, false); }
+    void Detach() override { ResetOrDetach(true, false, true); }
+    bool ResetAll() override;
+    bool DetachAll() override;
+    bool GetStepping() override;
+
+    TOTASourceLocation GetCurrentSourceLocation() override;
+    bool ShowCurrentLocation() override;
+    bool ShowException() override { return DoShowException(); }
+    bool ShowFault() override;
+    bool CanSetNextStatement(std::string_view fileName, int line) override {
+        return DoCanSetNextStatement(fileName, line);
+    }
+    std::optional<std::string> SetNextStatement(std::string_view fileName, int line) override;
+    TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
+
+    void SourceBreakpointAdded(const Ref<IOTASourceBreakpoint>& breakpoint) override;
+    void SourceBreakpointChanged(const Ref<IOTASourceBreakpoint>& breakpoint) override;
+    void SourceBreakpointDeleted(const Ref<IOTASourceBreakpoint>& breakpoint) override;
+    std::vector<Ref<IOTABreakpoint>> GetAdditionalBreakpoints() override;
+    void SaveAdditionalBreakpoints(TCustomIniFile& desktop) override;
+    void LoadAdditionalBreakpoints(const TCustomIniFile& desktop) override;
+    bool CanToggleBreakpointOnFrame(int frame) override;
+    void ToggleBreakpointOnFrame(int frame) override;
+    Ref<IOTABreakpoint> GetFrameBreakpoint(int frame) override;
+    bool FrameHasDebugInfo(int frame) override;
+
+    void Activated() override { FActive = true; }
+    void Deactivated() override { FActive = false; }
+    void HandleDebugMessage(int message, const std::any& parameter) override;
+    void ProcessDebugEvents() override;
+    void ProcessMemoryChanged(bool eipChanged) override;
+    void DebugOptionsChanged(const Ref<IOTAProcess>& process) override;
+    void ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process) override;
+    void NotifyProjectGroupClosed() override;
+
+    // The other abilities
+
+    std::string GetPlatform() override;
+    Ref<IOTABreakpoint> NewAddressBreakpoint(TOTAAddress address, size_t length, TOTAAccessType accessType,
+                                             const Ref<IOTAProcess>& process) override;
+    void AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost, bool pauseAfterAttach,
+                         bool detachOnReset) override;
+    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view remoteHost, std::string_view remoteProfile,
+                                                          bool showSystemProcesses) override;
+    void LoadProcess(const TOTALoadProcess& process) override;
+    TStrings GetModuleLoadBreakpoints() override;
+    bool HasModuleLoadBreakpoint(std::string_view moduleName) override;
+    void ToggleModuleLoadBreakpoint(std::string_view moduleName) override;
+    TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) override {
+        return DoGetDebuggerOptionsAddinClasses(process);
+    }
+
+    // Run control
+
+    /// Starts the active project under the debugger, or moves its process on.
+    void LaunchProject(TOTARunMode mode);
+    /// Starts a program (no current process, or a project that is not being debugged) or moves the current
+    /// process on in the given mode. For RunToCursor, cursor is the position to run to.
+    void Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
+             const TOTASourceLocation& cursor = {});
+    /// Creates a process, stopped at its start. Throws, leaving the process list as it was, when that fails.
+    TProcess& CreateProcess(const TRunStart& start);
+    void AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost, bool pause,
+                       bool detachOnReset);
+    /// Answers whether the process is gone or was let go.
+    bool ResetOrDetach(bool wait, bool restart, bool detach);
+    /// Reads the debugging switches of the IDE's command line; answers whether one was found.
+    bool ParseCommandLine(const TStrings& params, bool checkOnly);
+
+    // Processes
+
+    const std::vector<Ref<TProcess>>& Processes() const { return FProcesses; }
+    TProcess* CurrentProcess() const { return FProcess.Get(); }
+    TThread* CurrentThread() const;
+    void SetProcess(TProcess* process);
+    TProcessState GetProcessState();
+    void SetProcessState(TProcessState state);
+    void NotifyProcessStateChanged(TProcess* process, TProcessState state);
+    void InitNewProcess(TProcess& process);
+    void AddProcess(const Ref<TProcess>& process) { FProcesses.push_back(process); }
+    void RemoveProcess(TProcess& process);
+    void DoThreadChange();
+    TProcess* ProcessFromId(uint32_t processId) const;
+    void PostDebugMessage(TDebugMsg message, TObject* parameter = nullptr);
+
+    // Evaluation
+
+    /// Answers the count before locking; below 1 the lock was free.
+    int LockEvaluator();
+    void UnlockEvaluator();
+    bool GetEvaluating() const { return FEvaluating > 0; }
+
+    // Event log
+
+    /// Turns what the kernel recorded into lines of the event log. Without a process, the current one's.
+    void UpdateEventLog(TProcess* process = nullptr);
+    void AddLogStr(std::string_view text, TLogItemType type, TProcess* process, Ref<INTALogItem> item = nullptr);
+
+    // Source locations
+
+    /// The file of a link unit's file index, found along the source paths when the kernel's name does not exist.
+    std::string InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex);
+    /// The kernel's position of a file and line in the current process; file 0 when it has none.
+    vorn::TCodePos GetCodePos(std::string_view fileName, int line);
+
+    // Breakpoints
+
+    TBreakpointList& Breakpoints() { return *FBreakpoints; }
+    TBkptAddressList& BkptAddressList() { return *FBkptAddressList; }
+    TBaseBreakpoint* LastBreakpoint() const { return FLastBreakpoint.Get(); }
+    void SetLastBreakpoint(TBaseBreakpoint* breakpoint);
+    void NotifyBreakpointChanged(const Ref<IOTABreakpoint>& breakpoint);
+
+    /// Shows an error to the user; tests and the command line replace it.
+    std::function<void(std::string_view text)> OnShowError;
+
+    TNotifierList<IOTADebuggerNotifier>& Notifiers() { return FNotifiers; }
+
+    /// Sent when a process enters the state (Running to Exception).
+    std::array<TEvent<TProcess*>, 8> StateEvents;
+    TEvent<TProcess*> EvProcessStateChanged, EvCurrentProcessChanged, EvProcessCreated, EvProcessDestroyed;
+    TEvent<bool> EvProcessMemoryChanged;
+    TEvent<> EvCurrentThreadChanged, EvThreadListChanged;
+
+protected:
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+
+private:
+    void VornDebugOptionsChanged();
+    void RunProcess(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
+    void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
+    void RunWithoutDebugging(const TRunStart& start);
+    void ReportKernelFailure(vorn::TResult result);
+
+    bool FActive = false;
+    std::unique_ptr<TBkptAddressList> FBkptAddressList;
+    std::unique_ptr<TBreakpointList> FBreakpoints;
+    TWeak<TBaseBreakpoint> FLastBreakpoint;
+    std::vector<Ref<TProcess>> FProcesses;
+    TWeak<TProcess> FProcess;
+    TProcessState FProcessState = TProcessState::Nothing;
+    std::mutex FEvaluatorLock;
+    int FEvaluating = 0;
+    bool FDestroyed = false;
+    bool FTraceStartup = false;
+    std::optional<TCommandLineDebugging> FCmdLinePersistor;
+    bool FSetProcessReEntrancyCheck = false;
+    std::optional<std::string> FPlatform;
+    bool FInCriticalSection = false;
+    TNotifierList<IOTADebuggerNotifier> FNotifiers;
+};
+
+/// The active project, when it can be run or debugged by the active debugger.
+Ref<tavrin::ICustomProject> ActiveDebugProject();
+
+/// The engine's debugger behind a plug-in's debugger interface, or none.
+TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger);
+
+}  // namespace drossel

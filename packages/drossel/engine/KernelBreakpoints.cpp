@@ -1,0 +1,427 @@
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
+
+namespace drossel {
+namespace {
+
+/// Colours the call-stack lines that a breakpoint logs.
+class TBreakpointStackDrawer : public INTALogItem {
+public:
+    TLogColor GetColors() override {
+        const TVornDebugOptions* options = GlobalVornDebuggerOptions();
+        if (!options)
+            return {};
+        return {options->LogBreakpointStackColorFG(), options->LogBreakpointStackColorBG()};
+    }
+};
+
+}  // namespace
+
+TVornBreakpoint::TVornBreakpoint(TProcess& process, TBaseBreakpoint& breakpoint)
+    : FBreakpoint(&breakpoint), FProcess(&process) {}
+
+void TVornBreakpoint::AfterConstruction() {
+    TBaseBreakpoint& breakpoint = *FBreakpoint;
+    breakpoint.ProcessBkpts().push_back(this);
+    CreateBreakpoint();
+    SetEnabled(breakpoint.GetEnabled());
+    breakpoint.Changed(false);
+}
+
+void TVornBreakpoint::ReleaseCallback() {
+    const Ref<TVornBreakpoint> self = this;
+    if (const auto bkpt = std::exchange(FVornBkpt, nullptr); bkpt && FProcess) {
+        try {
+            FProcess->VornProcess().DeleteBreakpoint(bkpt);
+        } catch (const Exception&) {
+            // The kernel's process is already gone, and its breakpoints with it.
+        }
+    }
+    if (TBaseBreakpoint* breakpoint = FBreakpoint.Get())
+        std::erase_if(breakpoint->ProcessBkpts(), [this](const auto& own) { return own.Get() == this; });
+    if (FActionHandler && DebuggerKernel())
+        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FActionHandler, 0));
+}
+
+bool TVornBreakpoint::GetValid() {
+    return FVornBkpt && FVornBkpt->GetError() == 0;
+}
+
+bool TVornBreakpoint::GetVerified() {
+    return FVornBkpt && FVornBkpt->GetVerified();
+}
+
+void TVornBreakpoint::SetEnabled(bool value) {
+    if (!FVornBkpt)
+        return;
+    vorn::CheckRetVal(FVornBkpt->Enable(value));
+    FEnabled = value;
+}
+
+void TVornBreakpoint::OnVerified(bool enabled, bool failed) {
+    TBaseBreakpoint* breakpoint = FBreakpoint.Get();
+    if (!breakpoint)
+        return;
+    breakpoint->SetCurBreakpoint(this);
+    FEnabled = FEnabled && enabled;
+    breakpoint->NotifyVerified(FEnabled, !failed);
+    breakpoint->Changed(false);
+}
+
+TBkptAction TVornBreakpoint::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>& thread) {
+    TProcess* process = FProcess.Get();
+    TBaseBreakpoint* breakpoint = FBreakpoint.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger || !breakpoint)
+        return TBkptAction::Continue;
+    if (debugger->GetEvaluating())
+        return TBkptAction::Continue;
+    TBkptAction action = TBkptAction::Continue;
+    try {
+        breakpoint->SetCurBreakpoint(this);
+        process->SetCurrentThread(&process->GetThreadFromId(thread->GetId()));
+        if (!breakpoint->NotifyTrigger(action))
+            action = Trigger() ? TBkptAction::Stop : TBkptAction::Continue;
+        if (action == TBkptAction::Stop)
+            debugger->SetLastBreakpoint(breakpoint);
+    } catch (...) {
+        HandleException();
+        action = TBkptAction::Stop;
+        debugger->SetLastBreakpoint(breakpoint);
+    }
+    return action;
+}
+
+bool TVornBreakpoint::Trigger() {
+    TProcess& process = *FProcess;
+    TDebugger& debugger = *process.Debugger();
+    TBaseBreakpoint& breakpoint = *FBreakpoint;
+    if (debugger.GetEvaluating())
+        return true;
+    if (!breakpoint.GetEnabled() || !GetValid() || !CorrectThread())
+        return false;
+    const std::string& condition = breakpoint.Properties().Expression;
+    if (!condition.empty()) {
+        TThread* thread = process.CurrentThread();
+        std::string error;
+        int32_t returnCode = 1;
+        const vorn::TResult result = thread ? thread->VornThread().EvaluateCondition(condition, error, returnCode)
+                                            : vorn::ErrorResult(vorn::TKernelError::EvaluateConditionFailed);
+        if (vorn::IsDeferred(result)) {
+            // The hit is counted and acted on only once the condition's value is known.
+            const uint16_t callNum = vorn::DeferredApiNum(result);
+            DebuggerKernel()->CallDeferred(result);
+            FActionHandler = DebuggerKernel()->EvApiComplete.Add(
+                this, [this, callNum](const vorn::TErrInfo& info) { EvalConditionComplete(info, callNum); });
+            debugger.LockEvaluator();
+            return true;
+        }
+        if (!vorn::IsOk(result) && returnCode <= 0) {
+            returnCode = 1;
+            if (error.empty())
+                error = VornErrorMessage(vorn::ErrCode(result));
+        }
+        if (returnCode == 0)
+            return false;
+        if (returnCode > 0) {
+            FError = true;
+            FErrorString = error.substr(0, 255);
+            if (DebuggerManagerServices)
+                DebuggerManagerServices->DebugFocusIDE();
+            ShowBreakError();
+            return true;
+        }
+    }
+    return CountAndAct();
+}
+
+bool TVornBreakpoint::CountAndAct() {
+    TProcess& process = *FProcess;
+    TDebugger& debugger = *process.Debugger();
+    TBaseBreakpoint& breakpoint = *FBreakpoint;
+    const TOTABreakpointProperties& properties = breakpoint.Properties();
+    const int passCount = properties.PassCount;
+    if (passCount <= FCurCount)
+        FCurCount = 0;
+    ++FCurCount;
+    if (passCount > 0)
+        breakpoint.Changed(false);
+    const bool reached = passCount <= FCurCount;
+    debugger.UpdateEventLog(&process);
+    LogBreakpointMessages();
+    bool stop = false;
+    if (reached) {
+        stop = properties.DoBreak;
+        if (properties.DoIgnoreExceptions)
+            process.FBPIgnoreAllExceptions = true;
+        if (properties.DoHandleExceptions)
+            process.FBPIgnoreAllExceptions = false;
+        if (!properties.LogMessage.empty())
+            debugger.AddLogStr(Format("%s: %s", "Breakpoint Message", properties.LogMessage),
+                               TLogItemType::BreakpointMessage, &process);
+        if (!properties.EnableGroup.empty())
+            EnableGroup(properties.EnableGroup, true);
+        if (!properties.DisableGroup.empty())
+            EnableGroup(properties.DisableGroup, false);
+        if (properties.StackFramesToLog != 0)
+            LogStackFrames(properties.StackFramesToLog);
+        if (!properties.EvalExpression.empty() && EvalAction())
+            stop = true;
+    }
+    if (breakpoint.IsModuleLoadBreakpoint())
+        breakpoint.SetEnabled(false);
+    return stop;
+}
+
+bool TVornBreakpoint::CorrectThread() {
+    const std::string& condition = FBreakpoint->Properties().ThreadCondition;
+    if (condition.empty())
+        return true;
+    TThread* thread = FProcess->CurrentThread();
+    if (!thread)
+        return false;
+    const int id = thread->GetOSThreadID();
+    if (SameText(condition, thread->GetThreadName()))
+        return true;
+    // A name that is no number never stands for an id, and an id is compared once it is known.
+    const auto number = TryStrToInt(Trim(condition));
+    return number && id != 0 && *number == id;
+}
+
+bool TVornBreakpoint::EvaluateCondition() {
+    const std::string& condition = FBreakpoint->Properties().Expression;
+    if (condition.empty())
+        return true;
+    TThread* thread = FProcess ? FProcess->CurrentThread() : nullptr;
+    if (!thread)
+        return true;
+    std::string error;
+    int32_t returnCode = 1;
+    const vorn::TResult result = thread->VornThread().EvaluateCondition(condition, error, returnCode);
+    return !vorn::IsOk(result) || returnCode != 0;
+}
+
+void TVornBreakpoint::EvalConditionComplete(const vorn::TErrInfo& info, uint16_t callNum) {
+    if (info.Kind != vorn::TErrInfoKind::EvalConditionResult || info.ErrNum != callNum)
+        return;
+    DebuggerKernel()->EvApiComplete.Remove(std::exchange(FActionHandler, 0));
+    TProcess* process = FProcess.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger)
+        return;
+    debugger->UnlockEvaluator();
+    const int32_t code = info.ConditionResult.ReturnCode;
+    if (code == 0)
+        return debugger->PostDebugMessage(TDebugMsg::Run, process);
+    if (code > 0) {
+        FError = true;
+        FErrorString = info.ConditionResult.ErrStr.substr(0, 255);
+        if (DebuggerManagerServices)
+            DebuggerManagerServices->DebugFocusIDE();
+        debugger->Breakpoints().CheckError();
+        ShowBreakError();
+        return debugger->PostDebugMessage(TDebugMsg::SetProcessStateStopped, process);
+    }
+    // The condition holds: now the hit counts, and the pass count and the actions decide.
+    bool stop = false;
+    try {
+        stop = CountAndAct();
+    } catch (...) {
+        HandleException();
+        stop = true;
+    }
+    if (FEvalEventNum >= 0)
+        return;  // The evaluate action's completion decides.
+    if (stop)
+        debugger->SetLastBreakpoint(FBreakpoint.Get());
+    debugger->PostDebugMessage(stop ? TDebugMsg::SetProcessStateStopped : TDebugMsg::Run, process);
+}
+
+bool TVornBreakpoint::EvalAction() {
+    TProcess& process = *FProcess;
+    TDebugger& debugger = *process.Debugger();
+    const TOTABreakpointProperties& properties = FBreakpoint->Properties();
+    TThread* thread = process.CurrentThread();
+    if (!thread)
+        return false;
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result =
+        thread->VornThread().Evaluate(properties.EvalExpression, "", vorn::TSideEffects::Allowed, {}, info);
+    if (vorn::IsDeferred(result)) {
+        FEvalEventNum = vorn::DeferredApiNum(result);
+        DebuggerKernel()->CallDeferred(result);
+        if (FActionHandler)
+            DebuggerKernel()->EvApiComplete.Remove(FActionHandler);
+        FActionHandler = DebuggerKernel()->EvApiComplete.Add(this, &TVornBreakpoint::EvalActionComplete);
+        debugger.LockEvaluator();
+        return true;
+    }
+    if (properties.LogResult) {
+        const std::string value = vorn::IsOk(result) ? info.Result.substr(0, 1024) : info.Result;
+        debugger.AddLogStr(Format("%s %s: %s", "Breakpoint Expression", properties.EvalExpression,
+                                  value.empty() && !vorn::IsOk(result) ? VornErrorMessage(vorn::ErrCode(result))
+                                                                       : value),
+                           TLogItemType::BreakpointEvaluation, &process);
+    }
+    return false;
+}
+
+void TVornBreakpoint::EvalActionComplete(const vorn::TErrInfo& info) {
+    if (info.Kind != vorn::TErrInfoKind::EvalResult || info.ErrNum != FEvalEventNum)
+        return;
+    FEvalEventNum = -1;
+    DebuggerKernel()->EvApiComplete.Remove(std::exchange(FActionHandler, 0));
+    TProcess* process = FProcess.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    TBaseBreakpoint* breakpoint = FBreakpoint.Get();
+    if (!debugger || !breakpoint)
+        return;
+    debugger->UnlockEvaluator();
+    const TOTABreakpointProperties& properties = breakpoint->Properties();
+    if (properties.LogResult)
+        debugger->AddLogStr(Format("%s %s: %s", "Breakpoint Expression", properties.EvalExpression,
+                                   info.EvalResult.Result),
+                            TLogItemType::BreakpointEvaluation, process);
+    if (properties.DoBreak)
+        debugger->SetLastBreakpoint(breakpoint);
+    debugger->PostDebugMessage(properties.DoBreak ? TDebugMsg::SetProcessStateStopped : TDebugMsg::Run, process);
+}
+
+void TVornBreakpoint::EnableGroup(std::string_view group, bool enable) {
+    TDebugger& debugger = *FProcess->Debugger();
+    for (const auto& breakpoint : std::vector(debugger.Breakpoints().Items()))
+        if (SameText(breakpoint->Properties().GroupName, group))
+            breakpoint->SetEnabled(enable);
+    for (const auto& breakpoint : std::vector(debugger.BkptAddressList().Items()))
+        if (breakpoint->Kind() == TAddressBreakpointKind::User && SameText(breakpoint->Properties().GroupName, group))
+            breakpoint->SetEnabled(enable);
+}
+
+void TVornBreakpoint::LogStackFrames(int framesToLog) {
+    TProcess& process = *FProcess;
+    TDebugger& debugger = *process.Debugger();
+    TThread* thread = process.CurrentThread();
+    const int count = thread ? thread->GetCallCount() : 0;
+    const int frames = framesToLog != TOTABreakpointProperties::AllStackFrames && framesToLog <= count ? framesToLog
+                                                                                                       : count;
+    const std::string header = framesToLog == TOTABreakpointProperties::AllStackFrames ? "Log all stack frames"
+                               : framesToLog == 1 ? "Log 1 stack frame"
+                                                  : Format("Log %d stack frames", framesToLog);
+    debugger.AddLogStr(Format("%s: %s", "Breakpoint Call Stack", header), TLogItemType::BreakpointMessage, &process);
+    for (int frame = 1; frame <= frames; ++frame)
+        debugger.AddLogStr(Format("    %s", thread->GetCallHeader(frame)), TLogItemType::BreakpointMessage, &process,
+                           New<TBreakpointStackDrawer>());
+}
+
+void TVornBreakpoint::ShowBreakError() {
+    if (!FError)
+        return;
+    FError = false;
+    TProcess* process = FProcess.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (debugger && debugger->OnShowError)
+        debugger->OnShowError(Format("Invalid breakpoint condition: %s.  Error message: %s",
+                                     FBreakpoint->Properties().Expression, FErrorString));
+}
+
+std::string TVornBreakpoint::PassText() {
+    const int passCount = FBreakpoint->Properties().PassCount;
+    return passCount >= 1 ? Format(" Pass %d of %d", FCurCount, passCount) : std::string();
+}
+
+// In a process, for a source breakpoint
+
+void TVornSrcBreakpoint::CreateBreakpoint() {
+    Ref<vorn::IVornSrcBkPt> bkpt;
+    vorn::CheckRetVal(FProcess->VornProcess().NewSourceBreakpoint(this, bkpt));
+    FVornSrcBkpt = bkpt;
+    FVornBkpt = bkpt;
+    SetLocationBPs();
+}
+
+void TVornSrcBreakpoint::OnVerified(bool enabled, bool failed) {
+    TVornBreakpoint::OnVerified(enabled, failed);
+    SetLocationBPs();
+}
+
+void TVornSrcBreakpoint::SetLocationBPs() {
+    if (!FVornSrcBkpt || !GetValid())
+        return;
+    TDebugger& debugger = *FProcess->Debugger();
+    debugger.BkptAddressList().RemoveLocations(*this);
+    FAddresses.clear();
+    std::vector<vorn::TProcAddr> addresses;
+    if (!vorn::IsOk(FVornSrcBkpt->GetAddresses(addresses)))
+        return;
+    FAddresses = addresses;
+    for (const auto& address : FAddresses)
+        debugger.BkptAddressList().AddLocation(*this, address);
+}
+
+void TVornSrcBreakpoint::ReleaseCallback() {
+    const Ref<TVornBreakpoint> self = this;
+    FVornSrcBkpt = nullptr;
+    if (TProcess* process = FProcess.Get(); process && process->Debugger())
+        process->Debugger()->BkptAddressList().RemoveLocations(*this);
+    FAddresses.clear();
+    TVornBreakpoint::ReleaseCallback();
+}
+
+std::string TVornSrcBreakpoint::GetFn() {
+    return FBreakpoint ? FBreakpoint->GetFileName() : std::string();
+}
+
+uint32_t TVornSrcBreakpoint::GetLn() {
+    return FBreakpoint ? static_cast<uint32_t>(std::max(FBreakpoint->GetLineNumber(), 0)) : 0;
+}
+
+void TVornSrcBreakpoint::LogBreakpointMessages() {
+    TThread* thread = FProcess->CurrentThread();
+    FProcess->Debugger()->AddLogStr(Format("Source Breakpoint at %s: %s line %d.%s",
+                                           thread ? thread->GetLocationString() : std::string(),
+                                           FBreakpoint->GetFileName(), FBreakpoint->GetLineNumber(), PassText()),
+                                    TLogItemType::BreakpointHit, FProcess.Get());
+}
+
+// In a process, for an address breakpoint
+
+void TVornAddrBreakpoint::CreateBreakpoint() {
+    auto& breakpoint = static_cast<TAddressBreakpoint&>(*FBreakpoint);
+    vorn::TProcAddr address = breakpoint.ProcAddress();
+    uint32_t length = breakpoint.Length();
+    vorn::TAccessType access = breakpoint.Access();
+    if (breakpoint.IsModuleLoadBreakpoint()) {
+        // A module is stopped in where it starts to run.
+        for (const auto& unit : FProcess->LinkUnits())
+            if (SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(breakpoint.FModuleName)))
+                address = unit->GetEntryPoint();
+        length = 1;
+        access = vorn::TAccessType::Execute;
+    }
+    Ref<vorn::IVornAddrBkPt> bkpt;
+    vorn::CheckRetVal(FProcess->VornProcess().NewAddressBreakpoint(this, address, length, access, bkpt));
+    FVornBkpt = bkpt;
+}
+
+void TVornAddrBreakpoint::LogBreakpointMessages() {
+    auto& breakpoint = static_cast<TAddressBreakpoint&>(*FBreakpoint);
+    TThread* thread = FProcess->CurrentThread();
+    const std::string location = thread ? thread->GetLocationString() : std::string();
+    std::string line;
+    if (breakpoint.Access() == vorn::TAccessType::Execute)
+        line = breakpoint.IsModuleLoadBreakpoint()
+                   ? Format("Module Load Breakpoint at %s: Module %s loaded.", location, breakpoint.FModuleName)
+                   : Format("Address Breakpoint at %s.%s", location, PassText());
+    else
+        line = Format("Data Breakpoint at %s: Object at address: %s. Length: %d.%s", location,
+                      vorn::AddrToString(breakpoint.ProcAddress()), breakpoint.Length(), PassText());
+    FProcess->Debugger()->AddLogStr(line, TLogItemType::BreakpointHit, FProcess.Get());
+}
+
+}  // namespace drossel

@@ -1,0 +1,493 @@
+#include "drossel/engine/Process.h"
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
+
+namespace drossel {
+
+// Link units
+
+vorn::IVornLinkUnit& TLinkUnit::VornLinkUnit() {
+    if (!FUnit && FProcess)
+        FProcess->VornProcess().GetLinkUnit(FId, FUnit);
+    if (!FUnit)
+        throw vorn::EVornError(Format("Invalid link unit: %d", FId));
+    return *FUnit;
+}
+
+std::string TLinkUnit::GetModName() {
+    if (!FModName) {
+        std::string name;
+        VornLinkUnit().GetModName(name);
+        FModName = name;
+    }
+    return *FModName;
+}
+
+std::string TLinkUnit::GetPathName() {
+    if (!FPathName) {
+        std::string path;
+        int64_t age = 0;
+        VornLinkUnit().GetPathName(path, age);
+        FPathName = path;
+    }
+    return *FPathName;
+}
+
+vorn::TProcAddr TLinkUnit::GetBaseAddress() {
+    if (!FBaseAddress) {
+        vorn::TProcAddr addr;
+        VornLinkUnit().GetBaseAddress(addr);
+        FBaseAddress = addr;
+    }
+    return *FBaseAddress;
+}
+
+vorn::TProcAddr TLinkUnit::GetEntryPoint() {
+    vorn::TProcAddr addr;
+    VornLinkUnit().GetEntryPoint(addr);
+    return addr;
+}
+
+bool TLinkUnit::GetHasDebug() {
+    return VornLinkUnit().GetHasDebug();
+}
+
+std::string TLinkUnit::GetFileName(uint32_t fileIndex) {
+    std::string name;
+    if (fileIndex == 0 || !vorn::IsOk(VornLinkUnit().GetFileName(fileIndex, name)))
+        return {};
+    return name;
+}
+
+uint32_t TLinkUnit::GetFileIndex(std::string_view fileName) {
+    return VornLinkUnit().GetFileIndex(fileName);
+}
+
+// Modules
+
+std::string TProcessModule::GetModuleName() {
+    TLinkUnit* unit = CurrentLinkUnit();
+    return unit ? ExtractFileName(unit->GetModName()) : std::string();
+}
+
+std::string TProcessModule::GetModuleFileName() {
+    TLinkUnit* unit = CurrentLinkUnit();
+    if (!unit)
+        return {};
+    const std::string path = unit->GetPathName();
+    return path.empty() ? unit->GetModName() : path;
+}
+
+TOTAAddress TProcessModule::GetBaseAddress() {
+    TLinkUnit* unit = CurrentLinkUnit();
+    return unit ? vorn::GetFlatAddr(unit->GetBaseAddress()) : 0;
+}
+
+bool TProcessModule::HasLinkUnit(const TLinkUnit& unit) const {
+    return std::ranges::any_of(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == &unit; });
+}
+
+bool TProcessModule::RemoveLinkUnit(const TLinkUnit& unit) {
+    std::erase_if(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == &unit; });
+    return !FLinkUnits.empty();
+}
+
+Ref<vorn::ILinkUnitClient> TEvaluatorCallback::NtfyLinkUnitDelta(uint32_t linkUnitId, bool created) {
+    TProcess* process = FProcess.Get();
+    if (!process)
+        return nullptr;
+    if (!created) {
+        process->LinkUnitDeleted(linkUnitId);
+        return nullptr;
+    }
+    const auto unit = New<TLinkUnit>(*process, linkUnitId);
+    process->LinkUnitCreated(unit);
+    return unit;
+}
+
+// Processes
+
+TProcess::TProcess(TDebugger& debugger)
+    : FDebugger(&debugger), FDebugOptions(std::make_unique<TVornDebugOptions>(this)) {
+    FDebugSourcePath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSourcePath() : std::string();
+    FDebugSearchPath = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSearchPath() : std::string();
+}
+
+TProcess::~TProcess() = default;
+
+void TProcess::ReleaseCallback() {
+    if (FReleased)
+        return;
+    FReleased = true;
+    const Ref<TProcess> self = this;
+    if (FProcessState != TOTAProcessState::Terminated)
+        SetProcessState(TOTAProcessState::Terminated);
+    while (!FProcessModules.empty())
+        DeleteProcessModule(FProcessModules.size() - 1);
+    while (!FThreads.empty()) {
+        const Ref<TThread> thread = FThreads.back();
+        EvThreadDestroyed.Send(thread.Get());
+        thread->ReleaseCallback();
+        NotifyThreadListChanged();
+    }
+    FTempBreakpoint = nullptr;
+    if (TDebugger* debugger = FDebugger.Get()) {
+        debugger->EvProcessDestroyed.Send(this);
+        for (const auto& notifier : debugger->Notifiers())
+            notifier->ProcessDestroyed(this);
+    }
+    FLinkUnits.clear();
+    FEvaluators.clear();
+    FProcess = nullptr;
+    for (const auto& notifier : FNotifiers)
+        notifier->Destroyed();
+    if (TDebugger* debugger = FDebugger.Get())
+        debugger->RemoveProcess(*this);
+}
+
+Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
+    return New<TThread>(threadId, *this);
+}
+
+vorn::IVornProc& TProcess::VornProcess() {
+    if (!FProcess && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
+        DebuggerKernel()->Session().GetProcess(FProcessId, FProcess);
+    if (!FProcess)
+        throw vorn::EVornError(Format("Invalid Process ID: %d", FProcessId));
+    return *FProcess;
+}
+
+bool TProcess::EvaluatorBusy() {
+    return FProcess && FProcess->EvaluatorBusy();
+}
+
+int TProcess::GetOSProcessId() {
+    if (FOSProcId == 0 && FProcessId != 0) {
+        vorn::TProcAddr base;
+        VornProcess().GetOsProcessInfo(FOSProcId, base);
+    }
+    return static_cast<int>(FOSProcId);
+}
+
+void TProcess::SetProcessState(TOTAProcessState state) {
+    if (state == FProcessState)
+        return;
+    FProcessState = state;
+    if (TDebugger* debugger = FDebugger.Get())
+        debugger->NotifyProcessStateChanged(this, state);
+    if (TThread* thread = FCurrentThread.Get())
+        thread->DoNotifyThreadState(state);
+}
+
+std::vector<Ref<IOTAThread>> TProcess::GetThreads() {
+    return {FThreads.begin(), FThreads.end()};
+}
+
+Ref<IOTAThread> TProcess::GetCurrentThread() {
+    return FCurrentThread.Get();
+}
+
+void TProcess::SetCurrentThread(const Ref<IOTAThread>& thread) {
+    for (const auto& own : FThreads)
+        if (own == thread)
+            return SetCurrentThread(own.Get());
+}
+
+void TProcess::SetCurrentThread(TThread* thread) {
+    if (thread == FCurrentThread.Get())
+        return;
+    FCurrentThread = thread;
+    if (TDebugger* debugger = FDebugger.Get(); debugger && debugger->CurrentProcess() == this)
+        debugger->DoThreadChange();
+}
+
+void TProcess::NotifyCurrentThreadChanged(TThread& thread) {
+    for (const auto& notifier : FNotifiers)
+        notifier->CurrentThreadChanged(&thread);
+}
+
+std::vector<Ref<IOTAProcessModule>> TProcess::GetProcessModules() {
+    return {FProcessModules.begin(), FProcessModules.end()};
+}
+
+void TProcess::Run(TOTARunMode mode) {
+    if (FProcessState == TOTAProcessState::Running || FProcessState == TOTAProcessState::Stopping)
+        return;
+    TDebugger& debugger = *FDebugger;
+    debugger.SetProcess(this);
+    debugger.Run(nullptr, mode, {});
+}
+
+void TProcess::Pause() {
+    if (FProcessState != TOTAProcessState::Running)
+        return;
+    FDebugger->SetProcess(this);
+    SetProcessState(TOTAProcessState::Stopping);
+    vorn::CheckRetVal(VornProcess().Stop());
+}
+
+void TProcess::Terminate() {
+    FDebugger->SetProcess(this);
+    FDebugger->ResetOrDetach(true, false, false);
+}
+
+void TProcess::Detach() {
+    FDebugger->SetProcess(this);
+    FDebugger->ResetOrDetach(true, false, true);
+}
+
+std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
+    if (FProcType == vorn::TProcessType::Win32Managed)
+        return {};
+    std::string bytes(count, '\0');
+    uint32_t done = 0;
+    vorn::CheckRetVal(VornProcess().ReadMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(count),
+                                               reinterpret_cast<uint8_t*>(bytes.data()), done));
+    bytes.resize(std::min<size_t>(done, count));
+    return bytes;
+}
+
+size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
+    if (FProcType == vorn::TProcessType::Win32Managed)
+        return 0;
+    uint32_t done = 0;
+    vorn::CheckRetVal(VornProcess().WriteMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(bytes.size()),
+                                                reinterpret_cast<const uint8_t*>(bytes.data()), done));
+    return done;
+}
+
+bool TProcess::BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) {
+    TBreakpoint* own = FDebugger ? FDebugger->Breakpoints().Find(breakpoint) : nullptr;
+    return own && own->ValidIn(*this);
+}
+
+Ref<IOTADebugger> TProcess::GetOwningDebugger() {
+    return FDebugger.Get();
+}
+
+// Kernel callbacks
+
+void TProcess::NtfyNewEventLogData() {
+    if (TDebugger* debugger = FDebugger.Get())
+        debugger->UpdateEventLog(this);
+}
+
+void TProcess::NtfyProcGone() {
+    FRunRequested = false;
+    if (TDebugger* debugger = FDebugger.Get())
+        debugger->UpdateEventLog(this);
+    SetProcessState(TOTAProcessState::Terminated);
+    FExceptionRaised = false;
+}
+
+void TProcess::NtfyThreadGone(uint32_t threadId) {
+    const Ref<TThread> thread = &GetThreadFromId(threadId);
+    if (thread->FMainThread) {
+        FRunRequested = false;
+        for (const auto& other : FThreads)
+            if (other != thread) {
+                other->FMainThread = true;
+                break;
+            }
+    }
+    EvThreadDestroyed.Send(thread.Get());
+    thread->ReleaseCallback();
+    NotifyThreadListChanged();
+}
+
+Ref<vorn::IThreadClient> TProcess::NtfyNewThread(uint32_t threadId) {
+    const bool first = FThreads.empty();
+    const Ref<TThread> thread = DoCreateThreadObject(threadId);
+    FThreads.push_back(thread);
+    for (const auto& notifier : FNotifiers)
+        notifier->ThreadCreated(thread);
+    thread->FMainThread = first;
+    EvThreadCreated.Send(thread.Get());
+    NotifyThreadListChanged();
+    return thread;
+}
+
+Ref<vorn::IEvaluatorClient> TProcess::NtfyEvaluatorDelta(uint32_t evalType, bool added) {
+    if (!added)
+        return nullptr;
+    const auto evaluator = New<TEvaluatorCallback>(*this, evalType);
+    FEvaluators.push_back(evaluator);
+    return evaluator;
+}
+
+int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& symbolPath) {
+    // An entry "module=path" names the symbol file of that module.
+    for (const auto& entry : FSymTabs) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos)
+            continue;
+        if (SameFileName(ExtractFileName(entry.substr(0, equals)), ExtractFileName(moduleName))) {
+            symbolPath = entry.substr(equals + 1);
+            return vorn::SymbolsAll;
+        }
+    }
+    if (!FSymbolSearchPath.empty())
+        symbolPath = FSymbolSearchPath;
+    if (FLoadAllSymbols)
+        return vorn::SymbolsAll;
+    return FLoadUnspecifiedSymbols ? vorn::SymbolsAll : vorn::SymbolsNone;
+}
+
+// Threads
+
+TThread& TProcess::GetThreadFromId(uint32_t threadId) {
+    for (const auto& thread : FThreads)
+        if (thread->GetThreadId() == threadId)
+            return *thread;
+    throw Exception(Format("Invalid Thread ID: %d", threadId));
+}
+
+void TProcess::RemoveThread(TThread& thread) {
+    for (const auto& notifier : FNotifiers)
+        notifier->ThreadDestroyed(&thread);
+    std::erase_if(FThreads, [&](const Ref<TThread>& own) { return own.Get() == &thread; });
+    if (FCurrentThread.Get() == &thread || !FCurrentThread)
+        SetCurrentThread(FThreads.empty() ? nullptr : FThreads.front().Get());
+}
+
+void TProcess::NotifyThreadListChanged() {
+    if (TDebugger* debugger = FDebugger.Get())
+        debugger->EvThreadListChanged.Send();
+    for (const auto& notifier : FNotifiers)
+        notifier->ThreadListChanged(this);
+}
+
+// Modules and link units
+
+TLinkUnit* TProcess::FindLinkUnit(uint32_t linkUnitId) const {
+    for (const auto& unit : FLinkUnits)
+        if (unit->GetId() == linkUnitId)
+            return unit.Get();
+    return nullptr;
+}
+
+void TProcess::LinkUnitCreated(const Ref<TLinkUnit>& unit) {
+    const vorn::TProcAddr base = unit->GetBaseAddress();
+    const auto found = std::find_if(FProcessModules.rbegin(), FProcessModules.rend(), [&](const auto& module) {
+        return module->CurrentLinkUnit() && vorn::SameAddr(module->CurrentLinkUnit()->GetBaseAddress(), base);
+    });
+    if (found != FProcessModules.rend()) {
+        (*found)->AddLinkUnit(unit);
+        for (const auto& notifier : FNotifiers)
+            notifier->ProcessModuleCreated(*found);
+    } else {
+        AddProcessModule(New<TProcessModule>(unit));
+    }
+    FLinkUnits.push_back(unit);
+    EvLinkUnitCreated.Send(unit.Get());
+    // A module-load breakpoint waits for its module.
+    if (TDebugger* debugger = FDebugger.Get())
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+            if (breakpoint->IsModuleLoadBreakpoint() && !breakpoint->ProcessToVornBkpt(*this))
+                breakpoint->AddToProcess(*this);
+}
+
+void TProcess::AddProcessModule(const Ref<TProcessModule>& module) {
+    const TOTAAddress base = module->GetBaseAddress();
+    for (size_t i = 0; i < FProcessModules.size(); ++i)
+        if (FProcessModules[i]->GetBaseAddress() == base) {
+            DeleteProcessModule(i);
+            break;
+        }
+    FProcessModules.push_back(module);
+    for (const auto& notifier : FNotifiers)
+        notifier->ProcessModuleCreated(module);
+}
+
+void TProcess::DeleteProcessModule(size_t index) {
+    const Ref<TProcessModule> module = FProcessModules[index];
+    for (const auto& notifier : FNotifiers)
+        notifier->ProcessModuleDestroyed(module);
+    FProcessModules.erase(FProcessModules.begin() + static_cast<ptrdiff_t>(index));
+}
+
+void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
+    TLinkUnit* unit = FindLinkUnit(linkUnitId);
+    if (!unit)
+        return;
+    const Ref<TLinkUnit> keep = unit;
+    for (size_t i = FProcessModules.size(); i-- > 0;)
+        if (FProcessModules[i]->HasLinkUnit(*unit)) {
+            if (!FProcessModules[i]->RemoveLinkUnit(*unit))
+                DeleteProcessModule(i);
+            EvLinkUnitDeleted.Send(unit);
+            break;
+        }
+    std::erase_if(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == unit; });
+}
+
+// Source lines
+
+vorn::TCodePos TProcess::FindSourceLine(const vorn::TProcAddr& addr) {
+    vorn::TProcAddr start;
+    uint32_t size = 0;
+    vorn::TCodePos pos;
+    if (!FProcess || !vorn::IsOk(FProcess->FindSourceLine(addr, start, size, pos)))
+        return {};
+    return pos;
+}
+
+vorn::TCodePos TProcess::FindSourceFile(std::string_view fileName, int line) {
+    if (fileName.empty())
+        return {};
+    for (const auto& unit : FLinkUnits) {
+        uint32_t index = unit->GetFileIndex(fileName);
+        if (index == 0)
+            index = unit->GetFileIndex(ExtractFileName(fileName));
+        if (index != 0)
+            return {index, static_cast<uint32_t>(std::max(line, 0)), unit->GetId()};
+    }
+    return {};
+}
+
+std::string TProcess::FileNameOf(const vorn::TCodePos& pos) {
+    if (pos.FileIndex == 0)
+        return {};
+    TLinkUnit* unit = FindLinkUnit(pos.SymtabNo);
+    return unit ? unit->GetFileName(pos.FileIndex) : std::string();
+}
+
+vorn::TCodePos TProcess::GetCodePos() {
+    if (FProcessState == TOTAProcessState::Running || FProcessState == TOTAProcessState::Stopping ||
+        FProcessState == TOTAProcessState::Terminated)
+        throw Exception("Cannot get source position on a running or terminated application");
+    if (FCodePos.FileIndex == 0 && FCurrentThread)
+        FCodePos = FCurrentThread->GetCodePos();
+    return FCodePos;
+}
+
+void TProcess::ResetContext(bool resetCodePos) {
+    if (resetCodePos)
+        FCodePos = {};
+    for (const auto& thread : FThreads)
+        thread->ResetContext();
+}
+
+bool TProcess::GetSourceIsDebuggable(std::string_view fileName) {
+    return FindSourceFile(fileName, 1).FileIndex != 0;
+}
+
+std::vector<int> TProcess::GetSourceLines(std::string_view fileName) {
+    const vorn::TCodePos pos = FindSourceFile(fileName, 1);
+    std::vector<uint32_t> lines;
+    if (pos.FileIndex == 0 || !FProcess || !vorn::IsOk(FProcess->GetSourceLines(pos, lines)))
+        return {};
+    return {lines.begin(), lines.end()};
+}
+
+TOTASourceLocation TProcess::SourceLocationFromAddress(TOTAAddress address) {
+    const vorn::TCodePos pos = FindSourceLine(vorn::GetNativeProcAddr(address));
+    const std::string file = FileNameOf(pos);
+    return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
+}
+
+}  // namespace drossel

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "drossel/engine/Debugger.h"
+
+namespace drossel {
+
+class TBreakpoint;
+class TLinkUnit;
+class TProcessModule;
+class TThread;
+class TVornDebugOptions;
+
+/// One symbol table of a process: a loaded image and its debug information. Values are fetched once.
+class TLinkUnit : public vorn::ILinkUnitClient {
+public:
+    TLinkUnit(TProcess& process, uint32_t id) : FProcess(&process), FId(id) {}
+
+    uint32_t GetId() const { return FId; }
+    TProcess* Process() const { return FProcess.Get(); }
+    vorn::IVornLinkUnit& VornLinkUnit();
+    std::string GetModName();
+    std::string GetPathName();
+    vorn::TProcAddr GetBaseAddress();
+    vorn::TProcAddr GetEntryPoint();
+    bool GetHasDebug();
+    /// The kernel's name of a file; empty for an index that it does not know.
+    std::string GetFileName(uint32_t fileIndex);
+    uint32_t GetFileIndex(std::string_view fileName);
+
+private:
+    TWeak<TProcess> FProcess;
+    uint32_t FId;
+    Ref<vorn::IVornLinkUnit> FUnit;
+    std::optional<std::string> FModName, FPathName;
+    std::optional<vorn::TProcAddr> FBaseAddress;
+};
+
+/// A loaded image as plug-ins see it: the program or a library. It holds the link units that share its base address.
+class TProcessModule : public IOTAProcessModule {
+public:
+    explicit TProcessModule(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+
+    std::string GetModuleName() override;
+    std::string GetModuleFileName() override;
+    TOTAAddress GetBaseAddress() override;
+
+    TLinkUnit* CurrentLinkUnit() const { return FLinkUnits.empty() ? nullptr : FLinkUnits.back().Get(); }
+    bool HasLinkUnit(const TLinkUnit& unit) const;
+    void AddLinkUnit(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+    /// Answers whether any are left.
+    bool RemoveLinkUnit(const TLinkUnit& unit);
+
+private:
+    std::vector<Ref<TLinkUnit>> FLinkUnits;
+};
+
+/// The kernel tells of link units through the evaluator of each language.
+class TEvaluatorCallback : public vorn::IEvaluatorClient {
+public:
+    TEvaluatorCallback(TProcess& process, uint32_t evalType) : FProcess(&process), FEvalType(evalType) {}
+    Ref<vorn::ILinkUnitClient> NtfyLinkUnitDelta(uint32_t linkUnitId, bool created) override;
+
+private:
+    TWeak<TProcess> FProcess;
+    uint32_t FEvalType;
+};
+
+/// One program under the debugger. It mirrors the kernel's process, owns its threads, modules and link units and a
+/// copy of the native options, and keeps the state that the IDE sees.
+class TProcess : public IOTAProcess, public IOTAInternalProcess, public vorn::IProcClient {
+public:
+    explicit TProcess(TDebugger& debugger);
+    ~TProcess() override;
+
+    /// The kernel let go of the process: everything that belongs to it goes, and the IDE hears of it.
+    virtual void ReleaseCallback();
+    virtual Ref<TThread> DoCreateThreadObject(uint32_t threadId);
+    virtual void DoSetExceptOption() {}
+    void SetExceptOption() { DoSetExceptOption(); }
+
+    // IOTAProcess
+    int AddNotifier(Ref<IOTAProcessNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    int GetProcessId() override { return static_cast<int>(FProcessId); }
+    int GetOSProcessId() override;
+    std::string GetExeName() override { return FExeName; }
+    TOTAProcessState GetProcessState() override { return FProcessState; }
+    void SetProcessState(TOTAProcessState state) override;
+    std::vector<Ref<IOTAThread>> GetThreads() override;
+    Ref<IOTAThread> GetCurrentThread() override;
+    void SetCurrentThread(const Ref<IOTAThread>& thread) override;
+    std::vector<Ref<IOTAProcessModule>> GetProcessModules() override;
+    void Run(TOTARunMode mode) override;
+    void Pause() override;
+    void Terminate() override;
+    void Detach() override;
+    std::string ReadProcessMemory(TOTAAddress address, size_t count) override;
+    size_t WriteProcessMemory(TOTAAddress address, std::string_view bytes) override;
+    bool GetSourceIsDebuggable(std::string_view fileName) override;
+    std::vector<int> GetSourceLines(std::string_view fileName) override;
+    TOTASourceLocation SourceLocationFromAddress(TOTAAddress address) override;
+    bool BreakpointIsValid(const Ref<IOTASourceBreakpoint>& breakpoint) override;
+    Ref<IOTADebugger> GetOwningDebugger() override;
+
+    // IProcClient
+    void NtfyNewEventLogData() override;
+    void NtfyProcGone() override;
+    void NtfyThreadGone(uint32_t threadId) override;
+    Ref<vorn::IThreadClient> NtfyNewThread(uint32_t threadId) override;
+    bool StopOnFirstAddr(const vorn::TProcAddr&, uint32_t) override { return true; }
+    Ref<vorn::IEvaluatorClient> NtfyEvaluatorDelta(uint32_t evalType, bool added) override;
+    int32_t NtfyModulePreLoad(std::string_view moduleName, std::string& symbolPath) override;
+
+    // The kernel process
+
+    /// Throws "Invalid Process ID: %d" when the kernel has none.
+    vorn::IVornProc& VornProcess();
+    bool EvaluatorBusy();
+    TDebugger* Debugger() const { return FDebugger.Get(); }
+
+    // Threads
+    const std::vector<Ref<TThread>>& Threads() const { return FThreads; }
+    TThread* CurrentThread() const { return FCurrentThread.Get(); }
+    void SetCurrentThread(TThread* thread);
+    /// Throws "Invalid Thread ID: %d".
+    TThread& GetThreadFromId(uint32_t threadId);
+    void NotifyThreadListChanged();
+    void NotifyCurrentThreadChanged(TThread& thread);
+    void RemoveThread(TThread& thread);
+
+    // Modules and link units
+    const std::vector<Ref<TProcessModule>>& Modules() const { return FProcessModules; }
+    const std::vector<Ref<TLinkUnit>>& LinkUnits() const { return FLinkUnits; }
+    TLinkUnit* FindLinkUnit(uint32_t linkUnitId) const;
+    void LinkUnitCreated(const Ref<TLinkUnit>& unit);
+    void LinkUnitDeleted(uint32_t linkUnitId);
+
+    // Source lines and symbols
+    /// The line whose code holds the address; file 0 when there is none.
+    vorn::TCodePos FindSourceLine(const vorn::TProcAddr& addr);
+    /// The link unit and its index of a file, or file 0.
+    vorn::TCodePos FindSourceFile(std::string_view fileName, int line);
+    /// The kernel's name of a file; empty when none.
+    std::string FileNameOf(const vorn::TCodePos& pos);
+    /// The source position of the current thread; throws while the program runs.
+    vorn::TCodePos GetCodePos();
+    void ResetContext(bool resetCodePos);
+    void SetExceptionTracing(bool value) { FExceptionTracing = value; }
+
+    TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
+
+    // What the debugger's run control and the threads' stop logic keep here
+    uint32_t FProcessId = 0;
+    std::string FExeName;
+    bool FRunAfterCreate = false, FRunToFirstSource = false, FRunToMain = false;
+    bool FInitialStartup = true, FStoppedAtEntryYet = false, FAttachedOrSpawned = false, FTerminating = false;
+    bool FExceptionTracing = false, FExceptionRaised = false, FSkipExceptions = false;
+    bool FRunRequested = false, FStepping = false, FInstrStepping = false;
+    bool FDetachOnReset = false, FBPIgnoreAllExceptions = false;
+    int FExitFinallyLevel = 0;
+    TWeak<TThread> FExceptionThread;
+    Ref<TBreakpoint> FTempBreakpoint;
+    std::string FDebugSourcePath, FDebugSearchPath, FProjectCurrentDir;
+    std::string FSymbolSearchPath;
+    bool FLoadAllSymbols = true, FLoadUnspecifiedSymbols = false;
+    TStrings FSymTabs;
+
+    TEvent<TLinkUnit*> EvLinkUnitCreated, EvLinkUnitDeleted;
+    TEvent<TThread*> EvThreadCreated, EvThreadDestroyed;
+    TEvent<TProcess*> EvAtInitialStop;
+
+private:
+    void AddProcessModule(const Ref<TProcessModule>& module);
+    void DeleteProcessModule(size_t index);
+
+
+    TWeak<TDebugger> FDebugger;
+    Ref<vorn::IVornProc> FProcess;
+    uint32_t FOSProcId = 0;
+    vorn::TProcessType FProcType = vorn::TProcessType::Unknown;
+    vorn::TCodePos FCodePos;
+    TOTAProcessState FProcessState = TOTAProcessState::Nothing;
+    std::vector<Ref<TThread>> FThreads;
+    TWeak<TThread> FCurrentThread;
+    std::vector<Ref<TProcessModule>> FProcessModules;
+    std::vector<Ref<TLinkUnit>> FLinkUnits;
+    std::vector<Ref<TEvaluatorCallback>> FEvaluators;
+    std::unique_ptr<TVornDebugOptions> FDebugOptions;
+    bool FReleased = false;
+    TNotifierList<IOTAProcessNotifier> FNotifiers;
+};
+
+}  // namespace drossel

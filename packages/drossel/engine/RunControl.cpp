@@ -1,0 +1,500 @@
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "base/Scope.h"
+#include "base/Threads.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/Projects.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
+#include "ui/Dialogs.h"
+
+namespace drossel {
+namespace {
+
+constexpr auto ResetTimeout = std::chrono::milliseconds(10000);
+constexpr int ResetTimeoutHelpContext = 5007;
+
+/// A program name as the user typed it: quotes go, and a relative name is taken from the base directory.
+std::string ResolveProgram(std::string_view name, std::string_view baseDir = {}) {
+    std::string program = Trim(name);
+    if (program.size() >= 2 && program.front() == '"' && program.back() == '"')
+        program = program.substr(1, program.size() - 2);
+    return program.empty() ? program : ExpandFileName(program, baseDir);
+}
+
+/// The working directory: the given one when it exists, else the program's.
+std::string WorkingDirectory(std::string_view dir, std::string_view program) {
+    if (!dir.empty() && DirectoryExists(dir))
+        return std::string(dir);
+    return ExtractFileDir(program);
+}
+
+constexpr TOTARunMode StepModes[] = {TOTARunMode::StmtStepInto, TOTARunMode::StmtStepOver,
+                                     TOTARunMode::InstStepInto, TOTARunMode::InstStepOver,
+                                     TOTARunMode::StmtStepToSource};
+
+bool IsStepMode(TOTARunMode mode) {
+    return std::ranges::find(StepModes, mode) != std::end(StepModes);
+}
+
+/// The modes that run the program on from where it is created.
+bool RunsAfterCreate(TOTARunMode mode) {
+    return mode <= TOTARunMode::RunToCursor || mode == TOTARunMode::Unused || mode == TOTARunMode::RunUntilReturn;
+}
+
+}  // namespace
+
+Ref<tavrin::ICustomProject> ActiveDebugProject() {
+    return tavrin::MainProjectGroup().GetActiveProject();
+}
+
+void TDebugger::LaunchProject(TOTARunMode mode) {
+    Launch(ActiveDebugProject(), mode);
+}
+
+/// Collects what starts the project's program, then runs it under the debugger, or plainly.
+void TDebugger::Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode) {
+    if (!project) {
+        if (FProcess)
+            Run(nullptr, mode, {});
+        return;
+    }
+    const bool debugging = project->GetProjectState().Has(tavrin::TProjectState::Debugging) && FProcess;
+    TRunStart start;
+    if (!debugging) {
+        for (const auto& notifier : FNotifiers)
+            if (!notifier->BeforeProgramLaunch(Supports<IOTAProject>(project)))
+                return;
+        const auto options = tavrin::GetDebugParamOptionsFromProject(*project);
+        const auto projectOptions = Supports<tavrin::IProjectOptions>(project->GetOptions());
+        if (options) {
+            start.Params = options->GetRunParams();
+            start.Env = options->GetDebugEnvBlockForRunning();
+            start.LoadAllSymbols = options->GetLoadAllSymbols();
+            start.LoadUnspecifiedSymbols = options->GetLoadUnspecifiedSymbols();
+            start.SymbolSearchPath = options->GetSymbolSearchPath();
+            start.SourcePath = options->GetDebugSourcePath();
+            start.SymbolTables = options->GetSymbolTables();
+            if (options->GetUseLauncher())
+                start.Launcher = options->GetLauncher();
+            start.Dir = options->GetDebugCWD();
+        }
+        const std::string baseDir = project->GetProjectDirectory();
+        if (project->GetRequiresDebuggingHost()) {
+            start.ExeName = options ? ResolveProgram(options->GetHostApplication(), baseDir) : std::string();
+            if (start.ExeName.empty())
+                throw Exception(
+                    "Cannot run project unless a host application is defined.  Use the Run|Parameters... dialog box.");
+            if (start.Dir.empty())
+                start.Dir = ExtractFileDir(start.ExeName);
+        } else if (projectOptions) {
+            start.ExeName = ResolveProgram(projectOptions->GetExeName(), baseDir);
+        }
+        if (!start.Dir.empty())
+            start.Dir = ExpandFileName(start.Dir, baseDir);
+        const bool integrated = !DebuggerManagerServices || DebuggerManagerServices->GetIntegratedDebuggingOption();
+        if (!integrated && !FProcess)
+            return RunWithoutDebugging(start);
+    }
+    TOTASourceLocation cursor;
+    if (mode == TOTARunMode::RunToCursor) {
+        const auto services = Service<IOTAEditorServices>();
+        const auto view = services ? services->GetTopView() : nullptr;
+        const auto buffer = view ? view->GetBuffer() : nullptr;
+        if (!buffer)
+            return;
+        cursor = {buffer->GetFileName(), view->GetCursorPos().Line};
+    }
+    Run(project, mode, start, cursor);
+}
+
+void TDebugger::RunWithoutDebugging(const TRunStart& start) {
+    TProcessOptions options;
+    std::string program = start.ExeName;
+    TStrings args = SplitCommandLine(start.Params);
+    if (!start.Launcher.empty()) {
+        // "%debuggee%" in the launcher stands for the program and its parameters.
+        TStrings launcher = SplitCommandLine(start.Launcher);
+        const auto at = std::ranges::find(launcher, "%debuggee%");
+        TStrings debuggee{program};
+        debuggee.insert(debuggee.end(), args.begin(), args.end());
+        if (at != launcher.end())
+            launcher.insert(launcher.erase(at), debuggee.begin(), debuggee.end());
+        else
+            launcher.insert(launcher.end(), debuggee.begin(), debuggee.end());
+        options.Arguments = std::move(launcher);
+    } else {
+        options.Arguments = {program};
+        options.Arguments.insert(options.Arguments.end(), args.begin(), args.end());
+    }
+    options.Directory = WorkingDirectory(start.Dir, program);
+    options.Environment = start.Env;
+    try {
+        StartDetached(options);
+    } catch (const Exception& e) {
+        throw Exception(Format("Unable to create process: %s", e.Message()));
+    }
+}
+
+void TDebugger::Run(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode, const TRunStart& start,
+                    const TOTASourceLocation& cursor) {
+    if (FInCriticalSection)
+        return;
+    const bool projectDebugging = project && project->GetProjectState().Has(tavrin::TProjectState::Debugging);
+    if (projectDebugging && FProcess && (FProcess->FRunRequested || FProcess->EvaluatorBusy()))
+        return;
+    const TProcessState state = GetProcessState();
+    if (state == TProcessState::Running || state == TProcessState::Stopping)
+        return;
+    FInCriticalSection = true;
+    const TFinally guard([this] { FInCriticalSection = false; });
+
+    if (!FProcess || (project && !projectDebugging)) {
+        TProcess& process = CreateProcess(start);
+        if (project)
+            process.FProjectCurrentDir = project->GetProjectDirectory();
+        process.FRunRequested = true;
+        if (RunsAfterCreate(mode)) {
+            process.FRunAfterCreate = true;
+            process.FRunToFirstSource = mode == TOTARunMode::RunToEntry;
+            process.FRunToMain = mode == TOTARunMode::RunToMain;
+        } else {
+            // A step from rest stops at the main program's first line.
+            process.FRunAfterCreate = true;
+            process.FRunToMain = true;
+            process.FStepping = true;
+        }
+        if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
+            process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
+        return;
+    }
+    RunProcess(*FProcess, mode, cursor);
+}
+
+void TDebugger::RunProcess(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor) {
+    const TProcessState state = process.GetProcessState();
+    if (state == TProcessState::Nothing || state == TProcessState::Terminated)
+        return;
+    if (mode == TOTARunMode::RunToCursor && !cursor.FileName.empty())
+        process.FTempBreakpoint = New<TBreakpoint>(cursor.FileName, cursor.Line, *this, &process);
+    process.FStepping = IsStepMode(mode);
+    process.FInstrStepping = mode == TOTARunMode::InstStepInto || mode == TOTARunMode::InstStepOver;
+    process.FRunRequested = true;
+    if (process.FExceptionRaised)
+        process.FSkipExceptions = RunsAfterCreate(mode);
+    process.ResetContext(true);
+
+    vorn::IVornProc& proc = process.VornProcess();
+    TThread* thread = process.CurrentThread();
+    const bool plain = !process.FExceptionRaised && process.FExitFinallyLevel == 0;
+    const auto check = [&](vorn::TResult result) {
+        if (process.FStepping && vorn::ErrCode(result) == static_cast<uint16_t>(vorn::TKernelError::AlreadyRunning))
+            return;
+        vorn::CheckRetVal(result);
+    };
+    const auto needThread = [&]() -> vorn::IVornThread& {
+        if (!thread)
+            throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::InvalidRequest)));
+        return thread->VornThread();
+    };
+    switch (mode) {
+    case TOTARunMode::Run:
+    case TOTARunMode::RunToMain:
+    case TOTARunMode::RunToCursor:
+        process.SetExceptionTracing(!plain);
+        return check(proc.Run());
+    case TOTARunMode::RunToEntry:
+        process.SetExceptionTracing(!plain);
+        return check(proc.RunToFirstSource());
+    case TOTARunMode::RunUntilReturn:
+        process.SetExceptionTracing(!plain);
+        return check(needThread().RunUntilReturn());
+    case TOTARunMode::StmtStepInto:
+    case TOTARunMode::StmtStepOver:
+    case TOTARunMode::StmtStepToSource:
+        process.SetExceptionTracing(true);
+        if (state == TProcessState::Exception)
+            return check(proc.Run());
+        return check(mode == TOTARunMode::StmtStepOver ? needThread().StepOver(plain ? -1 : 0)
+                                                         : needThread().StepInto(plain ? -1 : 0));
+    case TOTARunMode::InstStepInto:
+    case TOTARunMode::InstStepOver:
+        process.SetExceptionTracing(true);
+        if (state == TProcessState::Exception)
+            return check(proc.Run());
+        return check(mode == TOTARunMode::InstStepInto ? needThread().InstructionStepInto()
+                                                         : needThread().InstructionStepOver());
+    default:
+        process.FRunRequested = false;
+        throw Exception(Format("Invalid run mode: %d", static_cast<int>(mode)));
+    }
+}
+
+TProcess& TDebugger::CreateProcess(const TRunStart& start) {
+    TProcess* previous = FProcess.Get();
+    const Ref<TProcess> process = DoCreateProcessObject();
+    try {
+        const std::string program = ResolveProgram(start.ExeName);
+        process->FExeName = ExtractFileName(program);
+        process->FDebugSourcePath += start.SourcePath;
+        process->FSymbolSearchPath = start.SymbolSearchPath;
+        process->FLoadAllSymbols = start.LoadAllSymbols;
+        process->FLoadUnspecifiedSymbols = start.LoadUnspecifiedSymbols;
+        process->FSymTabs = start.SymbolTables;
+        vorn::TProcessStart kernelStart;
+        kernelStart.ExeName = program;
+        kernelStart.Launcher = start.Launcher;
+        kernelStart.Params = start.Params;
+        kernelStart.Env = start.Env;
+        kernelStart.Dir = WorkingDirectory(start.Dir, program);
+        kernelStart.DebugAs = DoGetDebugAs();
+        uint32_t processId = 0;
+        vorn::CheckRetVal(DebuggerKernel()->Session().CreateProcess(processId, process, start.Host, kernelStart));
+        if (processId == 0)
+            throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::CreateProcess)));
+        process->FProcessId = processId;
+        InitNewProcess(*process);
+    } catch (...) {
+        RemoveProcess(*process);
+        FProcess = previous;
+        throw;
+    }
+    return *process;
+}
+
+void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, std::string_view remoteHost,
+                              bool pause, bool detachOnReset) {
+    TProcess* previous = FProcess.Get();
+    const Ref<TProcess> process = DoCreateProcessObject();
+    try {
+        vorn::THostId host = vorn::LocalHost;
+        if (!remoteHost.empty())
+            vorn::CheckRetVal(DebuggerKernel()->Session().ConnectToHost(remoteHost, {}, host));
+        uint32_t processId = 0;
+        vorn::CheckRetVal(
+            DebuggerKernel()->Session().AttachProcess(processId, process, host, osProcessId, DoGetDebugAs()));
+        if (processId == 0)
+            throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::AttachRefused)));
+        process->FProcessId = processId;
+        process->FExeName = std::string(exeName);
+        process->FRunAfterCreate = !pause;
+        process->FDetachOnReset = detachOnReset;
+        process->FAttachedOrSpawned = true;
+        InitNewProcess(*process);
+    } catch (...) {
+        RemoveProcess(*process);
+        FProcess = previous;
+        throw;
+    }
+}
+
+void TDebugger::AttachToProcess(const TOTARunningProcess& process, std::string_view remoteHost,
+                                bool pauseAfterAttach, bool detachOnReset) {
+    AttachProcess(static_cast<uint32_t>(process.Pid), process.Name, remoteHost, pauseAfterAttach, detachOnReset);
+}
+
+std::vector<TOTARunningProcess> TDebugger::GetRunningProcessList(std::string_view remoteHost,
+                                                                 std::string_view remoteProfile,
+                                                                 bool /*showSystemProcesses*/) {
+    vorn::IVornSession& session = DebuggerKernel()->Session();
+    vorn::THostId host = vorn::LocalHost;
+    if (!remoteHost.empty())
+        vorn::CheckRetVal(session.ConnectToHost(remoteHost, remoteProfile, host));
+    std::vector<vorn::TOsProcInfo> list;
+    vorn::CheckRetVal(session.GetRunningProcesses(host, list));
+    const auto types = DoGetSupportedProcessTypes();
+    std::vector<TOTARunningProcess> processes;
+    for (const auto& info : list)
+        if (std::ranges::find(types, info.Type) != types.end())
+            processes.push_back({static_cast<int>(info.ProcessId), info.ExePath});
+    return processes;
+}
+
+void TDebugger::LoadProcess(const TOTALoadProcess& load) {
+    TRunStart start{load.ProcessName, load.Params,           load.Launcher,
+                    load.WorkingDir,  load.SourcePath,       load.EnvBlock,
+                    vorn::LocalHost,  load.SymbolSearchPath, load.LoadAllSymbols,
+                    load.LoadUnspecifiedSymbols, load.SymbolTables};
+    if (!load.RemoteHost.empty())
+        vorn::CheckRetVal(DebuggerKernel()->Session().ConnectToHost(load.RemoteHost, load.RemoteProfile, start.Host));
+    TProcess& process = CreateProcess(start);
+    if (load.AfterLoad != TLoadProcessAfterLoad::DoNotRun) {
+        process.FRunRequested = true;
+        process.FRunAfterCreate = true;
+        process.FRunToMain = load.AfterLoad == TLoadProcessAfterLoad::RunToEntryPoint;
+        process.FRunToFirstSource = load.AfterLoad == TLoadProcessAfterLoad::RunToFirstSource;
+    }
+}
+
+void TDebugger::Pause() {
+    if (FProcess)
+        FProcess->Pause();
+}
+
+bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
+    if (const Ref<TProcess> process = FProcess.Get()) {
+        if (vorn::SessionAborted()) {
+            process->ReleaseCallback();
+            return false;
+        }
+        FDestroyed = false;
+        if (process->GetProcessState() != TProcessState::Running &&
+            process->GetProcessState() != TProcessState::Stopping)
+            process->SetProcessState(TProcessState::Stopping);
+        process->FTerminating = true;
+        vorn::TResult result = vorn::Ok;
+        try {
+            vorn::IVornProc& proc = process->VornProcess();
+            result = detach || process->FDetachOnReset ? proc.Detach() : proc.Terminate(-1);
+        } catch (const Exception& e) {
+            result = vorn::ErrorResult(vorn::TKernelError::TerminateProcess);
+        }
+        if (vorn::IsErr(result)) {
+            OnShowError(Format("Debugger fatal error during process reset: '%s'. Please save your work and restart %s.",
+                               VornErrorMessage(vorn::ErrCode(result)), tavrin::fnBaseExeName()));
+            process->ReleaseCallback();
+            return true;
+        }
+        const auto gone = [&] { return std::ranges::find(FProcesses, process) == FProcesses.end(); };
+        auto deadline = std::chrono::steady_clock::now() + ResetTimeout;
+        while (wait && !gone()) {
+            DebuggerKernel()->ProcessEvents();
+            CheckSynchronize();
+            if (gone())
+                break;
+            if (std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const auto answer = MessageDlg("Timed out waiting for process to terminate.", TMsgDlgType::Error,
+                                           TButtons{TModalResult::Abort, TModalResult::Retry, TModalResult::Ignore, Help}, ResetTimeoutHelpContext);
+            if (answer == TModalResult::Abort) {
+                process->ReleaseCallback();
+                return false;
+            }
+            if (answer != TModalResult::Retry)
+                break;
+            deadline = std::chrono::steady_clock::now() + ResetTimeout;
+        }
+    }
+    if (restart && FCmdLinePersistor && DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()) {
+        const TCommandLineDebugging& kept = *FCmdLinePersistor;
+        TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
+        if (kept.TraceStartup)
+            CreateProcess(start);
+        else
+            Run(nullptr, TOTARunMode::RunToMain, start);
+    }
+    return true;
+}
+
+bool TDebugger::ResetAll() {
+    while (!FProcesses.empty()) {
+        SetProcess(FProcesses.front().Get());
+        if (!ResetOrDetach(true, false, false))
+            return false;
+    }
+    return true;
+}
+
+bool TDebugger::DetachAll() {
+    while (!FProcesses.empty()) {
+        SetProcess(FProcesses.front().Get());
+        if (!ResetOrDetach(true, false, true))
+            return false;
+    }
+    return true;
+}
+
+bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
+    TCommandLineDebugging kept;
+    bool found = false;
+    size_t next = 0;
+    for (; next < params.size() && !found; ++next) {
+        const std::string& param = params[next];
+        if (param.empty() || (param[0] != '-' && param[0] != '/'))
+            continue;
+        const std::string sw = param.substr(1);
+        if (StartsText(sw, "attach:")) {
+            const std::string value = sw.substr(sw.find(':') + 1);
+            const auto pid = TryStrToInt(value.substr(0, value.find(';')));
+            if (!pid)
+                throw Exception(Format("Invalid process id, '%s'", value));
+            if (!checkOnly) {
+                if (DebuggerManagerServices)
+                    DebuggerManagerServices->ActivateDebugger(this);
+                AttachProcess(static_cast<uint32_t>(*pid), {}, {}, true, false);
+            }
+            return true;
+        }
+        if (StartsText(sw, "sd")) {
+            kept.SourcePath = sw.substr(2);
+            continue;
+        }
+        if (sw.empty())
+            continue;
+        const std::string rest = sw.substr(1);
+        switch (std::tolower(static_cast<unsigned char>(sw[0]))) {
+        case 't': kept.CWD = rest; break;
+        case 'c': kept.Launcher = rest; break;
+        case 'h': kept.RemoteHost = rest; break;
+        case 'l': kept.TraceStartup = true; break;
+        case 'd':
+            kept.ExeName = rest;
+            if (kept.ExeName.empty() && next + 1 < params.size())
+                kept.ExeName = params[++next];
+            found = true;
+            break;
+        default: break;
+        }
+    }
+    if (!found || checkOnly)
+        return found;
+    std::string program = ResolveProgram(kept.ExeName);
+    if (!FileExists(program) && FileExists(program + ".exe"))
+        program += ".exe";
+    if (!FileExists(program))
+        throw Exception(Format("Could not find program, '%s'", kept.ExeName));
+    kept.ExeName = program;
+    for (; next < params.size(); ++next)
+        kept.Parameters = kept.Parameters.empty() ? params[next] : Format("%s %s", kept.Parameters, params[next]);
+    FCmdLinePersistor = kept;
+    if (DebuggerManagerServices)
+        DebuggerManagerServices->ActivateDebugger(this);
+    FTraceStartup = kept.TraceStartup;
+    TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
+    if (kept.TraceStartup)
+        CreateProcess(start);
+    else
+        Run(nullptr, TOTARunMode::RunToMain, start);
+    return true;
+}
+
+bool TDebugger::ShowCurrentLocation() {
+    const TOTASourceLocation location = GetCurrentSourceLocation();
+    if (location.FileName.empty())
+        return false;
+    tavrin::ShowInEditor(location.FileName, location.Line);
+    tavrin::MoveEditorCPU(location.FileName, location.Line);
+    return true;
+}
+
+}  // namespace drossel

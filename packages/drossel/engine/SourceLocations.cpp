@@ -1,0 +1,148 @@
+#include "drossel/engine/SourceLocations.h"
+
+#include <map>
+#include <tuple>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace drossel {
+
+TFindFileQuery OnFindSourceFile;
+
+namespace {
+
+/// The files chosen for file indexes, per process and link unit; an empty name stands for "ignore".
+std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string>& Cache() {
+    static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string> cache;
+    return cache;
+}
+
+/// Directories that the user added while no project could take them.
+std::string& GlobalNoProjectPath() {
+    static std::string path;
+    return path;
+}
+
+/// The debug source path: the manager's, then the global options', then the process's own.
+TStrings SourceDirectories(TProcess& process) {
+    std::string path = DebuggerManagerServices ? DebuggerManagerServices->GetDebugSourcePath() : std::string();
+    if (TVornDebugOptions* options = GlobalVornDebuggerOptions())
+        path += ";" + options->DebugSourcePath();
+    path += ";" + process.FDebugSourcePath + ";" + GlobalNoProjectPath();
+    TStrings directories;
+    for (auto& directory : SplitList(path))
+        if (!Trim(directory).empty())
+            directories.push_back(Trim(directory));
+    return directories;
+}
+
+std::string SearchAlong(const TStrings& directories, std::string_view name, std::string_view base) {
+    for (const auto& directory : directories) {
+        const std::string candidate = ExpandFileName(JoinPath(directory, name), base);
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+std::string SearchProject(std::string_view bareName) {
+    const auto project = ActiveDebugProject();
+    if (!project)
+        return {};
+    std::string found;
+    for (const auto& file : project->GetProjectFileList())
+        if (SameFileName(ExtractFileName(file), bareName) && FileExists(file))
+            found = file;
+    return found;
+}
+
+/// Puts a directory on the process's and the project's source path, keeping whether the project needs a build.
+void AddSourceDirectory(TProcess& process, std::string_view directory) {
+    process.FDebugSourcePath += (process.FDebugSourcePath.empty() ? "" : ";") + std::string(directory);
+    const auto project = ActiveDebugProject();
+    const auto options = project ? tavrin::GetDebugParamOptionsFromProject(*project) : nullptr;
+    if (!options) {
+        std::string& global = GlobalNoProjectPath();
+        global += (global.empty() ? "" : ";") + std::string(directory);
+        return;
+    }
+    const auto before = project->GetProjectState();
+    const std::string path = options->GetDebugSourcePath();
+    options->SetDebugSourcePath(path.empty() ? std::string(directory) : path + ";" + std::string(directory));
+    // A search path of the debugger changes nothing that is built: the project needs no new build for it.
+    auto after = project->GetProjectState();
+    if (after.Has(tavrin::TProjectState::ModSinceCompile) != before.Has(tavrin::TProjectState::ModSinceCompile)) {
+        if (before.Has(tavrin::TProjectState::ModSinceCompile))
+            after.Set(tavrin::TProjectState::ModSinceCompile);
+        else
+            after.Set(tavrin::TProjectState::ModSinceCompile, false);
+        project->SetProjectState(after);
+    }
+}
+
+}  // namespace
+
+void ClearSourceFileCache() {
+    Cache().clear();
+}
+
+std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {
+    if (pos.FileIndex == 0)
+        return {};
+    const auto key = std::make_tuple(process.FProcessId, pos.SymtabNo, pos.FileIndex);
+    if (const auto cached = Cache().find(key); cached != Cache().end())
+        return cached->second;
+    const std::string name = process.FileNameOf(pos);
+    if (name.empty())
+        return {};
+    const std::string base = !process.FProjectCurrentDir.empty() ? process.FProjectCurrentDir : std::string();
+    std::string found = ExpandFileName(name, base);
+    if (!FileExists(found)) {
+        const TStrings directories = SourceDirectories(process);
+        found = SearchAlong(directories, name, base);
+        if (found.empty())
+            found = SearchAlong(directories, ExtractFileName(name), base);
+        if (found.empty())
+            found = SearchProject(ExtractFileName(name));
+    }
+    if (found.empty() && OnFindSourceFile) {
+        const auto answer = OnFindSourceFile(name);
+        if (!answer)
+            return {};  // Asked again on the next stop.
+        found = answer->Path;
+        if (!found.empty() && answer->AddDirectory)
+            AddSourceDirectory(process, ExtractFileDir(found));
+    }
+    Cache()[key] = found;
+    return found;
+}
+
+std::optional<vorn::TProcAddr> FindSymbolAddress(TProcess& process, std::string_view name) {
+    for (const auto& unit : process.LinkUnits()) {
+        std::vector<vorn::TFuncEntry> entries;
+        if (!vorn::IsOk(unit->VornLinkUnit().GetFuncEntries(entries)))
+            continue;
+        for (const auto& entry : entries)
+            if (entry.Name == name && vorn::IsValidAddr(entry.Address))
+                return entry.Address;
+    }
+    return std::nullopt;
+}
+
+vorn::TCodePos GetMainSourcePos(TProcess& process) {
+    // The program's main block comes first: the C entry points of the runtime have no source.
+    for (std::string_view name : {"PASCALMAIN", "WinMain", "main", "wWinMain", "wmain"})
+        if (const auto addr = FindSymbolAddress(process, name)) {
+            const vorn::TCodePos pos = process.FindSourceLine(*addr);
+            if (pos.FileIndex != 0)
+                return pos;
+        }
+    return {};
+}
+
+}  // namespace drossel

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "drossel/engine/Process.h"
+
+/// Between the kernel's positions (a file index of a link unit and a line) and the files that the IDE shows.
+namespace drossel {
+
+/// The file of a position, found on disk: the kernel's name, else along the source paths, among the open buffers and
+/// the projects' files, else from the user. Empty when none is found.
+std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos);
+/// The position of the program's main routine; file 0 when it has none.
+vorn::TCodePos GetMainSourcePos(TProcess& process);
+/// The start of a routine by its name, among the link units' routines.
+std::optional<vorn::TProcAddr> FindSymbolAddress(TProcess& process, std::string_view name);
+
+/// What the user answered when asked where a source file lies.
+struct TFoundSourceFile {
+    std::string Path;
+    bool AddDirectory = false;
+};
+/// Asks the user for a file that the debugger could not find. Nothing when cancelled; an empty path when ignored.
+using TFindFileQuery = std::function<std::optional<TFoundSourceFile>(std::string_view fileName)>;
+extern TFindFileQuery OnFindSourceFile;
+/// Forgets the files that were chosen, as when a new program starts.
+void ClearSourceFileCache();
+
+}  // namespace drossel

@@ -1,0 +1,418 @@
+#include "drossel/engine/Thread.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/SourceLocations.h"
+#include "drossel/engine/VornDebugOpts.h"
+
+namespace drossel {
+
+namespace stop = vorn::stop;
+
+std::string_view ThreadStatusText(TInternalThreadStatus status) {
+    static constexpr std::string_view Texts[] = {"Init", "Stepped", "Breakpoint", "Faulted", "Frozen", "Unknown", ""};
+    return Texts[static_cast<size_t>(status)];
+}
+
+TThread::TThread(uint32_t threadId, TProcess& process) : FThreadId(threadId), FProcess(&process) {}
+
+void TThread::ReleaseCallback() {
+    if (FEvalHandler && DebuggerKernel())
+        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FEvalHandler, 0));
+    FThread = nullptr;
+    const Ref<TThread> self = this;
+    if (TProcess* process = FProcess.Get())
+        process->RemoveThread(*this);
+    FProcess = nullptr;
+    for (const auto& notifier : FNotifiers)
+        notifier->Destroyed();
+}
+
+vorn::IVornThread& TThread::VornThread() {
+    if (!FThread && FProcess)
+        FProcess->VornProcess().GetThread(FThreadId, FThread);
+    if (!FThread)
+        throw Exception(Format("Invalid Thread ID: %d", FThreadId));
+    return *FThread;
+}
+
+Ref<IOTAProcess> TThread::GetOwningProcess() {
+    return FProcess.Get();
+}
+
+int TThread::GetOSThreadID() {
+    if (FOSThreadID == 0) {
+        vorn::TThreadOsInfo info;
+        if (vorn::IsOk(VornThread().GetOsInfo(info))) {
+            FOSThreadID = info.ThreadId;
+            if (FThreadName.empty())
+                FThreadName = info.Name;
+        }
+    }
+    return static_cast<int>(FOSThreadID);
+}
+
+TOTAThreadState TThread::GetState() {
+    return VornThread().GetState() == vorn::TThreadState::Running ? TOTAThreadState::Running
+                                                                   : TOTAThreadState::Stopped;
+}
+
+vorn::TContext TThread::GetContext() {
+    if (!FValidCachedContext) {
+        FCachedContext = {};
+        VornThread().GetContext(FCachedContext);
+        FValidCachedContext = true;
+    }
+    return FCachedContext;
+}
+
+void TThread::SetContext(const vorn::TContext& context) {
+    vorn::CheckRetVal(VornThread().SetContext(context));
+    ResetContext();
+}
+
+vorn::TCodePos TThread::GetCodePos() {
+    return FProcess ? FProcess->FindSourceLine(GetCurAddr()) : vorn::TCodePos{};
+}
+
+TOTASourceLocation TThread::GetCurrentLocation() {
+    if (!FProcess || !IsPausedState(FProcess->GetProcessState()))
+        return {};
+    const vorn::TCodePos pos = GetCodePos();
+    const std::string file = FindSourceFile(*FProcess, pos);
+    return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
+}
+
+TOTACallStackState TThread::StartCallStackAccess() {
+    TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr;
+    if (!debugger)
+        return TOTACallStackState::Inaccessible;
+    return debugger->LockEvaluator() < 1 ? TOTACallStackState::Accessible : TOTACallStackState::Wait;
+}
+
+void TThread::EndCallStackAccess() {
+    if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
+        debugger->UnlockEvaluator();
+}
+
+int TThread::GetCallCount() {
+    return static_cast<int>(VornThread().GetCallCount());
+}
+
+std::string TThread::GetCallHeader(int frame) {
+    std::string text;
+    if (!vorn::IsOk(VornThread().GetCallHeader(static_cast<uint32_t>(frame), text)))
+        return {};
+    return text;
+}
+
+TOTASourceLocation TThread::GetCallPos(int frame) {
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    if (!FProcess || !vorn::IsOk(VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
+        return {};
+    const std::string file = FindSourceFile(*FProcess, pos);
+    return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
+}
+
+std::string TThread::GetLocationString() {
+    if (VornThread().GetState() != vorn::TThreadState::Stopped)
+        return {};
+    return vorn::AddrToString(GetCurAddr());
+}
+
+std::string TThread::GetDisplayString() {
+    const int id = GetOSThreadID();
+    return FThreadName.empty() ? Format("%d", id) : Format("%s (%d)", FThreadName, id);
+}
+
+TInternalThreadStatus TThread::GetInternalThreadStatus() {
+    if (VornThread().GetState() == vorn::TThreadState::Running)
+        return TInternalThreadStatus::None;
+    const uint32_t flags = VornThread().GetStopFlags();
+    if (flags & stop::Initial)
+        return TInternalThreadStatus::Init;
+    if (flags & stop::Stepped)
+        return TInternalThreadStatus::Stepped;
+    if (flags & (stop::Breakpoint | stop::BreakpointOther))
+        return TInternalThreadStatus::Breakpoint;
+    if (flags & stop::Fault)
+        return TInternalThreadStatus::Fault;
+    if (flags & stop::Frozen)
+        return TInternalThreadStatus::Frozen;
+    return TInternalThreadStatus::Unknown;
+}
+
+void TThread::SetThreadName(std::string name) {
+    FThreadName = std::move(name);
+    if (FProcess)
+        FProcess->NotifyThreadListChanged();
+}
+
+void TThread::DoNotifyThreadState(TOTAProcessState state) {
+    TOTANotifyReason reason = TOTANotifyReason::Other;
+    switch (state) {
+    case TOTAProcessState::Running: reason = TOTANotifyReason::Running; break;
+    case TOTAProcessState::Stopped: reason = TOTANotifyReason::Stopped; break;
+    case TOTAProcessState::Fault:
+    case TOTAProcessState::ResFault: reason = TOTANotifyReason::Faulted; break;
+    case TOTAProcessState::Terminated: reason = TOTANotifyReason::Terminated; break;
+    default: break;
+    }
+    for (const auto& notifier : FNotifiers)
+        notifier->ThreadNotify(reason);
+}
+
+void TThread::Post(TDebugMsg message) {
+    if (TDebugger* debugger = FProcess ? FProcess->Debugger() : nullptr)
+        debugger->PostDebugMessage(message, FProcess.Get());
+}
+
+// Stops
+
+void TThread::NtfyThread(vorn::TThreadReason reason) {
+    TProcess* process = FProcess.Get();
+    TDebugger* debugger = process ? process->Debugger() : nullptr;
+    if (!debugger)
+        return;
+    process->ResetContext(true);
+    if (vorn::SessionAborted() || process->EvaluatorBusy() || debugger->GetEvaluating())
+        return;
+    try {
+        switch (reason) {
+        case vorn::TThreadReason::Created:
+            if (!FMainThread)
+                break;
+            process->SetCurrentThread(this);
+            process->SetProcessState(TOTAProcessState::Running);
+            process->FRunRequested = false;
+            debugger->Breakpoints().ProcessCreated(*process);
+            debugger->BkptAddressList().ProcessCreated(*process);
+            break;
+        case vorn::TThreadReason::Running:
+            process->SetProcessState(TOTAProcessState::Running);
+            process->FRunRequested = false;
+            break;
+        case vorn::TThreadReason::Stopped:
+            Stopped();
+            break;
+        case vorn::TThreadReason::Exiting:
+            break;
+        }
+    } catch (...) {
+        HandleException();
+    }
+}
+
+void TThread::Stopped() {
+    const Ref<TProcess> process = FProcess.Get();
+    TDebugger& debugger = *process->Debugger();
+    const uint32_t flags = VornThread().GetStopFlags();
+    const bool passive = flags & (stop::Passive | stop::PassiveOther);
+    if (!passive && process->GetProcessState() != TOTAProcessState::Stopped)
+        process->SetCurrentThread(this);
+    debugger.SetProcess(process.Get());
+    process->FRunRequested = false;
+    bool ignore = false, unexpectedBreak = false;
+
+    const bool initial = ((FMainThread || process->FAttachedOrSpawned) && process->FInitialStartup &&
+                          !process->FTerminating) ||
+                         (process->FRunAfterCreate && !process->FStoppedAtEntryYet);
+    if (initial) {
+        bool stopHere = true;
+        InitialStop(flags, stopHere);
+        if (!stopHere)
+            return;
+    } else {
+        unexpectedBreak = (flags & (stop::Breakpoint | stop::BreakpointOther)) && !debugger.LastBreakpoint();
+        ignore = unexpectedBreak && process->DebugOptions().IgnoreNonUserBreakpoints();
+    }
+    if (!ignore) {
+        debugger.BkptAddressList().FreeTemporary();
+        process->FTempBreakpoint = nullptr;
+    }
+
+    if (flags & (stop::Breakpoint | stop::BreakpointOther | stop::Initial | stop::Stepped | stop::OtherBreak)) {
+        if (ignore) {
+            debugger.AddLogStr(Format("Ignoring Non-user Breakpoint at %s.", GetLocationString()),
+                               TLogItemType::BreakpointHit, process.Get());
+            return Post(TDebugMsg::Run);
+        }
+        if (unexpectedBreak)
+            debugger.AddLogStr(Format("Non-user Breakpoint at %s.", GetLocationString()), TLogItemType::BreakpointHit,
+                               process.Get());
+        debugger.SetLastBreakpoint(nullptr);
+        process->FStepping = false;
+        process->SetProcessState(TOTAProcessState::Stopped);
+    } else if (flags & (stop::Fault | stop::FaultOther)) {
+        process->SetProcessState(TOTAProcessState::Fault);
+        process->SetProcessState(TOTAProcessState::Stopped);
+    } else if (flags & stop::SecondFault) {
+        process->SetProcessState(TOTAProcessState::ResFault);
+    } else if (flags & stop::FirstChanceException) {
+        DoHandleStopOnFirstChanceException();
+    } else if (flags & stop::Exception) {
+        process->SetExceptionTracing(true);
+        process->FExceptionRaised = true;
+        process->FExceptionThread = this;
+        process->SetProcessState(TOTAProcessState::Exception);
+    } else if (flags & stop::Plain) {
+        process->SetProcessState(TOTAProcessState::Stopped);
+    } else if (flags & stop::RunOn) {
+        Post(TDebugMsg::Run);
+    } else if (!passive && process->GetProcessState() != TOTAProcessState::Stopped) {
+        process->SetProcessState(TOTAProcessState::Stopped);
+    }
+}
+
+void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
+    TProcess& process = *FProcess;
+    TDebugger& debugger = *process.Debugger();
+    process.FInitialStartup = false;
+    process.SetExceptOption();
+    process.EvAtInitialStop.Send(&process);
+
+    const vorn::TCodePos current = GetCodePos();
+    const std::string file = FindSourceFile(process, current);
+    const auto& temp = process.FTempBreakpoint;
+    const bool tempHit = temp && !file.empty() && SameFileName(temp->GetFileName(), file) &&
+                         temp->GetLineNumber() == static_cast<int>(current.LineNo);
+    const TAddressBreakpoint* atAddress = debugger.BkptAddressList().Find(GetCurAddr());
+    const int sourceIndex = file.empty() ? -1 : debugger.Breakpoints().Find(file, static_cast<int>(current.LineNo));
+    const bool sourceHit = sourceIndex >= 0 && debugger.Breakpoints().Items()[sourceIndex]->GetEnabled();
+    if ((atAddress && atAddress->IsModuleLoadBreakpoint()) || sourceHit || tempHit) {
+        process.FRunToFirstSource = process.FRunToMain = process.FRunAfterCreate = false;
+        return;
+    }
+    if (!process.FRunAfterCreate)
+        return;
+    process.FStoppedAtEntryYet = true;
+    process.FRunAfterCreate = false;
+    stopHere = false;
+    if (process.FRunToFirstSource) {
+        if (current.FileIndex == 0)
+            Post(TDebugMsg::RunToFirstSource);
+        else
+            stopHere = true;
+    } else if (process.FRunToMain) {
+        RunToMain(stopHere, current);
+    } else {
+        Post(TDebugMsg::Run);
+    }
+    process.FRunToFirstSource = process.FRunToMain = false;
+}
+
+void TThread::RunToMain(bool& stopHere, const vorn::TCodePos& current) {
+    TProcess& process = *FProcess;
+    const vorn::TCodePos target = GetMainSourcePos(process);
+    if (target.FileIndex != 0 && target == current) {
+        stopHere = true;
+        return;
+    }
+    const std::string file = FindSourceFile(process, target);
+    if (file.empty())
+        return Post(TDebugMsg::RunToFirstSource);
+    process.FTempBreakpoint = New<TBreakpoint>(file, static_cast<int>(target.LineNo), *process.Debugger(), &process);
+    Post(TDebugMsg::Run);
+}
+
+// Evaluation
+
+TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
+    TOTAEvaluation evaluation;
+    TProcess* process = FProcess.Get();
+    if (!process)
+        return evaluation;
+    if (process->EvaluatorBusy()) {
+        evaluation.Result = TOTAEvaluateResult::Busy;
+        return evaluation;
+    }
+    vorn::TCodePos pos;
+    if (!request.Scope.FileName.empty())
+        pos = process->FindSourceFile(request.Scope.FileName, request.Scope.Line);
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    FLastExpression = request.Expression;
+    const vorn::TResult result =
+        VornThread().Evaluate(request.Expression, request.FormatSpecifiers,
+                              request.AllowSideEffects ? vorn::TSideEffects::Allowed : vorn::TSideEffects::None, pos,
+                              info);
+    if (vorn::IsDeferred(result)) {
+        FDeferNum = vorn::DeferredApiNum(result);
+        DebuggerKernel()->CallDeferred(result);
+        FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
+        process->Debugger()->LockEvaluator();
+        evaluation.Result = TOTAEvaluateResult::Deferred;
+        return evaluation;
+    }
+    // A failed call may not have set the return code: it is an error all the same.
+    if (!vorn::IsOk(result) && info.ReturnCode == 0)
+        info.ReturnCode = 1;
+    evaluation.Text = info.Result;
+    evaluation.TypeName = info.Type;
+    evaluation.CanModify = info.CanModify;
+    evaluation.Size = static_cast<uint64_t>(std::max(info.ResultSize, 0));
+    evaluation.ReturnCode = info.ReturnCode;
+    if (info.ReturnCode == 0) {
+        evaluation.Address = vorn::GetFlatAddr(info.Address);
+        evaluation.Result = TOTAEvaluateResult::Ok;
+    } else {
+        evaluation.Result = TOTAEvaluateResult::Error;
+    }
+    return evaluation;
+}
+
+TOTAEvaluation TThread::Modify(std::string_view value) {
+    TOTAEvaluation evaluation;
+    int32_t returnCode = 1;
+    const vorn::TResult result = VornThread().Modify(FLastExpression, value, evaluation.Text, returnCode);
+    if (vorn::IsDeferred(result)) {
+        FDeferNum = vorn::DeferredApiNum(result);
+        DebuggerKernel()->CallDeferred(result);
+        FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
+        FProcess->Debugger()->LockEvaluator();
+        evaluation.Result = TOTAEvaluateResult::Deferred;
+        return evaluation;
+    }
+    if (!vorn::IsOk(result) && returnCode == 0)
+        returnCode = 1;
+    evaluation.ReturnCode = returnCode;
+    evaluation.Result = returnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
+    if (returnCode == 0 && FProcess && FProcess->Debugger())
+        FProcess->Debugger()->ProcessMemoryChanged(false);
+    return evaluation;
+}
+
+void TThread::EvalComplete(const vorn::TErrInfo& info) {
+    if (info.ErrNum != FDeferNum)
+        return;
+    FDeferNum = -1;
+    if (FProcess && FProcess->Debugger())
+        FProcess->Debugger()->UnlockEvaluator();
+    TOTAEvaluation evaluation;
+    evaluation.Text = info.EvalResult.Result;
+    evaluation.TypeName = info.EvalResult.Type;
+    evaluation.CanModify = info.EvalResult.CanModify;
+    evaluation.ReturnCode = info.EvalResult.ReturnCode;
+    evaluation.Result = evaluation.ReturnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
+    evaluation.Address = vorn::GetFlatAddr(info.EvalResult.Address);
+    evaluation.Size = static_cast<uint64_t>(std::max(info.EvalResult.ResultSize, 0));
+    for (const auto& notifier : FNotifiers) {
+        if (info.Kind == vorn::TErrInfoKind::EvalResult)
+            notifier->EvaluateComplete(FLastExpression, evaluation);
+        else if (info.Kind == vorn::TErrInfoKind::ModifyResult)
+            notifier->ModifyComplete(FLastExpression, evaluation);
+    }
+    if (DebuggerKernel())
+        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FEvalHandler, 0));
+}
+
+bool TThread::IsDescendantOf(std::string_view className, std::string_view baseName) {
+    if (className.empty() || baseName.empty())
+        return false;
+    return SameText(className, baseName);
+}
+
+}  // namespace drossel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "drossel/engine/Process.h"
+
+namespace drossel {
+
+enum class TInternalThreadStatus { Init, Stepped, Breakpoint, Fault, Frozen, Unknown, None };
+std::string_view ThreadStatusText(TInternalThreadStatus status);
+
+/// One thread of a debugged process. This is where a stop is read: whether the process stays stopped, in which
+/// state, and whether it is the stop after start-up.
+class TThread : public IOTAThread, public vorn::IThreadClient {
+public:
+    TThread(uint32_t threadId, TProcess& process);
+
+    virtual void ReleaseCallback();
+    /// The language exception the thread stopped at; empty here.
+    virtual std::string DoGetExceptionName() { return {}; }
+    virtual std::string DoGetExceptionMessage() { return {}; }
+    virtual vorn::TProcAddr DoGetExceptionAddress() { return GetCurAddr(); }
+    virtual void DoHandleStopOnFirstChanceException() {}
+    virtual bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo&) { return false; }
+
+    // IOTAThread
+    int AddNotifier(Ref<IOTAThreadNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    Ref<IOTAProcess> GetOwningProcess() override;
+    int GetOSThreadID() override;
+    std::string GetThreadName() override { return FThreadName; }
+    TOTAThreadState GetState() override;
+    TOTASourceLocation GetCurrentLocation() override;
+    TOTACallStackState StartCallStackAccess() override;
+    void EndCallStackAccess() override;
+    int GetCallCount() override;
+    std::string GetCallHeader(int frame) override;
+    std::string GetSimpleCallHeader(int frame) override { return GetCallHeader(frame); }
+    TOTASourceLocation GetCallPos(int frame) override;
+    TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
+    TOTAEvaluation Modify(std::string_view value) override;
+    bool IsDescendantOf(std::string_view className, std::string_view baseName) override;
+
+    // IThreadClient
+    void NtfyThread(vorn::TThreadReason reason) override;
+    bool Ntfy1stChanceException(const vorn::TExceptionInfo& info) override {
+        return DoHandleNtfy1stChanceException(info);
+    }
+
+    uint32_t GetThreadId() const { return FThreadId; }
+    TProcess* Process() const { return FProcess.Get(); }
+    /// Throws "Invalid Thread ID: %d".
+    vorn::IVornThread& VornThread();
+    bool FMainThread = false;
+
+    vorn::TContext GetContext();
+    void SetContext(const vorn::TContext& context);
+    void ResetContext() { FValidCachedContext = false; }
+    vorn::TProcAddr GetCurAddr() { return GetContext().CurrAddr; }
+    vorn::TCodePos GetCodePos();
+    /// The address of the current instruction, as text; empty while the thread runs.
+    std::string GetLocationString();
+    /// "name (id)", or the id alone.
+    std::string GetDisplayString();
+    TInternalThreadStatus GetInternalThreadStatus();
+    void SetThreadName(std::string name);
+    void DoNotifyThreadState(TOTAProcessState state);
+
+    /// The deferred call that an evaluation waits for; -1 when none.
+    int32_t FDeferNum = -1;
+
+private:
+    void Stopped();
+    void InitialStop(uint32_t flags, bool& stopHere);
+    void EvalComplete(const vorn::TErrInfo& info);
+    void RunToMain(bool& stopHere, const vorn::TCodePos& current);
+    void Post(TDebugMsg message);
+
+    uint32_t FThreadId;
+    uint32_t FOSThreadID = 0;
+    Ref<vorn::IVornThread> FThread;
+    TWeak<TProcess> FProcess;
+    std::string FThreadName;
+    bool FValidCachedContext = false;
+    vorn::TContext FCachedContext;
+    std::string FLastExpression;
+    TEventBase::THandlerId FEvalHandler = 0;
+    TNotifierList<IOTAThreadNotifier> FNotifiers;
+};
+
+}  // namespace drossel
