@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
@@ -16,8 +17,9 @@ TBaseBreakpoint::TBaseBreakpoint(TDebugger& debugger, TProcess* process)
     : FOwningDebugger(&debugger), FProcess(process) {}
 
 TBaseBreakpoint::~TBaseBreakpoint() {
-    while (!FProcessBkpts.empty())
-        FProcessBkpts.back()->ReleaseCallback();
+    // Back pointers to this breakpoint are empty by now: its kernel breakpoints cannot take themselves off the list.
+    for (const auto& breakpoint : std::exchange(FProcessBkpts, {}))
+        breakpoint->ReleaseCallback();
 }
 
 void TBaseBreakpoint::DoRemoveFromProcess(TProcess& process) {
@@ -218,12 +220,19 @@ void TBreakpoint::Changed(bool keyChanged) {
     if (FUpdateCount > 0)
         return;
     TBaseBreakpoint::Changed(keyChanged);
+    // The manager tells its debuggers of the change, this one too: that echo changes nothing here.
+    if (FUpdatingManaged)
+        return;
     if (const auto updater = Supports<IOTABreakpointUpdater>(FManagedBPIntf)) {
+        FUpdatingManaged = true;
+        const TFinally done([this] { FUpdatingManaged = false; });
+        bool differs = false;
         if (GetCurPassCount() != FManagedBPIntf->GetCurPassCount())
-            updater->SetCurPassCount(GetCurPassCount());
+            updater->SetCurPassCount(GetCurPassCount()), differs = true;
         if (GetEnabled() != FManagedBPIntf->GetEnabled())
-            updater->SetEnabled(GetEnabled());
-        updater->Changed();
+            updater->SetEnabled(GetEnabled()), differs = true;
+        if (differs)
+            updater->Changed();
     }
 }
 

@@ -98,6 +98,7 @@ protected:
 
 private:
     Ref<IOTASourceBreakpoint> FManagedBPIntf;
+    bool FUpdatingManaged = false;
 };
 
 /// The debugger's source breakpoints, one for each of the manager's.

@@ -119,6 +119,10 @@ TProcess::TProcess(TDebugger& debugger)
 
 TProcess::~TProcess() = default;
 
+void TProcess::AfterConstruction() {
+    FDebugger->AddProcess(this);
+}
+
 void TProcess::ReleaseCallback() {
     if (FReleased)
         return;

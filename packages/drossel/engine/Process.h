@@ -172,6 +172,9 @@ public:
     TEvent<TThread*> EvThreadCreated, EvThreadDestroyed;
     TEvent<TProcess*> EvAtInitialStop;
 
+protected:
+    void AfterConstruction() override;
+
 private:
     void AddProcessModule(const Ref<TProcessModule>& module);
     void DeleteProcessModule(size_t index);

@@ -1,0 +1,197 @@
+#include "tests/drossel/engine/Engine.h"
+
+namespace drossel::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using RunControl = TEngineTest;
+
+TEST_F(RunControl, RunStopsAtABreakpointAndTheLogTellsTheWay) {
+    Break(4);
+    Start();
+    EXPECT_THAT(Proc().Calls, ElementsAre("run"));
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
+    EXPECT_THAT(Log("Process Start: "), ElementsAre(HasSubstr("app")));
+    EXPECT_THAT(Log("Module Load: /work/app. Has Debug Info. Base Address: $00400000."), testing::SizeIs(1));
+    EXPECT_THAT(Log("Source Breakpoint at "), ElementsAre(Format("Source Breakpoint at $00401110: %s line 4.", Source)));
+}
+
+TEST_F(RunControl, StepsFromRestStopAtTheMainProgramsFirstLine) {
+    for (const auto mode : {TOTARunMode::StmtStepInto, TOTARunMode::StmtStepOver}) {
+        Start(mode);
+        Reach(Line3);
+        EXPECT_EQ(State(), TOTAProcessState::Stopped);
+        EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 3);
+
+        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {});
+        Pump();
+        EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+        Debugger->Reset();
+        EXPECT_TRUE(Debugger->Processes().empty());
+    }
+}
+
+TEST_F(RunControl, RunToFirstSourceWithoutSourceAtTheEntryRunsOn) {
+    Start(TOTARunMode::RunToEntry);
+    EXPECT_THAT(Proc().Calls, ElementsAre("run to first source"));
+}
+
+TEST_F(RunControl, AnEnabledBreakpointAtTheEntryCancelsRunningOn) {
+    Break(3);
+    Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    TScriptedProc& proc = Proc();
+    proc.Unit->Files = {Source};
+    proc.Lines = {{Source, 3, Line3}};
+    Kernel.Session->Queue.push_back([&proc] { proc.Begin(Line3); });
+    Pump();
+    EXPECT_THAT(proc.Calls, IsEmpty());
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+}
+
+TEST_F(RunControl, RunWhileRunningDoesNothingAndAnInvalidModeSaysSo) {
+    Start();
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    EXPECT_THAT(Proc().Calls, ElementsAre("run"));
+    Reach(Line4);  // No breakpoint there: it runs on.
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    EXPECT_THROW(Debugger->Run(nullptr, TOTARunMode::Unused, {}), Exception);
+    EXPECT_FALSE(Debugger->CurrentProcess()->FRunRequested);
+}
+
+TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
+    TProcess& first = Start();
+    Kernel.Session->CreateResult = vorn::ErrorResult(vorn::TKernelError::ProgramNotFound);
+    try {
+        Debugger->CreateProcess({.ExeName = "/nowhere/app"});
+        FAIL() << "no error";
+    } catch (const vorn::EVornError& e) {
+        EXPECT_EQ(e.Message(), "Could not find program");
+    }
+    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Debugger->CurrentProcess(), &first);
+}
+
+TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
+    Start();
+    TScriptedProc& proc = Proc();
+    Debugger->Reset();
+    EXPECT_THAT(proc.Calls, Contains("terminate"));
+    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_EQ(State(), TOTAProcessState::Nothing);
+
+    // Closing the IDE with a program under the debugger ends the program before the kernel.
+    Start();
+    const Ref<TScriptedProc> second = &Proc();
+    tavrin::DebugMgr->UnregisterDebugger(Debugger);
+    Debugger = nullptr;
+    EXPECT_THAT(second->Calls, Contains("terminate"));
+    EXPECT_TRUE(Kernel.Session->Ended);
+}
+
+TEST_F(RunControl, FaultsStopInTwoStepsAndExceptionsKeepTheirState) {
+    Start();
+    std::vector<TOTAProcessState> states;
+    const auto handler =
+        Debugger->EvProcessStateChanged.Add(nullptr, [&](TProcess* p) { states.push_back(p->GetProcessState()); });
+    Proc().StopThread(1, vorn::stop::Fault, Line5);
+    EXPECT_THAT(states, ElementsAre(TOTAProcessState::Fault, TOTAProcessState::Stopped));
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    Proc().StopThread(1, vorn::stop::Exception, Line5);
+    EXPECT_EQ(State(), TOTAProcessState::Exception);
+    EXPECT_TRUE(Debugger->CurrentProcess()->FExceptionRaised);
+    Debugger->EvProcessStateChanged.Remove(handler);
+}
+
+TEST_F(RunControl, AStopNoBreakpointExplainsIsLoggedOrPassedOver) {
+    Start();
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line5);
+    EXPECT_THAT(Log("Non-user Breakpoint at "), ElementsAre("Non-user Breakpoint at $00401120."));
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+
+    Debugger->CurrentProcess()->DebugOptions().SetIgnoreNonUserBreakpoints(true);
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    Proc().StopThread(1, vorn::stop::Breakpoint, Line6);
+    Pump();
+    EXPECT_THAT(Log("Ignoring Non-user Breakpoint at "), ElementsAre("Ignoring Non-user Breakpoint at $00401130."));
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+}
+
+TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
+    const auto running = Debugger->GetRunningProcessList({}, {}, false);
+    ASSERT_EQ(running.size(), 1u);  // Only the kinds this debugger debugs.
+    Debugger->AttachToProcess(running[0], {}, true, false);
+    const Ref<TScriptedProc> proc = &Proc();
+    Kernel.Session->Queue.push_back([proc] {
+        proc->AddThread(1);
+        proc->AddThread(2, "worker");
+    });
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Debugger->Pause();
+    EXPECT_THAT(proc->Calls, ElementsAre("stop"));
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->CurrentProcess()->Threads().size(), 2u);
+    Debugger->Detach();
+    EXPECT_THAT(proc->Calls, ElementsAre("stop", "detach"));
+    EXPECT_TRUE(Debugger->Processes().empty());
+
+    // A refusal is told plainly and leaves nothing behind.
+    try {
+        Debugger->AttachProcess(1, "init", {}, true, false);
+        FAIL() << "no error";
+    } catch (const vorn::EVornError& e) {
+        EXPECT_EQ(e.Message(), "The system refused to let the debugger attach to the process");
+    }
+    EXPECT_TRUE(Debugger->Processes().empty());
+}
+
+TEST_F(RunControl, TheCommandLineAttachesOrDebugsAProgram) {
+    EXPECT_TRUE(Debugger->ParseCommandLine({"-attach:1234;56"}, true));
+    EXPECT_FALSE(Debugger->ParseCommandLine({"-x", "file.pas"}, true));
+
+    WriteFile(Folder / "tool.exe", "");
+    EXPECT_TRUE(Debugger->ParseCommandLine({"-l", "-d" + Folder / "tool", "a", "b"}, false));
+    ASSERT_EQ(Debugger->Processes().size(), 1u);
+    EXPECT_EQ(Proc().Start.ExeName, Folder / "tool.exe");
+    EXPECT_EQ(Proc().Start.Params, "a b");
+    EXPECT_THROW(Debugger->ParseCommandLine({"-d", Folder / "missing"}, false), Exception);
+}
+
+TEST_F(RunControl, EnabledCommandsFollowTheState) {
+    EXPECT_FALSE(Debugger->GetEnabledDebugCommands(nullptr).Has(TDebugCommand::Pause));
+    Start();
+    const auto running = Debugger->GetEnabledDebugCommands(nullptr);
+    EXPECT_TRUE(running.Has(TDebugCommand::Pause));
+    EXPECT_TRUE(running.Has(TDebugCommand::Reset));
+    EXPECT_FALSE(running.Has(TDebugCommand::Run));
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    const auto stopped = Debugger->GetEnabledDebugCommands(nullptr);
+    EXPECT_TRUE(stopped.Has(TDebugCommand::Run));
+    EXPECT_TRUE(stopped.Has(TDebugCommand::StepOut));
+    EXPECT_TRUE(stopped.Has(TDebugCommand::ShowExecutionPoint));
+    EXPECT_FALSE(stopped.Has(TDebugCommand::Pause));
+}
+
+TEST_F(RunControl, PostedMessagesBeyondTheKnownOnesAndForEndedProcessesDoNothing) {
+    TProcess& process = Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    const Ref<TProcess> keep = &process;
+    Debugger->HandleDebugMessage(7, TWeak<TObject>(keep.Get()));
+    process.SetProcessState(TOTAProcessState::Terminated);
+    Debugger->HandleDebugMessage(static_cast<int>(TDebugMsg::Run), TWeak<TObject>(keep.Get()));
+    EXPECT_THAT(Proc().Calls, ElementsAre("run"));
+}
+
+}  // namespace
+}  // namespace drossel::test

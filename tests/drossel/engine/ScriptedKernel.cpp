@@ -1,0 +1,393 @@
+#include "tests/drossel/engine/ScriptedKernel.h"
+
+#include "base/Paths.h"
+
+namespace drossel::test {
+
+TResult TScriptedLinkUnit::GetFileName(uint32_t index, std::string& name) {
+    if (index == 0 || index > Files.size())
+        return ErrorResult(TKernelError::InvalidRequest);
+    name = Files[index - 1];
+    return Ok;
+}
+
+uint32_t TScriptedLinkUnit::GetFileIndex(std::string_view name) {
+    for (size_t i = 0; i < Files.size(); ++i)
+        if (Files[i] == name || ExtractFileName(Files[i]) == name)
+            return static_cast<uint32_t>(i + 1);
+    return 0;
+}
+
+// Threads
+
+TResult TScriptedThread::GetContext(TContext& context) {
+    context = {};
+    context.CurrAddr = GetNativeProcAddr(Pc);
+    context[TRegister::RIP] = Pc;
+    return Ok;
+}
+
+TResult TScriptedThread::SetContext(const TContext& context) {
+    Pc = context[TRegister::RIP];
+    return Ok;
+}
+
+TResult TScriptedThread::GetCallHeader(uint32_t frame, std::string& text) {
+    if (frame == 0 || frame > Frames.size())
+        return ErrorResult(TKernelError::InvalidRequest);
+    text = Frames[frame - 1];
+    return Ok;
+}
+
+TResult TScriptedThread::StepInto(int32_t) {
+    Proc.Calls.push_back("step into");
+    return StepOver(1);
+}
+
+TResult TScriptedThread::StepOver(int32_t untilSource) {
+    if (untilSource != 1)
+        Proc.Calls.push_back("step over");
+    // On to the next line of the table.
+    uint64_t next = Pc;
+    for (const auto& line : Proc.Lines)
+        if (line.Address > Pc && (next == Pc || line.Address < next))
+            next = line.Address;
+    Proc.Session.Queue.push_back([this, next] { Proc.StopThread(Id, stop::Stepped, next); });
+    return Ok;
+}
+
+TResult TScriptedThread::RunUntilReturn() {
+    Proc.Calls.push_back("run until return");
+    return Ok;
+}
+
+TResult TScriptedThread::Evaluate(std::string_view expr, std::string_view, TSideEffects, const TCodePos&,
+                                  TEvalResultInfo& result) {
+    const auto found = Proc.Session.Answers.find(expr);
+    if (found == Proc.Session.Answers.end())
+        return ErrorResult(TKernelError::EvaluateFailed);  // The return code is left as it was.
+    const auto& answer = found->second;
+    if (answer.Deferred) {
+        TErrInfo info;
+        info.Kind = TErrInfoKind::EvalResult;
+        info.EvalResult = {answer.ReturnCode, std::string(expr), answer.Value};
+        return Proc.Session.Defer(info);
+    }
+    result.Expr = expr;
+    result.Result = answer.ReturnCode == 0 ? answer.Value : answer.Error;
+    result.ReturnCode = answer.ReturnCode;
+    result.Type = "Integer";
+    return answer.ReturnCode == 0 ? Ok : ErrorResult(TKernelError::EvaluateFailed);
+}
+
+TResult TScriptedThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
+    const auto found = Proc.Session.Answers.find(expr);
+    if (found == Proc.Session.Answers.end())
+        return ErrorResult(TKernelError::EvaluateConditionFailed);
+    const auto& answer = found->second;
+    if (answer.Deferred) {
+        TErrInfo info;
+        info.Kind = TErrInfoKind::EvalConditionResult;
+        info.ConditionResult = {answer.ReturnCode, std::string(expr), answer.Error};
+        return Proc.Session.Defer(info);
+    }
+    returnCode = answer.ReturnCode;
+    error = answer.Error;
+    return Ok;
+}
+
+TResult TScriptedThread::GetException(TExceptionInfo& info) {
+    const auto found = Proc.Session.Answers.find("exception");
+    if (found == Proc.Session.Answers.end())
+        return ErrorResult(TKernelError::InvalidRequest);
+    info = {found->second.Value, found->second.Error, GetNativeProcAddr(Pc)};
+    return Ok;
+}
+
+// Processes
+
+TResult TScriptedProc::GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) {
+    type = TProcessType::Native;
+    how = THowCreated::Created;
+    debugAs = Start.DebugAs;
+    return Ok;
+}
+
+TResult TScriptedProc::GetOsProcessInfo(uint32_t& pid, TProcAddr& base) {
+    pid = 4000 + Id;
+    base = GetNativeProcAddr(Unit->Base);
+    return Ok;
+}
+
+TResult TScriptedProc::Run() {
+    Calls.push_back("run");
+    for (auto& [id, thread] : Threads)
+        thread->State = TThreadState::Running;
+    Session.Queue.push_back([this] {
+        for (auto& [id, thread] : Threads)
+            thread->Client->NtfyThread(TThreadReason::Running);
+    });
+    return Ok;
+}
+
+TResult TScriptedProc::Terminate(int32_t) {
+    Calls.push_back("terminate");
+    Session.Queue.push_back([this] { Exit(-1); });
+    return Ok;
+}
+
+TResult TScriptedProc::Detach() {
+    Calls.push_back("detach");
+    Session.Queue.push_back([this] { Exit(0); });
+    return Ok;
+}
+
+TResult TScriptedProc::GetThread(uint32_t threadId, Ref<IVornThread>& thread) {
+    const auto found = Threads.find(threadId);
+    if (found == Threads.end())
+        return ErrorResult(TKernelError::InvalidRequest);
+    thread = found->second;
+    return Ok;
+}
+
+TResult TScriptedProc::GetThreadIds(std::vector<uint32_t>& ids) {
+    ids.clear();
+    for (const auto& [id, thread] : Threads)
+        ids.push_back(id);
+    return Ok;
+}
+
+TResult TScriptedProc::ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) {
+    done = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const auto found = Memory.find(addr.Off + i);
+        if (found == Memory.end())
+            break;
+        buffer[done++] = found->second;
+    }
+    return done ? Ok : ErrorResult(TKernelError::MemoryAccess);
+}
+
+TResult TScriptedProc::WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) {
+    for (done = 0; done < count; ++done)
+        Memory[addr.Off + done] = buffer[done];
+    return Ok;
+}
+
+TResult TScriptedProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
+    const auto breakpoint = New<TScriptedBkPt>();
+    breakpoint->Client = client;
+    const std::string file = client->GetFn();
+    const uint32_t line = client->GetLn();
+    for (const auto& entry : Lines)
+        if ((entry.File == file || ExtractFileName(entry.File) == ExtractFileName(file)) && entry.Line == line)
+            breakpoint->Addresses.push_back(GetNativeProcAddr(entry.Address));
+    Breakpoints.push_back(breakpoint);
+    bkpt = breakpoint;
+    return Ok;
+}
+
+TResult TScriptedProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t,
+                                            TAccessType access, Ref<IVornAddrBkPt>& bkpt) {
+    const auto breakpoint = New<TScriptedBkPt>();
+    breakpoint->Client = client;
+    breakpoint->Addresses.push_back(addr);
+    breakpoint->Access = access;
+    Breakpoints.push_back(breakpoint);
+    bkpt = breakpoint;
+    return Ok;
+}
+
+TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
+    std::erase_if(Breakpoints, [&](const Ref<TScriptedBkPt>& own) { return own == bkpt; });
+    return Ok;
+}
+
+TResult TScriptedProc::FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) {
+    for (const auto& line : Lines)
+        if (line.Address == addr.Off) {
+            start = addr;
+            size = 1;
+            pos = {Unit->GetFileIndex(line.File), line.Line, Unit->Id};
+            return Ok;
+        }
+    return ErrorResult(TKernelError::InvalidRequest);
+}
+
+TResult TScriptedProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) {
+    std::string file;
+    Unit->GetFileName(pos.FileIndex, file);
+    for (const auto& line : Lines)
+        if (line.File == file)
+            lines.push_back(line.Line);
+    return Ok;
+}
+
+TResult TScriptedProc::GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) {
+    if (id != Unit->Id)
+        return ErrorResult(TKernelError::InvalidRequest);
+    unit = Unit;
+    return Ok;
+}
+
+bool TScriptedProc::GetNextLogEvent(TLogEvent& event) {
+    if (Log.empty())
+        return false;
+    event = Log.front();
+    Log.pop_front();
+    return true;
+}
+
+TScriptedThread& TScriptedProc::AddThread(uint32_t id, std::string name) {
+    const auto thread = New<TScriptedThread>(*this, id);
+    thread->Name = std::move(name);
+    Threads[id] = thread;
+    thread->Client = Client->NtfyNewThread(id);
+    thread->Client->NtfyThread(TThreadReason::Created);
+    return *thread;
+}
+
+void TScriptedProc::Begin(uint64_t entry) {
+    Log.push_back({TLogEventType::ProcessStart, Id, 1, Start.ExeName, 0, false, GetNativeProcAddr(Unit->Base)});
+    AddThread(1);
+    if (const auto evaluator = Client->NtfyEvaluatorDelta(1, true))
+        UnitClient = evaluator->NtfyLinkUnitDelta(Unit->Id, true);
+    Log.push_back({TLogEventType::ModuleLoad, Id, 1, Unit->ModName, 0, true, GetNativeProcAddr(Unit->Base)});
+    StopThread(1, stop::Initial, entry);
+}
+
+void TScriptedProc::StopThread(uint32_t threadId, uint32_t flags, uint64_t pc) {
+    TScriptedThread& thread = *Threads.at(threadId);
+    for (auto& [id, each] : Threads)
+        each->State = TThreadState::Stopped;
+    thread.Flags = flags;
+    thread.Pc = pc;
+    thread.Client->NtfyThread(TThreadReason::Stopped);
+}
+
+void TScriptedProc::Reach(uint64_t address, uint32_t threadId) {
+    TScriptedThread& thread = *Threads.at(threadId);
+    thread.Pc = address;
+    // The kernel asks with the thread stopped at the breakpoint.
+    for (auto& [id, each] : Threads)
+        each->State = TThreadState::Stopped;
+    bool stopped = false;
+    for (const auto& breakpoint : std::vector(Breakpoints))
+        if (breakpoint->Enabled)
+            for (const auto& addr : breakpoint->Addresses)
+                if (addr.Off == address && breakpoint->Client->WhenOccurs(addr, Ref<IVornThread>(&thread)) ==
+                                               TBkptAction::Stop)
+                    stopped = true;
+    if (stopped)
+        StopThread(threadId, stop::Breakpoint, address);
+    else
+        for (auto& [id, each] : Threads)
+            each->State = TThreadState::Running;
+}
+
+void TScriptedProc::Exit(int32_t code) {
+    if (Gone)
+        return;
+    Gone = true;
+    Log.push_back({TLogEventType::ProcessExit, Id, 1, Start.ExeName, code});
+    const Ref<TScriptedProc> self = this;
+    Client->NtfyProcGone();
+    Session.Client->ProcObjectDeleted(self);
+    Session.Procs.erase(Id);
+}
+
+uint64_t TScriptedProc::AddressOf(std::string_view file, uint32_t line) const {
+    for (const auto& entry : Lines)
+        if (entry.File == file && entry.Line == line)
+            return entry.Address;
+    return 0;
+}
+
+// The session
+
+TResult TScriptedSession::CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId,
+                                        const TProcessStart& start) {
+    if (CreateResult != Ok)
+        return CreateResult;
+    processId = NextProcessId++;
+    const auto proc = New<TScriptedProc>(*this, processId);
+    proc->Client = client;
+    proc->Start = start;
+    Procs[processId] = proc;
+    return Ok;
+}
+
+TResult TScriptedSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId, uint32_t osProcessId,
+                                        uint32_t debugAs) {
+    if (osProcessId == 1)
+        return ErrorResult(TKernelError::AttachRefused);
+    TProcessStart start;
+    start.ExeName = "/proc/" + std::to_string(osProcessId);
+    start.DebugAs = debugAs;
+    return CreateProcess(processId, std::move(client), LocalHost, start);
+}
+
+TResult TScriptedSession::GetProcess(uint32_t processId, Ref<IVornProc>& proc) {
+    const auto found = Procs.find(processId);
+    if (found == Procs.end())
+        return ErrorResult(TKernelError::InvalidRequest);
+    proc = found->second;
+    return Ok;
+}
+
+TResult TScriptedSession::EndSession() {
+    Ended = true;
+    Procs.clear();
+    Queue.clear();
+    return Ok;
+}
+
+TResult TScriptedSession::Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects,
+                                   std::string_view, TProcAddr&, uint32_t&, int32_t& returnCode) {
+    const auto found = Answers.find(expr);
+    if (found == Answers.end())
+        return ErrorResult(TKernelError::EvaluateFailed);
+    result = found->second.Value;
+    canModify = false;
+    returnCode = found->second.ReturnCode;
+    return Ok;
+}
+
+TResult TScriptedSession::GetRunningProcesses(THostId, std::vector<TOsProcInfo>& list) {
+    list = {{77, TProcessType::Native, "/usr/bin/two-threads"}, {78, TProcessType::Java, "/usr/bin/java"}};
+    return Ok;
+}
+
+TResult TScriptedSession::ProcessEvents() {
+    while (!Queue.empty()) {
+        auto event = std::move(Queue.front());
+        Queue.pop_front();
+        event();
+    }
+    return Ok;
+}
+
+TResult TScriptedSession::Defer(TErrInfo info) {
+    const uint16_t number = NextCall++;
+    info.ErrNum = number;
+    Pending[number] = info;
+    return DeferredResult(number);
+}
+
+void TScriptedSession::Complete(uint16_t callNum) {
+    Queue.push_back([this, callNum] {
+        TErrInfo info = Pending.at(callNum);
+        Pending.erase(callNum);
+        Client->ApiComplete(info);
+    });
+}
+
+TScriptedKernel::TScriptedKernel() {
+    RegisterKernelClass(*TGuid::Parse(DefaultClassId), [session = Session] { return Ref<IVornSession>(session); });
+}
+
+TScriptedKernel::~TScriptedKernel() {
+    UnregisterKernelClass(*TGuid::Parse(DefaultClassId));
+}
+
+}  // namespace drossel::test

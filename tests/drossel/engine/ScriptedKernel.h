@@ -1,0 +1,217 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+
+#include "debug-kernel/Kernel.h"
+
+/// A debug kernel that plays what a test tells it: programs with one link unit, threads that stop where they are
+/// told, breakpoints resolved from a line table, conditions and evaluations answered by the test, at once or later.
+namespace drossel::test {
+
+using namespace vorn;
+
+class TScriptedProc;
+
+struct TScriptedLine {
+    std::string File;
+    uint32_t Line = 0;
+    uint64_t Address = 0;
+};
+
+class TScriptedLinkUnit : public IVornLinkUnit {
+public:
+    uint32_t Id = 1;
+    std::string ModName = "/work/app", Path = "/work/app";
+    uint64_t Base = 0x400000, Entry = 0x401000;
+    TStrings Files;
+    std::vector<TFuncEntry> Functions;
+
+    uint32_t GetId() override { return Id; }
+    TResult GetModName(std::string& name) override { return name = ModName, Ok; }
+    TResult GetPathName(std::string& path, int64_t& age) override { return path = Path, age = 0, Ok; }
+    bool GetHasDebug() override { return true; }
+    TResult GetEntryPoint(TProcAddr& addr) override { return addr = GetNativeProcAddr(Entry), Ok; }
+    TResult GetBaseAddress(TProcAddr& addr) override { return addr = GetNativeProcAddr(Base), Ok; }
+    TResult GetSymbolFileName(std::string& name) override { return name = Path, Ok; }
+    uint32_t GetFileCount() override { return static_cast<uint32_t>(Files.size()); }
+    TResult GetFileName(uint32_t index, std::string& name) override;
+    TResult SetFileName(uint32_t, std::string_view) override { return Ok; }
+    uint32_t GetFileIndex(std::string_view name) override;
+    TResult GetCompUnits(std::vector<TCompUnit>&) override { return Ok; }
+    TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override { return entries = Functions, Ok; }
+};
+
+class TScriptedThread : public IVornThread {
+public:
+    TScriptedThread(TScriptedProc& proc, uint32_t id) : Proc(proc), Id(id) {}
+
+    TScriptedProc& Proc;
+    uint32_t Id;
+    Ref<IThreadClient> Client;
+    TThreadState State = TThreadState::Running;
+    uint32_t Flags = 0;
+    uint64_t Pc = 0;
+    std::string Name;
+    std::vector<std::string> Frames;
+
+    uint32_t GetId() override { return Id; }
+    TThreadState GetState() override { return State; }
+    uint32_t GetStopFlags() override { return Flags; }
+    TResult GetOsInfo(TThreadOsInfo& info) override { return info = {1000 + Id, Name}, Ok; }
+    TResult GetEvaluator(Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
+    TResult GetContext(TContext& context) override;
+    TResult SetContext(const TContext& context) override;
+    uint32_t GetCallCount() override { return static_cast<uint32_t>(Frames.size()); }
+    TResult GetCallHeader(uint32_t frame, std::string& text) override;
+    TResult GetCallPos(uint32_t, TProcAddr&, TCodePos&) override { return ErrorResult(TKernelError::InvalidRequest); }
+    TResult StepInto(int32_t) override;
+    TResult StepOver(int32_t) override;
+    TResult InstructionStepInto() override { return StepInto(0); }
+    TResult InstructionStepOver() override { return StepOver(0); }
+    TResult RunUntilReturn() override;
+    TResult RunToAddress(const TProcAddr&) override { return Ok; }
+    TResult Freeze() override { return Ok; }
+    TResult Thaw() override { return Ok; }
+    TResult Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& pos,
+                     TEvalResultInfo& result) override;
+    TResult Modify(std::string_view, std::string_view, std::string&, int32_t&) override { return Ok; }
+    TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
+    TResult Inspect(std::string_view, const TCodePos&, Ref<IVornInspect>&) override { return ErrorResult(9); }
+    TResult InspectLocals(const TCodePos&, uint32_t, Ref<IVornInspect>&) override { return ErrorResult(9); }
+    TResult GetDisassembler(Ref<IVornDisassembler>&) override { return ErrorResult(9); }
+    TResult GetException(TExceptionInfo& info) override;
+};
+
+class TScriptedBkPt : public IVornSrcBkPt, public IVornAddrBkPt {
+public:
+    Ref<IBkPtClient> Client;
+    std::vector<TProcAddr> Addresses;
+    TAccessType Access = TAccessType::Execute;
+    bool Enabled = false;
+
+    TResult Enable(bool enabled) override { return Enabled = enabled, Ok; }
+    uint32_t GetError() override { return Addresses.empty() ? 1 : 0; }
+    bool GetVerified() override { return !Addresses.empty(); }
+    TResult GetAddresses(std::vector<TProcAddr>& addrs) override { return addrs = Addresses, Ok; }
+    TProcAddr GetAddress() override { return Addresses.empty() ? TProcAddr{} : Addresses.front(); }
+};
+
+class TScriptedSession;
+
+class TScriptedProc : public IVornProc {
+public:
+    TScriptedProc(TScriptedSession& session, uint32_t id) : Session(session), Id(id) {}
+
+    TScriptedSession& Session;
+    uint32_t Id;
+    Ref<IProcClient> Client;
+    TProcessStart Start;
+    std::map<uint32_t, Ref<TScriptedThread>> Threads;
+    std::vector<Ref<TScriptedBkPt>> Breakpoints;
+    std::vector<TScriptedLine> Lines;
+    Ref<TScriptedLinkUnit> Unit = New<TScriptedLinkUnit>();
+    Ref<ILinkUnitClient> UnitClient;
+    std::deque<TLogEvent> Log;
+    std::map<uint64_t, uint8_t> Memory;
+    /// What it was asked to do, in order: "run", "step into", "terminate" …
+    TStrings Calls;
+    bool Gone = false;
+
+    uint32_t GetId() override { return Id; }
+    TResult GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) override;
+    TResult GetOsProcessInfo(uint32_t& pid, TProcAddr& base) override;
+    TResult GetHostId(THostId& host) override { return host = LocalHost, Ok; }
+    TResult Run() override;
+    TResult RunToFirstSource() override { return Calls.push_back("run to first source"), Ok; }
+    TResult Stop() override { return Calls.push_back("stop"), Ok; }
+    TResult Terminate(int32_t) override;
+    TResult Detach() override;
+    TResult GetThread(uint32_t threadId, Ref<IVornThread>& thread) override;
+    TResult GetThreadIds(std::vector<uint32_t>& ids) override;
+    TResult ReadMemory(const TProcAddr& addr, uint32_t count, uint8_t* buffer, uint32_t& done) override;
+    TResult WriteMemory(const TProcAddr& addr, uint32_t count, const uint8_t* buffer, uint32_t& done) override;
+    TResult NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) override;
+    TResult NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& addr, uint32_t length, TAccessType access,
+                                 Ref<IVornAddrBkPt>& bkpt) override;
+    TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
+    TResult FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) override;
+    TResult GetLineCodes(const TCodePos&, std::vector<TProcAddr>&) override { return Ok; }
+    TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
+    TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override { return start = addr, Ok; }
+    TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override { return native = addr, Ok; }
+    TResult GetSymbol(const TProcAddr&, std::string& name, TSymbolKind& kind) override {
+        return name.clear(), kind = TSymbolKind::None, Ok;
+    }
+    TResult Disassemble(const TProcAddr&, std::string& text, uint32_t& size) override { return text = "nop", size = 1, Ok; }
+    TResult GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) override;
+    TResult ReloadLinkUnit(uint32_t, std::string_view) override { return Ok; }
+    TResult GetEvaluator(uint32_t, Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
+    bool EvaluatorBusy() override { return false; }
+    bool GetNextLogEvent(TLogEvent& event) override;
+    TResult GetOption(TOption&) override { return Ok; }
+    TResult SetOption(const TOption&) override { return Ok; }
+
+    // What the test plays
+
+    /// The main thread appears, the link unit is loaded, and the program stops at its first instruction.
+    void Begin(uint64_t entry = 0x401000);
+    TScriptedThread& AddThread(uint32_t id, std::string name = {});
+    /// A thread reaches an address: the breakpoints there are asked, and the thread stops when one says so.
+    void Reach(uint64_t address, uint32_t threadId = 1);
+    /// A thread stops with the given flags.
+    void StopThread(uint32_t threadId, uint32_t flags, uint64_t pc);
+    void Exit(int32_t code);
+    uint64_t AddressOf(std::string_view file, uint32_t line) const;
+};
+
+class TScriptedSession : public IVornSession {
+public:
+    Ref<ISessionClient> Client;
+    std::map<uint32_t, Ref<TScriptedProc>> Procs;
+    std::deque<std::function<void()>> Queue;
+    /// The answers to conditions and evaluations, by expression; each may be deferred.
+    struct TAnswer {
+        int32_t ReturnCode = -1;
+        std::string Value, Error;
+        bool Deferred = false;
+    };
+    std::map<std::string, TAnswer, std::less<>> Answers;
+    /// The calls that were deferred, and what they complete with.
+    std::map<uint16_t, TErrInfo> Pending;
+    uint16_t NextCall = 1;
+    TResult CreateResult = Ok;
+    uint32_t NextProcessId = 1;
+    bool Ended = false;
+
+    TResult RegisterClient(Ref<ISessionClient> client, uint32_t) override { return Client = client, Ok; }
+    TResult CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId, const TProcessStart& start) override;
+    TResult AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId, uint32_t osProcessId,
+                          uint32_t) override;
+    TResult GetProcess(uint32_t processId, Ref<IVornProc>& proc) override;
+    TResult GetLastError(TErrInfo& info) override { return info = {}, Ok; }
+    TResult EndSession() override;
+    TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects, std::string_view,
+                     TProcAddr&, uint32_t&, int32_t& returnCode) override;
+    TResult GetOption(TOption&) override { return Ok; }
+    TResult SetOption(const TOption&) override { return Ok; }
+    TResult ConnectToHost(std::string_view, std::string_view, THostId&) override { return ErrorResult(25); }
+    TResult GetHostName(THostId, std::string& name) override { return name.clear(), Ok; }
+    TResult GetRunningProcesses(THostId, std::vector<TOsProcInfo>& list) override;
+    TResult ProcessEvents() override;
+
+    /// Finishes a deferred call as the kernel would, from inside ProcessEvents.
+    void Complete(uint16_t callNum);
+    TResult Defer(TErrInfo info);
+};
+
+/// Registers itself as the default kernel class while it lives.
+struct TScriptedKernel {
+    TScriptedKernel();
+    ~TScriptedKernel();
+    Ref<TScriptedSession> Session = New<TScriptedSession>();
+    TScriptedProc& Proc(uint32_t id = 1) { return *Session->Procs.at(id); }
+};
+
+}  // namespace drossel::test
