@@ -80,8 +80,12 @@ struct TEngineTest : tavrin::TDebuggerTest {
     TStrings Log(std::string_view prefix = {}) {
         TStrings lines;
         for (const auto& line : tavrin::DebugMgr->LogStringList())
-            if (line.Text.starts_with(prefix))
-                lines.push_back(line.Text.substr(0, line.Text.rfind(" Process ")));
+            if (line.Text.starts_with(prefix)) {
+                std::string text = line.Text.substr(0, line.Text.rfind("Process "));
+                while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
+                    text.pop_back();
+                lines.push_back(text);
+            }
         return lines;
     }
 

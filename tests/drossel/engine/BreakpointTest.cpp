@@ -1,0 +1,215 @@
+#include "tests/drossel/engine/Engine.h"
+
+namespace drossel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Hits = TEngineTest;
+
+/// Started, with the program running on from its entry.
+struct TStartedTest : TEngineTest {
+    void Run() {
+        Debugger->Run(nullptr, TOTARunMode::Run, {});
+        Pump();
+    }
+    TBreakpoint& Own(const Ref<IOTASourceBreakpoint>& managed) { return *Debugger->Breakpoints().Find(managed); }
+    size_t Runs() { return std::ranges::count(Proc().Calls, "run"); }
+};
+using Conditions = TStartedTest;
+
+TEST_F(Conditions, APassCountStopsAtItsPassAndThenCountsAgain) {
+    const auto breakpoint = Break(4, {.PassCount = 3});
+    Start();
+    std::vector<TOTAProcessState> after;
+    for (int hit = 1; hit <= 4; ++hit) {
+        Reach(Line4);
+        after.push_back(State());
+        if (State() == TOTAProcessState::Stopped)
+            Run();
+    }
+    EXPECT_THAT(after, ElementsAre(TOTAProcessState::Running, TOTAProcessState::Running, TOTAProcessState::Stopped,
+                                   TOTAProcessState::Running));
+    const std::string at = Format("Source Breakpoint at $00401110: %s line 4.", Source);
+    EXPECT_THAT(Log("Source Breakpoint"), ElementsAre(at + " Pass 1 of 3", at + " Pass 2 of 3", at + " Pass 3 of 3",
+                                                      at + " Pass 1 of 3"));
+    EXPECT_EQ(breakpoint->GetCurPassCount(), 1);  // The manager's breakpoint follows.
+}
+
+TEST_F(Conditions, AConditionThatHoldsStopsAndOneThatDoesNotRunsOn) {
+    Kernel.Session->Answers["i = 3"] = {.ReturnCode = 0};
+    Break(4, {.Expression = "i = 3"});
+    Start();
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Kernel.Session->Answers["i = 3"] = {.ReturnCode = -1};
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+}
+
+TEST_F(Conditions, ABadConditionShowsItsErrorAndStops) {
+    Kernel.Session->Answers["i >"] = {.ReturnCode = 5, .Error = "Syntax error in expression"};
+    Break(4, {.Expression = "i >"});
+    Start();
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_THAT(Errors, ElementsAre("Invalid breakpoint condition: i >.  Error message: Syntax error in expression"));
+}
+
+TEST_F(Conditions, ADeferredConditionCountsTheHitOnlyOnceItHolds) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = -1, .Deferred = true};
+    Break(4, {.Expression = "slow", .PassCount = 2});
+    Start();
+    const size_t runs = Runs();
+
+    Reach(Line4);  // The kernel holds the program until the answer comes.
+    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_THAT(Log("Source Breakpoint"), IsEmpty());
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_EQ(Runs(), runs + 1);  // Pass 1 of 2: on it goes.
+    EXPECT_THAT(Log("Source Breakpoint"), testing::SizeIs(1));
+
+    Reach(Line4);
+    Kernel.Session->Complete(2);
+    Pump();
+    EXPECT_EQ(Runs(), runs + 1);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+}
+
+TEST_F(Conditions, OnlyTheCompletionOfItsOwnCallReleasesAHit) {
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Deferred = true};
+    Break(4, {.Expression = "slow"});
+    Start();
+    const size_t runs = Runs();
+    Reach(Line4);
+    // Another call of the same kind finishes first.
+    vorn::TErrInfo other;
+    other.Kind = vorn::TErrInfoKind::EvalConditionResult;
+    Kernel.Session->Defer(other);
+    Kernel.Session->Complete(2);
+    Pump();
+    EXPECT_TRUE(Debugger->GetEvaluating());
+    EXPECT_EQ(Runs(), runs);
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_EQ(Runs(), runs + 1);
+}
+
+TEST_F(Conditions, AThreadConditionNamesOneThreadByNameOrId) {
+    const struct {
+        std::string Condition;
+        uint32_t StopsOn;
+    } cases[] = {{"worker", 2}, {"1002", 2}, {"1001", 1}};
+    for (const auto& [condition, stopsOn] : cases) {
+        const auto breakpoint = Break(4, {.ThreadCondition = condition});
+        Start();
+        Kernel.Session->Queue.push_back([this] { Proc().AddThread(2, "worker"); });
+        Pump();
+        for (const uint32_t thread : {1u, 2u}) {
+            Reach(Line4, thread);
+            EXPECT_EQ(State() == TOTAProcessState::Stopped, thread == stopsOn) << condition << " on " << thread;
+            if (State() == TOTAProcessState::Stopped)
+                Run();
+        }
+        Debugger->Reset();
+        breakpoint->Destruct();
+    }
+}
+
+TEST_F(Conditions, ActionsLogAndEnableGroupsWithoutBreaking) {
+    Kernel.Session->Answers["i"] = {.ReturnCode = 0, .Value = "7"};
+    Break(4, {.DoBreak = false, .LogMessage = "here", .EvalExpression = "i", .EnableGroup = "later"});
+    const auto later = Break(5, {.GroupName = "later"});
+    later->SetEnabled(false);
+    Start();
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    EXPECT_THAT(Log("Breakpoint "), ElementsAre("Breakpoint Message: here", "Breakpoint Expression i: 7"));
+    EXPECT_TRUE(later->GetEnabled());
+    Reach(Line5);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+}
+
+TEST_F(Conditions, ALoggedStackListsTheFramesItWasAskedFor) {
+    Break(4, {.StackFramesToLog = 2, .DoBreak = false});
+    Start();
+    Proc().Threads.at(1)->Frames = {"app.b", "app.a", "PASCALMAIN"};
+    Reach(Line4);
+    EXPECT_THAT(Log("    "), ElementsAre("    app.b", "    app.a"));
+    EXPECT_THAT(Log("Breakpoint Call Stack"), ElementsAre("Breakpoint Call Stack: Log 2 stack frames"));
+}
+
+TEST_F(Conditions, ADisabledBreakpointNeverCounts) {
+    const auto breakpoint = Break(4, {.PassCount = 2});
+    breakpoint->SetEnabled(false);
+    Start();
+    Reach(Line4);
+    Reach(Line4);
+    EXPECT_THAT(Log("Source Breakpoint"), IsEmpty());
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+}
+
+TEST_F(Hits, ADataBreakpointStopsWhereTheGlobalIsWritten) {
+    Start();
+    const auto breakpoint = Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Access, vorn::TAccessType::Write);
+    Reach(0x404000);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_THAT(Log("Data Breakpoint"),
+                ElementsAre("Data Breakpoint at $00404000: Object at address: $00404000. Length: 4."));
+    EXPECT_THAT(Debugger->GetAdditionalBreakpoints(), ElementsAre(breakpoint));
+}
+
+TEST_F(Hits, AModuleLoadBreakpointStopsOnceAtItsModule) {
+    Debugger->ToggleModuleLoadBreakpoint("libc.so.6");
+    EXPECT_THAT(Debugger->GetModuleLoadBreakpoints(), ElementsAre("libc.so.6"));
+    Start();
+    TScriptedProc& proc = Proc();
+    const auto lib = New<TScriptedLinkUnit>();
+    lib->Id = 2, lib->ModName = "/lib/libc.so.6", lib->Base = 0x7f0000, lib->Entry = 0x7f0100;
+    Kernel.Session->Queue.push_back([&proc, lib] {
+        proc.Unit = lib;  // The kernel hands out the unit that it is asked for by id.
+        proc.Client->NtfyEvaluatorDelta(1, true)->NtfyLinkUnitDelta(2, true);
+    });
+    Pump();
+    EXPECT_EQ(Debugger->CurrentProcess()->Modules().size(), 2u);
+    Reach(0x7f0100);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_THAT(Log("Module Load Breakpoint"),
+                ElementsAre("Module Load Breakpoint at $007F0100: Module libc.so.6 loaded."));
+    EXPECT_FALSE(Debugger->BkptAddressList().FindModuleLoad("libc.so.6")->GetEnabled());
+}
+
+TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
+    tavrin::DebugMgr->Breakpoints.Add("bare.pas", 7);
+    tavrin::DebugMgr->Breakpoints.Add("/gone/missing.pas", 8);
+    const TBreakpointList& list = Debugger->Breakpoints();
+    EXPECT_EQ(list.Find("/any/where/bare.pas", 7), 0);
+    EXPECT_EQ(list.Find("/other/missing.pas", 8), 1);
+    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), -1);
+
+    const auto first = Break(4);
+    Debugger->Breakpoints().Add(first);
+    EXPECT_EQ(list.Find("/elsewhere/app.pas", 4), -1);  // Its file exists: another folder is another file.
+    Start();
+    EXPECT_TRUE(list.Items()[2]->GetValid());
+    EXPECT_FALSE(list.Items()[3]->GetValid());
+}
+
+TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
+    const auto breakpoint = Break(4);
+    Start();
+    TVornBreakpoint* placed = Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get();
+    breakpoint->SetProperties({.Expression = "i = 1"});
+    EXPECT_EQ(Debugger->Breakpoints().Find(breakpoint)->ProcessBkpts().front().Get(), placed);
+    breakpoint->SetLineNumber(5);
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
+}
+
+}  // namespace
+}  // namespace drossel::test

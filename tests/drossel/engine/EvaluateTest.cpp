@@ -1,0 +1,140 @@
+#include "base/IniFile.h"
+#include "base/Settings.h"
+#include "tests/drossel/engine/Engine.h"
+
+namespace drossel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using Evaluation = TEngineTest;
+
+TEST_F(Evaluation, AFailedCallIsAnErrorWhateverItLeftBehind) {
+    EXPECT_EQ(Debugger->Evaluate({.Expression = "nothing"}).Result, TOTAEvaluateResult::Error);  // Without a process.
+    Kernel.Session->Answers["1 + 2"] = {.ReturnCode = 0, .Value = "3"};
+    EXPECT_EQ(Debugger->Evaluate({.Expression = "1 + 2"}).Text, "3");
+
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    const auto failed = Debugger->Evaluate({.Expression = "unknown"});
+    EXPECT_EQ(failed.Result, TOTAEvaluateResult::Error);
+    EXPECT_NE(failed.ReturnCode, 0);
+    Kernel.Session->Answers["s"] = {.ReturnCode = 0, .Value = "'text'"};
+    const auto value = Debugger->Evaluate({.Expression = "s"});
+    EXPECT_EQ(value.Result, TOTAEvaluateResult::Ok);
+    EXPECT_EQ(value.Text, "'text'");
+}
+
+TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
+    struct TNotifier : IOTAThreadNotifier {
+        void EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) override {
+            Results.push_back(expression + "=" + result.Text);
+        }
+        TStrings Results;
+    };
+    Kernel.Session->Answers["slow"] = {.ReturnCode = 0, .Value = "42", .Deferred = true};
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    const auto notifier = New<TNotifier>();
+    TThread& thread = *Debugger->CurrentThread();
+    thread.AddNotifier(notifier);
+    EXPECT_EQ(thread.Evaluate({.Expression = "slow"}).Result, TOTAEvaluateResult::Deferred);
+    EXPECT_TRUE(Debugger->GetEvaluating());
+    Kernel.Session->Complete(1);
+    Pump();
+    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_THAT(notifier->Results, ElementsAre("slow=42"));
+}
+
+TEST_F(Evaluation, TheKernelsErrorsHaveTheirTexts) {
+    const struct {
+        uint16_t Error;
+        std::string Text;
+        int HelpContext;
+    } cases[] = {
+        {3, "Debug process is already running", 0},
+        {29, "Debugger kernel error.  Error code: 29", 0},
+        {33,
+         "Unable to start debugging on the web server. Unable to attach to ASP.NET worker process (typically "
+         "aspnet_wp.exe or w3wp.exe)",
+         3381},
+    };
+    for (const auto& [error, text, helpContext] : cases) {
+        int context = -1;
+        EXPECT_EQ(VornErrorMessage(error, &context), text);
+        EXPECT_EQ(context, helpContext);
+    }
+}
+
+TEST_F(Evaluation, TheEventLogTellsOutputThreadsAndTheEnd) {
+    Start();
+    TScriptedProc& proc = Proc();
+    proc.Log.push_back({vorn::TLogEventType::DebugOutput, 1, 1, "one line"});
+    proc.Log.push_back({vorn::TLogEventType::DebugOutput, 1, 1, "two\nlines"});
+    proc.Log.push_back({vorn::TLogEventType::ThreadStart, 1, 7});
+    proc.Log.push_back({vorn::TLogEventType::ModuleLoad, 1, 1, "/lib/x.so", 0, false, vorn::GetNativeProcAddr(0x7000)});
+    proc.StopThread(1, vorn::stop::Plain, Line4);
+    EXPECT_THAT(Log("Debug Output:"), ElementsAre("Debug Output: one line", "Debug Output:\r\ntwo\nlines"));
+    EXPECT_THAT(Log("Thread Start"), ElementsAre("Thread Start: Thread ID: 7."));
+    EXPECT_THAT(Log("Module Load: /lib/x.so"), ElementsAre("Module Load: /lib/x.so. No Debug Info. Base Address: $00007000."));
+
+    Debugger->CurrentProcess()->DebugOptions().SetLogOdsMessages(false);
+    proc.Log.push_back({vorn::TLogEventType::DebugOutput, 1, 1, "hidden"});
+    Debugger->UpdateEventLog();
+    EXPECT_THAT(Log("Debug Output:"), testing::SizeIs(2));
+    EXPECT_TRUE(proc.Log.empty());
+}
+
+TEST_F(Evaluation, OptionsStartWithTheirDefaultsAndKeepTheUsersExceptions) {
+    TVornDebugOptions options;
+    EXPECT_FALSE(options.LogWindowMessages());
+    EXPECT_TRUE(options.LogOdsMessages());
+    EXPECT_TRUE(options.StopOnLanguageExceptions());
+    EXPECT_TRUE(options.InspectorsShowInherited());
+    EXPECT_EQ(options.DefaultInspectorRangeCount(), 131072);
+
+    TMemIniFile ini;
+    const std::string key = std::string(TVornDebugOptions::BaseRegKey) + "\\Language Exception Classes";
+    ini.WriteString(key, "EMine", "1");
+    ini.WriteString(key, "EOther", "0");
+    options.LoadOptions(ini);
+    EXPECT_FALSE(options.ShouldStopOnException("emine", false));
+    EXPECT_TRUE(options.ShouldStopOnException("EOther", false));
+    EXPECT_TRUE(options.ShouldStopOnException("EMine", true) == false);
+
+    options.IgnoreExceptionClass("EConvertError");
+    TMemIniFile saved;
+    options.SaveOptions(saved);
+    EXPECT_EQ(saved.ReadString(key, "EConvertError"), "1");
+    TVornDebugOptions copy(reinterpret_cast<TProcess*>(this));
+    TMemIniFile untouched;
+    copy.SaveOptions(untouched);  // A process's copy is never saved.
+    EXPECT_TRUE(untouched.ReadSections().empty());
+}
+
+TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
+    const auto code = Debugger->NewAddressBreakpoint(0x401120, 1, TOTAAccessType::Execute, nullptr);
+    code->SetProperties({.Expression = "i, j", .PassCount = 2, .GroupName = "g'1"});
+    Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr)->SetEnabled(false);
+    Debugger->ToggleModuleLoadBreakpoint("libm.so.6");
+    TMemIniFile desktop;
+    Debugger->SaveAdditionalBreakpoints(desktop);
+    EXPECT_EQ(desktop.ReadInteger("Test_AddressBreakpoints", "Count"), 3);
+    desktop.WriteString("Test_AddressBreakpoints", "Breakpoint3", "'Address',damaged");
+    desktop.WriteInteger("Test_AddressBreakpoints", "Count", 4);
+
+    Debugger->NotifyProjectGroupClosed();
+    EXPECT_TRUE(Debugger->GetAdditionalBreakpoints().empty());
+    Debugger->LoadAdditionalBreakpoints(desktop);
+    const auto loaded = Debugger->GetAdditionalBreakpoints();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0]->GetProperties().Expression, "i, j");
+    EXPECT_EQ(loaded[0]->GetProperties().GroupName, "g'1");
+    EXPECT_EQ(loaded[0]->GetProperties().PassCount, 2);
+    EXPECT_EQ(Supports<IOTAAddressBreakpoint>(loaded[1])->GetAccessType(), TOTAAccessType::Write);
+    EXPECT_FALSE(loaded[1]->GetEnabled());
+    EXPECT_TRUE(Debugger->HasModuleLoadBreakpoint("libm.so.6"));
+}
+
+}  // namespace
+}  // namespace drossel::test
