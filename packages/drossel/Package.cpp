@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/DebugKernel.h"
 
 namespace drossel {
@@ -6,13 +7,16 @@ namespace {
 
 void InitVorn() {
     // A test or a user who wants the kernel loaded before the first debugger does asks for it.
-    if (std::getenv("FORCE_VORN_LOAD"))
+    if (std::getenv("FORCE_VORN_LOAD")) {
         InitVornSession();
+        DebuggerKernel()->Session();
+    }
 }
 
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
     {"Vorn", InitVorn, nullptr},
+    {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "sarvik/NativeDebugger.h"
 #include "sarvik/SarvikGallery.h"
 #include "sarvik/SarvikPersonality.h"
 
@@ -9,9 +10,10 @@ namespace {
 constexpr TUnit Units[] = {
     {"SarvikPersonality", InitSarvikPersonality, DoneSarvikPersonality},
     {"SarvikGallery", InitSarvikGallery, DoneSarvikGallery},
+    {"NativeDebugger", InitNativeDebugger, DoneNativeDebugger},
 };
 
 }  // namespace
 }  // namespace sarvik
 
-LINTERA_PACKAGE(sarvik::Units, "Description=Lintera Pascal projects\nRequires=Tavrin\nRequires=Pellam\n")
+LINTERA_PACKAGE(sarvik::Units, "Description=Lintera Pascal projects\nRequires=Tavrin\nRequires=Pellam\nRequires=Drossel\n")

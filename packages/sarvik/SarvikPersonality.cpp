@@ -18,6 +18,8 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/PersonalityTraits.h"
+#include "sarvik/NativeDebugger.h"
+#include "plugin-api/Debugger.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
 
@@ -62,6 +64,12 @@ public:
     void DefaultProjectNotify() override {}
 };
 
+/// Names the debugger that runs the personality's projects.
+class TSarvikDebuggerTrait : public IOTADebuggerTrait {
+public:
+    std::string GetDebuggerName() override { return std::string(NativeDebuggerName); }
+};
+
 template <class... ITraits, class T>
 void AddTraits(const Ref<T>& traits) {
     (PersonalityServices()->AddPersonalityTrait<ITraits>(sSarvikPersonality, traits), ...);
@@ -91,7 +99,7 @@ void InitSarvikPersonality() {
     AddTraits<IProjectCreationTrait, IMSBProjectCreationTrait, IModuleCreatorTrait>(New<TSarvikProjectTraits>());
     AddTraits<ICompilerEnvOptionsTrait>(CreateCompilerEnvOptionsTrait());
     CommonRegister(sSarvikPersonality);
-    // TODO(drossel): an IOTADebuggerTrait that names the native debugger.
+    AddTraits<IOTADebuggerTrait>(New<TSarvikDebuggerTrait>());
     // The question, if any, wants the main window.
     DirectoriesCheck = MainFormCreated().Add([] { CommonCreateDirectories(sSarvikPersonality, true); });
     RegisterProjectOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TProjOptsManager>());

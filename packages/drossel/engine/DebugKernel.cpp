@@ -15,11 +15,13 @@ Ref<TDebugKernel> Kernel;
 }  // namespace
 
 void TDebugKernel::Start() {
+    FSession = nullptr;
     const std::string setting =
         tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString("Debugging", "Vorn ClassId") : std::string();
-    FSession = vorn::CreateKernelSession(vorn::KernelClassId(setting));
+    auto session = vorn::CreateKernelSession(vorn::KernelClassId(setting));
     vorn::SetSessionAborted(false);
-    vorn::CheckRetVal(FSession->RegisterClient(this, 1));
+    vorn::CheckRetVal(session->RegisterClient(this, 1));
+    FSession = std::move(session);
 }
 
 void TDebugKernel::Stop() {
@@ -29,8 +31,9 @@ void TDebugKernel::Stop() {
 }
 
 vorn::IVornSession& TDebugKernel::Session() {
+    // Started on first use, so that a missing kernel is told when the user asks for it, and the next try starts anew.
     if (!FSession)
-        throw vorn::EVornError("The debug kernel is not running");
+        Start();
     return *FSession;
 }
 
@@ -109,12 +112,6 @@ void InitVornSession() {
     if (Kernel)
         return;
     Kernel = New<TDebugKernel>();
-    try {
-        Kernel->Start();
-    } catch (...) {
-        // Without a kernel the debugger still registers; every command then tells why it cannot run.
-        HandleException();
-    }
 }
 
 void DoneVornSession() {
@@ -132,8 +129,8 @@ void ReInitVornSession() {
     try {
         Kernel->Stop();
     } catch (...) {
+        // The session died: there is nothing left to end.
     }
-    Kernel->Start();
 }
 
 TProcess* ProcessFromVornProc(vorn::IVornProc& proc) {

@@ -417,14 +417,21 @@ TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
         return thread->Evaluate(request);
     TOTAEvaluation evaluation;
     TDebugKernel* kernel = DebuggerKernel();
-    if (!kernel || !kernel->HasSession())
+    if (!kernel)
         return evaluation;
     bool canModify = false;
     vorn::TProcAddr address;
     uint32_t size = 0;
     int32_t returnCode = 1;
+    vorn::IVornSession* session = nullptr;
+    try {
+        session = &kernel->Session();
+    } catch (const Exception& e) {
+        evaluation.Text = e.Message();
+        return evaluation;
+    }
     const vorn::TResult result =
-        kernel->Session().Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
+        session->Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
                                    request.FormatSpecifiers, address, size, returnCode);
     // A failed call may leave the return code unset: it is a failure all the same.
     if (!vorn::IsOk(result))

@@ -79,6 +79,16 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     EXPECT_EQ(Debugger->CurrentProcess(), &first);
 }
 
+TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
+    vorn::UnregisterKernelClass(*TGuid::Parse(vorn::DefaultClassId));
+    EXPECT_THROW(Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"}), vorn::EVornError);
+    EXPECT_TRUE(Debugger->Processes().empty());
+    const TScriptedKernel again;
+    Kernel.Session = again.Session;
+    Start();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+}
+
 TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     Start();
     TScriptedProc& proc = Proc();

@@ -214,6 +214,15 @@ TResult TScriptedProc::FindSourceLine(const TProcAddr& addr, TProcAddr& start, u
     return ErrorResult(TKernelError::InvalidRequest);
 }
 
+TResult TScriptedProc::GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) {
+    std::string file;
+    Unit->GetFileName(pos.FileIndex, file);
+    for (const auto& line : Lines)
+        if (line.File == file && line.Line == pos.LineNo)
+            starts.push_back(GetNativeProcAddr(line.Address));
+    return Ok;
+}
+
 TResult TScriptedProc::GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) {
     std::string file;
     Unit->GetFileName(pos.FileIndex, file);

@@ -137,7 +137,7 @@ public:
                                  Ref<IVornAddrBkPt>& bkpt) override;
     TResult DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) override;
     TResult FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) override;
-    TResult GetLineCodes(const TCodePos&, std::vector<TProcAddr>&) override { return Ok; }
+    TResult GetLineCodes(const TCodePos& pos, std::vector<TProcAddr>& starts) override;
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
     TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override { return start = addr, Ok; }
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override { return native = addr, Ok; }

@@ -1,0 +1,86 @@
+#include "drossel/engine/DebugFindFile.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "drossel/engine/SourceLocations.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace drossel {
+namespace {
+
+constexpr int FindFileHelpContext = 3380;
+
+class TDebugFindFileDlg : public TDialog {
+public:
+    explicit TDebugFindFileDlg(std::string_view fileName)
+        : TDialog(Format("Source File not Found: %s", fileName), FindFileHelpContext),
+          FFileNameEdit(Edit("FileNameEdit", fileName)),
+          FAddPath(CheckBox("cbAddPath", "&Add directory to Debug Source Path", true)) {
+        SetBody(Column{Panel(Column{"&Path to source file:", Row{Stretch(FFileNameEdit),
+                                                                 Button("BrowseButton", "&Browse...", [this] { Browse(); })},
+                                    FAddPath},
+                             TMargins::Usual),
+                       Buttons(Ok | Cancel | TModalResult::Ignore | Help)});
+    }
+
+    std::string Path() const { return tavrin::ExpandRootMacro(Text(FFileNameEdit)); }
+    bool AddToPath() const { return FAddPath->isChecked(); }
+
+protected:
+    bool CloseQuery(TModalResult result) override {
+        if (result != Ok || FileExists(Path()))
+            return true;
+        ShowError(Format("File %s not found", Text(FFileNameEdit)));
+        return false;
+    }
+
+private:
+    void Browse() {
+        TFileDialog dialog;
+        dialog.Filter = "Pascal sources (*.pas;*.pp;*.dpr;*.inc)|*.pas;*.pp;*.dpr;*.inc|Any file (*.*)|*.*";
+        dialog.InitialDir = ExtractFileDir(Path());
+        dialog.FileName = ExtractFileName(Path());
+        if (const auto chosen = dialog.Open())
+            FFileNameEdit->setText(ToQt(*chosen));
+    }
+
+    QLineEdit* FFileNameEdit;
+    QCheckBox* FAddPath;
+};
+
+}  // namespace
+
+TModalResult GetSourceFileLocation(std::string_view fileName, std::string& path, bool& addToPath) {
+    TDebugFindFileDlg dialog(fileName);
+    const TModalResult result = dialog.ShowModal();
+    if (result == Ok) {
+        path = dialog.Path();
+        addToPath = dialog.AddToPath();
+    }
+    return result;
+}
+
+void InitDebugFindFile() {
+    OnFindSourceFile = [](std::string_view fileName) -> std::optional<TFoundSourceFile> {
+        TFoundSourceFile found;
+        switch (GetSourceFileLocation(fileName, found.Path, found.AddDirectory)) {
+        case TModalResult::Ok: return found;
+        case TModalResult::Ignore: return TFoundSourceFile{};
+        default: return std::nullopt;
+        }
+    };
+}
+
+void DoneDebugFindFile() {
+    OnFindSourceFile = nullptr;
+}
+
+}  // namespace drossel

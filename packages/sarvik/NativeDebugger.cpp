@@ -1,0 +1,152 @@
+#include "sarvik/NativeDebugger.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "drossel/engine/SourceLocations.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
+
+namespace sarvik {
+namespace {
+
+Ref<TNativeDebugger> NativeDebugger;
+
+}  // namespace
+
+// Threads
+
+std::optional<vorn::TExceptionInfo> TNativeThread::Exception() {
+    vorn::TExceptionInfo info;
+    if (!vorn::IsOk(VornThread().GetException(info)))
+        return std::nullopt;
+    return info;
+}
+
+std::string TNativeThread::DoGetExceptionName() {
+    const auto info = Exception();
+    return info ? info->ClassName : std::string();
+}
+
+std::string TNativeThread::DoGetExceptionMessage() {
+    const auto info = Exception();
+    return info ? info->Message : std::string();
+}
+
+vorn::TProcAddr TNativeThread::DoGetExceptionAddress() {
+    const auto info = Exception();
+    return info && vorn::IsValidAddr(info->Address) ? info->Address : GetCurAddr();
+}
+
+bool TNativeThread::DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& info) {
+    drossel::TProcess* process = Process();
+    if (!process)
+        return true;
+    if (process->FBPIgnoreAllExceptions || process->FSkipExceptions)
+        return false;
+    drossel::TVornDebugOptions& options = process->DebugOptions();
+    // Pascal class names ignore case.
+    return options.StopOnLanguageExceptions() && options.ShouldStopOnException(info.ClassName, false);
+}
+
+Ref<drossel::TThread> TNativeProcess::DoCreateThreadObject(uint32_t threadId) {
+    return New<TNativeThread>(threadId, *this);
+}
+
+// The debugger
+
+TDebugCommands TNativeDebugger::DoGetSupportedDebugCommands() {
+    TDebugCommands commands;
+    for (const auto command :
+         {TDebugCommand::Run, TDebugCommand::RunNoDebug, TDebugCommand::StepOver, TDebugCommand::StepInto,
+          TDebugCommand::StepToNextSource, TDebugCommand::RunToCursor, TDebugCommand::StepOut,
+          TDebugCommand::ShowExecutionPoint, TDebugCommand::Pause, TDebugCommand::Reset, TDebugCommand::Detach,
+          TDebugCommand::SetNextStatement})
+        commands.Set(command);
+    return commands;
+}
+
+TRunParameters TNativeDebugger::DoGetSupportedRunParametersCommands() {
+    TRunParameters parameters;
+    for (const auto parameter : {TRunParameter::HostApplication, TRunParameter::Parameters,
+                                 TRunParameter::WorkingDirectory, TRunParameter::Launcher, TRunParameter::SourcePath})
+        parameters.Set(parameter);
+    return parameters;
+}
+
+std::vector<vorn::TProcessType> TNativeDebugger::DoGetSupportedProcessTypes() {
+    return {vorn::TProcessType::Native, vorn::TProcessType::Linux};
+}
+
+Ref<drossel::TProcess> TNativeDebugger::DoCreateProcessObject() {
+    return New<TNativeProcess>(*this);
+}
+
+std::string TNativeDebugger::ExceptionText() {
+    drossel::TThread* thread = CurrentThread();
+    if (!thread)
+        return {};
+    const std::string name = thread->DoGetExceptionName();
+    if (name.empty())
+        return {};
+    return Format("Project %s raised exception class %s with message '%s'.", CurrentProcess()->GetExeName(), name,
+                  thread->DoGetExceptionMessage());
+}
+
+bool TNativeDebugger::DoShowException() {
+    const std::string text = ExceptionText();
+    if (text.empty())
+        return false;
+    if (OnShowError)
+        OnShowError(text);
+    ShowCurrentLocation();
+    return true;
+}
+
+std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fileName, int line) {
+    drossel::TProcess* process = CurrentProcess();
+    if (!process || !drossel::IsPausedState(process->GetProcessState()) || !process->CurrentThread())
+        return std::nullopt;
+    const vorn::TCodePos pos = process->FindSourceFile(fileName, line);
+    std::vector<vorn::TProcAddr> starts;
+    if (pos.FileIndex == 0 || !vorn::IsOk(process->VornProcess().GetLineCodes(pos, starts)) || starts.empty())
+        return std::nullopt;
+    return starts.front();
+}
+
+bool TNativeDebugger::DoCanSetNextStatement(std::string_view fileName, int line) {
+    return LineAddress(fileName, line).has_value();
+}
+
+bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg) {
+    const auto address = LineAddress(fileName, line);
+    if (!address) {
+        errorMsg = Format("Line %d of %s has no code", line, fileName);
+        return false;
+    }
+    drossel::TThread& thread = *CurrentThread();
+    vorn::TContext context = thread.GetContext();
+    context.CurrAddr = *address;
+    context[vorn::TRegister::RIP] = vorn::GetFlatAddr(*address);
+    thread.SetContext(context);
+    ProcessMemoryChanged(true);
+    return true;
+}
+
+void InitNativeDebugger() {
+    std::vector<drossel::TLanguageException> defaults;
+    for (const auto& entry : pellam::PasCppDefLangExceptions)
+        defaults.push_back({std::string(entry.GroupName), std::string(entry.DisplayName),
+                            SplitList(entry.ClassNames), entry.Ignored});
+    drossel::AddDefaultLanguageExceptions(std::move(defaults));
+    if (!DebuggerManagerServices)
+        return;
+    NativeDebugger = New<TNativeDebugger>();
+    DebuggerManagerServices->RegisterDebugger(NativeDebugger);
+}
+
+void DoneNativeDebugger() {
+    if (const auto debugger = std::exchange(NativeDebugger, nullptr); debugger && DebuggerManagerServices)
+        DebuggerManagerServices->UnregisterDebugger(debugger);
+}
+
+}  // namespace sarvik

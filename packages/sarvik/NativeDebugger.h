@@ -1,0 +1,59 @@
+#pragma once
+
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "sarvik/Sarvik.h"
+
+/// The debugger of this machine's Pascal programs: the engine's debugger, with its names, commands and the
+/// language exceptions and signals of the programs that fpc builds.
+namespace sarvik {
+
+inline constexpr std::string_view NativeDebuggerName = "Lintera Native Debugger";
+
+class TNativeThread : public drossel::TThread {
+public:
+    using TThread::TThread;
+
+    std::string DoGetExceptionName() override;
+    std::string DoGetExceptionMessage() override;
+    vorn::TProcAddr DoGetExceptionAddress() override;
+    /// Whether a language exception of this class stops the program, by the options of its process.
+    bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& info) override;
+
+private:
+    std::optional<vorn::TExceptionInfo> Exception();
+};
+
+class TNativeProcess : public drossel::TProcess {
+public:
+    using TProcess::TProcess;
+
+    Ref<drossel::TThread> DoCreateThreadObject(uint32_t threadId) override;
+};
+
+class TNativeDebugger : public drossel::TDebugger {
+public:
+    std::string DoGetDebuggerName() override { return std::string(NativeDebuggerName); }
+    std::string DoGetDisplayableDebuggerName() override { return "Native debugger"; }
+    std::string DoGetCommandLineSwitch() override { return "debug"; }
+    TDebugCommands DoGetSupportedDebugCommands() override;
+    TRunParameters DoGetSupportedRunParametersCommands() override;
+    /// "Win32": the stored name of this machine's platform, which the projects have.
+    uint32_t DoGetDebugAs() override { return 1; }
+    std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;
+    Ref<drossel::TProcess> DoCreateProcessObject() override;
+    bool DoShowException() override;
+    bool DoCanSetNextStatement(std::string_view fileName, int line) override;
+    bool DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg) override;
+
+    /// The text that tells of the exception the program stopped at.
+    std::string ExceptionText();
+
+private:
+    std::optional<vorn::TProcAddr> LineAddress(std::string_view fileName, int line);
+};
+
+void InitNativeDebugger();
+void DoneNativeDebugger();
+
+}  // namespace sarvik

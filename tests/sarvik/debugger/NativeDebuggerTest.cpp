@@ -1,0 +1,102 @@
+#include "base/IniFile.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "sarvik/NativeDebugger.h"
+#include "tests/drossel/engine/ScriptedKernel.h"
+#include "tests/tavrin/debugger/Debuggers.h"
+
+namespace sarvik {
+namespace {
+
+using drossel::test::TScriptedKernel;
+using drossel::test::TScriptedProc;
+using testing::ElementsAre;
+
+struct NativeDebugger : tavrin::TDebuggerTest {
+    NativeDebugger() {
+        InitNativeDebugger();
+        Debugger = dynamic_cast<TNativeDebugger*>(tavrin::DebugMgr->Find(NativeDebuggerName).Get());
+        Debugger->OnShowError = [this](std::string_view text) { Errors.emplace_back(text); };
+        Source = Folder / "app.pas";
+        WriteFile(Source, "program app;\nbegin\n  a;\n  b;\nend.\n");
+    }
+    ~NativeDebugger() override {
+        Debugger = nullptr;
+        DoneNativeDebugger();
+    }
+
+    void Pump() {
+        do {
+            Kernel.Session->ProcessEvents();
+            ProcessPostedCalls();
+        } while (!Kernel.Session->Queue.empty());
+    }
+
+    /// The program, stopped at line 3 after a step from rest.
+    TScriptedProc& Stopped() {
+        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "app"});
+        TScriptedProc& proc = Kernel.Proc();
+        proc.Unit->Files = {Source};
+        proc.Unit->Functions = {{"PASCALMAIN", vorn::GetNativeProcAddr(0x401100)}};
+        proc.Lines = {{Source, 3, 0x401100}, {Source, 4, 0x401110}};
+        Kernel.Session->Queue.push_back([&proc] { proc.Begin(); });
+        Pump();
+        Kernel.Session->Queue.push_back([&proc] { proc.Reach(0x401100); });
+        Pump();
+        return proc;
+    }
+
+    TScriptedKernel Kernel;
+    Ref<TNativeDebugger> Debugger;
+    std::string Source;
+    TStrings Errors;
+};
+
+TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
+    ASSERT_TRUE(Debugger);
+    EXPECT_EQ(Debugger->GetPlatform(), "Win32");
+    EXPECT_TRUE(Debugger->GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement));
+}
+
+TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
+    TScriptedProc& proc = Stopped();
+    drossel::TThread& thread = *Debugger->CurrentThread();
+    EXPECT_TRUE(thread.Ntfy1stChanceException({"EConvertError", "'x' is not a valid integer value"}));
+    EXPECT_FALSE(thread.Ntfy1stChanceException({"EAbort", ""}));  // Passed over unless the user asks.
+
+    drossel::GlobalVornDebuggerOptions()->IgnoreExceptionClass("EConvertError");
+    TMemIniFile settings;
+    drossel::GlobalVornDebuggerOptions()->SaveOptions(settings);
+    drossel::TVornDebugOptions restarted;
+    restarted.LoadOptions(settings);
+    EXPECT_FALSE(restarted.ShouldStopOnException("econverterror", false));
+
+    Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
+    proc.StopThread(1, vorn::stop::Exception, 0x401110);
+    EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Exception);
+    EXPECT_TRUE(Debugger->ShowException());
+    EXPECT_THAT(Errors, ElementsAre("Project app raised exception class EConvertError with message "
+                                    "''x' is not a valid integer value'."));
+}
+
+TEST_F(NativeDebugger, SetsTheNextStatementOnALineWithCode) {
+    Stopped();
+    EXPECT_TRUE(Debugger->CanSetNextStatement(Source, 4));
+    EXPECT_FALSE(Debugger->CanSetNextStatement(Source, 1));
+    EXPECT_FALSE(Debugger->SetNextStatement(Source, 4).has_value());
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+    EXPECT_TRUE(Debugger->SetNextStatement(Source, 2).has_value());
+}
+
+TEST_F(NativeDebugger, ASignalIsAFaultThatTellsItsName) {
+    TScriptedProc& proc = Stopped();
+    Kernel.Session->Answers["exception"] = {.Value = "SIGSEGV", .Error = "Segmentation fault"};
+    proc.StopThread(1, vorn::stop::Fault, 0x401110);
+    EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+    EXPECT_TRUE(Debugger->ShowFault());
+    EXPECT_THAT(Errors, ElementsAre("Project app faulted with message: 'Segmentation fault'. Process Stopped. Use "
+                                    "Step or Run to continue."));
+}
+
+}  // namespace
+}  // namespace sarvik
