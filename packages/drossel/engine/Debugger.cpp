@@ -478,7 +478,7 @@ void TDebugger::UpdateEventLog(TProcess* process) {
             type = TLogItemType::ProcessStart;
             break;
         case ProcessExit:
-            line = Format("Process Exit: %s. Exit code: %d.", event.Text, event.ExitCode);
+            line = Format("Process Exit: %s.", event.Text);
             type = TLogItemType::ProcessExit;
             break;
         case ThreadStart:

@@ -110,8 +110,8 @@ public:
     void Pause() override;
     void Reset() override { ResetOrDetach(true, false, false); }
     void Detach() override { ResetOrDetach(true, false, true); }
-    bool ResetAll() override;
-    bool DetachAll() override;
+    bool ResetAll() override { return EndAll(false); }
+    bool DetachAll() override { return EndAll(true); }
     bool GetStepping() override;
 
     TOTASourceLocation GetCurrentSourceLocation() override;
@@ -242,7 +242,9 @@ private:
     void RunProcess(TProcess& process, TOTARunMode mode, const TOTASourceLocation& cursor);
     void Launch(const Ref<tavrin::ICustomProject>& project, TOTARunMode mode);
     void RunWithoutDebugging(const TRunStart& start);
-    void ReportKernelFailure(vorn::TResult result);
+    void StartFromCommandLine(const TCommandLineDebugging& kept);
+    /// Resets or detaches every process, until one refuses.
+    bool EndAll(bool detach);
 
     bool FActive = false;
     std::unique_ptr<TBkptAddressList> FBkptAddressList;

@@ -396,29 +396,23 @@ bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
         }
     }
     if (restart && FCmdLinePersistor && DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()) {
-        const TCommandLineDebugging& kept = *FCmdLinePersistor;
-        TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
-        if (kept.TraceStartup)
-            CreateProcess(start);
-        else
-            Run(nullptr, TOTARunMode::RunToMain, start);
+        StartFromCommandLine(*FCmdLinePersistor);
     }
     return true;
 }
 
-bool TDebugger::ResetAll() {
-    while (!FProcesses.empty()) {
-        SetProcess(FProcesses.front().Get());
-        if (!ResetOrDetach(true, false, false))
-            return false;
-    }
-    return true;
+void TDebugger::StartFromCommandLine(const TCommandLineDebugging& kept) {
+    const TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
+    if (kept.TraceStartup)
+        CreateProcess(start);
+    else
+        Run(nullptr, TOTARunMode::RunToMain, start);
 }
 
-bool TDebugger::DetachAll() {
+bool TDebugger::EndAll(bool detach) {
     while (!FProcesses.empty()) {
         SetProcess(FProcesses.front().Get());
-        if (!ResetOrDetach(true, false, true))
+        if (!ResetOrDetach(true, false, detach))
             return false;
     }
     return true;
@@ -480,11 +474,7 @@ bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
     if (DebuggerManagerServices)
         DebuggerManagerServices->ActivateDebugger(this);
     FTraceStartup = kept.TraceStartup;
-    TRunStart start{kept.ExeName, kept.Parameters, kept.Launcher, kept.CWD, kept.SourcePath};
-    if (kept.TraceStartup)
-        CreateProcess(start);
-    else
-        Run(nullptr, TOTARunMode::RunToMain, start);
+    StartFromCommandLine(kept);
     return true;
 }
 
