@@ -72,8 +72,11 @@ Ref<vorn::IProcClient> TDebugKernel::ProcSpawn(const Ref<vorn::IVornProc>& proc)
 }
 
 void TDebugKernel::ProcObjectDeleted(const Ref<vorn::IVornProc>& proc) {
-    if (TProcess* process = ProcessFromVornProc(*proc))
+    if (TProcess* process = ProcessFromVornProc(*proc)) {
+        if (TDebugger* debugger = process->Debugger(); debugger && debugger->CurrentProcess() == process)
+            debugger->ResetEvaluator();
         process->ReleaseCallback();
+    }
 }
 
 void TDebugKernel::HostDisconnected(vorn::THostId) {}

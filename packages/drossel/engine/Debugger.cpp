@@ -396,54 +396,6 @@ void TDebugger::ProcessDebugEvents() {
         DebuggerKernel()->ProcessEvents();
 }
 
-// Evaluation
-
-int TDebugger::LockEvaluator() {
-    std::lock_guard lock(FEvaluatorLock);
-    const int before = FEvaluating++;
-    DoLockEvaluator(before);
-    return before;
-}
-
-void TDebugger::UnlockEvaluator() {
-    std::lock_guard lock(FEvaluatorLock);
-    if (FEvaluating > 0)
-        --FEvaluating;
-    DoUnlockEvaluator();
-}
-
-TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
-    if (TThread* thread = CurrentThread())
-        return thread->Evaluate(request);
-    TOTAEvaluation evaluation;
-    TDebugKernel* kernel = DebuggerKernel();
-    if (!kernel)
-        return evaluation;
-    bool canModify = false;
-    vorn::TProcAddr address;
-    uint32_t size = 0;
-    int32_t returnCode = 1;
-    vorn::IVornSession* session = nullptr;
-    try {
-        session = &kernel->Session();
-    } catch (const Exception& e) {
-        evaluation.Text = e.Message();
-        return evaluation;
-    }
-    const vorn::TResult result =
-        session->Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
-                                   request.FormatSpecifiers, address, size, returnCode);
-    // A failed call may leave the return code unset: it is a failure all the same.
-    if (!vorn::IsOk(result))
-        returnCode = 1;
-    evaluation.Result = returnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
-    evaluation.ReturnCode = returnCode;
-    evaluation.CanModify = canModify;
-    evaluation.Address = vorn::GetFlatAddr(address);
-    evaluation.Size = size;
-    return evaluation;
-}
-
 // The event log
 
 void TDebugger::AddLogStr(std::string_view text, TLogItemType type, TProcess* process, Ref<INTALogItem> item) {

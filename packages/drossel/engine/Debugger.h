@@ -198,8 +198,22 @@ public:
 
     /// Answers the count before locking; below 1 the lock was free.
     int LockEvaluator();
-    void UnlockEvaluator();
+    /// Answers the count after unlocking.
+    int UnlockEvaluator();
+    /// The process that held the locks is gone.
+    void ResetEvaluator();
     bool GetEvaluating() const { return FEvaluating > 0; }
+    /// The address that an expression of the CPU view stands for: its value's address, or its text read as one.
+    std::optional<vorn::TProcAddr> EvaluateGotoAddress(std::string_view expression, std::string& errorMsg);
+
+    // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
+
+    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IInterface>& inspector);
+    TOTAEvaluateResult CreateInspectorAtSource(std::string_view fileName, std::string_view expression, int line,
+                                               Ref<IInterface>& inspector);
+    TOTAEvaluateResult InspectLocalVariables(int frame, Ref<IInterface>& inspector);
+    void Inspect(std::string_view expression);
+    void InspectAtSource(std::string_view fileName, std::string_view expression, int line);
 
     // Event log
 
@@ -263,6 +277,15 @@ private:
     bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
 };
+
+/// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), and
+/// the making of an inspector (on locals: of the frame given as the line).
+using TInspectHook =
+    std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
+using TCreateInspectorHook = std::function<TOTAEvaluateResult(std::string_view fileName, std::string_view expression,
+                                                              int line, Ref<IInterface>& inspector)>;
+extern TInspectHook OnInspect, OnInspectAtSource;
+extern TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
 
 /// The active project, when it can be run or debugged by the active debugger.
 Ref<tavrin::ICustomProject> ActiveDebugProject();

@@ -46,6 +46,26 @@ TEST_F(Evaluation, ADeferredEvaluationReachesTheThreadsNotifiers) {
     EXPECT_THAT(notifier->Results, ElementsAre("slow=42"));
 }
 
+TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
+    EXPECT_EQ(Debugger->LockEvaluator(), 0);
+    EXPECT_EQ(Debugger->LockEvaluator(), 1);
+    EXPECT_EQ(Debugger->UnlockEvaluator(), 1);
+    EXPECT_EQ(Debugger->UnlockEvaluator(), 0);
+    EXPECT_EQ(Debugger->UnlockEvaluator(), 0);
+
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    Kernel.Session->Answers["p"] = {.ReturnCode = 0, .Value = ":401000"};
+    std::string error;
+    EXPECT_EQ(Debugger->EvaluateGotoAddress("p", error), vorn::GetNativeProcAddr(0x401000));
+    EXPECT_EQ(Debugger->EvaluateGotoAddress("$402000", error), vorn::GetNativeProcAddr(0x402000));
+    EXPECT_FALSE(Debugger->EvaluateGotoAddress("no such", error));
+
+    Ref<IInterface> inspector = Debugger;
+    EXPECT_EQ(Debugger->CreateInspector("p", inspector), TOTAEvaluateResult::Error);
+    EXPECT_FALSE(inspector);
+}
+
 TEST_F(Evaluation, TheKernelsErrorsHaveTheirTexts) {
     const struct {
         uint16_t Error;

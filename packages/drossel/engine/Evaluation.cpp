@@ -1,0 +1,136 @@
+#include "base/Format.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Thread.h"
+
+namespace drossel {
+
+// Evaluation
+
+int TDebugger::LockEvaluator() {
+    std::lock_guard lock(FEvaluatorLock);
+    const int before = FEvaluating++;
+    DoLockEvaluator(before);
+    return before;
+}
+
+int TDebugger::UnlockEvaluator() {
+    std::lock_guard lock(FEvaluatorLock);
+    if (FEvaluating > 0) {
+        --FEvaluating;
+        DoUnlockEvaluator();
+    }
+    return FEvaluating;
+}
+
+void TDebugger::ResetEvaluator() {
+    std::lock_guard lock(FEvaluatorLock);
+    FEvaluating = 0;
+}
+
+TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
+    if (TThread* thread = CurrentThread())
+        return thread->Evaluate(request);
+    TOTAEvaluation evaluation;
+    TDebugKernel* kernel = DebuggerKernel();
+    if (!kernel)
+        return evaluation;
+    bool canModify = false;
+    vorn::TProcAddr address;
+    uint32_t size = 0;
+    int32_t returnCode = 1;
+    vorn::IVornSession* session = nullptr;
+    try {
+        session = &kernel->Session();
+    } catch (const Exception& e) {
+        evaluation.Text = e.Message();
+        return evaluation;
+    }
+    const vorn::TResult result =
+        session->Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
+                                   request.FormatSpecifiers, address, size, returnCode);
+    if (vorn::IsDeferred(result)) {
+        kernel->CallDeferred(result);
+        evaluation.Result = TOTAEvaluateResult::Deferred;
+        evaluation.Text.clear();
+        return evaluation;
+    }
+    // A failed call may leave the return code unset: it is a failure all the same.
+    if (!vorn::IsOk(result))
+        returnCode = 1;
+    evaluation.Result = returnCode == 0 ? TOTAEvaluateResult::Ok : TOTAEvaluateResult::Error;
+    evaluation.ReturnCode = returnCode;
+    evaluation.CanModify = canModify;
+    evaluation.Address = vorn::GetFlatAddr(address);
+    evaluation.Size = size;
+    return evaluation;
+}
+
+std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view expression, std::string& errorMsg) {
+    const std::string failed = Format("Unable to get address of '%s'", expression);
+    TThread* thread = CurrentThread();
+    if (!thread) {
+        errorMsg = failed;
+        return std::nullopt;
+    }
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result =
+        thread->VornThread().Evaluate(expression, "", vorn::TSideEffects::None, {}, info);
+    if (vorn::IsDeferred(result)) {
+        DebuggerKernel()->CallDeferred(result);
+        errorMsg = failed;
+        return std::nullopt;
+    }
+    if (!vorn::IsOk(result) && info.ReturnCode == 0)
+        info.ReturnCode = 1;
+    try {
+        if (info.ReturnCode == 0) {
+            if (vorn::IsActualAddr(info.Address))
+                return info.Address;
+            std::string text = info.Result.substr(0, 255);
+            if (text.size() > 1 && text[1] == ':')
+                text = "$" + text.substr(2);
+            else if (!text.empty() && text[0] == ':')
+                text[0] = '$';
+            return vorn::StringToAddr(text);
+        }
+        return vorn::StringToAddr(expression);
+    } catch (const Exception&) {
+        errorMsg = info.ReturnCode == 0 ? failed : info.Result;
+        return std::nullopt;
+    }
+}
+
+// Inspectors come from their own package, through these hooks.
+
+TInspectHook OnInspect, OnInspectAtSource;
+TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
+
+TOTAEvaluateResult TDebugger::CreateInspector(std::string_view expression, Ref<IInterface>& inspector) {
+    inspector = nullptr;
+    return OnCreateInspector ? OnCreateInspector({}, expression, 0, inspector) : TOTAEvaluateResult::Error;
+}
+
+TOTAEvaluateResult TDebugger::CreateInspectorAtSource(std::string_view fileName, std::string_view expression,
+                                                      int line, Ref<IInterface>& inspector) {
+    inspector = nullptr;
+    return OnCreateInspectorAtSource ? OnCreateInspectorAtSource(fileName, expression, line, inspector)
+                                     : TOTAEvaluateResult::Error;
+}
+
+TOTAEvaluateResult TDebugger::InspectLocalVariables(int frame, Ref<IInterface>& inspector) {
+    inspector = nullptr;
+    return OnCreateLocalsInspector ? OnCreateLocalsInspector({}, {}, frame, inspector) : TOTAEvaluateResult::Error;
+}
+
+void TDebugger::Inspect(std::string_view expression) {
+    if (OnInspect)
+        OnInspect(*this, {}, expression, 0);
+}
+
+void TDebugger::InspectAtSource(std::string_view fileName, std::string_view expression, int line) {
+    if (OnInspectAtSource)
+        OnInspectAtSource(*this, fileName, expression, line);
+}
+
+}  // namespace drossel
