@@ -91,9 +91,9 @@ TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
 
 TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     Start();
-    TScriptedProc& proc = Proc();
+    const Ref<TScriptedProc> proc = &Proc();
     Debugger->Reset();
-    EXPECT_THAT(proc.Calls, Contains("terminate"));
+    EXPECT_THAT(proc->Calls, Contains("terminate"));
     EXPECT_TRUE(Debugger->Processes().empty());
     EXPECT_EQ(State(), TOTAProcessState::Nothing);
 
