@@ -61,31 +61,31 @@ std::string SearchProject(std::string_view bareName) {
     return found;
 }
 
-/// Puts a directory on the process's and the project's source path, keeping whether the project needs a build.
+/// Puts a directory on the process's and the project's source path.
 void AddSourceDirectory(TProcess& process, std::string_view directory) {
     process.FDebugSourcePath += (process.FDebugSourcePath.empty() ? "" : ";") + std::string(directory);
     const auto project = ActiveDebugProject();
     const auto options = project ? tavrin::GetDebugParamOptionsFromProject(*project) : nullptr;
-    if (!options) {
-        std::string& global = GlobalNoProjectPath();
-        global += (global.empty() ? "" : ";") + std::string(directory);
-        return;
-    }
-    const auto before = project->GetProjectState();
-    const std::string path = options->GetDebugSourcePath();
-    options->SetDebugSourcePath(path.empty() ? std::string(directory) : path + ";" + std::string(directory));
-    // A search path of the debugger changes nothing that is built: the project needs no new build for it.
-    auto after = project->GetProjectState();
-    if (after.Has(tavrin::TProjectState::ModSinceCompile) != before.Has(tavrin::TProjectState::ModSinceCompile)) {
-        if (before.Has(tavrin::TProjectState::ModSinceCompile))
-            after.Set(tavrin::TProjectState::ModSinceCompile);
-        else
-            after.Set(tavrin::TProjectState::ModSinceCompile, false);
-        project->SetProjectState(after);
-    }
+    if (options)
+        return AddProjectSourceDirectory(*project, *options, directory);
+    std::string& global = GlobalNoProjectPath();
+    global += (global.empty() ? "" : ";") + std::string(directory);
 }
 
 }  // namespace
+
+void AddProjectSourceDirectory(tavrin::ICustomProject& project, tavrin::IDebugParamOptions& options,
+                               std::string_view directory) {
+    const bool wasModified = project.GetProjectState().Has(tavrin::TProjectState::ModSinceCompile);
+    const std::string path = options.GetDebugSourcePath();
+    options.SetDebugSourcePath(path.empty() ? std::string(directory) : path + ";" + std::string(directory));
+    // A place to look for sources changes nothing that is built: whether the project needs a build stays as it was.
+    auto state = project.GetProjectState();
+    if (state.Has(tavrin::TProjectState::ModSinceCompile) != wasModified) {
+        state.Set(tavrin::TProjectState::ModSinceCompile, wasModified);
+        project.SetProjectState(state);
+    }
+}
 
 void ClearSourceFileCache() {
     Cache().clear();

@@ -6,6 +6,11 @@
 #include "drossel/engine/Process.h"
 
 /// Between the kernel's positions (a file index of a link unit and a line) and the files that the IDE shows.
+namespace tavrin {
+struct ICustomProject;
+struct IDebugParamOptions;
+}  // namespace tavrin
+
 namespace drossel {
 
 /// The file of a position, found on disk: the kernel's name, else along the source paths, among the open buffers and
@@ -24,6 +29,9 @@ struct TFoundSourceFile {
 /// Asks the user for a file that the debugger could not find. Nothing when cancelled; an empty path when ignored.
 using TFindFileQuery = std::function<std::optional<TFoundSourceFile>(std::string_view fileName)>;
 extern TFindFileQuery OnFindSourceFile;
+/// Adds a directory to the debug source path of a project's run parameters.
+void AddProjectSourceDirectory(tavrin::ICustomProject& project, tavrin::IDebugParamOptions& options,
+                               std::string_view directory);
 /// Forgets the files that were chosen, as when a new program starts.
 void ClearSourceFileCache();
 
