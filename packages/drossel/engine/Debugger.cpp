@@ -7,6 +7,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "ui/Dialogs.h"
@@ -477,7 +478,14 @@ vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
 
 TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
     TThread* thread = CurrentThread();
-    return thread ? thread->GetCurrentLocation() : TOTASourceLocation{};
+    if (!thread || GetEvaluating())
+        return {};
+    if (FProcess->FindExceptionAddress()) {
+        const vorn::TCodePos pos = FProcess->CachedCodePos();
+        const std::string file = FindSourceFile(*FProcess, pos);
+        return {file, file.empty() ? 0 : static_cast<int>(pos.LineNo)};
+    }
+    return thread->GetCurrentLocation();
 }
 
 bool TDebugger::GetStepping() {

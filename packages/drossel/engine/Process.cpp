@@ -121,6 +121,7 @@ TProcess::~TProcess() = default;
 
 void TProcess::AfterConstruction() {
     FDebugger->AddProcess(this);
+    FDebugOptions->EvProcessOptionsChanged.Add(this, &TProcess::ProcessOptionsChanged);
 }
 
 void TProcess::ReleaseCallback() {
@@ -324,21 +325,64 @@ Ref<vorn::IEvaluatorClient> TProcess::NtfyEvaluatorDelta(uint32_t evalType, bool
 }
 
 int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& symbolPath) {
-    // An entry "module=path" names the symbol file of that module.
+    std::string searchPath = FSymbolSearchPath;
+    if (!FDebugSearchPath.empty())
+        searchPath += (searchPath.empty() ? "" : ";") + FDebugSearchPath;
+    if (FLoadAllSymbols) {
+        symbolPath = searchPath;
+        return vorn::SymbolsAll;
+    }
+    // An entry "mask=path" names where the symbols of the modules that match lie.
+    const std::string bare = ExtractFileName(moduleName);
     for (const auto& entry : FSymTabs) {
         const auto equals = entry.find('=');
-        if (equals == std::string::npos)
+        const std::string mask = entry.substr(0, equals);
+        if (mask.empty() || !MatchesMask(bare, mask))
             continue;
-        if (SameFileName(ExtractFileName(entry.substr(0, equals)), ExtractFileName(moduleName))) {
-            symbolPath = entry.substr(equals + 1);
-            return vorn::SymbolsAll;
-        }
-    }
-    if (!FSymbolSearchPath.empty())
-        symbolPath = FSymbolSearchPath;
-    if (FLoadAllSymbols)
+        const std::string path = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+        if (path.empty())
+            break;
+        symbolPath = path;
         return vorn::SymbolsAll;
-    return FLoadUnspecifiedSymbols ? vorn::SymbolsAll : vorn::SymbolsNone;
+    }
+    if (FLoadUnspecifiedSymbols) {
+        symbolPath = searchPath;
+        return vorn::SymbolsAll;
+    }
+    return vorn::SymbolsDefault;
+}
+
+void TProcess::ProcessOptionsChanged() {
+    if (FProcessId == 0 || !FProcess)
+        return;
+    FProcess->SetOption(
+        {vorn::TOptionCode::TracedEvents, FDebugOptions->LogWindowMessages() ? vorn::TraceWindowMessages : 0, {}});
+    SetExceptOption();
+}
+
+void TProcess::SetFullyQualifiedStack(bool value) {
+    if (FFullyQualifiedStack == value || FProcessId == 0)
+        return;
+    FFullyQualifiedStack = value;
+    VornProcess().SetOption({vorn::TOptionCode::QualifyMethods, value ? -1 : 0, {}});
+}
+
+bool TProcess::FindExceptionAddress() {
+    TThread* thread = FCurrentThread.Get();
+    if (FProcessState != TOTAProcessState::Exception || !thread || FExceptionThread.Get() != thread)
+        return false;
+    const int count = thread->GetCallCount();
+    if (count <= 0)
+        return false;
+    FCodePos = FindSourceLine(thread->DoGetExceptionAddress());
+    // Raised inside the runtime: the raising line is the first frame with source.
+    for (int frame = 1; FCodePos.FileIndex == 0 && frame <= count; ++frame) {
+        vorn::TProcAddr addr;
+        vorn::TCodePos pos;
+        if (vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
+            FCodePos = pos.FileIndex != 0 ? pos : FindSourceLine(addr);
+    }
+    return FCodePos.FileIndex != 0;
 }
 
 // Threads

@@ -149,6 +149,14 @@ public:
     vorn::TCodePos GetCodePos();
     void ResetContext(bool resetCodePos);
     void SetExceptionTracing(bool value) { FExceptionTracing = value; }
+    /// Hands the options that the kernel keeps for the process to it.
+    void ProcessOptionsChanged();
+    /// Whether call-stack texts name methods with their classes.
+    void SetFullyQualifiedStack(bool value);
+    /// At an exception, the position of the raising line: the exception's address, or the first frame with source.
+    bool FindExceptionAddress();
+    /// The position that FindExceptionAddress found.
+    const vorn::TCodePos& CachedCodePos() const { return FCodePos; }
 
     TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
 
@@ -193,6 +201,7 @@ private:
     std::vector<Ref<TEvaluatorCallback>> FEvaluators;
     std::unique_ptr<TVornDebugOptions> FDebugOptions;
     bool FReleased = false;
+    std::optional<bool> FFullyQualifiedStack;
     TNotifierList<IOTAProcessNotifier> FNotifiers;
 };
 

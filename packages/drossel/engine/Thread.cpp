@@ -102,6 +102,16 @@ int TThread::GetCallCount() {
 }
 
 std::string TThread::GetCallHeader(int frame) {
+    return CallHeader(frame, true);
+}
+
+std::string TThread::GetSimpleCallHeader(int frame) {
+    return CallHeader(frame, false);
+}
+
+std::string TThread::CallHeader(int frame, bool qualified) {
+    if (FProcess)
+        FProcess->SetFullyQualifiedStack(qualified);
     std::string text;
     if (!vorn::IsOk(VornThread().GetCallHeader(static_cast<uint32_t>(frame), text)))
         return {};

@@ -33,7 +33,7 @@ public:
     void EndCallStackAccess() override;
     int GetCallCount() override;
     std::string GetCallHeader(int frame) override;
-    std::string GetSimpleCallHeader(int frame) override { return GetCallHeader(frame); }
+    std::string GetSimpleCallHeader(int frame) override;
     TOTASourceLocation GetCallPos(int frame) override;
     TOTAEvaluation Evaluate(const TOTAEvaluateRequest& request) override;
     TOTAEvaluation Modify(std::string_view value) override;
@@ -73,6 +73,7 @@ private:
     void EvalComplete(const vorn::TErrInfo& info);
     void RunToMain(bool& stopHere, const vorn::TCodePos& current);
     void Post(TDebugMsg message);
+    std::string CallHeader(int frame, bool qualified);
 
     uint32_t FThreadId;
     uint32_t FOSThreadID = 0;

@@ -205,3 +205,35 @@ TEST_F(RunControl, PostedMessagesBeyondTheKnownOnesAndForEndedProcessesDoNothing
 
 }  // namespace
 }  // namespace drossel::test
+
+namespace drossel::test {
+namespace {
+
+TEST_F(TEngineTest, SymbolsLoadByTheProcesssRules) {
+    TProcess& process = Start();
+    const struct {
+        bool All, Unspecified;
+        TStrings Tables;
+        std::string Module;
+        int32_t Action;
+        std::string Path;
+    } cases[] = {
+        {true, false, {}, "/lib/libc.so.6", vorn::SymbolsAll, "/syms"},
+        {false, false, {"libc*=/debug/libc"}, "/lib/libc.so.6", vorn::SymbolsAll, "/debug/libc"},
+        {false, false, {"libc*=/debug/libc"}, "/lib/libm.so.6", vorn::SymbolsDefault, ""},
+        {false, true, {"libc*=/debug/libc"}, "/lib/libm.so.6", vorn::SymbolsAll, "/syms"},
+    };
+    for (const auto& [all, unspecified, tables, module, action, path] : cases) {
+        process.FLoadAllSymbols = all;
+        process.FLoadUnspecifiedSymbols = unspecified;
+        process.FSymTabs = tables;
+        process.FSymbolSearchPath = "/syms";
+        process.FDebugSearchPath.clear();
+        std::string symbolPath;
+        EXPECT_EQ(process.NtfyModulePreLoad(module, symbolPath), action) << module;
+        EXPECT_EQ(symbolPath, path) << module;
+    }
+}
+
+}  // namespace
+}  // namespace drossel::test

@@ -39,6 +39,17 @@ TResult TScriptedThread::GetCallHeader(uint32_t frame, std::string& text) {
     return Ok;
 }
 
+TResult TScriptedThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
+    if (frame == 0 || frame > FramePcs.size())
+        return ErrorResult(TKernelError::InvalidRequest);
+    addr = GetNativeProcAddr(FramePcs[frame - 1]);
+    TProcAddr start;
+    uint32_t size = 0;
+    if (!IsOk(Proc.FindSourceLine(addr, start, size, pos)))
+        pos = {};
+    return Ok;
+}
+
 TResult TScriptedThread::StepInto(int32_t) {
     Proc.Calls.push_back("step into");
     return StepOver(1);

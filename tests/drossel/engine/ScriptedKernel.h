@@ -55,6 +55,8 @@ public:
     uint64_t Pc = 0;
     std::string Name;
     std::vector<std::string> Frames;
+    /// The return address of each frame, from 1.
+    std::vector<uint64_t> FramePcs;
 
     uint32_t GetId() override { return Id; }
     TThreadState GetState() override { return State; }
@@ -65,7 +67,7 @@ public:
     TResult SetContext(const TContext& context) override;
     uint32_t GetCallCount() override { return static_cast<uint32_t>(Frames.size()); }
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
-    TResult GetCallPos(uint32_t, TProcAddr&, TCodePos&) override { return ErrorResult(TKernelError::InvalidRequest); }
+    TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
     TResult StepInto(int32_t) override;
     TResult StepOver(int32_t) override;
     TResult InstructionStepInto() override { return StepInto(0); }

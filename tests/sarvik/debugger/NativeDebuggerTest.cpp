@@ -71,8 +71,12 @@ TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     EXPECT_FALSE(restarted.ShouldStopOnException("econverterror", false));
 
     Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
-    proc.StopThread(1, vorn::stop::Exception, 0x401110);
+    // Raised in the runtime, called from line 4.
+    proc.Threads.at(1)->Frames = {"fpc_raiseexception", "app"};
+    proc.Threads.at(1)->FramePcs = {0x7f0000, 0x401110};
+    proc.StopThread(1, vorn::stop::Exception, 0x7f0000);
     EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Exception);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
     EXPECT_TRUE(Debugger->ShowException());
     EXPECT_THAT(Errors, ElementsAre("Project app raised exception class EConvertError with message "
                                     "''x' is not a valid integer value'."));
