@@ -6,11 +6,8 @@ namespace drossel {
 namespace {
 
 void InitVorn() {
-    // A test or a user who wants the kernel loaded before the first debugger does asks for it.
-    if (std::getenv("FORCE_VORN_LOAD")) {
-        InitVornSession();
-        DebuggerKernel()->Session();
-    }
+    // Whoever wants the kernel loaded before the first debugger asks for it with FORCE_VORN_LOAD.
+    vorn::TDebugKernel::PreloadIfForced();
 }
 
 /// Initialized from top to bottom, finalized from bottom to top.

@@ -5,142 +5,118 @@
 #include "base/Threads.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace drossel {
 namespace {
 
-Ref<TDebugKernel> Kernel;
-
-}  // namespace
-
-void TDebugKernel::Start() {
-    FSession = nullptr;
-    const std::string setting =
-        tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString("Debugging", "Vorn ClassId") : std::string();
-    auto session = vorn::CreateKernelSession(vorn::KernelClassId(setting));
-    vorn::SetSessionAborted(false);
-    vorn::CheckRetVal(session->RegisterClient(this, 1));
-    FSession = std::move(session);
-}
-
-void TDebugKernel::Stop() {
-    if (const auto session = std::exchange(FSession, nullptr))
-        session->EndSession();
-    FPendingCalls.clear();
-}
-
-vorn::IVornSession& TDebugKernel::Session() {
-    // Started on first use, so that a missing kernel is told when the user asks for it, and the next try starts anew.
-    if (!FSession)
-        Start();
-    return *FSession;
-}
-
-void TDebugKernel::CallDeferred(vorn::TResult result) {
-    if (vorn::IsDeferred(result))
-        FPendingCalls.insert(vorn::DeferredApiNum(result));
-}
-
-void TDebugKernel::ProcessEvents() {
-    if (FSession && !vorn::SessionAborted())
-        vorn::CheckRetVal(FSession->ProcessEvents());
-}
-
-void TDebugKernel::ApiComplete(vorn::TErrInfo& info) {
-    FPendingCalls.erase(info.ErrNum);
-    EvApiComplete.Send(info);
-}
-
-Ref<vorn::IProcClient> TDebugKernel::ProcSpawn(const Ref<vorn::IVornProc>& proc) {
-    vorn::TProcessType type{};
-    vorn::THowCreated how{};
-    uint32_t debugAs = 0;
-    proc->GetProcessInfo(type, how, debugAs);
-    for (TDebugger* debugger : Debuggers) {
-        const auto types = debugger->DoGetSupportedProcessTypes();
-        if (std::ranges::find(types, type) == types.end())
-            continue;
-        const auto process = debugger->DoCreateProcessObject();
-        process->FProcessId = proc->GetId();
-        process->FAttachedOrSpawned = true;
-        process->FRunAfterCreate = true;
-        debugger->InitNewProcess(*process);
-        return process;
+/// What the kernel holder asks of the engine.
+class TKernelHost : public vorn::IKernelHost {
+public:
+    std::string KernelClassSetting() override {
+        return tavrin::HasAppIniFile() ? tavrin::AppIniFile().ReadString("Debugging", "Vorn ClassId") : std::string();
     }
-    return nullptr;
-}
 
-void TDebugKernel::ProcObjectDeleted(const Ref<vorn::IVornProc>& proc) {
-    if (TProcess* process = ProcessFromVornProc(*proc)) {
+    std::optional<uint32_t> PersonalityEvaluatorType() override {
+        // Pascal is the one language that this engine's debuggers evaluate.
+        return 1;
+    }
+
+    bool DebugSpawnedProcesses() override {
+        const TVornDebugOptions* options = GlobalVornDebuggerOptions();
+        return options && options->DebugSpawnedProcesses();
+    }
+
+    Ref<vorn::IProcClient> ProcessSpawned(const Ref<vorn::IVornProc>& proc) override {
+        vorn::TProcessType type{};
+        vorn::THowCreated how{};
+        uint32_t debugAs = 0;
+        proc->GetProcessInfo(type, how, debugAs);
+        for (TDebugger* debugger : EngineDebuggers()) {
+            const auto types = debugger->DoGetSupportedProcessTypes();
+            if (std::ranges::find(types, type) == types.end())
+                continue;
+            const auto process = debugger->DoCreateProcessObject();
+            process->FProcessId = proc->GetId();
+            process->FAttachedOrSpawned = true;
+            process->FRunAfterCreate = true;
+            debugger->InitNewProcess(*process);
+            return process;
+        }
+        return nullptr;
+    }
+
+    void ProcessObjectDeleted(const Ref<vorn::IVornProc>& proc) override {
+        TProcess* process = ProcessFromVornProc(*proc);
+        if (!process)
+            return;
         if (TDebugger* debugger = process->Debugger(); debugger && debugger->CurrentProcess() == process)
             debugger->ResetEvaluator();
         process->ReleaseCallback();
     }
-}
 
-void TDebugKernel::HostDisconnected(vorn::THostId) {}
+    void PostProcessEvents() override {
+        // On any thread: only post.
+        Post(this, [] {
+            if (!EngineDebuggers().empty())
+                EngineDebuggers().front()->HandleDebugMessage(static_cast<int>(TDebugMsg::ProcessDebugEvents), {});
+        });
+    }
 
-void TDebugKernel::EventsPending() {
-    // On the kernel's thread: only post.
-    Post(this, [this] {
-        if (!Debuggers.empty())
-            Debuggers.front()->HandleDebugMessage(static_cast<int>(TDebugMsg::ProcessDebugEvents), {});
-    });
-}
+    void ReportFatalError(const std::string& message, uint64_t) override {
+        if (EngineDebuggers().empty())
+            return;
+        TDebugger& debugger = *EngineDebuggers().front();
+        debugger.AddLogStr(message, TLogItemType::Default, nullptr);
+        if (debugger.OnShowError)
+            debugger.OnShowError(message);
+        debugger.PostDebugMessage(TDebugMsg::ReInitSession);
+    }
+};
 
-uint32_t TDebugKernel::MsgBox(std::string_view caption, std::string_view text, std::string_view detail,
-                              uint32_t flags) {
-    vorn::SetSessionAborted(true);
-    std::string message = std::string(caption) + ": " + std::string(text);
-    if (!detail.empty())
-        message += "\n" + std::string(detail);
-    Post(this, [this, message] {
-        for (TDebugger* debugger : Debuggers)
-            debugger->AddLogStr(message, TLogItemType::Default, nullptr);
-        if (!Debuggers.empty()) {
-            if (Debuggers.front()->OnShowError)
-                Debuggers.front()->OnShowError(message);
-            Debuggers.front()->HandleDebugMessage(static_cast<int>(TDebugMsg::ReInitSession), {});
-        }
-    });
-    return (flags & 0x4) ? 2 : 1;
-}
+Ref<vorn::TDebugKernel> Kernel;
 
-TDebugKernel* DebuggerKernel() {
+}  // namespace
+
+vorn::TDebugKernel* DebuggerKernel() {
     return Kernel.Get();
 }
 
+Ref<vorn::IVornSession> KernelSession() {
+    if (!Kernel)
+        throw vorn::EVornError("The debugger is not running");
+    return Kernel->GetVornSession();
+}
+
+std::vector<TDebugger*>& EngineDebuggers() {
+    static std::vector<TDebugger*> debuggers;
+    return debuggers;
+}
+
 void InitVornSession() {
-    if (Kernel)
-        return;
-    Kernel = New<TDebugKernel>();
+    if (!Kernel)
+        Kernel = New<vorn::TDebugKernel>(New<TKernelHost>());
 }
 
 void DoneVornSession() {
     if (const auto kernel = std::exchange(Kernel, nullptr))
-        kernel->Stop();
+        kernel->Release();
 }
 
 void ReInitVornSession() {
     if (!Kernel)
         return;
     // Every process of the dead session is gone for the IDE too.
-    for (TDebugger* debugger : Kernel->Debuggers)
+    for (TDebugger* debugger : EngineDebuggers())
         for (const auto& process : std::vector(debugger->Processes()))
             process->ReleaseCallback();
-    try {
-        Kernel->Stop();
-    } catch (...) {
-        // The session died: there is nothing left to end.
-    }
+    Kernel->Release();
 }
 
 TProcess* ProcessFromVornProc(vorn::IVornProc& proc) {
-    if (!Kernel)
-        return nullptr;
     const uint32_t id = proc.GetId();
-    for (TDebugger* debugger : Kernel->Debuggers)
+    for (TDebugger* debugger : EngineDebuggers())
         if (TProcess* process = debugger->ProcessFromId(id))
             return process;
     return nullptr;

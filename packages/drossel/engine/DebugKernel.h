@@ -1,13 +1,10 @@
 #pragma once
 
-#include <set>
 #include <vector>
 
-#include "base/Event.h"
-#include "debug-kernel/Kernel.h"
+#include "debug-kernel/KernelHolder.h"
 
-/// The one kernel session of the IDE, shared by every debugger of this engine, and the callbacks that it makes on
-/// the session as a whole.
+/// The engine's side of the one kernel session: it hosts the kernel holder and knows the debuggers that share it.
 namespace drossel {
 
 class TDebugger;
@@ -24,46 +21,16 @@ enum class TDebugMsg {
     ReInitSession = 6,
 };
 
-class TDebugKernel : public vorn::ISessionClient {
-public:
-    /// Throws EVornError when the kernel cannot be started.
-    void Start();
-    /// Ends every process and the session.
-    void Stop();
-
-    /// The session; throws when there is none.
-    vorn::IVornSession& Session();
-    bool HasSession() const { return static_cast<bool>(FSession); }
-    /// Whether a deferred call has not been completed yet.
-    bool EventPending() const { return !FPendingCalls.empty(); }
-    /// Remembers a deferred call until its completion arrives.
-    void CallDeferred(vorn::TResult result);
-    void ProcessEvents();
-
-    /// The debuggers of this engine, in the order of their creation.
-    std::vector<TDebugger*> Debuggers;
-    /// Every completion of a deferred call; handlers compare its number with the call they wait for.
-    TEvent<const vorn::TErrInfo&> EvApiComplete;
-
-    // ISessionClient
-    void ApiComplete(vorn::TErrInfo& info) override;
-    Ref<vorn::IProcClient> ProcSpawn(const Ref<vorn::IVornProc>& proc) override;
-    void ProcObjectDeleted(const Ref<vorn::IVornProc>& proc) override;
-    void HostDisconnected(vorn::THostId host) override;
-    void EventsPending() override;
-    uint32_t MsgBox(std::string_view caption, std::string_view text, std::string_view detail,
-                    uint32_t flags) override;
-
-private:
-    Ref<vorn::IVornSession> FSession;
-    std::set<int32_t> FPendingCalls;
-};
-
-/// Exists between InitVornSession and DoneVornSession; the first debugger starts it and the last one ends it.
-TDebugKernel* DebuggerKernel();
+/// There between InitVornSession and DoneVornSession; the first debugger starts it and the last one ends it. The
+/// session itself is made on first use, so that a missing kernel is told when the user asks for it.
+vorn::TDebugKernel* DebuggerKernel();
+/// The session; throws EVornError when the kernel cannot be started.
+Ref<vorn::IVornSession> KernelSession();
+/// The debuggers of this engine, in the order of their creation.
+std::vector<TDebugger*>& EngineDebuggers();
 void InitVornSession();
 void DoneVornSession();
-/// After a fatal kernel error: a fresh session, with every process gone.
+/// After a fatal kernel error: every process is gone, and the next use makes a fresh session.
 void ReInitVornSession();
 
 /// The process of any debugger of this engine that the kernel's process object stands for.

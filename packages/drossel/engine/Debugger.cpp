@@ -61,12 +61,10 @@ void VornError(vorn::TResult result) {
     const uint16_t error = vorn::ErrCode(result);
     int helpContext = 0;
     std::string text = VornErrorMessage(error, &helpContext);
-    if (TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession()) {
-        vorn::TErrInfo info;
-        if (vorn::IsOk(kernel->Session().GetLastError(info)) && info.Kind == vorn::TErrInfoKind::OsError &&
-            info.OsErrNum != 0)
-            text = Format("%s: %s", text, std::strerror(info.OsErrNum));
-    }
+    std::string osText;
+    int osError = 0;
+    if (vorn::TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->GetOsError(osText, osError))
+        text = Format("%s: %s", text, osText);
     throw vorn::EVornError(text);
 }
 
@@ -105,7 +103,7 @@ TDebugger::~TDebugger() = default;
 
 void TDebugger::AfterConstruction() {
     InitVornSession();
-    DebuggerKernel()->Debuggers.push_back(this);
+    EngineDebuggers().push_back(this);
     vorn::SetErrorProc(VornError);
     StateEvents[static_cast<size_t>(TProcessState::Stopped)].Add(this, [this](TProcess* p) { UpdateEventLog(p); });
     EvProcessDestroyed.Add(this, [this](TProcess* process) {
@@ -133,11 +131,9 @@ void TDebugger::BeforeDestruction() {
     }
     FBreakpoints->Clear();
     FBkptAddressList->Clear();
-    if (TDebugKernel* kernel = DebuggerKernel()) {
-        std::erase(kernel->Debuggers, this);
-        if (kernel->Debuggers.empty())
-            DoneVornSession();
-    }
+    std::erase(EngineDebuggers(), this);
+    if (EngineDebuggers().empty())
+        DoneVornSession();
     if (TVornDebugOptions* options = GlobalVornDebuggerOptions())
         options->EvVornDebugOptionsChanged.Remove(this);
     DoneDebugOptions();
@@ -331,9 +327,8 @@ void TDebugger::ReplaceProcessOptionsWithGlobal(const Ref<IOTAProcess>& process)
 
 void TDebugger::VornDebugOptionsChanged() {
     TVornDebugOptions* global = GlobalVornDebuggerOptions();
-    if (TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession() && global)
-        kernel->Session().SetOption(
-            {vorn::TOptionCode::MonitorSpawnedProcs, global->DebugSpawnedProcesses() ? -1 : 0, {}});
+    if (vorn::TDebugKernel* kernel = DebuggerKernel(); kernel && kernel->HasSession() && global)
+        kernel->SetMonitorSpawnedProcs(global->DebugSpawnedProcesses());
     for (const auto& notifier : FNotifiers)
         notifier->DebuggerOptionsChanged();
 }

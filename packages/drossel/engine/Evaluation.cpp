@@ -31,16 +31,16 @@ TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
     if (TThread* thread = CurrentThread())
         return thread->Evaluate(request);
     TOTAEvaluation evaluation;
-    TDebugKernel* kernel = DebuggerKernel();
+    vorn::TDebugKernel* kernel = DebuggerKernel();
     if (!kernel)
         return evaluation;
     bool canModify = false;
     vorn::TProcAddr address;
     uint32_t size = 0;
     int32_t returnCode = 1;
-    vorn::IVornSession* session = nullptr;
+    Ref<vorn::IVornSession> session;
     try {
-        session = &kernel->Session();
+        session = kernel->GetVornSession();
     } catch (const Exception& e) {
         evaluation.Text = e.Message();
         return evaluation;
@@ -49,7 +49,6 @@ TOTAEvaluation TDebugger::Evaluate(const TOTAEvaluateRequest& request) {
         session->Evaluate(request.Expression, evaluation.Text, canModify, vorn::TSideEffects::None,
                                    request.FormatSpecifiers, address, size, returnCode);
     if (vorn::IsDeferred(result)) {
-        kernel->CallDeferred(result);
         evaluation.Result = TOTAEvaluateResult::Deferred;
         evaluation.Text.clear();
         return evaluation;
@@ -77,7 +76,6 @@ std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view e
     const vorn::TResult result =
         thread->VornThread().Evaluate(expression, "", vorn::TSideEffects::None, {}, info);
     if (vorn::IsDeferred(result)) {
-        DebuggerKernel()->CallDeferred(result);
         errorMsg = failed;
         return std::nullopt;
     }

@@ -115,7 +115,6 @@ bool TVornBreakpoint::Trigger() {
         if (vorn::IsDeferred(result)) {
             // The hit is counted and acted on only once the condition's value is known.
             const uint16_t callNum = vorn::DeferredApiNum(result);
-            DebuggerKernel()->CallDeferred(result);
             FActionHandler = DebuggerKernel()->EvApiComplete.Add(
                 this, [this, callNum](const vorn::TErrInfo& info) { EvalConditionComplete(info, callNum); });
             debugger.LockEvaluator();
@@ -255,7 +254,6 @@ bool TVornBreakpoint::EvalAction() {
         thread->VornThread().Evaluate(properties.EvalExpression, "", vorn::TSideEffects::Allowed, {}, info);
     if (vorn::IsDeferred(result)) {
         FEvalEventNum = vorn::DeferredApiNum(result);
-        DebuggerKernel()->CallDeferred(result);
         if (FActionHandler)
             DebuggerKernel()->EvApiComplete.Remove(FActionHandler);
         FActionHandler = DebuggerKernel()->EvApiComplete.Add(this, &TVornBreakpoint::EvalActionComplete);

@@ -160,7 +160,7 @@ Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
 
 vorn::IVornProc& TProcess::VornProcess() {
     if (!FProcess && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
-        DebuggerKernel()->Session().GetProcess(FProcessId, FProcess);
+        DebuggerKernel()->GetVornSession()->GetProcess(FProcessId, FProcess);
     if (!FProcess)
         throw vorn::EVornError(Format("Invalid Process ID: %d", FProcessId));
     return *FProcess;

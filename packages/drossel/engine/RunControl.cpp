@@ -266,8 +266,8 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         kernelStart.Env = start.Env;
         kernelStart.Dir = WorkingDirectory(start.Dir, program);
         kernelStart.DebugAs = DoGetDebugAs();
-        uint32_t processId = 0;
-        vorn::CheckRetVal(DebuggerKernel()->Session().CreateProcess(processId, process, start.Host, kernelStart));
+        KernelSession();  // A kernel that cannot start is told before anything else.
+        const uint32_t processId = DebuggerKernel()->CreateProcess(process, start.Host, kernelStart);
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::CreateProcess)));
         process->FProcessId = processId;
@@ -285,12 +285,10 @@ void TDebugger::AttachProcess(uint32_t osProcessId, std::string_view exeName, st
     TProcess* previous = FProcess.Get();
     const Ref<TProcess> process = DoCreateProcessObject();
     try {
-        vorn::THostId host = vorn::LocalHost;
-        if (!remoteHost.empty())
-            vorn::CheckRetVal(DebuggerKernel()->Session().ConnectToHost(remoteHost, {}, host));
-        uint32_t processId = 0;
-        vorn::CheckRetVal(
-            DebuggerKernel()->Session().AttachProcess(processId, process, host, osProcessId, DoGetDebugAs()));
+        KernelSession();
+        const vorn::THostId host =
+            remoteHost.empty() ? vorn::LocalHost : DebuggerKernel()->ConnectToHost(std::string(remoteHost), {});
+        const uint32_t processId = DebuggerKernel()->AttachProcess(process, host, osProcessId, DoGetDebugAs());
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::AttachRefused)));
         process->FProcessId = processId;
@@ -314,17 +312,11 @@ void TDebugger::AttachToProcess(const TOTARunningProcess& process, std::string_v
 std::vector<TOTARunningProcess> TDebugger::GetRunningProcessList(std::string_view remoteHost,
                                                                  std::string_view remoteProfile,
                                                                  bool /*showSystemProcesses*/) {
-    vorn::IVornSession& session = DebuggerKernel()->Session();
-    vorn::THostId host = vorn::LocalHost;
-    if (!remoteHost.empty())
-        vorn::CheckRetVal(session.ConnectToHost(remoteHost, remoteProfile, host));
-    std::vector<vorn::TOsProcInfo> list;
-    vorn::CheckRetVal(session.GetRunningProcesses(host, list));
-    const auto types = DoGetSupportedProcessTypes();
+    KernelSession();
     std::vector<TOTARunningProcess> processes;
-    for (const auto& info : list)
-        if (std::ranges::find(types, info.Type) != types.end())
-            processes.push_back({static_cast<int>(info.ProcessId), info.ExePath});
+    for (const auto& info : DebuggerKernel()->GetRunningProcessList(std::string(remoteHost), std::string(remoteProfile),
+                                                                     false, DoGetSupportedProcessTypes()))
+        processes.push_back({static_cast<int>(info.ProcessId), info.ExePath});
     return processes;
 }
 
@@ -334,7 +326,7 @@ void TDebugger::LoadProcess(const TOTALoadProcess& load) {
                     vorn::LocalHost,  load.SymbolSearchPath, load.LoadAllSymbols,
                     load.LoadUnspecifiedSymbols, load.SymbolTables};
     if (!load.RemoteHost.empty())
-        vorn::CheckRetVal(DebuggerKernel()->Session().ConnectToHost(load.RemoteHost, load.RemoteProfile, start.Host));
+        start.Host = DebuggerKernel()->ConnectToHost(load.RemoteHost, load.RemoteProfile);
     TProcess& process = CreateProcess(start);
     if (load.AfterLoad != TLoadProcessAfterLoad::DoNotRun) {
         process.FRunRequested = true;

@@ -351,7 +351,6 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
                               info);
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
-        DebuggerKernel()->CallDeferred(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
         process->Debugger()->LockEvaluator();
         evaluation.Result = TOTAEvaluateResult::Deferred;
@@ -380,7 +379,6 @@ TOTAEvaluation TThread::Modify(std::string_view value) {
     const vorn::TResult result = VornThread().Modify(FLastExpression, value, evaluation.Text, returnCode);
     if (vorn::IsDeferred(result)) {
         FDeferNum = vorn::DeferredApiNum(result);
-        DebuggerKernel()->CallDeferred(result);
         FEvalHandler = DebuggerKernel()->EvApiComplete.Add(this, &TThread::EvalComplete);
         FProcess->Debugger()->LockEvaluator();
         evaluation.Result = TOTAEvaluateResult::Deferred;

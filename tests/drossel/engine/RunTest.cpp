@@ -1,3 +1,4 @@
+#include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/Engine.h"
 
 namespace drossel::test {
@@ -73,18 +74,22 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
         Debugger->CreateProcess({.ExeName = "/nowhere/app"});
         FAIL() << "no error";
     } catch (const vorn::EVornError& e) {
-        EXPECT_EQ(e.Message(), "Could not find program");
+        EXPECT_EQ(e.Message(), "Could not find program, '/nowhere/app'");
     }
     EXPECT_EQ(Debugger->Processes().size(), 1u);
     EXPECT_EQ(Debugger->CurrentProcess(), &first);
 }
 
 TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {
-    vorn::UnregisterKernelClass(*TGuid::Parse(vorn::DefaultClassId));
-    EXPECT_THROW(Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"}), vorn::EVornError);
+    tavrin::AppIniFile().WriteString("Debugging", "Vorn ClassId", "{0B5E0000-0000-0000-0000-000000000001}");
+    try {
+        Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+        FAIL() << "no error";
+    } catch (const vorn::EVornError& e) {
+        EXPECT_EQ(e.Message(), "Debugger Kernel gdb is missing or could not be loaded");
+    }
     EXPECT_TRUE(Debugger->Processes().empty());
-    const TScriptedKernel again;
-    Kernel.Session = again.Session;
+    tavrin::AppIniFile().DeleteKey("Debugging", "Vorn ClassId");
     Start();
     EXPECT_EQ(State(), TOTAProcessState::Running);
 }
