@@ -5,11 +5,20 @@
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
+#include "tavrin/services/IDEServices.h"
 
 namespace sarvik {
 namespace {
 
 Ref<TNativeDebugger> NativeDebugger;
+TEventBase::THandlerId ServicesHandler = 0;
+
+void RegisterNativeDebugger() {
+    if (NativeDebugger || !DebuggerManagerServices)
+        return;
+    NativeDebugger = New<TNativeDebugger>();
+    DebuggerManagerServices->RegisterDebugger(NativeDebugger);
+}
 
 }  // namespace
 
@@ -138,13 +147,16 @@ void InitNativeDebugger() {
         defaults.push_back({std::string(entry.GroupName), std::string(entry.DisplayName),
                             SplitList(entry.ClassNames), entry.Ignored});
     drossel::AddDefaultLanguageExceptions(std::move(defaults));
-    if (!DebuggerManagerServices)
-        return;
-    NativeDebugger = New<TNativeDebugger>();
-    DebuggerManagerServices->RegisterDebugger(NativeDebugger);
+    // The debugger manager exists once the IDE's services do, which is after the packages load but before the
+    // main form: the projects that open then find their debugger.
+    if (DebuggerManagerServices)
+        RegisterNativeDebugger();
+    else
+        ServicesHandler = tavrin::EvIDEServicesCreated().Add(RegisterNativeDebugger);
 }
 
 void DoneNativeDebugger() {
+    tavrin::EvIDEServicesCreated().Remove(std::exchange(ServicesHandler, 0));
     if (const auto debugger = std::exchange(NativeDebugger, nullptr); debugger && DebuggerManagerServices)
         DebuggerManagerServices->UnregisterDebugger(debugger);
 }
