@@ -134,15 +134,23 @@ std::optional<vorn::TProcAddr> FindSymbolAddress(TProcess& process, std::string_
     return std::nullopt;
 }
 
+namespace {
+
+/// The program's main block comes first: the C entry points of the runtime have no source.
+constexpr std::string_view MainRoutines[] = {"PASCALMAIN", "WinMain", "main", "wWinMain", "wmain"};
+
+}  // namespace
+
+std::optional<vorn::TProcAddr> GetMainAddress(TProcess& process) {
+    for (std::string_view name : MainRoutines)
+        if (const auto addr = FindSymbolAddress(process, name); addr && process.FindSourceLine(*addr).FileIndex != 0)
+            return addr;
+    return std::nullopt;
+}
+
 vorn::TCodePos GetMainSourcePos(TProcess& process) {
-    // The program's main block comes first: the C entry points of the runtime have no source.
-    for (std::string_view name : {"PASCALMAIN", "WinMain", "main", "wWinMain", "wmain"})
-        if (const auto addr = FindSymbolAddress(process, name)) {
-            const vorn::TCodePos pos = process.FindSourceLine(*addr);
-            if (pos.FileIndex != 0)
-                return pos;
-        }
-    return {};
+    const auto addr = GetMainAddress(process);
+    return addr ? process.FindSourceLine(*addr) : vorn::TCodePos{};
 }
 
 }  // namespace drossel

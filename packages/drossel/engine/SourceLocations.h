@@ -16,6 +16,8 @@ namespace drossel {
 /// The file of a position, found on disk: the kernel's name, else along the source paths, among the open buffers and
 /// the projects' files, else from the user. Empty when none is found.
 std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos);
+/// The start of the program's main routine, when it has source.
+std::optional<vorn::TProcAddr> GetMainAddress(TProcess& process);
 /// The position of the program's main routine; file 0 when it has none.
 vorn::TCodePos GetMainSourcePos(TProcess& process);
 /// The start of a routine by its name, among the link units' routines.

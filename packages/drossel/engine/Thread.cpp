@@ -317,7 +317,13 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
 void TThread::RunToMain(bool& stopHere, const vorn::TCodePos& current) {
     TProcess& process = *FProcess;
     const vorn::TCodePos target = GetMainSourcePos(process);
-    if (target.FileIndex != 0 && target == current) {
+    // The kernel may have stopped inside the main routine already, past its first line's prologue.
+    vorn::TProcAddr routine;
+    const auto main = GetMainAddress(process);
+    const bool inMain = main && current.FileIndex != 0 &&
+                        vorn::IsOk(process.VornProcess().GetProcAddress(GetCurAddr(), routine)) &&
+                        vorn::SameAddr(routine, *main);
+    if ((target.FileIndex != 0 && target == current) || inMain) {
         stopHere = true;
         return;
     }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "base/Files.h"
+#include "base/Format.h"
+#include "base/Scope.h"
 #include "drossel/engine/Process.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -12,7 +14,6 @@ namespace {
 
 using testing::Contains;
 using testing::HasSubstr;
-using Debugging = PascalProjects;
 
 drossel::TDebugger& CurrentDebugger() {
     auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
@@ -51,6 +52,36 @@ int CurrentLine() {
     return CurrentDebugger().GetCurrentSourceLocation().Line;
 }
 
+/// The line of a program's text that holds the part, from 1.
+int LineOf(const std::string& fileName, std::string_view part) {
+    const TStrings lines = SplitLines(ReadFile(fileName));
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos)
+            return static_cast<int>(i) + 1;
+    throw Exception(Format("%s has no \"%s\"", fileName, part));
+}
+
+TStrings LogLines(std::string_view part) {
+    TStrings lines;
+    for (const auto& line : tavrin::DebugMgr->LogStringList())
+        if (line.Text.find(part) != std::string::npos)
+            lines.push_back(line.Text);
+    return lines;
+}
+
+struct Debugging : PascalProjects {
+    /// Gives a command and waits until the program pauses again, or ends.
+    static void Await(drossel::TDebugger& debugger, const std::function<void()>& command) {
+        bool paused = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        command();
+        WaitFor([&] { return paused || debugger.Processes().empty(); });
+    }
+};
+
 TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
     const std::string program = WriteProgram("steps/Steps.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
     Run({"-NS", program}, [&] {
@@ -76,6 +107,68 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return Children().empty(); });
+    });
+}
+
+TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysSo) {
+    const std::string program = WriteProgram(
+        "loop/Loop.spr", "  for I := 1 to 10 do\n    Total := Total + I;\n  Writeln(Total);", {});
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  I, Total: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int line = LineOf(program, "Total := Total + I");
+        tavrin::DebugMgr->Breakpoints.Add(program, line, {.Expression = "I > 4", .PassCount = 2});
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Writeln(Total)"),
+                                          {.DoBreak = false, .EvalExpression = "Total", .LogResult = true});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        // Passes are counted only where the condition holds: I = 5 is the first, I = 6 the second.
+        EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "6");
+        Await(debugger, [&] { debugger.Run(); });
+        EXPECT_EQ(debugger.Evaluate({.Expression = "I"}).Text, "8");
+
+        tavrin::DebugMgr->Breakpoints.Find(program, line)->SetProperties({.Expression = "I >"});
+        ExpectMessage("Invalid breakpoint condition: I >.");
+        Await(debugger, [&] { debugger.Run(); });
+        WaitForDialogs();
+        tavrin::DebugMgr->Breakpoints.Find(program, line)->SetEnabled(false);
+        debugger.Run();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_THAT(LogLines("Breakpoint Expression Total: "), testing::ElementsAre(HasSubstr(": 55")));
+    });
+}
+
+TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
+    const std::string program = WriteProgram("first/First.spr", "  Writeln('first');\n  Writeln('second');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.StepInto(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
+        Await(debugger, [&] { debugger.StepOver(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('second')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
+    const std::string program = WriteProgram(
+        "raise/Raiser.spr",
+        "  Writeln('before');\n  raise Exception.Create('went wrong');",
+        "SysUtils");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.Run();
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
+        ExpectMessage("raised exception class Exception with message 'went wrong'");
+        EXPECT_TRUE(debugger.ShowException());
+        WaitForDialogs();
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
 
