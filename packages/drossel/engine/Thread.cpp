@@ -74,7 +74,17 @@ void TThread::SetContext(const vorn::TContext& context) {
 }
 
 vorn::TCodePos TThread::GetCodePos() {
-    return FProcess ? FProcess->FindSourceLine(GetCurAddr()) : vorn::TCodePos{};
+    if (!FProcess)
+        return {};
+    if (const vorn::TCodePos pos = FProcess->FindSourceLine(GetCurAddr()); pos.FileIndex != 0)
+        return pos;
+    // Where the line table has no entry for the very address (as at a fault inside a line), the innermost frame knows.
+    vorn::TProcAddr addr;
+    vorn::TCodePos pos;
+    if (VornThread().GetState() == vorn::TThreadState::Stopped && vorn::IsOk(VornThread().GetCallPos(1, addr, pos)) &&
+        vorn::SameAddr(addr, GetCurAddr()))
+        return pos;
+    return {};
 }
 
 TOTASourceLocation TThread::GetCurrentLocation() {

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,7 +7,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
-#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -46,6 +47,29 @@ TStrings Children() {
             names.push_back(stat.substr(stat.find('(') + 1, close - stat.find('(') - 1));
     }
     return names;
+}
+
+/// The ids of this process's children of that name.
+std::vector<pid_t> ChildIds(std::string_view name) {
+    std::vector<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string id = entry.path().filename().string();
+        if (id.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        try {
+            stat = ReadFile(entry.path().string() + "/stat");
+        } catch (const Exception&) {
+            continue;
+        }
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+        char state = 0;
+        int parent = 0;
+        rest >> state >> parent;
+        if (parent == getpid() && stat.find("(" + std::string(name) + ")") != std::string::npos)
+            ids.push_back(std::stoi(id));
+    }
+    return ids;
 }
 
 int CurrentLine() {
@@ -167,6 +191,36 @@ TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
         ExpectMessage("raised exception class Exception with message 'went wrong'");
         EXPECT_TRUE(debugger.ShowException());
         WaitForDialogs();
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
+    const std::string program = WriteProgram("fault/Fault.spr", "  Writeln('before');\n  PInteger(nil)^ := 1;");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
+        EXPECT_EQ(CurrentLine(), LineOf(program, "PInteger(nil)"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
+    const std::string program = WriteProgram("again/Again.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.StepOver(); });
+        for (const auto& child : ChildIds("gdb"))
+            kill(child, SIGKILL);
+        Tolerate("MessageDialog");
+        WaitFor([&] { return debugger.Processes().empty(); });
+        Await(debugger, [&] { debugger.StepOver(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
