@@ -231,6 +231,16 @@ TThread* TDebugger::CurrentThread() const {
     return FProcess ? FProcess->CurrentThread() : nullptr;
 }
 
+std::string TDebugger::GetExceptionName() {
+    TThread* thread = CurrentThread();
+    return thread ? thread->DoGetExceptionName() : std::string();
+}
+
+std::string TDebugger::GetExceptionMessage() {
+    TThread* thread = CurrentThread();
+    return thread ? thread->DoGetExceptionMessage() : std::string();
+}
+
 TProcess* TDebugger::ProcessFromId(uint32_t processId) const {
     for (const auto& process : FProcesses)
         if (process->FProcessId == processId)

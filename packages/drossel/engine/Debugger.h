@@ -183,6 +183,9 @@ public:
     const std::vector<Ref<TProcess>>& Processes() const { return FProcesses; }
     TProcess* CurrentProcess() const { return FProcess.Get(); }
     TThread* CurrentThread() const;
+    /// The language exception that the current thread stopped at; empty without one.
+    std::string GetExceptionName();
+    std::string GetExceptionMessage();
     void SetProcess(TProcess* process);
     TProcessState GetProcessState();
     void SetProcessState(TProcessState state);

@@ -170,6 +170,32 @@ bool TProcess::EvaluatorBusy() {
     return FProcess && FProcess->EvaluatorBusy();
 }
 
+vorn::THowCreated TProcess::GetHowCreate() {
+    if (FHowCreate == vorn::THowCreated::Unknown && FProcessId != 0) {
+        uint32_t debugAs = 0;
+        VornProcess().GetProcessInfo(FProcType, FHowCreate, debugAs);
+    }
+    return FHowCreate;
+}
+
+std::string TProcess::GetStateString() {
+    switch (GetHowCreate()) {
+    case vorn::THowCreated::Attached: return "Attached";
+    case vorn::THowCreated::Spawned: return "Spawned";
+    default: return {};
+    }
+}
+
+std::string TProcess::GetHostname() {
+    if (!FHostName) {
+        vorn::THostId host = vorn::LocalHost;
+        FHostName = std::string();
+        if (FProcessId != 0 && vorn::IsOk(VornProcess().GetHostId(host)) && host != vorn::LocalHost)
+            FHostName = DebuggerKernel()->GetHostName(host);
+    }
+    return *FHostName;
+}
+
 int TProcess::GetOSProcessId() {
     if (FOSProcId == 0 && FProcessId != 0) {
         vorn::TProcAddr base;

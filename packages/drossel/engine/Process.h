@@ -120,6 +120,11 @@ public:
     vorn::IVornProc& VornProcess();
     bool EvaluatorBusy();
     TDebugger* Debugger() const { return FDebugger.Get(); }
+    vorn::THowCreated GetHowCreate();
+    /// "Attached", "Spawned", or empty for a program the debugger started.
+    std::string GetStateString();
+    /// The host's name; empty for this machine.
+    std::string GetHostname();
 
     // Threads
     const std::vector<Ref<TThread>>& Threads() const { return FThreads; }
@@ -192,6 +197,8 @@ private:
     Ref<vorn::IVornProc> FProcess;
     uint32_t FOSProcId = 0;
     vorn::TProcessType FProcType = vorn::TProcessType::Unknown;
+    vorn::THowCreated FHowCreate = vorn::THowCreated::Unknown;
+    std::optional<std::string> FHostName;
     vorn::TCodePos FCodePos;
     TOTAProcessState FProcessState = TOTAProcessState::Nothing;
     std::vector<Ref<TThread>> FThreads;

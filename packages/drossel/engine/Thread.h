@@ -61,6 +61,7 @@ public:
     /// "name (id)", or the id alone.
     std::string GetDisplayString();
     TInternalThreadStatus GetInternalThreadStatus();
+    std::string GetStatusString() { return std::string(ThreadStatusText(GetInternalThreadStatus())); }
     void SetThreadName(std::string name);
     void DoNotifyThreadState(TOTAProcessState state);
 

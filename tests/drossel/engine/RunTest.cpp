@@ -157,6 +157,8 @@ TEST_F(RunControl, AttachPauseAndDetachLetTheProgramRunOn) {
     Proc().StopThread(1, vorn::stop::Plain, Line4);
     EXPECT_EQ(State(), TOTAProcessState::Stopped);
     EXPECT_EQ(Debugger->CurrentProcess()->Threads().size(), 2u);
+    EXPECT_EQ(Debugger->CurrentThread()->GetStatusString(), "Unknown");
+    EXPECT_EQ(Debugger->CurrentThread()->GetDisplayString(), "1001");
     Debugger->Detach();
     EXPECT_THAT(proc->Calls, ElementsAre("stop", "detach"));
     EXPECT_TRUE(Debugger->Processes().empty());
