@@ -1,0 +1,155 @@
+// A step and a run to the first breakpoint of a real program, through the engine and its kernel over gdb, against
+// the same in bare gdb. The engine's figures are to stay within 1.5 times bare gdb's plus 5 ms for a step, and 1.3
+// times for the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Process.h"
+#include "base/Threads.h"
+#include "drossel/engine/Thread.h"
+#include "tests/tavrin/debugger/Debuggers.h"
+
+namespace drossel {
+namespace {
+
+constexpr std::string_view Program =
+    "program Loop;\nvar\n  I, A, B: Integer;\nbegin\n  A := 0;\n  B := 0;\n  for I := 1 to 30000 do\n"
+    "  begin\n    A := A + I;\n    B := B + A;\n  end;\n  Writeln(B);\nend.\n";
+constexpr int FirstLine = 5, LoopLine = 9;
+
+class TBenchDebugger : public TDebugger {
+public:
+    std::string DoGetDebuggerName() override { return "Bench"; }
+    std::string DoGetDisplayableDebuggerName() override { return "Bench"; }
+    std::string DoGetCommandLineSwitch() override { return "b"; }
+    TDebugCommands DoGetSupportedDebugCommands() override { return {}; }
+    TRunParameters DoGetSupportedRunParametersCommands() override { return {}; }
+    uint32_t DoGetDebugAs() override { return 1; }
+    std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override { return {vorn::TProcessType::Native}; }
+    bool DoShowException() override { return false; }
+};
+
+struct TOffscreen {
+    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+};
+
+/// The program, built with debug information.
+struct TBuiltProgram {
+    TBuiltProgram() {
+        WriteFile(Folder / "loop.pas", Program);
+        const auto result = RunProcess({.Arguments = {"fpc", "-g", "-O-", "-FE" + Folder.Path(), Folder / "loop.pas"}});
+        if (!FileExists(Exe))
+            throw Exception("fpc failed: " + result.Output);
+    }
+    TTempDirectory Folder;
+    std::string Source = Folder / "loop.pas", Exe = Folder / "loop";
+};
+
+struct TEngine : TOffscreen, tavrin::TDebuggerTest {
+    void TestBody() override {}
+
+    TEngine() {
+        Debugger = New<TBenchDebugger>();
+        Debugger->OnShowError = [](std::string_view text) { throw Exception(std::string(text)); };
+        tavrin::DebugMgr->RegisterDebugger(Debugger);
+        tavrin::DebugMgr->ActivateDebugger(Debugger);
+    }
+    ~TEngine() override {
+        Debugger->ResetAll();
+        tavrin::DebugMgr->UnregisterDebugger(Debugger);
+    }
+
+    /// Waits, serving the kernel's posted calls, until the program is paused.
+    void AwaitPause(const std::function<void()>& command) {
+        bool paused = false;
+        const auto handler = Debugger->EvProcessStateChanged.Add(
+            nullptr, [&](TProcess* process) { paused = paused || (process && IsPausedState(process->GetProcessState())); });
+        command();
+        while (!paused)
+            ProcessPostedCalls();
+        Debugger->EvProcessStateChanged.Remove(handler);
+    }
+
+    Ref<TBenchDebugger> Debugger;
+};
+
+/// gdb itself, spoken to over its machine interface.
+class TBareGdb {
+public:
+    explicit TBareGdb(const std::string& exe)
+        : FGdb({.Arguments = {"gdb", "-nx", "--interpreter=mi2", "-q", exe}, .PipeInput = true}) {
+        Await("(gdb)");
+    }
+    ~TBareGdb() { FGdb.Kill(); }
+
+    void Command(std::string_view command, std::string_view until) {
+        FGdb.Write(std::string(command) + "\n");
+        Await(until);
+    }
+
+private:
+    void Await(std::string_view marker) {
+        while (FBuffer.find(marker) == std::string::npos) {
+            const auto chunk = FGdb.Read();
+            if (!chunk)
+                throw Exception("gdb ended");
+            FBuffer += *chunk;
+        }
+        FBuffer.erase(0, FBuffer.find(marker) + marker.size());
+    }
+
+    TChildProcess FGdb;
+    std::string FBuffer;
+};
+
+void EngineStep(benchmark::State& state) {
+    const TBuiltProgram program;
+    TEngine engine;
+    tavrin::DebugMgr->Breakpoints.Add(program.Source, LoopLine);
+    engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+    for (auto _ : state)
+        engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {}); });
+}
+BENCHMARK(EngineStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BareGdbStep(benchmark::State& state) {
+    const TBuiltProgram program;
+    TBareGdb gdb(program.Exe);
+    gdb.Command(Format("-break-insert loop.pas:%d", LoopLine), "(gdb)");
+    gdb.Command("-exec-run", "*stopped");
+    for (auto _ : state)
+        gdb.Command("-exec-next", "*stopped");
+}
+BENCHMARK(BareGdbStep)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void EngineRunToBreakpoint(benchmark::State& state) {
+    const TBuiltProgram program;
+    TEngine engine;
+    tavrin::DebugMgr->Breakpoints.Add(program.Source, FirstLine);
+    for (auto _ : state) {
+        engine.AwaitPause([&] { engine.Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = program.Exe}); });
+        state.PauseTiming();
+        engine.Debugger->ResetAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(EngineRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BareGdbRunToBreakpoint(benchmark::State& state) {
+    const TBuiltProgram program;
+    for (auto _ : state) {
+        TBareGdb gdb(program.Exe);
+        gdb.Command(Format("-break-insert loop.pas:%d", FirstLine), "(gdb)");
+        gdb.Command("-exec-run", "*stopped");
+        state.PauseTiming();
+        gdb.Command("-gdb-exit", "^exit");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BareGdbRunToBreakpoint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+}  // namespace drossel
