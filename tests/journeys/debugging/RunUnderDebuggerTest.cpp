@@ -226,4 +226,26 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
     });
 }
 
+TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
+    const std::string program = WriteProgram(
+        "env/Env.spr",
+        "  AssignFile(F, 'seen.txt');\n  Rewrite(F);\n  Writeln(F, ParamStr(1), '|', ParamStr(2), '|', "
+        "GetEnvironmentVariable('MixedCase'));\n  CloseFile(F);",
+        "SysUtils");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  F: TextFile;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        ForceDirectories(Path("work"));
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.Run(nullptr, TOTARunMode::Run,
+                     {.ExeName = Project().GetTargetName(),
+                      .Params = "\"two words\" $HOME",
+                      .Dir = Path("work"),
+                      .Env = TStrings{"MixedCase=kept", "PATH=/usr/bin:/bin"}});
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+    EXPECT_EQ(Read("work/seen.txt"), "two words|$HOME|kept\n");
+}
+
 }  // namespace
