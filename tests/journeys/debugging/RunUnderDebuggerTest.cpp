@@ -6,6 +6,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Process.h"
 #include "base/Scope.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -246,6 +247,25 @@ TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
         WaitFor([&] { return debugger.Processes().empty(); });
     });
     EXPECT_EQ(Read("work/seen.txt"), "two words|$HOME|kept\n");
+}
+
+TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
+    const std::string program = WriteProgram("sleeper/Sleeper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  I: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] {
+            debugger.AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
+        });
+        EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
+        debugger.Detach();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_FALSE(running.Wait(TMilliseconds(300)).has_value());  // Still running.
+        running.Kill();
+    });
 }
 
 }  // namespace
