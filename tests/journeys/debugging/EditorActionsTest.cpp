@@ -20,10 +20,10 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
         EXPECT_EQ(DebugMgr->Breakpoints.Items().front()->GetFileName(), file);
         toggle.Update();
         EXPECT_TRUE(toggle.isChecked());
-        // Without a debugger that can set the next statement, the command is not offered.
+        // Without a program stopped there, the native debugger cannot set the next statement.
         TAction& next = *EditorActionLists().DebugActionList->Find("ecSetNextStatement");
         next.Update();
-        EXPECT_FALSE(next.isVisible());
+        EXPECT_FALSE(next.isEnabled());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "tests/journeys/Journey.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/DebugManager.h"
 #include "ui/Actions.h"
 #include "tests/plugins/Trace.h"
 
@@ -14,6 +15,12 @@ struct RunMenu : Journey {
         action->Update();
         return action->isVisible() && action->isEnabled();
     }
+    static Ref<IOTADebugger> FindDebugger(std::string_view name) {
+        for (const auto& debugger : DebuggerManagerServices->GetDebuggers())
+            if (debugger->GetDebuggerName() == name)
+                return debugger;
+        return nullptr;
+    }
 };
 
 TEST_F(RunMenu, ItsCommandsReachTheActiveDebuggerWhenItCanDoThem) {
@@ -23,9 +30,11 @@ TEST_F(RunMenu, ItsCommandsReachTheActiveDebuggerWhenItCanDoThem) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Stepper"), "Stepper"); });
     Run({"-NS"}, [&] {
         Settle();
+        // The native debugger is there too: this journey drives the plug-in's.
+        DebuggerManagerServices->ActivateDebugger(FindDebugger("Stepper"));
         EXPECT_TRUE(Enabled("RunRunItem"));
         EXPECT_FALSE(Enabled("RunStepOverItem"));
-        EXPECT_FALSE(Enabled("RunAttachToProcessItem"));  // it cannot attach
+        EXPECT_TRUE(Enabled("RunAttachToProcessItem"));  // it cannot attach, but the native debugger can
         Menu("RunRunItem");
         Settle();
         EXPECT_TRUE(Enabled("RunStepOverItem"));

@@ -186,12 +186,12 @@ TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
+        // The IDE tells of the exception as the program stops at it.
+        ExpectMessage("raised exception class Exception with message 'went wrong'");
         debugger.Run();
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
-        EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
-        ExpectMessage("raised exception class Exception with message 'went wrong'");
-        EXPECT_TRUE(debugger.ShowException());
         WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
@@ -202,7 +202,9 @@ TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
+        ExpectMessage("faulted with message:");
         Await(debugger, [&] { debugger.Run(); });
+        WaitForDialogs();
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
         EXPECT_EQ(CurrentLine(), LineOf(program, "PInteger(nil)"));
         debugger.Reset();
