@@ -66,7 +66,7 @@ void MakeVerbMenus() {
         {PMMSaveAs, {"Sav&e As...", "SaveAs", 5000200, 5744, Several}},
         {PMMSaveGroupAs, {"Sav&e Project Group As...", "SaveGroupAs", 5000200, 5736, Several}},
         {PMMRename, {"Re&name", "Rename", 6000100, 5758, One}},
-        {PMMRenameGroup, {"Re&name", "RenameGroup", 6000100, 5759, Several}},
+        {PMMRenameGroup, {"Rena&me", "RenameGroup", 6000100, 5759, Several}},
         {PMMDelete, {"Dele&te", "Delete", 6000200, 5761, Several}},
         {PMMActivate, {"Act&ivate", "Activate", 8000100, 5748, One}},
         {PMMViewSource, {"&View Source", "ViewSource", 8000150, 5737, Several, "", "pmViewSourceItem"}},

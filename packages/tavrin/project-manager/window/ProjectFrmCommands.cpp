@@ -217,7 +217,7 @@ void TProjectManagerForm::BuildViewCommands() {
         toggle(
             "ShowPathCmd", "S&how Path", [this] { return !FTree->isColumnHidden(TProjectTree::PathColumn); },
             [this](bool show) { SetShowPath(show); }),
-        setting("AutoTrackCmd", "&Auto Track", "AutoTrack", FAutoTrack),
+        setting("AutoTrackCmd", "Auto Trac&k", "AutoTrack", FAutoTrack),
         setting("AutoExpandCmd", "Auto &Collapse", "AutoExpand", FTree->AutoCollapse),
         FViewsMenu->menuAction(),
         NewSeparator(this),

@@ -170,7 +170,7 @@ private:
                                     Stretch(Column{Check("cbShowNonVisualComponents", "Show non-&visual components",
                                                          FOptions.ShowNonVisualComponents),
                                                    embedded,
-                                                   Check("cbVirtualScreenPosition", "Show &virtual screen position",
+                                                   Check("cbVirtualScreenPosition", "Show virtual &screen position",
                                                          FOptions.VirtualScreenPosition)})});
     }
 

@@ -1,0 +1,35 @@
+#include <QMenuBar>
+
+#include "tests/journeys/Accelerators.h"
+#include "tests/journeys/desktop/DesktopJourney.h"
+
+namespace {
+
+void CheckMenu(QMenu& menu, const std::string& path, TStrings& clashes) {
+    if (auto* own = dynamic_cast<TMenu*>(&menu))
+        own->Update();
+    TAcceleratorCheck check(path);
+    check.AddItems(menu);
+    clashes.insert(clashes.end(), check.Clashes().begin(), check.Clashes().end());
+    for (QAction* item : menu.actions())
+        if (item->menu() && item->isVisible())
+            CheckMenu(*item->menu(), path + "|" + item->text().toStdString(), clashes);
+}
+
+TEST_F(DesktopJourney, NoMenuUsesAnAcceleratorTwice) {
+    Run({"-NS"}, [&] {
+        auto* bar = MainWindow().findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+        TAcceleratorCheck top("menu bar");
+        TStrings clashes;
+        for (QAction* item : bar->actions())
+            if (item->menu() && item->isVisible()) {
+                top.Add(item->text());
+                CheckMenu(*item->menu(), item->text().toStdString(), clashes);
+            }
+        EXPECT_THAT(top.Clashes(), testing::IsEmpty());
+        EXPECT_THAT(clashes, testing::IsEmpty());
+    });
+}
+
+}  // namespace
