@@ -66,7 +66,7 @@ private:
 };
 
 TGalTemplateLibsDlg::TGalTemplateLibsDlg() : TDialog("Template Libraries") {
-    QPushButton* add = Button("AddButton", "&Add..", [this] { AddLibraries(); });
+    QPushButton* add = Button("AddButton", "&Add...", [this] { AddLibraries(); });
     SetBody(Column{Stretch(Row{Stretch(FList), Column{add, FRemove, FProperties, Stretch()}}),
                    Buttons(Ok | Cancel | Help)});
     (new TActionList(FList))->Add({.Name = "RemoveLibrary", .Shortcut = "Del", .Execute = [this] {
