@@ -1,6 +1,6 @@
 #include <QMenuBar>
 
-#include "tests/journeys/Accelerators.h"
+#include "tests/support/Accelerators.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
 
 namespace {

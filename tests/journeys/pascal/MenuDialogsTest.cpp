@@ -3,7 +3,7 @@
 #include <QMenuBar>
 
 #include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tests/journeys/Accelerators.h"
+#include "tests/support/Accelerators.h"
 #include "ui/Menus.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 

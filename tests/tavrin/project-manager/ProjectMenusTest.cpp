@@ -3,6 +3,7 @@
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/Accelerators.h"
 #include "tests/tavrin/project-manager/Projects.h"
 #include "ui/Components.h"
 #include "ui/Keys.h"
@@ -67,6 +68,28 @@ TEST_F(ProjectMenus, EachKindOfNodeHasItsOwn) {
     Project("B");
     EXPECT_THAT(Popup({}), StartsWith("Compile All|Build All|Clean All"));
     EXPECT_THAT(Popup({Node(a)}), StartsWith("Make|Build|Clean|From Here(Compile All From Here|Build All From Here|"));
+}
+
+TEST_F(ProjectMenus, NoNodeLeadsTwoCommandsFromOneLetter) {
+    auto& a = Project("A", {"src/x.txt", "y.txt"});
+    Project("B");
+    const struct {
+        const char* where;
+        TInterfaceArray selection;
+    } cases[] = {
+        {"group", {}},
+        {"project", {Node(a)}},
+        {"projects", {Node(a), Node(Project("C"))}},
+        {"folder", {Node(a, "src")}},
+        {"file", {Node(a, "y.txt")}},
+        {"files", {Node(a, "y.txt"), Node(a, "src/x.txt")}},
+    };
+    for (const auto& [where, selection] : cases) {
+        Popup(selection);
+        TAcceleratorCheck check(where);
+        check.AddItems(Menu);
+        EXPECT_THAT(check.Clashes(), testing::IsEmpty());
+    }
 }
 
 TEST_F(ProjectMenus, SeveralProjectsMoveTogetherAndLeaveAfterOneQuestion) {
