@@ -49,8 +49,7 @@ public:
                     Add(label->text());
                 else
                     FClashes.push_back(FWhere + ": " + label->text().toStdString() + " leads nowhere");
-            }
-            else if (auto* box = qobject_cast<const QGroupBox*>(widget))
+            } else if (auto* box = qobject_cast<const QGroupBox*>(widget))
                 Add(box->title());
             else if (auto* tabs = qobject_cast<const QTabBar*>(widget))
                 for (int i = 0; i < tabs->count(); ++i)

@@ -1,7 +1,7 @@
 #include <QMenuBar>
 
-#include "tests/support/Accelerators.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
+#include "tests/support/Accelerators.h"
 
 namespace {
 

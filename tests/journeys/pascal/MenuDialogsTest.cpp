@@ -3,9 +3,9 @@
 #include <QMenuBar>
 
 #include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Accelerators.h"
 #include "ui/Menus.h"
-#include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
 
