@@ -36,14 +36,12 @@ bool CanAddBreakpoints() {
 void AddRunMenu(TMainForm& form) {
     TMenu& menu = form.AddMenu("RunMenu", "&Run");
     using enum TDebugCommand;
-    AddDebugCommand(form, menu, Run,
-                    {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] {
-                         DebugMgr->Run();
-                     }});
-    AddDebugCommand(form, menu, RunNoDebug,
-                    {.Name = "RunRunNoDebug", .Caption = "Run &Without Debugging", .Execute = [] {
-                         DebugMgr->RunNoDebug();
-                     }});
+    AddDebugCommand(
+        form, menu, Run,
+        {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] { DebugMgr->Run(); }});
+    AddDebugCommand(
+        form, menu, RunNoDebug,
+        {.Name = "RunRunNoDebug", .Caption = "Run &Without Debugging", .Execute = [] { DebugMgr->RunNoDebug(); }});
     menu.AddSeparator("RunProcessSeparator");
     form.AddCommand(menu, {.Name = "RunLoadProcess",
                            .Caption = "&Load Process...",
@@ -56,7 +54,7 @@ void AddRunMenu(TMainForm& form) {
                            .Execute = [] { DebugMgr->AttachToProcess(); },
                            .Enabled = [] { return DebugMgr->IsAttachToProcessEnabled(); }});
     AddDebugCommand(form, menu, Detach,
-                    {.Name = "RunDetach", .Caption = "Detac&h From Program", .Execute = [] { DebugMgr->Detach(); }});
+                    {.Name = "RunDetach", .Caption = "&Detach From Program", .Execute = [] { DebugMgr->Detach(); }});
     menu.AddSeparator("RunStepSeparator");
     AddDebugCommand(form, menu, StepOver,
                     {.Name = "RunStepOver", .Caption = "&Step Over", .Icon = "debug-step-over", .Execute = [] {

@@ -67,7 +67,7 @@ QListWidgetItem* AddCheckItem(QListWidget& list, std::string_view text, bool che
 
 constexpr TOptionBox GeneralBoxes[] = {
     {"cbIntegratedDebugging", "Integrated &debugging", &TDebugSettings::IntegratedDebugging},
-    {"cbMarrow32Commands", "Map &Marrow32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
+    {"cbMarrow32Commands", "Map Marro&w32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
     {"cbDisableEdit", "&Mark buffers read-only on run", &TDebugSettings::ReadOnlyOnRun},
     {"cbRearrangeMenu", "Rearrange &editor local menu on run", &TDebugSettings::RearrangeLocalMenu},
     {"cbAllowSideEffectsInWatches", "Allow &side effects and function calls in new watches",
@@ -79,8 +79,8 @@ class TDebuggerOptionsPage : public TPropertySheet {
 public:
     TDebuggerOptionsPage() : TPropertySheet("Debugger Options", {}, 2090) {
         FDebuggersGroup = Group(" &Registered debuggers ", Column{FDebuggers});
-        SetBody(Column{Group(" General ", Column{Checks(GeneralBoxes, FBoxes)}), Stretch(Group(" &Auto close views after debugging ", Column{FAutoClose})),
-                       FDebuggersGroup});
+        SetBody(Column{Group(" General ", Column{Checks(GeneralBoxes, FBoxes)}),
+                       Stretch(Group(" &Auto close views after debugging ", Column{FAutoClose})), FDebuggersGroup});
         OnChange({FBoxes["cbMarrow32Commands"]}, [this] {
             FBoxes["cbDisableEdit"]->setChecked(FBoxes["cbMarrow32Commands"]->isChecked() ||
                                                 FBoxes["cbDisableEdit"]->isChecked());
@@ -137,8 +137,9 @@ class TDebuggerVisualizerOptionsPage : public TPropertySheet {
 public:
     TDebuggerVisualizerOptionsPage() : TPropertySheet("Visualizers", DebuggerOptionsArea, 2103) {
         FDescription->setWordWrap(true);
-        SetBody(Column{Stretch(Group(" &Registered Visualizers ",
-                                     Column{Stretch(FList), Label("DescriptionCaption", "Description"), FDescription}))});
+        SetBody(
+            Column{Stretch(Group(" &Registered Visualizers ",
+                                 Column{Stretch(FList), Label("DescriptionCaption", "Description"), FDescription}))});
         QFont bold = font();
         bold.setBold(true);
         findChild<QLabel*>("DescriptionCaption")->setFont(bold);
@@ -326,7 +327,7 @@ private:
     QCheckBox* FUnlimited = CheckBox("cbUnlimited", "&Unlimited length");
     QSpinBox* FLength = SpinBox("seLength", 1, 1'000'000);
     QListWidget* FOtherMessages = ListBox("clbOtherMessages");
-    QCheckBox* FUseColors = CheckBox("cbUseColors", "&Use event log colors");
+    QCheckBox* FUseColors = CheckBox("cbUseColors", "Use e&vent log colors");
     QComboBox* FColorKind = ComboBox("cbColorKind");
     QLabel* FSample = Label("ColorSample", "Sample");
     TLogColors FColors;

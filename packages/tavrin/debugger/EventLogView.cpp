@@ -83,9 +83,9 @@ private:
                                        .Execute = [this] { SetClipboardText(FLines->SelectedText()); },
                                        .Enabled = [this] { return FLines->SelectedCount() > 0; }}));
         menu->AddSeparator();
-        menu->Add(DockActionList->Add({.Name = "EventLogPropertiesCmd",
-                                       .Caption = "&Properties...",
-                                       .Execute = [] { EnvironmentOptions().Edit("Debugger Options.Event Log"); }}));
+        menu->Add(DockActionList->Add({.Name = "EventLogPropertiesCmd", .Caption = "&Properties...", .Execute = [] {
+                                           EnvironmentOptions().Edit("Debugger Options.Event Log");
+                                       }}));
         SetLocalMenu(menu);
     }
 
@@ -119,7 +119,7 @@ void AddViewMenuItem() {
             InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
     }
     TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "ViewEventLogCommand",
-                                                         .Caption = "&Event Log",
+                                                         .Caption = "E&vent Log",
                                                          .Category = "Debug",
                                                          .Hint = "View Event Log",
                                                          .Execute = [] { FocusWindow(EventLogForm()); }});

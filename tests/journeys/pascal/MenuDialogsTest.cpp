@@ -9,9 +9,11 @@
 
 namespace {
 
-/// Finding opens a bar above the text, not a dialog.
-bool OpensABar(const QAction& item) {
-    return std::ranges::count(MenuItemNames(item), "SearchFindItem") > 0;
+/// Finding opens a bar above the text, and evaluating a tool window, not a dialog.
+bool OpensNoDialog(const QAction& item) {
+    return std::ranges::any_of(MenuItemNames(item), [](const std::string& name) {
+        return name == "SearchFindItem" || name == "ViewEvaluateModifyCommand";
+    });
 }
 
 /// The items of a menu and its submenus that open a dialog, as a user can choose them now.
@@ -23,7 +25,7 @@ void CollectDialogItems(QMenu& menu, std::vector<QAction*>& items) {
             continue;
         if (item->menu())
             CollectDialogItems(*item->menu(), items);
-        else if (item->text().endsWith("...") && !OpensABar(*item))
+        else if (item->text().endsWith("...") && !OpensNoDialog(*item))
             items.push_back(item);
     }
 }

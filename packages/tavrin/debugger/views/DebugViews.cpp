@@ -25,10 +25,18 @@ struct TDebugWindowItem {
     TDesktopForm& (*Form)();
 };
 
-TDesktopForm& ShowBreakpoints() { return BreakpointWindow(); }
-TDesktopForm& ShowCallStack() { return CallStackWindow(); }
-TDesktopForm& ShowWatches() { return WatchWindow(); }
-TDesktopForm& ShowEvaluator() { return EvaluateModify(""); }
+TDesktopForm& ShowBreakpoints() {
+    return BreakpointWindow();
+}
+TDesktopForm& ShowCallStack() {
+    return CallStackWindow();
+}
+TDesktopForm& ShowWatches() {
+    return WatchWindow();
+}
+TDesktopForm& ShowEvaluator() {
+    return EvaluateModify("");
+}
 
 constexpr TDebugWindowItem DebugWindowItems[] = {
     {"ViewBreakpointsCommand", "&Breakpoints", "Ctrl+Alt+B", "debug-breakpoints", ShowBreakpoints},
@@ -39,9 +47,11 @@ constexpr TDebugWindowItem DebugWindowItems[] = {
 
 void AddDebugWindowsMenu() {
     QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    TMenu* menu = FindMenu(mainMenu, "ViewDebugWindowsItem");
+    // The event log may have made the submenu already.
+    TMenu* menu = FindMenu(mainMenu, "ViewDebugMenu");
     if (!menu) {
-        menu = new TMenu("ViewDebugWindowsItem", "&Debug Windows", mainMenu);
+        menu = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
+        SetMenuItemName(menu->menuAction(), "ViewDebugItem");
         if (!InsertMenuItem(mainMenu, TMenuPlace::After, "ViewMessagesItem", menu->menuAction()))
             InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", menu->menuAction());
     }
