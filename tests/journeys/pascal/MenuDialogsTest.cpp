@@ -33,8 +33,9 @@ void CollectDialogItems(QMenu& menu, std::vector<QAction*>& items) {
 /// In each page of an options dialog, or in the one face of any other.
 TStrings ClashesIn(QWidget& dialog, const std::string& item) {
     const std::string title = item + " (" + dialog.windowTitle().toStdString() + ")";
+    // Load Process keeps the user on its first page until a program is named.
     auto* options = dynamic_cast<TBaseOptionsForm*>(&dialog);
-    if (!options) {
+    if (!options || dialog.windowTitle() == "Load Process") {
         TAcceleratorCheck check(title);
         check.AddShown(dialog);
         return check.Clashes();
