@@ -1,10 +1,13 @@
 #include "tavrin/debugger/EditorDebugActions.h"
 
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/keymap/CmdConst.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
 
@@ -40,6 +43,24 @@ void ToggleBreakpointHere() {
         control->ToggleBreakpoint(false);
 }
 
+/// The editor's own command, which asks the IDE's.
+std::function<void()> EditorCommand(const char* name) {
+    return [name] {
+        if (TCustomEditControl* control = EditorActionControl())
+            control->DoCommandExecute(name);
+    };
+}
+
+bool CanDebugActiveProject() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    return DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && project &&
+           project->GetCanDebugProject();
+}
+
+bool CanWatchAtCursor() {
+    return (DebugMgr->GetCurrentDebugger() && DebugMgr->GetCurrentProcess()) || CanDebugActiveProject();
+}
+
 bool BreakpointHere() {
     const auto location = CaretLocation();
     return location && DebugMgr->FindBreakpoint(location->FileName, location->Line);
@@ -66,11 +87,33 @@ std::optional<TObject> Listener;
 void AddActions() {
     AddTwins("ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Debug.ToggleBreakpoint",
              ToggleBreakpointHere, {}, {}, BreakpointHere);
+    TEditorActionLists& lists = EditorActionLists();
+    lists.DebugActionList->Add({.Name = "ecEvaluateModify",
+                                .Caption = "&Evaluate/Modify...",
+                                .Category = "Debug.EvaluateModify",
+                                .Execute = EditorCommand(sEvaluateModify),
+                                .Enabled = CanEvaluate});
+    lists.DebugDebugActionList->Add({.Name = "DebugEvaluateModify",
+                                     .Caption = "Evaluate/&Modify...",
+                                     .Execute = EditorCommand(sEvaluateModify),
+                                     .Enabled = CanEvaluate});
+    AddTwins("ecAddWatchAtCursor", "DebugAddWatchAtCursor", "Add &Watch at Cursor", "Debug.AddWatchAtCursor",
+             EditorCommand(sAddWatchAtCursor), CanWatchAtCursor, {}, {});
     AddTwins("ecSetNextStatement", "DebugSetNextStatement", "Set Next Statement", "Debug.SetNextStatement",
              SetNextStatementHere, CanSetNextStatementHere, SetNextStatementSupported, {});
 }
 
 }  // namespace
+
+bool CanEvaluate() {
+    using enum TOTAProcessState;
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    return DebugMgr->GetCurrentDebugger() && state != Running && state != Stopping && !BuildInProgress();
+}
+
+bool CanAddWatchesAndBreakpoints() {
+    return DebugMgr->GetProcessCount() > 0 || CanDebugActiveProject();
+}
 
 void InitEditorDebugActions() {
     Listener.emplace();
