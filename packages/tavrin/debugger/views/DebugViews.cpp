@@ -40,6 +40,8 @@ constexpr TDebugWindowItem DebugWindowItems[] = {
 
 void AddDebugWindowsMenu() {
     TMenu& menu = DebugWindowsMenu();
+    // The windows of the program come before whatever others put there first.
+    QAction* before = menu.actions().empty() ? nullptr : menu.actions().front();
     for (const auto& item : DebugWindowItems) {
         TAction* command = QuorvelIDE->GetActionList()->Add({.Name = item.Name,
                                                              .Caption = item.Caption,
@@ -47,7 +49,8 @@ void AddDebugWindowsMenu() {
                                                              .Icon = item.Icon,
                                                              .Hint = item.Hint,
                                                              .Execute = [form = item.Form] { FocusWindow(form()); }});
-        menu.Add(command, item.ItemName);
+        SetMenuItemName(command, item.ItemName);
+        menu.insertAction(before, command);
     }
 }
 
