@@ -35,7 +35,7 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
 
 TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
     WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Stepper"), "Stepper"); });
-    Run({"-NS", WriteProgram("App/App.spr", "Total := 1;")}, [&] {
+    Run({"-NS", WriteProgram("App/App.spr", "Total := Count;")}, [&] {
         Settle();
         TypeBefore("Total", "");
         Menu("RunEvalModItem");
@@ -43,7 +43,17 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
         ASSERT_TRUE(evaluator);
         EXPECT_TRUE(evaluator->isVisible());
-        EXPECT_EQ(FromQt(evaluator->findChild<QComboBox*>("Expression")->currentText()), "Total");
+        const auto expression = [evaluator] {
+            return FromQt(evaluator->findChild<QComboBox*>("Expression")->currentText());
+        };
+        EXPECT_EQ(expression(), "Total");
+        // The local menu's command asks the same of the IDE.
+        TypeBefore("Count", "");
+        TAction& evaluate = *EditorActionLists().DebugActionList->Find("ecEvaluateModify");
+        evaluate.Update();
+        ASSERT_TRUE(evaluate.isEnabled());
+        evaluate.trigger();
+        WaitFor([&] { return expression() == "Count"; });
 
         TypeBefore("Total", "");
         TAction& watch = *EditorActionLists().DebugActionList->Find("ecAddWatchAtCursor");
