@@ -1,8 +1,8 @@
-#include "tests/journeys/Journey.h"
-#include "controls/VirtualTree.h"
 #include <QMenu>
 #include <map>
 
+#include "tests/journeys/Journey.h"
+#include "controls/VirtualTree.h"
 #include "plugin-api/DebugManager.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
