@@ -3,7 +3,8 @@
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
-#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/debugger/EditorDebugActions.h"
+#include "tavrin/debugger/views/EvalMod.h"
 
 namespace host {
 namespace {
@@ -20,15 +21,6 @@ void AddDebugCommand(TMainForm& form, TMenu& menu, TDebugCommand command, TActio
         return DebugMgr->GetEnabledDebugCommands().Has(command) && !(builds && BuildInProgress());
     };
     form.AddCommand(menu, std::move(info));
-}
-
-/// While a program is debugged, or one could be.
-bool CanAddBreakpoints() {
-    if (DebugMgr->GetProcessCount() > 0)
-        return true;
-    const auto project = MainProjectGroup().GetActiveProject();
-    return DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && project &&
-           project->GetCanDebugProject();
 }
 
 }  // namespace
@@ -89,13 +81,27 @@ void AddRunMenu(TMainForm& form) {
                          DebugMgr->Reset();
                      }});
     menu.AddSeparator("RunInspectSeparator");
+    form.AddCommand(menu, {.Name = "RunEvalMod",
+                           .Caption = "E&valuate/Modify...",
+                           .Category = "Run",
+                           .Icon = "system-run",
+                           .Hint = "Evaluate/Modify",
+                           .Execute = EvaluateAtTopEditor,
+                           .Enabled = CanEvaluate});
+    form.AddCommand(menu, {.Name = "RunAddWatch",
+                           .Caption = "Add &Watch...",
+                           .Category = "Run",
+                           .Icon = "view-visible",
+                           .Hint = "Add Watch",
+                           .Execute = [] { DebugMgr->AddWatchExpression.Send(""); },
+                           .Enabled = CanAddWatchesAndBreakpoints});
     TMenu& add = *menu.AddSubMenu("RunAddBreakItem", "Add &Breakpoint");
     form.AddCommand(add, {.Name = "RunAddSourceBreakpoint",
                           .Caption = "&Source Breakpoint...",
                           .Category = "Run",
                           .Hint = "Add Source Breakpoint",
                           .Execute = AddSourceBreakpoint,
-                          .Enabled = CanAddBreakpoints});
+                          .Enabled = CanAddWatchesAndBreakpoints});
     add.Opening.Add([&add] { DebugMgr->Breakpoints.AddinBPAdderItems(add); });
 }
 

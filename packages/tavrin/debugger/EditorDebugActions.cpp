@@ -1,10 +1,13 @@
 #include "tavrin/debugger/EditorDebugActions.h"
 
+#include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/keymap/CmdConst.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/actions/EditorActions.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
 
@@ -40,37 +43,78 @@ void ToggleBreakpointHere() {
         control->ToggleBreakpoint(false);
 }
 
+/// The editor's own command, which asks the IDE's.
+std::function<void()> EditorCommand(const char* name) {
+    return [name] {
+        if (TCustomEditControl* control = EditorActionControl())
+            control->DoCommandExecute(name);
+    };
+}
+
+bool CanDebugActiveProject() {
+    const auto project = MainProjectGroup().GetActiveProject();
+    return DebugMgr->GetCurrentDebugger() && DebugMgr->GetIntegratedDebuggingOption() && project &&
+           project->GetCanDebugProject();
+}
+
+bool CanWatchAtCursor() {
+    return (DebugMgr->GetCurrentDebugger() && DebugMgr->GetCurrentProcess()) || CanDebugActiveProject();
+}
+
 bool BreakpointHere() {
     const auto location = CaretLocation();
     return location && DebugMgr->FindBreakpoint(location->FileName, location->Line);
 }
 
-/// The command of the local menu, and its twin for the menu that is rearranged while debugging.
-void AddTwins(const char* name, const char* twin, const char* caption, const char* category,
-              std::function<void()> execute, std::function<bool()> enabled, std::function<bool()> visible,
-              std::function<bool()> checked) {
+/// A command of the local menu; its twin serves the menu that is rearranged while debugging.
+struct TTwinCommands {
+    const char* Name;
+    const char* Twin;
+    const char* Caption;
+    const char* TwinCaption;
+    const char* Category;
+    std::function<void()> Execute;
+    std::function<bool()> Enabled = {}, Visible = {}, Checked = {};
+};
+
+void AddTwins(const TTwinCommands& commands) {
     TEditorActionLists& lists = EditorActionLists();
-    for (auto [list, actionName, withCategory] :
-         {std::tuple{lists.DebugActionList, name, category}, {lists.DebugDebugActionList, twin, ""}})
-        list->Add({.Name = actionName,
+    for (auto [list, name, caption, category] :
+         {std::tuple{lists.DebugActionList, commands.Name, commands.Caption, commands.Category},
+          {lists.DebugDebugActionList, commands.Twin, commands.TwinCaption, ""}})
+        list->Add({.Name = name,
                    .Caption = caption,
-                   .Category = withCategory,
-                   .Execute = execute,
-                   .Enabled = enabled,
-                   .Visible = visible,
-                   .Checked = checked});
+                   .Category = category,
+                   .Execute = commands.Execute,
+                   .Enabled = commands.Enabled,
+                   .Visible = commands.Visible,
+                   .Checked = commands.Checked});
 }
 
 std::optional<TObject> Listener;
 
 void AddActions() {
-    AddTwins("ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Debug.ToggleBreakpoint",
-             ToggleBreakpointHere, {}, {}, BreakpointHere);
-    AddTwins("ecSetNextStatement", "DebugSetNextStatement", "Set Next Statement", "Debug.SetNextStatement",
-             SetNextStatementHere, CanSetNextStatementHere, SetNextStatementSupported, {});
+    AddTwins({"ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Toggle Brea&kpoint",
+              "Debug.ToggleBreakpoint", ToggleBreakpointHere, {}, {}, BreakpointHere});
+    AddTwins({"ecEvaluateModify", "DebugEvaluateModify", "&Evaluate/Modify...", "Evaluate/&Modify...",
+              "Debug.EvaluateModify", EditorCommand(sEvaluateModify), CanEvaluate});
+    AddTwins({"ecAddWatchAtCursor", "DebugAddWatchAtCursor", "Add &Watch at Cursor", "Add &Watch at Cursor",
+              "Debug.AddWatchAtCursor", EditorCommand(sAddWatchAtCursor), CanWatchAtCursor});
+    AddTwins({"ecSetNextStatement", "DebugSetNextStatement", "Set Next Statement", "Set Next Statement",
+              "Debug.SetNextStatement", SetNextStatementHere, CanSetNextStatementHere, SetNextStatementSupported});
 }
 
 }  // namespace
+
+bool CanEvaluate() {
+    using enum TOTAProcessState;
+    const TOTAProcessState state = DebugMgr->GetProcessState();
+    return DebugMgr->GetCurrentDebugger() && state != Running && state != Stopping && !BuildInProgress();
+}
+
+bool CanAddWatchesAndBreakpoints() {
+    return DebugMgr->GetProcessCount() > 0 || CanDebugActiveProject();
+}
 
 void InitEditorDebugActions() {
     Listener.emplace();

@@ -8,6 +8,7 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Clipboard.h"
@@ -109,22 +110,14 @@ TEventLogForm& EventLogForm() {
     return *Form;
 }
 
-/// View > Debug Windows > Event Log; the submenu is made by whoever comes first.
+/// View > Debug Windows > Event Log.
 void AddViewMenuItem() {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    if (!FindMenuItem(mainMenu, "ViewDebugItem")) {
-        auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
-        SetMenuItemName(windows->menuAction(), "ViewDebugItem");
-        if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
-            InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
-    }
     TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "ViewEventLogCommand",
                                                          .Caption = "E&vent Log",
                                                          .Category = "Debug",
                                                          .Hint = "View Event Log",
                                                          .Execute = [] { FocusWindow(EventLogForm()); }});
-    SetMenuItemName(command, "ViewEventLogItem");
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewDebugItem", command);
+    DebugWindowsMenu().Add(command, "ViewEventLogItem");
 }
 
 }  // namespace

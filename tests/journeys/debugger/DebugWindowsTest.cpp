@@ -31,7 +31,7 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     const std::string other = WriteProgram("other/Other.spr", "");
     Run({"-NS", counter}, [&] {
         EnvironmentOptions().AutoSaveDesktop.Set(true);
-        Menu("ViewWatchesCommand");
+        Menu("DebugWatchesCommand");
         ExpectDialog("Watch Properties", [](QWidget&) {
             Fill("edExpression", "Total");
             Fill("edTabName", "Loop");
@@ -43,7 +43,7 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
         Settle();
         EXPECT_THAT(Tabs(), ElementsAre("Watches", "Loop"));
         DebugMgr->ToggleBreakpoint(Path("counter/Counter.spr"), 4);
-        Menu("ViewBreakpointsCommand");
+        Menu("DebugBreakPointsCommand");
         WaitFor([] { return Get<TVirtualTree>("BreakpointList").RootNodeCount() == 1; });
         Screenshot("breakpoint-list");
     });

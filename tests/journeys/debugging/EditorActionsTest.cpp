@@ -1,7 +1,13 @@
+#include <QComboBox>
+
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/EvalMod.h"
+#include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -24,6 +30,47 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
         TAction& next = *EditorActionLists().DebugActionList->Find("ecSetNextStatement");
         next.Update();
         EXPECT_FALSE(next.isEnabled());
+    });
+}
+
+TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
+    WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Stepper"), "Stepper"); });
+    Run({"-NS", WriteProgram("App/App.spr", "Total := Count;")}, [&] {
+        Settle();
+        TypeBefore("Total", "");
+        Menu("RunEvalModItem");
+        Settle();
+        auto* evaluator = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(nullptr));
+        ASSERT_TRUE(evaluator);
+        EXPECT_TRUE(evaluator->isVisible());
+        const auto expression = [evaluator] {
+            return FromQt(evaluator->findChild<QComboBox*>("Expression")->currentText());
+        };
+        EXPECT_EQ(expression(), "Total");
+        // The local menu's command asks the same of the IDE.
+        TypeBefore("Count", "");
+        TAction& evaluate = *EditorActionLists().DebugActionList->Find("ecEvaluateModify");
+        evaluate.Update();
+        ASSERT_TRUE(evaluate.isEnabled());
+        evaluate.trigger();
+        WaitFor([&] { return expression() == "Count"; });
+
+        TypeBefore("Total", "");
+        TAction& watch = *EditorActionLists().DebugActionList->Find("ecAddWatchAtCursor");
+        watch.Update();
+        ASSERT_TRUE(watch.isEnabled());
+        watch.trigger();
+        WaitFor([] { return WatchGroups().WatchCount() == 1; });
+        EXPECT_EQ(WatchGroups()[0].Watches[0]->Expr, "Total");
+
+        // From the Run menu a watch begins empty, in its dialog.
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            Fill("edExpression", "Total + 1");
+            Click("OKButton");
+        });
+        Menu("RunAddWatchItem");
+        WaitFor([] { return WatchGroups().WatchCount() == 2; });
+        EXPECT_EQ(WatchGroups()[0].Watches[1]->Expr, "Total + 1");
     });
 }
 

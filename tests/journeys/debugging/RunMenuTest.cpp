@@ -1,10 +1,16 @@
+#include <QMenu>
+#include <map>
+
 #include "tests/journeys/Journey.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebugManager.h"
 #include "ui/Actions.h"
+#include "ui/QtText.h"
 #include "tests/plugins/Trace.h"
 
 namespace {
+
+using testing::ElementsAre;
 
 struct RunMenu : Journey {
     /// As the menu shows it when it opens.
@@ -48,6 +54,43 @@ TEST_F(RunMenu, ItsCommandsReachTheActiveDebuggerWhenItCanDoThem) {
         auto& log = Get<TVirtualTree>("EventLogList");
         WaitFor([&] { return log.RootNodeCount() == 2; });
         Screenshot("event-log");
+    });
+}
+
+TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
+    Run({"-NS"}, [&] {
+        const auto names = [](const QMenu& menu) {
+            std::vector<std::string> items;
+            for (const QAction* action : menu.actions())
+                if (!action->isSeparator())
+                    items.push_back(FromQt(action->text()));
+            return items;
+        };
+        const QMenu& run = *FindItem("RunMenu")->menu();
+        const auto items = names(run);
+        const auto inspect = std::ranges::find(items, "E&valuate/Modify...");
+        ASSERT_NE(inspect, items.end());
+        EXPECT_THAT(std::vector(inspect, items.end()), ElementsAre("E&valuate/Modify...", "Add &Watch...",
+                                                                   "Add &Breakpoint"));
+        EXPECT_THAT(names(*FindItem("ViewDebugItem")->menu()),
+                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&Event Log"));
+
+        const struct {
+            const char* Item;
+            const char* Key;
+        } keys[] = {{"RunRunItem", "F9"}, {"RunStepOverItem", "F8"}, {"RunTraceIntoItem", "F7"},
+                    {"RunEvalModItem", "Ctrl+F7"}, {"RunAddWatchItem", "Ctrl+F5"},
+                    {"ViewBreakpointsItem", "Ctrl+Alt+B"}, {"ViewCallStackItem", "Ctrl+Alt+S"},
+                    {"ViewWatchesItem", "Ctrl+Alt+W"}};
+        for (const auto& [item, key] : keys)
+            EXPECT_EQ(FromQt(FindItem(item)->shortcut().toString()), key) << item;
+
+        std::map<std::string, std::string> owners;
+        for (const QMenu* menu : {&run, static_cast<const QMenu*>(FindItem("ViewDebugItem")->menu())})
+            for (const QAction* action : menu->actions())
+                if (const std::string key = FromQt(action->shortcut().toString()); !key.empty())
+                    EXPECT_TRUE(owners.emplace(key, FromQt(action->text())).second)
+                        << key << " is taken by " << owners[key] << " and " << FromQt(action->text());
     });
 }
 

@@ -1,13 +1,16 @@
 #include "base/Packages.h"
 #include "plugin-api/DebugManager.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/plugins/Trace.h"
 
 namespace {
 
 /// A debugger without a program: it notes each command, logs each start, and offers stepping and reset only while it runs.
-class TStepper : public IOTADebugger {
+/// It serves the platform that new projects have.
+class TStepper : public IOTADebugger, public IOTADebuggerPlatform {
 public:
+    std::string GetPlatform() override { return cWin32Platform; }
     int AddNotifier(Ref<IOTADebuggerNotifier>) override { return 0; }
     void RemoveNotifier(int) override {}
     std::string GetDebuggerName() override { return "Stepper"; }

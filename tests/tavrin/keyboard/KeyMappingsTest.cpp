@@ -1,3 +1,5 @@
+#include <map>
+
 #include "base/Streams.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/editor/keyboard/KeyMacro.h"
@@ -78,6 +80,26 @@ TEST_F(KeyMappings, EveryMappingHasTheMenusCommands) {
         for (const char* item : {"RunRunItem", "ProjectCompileItem", "RunStepOverItem", "RunTraceIntoItem",
                                  "RunResetItem", "FileSaveItem", "FileOpenItem", "ecToggleBreakpoint"})
             EXPECT_NE(KbdMac->LookUpHotKeyByName(item)->Key1, 0) << mapping << " " << item;
+    }
+}
+
+TEST_F(KeyMappings, TheDebuggersCommandsNeverShareAKey) {
+    // The editor's own debug commands that run a menu item's command may share its key; no other two may.
+    const char* items[] = {
+        "RunRunItem",           "RunRunNoDebugItem", "RunStepOverItem",    "RunTraceIntoItem",
+        "RunTraceToSourceItem", "RunGotoCursorItem", "RunUntilReturnItem", "RunShowExecutionPointItem",
+        "RunPauseItem",         "RunResetItem",      "RunLoadProcessItem", "RunAttachToProcessItem",
+        "RunDetachItem",        "RunEvalModItem",    "RunAddWatchItem",    "RunAddSourceBreakpointItem",
+        "ViewBreakpointsItem",  "ViewCallStackItem", "ViewWatchesItem",    "ViewEventLogItem",
+        "ecToggleBreakpoint"};
+    for (const char* mapping : {"Internal", "Classic", "Brief", "Epsilon", "VisualStudio", "VisualBasic", "Marrow32"}) {
+        UseMapping(mapping);
+        std::map<std::pair<TKeyCode, TKeyCode>, std::string> owners;
+        for (const char* item : items)
+            if (const auto key = KbdMac->LookUpHotKeyByName(item); key && key->Key1 != 0) {
+                const auto [owner, fresh] = owners.emplace(std::pair{key->Key1, key->Key2}, item);
+                EXPECT_TRUE(fresh) << mapping << ": " << item << " has the key of " << owner->second;
+            }
     }
 }
 

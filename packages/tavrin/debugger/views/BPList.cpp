@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 
 #include "base/Errors.h"
@@ -12,6 +13,7 @@
 #include "controls/PropControls.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "tavrin/editor-core/views/ShowSource.h"
@@ -254,6 +256,16 @@ void TBPWindow::BuildCommands() {
     };
     const auto any = [] { return !AllBreakpoints().empty(); };
     const auto add = [this](TActionInfo info) { return ToolActionList->Add(std::move(info)); };
+    FAddSourceCmd = add({.Name = "AddSourceBreakpointCommand",
+                         .Caption = "&Source Breakpoint...",
+                         .Icon = "debug-breakpoints",
+                         .Hint = "Add Source Breakpoint",
+                         .Execute = AddSourceBreakpoint});
+    TAction* addButton = add({.Name = "AddBPButtonCommand",
+                              .Caption = "Add &Breakpoint",
+                              .Icon = "list-add",
+                              .Hint = "Add Breakpoint",
+                              .Execute = AddSourceBreakpoint});
     TAction* deleteCmd = add({.Name = "DeleteCommand",
                               .Caption = "&Delete",
                               .Shortcut = "Del",
@@ -301,6 +313,13 @@ void TBPWindow::BuildCommands() {
                                .Hint = "Breakpoint Properties for Selected Breakpoint",
                                .Execute = [this] { Properties(); },
                                .Enabled = focusedMay(TCommand::Properties)});
+    Toolbar->addAction(addButton);
+    if (auto* button = qobject_cast<QToolButton*>(Toolbar->widgetForAction(addButton))) {
+        auto* addMenu = new TMenu("AddBPButtonMenu", {}, button);
+        addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
+        button->setMenu(addMenu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     for (QAction* action : {deleteCmd, deleteAll, enableAll, disableAll, properties})
         Toolbar->addAction(action);
 
@@ -345,9 +364,8 @@ void TBPWindow::AddCommonItems(TMenu& menu, std::initializer_list<QAction*> allC
 
 void TBPWindow::FillAddMenu(TMenu& menu) {
     menu.Clear();
-    // TODO(debugger): "&Source Breakpoint...", the dialog that adds a source breakpoint, comes first.
+    menu.Add(FAddSourceCmd, "AddSourceBreakpointItem");
     DebugMgr->Breakpoints.AddinBPAdderItems(menu);
-    menu.menuAction()->setEnabled(!menu.actions().empty());
 }
 
 void TBPWindow::FillGroupMenus(TMenu& enableMenu, TMenu& disableMenu) {

@@ -65,6 +65,7 @@ private:
     TVirtualNode* FEditingNode = nullptr;
     /// For a click on a row.
     TMenu* FRowMenu = nullptr;
+    TAction* FAddSourceCmd = nullptr;
 };
 
 TBPWindow& BreakpointWindow();

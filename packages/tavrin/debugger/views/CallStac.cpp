@@ -1,5 +1,6 @@
 #include "tavrin/debugger/views/CallStac.h"
 
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "base/Settings.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr char CallStackSection[] = "CallStackWindow";
 constexpr char CallStackCaption[] = "Call Stack";
 constexpr char NotAccessible[] = "Process is not accessible";
+constexpr int ImageMargin = 4;
 constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qualified Stack Frames";
 constexpr int CallStackMenuHelp = 4705;
 
@@ -70,6 +72,7 @@ TCallStackWindow::TCallStackWindow()
     FTree->OnEnter.Add(this, [this](TVirtualNode&) { ViewSourceAndLocals(); });
     FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
     QObject::connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PostFetch(); });
+    FTree->viewport()->installEventFilter(this);
     SetBody(FTree);
     BuildMenu();
     UpdateCaption();
@@ -213,12 +216,30 @@ void TCallStackWindow::ViewSourceAndLocals() {
 }
 
 void TCallStackWindow::ToggleBreakpoint() {
-    const int row = FocusedRow();
+    ToggleBreakpoint(FocusedRow());
+}
+
+void TCallStackWindow::ToggleBreakpoint(int row) {
     const auto debugger = DebugMgr->GetCurrentDebugger();
     if (row < 1 || row >= FList.Count() || !debugger)
         return;
     debugger->ToggleBreakpointOnFrame(row + 1);
-    FTree->InvalidateNode(FTree->FocusedNode());
+    FTree->InvalidateNode(FTree->Child(nullptr, row));
+}
+
+bool TCallStackWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FTree->viewport() || event->type() != QEvent::MouseButtonRelease)
+        return TDockableForm::eventFilter(watched, event);
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const THitInfo hit = FTree->HitTest(mouse->pos());
+    if (mouse->button() == Qt::LeftButton && hit.Node) {
+        const QRect cell = FTree->CellRect(hit.Node);
+        // The image stands first in the cell, after the style's margin.
+        const bool onImage = mouse->pos().x() < cell.left() + FTree->iconSize().width() + ImageMargin;
+        if (hit.Part == THitInfo::TPart::Indent || (hit.Part == THitInfo::TPart::Item && onImage))
+            ToggleBreakpoint(hit.Node->Index());
+    }
+    return TDockableForm::eventFilter(watched, event);
 }
 
 void TCallStackWindow::Subscribe() {

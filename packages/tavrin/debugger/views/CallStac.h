@@ -28,6 +28,8 @@ public:
     void ViewLocals(bool focus);
     void ViewSourceAndLocals();
     void ToggleBreakpoint();
+    /// Toggles the breakpoint of the frame shown in that row; never of the current frame.
+    void ToggleBreakpoint(int row);
     /// Fetches the dirty rows in view, or all of them.
     void UpdateCallStack(bool allRows = false);
     bool FullyQualified() const { return FFullQualStack; }
@@ -39,6 +41,8 @@ public:
     bool EditAction(TEditAction action) override;
 
 protected:
+    /// A click on a row's image or indent toggles its breakpoint.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

@@ -19,54 +19,54 @@ std::optional<TObject> Listener;
 
 struct TDebugWindowItem {
     const char* Name;
+    const char* ItemName;
     const char* Caption;
-    const char* Shortcut;
+    const char* Hint;
     const char* Icon;
     TDesktopForm& (*Form)();
 };
 
-TDesktopForm& ShowBreakpoints() {
-    return BreakpointWindow();
-}
-TDesktopForm& ShowCallStack() {
-    return CallStackWindow();
-}
-TDesktopForm& ShowWatches() {
-    return WatchWindow();
-}
-TDesktopForm& ShowEvaluator() {
-    return EvaluateModify("");
-}
+TDesktopForm& ShowBreakpoints() { return BreakpointWindow(); }
+TDesktopForm& ShowCallStack() { return CallStackWindow(); }
+TDesktopForm& ShowWatches() { return WatchWindow(); }
 
+// Their keys come from the key mapping, which names the items.
 constexpr TDebugWindowItem DebugWindowItems[] = {
-    {"ViewBreakpointsCommand", "&Breakpoints", "Ctrl+Alt+B", "debug-breakpoints", ShowBreakpoints},
-    {"ViewCallStackCommand", "Call &Stack", "Ctrl+Alt+S", "view-list-tree", ShowCallStack},
-    {"ViewWatchesCommand", "&Watches", "Ctrl+Alt+W", "view-visible", ShowWatches},
-    {"ViewEvaluateModifyCommand", "&Evaluate/Modify...", "Ctrl+F7", "system-run", ShowEvaluator},
+    {"DebugBreakPointsCommand", "ViewBreakpointsItem", "&Breakpoints", "View Breakpoints", "debug-breakpoints",
+     ShowBreakpoints},
+    {"DebugCallStackCommand", "ViewCallStackItem", "Call &Stack", "View Call Stack", "view-list-tree", ShowCallStack},
+    {"DebugWatchesCommand", "ViewWatchesItem", "&Watches", "View Watches", "view-visible", ShowWatches},
 };
 
 void AddDebugWindowsMenu() {
-    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
-    // The event log may have made the submenu already.
-    TMenu* menu = FindMenu(mainMenu, "ViewDebugMenu");
-    if (!menu) {
-        menu = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
-        SetMenuItemName(menu->menuAction(), "ViewDebugItem");
-        if (!InsertMenuItem(mainMenu, TMenuPlace::After, "ViewMessagesItem", menu->menuAction()))
-            InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", menu->menuAction());
-    }
+    TMenu& menu = DebugWindowsMenu();
+    // The windows of the program come before whatever others put there first.
+    QAction* before = menu.actions().empty() ? nullptr : menu.actions().front();
     for (const auto& item : DebugWindowItems) {
         TAction* command = QuorvelIDE->GetActionList()->Add({.Name = item.Name,
                                                              .Caption = item.Caption,
-                                                             .Category = "Debug Windows",
-                                                             .Shortcut = item.Shortcut,
+                                                             .Category = "Debug",
                                                              .Icon = item.Icon,
+                                                             .Hint = item.Hint,
                                                              .Execute = [form = item.Form] { FocusWindow(form()); }});
-        menu->Add(command);
+        SetMenuItemName(command, item.ItemName);
+        menu.insertAction(before, command);
     }
 }
 
 }  // namespace
+
+TMenu& DebugWindowsMenu() {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    if (QAction* item = FindMenuItem(mainMenu, "ViewDebugItem"))
+        if (auto* windows = dynamic_cast<TMenu*>(item->menu()))
+            return *windows;
+    auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
+    SetMenuItemName(windows->menuAction(), "ViewDebugItem");
+    if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
+        InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
+    return *windows;
+}
 
 void InitDebugViews() {
     InitBreakpointWindow();

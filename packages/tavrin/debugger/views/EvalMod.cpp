@@ -11,6 +11,8 @@
 #include "controls/PropControls.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -26,7 +28,7 @@ namespace {
 constexpr char EvalSection[] = "EvaluatorWindow";
 constexpr char EvalCaption[] = "Evaluate/Modify";
 constexpr int EvalHelp = 1425;
-constexpr int MaxNewValue = 8192;
+constexpr int MaxNewValue = 8192, MaxCaretExpression = 4096;
 
 std::vector<std::unique_ptr<TEvalDialog>> FWindows;
 /// Those of the last window that closed, for the next one.
@@ -397,6 +399,22 @@ TEvalDialog& EvaluateModify(std::string_view expression) {
     if (!expression.empty())
         window->DoEvaluate(false);
     return *window;
+}
+
+void EvaluateAtTopEditor() {
+    const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
+    if (auto* window = dynamic_cast<TEvalDialog*>(DebugMgr->Evaluators.Find(thread)); window && !window->Ready())
+        return FocusWindow(*window);
+    std::string expression;
+    // Whatever stands at the caret, it never keeps the window from opening.
+    if (TEditView* view = FindTopEditView()) {
+        try {
+            expression = Trim(GetEvalTokenBlock(view, MaxCaretExpression, true).Text);
+        } catch (const std::exception&) {
+            expression.clear();
+        }
+    }
+    EvaluateModify(expression);
 }
 
 void InitEvalMod() {

@@ -28,6 +28,8 @@ public:
     std::string ResultText() const;
     /// Evaluates, then gives the expression the new value when asked to.
     void DoEvaluate(bool modifyAfter);
+    /// No request is pending and the process is not running.
+    bool Ready() const;
     void DoModify();
     bool RequestPending() const { return FNotifierIndex != -1; }
 
@@ -46,7 +48,6 @@ private:
     void ShowResult(const std::string& expression, const TOTAEvaluation& result);
     void Register();
     void Unregister();
-    bool Ready() const;
 
     THistoryPropComboBox *FExpression, *FNewValue;
     QPlainTextEdit* FResultLine;
@@ -63,6 +64,9 @@ private:
 
 /// The window for the current thread, or for constants without a process, showing the expression's value.
 TEvalDialog& EvaluateModify(std::string_view expression);
+/// Run > Evaluate/Modify: evaluates what stands at the caret of the topmost editor. A window still waiting for an
+/// answer is only brought to the front.
+void EvaluateAtTopEditor();
 
 void InitEvalMod();
 void DoneEvalMod();

@@ -1,3 +1,5 @@
+#include <QComboBox>
+
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/BPList.h"
@@ -73,6 +75,33 @@ TEST_F(BreakpointList, BothMenusListEachGroupOnce) {
     FindMenu(&window, "DisableGroupMenu")->actions()[0]->trigger();
     EXPECT_FALSE(DebugMgr->Breakpoints.Items()[0]->GetEnabled());
     EXPECT_FALSE(DebugMgr->Breakpoints.Items()[1]->GetEnabled());
+}
+
+TEST_F(BreakpointList, EveryAddMenuBeginsWithTheSourceBreakpointDialog) {
+    TBPWindow window;
+    for (const char* name : {"BPLocalMenu", "ItemPopupMenu", "AddBPButtonMenu"}) {
+        TMenu* found = FindMenu(&window, name);
+        ASSERT_TRUE(found) << name;
+        TMenu* add = std::string_view(name) == "AddBPButtonMenu" ? found : FindMenu(found, "AddMenu");
+        ASSERT_TRUE(add) << name;
+        add->Update();
+        ASSERT_FALSE(add->actions().empty()) << name;
+        EXPECT_EQ(add->actions().front()->objectName(), "AddSourceBreakpointCommand") << name;
+    }
+
+    // Cancelled, it adds nothing; answered, the breakpoint it describes.
+    OnNextDialog([](QWidget& dialog) { dialog.findChild<QComboBox*>("edFileName")->setEditText("/src/b.pas"); });
+    FindMenu(&window, "AddBPButtonMenu")->actions().front()->trigger();
+    EXPECT_TRUE(DebugMgr->Breakpoints.Items().empty());
+    OnNextDialog([](QWidget& dialog) {
+        dialog.findChild<QComboBox*>("edFileName")->setEditText("/src/b.pas");
+        dialog.findChild<QComboBox*>("edLineNo")->setEditText("7");
+        ClickButton(dialog, "OKButton");
+    });
+    FindComponent<QAction>(&window, "AddBPButtonCommand")->trigger();
+    ASSERT_EQ(DebugMgr->Breakpoints.Items().size(), 1u);
+    EXPECT_TRUE(DebugMgr->Breakpoints.Find("/src/b.pas", 7));
+    EXPECT_EQ(window.findChild<TVirtualTree*>("BreakpointList")->RootNodeCount(), 1);
 }
 
 TEST_F(BreakpointList, RowsFollowTheBreakpoints) {

@@ -1,3 +1,5 @@
+#include <QTest>
+
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tests/support/Gui.h"
@@ -76,6 +78,24 @@ TEST_F(CallStack, TogglesBreakpointsOnCallersOnly) {
     Debugger->FrameBreakpoints[3] = breakpoint;
     breakpoint->SetEnabled(false);
     EXPECT_EQ(window.List().BreakpointState(2), TCallItemBreakpointState::Disabled);
+}
+
+TEST_F(CallStack, AClickOnACallersImageTogglesItsBreakpoint) {
+    Thread().Frames = {{"Inner", {}}, {"Middle", {}}, {"Outer", {}}};
+    TCallStackWindow window;
+    window.resize(400, 300);
+    window.Show();
+    window.UpdateCallStack(true);
+    TVirtualTree& tree = window.Tree();
+    const auto click = [&](int row, int offset) {
+        const QRect cell = tree.CellRect(tree.Child(nullptr, row));
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + offset, cell.center().y()));
+    };
+    click(0, 2);   // the current frame has none
+    click(1, 60);  // the text opens nothing and toggles nothing
+    click(2, 2);
+    click(1, -2);  // the indent before the image counts too
+    EXPECT_THAT(Debugger->Toggled, ElementsAre(3, 2));
 }
 
 TEST_F(CallStack, WithoutAProcessShowsThatItIsNotAccessible) {
