@@ -74,7 +74,8 @@ void TMainForm::OpenFile(std::string_view fileName) {
 
 QMenu* TMainForm::createPopupMenu() {
     auto* menu = new TMenu("ToolBarsPopup", {}, this);
-    tavrin::FillToolbarMenu(*menu, tavrin::ToolBarsOf(*this), tavrin::ShowMainToolbar);
+    tavrin::FillToolbarMenu(*menu, tavrin::ToolBarsOf(*this), tavrin::ShowMainToolbar,
+                            [this] { CustomizeToolBars(*this); });
     return menu;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QToolBar>
 
+#include "base/IniFile.h"
 #include "host/LayoutPicker.h"
 #include "host/MainForm.h"
+#include "plugin-api/Services.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
 
 namespace host {
@@ -40,6 +42,22 @@ void AddButtons(QToolBar& toolbar, std::string_view commands, const TActionList&
     }
 }
 
+/// The toolbars as they were made, before the user's changes were read.
+TMemIniFile& Defaults() {
+    static TMemIniFile defaults;
+    return defaults;
+}
+
+class TMainToolbarsCustomizing : public INTAToolbarNotifier {
+public:
+    void ToolbarModified(QToolBar& toolbar) override { tavrin::ToolbarModified(toolbar); }
+    void ShowToolbar(QToolBar& toolbar, bool show) override { ShowMainToolbar(toolbar, show); }
+    void ResetToolbar(QToolBar& toolbar) override {
+        ReadToolbar(toolbar, {}, &Defaults());
+        tavrin::ToolbarModified(toolbar);
+    }
+};
+
 }  // namespace
 
 void AddToolBars(TMainForm& form) {
@@ -57,8 +75,14 @@ void LoadToolBars(TMainForm& form) {
     desktop.insertWidget(desktop.actions().value(0), new TLayoutPicker);
 
     ReadToolbarPositions(form);
-    for (QToolBar* toolbar : ToolBarsOf(form))
+    for (QToolBar* toolbar : ToolBarsOf(form)) {
+        WriteToolbar(*toolbar, {}, &Defaults());
         ReadToolbar(*toolbar);
+    }
+}
+
+void CustomizeToolBars(TMainForm& form) {
+    Service<INTAServices>()->CustomizeToolbar(ToolBarsOf(form), New<TMainToolbarsCustomizing>());
 }
 
 }  // namespace host

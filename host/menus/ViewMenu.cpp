@@ -1,4 +1,5 @@
 #include "host/MainForm.h"
+#include "host/ToolBars.h"
 #include "host/menus/Menus.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/workbench/desktop/DesktopDialogs.h"
@@ -56,7 +57,9 @@ void AddViewMenu(TMainForm& form) {
     AddDesktopItems(form, *menu.AddSubMenu("ViewDesktopsMenu", "Des&ktops"));
     menu.AddSeparator("ViewToolBarsSeparator");
     TMenu* toolbars = menu.AddSubMenu("ViewToolBarsItem", "&Toolbars");
-    toolbars->Opening.Add([&form, toolbars] { FillToolbarMenu(*toolbars, ToolBarsOf(form), ShowMainToolbar); });
+    toolbars->Opening.Add([&form, toolbars] {
+        FillToolbarMenu(*toolbars, ToolBarsOf(form), ShowMainToolbar, [&form] { CustomizeToolBars(form); });
+    });
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugin-api/Notifier.h"
 
@@ -81,8 +82,11 @@ struct INTAServices : virtual IInterface {
     virtual int RegisterToolbarNotifier(Ref<INTAToolbarNotifier> notifier) = 0;
     virtual void UnregisterToolbarNotifier(int index) = 0;
 
-    // TODO(workbench): CustomizeToolbar and CloseCustomize, with the customize dialog; then FillToolbarMenu ends in
-    // "&Customize...".
+    /// Opens the one window in which the user rearranges these toolbars, and answers it; null, and nothing else, while
+    /// it is open already. The notifier filters the commands offered, shows, hides and resets the toolbars, and hears
+    /// of each changed toolbar once, when the window goes; it stores them.
+    virtual QWidget* CustomizeToolbar(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) = 0;
+    virtual void CloseCustomize() = 0;
     // TODO(services): RegisterDockableForm, UnregisterDockableForm and CreateDockableForm, with their manager.
 };
 

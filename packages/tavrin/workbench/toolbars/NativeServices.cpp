@@ -10,6 +10,7 @@
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/toolbars/CustomizeDialog.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
@@ -141,6 +142,10 @@ public:
         tavrin::WriteToolbar(toolbar, subKey, to);
     }
     void ToolbarModified(QToolBar& toolbar) override { tavrin::ToolbarModified(toolbar); }
+    QWidget* CustomizeToolbar(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) override {
+        return Customize(toolbars, std::move(notifier));
+    }
+    void CloseCustomize() override { tavrin::CloseCustomize(); }
     int RegisterToolbarNotifier(Ref<INTAToolbarNotifier> notifier) override {
         return tavrin::RegisterToolbarNotifier(std::move(notifier));
     }
@@ -187,6 +192,7 @@ void InitNativeServices() {
 }
 
 void DoneNativeServices() {
+    CloseCustomize();
     ClearToolbarNotifiers();
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
 }

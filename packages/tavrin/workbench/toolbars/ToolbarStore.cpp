@@ -174,7 +174,7 @@ void ShowMainToolbar(QToolBar& toolbar, bool show) {
 }
 
 void FillToolbarMenu(TMenu& menu, const std::vector<QToolBar*>& toolbars,
-                     const std::function<void(QToolBar&, bool)>& show) {
+                     const std::function<void(QToolBar&, bool)>& show, const std::function<void()>& customize) {
     menu.Clear();
     for (const QPointer<QToolBar> toolbar : toolbars) {
         auto isShown = [=] { return toolbar && toolbar->isVisibleTo(toolbar->parentWidget()); };
@@ -184,6 +184,10 @@ void FillToolbarMenu(TMenu& menu, const std::vector<QToolBar*>& toolbars,
                   .Enabled = [=] { return !toolbar.isNull(); },
                   .Checked = isShown});
     }
+    if (toolbars.empty() || !customize)
+        return;
+    menu.AddSeparator("ToolbarCustomizeSeparator");
+    menu.Add({.Name = "ToolbarCustomizeItem", .Caption = "&Customize...", .Execute = customize});
 }
 
 }  // namespace tavrin

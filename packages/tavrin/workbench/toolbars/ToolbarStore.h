@@ -40,8 +40,8 @@ void WriteToolbarPositions(const QMainWindow& window, std::string_view subKey = 
 
 /// Shows or hides a toolbar of the main window, also for the next start.
 void ShowMainToolbar(QToolBar& toolbar, bool show);
-/// Replaces the menu's items by one with a tick for each toolbar.
+/// Replaces the menu's items by one with a tick for each toolbar, and then, when there is one, "Customize...".
 void FillToolbarMenu(TMenu& menu, const std::vector<QToolBar*>& toolbars,
-                     const std::function<void(QToolBar&, bool)>& show);
+                     const std::function<void(QToolBar&, bool)>& show, const std::function<void()>& customize = {});
 
 }  // namespace tavrin

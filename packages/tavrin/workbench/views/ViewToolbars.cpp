@@ -7,6 +7,35 @@
 #include "ui/Menus.h"
 
 namespace tavrin {
+namespace {
+
+/// What the customize window tells a bar: its toolbars are stored under the bar's key.
+class TBarCustomizing : public INTAToolbarNotifier {
+public:
+    explicit TBarCustomizing(TViewControlBar& bar) : FBar(&bar) {}
+
+    void ToolbarModified(QToolBar& toolbar) override {
+        if (FBar && toolbar.parent() == FBar)
+            FBar->SaveToolbar(toolbar);
+    }
+    void ShowToolbar(QToolBar& toolbar, bool show) override {
+        if (FBar)
+            FBar->ShowToolbar(toolbar, show);
+    }
+    void ResetToolbar(QToolBar& toolbar) override {
+        if (FBar && toolbar.parent() == FBar) {
+            FBar->ResetToolbar(toolbar);
+            FBar->SaveToolbar(toolbar);
+        }
+    }
+    bool FilterAction(const TAction& action) override { return !FBar || FBar->FilterAction(action); }
+    bool FilterCategory(std::string_view category) override { return !FBar || FBar->FilterCategory(category); }
+
+private:
+    QPointer<TViewControlBar> FBar;
+};
+
+}  // namespace
 
 TViewControlBar::TViewControlBar(std::string_view key) : FKey(key), FNotifierIndex(RegisterToolbarNotifier(this)) {
     setWindowFlags(Qt::Widget);
@@ -82,7 +111,9 @@ bool TViewControlBar::FilterCategory(std::string_view category) {
 
 QMenu* TViewControlBar::createPopupMenu() {
     auto* menu = new TMenu("ControlBarMenu", {}, this);
-    FillToolbarMenu(*menu, FToolbars, [this](QToolBar& toolbar, bool show) { ShowToolbar(toolbar, show); });
+    FillToolbarMenu(
+        *menu, FToolbars, [this](QToolBar& toolbar, bool show) { ShowToolbar(toolbar, show); },
+        [this] { Service<INTAServices>()->CustomizeToolbar(FToolbars, New<TBarCustomizing>(*this)); });
     return menu;
 }
 

@@ -1,0 +1,512 @@
+#include "tavrin/workbench/toolbars/CustomizeDialog.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "base/Format.h"
+#include "base/StringList.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/toolbars/ToolbarStore.h"
+#include "ui/Application.h"
+#include "ui/Dialogs.h"
+#include "ui/DragAndDrop.h"
+#include "ui/Images.h"
+#include "ui/Keys.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char CommandMime[] = "application/x-orvo-toolbar-command";
+constexpr char ItemMime[] = "application/x-orvo-toolbar-item";
+constexpr char AllCommands[] = "[All Commands]";
+constexpr char SCustomizeSeparator[] = "Separator";
+constexpr int ToolbarsHelp = 2140, CommandsHelp = 2141, OptionsHelp = 2142, DialogHelp = 1648;
+
+QPointer<TCustomizeDlg> Instance;
+/// Where the last window stood when it closed, for the next one.
+struct {
+    QRect Bounds;
+    int Page = 0;
+} Last;
+
+/// Whether toolbar buttons show their hints, and with their shortcuts. Lives as long as the IDE.
+class THintSwitch : public QObject {
+public:
+    bool ShowTips = true;
+    bool ShortcutsInTips = false;
+
+    static THintSwitch& Get() {
+        static THintSwitch* one = [] {
+            auto* filter = new THintSwitch;
+            filter->setParent(qApp);
+            qApp->installEventFilter(filter);
+            return filter;
+        }();
+        return *one;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !qobject_cast<QToolBar*>(watched->parent()))
+            return false;
+        if (!ShowTips)
+            return true;
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (!ShortcutsInTips || !button || !button->defaultAction() || button->defaultAction()->shortcut().isEmpty())
+            return false;
+        const QAction& action = *button->defaultAction();
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           action.toolTip() + " (" + action.shortcut().toString(QKeySequence::NativeText) + ")",
+                           button);
+        return true;
+    }
+};
+
+std::string ButtonBase(std::string name) {
+    constexpr std::string_view suffix = "Command";
+    if (name.ends_with(suffix))
+        name.resize(name.size() - suffix.size());
+    return name + "Button";
+}
+
+/// A name that no component of the window has yet.
+std::string FreeName(const QWidget& window, std::string base) {
+    std::string name = base;
+    for (int n = 1; FindComponent(&window, name); ++n)
+        name = base + std::to_string(n);
+    return name;
+}
+
+/// Starts dragging a command from the list at once, as soon as the mouse moves far enough.
+class TCommandList : public QListWidget {
+public:
+    TCommandList() {
+        setIconSize({16, 16});
+        setDragEnabled(true);
+        setDragDropMode(QAbstractItemView::DragOnly);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        QListWidgetItem* item = currentItem();
+        if (!item || !CustomizeDialog())
+            return;
+        const std::string name = FromQt(item->data(Qt::UserRole).toString());
+        auto* drag = new QDrag(this);
+        drag->setMimeData(CustomizeDialog()->CommandData(QuorvelIDE->GetActionList()->Find(name)));
+        drag->setPixmap(item->icon().pixmap(16));
+        drag->exec(Qt::CopyAction);
+    }
+};
+
+}  // namespace
+
+TStrings TCommandChoice::Categories(const TActionList& actions, INTAToolbarNotifier* filter) {
+    TTextSet found;
+    for (TAction* action : actions.Actions())
+        if (!action->Category().empty())
+            found.insert(action->Category());
+    TStrings categories;
+    for (const auto& category : found)
+        if (!filter || filter->FilterCategory(category))
+            categories.push_back(category);
+    return categories;
+}
+
+std::vector<TAction*> TCommandChoice::Commands(const TActionList& actions, std::string_view category,
+                                               INTAToolbarNotifier* filter) {
+    std::vector<TAction*> commands;
+    for (TAction* action : actions.Actions())
+        if ((category.empty() || SameText(action->Category(), category)) && (!filter || filter->FilterAction(*action)))
+            commands.push_back(action);
+    if (category.empty())
+        std::ranges::stable_sort(commands, [](TAction* a, TAction* b) {
+            return CompareText(StripHotkey(a->Caption()), StripHotkey(b->Caption())) < 0;
+        });
+    return commands;
+}
+
+std::string ResetQuestion(const TStrings& captions) {
+    if (captions.size() == 1)
+        return Format("Are you sure you want to reset the changes made to the '%s' toolbar?", captions.front());
+    std::string list;
+    for (const auto& caption : captions)
+        list += "\n" + caption;
+    return Format("Are you sure you want to reset the changes made to the following toolbars?%s", "\n" + list);
+}
+
+bool TCustomizeDlg::Customizable(const QToolBar& toolbar) {
+    return std::ranges::none_of(toolbar.actions(),
+                                [](QAction* item) { return item->menu() && !DropDownMenuOf(*item); });
+}
+
+TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>& toolbars,
+                             Ref<INTAToolbarNotifier> notifier)
+    : TForm("Customize", Application().MainForm()), FActions(actions), FNotifier(std::move(notifier)) {
+    SetComponentName(this, "CustomizeDlg");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint));
+    SetHelpContext(this, DialogHelp);
+
+    FToolbarList = ListBox("ToolbarList");
+    FToolbarList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FCategoryList = ListBox("CategoryList");
+    FCommandList = Named<TCommandList>("CommandList");
+    auto* reset = Button("ResetButton", "&Reset...", [this] {
+        std::vector<int> chosen;
+        for (int row = 0; row < FToolbarList->count(); ++row)
+            if (FToolbarList->item(row)->isSelected())
+                chosen.push_back(row);
+        ResetToolbars(chosen);
+    });
+    reset->setEnabled(false);
+    auto* tips = CheckBox("ShowTooltipsCheck", "Show &tooltips", THintSwitch::Get().ShowTips);
+    auto* shortcuts =
+        CheckBox("ShowShortcutsCheck", "Show shortcut &keys on tooltips", THintSwitch::Get().ShortcutsInTips);
+    OnChange({tips, shortcuts}, [tips, shortcuts] {
+        THintSwitch::Get().ShowTips = tips->isChecked();
+        THintSwitch::Get().ShortcutsInTips = shortcuts->isChecked();
+    });
+
+    FPages = Tabs("PageControl1",
+                  {{"Toolbars", Row{Stretch(Column{"Toolb&ars:", FToolbarList}), Column{reset, Stretch()}}},
+                   {"Commands", Column{Stretch(Row{Stretch(Column{"Cate&gories:", FCategoryList}),
+                                                   Stretch(Column{"Comman&ds:", FCommandList}, 2)}),
+                                       Note("DragNote",
+                                            "To add command buttons, drag and drop commands onto a toolbar. To remove "
+                                            "command buttons, drag them off of a Toolbar.")}},
+                   {"Options", Column{tips, shortcuts, Stretch()}}});
+    for (int page = 0; const int context : {ToolbarsHelp, CommandsHelp, OptionsHelp})
+        SetHelpContext(FPages->widget(page++), context);
+    SetBody(Column{
+        Stretch(FPages),
+        Row{Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); }),
+            Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
+
+    for (QToolBar* toolbar : toolbars) {
+        if (!toolbar || !Customizable(*toolbar))
+            continue;
+        FToolbars.emplace_back(toolbar);
+        auto* entry = new QListWidgetItem(toolbar->windowTitle(), FToolbarList);
+        entry->setFlags(entry->flags() | Qt::ItemIsUserCheckable);
+        MakeDraggable(*toolbar);
+    }
+    FModified.assign(FToolbars.size(), false);
+    SyncTicks();
+
+    for (const auto& category : TCommandChoice::Categories(FActions, FNotifier.Get()))
+        FCategoryList->addItem(ToQt(category));
+    FCategoryList->addItem(AllCommands);
+    FCategoryList->setCurrentRow(0);
+    ListCommands();
+
+    Connect(FCategoryList, &QListWidget::currentRowChanged, this, [this] { ListCommands(); });
+    Connect(FToolbarList, &QListWidget::itemSelectionChanged, this,
+            [this, reset] { reset->setEnabled(!FToolbarList->selectedItems().empty()); });
+    Connect(FToolbarList, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
+        QToolBar* toolbar = FToolbars.at(FToolbarList->row(entry));
+        const bool wanted = entry->checkState() == Qt::Checked;
+        if (FSyncing || !toolbar || wanted == toolbar->isVisibleTo(toolbar->parentWidget()))
+            return;
+        FNotifier->ShowToolbar(*toolbar, wanted);
+        SyncTicks();
+    });
+    Application().Idle.Add(this, &TCustomizeDlg::SyncTicks);
+
+    // No other command runs while the window is open: the menus are off, and shortcuts reach nothing.
+    if (QuorvelIDE && QuorvelIDE->GetMainMenu())
+        QuorvelIDE->GetMainMenu()->setEnabled(false);
+    qApp->installEventFilter(this);
+
+    if (Last.Bounds.isValid())
+        setGeometry(FitToScreen(Last.Bounds));
+    else
+        resize(sizeHint().expandedTo({480, 400}));
+    FPages->setCurrentIndex(Last.Page);
+}
+
+TCustomizeDlg::~TCustomizeDlg() {
+    qApp->removeEventFilter(this);
+    if (QuorvelIDE && QuorvelIDE->GetMainMenu())
+        QuorvelIDE->GetMainMenu()->setEnabled(true);
+    for (const auto& toolbar : FToolbars) {
+        if (!toolbar)
+            continue;
+        toolbar->removeEventFilter(this);
+        toolbar->setAcceptDrops(false);
+        for (QAction* item : toolbar->actions())
+            if (QWidget* button = toolbar->widgetForAction(item))
+                button->removeEventFilter(this);
+    }
+    for (size_t index = 0; index < FToolbars.size(); ++index)
+        if (FModified[index] && FToolbars[index])
+            Guarded([&] { FNotifier->ToolbarModified(*FToolbars[index]); });
+}
+
+void TCustomizeDlg::closeEvent(QCloseEvent* event) {
+    Last = {geometry(), FPages->currentIndex()};
+    TForm::closeEvent(event);
+}
+
+void TCustomizeDlg::ListCommands() {
+    const int row = FCategoryList->currentRow();
+    const bool all = row < 0 || row >= FCategoryList->count() - 1;
+    const std::string category = all ? "" : FromQt(FCategoryList->item(row)->text());
+    FCommandList->clear();
+    static const QIcon blank = [] {
+        QPixmap none(16, 16);
+        none.fill(Qt::transparent);
+        return QIcon(none);
+    }();
+    auto* separator = new QListWidgetItem(ThemeIcon("filename-divider"), SCustomizeSeparator, FCommandList);
+    separator->setData(Qt::UserRole, QString());
+    for (TAction* command : TCommandChoice::Commands(FActions, category, FNotifier.Get())) {
+        auto* item = new QListWidgetItem(command->icon().isNull() ? blank : command->icon(),
+                                         ToQt(StripHotkey(command->Caption())));
+        item->setData(Qt::UserRole, ToQt(command->Name()));
+        if (all) {  // The divider sorts among the commands.
+            int at = 0;
+            while (at < FCommandList->count() &&
+                   CompareText(FromQt(FCommandList->item(at)->text()), FromQt(item->text())) < 0)
+                ++at;
+            FCommandList->insertItem(at, item);
+        } else {
+            FCommandList->addItem(item);
+        }
+    }
+}
+
+void TCustomizeDlg::SyncTicks() {
+    FSyncing = true;
+    for (int row = 0; row < FToolbarList->count() && row < static_cast<int>(FToolbars.size()); ++row) {
+        const QToolBar* toolbar = FToolbars[row];
+        const bool shown = toolbar && toolbar->isVisibleTo(toolbar->parentWidget());
+        FToolbarList->item(row)->setCheckState(shown ? Qt::Checked : Qt::Unchecked);
+    }
+    FSyncing = false;
+}
+
+void TCustomizeDlg::MakeDraggable(QToolBar& toolbar) {
+    toolbar.setAcceptDrops(true);
+    toolbar.installEventFilter(this);
+    for (QAction* item : toolbar.actions())
+        if (IsPlainToolItem(*item))
+            if (QWidget* button = toolbar.widgetForAction(item)) {
+                button->installEventFilter(this);
+                button->setAcceptDrops(true);
+            }
+}
+
+int TCustomizeDlg::IndexOf(const QObject* toolbar) const {
+    for (size_t index = 0; index < FToolbars.size(); ++index)
+        if (toolbar && FToolbars[index] == toolbar)
+            return static_cast<int>(index);
+    return -1;
+}
+
+void TCustomizeDlg::MarkModified(const QObject* toolbar) {
+    if (const int index = IndexOf(toolbar); index >= 0)
+        FModified[index] = true;
+}
+
+QMimeData* TCustomizeDlg::CommandData(TAction* command) const {
+    auto* data = new TControlDataObject(*FCommandList);
+    data->setData(CommandMime, command ? ToQt(command->Name()).toUtf8() : QByteArray());
+    return data;
+}
+
+QWidget& TCustomizeDlg::DropCommand(TAction* command, QToolBar& target, QAction* before) {
+    const std::string base = command ? ButtonBase(command->Name()) : "Divider";
+    if (command && target.actions().contains(command))
+        MoveItem(target, *command, target, before);  // A toolbar shows a command once.
+    QWidget& button = command && target.actions().contains(command)
+                          ? *target.widgetForAction(command)
+                          : InsertToolButton(target, FreeName(*target.window(), base), command, before);
+    FNotifier->CreateButton(button);
+    MarkModified(&target);
+    MakeDraggable(target);
+    return button;
+}
+
+void TCustomizeDlg::MoveItem(QToolBar& from, QAction& item, QToolBar& target, QAction* before) {
+    if (&item == before)
+        return;
+    const std::string name = ComponentName(from.widgetForAction(&item));
+    SetComponentName(from.widgetForAction(&item), {});  // Qt deletes the old button only later.
+    from.removeAction(&item);
+    if (item.isSeparator() && item.parent() == &from)
+        item.setParent(&target);
+    InsertToolButton(target, name, &item, before);
+    MarkModified(&from);
+    MarkModified(&target);
+    MakeDraggable(target);
+}
+
+void TCustomizeDlg::RemoveItem(QToolBar& from, QAction& item) {
+    SetComponentName(from.widgetForAction(&item), {});
+    from.removeAction(&item);
+    if (item.isSeparator() && item.parent() == &from)
+        item.deleteLater();
+    MarkModified(&from);
+}
+
+void TCustomizeDlg::ResetToolbars(const std::vector<int>& indexes) {
+    TStrings captions;
+    std::vector<QPointer<QToolBar>> chosen;
+    for (int index : indexes)
+        if (index >= 0 && index < static_cast<int>(FToolbars.size()) && FToolbars[index]) {
+            chosen.push_back(FToolbars[index]);
+            captions.push_back(FromQt(FToolbars[index]->windowTitle()));
+        }
+    if (chosen.empty() || MessageDlg(ResetQuestion(captions), TMsgDlgType::Confirmation, Yes | No) != TModalResult::Yes)
+        return;
+    QListWidgetItem* current = FToolbarList->currentItem();
+    for (const auto& toolbar : chosen) {
+        if (!toolbar)
+            continue;
+        FNotifier->ResetToolbar(*toolbar);
+        const int index = IndexOf(toolbar);
+        FModified[index] = false;  // What the notifier put back is stored by it.
+        MakeDraggable(*toolbar);
+        FToolbarList->item(index)->setSelected(false);
+    }
+    FToolbarList->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    SyncTicks();
+}
+
+bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return !(widget && (widget == this || isAncestorOf(widget)));
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (auto* toolbar = qobject_cast<QToolBar*>(watched); toolbar && IndexOf(toolbar) >= 0)
+                return DropEvent(*toolbar, event);
+            if (auto* toolbar = qobject_cast<QToolBar*>(watched->parent()); toolbar && IndexOf(toolbar) >= 0) {
+                // Over a button: the toolbar decides, in its own coordinates.
+                auto* button = static_cast<QWidget*>(watched);
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QPointF at = button->mapTo(toolbar, drop->position().toPoint());
+                if (event->type() == QEvent::Drop) {
+                    QDropEvent moved(at, drop->possibleActions(), drop->mimeData(), drop->buttons(), drop->modifiers());
+                    const bool handled = DropEvent(*toolbar, &moved);
+                    drop->setAccepted(moved.isAccepted());
+                    if (moved.isAccepted())
+                        drop->setDropAction(moved.dropAction());
+                    return handled;
+                }
+                QDragMoveEvent moved(at.toPoint(), drop->possibleActions(), drop->mimeData(), drop->buttons(),
+                                     drop->modifiers());
+                const bool handled = DropEvent(*toolbar, &moved);
+                drop->setAccepted(moved.isAccepted());
+                return handled;
+            }
+            return false;
+        default:
+            if (auto* button = qobject_cast<QWidget*>(watched);
+                button && IndexOf(button->parent()) >= 0 && watched->parent() != this)
+                return ItemEvent(*button, event);
+            return false;
+    }
+}
+
+bool TCustomizeDlg::ItemEvent(QWidget& button, QEvent* event) {
+    auto* toolbar = static_cast<QToolBar*>(button.parent());
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: FPressedAt = static_cast<QMouseEvent*>(event)->position().toPoint(); return true;
+        case QEvent::MouseMove:
+            if (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton &&
+                (static_cast<QMouseEvent*>(event)->position().toPoint() - FPressedAt).manhattanLength() >=
+                    QApplication::startDragDistance())
+                for (QAction* item : toolbar->actions())
+                    if (toolbar->widgetForAction(item) == &button) {
+                        DragItem(*toolbar, *item);
+                        break;
+                    }
+            return true;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: return true;
+        default: return false;
+    }
+}
+
+void TCustomizeDlg::DragItem(QToolBar& toolbar, QAction& item) {
+    QPointer<QToolBar> from = &toolbar;
+    QPointer<QAction> dragged = &item;
+    auto* data = new TControlDataObject(*toolbar.widgetForAction(&item));
+    data->setData(ItemMime, {});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(toolbar.widgetForAction(&item)->grab());
+    FDragFrom = from;
+    FDragItem = dragged;
+    const Qt::DropAction done = drag->exec(Qt::MoveAction);
+    FDragFrom = nullptr;
+    FDragItem = nullptr;
+    // Dropped anywhere but on a toolbar of the window: the button goes.
+    if (done == Qt::IgnoreAction && from && dragged && from->actions().contains(dragged))
+        RemoveItem(*from, *dragged);
+}
+
+bool TCustomizeDlg::DropEvent(QToolBar& toolbar, QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QMimeData& data = *drop->mimeData();
+    const bool ours = (data.hasFormat(CommandMime) && DraggedControl(data) == FCommandList) ||
+                      (data.hasFormat(ItemMime) && FDragItem);
+    if (!ours)
+        return false;
+    if (event->type() != QEvent::Drop) {
+        drop->acceptProposedAction();
+        return true;
+    }
+    const QPoint at = drop->position().toPoint();
+    QAction* before = toolbar.actionAt(at);
+    if (before) {
+        const QRect bounds = toolbar.actionGeometry(before);
+        const bool pastMiddle =
+            toolbar.orientation() == Qt::Horizontal ? at.x() > bounds.center().x() : at.y() > bounds.center().y();
+        if (pastMiddle)
+            before = toolbar.actions().value(toolbar.actions().indexOf(before) + 1);
+    }
+    if (data.hasFormat(CommandMime)) {
+        const std::string name = FromQt(QString::fromUtf8(data.data(CommandMime)));
+        DropCommand(name.empty() ? nullptr : FActions.Find(name), toolbar, before);
+    } else if (FDragFrom) {
+        MoveItem(*FDragFrom, *FDragItem, toolbar, before);
+    }
+    drop->setDropAction(data.hasFormat(CommandMime) ? Qt::CopyAction : Qt::MoveAction);
+    drop->accept();
+    return true;
+}
+
+TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) {
+    if (Instance || !QuorvelIDE || !QuorvelIDE->GetActionList())
+        return nullptr;
+    if (!notifier)
+        notifier = New<INTAToolbarNotifier>();
+    Instance = new TCustomizeDlg(*QuorvelIDE->GetActionList(), toolbars, std::move(notifier));
+    Instance->Show();
+    return Instance;
+}
+
+void CloseCustomize() {
+    delete Instance.data();
+}
+
+TCustomizeDlg* CustomizeDialog() {
+    return Instance;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QPointer>
+#include <QToolBar>
+#include <vector>
+
+#include "plugin-api/MainWindowServices.h"
+#include "ui/Actions.h"
+#include "ui/Forms.h"
+
+class QListWidget;
+class QMimeData;
+class QTabWidget;
+
+namespace tavrin {
+
+/// The commands that the customize window offers, as the notifier lets it.
+struct TCommandChoice {
+    /// Sorted, each once; the all-commands entry is not among them.
+    static TStrings Categories(const TActionList& actions, INTAToolbarNotifier* filter);
+    /// Those of one category in list order, or with an empty category all of them by caption.
+    static std::vector<TAction*> Commands(const TActionList& actions, std::string_view category,
+                                          INTAToolbarNotifier* filter);
+};
+
+/// The question asked before the toolbars of these captions are reset.
+std::string ResetQuestion(const TStrings& captions);
+
+/// The one window in which the user rearranges the buttons of toolbars while the IDE runs: commands are dragged onto a
+/// toolbar, buttons within and between toolbars, and off them to remove them. Every change is live; the notifier hears
+/// of each changed toolbar once, when the window goes. While it is open, no other command of the IDE runs.
+class TCustomizeDlg : public TForm {
+public:
+    TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier);
+    ~TCustomizeDlg() override;
+
+    /// Those that it lets the user change, in the order of its list.
+    const std::vector<QPointer<QToolBar>>& Toolbars() const { return FToolbars; }
+    bool ToolbarModified(int index) const { return FModified.at(index); }
+
+    /// What a command dragged from its list carries.
+    QMimeData* CommandData(TAction* command) const;
+
+    /// What the drags do. A null command is a divider; a null `before` is the end.
+    QWidget& DropCommand(TAction* command, QToolBar& target, QAction* before);
+    void MoveItem(QToolBar& from, QAction& item, QToolBar& target, QAction* before);
+    void RemoveItem(QToolBar& from, QAction& item);
+    /// Asks first, then lets the notifier put each one back as it was.
+    void ResetToolbars(const std::vector<int>& indexes);
+
+    /// Whether a toolbar lets the window take its items: one whose items open menus does not.
+    static bool Customizable(const QToolBar& toolbar);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ListCommands();
+    void SyncTicks();
+    void MakeDraggable(QToolBar& toolbar);
+    int IndexOf(const QObject* toolbar) const;
+    void MarkModified(const QObject* toolbar);
+    bool ItemEvent(QWidget& button, QEvent* event);
+    bool DropEvent(QToolBar& toolbar, QEvent* event);
+    void DragItem(QToolBar& toolbar, QAction& item);
+
+    TActionList& FActions;
+    Ref<INTAToolbarNotifier> FNotifier;
+    std::vector<QPointer<QToolBar>> FToolbars;
+    std::vector<bool> FModified;
+    QListWidget* FToolbarList;
+    QListWidget* FCategoryList;
+    QListWidget* FCommandList;
+    QTabWidget* FPages;
+    QPoint FPressedAt;
+    /// The button being dragged.
+    QPointer<QToolBar> FDragFrom;
+    QPointer<QAction> FDragItem;
+    bool FSyncing = false;
+};
+
+/// Opens the window; null, and nothing else, while it is open already.
+TCustomizeDlg* Customize(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier);
+void CloseCustomize();
+/// Null while there is none.
+TCustomizeDlg* CustomizeDialog();
+
+}  // namespace tavrin

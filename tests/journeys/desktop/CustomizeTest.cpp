@@ -1,0 +1,122 @@
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTest>
+#include <QToolBar>
+
+#include "plugin-api/Services.h"
+#include "tavrin/workbench/toolbars/CustomizeDialog.h"
+#include "tavrin/workbench/toolbars/ToolbarStore.h"
+#include "tests/journeys/desktop/DesktopJourney.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::Contains;
+using testing::Not;
+
+TStrings ButtonsOf(const QToolBar& toolbar) {
+    TStrings names;
+    for (QAction* item : toolbar.actions())
+        names.push_back(ComponentName(toolbar.widgetForAction(item)));
+    return names;
+}
+
+int RowOf(const TCustomizeDlg& dialog, std::string_view toolbar) {
+    for (size_t row = 0; row < dialog.Toolbars().size(); ++row)
+        if (ComponentName(dialog.Toolbars()[row]) == toolbar)
+            return static_cast<int>(row);
+    return -1;
+}
+
+/// Drops what the mime data carries onto the toolbar, at a point in its coordinates, as the mouse would.
+bool DropOn(QToolBar& toolbar, QMimeData* data, QPoint at) {
+    std::unique_ptr<QMimeData> owned(data);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(&toolbar, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(&toolbar, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(DesktopJourney, CustomizedToolbarsStayUntilReset) {
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Customize...");
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        EXPECT_EQ(Service<INTAServices>()->CustomizeToolbar(ToolBarsOf(*QuorvelIDE->GetMainForm()), {}), nullptr);
+        EXPECT_FALSE(QuorvelIDE->GetMainMenu()->isEnabled());
+
+        auto& edit = Get<QToolBar>("EditToolBar");
+        auto& standard = Get<QToolBar>("StandardToolBar");
+        TAction& exit = *QuorvelIDE->GetActionList()->Find("FileExitCommand");
+        // Onto the left half of the first button: the new one goes before it.
+        const QRect first = edit.actionGeometry(edit.actions().front());
+        ASSERT_TRUE(DropOn(edit, dialog.CommandData(&exit), first.center() - QPoint(first.width() / 4, 0)));
+        EXPECT_EQ(ButtonsOf(edit).front(), "FileExitButton");
+        // Something of another program is no command.
+        EXPECT_FALSE(DropOn(edit, new QMimeData, first.center()));
+
+        QAction& cut = *QuorvelIDE->GetActionList()->Find("EditCutCommand");
+        dialog.RemoveItem(edit, cut);
+        QAction& save = *QuorvelIDE->GetActionList()->Find("FileSaveCommand");
+        dialog.MoveItem(standard, save, edit, nullptr);
+        EXPECT_TRUE(dialog.ToolbarModified(RowOf(dialog, "EditToolBar")));
+        EXPECT_TRUE(dialog.ToolbarModified(RowOf(dialog, "StandardToolBar")));
+        EXPECT_FALSE(dialog.ToolbarModified(RowOf(dialog, "DebugToolBar")));
+
+        Get<QTabWidget>("PageControl1").setCurrentIndex(1);
+        auto& categories = Get<QListWidget>("CategoryList");
+        categories.setCurrentRow(categories.count() - 1);
+        auto& commands = Get<QListWidget>("CommandList");
+        EXPECT_GT(commands.count(), 20);
+        for (int row = 1; row < commands.count(); ++row)
+            EXPECT_LE(CompareText(FromQt(commands.item(row - 1)->text()), FromQt(commands.item(row)->text())), 0);
+        Screenshot("customize-commands");
+        Click("CloseButton");
+        WaitFor([] { return CustomizeDialog() == nullptr; });
+        EXPECT_TRUE(QuorvelIDE->GetMainMenu()->isEnabled());
+    });
+    Run({"-NS"}, [&] {
+        const auto& edit = Get<QToolBar>("EditToolBar");
+        EXPECT_EQ(ButtonsOf(edit).front(), "FileExitButton");
+        EXPECT_THAT(ButtonsOf(edit), Not(Contains("EditCutButton")));
+        EXPECT_EQ(ButtonsOf(edit).back(), "FileSaveButton");
+        EXPECT_THAT(ButtonsOf(Get<QToolBar>("StandardToolBar")), Not(Contains("FileSaveButton")));
+
+        QuorvelIDE->GetMainForm()->createPopupMenu()->findChild<QAction*>("ToolbarCustomizeItem")->trigger();
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        auto& list = Get<QListWidget>("ToolbarList");
+        EXPECT_FALSE(Get("ResetButton").isEnabled());
+        list.item(RowOf(dialog, "EditToolBar"))->setSelected(true);
+        ExpectMessage("reset the changes made to the 'Edit' toolbar", "YesButton");
+        Click("ResetButton");
+        WaitForDialogs();
+        Click("CloseButton");
+        WaitFor([] { return CustomizeDialog() == nullptr; });
+    });
+    Run({"-NS"}, [&] {
+        const TStrings buttons = ButtonsOf(Get<QToolBar>("EditToolBar"));
+        EXPECT_EQ(buttons.front(), "EditUndoButton");
+        EXPECT_THAT(buttons, Contains("EditCutButton"));
+        EXPECT_THAT(buttons, Not(Contains("FileExitButton")));
+    });
+}
+
+TEST_F(DesktopJourney, CustomizeHidesAToolbarByItsTick) {
+    Run({"-NS"}, [&] {
+        Menu("View|Toolbars|Customize...");
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        auto& list = Get<QListWidget>("ToolbarList");
+        const int row = RowOf(dialog, "DebugToolBar");
+        ASSERT_EQ(list.item(row)->checkState(), Qt::Checked);
+        list.item(row)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(Get("DebugToolBar").isVisible());
+        Service<INTAServices>()->CloseCustomize();
+        EXPECT_EQ(CustomizeDialog(), nullptr);
+    });
+    Run({"-NS"}, [&] { EXPECT_FALSE(Get("DebugToolBar").isVisible()); });
+}
+
+}  // namespace
