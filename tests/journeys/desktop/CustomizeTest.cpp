@@ -6,7 +6,9 @@
 
 #include "plugin-api/Services.h"
 #include "tavrin/workbench/toolbars/CustomizeDialog.h"
+#include "tavrin/workbench/toolbars/IDEToolbarForm.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
+#include "tavrin/workbench/views/ViewToolbars.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
 
 namespace {
@@ -117,6 +119,40 @@ TEST_F(DesktopJourney, CustomizeHidesAToolbarByItsTick) {
         EXPECT_EQ(CustomizeDialog(), nullptr);
     });
     Run({"-NS"}, [&] { EXPECT_FALSE(Get("DebugToolBar").isVisible()); });
+}
+
+TEST_F(DesktopJourney, AViewsToolbarsAreCustomizedFromItsLocalMenuAndFollowedByItsLikes) {
+    struct TCommands : TIDEToolbarForm {
+        TCommands() : TIDEToolbarForm("ChartCommands") {
+            TAction* zoom = ActionList->Add({.Name = "ChartZoom", .Caption = "Zoom", .Category = "Chart"});
+            auto* pattern = ToolBar("ChartToolBar", {zoom});
+            pattern->setParent(this);
+            pattern->setWindowTitle("Chart");
+            Setup();
+        }
+    };
+    Run({"-NS"}, [&] {
+        TCommands commands;
+        TViewControlBar first("Chart"), second("Chart");
+        for (auto* bar : {&first, &second})
+            bar->InitToolbars(commands);
+        std::unique_ptr<QMenu> local(first.createPopupMenu());
+        local->findChild<QAction*>("ToolbarCustomizeItem")->trigger();
+        auto& dialog = Get<TCustomizeDlg>("CustomizeDlg");
+        ASSERT_EQ(dialog.Toolbars().size(), 1u);
+        EXPECT_EQ(dialog.Toolbars()[0], first.Toolbars()[0]);
+        // Only the view's own commands are offered.
+        auto& categories = Get<QListWidget>("CategoryList");
+        ASSERT_EQ(categories.count(), 2);
+        EXPECT_EQ(categories.item(0)->text(), "Chart");
+
+        QToolBar& toolbar = *first.Toolbars()[0];
+        dialog.RemoveItem(toolbar, *toolbar.actions().front());
+        EXPECT_EQ(second.Toolbars()[0]->actions().size(), 1);  // Nothing is told before the window goes.
+        Click("CloseButton");
+        WaitFor([] { return CustomizeDialog() == nullptr; });
+        EXPECT_TRUE(second.Toolbars()[0]->actions().empty());
+    });
 }
 
 }  // namespace

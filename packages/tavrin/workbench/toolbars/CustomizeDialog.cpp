@@ -240,11 +240,10 @@ TCustomizeDlg::~TCustomizeDlg() {
     for (const auto& toolbar : FToolbars) {
         if (!toolbar)
             continue;
-        toolbar->removeEventFilter(this);
         toolbar->setAcceptDrops(false);
         for (QAction* item : toolbar->actions())
             if (QWidget* button = toolbar->widgetForAction(item))
-                button->removeEventFilter(this);
+                button->setAcceptDrops(false);
     }
     for (size_t index = 0; index < FToolbars.size(); ++index)
         if (FModified[index] && FToolbars[index])
@@ -295,14 +294,21 @@ void TCustomizeDlg::SyncTicks() {
 }
 
 void TCustomizeDlg::MakeDraggable(QToolBar& toolbar) {
+    // The window hears the events of every widget; these only need to take drops.
     toolbar.setAcceptDrops(true);
-    toolbar.installEventFilter(this);
     for (QAction* item : toolbar.actions())
-        if (IsPlainToolItem(*item))
-            if (QWidget* button = toolbar.widgetForAction(item)) {
-                button->installEventFilter(this);
-                button->setAcceptDrops(true);
-            }
+        if (QWidget* button = toolbar.widgetForAction(item); button && IsPlainToolItem(*item))
+            button->setAcceptDrops(true);
+}
+
+QAction* TCustomizeDlg::PlainItemOf(const QWidget& button) const {
+    auto* toolbar = qobject_cast<QToolBar*>(button.parent());
+    if (!toolbar || IndexOf(toolbar) < 0)
+        return nullptr;
+    for (QAction* item : toolbar->actions())
+        if (toolbar->widgetForAction(item) == &button)
+            return IsPlainToolItem(*item) ? item : nullptr;
+    return nullptr;
 }
 
 int TCustomizeDlg::IndexOf(const QObject* toolbar) const {
@@ -415,14 +421,14 @@ bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         default:
-            if (auto* button = qobject_cast<QWidget*>(watched);
-                button && IndexOf(button->parent()) >= 0 && watched->parent() != this)
-                return ItemEvent(*button, event);
+            if (auto* button = qobject_cast<QWidget*>(watched))
+                if (QAction* item = PlainItemOf(*button))
+                    return ItemEvent(*button, *item, event);
             return false;
     }
 }
 
-bool TCustomizeDlg::ItemEvent(QWidget& button, QEvent* event) {
+bool TCustomizeDlg::ItemEvent(QWidget& button, QAction& item, QEvent* event) {
     auto* toolbar = static_cast<QToolBar*>(button.parent());
     switch (event->type()) {
         case QEvent::MouseButtonPress: FPressedAt = static_cast<QMouseEvent*>(event)->position().toPoint(); return true;
@@ -430,11 +436,7 @@ bool TCustomizeDlg::ItemEvent(QWidget& button, QEvent* event) {
             if (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton &&
                 (static_cast<QMouseEvent*>(event)->position().toPoint() - FPressedAt).manhattanLength() >=
                     QApplication::startDragDistance())
-                for (QAction* item : toolbar->actions())
-                    if (toolbar->widgetForAction(item) == &button) {
-                        DragItem(*toolbar, *item);
-                        break;
-                    }
+                DragItem(*toolbar, item);
             return true;
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick: return true;

@@ -61,7 +61,9 @@ private:
     void MakeDraggable(QToolBar& toolbar);
     int IndexOf(const QObject* toolbar) const;
     void MarkModified(const QObject* toolbar);
-    bool ItemEvent(QWidget& button, QEvent* event);
+    /// The button or divider that the widget shows on one of the toolbars, or null.
+    QAction* PlainItemOf(const QWidget& button) const;
+    bool ItemEvent(QWidget& button, QAction& item, QEvent* event);
     bool DropEvent(QToolBar& toolbar, QEvent* event);
     void DragItem(QToolBar& toolbar, QAction& item);
 
