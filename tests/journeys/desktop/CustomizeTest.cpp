@@ -95,7 +95,9 @@ TEST_F(DesktopJourney, CustomizedToolbarsStayUntilReset) {
         ExpectMessage("reset the changes made to the 'Edit' toolbar", "YesButton");
         Click("ResetButton");
         WaitForDialogs();
-        Click("CloseButton");
+        dialog.Show();
+        WaitFor([&] { return dialog.isActiveWindow(); });
+        Press("Escape");
         WaitFor([] { return CustomizeDialog() == nullptr; });
     });
     Run({"-NS"}, [&] {

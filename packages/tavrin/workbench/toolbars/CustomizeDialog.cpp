@@ -190,6 +190,8 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
         Stretch(FPages),
         Row{Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); }),
             Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
+    auto* own = new TActionList(this, "ActionList1");
+    addAction(own->Add({.Name = "CloseAction", .Shortcut = "Escape", .Execute = [this] { close(); }}));
 
     for (QToolBar* toolbar : toolbars) {
         if (!toolbar || !Customizable(*toolbar))
@@ -392,7 +394,11 @@ bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Shortcut:
         case QEvent::ShortcutOverride: {
-            auto* widget = qobject_cast<QWidget*>(watched);
+            // A shortcut goes to its action, whose owner is a widget or an action list on one.
+            QObject* owner = watched;
+            while (owner && !owner->isWidgetType())
+                owner = owner->parent();
+            auto* widget = static_cast<QWidget*>(owner);
             return !(widget && (widget == this || isAncestorOf(widget)));
         }
         case QEvent::DragEnter:
