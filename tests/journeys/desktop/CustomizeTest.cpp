@@ -2,6 +2,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "plugin-api/Services.h"
@@ -60,8 +61,14 @@ TEST_F(DesktopJourney, CustomizedToolbarsStayUntilReset) {
         // Something of another program is no command.
         EXPECT_FALSE(DropOn(edit, new QMimeData, first.center()));
 
-        QAction& cut = *QuorvelIDE->GetActionList()->Find("EditCutCommand");
-        dialog.RemoveItem(edit, cut);
+        // Dragged off the toolbar, and let go over the window.
+        QWidget& cut = Get("EditCutButton");
+        QTest::mousePress(&cut, Qt::LeftButton, {}, cut.rect().center());
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QTest::mouseRelease(dialog.windowHandle(), Qt::LeftButton, {}, dialog.rect().center());
+        });
+        QTest::mouseMove(&cut, cut.rect().center() + QPoint(0, 3 * QApplication::startDragDistance()));
+        Settle();
         QAction& save = *QuorvelIDE->GetActionList()->Find("FileSaveCommand");
         dialog.MoveItem(standard, save, edit, nullptr);
         EXPECT_TRUE(dialog.ToolbarModified(RowOf(dialog, "EditToolBar")));
