@@ -1,0 +1,52 @@
+#include "tavrin/workbench/toolbars/CustomizeDialog.h"
+
+#include <gmock/gmock.h>
+
+#include "tests/support/Gui.h"
+
+namespace {
+
+using namespace tavrin;
+
+TEST(Customize, AsksBeforeResetNamingEachToolbar) {
+    const struct {
+        TStrings Captions;
+        std::string Expected;
+    } cases[] = {
+        {{"Edit"}, "Are you sure you want to reset the changes made to the 'Edit' toolbar?"},
+        {{"Edit", "Debug"},
+         "Are you sure you want to reset the changes made to the following toolbars?\n\nEdit\nDebug"},
+    };
+    for (const auto& [captions, expected] : cases)
+        EXPECT_EQ(ResetQuestion(captions), expected);
+}
+
+/// Offers what its filter lets through: commands of one category only, and no category named "Hidden".
+struct TFilter : INTAToolbarNotifier {
+    bool FilterAction(const TAction& action) override { return action.Name() != "Secret"; }
+    bool FilterCategory(std::string_view category) override { return category != "Hidden"; }
+};
+
+TEST(Customize, OffersCommandsByCategoryOrAllByCaption) {
+    NeedApplication();
+    TActionList actions;
+    actions.Add({.Name = "Zed", .Caption = "&Zed", .Category = "file"});
+    actions.Add({.Name = "Alpha", .Caption = "Alpha", .Category = "Edit"});
+    actions.Add({.Name = "Open", .Caption = "&Open", .Category = "File"});
+    actions.Add({.Name = "Secret", .Caption = "Secret", .Category = "File"});
+    actions.Add({.Name = "Shy", .Caption = "Shy", .Category = "Hidden"});
+    actions.Add({.Name = "Loose", .Caption = "Loose"});
+    TFilter filter;
+
+    EXPECT_THAT(TCommandChoice::Categories(actions, &filter), testing::ElementsAre("Edit", "file"));
+    auto names = [&](std::string_view category) {
+        TStrings found;
+        for (TAction* action : TCommandChoice::Commands(actions, category, &filter))
+            found.push_back(action->Name());
+        return found;
+    };
+    EXPECT_THAT(names("FILE"), testing::ElementsAre("Zed", "Open"));
+    EXPECT_THAT(names(""), testing::ElementsAre("Alpha", "Loose", "Open", "Shy", "Zed"));
+}
+
+}  // namespace
