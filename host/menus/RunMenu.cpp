@@ -33,7 +33,7 @@ void AddRunMenu(TMainForm& form) {
         {.Name = "RunRun", .Caption = "&Run", .Icon = "media-playback-start", .Execute = [] { DebugMgr->Run(); }});
     AddDebugCommand(
         form, menu, RunNoDebug,
-        {.Name = "RunRunNoDebug", .Caption = "Run &Without Debugging", .Execute = [] { DebugMgr->RunNoDebug(); }});
+        {.Name = "RunRunNoDebug", .Caption = "Run W&ithout Debugging", .Execute = [] { DebugMgr->RunNoDebug(); }});
     menu.AddSeparator("RunProcessSeparator");
     form.AddCommand(menu, {.Name = "RunLoadProcess",
                            .Caption = "&Load Process...",

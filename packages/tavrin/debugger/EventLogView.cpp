@@ -113,7 +113,7 @@ TEventLogForm& EventLogForm() {
 /// View > Debug Windows > Event Log.
 void AddViewMenuItem() {
     TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "ViewEventLogCommand",
-                                                         .Caption = "E&vent Log",
+                                                         .Caption = "&Event Log",
                                                          .Category = "Debug",
                                                          .Hint = "View Event Log",
                                                          .Execute = [] { FocusWindow(EventLogForm()); }});

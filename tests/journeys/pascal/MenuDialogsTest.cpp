@@ -9,10 +9,12 @@
 
 namespace {
 
-/// Finding opens a bar above the text, and evaluating a tool window, not a dialog.
+/// Finding opens a bar above the text, and evaluating and customizing the toolbars open windows beside the IDE, not
+/// dialogs.
 bool OpensNoDialog(const QAction& item) {
     return std::ranges::any_of(MenuItemNames(item), [](const std::string& name) {
-        return name == "SearchFindItem" || name == "ViewEvaluateModifyCommand";
+        return name == "SearchFindItem" || name == "RunEvalModCommand" || name == "RunEvalModItem" ||
+               name == "ToolbarCustomizeItem";
     });
 }
 
