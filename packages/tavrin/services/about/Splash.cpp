@@ -54,15 +54,13 @@ public:
         QRect bounds({}, size);
         bounds.moveCenter(screen()->availableGeometry().center());
         setGeometry(bounds);
-        update();
-        PaintIfDue();
+        PaintIfDue(rect());
     }
 
     void SetStatus(std::string_view text) {
         FStatus = ToQt(text);
         setAccessibleDescription(FStatus);
-        update(StatusBounds());
-        PaintIfDue();
+        PaintIfDue(StatusBounds());
     }
 
     /// The event loop is not running yet. Loading goes on while the display maps the window; it is painted at the
@@ -70,7 +68,7 @@ public:
     void ShowAtOnce() {
         show();
         FLastPaint.invalidate();
-        PaintIfDue();
+        PaintIfDue(rect());
     }
 
 protected:
@@ -78,6 +76,7 @@ protected:
 
     void paintEvent(QPaintEvent*) override {
         FLastPaint.start();
+        FChanged = {};
         QPainter painter(this);
         PaintPicture(painter);
         int top = FirstRowTop;
@@ -91,13 +90,19 @@ protected:
     }
 
 private:
-    /// Painting more often than a screen shows a frame would only hold up the loading. What a skipped change
-    /// leaves out, the next one, or the last, brings.
-    void PaintIfDue() {
+    /// Until the display has exposed the window, its events are handled, so that it paints as soon as it can.
+    /// After that, painting more often than a screen shows a frame would only hold up the loading: what a skipped
+    /// change leaves out, the next one brings.
+    void PaintIfDue(const QRect& changed) {
         constexpr qint64 FrameMs = 16;
-        if (!isVisible() || (FLastPaint.isValid() && FLastPaint.elapsed() < FrameMs))
+        FChanged += changed;
+        update(changed);
+        if (!isVisible())
             return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!FLastPaint.isValid())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        else if (FLastPaint.elapsed() >= FrameMs)
+            repaint(FChanged);
     }
 
     QRect StatusBounds() const { return {20, height() - 55, width() - 40, 20}; }
@@ -129,6 +134,7 @@ private:
     QPixmap FPicture;
     QString FStatus;
     QElapsedTimer FLastPaint;
+    QRegion FChanged;
 };
 
 class TSplashScreen : public ISplashScreen {
