@@ -1,6 +1,11 @@
 #include "ui/Application.h"
 
 #include <QKeyEvent>
+#include <QProxyStyle>
+#include <QWindow>
+
+#include <map>
+#include <tuple>
 
 #include "base/Environment.h"
 #include "base/Scope.h"
@@ -32,11 +37,30 @@ bool AsksForHelp(const QEvent& event) {
     return static_cast<const QKeyEvent&>(event).keyCombination() == QKeyCombination(Qt::Key_F1);
 }
 
+/// Every toolbar, menu bar and dock title asks for the same few icons, which the base style reads from its files
+/// anew each time. The icons of a theme that is set later are others.
+class TStyle : public QProxyStyle {
+public:
+    TStyle() : QProxyStyle("Fusion") {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+        if (option)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        auto [found, added] = FIcons.try_emplace({icon, QGuiApplication::layoutDirection(), QIcon::themeName()});
+        if (added)
+            found->second = QProxyStyle::standardIcon(icon, option, widget);
+        return found->second;
+    }
+
+private:
+    mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QString>, QIcon> FIcons;
+};
+
 }  // namespace
 
 TApplication::TApplication() : QApplication(ArgumentCount, Arguments()) {
     Instance = this;
-    setStyle("Fusion");
+    setStyle(new TStyle);
     setQuitOnLastWindowClosed(false);
 
     FIdleTimer.setSingleShot(true);
@@ -160,13 +184,16 @@ bool HasApplication() {
     return Instance;
 }
 
-TWaitCursor::TWaitCursor() {
-    if (Instance)
+// Before the first window is on the screen, as at start-up, there is nothing to show the cursor, and loading it
+// would only hold up the start.
+TWaitCursor::TWaitCursor()
+    : FShown(Instance && std::ranges::any_of(QGuiApplication::topLevelWindows(), &QWindow::isExposed)) {
+    if (FShown)
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 TWaitCursor::~TWaitCursor() {
-    if (Instance)
+    if (FShown && Instance)
         QApplication::restoreOverrideCursor();
 }
 

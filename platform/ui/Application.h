@@ -66,12 +66,15 @@ private:
 TApplication& Application();
 bool HasApplication();
 
-/// Shows the wait cursor until the scope ends.
+/// Shows the wait cursor until the scope ends, if a window is on the screen to show it.
 class [[nodiscard]] TWaitCursor {
 public:
     TWaitCursor();
     TWaitCursor(const TWaitCursor&) = delete;
     ~TWaitCursor();
+
+private:
+    bool FShown;
 };
 
 /// Calls a handler on the main thread after a time, and shows what it throws.

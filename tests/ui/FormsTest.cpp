@@ -100,6 +100,22 @@ TEST_F(Forms, IdleFollowsPostedCallsAndThenRests) {
     EXPECT_FALSE(WaitUntil([&] { return idles > 1; }, TMilliseconds(150)));
 }
 
+TEST_F(Forms, TheWaitCursorShowsOnceAWindowIsOnTheScreen) {
+    {
+        TWaitCursor busy;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    {
+        TWaitCursor busy;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Forms, TheSaveDialogAddsTheExtensionAndTellsTheChosenFilter) {
     TTempDirectory folder;
     TFileDialog save{.Filter = "Units (*.pas)|*.pas;*.pp|Any file (*.*)|*.*",

@@ -1,11 +1,11 @@
 #include "tavrin/services/about/Splash.h"
 
 #include <QCloseEvent>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
-#include <QThread>
-#include <QWindow>
+#include <QTimer>
 
 #include "base/Environment.h"
 #include "tavrin/services/AppStrs.h"
@@ -22,6 +22,7 @@ namespace {
 constexpr int ImageSize = 24, FirstRowTop = 215, RowHeight = 30;
 /// The bottom of the picture, which the entries never cover.
 constexpr int BandHeight = 70;
+constexpr std::chrono::milliseconds ReleaseDelay(500);
 constexpr QRgb TextColor = 0xDCDCDC, SmallPrintColor = 0x999999;
 
 struct TSplashEntry {
@@ -34,6 +35,8 @@ public:
     TSplashForm(const QPixmap& picture, const std::vector<TSplashEntry>& entries)
         : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), FEntries(entries) {
         SetComponentName(this, "SplashScreen");
+        // The picture covers the whole window.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         SetPicture(picture);
     }
 
@@ -51,28 +54,29 @@ public:
         QRect bounds({}, size);
         bounds.moveCenter(screen()->availableGeometry().center());
         setGeometry(bounds);
-        repaint();
+        PaintIfDue(rect());
     }
 
     void SetStatus(std::string_view text) {
         FStatus = ToQt(text);
         setAccessibleDescription(FStatus);
-        repaint(StatusBounds());
+        PaintIfDue(StatusBounds());
     }
 
-    /// The event loop is not running yet, and a window cannot be painted before the display has answered.
+    /// The event loop is not running yet. Loading goes on while the display maps the window; it is painted at the
+    /// next change once the display has exposed it.
     void ShowAtOnce() {
         show();
-        const QDeadlineTimer deadline(50);
-        while (QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents),
-               !windowHandle()->isExposed() && !deadline.hasExpired())
-            QThread::usleep(200);
+        FLastPaint.invalidate();
+        PaintIfDue(rect());
     }
 
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 
     void paintEvent(QPaintEvent*) override {
+        FLastPaint.start();
+        FChanged = {};
         QPainter painter(this);
         PaintPicture(painter);
         int top = FirstRowTop;
@@ -86,6 +90,21 @@ protected:
     }
 
 private:
+    /// Until the display has exposed the window, its events are handled, so that it paints as soon as it can.
+    /// After that, painting more often than a screen shows a frame would only hold up the loading: what a skipped
+    /// change leaves out, the next one brings.
+    void PaintIfDue(const QRect& changed) {
+        constexpr qint64 FrameMs = 16;
+        FChanged += changed;
+        update(changed);
+        if (!isVisible())
+            return;
+        if (!FLastPaint.isValid())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        else if (FLastPaint.elapsed() >= FrameMs)
+            repaint(FChanged);
+    }
+
     QRect StatusBounds() const { return {20, height() - 55, width() - 40, 20}; }
 
     /// In a window that has grown, the row of pixels above the bottom band fills the gap.
@@ -114,10 +133,14 @@ private:
     const std::vector<TSplashEntry>& FEntries;
     QPixmap FPicture;
     QString FStatus;
+    QElapsedTimer FLastPaint;
+    QRegion FChanged;
 };
 
 class TSplashScreen : public ISplashScreen {
 public:
+    ~TSplashScreen() override { delete FClosing; }
+
     void AddPluginBitmap(std::string_view caption, const QPixmap& bitmap) override {
         FEntries.push_back({ToQt(caption), bitmap});
         if (FForm)
@@ -148,7 +171,18 @@ public:
             QApplication::setWindowIcon(icon);
     }
 
-    void Kill() override { FForm.reset(); }
+    /// Hiding is quick, but freeing a window that has been painted waits on the display: that can wait until the
+    /// main window is up.
+    void Kill() override {
+        if (!FForm)
+            return;
+        FForm->hide();
+        FForm->setObjectName({});
+        delete FClosing;
+        FClosing = FForm.release();
+        if (HasApplication())
+            QTimer::singleShot(ReleaseDelay, FClosing.get(), &QObject::deleteLater);
+    }
     void Show() override {
         if (FForm)
             FForm->ShowAtOnce();
@@ -169,6 +203,7 @@ private:
     std::vector<TSplashEntry> FEntries;
     std::optional<QPixmap> FProductPicture;
     std::unique_ptr<TSplashForm> FForm;
+    QPointer<TSplashForm> FClosing;
     bool FIconSet = false;
 };
 
