@@ -23,7 +23,9 @@ public:
     int AddMenuItemCreatorNotifier(Ref<IOTAProjectMenuItemCreatorNotifier> notifier) override {
         return ProjectMenuManager().AddMenuItemCreatorNotifier(notifier);
     }
-    void RemoveMenuItemCreatorNotifier(int index) override { ProjectMenuManager().RemoveMenuItemCreatorNotifier(index); }
+    void RemoveMenuItemCreatorNotifier(int index) override {
+        ProjectMenuManager().RemoveMenuItemCreatorNotifier(index);
+    }
     Ref<IOTAProject> GetCurrentSelection(std::string& ident) override;
 
     /// Every key may concern one of the menu creators; they are asked one by one.
