@@ -33,6 +33,7 @@
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/project-manager/browsing/PakUtil.h"
 #include "tavrin/project-manager/deployment/DeploymentTypes.h"
+#include "tavrin/project-manager/menus/ProjectManagerServices.h"
 #include "tavrin/project-manager/menus/ProjectMenuManager.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
@@ -136,6 +137,7 @@ constexpr TUnit Units[] = {
     {"ProjectMgr", InitProjectManager, DoneProjectManager},
     {"ProjectItemSort", InitProjectItemSort, DoneProjectItemSort},
     {"ProjectFrm", InitProjectFrm, DoneProjectFrm},
+    {"ProjectManagerServices", InitProjectManagerServices, DoneProjectManagerServices},
     {"VersionControl", InitVersionControl, DoneVersionControl},
     {"PakUtil", nullptr, DonePakUtil},
     {"DeploymentTypes", nullptr, DoneDeploymentTypes},

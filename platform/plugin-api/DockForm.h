@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "plugin-api/DeskForm.h"
 #include "ui/Menus.h"
 
@@ -66,6 +68,34 @@ public:
 protected:
     virtual void SaveToolbarState(TCustomIniFile& desktop);
     virtual void LoadToolbarState(const TCustomIniFile& desktop);
+};
+
+/// The one window of its kind that a unit keeps, made on first use and ended by `Reset`, which the unit's done
+/// routine calls, and so does the end of the main window. Nothing is run for it when the process exits: a window that
+/// is still there then was never ended, and is left as it is, since what it stands on may be gone.
+///     TUnitWindow<TWatchWindow> WatchWindow;
+///     TWatchWindow& WatchWindowForm() { return WatchWindow.Get(); }
+///     void DoneWatchWindow() { WatchWindow.Reset(); }
+template <class T>
+class TUnitWindow {
+public:
+    constexpr TUnitWindow() = default;
+    TUnitWindow(const TUnitWindow&) = delete;
+    TUnitWindow& operator=(const TUnitWindow&) = delete;
+
+    T& Get() {
+        if (!FWindow)
+            FWindow = new T;
+        return *FWindow;
+    }
+    /// Null until it is made.
+    T* Find() const { return FWindow; }
+    T* operator->() const { return FWindow; }
+    explicit operator bool() const { return FWindow; }
+    void Reset() { delete std::exchange(FWindow, nullptr); }
+
+private:
+    T* FWindow = nullptr;
 };
 
 }  // namespace dravel

@@ -7,6 +7,8 @@
 #include "base/Text.h"
 #include "plugin-api/Notifier.h"
 
+class QAction;
+
 /// The commands of the project manager's context menu.
 inline namespace dravel {
 
@@ -67,6 +69,25 @@ struct IOTAProjectMenuItemCreatorNotifier : virtual IOTANotifier {
     /// "FileContainer", "DirectoryContainer", "CategoryContainer", "ProjectContainer", "ProjectGroupContainer".
     virtual void AddMenu(const Ref<IOTAProject>& project, const TStrings& idents, TOTALocalMenus& menus,
                          bool multiSelect) = 0;
+};
+
+/// Adds one item of its own to the menus that the project manager builds for some kinds of node.
+struct IOTAProjectMenuCreatorNotifier : virtual IOTANotifier {
+    /// Whether it has an item for that key: a container id, a kind such as "FileContainer", or an ident.
+    virtual bool CanHandle(std::string_view ident) = 0;
+    /// The item, whose owner becomes the menu; null adds nothing.
+    virtual QAction* AddMenu(std::string_view ident) = 0;
+};
+
+/// The project manager: who extends its menus, and what is selected in its window.
+struct IOTAProjectManager : virtual IInterface {
+    virtual int AddMenuCreatorNotifier(Ref<IOTAProjectMenuCreatorNotifier> notifier) = 0;
+    virtual void RemoveMenuCreatorNotifier(int index) = 0;
+    virtual int AddMenuItemCreatorNotifier(Ref<IOTAProjectMenuItemCreatorNotifier> notifier) = 0;
+    virtual void RemoveMenuItemCreatorNotifier(int index) = 0;
+    /// The project when a project's own node is selected, else nothing. `ident` becomes the selected node's ident
+    /// when that node belongs to a project, and is left alone otherwise.
+    virtual Ref<IOTAProject> GetCurrentSelection(std::string& ident) = 0;
 };
 
 }  // namespace dravel

@@ -101,13 +101,11 @@ private:
     TVirtualTree* FLines = new TVirtualTree("EventLogList");
 };
 
-std::unique_ptr<TEventLogForm> Form;
+TUnitWindow<TEventLogForm> Form;
 std::optional<TObject> Listener;
 
 TEventLogForm& EventLogForm() {
-    if (!Form)
-        Form = std::make_unique<TEventLogForm>();
-    return *Form;
+    return Form.Get();
 }
 
 /// View > Debug Windows > Event Log.
@@ -126,13 +124,13 @@ void InitEventLogView() {
     RegisterDesktopFormClass(SectionName, "FEventLogForm", [] { return &EventLogForm(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
-    MainFormDestroyed().Add(&*Listener, [] { Form.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { Form.Reset(); });
 }
 
 void DoneEventLogView() {
     Listener.reset();
     UnregisterDesktopFormClass(SectionName);
-    Form.reset();
+    Form.Reset();
 }
 
 }  // namespace tavrin

@@ -8,6 +8,7 @@
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/repository/Creators.h"
+#include "tavrin/services/modules/ModuleCreation.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace tavrin {
@@ -129,6 +130,44 @@ TEST_F(Services, PluginsCreateGroupsAndProjects) {
     EXPECT_EQ(modules->CreateModule(creator), modules->GetActiveProject());
     EXPECT_THAT(Order(), ElementsAre("Made"));
     EXPECT_EQ(trait->Source, "program Made");
+}
+
+TEST_F(Services, PluginsRegisterFactoriesForTheModulesThatCreatorsDescribe) {
+    /// Answers a module that the test chose, for creators of units.
+    struct TFactory : IDocModuleFactory {
+        explicit TFactory(TDocModule* made) : Made(made) {}
+        bool CanCreateModule(const Ref<IOTACreator>& creator, TDocModule* owner) override {
+            Owners.push_back(owner);
+            return creator->GetCreatorType() == "Unit";
+        }
+        TDocModule* CreateModule(Ref<ISourceCreator>, TDocModule*) override { return Made; }
+        TDocModule* Made;
+        std::vector<TDocModule*> Owners;
+    };
+    struct TUnitCreator : IOTAModuleCreator {
+        std::string GetCreatorType() override { return "Unit"; }
+    };
+    TBaseProject* app = OpenProject("App");
+    TBaseProject* first = OpenProject("First");
+    TBaseProject* second = OpenProject("Second");
+    MainProjectGroup().ActivateProject(app);
+    const auto factories = Service<IDocModuleFactoryManager>();
+    ASSERT_TRUE(factories);
+    auto a = New<TFactory>(first);
+    auto b = New<TFactory>(second);
+    EXPECT_EQ(factories->RegisterDocModuleFactory(a), 0);
+    EXPECT_EQ(factories->RegisterDocModuleFactory(b), 1);
+
+    const auto modules = Service<IOTAModuleServices>();
+    EXPECT_EQ(modules->CreateModule(New<TUnitCreator>()), Supports<IOTAModule>(first));
+    EXPECT_THAT(a->Owners, ElementsAre(app)) << "the active project owns a unit without an owner";
+    EXPECT_TRUE(b->Owners.empty()) << "the first factory that can create it does";
+
+    factories->UnregisterDocModuleFactory(0);
+    factories->UnregisterDocModuleFactory(7);
+    EXPECT_EQ(modules->CreateModule(New<TUnitCreator>()), Supports<IOTAModule>(second));
+    EXPECT_EQ(a->Owners.size(), 1U);
+    EXPECT_EQ(factories->RegisterDocModuleFactory(a), 2) << "a removed index is not handed out again";
 }
 
 TEST_F(Services, ActionsOnFilesThatAreNotOpen) {

@@ -308,14 +308,12 @@ void TConfigMgrDlg::LoadWindowState(const TCustomIniFile& desktop) {
     }
 }
 
-std::unique_ptr<TConfigMgrDlg> FConfigMgrDlg;
+TUnitWindow<TConfigMgrDlg> FConfigMgrDlg;
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
 TConfigMgrDlg& ConfigMgrDlg() {
-    if (!FConfigMgrDlg)
-        FConfigMgrDlg = std::make_unique<TConfigMgrDlg>();
-    return *FConfigMgrDlg;
+    return FConfigMgrDlg.Get();
 }
 
 void AddViewMenuItem() {
@@ -338,13 +336,13 @@ void InitConfigMgr() {
     RegisterDesktopFormClass(DeskSectionName, "ConfigMgrDlg", [] { return &ConfigMgrDlg(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
-    MainFormDestroyed().Add(&*Listener, [] { FConfigMgrDlg.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { FConfigMgrDlg.Reset(); });
 }
 
 void DoneConfigMgr() {
     Listener.reset();
     UnregisterDesktopFormClass(DeskSectionName);
-    FConfigMgrDlg.reset();
+    FConfigMgrDlg.Reset();
 }
 
 }  // namespace tavrin

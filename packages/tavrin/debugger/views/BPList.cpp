@@ -38,7 +38,7 @@ constexpr std::pair<const char*, int> Columns[] = {{"Filename/Address", 194}, {"
                                                    {"Group", 75}};
 constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341, WindowMenuHelp = 4700;
 
-std::unique_ptr<TBPWindow> FBPWindow;
+TUnitWindow<TBPWindow> FBPWindow;
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
@@ -521,12 +521,10 @@ void TBPWindow::showEvent(QShowEvent* event) {
 // The unit
 
 TBPWindow& BreakpointWindow() {
-    if (!FBPWindow)
-        FBPWindow = std::make_unique<TBPWindow>();
-    return *FBPWindow;
+    return FBPWindow.Get();
 }
 
-TBPWindow* FindBreakpointWindow() { return FBPWindow.get(); }
+TBPWindow* FindBreakpointWindow() { return FBPWindow.Find(); }
 
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
     if (!DebugMgr || (!isProjectDesktop && !DebugMgr->GetMarrowGoodies()))
@@ -560,14 +558,14 @@ void InitBreakpointWindow() {
     RegisterDesktopFormClass(BreakpointSection, BreakpointSection, [] { return &BreakpointWindow(); });
     FDesktopProcs = RegisterDesktopProcs({.Load = LoadBreakpoints, .Save = SaveBreakpoints});
     Listener.emplace();
-    MainFormDestroyed().Add(&*Listener, [] { FBPWindow.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { FBPWindow.Reset(); });
 }
 
 void DoneBreakpointWindow() {
     Listener.reset();
     UnregisterDesktopProcs(FDesktopProcs);
     UnregisterDesktopFormClass(BreakpointSection);
-    FBPWindow.reset();
+    FBPWindow.Reset();
 }
 
 }  // namespace tavrin

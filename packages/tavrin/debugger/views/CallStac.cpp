@@ -30,7 +30,7 @@ constexpr int ImageMargin = 4;
 constexpr char SettingsSection[] = "Debugging", FullyQualifiedKey[] = "Fully Qualified Stack Frames";
 constexpr int CallStackMenuHelp = 4705;
 
-std::unique_ptr<TCallStackWindow> FCallStackWindow;
+TUnitWindow<TCallStackWindow> FCallStackWindow;
 std::optional<TObject> Listener;
 
 }  // namespace
@@ -298,23 +298,21 @@ bool TCallStackWindow::EditAction(TEditAction action) {
 }
 
 TCallStackWindow& CallStackWindow() {
-    if (!FCallStackWindow)
-        FCallStackWindow = std::make_unique<TCallStackWindow>();
-    return *FCallStackWindow;
+    return FCallStackWindow.Get();
 }
 
-TCallStackWindow* FindCallStackWindow() { return FCallStackWindow.get(); }
+TCallStackWindow* FindCallStackWindow() { return FCallStackWindow.Find(); }
 
 void InitCallStackWindow() {
     RegisterDesktopFormClass(CallStackSection, CallStackSection, [] { return &CallStackWindow(); });
     Listener.emplace();
-    MainFormDestroyed().Add(&*Listener, [] { FCallStackWindow.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { FCallStackWindow.Reset(); });
 }
 
 void DoneCallStackWindow() {
     Listener.reset();
     UnregisterDesktopFormClass(CallStackSection);
-    FCallStackWindow.reset();
+    FCallStackWindow.Reset();
 }
 
 }  // namespace tavrin

@@ -36,7 +36,7 @@ constexpr int WatchListHelp = 1375;
 constexpr char Disabled[] = "<disabled>", NoProcess[] = "[process not accessible]", Evaluating[] = "[Evaluating...]";
 enum TWatchColumn { NameColumn, ValueColumn };
 
-std::unique_ptr<TWatchWindow> FWatchWindow;
+TUnitWindow<TWatchWindow> FWatchWindow;
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
@@ -668,12 +668,10 @@ void TWatchWindow::LoadWindowState(const TCustomIniFile& desktop) {
 
 // The unit
 
-TWatchWindow* FindWatchWindow() { return FWatchWindow.get(); }
+TWatchWindow* FindWatchWindow() { return FWatchWindow.Find(); }
 
 TWatchWindow& WatchWindow() {
-    if (!FWatchWindow)
-        FWatchWindow = std::make_unique<TWatchWindow>();
-    return *FWatchWindow;
+    return FWatchWindow.Get();
 }
 
 void SaveWatchItems(TCustomIniFile& desktop, bool isProject) {
@@ -705,14 +703,14 @@ void InitWatchWindow() {
                 WatchGroups().Clear();
         });
     });
-    MainFormDestroyed().Add(&*Listener, [] { FWatchWindow.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { FWatchWindow.Reset(); });
 }
 
 void DoneWatchWindow() {
     Listener.reset();
     UnregisterDesktopProcs(FDesktopProcs);
     UnregisterDesktopFormClass(WatchSection);
-    FWatchWindow.reset();
+    FWatchWindow.Reset();
     WatchGroups().Clear();
 }
 

@@ -33,7 +33,7 @@ constexpr char Title[] = "Project Manager";
 constexpr char ActiveProjectKey[] = "ActiveProject";
 constexpr int ProjectManagerHelp = 1360;
 
-std::unique_ptr<TProjectManagerForm> ProjectMgrForm;
+TUnitWindow<TProjectManagerForm> ProjectMgrForm;
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
@@ -242,9 +242,7 @@ void TProjectManagerForm::SaveWindowState(TCustomIniFile& desktop, bool isProjec
 // The unit
 
 TProjectManagerForm& ProjectManagerForm() {
-    if (!ProjectMgrForm)
-        ProjectMgrForm = std::make_unique<TProjectManagerForm>();
-    return *ProjectMgrForm;
+    return ProjectMgrForm.Get();
 }
 
 Ref<IGraphLocation> GetActiveContainer() {
@@ -274,7 +272,7 @@ void InitProjectFrm() {
     RegisterDesktopFormClass(Section, "ProjectMgrForm", [] { return &ProjectManagerForm(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
-    MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { ProjectMgrForm.Reset(); });
     EvVersionControlRemoved.Add(&*Listener, ClearLocalMenu);
     EvDesktopLoaded.Add(&*Listener, LoadProjectManagerStates);
     EvDesktopSaving.Add(&*Listener, SaveProjectManagerStates);
@@ -283,7 +281,7 @@ void InitProjectFrm() {
 void DoneProjectFrm() {
     Listener.reset();
     UnregisterDesktopFormClass(Section);
-    ProjectMgrForm.reset();
+    ProjectMgrForm.Reset();
 }
 
 }  // namespace tavrin

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/Interfaces.h"
 #include "base/NotifierList.h"
 
 inline namespace dravel {
@@ -19,6 +20,12 @@ TDocModule* CreateModuleFor(const Ref<IOTACreator>& creator);
 
 /// They are asked in order before a plain source module is made.
 TNotifierList<IDocModuleFactory>& DocModuleFactories();
+
+/// How plug-ins add to those factories, through the IDE's services. Indexes stay valid; a removed one is ignored.
+struct IDocModuleFactoryManager : virtual IInterface {
+    virtual int RegisterDocModuleFactory(Ref<IDocModuleFactory> factory) = 0;
+    virtual void UnregisterDocModuleFactory(int index) = 0;
+};
 
 /// An empty, unnamed file, shown. The extension may lack its dot, or be empty.
 TDocModule* NewTextFile(std::string_view extension, bool includeInProject);

@@ -30,8 +30,13 @@ public:
     Ref<IOTAModule> GetOwner() override { return Supports<IOTAModule>(ActiveProjectModule()); }
 };
 
-class TModuleServices : public IOTAModuleServices {
+class TModuleServices : public IOTAModuleServices, public IDocModuleFactoryManager {
 public:
+    int RegisterDocModuleFactory(Ref<IDocModuleFactory> factory) override {
+        return DocModuleFactories().Add(std::move(factory));
+    }
+    void UnregisterDocModuleFactory(int index) override { DocModuleFactories().Remove(index); }
+
     int GetModuleCount() override { return static_cast<int>(ModuleList().size()); }
     Ref<IOTAModule> GetModule(int index) override {
         return index >= 0 && index < GetModuleCount() ? Supports<IOTAModule>(ModuleList()[index]) : nullptr;

@@ -28,7 +28,7 @@ constexpr std::pair<const char*, TEncoding> SaveEncodings[] = {{"UTF-8", TEncodi
                                                                {"Unicode", TEncoding::Utf16LE},
                                                                {"Big Endian Unicode", TEncoding::Utf16BE}};
 
-std::unique_ptr<TMessageViewForm> FMessageViewForm;
+TUnitWindow<TMessageViewForm> FMessageViewForm;
 /// Receives the host's events for as long as the unit is initialized.
 std::optional<TObject> Listener;
 
@@ -255,9 +255,7 @@ void TMessageViewForm::ShowHelp() {
 }
 
 TMessageViewForm& MessageViewForm() {
-    if (!FMessageViewForm)
-        FMessageViewForm = std::make_unique<TMessageViewForm>();
-    return *FMessageViewForm;
+    return FMessageViewForm.Get();
 }
 
 void OpenMsgView(IMessageGroup* group) {
@@ -305,13 +303,13 @@ void InitMessageView() {
     RegisterDesktopFormClass(DeskSectionName, "FMessageViewForm", [] { return &MessageViewForm(); });
     Listener.emplace();
     MainFormCreated().Add(&*Listener, AddViewMenuItem);
-    MainFormDestroyed().Add(&*Listener, [] { FMessageViewForm.reset(); });
+    MainFormDestroyed().Add(&*Listener, [] { FMessageViewForm.Reset(); });
 }
 
 void DoneMessageView() {
     Listener.reset();
     UnregisterDesktopFormClass(DeskSectionName);
-    FMessageViewForm.reset();
+    FMessageViewForm.Reset();
 }
 
 }  // namespace tavrin

@@ -1,0 +1,87 @@
+#include "tavrin/project-manager/menus/ProjectManagerServices.h"
+
+#include <QAction>
+
+#include "base/NotifierList.h"
+#include "plugin-api/Projects.h"
+#include "tavrin/project-manager/menus/ProjectMenuManager.h"
+#include "tavrin/project-manager/model/NodeIntf.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+namespace {
+
+class TProjectManagerServices : public IOTAProjectManager, public IPMMIdentification, public IPMMCustomMenu {
+public:
+    int AddMenuCreatorNotifier(Ref<IOTAProjectMenuCreatorNotifier> notifier) override {
+        return FMenuCreators.Add(std::move(notifier));
+    }
+    void RemoveMenuCreatorNotifier(int index) override { FMenuCreators.Remove(index); }
+    int AddMenuItemCreatorNotifier(Ref<IOTAProjectMenuItemCreatorNotifier> notifier) override {
+        return ProjectMenuManager().AddMenuItemCreatorNotifier(notifier);
+    }
+    void RemoveMenuItemCreatorNotifier(int index) override {
+        ProjectMenuManager().RemoveMenuItemCreatorNotifier(index);
+    }
+    Ref<IOTAProject> GetCurrentSelection(std::string& ident) override;
+
+    /// Every key may concern one of the menu creators; they are asked one by one.
+    bool CanModifyHandle(std::string_view, const Ref<IInterface>&) override { return true; }
+    void ModifyCustomMenu(std::string_view ident, TMenu& menu, QAction* before, const Ref<IInterface>&) override;
+
+private:
+    TNotifierList<IOTAProjectMenuCreatorNotifier> FMenuCreators;
+};
+
+Ref<IOTAProject> TProjectManagerServices::GetCurrentSelection(std::string& ident) {
+    const auto selected = GetActiveContainer();
+    if (auto item = Supports<ICustomProjectItemContainer>(selected))
+        ident = item->GetIdent();
+    if (auto project = Supports<ICustomProjectContainer>(selected))
+        return Supports<IOTAProject>(project->GetProjectGroupProject());
+    return nullptr;
+}
+
+void TProjectManagerServices::ModifyCustomMenu(std::string_view ident, TMenu& menu, QAction* before,
+                                               const Ref<IInterface>&) {
+    for (const auto& creator : FMenuCreators) {
+        if (!creator->CanHandle(ident))
+            continue;
+        if (QAction* item = creator->AddMenu(ident)) {
+            item->setParent(&menu);
+            menu.insertAction(before, item);
+        }
+    }
+}
+
+Ref<TProjectManagerServices> Instance;
+int ExtensionIndex = -1;
+TEventBase::THandlerId CreatedHandler;
+
+void EndService() {
+    if (auto ending = std::exchange(Instance, nullptr)) {
+        ProjectMenuManager().UnRegisterProjectMenuManager(ending);
+        RemoveOTAExtension(ExtensionIndex);
+    }
+}
+
+}  // namespace
+
+void InitProjectManagerServices() {
+    CreatedHandler = EvIDEServicesCreated().Add([] {
+        Instance = New<TProjectManagerServices>();
+        ExtensionIndex = AddOTAExtension(Instance);
+        ProjectMenuManager().RegisterProjectMenuManager(Instance);
+        EvIDEServicesDestroying().Add(Instance.Get(), EndService);
+    });
+}
+
+void DoneProjectManagerServices() {
+    EvIDEServicesCreated().Remove(CreatedHandler);
+    EndService();
+}
+
+}  // namespace tavrin
