@@ -52,8 +52,14 @@ public:
                    entry.starts_with("QT_QPA_PLATFORM=") || entry.starts_with("WAYLAND_DISPLAY=");
         });
         block.insert(block.end(), {"DISPLAY=" + FName, "QT_QPA_PLATFORM=xcb", "NO_AT_BRIDGE=1"});
-        if (!home.empty())
+        if (!home.empty()) {
             block.push_back(Concat({"HOME=", home}));
+            // Warm settings: the package output directory is on the PATH, as once the user has answered the IDE's
+            // question about it, which would otherwise hold up each start in a new home.
+            for (std::string& entry : block)
+                if (entry.starts_with("PATH="))
+                    entry = Concat({"PATH=", home, "/Documents/Lintera/8.0/Qpl:", entry.substr(5)});
+        }
         return block;
     }
 
