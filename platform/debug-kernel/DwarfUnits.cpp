@@ -13,9 +13,10 @@ namespace {
 /// A name as the unit records it, made absolute against the folder that it was compiled in.
 std::string FullPath(const char* name, const std::string& compDir) {
     const std::string path = name ? name : "";
-    if (path.empty() || path.starts_with('/') || compDir.empty())
+    if (path.empty())
         return path;
-    return ExpandFileName(path, compDir);
+    // Names are compared with gdb's, which may carry "//" or "./" where the compiler joined folders.
+    return path.starts_with('/') || compDir.empty() ? NormalizePath(path) : ExpandFileName(path, compDir);
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ public:
     /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
     TCodePos PosOf(std::string_view fullName, uint32_t line);
     const TLineTable& LineTable(const std::string& fullName);
+    /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
+    std::string SourceName(std::string_view gdbName);
+    /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
+    std::string GdbSpelling(std::string_view fileName);
     TThread* FindThread(uint32_t id);
 
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
@@ -275,6 +279,7 @@ private:
     bool FLogAnnounced = false;
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
+    std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;
@@ -339,6 +344,8 @@ inline TThread::TThread(TProc& proc, uint32_t id) : FKeep(&proc), FProc(proc), F
 
 /// The text of an address for gdb: "0x…".
 std::string Hex(uint64_t value);
+/// A source file's name as gdb gives it, without "//", "./" or "..": the form in which all names are compared.
+std::string SourcePath(std::string_view name);
 /// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
 std::string UpperCaseNames(std::string_view expr);
 /// gdb's "0x…" or decimal text as a number.

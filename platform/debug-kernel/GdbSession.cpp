@@ -3,6 +3,7 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/PascalValues.h"
 
@@ -10,6 +11,10 @@ namespace vorn::gdb {
 
 std::string Hex(uint64_t value) {
     return Format("0x%x", value);
+}
+
+std::string SourcePath(std::string_view name) {
+    return name.empty() ? std::string() : NormalizePath(name);
 }
 
 std::optional<uint64_t> ParseNumber(std::string_view text) {

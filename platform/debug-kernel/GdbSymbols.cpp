@@ -82,7 +82,7 @@ void TLinkUnit::LoadFiles() {
             continue;
         if (const mi::TValue* sources = objfile.Find("sources"))
             for (const auto& [key, source] : sources->Items()) {
-                const std::string fullName = source.Get("fullname", source.Get("file"));
+                const std::string fullName = FProc.SourceName(source.Get("fullname", source.Get("file")));
                 if (!fullName.empty() && seen.insert(fullName).second)
                     FFullNames.push_back(fullName);
             }
@@ -111,8 +111,9 @@ TResult TLinkUnit::SetFileName(uint32_t fileIndex, std::string_view name) {
     return Ok;
 }
 
-uint32_t TLinkUnit::GetFileIndex(std::string_view name) {
+uint32_t TLinkUnit::GetFileIndex(std::string_view fileName) {
     LoadFiles();
+    const std::string name = SourcePath(fileName);
     for (size_t i = 0; i < FNames.size(); ++i)
         if (FNames[i] == name || FFullNames[i] == name)
             return static_cast<uint32_t>(i + 1);
@@ -127,8 +128,9 @@ uint32_t TLinkUnit::GetFileIndex(std::string_view name) {
     return found;
 }
 
-uint32_t TLinkUnit::IndexOfFullName(std::string_view fullName) {
+uint32_t TLinkUnit::IndexOfFullName(std::string_view name) {
     LoadFiles();
+    const std::string fullName = SourcePath(name);
     for (size_t i = 0; i < FFullNames.size(); ++i)
         if (FFullNames[i] == fullName)
             return static_cast<uint32_t>(i + 1);
@@ -243,7 +245,7 @@ TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command) {
 TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>& bkpt) {
     if (!client)
         return Fail(TKernelError::InvalidRequest, "A breakpoint needs its callbacks");
-    const std::string file = client->GetFn();
+    const std::string file = GdbSpelling(client->GetFn());
     const uint32_t line = client->GetLn();
     auto created = New<TBreakpoint>(*this, client);
     const TResult result =
@@ -299,11 +301,29 @@ TResult TProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
 
 // Source lines and symbols
 
+std::string TProc::SourceName(std::string_view gdbName) {
+    std::string name = SourcePath(gdbName);
+    if (!name.empty())
+        FGdbSourceNames.try_emplace(name, gdbName);
+    return name;
+}
+
+std::string TProc::GdbSpelling(std::string_view fileName) {
+    const std::string name = SourcePath(fileName);
+    auto found = FGdbSourceNames.find(name);
+    if (found == FGdbSourceNames.end()) {
+        for (const auto& unit : FUnits)
+            unit->GetFileCount();  // reads the unit's file names
+        found = FGdbSourceNames.find(name);
+    }
+    return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
+}
+
 const TLineTable& TProc::LineTable(const std::string& fullName) {
     if (const auto found = FLineTables.find(fullName); found != FLineTables.end())
         return found->second;
     TLineTable& table = FLineTables[fullName];
-    if (const auto reply = Send("-symbol-list-lines " + mi::Quote(fullName)))
+    if (const auto reply = Send("-symbol-list-lines " + mi::Quote(GdbSpelling(fullName))))
         if (const mi::TValue* lines = reply->Result.Results.Find("lines"))
             for (const auto& [name, entry] : lines->Items()) {
                 const auto pc = ParseNumber(entry.Get("pc"));
@@ -335,7 +355,7 @@ TResult TProc::FindSourceLine(const TProcAddr& addr, TProcAddr& lineStart, uint3
     if (!lines || lines->Items().empty() || lines->Items().front().first != "src_and_asm_line")
         return Fail(TKernelError::StepFromNoSource, "There is no source line at this address");
     const mi::TValue& line = lines->Items().front().second;
-    const std::string fullName = line.Get("fullname");
+    const std::string fullName = SourceName(line.Get("fullname"));
     const auto lineNo = static_cast<uint32_t>(ParseNumber(line.Get("line")).value_or(0));
     const auto& entries = LineTable(fullName).Entries;
     // The line's code is the run of the table up to the address, to the next entry of another line.

@@ -167,7 +167,7 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
     if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)))
         for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items())
             FFrames->push_back({GetNativeProcAddr(ParseNumber(frame.Get("addr")).value_or(0)), frame.Get("func"),
-                                frame.Get("fullname"),
+                                FProc.SourceName(frame.Get("fullname")),
                                 static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
     return *FFrames;
 }

@@ -41,10 +41,15 @@ TStrings SourceDirectories(TProcess& process) {
     return directories;
 }
 
+/// On disk or open in the IDE: a new file that was never saved is still the program's source.
+bool SourceExists(std::string_view fileName) {
+    return FileExists(fileName) || (DebuggerManagerServices && DebuggerManagerServices->DebugFileExists(fileName));
+}
+
 std::string SearchAlong(const TStrings& directories, std::string_view name, std::string_view base) {
     for (const auto& directory : directories) {
         const std::string candidate = ExpandFileName(JoinPath(directory, name), base);
-        if (FileExists(candidate))
+        if (SourceExists(candidate))
             return candidate;
     }
     return {};
@@ -56,7 +61,7 @@ std::string SearchProject(std::string_view bareName) {
         return {};
     std::string found;
     for (const auto& file : project->GetProjectFileList())
-        if (SameFileName(ExtractFileName(file), bareName) && FileExists(file))
+        if (SameFileName(ExtractFileName(file), bareName) && SourceExists(file))
             found = file;
     return found;
 }
@@ -102,7 +107,7 @@ std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {
         return {};
     const std::string base = !process.FProjectCurrentDir.empty() ? process.FProjectCurrentDir : std::string();
     std::string found = ExpandFileName(name, base);
-    if (!FileExists(found)) {
+    if (!SourceExists(found)) {
         const TStrings directories = SourceDirectories(process);
         found = SearchAlong(directories, name, base);
         if (found.empty())

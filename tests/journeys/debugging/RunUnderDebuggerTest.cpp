@@ -270,4 +270,29 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
     });
 }
 
+TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Console Application");
+        TypeBefore("{ TODO", "Writeln('one');");
+        const std::string source = Project().GetMainSource()->FileName();
+        ASSERT_FALSE(FileExists(source));
+        const TStrings lines = SplitLines(MainSource());
+        const int line = static_cast<int>(std::ranges::find_if(lines, [](const std::string& text) {
+                             return text.find("Writeln('one')") != std::string::npos;
+                         }) - lines.begin()) + 1;
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(source, line);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        // The file is open though not on disk: the IDE shows it without asking where it lies.
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(debugger.GetCurrentSourceLocation().FileName, source);
+        EXPECT_EQ(CurrentLine(), line);
+        EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Find(source, line)->ValidInCurrentProcess());
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
+}
+
 }  // namespace
