@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "drossel/engine/ConsoleView.h"
 #include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/DebugKernel.h"
 
@@ -14,6 +15,7 @@ void InitVorn() {
 constexpr TUnit Units[] = {
     {"Vorn", InitVorn, nullptr},
     {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
+    {"ConsoleView", InitConsoleView, DoneConsoleView},
 };
 
 }  // namespace

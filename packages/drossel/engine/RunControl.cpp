@@ -12,6 +12,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/Projects.h"
@@ -148,6 +149,8 @@ void TDebugger::RunWithoutDebugging(const TRunStart& start) {
     options.Directory = WorkingDirectory(start.Dir, program);
     options.Environment = start.Env;
     try {
+        if (TProgramConsole* console = ProgramConsole())
+            options.Terminal = console->Begin();
         StartDetached(options);
     } catch (const Exception& e) {
         throw Exception(Format("Unable to create process: %s", e.Message()));
@@ -267,6 +270,8 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         kernelStart.Dir = WorkingDirectory(start.Dir, program);
         kernelStart.DebugAs = DoGetDebugAs();
         KernelSession();  // A kernel that cannot start is told before anything else.
+        if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)
+            kernelStart.Terminal = console->Begin();
         const uint32_t processId = DebuggerKernel()->CreateProcess(process, start.Host, kernelStart);
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::CreateProcess)));

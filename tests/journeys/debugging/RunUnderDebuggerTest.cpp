@@ -2,6 +2,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <sstream>
 
 #include "base/Files.h"
@@ -292,6 +296,30 @@ TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
         ExpectMessage("Save changes to project Project1?", "NoButton");
+    });
+}
+
+TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger) {
+    const std::string program = WriteProgram("echo/Echo.spr", "  Readln(S);\n  Writeln('got ', S);");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  S: string;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        for (const char* item : {"RunRunItem", "RunRunNoDebugItem"}) {
+            SCOPED_TRACE(item);
+            Menu(item);
+            auto& input = Get<QLineEdit>("ConsoleInput");
+            auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+            WaitFor([&] { return input.isVisible(); });
+            EXPECT_EQ(output.toPlainText(), "");  // cleared at each run
+            QTest::keyClicks(&input, "two words");
+            QTest::keyClick(&input, Qt::Key_Return);
+            WaitFor([&] { return output.toPlainText().contains("got two words"); });
+            EXPECT_EQ(input.text(), "");
+            WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+        }
+        Screenshot("program-console");
     });
 }
 

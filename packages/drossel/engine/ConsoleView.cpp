@@ -1,0 +1,119 @@
+#include "drossel/engine/ConsoleView.h"
+
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "drossel/engine/ProgramConsole.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/DockForm.h"
+#include "tavrin/services/IDEIntf.h"
+#include "ui/Actions.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace drossel {
+namespace {
+
+constexpr char SectionName[] = "ConsoleWindow";
+
+/// Shows the console's text as it grows; a line typed below goes to the program when Enter is pressed.
+class TConsoleForm : public TDockableForm {
+public:
+    explicit TConsoleForm(TProgramConsole& console) : TDockableForm(SectionName, "Console"), FConsole(console) {
+        DefaultEdge = TDockEdge::BottomCenter;
+        FOutput->setReadOnly(true);
+        FOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+        FOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        FInput->setPlaceholderText("Input for the program");
+        SetBody(Column{Stretch(FOutput), FInput});
+        Connect(FInput, &QLineEdit::returnPressed, this, [this] {
+            FConsole.SendLine(FromQt(FInput->text()));
+            FInput->clear();
+        });
+        FConsole.EvChanged.Add(this, &TConsoleForm::Fill);
+        FConsole.EvStarted.Add(this, &TConsoleForm::Fill);
+        Fill();
+    }
+
+private:
+    /// The text only grows during a run, so only what is new is appended.
+    void Fill() {
+        const std::string& text = FConsole.Text();
+        if (text.size() < FShown || text.compare(0, FShown, FShownText) != 0) {
+            FOutput->clear();
+            FShown = 0;
+            FShownText.clear();
+        }
+        if (text.size() == FShown)
+            return;
+        QTextCursor end(FOutput->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(ToQt(std::string_view(text).substr(FShown)));
+        FShown = text.size();
+        FShownText = text;
+        FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
+    }
+
+    TProgramConsole& FConsole;
+    QPlainTextEdit* FOutput = Named<QPlainTextEdit>("ConsoleOutput");
+    QLineEdit* FInput = Named<QLineEdit>("ConsoleInput");
+    size_t FShown = 0;
+    std::string FShownText;
+};
+
+std::unique_ptr<TConsoleForm> Form;
+std::optional<TObject> Listener;
+
+TConsoleForm& ConsoleForm() {
+    if (!Form)
+        Form = std::make_unique<TConsoleForm>(*ProgramConsole());
+    return *Form;
+}
+
+/// View > Debug Windows > Console; the submenu is made by whoever comes first.
+void AddViewMenuItem() {
+    QMenuBar* mainMenu = tavrin::QuorvelIDE->GetMainMenu();
+    if (!FindMenuItem(mainMenu, "ViewDebugItem")) {
+        auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
+        SetMenuItemName(windows->menuAction(), "ViewDebugItem");
+        if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
+            InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
+    }
+    TAction* command = tavrin::QuorvelIDE->GetActionList()->Add({.Name = "ViewConsoleCommand",
+                                                         .Caption = "C&onsole",
+                                                         .Category = "Debug",
+                                                         .Hint = "View the program's console",
+                                                         .Execute = [] { FocusWindow(ConsoleForm()); }});
+    SetMenuItemName(command, "ViewConsoleItem");
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewDebugItem", command);
+}
+
+}  // namespace
+
+void InitConsoleView() {
+    InitProgramConsole();
+    RegisterDesktopFormClass(SectionName, "FConsoleForm", [] { return &ConsoleForm(); });
+    Listener.emplace();
+    tavrin::MainFormCreated().Add(&*Listener, AddViewMenuItem);
+    tavrin::MainFormDestroyed().Add(&*Listener, [] { Form.reset(); });
+    // A program that starts brings its console into sight, without taking the focus from the editor.
+    ProgramConsole()->EvStarted.Add(&*Listener, [] {
+        if (tavrin::QuorvelIDE && tavrin::QuorvelIDE->GetMainForm())
+            ShowDockableForm(ConsoleForm());
+    });
+}
+
+void DoneConsoleView() {
+    Listener.reset();
+    UnregisterDesktopFormClass(SectionName);
+    Form.reset();
+    DoneProgramConsole();
+}
+
+}  // namespace drossel
