@@ -22,6 +22,18 @@ namespace {
 
 constexpr char SectionName[] = "ConsoleWindow";
 
+/// Where the text's last whole character ends: the terminal is read in pieces that may split one.
+size_t WholeCharacters(std::string_view text) {
+    for (size_t back = 1; back <= 4 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // inside a character
+        const size_t length = byte < 0x80 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
 /// Shows the console's text as it grows; a line typed below goes to the program when Enter is pressed.
 class TConsoleForm : public TDockableForm {
 public:
@@ -37,26 +49,30 @@ public:
             FInput->clear();
         });
         FConsole.EvChanged.Add(this, &TConsoleForm::Fill);
-        FConsole.EvStarted.Add(this, &TConsoleForm::Fill);
+        FConsole.EvStarted.Add(this, &TConsoleForm::Clear);
         Fill();
     }
 
 private:
+    /// A new run starts with an empty text.
+    void Clear() {
+        FOutput->clear();
+        FShown = 0;
+        Fill();
+    }
+
     /// The text only grows during a run, so only what is new is appended.
     void Fill() {
         const std::string& text = FConsole.Text();
-        if (text.size() < FShown || text.compare(0, FShown, FShownText) != 0) {
-            FOutput->clear();
-            FShown = 0;
-            FShownText.clear();
-        }
-        if (text.size() == FShown)
+        if (text.size() < FShown)
+            return Clear();
+        const size_t whole = WholeCharacters(text);
+        if (whole <= FShown)
             return;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(ToQt(std::string_view(text).substr(FShown)));
-        FShown = text.size();
-        FShownText = text;
+        end.insertText(ToQt(std::string_view(text).substr(FShown, whole - FShown)));
+        FShown = whole;
         FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
     }
 
@@ -64,7 +80,6 @@ private:
     QPlainTextEdit* FOutput = Named<QPlainTextEdit>("ConsoleOutput");
     QLineEdit* FInput = Named<QLineEdit>("ConsoleInput");
     size_t FShown = 0;
-    std::string FShownText;
 };
 
 std::unique_ptr<TConsoleForm> Form;
