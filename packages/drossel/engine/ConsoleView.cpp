@@ -2,13 +2,13 @@
 
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 #include "drossel/engine/ProgramConsole.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
+#include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/Actions.h"
 #include "ui/Components.h"
@@ -91,22 +91,14 @@ TConsoleForm& ConsoleForm() {
     return *Form;
 }
 
-/// View > Debug Windows > Console; the submenu is made by whoever comes first.
+/// View > Debug Windows > Console.
 void AddViewMenuItem() {
-    QMenuBar* mainMenu = tavrin::QuorvelIDE->GetMainMenu();
-    if (!FindMenuItem(mainMenu, "ViewDebugItem")) {
-        auto* windows = new TMenu("ViewDebugMenu", "&Debug Windows", mainMenu);
-        SetMenuItemName(windows->menuAction(), "ViewDebugItem");
-        if (!InsertMenuItem(mainMenu, TMenuPlace::Before, "ViewDesktopsMenu", windows->menuAction()))
-            InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", windows->menuAction());
-    }
     TAction* command = tavrin::QuorvelIDE->GetActionList()->Add({.Name = "ViewConsoleCommand",
-                                                         .Caption = "C&onsole",
-                                                         .Category = "Debug",
-                                                         .Hint = "View the program's console",
-                                                         .Execute = [] { FocusWindow(ConsoleForm()); }});
-    SetMenuItemName(command, "ViewConsoleItem");
-    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewDebugItem", command);
+                                                                 .Caption = "&Console",
+                                                                 .Category = "Debug",
+                                                                 .Hint = "View the program's console",
+                                                                 .Execute = [] { FocusWindow(ConsoleForm()); }});
+    tavrin::DebugWindowsMenu().Add(command, "ViewConsoleItem");
 }
 
 }  // namespace

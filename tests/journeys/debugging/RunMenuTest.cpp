@@ -73,7 +73,7 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
         EXPECT_THAT(std::vector(inspect, items.end()), ElementsAre("E&valuate/Modify...", "Add &Watch...",
                                                                    "Add &Breakpoint"));
         EXPECT_THAT(names(*FindItem("ViewDebugItem")->menu()),
-                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&Event Log"));
+                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&Console", "&Event Log"));
 
         const struct {
             const char* Item;
