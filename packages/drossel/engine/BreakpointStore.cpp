@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
+#include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/workbench/desktop/DesktopParser.h"
 
 // The debugger's own breakpoints in the desktop file, one line each.
@@ -13,32 +14,9 @@ std::string Section(TDebugger& debugger) {
     return Format("%s_%s", debugger.GetDebuggerName(), "AddressBreakpoints");
 }
 
-std::string CommonTail(const TOTABreakpointProperties& p, bool enabled) {
-    return Format("%s,%u,%d,%s,%d,%d,%d,%s,%d,%s,%s,%s,%d,%s", QuotedStr(p.Expression),
-                  static_cast<unsigned>(std::max(p.PassCount, 0)), enabled ? 1 : 0, QuotedStr(p.GroupName),
-                  p.DoBreak ? 1 : 0, p.DoIgnoreExceptions ? 1 : 0, p.DoHandleExceptions ? 1 : 0,
-                  QuotedStr(p.LogMessage), p.LogResult ? 1 : 0, QuotedStr(p.EvalExpression),
-                  QuotedStr(p.EnableGroup), QuotedStr(p.DisableGroup), p.StackFramesToLog,
-                  QuotedStr(p.ThreadCondition));
-}
-
 void ReadCommonTail(tavrin::TDesktopParser& parser, TAddressBreakpoint& breakpoint) {
-    TOTABreakpointProperties p;
-    p.Expression = parser.GetString();
-    p.PassCount = parser.GetInteger();
-    const bool enabled = parser.GetInteger() != 0;
-    p.GroupName = parser.GetString();
-    p.DoBreak = parser.GetInteger() != 0;
-    p.DoIgnoreExceptions = parser.GetInteger() != 0;
-    p.DoHandleExceptions = parser.GetInteger() != 0;
-    p.LogMessage = parser.GetString();
-    p.LogResult = parser.GetInteger() != 0;
-    p.EvalExpression = parser.GetString();
-    p.EnableGroup = parser.GetString();
-    p.DisableGroup = parser.GetString();
-    p.StackFramesToLog = parser.GetInteger();
-    p.ThreadCondition = parser.GetString();
-    breakpoint.SetProperties(std::move(p));
+    bool enabled = false;
+    breakpoint.SetProperties(tavrin::ReadBreakpointProperties(parser, enabled));
     breakpoint.SetEnabled(enabled);
 }
 
@@ -50,14 +28,14 @@ void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
     int count = 0;
     for (const auto& breakpoint : FBkptAddressList->Items()) {
         std::string line;
-        const std::string tail = CommonTail(breakpoint->Properties(), breakpoint->GetEnabled());
+        const std::string tail = tavrin::BreakpointPropertiesLine(breakpoint->Properties(), breakpoint->GetEnabled());
         if (breakpoint->IsModuleLoadBreakpoint()) {
             line = Format("%s,%s,%s", QuotedStr("ModLoad"), QuotedStr(breakpoint->FModuleName), tail);
         } else if (breakpoint->Kind() == TAddressBreakpointKind::User) {
             const bool data = breakpoint->Access() != vorn::TAccessType::Execute;
             line = Format("%s,%s,%s,%u,%d,%s,%s", QuotedStr("Address"),
-                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())), QuotedStr(""),
-                          breakpoint->Length(), data ? 1 : 0, QuotedStr(""), tail);
+                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())), QuotedStr(""), breakpoint->Length(),
+                          data ? 1 : 0, QuotedStr(""), tail);
         } else {
             continue;
         }
@@ -85,9 +63,9 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                 const int length = parser.GetInteger();
                 const bool data = parser.GetInteger() == 1;
                 parser.GetString();  // The module name.
-                TAddressBreakpoint& breakpoint =
-                    FBkptAddressList->Add(TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
-                                          data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
+                TAddressBreakpoint& breakpoint = FBkptAddressList->Add(
+                    TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
+                    data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
                 ReadCommonTail(parser, breakpoint);
             }
         } catch (const Exception&) {

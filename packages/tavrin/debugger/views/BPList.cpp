@@ -14,6 +14,7 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/BreakpointDlg.h"
+#include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "tavrin/editor-core/views/ShowSource.h"
@@ -32,10 +33,9 @@ constexpr char BreakpointSection[] = "BreakpointWindow";
 constexpr char BreakpointCaption[] = "Breakpoint List";
 constexpr char DesktopSection[] = "Breakpoints";
 enum TBreakpointColumn { FileColumn, LineColumn, ConditionColumn, ThreadColumn, ActionColumn, PassColumn, GroupColumn };
-constexpr std::pair<const char*, int> Columns[] = {{"Filename/Address", 194}, {"Line/Length", 75},
-                                                   {"Condition", 175},        {"Thread", 175},
-                                                   {"Action", 200},           {"Pass Count", 75},
-                                                   {"Group", 75}};
+constexpr std::pair<const char*, int> Columns[] = {
+    {"Filename/Address", 194}, {"Line/Length", 75}, {"Condition", 175}, {"Thread", 175},
+    {"Action", 200},           {"Pass Count", 75},  {"Group", 75}};
 constexpr int EnableGroupHelp = 2340, DisableGroupHelp = 2341, WindowMenuHelp = 4700;
 
 TUnitWindow<TBPWindow> FBPWindow;
@@ -43,34 +43,16 @@ int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
 std::string BreakpointLine(IOTABreakpoint& breakpoint) {
-    const TOTABreakpointProperties p = breakpoint.GetProperties();
-    return Format("%s,%u,%s,%u,%d,%s,%d,%d,%d,%s,%d,%s,%s,%s,%d,%s", QuotedStr(breakpoint.GetFileName()),
-                  static_cast<unsigned>(breakpoint.GetLineNumber()), QuotedStr(p.Expression),
-                  static_cast<unsigned>(p.PassCount), breakpoint.GetEnabled() ? 1 : 0, QuotedStr(p.GroupName),
-                  p.DoBreak ? 1 : 0, p.DoIgnoreExceptions ? 1 : 0, p.DoHandleExceptions ? 1 : 0,
-                  QuotedStr(p.LogMessage), p.LogResult ? 1 : 0, QuotedStr(p.EvalExpression), QuotedStr(p.EnableGroup),
-                  QuotedStr(p.DisableGroup), p.StackFramesToLog, QuotedStr(p.ThreadCondition));
+    return Format("%s,%u,%s", QuotedStr(breakpoint.GetFileName()), static_cast<unsigned>(breakpoint.GetLineNumber()),
+                  BreakpointPropertiesLine(breakpoint.GetProperties(), breakpoint.GetEnabled()));
 }
 
 void LoadBreakpointLine(std::string line) {
     TDesktopParser parser(std::move(line));
     const std::string fileName = parser.GetString();
     const int lineNumber = parser.GetInteger();
-    TOTABreakpointProperties p;
-    p.Expression = parser.GetString();
-    p.PassCount = parser.GetInteger();
-    const bool enabled = parser.GetInteger() != 0;
-    p.GroupName = parser.GetString();
-    p.DoBreak = parser.GetInteger() != 0;
-    p.DoIgnoreExceptions = parser.GetInteger() != 0;
-    p.DoHandleExceptions = parser.GetInteger() != 0;
-    p.LogMessage = parser.GetString();
-    p.LogResult = parser.GetInteger() != 0;
-    p.EvalExpression = parser.GetString();
-    p.EnableGroup = parser.GetString();
-    p.DisableGroup = parser.GetString();
-    p.StackFramesToLog = parser.GetInteger();
-    p.ThreadCondition = parser.GetString();
+    bool enabled = false;
+    TOTABreakpointProperties p = ReadBreakpointProperties(parser, enabled);
     DebugMgr->Breakpoints.Add(fileName, lineNumber, std::move(p))->SetEnabled(enabled);
 }
 
@@ -128,7 +110,9 @@ std::string BreakpointCellText(const TBreakpointRow& row, int column, bool editi
 
 namespace {
 
-std::string GroupOf(const TBreakpointRow& row) { return BreakpointCellText(row, GroupColumn); }
+std::string GroupOf(const TBreakpointRow& row) {
+    return BreakpointCellText(row, GroupColumn);
+}
 
 bool RowEnabled(const TBreakpointRow& row) {
     if (const auto generic = Supports<IOTAGenericBreakpoint>(row.Other))
@@ -172,14 +156,14 @@ void EnableBreakpointGroup(std::string_view group, bool enabled) {
 
 // The window
 
-TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCaption), FTree(new TVirtualTree("BreakpointList")) {
+TBPWindow::TBPWindow()
+    : TDockableToolbarForm(BreakpointSection, BreakpointCaption), FTree(new TVirtualTree("BreakpointList")) {
     DefaultEdge = TDockEdge::BottomCenter;
     for (const auto& [caption, width] : Columns)
         FTree->AddColumn(caption, width);
     FTree->header()->setSectionsMovable(true);
     FTree->OnGetText = [this](TVirtualNode& node, int column) {
-        return BreakpointCellText(node.DataOr<TBreakpointRow>(), column,
-                                  &node == FEditingNode && column == PassColumn);
+        return BreakpointCellText(node.DataOr<TBreakpointRow>(), column, &node == FEditingNode && column == PassColumn);
     };
     FTree->OnGetImage = [](TVirtualNode& node, int column) -> QIcon {
         if (column != FileColumn)
@@ -203,8 +187,9 @@ TBPWindow::TBPWindow() : TDockableToolbarForm(BreakpointSection, BreakpointCapti
         return row.Breakpoint() && (column == ConditionColumn || column == PassColumn || column == GroupColumn);
     };
     FTree->OnCreateEditor = [this](TVirtualNode& node, int column) -> QWidget* {
-        const char* list = column == ConditionColumn ? "hlBPCondition" : column == PassColumn ? "hlBPPassCount"
-                                                                                              : "hlBPGroup";
+        const char* list = column == ConditionColumn ? "hlBPCondition"
+                           : column == PassColumn    ? "hlBPPassCount"
+                                                     : "hlBPGroup";
         FEditingNode = &node;
         UnregisterMenu(LocalMenu());
         UnregisterMenu(FRowMenu);
@@ -524,7 +509,9 @@ TBPWindow& BreakpointWindow() {
     return FBPWindow.Get();
 }
 
-TBPWindow* FindBreakpointWindow() { return FBPWindow.Find(); }
+TBPWindow* FindBreakpointWindow() {
+    return FBPWindow.Find();
+}
 
 void SaveBreakpoints(TCustomIniFile& desktop, bool isProjectDesktop) {
     if (!DebugMgr || (!isProjectDesktop && !DebugMgr->GetMarrowGoodies()))
