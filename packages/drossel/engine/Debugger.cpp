@@ -94,6 +94,10 @@ TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger) {
     return dynamic_cast<TDebugger*>(debugger.Get());
 }
 
+TDebugger* GetCurrentVornDebugger() {
+    return DebuggerManagerServices ? EngineDebugger(DebuggerManagerServices->GetCurrentDebugger()) : nullptr;
+}
+
 TDebugger::TDebugger()
     : OnShowError([](std::string_view text) { ShowError(text); }),
       FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
@@ -478,7 +482,7 @@ std::string TDebugger::InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fil
 }
 
 vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {
-    return FProcess ? FProcess->FindSourceFile(fileName, line) : vorn::TCodePos{};
+    return FProcess ? drossel::GetCodePos(fileName, line, FProcess.Get()) : vorn::TCodePos{};
 }
 
 TOTASourceLocation TDebugger::GetCurrentSourceLocation() {

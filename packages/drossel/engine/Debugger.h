@@ -58,6 +58,7 @@ class TDebugger : public IOTADebugger,
                   public IOTADebuggerAttachToProcess,
                   public IOTADebuggerLoadProcess,
                   public IOTADebuggerModuleLoadBreakpoint,
+                  public IOTADebuggerInspector,
                   public INTADebugger {
 public:
     TDebugger();
@@ -215,8 +216,10 @@ public:
     TOTAEvaluateResult CreateInspectorAtSource(std::string_view fileName, std::string_view expression, int line,
                                                Ref<IInterface>& inspector);
     TOTAEvaluateResult InspectLocalVariables(int frame, Ref<IInterface>& inspector);
-    void Inspect(std::string_view expression);
-    void InspectAtSource(std::string_view fileName, std::string_view expression, int line);
+    void Inspect(std::string_view expression) override;
+    void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override;
+    /// Opens the window of an expression inspector that already exists.
+    void Inspect(const Ref<IInterface>& expressionInspector);
 
     // Event log
 
@@ -287,7 +290,13 @@ using TInspectHook =
     std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
 using TCreateInspectorHook = std::function<TOTAEvaluateResult(std::string_view fileName, std::string_view expression,
                                                               int line, Ref<IInterface>& inspector)>;
+/// Opens the window of an expression inspector that a caller already has.
+using TInspectInspectorHook = std::function<void(TDebugger&, const Ref<IInterface>& expressionInspector)>;
+/// Opens a window on the kernel's walk over a value.
+using TInspectVornInspHook = std::function<void(const Ref<vorn::IVornInspect>& inspect)>;
 extern TInspectHook OnInspect, OnInspectAtSource;
+extern TInspectInspectorHook OnInspectInspector;
+extern TInspectVornInspHook OnInspectVornInsp;
 extern TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
 
 /// The active project, when it can be run or debugged by the active debugger.
@@ -295,5 +304,11 @@ Ref<tavrin::ICustomProject> ActiveDebugProject();
 
 /// The engine's debugger behind a plug-in's debugger interface, or none.
 TDebugger* EngineDebugger(const Ref<IOTADebugger>& debugger);
+/// The debugger manager's current debugger when it is one of this engine's, else none.
+TDebugger* GetCurrentVornDebugger();
+
+/// The kernel's position of a file and line, in the given process or else in the current debugger's while it has
+/// one that has started; file 0 when there is none. The link unit of the current stop is asked first.
+vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process = nullptr);
 
 }  // namespace drossel

@@ -102,6 +102,8 @@ std::optional<vorn::TProcAddr> TDebugger::EvaluateGotoAddress(std::string_view e
 // Inspectors come from their own package, through these hooks.
 
 TInspectHook OnInspect, OnInspectAtSource;
+TInspectInspectorHook OnInspectInspector;
+TInspectVornInspHook OnInspectVornInsp;
 TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
 
 TOTAEvaluateResult TDebugger::CreateInspector(std::string_view expression, Ref<IInterface>& inspector) {
@@ -126,9 +128,14 @@ void TDebugger::Inspect(std::string_view expression) {
         OnInspect(*this, {}, expression, 0);
 }
 
-void TDebugger::InspectAtSource(std::string_view fileName, std::string_view expression, int line) {
+void TDebugger::InspectAtSource(std::string_view expression, std::string_view fileName, int line) {
     if (OnInspectAtSource)
         OnInspectAtSource(*this, fileName, expression, line);
+}
+
+void TDebugger::Inspect(const Ref<IInterface>& expressionInspector) {
+    if (OnInspectInspector && expressionInspector)
+        OnInspectInspector(*this, expressionInspector);
 }
 
 }  // namespace drossel

@@ -127,6 +127,52 @@ std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {
     return found;
 }
 
+namespace {
+
+/// The position of a file and line in one link unit: by the kernel's own name first, then by the bare name.
+vorn::TCodePos PositionIn(TLinkUnit& unit, std::string_view fileName, int line) {
+    if (!unit.GetHasDebug())
+        return {};
+    uint32_t index = unit.GetFileIndex(fileName);
+    if (index == 0)
+        index = unit.GetFileIndex(ExtractFileName(fileName));
+    if (index == 0)
+        return {};
+    return {index, static_cast<uint32_t>(std::max(line, 0)), unit.GetId()};
+}
+
+bool HasStarted(TProcessState state) {
+    return (state >= TProcessState::Running && state <= TProcessState::ResFault) || state == TProcessState::Exception;
+}
+
+}  // namespace
+
+vorn::TCodePos GetCodePos(std::string_view fileName, int line, TProcess* process) {
+    if (fileName.empty())
+        return {};
+    if (!process) {
+        TDebugger* debugger = GetCurrentVornDebugger();
+        if (!debugger || !HasStarted(debugger->GetProcessState()))
+            return {};
+        process = debugger->CurrentProcess();
+    }
+    if (!process)
+        return {};
+    // The link unit of the current stop most likely holds the file: the program's own sources.
+    TLinkUnit* tried = nullptr;
+    if (IsPausedState(process->GetProcessState())) {
+        if (const vorn::TCodePos current = process->GetCodePos(); current.FileIndex != 0)
+            if ((tried = process->FindLinkUnit(current.SymtabNo)))
+                if (const vorn::TCodePos pos = PositionIn(*tried, fileName, line); pos.FileIndex != 0)
+                    return pos;
+    }
+    for (const auto& unit : process->LinkUnits())
+        if (unit.Get() != tried)
+            if (const vorn::TCodePos pos = PositionIn(*unit, fileName, line); pos.FileIndex != 0)
+                return pos;
+    return {};
+}
+
 std::optional<vorn::TProcAddr> FindSymbolAddress(TProcess& process, std::string_view name) {
     for (const auto& unit : process.LinkUnits()) {
         std::vector<vorn::TFuncEntry> entries;

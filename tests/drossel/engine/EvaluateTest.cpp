@@ -1,4 +1,6 @@
 #include "base/IniFile.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "tests/drossel/engine/Engine.h"
 
@@ -64,6 +66,41 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     Ref<IInterface> inspector = Debugger;
     EXPECT_EQ(Debugger->CreateInspector("p", inspector), TOTAEvaluateResult::Error);
     EXPECT_FALSE(inspector);
+}
+
+TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgram) {
+    const auto inspector = Supports<IOTADebuggerInspector>(Ref<IOTADebugger>(Debugger));
+    ASSERT_TRUE(inspector);
+    inspector->Inspect("x");  // Nobody offers inspectors yet: nothing happens.
+
+    TStrings calls;
+    const TFinally unhook([] {
+        OnInspect = OnInspectAtSource = nullptr;
+        OnInspectInspector = nullptr;
+    });
+    OnInspect = OnInspectAtSource = [&](TDebugger& debugger, std::string_view file, std::string_view expr, int line) {
+        const vorn::TCodePos pos = debugger.GetCodePos(file, line);
+        calls.push_back(Format("%s at %s:%d, file %u line %u", expr, ExtractFileName(file), line, pos.FileIndex,
+                               pos.LineNo));
+    };
+    OnInspectInspector = [&](TDebugger&, const Ref<IInterface>& existing) {
+        calls.push_back(existing ? "window" : "none");
+    };
+    inspector->InspectAtSource("early", Source, 4);  // Before the program starts there is no place.
+    EXPECT_EQ(GetCodePos(Source, 4), vorn::TCodePos{});
+
+    Start();
+    Proc().StopThread(1, vorn::stop::Plain, Line4);
+    inspector->Inspect("x");
+    inspector->InspectAtSource("y", Source, 5);
+    inspector->InspectAtSource("z", Folder / "other.pas", 5);
+    Debugger->Inspect(Ref<IInterface>(Debugger));
+    Debugger->Inspect(Ref<IInterface>());
+    EXPECT_THAT(calls, ElementsAre("early at app.pas:4, file 0 line 0", "x at :0, file 0 line 0",
+                                   "y at app.pas:5, file 1 line 5", "z at other.pas:5, file 0 line 0", "window"));
+    // A process that is named is asked whatever the current debugger is doing.
+    EXPECT_EQ(GetCodePos(Source, 6, Debugger->CurrentProcess()).LineNo, 6u);
+    EXPECT_EQ(GetCodePos("", 6, Debugger->CurrentProcess()), vorn::TCodePos{});
 }
 
 TEST_F(Evaluation, TheKernelsErrorsHaveTheirTexts) {
