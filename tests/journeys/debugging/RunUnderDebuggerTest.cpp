@@ -323,4 +323,48 @@ TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger)
     });
 }
 
+TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShowsTheEventLog) {
+    const std::string program = WriteProgram("inspect/Inspect.spr", "  P.X := 3;\n  P.Y := 4;\n  Writeln(P.X + P.Y);");
+    WriteFile(program, std::string(ReadFile(program)).replace(
+                           ReadFile(program).find("begin"), 5,
+                           "type\n  TPoint = record\n    X, Y: Integer;\n  end;\n\nvar\n  P: TPoint;\nbegin"));
+    // What the inspector package does with an inspection: walk the value in the scope of the line.
+    TStrings members;
+    std::string error = "not inspected";
+    drossel::OnInspectAtSource = [&](drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
+                                     int line) {
+        Ref<vorn::IVornInspect> inspect;
+        const vorn::TCodePos pos = debugger.GetCodePos(file, line);
+        error = pos.FileIndex == 0 ? "no place" : "";
+        if (!vorn::IsOk(debugger.CurrentThread()->VornThread().Inspect(expression, pos, inspect)) || !inspect) {
+            error = "no inspector";
+            return;
+        }
+        error += inspect->GetErrorText();
+        for (uint32_t i = 0; i < inspect->GetMemberCount(vorn::TMemberList::Data); ++i) {
+            vorn::TInspectMember member;
+            if (vorn::IsOk(inspect->GetMember(vorn::TMemberList::Data, i, member)))
+                members.push_back(member.Name + "=" + member.Value);
+        }
+    };
+    const TFinally unhook([] { drossel::OnInspectAtSource = nullptr; });
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int line = LineOf(program, "Writeln(P.X");
+        tavrin::DebugMgr->ToggleBreakpoint(program, line);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), line);
+        // The debug layout docks the event log beside the console.
+        EXPECT_EQ(Get("EventLogList").window(), &MainWindow());
+
+        ASSERT_TRUE(tavrin::DebugMgr->InspectingSupported());
+        tavrin::DebugMgr->DoInspect("P", program, line);
+        EXPECT_EQ(error, "");
+        EXPECT_THAT(members, testing::ElementsAre("X=3", "Y=4"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 }  // namespace
