@@ -38,10 +38,23 @@ public:
             if (std::ranges::find(types, type) == types.end())
                 continue;
             const auto process = debugger->DoCreateProcessObject();
+            // A child looks for its symbols where its parent does.
+            if (const TProcess* parent = debugger->CurrentProcess()) {
+                process->FSymbolSearchPath = parent->FSymbolSearchPath;
+                process->FLoadAllSymbols = parent->FLoadAllSymbols;
+                process->FLoadUnspecifiedSymbols = parent->FLoadUnspecifiedSymbols;
+                process->FSymTabs = parent->FSymTabs;
+            }
             process->FProcessId = proc->GetId();
             process->FAttachedOrSpawned = true;
             process->FRunAfterCreate = true;
-            debugger->InitNewProcess(*process);
+            process->FExeName = "Spawned Process";
+            try {
+                debugger->InitNewProcess(*process);
+            } catch (...) {
+                debugger->RemoveProcess(*process);
+                throw;
+            }
             return process;
         }
         return nullptr;

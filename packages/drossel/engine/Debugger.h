@@ -109,7 +109,8 @@ public:
     void InstructionStepOver() override { LaunchProject(TOTARunMode::InstStepOver); }
     void InstructionStepInto() override { LaunchProject(TOTARunMode::InstStepInto); }
     void Pause() override;
-    void Reset() override { ResetOrDetach(true, false, false); }
+    /// In the older stand-alone mode, the program of the command line starts again.
+    void Reset() override { ResetOrDetach(true, true, false); }
     void Detach() override { ResetOrDetach(true, false, true); }
     bool ResetAll() override { return EndAll(false); }
     bool DetachAll() override { return EndAll(true); }

@@ -111,6 +111,22 @@ TEST_F(RunControl, ResetAndClosingLeaveNoProgramBehind) {
     EXPECT_TRUE(Kernel.Session->Ended);
 }
 
+TEST_F(RunControl, AChildOfTheProgramIsDebuggedWithItsParentsSymbolRules) {
+    TProcess& parent = Start();
+    parent.FSymbolSearchPath = "/symbols";
+    parent.FLoadAllSymbols = false;
+    const auto child = New<TScriptedProc>(*Kernel.Session, 7);
+    const auto client = Kernel.Session->Client->ProcSpawn(child);
+    ASSERT_TRUE(client);
+    ASSERT_EQ(Debugger->Processes().size(), 2u);
+    TProcess& spawned = *Debugger->CurrentProcess();
+    EXPECT_EQ(spawned.FProcessId, 7u);
+    EXPECT_EQ(spawned.GetExeName(), "Spawned Process");
+    EXPECT_EQ(spawned.FSymbolSearchPath, "/symbols");
+    EXPECT_FALSE(spawned.FLoadAllSymbols);
+    EXPECT_TRUE(spawned.FAttachedOrSpawned);
+}
+
 TEST_F(RunControl, FaultsStopInTwoStepsAndExceptionsKeepTheirState) {
     Start();
     std::vector<TOTAProcessState> states;
