@@ -477,8 +477,7 @@ void TDebugger::UpdateEventLog(TProcess* process) {
 std::string TDebugger::InternalFileNameFromIndex(uint32_t symtabNo, uint32_t fileIndex) {
     if (!FProcess || fileIndex == 0)
         return {};
-    TLinkUnit* unit = FProcess->FindLinkUnit(symtabNo);
-    return unit ? unit->GetFileName(fileIndex) : std::string();
+    return FindSourceFile(*FProcess, {fileIndex, 0, symtabNo});
 }
 
 vorn::TCodePos TDebugger::GetCodePos(std::string_view fileName, int line) {

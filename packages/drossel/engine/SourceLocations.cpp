@@ -8,7 +8,9 @@
 #include "base/Text.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/build/DebugParamOptions.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
 
 namespace drossel {
 
@@ -55,15 +57,30 @@ std::string SearchAlong(const TStrings& directories, std::string_view name, std:
     return {};
 }
 
-std::string SearchProject(std::string_view bareName) {
-    const auto project = ActiveDebugProject();
-    if (!project)
-        return {};
+/// The last file of the list with that bare name.
+std::string SearchFiles(const TStrings& files, std::string_view bareName) {
     std::string found;
-    for (const auto& file : project->GetProjectFileList())
+    for (const auto& file : files)
         if (SameFileName(ExtractFileName(file), bareName) && SourceExists(file))
             found = file;
     return found;
+}
+
+/// The files of the active project first, then those of every other open project.
+std::string SearchProjects(std::string_view bareName) {
+    const auto& group = tavrin::MainProjectGroup();
+    tavrin::TBaseProject* active = group.GetActiveProjectObject();
+    if (active)
+        if (std::string found = SearchFiles(active->GetProjectFileList(), bareName); !found.empty())
+            return found;
+    tavrin::TProjects others = group.GetItems();
+    const tavrin::TProjects unbound = group.GetUnboundProjects();
+    others.insert(others.end(), unbound.begin(), unbound.end());
+    for (tavrin::TBaseProject* project : others)
+        if (project && project != active)
+            if (std::string found = SearchFiles(project->GetProjectFileList(), bareName); !found.empty())
+                return found;
+    return {};
 }
 
 /// Puts a directory on the process's and the project's source path.
@@ -113,7 +130,7 @@ std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {
         if (found.empty())
             found = SearchAlong(directories, ExtractFileName(name), base);
         if (found.empty())
-            found = SearchProject(ExtractFileName(name));
+            found = SearchProjects(ExtractFileName(name));
     }
     if (found.empty() && OnFindSourceFile) {
         const auto answer = OnFindSourceFile(name);

@@ -1,5 +1,7 @@
+#include "base/Scope.h"
 #include "drossel/engine/SourceLocations.h"
 #include "tavrin/debugger/DebuggerProjectOptions.h"
+#include "tests/drossel/engine/Engine.h"
 #include "tests/tavrin/groups/Groups.h"
 
 namespace drossel::test {
@@ -26,6 +28,38 @@ TEST_F(SourceLocations, AFoundFileDirectoryKeepsWhetherTheProjectNeedsABuild) {
     EXPECT_TRUE(project->GetProjectState().Has(tavrin::TProjectState::ModSinceCompile));
     AddProjectSourceDirectory(*project, *options, "/src/b");
     EXPECT_EQ(options->GetDebugSourcePath(), "/src/a;/src/b");
+}
+
+TEST_F(SourceLocations, AFileThatTheKernelNamesBareIsFoundAmongTheFilesOfAnyOpenProject) {
+    tavrin::InitDebug();
+    const TFinally done([] { tavrin::DoneDebug(); });
+    TScriptedKernel kernel;
+    const auto debugger = New<TTestDebugger>();
+    tavrin::DebugMgr->RegisterDebugger(debugger);
+    const TFinally unregister([&] { tavrin::DebugMgr->UnregisterDebugger(debugger); });
+
+    auto* active = dynamic_cast<tavrin::TEmptyProject*>(OpenProject("App"));
+    auto* other = dynamic_cast<tavrin::TEmptyProject*>(OpenProject("Lib"));
+    ASSERT_TRUE(active && other);
+    tavrin::MainProjectGroup().ActivateProject(active);
+    const std::string shared = Folder / "lib/shared.pas", own = Folder / "app/own.pas";
+    ForceDirectories(Folder / "lib");
+    ForceDirectories(Folder / "app");
+    WriteFile(shared, "unit shared;\n");
+    WriteFile(own, "unit own;\n");
+    active->Files = {own};
+    other->Files = {Folder / "lib/gone.pas", shared};
+
+    debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    TScriptedProc& proc = kernel.Proc();
+    proc.Unit->Files = {"own.pas", "shared.pas", "nowhere.pas"};
+    kernel.Session->Queue.push_back([&proc] { proc.Begin(); });
+    kernel.Session->ProcessEvents();
+    ProcessPostedCalls();
+    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 1), own);
+    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 2), shared);
+    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 3), "");
+    EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 0), "");
 }
 
 }  // namespace
