@@ -55,6 +55,7 @@ constexpr TErrorText ErrorTexts[] = {
 };
 
 constexpr int WebServerHelpContext = 3381;
+constexpr int TooManyExceptionsHelpContext = 3375;
 
 /// Turns a kernel failure into an exception with its text, and the system's reason when the kernel has one.
 void VornError(vorn::TResult result) {
@@ -100,6 +101,7 @@ TDebugger* GetCurrentVornDebugger() {
 
 TDebugger::TDebugger()
     : OnShowError([](std::string_view text) { ShowError(text); }),
+      OnShowMessage([](const TMessageBox& box) { TMessageBox(box).Show(); }),
       FBkptAddressList(std::make_unique<TBkptAddressList>(*this)),
       FBreakpoints(std::make_unique<TBreakpointList>(*this)) {}
 
@@ -505,12 +507,17 @@ bool TDebugger::ShowFault() {
     if (!thread)
         return false;
     const bool tooMany = thread->VornThread().GetStopFlags() & vorn::stop::FaultOther;
-    const std::string text =
+    TMessageBox box;
+    box.Text =
         Format(tooMany ? "Project %s raised too many consecutive exceptions: '%s'. Process Stopped. Use Step or Run "
                          "to continue."
                        : "Project %s faulted with message: '%s'. Process Stopped. Use Step or Run to continue.",
                FProcess->GetExeName(), thread->DoGetExceptionMessage());
-    OnShowError(text);
+    box.Type = TMsgDlgType::Error;
+    box.Caption = "Debugger Fault Notification";
+    box.Buttons = tooMany ? Ok | Help : TButtons(Ok);
+    box.HelpContext = tooMany ? TooManyExceptionsHelpContext : 0;
+    OnShowMessage(box);
     return true;
 }
 

@@ -16,6 +16,9 @@
 namespace tavrin {
 struct ICustomProject;
 }
+inline namespace tessel {
+struct TMessageBox;
+}
 
 /// The debugger engine: an abstract debugger on top of the debug kernel. A concrete debugger derives from TDebugger,
 /// names itself and its commands, and registers with the debugger manager.
@@ -245,6 +248,8 @@ public:
 
     /// Shows an error to the user; tests and the command line replace it.
     std::function<void(std::string_view text)> OnShowError;
+    /// Shows a message box that has a caption or buttons of its own.
+    std::function<void(const TMessageBox& box)> OnShowMessage;
 
     TNotifierList<IOTADebuggerNotifier>& Notifiers() { return FNotifiers; }
 

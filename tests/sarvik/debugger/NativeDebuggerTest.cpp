@@ -3,6 +3,7 @@
 #include "sarvik/NativeDebugger.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
 #include "tests/tavrin/debugger/Debuggers.h"
+#include "ui/Dialogs.h"
 
 namespace sarvik {
 namespace {
@@ -16,6 +17,7 @@ struct NativeDebugger : tavrin::TDebuggerTest {
         InitNativeDebugger();
         Debugger = dynamic_cast<TNativeDebugger*>(tavrin::DebugMgr->Find(NativeDebuggerName).Get());
         Debugger->OnShowError = [this](std::string_view text) { Errors.emplace_back(text); };
+        Debugger->OnShowMessage = [this](const TMessageBox& box) { Errors.push_back(box.Caption + ": " + box.Text); };
         Source = Folder / "app.pas";
         WriteFile(Source, "program app;\nbegin\n  a;\n  b;\nend.\n");
     }
@@ -98,8 +100,8 @@ TEST_F(NativeDebugger, ASignalIsAFaultThatTellsItsName) {
     EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Stopped);
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
     EXPECT_TRUE(Debugger->ShowFault());
-    EXPECT_THAT(Errors, ElementsAre("Project app faulted with message: 'Segmentation fault'. Process Stopped. Use "
-                                    "Step or Run to continue."));
+    EXPECT_THAT(Errors, ElementsAre("Debugger Fault Notification: Project app faulted with message: 'Segmentation "
+                                    "fault'. Process Stopped. Use Step or Run to continue."));
 }
 
 }  // namespace
