@@ -6,7 +6,9 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "plugin-api/CreationOrder.h"
 #include "plugin-api/DesignerCommands.h"
+#include "tavrin/build/list-editors/CreaEdit.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -166,6 +168,10 @@ public:
         FDesignerCommands = std::move(commands);
     }
     Ref<IOTADesignerCommandNotifier> GetActiveDesignerCommands() override { return FDesignerCommands; }
+    void EditCreationOrder(const Ref<IOTACreateOrderable>& orderable) override {
+        if (orderable)
+            EditCreationDialog(*orderable);
+    }
 
 private:
     int AddOnce(std::string_view ident, const std::function<int(TImageList&)>& add) {
