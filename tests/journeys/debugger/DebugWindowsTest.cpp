@@ -86,9 +86,12 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
         DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('Total="));
         RunToBreakpoint();
         Menu("RunEvalModItem");
+        // It evaluates what stands at the caret first, and takes no input until the answer is in.
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
         Fill("Expression", "Total");
         ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "1"; });
+        WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
         Fill("NewValue", "42");
         Get<TAction>("ModAction").Update();
         ASSERT_TRUE(Get<TAction>("ModAction").Execute());
