@@ -8,6 +8,8 @@
 
 inline namespace dravel {
 
+struct IOTACreateOrderable;
+
 enum class TOTAAffect { Nothing, Top, Left, Bottom, Right, HCenter, VCenter, HSpace, VSpace, HWinCenter, VWinCenter };
 enum class TOTASizeAffect { Nothing, HGrow, HShrink, HAbsolute, VGrow, VShrink, VAbsolute };
 
@@ -43,8 +45,10 @@ struct IOTADesignerCommandServices : virtual IInterface {
     /// An empty one leaves none active.
     virtual void ActivateDesignerCommands(Ref<IOTADesignerCommandNotifier> commands) = 0;
     virtual Ref<IOTADesignerCommandNotifier> GetActiveDesignerCommands() = 0;
+    /// Lets the user reorder what the orderable creates; nothing for none.
+    virtual void EditCreationOrder(const Ref<IOTACreateOrderable>& orderable) = 0;
 
-    // TODO(designer): EditAlign, EditSize, EditScale, EditTabOrder and EditCreationOrder, with their dialogs.
+    // TODO(designer): EditAlign, EditSize, EditScale and EditTabOrder, with their dialogs.
 };
 
 }  // namespace dravel

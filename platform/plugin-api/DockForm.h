@@ -41,10 +41,10 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    /// For LocalMenuCmd: the local menu beside the focused control.
+    virtual void OpenLocalMenu();
 
 private:
-    void OpenLocalMenu();
-
     QPointer<TMenu> FLocalMenu;
     TMenu* FDockMenu = nullptr;
 };

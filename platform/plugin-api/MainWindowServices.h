@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin-api/EditHandler.h"
 #include "plugin-api/Notifier.h"
 
 class QAction;
@@ -16,6 +17,7 @@ class QWidget;
 
 inline namespace tessel {
 class TAction;
+class TMenu;
 class TActionList;
 class TCustomIniFile;
 class TImageList;
@@ -39,6 +41,33 @@ struct INTAToolbarNotifier : virtual IOTANotifier {
     /// Whether to offer it.
     virtual bool FilterAction(const TAction&) { return true; }
     virtual bool FilterCategory(std::string_view) { return true; }
+};
+
+/// A plug-in's tool window, which the IDE builds around the frame that this makes: it docks, has a toolbar and a local
+/// menu, joins desktops under its identifier and takes the Edit menu's commands.
+struct INTACustomDockableForm : virtual IInterface {
+    virtual std::string GetCaption() = 0;
+    /// Also the window's section in desktops. No two registered forms share one.
+    virtual std::string GetIdentifier() = 0;
+    /// The frame that fills the window, which then owns it.
+    virtual QWidget* CreateFrame(QWidget& window) = 0;
+    virtual void FrameCreated(QWidget& /*frame*/) {}
+
+    /// The local menu's commands, in order; those of one category share a submenu of that caption. Null for none.
+    virtual TActionList* GetMenuActionList() { return nullptr; }
+    virtual const TImageList* GetMenuImageList() { return nullptr; }
+    /// Each time the local menu opens.
+    virtual void CustomizePopupMenu(TMenu& /*menu*/) {}
+    /// The toolbar's buttons, in order; an action captioned "-" is a divider. Null hides the toolbar.
+    virtual TActionList* GetToolbarActionList() { return nullptr; }
+    virtual const TImageList* GetToolbarImageList() { return nullptr; }
+    virtual void CustomizeToolBar(QToolBar& /*toolbar*/) {}
+
+    /// After the window's own state, in its section.
+    virtual void SaveWindowState(TCustomIniFile& /*desktop*/, std::string_view /*section*/, bool /*isProject*/) {}
+    virtual void LoadWindowState(const TCustomIniFile& /*desktop*/, std::string_view /*section*/) {}
+    virtual TEditState GetEditState() { return {}; }
+    virtual bool EditAction(TEditAction) { return false; }
 };
 
 enum class TOTAMenuPlace { Before, After, FirstChild };
@@ -87,7 +116,14 @@ struct INTAServices : virtual IInterface {
     /// of each changed toolbar once, when the window goes; it stores them.
     virtual QWidget* CustomizeToolbar(const std::vector<QToolBar*>& toolbars, Ref<INTAToolbarNotifier> notifier) = 0;
     virtual void CloseCustomize() = 0;
-    // TODO(services): RegisterDockableForm, UnregisterDockableForm and CreateDockableForm, with their manager.
+
+    /// Lets desktops make and restore the form's window; throws when its identifier is registered already.
+    virtual void RegisterDockableForm(Ref<INTACustomDockableForm> form) = 0;
+    /// Ends its window. Nothing happens for an identifier that is not registered.
+    virtual void UnregisterDockableForm(const Ref<INTACustomDockableForm>& form) = 0;
+    /// Shows the window of a registered form, made once; an unregistered form gets a new window each time, which
+    /// ends when it is closed.
+    virtual QWidget* CreateDockableForm(const Ref<INTACustomDockableForm>& form) = 0;
 };
 
 /// What the main window reads from an action or a menu item. The index is -1 and the group 0 until they are set.

@@ -1,8 +1,14 @@
+#include <QPlainTextEdit>
+#include <QTest>
+
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Actions.h"
+#include "ui/QtText.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -24,7 +30,79 @@ protected:
                             std::to_string(breakpoint->GetLineNumber()));
         return lines;
     }
+
+    /// The line of a file's text that holds the part, from 1.
+    static int LineOf(const std::string& fileName, std::string_view part) {
+        const TStrings lines = SplitLines(ReadFile(fileName));
+        for (size_t index = 0; index < lines.size(); ++index)
+            if (lines[index].find(part) != std::string::npos)
+                return static_cast<int>(index) + 1;
+        throw Exception(Format("%s has no \"%s\"", fileName, part));
+    }
+    /// Runs the active project under the debugger until it stops at a breakpoint.
+    static void RunToBreakpoint() {
+        Menu("RunRunItem");
+        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Stopped; });
+        Settle();
+    }
+    static void EndProcess() {
+        Menu("RunResetItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+    }
+    static std::string ConsoleText() { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); }
 };
+
+TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleClickOpensTheCaller) {
+    const std::string program = Write("nested/Nested.spr",
+                                      "program Nested;\n\n"
+                                      "procedure Inner;\nbegin\n  Writeln('inner');\nend;\n\n"
+                                      "procedure Outer;\nbegin\n  Inner;\n  Writeln('outer');\nend;\n\n"
+                                      "begin\n  Outer;\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('inner')"));
+        RunToBreakpoint();
+        Menu("DebugCallStackCommand");
+        auto& tree = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
+        EXPECT_THAT(tree.OnGetText(*tree.Child(nullptr, 0), 0), HasSubstr("INNER"));
+        EXPECT_THAT(tree.OnGetText(*tree.Child(nullptr, 1), 0), HasSubstr("OUTER"));
+        Screenshot("call-stack");
+
+        TVirtualNode* caller = tree.Child(nullptr, 1);
+        tree.SelectOnly(caller);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(caller).center());
+        Settle();
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
+        EXPECT_EQ(Trim(RestOfLine()), "Inner;");
+        EndProcess();
+    });
+}
+
+TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) {
+    const std::string program = Write("total/Total.spr",
+                                      "program Total;\n\nvar\n  Total: Integer;\n\n"
+                                      "begin\n  Total := 1;\n  Writeln('Total=', Total);\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('Total="));
+        RunToBreakpoint();
+        Menu("RunEvalModItem");
+        // It evaluates what stands at the caret first, and takes no input until the answer is in.
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
+        Fill("Expression", "Total");
+        ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "1"; });
+        WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
+        Fill("NewValue", "42");
+        Get<TAction>("ModAction").Update();
+        ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "42"; });
+        Screenshot("evaluate-modify");
+        Menu("RunRunItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([] { return ConsoleText().find("Total=") != std::string::npos; });
+        EXPECT_THAT(ConsoleText(), HasSubstr("Total=42"));
+    });
+}
 
 TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     const std::string counter = WriteProgram("counter/Counter.spr", "Writeln(1);");
@@ -50,6 +128,12 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     Run({"-NS", other}, [&] {
         EXPECT_THAT(Breakpoints(), ElementsAre());
         EXPECT_EQ(WatchGroups().WatchCount(), 0);
+        // Nor do the windows show any.
+        Menu("DebugBreakPointsCommand");
+        EXPECT_EQ(Get<TVirtualTree>("BreakpointList").RootNodeCount(), 0);
+        Menu("DebugWatchesCommand");
+        EXPECT_THAT(Tabs(), ElementsAre("Watches"));
+        EXPECT_EQ(Get<TWatchWindow>("WatchWindow").Tree().RootNodeCount(), 0);
     });
     Run({"-NS", counter}, [&] {
         EXPECT_THAT(Breakpoints(), ElementsAre("Counter.spr:4"));

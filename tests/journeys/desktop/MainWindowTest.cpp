@@ -4,8 +4,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "plugin-api/Exceptions.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
+#include "tavrin/services/ui/OTADockableForm.h"
 #include "tavrin/workbench/toolbars/IDEToolbarForm.h"
 #include "tavrin/workbench/views/DisappearingForm.h"
 #include "tests/journeys/desktop/DesktopJourney.h"
@@ -52,6 +54,47 @@ TEST_F(DesktopJourney, APlugInAddsCommandsAndToolbars) {
         Menu("View|Toolbars|My");
         EXPECT_GT(toolbar.x(), Get("StandardToolBar").x());
         EXPECT_LT(toolbar.x(), Get("DesktopToolBar").x());
+    });
+}
+
+TEST_F(DesktopJourney, APlugInsDockableFormOpensOnceAndReturnsWithTheDesktop) {
+    struct TBoardForm : INTACustomDockableForm {
+        std::string GetCaption() override { return "Board"; }
+        std::string GetIdentifier() override { return "PlugInBoard"; }
+        QWidget* CreateFrame(QWidget& window) override {
+            QWidget* frame = ListBox("BoardList", {"one", "two"});
+            frame->setParent(&window);
+            return frame;
+        }
+        void SaveWindowState(TCustomIniFile& desktop, std::string_view section, bool) override {
+            desktop.WriteString(section, "Pinned", "two");
+        }
+        void LoadWindowState(const TCustomIniFile& desktop, std::string_view section) override {
+            Pinned = desktop.ReadString(section, "Pinned");
+        }
+        std::string Pinned;
+    };
+    Run({"-NS"}, [&] {
+        const auto services = Service<INTAServices>();
+        const auto board = New<TBoardForm>();
+        services->RegisterDockableForm(board);
+        EXPECT_THROW(services->RegisterDockableForm(New<TBoardForm>()), ENonAIRException);
+        QWidget* window = services->CreateDockableForm(board);
+        EXPECT_EQ(services->CreateDockableForm(board), window);
+        EXPECT_TRUE(Get("BoardList").isVisible());
+        EXPECT_EQ(window->windowTitle(), "Board");
+        Menu("View|Desktops|<None>");
+        dynamic_cast<TDockClient&>(*window).Dock(*PanelAt(TDockEdge::Right));
+    });
+    // A plug-in registers its forms as its package starts, before the desktop is read.
+    const auto board = New<TBoardForm>();
+    dockable_forms::RegisterDockableForm(board);
+    Run({"-NS"}, [&] {
+        WaitFor([] { return FindDesktopForm("PlugInBoard") != nullptr; });
+        auto& window = *FindDesktopForm("PlugInBoard");
+        EXPECT_TRUE(window.IsOpen());
+        EXPECT_EQ(window.Site(), PanelAt(TDockEdge::Right));
+        EXPECT_EQ(board->Pinned, "two");
     });
 }
 

@@ -227,6 +227,7 @@ TBPWindow::TBPWindow()
     DebugMgr->EvCurrentProcessChanged.Add(this, [this] { FTree->Invalidate(); });
     DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { FTree->Invalidate(); });
     UpdateContents();
+    // TODO(ide-insight): the window's commands join the IDE's command search, under the window's caption.
 }
 
 TBPWindow::~TBPWindow() {
@@ -501,6 +502,16 @@ void TBPWindow::showEvent(QShowEvent* event) {
     UpdateContents();
     if (FTree->SelectedCount() == 0)
         FTree->SelectOnly(FTree->Child(nullptr, 0));
+}
+
+void TBPWindow::OpenLocalMenu() {
+    QWidget* viewport = FTree->viewport();
+    if (TVirtualNode* node = FTree->FocusedNode()) {
+        FRowMenu->Popup(viewport->mapToGlobal(FTree->CellRect(node).bottomLeft()));
+        return;
+    }
+    if (TMenu* menu = LocalMenu())
+        menu->Popup(viewport->mapToGlobal(QPoint(viewport->width() / 3, viewport->height() / 3)));
 }
 
 // The unit

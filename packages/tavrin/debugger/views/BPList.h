@@ -51,6 +51,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// The row menu below the focused row, or without one the window menu inside the list.
+    void OpenLocalMenu() override;
 
 private:
     void BuildCommands();

@@ -233,7 +233,7 @@ void TWatchWindow::BuildMenu() {
     add({.Name = "DeleteGroup",
          .Caption = "Delete Group",
          .Execute = [this] { DeleteGroup(); },
-         .Enabled = [idle] { return idle() && WatchGroups().Count() > 1; }});
+         .Enabled = [this, idle] { return idle() && CurrentGroup() > 0; }});
     TMenu* move = menu->AddSubMenu("MoveWatchToGroup", "Move Watch to Group");
     move->Opening.Add(this, [this, move] { FillMoveMenu(*move); });
     menu->AddSeparator("N3");
@@ -422,14 +422,15 @@ void TWatchWindow::AddWatchGroup(std::string_view name) {
 }
 
 void TWatchWindow::DeleteGroup() {
+    // The first group always stays, and so do its watches.
     const int group = CurrentGroup();
-    if (group == 0 && WatchGroups().Count() == 1)
+    if (group == 0)
         return;
     DeleteAllWatches();
     if (!CurWatches().empty())
         return;
     WatchGroups().Remove(group);
-    if (group > 0) {
+    {
         const QSignalBlocker blocker(FTabs);
         FTabs->DeleteTab(group);
     }

@@ -6,10 +6,13 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "plugin-api/CreationOrder.h"
 #include "plugin-api/DesignerCommands.h"
+#include "tavrin/build/list-editors/CreaEdit.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/ui/OTADockableForm.h"
 #include "tavrin/workbench/toolbars/CustomizeDialog.h"
 #include "tavrin/workbench/toolbars/ToolbarStore.h"
 #include "ui/Components.h"
@@ -151,10 +154,24 @@ public:
     }
     void UnregisterToolbarNotifier(int index) override { tavrin::UnregisterToolbarNotifier(index); }
 
+    void RegisterDockableForm(Ref<INTACustomDockableForm> form) override {
+        dockable_forms::RegisterDockableForm(std::move(form));
+    }
+    void UnregisterDockableForm(const Ref<INTACustomDockableForm>& form) override {
+        dockable_forms::UnregisterDockableForm(form);
+    }
+    QWidget* CreateDockableForm(const Ref<INTACustomDockableForm>& form) override {
+        return dockable_forms::CreateDockableForm(form);
+    }
+
     void ActivateDesignerCommands(Ref<IOTADesignerCommandNotifier> commands) override {
         FDesignerCommands = std::move(commands);
     }
     Ref<IOTADesignerCommandNotifier> GetActiveDesignerCommands() override { return FDesignerCommands; }
+    void EditCreationOrder(const Ref<IOTACreateOrderable>& orderable) override {
+        if (orderable)
+            EditCreationDialog(*orderable);
+    }
 
 private:
     int AddOnce(std::string_view ident, const std::function<int(TImageList&)>& add) {
@@ -184,14 +201,19 @@ private:
 };
 
 int ExtensionIndex = -1;
+std::optional<TObject> Listener;
 
 }  // namespace
 
 void InitNativeServices() {
     ExtensionIndex = AddOTAExtension(New<TNativeServices>());
+    Listener.emplace();
+    MainFormDestroyed().Add(&*Listener, [] { dockable_forms::EndWindows(); });
 }
 
 void DoneNativeServices() {
+    Listener.reset();
+    dockable_forms::Clear();
     CloseCustomize();
     ClearToolbarNotifiers();
     RemoveOTAExtension(std::exchange(ExtensionIndex, -1));

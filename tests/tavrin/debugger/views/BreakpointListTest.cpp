@@ -131,6 +131,26 @@ TEST_F(BreakpointList, RowsFollowTheBreakpoints) {
     EXPECT_EQ(tree.FocusedNode(), tree.Child(nullptr, 0));
 }
 
+TEST_F(BreakpointList, TheMenuKeyOpensTheRowMenuBelowTheFocusedRowElseTheWindowMenu) {
+    TBPWindow window;
+    window.resize(600, 300);
+    window.Show();
+    auto* rowMenu = FindComponent<QMenu>(&window, "ItemPopupMenu");
+    window.LocalMenuCmd->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return window.LocalMenu()->isVisible(); }));
+    EXPECT_FALSE(rowMenu->isVisible());
+    const QWidget& viewport = *window.Tree().viewport();
+    EXPECT_EQ(window.LocalMenu()->pos(), viewport.mapToGlobal(QPoint(viewport.width() / 3, viewport.height() / 3)));
+    window.LocalMenu()->hide();
+
+    DebugMgr->Breakpoints.Add("/src/a.pas", 1);
+    window.Tree().SelectOnly(window.Tree().Child(nullptr, 0));
+    window.LocalMenuCmd->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return rowMenu->isVisible(); }));
+    EXPECT_EQ(rowMenu->pos(), viewport.mapToGlobal(window.Tree().CellRect(window.Tree().FocusedNode()).bottomLeft()));
+    rowMenu->hide();
+}
+
 TEST_F(BreakpointList, APassCountMustBeANumber) {
     const auto breakpoint = DebugMgr->Breakpoints.Add("/a.pas", 1);
     TBPWindow window;

@@ -4,6 +4,7 @@
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
 #include "ui/Clipboard.h"
+#include "ui/Components.h"
 
 namespace tavrin {
 namespace {
@@ -121,9 +122,19 @@ TEST_F(WatchWindow, GroupsCycleAndTheFirstStays) {
     Window->CycleGroups(true);
     EXPECT_EQ(Window->CurrentGroup(), 1);
     Window->DeleteGroup();
-    Window->DeleteGroup();
     ASSERT_EQ(WatchGroups().Count(), 1);
+    EXPECT_EQ(Window->CurrentGroup(), 0);
+
+    // The first group is never deleted, even beside others, and keeps its watches without asking.
+    Window->AddWatch("kept");
+    Window->AddWatchGroup("Other");
+    Window->SelectGroup(0);
+    Window->LocalMenu()->Update();
+    EXPECT_FALSE(FindComponent<QAction>(Window.get(), "DeleteGroup")->isEnabled());
+    Window->DeleteGroup();
+    ASSERT_EQ(WatchGroups().Count(), 2);
     EXPECT_EQ(WatchGroups()[0].Name, "Watches");
+    EXPECT_THAT(Expressions(0), ElementsAre("kept"));
 }
 
 TEST_F(WatchWindow, DeleteGroupAsksFirstAndNoKeepsTheWatches) {
