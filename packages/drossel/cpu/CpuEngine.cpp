@@ -1,0 +1,47 @@
+#include "drossel/cpu/CpuEngine.h"
+
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+
+namespace drossel {
+
+TDebugger* CurrentEngine() { return tavrin::DebugMgr ? EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()) : nullptr; }
+
+TDebugger* BoundEngine(const TBaseCPUViewFrame& pane) { return pane.Debugger() ? CurrentEngine() : nullptr; }
+
+std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address) {
+    TThread* thread = debugger.CurrentThread();
+    if (!thread)
+        return std::nullopt;
+    try {
+        Ref<vorn::IVornDisassembler> disassembler;
+        if (!vorn::IsOk(thread->VornThread().GetDisassembler(disassembler)) || !disassembler)
+            return std::nullopt;
+        vorn::TInstruction instruction;
+        if (!vorn::IsOk(disassembler->Decode(vorn::GetNativeProcAddr(address), instruction)))
+            return std::nullopt;
+        return instruction;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size_t size) {
+    TProcess* process = debugger.CurrentProcess();
+    if (!process)
+        return std::nullopt;
+    try {
+        const std::string bytes = process->ReadProcessMemory(address, size);
+        if (bytes.size() != size)
+            return std::nullopt;
+        uint64_t value = 0;
+        for (size_t i = size; i-- > 0;)
+            value = value << 8 | static_cast<uint8_t>(bytes[i]);
+        return value;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace drossel

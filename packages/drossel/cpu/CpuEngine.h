@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "controls/cpu/CpuPaneFrame.h"
+#include "debug-kernel/Kernel.h"
+
+namespace drossel {
+
+class TDebugger;
+class TProcess;
+class TThread;
+
+/// The engine's current debugger, or none.
+TDebugger* CurrentEngine();
+/// The engine's debugger that a pane shows: the current one while the pane is bound to a debugger.
+TDebugger* BoundEngine(const TBaseCPUViewFrame& pane);
+/// The instruction at an address as the current thread's disassembler decodes it; nothing when it cannot.
+std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address);
+/// The `size` bytes at an address as a value, least significant first; nothing unless all could be read.
+std::optional<uint64_t> ReadValue(TDebugger& debugger, TCpuAddress address, size_t size = sizeof(TCpuAddress));
+
+}  // namespace drossel

@@ -1,0 +1,432 @@
+#include "drossel/cpu/DisFrame.h"
+
+#include <QPainter>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "controls/cpu/AddressStatus.h"
+#include "drossel/cpu/CpuEngine.h"
+#include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+
+namespace drossel {
+namespace {
+
+/// At most this far back the previous instruction is looked for.
+constexpr TCpuAddress PrevSearchStep = 32, PrevSearchLimit = 128;
+/// The opcode column has room for this many bytes, so that the columns stay aligned.
+constexpr uint32_t OpcodeCells = 8;
+
+std::string OpcodeColumn(std::span<const uint8_t> bytes, uint32_t size) {
+    std::string column;
+    for (uint32_t cell = 0; cell < std::max(size, OpcodeCells); ++cell)
+        column += cell < bytes.size() && cell < size ? Format("%.2x", bytes[cell]) : std::string("  ");
+    return column;
+}
+
+}  // namespace
+
+TDisViewFrame::TDisViewFrame(ICpuDebugger* debugger, QWidget* parent) : TBaseCPUViewFrame("DisViewFrame", debugger) {
+    if (parent)
+        setParent(parent);
+    FStatus = new TAddressStatus("AddressStatus");
+    FStatus->Data().ShowAnyThing = false;
+    FStatus->Changed();
+    FView = new TDisassemblerView("DisassemblerView1");
+    SetHelpContext(FView, 5590);
+    FView->SetSource(this);
+    SetBody(Column{FStatus, Stretch(FView)});
+    FView->OnAddressChanged.Add(this, [this](TCpuAddress address) { AddressChanged(address); });
+    FView->OnPaintGutter.Add(this, [this](TCpuAddress address, QPainter& painter, QRect rect, bool other) {
+        PaintGutter(address, painter, rect, other);
+    });
+    FView->OnPaintEndOfLine.Add(this, [this](TCpuAddress address, QPainter& painter, QRect rect, bool other) {
+        PaintEndOfLine(address, painter, rect, other);
+    });
+    FView->OnGutterClicked.Add(
+        this, [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers) { GutterClicked(button, modifiers); });
+    FView->OnMouseDown.Add(this, [this](Qt::MouseButton button, QPoint point) {
+        if (button == Qt::RightButton)
+            FInGutter = point.x() < FView->GutterWidth();
+    });
+    BuildMenu();
+}
+
+TDisViewFrame::~TDisViewFrame() {
+    FView->SetSource(nullptr);
+    dravel::UnregisterMenu(FMenu);
+}
+
+TDebugger* TDisViewFrame::Engine() const { return BoundEngine(*this); }
+
+// Positioning
+
+vorn::TProcAddr TDisViewFrame::LProcAddr(TCpuAddress address) const {
+    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    if (!process || process->GetProcessState() == TOTAProcessState::Nothing)
+        return vorn::EmptyProcAddr;
+    if (LayoutProcType() == TCpuProcessType::Win32Managed)
+        return vorn::GetDotNetProcAddr(static_cast<uint32_t>(address), FCurModID, FCurFuncTok);
+    return vorn::GetNativeProcAddr(address);
+}
+
+TCpuAddress TDisViewFrame::CurrentAddress() {
+    TThread* thread = Engine() ? Engine()->CurrentThread() : nullptr;
+    if (!thread)
+        return 0;
+    try {
+        const vorn::TProcAddr current = thread->GetCurAddr();
+        if (current.Form == vorn::TAddrForm::Managed) {
+            if (current.ModId != FCurModID || current.FuncTok != FCurFuncTok) {
+                FCurModID = current.ModId;
+                FCurFuncTok = current.FuncTok;
+                FView->ClearCache();
+            }
+        }
+        return vorn::GetFlatAddr(current);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void TDisViewFrame::ShowAtEIP() {
+    TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr;
+    SetDisassemblyViewAddress(process && process->GetProcessState() != TOTAProcessState::Nothing ? CurrentAddress()
+                                                                                                 : 0);
+}
+
+void TDisViewFrame::SetDisassemblyViewAddress(TCpuAddress address) {
+    FView->SetTopAddress(address);
+    FView->SetSelectedAddress(address);
+}
+
+void TDisViewFrame::SetDisassemblyViewProcAddress(const vorn::TProcAddr& addr) {
+    vorn::TProcAddr native = addr;
+    if (TProcess* process = Engine() ? Engine()->CurrentProcess() : nullptr)
+        try {
+            vorn::TProcAddr converted;
+            if (vorn::IsOk(process->VornProcess().GetNativeAddress(addr, converted)))
+                native = converted;
+        } catch (const std::exception&) {
+        }
+    if (native.Form == vorn::TAddrForm::Managed && (native.ModId != FCurModID || native.FuncTok != FCurFuncTok)) {
+        FCurModID = native.ModId;
+        FCurFuncTok = native.FuncTok;
+        FView->ClearCache();
+    }
+    FView->SetSelectedAddress(vorn::GetFlatAddr(native));
+}
+
+bool TDisViewFrame::IsCurrentAddress(TCpuAddress address) {
+    TThread* thread = Engine() ? Engine()->CurrentThread() : nullptr;
+    if (!thread)
+        return false;
+    try {
+        const vorn::TProcAddr current = thread->GetCurAddr();
+        if (IsNativeProcess(LayoutProcType()))
+            return vorn::GetFlatAddr(current) == address;
+        if (LayoutProcType() == TCpuProcessType::Win32Managed)
+            return current.ModId == FCurModID && current.FuncTok == FCurFuncTok && current.Off == address;
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+// Display
+
+void TDisViewFrame::SetShowAddress(bool on) {
+    FShowAddress = on;
+    FView->ClearCache();
+}
+
+void TDisViewFrame::SetShowOpcodes(TDisassemblyShowOpcode show) {
+    FShowOpcodes = show;
+    FView->ClearCache();
+}
+
+void TDisViewFrame::SetInternalShowMSIL(bool on) {
+    FInternalShowMSIL = on;
+    FView->SetShowAdditionalDisasm(on && LayoutProcType() == TCpuProcessType::Win32Managed);
+}
+
+void TDisViewFrame::Repaint() { FView->viewport()->update(); }
+
+// What the control asks
+
+std::string TDisViewFrame::Disassemble(TCpuAddress& address) {
+    const TCpuAddress start = address;
+    if (!Paused()) {
+        FRepaintList.push_back(start);
+        address = start + 1;
+        return FormatCpuAddress(start) + " ----";
+    }
+    TProcess& process = *Engine()->CurrentProcess();
+    try {
+        std::string text;
+        uint32_t size = 0;
+        const vorn::TResult result = process.VornProcess().Disassemble(LProcAddr(start), text, size);
+        if (!vorn::IsOk(result) || size == 0) {
+            address = start + 1;
+            return LayoutProcType() == TCpuProcessType::Win32Managed ? std::string() : FormatCpuAddress(start) + " ????";
+        }
+        address = start + size;
+        const bool opcodes = FShowOpcodes == TDisassemblyShowOpcode::Always ||
+                             (FShowOpcodes == TDisassemblyShowOpcode::Auto && !FView->OpcodesCrowded());
+        std::string line;
+        if (FShowAddress)
+            line = FormatCpuAddress(start) + " ";
+        if (opcodes) {
+            const std::string bytes = process.ReadProcessMemory(start, size);
+            line += OpcodeColumn({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, size) + " ";
+        }
+        return line + text;
+    } catch (const std::exception&) {
+        FRepaintList.push_back(start);
+        address = start + 1;
+        std::string byte = "..";
+        try {
+            const std::string bytes = process.ReadProcessMemory(start, 1);
+            byte = bytes.empty() ? std::string("??") : Format("%.2x", static_cast<uint8_t>(bytes[0]));
+        } catch (const std::exception&) {
+        }
+        return Format("%s %s ***%s***", FormatCpuAddress(start), byte, "UNEXPECTED DISASSEMBLY ERROR");
+    }
+}
+
+TCpuAddress TDisViewFrame::NextAddress(TCpuAddress address) {
+    if (!Paused())
+        return address + 1;
+    try {
+        std::string text;
+        uint32_t size = 0;
+        if (vorn::IsOk(Engine()->CurrentProcess()->VornProcess().Disassemble(LProcAddr(address), text, size)) &&
+            size > 0)
+            return address + size;
+    } catch (const std::exception&) {
+    }
+    return address + 1;
+}
+
+TCpuAddress TDisViewFrame::PrevAddress(TCpuAddress address) {
+    if (!Paused())
+        return address - 1;
+    vorn::IVornProc* kernel = nullptr;
+    try {
+        kernel = &Engine()->CurrentProcess()->VornProcess();
+    } catch (const std::exception&) {
+        return address - 1;
+    }
+    // Instructions have no fixed length: decode forward from a little earlier until a chain lands on the address.
+    const auto step = [&](TCpuAddress from) -> std::optional<TCpuAddress> {
+        std::string text;
+        uint32_t size = 0;
+        if (!vorn::IsOk(kernel->Disassemble(LProcAddr(from), text, size)) || size == 0)
+            return std::nullopt;
+        return from + size;
+    };
+    TCpuAddress start = address >= PrevSearchStep ? address - PrevSearchStep : 0;
+    TCpuAddress last = 0;
+    std::optional<TCpuAddress> firstFailure;
+    bool wrapped = false;
+    while (start < address) {
+        TCpuAddress cur = start;
+        bool failed = false;
+        while (cur < address) {
+            last = cur;
+            const auto next = step(cur);
+            if (!next) {
+                failed = true;
+                break;
+            }
+            cur = *next == cur ? cur + 1 : *next;
+        }
+        if (!failed && cur == address)
+            return last;
+        if (failed) {
+            if (!firstFailure)
+                firstFailure = start;
+            else if (*firstFailure == start)
+                return 0;
+            if (start < PrevSearchStep) {
+                if (wrapped)
+                    return 0;
+                wrapped = true;
+                start = 0;
+            } else {
+                start -= PrevSearchStep;
+            }
+            if (address - start > PrevSearchLimit)
+                return 0;
+            continue;
+        }
+        ++start;
+    }
+    return last;
+}
+
+std::optional<std::string> TDisViewFrame::Label(TCpuAddress address) {
+    if (!Paused() || LayoutProcType() == TCpuProcessType::Win32Managed)
+        return std::nullopt;
+    try {
+        std::string name;
+        vorn::TSymbolKind kind{};
+        if (!vorn::IsOk(Engine()->CurrentProcess()->VornProcess().GetSymbol(LProcAddr(address), name, kind)))
+            return std::nullopt;
+        // Only exact starts are labels: a name with an offset is the middle of a routine.
+        if (kind != vorn::TSymbolKind::Exact || name.empty() || name.starts_with('0') ||
+            name.find('+') != std::string::npos)
+            return std::nullopt;
+        return name.substr(0, 256);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TCPUSourceLine> TDisViewFrame::FindSourceLine(TCpuAddress address) {
+    if (!Paused())
+        return std::nullopt;
+    try {
+        vorn::TProcAddr start;
+        uint32_t size = 0;
+        vorn::TCodePos pos;
+        if (!vorn::IsOk(Engine()->CurrentProcess()->VornProcess().FindSourceLine(LProcAddr(address), start, size, pos)) ||
+            pos.FileIndex == 0)
+            return std::nullopt;
+        return TCPUSourceLine{vorn::GetFlatAddr(start), static_cast<int>(size),
+                              MakeCPUSourcePos(pos.FileIndex, pos.LineNo, pos.SymtabNo)};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::pair<TCpuAddress, TCpuAddress>> TDisViewFrame::FindLineCode(const TCPUSourcePos& pos) {
+    if (!Paused())
+        return std::nullopt;
+    try {
+        vorn::IVornProc& kernel = Engine()->CurrentProcess()->VornProcess();
+        std::vector<vorn::TProcAddr> starts;
+        if (!vorn::IsOk(kernel.GetLineCodes({pos.FileIndex, pos.Line, pos.SymbolTable}, starts)) || starts.empty() ||
+            !vorn::IsValidAddr(starts.front()))
+            return std::nullopt;
+        const TCpuAddress address = vorn::GetFlatAddr(starts.front());
+        std::optional<TCpuAddress> next;
+        if (starts.size() > 1)
+            next = vorn::GetFlatAddr(starts[1]);
+        else if (std::vector<vorn::TProcAddr> following;
+                 vorn::IsOk(kernel.GetLineCodes({pos.FileIndex, pos.Line + 1, pos.SymbolTable}, following)) &&
+                 !following.empty() && vorn::IsValidAddr(following.front()))
+            next = vorn::GetFlatAddr(following.front());
+        return std::pair{address, next && *next > address ? *next - address : 0};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string TDisViewFrame::FileName(const TCPUSourcePos& pos) {
+    if (!Paused())
+        return {};
+    TLinkUnit* unit = Engine()->CurrentProcess()->FindLinkUnit(pos.SymbolTable);
+    return unit ? unit->GetFileName(pos.FileIndex) : std::string();
+}
+
+std::optional<std::string> TDisViewFrame::SourceText(const TCPUSourcePos& pos) {
+    const std::string file = FileName(pos);
+    if (file.empty())
+        return std::nullopt;
+    tavrin::TEditBuffer* buffer = tavrin::FindEditBuffer(file);
+    if (!buffer)
+        buffer = tavrin::FindEditBuffer(ExtractFileName(file));
+    if (!buffer || pos.Line == 0)
+        return std::nullopt;
+    const TStrings lines = SplitLines(buffer->GetText());
+    if (pos.Line > lines.size())
+        return std::nullopt;
+    const std::string& line = lines[pos.Line - 1];
+    return line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+}
+
+std::vector<std::string> TDisViewFrame::AdditionalLines(TCpuAddress, TCpuAddress) {
+    // Intermediate code belongs to managed processes, which this debugger does not run.
+    return {};
+}
+
+bool TDisViewFrame::IsBreakpoint(TCpuAddress address) {
+    TDebugger* engine = Engine();
+    if (address == 0 || !engine)
+        return false;
+    const TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(vorn::GetNativeProcAddr(address));
+    return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary &&
+           const_cast<TAddressBreakpoint*>(breakpoint)->GetEnabled() &&
+           breakpoint->Access() == vorn::TAccessType::Execute;
+}
+
+// Following the debugger
+
+void TDisViewFrame::DoInternalUpdate(bool follow) {
+    if (Paused()) {
+        if (follow)
+            FView->SteppingSetSelectedAddress(CurrentAddress());
+    } else if (Engine() && Engine()->GetProcessState() == TOTAProcessState::Stopping) {
+        FView->InvalidateAtAddress(FLastPaintedEIPAddress, false);
+    }
+    for (auto it = FRepaintList.rbegin(); it != FRepaintList.rend(); ++it)
+        FView->InvalidateAtAddress(*it, false);
+    FRepaintList.clear();
+    UpdateAddressStatus();
+}
+
+void TDisViewFrame::DoThreadChanged() {
+    if (Paused())
+        FView->SteppingSetSelectedAddress(CurrentAddress());
+    UpdateAddressStatus();
+}
+
+void TDisViewFrame::DoDebugTerminate() {
+    TDebugger* engine = BoundEngine(*this);
+    if (engine && engine->Processes().size() == 1) {
+        FView->SetSelectedAddress(0);
+        FView->SetTopAddress(0);
+        FStatus->Data().ShowAnyThing = false;
+        FStatus->Changed();
+    }
+}
+
+void TDisViewFrame::DoRunDebugUpdate() {
+    TBaseCPUViewFrame::DoRunDebugUpdate();
+    if (Engine() && Engine()->GetProcessState() == TOTAProcessState::Running)
+        FView->InvalidateAtAddress(FLastPaintedEIPAddress, false);
+}
+
+void TDisViewFrame::DoBreakpointUpdate() {
+    if (isVisible())
+        FView->ClearCache();
+}
+
+void TDisViewFrame::DoProcessChanged() {
+    FView->ClearCache();
+    TBaseCPUViewFrame::DoProcessChanged();
+}
+
+void TDisViewFrame::DoMemChangedDebugUpdate(bool flag) {
+    FView->ClearCache();
+    TBaseCPUViewFrame::DoMemChangedDebugUpdate(flag);
+    UpdateAddressStatus();
+}
+
+void TDisViewFrame::DoSetDisabled(bool) { FView->ClearCache(); }
+
+void TDisViewFrame::DoCurrentDebuggerChanged() {
+    if (Engine() && Engine()->CurrentProcess())
+        FView->SetShowAdditionalDisasm(LayoutProcType() == TCpuProcessType::Win32Managed && FInternalShowMSIL);
+    FView->ClearCache();
+}
+
+void TDisViewFrame::DoOptionsChanged() { FStatus->setFixedHeight(fontMetrics().height() + 1); }
+
+}  // namespace drossel
