@@ -267,7 +267,7 @@ TCpuAddress TDisViewFrame::PrevAddress(TCpuAddress address) {
         }
         ++start;
     }
-    return last;
+    return 0;
 }
 
 std::optional<std::string> TDisViewFrame::Label(TCpuAddress address) {

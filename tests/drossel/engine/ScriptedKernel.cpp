@@ -21,13 +21,14 @@ uint32_t TScriptedLinkUnit::GetFileIndex(std::string_view name) {
 // Threads
 
 TResult TScriptedThread::GetContext(TContext& context) {
-    context = {};
+    context = Registers;
     context.CurrAddr = GetNativeProcAddr(Pc);
     context[TRegister::RIP] = Pc;
     return Ok;
 }
 
 TResult TScriptedThread::SetContext(const TContext& context) {
+    Registers = context;
     Pc = context[TRegister::RIP];
     return Ok;
 }
@@ -165,6 +166,60 @@ TResult TScriptedProc::GetThreadIds(std::vector<uint32_t>& ids) {
     ids.clear();
     for (const auto& [id, thread] : Threads)
         ids.push_back(id);
+    return Ok;
+}
+
+TResult TScriptedProc::GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) {
+    const auto found = Symbols.find(addr.Off);
+    name = found == Symbols.end() ? std::string() : found->second.first;
+    kind = found == Symbols.end() ? TSymbolKind::None : found->second.second;
+    return Ok;
+}
+
+TResult TScriptedProc::Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) {
+    if (Code.empty())
+        return text = "nop", size = 1, Ok;
+    const auto found = Code.find(addr.Off);
+    if (found == Code.end())
+        return ErrorResult(TKernelError::MemoryAccess);
+    text = found->second.Text;
+    size = found->second.Size;
+    return Ok;
+}
+
+TInstruction& TScriptedProc::AddCode(uint64_t address, std::string text, std::vector<uint8_t> bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        Memory[address + i] = bytes[i];
+    TInstruction& instruction = Code[address];
+    instruction.Address = GetNativeProcAddr(address);
+    instruction.Size = static_cast<uint32_t>(bytes.size());
+    instruction.Text = std::move(text);
+    return instruction;
+}
+
+namespace {
+
+class TScriptedDisassembler : public IVornDisassembler {
+public:
+    explicit TScriptedDisassembler(TScriptedProc& proc) : FProc(proc) {}
+    TResult Decode(const TProcAddr& addr, TInstruction& instruction) override {
+        const auto found = FProc.Code.find(addr.Off);
+        if (found == FProc.Code.end())
+            return ErrorResult(TKernelError::MemoryAccess);
+        instruction = found->second;
+        return Ok;
+    }
+
+private:
+    TScriptedProc& FProc;
+};
+
+}  // namespace
+
+TResult TScriptedThread::GetDisassembler(Ref<IVornDisassembler>& disassembler) {
+    if (Proc.Code.empty())
+        return ErrorResult(9);
+    disassembler = New<TScriptedDisassembler>(Proc);
     return Ok;
 }
 

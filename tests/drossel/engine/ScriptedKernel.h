@@ -53,6 +53,8 @@ public:
     TThreadState State = TThreadState::Running;
     uint32_t Flags = 0;
     uint64_t Pc = 0;
+    /// The registers other than the instruction pointer, as last written.
+    TContext Registers;
     std::string Name;
     std::vector<std::string> Frames;
     /// The return address of each frame, from 1.
@@ -82,7 +84,8 @@ public:
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
     TResult Inspect(std::string_view, const TCodePos&, Ref<IVornInspect>&) override { return ErrorResult(9); }
     TResult InspectLocals(const TCodePos&, uint32_t, Ref<IVornInspect>&) override { return ErrorResult(9); }
-    TResult GetDisassembler(Ref<IVornDisassembler>&) override { return ErrorResult(9); }
+    /// Over the process's code; an error while it has none.
+    TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) override;
     TResult GetException(TExceptionInfo& info) override;
 };
 
@@ -117,6 +120,10 @@ public:
     Ref<ILinkUnitClient> UnitClient;
     std::deque<TLogEvent> Log;
     std::map<uint64_t, uint8_t> Memory;
+    /// The instructions by address. While there are none, every address decodes as a one-byte "nop"; once there
+    /// are, any other address does not decode.
+    std::map<uint64_t, TInstruction> Code;
+    std::map<uint64_t, std::pair<std::string, TSymbolKind>> Symbols;
     /// What it was asked to do, in order: "run", "step into", "terminate" …
     TStrings Calls;
     bool Gone = false;
@@ -143,10 +150,10 @@ public:
     TResult GetSourceLines(const TCodePos& pos, std::vector<uint32_t>& lines) override;
     TResult GetProcAddress(const TProcAddr& addr, TProcAddr& start) override { return start = addr, Ok; }
     TResult GetNativeAddress(const TProcAddr& addr, TProcAddr& native) override { return native = addr, Ok; }
-    TResult GetSymbol(const TProcAddr&, std::string& name, TSymbolKind& kind) override {
-        return name.clear(), kind = TSymbolKind::None, Ok;
-    }
-    TResult Disassemble(const TProcAddr&, std::string& text, uint32_t& size) override { return text = "nop", size = 1, Ok; }
+    TResult GetSymbol(const TProcAddr& addr, std::string& name, TSymbolKind& kind) override;
+    TResult Disassemble(const TProcAddr& addr, std::string& text, uint32_t& size) override;
+    /// Adds an instruction at an address, with its bytes in memory.
+    TInstruction& AddCode(uint64_t address, std::string text, std::vector<uint8_t> bytes);
     TResult GetLinkUnit(uint32_t id, Ref<IVornLinkUnit>& unit) override;
     TResult ReloadLinkUnit(uint32_t, std::string_view) override { return Ok; }
     TResult GetEvaluator(uint32_t, Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }

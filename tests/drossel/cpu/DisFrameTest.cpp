@@ -1,0 +1,240 @@
+#include "tests/drossel/cpu/CpuPanes.h"
+#include "controls/cpu/AddressStatus.h"
+#include "drossel/cpu/DisFrame.h"
+#include "ui/Menus.h"
+
+namespace drossel::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::Optional;
+
+/// push rbp; mov rbp,rsp; jz back to the push, with a run of one-byte instructions before them.
+struct TDisassemblyTest : TCpuPaneTest<TDisViewFrame> {
+    static constexpr uint64_t Push = Entry, Mov = Entry + 1, Jz = Entry + 4, Ret = Entry + 6;
+
+    TDisViewFrame& Code() {
+        TDisViewFrame& pane = Bind();
+        for (uint64_t address = Entry - 40; address < Entry; ++address)
+            Proc().AddCode(address, "nop", {0x90});
+        Proc().AddCode(Push, "push rbp", {0x55});
+        Proc().AddCode(Mov, "mov rbp,rsp", {0x48, 0x89, 0xe5});
+        vorn::TInstruction& jz = Proc().AddCode(Jz, "jz 0x401000", {0x74, 0xfa});
+        jz.Operand = jz.BranchTarget = vorn::GetNativeProcAddr(Push);
+        jz.Conditional = true;
+        Proc().AddCode(Ret, "ret", {0xc3});
+        return pane;
+    }
+    std::string Line(TCpuAddress& address) { return Pane.Disassemble(address); }
+    TMenu& Menu() {
+        Pane.CPUPaneMenu().Update();
+        return Pane.CPUPaneMenu();
+    }
+    bool Shows(std::string_view item) { return FindMenuItem(&Menu(), item)->isVisible(); }
+};
+
+TEST_F(TDisassemblyTest, LinesShowTheColumnsAskedForAndWhatCannotBeRead) {
+    Code();
+    const struct {
+        bool address;
+        TDisassemblyShowOpcode opcodes;
+        uint64_t at;
+        std::string text;
+        uint64_t next;
+    } cases[] = {
+        {true, TDisassemblyShowOpcode::Always, Push, "00401000 55" + std::string(14, ' ') + " push rbp", Mov},  // eight cells
+        {true, TDisassemblyShowOpcode::Always, Mov, "00401001 4889E5           mov rbp,rsp", Jz},
+        {true, TDisassemblyShowOpcode::Never, Mov, "00401001 mov rbp,rsp", Jz},
+        {false, TDisassemblyShowOpcode::Never, Mov, "mov rbp,rsp", Jz},
+        {true, TDisassemblyShowOpcode::Never, 0x500000, "00500000 ????", 0x500001},
+        {true, TDisassemblyShowOpcode::Never, 0x123456789a, "000000123456789A ????", 0x123456789b},
+    };
+    for (const auto& c : cases) {
+        Pane.SetShowAddress(c.address);
+        Pane.SetShowOpcodes(c.opcodes);
+        TCpuAddress address = c.at;
+        EXPECT_EQ(Line(address), c.text);
+        EXPECT_EQ(address, c.next) << c.text;
+    }
+}
+
+TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTheStop) {
+    Code();
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    Pane.RunDebugUpdate(Cpu.get());
+    TCpuAddress address = Mov;
+    EXPECT_EQ(Line(address), "00401001 ----");
+    EXPECT_EQ(address, Mov + 1);
+    EXPECT_TRUE(Pane.Disabled());
+
+    Kernel.Session->Queue.push_back([this] { Proc().StopThread(1, vorn::stop::Plain, Mov); });
+    Pump();
+    Pane.DebugUpdate(Cpu.get());
+    EXPECT_FALSE(Pane.Disabled());
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Mov);  // it follows the execution point
+    const auto& lines = Pane.DisassemblerView1().Lines();
+    EXPECT_TRUE(std::ranges::none_of(lines, [](const auto& line) { return line.Text.ends_with("----"); }));
+}
+
+TEST_F(TDisassemblyTest, ThePreviousInstructionIsFoundByDecodingForward) {
+    Code();
+    EXPECT_EQ(Pane.PrevAddress(Jz), Mov);
+    EXPECT_EQ(Pane.PrevAddress(Mov), Push);
+    EXPECT_EQ(Pane.PrevAddress(Mov + 1), 0u) << "no chain lands inside an instruction";
+    EXPECT_EQ(Pane.PrevAddress(10), 0u) << "nothing decodes near address 0";
+    EXPECT_EQ(Pane.NextAddress(Mov), Jz);
+    EXPECT_EQ(Pane.NextAddress(0x500000), 0x500001u);
+}
+
+TEST_F(TDisassemblyTest, OnlyExactSymbolStartsAreLabels) {
+    Code();
+    Proc().Symbols[Push] = {"main", vorn::TSymbolKind::Exact};
+    Proc().Symbols[Mov] = {"main+1", vorn::TSymbolKind::Exact};
+    Proc().Symbols[Jz] = {"main", vorn::TSymbolKind::WithOffset};
+    EXPECT_THAT(Pane.Label(Push), Optional(std::string("main")));
+    EXPECT_EQ(Pane.Label(Mov), std::nullopt);
+    EXPECT_EQ(Pane.Label(Jz), std::nullopt);
+}
+
+TEST_F(TDisassemblyTest, SourceLinesShowTheirTextOnlyWhileTheFileIsOpen) {
+    Bind();
+    const auto line = Pane.FindSourceLine(Line3);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->LineAddress, Line3);
+    EXPECT_EQ(line->Pos.Line, 3u);
+    EXPECT_EQ(Pane.FileName(line->Pos), Source);
+    // A line with a single range of code reaches to the first address of the next line.
+    EXPECT_THAT(Pane.FindLineCode(line->Pos), Optional(std::pair<TCpuAddress, TCpuAddress>{Line3, Line4 - Line3}));
+
+    EXPECT_EQ(Pane.SourceText(line->Pos), std::nullopt);
+    Open("program app;\nbegin\n \t a;\n  b;\nend.\n", "app.pas");
+    EXPECT_THAT(Pane.SourceText(line->Pos), Optional(std::string("a;")));
+}
+
+TEST_F(TDisassemblyTest, TogglingAddsRemovesAndEnablesAddressBreakpoints) {
+    Code();
+    Pane.DisassemblerView1().SetSelectedAddress(Mov);
+    const auto at = [&] { return Pane.FindBreakpoint(vorn::GetNativeProcAddr(Mov)); };
+
+    Pane.ToggleBreakpoint(false);
+    ASSERT_TRUE(at());
+    EXPECT_TRUE(Pane.IsBreakpoint(Mov));
+    Pane.ToggleBreakpoint(false);
+    EXPECT_FALSE(at());
+
+    Pane.ToggleBreakpoint(true);  // Ctrl on an empty line: a disabled one, which is not coloured
+    ASSERT_TRUE(at());
+    EXPECT_FALSE(at()->GetEnabled());
+    EXPECT_FALSE(Pane.IsBreakpoint(Mov));
+    Pane.ToggleBreakpoint(true);
+    EXPECT_TRUE(at()->GetEnabled());
+}
+
+TEST_F(TDisassemblyTest, ASourceBreakpointShowsOnItsLinesFirstInstructionAndGoesThroughTheManager) {
+    Break(3);
+    Bind();
+    TBaseBreakpoint* breakpoint = Pane.FindBreakpoint(vorn::GetNativeProcAddr(Line3));
+    ASSERT_TRUE(breakpoint);
+    EXPECT_EQ(breakpoint->GetLineNumber(), 3);
+    EXPECT_FALSE(Pane.FindBreakpoint(vorn::GetNativeProcAddr(Line3 + 1)));
+    EXPECT_FALSE(Pane.IsBreakpoint(Line3)) << "the colouring is for address breakpoints";
+
+    Pane.DisassemblerView1().SetSelectedAddress(Line3);
+    Pane.ToggleBreakpoint(false);
+    EXPECT_TRUE(tavrin::DebugMgr->Breakpoints.Items().empty());
+}
+
+TEST_F(TDisassemblyTest, TheBranchMarkFollowsTheJumpAtTheExecutionPoint) {
+    Code();
+    vorn::TInstruction& jz = Proc().Code[Jz];
+    EXPECT_EQ(Pane.BranchMarkAt(Jz), TBranchMark::None) << "a conditional jump that is not taken";
+    jz.WillBranch = true;
+    EXPECT_EQ(Pane.BranchMarkAt(Jz), TBranchMark::Backward);
+    jz.BranchTarget = vorn::GetNativeProcAddr(Ret);
+    EXPECT_EQ(Pane.BranchMarkAt(Jz), TBranchMark::Forward);
+    jz.BranchTarget.reset();
+    EXPECT_EQ(Pane.BranchMarkAt(Jz), TBranchMark::Unknown);
+    jz.Conditional = false;
+    EXPECT_EQ(Pane.BranchMarkAt(Jz), TBranchMark::None);
+}
+
+TEST_F(TDisassemblyTest, TheStatusLineShowsTheThreadAndTheTargetOrTheValueAddressed) {
+    Code();
+    vorn::TInstruction& mov = Proc().Code[Mov];
+    mov.Operand = vorn::GetNativeProcAddr(0x600000);
+    mov.Memory = true;
+    for (uint64_t i = 0; i < 8; ++i)
+        Proc().Memory[0x600000 + i] = static_cast<uint8_t>(i + 1);
+    Pane.UpdateAddressStatus();
+    Pane.DisassemblerView1().SetSelectedAddress(Jz);
+    EXPECT_EQ(Pane.AddressStatus().Text(), "Thread #1001  -> 00401000");
+    Pane.DisassemblerView1().SetSelectedAddress(Mov);
+    EXPECT_EQ(Pane.AddressStatus().Text(), "Thread #1001  00600000 = 807060504030201");
+    mov.Operand = vorn::GetNativeProcAddr(0x700000);
+    Pane.UpdateAddressStatus();
+    EXPECT_EQ(Pane.AddressStatus().Text(), "Thread #1001  00700000 = ????????");
+}
+
+TEST_F(TDisassemblyTest, FollowPreviousAndCallerMoveTheSelectionAndRemember) {
+    Code();
+    Pane.DisassemblerView1().SetSelectedAddress(Jz);
+    Pane.Previous();
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Jz) << "nothing remembered yet";
+    Pane.Follow();
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Push);
+    Pane.Previous();
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Jz);
+    Pane.Previous();
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Push);
+
+    Thread().Frames = {"inner", "outer"};
+    Thread().FramePcs = {Jz, Line4};
+    Pane.Caller();
+    EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Line4);
+}
+
+TEST_F(TDisassemblyTest, NewEIPMovesTheExecutionPoint) {
+    Code();
+    Pane.DisassemblerView1().SetSelectedAddress(Ret);
+    Pane.NewEIP();
+    EXPECT_EQ(Thread().Pc, Ret);
+    EXPECT_TRUE(Pane.IsCurrentAddress(Ret));
+}
+
+TEST_F(TDisassemblyTest, TheBreakpointItemsShowOnlyAfterARightClickInTheGutterOnABreakpoint) {
+    Code();
+    Pane.DisassemblerView1().SetSelectedAddress(Mov);
+    EXPECT_FALSE(Shows("CPUEnableBreakpointItem"));
+    Pane.ToggleBreakpoint(false);
+    EXPECT_FALSE(Shows("CPUEnableBreakpointItem")) << "opened away from the gutter";
+    Pane.DisassemblerView1().OnMouseDown.Send(Qt::RightButton, QPoint(1, 1));
+    EXPECT_TRUE(Shows("CPUEnableBreakpointItem"));
+    EXPECT_TRUE(Shows("CPUBreakpointPropertiesItem"));
+    EXPECT_TRUE(FindMenuItem(&Menu(), "CPUEnableBreakpointItem")->isChecked());
+    FindMenuItem(&Menu(), "CPUEnableBreakpointItem")->trigger();
+    EXPECT_FALSE(Pane.FindBreakpoint(vorn::GetNativeProcAddr(Mov))->GetEnabled());
+}
+
+TEST_F(TDisassemblyTest, TheMenuIsDisabledWhileTheProgramRuns) {
+    Code();
+    EXPECT_TRUE(FindMenuItem(&Menu(), "CPUToggleBreakpointItem")->isEnabled());
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    for (const char* item : {"CPURuntoCurrentItem", "CPUToggleBreakpointItem", "CpuFollowItem", "CpuNewEIPItem"})
+        EXPECT_FALSE(FindMenuItem(&Menu(), item)->isEnabled()) << item;
+}
+
+TEST_F(TDisassemblyTest, RunToCurrentStopsAtTheSelectedInstruction) {
+    Code();
+    Pane.DisassemblerView1().SetSelectedAddress(Ret);
+    FindMenuItem(&Menu(), "CPURuntoCurrentItem")->trigger();
+    Pump();
+    EXPECT_EQ(State(), TOTAProcessState::Running);
+    Reach(Ret);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_FALSE(Pane.FindBreakpoint(vorn::GetNativeProcAddr(Ret))) << "the temporary breakpoint is not the user's";
+}
+
+}  // namespace
+}  // namespace drossel::test
