@@ -1,0 +1,232 @@
+#include "drossel/cpu/CpuDebugger.h"
+
+#include <map>
+#include <memory>
+
+#include "base/Errors.h"
+#include "debug-kernel/ProcAddr.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/Thread.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace drossel {
+namespace {
+
+TCpuProcessType CpuProcessType(vorn::TProcessType type) {
+    switch (type) {
+        case vorn::TProcessType::Win32Native: return TCpuProcessType::Win32Native;
+        case vorn::TProcessType::Java: return TCpuProcessType::Java;
+        case vorn::TProcessType::OrbTrace: return TCpuProcessType::OrbTrace;
+        case vorn::TProcessType::Win32Managed: return TCpuProcessType::Win32Managed;
+        case vorn::TProcessType::MacOSX: return TCpuProcessType::MacOSX;
+        // The code of this machine.
+        case vorn::TProcessType::Linux:
+        case vorn::TProcessType::Native: return TCpuProcessType::Linux;
+        default: return TCpuProcessType::Unknown;
+    }
+}
+
+/// A result text such as ":1F" or "0:1F" with the hexadecimal prefix of Pascal.
+std::string HexPrefixed(std::string text) {
+    if (text.size() > 1 && text[1] == ':')
+        return "$" + text.substr(2);
+    if (!text.empty() && text[0] == ':')
+        text[0] = '$';
+    return text;
+}
+
+/// The adapters live as long as the program: a pane may still hold one after its debugger went, and it then answers
+/// that there is no process.
+std::map<const TDebugger*, std::vector<std::unique_ptr<TCpuDebugger>>>& Adapters() {
+    static std::map<const TDebugger*, std::vector<std::unique_ptr<TCpuDebugger>>> adapters;
+    return adapters;
+}
+
+}  // namespace
+
+TCpuDebugger::TCpuDebugger(TDebugger& debugger) : FDebugger(&debugger) {}
+
+TProcess* TCpuDebugger::Process() const { return FDebugger ? FDebugger->CurrentProcess() : nullptr; }
+
+TThread* TCpuDebugger::Thread() const {
+    TProcess* process = Process();
+    return process ? process->CurrentThread() : nullptr;
+}
+
+std::optional<TCpuProcessState> TCpuDebugger::ProcessState() const {
+    TProcess* process = Process();
+    if (!process)
+        return std::nullopt;
+    const TOTAProcessState state = process->GetProcessState();
+    if (state == TOTAProcessState::NoProcess)
+        return std::nullopt;
+    return static_cast<TCpuProcessState>(state);
+}
+
+TCpuProcessType TCpuDebugger::ProcessType() const {
+    TProcess* process = Process();
+    if (!process)
+        return TCpuProcessType::Unknown;
+    try {
+        vorn::TProcessType type = vorn::TProcessType::Unknown;
+        vorn::THowCreated how{};
+        uint32_t debugAs = 0;
+        if (vorn::IsOk(process->VornProcess().GetProcessInfo(type, how, debugAs)))
+            return CpuProcessType(type);
+    } catch (const std::exception&) {
+    }
+    return TCpuProcessType::Unknown;
+}
+
+bool TCpuDebugger::InstructionStepping() const {
+    TProcess* process = Process();
+    return process && process->FInstrStepping;
+}
+
+TGotoResult TCpuDebugger::EvaluateGotoAddress(std::string_view expression) {
+    TGotoResult result;
+    if (!FDebugger) {
+        result.Error = "No process";
+        return result;
+    }
+    std::string error;
+    if (const auto address = FDebugger->EvaluateGotoAddress(expression, error)) {
+        result.Address = vorn::GetFlatAddr(*address);
+        // The native debugger's addresses are flat; a managed one cannot be shown as native code.
+        result.DefaultForm = address->Form != vorn::TAddrForm::Managed;
+    } else {
+        result.Error = error;
+    }
+    return result;
+}
+
+TTokenValue TCpuDebugger::EvaluateToken(std::string_view token) {
+    TThread* thread = Thread();
+    if (!thread)
+        throw Exception("No process");
+    vorn::TEvalResultInfo info;
+    info.ReturnCode = 1;
+    const vorn::TResult result = thread->VornThread().Evaluate(token, "", vorn::TSideEffects::None, {}, info);
+    if (!vorn::IsOk(result) || info.ReturnCode != 0)
+        throw Exception(info.Result.empty() ? "Cannot evaluate '" + std::string(token) + "'" : info.Result);
+    TTokenValue value;
+    const std::string text = info.Result.substr(0, info.Result.find('\0'));
+    value.Text = HexPrefixed(text);
+    if (vorn::IsActualAddr(info.Address))
+        value.Address = vorn::GetFlatAddr(info.Address);
+    return value;
+}
+
+std::vector<uint8_t> TCpuDebugger::ReadMemory(TCpuAddress address, size_t size) {
+    TProcess* process = Process();
+    if (!process || size == 0)
+        return {};
+    try {
+        const std::string bytes = process->ReadProcessMemory(address, size);
+        return {bytes.begin(), bytes.end()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+size_t TCpuDebugger::WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes) {
+    TProcess* process = Process();
+    if (!process || bytes.empty())
+        return 0;
+    try {
+        return std::min(bytes.size(), process->WriteProcessMemory(
+                                          address, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::optional<TCpuAddress> TCpuDebugger::StackPointer() const {
+    const auto state = ProcessState();
+    TThread* thread = Thread();
+    if (!thread || !state || !IsPaused(*state))
+        return std::nullopt;
+    try {
+        return thread->GetContext()[vorn::TRegister::RSP];
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void TCpuDebugger::MemoryChanged() {
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->ProcessMemoryChanged(false);
+    else if (FDebugger)
+        FDebugger->ProcessMemoryChanged(false);
+}
+
+TCpuDebugger* CpuDebuggerOf(TDebugger* debugger) {
+    if (!debugger)
+        return nullptr;
+    auto& kept = Adapters()[debugger];
+    // A debugger made where a dead one was gets an adapter of its own.
+    if (kept.empty() || kept.back()->Engine() != debugger)
+        kept.push_back(std::make_unique<TCpuDebugger>(*debugger));
+    return kept.back().get();
+}
+
+TCpuDebugger* CurrentCpuDebugger() {
+    return tavrin::DebugMgr ? CpuDebuggerOf(EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger())) : nullptr;
+}
+
+TDebugger* CurrentVornDebugger() {
+    TCpuDebugger* current = CurrentCpuDebugger();
+    return current && current->Process() ? current->Engine() : nullptr;
+}
+
+void ConnectCpuPane(TBaseCPUViewFrame& pane) {
+    pane.CurrentDebuggerChanged(CurrentCpuDebugger());
+    pane.OptionsChanged(pane.font());
+    tavrin::TDebuggerMgr* manager = tavrin::DebugMgr.Get();
+    if (!manager)
+        return;
+    TBaseCPUViewFrame* target = &pane;
+    const auto always = [target](auto method) {
+        return [target, method](auto&&...) { (target->*method)(CurrentCpuDebugger()); };
+    };
+    // Only a shown pane follows the running of the process.
+    const auto whileShown = [target](auto call) {
+        return [target, call](auto&&...) {
+            if (target->Shown())
+                call(*target);
+        };
+    };
+    manager->EvProcessCreated.Add(target, always(&TBaseCPUViewFrame::ProcessCreated));
+    manager->EvProcessDestroyed.Add(target, [target] { target->DebugTerminate(); });
+    manager->EvCurrentProcessChanged.Add(target, always(&TBaseCPUViewFrame::ProcessChanged));
+    manager->EvProcessModuleCreated.Add(target, always(&TBaseCPUViewFrame::ModuleListChanged));
+    manager->EvProcessModuleDestroyed.Add(target, always(&TBaseCPUViewFrame::ModuleListChanged));
+    manager->EvCurrentDebuggerChanged.Add(target, always(&TBaseCPUViewFrame::CurrentDebuggerChanged));
+
+    manager->GetProcessEvent(TOTAProcessState::Running)
+        .Add(target, whileShown([](TBaseCPUViewFrame& p) { p.RunDebugUpdate(CurrentCpuDebugger()); }));
+    for (const TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
+        manager->GetProcessEvent(state).Add(
+            target, whileShown([](TBaseCPUViewFrame& p) { p.DebugUpdate(CurrentCpuDebugger()); }));
+    manager->EvCurrentThreadChanged.Add(target, whileShown([](TBaseCPUViewFrame& p) { p.ThreadChanged(); }));
+    manager->EvProcessMemoryChanged.Add(target, [target](bool flag) {
+        if (target->Shown())
+            target->MemChangedDebugUpdate(CurrentCpuDebugger(), flag);
+    });
+    const auto breakpoints = whileShown([](TBaseCPUViewFrame& p) { p.BreakpointUpdate(CurrentCpuDebugger()); });
+    for (auto* event : {&manager->Breakpoints.EvSourceBreakpointAdded, &manager->Breakpoints.EvSourceBreakpointChanged,
+                        &manager->Breakpoints.EvSourceBreakpointDeleted})
+        event->Add(target, breakpoints);
+    for (auto* event : {&manager->Breakpoints.EvBreakpointAdded, &manager->Breakpoints.EvBreakpointChanged,
+                        &manager->Breakpoints.EvBreakpointDeleted})
+        event->Add(target, breakpoints);
+
+    tavrin::TEditorFont& font = tavrin::EnvironmentOptions().GetEdFont();
+    const auto applyFont = [target, &font] { target->OptionsChanged(QFont(QString::fromStdString(font.Name()), font.Size())); };
+    font.EvChange.Add(target, applyFont);
+    applyFont();
+}
+
+}  // namespace drossel

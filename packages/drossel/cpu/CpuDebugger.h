@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Object.h"
+#include "controls/cpu/CpuPaneFrame.h"
+
+namespace vorn {
+struct TProcAddr;
+}
+
+namespace drossel {
+
+class TDebugger;
+class TProcess;
+class TThread;
+
+/// What the CPU panes see of one engine debugger: its current process and thread, their memory and the evaluator.
+/// There is one for each debugger (CpuDebuggerOf), so a pane can tell whether the current debugger is still the one
+/// that it shows by comparing pointers. Nothing here throws into a pane but the evaluator's refusal of a token.
+class TCpuDebugger final : public ICpuDebugger {
+public:
+    explicit TCpuDebugger(TDebugger& debugger);
+
+    /// The debugger, while it lives.
+    TDebugger* Engine() const { return FDebugger.Get(); }
+    TProcess* Process() const;
+    TThread* Thread() const;
+
+    std::optional<TCpuProcessState> ProcessState() const override;
+    TCpuProcessType ProcessType() const override;
+    bool InstructionStepping() const override;
+    TGotoResult EvaluateGotoAddress(std::string_view expression) override;
+    TTokenValue EvaluateToken(std::string_view token) override;
+    /// The bytes that could be read from the start, none where memory cannot be read or the process is managed.
+    std::vector<uint8_t> ReadMemory(TCpuAddress address, size_t size) override;
+    /// How many bytes from the start went in; 0 when the process refused them.
+    size_t WriteMemory(TCpuAddress address, std::span<const uint8_t> bytes);
+    /// The stack pointer of the current thread; nothing without a thread that stands still.
+    std::optional<TCpuAddress> StackPointer() const;
+    /// Tells the other panes and the debugger's listeners that the process's memory changed.
+    void MemoryChanged();
+
+private:
+    TWeak<TDebugger> FDebugger;
+};
+
+/// The adapter of a debugger, made on first use; none for none.
+TCpuDebugger* CpuDebuggerOf(TDebugger* debugger);
+/// The adapter of the debugger manager's current debugger, when that is an engine debugger.
+TCpuDebugger* CurrentCpuDebugger();
+/// The engine's current debugger, when it has a current process.
+TDebugger* CurrentVornDebugger();
+
+/// Keeps a pane informed of the debugger manager's events from now on, for as long as the pane lives: the process,
+/// module and debugger events always, the run-state, thread, memory and breakpoint events while the pane is shown.
+/// The pane is first bound to the current debugger.
+void ConnectCpuPane(TBaseCPUViewFrame& pane);
+
+}  // namespace drossel
