@@ -1,14 +1,15 @@
 #include "drossel/cpu/CpuEngine.h"
 
+#include "drossel/cpu/CpuDebugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
-#include "tavrin/debugger/DebuggerMgr.h"
 
 namespace drossel {
 
-TDebugger* CurrentEngine() { return tavrin::DebugMgr ? EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()) : nullptr; }
-
-TDebugger* BoundEngine(const TBaseCPUViewFrame& pane) { return pane.Debugger() ? CurrentEngine() : nullptr; }
+TDebugger* BoundEngine(const TBaseCPUViewFrame& pane) {
+    const auto* cpu = dynamic_cast<const TCpuDebugger*>(pane.Debugger());
+    return cpu ? cpu->Engine() : nullptr;
+}
 
 std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address) {
     TThread* thread = debugger.CurrentThread();

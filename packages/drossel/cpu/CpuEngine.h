@@ -12,9 +12,7 @@ class TDebugger;
 class TProcess;
 class TThread;
 
-/// The engine's current debugger, or none.
-TDebugger* CurrentEngine();
-/// The engine's debugger that a pane shows: the current one while the pane is bound to a debugger.
+/// The engine's debugger that a pane is bound to, or none.
 TDebugger* BoundEngine(const TBaseCPUViewFrame& pane);
 /// The instruction at an address as the current thread's disassembler decodes it; nothing when it cannot.
 std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address);

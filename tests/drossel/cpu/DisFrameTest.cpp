@@ -62,7 +62,7 @@ TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTh
     Code();
     Debugger->Run(nullptr, TOTARunMode::Run, {});
     Pump();
-    Pane.RunDebugUpdate(Cpu.get());
+    Pane.RunDebugUpdate(Cpu);
     TCpuAddress address = Mov;
     EXPECT_EQ(Line(address), "00401001 ----");
     EXPECT_EQ(address, Mov + 1);
@@ -70,7 +70,7 @@ TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTh
 
     Kernel.Session->Queue.push_back([this] { Proc().StopThread(1, vorn::stop::Plain, Mov); });
     Pump();
-    Pane.DebugUpdate(Cpu.get());
+    Pane.DebugUpdate(Cpu);
     EXPECT_FALSE(Pane.Disabled());
     EXPECT_EQ(Pane.GetDisassemblyViewAddress(), Mov);  // it follows the execution point
     const auto& lines = Pane.DisassemblerView1().Lines();

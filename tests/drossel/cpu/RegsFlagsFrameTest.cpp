@@ -67,6 +67,7 @@ TEST_F(TRegistersTest, TogglingCountsAFlagsFieldRound) {
 TEST_F(TRegistersTest, TypingStartsTheValueDialogWithTheKeyAndTheValueIsStored) {
     Bind();
     Pane.RegisterView().SetSelectedRegister(kiriv::TRegister::Rdx);
+    Kernel.Session->Answers["$1234"] = {.ReturnCode = 0, .Value = "4660"};
     std::string proposed;
     int caret = -1;
     OnNextDialog([&](QWidget& dialog) {
