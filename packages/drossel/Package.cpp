@@ -1,4 +1,5 @@
 #include "base/Packages.h"
+#include "drossel/cpu/AdrBP.h"
 #include "drossel/engine/ConsoleView.h"
 #include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/DebugKernel.h"
@@ -16,6 +17,7 @@ constexpr TUnit Units[] = {
     {"Vorn", InitVorn, nullptr},
     {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
     {"ConsoleView", InitConsoleView, DoneConsoleView},
+    {"AdrBP", InitAdrBP, DoneAdrBP},
 };
 
 }  // namespace

@@ -334,6 +334,13 @@ TAddressBreakpoint::TAddressBreakpoint(TDebugger& debugger, TAddressBreakpointKi
                                        TProcess* process)
     : TBaseBreakpoint(debugger, process), FKind(kind), FAddress(address), FLength(length), FAccess(access) {}
 
+std::function<void(TAddressBreakpoint&, bool)> OnEditAddressBreakpoint;
+
+void TAddressBreakpoint::Edit(bool allowKeyChanges) {
+    if (OnEditAddressBreakpoint && FKind == TAddressBreakpointKind::User)
+        OnEditAddressBreakpoint(*this, allowKeyChanges);
+}
+
 void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
     // A location belongs to the kernel breakpoint of its source breakpoint, which the kernel already placed.
     if (FKind == TAddressBreakpointKind::SourceLocation)

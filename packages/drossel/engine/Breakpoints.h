@@ -138,6 +138,8 @@ public:
     void DoAddToProcess(TProcess& process) override;
     void Changed(bool keyChanged) override;
     bool IsModuleLoadBreakpoint() const override { return FKind == TAddressBreakpointKind::ModuleLoad; }
+    /// Through OnEditAddressBreakpoint.
+    void Edit(bool allowKeyChanges) override;
 
     TOTAAddress Address() override { return vorn::GetFlatAddr(FAddress); }
     TOTAAccessType GetAccessType() override;
@@ -161,6 +163,9 @@ private:
     uint32_t FLength;
     vorn::TAccessType FAccess;
 };
+
+/// Shows the properties dialog of an address breakpoint; set by the unit that has the dialog.
+extern std::function<void(TAddressBreakpoint&, bool allowKeyChanges)> OnEditAddressBreakpoint;
 
 /// The debugger's address breakpoints and the resolved addresses of its source breakpoints.
 class TBkptAddressList {

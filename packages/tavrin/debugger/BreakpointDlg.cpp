@@ -71,7 +71,11 @@ public:
 
 class TBreakpointDialog : public TDialog {
 public:
-    TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode);
+    /// With `validAddress` the breakpoint is at an address, not at a file and line.
+    TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode,
+                      const TAddressValidator* validAddress = nullptr);
+
+    std::string AddressText() const { return FAddress ? TextOf(FAddress) : std::string(); }
 
     TBreakpointData Data() const;
     TBreakpointDialogResult Result() const {
@@ -88,6 +92,8 @@ private:
     void EnableControls();
 
     TBreakpointDialogMode FMode;
+    const TAddressValidator* FValidAddress;
+    QComboBox* FAddress = nullptr;
     QComboBox *FFileName, *FLine, *FCondition, *FPassCount, *FGroup, *FLogMessage, *FEvalExpression, *FEnableGroup,
         *FDisableGroup, *FFrames;
     QComboBox* FThread = new TThreadBox;
@@ -103,11 +109,31 @@ private:
     QGroupBox* FActions;
 };
 
-TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode)
-    : TDialog(mode == TBreakpointDialogMode::Add ? "Add Source Breakpoint" : "Source Breakpoint Properties",
-              mode == TBreakpointDialogMode::Add ? 1560 : mode == TBreakpointDialogMode::Modify ? 1565 : 1561),
-      FMode(mode) {
-    SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyBP" : "AddBP");
+namespace {
+
+std::string_view DialogCaption(TBreakpointDialogMode mode, bool address) {
+    if (mode == TBreakpointDialogMode::Add)
+        return address ? "Add Address Breakpoint" : "Add Source Breakpoint";
+    return address ? "Address Breakpoint Properties" : "Source Breakpoint Properties";
+}
+
+int DialogHelpContext(TBreakpointDialogMode mode, bool address) {
+    if (address)
+        return mode == TBreakpointDialogMode::Add ? 5610 : mode == TBreakpointDialogMode::Modify ? 5615 : 5611;
+    return mode == TBreakpointDialogMode::Add ? 1560 : mode == TBreakpointDialogMode::Modify ? 1565 : 1561;
+}
+
+}  // namespace
+
+TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode,
+                                     const TAddressValidator* validAddress)
+    : TDialog(DialogCaption(mode, validAddress), DialogHelpContext(mode, validAddress)),
+      FMode(mode),
+      FValidAddress(validAddress) {
+    if (validAddress)
+        SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyAdrBP" : "AddAdrBP");
+    else
+        SetComponentName(this, mode == TBreakpointDialogMode::Modify ? "ModifyBP" : "AddBP");
     const TOTABreakpointProperties& p = data.Properties;
     FFileName = HistoryBox("edFileName", "hlBPFileName", data.FileName);
     FLine = HistoryBox("edLineNo", "hlBPLineNumber", std::to_string(data.Line));
@@ -138,9 +164,17 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
                                           FLogCallStack,
                                           Indent(Row{FEntireStack, FPartialStack, Stretch()}),
                                           Indent(Form{{"Number &of frames:", FFrames}})});
-    SetBody(Column{Form{{"&Filename:", FFileName},
-                        {"&Line number:", FLine},
-                        {"&Condition:", FCondition},
+    if (validAddress) {
+        FAddress = HistoryBox("AddressEdit", "hlBPAddress", data.FileName);
+        for (QComboBox* unused : {FFileName, FLine}) {
+            unused->setParent(this);
+            unused->hide();
+        }
+    }
+    const TLayoutItem key = validAddress ? TLayoutItem(Form{{"Addre&ss:", FAddress}})
+                                         : TLayoutItem(Form{{"&Filename:", FFileName}, {"&Line number:", FLine}});
+    SetBody(Column{key,
+                   Form{{"&Condition:", FCondition},
                         {"T&hread:", FThread},
                         {"&Pass count:", FPassCount},
                         {"&Group:", FGroup}},
@@ -151,6 +185,8 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
     if (mode == TBreakpointDialogMode::Locked) {
         FFileName->setEnabled(false);
         FLine->setEnabled(false);
+        if (FAddress)
+            FAddress->setEnabled(false);
         FCondition->setFocus();
     }
     OnChange({FEvalExpression, FLogCallStack, FEntireStack, FPartialStack}, [this] { EnableControls(); });
@@ -179,13 +215,18 @@ void TBreakpointDialog::EnableControls() {
 }
 
 bool TBreakpointDialog::ValidContents() {
-    if (Trim(TextOf(FFileName)).empty()) {
+    if (FValidAddress) {
+        if (FAddress->isEnabled() && !(*FValidAddress)(Trim(TextOf(FAddress)))) {
+            FAddress->setFocus();
+            return false;
+        }
+    } else if (Trim(TextOf(FFileName)).empty()) {
         ShowError("Invalid filename");
         FFileName->setFocus();
         return false;
     }
     FPassCount->setEditText(ToQt(Trim(TextOf(FPassCount))));
-    if (!VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
+    if (!FValidAddress && !VerifyIntInEdit(FLine, 1, INT32_MAX, "&Line number:", TVerifyMsg::IntGTZero))
         return false;
     if (!VerifyIntInEdit(FPassCount, 0, INT32_MAX, "&Pass count:", TVerifyMsg::IntRange))
         return false;
@@ -194,7 +235,12 @@ bool TBreakpointDialog::ValidContents() {
 }
 
 void TBreakpointDialog::RecordHistory() {
-    for (const QComboBox* box : {FFileName, FLine, FCondition, FPassCount, FGroup, FLogMessage, FEvalExpression,
+    if (FAddress)
+        History().UpdateHistoryList("hlBPAddress", TextOf(FAddress));
+    else
+        for (const QComboBox* box : {FFileName, FLine})
+            History().UpdateHistoryList(FromQt(box->property("HistoryList").toString()), TextOf(box));
+    for (const QComboBox* box : {FCondition, FPassCount, FGroup, FLogMessage, FEvalExpression,
                                  FEnableGroup, FDisableGroup, FFrames})
         History().UpdateHistoryList(FromQt(box->property("HistoryList").toString()), TextOf(box));
 }
@@ -232,6 +278,15 @@ std::optional<TBreakpointDialogAnswer> ShowBreakpointDialog(const TBreakpointDat
     if (!dialog.Execute())
         return std::nullopt;
     return TBreakpointDialogAnswer{dialog.Result(), dialog.Data()};
+}
+
+std::optional<TAddressBreakpointAnswer> ShowAddressBreakpointDialog(const TAddressBreakpointData& data,
+                                                                    TBreakpointDialogMode mode,
+                                                                    const TAddressValidator& validAddress) {
+    TBreakpointDialog dialog({data.Address, 0, data.Properties}, mode, &validAddress);
+    if (!dialog.Execute())
+        return std::nullopt;
+    return TAddressBreakpointAnswer{dialog.Result(), {dialog.AddressText(), dialog.Data().Properties}};
 }
 
 void EditSourceBreakpoint(TManagedBreakpoint& breakpoint, bool allowKeyChanges) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "plugin-api/Breakpoints.h"
@@ -34,6 +35,25 @@ struct TBreakpointDialogAnswer {
 
 /// Nothing when cancelled. Bad input keeps the dialog open.
 std::optional<TBreakpointDialogAnswer> ShowBreakpointDialog(const TBreakpointData& data, TBreakpointDialogMode mode);
+
+/// A code breakpoint at an address that the debugger evaluates from the text.
+struct TAddressBreakpointData {
+    std::string Address;
+    TOTABreakpointProperties Properties;
+    bool operator==(const TAddressBreakpointData&) const = default;
+};
+struct TAddressBreakpointAnswer {
+    TBreakpointDialogResult Result;
+    TAddressBreakpointData Data;
+};
+/// Whether the text names an address; it tells the user why not.
+using TAddressValidator = std::function<bool(std::string_view text)>;
+
+/// "Add Address Breakpoint", or the properties of one that is set. Nothing when cancelled; an address that
+/// `validAddress` refuses keeps the dialog open.
+std::optional<TAddressBreakpointAnswer> ShowAddressBreakpointDialog(const TAddressBreakpointData& data,
+                                                                    TBreakpointDialogMode mode,
+                                                                    const TAddressValidator& validAddress);
 
 /// The actions are shown from the start when any of them differs from what a new breakpoint does.
 bool ShowsActionsAtFirst(const TOTABreakpointProperties& properties);
