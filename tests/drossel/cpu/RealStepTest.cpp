@@ -1,0 +1,76 @@
+#include "tests/drossel/engine/Engine.h"
+#include "base/Process.h"
+#include "drossel/cpu/CpuDebugger.h"
+#include "drossel/cpu/DisFrame.h"
+#include "drossel/cpu/RegsFlagsFrame.h"
+#include "tests/support/Gui.h"
+
+namespace drossel::test {
+namespace {
+
+/// A small program compiled by fpc and debugged by gdb, stopped at its first line.
+struct TRealCpuTest : tavrin::TDebuggerTest {
+    TRealCpuTest() {
+        Debugger = New<TTestDebugger>();
+        tavrin::DebugMgr->RegisterDebugger(Debugger);
+        tavrin::DebugMgr->ActivateDebugger(Debugger);
+    }
+    ~TRealCpuTest() override {
+        Debugger->ResetAll();
+        tavrin::DebugMgr->UnregisterDebugger(Debugger);
+        Debugger = nullptr;
+    }
+
+    bool Start() {
+        const std::string source = Folder / "steps.pas";
+        CopyFile(Format("%s/tests/drossel/cpu/steps.pas", LINTERA_SOURCE_DIR), source, TOverwrite::Yes);
+        const auto compiled = RunProcess({{"fpc", "-g", "-O-", "-FU" + Folder.Path(), source}});
+        if (compiled.ExitCode != 0) {
+            ADD_FAILURE() << compiled.Output;
+            return false;
+        }
+        Debugger->Run(nullptr, TOTARunMode::StmtStepOver, {.ExeName = Folder / "steps"});
+        return Stopped();
+    }
+    bool Stopped() {
+        return WaitUntil([this] { return Debugger->CurrentProcess() && Debugger->GetProcessState() == TOTAProcessState::Stopped; },
+                         TMilliseconds(60'000));
+    }
+
+    Ref<TTestDebugger> Debugger;
+};
+
+TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReachesTheProgram) {
+    ASSERT_TRUE(Start());
+    TDisViewFrame pane;
+    TRegsFlagsViewFrame registers;
+    TCpuDebugger* cpu = CpuDebuggerOf(Debugger.Get());
+    pane.CurrentDebuggerChanged(cpu);
+    registers.CurrentDebuggerChanged(cpu);
+    pane.EditViewShown();
+
+    const TCpuAddress before = pane.CurrentAddress();
+    ASSERT_NE(before, 0u);
+    EXPECT_EQ(pane.GetDisassemblyViewAddress(), before);
+    TCpuAddress next = before;
+    const std::string text = pane.Disassemble(next);
+    EXPECT_NE(text.find("mov"), std::string::npos) << text;  // i := 1
+    EXPECT_EQ(pane.NextAddress(before), next);
+    EXPECT_EQ(pane.PrevAddress(next), before);
+
+    Debugger->Run(nullptr, TOTARunMode::InstStepInto, {});
+    ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000)))
+        << text;
+    pane.DebugUpdate(cpu);
+    EXPECT_EQ(pane.CurrentAddress(), next) << FormatCpuAddress(before) << " " << text;
+    EXPECT_EQ(pane.GetDisassemblyViewAddress(), next);
+    EXPECT_TRUE(pane.IsCurrentAddress(next));
+
+    registers.InternalUpdate(false);
+    registers.InternalChangeRegValue(kiriv::TRegister::R12, TRegsFlagsViewFrame::TChangeRegType::Value, 0x1234);
+    Debugger->CurrentThread()->ResetContext();
+    EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1234u);
+}
+
+}  // namespace
+}  // namespace drossel::test
