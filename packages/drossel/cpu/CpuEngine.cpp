@@ -3,6 +3,7 @@
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace drossel {
 
@@ -10,6 +11,8 @@ TDebugger* BoundEngine(const TBaseCPUViewFrame& pane) {
     const auto* cpu = dynamic_cast<const TCpuDebugger*>(pane.Debugger());
     return cpu ? cpu->Engine() : nullptr;
 }
+
+void UseTypingHistory(TBaseCPUViewFrame& pane) { pane.SetHistory(&tavrin::EnvironmentOptions().HistoryLists); }
 
 std::optional<vorn::TInstruction> DecodeInstruction(TDebugger& debugger, TCpuAddress address) {
     TThread* thread = debugger.CurrentThread();

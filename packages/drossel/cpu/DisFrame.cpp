@@ -360,9 +360,8 @@ bool TDisViewFrame::IsBreakpoint(TCpuAddress address) {
     TDebugger* engine = Engine();
     if (address == 0 || !engine)
         return false;
-    const TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(vorn::GetNativeProcAddr(address));
-    return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary &&
-           const_cast<TAddressBreakpoint*>(breakpoint)->GetEnabled() &&
+    TAddressBreakpoint* breakpoint = engine->BkptAddressList().Find(vorn::GetNativeProcAddr(address));
+    return breakpoint && breakpoint->Kind() != TAddressBreakpointKind::Temporary && breakpoint->GetEnabled() &&
            breakpoint->Access() == vorn::TAccessType::Execute;
 }
 
@@ -405,7 +404,7 @@ void TDisViewFrame::DoRunDebugUpdate() {
 
 void TDisViewFrame::DoBreakpointUpdate() {
     if (isVisible())
-        FView->ClearCache();
+        Repaint();
 }
 
 void TDisViewFrame::DoProcessChanged() {

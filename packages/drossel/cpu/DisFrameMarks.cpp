@@ -152,7 +152,7 @@ void TDisViewFrame::ToggleBreakpoint(bool ctrl) {
         // The user's source breakpoint is held by the manager: it goes there, not only here.
         tavrin::DebugMgr->ToggleBreakpoint(breakpoint->GetFileName(), breakpoint->GetLineNumber());
     }
-    FView->ClearCache();
+    Repaint();
 }
 
 void TDisViewFrame::RunToCursor() {
@@ -185,6 +185,7 @@ void TDisViewFrame::FollowCode(TCpuAddress address) {
 }
 
 void TDisViewFrame::GotoAddress() {
+    UseTypingHistory(*this);
     if (const auto address = GetGotoAddress()) {
         FView->SetPreviousAddress(FView->SelectedAddress());
         SetDisassemblyViewProcAddress(vorn::GetNativeProcAddr(*address));
@@ -237,6 +238,7 @@ void TDisViewFrame::SearchBytes() {
             return {};
         }
     };
+    UseTypingHistory(*this);
     if (const auto found = Search(FView->SelectedAddress() + 1, TViewType::Bytes, false, read))
         Jump(*found);
 }
@@ -301,7 +303,7 @@ void TDisViewFrame::BuildMenu() {
                     [this] {
                         if (TBaseBreakpoint* breakpoint = FindBreakpoint(GetDisassemblyViewProcAddress()))
                             breakpoint->SetEnabled(!breakpoint->GetEnabled());
-                        FView->ClearCache();
+                        Repaint();
                     },
                 .Visible = [=] { return gutterBreakpoint() != nullptr; },
                 .Checked = [=] {

@@ -174,6 +174,7 @@ void TRegsFlagsViewFrame::InternalChangeRegValue(TRegister reg, TChangeRegType t
 void TRegsFlagsViewFrame::RegisterChangeProcedure(std::string_view initial) {
     if (!CanChangeRegisters())
         return;
+    UseTypingHistory(*this);
     const auto bytes = Change(initial, TViewType::QWords,
                               {TParseFlag::NoStrings, TParseFlag::AlignmentSize, TParseFlag::NoSpaceSeparator});
     if (!bytes)
