@@ -82,13 +82,7 @@ TCpuAddress TDisViewFrame::CurrentAddress() {
         return 0;
     try {
         const vorn::TProcAddr current = thread->GetCurAddr();
-        if (current.Form == vorn::TAddrForm::Managed) {
-            if (current.ModId != FCurModID || current.FuncTok != FCurFuncTok) {
-                FCurModID = current.ModId;
-                FCurFuncTok = current.FuncTok;
-                FView->ClearCache();
-            }
-        }
+        SetCurProcAddr(current);
         return vorn::GetFlatAddr(current);
     } catch (const std::exception&) {
         return 0;
@@ -115,12 +109,16 @@ void TDisViewFrame::SetDisassemblyViewProcAddress(const vorn::TProcAddr& addr) {
                 native = converted;
         } catch (const std::exception&) {
         }
-    if (native.Form == vorn::TAddrForm::Managed && (native.ModId != FCurModID || native.FuncTok != FCurFuncTok)) {
-        FCurModID = native.ModId;
-        FCurFuncTok = native.FuncTok;
-        FView->ClearCache();
-    }
+    SetCurProcAddr(native);
     FView->SetSelectedAddress(vorn::GetFlatAddr(native));
+}
+
+void TDisViewFrame::SetCurProcAddr(const vorn::TProcAddr& addr) {
+    if (addr.Form != vorn::TAddrForm::Managed || (addr.ModId == FCurModID && addr.FuncTok == FCurFuncTok))
+        return;
+    FCurModID = addr.ModId;
+    FCurFuncTok = addr.FuncTok;
+    FView->ClearCache();
 }
 
 bool TDisViewFrame::IsCurrentAddress(TCpuAddress address) {

@@ -129,6 +129,8 @@ protected:
 
 private:
     void BuildMenu();
+    /// For managed code the pane shows one method at a time: the method of the address.
+    void SetCurProcAddr(const vorn::TProcAddr& addr);
     void AddressChanged(TCpuAddress address);
     void PaintGutter(TCpuAddress address, QPainter& painter, QRect rect, bool notInstruction);
     void PaintEndOfLine(TCpuAddress address, QPainter& painter, QRect rect, bool notInstruction);
