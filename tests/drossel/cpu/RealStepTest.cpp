@@ -16,7 +16,10 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
         tavrin::DebugMgr->ActivateDebugger(Debugger);
     }
     ~TRealCpuTest() override {
-        Debugger->ResetAll();
+        // The program runs to its end, and the kernel lets go of its objects as it reports that.
+        if (Debugger->CurrentProcess())
+            Debugger->Run(nullptr, TOTARunMode::Run, {});
+        EXPECT_TRUE(WaitUntil([this] { return Debugger->Processes().empty(); }));
         tavrin::DebugMgr->UnregisterDebugger(Debugger);
         Debugger = nullptr;
     }
