@@ -52,6 +52,16 @@ protected:
     static std::string ConsoleText() { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); }
 };
 
+TEST_F(DebugWindows, TheBreakpointListTakesItsKeysFromTheKeyMappingBeforeAnyMenuOpens) {
+    Run({"-NS"}, [&] {
+        Menu("DebugBreakPointsCommand");
+        Get<QWidget>("BreakpointList").setFocus();
+        ExpectDialog("AddBP", [](QWidget&) { Click("CancelButton"); });
+        Press("Ctrl+A");
+        WaitForDialogs();
+    });
+}
+
 TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleClickOpensTheCaller) {
     const std::string program = Write("nested/Nested.spr",
                                       "program Nested;\n\n"

@@ -302,6 +302,7 @@ void TBPWindow::BuildCommands() {
     Toolbar->addAction(addButton);
     if (auto* button = qobject_cast<QToolButton*>(Toolbar->widgetForAction(addButton))) {
         auto* addMenu = new TMenu("AddBPButtonMenu", {}, button);
+        FillAddMenu(*addMenu);
         addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
         button->setMenu(addMenu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
@@ -334,6 +335,7 @@ void TBPWindow::BuildCommands() {
 
 void TBPWindow::AddCommonItems(TMenu& menu, std::initializer_list<QAction*> allCommands) {
     TMenu* addMenu = menu.AddSubMenu("AddMenu", "&Add");
+    FillAddMenu(*addMenu);
     addMenu->Opening.Add(this, [this, addMenu] { FillAddMenu(*addMenu); });
     for (QAction* action : allCommands)
         menu.Add(action);
@@ -349,8 +351,12 @@ void TBPWindow::AddCommonItems(TMenu& menu, std::initializer_list<QAction*> allC
 }
 
 void TBPWindow::FillAddMenu(TMenu& menu) {
-    menu.Clear();
-    menu.Add(FAddSourceCmd, "AddSourceBreakpointItem");
+    // The first item stays, so that the key mapping gives it its key before the menu ever opens.
+    const QList<QAction*> items = menu.actions();
+    for (QAction* item : items.mid(1))
+        menu.removeAction(item);
+    if (items.isEmpty())
+        menu.Add(FAddSourceCmd, "AddSourceBreakpointItem");
     DebugMgr->Breakpoints.AddinBPAdderItems(menu);
 }
 
