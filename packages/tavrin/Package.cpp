@@ -68,6 +68,7 @@
 #include "tavrin/services/startup/FrameworkAPI.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/TavrinReg.h"
+#include "tavrin/services/ui/BaseExplorer.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tavrin/workbench/messages/MessageView.h"
@@ -105,6 +106,7 @@ constexpr TUnit Units[] = {
     {"ReopenMenuOptionsPage", InitReopenMenuOptionsPage, DoneReopenMenuOptionsPage},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
     {"NativeServices", InitNativeServices, DoneNativeServices},
+    {"BaseExplorer", InitBaseExplorer, DoneBaseExplorer},
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
     {"HistoryButtons", InitHistoryButtons},
     {"WindowList", InitWindowList},

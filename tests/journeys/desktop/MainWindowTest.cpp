@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "plugin-api/Exceptions.h"
+#include "plugin-api/Explorer.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/ui/OTADockableForm.h"
@@ -95,6 +96,22 @@ TEST_F(DesktopJourney, APlugInsDockableFormOpensOnceAndReturnsWithTheDesktop) {
         EXPECT_TRUE(window.IsOpen());
         EXPECT_EQ(window.Site(), PanelAt(TDockEdge::Right));
         EXPECT_EQ(board->Pinned, "two");
+    });
+}
+
+TEST_F(DesktopJourney, APlugInsExplorerShowsFoldersUnderItsCaption) {
+    struct TNoCommands : IOTAExplorerMenuItemCreatorNotifier {
+        void AddMenu(const TStrings&, std::vector<Ref<IInterface>>&) override {}
+    };
+    Run({"-NS"}, [&] {
+        const auto explorer = Service<IOTAExplorerServices>()->CreateExplorer("Folders", "PlugInFolders",
+                                                                              New<TNoCommands>());
+        EXPECT_FALSE(Get("VETreeview").isVisible());
+        explorer->Show();
+        EXPECT_TRUE(Get("VETreeview").isVisible());
+        explorer->SetCaption("Places");
+        EXPECT_EQ(explorer->GetCaption(), "Places");
+        Screenshot("plug-in-explorer");
     });
 }
 
