@@ -314,8 +314,10 @@ void TBPWindow::BuildCommands() {
     auto* windowMenu = new TMenu("BPLocalMenu", {}, this);
     SetHelpContext(windowMenu, WindowMenuHelp);
     AddCommonItems(*windowMenu, {deleteAll, disableAll, enableAll});
-    windowMenu->Add(ToolbarCmd, "ToolbarMenuItem");
     SetLocalMenu(windowMenu);
+    windowMenu->Add(ZoomWindowCmd, "ZoomWindowItem");
+    windowMenu->Add(CloseWindowCmd, "CloseWindowItem");
+    windowMenu->Add(ToolbarCmd, "ToolbarMenuItem");
 
     FRowMenu = new TMenu("ItemPopupMenu", {}, this);
     for (QAction* action : {enabled, deleteCmd})
