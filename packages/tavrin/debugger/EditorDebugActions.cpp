@@ -2,6 +2,8 @@
 
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/CallStac.h"
+#include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/keymap/CmdConst.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -9,7 +11,9 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
+#include "plugin-api/DeskUtil.h"
 #include "ui/Actions.h"
+#include "ui/Menus.h"
 
 namespace tavrin {
 namespace {
@@ -73,6 +77,7 @@ struct TTwinCommands {
     const char* Caption;
     const char* TwinCaption;
     const char* Category;
+    const char* Icon;
     std::function<void()> Execute;
     std::function<bool()> Enabled = {}, Visible = {}, Checked = {};
 };
@@ -85,23 +90,61 @@ void AddTwins(const TTwinCommands& commands) {
         list->Add({.Name = name,
                    .Caption = caption,
                    .Category = category,
+                   .Icon = commands.Icon,
                    .Execute = commands.Execute,
                    .Enabled = commands.Enabled,
                    .Visible = commands.Visible,
                    .Checked = commands.Checked});
 }
 
+/// The actions of the list from the named one on.
+std::vector<TAction*> ActionsFrom(const TActionList& list, std::string_view name) {
+    std::vector<TAction*> actions = list.Actions();
+    actions.erase(actions.begin(), std::ranges::find(actions, list.Find(name)));
+    return actions;
+}
+
+/// The local menu follows the order of its lists, so these go behind what was added since.
+void MoveToEnd(TActionList& list, const std::vector<TAction*>& actions) {
+    for (TAction* action : actions) {
+        action->setParent(nullptr);
+        list.Add(action);
+    }
+}
+
+/// A second, hidden item for the call stack, which the key mapping can give a key of its own.
+void AddAltCallStackItem() {
+    TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "AltViewCallStackItem",
+                                                         .Caption = "AltViewCallStackItem",
+                                                         .Category = "Debug",
+                                                         .Icon = "view-list-tree",
+                                                         .Hint = "View Call Stack",
+                                                         .Execute = [] { FocusWindow(CallStackWindow()); },
+                                                         .Visible = [] { return false; }});
+    command->setVisible(false);
+    if (!InsertMenuItem(&DebugWindowsMenu(), TMenuPlace::After, "ViewBreakpointsItem", command))
+        DebugWindowsMenu().Add(command);
+}
+
 std::optional<TObject> Listener;
 
 void AddActions() {
+    TEditorActionLists& lists = EditorActionLists();
+    // Ours stand just before Run to Cursor.
+    const auto gotoCursor = ActionsFrom(*lists.DebugActionList, "ecGotoCursor");
+    const auto debugGotoCursor = ActionsFrom(*lists.DebugDebugActionList, "DebugGotoCursor");
     AddTwins({"ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Toggle Brea&kpoint",
-              "Debug.ToggleBreakpoint", ToggleBreakpointHere, {}, {}, BreakpointHere});
+              "Debug.ToggleBreakpoint", "gutter-break", ToggleBreakpointHere, {}, {}, BreakpointHere});
     AddTwins({"ecEvaluateModify", "DebugEvaluateModify", "&Evaluate/Modify...", "Evaluate/&Modify...",
-              "Debug.EvaluateModify", EditorCommand(sEvaluateModify), CanEvaluate});
+              "Debug.EvaluateModify", "system-run", EditorCommand(sEvaluateModify), CanEvaluate});
     AddTwins({"ecAddWatchAtCursor", "DebugAddWatchAtCursor", "Add &Watch at Cursor", "Add &Watch at Cursor",
-              "Debug.AddWatchAtCursor", EditorCommand(sAddWatchAtCursor), CanWatchAtCursor});
+              "Debug.AddWatchAtCursor", "view-visible", EditorCommand(sAddWatchAtCursor), CanWatchAtCursor});
     AddTwins({"ecSetNextStatement", "DebugSetNextStatement", "Set Next Statement", "Set Next Statement",
-              "Debug.SetNextStatement", SetNextStatementHere, CanSetNextStatementHere, SetNextStatementSupported});
+              "Debug.SetNextStatement", "gutter-execution", SetNextStatementHere, CanSetNextStatementHere,
+              SetNextStatementSupported});
+    MoveToEnd(*lists.DebugActionList, gotoCursor);
+    MoveToEnd(*lists.DebugDebugActionList, debugGotoCursor);
+    AddAltCallStackItem();
 }
 
 }  // namespace

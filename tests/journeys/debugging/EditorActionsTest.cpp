@@ -7,6 +7,7 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
+#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -30,6 +31,23 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
         TAction& next = *EditorActionLists().DebugActionList->Find("ecSetNextStatement");
         next.Update();
         EXPECT_FALSE(next.isEnabled());
+        // The commands of the debugger stand just before Run to Cursor, in both of the editor's lists.
+        const auto names = [](const TActionList& list) {
+            TStrings names;
+            for (const TAction* action : list.Actions())
+                names.push_back(action->Name());
+            return names;
+        };
+        EXPECT_THAT(names(*EditorActionLists().DebugActionList),
+                    testing::ElementsAre("DebugAction", "ecToggleBreakpoint", "ecEvaluateModify", "ecAddWatchAtCursor",
+                                         "ecSetNextStatement", "ecGotoCursor"));
+        EXPECT_THAT(names(*EditorActionLists().DebugDebugActionList),
+                    testing::ElementsAre("DebugToggleBreakpoint", "DebugEvaluateModify", "DebugAddWatchAtCursor",
+                                         "DebugSetNextStatement", "DebugGotoCursor"));
+        EXPECT_FALSE(toggle.icon().isNull());
+        QAction* alt = FindMenuItem(&MainWindow(), "AltViewCallStackItem");
+        ASSERT_TRUE(alt);
+        EXPECT_FALSE(alt->isVisible());
     });
 }
 
