@@ -121,7 +121,9 @@ bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project) {
         case NoToAll:
             SetState(project, TProjectState::ModifyPrompted);
             DebugOptions.Set(&TDebugSettings::PromptToRebuild, false);
-            DebugOptions.SaveOptions(AppIniFile());  // "Never" holds also should the IDE end abruptly
+            // "Never" holds also should the IDE end abruptly: on disk now, not at the end.
+            DebugOptions.SaveOptions(AppIniFile());
+            AppIniFile().UpdateFile();
             return true;
         default: return false;
     }

@@ -11,6 +11,7 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
+#include "base/Threads.h"
 #include "plugin-api/DeskUtil.h"
 #include "ui/Actions.h"
 #include "ui/Menus.h"
@@ -122,8 +123,10 @@ void AddAltCallStackItem() {
                                                          .Execute = [] { FocusWindow(CallStackWindow()); },
                                                          .Visible = [] { return false; }});
     command->setVisible(false);
-    if (!InsertMenuItem(&DebugWindowsMenu(), TMenuPlace::After, "ViewBreakpointsItem", command))
-        DebugWindowsMenu().Add(command);
+    TMenu& menu = DebugWindowsMenu();
+    const QList<QAction*> items = menu.actions();
+    const qsizetype breakpoints = items.indexOf(FindMenuItem(&menu, "ViewBreakpointsItem"));
+    menu.insertAction(breakpoints < 0 ? nullptr : items.value(breakpoints + 1), command);
 }
 
 std::optional<TObject> Listener;
@@ -144,7 +147,8 @@ void AddActions() {
               SetNextStatementSupported});
     MoveToEnd(*lists.DebugActionList, gotoCursor);
     MoveToEnd(*lists.DebugDebugActionList, debugGotoCursor);
-    AddAltCallStackItem();
+    // Once the debugger's windows have their items, whoever made the menu first.
+    Post(&*Listener, AddAltCallStackItem);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
-#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -45,9 +44,6 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
                     testing::ElementsAre("DebugToggleBreakpoint", "DebugEvaluateModify", "DebugAddWatchAtCursor",
                                          "DebugSetNextStatement", "DebugGotoCursor"));
         EXPECT_FALSE(toggle.icon().isNull());
-        QAction* alt = FindMenuItem(&MainWindow(), "AltViewCallStackItem");
-        ASSERT_TRUE(alt);
-        EXPECT_FALSE(alt->isVisible());
     });
 }
 

@@ -62,7 +62,7 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
         const auto names = [](const QMenu& menu) {
             std::vector<std::string> items;
             for (const QAction* action : menu.actions())
-                if (!action->isSeparator())
+                if (!action->isSeparator() && action->isVisible())
                     items.push_back(FromQt(action->text()));
             return items;
         };
@@ -74,6 +74,10 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
                                                                    "Add &Breakpoint"));
         EXPECT_THAT(names(*FindItem("ViewDebugItem")->menu()),
                     ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&Console", "&Event Log"));
+        // The hidden second item for the call stack, which only a key reaches.
+        const QList<QAction*> windows = FindItem("ViewDebugItem")->menu()->actions();
+        ASSERT_GE(windows.size(), 2);
+        EXPECT_EQ(FromQt(windows[1]->objectName()), "AltViewCallStackItem");
 
         const struct {
             const char* Item;

@@ -112,7 +112,9 @@ struct Debugging : PascalProjects {
 };
 
 TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
-    const std::string program = WriteProgram("steps/Steps.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
+    // Threads need the C library, whose loading the event log shows.
+    const std::string program = WriteProgram(
+        "steps/Steps.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');", "cthreads");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const TStrings lines = SplitLines(ReadFile(program));
@@ -126,6 +128,7 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         for (const auto& line : tavrin::DebugMgr->LogStringList())
             log.push_back(line.Text);
         EXPECT_THAT(log, Contains(HasSubstr("Process Start:")));
+        EXPECT_THAT(log, Contains(HasSubstr("Module Load:")));
         EXPECT_THAT(log, Contains(HasSubstr("Source Breakpoint at ")));
 
         debugger.StepOver();
@@ -165,6 +168,23 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         debugger.Run();
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression Total: "), testing::ElementsAre(HasSubstr(": 55")));
+    });
+}
+
+TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
+    const std::string program = WriteProgram(
+        "logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {});
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  I, Total: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Total := Total + I"),
+                                          {.DoBreak = false, .EvalExpression = "I * 10", .LogResult = true});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.Run();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_THAT(LogLines("Breakpoint Expression I * 10: "),
+                    testing::ElementsAre(HasSubstr(": 10"), HasSubstr(": 20"), HasSubstr(": 30")));
     });
 }
 
@@ -231,6 +251,76 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
+}
+
+TEST_F(Debugging, WithoutGdbRunSaysSoAndTheNextRunWorks) {
+    const std::string program = WriteProgram("nogdb/NoGdb.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('two')"));
+        setenv("LINTERA_GDB", Path("missing/gdb").c_str(), 1);
+        ExpectMessage("gdb is not installed");
+        Menu("RunRunItem");
+        WaitForDialogs();
+        EXPECT_EQ(tavrin::DebugMgr->GetProcessCount(), 0);
+        unsetenv("LINTERA_GDB");
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Menu("RunRunItem");
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Stopped; });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('two')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty() && Children().empty(); });
+    });
+}
+
+TEST_F(Debugging, EditingWhileStoppedAsksOnceToRebuildAndNeverIsSavedAtOnce) {
+    const std::string program =
+        WriteProgram("edited/Edited.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int first = LineOf(program, "Writeln('one')");
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->Run(); });
+        ASSERT_EQ(CurrentLine(), first);
+        TypeBefore("Writeln('three')", "{ changed } ");
+        ExpectMessage("Source has been modified. Rebuild?", "NoToAllButton");
+        Await(debugger, [&] { tavrin::DebugMgr->StepOver(); });
+        WaitForDialogs();
+        EXPECT_EQ(CurrentLine(), first + 1);
+        WithSettings([](TRegistryIniFile& settings) {  // on disk already, not only at the end
+            EXPECT_FALSE(settings.ReadBool("Debugging", "PromptToRebuildDuringDebugging", true));
+        });
+        TypeBefore("Writeln('three')", "{ again } ");
+        Await(debugger, [&] { tavrin::DebugMgr->StepOver(); });  // no second question
+        EXPECT_EQ(CurrentLine(), first + 2);
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(Debugging, ClosingTheIDEWhileStoppedLeavesNoProgramAndNoGdbBehind) {
+    const std::string program = WriteProgram("left/Left.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.StepOver(); });
+        std::vector<pid_t> ids = ChildIds("gdb");
+        ASSERT_EQ(ids.size(), 1u);
+        ids.push_back(tavrin::DebugMgr->GetCurrentProcess()->GetOSProcessId());
+        TStrings lines;
+        for (pid_t id : ids)
+            lines.push_back(std::to_string(id));
+        Write("left/ids", Join(lines, "\n"));
+        ExpectMessage("Debug session in progress. Terminate?", "YesButton");
+    });
+    for (const std::string& id : SplitLines(Read("left/ids"))) {
+        SCOPED_TRACE(id);
+        // Ended with the IDE; at most still to be reaped by whoever took it over.
+        const std::string stat = "/proc/" + id + "/stat";
+        EXPECT_TRUE(!FileExists(stat) || ReadFile(stat).find(") Z ") != std::string::npos);
+    }
 }
 
 TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
