@@ -24,15 +24,23 @@ std::string TProgramConsole::Begin() {
     FReader.reset();
     FTerminal = std::make_unique<vorn::TPseudoTerminal>();
     FText.clear();
-    const uint64_t run = ++FRun;
+    {
+        // The earlier run's reader has ended: what it left is not this run's.
+        std::lock_guard lock(FPendingLock);
+        FPending.clear();
+    }
     FReader = std::make_unique<TWorkerThread>(
-        "program console", [this, run, terminal = FTerminal.get()](TWorkerThread& self) {
+        "program console", [this, terminal = FTerminal.get()](TWorkerThread& self) {
             while (!self.Terminated()) {
                 const auto output = terminal->Read(ReadSlice);
                 if (!output)
                     return;
-                if (!output->empty())
-                    Post(this, [this, run, text = *output] { Append(run, text); });
+                if (output->empty())
+                    continue;
+                std::lock_guard lock(FPendingLock);
+                FPending += *output;
+                if (!std::exchange(FPosted, true))
+                    Post(this, [this] { TakePending(); });
             }
         });
     EvStarted.Send();
@@ -45,11 +53,16 @@ void TProgramConsole::SendLine(std::string_view line) {
     FTerminal->Write(std::string(line) + "\n");
 }
 
-void TProgramConsole::Append(uint64_t run, std::string_view output) {
-    if (run != FRun)
-        return;  // printed by a program of an earlier run
+void TProgramConsole::TakePending() {
+    std::string text;
+    {
+        std::lock_guard lock(FPendingLock);
+        text = std::exchange(FPending, {});
+        FPosted = false;
+    }
+    if (text.empty())
+        return;
     // The terminal ends lines with CR LF; the console shows plain lines.
-    std::string text(output);
     std::erase(text, '\r');
     FText += text;
     EvChanged.Send();

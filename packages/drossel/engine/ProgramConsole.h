@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -36,11 +37,17 @@ public:
     TEvent<> EvChanged;
 
 private:
-    void Append(uint64_t run, std::string_view output);
+    /// On the main thread: what the reader gathered since it last posted.
+    void TakePending();
+
+    /// The reader gathers what the program prints while the main thread is busy, and posts once for all of it,
+    /// so that a program that prints without pause never floods the main thread with calls.
+    std::mutex FPendingLock;
+    std::string FPending;
+    bool FPosted = false;
 
     std::unique_ptr<vorn::TPseudoTerminal> FTerminal;
     std::unique_ptr<TWorkerThread> FReader;  // reads FTerminal, so it goes first
-    uint64_t FRun = 0;
     std::string FText;
 };
 

@@ -1,0 +1,114 @@
+// The window never blocks while a program runs under the debugger: in the real IDE, a timer on the main thread ticks
+// every millisecond, and the longest gap between two ticks is what a user would feel as a frozen window. It is taken
+// while the IDE is idle, while a busy program runs, and while a program prints as fast as it can into the console.
+#include <benchmark/benchmark.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/StringList.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// For how long each program runs, in milliseconds.
+constexpr int RunMilliseconds = 3000;
+
+constexpr std::string_view BusyBody =
+    "  Start := GetTickCount64;\n  while GetTickCount64 - Start < %d do\n    N := N + 1;\n  Writeln(N);";
+constexpr std::string_view PrintingBody =
+    "  Start := GetTickCount64;\n  while GetTickCount64 - Start < %d do\n  begin\n"
+    "    Writeln('line ', N, ' of a program that prints as fast as it can');\n    N := N + 1;\n  end;";
+
+/// The gaps between the ticks of a timer on the main thread, from its start until it is read.
+class TTickGaps {
+public:
+    TTickGaps() {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            FGaps.push_back(std::chrono::duration<double, std::milli>(now - FLast).count());
+            FLast = now;
+        });
+        FTimer.setTimerType(Qt::PreciseTimer);
+        FTimer.start(1);
+    }
+
+    /// The longest gap and the 99th percentile, in milliseconds.
+    std::pair<double, double> Read() {
+        FTimer.stop();
+        if (FGaps.empty())
+            return {0, 0};
+        std::ranges::sort(FGaps);
+        return {FGaps.back(), FGaps[FGaps.size() * 99 / 100]};
+    }
+
+private:
+    QTimer FTimer;
+    Clock::time_point FLast = Clock::now();
+    std::vector<double> FGaps;
+};
+
+class TLatencyJourney : public PascalProjects {
+public:
+    void TestBody() override {}
+
+    /// Runs the program under the debugger from the Run menu until it ends; answers the longest gap and the 99th
+    /// percentile. Without a body, the IDE only waits as long as a program would run.
+    std::pair<double, double> Measure(std::string_view body) {
+        const std::string program =
+            WriteProgram("latency/Latency.spr",
+                         body.empty() ? "  Writeln(0);" : Format(std::string(body), RunMilliseconds), "SysUtils");
+        WriteFile(program, std::string(ReadFile(program))
+                               .replace(ReadFile(program).find("begin"), 5, "var\n  Start, N: QWord;\nbegin"));
+        Run({"-NS", program}, [&] {
+            if (!Compile())
+                throw Exception(BuildMessages());
+            Settle();
+            TTickGaps gaps;
+            if (body.empty()) {
+                const auto until = Clock::now() + std::chrono::milliseconds(RunMilliseconds);
+                WaitFor([&] { return Clock::now() >= until; });
+            } else {
+                Menu("RunRunItem");
+                WaitFor([] { return DebugMgr->GetProcessCount() > 0; });
+                WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+            }
+            const auto [longest, percentile] = gaps.Read();
+            Write("latency/result", Format("%s %s", FloatToStr(longest), FloatToStr(percentile)));
+        });
+        const TStrings figures = Split(Read("latency/result"), " ");
+        return {TryStrToFloat(figures.at(0)).value_or(-1), TryStrToFloat(figures.at(1)).value_or(-1)};
+    }
+};
+
+void Report(benchmark::State& state, std::string_view body) {
+    TLatencyJourney journey;
+    for (auto _ : state) {
+        const auto [longest, percentile] = journey.Measure(body);
+        state.counters["longest_gap_ms"] = longest;
+        state.counters["p99_gap_ms"] = percentile;
+    }
+}
+
+void EventLoopIdle(benchmark::State& state) {
+    Report(state, {});
+}
+BENCHMARK(EventLoopIdle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void EventLoopWhileABusyProgramRuns(benchmark::State& state) {
+    Report(state, BusyBody);
+}
+BENCHMARK(EventLoopWhileABusyProgramRuns)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void EventLoopWhileAProgramPrints(benchmark::State& state) {
+    Report(state, PrintingBody);
+}
+BENCHMARK(EventLoopWhileAProgramPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
