@@ -232,6 +232,11 @@ public:
     TDebuggerEnvBlockPage(std::string_view caption = "Debugger.Environment Block", int helpContext = 8005)
         : TRunParameterPage(caption, helpContext) {
         FVariables->SetAllowRootMacOverride(true);
+        // The first variable of one's own is meant beside the system's, not in place of them.
+        FVariables->EvVariableAdded.Add(this, [this](bool wasEmpty) {
+            if (wasEmpty)
+                FIncludeSystem->setChecked(true);
+        });
         SetBody(Column{Stretch(FVariables), FIncludeSystem});
     }
 

@@ -21,7 +21,15 @@ TEST_F(RunParameters, ParametersWorkingDirectoryAndVariablesAreKeptWithTheProjec
             Fill("CWDInput", Path("App"));
             dialog.SetCurrentArea("Debugger.Environment Block");
             Settle();
-            Click("IncludeSystemVarsCheckBox");
+            // The first variable of one's own keeps the system's beside it.
+            EXPECT_FALSE(Get<QCheckBox>("IncludeSystemVarsCheckBox").isChecked());
+            ExpectDialog("New User Variable", [](QWidget&) {
+                Fill("VarName", "MixedCase");
+                Fill("VarValue", "kept");
+                Click("OKButton");
+            });
+            Click("bNew");
+            EXPECT_TRUE(Get<QCheckBox>("IncludeSystemVarsCheckBox").isChecked());
             Screenshot("run-parameters");
             dialog.SetCurrentArea("Debugger.Symbol Tables");
             Settle();
@@ -40,6 +48,8 @@ TEST_F(RunParameters, ParametersWorkingDirectoryAndVariablesAreKeptWithTheProjec
         ASSERT_TRUE(options);
         EXPECT_EQ(options->GetRunParams(), "one \"two words\"");
         EXPECT_EQ(options->GetDebugCWD(), Path("App"));
+        EXPECT_TRUE(options->GetIncludeSystemVars());
+        EXPECT_THAT(options->GetDebugEnvBlock(), ElementsAre("MixedCase=kept"));
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("one &quot;two words&quot;"));

@@ -122,7 +122,7 @@ int TVariableOptionsFrame::AddNew(std::string_view name, std::string_view value)
 
 void TVariableOptionsFrame::NewVariable() {
     if (const auto variable = GetEnvVariableInfo("New User Variable", FAllowRootMacOverride, {}))
-        AddNew(variable->Name, variable->Value);
+        AddByUser(variable->Name, variable->Value);
     FUserList->setFocus();
 }
 
@@ -151,7 +151,13 @@ void TVariableOptionsFrame::AddOverride() {
         return;
     if (const auto variable =
             GetEnvVariableInfo("Override System Variable", FAllowRootMacOverride, VariableAt(FSystemList, row)))
-        AddNew(variable->Name, variable->Value);
+        AddByUser(variable->Name, variable->Value);
+}
+
+void TVariableOptionsFrame::AddByUser(std::string_view name, std::string_view value) {
+    const bool wasEmpty = FOverrides.Items().empty();
+    if (AddNew(name, value) >= 0)
+        EvVariableAdded.Send(wasEmpty);
 }
 
 void TVariableOptionsFrame::ShowOverrides(int selectedRow) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Event.h"
 #include "tavrin/services/environment/VariableOverrides.h"
 #include "ui/Forms.h"
 
@@ -29,6 +30,9 @@ public:
     void SetOnGetEnvironmentList(std::function<TStrings()> source);
     void PopulateSystemList();
 
+    /// The user added a variable with New or Add Override; tells whether the user's list was empty before.
+    TEvent<bool> EvVariableAdded;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -40,6 +44,7 @@ private:
     void EditVariable();
     void DeleteVariable();
     void AddOverride();
+    void AddByUser(std::string_view name, std::string_view value);
     void ShowOverrides(int selectedRow);
 
     TVariableOverrides FOverrides;
