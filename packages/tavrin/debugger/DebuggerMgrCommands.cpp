@@ -9,6 +9,7 @@
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/LoadProcessDlg.h"
+#include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -256,9 +257,15 @@ bool TDebuggerMgr::CanInspect() {
 
 void TDebuggerMgr::DoInspect(std::string_view expression, std::string_view fileName, int line) {
     const auto inspector = Supports<IOTADebuggerInspector>(FCurrent);
-    // TODO(debugger): an empty expression is asked for with the inspect expression dialog.
-    if (!inspector || expression.empty())
+    if (!inspector)
         return;
+    std::optional<std::string> asked;
+    if (expression.empty()) {
+        asked = InspectDialog();
+        if (!asked || asked->empty())
+            return;
+        expression = *asked;
+    }
     fileName.empty() ? inspector->Inspect(expression) : inspector->InspectAtSource(expression, fileName, line);
 }
 

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <QComboBox>
 #include <QPushButton>
 
 #include "base/Format.h"
@@ -208,8 +209,15 @@ TEST_F(DebugCommands, InspectionNeedsSomebodyToOfferItAndAStandingProcess) {
     EXPECT_TRUE(DebugMgr->CanInspect());
     DebugMgr->DoInspect("x");
     DebugMgr->DoInspect("y", "/a.pas", 3);
+    // Without an expression, the user is asked for one; cancelling inspects nothing.
+    OnNextDialog([](QWidget& dialog) { ClickButton(dialog, "CancelButton"); });
     DebugMgr->DoInspect("");
-    EXPECT_THAT(TakeLog(), ElementsAre("x", "y at /a.pas:3"));
+    OnNextDialog([](QWidget& dialog) {
+        dialog.findChild<QComboBox*>("edExpression")->setEditText("z");
+        ClickButton(dialog, "OKButton");
+    });
+    DebugMgr->DoInspect("", "/a.pas", 4);
+    EXPECT_THAT(TakeLog(), ElementsAre("x", "y at /a.pas:3", "z at /a.pas:4"));
 }
 
 TEST_F(DebugCommands, WithoutParsersOnlyANamedDebuggerIsAnError) {
