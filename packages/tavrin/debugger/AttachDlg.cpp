@@ -11,7 +11,12 @@
 #include "base/Settings.h"
 #include "tavrin/services/AppStrs.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/Platforms.h"
+#include "plugin-api/Services.h"
+#include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -20,6 +25,7 @@ namespace tavrin {
 namespace {
 
 constexpr char AttachSection[] = "Debugging\\Attach";
+constexpr char RemoteHostHistory[] = "hlAttachRemoteHost";
 
 constexpr struct {
     const char *Caption, *WidthKey;
@@ -48,17 +54,24 @@ private:
     void SortBy(int column);
     void UpdateButtons();
     const TAttachRow* Selected() const;
+    std::string DebuggerPlatform() const;
+    void AddProfileHostsToComboBox();
+    void SelectRemoteProfile();
 
     TAttachDebuggers FDebuggers;
     Ref<IOTADebuggerAttachToProcess> FSelectedDebugger;
     bool FRemoteOnly = false;
+    /// The profile last chosen with the button, and its host: the list of that host is asked for with it.
+    std::string FRemoteProfile, FRemoteProfileHost;
     int FSortColumn = -1;
     bool FDescending = false;
     std::vector<TAttachRow> FRows;
 
     QComboBox* FDebuggerCombo = ComboBox("DebuggerCombo");
     QWidget* FDebuggerPanel;
-    QComboBox* FRemoteMachine = EditableComboBox("RemoteMachine");
+    QComboBox* FRemoteMachine =
+        EditableComboBox("RemoteMachine", EnvironmentOptions().HistoryLists.GetHistoryList(RemoteHostHistory));
+    QPushButton* FProfileButton = Button("RemoteProfileButton", "...", [this] { SelectRemoteProfile(); });
     QWidget* FRemotePanel;
     TVirtualTree* FProcessList = new TVirtualTree("ProcessList");
     QCheckBox* FShowSystem = CheckBox("ShowSystemProcesses", "&Show system processes");
@@ -73,9 +86,13 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
         FDebuggerCombo->addItem(ToQt(debugger->GetDisplayableDebuggerName()));
     FDebuggerCombo->setCurrentIndex(FDebuggers.Selected);
 
+    FRemoteMachine->setCurrentText({});
     FRemoteMachine->setToolTip("Specify a Remote machine to view processes running on that machine");
+    FProfileButton->setToolTip("Select remote profile");
+    // Only a package that reaches other machines has profiles to choose from.
+    FProfileButton->setVisible(bool(Service<IOTARemoteProfileServices>()));
     FDebuggerPanel = Panel(Form{{"&Debugger:", FDebuggerCombo}});
-    FRemotePanel = Panel(Form{{"Remote &machine:", FRemoteMachine}});
+    FRemotePanel = Panel(Form{{"Remote &machine:", Row{Stretch(FRemoteMachine), FProfileButton}}});
     SetBody(Column{FDebuggerPanel, FRemotePanel, Label("ProcessesLabel", "&Running processes:"),
                    Stretch(FProcessList), Row{FShowSystem, FPause, Stretch()},
                    Buttons(Ok | Cancel | Help, {FRefresh})});
@@ -110,6 +127,9 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
     FDebuggerPanel->setVisible(FDebuggers.Debuggers.size() >= 2);
     OnChange({FDebuggerCombo}, [this] { DebuggerChanged(); });
     OnChange({FShowSystem}, [this] { UpdateProcessList(); });
+    // Enter in the machine's box lists its processes; in the list, it attaches.
+    Connect(FRemoteMachine, &QComboBox::editTextChanged, this, [this] { FRefresh->setDefault(true); });
+    FProcessList->OnSelectionChanged.Add(this, [this] { StandardButton(Ok)->setDefault(true); });
     DebuggerChanged();
     FPause->setChecked(ini.ReadBool(AttachSection, "PauseAfterAttach", true));
     FShowSystem->setChecked(ini.ReadBool(AttachSection, "AttachShowSystemProcs", false));
@@ -124,14 +144,46 @@ void TAttachDialog::DebuggerChanged() {
     FPause->setVisible(commands.Has(TOTAAttachCommand::PauseAfterAttach));
     FRemotePanel->setVisible(commands.Has(TOTAAttachCommand::RemoteMachines));
     FRemoteOnly = !commands.Has(TOTAAttachCommand::ListLocal);
+    AddProfileHostsToComboBox();
+    UpdateProcessList();
+}
+
+std::string TAttachDialog::DebuggerPlatform() const {
+    const auto platform = Supports<IOTADebuggerPlatform>(FSelectedDebugger);
+    return platform ? platform->GetPlatform() : "";
+}
+
+void TAttachDialog::AddProfileHostsToComboBox() {
+    if (!FRemotePanel->isVisibleTo(this) || !Supports<IOTADebuggerPlatform>(FSelectedDebugger))
+        return;
+    TStrings hosts;
+    for (int index = 0; index < FRemoteMachine->count(); ++index)
+        hosts.push_back(FromQt(FRemoteMachine->itemText(index)));
+    const size_t before = hosts.size();
+    AddProfileHosts(hosts, DebuggerPlatform());
+    const QString text = FRemoteMachine->currentText();
+    for (size_t index = hosts.size() - before; index-- > 0;)
+        FRemoteMachine->insertItem(0, ToQt(hosts[index]));
+    FRemoteMachine->setCurrentText(text);
+}
+
+void TAttachDialog::SelectRemoteProfile() {
+    const auto services = Service<IOTARemoteProfileServices>();
+    const auto profile = services ? services->SelectProfile(DebuggerPlatform()) : nullptr;
+    if (!profile)
+        return;
+    FRemoteProfile = profile->GetName();
+    FRemoteProfileHost = profile->GetHostName();
+    FRemoteMachine->setCurrentText(ToQt(FRemoteProfileHost));
     UpdateProcessList();
 }
 
 void TAttachDialog::UpdateProcessList() {
     FRows.clear();
     const std::string host = FromQt(FRemoteMachine->currentText());
+    const std::string profile = host == FRemoteProfileHost ? FRemoteProfile : "";
     if (FSelectedDebugger && !(FRemoteOnly && host.empty()))
-        FRows = AttachRows(*FSelectedDebugger, host, {}, FShowSystem->isVisible() && FShowSystem->isChecked());
+        FRows = AttachRows(*FSelectedDebugger, host, profile, FShowSystem->isVisible() && FShowSystem->isChecked());
     if (FSortColumn >= 0)
         SortAttachRows(FRows, static_cast<TAttachColumn>(FSortColumn), FDescending);
     ShowRows();
@@ -186,6 +238,8 @@ void TAttachDialog::SaveSettings() const {
         ini.WriteString(AttachSection, "AttachDebuggerName", debugger->GetDebuggerName());
     ini.WriteBool(AttachSection, "PauseAfterAttach", FPause->isVisible() && FPause->isChecked());
     ini.WriteBool(AttachSection, "AttachShowSystemProcs", FShowSystem->isChecked());
+    if (const std::string host = FromQt(FRemoteMachine->currentText()); !host.empty())
+        EnvironmentOptions().HistoryLists.UpdateHistoryList(RemoteHostHistory, host);
 }
 
 }  // namespace

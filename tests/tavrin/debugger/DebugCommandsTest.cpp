@@ -7,6 +7,10 @@
 #include "base/Settings.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
+#include "plugin-api/Platforms.h"
+#include "tavrin/debugger/DebugProcs.h"
+#include "tavrin/services/IDEServices.h"
+#include "base/Scope.h"
 #include "tavrin/debugger/AttachDlg.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
@@ -262,6 +266,76 @@ TEST_F(DebugCommands, AttachingWithoutAChosenProcessAttachesNothing) {
     });
     DebugMgr->AttachToProcess();
     EXPECT_FALSE(AppIniFile().ValueExists("Debugging\\Attach", "SortColumn"));
+}
+
+/// Two machines to reach, of which the user chooses the far one.
+struct TRemoteProfiles : IOTARemoteProfileServices {
+    struct TProfile : IOTARemoteProfile {
+        TProfile(std::string name, std::string host) : Name(std::move(name)), Host(std::move(host)) {}
+        std::string GetName() override { return Name; }
+        std::string GetPlatform() override { return "Linux64"; }
+        std::string GetHostName() override { return Host; }
+        std::string Name, Host;
+    };
+    std::vector<Ref<IOTARemoteProfile>> GetProfiles(std::string_view platform) override {
+        return platform == "Linux64" ? Profiles : std::vector<Ref<IOTARemoteProfile>>{};
+    }
+    Ref<IOTARemoteProfile> FindProfile(std::string_view) override { return nullptr; }
+    Ref<IOTARemoteProfile> GetDefaultProfile(std::string_view) override { return nullptr; }
+    Ref<IOTARemoteProfile> SelectProfile(std::string_view platform) override {
+        return platform == "Linux64" ? Profiles.back() : nullptr;
+    }
+    void EditProfile(std::string_view) override {}
+    bool UpdateProfile(IOTARemoteProfile&) override { return true; }
+    TOTAProfileCheck CheckForCompile(const Ref<IOTAProject>&, std::string_view) override { return {}; }
+    TOTAProfileCheck CheckForRun(const Ref<IOTAProject>&, std::string_view) override { return {}; }
+    bool PrepareDeployment(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
+    bool DeployProject(const Ref<IOTAProject>&, IOTARemoteProfile&) override { return true; }
+
+    std::vector<Ref<IOTARemoteProfile>> Profiles{New<TProfile>("Near", "near"), New<TProfile>("Shared", "near"),
+                                                 New<TProfile>("Far", "far")};
+};
+
+/// Lists only the processes of other machines, and says which it was asked for.
+struct TRemoteDebugger : TCommandDebugger, IOTADebuggerPlatform {
+    using TCommandDebugger::TCommandDebugger;
+    TOTAAttachCommands GetSupportedAttachCommands() override { return {TOTAAttachCommand::RemoteMachines}; }
+    std::vector<TOTARunningProcess> GetRunningProcessList(std::string_view host, std::string_view profile,
+                                                          bool) override {
+        Log.push_back(Format("list %s %s", host, profile));
+        return {};
+    }
+    std::string GetPlatform() override { return "Linux64"; }
+};
+
+TEST_F(DebugCommands, RemoteMachinesComeFromTheProfilesAndAChosenProfileListsItsHost) {
+    TStrings hosts{"typed"};
+    AddProfileHosts(hosts, "Linux64");
+    EXPECT_THAT(hosts, ElementsAre("typed")) << "without a package that offers profiles";
+
+    InitPersonalityServices();
+    const TFinally done([] { DonePersonalityServices(); });
+    AddOTAExtension(New<TRemoteProfiles>());
+    AddProfileHosts(hosts, "Linux64");
+    EXPECT_THAT(hosts, ElementsAre("far", "near", "typed"));
+    AddProfileHosts(hosts, "Linux64");
+    EXPECT_THAT(hosts, ElementsAre("far", "near", "typed"));
+
+    const auto debugger = New<TRemoteDebugger>("r", Log, "");
+    DebugMgr->RegisterDebugger(debugger);
+    OnNextDialog([](QWidget& dialog) {
+        auto* machine = dialog.findChild<QComboBox*>("RemoteMachine");
+        ASSERT_GE(machine->count(), 2);
+        EXPECT_EQ(FromQt(machine->itemText(0)), "far");
+        EXPECT_EQ(FromQt(machine->itemText(1)), "near");
+        ClickButton(dialog, "RemoteProfileButton");
+        machine->setCurrentText("near");
+        ClickButton(dialog, "RefreshButton");
+        ClickButton(dialog, "CancelButton");
+    });
+    EXPECT_FALSE(GetAttachToProcessInfo());
+    // Without a machine nothing is asked; the chosen profile goes with its own host only.
+    EXPECT_THAT(TakeLog(), ElementsAre("list far Far", "list near "));
 }
 
 TEST_F(DebugCommands, TheDebuggerUsedLastIsOfferedFirst) {
