@@ -58,9 +58,16 @@ class TLatencyJourney : public PascalProjects {
 public:
     void TestBody() override {}
 
-    /// Runs the program under the debugger from the Run menu until it ends; answers the longest gap and the 99th
-    /// percentile. Without a body, the IDE only waits as long as a program would run.
-    std::pair<double, double> Measure(std::string_view body) {
+    struct TFigures {
+        /// How long the Run command held the main thread until the program ran.
+        double StartMs;
+        /// Between the ticks, while the program ran: the longest gap and the 99th percentile.
+        double LongestGapMs, P99GapMs;
+    };
+
+    /// Runs the program under the debugger from the Run menu until it ends. Without a body, the IDE only waits as long
+    /// as a program would run.
+    TFigures Measure(std::string_view body) {
         const std::string program =
             WriteProgram("latency/Latency.spr",
                          body.empty() ? "  Writeln(0);" : Format(std::string(body), RunMilliseconds), "SysUtils");
@@ -70,29 +77,37 @@ public:
             if (!Compile())
                 throw Exception(BuildMessages());
             Settle();
+            // The Run command itself, until gdb has the program started.
+            const auto start = Clock::now();
+            if (!body.empty()) {
+                Menu("RunRunItem");
+                WaitFor([] { return DebugMgr->GetProcessCount() > 0; });
+            }
+            const double started = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             TTickGaps gaps;
             if (body.empty()) {
                 const auto until = Clock::now() + std::chrono::milliseconds(RunMilliseconds);
                 WaitFor([&] { return Clock::now() >= until; });
             } else {
-                Menu("RunRunItem");
-                WaitFor([] { return DebugMgr->GetProcessCount() > 0; });
                 WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
             }
             const auto [longest, percentile] = gaps.Read();
-            Write("latency/result", Format("%s %s", FloatToStr(longest), FloatToStr(percentile)));
+            Write("latency/result",
+                  Format("%s %s %s", FloatToStr(started), FloatToStr(longest), FloatToStr(percentile)));
         });
         const TStrings figures = Split(Read("latency/result"), " ");
-        return {TryStrToFloat(figures.at(0)).value_or(-1), TryStrToFloat(figures.at(1)).value_or(-1)};
+        const auto figure = [&](size_t index) { return TryStrToFloat(figures.at(index)).value_or(-1); };
+        return {figure(0), figure(1), figure(2)};
     }
 };
 
 void Report(benchmark::State& state, std::string_view body) {
     TLatencyJourney journey;
     for (auto _ : state) {
-        const auto [longest, percentile] = journey.Measure(body);
-        state.counters["longest_gap_ms"] = longest;
-        state.counters["p99_gap_ms"] = percentile;
+        const TLatencyJourney::TFigures figures = journey.Measure(body);
+        state.counters["start_ms"] = figures.StartMs;
+        state.counters["longest_gap_ms"] = figures.LongestGapMs;
+        state.counters["p99_gap_ms"] = figures.P99GapMs;
     }
 }
 

@@ -1,10 +1,12 @@
 #include "drossel/engine/ConsoleView.h"
 
 #include <QFontDatabase>
+#include <chrono>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "base/Threads.h"
 #include "drossel/engine/ProgramConsole.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/DockForm.h"
@@ -48,7 +50,11 @@ public:
             FConsole.SendLine(FromQt(FInput->text()));
             FInput->clear();
         });
-        FConsole.EvChanged.Add(this, &TConsoleForm::Fill);
+        // While the window catches up, the slice already posted shows what came since.
+        FConsole.EvChanged.Add(this, [this] {
+            if (!FFillPosted)
+                Fill();
+        });
         FConsole.EvStarted.Add(this, &TConsoleForm::Clear);
         Fill();
     }
@@ -61,25 +67,42 @@ private:
         Fill();
     }
 
-    /// The text only grows during a run, so only what is new is appended.
+    /// The text only grows during a run, so only what is new is appended. A program that prints without pause can
+    /// outrun the window: it then appends for a slice of time and goes on later, so that the window never freezes.
     void Fill() {
-        const std::string& text = FConsole.Text();
-        if (text.size() < FShown)
+        const size_t size = FConsole.Size();
+        if (size < FShown)
             return Clear();
-        const size_t whole = WholeCharacters(text);
-        if (whole <= FShown)
-            return;
+        const auto until = std::chrono::steady_clock::now() + FillSlice;
         QTextCursor end(FOutput->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(ToQt(std::string_view(text).substr(FShown, whole - FShown)));
-        FShown = whole;
+        while (FShown < size) {
+            const std::string piece = FConsole.Text(FShown, FillChunk);
+            const size_t whole = WholeCharacters(piece);
+            if (whole == 0)
+                break;  // the rest of a character is still to come
+            end.insertText(ToQt(std::string_view(piece).substr(0, whole)));
+            FShown += whole;
+            if (std::chrono::steady_clock::now() >= until) {
+                if (!std::exchange(FFillPosted, true))
+                    Post(this, [this] {
+                        FFillPosted = false;
+                        Fill();
+                    });
+                break;
+            }
+        }
         FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
     }
+
+    static constexpr std::chrono::milliseconds FillSlice{10};
+    static constexpr size_t FillChunk = 16 * 1024;
 
     TProgramConsole& FConsole;
     QPlainTextEdit* FOutput = Named<QPlainTextEdit>("ConsoleOutput");
     QLineEdit* FInput = Named<QLineEdit>("ConsoleInput");
     size_t FShown = 0;
+    bool FFillPosted = false;
 };
 
 std::unique_ptr<TConsoleForm> Form;

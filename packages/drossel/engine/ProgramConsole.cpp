@@ -11,6 +11,7 @@ namespace {
 std::unique_ptr<TProgramConsole> Console;
 
 constexpr TMilliseconds ReadSlice{100};
+constexpr size_t PieceSize = 1 << 20;
 
 }  // namespace
 
@@ -23,7 +24,8 @@ TProgramConsole::~TProgramConsole() {
 std::string TProgramConsole::Begin() {
     FReader.reset();
     FTerminal = std::make_unique<vorn::TPseudoTerminal>();
-    FText.clear();
+    FPieces.clear();
+    FSize = 0;
     {
         // The earlier run's reader has ended: what it left is not this run's.
         std::lock_guard lock(FPendingLock);
@@ -32,9 +34,11 @@ std::string TProgramConsole::Begin() {
     FReader = std::make_unique<TWorkerThread>(
         "program console", [this, terminal = FTerminal.get()](TWorkerThread& self) {
             while (!self.Terminated()) {
-                const auto output = terminal->Read(ReadSlice);
+                auto output = terminal->Read(ReadSlice);
                 if (!output)
                     return;
+                // The terminal ends lines with CR LF; the console shows plain lines.
+                std::erase(*output, '\r');
                 if (output->empty())
                     continue;
                 std::lock_guard lock(FPendingLock);
@@ -62,10 +66,29 @@ void TProgramConsole::TakePending() {
     }
     if (text.empty())
         return;
-    // The terminal ends lines with CR LF; the console shows plain lines.
-    std::erase(text, '\r');
-    FText += text;
+    if (FPieces.empty() || FPieces.back().size() + text.size() > PieceSize) {
+        FPieces.emplace_back().reserve(std::max(PieceSize, text.size()));
+    }
+    FPieces.back() += text;
+    FSize += text.size();
     EvChanged.Send();
+}
+
+std::string TProgramConsole::Text(size_t offset, size_t count) const {
+    std::string text;
+    size_t start = 0;
+    for (const std::string& piece : FPieces) {
+        if (count == 0)
+            break;
+        if (offset < start + piece.size()) {
+            const size_t from = offset > start ? offset - start : 0;
+            const size_t taken = std::min(count, piece.size() - from);
+            text.append(piece, from, taken);
+            count -= taken;
+        }
+        start += piece.size();
+    }
+    return text;
 }
 
 TProgramConsole* ProgramConsole() {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Event.h"
 #include "base/Object.h"
@@ -16,7 +17,7 @@ class TPseudoTerminal;
 namespace drossel {
 
 /// The console of the user's program, with and without the debugger: each run gets a pseudo-terminal of its own,
-/// read in the background. Text holds what the current run printed, with "\n" for its line ends.
+/// read in the background. Text is what the current run printed, with "\n" for its line ends.
 class TProgramConsole : public TObject {
 public:
     TProgramConsole();
@@ -28,7 +29,10 @@ public:
     /// Types a line into the program's input. Throws when no program was started or the terminal refuses it.
     void SendLine(std::string_view line);
 
-    const std::string& Text() const { return FText; }
+    /// How many bytes the current run printed.
+    size_t Size() const { return FSize; }
+    /// Up to `count` bytes of what the current run printed, from `offset` on.
+    std::string Text(size_t offset = 0, size_t count = std::string::npos) const;
     bool Started() const { return FTerminal != nullptr; }
 
     /// A run began: the text was cleared.
@@ -48,7 +52,10 @@ private:
 
     std::unique_ptr<vorn::TPseudoTerminal> FTerminal;
     std::unique_ptr<TWorkerThread> FReader;  // reads FTerminal, so it goes first
-    std::string FText;
+    /// What the run printed, in pieces of about a megabyte: however much a program prints, what came before is
+    /// never copied again.
+    std::vector<std::string> FPieces;
+    size_t FSize = 0;
 };
 
 /// The IDE's program console; none before the package is initialized, so that programs run without one.
