@@ -43,6 +43,9 @@ public:
         DefaultEdge = TDockEdge::BottomCenter;
         FOutput->setReadOnly(true);
         FOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // As a terminal's scrollback: the window lays out all its lines again whenever it is resized, which with a
+        // program's whole output would freeze it.
+        FOutput->setMaximumBlockCount(ScrollbackLines);
         FOutput->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
         FInput->setPlaceholderText("Input for the program");
         SetBody(Column{Stretch(FOutput), FInput});
@@ -95,7 +98,8 @@ private:
         FOutput->verticalScrollBar()->setValue(FOutput->verticalScrollBar()->maximum());
     }
 
-    static constexpr std::chrono::milliseconds FillSlice{10};
+    static constexpr int ScrollbackLines = 20'000;
+    static constexpr std::chrono::milliseconds FillSlice{5};
     static constexpr size_t FillChunk = 16 * 1024;
 
     TProgramConsole& FConsole;
