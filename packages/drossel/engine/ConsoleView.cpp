@@ -1,10 +1,10 @@
 #include "drossel/engine/ConsoleView.h"
 
 #include <QFontDatabase>
-#include <chrono>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <chrono>
 
 #include "base/Threads.h"
 #include "drossel/engine/ProgramConsole.h"

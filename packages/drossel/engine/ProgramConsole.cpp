@@ -31,8 +31,8 @@ std::string TProgramConsole::Begin() {
         std::lock_guard lock(FPendingLock);
         FPending.clear();
     }
-    FReader = std::make_unique<TWorkerThread>(
-        "program console", [this, terminal = FTerminal.get()](TWorkerThread& self) {
+    FReader =
+        std::make_unique<TWorkerThread>("program console", [this, terminal = FTerminal.get()](TWorkerThread& self) {
             while (!self.Terminated()) {
                 auto output = terminal->Read(ReadSlice);
                 if (!output)

@@ -9,12 +9,12 @@
 
 #include "base/Paths.h"
 #include "base/Settings.h"
-#include "tavrin/services/AppStrs.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/Platforms.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Connect.h"
 #include "ui/Forms.h"

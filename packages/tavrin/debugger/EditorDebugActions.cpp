@@ -1,5 +1,7 @@
 #include "tavrin/debugger/EditorDebugActions.h"
 
+#include "base/Threads.h"
+#include "plugin-api/DeskUtil.h"
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
@@ -11,8 +13,6 @@
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/services/IDEIntf.h"
-#include "base/Threads.h"
-#include "plugin-api/DeskUtil.h"
 #include "ui/Actions.h"
 #include "ui/Menus.h"
 
@@ -136,8 +136,16 @@ void AddActions() {
     // Ours stand just before Run to Cursor.
     const auto gotoCursor = ActionsFrom(*lists.DebugActionList, "ecGotoCursor");
     const auto debugGotoCursor = ActionsFrom(*lists.DebugDebugActionList, "DebugGotoCursor");
-    AddTwins({"ecToggleBreakpoint", "DebugToggleBreakpoint", "Toggle Brea&kpoint", "Toggle Brea&kpoint",
-              "Debug.ToggleBreakpoint", "gutter-break", ToggleBreakpointHere, {}, {}, BreakpointHere});
+    AddTwins({"ecToggleBreakpoint",
+              "DebugToggleBreakpoint",
+              "Toggle Brea&kpoint",
+              "Toggle Brea&kpoint",
+              "Debug.ToggleBreakpoint",
+              "gutter-break",
+              ToggleBreakpointHere,
+              {},
+              {},
+              BreakpointHere});
     AddTwins({"ecEvaluateModify", "DebugEvaluateModify", "&Evaluate/Modify...", "Evaluate/&Modify...",
               "Debug.EvaluateModify", "system-run", EditorCommand(sEvaluateModify), CanEvaluate});
     AddTwins({"ecAddWatchAtCursor", "DebugAddWatchAtCursor", "Add &Watch at Cursor", "Add &Watch at Cursor",

@@ -113,8 +113,8 @@ struct Debugging : PascalProjects {
 
 TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
     // Threads need the C library, whose loading the event log shows.
-    const std::string program = WriteProgram(
-        "steps/Steps.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');", "cthreads");
+    const std::string program =
+        WriteProgram("steps/Steps.spr", "  Writeln('one');\n  Writeln('two');\n  Writeln('three');", "cthreads");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         const TStrings lines = SplitLines(ReadFile(program));
@@ -139,6 +139,28 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
         WaitFor([&] { return Children().empty(); });
+    });
+}
+
+TEST_F(Debugging, StepIntoARoutineAndOutOfItAgain) {
+    const std::string program = WriteProgram("into/Into.spr", "  Inner;\n  Writeln('after');", {});
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "procedure Inner;\nbegin\n  Writeln('inside');\nend;\n\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int call = LineOf(program, "  Inner;");
+        tavrin::DebugMgr->ToggleBreakpoint(program, call);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { tavrin::DebugMgr->Run(); });
+        ASSERT_EQ(CurrentLine(), call);
+        Await(debugger, [&] { tavrin::DebugMgr->StepInto(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('inside')"));
+        Await(debugger, [&] { tavrin::DebugMgr->StepOut(); });
+        // Back in the main program: at the call, which has not quite ended, or just after it.
+        EXPECT_THAT(CurrentLine(), testing::AnyOf(call, call + 1));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
     });
 }
 
@@ -172,10 +194,11 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
 }
 
 TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
-    const std::string program = WriteProgram(
-        "logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {});
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  I, Total: Integer;\nbegin"));
+    const std::string program =
+        WriteProgram("logged/Logged.spr", "  for I := 1 to 3 do\n    Total := Total + I;\n  Writeln(Total);", {});
+    WriteFile(
+        program,
+        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  I, Total: Integer;\nbegin"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->Breakpoints.Add(program, LineOf(program, "Total := Total + I"),

@@ -4,21 +4,21 @@
 #include <QPushButton>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/Platforms.h"
-#include "tavrin/debugger/DebugProcs.h"
-#include "tavrin/services/IDEServices.h"
-#include "base/Scope.h"
 #include "tavrin/debugger/AttachDlg.h"
+#include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectProcesses.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
-#include "ui/QtText.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 #include "tests/tavrin/groups/Groups.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
