@@ -369,17 +369,29 @@ TEST_F(Debugging, ParametersTheWorkingDirectoryAndVariablesReachTheProgram) {
 }
 
 TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
-    const std::string program = WriteProgram("sleeper/Sleeper.spr", "  for I := 1 to 600 do\n    Sleep(100);", "SysUtils");
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  I: Integer;\nbegin"));
+    // Two threads: the main program and one that it starts, both sleeping a minute away.
+    const std::string program =
+        WriteProgram("sleeper/Sleeper.spr", "  BeginThread(@Sleeper);\n  for I := 1 to 600 do\n    Sleep(100);",
+                     "cthreads, SysUtils");
+    WriteFile(program, std::string(ReadFile(program))
+                           .replace(ReadFile(program).find("begin"), 5,
+                                    "var\n  I: Integer;\n\nfunction Sleeper(Data: Pointer): PtrInt;\nvar\n  J: "
+                                    "Integer;\nbegin\n  for J := 1 to 600 do\n    Sleep(100);\n  Result := 0;\nend;\n\n"
+                                    "begin"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         TChildProcess running({.Arguments = {Project().GetTargetName()}});
+        const std::string tasks = Format("/proc/%d/task", running.Id());
+        WaitFor([&] {
+            return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator()) ==
+                   2;
+        });
         drossel::TDebugger& debugger = CurrentDebugger();
         Await(debugger, [&] {
             debugger.AttachToProcess({running.Id(), Project().GetTargetName()}, {}, true, false);
         });
         EXPECT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
+        EXPECT_EQ(tavrin::DebugMgr->GetCurrentProcess()->GetThreads().size(), 2u);
         debugger.Detach();
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_FALSE(running.Wait(TMilliseconds(300)).has_value());  // Still running.
