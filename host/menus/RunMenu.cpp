@@ -99,6 +99,7 @@ void AddRunMenu(TMainForm& form) {
     form.AddCommand(add, {.Name = "RunAddSourceBreakpoint",
                           .Caption = "&Source Breakpoint...",
                           .Category = "Run",
+                          .Icon = "gutter-break",
                           .Hint = "Add Source Breakpoint",
                           .Execute = AddSourceBreakpoint,
                           .Enabled = CanAddWatchesAndBreakpoints});
