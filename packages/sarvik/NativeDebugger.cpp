@@ -4,7 +4,6 @@
 #include "base/Format.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
-#include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace sarvik {
@@ -142,11 +141,6 @@ bool TNativeDebugger::DoSetNextStatement(std::string_view fileName, int line, st
 }
 
 void InitNativeDebugger() {
-    std::vector<drossel::TLanguageException> defaults;
-    for (const auto& entry : pellam::PasCppDefLangExceptions)
-        defaults.push_back({std::string(entry.GroupName), std::string(entry.DisplayName),
-                            SplitList(entry.ClassNames), entry.Ignored});
-    drossel::AddDefaultLanguageExceptions(std::move(defaults));
     // The debugger manager exists once the IDE's services do, which is after the packages load but before the
     // main form: the projects that open then find their debugger.
     if (DebuggerManagerServices)

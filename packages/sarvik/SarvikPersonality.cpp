@@ -1,6 +1,7 @@
 #include "sarvik/SarvikPersonality.h"
 
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
 #include "pellam/personality/options/LibraryOptions.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
@@ -68,6 +69,9 @@ public:
 class TSarvikDebuggerTrait : public IOTADebuggerTrait {
 public:
     std::string GetDebuggerName() override { return std::string(NativeDebuggerName); }
+    std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() override {
+        return pellam::PasCppDefLangExceptions;
+    }
 };
 
 template <class... ITraits, class T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <span>
 
 #include "base/FlagSet.h"
 #include "base/Text.h"
@@ -162,9 +163,20 @@ struct INTADebugger : virtual IInterface {
     virtual TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) = 0;
 };
 
+/// A language exception class at which a debugger does not stop unless the user says so.
+struct TDefaultLanguageException {
+    std::string_view ExceptionClassName;
+    /// Separated by ";".
+    std::string_view TypeNames;
+    std::string_view DisplayName;
+    bool Ignored = true;
+};
+
 /// The personality trait that names the debugger of its projects.
 struct IOTADebuggerTrait : virtual IInterface {
     virtual std::string GetDebuggerName() = 0;
+    /// The exceptions that the debugger's options start with.
+    virtual std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() { return {}; }
 };
 
 }  // namespace dravel

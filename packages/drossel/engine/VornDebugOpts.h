@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ class TProcess;
 
 /// A language exception class that the user can tell the debugger to pass over.
 struct TLanguageException {
+    /// The name under which the entry is stored.
     std::string ExceptionName;
+    /// What the option page shows; no two entries of a list share it.
     std::string DisplayName;
     /// The class names that the entry matches.
     TStrings TypeNames;
@@ -30,7 +33,43 @@ struct TLanguageException {
     bool operator==(const TLanguageException&) const = default;
 };
 
-enum class TDisassemblyViewType { Integrated, Standalone };
+/// One range of operating-system exception codes, or signal numbers.
+struct TExceptionRange {
+    /// Also the name under which its settings are stored.
+    std::string Name;
+    std::string DisplayName;
+    uint32_t LowVal = 0, HiVal = 0;
+    /// The debugger stops when one of the range is raised.
+    bool StopOnEx = false;
+    /// The program goes on as if it had handled it.
+    bool RunHandled = false;
+    std::string EnableConfirmationMessage;
+
+    bool operator==(const TExceptionRange&) const = default;
+};
+
+/// The ranges of one kind of exception, which a debugger adds with AddDefaultExceptions.
+struct TExceptionRangeListItem {
+    /// Names its settings key.
+    std::string Name;
+    std::string DisplayName;
+    std::vector<TExceptionRange> List;
+    bool DisplayHex = false;
+    /// As the options view last showed the group.
+    bool Expanded = false;
+
+    bool operator==(const TExceptionRangeListItem&) const = default;
+};
+
+/// Copies are deep; two lists are equal when their groups agree field by field, in order.
+class TExceptionRangeList : public std::vector<TExceptionRangeListItem> {
+public:
+    void Assign(const TExceptionRangeList& source) { *this = source; }
+    /// The ranges of the first group of exactly that name; empty when there is none.
+    std::span<const TExceptionRange> GetListForItem(std::string_view name) const;
+};
+
+enum class TDisassemblyViewType { dvtIntegrated, dvtStandalone };
 
 class TVornDebugOptions : public virtual TObject {
 public:
@@ -38,6 +77,7 @@ public:
     static constexpr std::string_view BaseRegKey = "Debugging\\Olvanta Debuggers";
 
     /// Without a process: the global options, which register their event-log kinds with the debugger manager.
+    /// Either way the list of language exceptions starts with those of the personalities.
     explicit TVornDebugOptions(TProcess* process = nullptr);
 
     /// Folds the changes inside into one signal.
@@ -45,6 +85,7 @@ public:
     void EndUpdate();
     /// The global options tell their listeners; a process copy tells its process.
     void Changed();
+    /// Everything but the two switches of what happens at an exception stop, which stay with each copy.
     void Assign(const TVornDebugOptions& source);
 
     void LoadOptions(const TCustomIniFile& ini);
@@ -53,46 +94,98 @@ public:
     /// Takes the event-log switches and colours back from the debugger manager, then saves to the settings.
     void GlobalOptionsChanged();
 
-    /// Whether a language exception of the class stops the program. Decisions are remembered per class name.
-    bool ShouldStopOnException(std::string_view className, bool caseSensitive);
+    /// Whether a language exception of the class stops the program. Decisions are remembered per class name until
+    /// the list changes or `generation` does: a kernel that knows the class hierarchy raises it when it learns more.
+    /// `derives(className, typeName)`, when given, answers whether the class derives from the type.
+    bool ShouldStopOnException(std::string_view className, bool caseSensitive, uint32_t generation = 0,
+                               const std::function<bool(std::string_view, std::string_view)>& derives = {});
 
     TProcess* ProcessObject() const { return FProcessObject; }
+    TProcess* GetProcessObject() const { return FProcessObject; }
 
-    const std::vector<TLanguageException>& ExceptionClasses() const { return FExceptionClasses; }
-    void SetExceptionClasses(std::vector<TLanguageException> list);
+    /// A debugger adds the groups of exception codes that it knows, with what the user stored for them.
+    static void AddDefaultExceptions(std::string_view name, std::string_view displayName,
+                                     std::span<const TExceptionRange> ranges, bool displayHex);
+
+    const TExceptionRangeList& ExceptionList() const { return FExceptionList; }
+    void SetExceptionList(const TExceptionRangeList& list);
+
+    const std::vector<TLanguageException>& ExceptionClassesList() const { return FExceptionClassesList; }
+    void SetExceptionClassesList(std::vector<TLanguageException> list);
+    /// How many of the first language exceptions came from the personalities.
+    int DefLangExCount() const { return FDefLangExCount; }
     /// Marks a class to be passed over, adding a user entry for it when none matches it.
     void IgnoreExceptionClass(std::string_view className);
 
+    /// The name of the evaluator of that identifier; empty when there is none.
+    std::string GetEvaluator(int id) const;
+    int GetEvaluatorCount() const { return static_cast<int>(FEvaluatorList.size()); }
+    int EvaluatorCount() const { return GetEvaluatorCount(); }
+    const std::string& ConstantEvaluator() const { return FConstantEvaluator; }
+    void SetConstantEvaluator(std::string value) { FConstantEvaluator = std::move(value); }
+
     /// Each changes the option and signals, but only when the value differs.
-    bool LogOdsMessages() const { return FLogOdsMessages; }
-    void SetLogOdsMessages(bool value) { Set(FLogOdsMessages, value); }
-    bool LogWindowMessages() const { return FLogWindowMessages; }
-    void SetLogWindowMessages(bool value) { Set(FLogWindowMessages, value); }
-    bool StopOnLanguageExceptions() const { return FStopOnLanguageExceptions; }
-    void SetStopOnLanguageExceptions(bool value) { Set(FStopOnLanguageExceptions, value); }
-    bool DebugSpawnedProcesses() const { return FDebugSpawnedProcesses; }
-    void SetDebugSpawnedProcesses(bool value) { Set(FDebugSpawnedProcesses, value); }
-    bool IgnoreNonUserBreakpoints() const { return FIgnoreNonUserBreakpoints; }
-    void SetIgnoreNonUserBreakpoints(bool value) { Set(FIgnoreNonUserBreakpoints, value); }
-    bool AllowUtf8OutputDebugString() const { return FAllowUtf8OutputDebugString; }
-    void SetAllowUtf8OutputDebugString(bool value) { Set(FAllowUtf8OutputDebugString, value); }
-    bool IsClassDerivedCaching() const { return FIsClassDerivedCaching; }
-    void SetIsClassDerivedCaching(bool value) { Set(FIsClassDerivedCaching, value); }
-    bool ViewCPUOnException() const { return FViewCPUOnException; }
-    void SetViewCPUOnException(bool value) { Set(FViewCPUOnException, value); }
+    bool InspectorsStayOnTop() const { return FInspectorsStayOnTop; }
+    void SetInspectorsStayOnTop(bool value) { Set(FInspectorsStayOnTop, value); }
     bool InspectorsShowInherited() const { return FInspectorsShowInherited; }
     void SetInspectorsShowInherited(bool value) { Set(FInspectorsShowInherited, value); }
-    int DefaultInspectorRangeCount() const { return FDefaultInspectorRangeCount; }
-    void SetDefaultInspectorRangeCount(int value) { Set(FDefaultInspectorRangeCount, value); }
-    TDisassemblyViewType DisViewType() const { return FDisViewType; }
-    void SetDisViewType(TDisassemblyViewType value) { Set(FDisViewType, value); }
+    bool InspectorsShowQualNames() const { return FInspectorsShowQualNames; }
+    void SetInspectorsShowQualNames(bool value) { Set(FInspectorsShowQualNames, value); }
+    bool InspectorsSortByName() const { return FInspectorsSortByName; }
+    void SetInspectorsSortByName(bool value) { Set(FInspectorsSortByName, value); }
+    bool LogWindowMessages() const { return FLogWindowMessages; }
+    void SetLogWindowMessages(bool value) { Set(FLogWindowMessages, value); }
+    bool LogOdsMessages() const { return FLogOdsMessages; }
+    void SetLogOdsMessages(bool value) { Set(FLogOdsMessages, value); }
+    bool LogAppDomainMessages() const { return FLogAppDomainMessages; }
+    void SetLogAppDomainMessages(bool value) { Set(FLogAppDomainMessages, value); }
+    bool LogMDAMessages() const { return FLogMDAMessages; }
+    void SetLogMDAMessages(bool value) { Set(FLogMDAMessages, value); }
+    TColor LogBreakpointStackColorFG() const { return FLogBreakpointStackColorFG; }
+    void SetLogBreakpointStackColorFG(TColor value) { Set(FLogBreakpointStackColorFG, value); }
+    TColor LogBreakpointStackColorBG() const { return FLogBreakpointStackColorBG; }
+    void SetLogBreakpointStackColorBG(TColor value) { Set(FLogBreakpointStackColorBG, value); }
+    TColor LogAppDomainCreatedColorFG() const { return FLogAppDomainCreatedColorFG; }
+    void SetLogAppDomainCreatedColorFG(TColor value) { Set(FLogAppDomainCreatedColorFG, value); }
+    TColor LogAppDomainCreatedColorBG() const { return FLogAppDomainCreatedColorBG; }
+    void SetLogAppDomainCreatedColorBG(TColor value) { Set(FLogAppDomainCreatedColorBG, value); }
+    TColor LogAppDomainDeletedColorFG() const { return FLogAppDomainDeletedColorFG; }
+    void SetLogAppDomainDeletedColorFG(TColor value) { Set(FLogAppDomainDeletedColorFG, value); }
+    TColor LogAppDomainDeletedColorBG() const { return FLogAppDomainDeletedColorBG; }
+    void SetLogAppDomainDeletedColorBG(TColor value) { Set(FLogAppDomainDeletedColorBG, value); }
+    TColor LogMDAColorFG() const { return FLogMDAColorFG; }
+    void SetLogMDAColorFG(TColor value) { Set(FLogMDAColorFG, value); }
+    TColor LogMDAColorBG() const { return FLogMDAColorBG; }
+    void SetLogMDAColorBG(TColor value) { Set(FLogMDAColorBG, value); }
+    bool StopOnLanguageExceptions() const { return FStopOnLanguageExceptions; }
+    void SetStopOnLanguageExceptions(bool value) { Set(FStopOnLanguageExceptions, value); }
+    /// These two are plain values: they signal nothing.
+    bool ViewCPUOnException() const { return FViewCPUOnException; }
+    void SetViewCPUOnException(bool value) { FViewCPUOnException = value; }
+    bool InspectXObjectOnException() const { return FInspectXObjectOnException; }
+    void SetInspectXObjectOnException(bool value) { FInspectXObjectOnException = value; }
+    bool DebugSpawnedProcesses() const { return FDebugSpawnedProcesses; }
+    void SetDebugSpawnedProcesses(bool value) { Set(FDebugSpawnedProcesses, value); }
+    bool AllowCOMCrossProcessStepping() const { return FAllowCOMCrossProcessStepping; }
+    void SetAllowCOMCrossProcessStepping(bool value) { Set(FAllowCOMCrossProcessStepping, value); }
+    bool DisableMultipleEvaluators() const { return FDisableMultipleEvaluators; }
+    void SetDisableMultipleEvaluators(bool value) { Set(FDisableMultipleEvaluators, value); }
     const std::string& DebugSymbolSearchPath() const { return FDebugSymbolSearchPath; }
     void SetDebugSymbolSearchPath(std::string value) { Set(FDebugSymbolSearchPath, std::move(value)); }
     const std::string& DebugSourcePath() const { return FDebugSourcePath; }
     void SetDebugSourcePath(std::string value) { Set(FDebugSourcePath, std::move(value)); }
-    TColor LogBreakpointStackColorFG() const { return FLogBreakpointStackColorFG; }
-    TColor LogBreakpointStackColorBG() const { return FLogBreakpointStackColorBG; }
-    void SetLogBreakpointStackColors(TColor foreground, TColor background);
+    int DefaultInspectorRangeCount() const { return FDefaultInspectorRangeCount; }
+    void SetDefaultInspectorRangeCount(int value) { Set(FDefaultInspectorRangeCount, value); }
+    TDisassemblyViewType DisViewType() const { return FDisViewType; }
+    void SetDisViewType(TDisassemblyViewType value) { Set(FDisViewType, value); }
+    bool IgnoreNonUserBreakpoints() const { return FIgnoreNonUserBreakpoints; }
+    void SetIgnoreNonUserBreakpoints(bool value) { Set(FIgnoreNonUserBreakpoints, value); }
+    bool AllowUTF8EncodedOutputDebugString() const { return FAllowUTF8EncodedOutputDebugString; }
+    void SetAllowUTF8EncodedOutputDebugString(bool value) { Set(FAllowUTF8EncodedOutputDebugString, value); }
+    bool DisassemblyCaching() const { return FDisassemblyCaching; }
+    void SetDisassemblyCaching(bool value) { Set(FDisassemblyCaching, value); }
+    bool IsClassDerivedCaching() const { return FIsClassDerivedCaching; }
+    void SetIsClassDerivedCaching(bool value) { Set(FIsClassDerivedCaching, value); }
 
     /// Sent when the global options change.
     TEvent<> EvVornDebugOptionsChanged;
@@ -107,29 +200,45 @@ private:
         field = std::forward<V>(value);
         Changed();
     }
+    void InitOptionsLists();
 
     TProcess* FProcessObject;
-    std::vector<TLanguageException> FExceptionClasses;
+    TExceptionRangeList FExceptionList;
+    std::vector<TLanguageException> FExceptionClassesList;
+    /// Names and identifiers.
+    std::vector<std::pair<std::string, int>> FEvaluatorList;
+    std::string FConstantEvaluator;
+    bool FInspectorsStayOnTop = false;
     bool FInspectorsShowInherited = true;
+    bool FInspectorsShowQualNames = false;
+    bool FInspectorsSortByName = false;
     bool FLogWindowMessages = false;
     bool FLogOdsMessages = true;
+    bool FLogAppDomainMessages = true;
+    bool FLogMDAMessages = true;
     TColor FLogBreakpointStackColorFG = 0x2080FF, FLogBreakpointStackColorBG = clWindow;
+    TColor FLogAppDomainCreatedColorFG = clGreen, FLogAppDomainCreatedColorBG = clWindow;
+    TColor FLogAppDomainDeletedColorFG = clMoneyGreen, FLogAppDomainDeletedColorBG = clWindow;
+    TColor FLogMDAColorFG = clFuchsia, FLogMDAColorBG = clWindow;
     bool FStopOnLanguageExceptions = true;
     bool FViewCPUOnException = false;
+    bool FInspectXObjectOnException = false;
     bool FDebugSpawnedProcesses = false;
+    bool FAllowCOMCrossProcessStepping = false;
+    bool FDisableMultipleEvaluators = false;
     std::string FDebugSymbolSearchPath, FDebugSourcePath;
-    std::map<std::string, bool, TLessText> FShouldStopCache;
+    int FDefLangExCount = 0;
+    /// By class name: the generation at which it was decided, and whether to stop.
+    std::map<std::string, std::pair<uint32_t, bool>, TLessText> FShouldStopOnExceptionCache;
     int FDefaultInspectorRangeCount = 131072;
-    TDisassemblyViewType FDisViewType = TDisassemblyViewType::Integrated;
+    TDisassemblyViewType FDisViewType = TDisassemblyViewType::dvtIntegrated;
     bool FIgnoreNonUserBreakpoints = false;
-    bool FAllowUtf8OutputDebugString = true;
+    bool FAllowUTF8EncodedOutputDebugString = true;
+    bool FDisassemblyCaching = true;
     bool FIsClassDerivedCaching = false;
     int FUpdateCount = 0;
     bool FChanged = false;
 };
-
-/// The personalities' language exceptions, which every new copy of the options starts with.
-void AddDefaultLanguageExceptions(std::vector<TLanguageException> list);
 
 /// The global options; there between the first InitDebugOptions and the last DoneDebugOptions.
 TVornDebugOptions* GlobalVornDebuggerOptions();

@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
+#include "plugin-api/Personalities.h"
 #include "sarvik/NativeDebugger.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
 #include "tests/tavrin/debugger/Debuggers.h"
@@ -14,6 +16,14 @@ using testing::ElementsAre;
 
 struct NativeDebugger : tavrin::TDebuggerTest {
     NativeDebugger() {
+        // The exceptions that the personality has the debugger pass over.
+        struct TTrait : IOTADebuggerTrait {
+            std::string GetDebuggerName() override { return std::string(NativeDebuggerName); }
+            std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() override {
+                return pellam::PasCppDefLangExceptions;
+            }
+        };
+        PersonalityServices()->AddPersonalityTrait<IOTADebuggerTrait>(sSarvikPersonality, New<TTrait>());
         InitNativeDebugger();
         Debugger = dynamic_cast<TNativeDebugger*>(tavrin::DebugMgr->Find(NativeDebuggerName).Get());
         Debugger->OnShowError = [this](std::string_view text) { Errors.emplace_back(text); };
@@ -24,6 +34,7 @@ struct NativeDebugger : tavrin::TDebuggerTest {
     ~NativeDebugger() override {
         Debugger = nullptr;
         DoneNativeDebugger();
+        PersonalityServices()->RemovePersonalityTrait<IOTADebuggerTrait>(sSarvikPersonality);
     }
 
     void Pump() {

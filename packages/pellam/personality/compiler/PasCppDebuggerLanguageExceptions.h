@@ -1,16 +1,8 @@
 #pragma once
 
-#include <string_view>
+#include "plugin-api/Debugger.h"
 
 namespace pellam {
-
-struct TDefaultLanguageException {
-    std::string_view GroupName;
-    /// Separated by ";".
-    std::string_view ClassNames;
-    std::string_view DisplayName;
-    bool Ignored = true;
-};
 
 /// The exceptions at which a debugger does not stop unless the user says so.
 inline constexpr TDefaultLanguageException PasCppDefLangExceptions[] = {

@@ -1,0 +1,151 @@
+#include "base/IniFile.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/drossel/engine/Engine.h"
+
+namespace drossel::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr std::string_view Key = TVornDebugOptions::BaseRegKey;
+
+std::string Under(std::string_view subKey) {
+    return Concat({Key, "\\", subKey});
+}
+
+struct Options : TEngineTest {};
+
+TEST_F(Options, PersonalitiesSupplyTheFirstLanguageExceptions) {
+    struct TTrait : IOTADebuggerTrait {
+        std::string GetDebuggerName() override { return "Test"; }
+        std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() override { return Entries; }
+        TDefaultLanguageException Entries[3] = {{"EAbort", "EAbort;EAbort *", "Aborts"},
+                                                {"ESilent", "ESilent", "aborts"},  // the same display name
+                                                {"EQuiet", "EQuiet", "Quiet ones", false}};
+    };
+    PersonalityServices()->AddPersonalityTrait<IOTADebuggerTrait>("Test.Personality", New<TTrait>());
+    TMemIniFile ini;
+    ini.WriteString(Under("Language Exception Classes"), "EMine", "0");
+    ini.WriteString(Under("Language Exception Classes"), "equiet", "1");
+
+    TVornDebugOptions options;
+    EXPECT_EQ(options.DefLangExCount(), 2);
+    options.LoadOptions(ini);
+    const auto& list = options.ExceptionClassesList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], (TLanguageException{"EAbort", "Aborts", {"EAbort", "EAbort *"}, true}));
+    EXPECT_EQ(list[1], (TLanguageException{"EQuiet", "Quiet ones", {"EQuiet"}, true}));
+    EXPECT_EQ(list[2], (TLanguageException{"EMine", "EMine", {"EMine"}, false}));
+    EXPECT_EQ(options.DefLangExCount(), 2);
+    PersonalityServices()->RemovePersonalityTrait<IOTADebuggerTrait>("Test.Personality");
+}
+
+TEST_F(Options, AFirstStartHasTheDefaultsAndASaveLoadsBackTheSame) {
+    TVornDebugOptions options;
+    options.LoadOptions(TMemIniFile());
+    EXPECT_FALSE(options.LogWindowMessages());
+    EXPECT_TRUE(options.LogOdsMessages());
+    EXPECT_TRUE(options.LogAppDomainMessages());
+    EXPECT_TRUE(options.LogMDAMessages());
+    EXPECT_TRUE(options.DisassemblyCaching());
+    EXPECT_EQ(options.LogMDAColorFG(), clFuchsia);
+    EXPECT_EQ(options.DisViewType(), TDisassemblyViewType::dvtIntegrated);
+
+    options.SetInspectorsStayOnTop(true);
+    options.SetInspectorsSortByName(true);
+    options.SetDisableMultipleEvaluators(true);
+    options.SetLogMDAMessages(false);
+    options.SetLogAppDomainDeletedColorFG(0x123456);
+    options.SetDisViewType(TDisassemblyViewType::dvtStandalone);
+    options.SetDebugSourcePath("/src;/more");
+    TMemIniFile ini;
+    options.SaveOptions(ini);
+    EXPECT_EQ(ini.ReadInteger(Key, "DotNetLogOptions"), 1);
+    EXPECT_EQ(ini.ReadString(Under("Event Log Colors"), "Application Domain Deleted FG"), "$00123456");
+
+    TVornDebugOptions loaded;
+    loaded.LoadOptions(ini);
+    EXPECT_TRUE(loaded.InspectorsStayOnTop());
+    EXPECT_TRUE(loaded.InspectorsSortByName());
+    EXPECT_FALSE(loaded.InspectorsShowQualNames());
+    EXPECT_TRUE(loaded.DisableMultipleEvaluators());
+    EXPECT_FALSE(loaded.LogMDAMessages());
+    EXPECT_EQ(loaded.LogAppDomainDeletedColorFG(), 0x123456);
+    EXPECT_EQ(loaded.DisViewType(), TDisassemblyViewType::dvtStandalone);
+    EXPECT_EQ(loaded.DebugSourcePath(), "/src;/more");
+}
+
+TEST_F(Options, EvaluatorsAreReadButNeverWritten) {
+    TMemIniFile ini;
+    ini.WriteString(Under("Evaluators"), "", "Pascal");
+    ini.WriteString(Under("Evaluators"), "Pascal", "3");
+    ini.WriteString(Under("Evaluators"), "Gone", "-1");
+    ini.WriteString(Under("Evaluators"), "Bad", "x");
+    TVornDebugOptions options;
+    options.LoadOptions(ini);
+    EXPECT_EQ(options.ConstantEvaluator(), "Pascal");
+    EXPECT_EQ(options.EvaluatorCount(), 1);
+    EXPECT_EQ(options.GetEvaluator(3), "Pascal");
+    EXPECT_EQ(options.GetEvaluator(4), "");
+    TMemIniFile saved;
+    options.SaveOptions(saved);
+    EXPECT_FALSE(saved.SectionExists(Under("Evaluators")));
+}
+
+TEST_F(Options, ExceptionCodeGroupsTakeWhatTheUserStored) {
+    const std::string group = Under("ExceptionCodes\\Signals");
+    tavrin::AppIniFile().WriteBool(group, "ExceptionTypeExpanded", true);
+    tavrin::AppIniFile().WriteString(group, "SIGSEGV", "0, 1");
+    tavrin::AppIniFile().WriteString(group, "$C0000005;$C0000006", "1,0");
+    tavrin::AppIniFile().WriteString(group, "7", "1,1");  // no range of codes: both stay 0
+    const TExceptionRange ranges[] = {{"SIGSEGV", "Segmentation fault", 11, 11, true, false},
+                                      {"SIGFPE", "Arithmetic fault", 8, 8, true, true}};
+    TVornDebugOptions::AddDefaultExceptions("Signals", "Signals", ranges, false);
+
+    TVornDebugOptions& global = *GlobalVornDebuggerOptions();
+    ASSERT_EQ(global.ExceptionList().size(), 1u);
+    const TExceptionRangeListItem& item = global.ExceptionList()[0];
+    EXPECT_TRUE(item.Expanded);
+    EXPECT_EQ(item.DisplayName, "Signals");
+    const auto list = global.ExceptionList().GetListForItem("Signals");
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[0], (TExceptionRange{"SIGSEGV", "Segmentation fault", 11, 11, false, true}));
+    EXPECT_EQ(list[1], (TExceptionRange{"SIGFPE", "Arithmetic fault", 8, 8, true, true}));
+    EXPECT_EQ(list[2], (TExceptionRange{"$C0000005;$C0000006", "$C0000005;$C0000006", 0xC0000005, 0xC0000006,
+                                        true, false}));
+    EXPECT_EQ(list[3], (TExceptionRange{"7", "7", 0, 0, true, true}));
+    EXPECT_TRUE(global.ExceptionList().GetListForItem("signals").empty());
+
+    // A process's copy takes the groups over; saving writes what the next start reads back.
+    Start();
+    EXPECT_EQ(Debugger->CurrentProcess()->DebugOptions().ExceptionList(), global.ExceptionList());
+    TMemIniFile saved;
+    global.SaveOptions(saved);
+    EXPECT_EQ(saved.ReadString(group, "SIGSEGV"), "0,1");
+    EXPECT_EQ(saved.ReadString(group, "SIGFPE"), "1,1");
+    EXPECT_TRUE(saved.ReadBool(group, "ExceptionTypeExpanded"));
+}
+
+TEST_F(Options, ExceptionDecisionsAreKeptUntilTheClassHierarchyChanges) {
+    TVornDebugOptions options;
+    options.SetExceptionClassesList({{"EMine", "EMine", {"EMine"}, false}, {"EBase", "EBase", {"EBase"}, true}});
+    int asked = 0;
+    TStrings derivesFrom{"EBase"};
+    const auto derives = [&](std::string_view, std::string_view type) {
+        ++asked;
+        return std::ranges::find(derivesFrom, type) != derivesFrom.end();
+    };
+    // A class that the first entry names and does not ignore can still be passed over by a later base class.
+    EXPECT_FALSE(options.ShouldStopOnException("EMine", false, 1, derives));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(options.ShouldStopOnException("emine", false, 1, derives));
+    EXPECT_EQ(asked, 1);
+    derivesFrom.clear();
+    EXPECT_TRUE(options.ShouldStopOnException("EMine", false, 2, derives));
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(options.ShouldStopOnException("EMINE", true));
+}
+
+}  // namespace
+}  // namespace drossel::test
