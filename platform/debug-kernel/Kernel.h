@@ -240,6 +240,9 @@ struct TLogEvent {
     int32_t ExitCode = 0;
     bool HasDbgInfo = false;
     TProcAddr BaseAddress;
+    /// For WindowMessage: whether it was sent rather than posted, the window, the message and its parameters.
+    bool MessageSent = false;
+    uint32_t Hwnd = 0, MsgNum = 0, WParam = 0, LParam = 0;
 };
 
 /// A compilation unit of a link unit and the range of its file indexes.

@@ -10,6 +10,7 @@
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "drossel/messages/WinMsg.h"
 #include "ui/Dialogs.h"
 
 namespace drossel {
@@ -467,6 +468,10 @@ void TDebugger::UpdateEventLog(TProcess* process) {
             type = TLogItemType::ExceptionFirstTry;
             break;
         case WindowMessage:
+            if (options.LogWindowMessages()) {
+                line = crack_message(event.MessageSent, event.Hwnd, event.MsgNum, event.WParam, event.LParam);
+                type = event.MessageSent ? TLogItemType::WMSent : TLogItemType::WMPosted;
+            }
             break;
         }
         if (!line.empty())

@@ -147,5 +147,31 @@ TEST_F(Options, ExceptionDecisionsAreKeptUntilTheClassHierarchyChanges) {
     EXPECT_TRUE(options.ShouldStopOnException("EMINE", true));
 }
 
+TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
+    Start();
+    TScriptedProc& proc = Proc();
+    vorn::TLogEvent sent{.Type = vorn::TLogEventType::WindowMessage, .ProcessId = 1, .ThreadId = 1};
+    sent.MessageSent = true;
+    sent.Hwnd = 0xA0B2C;
+    sent.MsgNum = 0x0111;
+    sent.WParam = 5;
+    vorn::TLogEvent posted = sent;
+    posted.MessageSent = false;
+    posted.MsgNum = 0x000F;
+    proc.Log = {sent};
+    Debugger->UpdateEventLog();
+    EXPECT_TRUE(Log("Message").empty());
+
+    Debugger->CurrentProcess()->DebugOptions().SetLogWindowMessages(true);
+    proc.Log = {sent, posted};
+    Debugger->UpdateEventLog();
+    EXPECT_THAT(Log("Message"), ElementsAre("Message sent: hwnd=$000a0b2c WM_COMMAND Menu  00000005  5d",
+                                            "Message posted: hwnd=$000a0b2c WM_PAINT wParam $00000005 lParam "
+                                            "$00000000"));
+    const auto& lines = tavrin::DebugMgr->LogStringList();
+    EXPECT_EQ(lines[lines.size() - 2].LogItemType, TLogItemType::WMSent);
+    EXPECT_EQ(lines.back().LogItemType, TLogItemType::WMPosted);
+}
+
 }  // namespace
 }  // namespace drossel::test
