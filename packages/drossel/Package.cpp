@@ -3,6 +3,8 @@
 #include "drossel/engine/ConsoleView.h"
 #include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/DebugKernel.h"
+#include "drossel/options/DebuggerLanguageExceptOptions.h"
+#include "drossel/options/VornDebuggerOptions.h"
 
 namespace drossel {
 namespace {
@@ -18,6 +20,8 @@ constexpr TUnit Units[] = {
     {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
     {"ConsoleView", InitConsoleView, DoneConsoleView},
     {"AdrBP", InitAdrBP, DoneAdrBP},
+    {"VornDebuggerOptions", InitVornDebuggerOptions, DoneVornDebuggerOptions},
+    {"DebuggerLanguageExceptOptions", InitDebuggerLanguageExceptOptions, DoneDebuggerLanguageExceptOptions},
 };
 
 }  // namespace

@@ -163,6 +163,9 @@ struct INTADebugger : virtual IInterface {
     virtual TStrings GetDebuggerOptionsAddinClasses(const Ref<IOTAProcess>& process) = 0;
 };
 
+/// Offered by a debugger that can step into calls that cross into another process.
+struct IComCrossProcessDebugger : virtual IInterface {};
+
 /// A language exception class at which a debugger does not stop unless the user says so.
 struct TDefaultLanguageException {
     std::string_view ExceptionClassName;
