@@ -1,0 +1,105 @@
+#include <QCheckBox>
+#include <QListWidget>
+
+#include "base/Scope.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::Contains;
+
+constexpr char NativeArea[] = "Debugger Options.Olvanta Debuggers";
+constexpr char ExceptionsArea[] = "Debugger Options.Olvanta Debuggers.Language Exceptions";
+
+struct DebuggerOptions : PascalProjects {
+    /// The rows of the language exceptions, with a mark for those that are passed over.
+    static TStrings Exceptions() {
+        auto& list = Get<QListWidget>("ExceptListBox");
+        TStrings rows;
+        for (int row = 0; row < list.count(); ++row)
+            rows.push_back(list.item(row)->text().toStdString() + (list.item(row)->checkState() == Qt::Checked ? " [x]" : ""));
+        return rows;
+    }
+
+    void InOptions(const std::string& area, std::function<void(TBaseOptionsForm&)> steps) {
+        ExpectDialog("Options", [=](QWidget& dialog) {
+            auto& options = dynamic_cast<TBaseOptionsForm&>(dialog);
+            options.SetCurrentArea(area);
+            Settle();
+            EXPECT_EQ(options.GetCurrentArea(), area);
+            steps(options);
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+    }
+
+    static drossel::TDebugger& CurrentDebugger() {
+        auto* debugger = drossel::EngineDebugger(DebugMgr->GetCurrentDebugger());
+        if (!debugger)
+            throw Exception("The native debugger is not the current one");
+        return *debugger;
+    }
+};
+
+TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARestart) {
+    const std::string program =
+        WriteProgram("raise/Raiser.spr", "  Writeln('before');\n  raise EConvertError.Create('passed over');", "SysUtils");
+    Run({"-NS"}, [&] {
+        InOptions(NativeArea, [&](TBaseOptionsForm& options) {
+            Screenshot("options-native-debugger");
+            EXPECT_FALSE(Get<QCheckBox>("cbInspectorsOnTop").isChecked());
+            Click("cbInspectorsOnTop");
+            Click("rbDisassemblyStandalone");
+            options.SetCurrentArea(ExceptionsArea);
+            Settle();
+            EXPECT_THAT(Exceptions(), Contains("Tessel EAbort Exceptions [x]"));
+            ExpectDialog("Add Language Exception", [](QWidget&) {
+                Fill("edExpression", "EConvertError");
+                Click("OKButton");
+            });
+            Click("AddButton");
+            WaitForDialogs();
+            ExpectDialog("Add Language Exception", [](QWidget&) {
+                Fill("edExpression", "EConvertError");
+                Click("OKButton");
+            });
+            ExpectMessage("Exception Type 'EConvertError' is already in the exception list");
+            Click("AddButton");
+            WaitForDialogs();
+            Screenshot("options-language-exceptions");
+            Click("OKButton");
+        });
+    });
+
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool stopped = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        debugger.Run();
+        WaitFor([&] { return !debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_FALSE(stopped) << "The program stopped at the exception that the user passes over";
+
+        InOptions(ExceptionsArea, [](TBaseOptionsForm&) {
+            EXPECT_THAT(Exceptions(), Contains("EConvertError [x]"));
+            Get<QListWidget>("ExceptListBox").setCurrentRow(static_cast<int>(Exceptions().size()) - 1);
+            EXPECT_TRUE(Get<QWidget>("RemoveButton").isEnabled());
+            Click("CancelButton");
+        });
+        InOptions(NativeArea, [](TBaseOptionsForm&) {
+            EXPECT_TRUE(Get<QCheckBox>("cbInspectorsOnTop").isChecked());
+            EXPECT_TRUE(Get<QAbstractButton>("rbDisassemblyStandalone").isChecked());
+            Click("CancelButton");
+        });
+    });
+}
+
+}  // namespace
