@@ -330,8 +330,10 @@ void TDebugger::ProcessMemoryChanged(bool eipChanged) {
 
 void TDebugger::DebugOptionsChanged(const Ref<IOTAProcess>& process) {
     for (const auto& own : FProcesses)
-        if (own == process)
+        if (own == process) {
+            own->DebugOptions().GlobalOptionsChanged();
             return own->DebugOptions().Changed();
+        }
     if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
         global->GlobalOptionsChanged();
 }

@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "base/IniFile.h"
+#include "drossel/engine/Process.h"
 #include "plugin-api/DebugManager.h"
 #include "plugin-api/Debugger.h"
 #include "plugin-api/Personalities.h"
@@ -315,9 +316,11 @@ void TVornDebugOptions::SaveOptions(TCustomIniFile& ini) const {
 void TVornDebugOptions::GlobalOptionsChanged() {
     if (!DebuggerManagerServices)
         return;
+    // A process's copy takes the switches that the user set for that process.
+    const Ref<IOTAProcess> process = FProcessObject;
     BeginUpdate();
-    SetLogOdsMessages(DebuggerManagerServices->GetEventLogOption(OutputMessages, nullptr));
-    SetLogWindowMessages(DebuggerManagerServices->GetEventLogOption(WindowsMessages, nullptr));
+    SetLogOdsMessages(DebuggerManagerServices->GetEventLogOption(OutputMessages, process));
+    SetLogWindowMessages(DebuggerManagerServices->GetEventLogOption(WindowsMessages, process));
     const auto colors = DebuggerManagerServices->GetEventLogColorOption(BreakpointStackDump);
     SetLogBreakpointStackColorFG(colors.ForegroundColor);
     SetLogBreakpointStackColorBG(colors.BackgroundColor);

@@ -91,7 +91,8 @@ public:
     void LoadOptions(const TCustomIniFile& ini);
     /// Writes nothing for a process copy.
     void SaveOptions(TCustomIniFile& ini) const;
-    /// Takes the event-log switches and colours back from the debugger manager, then saves to the settings.
+    /// Takes the event-log switches and colours back from the debugger manager, where the user edits them (a
+    /// process's copy takes that process's switches), then saves to the settings.
     void GlobalOptionsChanged();
 
     /// Whether a language exception of the class stops the program. Decisions are remembered per class name until

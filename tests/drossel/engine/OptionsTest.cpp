@@ -162,7 +162,12 @@ TEST_F(Options, WindowMessagesAreLoggedOnlyWhenAskedFor) {
     Debugger->UpdateEventLog();
     EXPECT_TRUE(Log("Message").empty());
 
-    Debugger->CurrentProcess()->DebugOptions().SetLogWindowMessages(true);
+    // The user switches them on in the event log options of this process alone.
+    TProcess& process = *Debugger->CurrentProcess();
+    DebuggerManagerServices->SetEventLogOption("Windows Messages", true, &process);
+    Debugger->DebugOptionsChanged(&process);
+    EXPECT_TRUE(process.DebugOptions().LogWindowMessages());
+    EXPECT_FALSE(GlobalVornDebuggerOptions()->LogWindowMessages());
     proc.Log = {sent, posted};
     Debugger->UpdateEventLog();
     EXPECT_THAT(Log("Message"), ElementsAre("Message sent: hwnd=$000a0b2c WM_COMMAND Menu  00000005  5d",
