@@ -53,7 +53,7 @@ TStrings SplitCodes(std::string_view text) {
     return parts;
 }
 
-/// "stop,run handled" as stored for a range; `fallback` when the value has fewer than two parts.
+/// "stop,run handled" as stored for a range; a value of fewer than two parts leaves the range as it is.
 void ReadRangeSwitches(std::string_view value, TExceptionRange& range) {
     const TStrings parts = SplitCodes(value);
     if (parts.size() < 2)
@@ -85,9 +85,9 @@ TVornDebugOptions::TVornDebugOptions(TProcess* process) : FProcessObject(process
         return;
     DebuggerManagerServices->AddEventLogOptionType(OutputMessages);
     DebuggerManagerServices->AddEventLogOptionType(WindowsMessages);
-    for (std::string_view kind : {"Output Debug String", "Windows Message Sent", "Windows Message Posted",
-                                  "Ole Client Start", "Ole Server Start", "Ole Client End", "Exception Raised",
-                                  "Breakpoint Stack Dump"})
+    for (std::string_view kind :
+         {"Output Debug String", "Windows Message Sent", "Windows Message Posted", "Ole Client Start",
+          "Ole Server Start", "Ole Client End", "Exception Raised", "Breakpoint Stack Dump"})
         DebuggerManagerServices->AddEventLogColorType(kind);
 }
 
@@ -333,11 +333,11 @@ void TVornDebugOptions::AddDefaultExceptions(std::string_view name, std::string_
                                              std::span<const TExceptionRange> ranges, bool displayHex) {
     if (!Global)
         return;
-    TExceptionRangeListItem item{.Name = std::string(name), .DisplayName = std::string(displayName),
-                                 .DisplayHex = displayHex};
+    TExceptionRangeListItem item{
+        .Name = std::string(name), .DisplayName = std::string(displayName), .DisplayHex = displayHex};
     for (const TExceptionRange& range : ranges)
-        item.List.push_back({range.Name, range.DisplayName, range.LowVal, range.HiVal, range.StopOnEx,
-                             range.RunHandled, {}});
+        item.List.push_back(
+            {range.Name, range.DisplayName, range.LowVal, range.HiVal, range.StopOnEx, range.RunHandled, {}});
     if (tavrin::HasAppIniFile()) {
         const TCustomIniFile& ini = tavrin::AppIniFile();
         const std::string groupKey = Concat({ExceptionCodesKey, "\\", name});

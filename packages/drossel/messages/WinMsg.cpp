@@ -21,6 +21,7 @@ struct TNamed {
     const char* Name;
 };
 
+// clang-format off
 constexpr TNamed MessageNames[] = {
     {0x0000, "WM_NULL"}, {0x0001, "WM_CREATE"}, {0x0002, "WM_DESTROY"}, {0x0003, "WM_MOVE"}, {0x0004, "wm_sizewait"},
     {0x0005, "WM_SIZE"}, {0x0006, "WM_ACTIVATE"}, {0x0007, "WM_SETFOCUS"}, {0x0008, "WM_KILLFOCUS"},
@@ -93,6 +94,7 @@ constexpr TNamed VirtualKeyNames[] = {
     {0x90, "VK_NUMLOCK"}, {0x91, "VK_SCROLL"}, {0x17, "VK_JUNJA"}, {0x18, "VK_FINAL"}, {0x1C, "VK_CONVERT"},
     {0x1D, "VK_NONCONVERT"}, {0x1E, "VK_ACCEPT"}, {0x1F, "VK_MODECHANGE"}, {0xE5, "VK_PROCESSKEY"},
 };
+// clang-format on
 
 constexpr uint32_t WM_USER = 0x400;
 
@@ -254,9 +256,9 @@ std::string MenuSelect(TParams p) {
         const uint32_t submenu = 0;
         return Printf("Popup menu %08X  Menu %08X", submenu, p.L);
     }
-    return Printf("Item id %08X %s%s%s%s%s%s Menu %08X", item, Flag(flags, 0x4, "Bitmap "), Flag(flags, 0x8, "Checked "),
-                  Flag(flags, 0x2, "Disabled "), Flag(flags, 0x1, "Grayed "), Flag(flags, 0x100, "Ownerdraw "),
-                  Flag(flags, 0x800, "Separator "), p.L);
+    return Printf("Item id %08X %s%s%s%s%s%s Menu %08X", item, Flag(flags, 0x4, "Bitmap "),
+                  Flag(flags, 0x8, "Checked "), Flag(flags, 0x2, "Disabled "), Flag(flags, 0x1, "Grayed "),
+                  Flag(flags, 0x100, "Ownerdraw "), Flag(flags, 0x800, "Separator "), p.L);
 }
 
 std::string MouseActivate(TParams p) {
@@ -281,7 +283,10 @@ std::string ParentNotify(TParams p) {
     const uint32_t event = LoWord(p.W);
     if (event == 1 || event == 2)
         return Printf("Child hwnd 0x%08X id %d  %s", p.L, Signed(HiWord(p.W)), event == 1 ? "create" : "destroy");
-    const char* button = event == 0x201 ? "LButtonDown" : event == 0x204 ? "RButtonDown" : event == 0x207 ? "MButtonDown" : "";
+    const char* button = event == 0x201   ? "LButtonDown"
+                         : event == 0x204 ? "RButtonDown"
+                         : event == 0x207 ? "MButtonDown"
+                                          : "";
     return Printf("Point (%d,%d) %s", Signed(LoWord(p.L)), Signed(HiWord(p.L)), button);
 }
 
@@ -326,18 +331,18 @@ struct TFamily {
 
 /// The messages whose parameters are spelled out. Every other message shows them as numbers.
 constexpr TFamily Families[] = {
-    {0x006, 0x006, Activate},          {0x01C, 0x01C, ActivateApp},       {0x30D, 0x30D, ChangeCBChain},
-    {0x111, 0x111, Command},           {0x041, 0x041, Compacting},        {0x019, 0x019, CtlColorOf<-1>},
-    {0x132, 0x132, CtlColorOf<0>},     {0x133, 0x133, CtlColorOf<1>},     {0x134, 0x134, CtlColorOf<2>},
-    {0x135, 0x135, CtlColorOf<3>},     {0x136, 0x136, CtlColorOf<4>},     {0x137, 0x137, CtlColorOf<5>},
-    {0x138, 0x138, CtlColorOf<6>},     {0x233, 0x233, DropFiles},         {0x121, 0x121, EnterIdle},
-    {0x286, 0x286, ImeChar},           {0x110, 0x110, InitDialog},        {0x116, 0x116, InitMenu},
-    {0x117, 0x117, InitMenuPopup},     {0x100, 0x101, Key},               {0x104, 0x105, Key},
-    {0x290, 0x291, Key},               {0x120, 0x120, MenuChar},          {0x11F, 0x11F, MenuSelect},
-    {0x021, 0x021, MouseActivate},     {0x200, 0x209, MouseButton},       {0x086, 0x086, NCActivate},
-    {0x085, 0x085, NCPaint},           {0x210, 0x210, ParentNotify},      {0x048, 0x048, Power},
-    {0x305, 0x305, RenderFormat},      {0x020, 0x020, SetCursor},         {0x018, 0x018, ShowWindow},
-    {0x02A, 0x02A, SpoolerStatus},     {0x112, 0x112, SysCommand},        {0x113, 0x113, Timer},
+    {0x006, 0x006, Activate},      {0x01C, 0x01C, ActivateApp},   {0x30D, 0x30D, ChangeCBChain},
+    {0x111, 0x111, Command},       {0x041, 0x041, Compacting},    {0x019, 0x019, CtlColorOf<-1>},
+    {0x132, 0x132, CtlColorOf<0>}, {0x133, 0x133, CtlColorOf<1>}, {0x134, 0x134, CtlColorOf<2>},
+    {0x135, 0x135, CtlColorOf<3>}, {0x136, 0x136, CtlColorOf<4>}, {0x137, 0x137, CtlColorOf<5>},
+    {0x138, 0x138, CtlColorOf<6>}, {0x233, 0x233, DropFiles},     {0x121, 0x121, EnterIdle},
+    {0x286, 0x286, ImeChar},       {0x110, 0x110, InitDialog},    {0x116, 0x116, InitMenu},
+    {0x117, 0x117, InitMenuPopup}, {0x100, 0x101, Key},           {0x104, 0x105, Key},
+    {0x290, 0x291, Key},           {0x120, 0x120, MenuChar},      {0x11F, 0x11F, MenuSelect},
+    {0x021, 0x021, MouseActivate}, {0x200, 0x209, MouseButton},   {0x086, 0x086, NCActivate},
+    {0x085, 0x085, NCPaint},       {0x210, 0x210, ParentNotify},  {0x048, 0x048, Power},
+    {0x305, 0x305, RenderFormat},  {0x020, 0x020, SetCursor},     {0x018, 0x018, ShowWindow},
+    {0x02A, 0x02A, SpoolerStatus}, {0x112, 0x112, SysCommand},    {0x113, 0x113, Timer},
 };
 
 std::string GenericText(TParams p) {
@@ -388,33 +393,34 @@ std::string VkToStr(uint32_t key) {
 }
 
 std::string HTToStr(uint32_t code) {
-    static constexpr const char* Names[] = {"Nowhere",    "Client",    "Caption",     "SysMenu",  "SizeMox",
-                                            "Menu",       "HorzScroll", "VertScroll", "MinButton", "MaxButton",
-                                            "Left",       "Right",     "Top",         "TopLeft",  "TopRight",
-                                            "Bottom",     "BottomLeft", "BottomRight", "Border"};
+    static constexpr const char* Names[] = {"Nowhere", "Client",     "Caption",     "SysMenu",   "SizeMox",
+                                            "Menu",    "HorzScroll", "VertScroll",  "MinButton", "MaxButton",
+                                            "Left",    "Right",      "Top",         "TopLeft",   "TopRight",
+                                            "Bottom",  "BottomLeft", "BottomRight", "Border"};
     return code < std::size(Names) ? Names[code] : "unknown";
 }
 
 std::string MouseMsgToStr(uint32_t msg) {
-    static constexpr TNamed Names[] = {{0x200, "MouseMove"}, {0x201, "LButtonDown"}, {0x202, "LButtonUp"},
-                                       {0x204, "RButtonDown"}, {0x205, "RButtonUp"}, {0x207, "MButtonDown"},
+    static constexpr TNamed Names[] = {{0x200, "MouseMove"},   {0x201, "LButtonDown"}, {0x202, "LButtonUp"},
+                                       {0x204, "RButtonDown"}, {0x205, "RButtonUp"},   {0x207, "MButtonDown"},
                                        {0x208, "MButtonUp"}};
     const char* name = Find(Names, msg);
     return name ? name : MsgToStr(msg);
 }
 
 std::string CtlColorToStr(int kind) {
-    static constexpr const char* Names[] = {"message box", "edit", "listbox", "button", "dialog", "scroll bar", "static"};
+    static constexpr const char* Names[] = {"message box", "edit",       "listbox", "button",
+                                            "dialog",      "scroll bar", "static"};
     const auto index = static_cast<unsigned>(kind);
     return index < std::size(Names) ? Names[index] : "unknown ctlcolor_type";
 }
 
 std::string SCToStr(uint32_t command) {
-    static constexpr TNamed Names[] = {
-        {0xF000, "size"},       {0xF010, "move"},       {0xF020, "minimize"},  {0xF030, "maximize"},
-        {0xF040, "nextwindow"}, {0xF050, "prevwindow"}, {0xF060, "close"},     {0xF070, "vscroll"},
-        {0xF080, "hscroll"},    {0xF090, "mousemenu"},  {0xF100, "keymenu"},   {0xF120, "restore"},
-        {0xF130, "tasklist"},   {0xF140, "screensave"}, {0xF150, "hotkey"}};
+    static constexpr TNamed Names[] = {{0xF000, "size"},      {0xF010, "move"},       {0xF020, "minimize"},
+                                       {0xF030, "maximize"},  {0xF040, "nextwindow"}, {0xF050, "prevwindow"},
+                                       {0xF060, "close"},     {0xF070, "vscroll"},    {0xF080, "hscroll"},
+                                       {0xF090, "mousemenu"}, {0xF100, "keymenu"},    {0xF120, "restore"},
+                                       {0xF130, "tasklist"},  {0xF140, "screensave"}, {0xF150, "hotkey"}};
     const char* name = Find(Names, command & ~0xFu);
     return name ? name : "unknown";
 }

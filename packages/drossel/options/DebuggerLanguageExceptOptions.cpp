@@ -21,10 +21,11 @@ constexpr char PageClass[] = "TDebuggerLangExceptOptions";
 /// A working copy of the options' language exceptions, which the options take over only after OK.
 class TDebuggerLangExceptOptions : public TVornOptionsSheet {
 public:
-    TDebuggerLangExceptOptions() : TVornOptionsSheet("Language Exceptions", "Debugger Options.Olvanta Debuggers", 2093) {
+    TDebuggerLangExceptOptions()
+        : TVornOptionsSheet("Language Exceptions", "Debugger Options.Olvanta Debuggers", 2093) {
         setMinimumSize(300, 200);
-        auto* ignore = Group(" &Exception types to ignore ",
-                             Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
+        auto* ignore =
+            Group(" &Exception types to ignore ", Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
         ignore->setObjectName("gbIgnoreExcept");
         SetBody(Column{FNotify, Stretch(ignore)});
         QObject::connect(FList, &QListWidget::currentRowChanged, this, [this] { ExceptListBoxClick(); });

@@ -69,11 +69,10 @@ constexpr TPathRow PathRows[] = {
 class TVornDebuggerOptionsPage : public TVornOptionsSheet {
 public:
     TVornDebuggerOptionsPage() : TVornOptionsSheet("Olvanta Debuggers", "Debugger Options", 2085) {
-        SetBody(Column{Named(Group(" General ", Boxes(GeneralBoxes)), "gbDebugging"),
-                       Named(Group(" Paths ", Paths()), "gbPath"),
-                       Named(Group(" Inspector defaults ", Boxes(InspectorBoxes)), "gbInspectorDefaults"),
-                       Named(Group(" Default disassembly view ", Column{FEmbedded, FStandalone}), "gbDisassembly"),
-                       Stretch()});
+        SetBody(Column{
+            Named(Group(" General ", Boxes(GeneralBoxes)), "gbDebugging"), Named(Group(" Paths ", Paths()), "gbPath"),
+            Named(Group(" Inspector defaults ", Boxes(InspectorBoxes)), "gbInspectorDefaults"),
+            Named(Group(" Default disassembly view ", Column{FEmbedded, FStandalone}), "gbDisassembly"), Stretch()});
     }
 
 private:
@@ -137,8 +136,8 @@ private:
     /// only where a debugger can do it.
     void EnableDebugControls() {
         bool evaluatorsInUse = false, crossProcess = false;
-        for (const auto& debugger : DebuggerManagerServices ? DebuggerManagerServices->GetDebuggers()
-                                                            : std::vector<Ref<IOTADebugger>>{}) {
+        for (const auto& debugger :
+             DebuggerManagerServices ? DebuggerManagerServices->GetDebuggers() : std::vector<Ref<IOTADebugger>>{}) {
             if (const TDebugger* engine = EngineDebugger(debugger); engine && !engine->Processes().empty())
                 evaluatorsInUse = true;
             if (Supports<IComCrossProcessDebugger>(debugger))

@@ -112,8 +112,8 @@ TEST_F(Options, ExceptionCodeGroupsTakeWhatTheUserStored) {
     ASSERT_EQ(list.size(), 4u);
     EXPECT_EQ(list[0], (TExceptionRange{"SIGSEGV", "Segmentation fault", 11, 11, false, true}));
     EXPECT_EQ(list[1], (TExceptionRange{"SIGFPE", "Arithmetic fault", 8, 8, true, true}));
-    EXPECT_EQ(list[2], (TExceptionRange{"$C0000005;$C0000006", "$C0000005;$C0000006", 0xC0000005, 0xC0000006,
-                                        true, false}));
+    EXPECT_EQ(list[2],
+              (TExceptionRange{"$C0000005;$C0000006", "$C0000005;$C0000006", 0xC0000005, 0xC0000006, true, false}));
     EXPECT_EQ(list[3], (TExceptionRange{"7", "7", 0, 0, true, true}));
     EXPECT_TRUE(global.ExceptionList().GetListForItem("signals").empty());
 

@@ -17,13 +17,9 @@ TEST(WinMsg, MessagesWithoutANameShowTheirNumber) {
         uint32_t Msg;
         const char* Text;
     } cases[] = {
-        {0x0400, "WM_USER"},
-        {0x0464, "(WM_USER+100)"},
-        {0x03FF, "( $000003ff[1023] )"},
-        {0x0025, "( $00000025[37] )"},
-        {0x0029, "wm_alttabactive"},  // lower case as the table has it
-        {0x0286, "WM_IME_CHAR"},
-        {0x03E8, "WM_DDE_EXECUTE"},
+        {0x0400, "WM_USER"},           {0x0464, "(WM_USER+100)"},   {0x03FF, "( $000003ff[1023] )"},
+        {0x0025, "( $00000025[37] )"}, {0x0029, "wm_alttabactive"},  // lower case as the table has it
+        {0x0286, "WM_IME_CHAR"},       {0x03E8, "WM_DDE_EXECUTE"},
     };
     for (const auto& [msg, text] : cases)
         EXPECT_EQ(MsgToStr(msg), text) << msg;

@@ -127,9 +127,8 @@ TEST_F(OptionPages, EvaluatorsStayWhileAProgramRunsAndCancelChangesNothing) {
     EXPECT_FALSE(GlobalVornDebuggerOptions()->DebugSpawnedProcesses());
     Debugger->Reset();
     Pump();
-    EditOptions("Debugger Options.Olvanta Debuggers", [](QWidget& dialog) {
-        EXPECT_TRUE(Control<QCheckBox>(dialog, "cbMultipleEvaluators").isEnabled());
-    });
+    EditOptions("Debugger Options.Olvanta Debuggers",
+                [](QWidget& dialog) { EXPECT_TRUE(Control<QCheckBox>(dialog, "cbMultipleEvaluators").isEnabled()); });
 }
 
 TEST_F(OptionPages, UserExceptionsAreAddedOnceAndRemovedButThePersonalitysStay) {

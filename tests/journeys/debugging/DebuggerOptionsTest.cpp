@@ -21,7 +21,8 @@ struct DebuggerOptions : PascalProjects {
         auto& list = Get<QListWidget>("ExceptListBox");
         TStrings rows;
         for (int row = 0; row < list.count(); ++row)
-            rows.push_back(list.item(row)->text().toStdString() + (list.item(row)->checkState() == Qt::Checked ? " [x]" : ""));
+            rows.push_back(list.item(row)->text().toStdString() +
+                           (list.item(row)->checkState() == Qt::Checked ? " [x]" : ""));
         return rows;
     }
 
@@ -46,8 +47,8 @@ struct DebuggerOptions : PascalProjects {
 };
 
 TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARestart) {
-    const std::string program =
-        WriteProgram("raise/Raiser.spr", "  Writeln('before');\n  raise EConvertError.Create('passed over');", "SysUtils");
+    const std::string program = WriteProgram(
+        "raise/Raiser.spr", "  Writeln('before');\n  raise EConvertError.Create('passed over');", "SysUtils");
     Run({"-NS"}, [&] {
         InOptions(NativeArea, [&](TBaseOptionsForm& options) {
             Screenshot("options-native-debugger");
