@@ -41,6 +41,8 @@ TDisViewFrame::TDisViewFrame(ICpuDebugger* debugger, QWidget* parent) : TBaseCPU
     FView = new TDisassemblerView("DisassemblerView1");
     SetHelpContext(FView, 5590);
     FView->SetSource(this);
+    // TODO(engine): the native debugger options have no "Allow Disassembly Caching" switch yet; when it is off, the
+    // view decodes every line anew: FView->SetDisableCaching(true).
     SetBody(Column{FStatus, Stretch(FView)});
     FView->OnAddressChanged.Add(this, [this](TCpuAddress address) { AddressChanged(address); });
     FView->OnPaintGutter.Add(this, [this](TCpuAddress address, QPainter& painter, QRect rect, bool other) {

@@ -56,7 +56,6 @@ TStrings ThreadNames() {
 class TThreadBox : public QComboBox {
 public:
     TThreadBox() {
-        setObjectName("edThread");
         setEditable(true);
     }
     void showPopup() override {
@@ -137,10 +136,13 @@ TBreakpointDialog::TBreakpointDialog(const TBreakpointData& data, TBreakpointDia
     const TOTABreakpointProperties& p = data.Properties;
     FFileName = HistoryBox("edFileName", "hlBPFileName", data.FileName);
     FLine = HistoryBox("edLineNo", "hlBPLineNumber", std::to_string(data.Line));
-    FCondition = HistoryBox("edCondition", "hlBPCondition", p.Expression);
+    // The two dialogs grew apart and name their common entries differently.
+    const bool address = validAddress != nullptr;
+    FCondition = HistoryBox(address ? "ConditionEdit" : "edCondition", "hlBPCondition", p.Expression);
+    FThread->setObjectName(address ? "ThreadEdit" : "edThread");
     FThread->setEditText(ToQt(p.ThreadCondition));
-    FPassCount = HistoryBox("edPassCount", "hlBPPassCount", std::to_string(p.PassCount));
-    FGroup = HistoryBox("edGroupname", "hlBPGroup", p.GroupName);
+    FPassCount = HistoryBox(address ? "PassEdit" : "edPassCount", "hlBPPassCount", std::to_string(p.PassCount));
+    FGroup = HistoryBox(address ? "edGroupName" : "edGroupname", "hlBPGroup", p.GroupName);
     FLogMessage = HistoryBox("edLogMessage", "hlBPLogMessage", p.LogMessage);
     FEvalExpression = HistoryBox("edEvalExpression", "hlBPEvalExpression", p.EvalExpression);
     FEnableGroup = HistoryBox("edEnableGroup", "hlBPGroup", p.EnableGroup);

@@ -34,11 +34,11 @@ TEST_F(TAddressBreakpointDialogTest, AddsAnEnabledCodeBreakpointAndRefusesWhatIs
         AnswerNextMessage("OKButton", &errors.emplace_back());
         ClickButton(dialog, "OKButton");
         Fill(dialog, "AddressEdit", "$401110");
-        Fill(dialog, "edPassCount", "-1");
+        Fill(dialog, "PassEdit", "-1");
         AnswerNextMessage("OKButton", &errors.emplace_back());
         ClickButton(dialog, "OKButton");
-        Fill(dialog, "edPassCount", "2");
-        Fill(dialog, "edCondition", "i > 1");
+        Fill(dialog, "PassEdit", "2");
+        Fill(dialog, "ConditionEdit", "i > 1");
         ClickButton(dialog, "OKButton");
     });
     AddAddressBreakpoint(*Debugger);
@@ -62,7 +62,7 @@ TEST_F(TAddressBreakpointDialogTest, ThePropertiesFormChangesTheBreakpointOrKeep
     OnNextDialog([&](QWidget& dialog) {
         EXPECT_EQ(FromQt(dialog.windowTitle()), "Address Breakpoint Properties");
         EXPECT_FALSE(dialog.findChild<QComboBox*>("AddressEdit")->isEnabled());
-        Fill(dialog, "edGroupname", "g");
+        Fill(dialog, "edGroupName", "g");
         ClickButton(dialog, "OKButton");
     });
     first.Edit(false);
