@@ -12,6 +12,7 @@
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 
@@ -342,13 +343,11 @@ std::optional<std::string> TDisViewFrame::SourceText(const TCPUSourcePos& pos) {
     tavrin::TEditBuffer* buffer = tavrin::FindEditBuffer(file);
     if (!buffer)
         buffer = tavrin::FindEditBuffer(ExtractFileName(file));
-    if (!buffer || pos.Line == 0)
+    const int line = static_cast<int>(pos.Line);
+    if (!buffer || line < 1 || line > tavrin::TotalLinesInBuffer(buffer->GetEkView()))
         return std::nullopt;
-    const TStrings lines = SplitLines(buffer->GetText());
-    if (pos.Line > lines.size())
-        return std::nullopt;
-    const std::string& line = lines[pos.Line - 1];
-    return line.substr(std::min(line.size(), line.find_first_not_of(" \t")));
+    const std::string text = tavrin::GetLineText(buffer->GetEkView(), line);
+    return text.substr(std::min(text.size(), text.find_first_not_of(" \t")));
 }
 
 std::vector<std::string> TDisViewFrame::AdditionalLines(TCpuAddress, TCpuAddress) {
