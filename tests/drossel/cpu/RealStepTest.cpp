@@ -75,5 +75,35 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1234u);
 }
 
+TEST_F(TRealCpuTest, AnAddressBreakpointToggledInThePaneStopsTheProgramThere) {
+    ASSERT_TRUE(Start());
+    TDisViewFrame pane;
+    TCpuDebugger* cpu = CpuDebuggerOf(Debugger.Get());
+    pane.CurrentDebuggerChanged(cpu);
+    pane.EditViewShown();
+
+    const auto first = pane.FindSourceLine(pane.CurrentAddress());
+    ASSERT_TRUE(first);
+    TCPUSourcePos writeln = first->Pos;
+    writeln.Line += 2;  // writeln(i)
+    const auto code = pane.FindLineCode(writeln);
+    ASSERT_TRUE(code);
+    const TCpuAddress target = code->first;
+    pane.DisassemblerView1().SetSelectedAddress(target);
+    pane.ToggleBreakpoint(false);
+    ASSERT_TRUE(pane.IsBreakpoint(target));
+
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() == target; }, TMilliseconds(60'000)))
+        << FormatCpuAddress(pane.CurrentAddress()) << " " << FormatCpuAddress(target);
+    pane.DebugUpdate(cpu);
+    EXPECT_EQ(pane.GetDisassemblyViewAddress(), target);
+    EXPECT_TRUE(pane.IsCurrentAddress(target));
+
+    // Toggling it once more takes it away.
+    pane.ToggleBreakpoint(false);
+    EXPECT_FALSE(pane.IsBreakpoint(target));
+}
+
 }  // namespace
 }  // namespace drossel::test
