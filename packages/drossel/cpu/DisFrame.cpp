@@ -41,6 +41,7 @@ TDisViewFrame::TDisViewFrame(ICpuDebugger* debugger, QWidget* parent) : TBaseCPU
     FStatus->Changed();
     FView = new TDisassemblerView("DisassemblerView1");
     SetHelpContext(FView, 5590);
+    FView->setMinimumSize(30, 30);
     FView->SetSource(this);
     // TODO(engine): the native debugger options have no "Allow Disassembly Caching" switch yet; when it is off, the
     // view decodes every line anew: FView->SetDisableCaching(true).
