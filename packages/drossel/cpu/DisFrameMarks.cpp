@@ -376,7 +376,7 @@ void TDisViewFrame::BuildMenu() {
                       .Execute = [this, show = item.Show] { SetShowOpcodes(show); },
                       .Enabled = paused,
                       .Checked = [this, show = item.Show] { return FShowOpcodes == show; }});
-    opcodes->menuAction()->setEnabled(true);
+    FMenu->Opening.Add(opcodes, [this, opcodes] { opcodes->menuAction()->setEnabled(Paused()); });
     FMenu->AddSeparator();
     FMenu->Add({.Name = "CpuNewEIPItem", .Caption = "&New EIP", .Execute = [this] { NewEIP(); },
                 .Enabled = [=, this] { return Paused() && !managed(); }});

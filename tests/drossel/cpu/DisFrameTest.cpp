@@ -218,10 +218,12 @@ TEST_F(TDisassemblyTest, TheBreakpointItemsShowOnlyAfterARightClickInTheGutterOn
 
 TEST_F(TDisassemblyTest, TheMenuIsDisabledWhileTheProgramRuns) {
     Code();
-    EXPECT_TRUE(FindMenuItem(&Menu(), "CPUToggleBreakpointItem")->isEnabled());
+    for (const char* item : {"CPUToggleBreakpointItem", "CPUShowOpcodesItem"})
+        EXPECT_TRUE(FindMenuItem(&Menu(), item)->isEnabled()) << item;
     Debugger->Run(nullptr, TOTARunMode::Run, {});
     Pump();
-    for (const char* item : {"CPURuntoCurrentItem", "CPUToggleBreakpointItem", "CpuFollowItem", "CpuNewEIPItem"})
+    for (const char* item :
+         {"CPURuntoCurrentItem", "CPUToggleBreakpointItem", "CpuFollowItem", "CpuNewEIPItem", "CPUShowOpcodesItem"})
         EXPECT_FALSE(FindMenuItem(&Menu(), item)->isEnabled()) << item;
 }
 
