@@ -34,17 +34,6 @@ std::optional<std::string> Ask(THistoryManager* history, TGetAddress::TUse use) 
     return dialog.GetRawInput();
 }
 
-std::optional<TCpuAddress> Evaluated(ICpuDebugger& debugger, std::string_view expression) {
-    const TGotoResult result = debugger.EvaluateGotoAddress(expression);
-    if (!result.Address) {
-        ShowError(Format("Unable to get address of '%s'.  %s", expression, result.Error));
-        return {};
-    }
-    if (!result.DefaultForm)
-        throw EFindError("Unrecognized address format");
-    return result.Address;
-}
-
 }  // namespace
 
 TGetAddress::TGetAddress(THistoryManager* history, TUse use) : TDialog(use.Caption, use.HelpContext) {
@@ -71,6 +60,18 @@ TGetAddress::TGetAddress(THistoryManager* history, TUse use) : TDialog(use.Capti
 
 std::string TGetAddress::GetRawInput() const { return Trim(FInput->Text()); }
 
+std::optional<TCpuAddress> TGetAddress::GetValue(ICpuDebugger& debugger) const {
+    const std::string expression = GetRawInput();
+    const TGotoResult result = debugger.EvaluateGotoAddress(expression);
+    if (!result.Address) {
+        ShowError(Format("Unable to get address of '%s'.  %s", expression, result.Error));
+        return {};
+    }
+    if (!result.DefaultForm)
+        throw EFindError("Unrecognized address format");
+    return result.Address;
+}
+
 std::optional<TCpuAddress> GotoAddressDialog(ICpuDebugger& debugger, THistoryManager* history,
                                              std::string_view caption, std::string_view expression) {
     if (!expression.empty()) {
@@ -82,8 +83,8 @@ std::optional<TCpuAddress> GotoAddressDialog(ICpuDebugger& debugger, THistoryMan
     TGetAddress::TUse use{.HistoryList = "hlBinGoto", .HelpContext = GotoHelpContext};
     if (!caption.empty())
         use.Caption = caption;
-    const auto input = Ask(history, std::move(use));
-    return input ? Evaluated(debugger, *input) : std::nullopt;
+    TGetAddress dialog(history, std::move(use));
+    return dialog.Execute() ? dialog.GetValue(debugger) : std::nullopt;
 }
 
 TBaseCPUViewFrame::TBaseCPUViewFrame(std::string_view name, ICpuDebugger* debugger) : FDebugger(debugger) {

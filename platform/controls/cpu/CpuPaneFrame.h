@@ -76,6 +76,9 @@ public:
     TGetAddress(THistoryManager* history, TUse use);
     /// The entry without leading and trailing blanks.
     std::string GetRawInput() const;
+    /// The address that the debugger makes of the entry. Nothing when it makes none, which is shown as an error;
+    /// "Unrecognized address format" is thrown.
+    std::optional<TCpuAddress> GetValue(ICpuDebugger& debugger) const;
 
 private:
     THistoryPropComboBox* FInput;
