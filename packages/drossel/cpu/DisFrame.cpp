@@ -10,6 +10,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -43,8 +44,8 @@ TDisViewFrame::TDisViewFrame(ICpuDebugger* debugger, QWidget* parent) : TBaseCPU
     SetHelpContext(FView, 5590);
     FView->setMinimumSize(30, 30);
     FView->SetSource(this);
-    // TODO(engine): the native debugger options have no "Allow Disassembly Caching" switch yet; when it is off, the
-    // view decodes every line anew: FView->SetDisableCaching(true).
+    if (const TVornDebugOptions* options = GlobalVornDebuggerOptions(); options && !options->DisassemblyCaching())
+        FView->SetDisableCaching(true);
     SetBody(Column{FStatus, Stretch(FView)});
     FView->OnAddressChanged.Add(this, [this](TCpuAddress address) { AddressChanged(address); });
     FView->OnPaintGutter.Add(this, [this](TCpuAddress address, QPainter& painter, QRect rect, bool other) {

@@ -1,6 +1,7 @@
 #include "tests/drossel/cpu/CpuPanes.h"
 #include "controls/cpu/AddressStatus.h"
 #include "drossel/cpu/DisFrame.h"
+#include "drossel/engine/VornDebugOpts.h"
 #include "ui/Menus.h"
 
 namespace drossel::test {
@@ -56,6 +57,16 @@ TEST_F(TDisassemblyTest, LinesShowTheColumnsAskedForAndWhatCannotBeRead) {
         EXPECT_EQ(Line(address), c.text);
         EXPECT_EQ(address, c.next) << c.text;
     }
+}
+
+TEST_F(TDisassemblyTest, APaneMadeWhileDisassemblyCachingIsOffDecodesEveryLineAnew) {
+    TVornDebugOptions* options = GlobalVornDebuggerOptions();
+    ASSERT_NE(options, nullptr);
+    options->SetDisassemblyCaching(false);
+    TDisViewFrame uncached;
+    options->SetDisassemblyCaching(true);
+    EXPECT_TRUE(uncached.DisassemblerView1().DisableCaching());
+    EXPECT_FALSE(Pane.DisassemblerView1().DisableCaching());
 }
 
 TEST_F(TDisassemblyTest, WhileTheProgramRunsLinesAreDashesAndAreDecodedAgainAtTheStop) {
