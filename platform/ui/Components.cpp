@@ -78,4 +78,10 @@ bool ContainsFocus(const QWidget* widget) {
     return widget && widget->isAncestorOf(QApplication::focusWidget());
 }
 
+void ForgetFocusBeforeLeaving(QWidget& widget) {
+    if (QWidget* remembered = widget.isWindow() ? nullptr : widget.window()->focusWidget();
+        remembered && (remembered == &widget || widget.isAncestorOf(remembered)))
+        remembered->clearFocus();
+}
+
 }  // namespace tessel

@@ -38,5 +38,9 @@ void SetHelpContext(QWidget* widget, int context);
 void FocusControl(QWidget* control);
 /// Whether the focus is in the widget or one inside it.
 bool ContainsFocus(const QWidget* widget);
+/// Makes the widget's window forget a focused widget inside it, before the widget leaves that window. Qt does not
+/// do this for a widget that becomes a window of its own; such a widget often dies first, and the old window then
+/// points at freed memory for as long as it stays the focus window.
+void ForgetFocusBeforeLeaving(QWidget& widget);
 
 }  // namespace tessel

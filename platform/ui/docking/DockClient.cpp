@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "ui/Application.h"
+#include "ui/Components.h"
 #include "ui/docking/DockArea.h"
 #include "ui/docking/DockHost.h"
 #include "ui/docking/DockManager.h"
@@ -170,12 +171,7 @@ void TDockClient::Place(QWidget* parent, bool visible) {
     TScopedValue placing(FPlacing, true);
     if (parentWidget() != parent) {
         const QPointer<QWidget> focused = ContainsFocus(this) ? QApplication::focusWidget() : nullptr;
-        // A window remembers which of its widgets had the focus last, and Qt does not make it forget one that leaves
-        // to become a window of its own. Such a widget often dies first, and the window then points at freed memory
-        // for as long as it stays the focus window, as a hidden host waiting to be deleted does.
-        if (QWidget* remembered = isWindow() ? nullptr : window()->focusWidget();
-            remembered && (remembered == this || isAncestorOf(remembered)))
-            remembered->clearFocus();
+        ForgetFocusBeforeLeaving(*this);
         setParent(parent, parent ? Qt::Widget : Qt::Window);
         if (parent)
             setMinimumSize(0, 0);  // As a window it had its layout's.

@@ -4,6 +4,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
+#include "ui/Components.h"
 #include "ui/Images.h"
 
 namespace tavrin {
@@ -79,6 +80,7 @@ private:
             return;
         FFrame->FView = nullptr;
         FPage->setFocusProxy(nullptr);
+        ForgetFocusBeforeLeaving(*FFrame);
         FFrame->setParent(nullptr);
     }
 
