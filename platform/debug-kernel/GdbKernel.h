@@ -243,6 +243,9 @@ private:
     void AddUnit(std::string path, bool hasDebug, uint64_t base);
     void Log(TLogEvent event);
     void Ended(std::string reason);
+    /// Lets go of the threads, breakpoints and symbol tables and of the engine's objects behind them, which may
+    /// hold them in turn.
+    void DropParts();
     void Later(std::function<void()> call);
     TBreakpoint* FindBreakpoint(int number);
     bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);

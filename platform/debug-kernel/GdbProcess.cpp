@@ -400,10 +400,7 @@ void TProc::Ended(std::string reason) {
     }
     FLater.clear();
     // Threads, breakpoints and symbol tables hold the process; it no longer holds them, nor needs its gdb.
-    FThreads.clear();
-    FBreakpoints.clear();
-    FUnits.clear();
-    FEvaluatorClient = nullptr;
+    DropParts();
     // A command may still wait on gdb further up the stack; then gdb goes when that one returns.
     if (FSending == 0)
         FLink.reset();
@@ -419,11 +416,22 @@ void TProc::Shutdown() {
     FRunning = false;
     FLink.reset();
     FClient = nullptr;
-    FEvaluatorClient = nullptr;
+    DropParts();
+    FLater.clear();
+}
+
+void TProc::DropParts() {
+    // The engine's objects hold what they stand for: without this, each pair would keep the other, and the process.
+    for (const auto& [id, thread] : FThreads)
+        thread->Client = nullptr;
+    for (const auto& [number, breakpoint] : FBreakpoints)
+        breakpoint->FClient = nullptr;
+    for (const auto& unit : FUnits)
+        unit->Client = nullptr;
     FThreads.clear();
     FBreakpoints.clear();
     FUnits.clear();
-    FLater.clear();
+    FEvaluatorClient = nullptr;
 }
 
 void TProc::ProcessEvents() {

@@ -49,8 +49,11 @@ public:
 
     Ref<ILinkUnitClient> NtfyLinkUnitDelta(uint32_t id, bool created) override {
         Events.push_back(Format("unit %d %s", id, created ? "created" : "deleted"));
-        return nullptr;
+        return created && OnLinkUnit ? OnLinkUnit(id) : nullptr;
     }
+
+    /// The callbacks of a link unit, when the test wants some.
+    std::function<Ref<ILinkUnitClient>(uint32_t id)> OnLinkUnit;
 
     TSignal Pending;
     TStrings Events;

@@ -116,6 +116,42 @@ TEST_F(GdbKernel, EndingTheSessionLeavesNoProgramAndNoGdb) {
     EXPECT_FALSE(IsAlive(gdb));
 }
 
+TEST_F(GdbKernel, AnEndedProgramLetsGoOfTheCallbacksThatHoldItsParts) {
+    // As the engine's objects do, each holds the part of the kernel that it stands for.
+    struct TUnitClient : ILinkUnitClient {
+        uint32_t Id = 0;
+        Ref<IVornLinkUnit> Unit;
+    };
+    struct THoldingBreakpoint : TBreakpointClient {
+        using TBreakpointClient::TBreakpointClient;
+        Ref<IVornSrcBkPt> Bkpt;
+    };
+    std::vector<TWeak<TUnitClient>> units;
+    Client->OnLinkUnit = [&](uint32_t id) {
+        auto unit = New<TUnitClient>();
+        unit->Id = id;
+        units.emplace_back(unit);
+        return unit;
+    };
+    auto proc = Start("values");
+    ASSERT_FALSE(units.empty());
+    for (const auto& unit : units)
+        ASSERT_TRUE(IsOk(proc->GetLinkUnit(unit->Id, unit->Unit)));
+    auto breakpoint = New<THoldingBreakpoint>(Source("values"), 41);
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(breakpoint, breakpoint->Bkpt)));
+    const TWeak<THoldingBreakpoint> heldBreakpoint = breakpoint;
+    const TWeak<IVornProc> heldProc = proc;
+    breakpoint = nullptr;
+
+    proc->Terminate(-1);
+    ASSERT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    proc = nullptr;
+    for (const auto& unit : units)
+        EXPECT_FALSE(unit);
+    EXPECT_FALSE(heldBreakpoint);
+    EXPECT_FALSE(heldProc);
+}
+
 TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
