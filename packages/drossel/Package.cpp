@@ -14,9 +14,13 @@ void InitVorn() {
     vorn::TDebugKernel::PreloadIfForced();
 }
 
+void DoneVorn() {
+    vorn::TDebugKernel::DropPreloaded();
+}
+
 /// Initialized from top to bottom, finalized from bottom to top.
 constexpr TUnit Units[] = {
-    {"Vorn", InitVorn, nullptr},
+    {"Vorn", InitVorn, DoneVorn},
     {"DebugFindFile", InitDebugFindFile, DoneDebugFindFile},
     {"ConsoleView", InitConsoleView, DoneConsoleView},
     {"AdrBP", InitAdrBP, DoneAdrBP},

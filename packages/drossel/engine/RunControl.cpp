@@ -476,7 +476,11 @@ bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
 }
 
 bool TDebugger::ShowCurrentLocation() {
+    if (GetEvaluating())
+        return false;
     const TOTASourceLocation location = GetCurrentSourceLocation();
+    // TODO(cpu): without a source line, show the disassembly view at the current address, and while its pane has
+    // the focus move the editor along but give the focus back to that pane.
     if (location.FileName.empty())
         return false;
     tavrin::ShowInEditor(location.FileName, location.Line);
