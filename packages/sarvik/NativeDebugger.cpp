@@ -114,7 +114,7 @@ std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fil
     drossel::TProcess* process = CurrentProcess();
     if (!process || !drossel::IsPausedState(process->GetProcessState()) || !process->CurrentThread())
         return std::nullopt;
-    const vorn::TCodePos pos = process->FindSourceFile(fileName, line);
+    const vorn::TCodePos pos = drossel::GetCodePos(fileName, line, process);
     std::vector<vorn::TProcAddr> starts;
     if (pos.FileIndex == 0 || !vorn::IsOk(process->VornProcess().GetLineCodes(pos, starts)) || starts.empty())
         return std::nullopt;
