@@ -486,7 +486,16 @@ void TProc::OnRecord(const mi::TRecord& record) {
         return;
     if (record.Class == "thread-group-started") {
         FPid = ParseNumber(results.Get("pid")).value_or(FPid);
-        Log({.Type = TLogEventType::ProcessStart, .Text = FExeName});
+        TProcAddr base;
+        if (!FUnits.empty())
+            FUnits.front()->GetBaseAddress(base);
+        Log({.Type = TLogEventType::ProcessStart, .Text = FExeName, .BaseAddress = base});
+        // The program is the first module of its process; the libraries follow as gdb reports them.
+        if (!FUnits.empty())
+            Log({.Type = TLogEventType::ModuleLoad,
+                 .Text = FExeName,
+                 .HasDbgInfo = FUnits.front()->GetHasDebug(),
+                 .BaseAddress = base});
     } else if (record.Class == "thread-created") {
         OnThreadCreated(ParseNumber(results.Get("id")).value_or(0));
     } else if (record.Class == "thread-exited") {

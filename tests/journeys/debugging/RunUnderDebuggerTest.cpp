@@ -128,7 +128,8 @@ TEST_F(Debugging, ABreakpointStopsTheProgramAndStepsMoveOn) {
         for (const auto& line : tavrin::DebugMgr->LogStringList())
             log.push_back(line.Text);
         EXPECT_THAT(log, Contains(HasSubstr("Process Start:")));
-        EXPECT_THAT(log, Contains(HasSubstr("Module Load:")));
+        EXPECT_THAT(log, Contains(testing::AllOf(HasSubstr("Module Load: "), HasSubstr("Steps"),
+                                                 HasSubstr("Has Debug Info. Base Address: $00400000."))));
         EXPECT_THAT(log, Contains(HasSubstr("Source Breakpoint at ")));
 
         debugger.StepOver();
