@@ -342,8 +342,17 @@ void TDebugger::LoadProcess(const TOTALoadProcess& load) {
 }
 
 void TDebugger::Pause() {
-    if (FProcess)
-        FProcess->Pause();
+    if (!FProcess)
+        return;
+    // A program that does not stop when asked can still be ended.
+    if (FProcess->GetProcessState() == TProcessState::Stopping) {
+        if (MessageDlg(Format("%s is already stopping the process.\n  This will terminate the process.",
+                              tavrin::fnBaseExeName()),
+                       TMsgDlgType::Confirmation, Ok | Cancel) == TModalResult::Ok)
+            ResetOrDetach(false, false, false);
+        return;
+    }
+    FProcess->Pause();
 }
 
 bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {

@@ -67,6 +67,22 @@ TEST_F(RunControl, RunWhileRunningDoesNothingAndAnInvalidModeSaysSo) {
     EXPECT_FALSE(Debugger->CurrentProcess()->FRunRequested);
 }
 
+TEST_F(RunControl, PausingAProgramThatIsAlreadyStoppingOffersToEndIt) {
+    Start();
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Debugger->Pause();  // The program does not answer.
+    ASSERT_EQ(State(), TOTAProcessState::Stopping);
+    std::string text;
+    AnswerNextMessage("CancelButton", &text);
+    Debugger->Pause();
+    EXPECT_EQ(text, Format("%s is already stopping the process.\n  This will terminate the process.",
+                           tavrin::fnBaseExeName()));
+    EXPECT_THAT(Proc().Calls, ElementsAre("run", "stop"));
+    AnswerNextMessage("OKButton");
+    Debugger->Pause();
+    EXPECT_THAT(Proc().Calls, ElementsAre("run", "stop", "terminate"));
+}
+
 TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     TProcess& first = Start();
     Kernel.Session->CreateResult = vorn::ErrorResult(vorn::TKernelError::ProgramNotFound);
