@@ -144,13 +144,14 @@ TResult TScriptedProc::Run() {
 
 TResult TScriptedProc::Terminate(int32_t) {
     Calls.push_back("terminate");
-    Session.Queue.push_back([this] { Exit(-1); });
+    // Asked twice, it ends once; the second ask must not outlive the process.
+    Session.Queue.push_back([self = Ref<TScriptedProc>(this)] { self->Exit(-1); });
     return Ok;
 }
 
 TResult TScriptedProc::Detach() {
     Calls.push_back("detach");
-    Session.Queue.push_back([this] { Exit(0); });
+    Session.Queue.push_back([self = Ref<TScriptedProc>(this)] { self->Exit(0); });
     return Ok;
 }
 
