@@ -521,6 +521,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
             }
     } else if (record.Class == "thread-group-exited") {
         Log({.Type = TLogEventType::ProcessExit,
+             .Text = FExeName,
              .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
         Ended("exited");
     }
@@ -598,6 +599,7 @@ void TProc::OnStopped(const mi::TValue& results) {
     const std::string reason = results.Get("reason");
     if (reason.starts_with("exited")) {
         Log({.Type = TLogEventType::ProcessExit,
+             .Text = FExeName,
              .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
         if (reason == "exited-signalled")
             Log({.Type = TLogEventType::Signal, .Text = results.Get("signal-name")});

@@ -191,6 +191,8 @@ TEST_F(Debugging, APassCountAndAConditionStopAtTheRightPassAndABadConditionSaysS
         debugger.Run();
         WaitFor([&] { return debugger.Processes().empty(); });
         EXPECT_THAT(LogLines("Breakpoint Expression Total: "), testing::ElementsAre(HasSubstr(": 55")));
+        EXPECT_THAT(LogLines("Process Exit: "), testing::ElementsAre(HasSubstr("Process Exit: " +
+                                                                               Project().GetTargetName() + ".")));
     });
 }
 
