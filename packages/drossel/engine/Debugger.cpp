@@ -302,6 +302,8 @@ void TDebugger::InitNewProcess(TProcess& process) {
         notifier->ProcessCreated(&process);
     if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
         process.DebugOptions().Assign(*global);
+    // The kernel hears of the options at the start even when they are the defaults.
+    process.ProcessOptionsChanged();
     SetProcess(&process);
 }
 

@@ -422,4 +422,38 @@ void TVornAddrBreakpoint::LogBreakpointMessages() {
     FProcess->Debugger()->AddLogStr(line, TLogItemType::BreakpointHit, FProcess.Get());
 }
 
+// Where a thread's exception is to be seen
+
+void TExceptBkPt::AfterConstruction() {
+    TThread* thread = FThread.Get();
+    FProcess = thread ? thread->Process() : nullptr;
+    if (!FProcess)
+        return;
+    Ref<vorn::IVornAddrBkPt> bkpt;
+    vorn::CheckRetVal(FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+    FVornBkpt = bkpt;
+    vorn::CheckRetVal(bkpt->Enable(true));
+}
+
+vorn::TBkptAction TExceptBkPt::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>&) {
+    TProcess* process = FProcess.Get();
+    if (process && process->Debugger() && process->Debugger()->GetEvaluating())
+        return TBkptAction::Continue;
+    if (TThread* thread = FThread.Get())
+        thread->ExceptionBreakpointHit();
+    return TBkptAction::Stop;
+}
+
+void TExceptBkPt::ReleaseCallback() {
+    const Ref<TExceptBkPt> self = this;
+    if (const auto bkpt = std::exchange(FVornBkpt, nullptr); bkpt && FProcess) {
+        try {
+            FProcess->VornProcess().DeleteBreakpoint(bkpt);
+        } catch (const Exception&) {
+            // The kernel's process is already gone, and its breakpoints with it.
+        }
+    }
+    FThread = nullptr;
+}
+
 }  // namespace drossel

@@ -5,6 +5,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/services/ui/Verify.h"
 
 namespace drossel {
 
@@ -101,9 +102,12 @@ Ref<vorn::ILinkUnitClient> TEvaluatorCallback::NtfyLinkUnitDelta(uint32_t linkUn
     if (!process)
         return nullptr;
     if (!created) {
+        process->ClearIsClassDerivedCache(FEvalType);
         process->LinkUnitDeleted(linkUnitId);
         return nullptr;
     }
+    // A new or lost symbol table may change what derives from what.
+    process->ClearIsClassDerivedCache(FEvalType);
     const auto unit = New<TLinkUnit>(*process, linkUnitId);
     process->LinkUnitCreated(unit);
     return unit;
@@ -379,11 +383,49 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
 }
 
 void TProcess::ProcessOptionsChanged() {
-    if (FProcessId == 0 || !FProcess)
+    if (FProcessId == 0 || FReleased)
         return;
-    FProcess->SetOption(
-        {vorn::TOptionCode::TracedEvents, FDebugOptions->LogWindowMessages() ? vorn::TraceWindowMessages : 0, {}});
-    SetExceptOption();
+    vorn::IVornProc& kernel = VornProcess();
+    // Only what changed reaches the kernel, and the traced events keep the bits that are not ours.
+    const bool logWindowMessages = FDebugOptions->LogWindowMessages();
+    if (FSentLogWindowMessages != logWindowMessages || FInitialStartup) {
+        vorn::TOption traced{.Code = vorn::TOptionCode::TracedEvents};
+        kernel.GetOption(traced);
+        traced.Value = logWindowMessages ? traced.Value | vorn::TraceWindowMessages
+                                         : traced.Value & ~int64_t{vorn::TraceWindowMessages};
+        kernel.SetOption(traced);
+        FSentLogWindowMessages = logWindowMessages;
+    }
+    if (!FInitialStartup)
+        SetExceptOption();
+    if (FInitialStartup && !FSentHexPrefix) {
+        vorn::CheckRetVal(kernel.SetOption(
+            {.Code = vorn::TOptionCode::DisasmHexPrefix, .Text = std::string(tavrin::HexDisplayPrefix)}));
+        FSentHexPrefix = true;
+    }
+}
+
+std::optional<bool> TProcess::CachedIsClassDerived(uint32_t evalType, std::string_view className,
+                                                   std::string_view baseName) const {
+    const auto kind = FIsClassDerivedCache.find(evalType);
+    if (kind == FIsClassDerivedCache.end())
+        return std::nullopt;
+    const auto found = kind->second.find({std::string(className), std::string(baseName)});
+    return found == kind->second.end() ? std::nullopt : std::optional(found->second);
+}
+
+void TProcess::CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName,
+                                   bool derived) {
+    FIsClassDerivedCache[evalType][{std::string(className), std::string(baseName)}] = derived;
+}
+
+void TProcess::ClearIsClassDerivedCache(int64_t evalType) {
+    if (!FDebugOptions->IsClassDerivedCaching())
+        return;
+    if (evalType == AllEvaluators)
+        FIsClassDerivedCache.clear();
+    else
+        FIsClassDerivedCache.erase(static_cast<uint32_t>(evalType));
 }
 
 void TProcess::SetFullyQualifiedStack(bool value) {

@@ -158,6 +158,13 @@ public:
     void ProcessOptionsChanged();
     /// Whether call-stack texts name methods with their classes.
     void SetFullyQualifiedStack(bool value);
+    /// What the evaluator of a kind said about a class and a base, when the options keep such answers.
+    std::optional<bool> CachedIsClassDerived(uint32_t evalType, std::string_view className,
+                                             std::string_view baseName) const;
+    void CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName, bool derived);
+    /// Forgets the answers of one evaluator kind; AllEvaluators forgets all.
+    void ClearIsClassDerivedCache(int64_t evalType);
+    static constexpr int64_t AllEvaluators = -1;
     /// At an exception, the position of the raising line: the exception's address, or the first frame with source.
     bool FindExceptionAddress();
     /// The position that FindExceptionAddress found.
@@ -209,6 +216,11 @@ private:
     std::unique_ptr<TVornDebugOptions> FDebugOptions;
     bool FReleased = false;
     std::optional<bool> FFullyQualifiedStack;
+    /// The options as the kernel last had them; empty until first sent.
+    std::optional<bool> FSentLogWindowMessages;
+    bool FSentHexPrefix = false;
+    /// Class and base names, by evaluator kind, to whether the one derives from the other.
+    std::map<uint32_t, std::map<std::pair<std::string, std::string>, bool>> FIsClassDerivedCache;
     TNotifierList<IOTAProcessNotifier> FNotifiers;
 };
 

@@ -21,6 +21,7 @@ TThread::TThread(uint32_t threadId, TProcess& process) : FThreadId(threadId), FP
 void TThread::ReleaseCallback() {
     if (FEvalHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FEvalHandler, 0));
+    ReleaseExceptionBreakpoint();
     FThread = nullptr;
     const Ref<TThread> self = this;
     if (TProcess* process = FProcess.Get())
@@ -165,6 +166,34 @@ TInternalThreadStatus TThread::GetInternalThreadStatus() {
     return TInternalThreadStatus::Unknown;
 }
 
+bool TThread::DoGetOTAXMMRegisters(TXMMRegisters& registers) {
+    registers = {};
+    vorn::TContext context;
+    if (!vorn::IsOk(VornThread().GetContext(context)))
+        return false;
+    registers = {context.Xmm, context.Mxcsr};
+    return true;
+}
+
+void TThread::DoSetOTAXMMRegisters(const TXMMRegisters& registers) {
+    vorn::TContext context = GetContext();
+    context.Xmm = registers.Xmm;
+    context.Mxcsr = registers.Mxcsr;
+    SetContext(context);
+}
+
+void TThread::SetExceptionBreakpoint(const vorn::TProcAddr& address) {
+    ReleaseExceptionBreakpoint();
+    if (FProcess)
+        FExceptBkPt = New<TExceptBkPt>(*this, address);
+}
+
+void TThread::ReleaseExceptionBreakpoint() {
+    if (const auto breakpoint = std::exchange(FExceptBkPt, nullptr))
+        breakpoint->ReleaseCallback();
+    FExceptBkPtTriggered = false;
+}
+
 void TThread::SetThreadName(std::string name) {
     FThreadName = std::move(name);
     if (FProcess)
@@ -246,13 +275,15 @@ void TThread::Stopped() {
         if (!stopHere)
             return;
     } else {
-        unexpectedBreak = (flags & (stop::Breakpoint | stop::BreakpointOther)) && !debugger.LastBreakpoint();
+        unexpectedBreak = (flags & (stop::Breakpoint | stop::BreakpointOther)) && !debugger.LastBreakpoint() &&
+                          (!FExceptBkPt || !FExceptBkPtTriggered);
         ignore = unexpectedBreak && process->DebugOptions().IgnoreNonUserBreakpoints();
     }
     if (!ignore) {
         debugger.BkptAddressList().FreeTemporary();
         process->FTempBreakpoint = nullptr;
     }
+    ReleaseExceptionBreakpoint();
 
     if (flags & (stop::Breakpoint | stop::BreakpointOther | stop::Initial | stop::Stepped | stop::OtherBreak)) {
         if (ignore) {
@@ -434,9 +465,28 @@ void TThread::EvalComplete(const vorn::TErrInfo& info) {
 }
 
 bool TThread::IsDescendantOf(std::string_view className, std::string_view baseName) {
-    if (className.empty() || baseName.empty())
+    if (className.empty() || baseName.empty() || !FProcess)
         return false;
-    return SameText(className, baseName);
+    Ref<vorn::IVornEvaluator> evaluator;
+    if (!vorn::IsOk(VornThread().GetEvaluator(evaluator)) || !evaluator)
+        return false;
+    const uint32_t evalType = evaluator->GetType();
+    // Pascal's names and those of evaluator kind 0 ignore case; the other languages' do not.
+    const bool ignoreCase = evalType == 0 || evalType == vorn::PascalEvaluator || evalType == 8;
+    if (ignoreCase ? SameText(className, baseName) : className == baseName)
+        return true;
+    const bool caching = FProcess->DebugOptions().IsClassDerivedCaching();
+    const std::string classKey = ignoreCase ? UpperCase(className) : std::string(className);
+    const std::string baseKey = ignoreCase ? UpperCase(baseName) : std::string(baseName);
+    if (caching)
+        if (const auto cached = FProcess->CachedIsClassDerived(evalType, classKey, baseKey))
+            return *cached;
+    uint32_t answer = vorn::ClassNotDerived;
+    const bool derived = vorn::IsOk(evaluator->IsClassDerived(baseName, className, answer)) &&
+                         answer == vorn::ClassDerived;
+    if (caching)
+        FProcess->CacheIsClassDerived(evalType, classKey, baseKey, derived);
+    return derived;
 }
 
 }  // namespace drossel

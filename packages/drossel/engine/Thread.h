@@ -5,6 +5,15 @@
 namespace drossel {
 
 enum class TInternalThreadStatus { Init, Stepped, Breakpoint, Fault, Frozen, Unknown, None };
+
+class TExceptBkPt;
+
+/// The vector registers of a thread and their control word.
+struct TXMMRegisters {
+    std::array<vorn::TXmmRegister, 16> Xmm{};
+    uint32_t Mxcsr = 0;
+    bool operator==(const TXMMRegisters&) const = default;
+};
 std::string_view ThreadStatusText(TInternalThreadStatus status);
 
 /// One thread of a debugged process. This is where a stop is read: whether the process stays stopped, in which
@@ -20,6 +29,9 @@ public:
     virtual vorn::TProcAddr DoGetExceptionAddress() { return GetCurAddr(); }
     virtual void DoHandleStopOnFirstChanceException() {}
     virtual bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo&) { return false; }
+    /// Answers false when the kernel cannot read them; the registers are then all zero.
+    virtual bool DoGetOTAXMMRegisters(TXMMRegisters& registers);
+    virtual void DoSetOTAXMMRegisters(const TXMMRegisters& registers);
 
     // IOTAThread
     int AddNotifier(Ref<IOTAThreadNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
@@ -63,6 +75,12 @@ public:
     TInternalThreadStatus GetInternalThreadStatus();
     std::string GetStatusString() { return std::string(ThreadStatusText(GetInternalThreadStatus())); }
     void SetThreadName(std::string name);
+    bool GetOTAXMMRegisters(TXMMRegisters& registers) { return DoGetOTAXMMRegisters(registers); }
+    void SetOTAXMMRegisters(const TXMMRegisters& registers) { DoSetOTAXMMRegisters(registers); }
+    /// A breakpoint at the address where the thread's exception is to be seen; a stop there is the user's.
+    void SetExceptionBreakpoint(const vorn::TProcAddr& address);
+    bool ExceptionBreakpointTriggered() const { return FExceptBkPtTriggered; }
+    void ExceptionBreakpointHit() { FExceptBkPtTriggered = true; }
     void DoNotifyThreadState(TOTAProcessState state);
 
     /// The deferred call that an evaluation waits for; -1 when none.
@@ -76,7 +94,11 @@ private:
     void Post(TDebugMsg message);
     std::string CallHeader(int frame, bool qualified);
 
+    void ReleaseExceptionBreakpoint();
+
     uint32_t FThreadId;
+    Ref<TExceptBkPt> FExceptBkPt;
+    bool FExceptBkPtTriggered = false;
     uint32_t FOSThreadID = 0;
     Ref<vorn::IVornThread> FThread;
     TWeak<TProcess> FProcess;
@@ -86,6 +108,26 @@ private:
     std::string FLastExpression;
     TEventBase::THandlerId FEvalHandler = 0;
     TNotifierList<IOTAThreadNotifier> FNotifiers;
+};
+
+/// A kernel breakpoint at the address where a thread's exception is to be seen. Reaching it stops the program and
+/// tells the thread, whose stop is then the user's own and not an unknown breakpoint.
+class TExceptBkPt : public vorn::IBkPtClient {
+public:
+    TExceptBkPt(TThread& thread, const vorn::TProcAddr& address) : FThread(&thread), FAddress(address) {}
+
+    vorn::TBkptAction WhenOccurs(const vorn::TProcAddr& addr, const Ref<vorn::IVornThread>& thread) override;
+    void OnVerified(bool, bool) override {}
+    void ReleaseCallback();
+
+protected:
+    void AfterConstruction() override;
+
+private:
+    TWeak<TThread> FThread;
+    TWeak<TProcess> FProcess;
+    vorn::TProcAddr FAddress;
+    Ref<vorn::IVornAddrBkPt> FVornBkpt;
 };
 
 }  // namespace drossel
