@@ -212,10 +212,15 @@ TResult TBreakpoint::Enable(bool enabled) {
         FEnabled = enabled;
         return Ok;
     }
+    // gdb reads a watched expression again when it is enabled, in the frame's language; it was written in C.
+    if (FWatch)
+        FProc.Send("-gdb-set language c");
     TResult result;
     if (FProc.Send(Format("%s %d", enabled ? "-break-enable" : "-break-disable", FNumber), TKernelError::InvalidRequest,
                    &result))
         FEnabled = enabled;
+    if (FWatch)
+        FProc.Send("-gdb-set language auto");
     return result;
 }
 

@@ -402,6 +402,9 @@ TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
     ASSERT_TRUE(IsOk(proc->NewAddressBreakpoint(watch, GetNativeProcAddr(*address), 4, TAccessType::Write, bkpt)))
         << LastError();
     EXPECT_EQ(GetFlatAddr(bkpt->GetAddress()), *address);
+    // Enabled again where the program speaks Pascal, it still watches.
+    ASSERT_TRUE(IsOk(bkpt->Enable(false)));
+    ASSERT_TRUE(IsOk(bkpt->Enable(true)));
     RunToStop([&] { return proc->Run(); });
     EXPECT_EQ(watch->Hits, 1);
     EXPECT_EQ(thread->GetStopFlags(), stop::Breakpoint);
