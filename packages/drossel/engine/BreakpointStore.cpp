@@ -34,7 +34,8 @@ void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
         } else if (breakpoint->Kind() == TAddressBreakpointKind::User) {
             const bool data = breakpoint->Access() != vorn::TAccessType::Execute;
             line = Format("%s,%s,%s,%u,%d,%s,%s", QuotedStr("Address"),
-                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())), QuotedStr(""), breakpoint->Length(),
+                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())),
+                          QuotedStr(breakpoint->GetDataExpr()), breakpoint->Length(),
                           data ? 1 : 0, QuotedStr(""), tail);
         } else {
             continue;
@@ -59,13 +60,15 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                     ReadCommonTail(parser, *breakpoint);
             } else if (SameText(kind, "Address")) {
                 const vorn::TProcAddr address = vorn::StringToAddr(parser.GetString());
-                parser.GetString();  // The data expression: the address stands for it.
+                const std::string expression = parser.GetString();
                 const int length = parser.GetInteger();
                 const bool data = parser.GetInteger() == 1;
                 parser.GetString();  // The module name.
                 TAddressBreakpoint& breakpoint = FBkptAddressList->Add(
                     TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
                     data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
+                if (data)
+                    breakpoint.SetDataExpr(expression);
                 ReadCommonTail(parser, breakpoint);
             }
         } catch (const Exception&) {

@@ -1,12 +1,15 @@
 #include "drossel/engine/Breakpoints.h"
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
+#include "plugin-api/Exceptions.h"
 #include "plugin-api/Services.h"
 
 namespace drossel {
@@ -345,6 +348,9 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
     // A location belongs to the kernel breakpoint of its source breakpoint, which the kernel already placed.
     if (FKind == TAddressBreakpointKind::SourceLocation)
         return;
+    // Watching costs the program time, and a disabled watch may name memory that the program no longer has.
+    if (IsDataBreakpoint() && !FEnabled)
+        return;
     if (FProcess && FProcess.Get() != &process)
         return;
     if (FKind == TAddressBreakpointKind::ModuleLoad) {
@@ -355,6 +361,23 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
             return;
     }
     New<TVornAddrBreakpoint>(process, *this);
+}
+
+void TAddressBreakpoint::SetEnabled(bool enabled) {
+    TDebugger* debugger = FOwningDebugger.Get();
+    if (enabled && !FEnabled && IsDataBreakpoint() && !FDataExpr.empty() && debugger) {
+        if (!debugger->CurrentProcess())
+            return;
+        // What the expression names may have moved since the breakpoint was set.
+        const auto address = debugger->BkptAddressList().DataWatchAddress(FDataExpr, FLength);
+        if (!address)
+            return Changed(false);
+        if (!vorn::SameAddr(*address, FAddress)) {
+            RemoveProcessBkpts();
+            FAddress = *address;
+        }
+    }
+    TBaseBreakpoint::SetEnabled(enabled);
 }
 
 void TAddressBreakpoint::Changed(bool keyChanged) {
@@ -388,10 +411,117 @@ TAddressBreakpoint& TBkptAddressList::Add(TAddressBreakpointKind kind, const vor
     return *breakpoint;
 }
 
+TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, uint32_t length,
+                                              vorn::TAccessType access, TProcess* process, bool disabled) {
+    TDebugger& debugger = *FOwningDebugger;
+    TAddressBreakpoint* breakpoint = nullptr;
+    for (const auto& item : FItems)
+        if (item->IsUnique() && vorn::SameAddr(item->ProcAddress(), address))
+            breakpoint = item.Get();
+    TProcess* where = process ? process : debugger.CurrentProcess();
+    if (!breakpoint && access == vorn::TAccessType::Execute && where) {
+        // A breakpoint where a line starts is that line's source breakpoint.
+        vorn::TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        const vorn::TCodePos pos = where->FindSourceLine(address, lineStart, lineSize);
+        const std::string file = pos.FileIndex != 0 ? FindSourceFile(*where, pos) : std::string();
+        if (!file.empty() && vorn::SameAddr(lineStart, address) && DebuggerManagerServices) {
+            const int line = static_cast<int>(pos.LineNo);
+            DebuggerManagerServices->ToggleBreakpoint(file, line);
+            if (const auto source = DebuggerManagerServices->FindBreakpoint(file, line))
+                source->SetEnabled(!disabled);
+            return nullptr;
+        }
+    }
+    if (!breakpoint) {
+        breakpoint = &Add(TAddressBreakpointKind::User, address, std::max<uint32_t>(length, 1), access, process);
+        if (breakpoint->IsDataBreakpoint())
+            EvDataWatchesChanged.Send();
+    }
+    breakpoint->SetEnabled(!disabled);
+    return breakpoint;
+}
+
+std::optional<vorn::TProcAddr> TBkptAddressList::DataWatchAddress(std::string_view expression, uint32_t length) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    TThread* thread = process ? process->CurrentThread() : nullptr;
+    const std::string unable = Format("Unable to get address of '%s'", expression);
+    if (!thread)
+        throw ENonAIRException(unable);
+    const auto evaluate = [&](std::string_view text, vorn::TEvalResultInfo& info) {
+        info.ReturnCode = 1;
+        return vorn::IsOk(thread->VornThread().Evaluate(text, "", vorn::TSideEffects::None, {}, info)) &&
+               info.ReturnCode == 0;
+    };
+    // An address reads as "$431DB0", or as "0x431db0 <COUNTER>" where it points at a symbol.
+    const auto readAddress = [](std::string_view text) -> std::optional<vorn::TProcAddr> {
+        std::string number(text.substr(0, text.find(' ')));
+        if (number.starts_with("0x"))
+            number = "$" + number.substr(2);
+        try {
+            const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
+            return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
+        } catch (const EConvertError&) {
+            return std::nullopt;
+        }
+    };
+    vorn::TEvalResultInfo info;
+    if (!evaluate(expression, info))
+        throw ENonAIRException(unable);
+    std::optional<vorn::TProcAddr> address;
+    if (vorn::IsActualAddr(info.Address))
+        address = info.Address;
+    else if (!(address = readAddress(info.Result)) && evaluate(Format("@(%s)", expression), info))
+        address = readAddress(info.Result);
+    if (!address) {
+        if (FOwningDebugger->OnShowError)
+            FOwningDebugger->OnShowError(unable);
+        return std::nullopt;
+    }
+    if (length == 0)
+        throw ENonAIRException(Format("Unable to determine size of '%s'", expression));
+    return address;
+}
+
+TAddressBreakpoint* TBkptAddressList::AddDataWatch(std::string_view expression, uint32_t length,
+                                                   vorn::TAccessType access) {
+    const auto address = DataWatchAddress(expression, length);
+    if (!address)
+        return nullptr;
+    RemoveDataWatch(expression);
+    TAddressBreakpoint* breakpoint = AddUser(*address, length, access);
+    if (breakpoint)
+        breakpoint->FDataExpr = std::string(expression);
+    return breakpoint;
+}
+
+int TBkptAddressList::FindDataWatch(std::string_view expression) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TBkptAddressList::RemoveDataWatch(std::string_view expression) {
+    for (size_t i = FItems.size(); i-- > 0;)
+        if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
+            return Remove(*FItems[i]);
+}
+
+std::vector<TAddressBreakpoint*> TBkptAddressList::UniqueBreakpoints() const {
+    std::vector<TAddressBreakpoint*> unique;
+    for (const auto& item : FItems)
+        if (item->IsUnique())
+            unique.push_back(item.Get());
+    return unique;
+}
+
 void TBkptAddressList::Remove(TAddressBreakpoint& breakpoint) {
     const Ref<TAddressBreakpoint> keep = &breakpoint;
     std::erase_if(FItems, [&](const auto& item) { return item.Get() == &breakpoint; });
     breakpoint.RemoveProcessBkpts();
+    if (breakpoint.IsUnique() && breakpoint.IsDataBreakpoint())
+        EvDataWatchesChanged.Send();
     if (breakpoint.Kind() == TAddressBreakpointKind::User && FOwningDebugger)
         for (const auto& notifier : FOwningDebugger->Notifiers())
             notifier->BreakpointDeleted(keep);
@@ -446,6 +576,11 @@ void TBkptAddressList::ProcessCreated(TProcess& process) {
 
 void TBkptAddressList::ProcessDestroyed(TProcess& process) {
     for (const auto& item : std::vector(FItems)) {
+        // What a data breakpoint watched went with the program: the next one must set it again.
+        if (item->IsUnique() && item->IsDataBreakpoint() && item->GetEnabled() && item->ProcessToVornBkpt(process)) {
+            item->SetEnabled(false);
+            EvDataWatchesChanged.Send();
+        }
         item->RemoveFromProcess(process);
         if (item->Kind() == TAddressBreakpointKind::Temporary || item->Kind() == TAddressBreakpointKind::SourceLocation)
             if (item->RestrictedTo() == nullptr || item->RestrictedTo() == &process)
@@ -453,9 +588,20 @@ void TBkptAddressList::ProcessDestroyed(TProcess& process) {
     }
 }
 
-void TBkptAddressList::SetTemporary(TProcess& process, const vorn::TProcAddr& address) {
+void TBkptAddressList::SetTempBreakpoint(const vorn::TProcAddr& address) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    if (!process)
+        return;
+    vorn::TProcAddr lineStart;
+    uint32_t lineSize = 0;
+    const vorn::TCodePos pos = process->FindSourceLine(address, lineStart, lineSize);
+    const std::string file = pos.FileIndex != 0 ? FindSourceFile(*process, pos) : std::string();
+    if (!file.empty() && vorn::SameAddr(lineStart, address)) {
+        process->FTempBreakpoint = New<TBreakpoint>(file, static_cast<int>(pos.LineNo), *FOwningDebugger, nullptr);
+        return;
+    }
     FreeTemporary();
-    FTemporary = &Add(TAddressBreakpointKind::Temporary, address, 1, vorn::TAccessType::Execute, &process);
+    FTemporary = &Add(TAddressBreakpointKind::Temporary, address, 1, vorn::TAccessType::Execute, process);
 }
 
 void TBkptAddressList::FreeTemporary() {

@@ -140,6 +140,8 @@ public:
     bool IsModuleLoadBreakpoint() const override { return FKind == TAddressBreakpointKind::ModuleLoad; }
     /// Through OnEditAddressBreakpoint.
     void Edit(bool allowKeyChanges) override;
+    /// A data breakpoint given by an expression takes the expression's address again when it is enabled.
+    void SetEnabled(bool enabled) override;
 
     TOTAAddress Address() override { return vorn::GetFlatAddr(FAddress); }
     TOTAAccessType GetAccessType() override;
@@ -149,6 +151,11 @@ public:
     const vorn::TProcAddr& ProcAddress() const { return FAddress; }
     uint32_t Length() const { return FLength; }
     vorn::TAccessType Access() const { return FAccess; }
+    bool IsDataBreakpoint() const { return FAccess != vorn::TAccessType::Execute; }
+    /// Neither a source breakpoint's location nor a module-load breakpoint: one of the user's own.
+    bool IsUnique() const { return FKind == TAddressBreakpointKind::User; }
+    const std::string& GetDataExpr() const { return FDataExpr; }
+    void SetDataExpr(std::string expression) { FDataExpr = std::move(expression); }
     /// For a module-load breakpoint.
     std::string FModuleName;
     /// For a source location: the kernel breakpoint that resolved to it.
@@ -158,10 +165,13 @@ protected:
     void AfterConstruction() override { SetProcessBkpts(); }
 
 private:
+    friend class TBkptAddressList;
     TAddressBreakpointKind FKind;
     vorn::TProcAddr FAddress;
     uint32_t FLength;
     vorn::TAccessType FAccess;
+    /// The expression whose address a data breakpoint watches; empty for one given by its address.
+    std::string FDataExpr;
 };
 
 /// Shows the properties dialog of an address breakpoint; set by the unit that has the dialog.
@@ -176,6 +186,19 @@ public:
     const std::vector<Ref<TAddressBreakpoint>>& Items() const { return FItems; }
     TAddressBreakpoint& Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address, uint32_t length,
                             vorn::TAccessType access, TProcess* process = nullptr);
+    /// One of the user's address or data breakpoints; one already at the address is used again. A code address where
+    /// a source line starts toggles the source breakpoint there instead, and none is answered.
+    TAddressBreakpoint* AddUser(const vorn::TProcAddr& address, uint32_t length, vorn::TAccessType access,
+                                TProcess* process = nullptr, bool disabled = false);
+    /// A data breakpoint on what the expression names, in the current thread; throws when it names no address.
+    TAddressBreakpoint* AddDataWatch(std::string_view expression, uint32_t length,
+                                     vorn::TAccessType access = vorn::TAccessType::Write);
+    /// The address that a data breakpoint's expression names now, or none when its text names none, which is shown.
+    std::optional<vorn::TProcAddr> DataWatchAddress(std::string_view expression, uint32_t length);
+    int FindDataWatch(std::string_view expression) const;
+    void RemoveDataWatch(std::string_view expression);
+    /// The user's breakpoints, in order: neither source locations nor module-load breakpoints.
+    std::vector<TAddressBreakpoint*> UniqueBreakpoints() const;
     void Remove(TAddressBreakpoint& breakpoint);
     void Clear();
     /// The first user, module-load or temporary breakpoint at the address; locations only when asked for.
@@ -186,9 +209,14 @@ public:
     void SourceBreakpointDisabled(TBreakpoint& breakpoint);
     void ProcessCreated(TProcess& process);
     void ProcessDestroyed(TProcess& process);
-    /// Run to an address: dropped at the next stop.
-    void SetTemporary(TProcess& process, const vorn::TProcAddr& address);
+    /// Run to an address of the current process: dropped at the next stop. Where a source line starts, it is a
+    /// temporary source breakpoint of the process, which the stop logic knows as such.
+    void SetTempBreakpoint(const vorn::TProcAddr& address);
+    TAddressBreakpoint* GetTempBreakpoint() const { return FTemporary.Get(); }
     void FreeTemporary();
+
+    /// The set of data breakpoints changed, or one of them was switched off.
+    TEvent<> EvDataWatchesChanged;
 
 private:
     TWeak<TDebugger> FOwningDebugger;

@@ -546,9 +546,19 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
 vorn::TCodePos TProcess::FindSourceLine(const vorn::TProcAddr& addr) {
     vorn::TProcAddr start;
     uint32_t size = 0;
-    vorn::TCodePos pos;
-    if (!FProcess || !vorn::IsOk(FProcess->FindSourceLine(addr, start, size, pos)))
+    return FindSourceLine(addr, start, size);
+}
+
+vorn::TCodePos TProcess::FindSourceLine(const vorn::TProcAddr& addr, vorn::TProcAddr& lineStart, uint32_t& lineSize) {
+    if (FProcessId == 0 || FReleased)
         return {};
+    vorn::TCodePos pos;
+    try {
+        if (!vorn::IsOk(VornProcess().FindSourceLine(addr, lineStart, lineSize, pos)))
+            return {};
+    } catch (const vorn::EVornError&) {
+        return {};  // The kernel has no such process (any more).
+    }
     return pos;
 }
 

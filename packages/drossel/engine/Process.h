@@ -146,6 +146,8 @@ public:
     // Source lines and symbols
     /// The line whose code holds the address; file 0 when there is none.
     vorn::TCodePos FindSourceLine(const vorn::TProcAddr& addr);
+    /// The same, with the line's first code address and the size of its code.
+    vorn::TCodePos FindSourceLine(const vorn::TProcAddr& addr, vorn::TProcAddr& lineStart, uint32_t& lineSize);
     /// The link unit and its index of a file, or file 0.
     vorn::TCodePos FindSourceFile(std::string_view fileName, int line);
     /// The kernel's name of a file; empty when none.
