@@ -14,9 +14,23 @@ class TThread;
 class TVornDebugOptions;
 
 /// One symbol table of a process: a loaded image and its debug information. Values are fetched once.
+/// A compilation unit: its own source file (-1 when none of its files is it) and its other files, sorted by name.
+struct TCompUnit {
+    std::string Name;
+    int64_t OwnFileIndex = -1;
+    std::vector<std::pair<std::string, uint32_t>> Files;
+};
+
+struct TEntryPoint {
+    std::string Name;
+    vorn::TProcAddr Address;
+    uint32_t Size = 0, Flags = 0;
+};
+
 class TLinkUnit : public vorn::ILinkUnitClient {
 public:
-    TLinkUnit(TProcess& process, uint32_t id) : FProcess(&process), FId(id) {}
+    TLinkUnit(TProcess& process, uint32_t id, uint32_t evalType = vorn::PascalEvaluator)
+        : FProcess(&process), FId(id), FEvalType(evalType) {}
 
     uint32_t GetId() const { return FId; }
     TProcess* Process() const { return FProcess.Get(); }
@@ -29,10 +43,25 @@ public:
     /// The kernel's name of a file; empty for an index that it does not know.
     std::string GetFileName(uint32_t fileIndex);
     uint32_t GetFileIndex(std::string_view fileName);
+    uint32_t GetFileCount();
+    std::string GetSymbolFileName();
+    uint32_t GetEvalType() const { return FEvalType; }
+
+    /// Read from the kernel on first use, and again after ClearLists.
+    const std::vector<TCompUnit>& CompUnits();
+    std::vector<TEntryPoint>& EntryPoints();
+    /// Sort type 0 is by name, without regard to case, any other by address; direction 1 is descending.
+    void SortEntryPoints(int sortType, int direction);
+    void ClearLists();
+    /// Reads the symbols again, from another file. Throws when the kernel cannot.
+    void Reload(std::string_view fileName);
 
 private:
     TWeak<TProcess> FProcess;
     uint32_t FId;
+    uint32_t FEvalType;
+    std::optional<std::vector<TCompUnit>> FCompUnits;
+    std::optional<std::vector<TEntryPoint>> FEntryPoints;
     Ref<vorn::IVornLinkUnit> FUnit;
     std::optional<std::string> FModName, FPathName;
     std::optional<vorn::TProcAddr> FBaseAddress;
@@ -41,20 +70,42 @@ private:
 /// A loaded image as plug-ins see it: the program or a library. It holds the link units that share its base address.
 class TProcessModule : public IOTAProcessModule {
 public:
-    explicit TProcessModule(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+    explicit TProcessModule(const Ref<TLinkUnit>& unit) { AddLinkUnit(unit); }
 
-    std::string GetModuleName() override;
-    std::string GetModuleFileName() override;
+    int GetCompUnitCount() override;
+    std::string GetCompUnit(int index) override;
+    int GetCompUnitFileCount(int index) override;
+    std::string GetCompUnitFileName(int index, int fileIndex) override;
+    TOTAAddress GetEntryPoint() override;
     TOTAAddress GetBaseAddress() override;
+    int GetFileCount() override;
+    std::string GetFileName(int index) override;
+    int GetModuleEntryPointCount() override;
+    std::string GetModuleEntryPoint(int index) override;
+    TOTAAddress GetModuleEntryPointAddress(int index) override;
+    std::string GetModuleFileName() override;
+    std::string GetModuleName() override;
+    bool CanReloadSymbolTable() override;
+    void ReloadSymbolTable(std::string_view fileName) override;
+    void SortEntryPoints(int sortType, int direction) override;
+    bool GetHasSymbols() override;
+    std::string GetSymbolFileName() override;
+    bool ContainsSourceFile(std::string_view fileName) override;
 
-    TLinkUnit* CurrentLinkUnit() const { return FLinkUnits.empty() ? nullptr : FLinkUnits.back().Get(); }
+    /// The link unit that answers for the module's symbols: the first with debug information of the kernel's default
+    /// language, else the newest.
+    TLinkUnit* CurrentLinkUnit() const { return FCurLinkUnit.Get(); }
     bool HasLinkUnit(const TLinkUnit& unit) const;
-    void AddLinkUnit(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+    void AddLinkUnit(const Ref<TLinkUnit>& unit);
     /// Answers whether any are left.
     bool RemoveLinkUnit(const TLinkUnit& unit);
 
 private:
+    const TCompUnit& CompUnit(int index);
+    TEntryPoint& EntryPoint(int index);
+
     std::vector<Ref<TLinkUnit>> FLinkUnits;
+    TWeak<TLinkUnit> FCurLinkUnit;
 };
 
 /// The kernel tells of link units through the evaluator of each language.

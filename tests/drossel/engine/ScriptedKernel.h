@@ -27,6 +27,7 @@ public:
     uint64_t Base = 0x400000, Entry = 0x401000;
     TStrings Files;
     std::vector<TFuncEntry> Functions;
+    std::vector<vorn::TCompUnit> CompUnits;
 
     uint32_t GetId() override { return Id; }
     TResult GetModName(std::string& name) override { return name = ModName, Ok; }
@@ -39,7 +40,7 @@ public:
     TResult GetFileName(uint32_t index, std::string& name) override;
     TResult SetFileName(uint32_t, std::string_view) override { return Ok; }
     uint32_t GetFileIndex(std::string_view name) override;
-    TResult GetCompUnits(std::vector<TCompUnit>&) override { return Ok; }
+    TResult GetCompUnits(std::vector<vorn::TCompUnit>& units) override { return units = CompUnits, Ok; }
     TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override { return entries = Functions, Ok; }
 };
 

@@ -102,5 +102,44 @@ TEST_F(Threads, TheKernelHearsTheOptionsAtTheStartAndThenOnlyWhatChanged) {
     EXPECT_EQ(hexPrefixes, 1);
 }
 
+TEST_F(Threads, AModuleListsItsUnitsWithTheirOwnFilesAndItsEntryPointsInTheOrderAsked) {
+    Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+    TScriptedProc& proc = Proc();
+    proc.Unit->Files = {"/src/Zeta.pas", "/src/zeta.inc", "/src/app.pas", "/src/gone.pas"};
+    proc.Unit->CompUnits = {{"Zeta", 0, 1, 2}, {"app", 0, 3, 3}, {"Lost", 0, 4, 4}};
+    proc.Unit->Functions = {{"Run", vorn::GetNativeProcAddr(0x401200)}, {"alpha", vorn::GetNativeProcAddr(0x401300)},
+                            {"Main", vorn::GetNativeProcAddr(0x401100)}};
+    Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
+    Pump();
+    ASSERT_EQ(Debugger->CurrentProcess()->Modules().size(), 1u);
+    TProcessModule& module = *Debugger->CurrentProcess()->Modules()[0];
+
+    ASSERT_EQ(module.GetCompUnitCount(), 3);
+    EXPECT_EQ(module.GetCompUnit(0), "app");
+    EXPECT_EQ(module.GetCompUnitFileCount(0), 0);
+    EXPECT_EQ(module.GetCompUnit(1), "Lost");
+    EXPECT_EQ(module.GetCompUnitFileName(1, 0), "/src/gone.pas");  // none of its files is its own
+    EXPECT_EQ(module.GetCompUnit(2), "Zeta");
+    EXPECT_EQ(module.GetCompUnitFileCount(2), 1);
+    EXPECT_EQ(module.GetCompUnitFileName(2, 0), "/src/zeta.inc");
+    EXPECT_THROW(module.GetCompUnit(3), EListError);
+    EXPECT_THROW(module.GetCompUnitFileName(0, 0), EListError);
+    EXPECT_TRUE(module.ContainsSourceFile("/src/app.pas"));
+
+    const auto names = [&] {
+        TStrings list;
+        for (int i = 0; i < module.GetModuleEntryPointCount(); ++i)
+            list.push_back(module.GetModuleEntryPoint(i));
+        return list;
+    };
+    module.SortEntryPoints(0, 0);  // not read yet: nothing to sort
+    EXPECT_THAT(names(), ElementsAre("Run", "alpha", "Main"));
+    module.SortEntryPoints(0, 0);
+    EXPECT_THAT(names(), ElementsAre("alpha", "Main", "Run"));
+    module.SortEntryPoints(1, 1);
+    EXPECT_THAT(names(), ElementsAre("alpha", "Run", "Main"));
+    EXPECT_EQ(module.GetModuleEntryPointAddress(2), 0x401100u);
+}
+
 }  // namespace
 }  // namespace drossel::test
