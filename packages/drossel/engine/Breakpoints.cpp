@@ -10,9 +10,15 @@
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
 #include "plugin-api/Exceptions.h"
+#include "ui/Dialogs.h"
 #include "plugin-api/Services.h"
 
 namespace drossel {
+namespace {
+
+constexpr int StackDataBreakpointHelpContext = 5021, MisalignedDataBreakpointHelpContext = 5022;
+
+}  // namespace
 
 // The common base
 
@@ -487,6 +493,22 @@ TAddressBreakpoint* TBkptAddressList::AddDataWatch(std::string_view expression, 
                                                    vorn::TAccessType access) {
     const auto address = DataWatchAddress(expression, length);
     if (!address)
+        return nullptr;
+    const uint64_t at = vorn::GetFlatAddr(*address);
+    TThread* thread = FOwningDebugger->CurrentThread();
+    const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
+    const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
+    const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
+    if (base != 0 && limit <= at && at < base &&
+        MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
+                   "unstable. Set breakpoint anyway?",
+                   TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
+        return nullptr;
+    if ((length == 2 || length == 4) && at % length != 0 &&
+        MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may not "
+                          "work correctly.  Set breakpoint anyway?",
+                          length),
+                   TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
         return nullptr;
     RemoveDataWatch(expression);
     TAddressBreakpoint* breakpoint = AddUser(*address, length, access);

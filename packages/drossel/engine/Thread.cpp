@@ -1,6 +1,7 @@
 #include "drossel/engine/Thread.h"
 
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/Breakpoints.h"
@@ -180,6 +181,32 @@ void TThread::DoSetOTAXMMRegisters(const TXMMRegisters& registers) {
     context.Xmm = registers.Xmm;
     context.Mxcsr = registers.Mxcsr;
     SetContext(context);
+}
+
+uint64_t TThread::DoGetStackInfo(TStackInfo kind) {
+    if (!FProcess || !FProcess->GetHostname().empty())
+        return 0;
+    // The stack is the mapping of the program's memory that holds the stack pointer.
+    const uint64_t sp = GetContext()[vorn::TRegister::RSP];
+    const int pid = FProcess->GetOSProcessId();
+    if (sp == 0 || pid <= 0)
+        return 0;
+    std::string maps;
+    try {
+        maps = ReadFile(Format("/proc/%d/maps", pid));
+    } catch (const Exception&) {
+        return 0;
+    }
+    for (const auto& line : SplitLines(maps)) {
+        const size_t dash = line.find('-'), space = line.find(' ');
+        if (dash == std::string::npos || space == std::string::npos || space < dash)
+            continue;
+        const auto start = TryStrToInt64(Format("$%s", line.substr(0, dash)));
+        const auto end = TryStrToInt64(Format("$%s", line.substr(dash + 1, space - dash - 1)));
+        if (start && end && static_cast<uint64_t>(*start) <= sp && sp < static_cast<uint64_t>(*end))
+            return static_cast<uint64_t>(kind == TStackInfo::StackBase ? *end : *start);
+    }
+    return 0;
 }
 
 void TThread::SetExceptionBreakpoint(const vorn::TProcAddr& address) {

@@ -8,6 +8,8 @@ enum class TInternalThreadStatus { Init, Stepped, Breakpoint, Fault, Frozen, Unk
 
 class TExceptBkPt;
 
+enum class TStackInfo { StackBase = 0, StackLimit = 1 };
+
 /// The vector registers of a thread and their control word.
 struct TXMMRegisters {
     std::array<vorn::TXmmRegister, 16> Xmm{};
@@ -32,6 +34,8 @@ public:
     /// Answers false when the kernel cannot read them; the registers are then all zero.
     virtual bool DoGetOTAXMMRegisters(TXMMRegisters& registers);
     virtual void DoSetOTAXMMRegisters(const TXMMRegisters& registers);
+    /// Where the thread's stack begins (StackBase, its highest address) and ends (StackLimit); 0 when unknown.
+    virtual uint64_t DoGetStackInfo(TStackInfo kind);
 
     // IOTAThread
     int AddNotifier(Ref<IOTAThreadNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
@@ -76,6 +80,7 @@ public:
     std::string GetStatusString() { return std::string(ThreadStatusText(GetInternalThreadStatus())); }
     void SetThreadName(std::string name);
     bool GetOTAXMMRegisters(TXMMRegisters& registers) { return DoGetOTAXMMRegisters(registers); }
+    uint64_t GetStackInfo(TStackInfo kind) { return DoGetStackInfo(kind); }
     void SetOTAXMMRegisters(const TXMMRegisters& registers) { DoSetOTAXMMRegisters(registers); }
     /// A breakpoint at the address where the thread's exception is to be seen; a stop there is the user's.
     void SetExceptionBreakpoint(const vorn::TProcAddr& address);

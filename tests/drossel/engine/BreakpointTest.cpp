@@ -2,6 +2,7 @@
 
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
+#include "tests/support/Gui.h"
 
 namespace drossel::test {
 namespace {
@@ -256,6 +257,17 @@ TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled
     Reach(0x405000);
     EXPECT_THAT(Log("Data Breakpoint"),
                 ElementsAre("Data Breakpoint at $00405000: Object at address: $00405000. Length: 4."));
+
+    // A watch across a boundary of its own size is asked for.
+    Kernel.Session->Answers["Odd"] = {.ReturnCode = 0, .Value = "$00404002"};
+    std::string question;
+    AnswerNextMessage("NoButton", &question);
+    EXPECT_FALSE(list.AddDataWatch("Odd", 4));
+    EXPECT_THAT(question, testing::HasSubstr("misaligned with respect to its 4 byte length"));
+    AnswerNextMessage("YesButton");
+    EXPECT_TRUE(list.AddDataWatch("Odd", 4));
+    EXPECT_TRUE(list.AddDataWatch("Odd", 1));  // one byte is never misaligned
+    list.RemoveDataWatch("Odd");
 
     EXPECT_THROW(list.AddDataWatch("Nothing", 4), ENonAIRException);
     Kernel.Session->Answers["Text"] = {.ReturnCode = 0, .Value = "'abc'"};
