@@ -167,6 +167,13 @@ TInternalThreadStatus TThread::GetInternalThreadStatus() {
     return TInternalThreadStatus::Unknown;
 }
 
+uint32_t TThread::GetEvaluatorType() {
+    Ref<vorn::IVornEvaluator> evaluator;
+    if (!vorn::IsOk(VornThread().GetEvaluator(evaluator)) || !evaluator)
+        return NoEvaluator;
+    return evaluator->GetType();
+}
+
 bool TThread::DoGetOTAXMMRegisters(TXMMRegisters& registers) {
     registers = {};
     vorn::TContext context;
@@ -384,7 +391,12 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
 
 void TThread::RunToMain(bool& stopHere, const vorn::TCodePos& current) {
     TProcess& process = *FProcess;
-    const vorn::TCodePos target = GetMainSourcePos(process);
+    // Pascal knows its main program's first line; any other language starts where the program is entered.
+    vorn::TCodePos target;
+    if (GetEvaluatorType() == vorn::PascalEvaluator)
+        target = GetMainSourcePos(process);
+    else if (TLinkUnit* unit = process.Modules().empty() ? nullptr : process.Modules().front()->CurrentLinkUnit())
+        target = process.FindSourceLine(unit->GetEntryPoint());
     // The kernel may have stopped inside the main routine already, past its first line's prologue.
     vorn::TProcAddr routine;
     const auto main = GetMainAddress(process);

@@ -79,6 +79,14 @@ public:
     TInternalThreadStatus GetInternalThreadStatus();
     std::string GetStatusString() { return std::string(ThreadStatusText(GetInternalThreadStatus())); }
     void SetThreadName(std::string name);
+    /// Only a stopped thread can be frozen; a frozen one stays stopped while the others run.
+    bool GetCanFreeze() { return VornThread().GetState() == vorn::TThreadState::Stopped; }
+    bool GetFrozen() { return GetInternalThreadStatus() == TInternalThreadStatus::Frozen; }
+    void Freeze() { VornThread().Freeze(); }
+    void Thaw() { VornThread().Thaw(); }
+    /// The kind of the thread's evaluator; NoEvaluator when it has none.
+    uint32_t GetEvaluatorType();
+    static constexpr uint32_t NoEvaluator = 4;
     bool GetOTAXMMRegisters(TXMMRegisters& registers) { return DoGetOTAXMMRegisters(registers); }
     uint64_t GetStackInfo(TStackInfo kind) { return DoGetStackInfo(kind); }
     void SetOTAXMMRegisters(const TXMMRegisters& registers) { DoSetOTAXMMRegisters(registers); }

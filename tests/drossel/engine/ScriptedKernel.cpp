@@ -30,6 +30,8 @@ TResult TScriptedEvaluator::IsClassDerived(std::string_view baseName, std::strin
 }
 
 TResult TScriptedThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) {
+    if (!Proc.Evaluator)
+        return ErrorResult(TKernelError::LoadEvaluator);
     evaluator = Proc.Evaluator;
     return Ok;
 }

@@ -141,5 +141,26 @@ TEST_F(Threads, AModuleListsItsUnitsWithTheirOwnFilesAndItsEntryPointsInTheOrder
     EXPECT_EQ(module.GetModuleEntryPointAddress(2), 0x401100u);
 }
 
+TEST_F(Threads, RunToMainGoesToThePascalMainProgramOrElseWhereTheProgramIsEntered) {
+    for (const bool pascal : {true, false}) {
+        Debugger->Run(nullptr, TOTARunMode::RunToMain, {.ExeName = Folder / "app"});
+        TScriptedProc& proc = Proc();
+        if (!pascal)
+            proc.Evaluator = nullptr;
+        proc.Unit->Files = {Source};
+        proc.Unit->Functions = {{"PASCALMAIN", vorn::GetNativeProcAddr(Line3)}};
+        proc.Lines = {{Source, 3, Line3}, {Source, 4, Line4}};
+        proc.Unit->Entry = Line4;
+        Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
+        Pump();
+        EXPECT_EQ(Debugger->CurrentThread()->GetEvaluatorType(), pascal ? vorn::PascalEvaluator : TThread::NoEvaluator);
+        ASSERT_TRUE(Debugger->CurrentProcess()->FTempBreakpoint) << pascal;
+        EXPECT_EQ(Debugger->CurrentProcess()->FTempBreakpoint->GetLineNumber(), pascal ? 3 : 4);
+        EXPECT_THAT(proc.Calls, ElementsAre("run"));
+        Debugger->Reset();
+        Pump();
+    }
+}
+
 }  // namespace
 }  // namespace drossel::test
