@@ -346,12 +346,39 @@ bool TProcess::EvaluatorBusy() {
     return FProcess && FProcess->EvaluatorBusy();
 }
 
+void TProcess::FetchProcessInfo() {
+    if (FProcessId != 0 && !FProcessInfoFetched)
+        FProcessInfoFetched = vorn::IsOk(VornProcess().GetProcessInfo(FProcType, FHowCreate, FDebugAs));
+}
+
 vorn::THowCreated TProcess::GetHowCreate() {
-    if (FHowCreate == vorn::THowCreated::Unknown && FProcessId != 0) {
-        uint32_t debugAs = 0;
-        VornProcess().GetProcessInfo(FProcType, FHowCreate, debugAs);
-    }
+    FetchProcessInfo();
     return FHowCreate;
+}
+
+vorn::TProcessType TProcess::GetProcType() {
+    FetchProcessInfo();
+    return FProcType;
+}
+
+uint32_t TProcess::GetDebugAs() {
+    FetchProcessInfo();
+    return FDebugAs;
+}
+
+vorn::TProcAddr TProcess::GetOSProcessBaseAddress() {
+    if (!vorn::IsValidAddr(FOSBaseAddress) && FProcessId != 0)
+        VornProcess().GetOsProcessInfo(FOSProcId, FOSBaseAddress);
+    return FOSBaseAddress;
+}
+
+vorn::TResult TProcess::GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done) {
+    return VornProcess().ReadMemory(address, count, buffer, done);
+}
+
+vorn::TResult TProcess::SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer,
+                                 uint32_t& done) {
+    return VornProcess().WriteMemory(address, count, buffer, done);
 }
 
 std::string TProcess::GetStateString() {
@@ -448,7 +475,7 @@ void TProcess::Detach() {
 }
 
 std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
-    if (FProcType == vorn::TProcessType::Win32Managed)
+    if (GetProcType() == vorn::TProcessType::Win32Managed)
         return {};
     std::string bytes(count, '\0');
     uint32_t done = 0;
@@ -459,7 +486,7 @@ std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
 }
 
 size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
-    if (FProcType == vorn::TProcessType::Win32Managed)
+    if (GetProcType() == vorn::TProcessType::Win32Managed)
         return 0;
     uint32_t done = 0;
     vorn::CheckRetVal(VornProcess().WriteMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(bytes.size()),

@@ -172,6 +172,13 @@ public:
     bool EvaluatorBusy();
     TDebugger* Debugger() const { return FDebugger.Get(); }
     vorn::THowCreated GetHowCreate();
+    vorn::TProcessType GetProcType();
+    uint32_t GetDebugAs();
+    /// Where the program's image was loaded.
+    vorn::TProcAddr GetOSProcessBaseAddress();
+    /// Memory at any address that the kernel knows, for the CPU view; the kernel's answer is not checked.
+    vorn::TResult GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done);
+    vorn::TResult SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer, uint32_t& done);
     /// "Attached", "Spawned", or empty for a program the debugger started.
     std::string GetStateString();
     /// The host's name; empty for this machine.
@@ -258,6 +265,10 @@ private:
     uint32_t FOSProcId = 0;
     vorn::TProcessType FProcType = vorn::TProcessType::Unknown;
     vorn::THowCreated FHowCreate = vorn::THowCreated::Unknown;
+    uint32_t FDebugAs = 0;
+    bool FProcessInfoFetched = false;
+    vorn::TProcAddr FOSBaseAddress;
+    void FetchProcessInfo();
     std::optional<std::string> FHostName;
     vorn::TCodePos FCodePos;
     TOTAProcessState FProcessState = TOTAProcessState::Nothing;
