@@ -359,6 +359,13 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
         return;
     if (FProcess && FProcess.Get() != &process)
         return;
+    if (IsLineBased()) {
+        for (const auto& unit : std::vector(process.LinkUnits()))
+            LinkUnitCreated(*unit);
+        return;
+    }
+    if (FKind != TAddressBreakpointKind::ModuleLoad && !vorn::IsValidAddr(FAddress))
+        return;  // A line-based breakpoint whose line is not set yet.
     if (FKind == TAddressBreakpointKind::ModuleLoad) {
         const bool loaded = std::ranges::any_of(process.LinkUnits(), [&](const Ref<TLinkUnit>& unit) {
             return SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(FModuleName));
@@ -367,6 +374,63 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
             return;
     }
     New<TVornAddrBreakpoint>(process, *this);
+}
+
+void TAddressBreakpoint::SetLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset,
+                                 std::string moduleName) {
+    FFileName = std::string(fileName);
+    FLineNo = line;
+    FLineSize = lineSize;
+    FLineOffset = lineOffset;
+    FModName = std::move(moduleName);
+    FAddress = {};
+}
+
+void TAddressBreakpoint::LinkUnitCreated(TLinkUnit& unit) {
+    TProcess* process = unit.Process();
+    if (!IsLineBased() || !process || (FProcess && FProcess.Get() != process) || !unit.GetHasDebug())
+        return;
+    const std::string bare = ExtractFileName(FModName);
+    if (!SameFileName(bare, ExtractFileName(unit.GetModName())) && !SameFileName(bare, ExtractFileName(unit.GetPathName())))
+        return;
+    if (std::ranges::any_of(FProcessBkpts, [&](const auto& placed) {
+            const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get());
+            return own && own->LinkUnit() == &unit;
+        }))
+        return;
+    const uint32_t fileIndex = unit.GetFileIndex(FFileName);
+    if (fileIndex == 0)
+        return;
+    std::vector<vorn::TProcAddr> starts;
+    if (!vorn::IsOk(process->VornProcess().GetLineCodes(
+            {fileIndex, static_cast<uint32_t>(std::max(FLineNo, 0)), unit.GetId()}, starts)))
+        return;
+    // A line whose code changed size is another line now: the offset into it would land anywhere.
+    for (const auto& start : starts) {
+        vorn::TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        if (process->FindSourceLine(start, lineStart, lineSize).FileIndex != 0 && lineSize == FLineSize)
+            New<TVornAddrBreakpoint>(*process, *this, vorn::IncOffset(lineStart, FLineOffset), unit);
+    }
+}
+
+void TAddressBreakpoint::LinkUnitDeleted(TLinkUnit& unit) {
+    for (const auto& placed : std::vector(FProcessBkpts))
+        if (const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get()); own && own->LinkUnit() == &unit)
+            placed->ReleaseCallback();
+}
+
+vorn::TProcAddr TAddressBreakpoint::AddressInProcess(TProcess& process) {
+    for (const auto& placed : FProcessBkpts)
+        if (const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get()); own && own->Process() == &process)
+            return own->Address();
+    return FAddress;
+}
+
+TOTAAddress TAddressBreakpoint::Address() {
+    TDebugger* debugger = FOwningDebugger.Get();
+    TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
+    return vorn::GetFlatAddr(process ? AddressInProcess(*process) : FAddress);
 }
 
 void TAddressBreakpoint::SetEnabled(bool enabled) {
@@ -404,17 +468,33 @@ TOTAAccessType TAddressBreakpoint::GetAccessType() {
 }
 
 std::string TAddressBreakpoint::GetFileName() {
+    if (IsLineBased())
+        return FFileName;
     return FKind == TAddressBreakpointKind::ModuleLoad ? FModuleName : vorn::AddrToString(FAddress);
 }
 
 TAddressBreakpoint& TBkptAddressList::Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address,
                                           uint32_t length, vorn::TAccessType access, TProcess* process) {
     const auto breakpoint = New<TAddressBreakpoint>(*FOwningDebugger, kind, address, length, access, process);
+    Append(breakpoint);
+    return *breakpoint;
+}
+
+TAddressBreakpoint& TBkptAddressList::AddLine(std::string_view fileName, int line, uint32_t lineSize,
+                                              uint32_t lineOffset, std::string moduleName) {
+    const auto breakpoint = New<TAddressBreakpoint>(*FOwningDebugger, TAddressBreakpointKind::User, vorn::TProcAddr{},
+                                                    1, vorn::TAccessType::Execute, nullptr);
+    breakpoint->SetLine(fileName, line, lineSize, lineOffset, std::move(moduleName));
+    Append(breakpoint);
+    breakpoint->SetProcessBkpts();
+    return *breakpoint;
+}
+
+void TBkptAddressList::Append(const Ref<TAddressBreakpoint>& breakpoint) {
     FItems.push_back(breakpoint);
-    if (kind == TAddressBreakpointKind::User)
+    if (breakpoint->Kind() == TAddressBreakpointKind::User)
         for (const auto& notifier : FOwningDebugger->Notifiers())
             notifier->BreakpointAdded(breakpoint);
-    return *breakpoint;
 }
 
 TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, uint32_t length,
@@ -437,6 +517,18 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
             if (const auto source = DebuggerManagerServices->FindBreakpoint(file, line))
                 source->SetEnabled(!disabled);
             return nullptr;
+        }
+        if (!file.empty()) {
+            // Inside a line, the breakpoint keeps to its line, and so survives a rebuild that moves the code.
+            const int64_t offset = vorn::CompareOffsets(address, lineStart);
+            if (offset < 0 || offset > static_cast<int64_t>(lineSize))
+                return nullptr;
+            TLinkUnit* unit = where->FindLinkUnit(pos.SymtabNo);
+            TAddressBreakpoint& made = AddLine(file, static_cast<int>(pos.LineNo), lineSize,
+                                               static_cast<uint32_t>(offset),
+                                               unit ? ExtractFileName(unit->GetPathName()) : std::string());
+            made.SetEnabled(!disabled);
+            return &made;
         }
     }
     if (!breakpoint) {

@@ -5,6 +5,7 @@
 namespace drossel {
 
 class TVornBreakpoint;
+class TLinkUnit;
 class TVornSrcBreakpoint;
 using TBkptAction = vorn::TBkptAction;
 
@@ -143,11 +144,24 @@ public:
     /// A data breakpoint given by an expression takes the expression's address again when it is enabled.
     void SetEnabled(bool enabled) override;
 
-    TOTAAddress Address() override { return vorn::GetFlatAddr(FAddress); }
+    TOTAAddress Address() override;
     TOTAAccessType GetAccessType() override;
     std::string GetFileName() override;
 
     TAddressBreakpointKind Kind() const { return FKind; }
+    /// A code breakpoint kept by its line, its offset into the line's code and the line's size, so that it is placed
+    /// again in each program whose module has that line of that size.
+    bool IsLineBased() const { return FKind == TAddressBreakpointKind::User && !FFileName.empty(); }
+    void SetLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset, std::string moduleName);
+    uint32_t GetLineSize() const { return FLineSize; }
+    uint32_t GetLineOffset() const { return FLineOffset; }
+    /// The module that a line-based breakpoint belongs to.
+    const std::string& GetModuleName() const { return FModName; }
+    /// Places a line-based breakpoint at the line in the link unit, when its code there is as it was.
+    void LinkUnitCreated(TLinkUnit& unit);
+    void LinkUnitDeleted(TLinkUnit& unit);
+    /// Its address in the current process: its own, or where its line put it.
+    vorn::TProcAddr AddressInProcess(TProcess& process);
     const vorn::TProcAddr& ProcAddress() const { return FAddress; }
     uint32_t Length() const { return FLength; }
     vorn::TAccessType Access() const { return FAccess; }
@@ -172,6 +186,8 @@ private:
     vorn::TAccessType FAccess;
     /// The expression whose address a data breakpoint watches; empty for one given by its address.
     std::string FDataExpr;
+    uint32_t FLineSize = 0, FLineOffset = 0;
+    std::string FModName;
 };
 
 /// Shows the properties dialog of an address breakpoint; set by the unit that has the dialog.
@@ -190,6 +206,9 @@ public:
     /// a source line starts toggles the source breakpoint there instead, and none is answered.
     TAddressBreakpoint* AddUser(const vorn::TProcAddr& address, uint32_t length, vorn::TAccessType access,
                                 TProcess* process = nullptr, bool disabled = false);
+    /// A code breakpoint kept by its line, placed wherever a module of that name has the line at that size.
+    TAddressBreakpoint& AddLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset,
+                                std::string moduleName);
     /// A data breakpoint on what the expression names, in the current thread; throws when it names no address.
     TAddressBreakpoint* AddDataWatch(std::string_view expression, uint32_t length,
                                      vorn::TAccessType access = vorn::TAccessType::Write);
@@ -219,6 +238,8 @@ public:
     TEvent<> EvDataWatchesChanged;
 
 private:
+    void Append(const Ref<TAddressBreakpoint>& breakpoint);
+
     TWeak<TDebugger> FOwningDebugger;
     std::vector<Ref<TAddressBreakpoint>> FItems;
     TWeak<TAddressBreakpoint> FTemporary;
@@ -292,9 +313,19 @@ private:
 class TVornAddrBreakpoint : public TVornBreakpoint {
 public:
     TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint) : TVornBreakpoint(process, breakpoint) {}
+    /// At an address of its own, found in the link unit's line table for a breakpoint kept by its line.
+    TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint, const vorn::TProcAddr& address,
+                        TLinkUnit& unit);
 
     void CreateBreakpoint() override;
     void LogBreakpointMessages() override;
+    /// The address in the program: its own, else the breakpoint's.
+    vorn::TProcAddr Address() const;
+    TLinkUnit* LinkUnit() const { return FLinkUnit.Get(); }
+
+private:
+    vorn::TProcAddr FAddress;
+    TWeak<TLinkUnit> FLinkUnit;
 };
 
 }  // namespace drossel

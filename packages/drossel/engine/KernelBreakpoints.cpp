@@ -389,8 +389,26 @@ void TVornSrcBreakpoint::LogBreakpointMessages() {
 
 // In a process, for an address breakpoint
 
+TVornAddrBreakpoint::TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint,
+                                         const vorn::TProcAddr& address, TLinkUnit& unit)
+    : TVornBreakpoint(process, breakpoint), FAddress(address), FLinkUnit(&unit) {}
+
+vorn::TProcAddr TVornAddrBreakpoint::Address() const {
+    if (vorn::IsValidAddr(FAddress))
+        return FAddress;
+    const auto* breakpoint = static_cast<const TAddressBreakpoint*>(FBreakpoint.Get());
+    return breakpoint ? breakpoint->ProcAddress() : vorn::TProcAddr{};
+}
+
 void TVornAddrBreakpoint::CreateBreakpoint() {
     auto& breakpoint = static_cast<TAddressBreakpoint&>(*FBreakpoint);
+    if (vorn::IsValidAddr(FAddress)) {
+        Ref<vorn::IVornAddrBkPt> bkpt;
+        vorn::CheckRetVal(
+            FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+        FVornBkpt = bkpt;
+        return;
+    }
     vorn::TProcAddr address = breakpoint.ProcAddress();
     uint32_t length = breakpoint.Length();
     vorn::TAccessType access = breakpoint.Access();

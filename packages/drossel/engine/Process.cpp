@@ -699,11 +699,15 @@ void TProcess::LinkUnitCreated(const Ref<TLinkUnit>& unit) {
     }
     FLinkUnits.push_back(unit);
     EvLinkUnitCreated.Send(unit.Get());
-    // A module-load breakpoint waits for its module.
-    if (TDebugger* debugger = FDebugger.Get())
-        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+    // A module-load breakpoint waits for its module, and one kept by its line for the module's lines.
+    if (TDebugger* debugger = FDebugger.Get()) {
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items())) {
             if (breakpoint->IsModuleLoadBreakpoint() && !breakpoint->ProcessToVornBkpt(*this))
                 breakpoint->AddToProcess(*this);
+            else if (breakpoint->IsLineBased())
+                breakpoint->LinkUnitCreated(*unit);
+        }
+    }
 }
 
 void TProcess::AddProcessModule(const Ref<TProcessModule>& module) {
@@ -730,6 +734,10 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
     if (!unit)
         return;
     const Ref<TLinkUnit> keep = unit;
+    if (TDebugger* debugger = FDebugger.Get())
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+            if (breakpoint->IsLineBased())
+                breakpoint->LinkUnitDeleted(*unit);
     for (size_t i = FProcessModules.size(); i-- > 0;)
         if (FProcessModules[i]->HasLinkUnit(*unit)) {
             if (!FProcessModules[i]->RemoveLinkUnit(*unit))

@@ -1,5 +1,6 @@
 #include "tests/drossel/engine/Engine.h"
 
+#include "base/IniFile.h"
 #include "base/Scope.h"
 #include "plugin-api/Exceptions.h"
 #include "tests/support/Gui.h"
@@ -295,6 +296,45 @@ TEST_F(Hits, RunningToAnAddressStopsOnceThereAsALineOrAnAddress) {
     EXPECT_FALSE(list.GetTempBreakpoint());
     EXPECT_FALSE(process.FTempBreakpoint);
     EXPECT_TRUE(Proc().Breakpoints.empty());
+}
+
+TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLineChanged) {
+    const auto lines = [this](uint64_t line5, uint32_t size) {
+        Proc().Lines = {{Source, 3, Line3}, {Source, 4, Line4}, {Source, 5, line5, size}};
+    };
+    Start();
+    lines(Line5, 8);
+    const auto inside = Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->GetFileName(), Source);
+    EXPECT_EQ(Proc().Breakpoints.at(0)->Addresses.front().Off, Line5 + 3);
+
+    TMemIniFile desktop;
+    Debugger->SaveAdditionalBreakpoints(desktop);
+    EXPECT_THAT(desktop.ReadString("Test_AddressBreakpoints", "Breakpoint0"),
+                testing::StartsWith(Format("'SrcAddress','%s',5,8,3,'app',", Source)));
+    Debugger->Reset();
+    Debugger->NotifyProjectGroupClosed();
+    Debugger->LoadAdditionalBreakpoints(desktop);
+
+    // The rebuilt program has line 5 elsewhere.
+    const struct {
+        uint32_t size;
+        size_t placed;
+    } builds[] = {{8, 1}, {6, 0}};
+    for (const auto& [size, placed] : builds) {
+        Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+        TScriptedProc& proc = Proc();
+        proc.Unit->Files = {Source};
+        lines(0x401200, size);
+        Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
+        Pump();
+        ASSERT_EQ(proc.Breakpoints.size(), placed) << size;
+        if (placed)
+            EXPECT_EQ(proc.Breakpoints[0]->Addresses.front().Off, 0x401203u);
+        Debugger->Reset();
+        Pump();
+    }
 }
 
 }  // namespace

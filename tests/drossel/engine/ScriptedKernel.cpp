@@ -303,9 +303,9 @@ TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
 
 TResult TScriptedProc::FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) {
     for (const auto& line : Lines)
-        if (line.Address == addr.Off) {
-            start = addr;
-            size = 1;
+        if (line.Address <= addr.Off && addr.Off < line.Address + line.Size) {
+            start = GetNativeProcAddr(line.Address);
+            size = line.Size;
             pos = {Unit->GetFileIndex(line.File), line.Line, Unit->Id};
             return Ok;
         }

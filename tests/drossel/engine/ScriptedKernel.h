@@ -18,6 +18,7 @@ struct TScriptedLine {
     std::string File;
     uint32_t Line = 0;
     uint64_t Address = 0;
+    uint32_t Size = 1;
 };
 
 class TScriptedLinkUnit : public IVornLinkUnit {
