@@ -6,6 +6,7 @@
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/ui/Verify.h"
 
 namespace drossel {
@@ -282,6 +283,7 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
     std::string searchPath = FSymbolSearchPath;
     if (!FDebugSearchPath.empty())
         searchPath += (searchPath.empty() ? "" : ";") + FDebugSearchPath;
+    searchPath = tavrin::ExpandRootMacro(searchPath);
     if (FLoadAllSymbols) {
         symbolPath = searchPath;
         return vorn::SymbolsAll;
@@ -293,9 +295,11 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
         const std::string mask = entry.substr(0, equals);
         if (mask.empty() || !MatchesMask(bare, mask))
             continue;
-        const std::string path = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+        const std::string path =
+            equals == std::string::npos ? std::string() : tavrin::ExpandRootMacro(entry.substr(equals + 1));
+        // A module that its mask gives no path keeps the kernel's own choice.
         if (path.empty())
-            break;
+            return vorn::SymbolsDefault;
         symbolPath = path;
         return vorn::SymbolsAll;
     }
