@@ -61,7 +61,8 @@ Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
 }
 
 vorn::IVornProc& TProcess::VornProcess() {
-    if (!FProcess && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
+    // Once let go, the kernel's process is not taken back: it would hold this one in turn.
+    if (!FProcess && !FReleased && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
         DebuggerKernel()->GetVornSession()->GetProcess(FProcessId, FProcess);
     if (!FProcess)
         throw vorn::EVornError(Format("Invalid Process ID: %d", FProcessId));
