@@ -314,7 +314,13 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
 void TProcess::ProcessOptionsChanged() {
     if (FProcessId == 0 || FReleased)
         return;
-    vorn::IVornProc& kernel = VornProcess();
+    vorn::IVornProc* found = nullptr;
+    try {
+        found = &VornProcess();
+    } catch (const vorn::EVornError&) {
+        return;  // A child that the kernel does not hand out yet hears of its options at their next change.
+    }
+    vorn::IVornProc& kernel = *found;
     // Only what changed reaches the kernel, and the traced events keep the bits that are not ours.
     const bool logWindowMessages = FDebugOptions->LogWindowMessages();
     if (FSentLogWindowMessages != logWindowMessages || FInitialStartup) {

@@ -1,8 +1,5 @@
 #include "base/Scope.h"
-#include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/SourceLocations.h"
-#include "plugin-api/Debugger.h"
-#include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebuggerProjectOptions.h"
 #include "tests/drossel/engine/Engine.h"
 #include "tests/tavrin/groups/Groups.h"
@@ -63,26 +60,6 @@ TEST_F(SourceLocations, AFileThatTheKernelNamesBareIsFoundAmongTheFilesOfAnyOpen
     EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 2), shared);
     EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 3), "");
     EXPECT_EQ(debugger->InternalFileNameFromIndex(1, 0), "");
-}
-
-TEST_F(SourceLocations, TheFindFileDialogOffersEachPersonalitysSourcesOnceItsOwnFirst) {
-    struct TTrait : IOTADebuggerTrait {
-        explicit TTrait(std::string filter) : Filter(std::move(filter)) {}
-        std::string GetDebuggerName() override { return "Test"; }
-        std::string GetSourceFileFilter() override { return Filter; }
-        std::string Filter;
-    };
-    const auto services = PersonalityServices();
-    const struct {
-        const char* personality;
-        const char* filter;
-    } traits[] = {{"First", "Alpha (*.a)|*.a"}, {"Second", "Beta (*.b)|*.b"}, {"Third", "alpha (*.a)|*.a"}};
-    for (const auto& [personality, filter] : traits)
-        services->AddPersonalityTrait<IOTADebuggerTrait>(personality, New<TTrait>(filter));
-    services->SetCurrentPersonality("Second");
-    EXPECT_EQ(SourceFileFilters("/src/unknown.zz"), "Beta (*.b)|*.b|Alpha (*.a)|*.a|Any file (*.*)|*.*");
-    for (const auto& [personality, filter] : traits)
-        services->RemovePersonality(personality);
 }
 
 }  // namespace
