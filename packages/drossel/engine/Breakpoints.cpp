@@ -420,6 +420,15 @@ void TAddressBreakpoint::LinkUnitDeleted(TLinkUnit& unit) {
             placed->ReleaseCallback();
 }
 
+bool TAddressBreakpoint::HasAddress(const vorn::TProcAddr& address) const {
+    if (vorn::SameAddr(FAddress, address))
+        return true;
+    return IsLineBased() && std::ranges::any_of(FProcessBkpts, [&](const auto& placed) {
+               const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get());
+               return own && vorn::SameAddr(own->Address(), address);
+           });
+}
+
 vorn::TProcAddr TAddressBreakpoint::AddressInProcess(TProcess& process) {
     for (const auto& placed : FProcessBkpts)
         if (const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get()); own && own->Process() == &process)
@@ -502,7 +511,7 @@ TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, ui
     TDebugger& debugger = *FOwningDebugger;
     TAddressBreakpoint* breakpoint = nullptr;
     for (const auto& item : FItems)
-        if (item->IsUnique() && vorn::SameAddr(item->ProcAddress(), address))
+        if (item->IsUnique() && item->HasAddress(address))
             breakpoint = item.Get();
     TProcess* where = process ? process : debugger.CurrentProcess();
     if (!breakpoint && access == vorn::TAccessType::Execute && where) {
@@ -648,8 +657,7 @@ void TBkptAddressList::Clear() {
 
 TAddressBreakpoint* TBkptAddressList::Find(const vorn::TProcAddr& address, bool withLocations) const {
     for (const auto& item : FItems)
-        if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) &&
-            vorn::SameAddr(item->ProcAddress(), address))
+        if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) && item->HasAddress(address))
             return item.Get();
     return nullptr;
 }

@@ -160,6 +160,8 @@ public:
     /// Places a line-based breakpoint at the line in the link unit, when its code there is as it was.
     void LinkUnitCreated(TLinkUnit& unit);
     void LinkUnitDeleted(TLinkUnit& unit);
+    /// Its own address, or one where its line put it in a process.
+    bool HasAddress(const vorn::TProcAddr& address) const;
     /// Its address in the current process: its own, or where its line put it.
     vorn::TProcAddr AddressInProcess(TProcess& process);
     const vorn::TProcAddr& ProcAddress() const { return FAddress; }

@@ -47,7 +47,8 @@ void TProcess::ReleaseCallback() {
         for (const auto& notifier : debugger->Notifiers())
             notifier->ProcessDestroyed(this);
     }
-    FLinkUnits.clear();
+    for (const auto& unit : std::exchange(FLinkUnits, {}))
+        unit->ReleaseCallback();
     FEvaluators.clear();
     FProcess = nullptr;
     for (const auto& notifier : FNotifiers)
@@ -482,6 +483,7 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
             break;
         }
     std::erase_if(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == unit; });
+    unit->ReleaseCallback();
 }
 
 // Source lines

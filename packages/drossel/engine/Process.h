@@ -53,6 +53,8 @@ public:
     /// Sort type 0 is by name, without regard to case, any other by address; direction 1 is descending.
     void SortEntryPoints(int sortType, int direction);
     void ClearLists();
+    /// The kernel let go of the link unit: so does this, which the kernel's link unit holds in turn.
+    void ReleaseCallback();
     /// Reads the symbols again, from another file. Throws when the kernel cannot.
     void Reload(std::string_view fileName);
 

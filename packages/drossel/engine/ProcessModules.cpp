@@ -126,6 +126,11 @@ void TLinkUnit::ClearLists() {
     FEntryPoints.reset();
 }
 
+void TLinkUnit::ReleaseCallback() {
+    ClearLists();
+    FUnit = nullptr;
+}
+
 void TLinkUnit::Reload(std::string_view fileName) {
     if (FProcess)
         vorn::CheckRetVal(FProcess->VornProcess().ReloadLinkUnit(FId, fileName));

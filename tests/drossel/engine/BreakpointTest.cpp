@@ -308,6 +308,8 @@ TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLi
     ASSERT_TRUE(inside);
     EXPECT_EQ(inside->GetFileName(), Source);
     EXPECT_EQ(Proc().Breakpoints.at(0)->Addresses.front().Off, Line5 + 3);
+    EXPECT_EQ(Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr), inside);
+    EXPECT_EQ(Debugger->BkptAddressList().Find(vorn::GetNativeProcAddr(Line5 + 3)), inside.Get());
 
     TMemIniFile desktop;
     Debugger->SaveAdditionalBreakpoints(desktop);
