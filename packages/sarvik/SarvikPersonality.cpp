@@ -72,6 +72,9 @@ public:
     std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() override {
         return pellam::PasCppDefLangExceptions;
     }
+    std::string GetSourceFileFilter() override {
+        return "Sarvik source (*.pas;*.spr;*.spk;*.inc)|*.pas;*.spr;*.spk;*.inc";
+    }
 };
 
 template <class... ITraits, class T>

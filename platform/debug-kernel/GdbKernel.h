@@ -68,10 +68,14 @@ private:
 
 class TEvaluator : public IVornEvaluator {
 public:
-    explicit TEvaluator(uint32_t type) : FType(type) {}
+    TEvaluator(TProc& proc, uint32_t type) : FProc(&proc), FType(type) {}
+    /// Ancestors followed before a class is taken for unrelated.
+    static constexpr int MaxClassDepth = 64;
     uint32_t GetType() override { return FType; }
+    TResult IsClassDerived(std::string_view baseName, std::string_view className, uint32_t& answer) override;
 
 private:
+    TWeak<TProc> FProc;
     uint32_t FType;
 };
 

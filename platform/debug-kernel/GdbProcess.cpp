@@ -3,7 +3,9 @@
 
 #include "base/Files.h"
 #include "base/Format.h"
+#include "base/Identifiers.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Process.h"
 #include "debug-kernel/GdbKernel.h"
 
@@ -24,7 +26,7 @@ uint32_t ThreadIdOf(const mi::TValue& results) {
 }  // namespace
 
 TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
-    : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)), FEvaluator(New<TEvaluator>(1)) {}
+    : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)) {}
 
 TProc::~TProc() {
     // A program that we started never outlives its debugger; one that we attached to runs on.
@@ -331,7 +333,37 @@ TResult TProc::ReloadLinkUnit(uint32_t linkUnitId, std::string_view fileName) {
     return result;
 }
 
+TResult TEvaluator::IsClassDerived(std::string_view baseName, std::string_view className, uint32_t& answer) {
+    TProc* proc = FProc.Get();
+    if (!proc)
+        return ErrorResult(TKernelError::LoadEvaluator);
+    const auto isName = [](std::string_view name) {
+        return !name.empty() && std::ranges::all_of(name, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)) || c == '.'; });
+    };
+    if (!isName(baseName) || !isName(className))
+        return proc->Fail(TKernelError::InvalidRequest, "A class name holds only letters, digits, \"_\" and \".\"");
+    // gdb prints a class as "class : public TPARENT" and knows the program's names in upper case.
+    std::string current = UpperCase(className);
+    const std::string base = UpperCase(baseName);
+    proc->Send("-gdb-set language pascal");
+    const TFinally restore([proc] { proc->Send("-gdb-set language auto"); });
+    for (int depth = 0; depth < MaxClassDepth; ++depth) {
+        if (current == base)
+            return answer = ClassDerived, Ok;
+        const auto reply = proc->Send("-interpreter-exec console " + mi::Quote("ptype " + current));
+        const size_t parent = reply ? reply->Console.find(": public ") : std::string::npos;
+        if (parent == std::string::npos)
+            break;
+        const std::string_view rest = std::string_view(reply->Console).substr(parent + 9);
+        current = std::string(rest.substr(0, rest.find_first_of(" \n\r{")));
+    }
+    answer = ClassNotDerived;
+    return Ok;
+}
+
 TResult TProc::GetEvaluator(uint32_t evalType, Ref<IVornEvaluator>& evaluator) {
+    if (!FEvaluator)
+        FEvaluator = New<TEvaluator>(*this, PascalEvaluator);
     if (evalType != FEvaluator->GetType())
         return Fail(TKernelError::LoadEvaluator, Format("There is no evaluator of kind %d", evalType));
     evaluator = FEvaluator;
@@ -438,7 +470,7 @@ void TProc::ProcessEvents() {
     if (FGone)
         return;
     if (!FEvaluatorClient && FClient) {
-        Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(FEvaluator->GetType(), true); });
+        Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(PascalEvaluator, true); });
         if (FEvaluatorClient)
             for (const auto& unit : FUnits)
                 Guarded([&] { unit->Client = FEvaluatorClient->NtfyLinkUnitDelta(unit->GetId(), true); });

@@ -154,6 +154,26 @@ TResult TThread::SetContext(const TContext& context) {
         if (!IsOk(result))
             return result;
     }
+    std::vector<std::string> assignments;
+    for (size_t i = 0; i < context.Xmm.size(); ++i) {
+        if (context.Xmm[i] == current.Xmm[i])
+            continue;
+        std::string digits;
+        for (size_t byte = context.Xmm[i].size(); byte-- > 0;)
+            digits += Format("%.2x", context.Xmm[i][byte]);
+        assignments.push_back(Format("$xmm%d.uint128=0x%s", i, digits));
+    }
+    if (context.Mxcsr != current.Mxcsr)
+        assignments.push_back(Format("$mxcsr=%u", context.Mxcsr));
+    for (const auto& assignment : assignments) {
+        FProc.Send("-gdb-set language c");
+        TResult result;
+        FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
+                   TKernelError::ModifyFailed, &result);
+        FProc.Send("-gdb-set language auto");
+        if (!IsOk(result))
+            return result;
+    }
     Invalidate();
     return Ok;
 }

@@ -428,10 +428,14 @@ struct IVornLinkUnit : virtual IInterface {
     virtual TResult GetFuncEntries(std::vector<TFuncEntry>& entries) = 0;
 };
 
-/// A language's evaluator inside a process: 1 is Pascal.
+/// A language's evaluator inside a process.
+inline constexpr uint32_t PascalEvaluator = 1;
 struct IVornEvaluator : virtual IInterface {
     virtual uint32_t GetType() = 0;
+    /// Whether the class derives from the base: answer is ClassDerived when it does, ClassNotDerived when it does not.
+    virtual TResult IsClassDerived(std::string_view baseName, std::string_view className, uint32_t& answer) = 0;
 };
+inline constexpr uint32_t ClassNotDerived = 1, ClassDerived = 2;
 
 /// The walk over one value: its data members, methods and properties.
 enum class TMemberList : uint32_t { Data = 0, Methods = 1, Properties = 2 };

@@ -83,11 +83,31 @@ struct IOTAThread : virtual IInterface {
     virtual bool IsDescendantOf(std::string_view className, std::string_view baseName) = 0;
 };
 
-/// The program, or a library that it has loaded.
+/// The program, or a library that it has loaded, with the compilation units, files and entry points of its symbols.
+/// The index of a compilation unit or an entry point must lie below its count.
 struct IOTAProcessModule : virtual IInterface {
-    virtual std::string GetModuleName() = 0;
-    virtual std::string GetModuleFileName() = 0;
+    virtual int GetCompUnitCount() = 0;
+    /// The unit's name.
+    virtual std::string GetCompUnit(int index) = 0;
+    /// The unit's source files besides its own.
+    virtual int GetCompUnitFileCount(int index) = 0;
+    virtual std::string GetCompUnitFileName(int index, int fileIndex) = 0;
+    virtual TOTAAddress GetEntryPoint() = 0;
     virtual TOTAAddress GetBaseAddress() = 0;
+    virtual int GetFileCount() = 0;
+    virtual std::string GetFileName(int index) = 0;
+    virtual int GetModuleEntryPointCount() = 0;
+    virtual std::string GetModuleEntryPoint(int index) = 0;
+    virtual TOTAAddress GetModuleEntryPointAddress(int index) = 0;
+    virtual std::string GetModuleFileName() = 0;
+    virtual std::string GetModuleName() = 0;
+    virtual bool CanReloadSymbolTable() = 0;
+    virtual void ReloadSymbolTable(std::string_view fileName) = 0;
+    /// By name (sort type 0) or by address; descending when direction is 1.
+    virtual void SortEntryPoints(int sortType, int direction) = 0;
+    virtual bool GetHasSymbols() = 0;
+    virtual std::string GetSymbolFileName() = 0;
+    virtual bool ContainsSourceFile(std::string_view fileName) = 0;
 };
 
 enum class TOTAProcessState { Nothing, Running, Stopping, Stopped, Fault, ResFault, Terminated, Exception, NoProcess };

@@ -180,6 +180,8 @@ struct IOTADebuggerTrait : virtual IInterface {
     virtual std::string GetDebuggerName() = 0;
     /// The exceptions that the debugger's options start with.
     virtual std::span<const TDefaultLanguageException> GetDefaultLanguageExceptions() { return {}; }
+    /// The filter of an open-file dialog for the personality's source files: "Name (*.x)|*.x". Empty: none.
+    virtual std::string GetSourceFileFilter() { return {}; }
 };
 
 }  // namespace dravel

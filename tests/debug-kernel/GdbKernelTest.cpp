@@ -369,6 +369,28 @@ TEST_F(GdbKernel, ALanguageExceptionTellsItsClassMessageAndRaisingLine) {
     EXPECT_EQ(Where(*proc, *thread, 2), "raiser.pas:8");
 }
 
+TEST_F(GdbKernel, TheEvaluatorKnowsWhatAClassDerivesFrom) {
+    const auto proc = Start("raiser");
+    Ref<IVornEvaluator> evaluator;
+    ASSERT_TRUE(IsOk(MainThread(*proc)->GetEvaluator(evaluator)));
+    const struct {
+        std::string_view base, className;
+        uint32_t expected;
+    } cases[] = {
+        {"Exception", "EShapeError", ClassDerived},
+        {"tobject", "EShapeError", ClassDerived},  // two steps up, in the wrong case
+        {"EShapeError", "Exception", ClassNotDerived},
+        {"EShapeError", "NoSuchClass", ClassNotDerived},
+    };
+    for (const auto& [base, className, expected] : cases) {
+        uint32_t answer = 0;
+        ASSERT_TRUE(IsOk(evaluator->IsClassDerived(base, className, answer))) << className;
+        EXPECT_EQ(answer, expected) << className << " from " << base;
+    }
+    uint32_t answer = 0;
+    EXPECT_FALSE(IsOk(evaluator->IsClassDerived("TObject", "X\nkill", answer)));
+}
+
 TEST_F(GdbKernel, AnExceptionThatTheEngineLetsPassRunsOn) {
     const auto proc = Start("raiser");
     Client->StopOnExceptions = false;

@@ -159,7 +159,7 @@ void TDisViewFrame::RunToCursor() {
     if (!Paused())
         return;
     TDebugger& engine = *Engine();
-    engine.BkptAddressList().SetTemporary(*engine.CurrentProcess(), GetDisassemblyViewProcAddress());
+    engine.BkptAddressList().SetTempBreakpoint(GetDisassemblyViewProcAddress());
     engine.Run(nullptr, TOTARunMode::Run, {});
 }
 

@@ -31,10 +31,15 @@ void TDebugger::SaveAdditionalBreakpoints(TCustomIniFile& desktop) {
         const std::string tail = tavrin::BreakpointPropertiesLine(breakpoint->Properties(), breakpoint->GetEnabled());
         if (breakpoint->IsModuleLoadBreakpoint()) {
             line = Format("%s,%s,%s", QuotedStr("ModLoad"), QuotedStr(breakpoint->FModuleName), tail);
+        } else if (breakpoint->IsLineBased()) {
+            line = Format("%s,%s,%u,%d,%d,%s,%s", QuotedStr("SrcAddress"), QuotedStr(breakpoint->GetFileName()),
+                          static_cast<unsigned>(std::max(breakpoint->GetLineNumber(), 0)), breakpoint->GetLineSize(),
+                          breakpoint->GetLineOffset(), QuotedStr(breakpoint->GetModuleName()), tail);
         } else if (breakpoint->Kind() == TAddressBreakpointKind::User) {
             const bool data = breakpoint->Access() != vorn::TAccessType::Execute;
             line = Format("%s,%s,%s,%u,%d,%s,%s", QuotedStr("Address"),
-                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())), QuotedStr(""), breakpoint->Length(),
+                          QuotedStr(vorn::AddrToString(breakpoint->ProcAddress())),
+                          QuotedStr(breakpoint->GetDataExpr()), breakpoint->Length(),
                           data ? 1 : 0, QuotedStr(""), tail);
         } else {
             continue;
@@ -57,15 +62,27 @@ void TDebugger::LoadAdditionalBreakpoints(const TCustomIniFile& desktop) {
                     ToggleModuleLoadBreakpoint(module);
                 if (TAddressBreakpoint* breakpoint = FBkptAddressList->FindModuleLoad(module))
                     ReadCommonTail(parser, *breakpoint);
+            } else if (SameText(kind, "SrcAddress")) {
+                const std::string file = parser.GetString();
+                const int line = parser.GetInteger();
+                const int lineSize = parser.GetInteger();
+                const int lineOffset = parser.GetInteger();
+                std::string module = parser.GetString();
+                TAddressBreakpoint& breakpoint =
+                    FBkptAddressList->AddLine(file, line, static_cast<uint32_t>(std::max(lineSize, 0)),
+                                              static_cast<uint32_t>(std::max(lineOffset, 0)), std::move(module));
+                ReadCommonTail(parser, breakpoint);
             } else if (SameText(kind, "Address")) {
                 const vorn::TProcAddr address = vorn::StringToAddr(parser.GetString());
-                parser.GetString();  // The data expression: the address stands for it.
+                const std::string expression = parser.GetString();
                 const int length = parser.GetInteger();
                 const bool data = parser.GetInteger() == 1;
                 parser.GetString();  // The module name.
                 TAddressBreakpoint& breakpoint = FBkptAddressList->Add(
                     TAddressBreakpointKind::User, address, static_cast<uint32_t>(std::max(length, 1)),
                     data ? vorn::TAccessType::Write : vorn::TAccessType::Execute, nullptr);
+                if (data)
+                    breakpoint.SetDataExpr(expression);
                 ReadCommonTail(parser, breakpoint);
             }
         } catch (const Exception&) {

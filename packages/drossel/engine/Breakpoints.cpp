@@ -1,15 +1,24 @@
 #include "drossel/engine/Breakpoints.h"
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "plugin-api/DebuggerServices.h"
+#include "plugin-api/Exceptions.h"
+#include "ui/Dialogs.h"
 #include "plugin-api/Services.h"
 
 namespace drossel {
+namespace {
+
+constexpr int StackDataBreakpointHelpContext = 5021, MisalignedDataBreakpointHelpContext = 5022;
+
+}  // namespace
 
 // The common base
 
@@ -345,8 +354,18 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
     // A location belongs to the kernel breakpoint of its source breakpoint, which the kernel already placed.
     if (FKind == TAddressBreakpointKind::SourceLocation)
         return;
+    // Watching costs the program time, and a disabled watch may name memory that the program no longer has.
+    if (IsDataBreakpoint() && !FEnabled)
+        return;
     if (FProcess && FProcess.Get() != &process)
         return;
+    if (IsLineBased()) {
+        for (const auto& unit : std::vector(process.LinkUnits()))
+            LinkUnitCreated(*unit);
+        return;
+    }
+    if (FKind != TAddressBreakpointKind::ModuleLoad && !vorn::IsValidAddr(FAddress))
+        return;  // A line-based breakpoint whose line is not set yet.
     if (FKind == TAddressBreakpointKind::ModuleLoad) {
         const bool loaded = std::ranges::any_of(process.LinkUnits(), [&](const Ref<TLinkUnit>& unit) {
             return SameFileName(ExtractFileName(unit->GetModName()), ExtractFileName(FModuleName));
@@ -355,6 +374,89 @@ void TAddressBreakpoint::DoAddToProcess(TProcess& process) {
             return;
     }
     New<TVornAddrBreakpoint>(process, *this);
+}
+
+void TAddressBreakpoint::SetLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset,
+                                 std::string moduleName) {
+    FFileName = std::string(fileName);
+    FLineNo = line;
+    FLineSize = lineSize;
+    FLineOffset = lineOffset;
+    FModName = std::move(moduleName);
+    FAddress = {};
+}
+
+void TAddressBreakpoint::LinkUnitCreated(TLinkUnit& unit) {
+    TProcess* process = unit.Process();
+    if (!IsLineBased() || !process || (FProcess && FProcess.Get() != process) || !unit.GetHasDebug())
+        return;
+    const std::string bare = ExtractFileName(FModName);
+    if (!SameFileName(bare, ExtractFileName(unit.GetModName())) && !SameFileName(bare, ExtractFileName(unit.GetPathName())))
+        return;
+    if (std::ranges::any_of(FProcessBkpts, [&](const auto& placed) {
+            const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get());
+            return own && own->LinkUnit() == &unit;
+        }))
+        return;
+    const uint32_t fileIndex = unit.GetFileIndex(FFileName);
+    if (fileIndex == 0)
+        return;
+    std::vector<vorn::TProcAddr> starts;
+    if (!vorn::IsOk(process->VornProcess().GetLineCodes(
+            {fileIndex, static_cast<uint32_t>(std::max(FLineNo, 0)), unit.GetId()}, starts)))
+        return;
+    // A line whose code changed size is another line now: the offset into it would land anywhere.
+    for (const auto& start : starts) {
+        vorn::TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        if (process->FindSourceLine(start, lineStart, lineSize).FileIndex != 0 && lineSize == FLineSize)
+            New<TVornAddrBreakpoint>(*process, *this, vorn::IncOffset(lineStart, FLineOffset), unit);
+    }
+}
+
+void TAddressBreakpoint::LinkUnitDeleted(TLinkUnit& unit) {
+    for (const auto& placed : std::vector(FProcessBkpts))
+        if (const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get()); own && own->LinkUnit() == &unit)
+            placed->ReleaseCallback();
+}
+
+bool TAddressBreakpoint::HasAddress(const vorn::TProcAddr& address) const {
+    if (vorn::SameAddr(FAddress, address))
+        return true;
+    return IsLineBased() && std::ranges::any_of(FProcessBkpts, [&](const auto& placed) {
+               const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get());
+               return own && vorn::SameAddr(own->Address(), address);
+           });
+}
+
+vorn::TProcAddr TAddressBreakpoint::AddressInProcess(TProcess& process) {
+    for (const auto& placed : FProcessBkpts)
+        if (const auto* own = dynamic_cast<const TVornAddrBreakpoint*>(placed.Get()); own && own->Process() == &process)
+            return own->Address();
+    return FAddress;
+}
+
+TOTAAddress TAddressBreakpoint::Address() {
+    TDebugger* debugger = FOwningDebugger.Get();
+    TProcess* process = debugger ? debugger->CurrentProcess() : nullptr;
+    return vorn::GetFlatAddr(process ? AddressInProcess(*process) : FAddress);
+}
+
+void TAddressBreakpoint::SetEnabled(bool enabled) {
+    TDebugger* debugger = FOwningDebugger.Get();
+    if (enabled && !FEnabled && IsDataBreakpoint() && !FDataExpr.empty() && debugger) {
+        if (!debugger->CurrentProcess())
+            return;
+        // What the expression names may have moved since the breakpoint was set.
+        const auto address = debugger->BkptAddressList().DataWatchAddress(FDataExpr, FLength);
+        if (!address)
+            return Changed(false);
+        if (!vorn::SameAddr(*address, FAddress)) {
+            RemoveProcessBkpts();
+            FAddress = *address;
+        }
+    }
+    TBaseBreakpoint::SetEnabled(enabled);
 }
 
 void TAddressBreakpoint::Changed(bool keyChanged) {
@@ -375,23 +477,174 @@ TOTAAccessType TAddressBreakpoint::GetAccessType() {
 }
 
 std::string TAddressBreakpoint::GetFileName() {
+    if (IsLineBased())
+        return FFileName;
     return FKind == TAddressBreakpointKind::ModuleLoad ? FModuleName : vorn::AddrToString(FAddress);
 }
 
 TAddressBreakpoint& TBkptAddressList::Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address,
                                           uint32_t length, vorn::TAccessType access, TProcess* process) {
     const auto breakpoint = New<TAddressBreakpoint>(*FOwningDebugger, kind, address, length, access, process);
+    Append(breakpoint);
+    return *breakpoint;
+}
+
+TAddressBreakpoint& TBkptAddressList::AddLine(std::string_view fileName, int line, uint32_t lineSize,
+                                              uint32_t lineOffset, std::string moduleName) {
+    const auto breakpoint = New<TAddressBreakpoint>(*FOwningDebugger, TAddressBreakpointKind::User, vorn::TProcAddr{},
+                                                    1, vorn::TAccessType::Execute, nullptr);
+    breakpoint->SetLine(fileName, line, lineSize, lineOffset, std::move(moduleName));
+    Append(breakpoint);
+    breakpoint->SetProcessBkpts();
+    return *breakpoint;
+}
+
+void TBkptAddressList::Append(const Ref<TAddressBreakpoint>& breakpoint) {
     FItems.push_back(breakpoint);
-    if (kind == TAddressBreakpointKind::User)
+    if (breakpoint->Kind() == TAddressBreakpointKind::User)
         for (const auto& notifier : FOwningDebugger->Notifiers())
             notifier->BreakpointAdded(breakpoint);
-    return *breakpoint;
+}
+
+TAddressBreakpoint* TBkptAddressList::AddUser(const vorn::TProcAddr& address, uint32_t length,
+                                              vorn::TAccessType access, TProcess* process, bool disabled) {
+    TDebugger& debugger = *FOwningDebugger;
+    TAddressBreakpoint* breakpoint = nullptr;
+    for (const auto& item : FItems)
+        if (item->IsUnique() && item->HasAddress(address))
+            breakpoint = item.Get();
+    TProcess* where = process ? process : debugger.CurrentProcess();
+    if (!breakpoint && access == vorn::TAccessType::Execute && where) {
+        // A breakpoint where a line starts is that line's source breakpoint.
+        vorn::TProcAddr lineStart;
+        uint32_t lineSize = 0;
+        const vorn::TCodePos pos = where->FindSourceLine(address, lineStart, lineSize);
+        const std::string file = pos.FileIndex != 0 ? FindSourceFile(*where, pos) : std::string();
+        if (!file.empty() && vorn::SameAddr(lineStart, address) && DebuggerManagerServices) {
+            const int line = static_cast<int>(pos.LineNo);
+            DebuggerManagerServices->ToggleBreakpoint(file, line);
+            if (const auto source = DebuggerManagerServices->FindBreakpoint(file, line))
+                source->SetEnabled(!disabled);
+            return nullptr;
+        }
+        if (!file.empty()) {
+            // Inside a line, the breakpoint keeps to its line, and so survives a rebuild that moves the code.
+            const int64_t offset = vorn::CompareOffsets(address, lineStart);
+            if (offset < 0 || offset > static_cast<int64_t>(lineSize))
+                return nullptr;
+            TLinkUnit* unit = where->FindLinkUnit(pos.SymtabNo);
+            TAddressBreakpoint& made = AddLine(file, static_cast<int>(pos.LineNo), lineSize,
+                                               static_cast<uint32_t>(offset),
+                                               unit ? ExtractFileName(unit->GetPathName()) : std::string());
+            made.SetEnabled(!disabled);
+            return &made;
+        }
+    }
+    if (!breakpoint) {
+        breakpoint = &Add(TAddressBreakpointKind::User, address, std::max<uint32_t>(length, 1), access, process);
+        if (breakpoint->IsDataBreakpoint())
+            EvDataWatchesChanged.Send();
+    }
+    breakpoint->SetEnabled(!disabled);
+    return breakpoint;
+}
+
+std::optional<vorn::TProcAddr> TBkptAddressList::DataWatchAddress(std::string_view expression, uint32_t length) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    TThread* thread = process ? process->CurrentThread() : nullptr;
+    const std::string unable = Format("Unable to get address of '%s'", expression);
+    if (!thread)
+        throw ENonAIRException(unable);
+    const auto evaluate = [&](std::string_view text, vorn::TEvalResultInfo& info) {
+        info.ReturnCode = 1;
+        return vorn::IsOk(thread->VornThread().Evaluate(text, "", vorn::TSideEffects::None, {}, info)) &&
+               info.ReturnCode == 0;
+    };
+    // An address reads as "$431DB0", or as "0x431db0 <COUNTER>" where it points at a symbol.
+    const auto readAddress = [](std::string_view text) -> std::optional<vorn::TProcAddr> {
+        std::string number(text.substr(0, text.find(' ')));
+        if (number.starts_with("0x"))
+            number = "$" + number.substr(2);
+        try {
+            const vorn::TProcAddr address = vorn::StringToAddr(number.substr(0, 15));
+            return vorn::IsActualAddr(address) ? std::optional(address) : std::nullopt;
+        } catch (const EConvertError&) {
+            return std::nullopt;
+        }
+    };
+    vorn::TEvalResultInfo info;
+    if (!evaluate(expression, info))
+        throw ENonAIRException(unable);
+    std::optional<vorn::TProcAddr> address;
+    if (vorn::IsActualAddr(info.Address))
+        address = info.Address;
+    else if (!(address = readAddress(info.Result)) && evaluate(Format("@(%s)", expression), info))
+        address = readAddress(info.Result);
+    if (!address) {
+        if (FOwningDebugger->OnShowError)
+            FOwningDebugger->OnShowError(unable);
+        return std::nullopt;
+    }
+    if (length == 0)
+        throw ENonAIRException(Format("Unable to determine size of '%s'", expression));
+    return address;
+}
+
+TAddressBreakpoint* TBkptAddressList::AddDataWatch(std::string_view expression, uint32_t length,
+                                                   vorn::TAccessType access) {
+    const auto address = DataWatchAddress(expression, length);
+    if (!address)
+        return nullptr;
+    const uint64_t at = vorn::GetFlatAddr(*address);
+    TThread* thread = FOwningDebugger->CurrentThread();
+    const uint64_t base = thread ? thread->GetStackInfo(TStackInfo::StackBase) : 0;
+    const uint64_t limit = thread ? thread->GetStackInfo(TStackInfo::StackLimit) : 0;
+    const TButtons ask{TModalResult::Yes, TModalResult::No, TModalResult::Help};
+    if (base != 0 && limit <= at && at < base &&
+        MessageDlg("Setting a Data Breakpoint on a stack location may cause your program or system to become "
+                   "unstable. Set breakpoint anyway?",
+                   TMsgDlgType::Confirmation, ask, StackDataBreakpointHelpContext) != TModalResult::Yes)
+        return nullptr;
+    if ((length == 2 || length == 4) && at % length != 0 &&
+        MessageDlg(Format("Setting a Data Breakpoint which is misaligned with respect to its %d byte length may not "
+                          "work correctly.  Set breakpoint anyway?",
+                          length),
+                   TMsgDlgType::Confirmation, ask, MisalignedDataBreakpointHelpContext) != TModalResult::Yes)
+        return nullptr;
+    RemoveDataWatch(expression);
+    TAddressBreakpoint* breakpoint = AddUser(*address, length, access);
+    if (breakpoint)
+        breakpoint->FDataExpr = std::string(expression);
+    return breakpoint;
+}
+
+int TBkptAddressList::FindDataWatch(std::string_view expression) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TBkptAddressList::RemoveDataWatch(std::string_view expression) {
+    for (size_t i = FItems.size(); i-- > 0;)
+        if (!FItems[i]->FDataExpr.empty() && SameText(FItems[i]->FDataExpr, expression))
+            return Remove(*FItems[i]);
+}
+
+std::vector<TAddressBreakpoint*> TBkptAddressList::UniqueBreakpoints() const {
+    std::vector<TAddressBreakpoint*> unique;
+    for (const auto& item : FItems)
+        if (item->IsUnique())
+            unique.push_back(item.Get());
+    return unique;
 }
 
 void TBkptAddressList::Remove(TAddressBreakpoint& breakpoint) {
     const Ref<TAddressBreakpoint> keep = &breakpoint;
     std::erase_if(FItems, [&](const auto& item) { return item.Get() == &breakpoint; });
     breakpoint.RemoveProcessBkpts();
+    if (breakpoint.IsUnique() && breakpoint.IsDataBreakpoint())
+        EvDataWatchesChanged.Send();
     if (breakpoint.Kind() == TAddressBreakpointKind::User && FOwningDebugger)
         for (const auto& notifier : FOwningDebugger->Notifiers())
             notifier->BreakpointDeleted(keep);
@@ -404,8 +657,7 @@ void TBkptAddressList::Clear() {
 
 TAddressBreakpoint* TBkptAddressList::Find(const vorn::TProcAddr& address, bool withLocations) const {
     for (const auto& item : FItems)
-        if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) &&
-            vorn::SameAddr(item->ProcAddress(), address))
+        if ((withLocations || item->Kind() != TAddressBreakpointKind::SourceLocation) && item->HasAddress(address))
             return item.Get();
     return nullptr;
 }
@@ -446,6 +698,11 @@ void TBkptAddressList::ProcessCreated(TProcess& process) {
 
 void TBkptAddressList::ProcessDestroyed(TProcess& process) {
     for (const auto& item : std::vector(FItems)) {
+        // What a data breakpoint watched went with the program: the next one must set it again.
+        if (item->IsUnique() && item->IsDataBreakpoint() && item->GetEnabled() && item->ProcessToVornBkpt(process)) {
+            item->SetEnabled(false);
+            EvDataWatchesChanged.Send();
+        }
         item->RemoveFromProcess(process);
         if (item->Kind() == TAddressBreakpointKind::Temporary || item->Kind() == TAddressBreakpointKind::SourceLocation)
             if (item->RestrictedTo() == nullptr || item->RestrictedTo() == &process)
@@ -453,9 +710,20 @@ void TBkptAddressList::ProcessDestroyed(TProcess& process) {
     }
 }
 
-void TBkptAddressList::SetTemporary(TProcess& process, const vorn::TProcAddr& address) {
+void TBkptAddressList::SetTempBreakpoint(const vorn::TProcAddr& address) {
+    TProcess* process = FOwningDebugger ? FOwningDebugger->CurrentProcess() : nullptr;
+    if (!process)
+        return;
+    vorn::TProcAddr lineStart;
+    uint32_t lineSize = 0;
+    const vorn::TCodePos pos = process->FindSourceLine(address, lineStart, lineSize);
+    const std::string file = pos.FileIndex != 0 ? FindSourceFile(*process, pos) : std::string();
+    if (!file.empty() && vorn::SameAddr(lineStart, address)) {
+        process->FTempBreakpoint = New<TBreakpoint>(file, static_cast<int>(pos.LineNo), *FOwningDebugger, nullptr);
+        return;
+    }
     FreeTemporary();
-    FTemporary = &Add(TAddressBreakpointKind::Temporary, address, 1, vorn::TAccessType::Execute, &process);
+    FTemporary = &Add(TAddressBreakpointKind::Temporary, address, 1, vorn::TAccessType::Execute, process);
 }
 
 void TBkptAddressList::FreeTemporary() {

@@ -5,6 +5,7 @@
 namespace drossel {
 
 class TVornBreakpoint;
+class TLinkUnit;
 class TVornSrcBreakpoint;
 using TBkptAction = vorn::TBkptAction;
 
@@ -140,15 +141,37 @@ public:
     bool IsModuleLoadBreakpoint() const override { return FKind == TAddressBreakpointKind::ModuleLoad; }
     /// Through OnEditAddressBreakpoint.
     void Edit(bool allowKeyChanges) override;
+    /// A data breakpoint given by an expression takes the expression's address again when it is enabled.
+    void SetEnabled(bool enabled) override;
 
-    TOTAAddress Address() override { return vorn::GetFlatAddr(FAddress); }
+    TOTAAddress Address() override;
     TOTAAccessType GetAccessType() override;
     std::string GetFileName() override;
 
     TAddressBreakpointKind Kind() const { return FKind; }
+    /// A code breakpoint kept by its line, its offset into the line's code and the line's size, so that it is placed
+    /// again in each program whose module has that line of that size.
+    bool IsLineBased() const { return FKind == TAddressBreakpointKind::User && !FFileName.empty(); }
+    void SetLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset, std::string moduleName);
+    uint32_t GetLineSize() const { return FLineSize; }
+    uint32_t GetLineOffset() const { return FLineOffset; }
+    /// The module that a line-based breakpoint belongs to.
+    const std::string& GetModuleName() const { return FModName; }
+    /// Places a line-based breakpoint at the line in the link unit, when its code there is as it was.
+    void LinkUnitCreated(TLinkUnit& unit);
+    void LinkUnitDeleted(TLinkUnit& unit);
+    /// Its own address, or one where its line put it in a process.
+    bool HasAddress(const vorn::TProcAddr& address) const;
+    /// Its address in the current process: its own, or where its line put it.
+    vorn::TProcAddr AddressInProcess(TProcess& process);
     const vorn::TProcAddr& ProcAddress() const { return FAddress; }
     uint32_t Length() const { return FLength; }
     vorn::TAccessType Access() const { return FAccess; }
+    bool IsDataBreakpoint() const { return FAccess != vorn::TAccessType::Execute; }
+    /// Neither a source breakpoint's location nor a module-load breakpoint: one of the user's own.
+    bool IsUnique() const { return FKind == TAddressBreakpointKind::User; }
+    const std::string& GetDataExpr() const { return FDataExpr; }
+    void SetDataExpr(std::string expression) { FDataExpr = std::move(expression); }
     /// For a module-load breakpoint.
     std::string FModuleName;
     /// For a source location: the kernel breakpoint that resolved to it.
@@ -158,10 +181,15 @@ protected:
     void AfterConstruction() override { SetProcessBkpts(); }
 
 private:
+    friend class TBkptAddressList;
     TAddressBreakpointKind FKind;
     vorn::TProcAddr FAddress;
     uint32_t FLength;
     vorn::TAccessType FAccess;
+    /// The expression whose address a data breakpoint watches; empty for one given by its address.
+    std::string FDataExpr;
+    uint32_t FLineSize = 0, FLineOffset = 0;
+    std::string FModName;
 };
 
 /// Shows the properties dialog of an address breakpoint; set by the unit that has the dialog.
@@ -176,6 +204,22 @@ public:
     const std::vector<Ref<TAddressBreakpoint>>& Items() const { return FItems; }
     TAddressBreakpoint& Add(TAddressBreakpointKind kind, const vorn::TProcAddr& address, uint32_t length,
                             vorn::TAccessType access, TProcess* process = nullptr);
+    /// One of the user's address or data breakpoints; one already at the address is used again. A code address where
+    /// a source line starts toggles the source breakpoint there instead, and none is answered.
+    TAddressBreakpoint* AddUser(const vorn::TProcAddr& address, uint32_t length, vorn::TAccessType access,
+                                TProcess* process = nullptr, bool disabled = false);
+    /// A code breakpoint kept by its line, placed wherever a module of that name has the line at that size.
+    TAddressBreakpoint& AddLine(std::string_view fileName, int line, uint32_t lineSize, uint32_t lineOffset,
+                                std::string moduleName);
+    /// A data breakpoint on what the expression names, in the current thread; throws when it names no address.
+    TAddressBreakpoint* AddDataWatch(std::string_view expression, uint32_t length,
+                                     vorn::TAccessType access = vorn::TAccessType::Write);
+    /// The address that a data breakpoint's expression names now, or none when its text names none, which is shown.
+    std::optional<vorn::TProcAddr> DataWatchAddress(std::string_view expression, uint32_t length);
+    int FindDataWatch(std::string_view expression) const;
+    void RemoveDataWatch(std::string_view expression);
+    /// The user's breakpoints, in order: neither source locations nor module-load breakpoints.
+    std::vector<TAddressBreakpoint*> UniqueBreakpoints() const;
     void Remove(TAddressBreakpoint& breakpoint);
     void Clear();
     /// The first user, module-load or temporary breakpoint at the address; locations only when asked for.
@@ -186,11 +230,18 @@ public:
     void SourceBreakpointDisabled(TBreakpoint& breakpoint);
     void ProcessCreated(TProcess& process);
     void ProcessDestroyed(TProcess& process);
-    /// Run to an address: dropped at the next stop.
-    void SetTemporary(TProcess& process, const vorn::TProcAddr& address);
+    /// Run to an address of the current process: dropped at the next stop. Where a source line starts, it is a
+    /// temporary source breakpoint of the process, which the stop logic knows as such.
+    void SetTempBreakpoint(const vorn::TProcAddr& address);
+    TAddressBreakpoint* GetTempBreakpoint() const { return FTemporary.Get(); }
     void FreeTemporary();
 
+    /// The set of data breakpoints changed, or one of them was switched off.
+    TEvent<> EvDataWatchesChanged;
+
 private:
+    void Append(const Ref<TAddressBreakpoint>& breakpoint);
+
     TWeak<TDebugger> FOwningDebugger;
     std::vector<Ref<TAddressBreakpoint>> FItems;
     TWeak<TAddressBreakpoint> FTemporary;
@@ -264,9 +315,19 @@ private:
 class TVornAddrBreakpoint : public TVornBreakpoint {
 public:
     TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint) : TVornBreakpoint(process, breakpoint) {}
+    /// At an address of its own, found in the link unit's line table for a breakpoint kept by its line.
+    TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint, const vorn::TProcAddr& address,
+                        TLinkUnit& unit);
 
     void CreateBreakpoint() override;
     void LogBreakpointMessages() override;
+    /// The address in the program: its own, else the breakpoint's.
+    vorn::TProcAddr Address() const;
+    TLinkUnit* LinkUnit() const { return FLinkUnit.Get(); }
+
+private:
+    vorn::TProcAddr FAddress;
+    TWeak<TLinkUnit> FLinkUnit;
 };
 
 }  // namespace drossel

@@ -7,6 +7,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/SourceLocations.h"
+#include "plugin-api/Debugger.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"
 #include "ui/Forms.h"
@@ -45,7 +47,7 @@ protected:
 private:
     void Browse() {
         TFileDialog dialog;
-        dialog.Filter = "Pascal sources (*.pas;*.pp;*.dpr;*.inc)|*.pas;*.pp;*.dpr;*.inc|Any file (*.*)|*.*";
+        dialog.Filter = SourceFileFilters(Path());
         dialog.InitialDir = ExtractFileDir(Path());
         dialog.FileName = ExtractFileName(Path());
         if (const auto chosen = dialog.Open())
@@ -57,6 +59,27 @@ private:
 };
 
 }  // namespace
+
+std::string SourceFileFilters(std::string_view fileName) {
+    TStrings filters;
+    const auto add = [&](const Ref<IOTADebuggerTrait>& trait) {
+        if (!trait)
+            return;
+        const std::string filter = trait->GetSourceFileFilter();
+        if (!filter.empty() && std::ranges::none_of(filters, [&](const auto& known) { return SameText(known, filter); }))
+            filters.push_back(filter);
+    };
+    if (const auto personalities = PersonalityServices()) {
+        std::string personality = personalities->GetFilePersonality(fileName);
+        if (personality.empty())
+            personality = personalities->GetCurrentPersonality();
+        add(personalities->FindTrait<IOTADebuggerTrait>(personality));
+        for (const auto& each : personalities->GetPersonalities())
+            add(personalities->FindTrait<IOTADebuggerTrait>(each));
+    }
+    filters.emplace_back("Any file (*.*)|*.*");
+    return Join(filters, "|");
+}
 
 TModalResult GetSourceFileLocation(std::string_view fileName, std::string& path, bool& addToPath) {
     TDebugFindFileDlg dialog(fileName);

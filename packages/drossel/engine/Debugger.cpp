@@ -302,6 +302,8 @@ void TDebugger::InitNewProcess(TProcess& process) {
         notifier->ProcessCreated(&process);
     if (TVornDebugOptions* global = GlobalVornDebuggerOptions())
         process.DebugOptions().Assign(*global);
+    // The kernel hears of the options at the start even when they are the defaults.
+    process.ProcessOptionsChanged();
     SetProcess(&process);
 }
 
@@ -613,9 +615,9 @@ Ref<IOTABreakpoint> TDebugger::NewAddressBreakpoint(TOTAAddress address, size_t 
     for (const auto& candidate : FProcesses)
         if (candidate == process)
             own = candidate.Get();
-    return Ref<IOTABreakpoint>(&FBkptAddressList->Add(TAddressBreakpointKind::User, vorn::GetNativeProcAddr(address),
-                                                      static_cast<uint32_t>(std::max<size_t>(length, 1)),
-                                                      Access[static_cast<size_t>(accessType)], own));
+    return Ref<IOTABreakpoint>(FBkptAddressList->AddUser(vorn::GetNativeProcAddr(address),
+                                                         static_cast<uint32_t>(std::max<size_t>(length, 1)),
+                                                         Access[static_cast<size_t>(accessType)], own));
 }
 
 TStrings TDebugger::GetModuleLoadBreakpoints() {

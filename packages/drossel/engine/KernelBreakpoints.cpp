@@ -389,8 +389,26 @@ void TVornSrcBreakpoint::LogBreakpointMessages() {
 
 // In a process, for an address breakpoint
 
+TVornAddrBreakpoint::TVornAddrBreakpoint(TProcess& process, TAddressBreakpoint& breakpoint,
+                                         const vorn::TProcAddr& address, TLinkUnit& unit)
+    : TVornBreakpoint(process, breakpoint), FAddress(address), FLinkUnit(&unit) {}
+
+vorn::TProcAddr TVornAddrBreakpoint::Address() const {
+    if (vorn::IsValidAddr(FAddress))
+        return FAddress;
+    const auto* breakpoint = static_cast<const TAddressBreakpoint*>(FBreakpoint.Get());
+    return breakpoint ? breakpoint->ProcAddress() : vorn::TProcAddr{};
+}
+
 void TVornAddrBreakpoint::CreateBreakpoint() {
     auto& breakpoint = static_cast<TAddressBreakpoint&>(*FBreakpoint);
+    if (vorn::IsValidAddr(FAddress)) {
+        Ref<vorn::IVornAddrBkPt> bkpt;
+        vorn::CheckRetVal(
+            FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+        FVornBkpt = bkpt;
+        return;
+    }
     vorn::TProcAddr address = breakpoint.ProcAddress();
     uint32_t length = breakpoint.Length();
     vorn::TAccessType access = breakpoint.Access();
@@ -420,6 +438,40 @@ void TVornAddrBreakpoint::LogBreakpointMessages() {
         line = Format("Data Breakpoint at %s: Object at address: %s. Length: %d.%s", location,
                       vorn::AddrToString(breakpoint.ProcAddress()), breakpoint.Length(), PassText());
     FProcess->Debugger()->AddLogStr(line, TLogItemType::BreakpointHit, FProcess.Get());
+}
+
+// Where a thread's exception is to be seen
+
+void TExceptBkPt::AfterConstruction() {
+    TThread* thread = FThread.Get();
+    FProcess = thread ? thread->Process() : nullptr;
+    if (!FProcess)
+        return;
+    Ref<vorn::IVornAddrBkPt> bkpt;
+    vorn::CheckRetVal(FProcess->VornProcess().NewAddressBreakpoint(this, FAddress, 1, vorn::TAccessType::Execute, bkpt));
+    FVornBkpt = bkpt;
+    vorn::CheckRetVal(bkpt->Enable(true));
+}
+
+vorn::TBkptAction TExceptBkPt::WhenOccurs(const vorn::TProcAddr&, const Ref<vorn::IVornThread>&) {
+    TProcess* process = FProcess.Get();
+    if (process && process->Debugger() && process->Debugger()->GetEvaluating())
+        return TBkptAction::Continue;
+    if (TThread* thread = FThread.Get())
+        thread->ExceptionBreakpointHit();
+    return TBkptAction::Stop;
+}
+
+void TExceptBkPt::ReleaseCallback() {
+    const Ref<TExceptBkPt> self = this;
+    if (const auto bkpt = std::exchange(FVornBkpt, nullptr); bkpt && FProcess) {
+        try {
+            FProcess->VornProcess().DeleteBreakpoint(bkpt);
+        } catch (const Exception&) {
+            // The kernel's process is already gone, and its breakpoints with it.
+        }
+    }
+    FThread = nullptr;
 }
 
 }  // namespace drossel

@@ -1,113 +1,15 @@
 #include "drossel/engine/Process.h"
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/services/files/RootMacros.h"
+#include "tavrin/services/ui/Verify.h"
 
 namespace drossel {
-
-// Link units
-
-vorn::IVornLinkUnit& TLinkUnit::VornLinkUnit() {
-    if (!FUnit && FProcess)
-        FProcess->VornProcess().GetLinkUnit(FId, FUnit);
-    if (!FUnit)
-        throw vorn::EVornError(Format("Invalid link unit: %d", FId));
-    return *FUnit;
-}
-
-std::string TLinkUnit::GetModName() {
-    if (!FModName) {
-        std::string name;
-        VornLinkUnit().GetModName(name);
-        FModName = name;
-    }
-    return *FModName;
-}
-
-std::string TLinkUnit::GetPathName() {
-    if (!FPathName) {
-        std::string path;
-        int64_t age = 0;
-        VornLinkUnit().GetPathName(path, age);
-        FPathName = path;
-    }
-    return *FPathName;
-}
-
-vorn::TProcAddr TLinkUnit::GetBaseAddress() {
-    if (!FBaseAddress) {
-        vorn::TProcAddr addr;
-        VornLinkUnit().GetBaseAddress(addr);
-        FBaseAddress = addr;
-    }
-    return *FBaseAddress;
-}
-
-vorn::TProcAddr TLinkUnit::GetEntryPoint() {
-    vorn::TProcAddr addr;
-    VornLinkUnit().GetEntryPoint(addr);
-    return addr;
-}
-
-bool TLinkUnit::GetHasDebug() {
-    return VornLinkUnit().GetHasDebug();
-}
-
-std::string TLinkUnit::GetFileName(uint32_t fileIndex) {
-    std::string name;
-    if (fileIndex == 0 || !vorn::IsOk(VornLinkUnit().GetFileName(fileIndex, name)))
-        return {};
-    return name;
-}
-
-uint32_t TLinkUnit::GetFileIndex(std::string_view fileName) {
-    return VornLinkUnit().GetFileIndex(fileName);
-}
-
-// Modules
-
-std::string TProcessModule::GetModuleName() {
-    TLinkUnit* unit = CurrentLinkUnit();
-    return unit ? ExtractFileName(unit->GetModName()) : std::string();
-}
-
-std::string TProcessModule::GetModuleFileName() {
-    TLinkUnit* unit = CurrentLinkUnit();
-    if (!unit)
-        return {};
-    const std::string path = unit->GetPathName();
-    return path.empty() ? unit->GetModName() : path;
-}
-
-TOTAAddress TProcessModule::GetBaseAddress() {
-    TLinkUnit* unit = CurrentLinkUnit();
-    return unit ? vorn::GetFlatAddr(unit->GetBaseAddress()) : 0;
-}
-
-bool TProcessModule::HasLinkUnit(const TLinkUnit& unit) const {
-    return std::ranges::any_of(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == &unit; });
-}
-
-bool TProcessModule::RemoveLinkUnit(const TLinkUnit& unit) {
-    std::erase_if(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == &unit; });
-    return !FLinkUnits.empty();
-}
-
-Ref<vorn::ILinkUnitClient> TEvaluatorCallback::NtfyLinkUnitDelta(uint32_t linkUnitId, bool created) {
-    TProcess* process = FProcess.Get();
-    if (!process)
-        return nullptr;
-    if (!created) {
-        process->LinkUnitDeleted(linkUnitId);
-        return nullptr;
-    }
-    const auto unit = New<TLinkUnit>(*process, linkUnitId);
-    process->LinkUnitCreated(unit);
-    return unit;
-}
 
 // Processes
 
@@ -145,7 +47,8 @@ void TProcess::ReleaseCallback() {
         for (const auto& notifier : debugger->Notifiers())
             notifier->ProcessDestroyed(this);
     }
-    FLinkUnits.clear();
+    for (const auto& unit : std::exchange(FLinkUnits, {}))
+        unit->ReleaseCallback();
     FEvaluators.clear();
     FProcess = nullptr;
     for (const auto& notifier : FNotifiers)
@@ -159,7 +62,8 @@ Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {
 }
 
 vorn::IVornProc& TProcess::VornProcess() {
-    if (!FProcess && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
+    // Once let go, the kernel's process is not taken back: it would hold this one in turn.
+    if (!FProcess && !FReleased && FProcessId != 0 && DebuggerKernel() && DebuggerKernel()->HasSession())
         DebuggerKernel()->GetVornSession()->GetProcess(FProcessId, FProcess);
     if (!FProcess)
         throw vorn::EVornError(Format("Invalid Process ID: %d", FProcessId));
@@ -170,12 +74,39 @@ bool TProcess::EvaluatorBusy() {
     return FProcess && FProcess->EvaluatorBusy();
 }
 
+void TProcess::FetchProcessInfo() {
+    if (FProcessId != 0 && !FProcessInfoFetched)
+        FProcessInfoFetched = vorn::IsOk(VornProcess().GetProcessInfo(FProcType, FHowCreate, FDebugAs));
+}
+
 vorn::THowCreated TProcess::GetHowCreate() {
-    if (FHowCreate == vorn::THowCreated::Unknown && FProcessId != 0) {
-        uint32_t debugAs = 0;
-        VornProcess().GetProcessInfo(FProcType, FHowCreate, debugAs);
-    }
+    FetchProcessInfo();
     return FHowCreate;
+}
+
+vorn::TProcessType TProcess::GetProcType() {
+    FetchProcessInfo();
+    return FProcType;
+}
+
+uint32_t TProcess::GetDebugAs() {
+    FetchProcessInfo();
+    return FDebugAs;
+}
+
+vorn::TProcAddr TProcess::GetOSProcessBaseAddress() {
+    if (!vorn::IsValidAddr(FOSBaseAddress) && FProcessId != 0)
+        VornProcess().GetOsProcessInfo(FOSProcId, FOSBaseAddress);
+    return FOSBaseAddress;
+}
+
+vorn::TResult TProcess::GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done) {
+    return VornProcess().ReadMemory(address, count, buffer, done);
+}
+
+vorn::TResult TProcess::SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer,
+                                 uint32_t& done) {
+    return VornProcess().WriteMemory(address, count, buffer, done);
 }
 
 std::string TProcess::GetStateString() {
@@ -272,7 +203,7 @@ void TProcess::Detach() {
 }
 
 std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
-    if (FProcType == vorn::TProcessType::Win32Managed)
+    if (GetProcType() == vorn::TProcessType::Win32Managed)
         return {};
     std::string bytes(count, '\0');
     uint32_t done = 0;
@@ -283,7 +214,7 @@ std::string TProcess::ReadProcessMemory(TOTAAddress address, size_t count) {
 }
 
 size_t TProcess::WriteProcessMemory(TOTAAddress address, std::string_view bytes) {
-    if (FProcType == vorn::TProcessType::Win32Managed)
+    if (GetProcType() == vorn::TProcessType::Win32Managed)
         return 0;
     uint32_t done = 0;
     vorn::CheckRetVal(VornProcess().WriteMemory(vorn::GetNativeProcAddr(address), static_cast<uint32_t>(bytes.size()),
@@ -354,6 +285,7 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
     std::string searchPath = FSymbolSearchPath;
     if (!FDebugSearchPath.empty())
         searchPath += (searchPath.empty() ? "" : ";") + FDebugSearchPath;
+    searchPath = tavrin::ExpandRootMacro(searchPath);
     if (FLoadAllSymbols) {
         symbolPath = searchPath;
         return vorn::SymbolsAll;
@@ -365,9 +297,11 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
         const std::string mask = entry.substr(0, equals);
         if (mask.empty() || !MatchesMask(bare, mask))
             continue;
-        const std::string path = equals == std::string::npos ? std::string() : entry.substr(equals + 1);
+        const std::string path =
+            equals == std::string::npos ? std::string() : tavrin::ExpandRootMacro(entry.substr(equals + 1));
+        // A module that its mask gives no path keeps the kernel's own choice.
         if (path.empty())
-            break;
+            return vorn::SymbolsDefault;
         symbolPath = path;
         return vorn::SymbolsAll;
     }
@@ -379,11 +313,55 @@ int32_t TProcess::NtfyModulePreLoad(std::string_view moduleName, std::string& sy
 }
 
 void TProcess::ProcessOptionsChanged() {
-    if (FProcessId == 0 || !FProcess)
+    if (FProcessId == 0 || FReleased)
         return;
-    FProcess->SetOption(
-        {vorn::TOptionCode::TracedEvents, FDebugOptions->LogWindowMessages() ? vorn::TraceWindowMessages : 0, {}});
-    SetExceptOption();
+    vorn::IVornProc* found = nullptr;
+    try {
+        found = &VornProcess();
+    } catch (const vorn::EVornError&) {
+        return;  // A child that the kernel does not hand out yet hears of its options at their next change.
+    }
+    vorn::IVornProc& kernel = *found;
+    // Only what changed reaches the kernel, and the traced events keep the bits that are not ours.
+    const bool logWindowMessages = FDebugOptions->LogWindowMessages();
+    if (FSentLogWindowMessages != logWindowMessages || FInitialStartup) {
+        vorn::TOption traced{.Code = vorn::TOptionCode::TracedEvents};
+        kernel.GetOption(traced);
+        traced.Value = logWindowMessages ? traced.Value | vorn::TraceWindowMessages
+                                         : traced.Value & ~int64_t{vorn::TraceWindowMessages};
+        kernel.SetOption(traced);
+        FSentLogWindowMessages = logWindowMessages;
+    }
+    if (!FInitialStartup)
+        SetExceptOption();
+    if (FInitialStartup && !FSentHexPrefix) {
+        vorn::CheckRetVal(kernel.SetOption(
+            {.Code = vorn::TOptionCode::DisasmHexPrefix, .Text = std::string(tavrin::HexDisplayPrefix)}));
+        FSentHexPrefix = true;
+    }
+}
+
+std::optional<bool> TProcess::CachedIsClassDerived(uint32_t evalType, std::string_view className,
+                                                   std::string_view baseName) const {
+    const auto kind = FIsClassDerivedCache.find(evalType);
+    if (kind == FIsClassDerivedCache.end())
+        return std::nullopt;
+    const auto found = kind->second.find({std::string(className), std::string(baseName)});
+    return found == kind->second.end() ? std::nullopt : std::optional(found->second);
+}
+
+void TProcess::CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName,
+                                   bool derived) {
+    FIsClassDerivedCache[evalType][{std::string(className), std::string(baseName)}] = derived;
+}
+
+void TProcess::ClearIsClassDerivedCache(int64_t evalType) {
+    if (!FDebugOptions->IsClassDerivedCaching())
+        return;
+    if (evalType == AllEvaluators)
+        FIsClassDerivedCache.clear();
+    else
+        FIsClassDerivedCache.erase(static_cast<uint32_t>(evalType));
 }
 
 void TProcess::SetFullyQualifiedStack(bool value) {
@@ -458,11 +436,15 @@ void TProcess::LinkUnitCreated(const Ref<TLinkUnit>& unit) {
     }
     FLinkUnits.push_back(unit);
     EvLinkUnitCreated.Send(unit.Get());
-    // A module-load breakpoint waits for its module.
-    if (TDebugger* debugger = FDebugger.Get())
-        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+    // A module-load breakpoint waits for its module, and one kept by its line for the module's lines.
+    if (TDebugger* debugger = FDebugger.Get()) {
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items())) {
             if (breakpoint->IsModuleLoadBreakpoint() && !breakpoint->ProcessToVornBkpt(*this))
                 breakpoint->AddToProcess(*this);
+            else if (breakpoint->IsLineBased())
+                breakpoint->LinkUnitCreated(*unit);
+        }
+    }
 }
 
 void TProcess::AddProcessModule(const Ref<TProcessModule>& module) {
@@ -489,6 +471,10 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
     if (!unit)
         return;
     const Ref<TLinkUnit> keep = unit;
+    if (TDebugger* debugger = FDebugger.Get())
+        for (const auto& breakpoint : std::vector(debugger->BkptAddressList().Items()))
+            if (breakpoint->IsLineBased())
+                breakpoint->LinkUnitDeleted(*unit);
     for (size_t i = FProcessModules.size(); i-- > 0;)
         if (FProcessModules[i]->HasLinkUnit(*unit)) {
             if (!FProcessModules[i]->RemoveLinkUnit(*unit))
@@ -497,6 +483,7 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
             break;
         }
     std::erase_if(FLinkUnits, [&](const Ref<TLinkUnit>& own) { return own.Get() == unit; });
+    unit->ReleaseCallback();
 }
 
 // Source lines
@@ -504,9 +491,19 @@ void TProcess::LinkUnitDeleted(uint32_t linkUnitId) {
 vorn::TCodePos TProcess::FindSourceLine(const vorn::TProcAddr& addr) {
     vorn::TProcAddr start;
     uint32_t size = 0;
-    vorn::TCodePos pos;
-    if (!FProcess || !vorn::IsOk(FProcess->FindSourceLine(addr, start, size, pos)))
+    return FindSourceLine(addr, start, size);
+}
+
+vorn::TCodePos TProcess::FindSourceLine(const vorn::TProcAddr& addr, vorn::TProcAddr& lineStart, uint32_t& lineSize) {
+    if (FProcessId == 0 || FReleased)
         return {};
+    vorn::TCodePos pos;
+    try {
+        if (!vorn::IsOk(VornProcess().FindSourceLine(addr, lineStart, lineSize, pos)))
+            return {};
+    } catch (const vorn::EVornError&) {
+        return {};  // The kernel has no such process (any more).
+    }
     return pos;
 }
 

@@ -14,9 +14,23 @@ class TThread;
 class TVornDebugOptions;
 
 /// One symbol table of a process: a loaded image and its debug information. Values are fetched once.
+/// A compilation unit: its own source file (-1 when none of its files is it) and its other files, sorted by name.
+struct TCompUnit {
+    std::string Name;
+    int64_t OwnFileIndex = -1;
+    std::vector<std::pair<std::string, uint32_t>> Files;
+};
+
+struct TEntryPoint {
+    std::string Name;
+    vorn::TProcAddr Address;
+    uint32_t Size = 0, Flags = 0;
+};
+
 class TLinkUnit : public vorn::ILinkUnitClient {
 public:
-    TLinkUnit(TProcess& process, uint32_t id) : FProcess(&process), FId(id) {}
+    TLinkUnit(TProcess& process, uint32_t id, uint32_t evalType = vorn::PascalEvaluator)
+        : FProcess(&process), FId(id), FEvalType(evalType) {}
 
     uint32_t GetId() const { return FId; }
     TProcess* Process() const { return FProcess.Get(); }
@@ -29,10 +43,27 @@ public:
     /// The kernel's name of a file; empty for an index that it does not know.
     std::string GetFileName(uint32_t fileIndex);
     uint32_t GetFileIndex(std::string_view fileName);
+    uint32_t GetFileCount();
+    std::string GetSymbolFileName();
+    uint32_t GetEvalType() const { return FEvalType; }
+
+    /// Read from the kernel on first use, and again after ClearLists.
+    const std::vector<TCompUnit>& CompUnits();
+    std::vector<TEntryPoint>& EntryPoints();
+    /// Sort type 0 is by name, without regard to case, any other by address; direction 1 is descending.
+    void SortEntryPoints(int sortType, int direction);
+    void ClearLists();
+    /// The kernel let go of the link unit: so does this, which the kernel's link unit holds in turn.
+    void ReleaseCallback();
+    /// Reads the symbols again, from another file. Throws when the kernel cannot.
+    void Reload(std::string_view fileName);
 
 private:
     TWeak<TProcess> FProcess;
     uint32_t FId;
+    uint32_t FEvalType;
+    std::optional<std::vector<TCompUnit>> FCompUnits;
+    std::optional<std::vector<TEntryPoint>> FEntryPoints;
     Ref<vorn::IVornLinkUnit> FUnit;
     std::optional<std::string> FModName, FPathName;
     std::optional<vorn::TProcAddr> FBaseAddress;
@@ -41,20 +72,42 @@ private:
 /// A loaded image as plug-ins see it: the program or a library. It holds the link units that share its base address.
 class TProcessModule : public IOTAProcessModule {
 public:
-    explicit TProcessModule(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+    explicit TProcessModule(const Ref<TLinkUnit>& unit) { AddLinkUnit(unit); }
 
-    std::string GetModuleName() override;
-    std::string GetModuleFileName() override;
+    int GetCompUnitCount() override;
+    std::string GetCompUnit(int index) override;
+    int GetCompUnitFileCount(int index) override;
+    std::string GetCompUnitFileName(int index, int fileIndex) override;
+    TOTAAddress GetEntryPoint() override;
     TOTAAddress GetBaseAddress() override;
+    int GetFileCount() override;
+    std::string GetFileName(int index) override;
+    int GetModuleEntryPointCount() override;
+    std::string GetModuleEntryPoint(int index) override;
+    TOTAAddress GetModuleEntryPointAddress(int index) override;
+    std::string GetModuleFileName() override;
+    std::string GetModuleName() override;
+    bool CanReloadSymbolTable() override;
+    void ReloadSymbolTable(std::string_view fileName) override;
+    void SortEntryPoints(int sortType, int direction) override;
+    bool GetHasSymbols() override;
+    std::string GetSymbolFileName() override;
+    bool ContainsSourceFile(std::string_view fileName) override;
 
-    TLinkUnit* CurrentLinkUnit() const { return FLinkUnits.empty() ? nullptr : FLinkUnits.back().Get(); }
+    /// The link unit that answers for the module's symbols: the first with debug information of the kernel's default
+    /// language, else the newest.
+    TLinkUnit* CurrentLinkUnit() const { return FCurLinkUnit.Get(); }
     bool HasLinkUnit(const TLinkUnit& unit) const;
-    void AddLinkUnit(const Ref<TLinkUnit>& unit) { FLinkUnits.push_back(unit); }
+    void AddLinkUnit(const Ref<TLinkUnit>& unit);
     /// Answers whether any are left.
     bool RemoveLinkUnit(const TLinkUnit& unit);
 
 private:
+    const TCompUnit& CompUnit(int index);
+    TEntryPoint& EntryPoint(int index);
+
     std::vector<Ref<TLinkUnit>> FLinkUnits;
+    TWeak<TLinkUnit> FCurLinkUnit;
 };
 
 /// The kernel tells of link units through the evaluator of each language.
@@ -121,6 +174,13 @@ public:
     bool EvaluatorBusy();
     TDebugger* Debugger() const { return FDebugger.Get(); }
     vorn::THowCreated GetHowCreate();
+    vorn::TProcessType GetProcType();
+    uint32_t GetDebugAs();
+    /// Where the program's image was loaded.
+    vorn::TProcAddr GetOSProcessBaseAddress();
+    /// Memory at any address that the kernel knows, for the CPU view; the kernel's answer is not checked.
+    vorn::TResult GetBytes(const vorn::TProcAddr& address, uint32_t count, uint8_t* buffer, uint32_t& done);
+    vorn::TResult SetBytes(const vorn::TProcAddr& address, uint32_t count, const uint8_t* buffer, uint32_t& done);
     /// "Attached", "Spawned", or empty for a program the debugger started.
     std::string GetStateString();
     /// The host's name; empty for this machine.
@@ -146,6 +206,8 @@ public:
     // Source lines and symbols
     /// The line whose code holds the address; file 0 when there is none.
     vorn::TCodePos FindSourceLine(const vorn::TProcAddr& addr);
+    /// The same, with the line's first code address and the size of its code.
+    vorn::TCodePos FindSourceLine(const vorn::TProcAddr& addr, vorn::TProcAddr& lineStart, uint32_t& lineSize);
     /// The link unit and its index of a file, or file 0.
     vorn::TCodePos FindSourceFile(std::string_view fileName, int line);
     /// The kernel's name of a file; empty when none.
@@ -158,6 +220,13 @@ public:
     void ProcessOptionsChanged();
     /// Whether call-stack texts name methods with their classes.
     void SetFullyQualifiedStack(bool value);
+    /// What the evaluator of a kind said about a class and a base, when the options keep such answers.
+    std::optional<bool> CachedIsClassDerived(uint32_t evalType, std::string_view className,
+                                             std::string_view baseName) const;
+    void CacheIsClassDerived(uint32_t evalType, std::string_view className, std::string_view baseName, bool derived);
+    /// Forgets the answers of one evaluator kind; AllEvaluators forgets all.
+    void ClearIsClassDerivedCache(int64_t evalType);
+    static constexpr int64_t AllEvaluators = -1;
     /// At an exception, the position of the raising line: the exception's address, or the first frame with source.
     bool FindExceptionAddress();
     /// The position that FindExceptionAddress found.
@@ -198,6 +267,10 @@ private:
     uint32_t FOSProcId = 0;
     vorn::TProcessType FProcType = vorn::TProcessType::Unknown;
     vorn::THowCreated FHowCreate = vorn::THowCreated::Unknown;
+    uint32_t FDebugAs = 0;
+    bool FProcessInfoFetched = false;
+    vorn::TProcAddr FOSBaseAddress;
+    void FetchProcessInfo();
     std::optional<std::string> FHostName;
     vorn::TCodePos FCodePos;
     TOTAProcessState FProcessState = TOTAProcessState::Nothing;
@@ -209,6 +282,11 @@ private:
     std::unique_ptr<TVornDebugOptions> FDebugOptions;
     bool FReleased = false;
     std::optional<bool> FFullyQualifiedStack;
+    /// The options as the kernel last had them; empty until first sent.
+    std::optional<bool> FSentLogWindowMessages;
+    bool FSentHexPrefix = false;
+    /// Class and base names, by evaluator kind, to whether the one derives from the other.
+    std::map<uint32_t, std::map<std::pair<std::string, std::string>, bool>> FIsClassDerivedCache;
     TNotifierList<IOTAProcessNotifier> FNotifiers;
 };
 

@@ -1,6 +1,7 @@
 #include "drossel/engine/Thread.h"
 
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/Breakpoints.h"
@@ -21,6 +22,7 @@ TThread::TThread(uint32_t threadId, TProcess& process) : FThreadId(threadId), FP
 void TThread::ReleaseCallback() {
     if (FEvalHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FEvalHandler, 0));
+    ReleaseExceptionBreakpoint();
     FThread = nullptr;
     const Ref<TThread> self = this;
     if (TProcess* process = FProcess.Get())
@@ -165,6 +167,67 @@ TInternalThreadStatus TThread::GetInternalThreadStatus() {
     return TInternalThreadStatus::Unknown;
 }
 
+uint32_t TThread::GetEvaluatorType() {
+    Ref<vorn::IVornEvaluator> evaluator;
+    if (!vorn::IsOk(VornThread().GetEvaluator(evaluator)) || !evaluator)
+        return NoEvaluator;
+    return evaluator->GetType();
+}
+
+bool TThread::DoGetOTAXMMRegisters(TXMMRegisters& registers) {
+    registers = {};
+    vorn::TContext context;
+    if (!vorn::IsOk(VornThread().GetContext(context)))
+        return false;
+    registers = {context.Xmm, context.Mxcsr};
+    return true;
+}
+
+void TThread::DoSetOTAXMMRegisters(const TXMMRegisters& registers) {
+    vorn::TContext context = GetContext();
+    context.Xmm = registers.Xmm;
+    context.Mxcsr = registers.Mxcsr;
+    SetContext(context);
+}
+
+uint64_t TThread::DoGetStackInfo(TStackInfo kind) {
+    if (!FProcess || !FProcess->GetHostname().empty())
+        return 0;
+    // The stack is the mapping of the program's memory that holds the stack pointer.
+    const uint64_t sp = GetContext()[vorn::TRegister::RSP];
+    const int pid = FProcess->GetOSProcessId();
+    if (sp == 0 || pid <= 0)
+        return 0;
+    std::string maps;
+    try {
+        maps = ReadFile(Format("/proc/%d/maps", pid));
+    } catch (const Exception&) {
+        return 0;
+    }
+    for (const auto& line : SplitLines(maps)) {
+        const size_t dash = line.find('-'), space = line.find(' ');
+        if (dash == std::string::npos || space == std::string::npos || space < dash)
+            continue;
+        const auto start = TryStrToInt64(Format("$%s", line.substr(0, dash)));
+        const auto end = TryStrToInt64(Format("$%s", line.substr(dash + 1, space - dash - 1)));
+        if (start && end && static_cast<uint64_t>(*start) <= sp && sp < static_cast<uint64_t>(*end))
+            return static_cast<uint64_t>(kind == TStackInfo::StackBase ? *end : *start);
+    }
+    return 0;
+}
+
+void TThread::SetExceptionBreakpoint(const vorn::TProcAddr& address) {
+    ReleaseExceptionBreakpoint();
+    if (FProcess)
+        FExceptBkPt = New<TExceptBkPt>(*this, address);
+}
+
+void TThread::ReleaseExceptionBreakpoint() {
+    if (const auto breakpoint = std::exchange(FExceptBkPt, nullptr))
+        breakpoint->ReleaseCallback();
+    FExceptBkPtTriggered = false;
+}
+
 void TThread::SetThreadName(std::string name) {
     FThreadName = std::move(name);
     if (FProcess)
@@ -246,13 +309,15 @@ void TThread::Stopped() {
         if (!stopHere)
             return;
     } else {
-        unexpectedBreak = (flags & (stop::Breakpoint | stop::BreakpointOther)) && !debugger.LastBreakpoint();
+        unexpectedBreak = (flags & (stop::Breakpoint | stop::BreakpointOther)) && !debugger.LastBreakpoint() &&
+                          (!FExceptBkPt || !FExceptBkPtTriggered);
         ignore = unexpectedBreak && process->DebugOptions().IgnoreNonUserBreakpoints();
     }
     if (!ignore) {
         debugger.BkptAddressList().FreeTemporary();
         process->FTempBreakpoint = nullptr;
     }
+    ReleaseExceptionBreakpoint();
 
     if (flags & (stop::Breakpoint | stop::BreakpointOther | stop::Initial | stop::Stepped | stop::OtherBreak)) {
         if (ignore) {
@@ -326,7 +391,12 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
 
 void TThread::RunToMain(bool& stopHere, const vorn::TCodePos& current) {
     TProcess& process = *FProcess;
-    const vorn::TCodePos target = GetMainSourcePos(process);
+    // Pascal knows its main program's first line; any other language starts where the program is entered.
+    vorn::TCodePos target;
+    if (GetEvaluatorType() == vorn::PascalEvaluator)
+        target = GetMainSourcePos(process);
+    else if (TLinkUnit* unit = process.Modules().empty() ? nullptr : process.Modules().front()->CurrentLinkUnit())
+        target = process.FindSourceLine(unit->GetEntryPoint());
     // The kernel may have stopped inside the main routine already, past its first line's prologue.
     vorn::TProcAddr routine;
     const auto main = GetMainAddress(process);
@@ -434,9 +504,28 @@ void TThread::EvalComplete(const vorn::TErrInfo& info) {
 }
 
 bool TThread::IsDescendantOf(std::string_view className, std::string_view baseName) {
-    if (className.empty() || baseName.empty())
+    if (className.empty() || baseName.empty() || !FProcess)
         return false;
-    return SameText(className, baseName);
+    Ref<vorn::IVornEvaluator> evaluator;
+    if (!vorn::IsOk(VornThread().GetEvaluator(evaluator)) || !evaluator)
+        return false;
+    const uint32_t evalType = evaluator->GetType();
+    // Pascal's names and those of evaluator kind 0 ignore case; the other languages' do not.
+    const bool ignoreCase = evalType == 0 || evalType == vorn::PascalEvaluator || evalType == 8;
+    if (ignoreCase ? SameText(className, baseName) : className == baseName)
+        return true;
+    const bool caching = FProcess->DebugOptions().IsClassDerivedCaching();
+    const std::string classKey = ignoreCase ? UpperCase(className) : std::string(className);
+    const std::string baseKey = ignoreCase ? UpperCase(baseName) : std::string(baseName);
+    if (caching)
+        if (const auto cached = FProcess->CachedIsClassDerived(evalType, classKey, baseKey))
+            return *cached;
+    uint32_t answer = vorn::ClassNotDerived;
+    const bool derived = vorn::IsOk(evaluator->IsClassDerived(baseName, className, answer)) &&
+                         answer == vorn::ClassDerived;
+    if (caching)
+        FProcess->CacheIsClassDerived(evalType, classKey, baseKey, derived);
+    return derived;
 }
 
 }  // namespace drossel

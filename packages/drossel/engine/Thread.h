@@ -5,6 +5,17 @@
 namespace drossel {
 
 enum class TInternalThreadStatus { Init, Stepped, Breakpoint, Fault, Frozen, Unknown, None };
+
+class TExceptBkPt;
+
+enum class TStackInfo { StackBase = 0, StackLimit = 1 };
+
+/// The vector registers of a thread and their control word.
+struct TXMMRegisters {
+    std::array<vorn::TXmmRegister, 16> Xmm{};
+    uint32_t Mxcsr = 0;
+    bool operator==(const TXMMRegisters&) const = default;
+};
 std::string_view ThreadStatusText(TInternalThreadStatus status);
 
 /// One thread of a debugged process. This is where a stop is read: whether the process stays stopped, in which
@@ -20,6 +31,11 @@ public:
     virtual vorn::TProcAddr DoGetExceptionAddress() { return GetCurAddr(); }
     virtual void DoHandleStopOnFirstChanceException() {}
     virtual bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo&) { return false; }
+    /// Answers false when the kernel cannot read them; the registers are then all zero.
+    virtual bool DoGetOTAXMMRegisters(TXMMRegisters& registers);
+    virtual void DoSetOTAXMMRegisters(const TXMMRegisters& registers);
+    /// Where the thread's stack begins (StackBase, its highest address) and ends (StackLimit); 0 when unknown.
+    virtual uint64_t DoGetStackInfo(TStackInfo kind);
 
     // IOTAThread
     int AddNotifier(Ref<IOTAThreadNotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
@@ -63,6 +79,21 @@ public:
     TInternalThreadStatus GetInternalThreadStatus();
     std::string GetStatusString() { return std::string(ThreadStatusText(GetInternalThreadStatus())); }
     void SetThreadName(std::string name);
+    /// Only a stopped thread can be frozen; a frozen one stays stopped while the others run.
+    bool GetCanFreeze() { return VornThread().GetState() == vorn::TThreadState::Stopped; }
+    bool GetFrozen() { return GetInternalThreadStatus() == TInternalThreadStatus::Frozen; }
+    void Freeze() { VornThread().Freeze(); }
+    void Thaw() { VornThread().Thaw(); }
+    /// The kind of the thread's evaluator; NoEvaluator when it has none.
+    uint32_t GetEvaluatorType();
+    static constexpr uint32_t NoEvaluator = 4;
+    bool GetOTAXMMRegisters(TXMMRegisters& registers) { return DoGetOTAXMMRegisters(registers); }
+    uint64_t GetStackInfo(TStackInfo kind) { return DoGetStackInfo(kind); }
+    void SetOTAXMMRegisters(const TXMMRegisters& registers) { DoSetOTAXMMRegisters(registers); }
+    /// A breakpoint at the address where the thread's exception is to be seen; a stop there is the user's.
+    void SetExceptionBreakpoint(const vorn::TProcAddr& address);
+    bool ExceptionBreakpointTriggered() const { return FExceptBkPtTriggered; }
+    void ExceptionBreakpointHit() { FExceptBkPtTriggered = true; }
     void DoNotifyThreadState(TOTAProcessState state);
 
     /// The deferred call that an evaluation waits for; -1 when none.
@@ -76,7 +107,11 @@ private:
     void Post(TDebugMsg message);
     std::string CallHeader(int frame, bool qualified);
 
+    void ReleaseExceptionBreakpoint();
+
     uint32_t FThreadId;
+    Ref<TExceptBkPt> FExceptBkPt;
+    bool FExceptBkPtTriggered = false;
     uint32_t FOSThreadID = 0;
     Ref<vorn::IVornThread> FThread;
     TWeak<TProcess> FProcess;
@@ -86,6 +121,26 @@ private:
     std::string FLastExpression;
     TEventBase::THandlerId FEvalHandler = 0;
     TNotifierList<IOTAThreadNotifier> FNotifiers;
+};
+
+/// A kernel breakpoint at the address where a thread's exception is to be seen. Reaching it stops the program and
+/// tells the thread, whose stop is then the user's own and not an unknown breakpoint.
+class TExceptBkPt : public vorn::IBkPtClient {
+public:
+    TExceptBkPt(TThread& thread, const vorn::TProcAddr& address) : FThread(&thread), FAddress(address) {}
+
+    vorn::TBkptAction WhenOccurs(const vorn::TProcAddr& addr, const Ref<vorn::IVornThread>& thread) override;
+    void OnVerified(bool, bool) override {}
+    void ReleaseCallback();
+
+protected:
+    void AfterConstruction() override;
+
+private:
+    TWeak<TThread> FThread;
+    TWeak<TProcess> FProcess;
+    vorn::TProcAddr FAddress;
+    Ref<vorn::IVornAddrBkPt> FVornBkpt;
 };
 
 }  // namespace drossel

@@ -1,5 +1,10 @@
 #include "tests/drossel/engine/Engine.h"
 
+#include "base/IniFile.h"
+#include "base/Scope.h"
+#include "plugin-api/Exceptions.h"
+#include "tests/support/Gui.h"
+
 namespace drossel::test {
 namespace {
 
@@ -209,6 +214,129 @@ TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     breakpoint->SetLineNumber(5);
     ASSERT_EQ(Proc().Breakpoints.size(), 1u);
     EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
+}
+
+TEST_F(Hits, AnAddressBreakpointIsMadeOnceAndWhereALineStartsItIsTheLinesOwn) {
+    Start();
+    const auto first = Debugger->NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr);
+    EXPECT_EQ(Debugger->NewAddressBreakpoint(Line4 + 2, 1, TOTAAccessType::Execute, nullptr), first);
+    EXPECT_EQ(Debugger->GetAdditionalBreakpoints().size(), 1u);
+
+    EXPECT_FALSE(Debugger->NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
+    ASSERT_TRUE(tavrin::DebugMgr->FindBreakpoint(Source, 5));
+    EXPECT_EQ(Debugger->GetAdditionalBreakpoints().size(), 1u);
+    EXPECT_FALSE(Debugger->NewAddressBreakpoint(Line5, 1, TOTAAccessType::Execute, nullptr));
+    EXPECT_FALSE(tavrin::DebugMgr->FindBreakpoint(Source, 5));  // toggled off again
+}
+
+TEST_F(Hits, ADataBreakpointKeepsItsExpressionAndFindsItsAddressAgainWhenEnabled) {
+    Start();
+    Kernel.Session->Answers["Counter"] = {.ReturnCode = 0, .Value = "1"};
+    Kernel.Session->Answers["@(Counter)"] = {.ReturnCode = 0, .Value = "0x404000 <COUNTER>"};
+    TBkptAddressList& list = Debugger->BkptAddressList();
+    int changes = 0;
+    const auto handler = list.EvDataWatchesChanged.Add(nullptr, [&] { ++changes; });
+    const TFinally done([&] { list.EvDataWatchesChanged.Remove(handler); });
+    TAddressBreakpoint* watch = list.AddDataWatch("Counter", 4);
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list.FindDataWatch("counter"), 0);
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, 0x404000u);
+
+    // The program ends: the watch goes off and comes back where the expression points in the next one.
+    Kernel.Session->Queue.push_back([this] { Proc().Exit(0); });
+    Pump();
+    EXPECT_FALSE(watch->GetEnabled());
+    EXPECT_EQ(changes, 2);
+    Start();
+    EXPECT_TRUE(Proc().Breakpoints.empty());
+    Kernel.Session->Answers["@(Counter)"].Value = "$00405000";
+    watch->SetEnabled(true);
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, 0x405000u);
+    Reach(0x405000);
+    EXPECT_THAT(Log("Data Breakpoint"),
+                ElementsAre("Data Breakpoint at $00405000: Object at address: $00405000. Length: 4."));
+
+    // A watch across a boundary of its own size is asked for.
+    Kernel.Session->Answers["Odd"] = {.ReturnCode = 0, .Value = "$00404002"};
+    std::string question;
+    AnswerNextMessage("NoButton", &question);
+    EXPECT_FALSE(list.AddDataWatch("Odd", 4));
+    EXPECT_THAT(question, testing::HasSubstr("misaligned with respect to its 4 byte length"));
+    AnswerNextMessage("YesButton");
+    EXPECT_TRUE(list.AddDataWatch("Odd", 4));
+    EXPECT_TRUE(list.AddDataWatch("Odd", 1));  // one byte is never misaligned
+    list.RemoveDataWatch("Odd");
+
+    EXPECT_THROW(list.AddDataWatch("Nothing", 4), ENonAIRException);
+    Kernel.Session->Answers["Text"] = {.ReturnCode = 0, .Value = "'abc'"};
+    EXPECT_FALSE(list.AddDataWatch("Text", 4));
+    EXPECT_THAT(Errors, ElementsAre("Unable to get address of 'Text'"));
+    EXPECT_THROW(list.AddDataWatch("Counter", 0), ENonAIRException);
+    EXPECT_EQ(list.UniqueBreakpoints().size(), 1u);
+}
+
+TEST_F(Hits, RunningToAnAddressStopsOnceThereAsALineOrAnAddress) {
+    TProcess& process = Start();
+    TBkptAddressList& list = Debugger->BkptAddressList();
+    list.SetTempBreakpoint(vorn::GetNativeProcAddr(Line5));
+    ASSERT_TRUE(process.FTempBreakpoint);
+    EXPECT_EQ(process.FTempBreakpoint->GetLineNumber(), 5);
+    EXPECT_FALSE(list.GetTempBreakpoint());
+
+    list.SetTempBreakpoint(vorn::GetNativeProcAddr(Line5 + 3));
+    ASSERT_TRUE(list.GetTempBreakpoint());
+    EXPECT_TRUE(Debugger->GetAdditionalBreakpoints().empty());  // not one of the user's
+    Debugger->Run(nullptr, TOTARunMode::Run, {});
+    Pump();
+    Reach(Line5 + 3);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_FALSE(list.GetTempBreakpoint());
+    EXPECT_FALSE(process.FTempBreakpoint);
+    EXPECT_TRUE(Proc().Breakpoints.empty());
+}
+
+TEST_F(Hits, ACodeBreakpointInsideALineFollowsTheLineIntoTheNextBuildUnlessTheLineChanged) {
+    const auto lines = [this](uint64_t line5, uint32_t size) {
+        Proc().Lines = {{Source, 3, Line3}, {Source, 4, Line4}, {Source, 5, line5, size}};
+    };
+    Start();
+    lines(Line5, 8);
+    const auto inside = Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->GetFileName(), Source);
+    EXPECT_EQ(Proc().Breakpoints.at(0)->Addresses.front().Off, Line5 + 3);
+    EXPECT_EQ(Debugger->NewAddressBreakpoint(Line5 + 3, 1, TOTAAccessType::Execute, nullptr), inside);
+    EXPECT_EQ(Debugger->BkptAddressList().Find(vorn::GetNativeProcAddr(Line5 + 3)), inside.Get());
+
+    TMemIniFile desktop;
+    Debugger->SaveAdditionalBreakpoints(desktop);
+    EXPECT_THAT(desktop.ReadString("Test_AddressBreakpoints", "Breakpoint0"),
+                testing::StartsWith(Format("'SrcAddress','%s',5,8,3,'app',", Source)));
+    Debugger->Reset();
+    Debugger->NotifyProjectGroupClosed();
+    Debugger->LoadAdditionalBreakpoints(desktop);
+
+    // The rebuilt program has line 5 elsewhere.
+    const struct {
+        uint32_t size;
+        size_t placed;
+    } builds[] = {{8, 1}, {6, 0}};
+    for (const auto& [size, placed] : builds) {
+        Debugger->Run(nullptr, TOTARunMode::Run, {.ExeName = Folder / "app"});
+        TScriptedProc& proc = Proc();
+        proc.Unit->Files = {Source};
+        lines(0x401200, size);
+        Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
+        Pump();
+        ASSERT_EQ(proc.Breakpoints.size(), placed) << size;
+        if (placed)
+            EXPECT_EQ(proc.Breakpoints[0]->Addresses.front().Off, 0x401203u);
+        Debugger->Reset();
+        Pump();
+    }
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ TEST_F(Evaluation, OptionsStartWithTheirDefaultsAndKeepTheUsersExceptions) {
 TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
     const auto code = Debugger->NewAddressBreakpoint(0x401120, 1, TOTAAccessType::Execute, nullptr);
     code->SetProperties({.Expression = "i, j", .PassCount = 2, .GroupName = "g'1"});
-    Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr)->SetEnabled(false);
+    const auto data = Debugger->NewAddressBreakpoint(0x404000, 4, TOTAAccessType::Write, nullptr);
+    data->SetEnabled(false);
+    dynamic_cast<TAddressBreakpoint&>(*data).SetDataExpr("Counter");
     Debugger->ToggleModuleLoadBreakpoint("libm.so.6");
     TMemIniFile desktop;
     Debugger->SaveAdditionalBreakpoints(desktop);
@@ -190,6 +192,7 @@ TEST_F(Evaluation, AddressBreakpointsComeBackFromTheDesktop) {
     EXPECT_EQ(loaded[0]->GetProperties().PassCount, 2);
     EXPECT_EQ(Supports<IOTAAddressBreakpoint>(loaded[1])->GetAccessType(), TOTAAccessType::Write);
     EXPECT_FALSE(loaded[1]->GetEnabled());
+    EXPECT_EQ(dynamic_cast<TAddressBreakpoint&>(*loaded[1]).GetDataExpr(), "Counter");
     EXPECT_TRUE(Debugger->HasModuleLoadBreakpoint("libm.so.6"));
 }
 

@@ -261,6 +261,7 @@ TEST_F(TEngineTest, SymbolsLoadByTheProcesssRules) {
         {false, false, {"libc*=/debug/libc"}, "/lib/libc.so.6", vorn::SymbolsAll, "/debug/libc"},
         {false, false, {"libc*=/debug/libc"}, "/lib/libm.so.6", vorn::SymbolsDefault, ""},
         {false, true, {"libc*=/debug/libc"}, "/lib/libm.so.6", vorn::SymbolsAll, "/syms"},
+        {false, true, {"libm*=", "libm*=/debug/libm"}, "/lib/libm.so.6", vorn::SymbolsDefault, ""},  // no path
     };
     for (const auto& [all, unspecified, tables, module, action, path] : cases) {
         process.FLoadAllSymbols = all;

@@ -20,16 +20,48 @@ uint32_t TScriptedLinkUnit::GetFileIndex(std::string_view name) {
 
 // Threads
 
+TResult TScriptedEvaluator::IsClassDerived(std::string_view baseName, std::string_view className, uint32_t& answer) {
+    ++Asked;
+    answer = ClassNotDerived;
+    for (auto parent = Parents.find(className); parent != Parents.end(); parent = Parents.find(parent->second))
+        if (SameText(parent->second, baseName))
+            answer = ClassDerived;
+    return Ok;
+}
+
+TResult TScriptedThread::GetEvaluator(Ref<IVornEvaluator>& evaluator) {
+    if (!Proc.Evaluator)
+        return ErrorResult(TKernelError::LoadEvaluator);
+    evaluator = Proc.Evaluator;
+    return Ok;
+}
+
 TResult TScriptedThread::GetContext(TContext& context) {
     context = Registers;
     context.CurrAddr = GetNativeProcAddr(Pc);
     context[TRegister::RIP] = Pc;
+    context.Xmm = Xmm;
+    context.Mxcsr = Mxcsr;
     return Ok;
 }
 
 TResult TScriptedThread::SetContext(const TContext& context) {
     Registers = context;
     Pc = context[TRegister::RIP];
+    Xmm = context.Xmm;
+    Mxcsr = context.Mxcsr;
+    return Ok;
+}
+
+TResult TScriptedProc::GetOption(TOption& option) {
+    if (const auto found = Options.find(option.Code); found != Options.end())
+        option = found->second;
+    return Ok;
+}
+
+TResult TScriptedProc::SetOption(const TOption& option) {
+    Options[option.Code] = option;
+    OptionsSet.push_back(option);
     return Ok;
 }
 
@@ -272,9 +304,9 @@ TResult TScriptedProc::DeleteBreakpoint(const Ref<IVornBkPt>& bkpt) {
 
 TResult TScriptedProc::FindSourceLine(const TProcAddr& addr, TProcAddr& start, uint32_t& size, TCodePos& pos) {
     for (const auto& line : Lines)
-        if (line.Address == addr.Off) {
-            start = addr;
-            size = 1;
+        if (line.Address <= addr.Off && addr.Off < line.Address + line.Size) {
+            start = GetNativeProcAddr(line.Address);
+            size = line.Size;
             pos = {Unit->GetFileIndex(line.File), line.Line, Unit->Id};
             return Ok;
         }
@@ -326,8 +358,8 @@ TScriptedThread& TScriptedProc::AddThread(uint32_t id, std::string name) {
 void TScriptedProc::Begin(uint64_t entry) {
     Log.push_back({TLogEventType::ProcessStart, Id, 1, Start.ExeName, 0, false, GetNativeProcAddr(Unit->Base)});
     AddThread(1);
-    if (const auto evaluator = Client->NtfyEvaluatorDelta(1, true))
-        UnitClient = evaluator->NtfyLinkUnitDelta(Unit->Id, true);
+    if ((EvaluatorClient = Client->NtfyEvaluatorDelta(1, true)))
+        UnitClient = EvaluatorClient->NtfyLinkUnitDelta(Unit->Id, true);
     Log.push_back({TLogEventType::ModuleLoad, Id, 1, Unit->ModName, 0, true, GetNativeProcAddr(Unit->Base)});
     StopThread(1, stop::Initial, entry);
 }

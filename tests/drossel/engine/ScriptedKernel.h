@@ -18,6 +18,7 @@ struct TScriptedLine {
     std::string File;
     uint32_t Line = 0;
     uint64_t Address = 0;
+    uint32_t Size = 1;
 };
 
 class TScriptedLinkUnit : public IVornLinkUnit {
@@ -27,6 +28,7 @@ public:
     uint64_t Base = 0x400000, Entry = 0x401000;
     TStrings Files;
     std::vector<TFuncEntry> Functions;
+    std::vector<vorn::TCompUnit> CompUnits;
 
     uint32_t GetId() override { return Id; }
     TResult GetModName(std::string& name) override { return name = ModName, Ok; }
@@ -39,8 +41,18 @@ public:
     TResult GetFileName(uint32_t index, std::string& name) override;
     TResult SetFileName(uint32_t, std::string_view) override { return Ok; }
     uint32_t GetFileIndex(std::string_view name) override;
-    TResult GetCompUnits(std::vector<TCompUnit>&) override { return Ok; }
+    TResult GetCompUnits(std::vector<vorn::TCompUnit>& units) override { return units = CompUnits, Ok; }
     TResult GetFuncEntries(std::vector<TFuncEntry>& entries) override { return entries = Functions, Ok; }
+};
+
+/// Knows the classes' parents that the test names, and counts how often it is asked.
+class TScriptedEvaluator : public IVornEvaluator {
+public:
+    std::map<std::string, std::string, std::less<>> Parents;
+    int Asked = 0;
+
+    uint32_t GetType() override { return PascalEvaluator; }
+    TResult IsClassDerived(std::string_view baseName, std::string_view className, uint32_t& answer) override;
 };
 
 class TScriptedThread : public IVornThread {
@@ -64,7 +76,10 @@ public:
     TThreadState GetState() override { return State; }
     uint32_t GetStopFlags() override { return Flags; }
     TResult GetOsInfo(TThreadOsInfo& info) override { return info = {1000 + Id, Name}, Ok; }
-    TResult GetEvaluator(Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
+    TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
+    /// The vector registers as the thread holds them.
+    std::array<TXmmRegister, 16> Xmm{};
+    uint32_t Mxcsr = 0;
     TResult GetContext(TContext& context) override;
     TResult SetContext(const TContext& context) override;
     uint32_t GetCallCount() override { return static_cast<uint32_t>(Frames.size()); }
@@ -118,6 +133,7 @@ public:
     std::vector<TScriptedLine> Lines;
     Ref<TScriptedLinkUnit> Unit = New<TScriptedLinkUnit>();
     Ref<ILinkUnitClient> UnitClient;
+    Ref<IEvaluatorClient> EvaluatorClient;
     std::deque<TLogEvent> Log;
     std::map<uint64_t, uint8_t> Memory;
     /// The instructions by address. While there are none, every address decodes as a one-byte "nop"; once there
@@ -159,8 +175,12 @@ public:
     TResult GetEvaluator(uint32_t, Ref<IVornEvaluator>&) override { return ErrorResult(TKernelError::LoadEvaluator); }
     bool EvaluatorBusy() override { return false; }
     bool GetNextLogEvent(TLogEvent& event) override;
-    TResult GetOption(TOption&) override { return Ok; }
-    TResult SetOption(const TOption&) override { return Ok; }
+    /// The options as they were last set, and every setting in order.
+    std::map<TOptionCode, TOption> Options;
+    std::vector<TOption> OptionsSet;
+    Ref<TScriptedEvaluator> Evaluator = New<TScriptedEvaluator>();
+    TResult GetOption(TOption& option) override;
+    TResult SetOption(const TOption& option) override;
 
     // What the test plays
 

@@ -402,6 +402,43 @@ TEST_F(Debugging, AnAttachedProgramPausesAndRunsOnOnceLetGo) {
     });
 }
 
+TEST_F(Debugging, ADataBreakpointOnAGlobalFires) {
+    const std::string program = WriteProgram(
+        "watch/Watch.spr", "  Counter := 1;\n  Writeln('between');\n  Counter := 2;\n  Writeln(Counter);");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  Counter: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const int first = LineOf(program, "Counter := 1;");
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+        drossel::TDebugger& debugger = CurrentDebugger();
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(CurrentLine(), first);
+        tavrin::DebugMgr->ToggleBreakpoint(program, first);
+
+        // What a plug-in does: find the global's address and watch its four bytes for writes.
+        const TOTAEvaluation address = debugger.Evaluate({.Expression = "@Counter"});
+        ASSERT_EQ(address.Result, TOTAEvaluateResult::Ok) << address.Text;
+        const auto at = TryStrToInt64(address.Text.substr(0, address.Text.find(' ')));
+        ASSERT_TRUE(at) << address.Text;
+        const Ref<IOTABreakpoint> watch = debugger.NewAddressBreakpoint(static_cast<TOTAAddress>(*at), 4,
+                                                                        TOTAAccessType::Write, nullptr);
+        ASSERT_TRUE(watch);
+
+        // gdb stops just after the write that changed the value.
+        Await(debugger, [&] { debugger.Run(); });
+        ASSERT_EQ(debugger.GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(debugger.Evaluate({.Expression = "Counter"}).Text, "1");
+        EXPECT_THAT(LogLines("Data Breakpoint at "), Contains(HasSubstr("Length: 4.")));
+        Await(debugger, [&] { debugger.Run(); });
+        EXPECT_EQ(debugger.Evaluate({.Expression = "Counter"}).Text, "2");
+
+        watch->SetEnabled(false);
+        debugger.Run();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 TEST_F(Debugging, ANewProjectStopsAtItsBreakpointBeforeItsFirstSave) {
     Run({"-NS"}, [&] {
         Menu("File|New|Console Application");
