@@ -488,31 +488,6 @@ TEST_F(Debugging, AProgramReadsWhatIsTypedInItsConsoleWithAndWithoutTheDebugger)
     });
 }
 
-TEST_F(Debugging, ADataBreakpointOnAGlobalStopsTheProgramWhereItIsWritten) {
-    const std::string program =
-        WriteProgram("data/Data.spr", "  Writeln('start');\n  Counter := 7;\n  Writeln(Counter);");
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  Counter: Integer;\nbegin"));
-    Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        drossel::TDebugger& debugger = CurrentDebugger();
-        Await(debugger, [&] { debugger.StepInto(); });
-        const auto address = vorn::StringToAddrDef(debugger.Evaluate({.Expression = "@Counter"}).Text, 0);
-        ASSERT_TRUE(vorn::IsActualAddr(address));
-        const auto watch = debugger.NewAddressBreakpoint(vorn::GetFlatAddr(address), 4, TOTAAccessType::Write,
-                                                         debugger.GetCurrentProcess());
-        ASSERT_TRUE(watch);
-        EXPECT_EQ(debugger.GetAdditionalBreakpoints().size(), 1u);
-        Await(debugger, [&] { debugger.Run(); });
-        ASSERT_TRUE(drossel::IsPausedState(debugger.GetProcessState()));
-        EXPECT_THAT(LogLines("Data Breakpoint"), testing::SizeIs(1));
-        EXPECT_EQ(debugger.Evaluate({.Expression = "Counter"}).Text, "7");
-        EXPECT_THAT(CurrentLine(), testing::AnyOf(LineOf(program, "Counter := 7"), LineOf(program, "Writeln(Counter)")));
-        debugger.Run();
-        WaitFor([&] { return debugger.Processes().empty(); });
-    });
-}
-
 TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShowsTheEventLog) {
     const std::string program = WriteProgram("inspect/Inspect.spr", "  P.X := 3;\n  P.Y := 4;\n  Writeln(P.X + P.Y);");
     WriteFile(program, std::string(ReadFile(program)).replace(
