@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "plugin-api/Breakpoints.h"
 #include "plugin-api/DebugProcess.h"
+#include "plugin-api/ExpressionInspector.h"
 
 /// What a debugger may offer beyond IOTADebugger. Main thread only.
 inline namespace dravel {
@@ -96,11 +97,21 @@ struct IOTADebuggerModuleLoadBreakpoint : virtual IInterface {
     virtual std::string GetModuleFileFilter() { return {}; }
 };
 
-/// A debugger that opens inspector windows on values.
+/// A debugger that opens inspector windows on values, and walks values for other windows. Without the package that
+/// supplies inspectors, making one answers an error and opening a window does nothing.
 struct IOTADebuggerInspector : virtual IInterface {
     virtual void Inspect(std::string_view expression) = 0;
     /// In the scope of that line.
     virtual void InspectAtSource(std::string_view expression, std::string_view fileName, int line) = 0;
+    /// Opens a window on an inspector that somebody already has.
+    virtual void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) = 0;
+    /// Deferred: the inspector tells its notifiers when it is ready. The inspector may come with any result.
+    virtual TOTAEvaluateResult CreateInspector(std::string_view expression,
+                                               Ref<IOTAExpressionInspector>& inspector) = 0;
+    virtual TOTAEvaluateResult CreateInspectorAtSource(std::string_view expression, std::string_view fileName, int line,
+                                                       Ref<IOTAExpressionInspector>& inspector) = 0;
+    /// Of the local variables of a call frame, 1 the innermost.
+    virtual TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) = 0;
 };
 
 /// A debugger that can take over the IDE's command line, chosen with "-debugger=" and its switch.

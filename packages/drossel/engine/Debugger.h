@@ -216,14 +216,15 @@ public:
 
     // Inspectors: without the package that supplies them, creating one answers an error and inspecting does nothing.
 
-    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IInterface>& inspector);
-    TOTAEvaluateResult CreateInspectorAtSource(std::string_view fileName, std::string_view expression, int line,
-                                               Ref<IInterface>& inspector);
-    TOTAEvaluateResult InspectLocalVariables(int frame, Ref<IInterface>& inspector);
+    TOTAEvaluateResult CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) override;
+    TOTAEvaluateResult CreateInspectorAtSource(std::string_view expression, std::string_view fileName, int line,
+                                               Ref<IOTAExpressionInspector>& inspector) override;
+    TOTAEvaluateResult CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) override;
     void Inspect(std::string_view expression) override;
     void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override;
-    /// Opens the window of an expression inspector that already exists.
-    void Inspect(const Ref<IInterface>& expressionInspector);
+    void InspectInspector(const Ref<IOTAExpressionInspector>& inspector) override;
+    /// A window on a walk of the kernel's own.
+    void InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect);
 
     // Event log
 
@@ -290,14 +291,14 @@ private:
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
 };
 
-/// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), and
-/// the making of an inspector (on locals: of the frame given as the line).
+/// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), the
+/// making of an inspector (on locals: of the frame given as the line), and windows on an inspector or a kernel walk.
 using TInspectHook =
     std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
 using TCreateInspectorHook = std::function<TOTAEvaluateResult(std::string_view fileName, std::string_view expression,
-                                                              int line, Ref<IInterface>& inspector)>;
+                                                              int line, Ref<IOTAExpressionInspector>& inspector)>;
 /// Opens the window of an expression inspector that a caller already has.
-using TInspectInspectorHook = std::function<void(TDebugger&, const Ref<IInterface>& expressionInspector)>;
+using TInspectInspectorHook = std::function<void(TDebugger&, const Ref<IOTAExpressionInspector>& inspector)>;
 /// Opens a window on the kernel's walk over a value.
 using TInspectVornInspHook = std::function<void(const Ref<vorn::IVornInspect>& inspect)>;
 extern TInspectHook OnInspect, OnInspectAtSource;

@@ -106,19 +106,19 @@ TInspectInspectorHook OnInspectInspector;
 TInspectVornInspHook OnInspectVornInsp;
 TCreateInspectorHook OnCreateInspector, OnCreateInspectorAtSource, OnCreateLocalsInspector;
 
-TOTAEvaluateResult TDebugger::CreateInspector(std::string_view expression, Ref<IInterface>& inspector) {
+TOTAEvaluateResult TDebugger::CreateInspector(std::string_view expression, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
     return OnCreateInspector ? OnCreateInspector({}, expression, 0, inspector) : TOTAEvaluateResult::Error;
 }
 
-TOTAEvaluateResult TDebugger::CreateInspectorAtSource(std::string_view fileName, std::string_view expression,
-                                                      int line, Ref<IInterface>& inspector) {
+TOTAEvaluateResult TDebugger::CreateInspectorAtSource(std::string_view expression, std::string_view fileName,
+                                                      int line, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
     return OnCreateInspectorAtSource ? OnCreateInspectorAtSource(fileName, expression, line, inspector)
                                      : TOTAEvaluateResult::Error;
 }
 
-TOTAEvaluateResult TDebugger::InspectLocalVariables(int frame, Ref<IInterface>& inspector) {
+TOTAEvaluateResult TDebugger::CreateLocalsInspector(int frame, Ref<IOTAExpressionInspector>& inspector) {
     inspector = nullptr;
     return OnCreateLocalsInspector ? OnCreateLocalsInspector({}, {}, frame, inspector) : TOTAEvaluateResult::Error;
 }
@@ -133,9 +133,14 @@ void TDebugger::InspectAtSource(std::string_view expression, std::string_view fi
         OnInspectAtSource(*this, fileName, expression, line);
 }
 
-void TDebugger::Inspect(const Ref<IInterface>& expressionInspector) {
-    if (OnInspectInspector && expressionInspector)
-        OnInspectInspector(*this, expressionInspector);
+void TDebugger::InspectInspector(const Ref<IOTAExpressionInspector>& inspector) {
+    if (OnInspectInspector && inspector)
+        OnInspectInspector(*this, inspector);
+}
+
+void TDebugger::InspectKernelInspector(const Ref<vorn::IVornInspect>& inspect) {
+    if (OnInspectVornInsp && inspect)
+        OnInspectVornInsp(inspect);
 }
 
 }  // namespace drossel

@@ -63,7 +63,7 @@ TEST_F(Evaluation, TheLockCountsAndTheCPUViewGetsAddresses) {
     EXPECT_EQ(Debugger->EvaluateGotoAddress("$402000", error), vorn::GetNativeProcAddr(0x402000));
     EXPECT_FALSE(Debugger->EvaluateGotoAddress("no such", error));
 
-    Ref<IInterface> inspector = Debugger;
+    Ref<IOTAExpressionInspector> inspector;
     EXPECT_EQ(Debugger->CreateInspector("p", inspector), TOTAEvaluateResult::Error);
     EXPECT_FALSE(inspector);
 }
@@ -83,7 +83,7 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
         calls.push_back(Format("%s at %s:%d, file %u line %u", expr, ExtractFileName(file), line, pos.FileIndex,
                                pos.LineNo));
     };
-    OnInspectInspector = [&](TDebugger&, const Ref<IInterface>& existing) {
+    OnInspectInspector = [&](TDebugger&, const Ref<IOTAExpressionInspector>& existing) {
         calls.push_back(existing ? "window" : "none");
     };
     inspector->InspectAtSource("early", Source, 4);  // Before the program starts there is no place.
@@ -94,10 +94,9 @@ TEST_F(Evaluation, InspectionReachesThePackageThatOffersItWithThePlaceInTheProgr
     inspector->Inspect("x");
     inspector->InspectAtSource("y", Source, 5);
     inspector->InspectAtSource("z", Folder / "other.pas", 5);
-    Debugger->Inspect(Ref<IInterface>(Debugger));
-    Debugger->Inspect(Ref<IInterface>());
+    Debugger->InspectInspector(nullptr);  // Without an inspector no window opens.
     EXPECT_THAT(calls, ElementsAre("early at app.pas:4, file 0 line 0", "x at :0, file 0 line 0",
-                                   "y at app.pas:5, file 1 line 5", "z at other.pas:5, file 0 line 0", "window"));
+                                   "y at app.pas:5, file 1 line 5", "z at other.pas:5, file 0 line 0"));
     // A process that is named is asked whatever the current debugger is doing.
     EXPECT_EQ(GetCodePos(Source, 6, Debugger->CurrentProcess()).LineNo, 6u);
     EXPECT_EQ(GetCodePos("", 6, Debugger->CurrentProcess()), vorn::TCodePos{});

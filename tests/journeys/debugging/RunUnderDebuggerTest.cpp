@@ -496,8 +496,9 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
     // What the inspector package does with an inspection: walk the value in the scope of the line.
     TStrings members;
     std::string error = "not inspected";
-    drossel::OnInspectAtSource = [&](drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
-                                     int line) {
+    // Set once the main window is there, in place of the inspector package's own.
+    const auto walk = [&](drossel::TDebugger& debugger, std::string_view file, std::string_view expression,
+                          int line) {
         Ref<vorn::IVornInspect> inspect;
         const vorn::TCodePos pos = debugger.GetCodePos(file, line);
         error = pos.FileIndex == 0 ? "no place" : "";
@@ -515,6 +516,7 @@ TEST_F(Debugging, InspectingAtASourceLineWalksTheValueThereAndTheDebugLayoutShow
     const TFinally unhook([] { drossel::OnInspectAtSource = nullptr; });
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::OnInspectAtSource = walk;
         const int line = LineOf(program, "Writeln(P.X");
         tavrin::DebugMgr->ToggleBreakpoint(program, line);
         drossel::TDebugger& debugger = CurrentDebugger();

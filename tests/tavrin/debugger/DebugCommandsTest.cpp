@@ -201,6 +201,17 @@ TEST_F(DebugCommands, InspectionNeedsSomebodyToOfferItAndAStandingProcess) {
         void InspectAtSource(std::string_view expression, std::string_view fileName, int line) override {
             Log.push_back(Format("%s at %s:%d", expression, fileName, line));
         }
+        void InspectInspector(const Ref<IOTAExpressionInspector>&) override {}
+        TOTAEvaluateResult CreateInspector(std::string_view, Ref<IOTAExpressionInspector>&) override {
+            return TOTAEvaluateResult::Error;
+        }
+        TOTAEvaluateResult CreateInspectorAtSource(std::string_view, std::string_view, int,
+                                                   Ref<IOTAExpressionInspector>&) override {
+            return TOTAEvaluateResult::Error;
+        }
+        TOTAEvaluateResult CreateLocalsInspector(int, Ref<IOTAExpressionInspector>&) override {
+            return TOTAEvaluateResult::Error;
+        }
     };
     const auto debugger = New<TInspecting>("a", Log);
     DebugMgr->RegisterDebugger(debugger);
