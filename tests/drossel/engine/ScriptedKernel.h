@@ -97,7 +97,11 @@ public:
                      TEvalResultInfo& result) override;
     TResult Modify(std::string_view, std::string_view, std::string&, int32_t&) override { return Ok; }
     TResult EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) override;
-    TResult Inspect(std::string_view, const TCodePos&, Ref<IVornInspect>&) override { return ErrorResult(9); }
+    /// What Inspect answers; without it, an error.
+    std::function<TResult(std::string_view expr, Ref<IVornInspect>& inspect)> OnInspect;
+    TResult Inspect(std::string_view expr, const TCodePos&, Ref<IVornInspect>& inspect) override {
+        return OnInspect ? OnInspect(expr, inspect) : ErrorResult(9);
+    }
     TResult InspectLocals(const TCodePos&, uint32_t, Ref<IVornInspect>&) override { return ErrorResult(9); }
     /// Over the process's code; an error while it has none.
     TResult GetDisassembler(Ref<IVornDisassembler>& disassembler) override;

@@ -1,0 +1,872 @@
+#include "jostrin/DbgInsp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include "base/Format.h"
+#include "base/IniFile.h"
+#include "base/Threads.h"
+#include "controls/InspListBox.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "jostrin/Range.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/EvalMod.h"
+#include "tavrin/debugger/views/ExprDlg.h"
+#include "tavrin/services/ui/UIUtils.h"
+#include "tavrin/services/utils/IDEInfo.h"
+#include "ui/Clipboard.h"
+#include "ui/Dialogs.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace jostrin {
+namespace {
+
+constexpr char InspectorSection[] = "DebugInspector";
+constexpr char InspectorCaption[] = "Debug Inspector";
+constexpr int InspectorHelp = 1377;
+constexpr size_t MaxHistory = 100;
+constexpr char NoProcessText[] = "[process not accessible]";
+constexpr char DisabledText[] = "<disabled>";
+constexpr char ErrorEvaluating[] = "Error evaluating expression";
+constexpr char ErrorInspecting[] = "Error inspecting '%s': %s";
+constexpr char CannotChange[] = "Cannot change value:  Invalid expression entered";
+constexpr const char* TabCaptions[] = {"Data", "Methods", "Properties"};
+constexpr const char* ListNames[] = {"DataPropList", "MethodPropList", "PropertyPropList"};
+
+std::vector<TDebugInspector*> FInspectors;
+
+/// A row of a page, read-only but for the dialog button of a value that can be changed.
+class TInspectProperty : public IProperty {
+public:
+    TInspectProperty(TInspectRow row, std::function<void()> edit) : FRow(std::move(row)), FEdit(std::move(edit)) {}
+
+    std::string GetName() override { return FRow.Name; }
+    TPropertyAttributes GetAttributes() override {
+        TPropertyAttributes attributes = TPropertyAttribute::ReadOnly;
+        if (FRow.Flags.Has(TExpressionInspectorMemberFlag::Modifiable))
+            attributes |= TPropertyAttribute::Dialog;
+        return attributes;
+    }
+    std::optional<std::string> GetEditValue() override { return FRow.Value; }
+    void Edit() override {
+        if (FEdit)
+            FEdit();
+    }
+    std::string GetDescription() override { return FRow.Type; }
+
+private:
+    TInspectRow FRow;
+    std::function<void()> FEdit;
+};
+
+bool IsStoppedState(TOTAProcessState state) {
+    using enum TOTAProcessState;
+    return state == Stopped || state == Fault || state == ResFault || state == Exception;
+}
+
+}  // namespace
+
+void AddToHistory(std::vector<std::string>& history, std::string_view name) {
+    if (name.empty())
+        return;
+    std::erase_if(history, [name](const std::string& each) { return SameText(each, name); });
+    history.insert(history.begin(), std::string(name));
+    if (history.size() > MaxHistory)
+        history.resize(MaxHistory);
+}
+
+std::optional<std::string> TypeCastExpression(uint32_t evaluatorType, std::string_view type,
+                                              std::string_view expression) {
+    switch (evaluatorType) {
+        case 0:
+        case 8: return Format("%s(%s)", type, expression);
+        case 1:
+        case 7: return Format("(%s)(%s)", type, expression);
+        default: return std::nullopt;
+    }
+}
+
+const std::vector<TDebugInspector*>& InspectorWindows() {
+    return FInspectors;
+}
+
+TDebugInspector* GetTopInspector() {
+    return FInspectors.empty() ? nullptr : FInspectors.front();
+}
+
+// The window
+
+TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCaption) {
+    SetHelpContext(this, InspectorHelp);
+    resize(252, 374);
+    FInstanceLabel = Named<QLineEdit>("InstanceLabel");
+    FInstanceLabel->setReadOnly(true);
+    FInstanceLabel->setFrame(false);
+    FInstanceList = Named<QToolButton>("InstanceList");
+    FInstanceList->setArrowType(Qt::DownArrow);
+    QObject::connect(FInstanceList, &QToolButton::clicked, this, [this] { ShowHistoryMenu(); });
+    FTabControl = Named<QTabBar>("TabControl");
+    FPages = Named<QStackedWidget>("Panel1");
+    const TInspectorLook look{.Value = tavrin::GetPropValueColor(clWindowText)};
+    for (int page = 0; page < 3; ++page) {
+        auto* list = new TInspListBox(ListNames[page]);
+        list->SetLook(look);
+        list->OnGetProperties = [this, page] {
+            return static_cast<int>(FCategory) == page ? MakeProperties() : TIPropertyArray{};
+        };
+        list->OnSelectItem.Add(this, [this] { UpdateStatusBar(); });
+        list->setContextMenuPolicy(Qt::DefaultContextMenu);
+        FLists[page] = list;
+        FPages->addWidget(list);
+    }
+    QObject::connect(FTabControl, &QTabBar::currentChanged, this, [this](int tab) {
+        if (tab < 0 || FLocked)
+            return;
+        const QVariant category = FTabControl->tabData(tab);
+        if (category.isValid() && static_cast<int>(FCategory) != category.toInt())
+            SetCategory(static_cast<TMemberType>(category.toInt()));
+    });
+    FStatusBar = Named<QLabel>("StatusBar");
+    SetBody(Column{Row{Stretch(FInstanceLabel), FInstanceList}, FTabControl, Stretch(FPages), FStatusBar});
+
+    if (const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions())
+        FShowInherited = options->InspectorsShowInherited();
+    FDebugger = CurrentEngineDebugger();
+    BuildMenu();
+    Subscribe();
+    FInspectors.push_back(this);
+}
+
+TDebugInspector::~TDebugInspector() {
+    Unsubscribe();
+    std::erase(FInspectors, this);
+}
+
+void TDebugInspector::BuildMenu() {
+    auto* menu = new TMenu("LocalPopupMenu", {}, this);
+    const auto add = [menu](TActionInfo info) { return menu->Add(std::move(info)); };
+    add({.Name = "RangeItem",
+         .Caption = "&Range...",
+         .Execute = [this] { ChooseRange(); },
+         .Enabled =
+             [this] {
+                 return ProcessStopped() && !FLocked && FCategory == TMemberType::DataMembers && FInspector &&
+                        FInspector->VornInspect() &&
+                        (FInspector->VornInspect()->GetStatus() & kernel_bits::StatusHasRange);
+             },
+         .Visible = [this] { return FEvalType == 1; }});
+    add({.Name = "ChangeItem",
+         .Caption = "&Change...",
+         .Execute = [this] { ChangeSelected(); },
+         .Enabled = [this] { return CanChangeSelected(); }});
+    add({.Name = "ShowInheritedItem",
+         .Caption = "&Show Inherited",
+         .Execute = [this] { ToggleShowInherited(); },
+         .Enabled = [this] { return ProcessStopped() && !FLocked && !ValueBad(); },
+         .Checked = [this] { return FShowInherited; }});
+    add({.Name = "ShowFullyQualifiedNamesItem",
+         .Caption = "Show Fully &Qualified Names",
+         .Execute = [this] { ToggleFullyQualifiedNames(); },
+         .Enabled = [this] { return ProcessStopped() && !FLocked && !ValueBad(); },
+         .Checked = [this] { return FShowFullyQualifiedNames && ProcessStopped(); }});
+    TMenu* sortBy = menu->AddSubMenu("SortByItem", "Sort &By");
+    sortBy->Add({.Name = "SortByDeclarationOrderItem",
+                 .Caption = "&Declaration Order",
+                 .Execute = [this] { SetSortByName(false); },
+                 .Checked = [this] { return !FAlphaSorted; }});
+    sortBy->Add({.Name = "SortByNameItem",
+                 .Caption = "&Name",
+                 .Execute = [this] { SetSortByName(true); },
+                 .Checked = [this] { return FAlphaSorted; }});
+    QObject::connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
+        for (QAction* action : sortBy->actions())
+            action->setEnabled(ProcessStopped() && !FLocked && !ValueBad());
+    });
+    menu->AddSeparator("N1");
+    add({.Name = "LocalInspectItem",
+         .Caption = "&Inspect",
+         .Execute = [this] { InspectSelected(); },
+         .Enabled = [this] { return CanInspectSelected(); }});
+    add({.Name = "DescendItem",
+         .Caption = "&Descend",
+         .Execute = [this] { DescendSelected(); },
+         .Enabled = [this] { return CanInspectSelected(); }});
+    const auto selectedHasExpression = [this] {
+        const int row = SelectedRow();
+        return CanInspectSelected() && row >= 0 && !FRows[row].FullName.empty();
+    };
+    add({.Name = "LocalWatchItem",
+         .Caption = "&Watch",
+         .Execute = [this] { WatchSelected(); },
+         .Enabled = selectedHasExpression});
+    add({.Name = "LocalEvaluateModifyItem",
+         .Caption = "&Evaluate/Modify",
+         .Execute = [this] { EvaluateSelected(); },
+         .Enabled = selectedHasExpression});
+    menu->AddSeparator("N2");
+    add({.Name = "NewExpressionItem",
+         .Caption = "&New Expression...",
+         .Execute = [this] { NewExpression(); },
+         .Enabled = [this] { return ProcessStopped() && !FLocked; }});
+    add({.Name = "TypeCastItem",
+         .Caption = "&Type Cast...",
+         .Execute = [this] { TypeCast(); },
+         .Enabled =
+             [this] {
+                 return ProcessStopped() && !FLocked && !ValueBad() && FInspector && FInspector->VornInspect() &&
+                        FInspector->VornInspect()->GetKind() != KindDataOnly;
+             }});
+    DockActionList->Add(
+        {.Name = "AltInspectItem", .Caption = "AltInspectItem", .Shortcut = "Return", .Execute = [this] {
+             if (CanInspectSelected())
+                 InspectSelected();
+         }});
+    SetLocalMenu(menu);
+}
+
+void TDebugInspector::Subscribe() {
+    drossel::TDebugger* debugger = FDebugger.Get();
+    if (!debugger)
+        return;
+    const auto keep = [this](TEventBase& event, TEventBase::THandlerId id) { FHandlers.emplace_back(&event, id); };
+    const auto ours = [this](drossel::TProcess* process) {
+        drossel::TThread* thread = FThread.Get();
+        return thread && thread->Process() == process;
+    };
+    keep(debugger->StateEvents[static_cast<size_t>(TOTAProcessState::Running)],
+         debugger->StateEvents[static_cast<size_t>(TOTAProcessState::Running)].Add(
+             this, [this, ours](drossel::TProcess* process) {
+                 if (ours(process)) {
+                     EnableControls(false);
+                     UpdateCaption();
+                 }
+             }));
+    for (TOTAProcessState state : {TOTAProcessState::Stopped, TOTAProcessState::Exception, TOTAProcessState::Fault})
+        keep(debugger->StateEvents[static_cast<size_t>(state)],
+             debugger->StateEvents[static_cast<size_t>(state)].Add(this, [this, ours](drossel::TProcess* process) {
+                 if (!ours(process))
+                     return;
+                 EnableControls(true);
+                 Post(this, [this] { UpdateInspector(); });
+             }));
+    keep(debugger->EvProcessMemoryChanged, debugger->EvProcessMemoryChanged.Add(this, [this] {
+        if (FThread.Get() && ProcessStopped())
+            Post(this, [this] { UpdateInspector(); });
+    }));
+    keep(debugger->EvThreadListChanged, debugger->EvThreadListChanged.Add(this, [this] {
+        drossel::TDebugger* debugger = FDebugger.Get();
+        drossel::TThread* thread = FThread.Get();
+        if (thread && debugger && ThreadAlive(*debugger, *thread)) {
+            UpdateCaption();
+            return;
+        }
+        FThread = nullptr;
+        CloseInspector();
+    }));
+    keep(debugger->EvProcessDestroyed, debugger->EvProcessDestroyed.Add(this, [this](drossel::TProcess* process) {
+        drossel::TThread* thread = FThread.Get();
+        if (!thread || thread->Process() == process) {
+            FThread = nullptr;
+            CloseInspector();
+        }
+    }));
+    if (tavrin::DebugMgr)
+        keep(tavrin::DebugMgr->DebuggerVisualizers.Changed,
+             tavrin::DebugMgr->DebuggerVisualizers.Changed.Add(this,
+                                                               [this] { Post(this, [this] { UpdateInspector(); }); }));
+}
+
+void TDebugInspector::Unsubscribe() {
+    // Each handler goes with this window as receiver as well; removing them by id keeps the events' lists short.
+    if (FDebugger.Get())
+        for (const auto& [event, id] : FHandlers)
+            event->Remove(id);
+    FHandlers.clear();
+}
+
+bool TDebugInspector::ProcessStopped() const {
+    drossel::TThread* thread = FThread.Get();
+    return thread && thread->Process() && IsStoppedState(thread->Process()->GetProcessState());
+}
+
+bool TDebugInspector::ValueBad() const {
+    if (!FInspector || !FInspector->VornInspect() || !ProcessStopped())
+        return !FInspector || !FInspector->VornInspect();
+    const uint32_t status = FInspector->VornInspect()->GetStatus();
+    return status & (kernel_bits::StatusInvalid | kernel_bits::StatusBlank);
+}
+
+TInspListBox* TDebugInspector::ActiveList() const {
+    return FLists[static_cast<int>(FCategory)];
+}
+
+bool TDebugInspector::SetData(Ref<TDebuggerExpressionInspector> inspector, std::string_view name) {
+    if (!inspector)
+        return false;
+    if (!FThread.Get()) {
+        if (drossel::TThread* thread = inspector->EngineThread()) {
+            FThread = thread;
+            FEvalType = ThreadEvaluatorType(*thread);
+        }
+        UpdateCaption();
+    }
+    vorn::IVornInspect* kernel = inspector->VornInspect();
+    if (!kernel || kernel->GetError()) {
+        ShowError(ErrorEvaluating);
+        return false;
+    }
+    if (kernel->GetKind() == KindFailed) {
+        ShowError(Format(ErrorInspecting, kernel->GetFullExpression(), kernel->GetErrorText()));
+        return false;
+    }
+    FInspector = std::move(inspector);
+    SetDisplayFlag(TExpressionInspectorDisplayFlag::ShowInherited, FShowInherited);
+    FInstanceName = !name.empty() ? std::string(name) : kernel->GetExpression();
+    if (FInstanceName.empty())
+        FInstanceName = kernel->GetFullExpression();
+    FInstanceType = FInspector->GetTypeName();
+    FInstanceAddr = kernel->GetAddress();
+    UpdateTabs();
+    FillRows();
+    UpdateStatusBar();
+    return true;
+}
+
+void TDebugInspector::UpdateTabs() {
+    const uint32_t kind = FInspector && FInspector->VornInspect() ? FInspector->VornInspect()->GetKind() : KindPlain;
+    bool shown[3] = {true, false, false};
+    if (kind == KindWithMembers) {
+        for (int page = 0; page < 3; ++page)
+            shown[page] = FInspector->GetMemberCount(static_cast<TMemberType>(page)) >= 1;
+        if (!shown[0] && !shown[1] && !shown[2])
+            shown[0] = true;
+    }
+    // The value opens on its data, else on its methods, else on its properties.
+    TMemberType first = TMemberType::DataMembers;
+    if (!shown[0])
+        first = shown[1] ? TMemberType::Methods : (shown[2] ? TMemberType::Properties : TMemberType::DataMembers);
+    const QSignalBlocker blocker(FTabControl);
+    while (FTabControl->count() > 0)
+        FTabControl->removeTab(0);
+    for (int page = 0; page < 3; ++page)
+        if (shown[page]) {
+            const int tab = FTabControl->addTab(ToQt(TabCaptions[page]));
+            FTabControl->setTabData(tab, page);
+        }
+    if (!GetTabVisible(FCategory))
+        FCategory = first;
+    for (int tab = 0; tab < FTabControl->count(); ++tab)
+        if (FTabControl->tabData(tab).toInt() == static_cast<int>(FCategory))
+            FTabControl->setCurrentIndex(tab);
+    FPages->setCurrentWidget(ActiveList());
+}
+
+bool TDebugInspector::GetTabVisible(TMemberType category) const {
+    for (int tab = 0; tab < FTabControl->count(); ++tab)
+        if (FTabControl->tabData(tab).toInt() == static_cast<int>(category))
+            return true;
+    return false;
+}
+
+void TDebugInspector::SetCategory(TMemberType category) {
+    if (FLocked || !GetTabVisible(category))
+        return;
+    FCategory = category;
+    for (int tab = 0; tab < FTabControl->count(); ++tab)
+        if (FTabControl->tabData(tab).toInt() == static_cast<int>(category)) {
+            const QSignalBlocker blocker(FTabControl);
+            FTabControl->setCurrentIndex(tab);
+        }
+    FPages->setCurrentWidget(ActiveList());
+    FillRows();
+    UpdateStatusBar();
+}
+
+TInspectRow TDebugInspector::ReadRow(int index) {
+    TInspectRow row;
+    if (!FThread.Get() || !FThread->Process()) {
+        row.Name = NoProcessText;
+        return row;
+    }
+    TDebuggerExpressionInspector& inspector = *FInspector;
+    row.Name = inspector.GetMemberName(FCategory, index);
+    row.Type = inspector.GetMemberType(FCategory, index);
+    row.Value = inspector.GetMemberValue(FCategory, index);
+    row.Flags = inspector.GetMemberFlags(FCategory, index);
+    if (FCategory != TMemberType::Properties)
+        row.Address = inspector.GetMemberAddress(FCategory, index);
+    if (FCategory == TMemberType::DataMembers) {
+        row.FullName = inspector.GetMemberFullExpression(FCategory, index);
+        if (tavrin::DebugMgr && !row.Type.empty())
+            row.VisualizerCount =
+                static_cast<int>(tavrin::DebugMgr->GetExternalViewerVisualizersForType(row.Type).size());
+    }
+    return row;
+}
+
+void TDebugInspector::FillRows() {
+    FRows.clear();
+    if (FInspector && FInspector->VornInspect() && !ValueBad()) {
+        vorn::IVornInspect& kernel = *FInspector->VornInspect();
+        if (kernel.GetKind() == KindPlain) {
+            // A value without members is one row of its own.
+            TInspectRow row{.Name = kernel.GetExpression(), .Type = kernel.GetTypeName()};
+            row.Value = tavrin::DebugMgr ? tavrin::DebugMgr->GetReplacerValue({row.Name, row.Type, kernel.GetValue()})
+                                         : kernel.GetValue();
+            if (kernel.GetStatus() & kernel_bits::StatusCanModify)
+                row.Flags.Set(TExpressionInspectorMemberFlag::Modifiable);
+            FRows.push_back(std::move(row));
+        } else
+            for (int index = 0, count = FInspector->GetMemberCount(FCategory); index < count; ++index)
+                FRows.push_back(ReadRow(index));
+    }
+    for (TInspListBox* list : FLists)
+        list->Reset();
+}
+
+TIPropertyArray TDebugInspector::MakeProperties() {
+    TIPropertyArray rows;
+    for (size_t index = 0; index < FRows.size(); ++index)
+        rows.push_back(New<TInspectProperty>(FRows[index], [this, index] {
+            if (ProcessStopped() && SelectedRow() == static_cast<int>(index))
+                ChangeSelected();
+        }));
+    return rows;
+}
+
+void TDebugInspector::BlankLists() {
+    FRows.clear();
+    for (TInspListBox* list : FLists)
+        list->Reset();
+}
+
+int TDebugInspector::SelectedRow() const {
+    const Ref<IProperty> current = ActiveList()->CurItem();
+    if (!current)
+        return -1;
+    const std::string path = ActiveList()->GetCurItemPath();
+    for (size_t index = 0; index < FRows.size(); ++index)
+        if (FRows[index].Name == path)
+            return static_cast<int>(index);
+    return -1;
+}
+
+void TDebugInspector::SelectRow(int index) {
+    if (index >= 0 && index < static_cast<int>(FRows.size()))
+        ActiveList()->SetSelectedPropertyPath(FRows[index].Name);
+}
+
+std::string TDebugInspector::HeaderText() const {
+    if (FInstanceType.empty())
+        return FInstanceName;
+    return Trim(Format("%s: %s %s", FInstanceName, FInstanceType, FInstanceAddr));
+}
+
+void TDebugInspector::UpdateCaption() {
+    std::string caption = tavrin::GetDebugViewCaption(InspectorCaption);
+    drossel::TThread* thread = FThread.Get();
+    if (thread && thread->Process()) {
+        const TOTAProcessState state = thread->Process()->GetProcessState();
+        if (state == TOTAProcessState::Running || state == TOTAProcessState::Stopping)
+            caption += Format(" %s", DisabledText);
+    }
+    SetCaption(caption);
+    FInstanceLabel->setText(ToQt(HeaderText()));
+}
+
+void TDebugInspector::UpdateStatusBar() {
+    const int row = SelectedRow();
+    FStatusBar->setText(ToQt(row >= 0 ? FRows[row].Type : (FRows.size() == 1 ? FRows[0].Type : std::string())));
+    FInstanceLabel->setText(ToQt(HeaderText()));
+}
+
+void TDebugInspector::EnableControls(bool enable) {
+    FLocked = !enable;
+    FLockedBecauseRunning = !enable;
+    FTabControl->setEnabled(enable);
+    FPages->setEnabled(enable);
+    FInstanceList->setEnabled(enable);
+}
+
+void TDebugInspector::UpdateInspector() {
+    if (FFreed || !FInspector || FLocked)
+        return;
+    drossel::TThread* thread = FThread.Get();
+    if (!thread || !thread->Process())
+        return;
+    if (thread->Process()->EvaluatorBusy()) {
+        // Tried again when the evaluator is free.
+        Post(this, [this] { UpdateInspector(); });
+        return;
+    }
+    const int selected = SelectedRow();
+    if (FInspector->Refresh(true) == TOTAEvaluateResult::Error || ValueBad()) {
+        BlankLists();
+        UpdateCaption();
+        return;
+    }
+    FInstanceType = FInspector->GetTypeName();
+    if (vorn::IVornInspect* kernel = FInspector->VornInspect())
+        FInstanceAddr = kernel->GetAddress();
+    UpdateTabs();
+    FillRows();
+    SelectRow(selected);
+    UpdateStatusBar();
+    UpdateCaption();
+}
+
+void TDebugInspector::SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool on) {
+    if (!FInspector)
+        return;
+    auto flags = FInspector->GetDisplayFlags();
+    flags.Set(flag, on);
+    FInspector->SetDisplayFlags(flags);
+}
+
+void TDebugInspector::ToggleShowInherited() {
+    FShowInherited = !FShowInherited;
+    SetDisplayFlag(TExpressionInspectorDisplayFlag::ShowInherited, FShowInherited);
+    UpdateInspector();
+}
+
+void TDebugInspector::ToggleFullyQualifiedNames() {
+    FShowFullyQualifiedNames = !FShowFullyQualifiedNames;
+    SetDisplayFlag(TExpressionInspectorDisplayFlag::FullyQualifiedNames, FShowFullyQualifiedNames);
+    UpdateInspector();
+}
+
+void TDebugInspector::SetSortByName(bool byName) {
+    if (byName == FAlphaSorted)
+        return;
+    FAlphaSorted = byName;
+    SetDisplayFlag(TExpressionInspectorDisplayFlag::SortByName, FAlphaSorted);
+    UpdateInspector();
+}
+
+bool TDebugInspector::CanInspectSelected() {
+    const int row = SelectedRow();
+    return ProcessStopped() && !FLocked && !ValueBad() && row >= 0 &&
+           FRows[row].Flags.Has(TExpressionInspectorMemberFlag::Inspectable);
+}
+
+bool TDebugInspector::CanChangeSelected() {
+    const int row = SelectedRow();
+    if (!ProcessStopped() || FLocked || row < 0)
+        return false;
+    return FRows[row].Flags.Has(TExpressionInspectorMemberFlag::Modifiable);
+}
+
+std::string TDebugInspector::RowExpression(const TInspectRow& row) const {
+    if (!row.FullName.empty())
+        return row.FullName;
+    if (!FInspector || !FInspector->VornInspect())
+        return {};
+    vorn::IVornInspect& kernel = *FInspector->VornInspect();
+    if (kernel.GetKind() == KindPlain || FInspector->IsLocal())
+        return kernel.GetKind() == KindPlain ? kernel.GetFullExpression() : row.Name;
+    const std::string whole = kernel.GetFullExpression();
+    return row.Name.starts_with("[") ? Format("%s%s", whole, row.Name) : Format("%s.%s", whole, row.Name);
+}
+
+void TDebugInspector::ChooseRange() {
+    TRangeDlg dialog;
+    dialog.SetPosition(FMousePos);
+    dialog.SetStartVal(0);
+    dialog.SetEndVal(FRows.empty() ? 1 : static_cast<int>(FRows.size()));
+    if (!dialog.Execute() || !FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
+        return;
+    // TODO(debug-kernel): the kernel's walk takes no range of elements; once it does, ask it for
+    // (dialog.GetStartVal(), dialog.GetEndVal()) and read the value again.
+    UpdateInspector();
+}
+
+void TDebugInspector::ChangeSelected() {
+    const int index = SelectedRow();
+    drossel::TThread* thread = FThread.Get();
+    if (index < 0 || !thread || !CanChangeSelected())
+        return;
+    const TInspectRow row = FRows[index];
+    const auto value = tavrin::ChangeDialog(row.Name, FCategory == TMemberType::Properties ? "" : row.Value,
+                                            FMousePos.x(), FMousePos.y());
+    // Changing a value to the text that it has sends nothing.
+    if (!value || *value == row.Value || FCategory == TMemberType::Methods)
+        return;
+    const std::string expression = RowExpression(row);
+    TOTAEvaluation evaluated = thread->Evaluate({.Expression = expression});
+    if (evaluated.Result == TOTAEvaluateResult::Ok)
+        evaluated = thread->Modify(*value);
+    if (evaluated.Result != TOTAEvaluateResult::Ok) {
+        ShowError(CannotChange);
+        return;
+    }
+    if (drossel::TDebugger* debugger = FDebugger.Get())
+        debugger->ProcessMemoryChanged(false);
+}
+
+void TDebugInspector::SubInspect(bool descend) {
+    const int index = SelectedRow();
+    if (index < 0 || FLocked || !FInspector || !FRows[index].Flags.Has(TExpressionInspectorMemberFlag::Inspectable))
+        return;
+    if (FInspector->VornInspect() && FInspector->VornInspect()->GetKind() == KindPlain)
+        return;
+    TOTAEvaluateResult result;
+    const Ref<IOTAExpressionInspector> sub = FInspector->SubInspectMember(FCategory, index, result);
+    auto* member = dynamic_cast<TDebuggerExpressionInspector*>(sub.Get());
+    if (!member || !member->VornInspect()) {
+        ShowError(member && !member->GetErrorMessage().empty() ? member->GetErrorMessage() : ErrorEvaluating);
+        return;
+    }
+    // A field of the same type (the next element of a list) keeps the row where it is.
+    const int select = FCategory == TMemberType::DataMembers && member->GetTypeName() == FInstanceType ? index : 0;
+    if (descend) {
+        UpdateInstanceList(FInstanceName);
+        CreateDebugInspector(sub, this, {}, NoPoint, select, false);
+        return;
+    }
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    int left = x() + width() + 5;
+    if (x() + width() + 269 > screen.width())
+        left = x() - 269;
+    int top = mapToGlobal(QPoint(0, 0)).y();
+    if (top + 406 > screen.height())
+        top -= 411;
+    CreateDebugInspector(sub, nullptr, {}, QPoint(left, top), select, false);
+}
+
+void TDebugInspector::NewExpression() {
+    UpdateInstanceList(FInstanceName);
+    ShowInspector(this, FMousePos);
+}
+
+void TDebugInspector::TypeCast() {
+    if (!FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
+        return;
+    const auto type = tavrin::TypeCastDialog(FInstanceName, FInstanceType, FMousePos.x(), FMousePos.y());
+    if (!type)
+        return;
+    const auto cast = TypeCastExpression(FEvalType, *type, FInstanceName);
+    if (!cast)
+        return;
+    UpdateInstanceList(FInstanceName);
+    Inspect(*cast, this, {}, false);
+}
+
+void TDebugInspector::WatchSelected() {
+    const int index = SelectedRow();
+    if (index >= 0 && tavrin::DebugMgr)
+        tavrin::DebugMgr->AddWatchExpression.Send(FRows[index].FullName);
+}
+
+void TDebugInspector::EvaluateSelected() {
+    const int index = SelectedRow();
+    if (index >= 0)
+        tavrin::EvaluateModify(FRows[index].FullName);
+}
+
+void TDebugInspector::UpdateInstanceList(std::string_view name) {
+    AddToHistory(FHistory, name);
+}
+
+void TDebugInspector::ShowHistoryMenu() {
+    if (FLocked || FHistory.empty())
+        return;
+    QMenu menu(this);
+    for (const std::string& name : FHistory) {
+        QAction* action = menu.addAction(ToQt(name));
+        action->setCheckable(true);
+        action->setChecked(SameText(name, FInstanceName));
+        QObject::connect(action, &QAction::triggered, this, [this, name] {
+            UpdateInstanceList(FInstanceName);
+            Inspect(name, this, {}, false);
+        });
+    }
+    menu.exec(FInstanceList->mapToGlobal(QPoint(0, FInstanceList->height())));
+}
+
+void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    QPoint place = point;
+    if (point == NoPoint) {
+        // Without an editor to stand beside, the middle of the screen.
+        place = screen.center() - QPoint(width() / 2, height() / 2);
+        (void)relativeToEditPos;
+    }
+    place.setX(std::max(0, std::min(place.x(), screen.width() - width())));
+    place.setY(std::max(0, std::min(place.y(), screen.height() - height())));
+    move(place);
+}
+
+void TDebugInspector::Activate() {
+    std::erase(FInspectors, this);
+    FInspectors.insert(FInspectors.begin(), this);
+    Show();
+    raise();
+    activateWindow();
+}
+
+bool TDebugInspector::CloseQuery() {
+    FWantToClose = true;
+    if (!FLocked || FLockedBecauseRunning)
+        return true;
+    Post(this, [this] { CloseInspector(); });
+    return false;
+}
+
+void TDebugInspector::CloseInspector() {
+    if (FFreed)
+        return;
+    if (CloseQuery())
+        Free();
+}
+
+void TDebugInspector::closeEvent(QCloseEvent* event) {
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Free();
+}
+
+void TDebugInspector::Free() {
+    if (FFreed)
+        return;
+    FFreed = true;
+    Unsubscribe();
+    hide();
+    FInspector = nullptr;
+    std::erase(FInspectors, this);
+    deleteLater();
+}
+
+void TDebugInspector::SaveWindowState(TCustomIniFile& desktop, bool isProject) {
+    TDockableForm::SaveWindowState(desktop, isProject);
+    desktop.WriteInteger(InspectorSection, "SplitPos", ActiveList()->Middle());
+}
+
+void TDebugInspector::LoadWindowState(const TCustomIniFile& desktop) {
+    TDockableForm::LoadWindowState(desktop);
+    ActiveList()->SetMiddle(desktop.ReadInteger(InspectorSection, "SplitPos", ActiveList()->Middle()));
+}
+
+TEditState TDebugInspector::GetEditState() {
+    return TEditAbility::CanCopy;
+}
+
+bool TDebugInspector::EditAction(TEditAction action) {
+    if (action != TEditAction::Copy)
+        return false;
+    if (FInstanceLabel->hasFocus()) {
+        SetClipboardText(HeaderText());
+        return true;
+    }
+    const int index = SelectedRow();
+    if (index >= 0)
+        SetClipboardText(Format("%s %s", FRows[index].Value, FRows[index].Name));
+    return true;
+}
+
+// Opening windows
+
+void ShowInspector(TDebugInspector* window, QPoint point) {
+    const auto expression = tavrin::InspectDialog(std::max(point.x(), 0), std::max(point.y(), 0));
+    if (expression)
+        Inspect(*expression, window, {}, false);
+}
+
+void Inspect(std::string_view expression, TDebugInspector* window, const vorn::TCodePos& position,
+             bool positionRelativeToEditPos) {
+    drossel::TDebugger* debugger = CurrentEngineDebugger();
+    if (!debugger || !debugger->CurrentProcess() || !debugger->CurrentProcess()->CurrentThread())
+        return;
+    vorn::IVornThread* thread = nullptr;
+    try {
+        thread = &debugger->CurrentProcess()->CurrentThread()->VornThread();
+    } catch (const Exception& e) {
+        ShowError(e.Message());
+        return;
+    }
+    Ref<vorn::IVornInspect> inspect;
+    thread->Inspect(expression, position, inspect);
+    if (!inspect) {
+        ShowError("Not enough memory to inspect");
+        return;
+    }
+    if (inspect->GetError()) {
+        // What is not known at the source line may be known where the program stands.
+        inspect->Close();
+        inspect = nullptr;
+        thread->Inspect(expression, {}, inspect);
+        if (!inspect) {
+            ShowError("Not enough memory to inspect");
+            return;
+        }
+        if (inspect->GetError()) {
+            ShowError(Format(ErrorInspecting, expression, inspect->GetErrorText()));
+            inspect->Close();
+            return;
+        }
+    }
+    try {
+        CreateDebugInspector(inspect, window, {}, NoPoint, 0, positionRelativeToEditPos);
+    } catch (...) {
+        inspect->Close();
+        throw;
+    }
+}
+
+TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TDebugInspector* window,
+                                      std::string_view name, QPoint point, int selectIndex,
+                                      bool positionRelativeToEditPos) {
+    drossel::TDebugger* debugger = CurrentEngineDebugger();
+    drossel::TThread* thread =
+        debugger && debugger->CurrentProcess() ? debugger->CurrentProcess()->CurrentThread() : nullptr;
+    if (!inspect || !thread)
+        return nullptr;
+    const auto inspector = TDebuggerExpressionInspector::Wrap(inspect, *thread, {.GroupAncestors = false});
+    return CreateDebugInspector(Ref<IOTAExpressionInspector>(inspector), window, name, point, selectIndex,
+                                positionRelativeToEditPos);
+}
+
+TDebugInspector* CreateDebugInspector(const Ref<IOTAExpressionInspector>& inspector, TDebugInspector* window,
+                                      std::string_view name, QPoint point, int selectIndex,
+                                      bool positionRelativeToEditPos) {
+    Ref<TDebuggerExpressionInspector> ours(dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get()));
+    if (!ours)
+        return nullptr;
+    const bool created = !window;
+    if (created) {
+        window = new TDebugInspector();
+        window->SetPosition(point, positionRelativeToEditPos);
+    }
+    vorn::IVornInspect* kernel = ours->VornInspect();
+    if (kernel && vorn::IsDeferred(kernel->GetLastResult()))
+        WaitForKernel([kernel] { return !vorn::IsDeferred(kernel->GetLastResult()); }, [] { ProcessPostedCalls(); });
+    if (!window->SetData(ours, name)) {
+        if (created)
+            window->CloseInspector();
+        return created ? nullptr : window;
+    }
+    if (selectIndex != 0)
+        window->SelectRow(selectIndex);
+    window->Activate();
+    return window;
+}
+
+void DoneDbgInsp() {
+    for (TDebugInspector* window : std::vector(FInspectors))
+        delete window;
+    FInspectors.clear();
+}
+
+}  // namespace jostrin

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QPoint>
+#include <vector>
+
+#include "controls/Property.h"
+#include "debug-kernel/Kernel.h"
+#include "jostrin/VornInspector.h"
+#include "plugin-api/DockForm.h"
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace drossel {
+class TDebugger;
+}
+
+inline namespace kiriv {
+class TInspListBox;
+}
+
+namespace jostrin {
+
+/// Leaves a new window where the editor's caret is, or in the middle of the screen.
+inline constexpr QPoint NoPoint{-1, -1};
+
+/// One row of a page: a member as the window last read it.
+struct TInspectRow {
+    std::string Name, FullName, Type, Value;
+    TOTAAddress Address = 0;
+    TExpressionInspectorMemberFlags Flags;
+    int VisualizerCount = 0;
+};
+
+/// The "Debug Inspector": one inspected value of the stopped program, with its data members, methods and properties
+/// on three pages, read again whenever the program stops. It closes when its thread ends. Any number may be open; the
+/// one activated last is the top inspector.
+class TDebugInspector : public TDockableForm {
+public:
+    TDebugInspector();
+    ~TDebugInspector() override;
+
+    /// Shows an inspector in the window; false (after telling the user) when it has nothing to show.
+    bool SetData(Ref<TDebuggerExpressionInspector> inspector, std::string_view name = {});
+    void SetPosition(QPoint point, bool relativeToEditPos);
+    /// Shows it, brings it to the front and makes it the top inspector.
+    void Activate();
+    /// Closes it at once, or once its pending work is over.
+    void CloseInspector();
+
+    TDebuggerExpressionInspector* Inspector() const { return FInspector.Get(); }
+    TMemberType Category() const { return FCategory; }
+    void SetCategory(TMemberType category);
+    bool GetTabVisible(TMemberType category) const;
+    std::string HeaderText() const;
+    const std::vector<TInspectRow>& Rows() const { return FRows; }
+    int SelectedRow() const;
+    void SelectRow(int index);
+    const std::vector<std::string>& History() const { return FHistory; }
+    void UpdateInstanceList(std::string_view name);
+    bool Bound() const { return false; }
+
+    // The commands of its local menu, on the selected row.
+    void ChangeSelected();
+    void ChooseRange();
+    void InspectSelected() { SubInspect(false); }
+    void DescendSelected() { SubInspect(true); }
+    void NewExpression();
+    void TypeCast();
+    void WatchSelected();
+    void EvaluateSelected();
+    void ToggleShowInherited();
+    void ToggleFullyQualifiedNames();
+    void SetSortByName(bool byName);
+    bool CanInspectSelected();
+    bool CanChangeSelected();
+
+    /// Reads the value again after the program stopped or its memory changed.
+    void UpdateInspector();
+
+protected:
+    bool CloseQuery() override;
+    void closeEvent(QCloseEvent* event) override;
+    void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
+    void LoadWindowState(const TCustomIniFile& desktop) override;
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+private:
+    void BuildMenu();
+    void Subscribe();
+    void Unsubscribe();
+    void FillRows();
+    TInspectRow ReadRow(int index);
+    TIPropertyArray MakeProperties();
+    void UpdateCaption();
+    void UpdateStatusBar();
+    void UpdateTabs();
+    void EnableControls(bool enable);
+    void BlankLists();
+    void SubInspect(bool descend);
+    void SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool on);
+    bool ProcessStopped() const;
+    bool ValueBad() const;
+    std::string RowExpression(const TInspectRow& row) const;
+    void ShowHistoryMenu();
+    void Free();
+    TInspListBox* ActiveList() const;
+
+    QLineEdit* FInstanceLabel;
+    QToolButton* FInstanceList;
+    QTabBar* FTabControl;
+    QStackedWidget* FPages;
+    TInspListBox* FLists[3];
+    QLabel* FStatusBar;
+
+    Ref<TDebuggerExpressionInspector> FInspector;
+    std::vector<TInspectRow> FRows;
+    TMemberType FCategory = TMemberType::DataMembers;
+    std::string FInstanceName, FInstanceType, FInstanceAddr;
+    QPoint FMousePos;
+    bool FLocked = false, FLockedBecauseRunning = false;
+    bool FShowInherited = true, FShowFullyQualifiedNames = false, FAlphaSorted = false;
+    bool FWantToClose = false, FFreed = false;
+    TWeak<drossel::TThread> FThread;
+    uint32_t FEvalType = 4;
+    TWeak<drossel::TDebugger> FDebugger;
+    std::vector<std::string> FHistory;
+    std::vector<std::pair<TEventBase*, TEventBase::THandlerId>> FHandlers;
+};
+
+/// The open inspector windows, the top one first.
+const std::vector<TDebugInspector*>& InspectorWindows();
+TDebugInspector* GetTopInspector();
+
+/// Asks for an expression with the inspect dialog at the point, and inspects it in the window or a new one.
+void ShowInspector(TDebugInspector* window, QPoint point);
+/// Inspects an expression at a code position (all zero: where the thread stands) in the window or a new one; an
+/// expression that fails there is tried where the thread stands.
+void Inspect(std::string_view expression, TDebugInspector* window, const vorn::TCodePos& position,
+             bool positionRelativeToEditPos);
+/// Shows a kernel walk or an inspector in the window or a new one.
+TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TDebugInspector* window,
+                                      std::string_view name, QPoint point, int selectIndex,
+                                      bool positionRelativeToEditPos);
+TDebugInspector* CreateDebugInspector(const Ref<IOTAExpressionInspector>& inspector, TDebugInspector* window,
+                                      std::string_view name, QPoint point, int selectIndex,
+                                      bool positionRelativeToEditPos);
+
+/// Adds a name at the top of an expression history of at most 100, without telling case apart.
+void AddToHistory(std::vector<std::string>& history, std::string_view name);
+/// The cast of the expression to a type in the language of an evaluator type; nothing when it has no cast.
+std::optional<std::string> TypeCastExpression(uint32_t evaluatorType, std::string_view type,
+                                              std::string_view expression);
+
+void DoneDbgInsp();
+
+}  // namespace jostrin

@@ -1,0 +1,802 @@
+#include "jostrin/VornInspector.h"
+
+#include <chrono>
+#include <thread>
+
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+
+namespace jostrin {
+namespace {
+
+using namespace kernel_bits;
+
+struct TBitMap {
+    uint32_t Bit;
+    unsigned Element;
+};
+
+constexpr TBitMap StatusMap[] = {
+    {StatusCanModify, 0}, {StatusHasRange, 1}, {StatusRangeLimited, 2}, {StatusInvalid, 3}, {StatusBlank, 4}};
+constexpr TBitMap DisplayMap[] = {
+    {DisplayShowInherited, 0}, {DisplayQualifiedNames, 1}, {DisplaySortByName, 2}, {0x2, 3}, {0x4, 4}, {0x8, 5}};
+constexpr TBitMap MemberMap[] = {{MemberCanInspect, 0}, {MemberCanChange, 2}, {MemberOnDemand, 3}};
+
+template <class E, size_t N>
+TFlagSet<E> FromKernel(uint32_t bits, const TBitMap (&map)[N]) {
+    TFlagSet<E> flags;
+    for (const auto& [bit, element] : map)
+        if (bits & bit)
+            flags.Set(static_cast<E>(element));
+    return flags;
+}
+
+constexpr auto WaitRound = std::chrono::milliseconds(100);
+/// A kernel that never answers does not hold the IDE for ever.
+constexpr auto WaitLimit = std::chrono::seconds(30);
+
+vorn::TMemberList KernelList(TMemberType type) {
+    return static_cast<vorn::TMemberList>(type);
+}
+size_t Slot(TMemberType type) {
+    return static_cast<size_t>(type);
+}
+
+drossel::TThread* EngineThreadOf(const Ref<IOTAThread>& thread) {
+    return dynamic_cast<drossel::TThread*>(thread.Get());
+}
+
+bool ProcessBusy(const Ref<IOTAThread>& thread) {
+    drossel::TThread* engineThread = EngineThreadOf(thread);
+    drossel::TProcess* process = engineThread ? engineThread->Process() : nullptr;
+    return process && process->EvaluatorBusy();
+}
+
+int RangeCountOption() {
+    const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions();
+    return options ? options->DefaultInspectorRangeCount() : 131072;
+}
+
+/// Waits for the kernel to complete a deferred call of one kind, holding the evaluator lock meanwhile.
+bool WaitForCompletion(vorn::TErrInfoKind kind) {
+    bool completed = false;
+    TKernelWait wait;
+    if (!wait.Begin(CurrentEngineDebugger(), kind, [&completed] { completed = true; }))
+        return false;
+    WaitForKernel([&completed] { return completed; });
+    return completed;
+}
+
+/// Forwards the thread's end to an inspector without keeping it alive.
+class TProcessLink : public IOTAProcessNotifier {
+public:
+    explicit TProcessLink(TDebuggerExpressionInspector& owner) : FOwner(&owner) {}
+    void ThreadDestroyed(const Ref<IOTAThread>& thread) override {
+        if (TDebuggerExpressionInspector* owner = FOwner.Get())
+            owner->ThreadDestroyed(thread);
+    }
+
+private:
+    TWeak<TDebuggerExpressionInspector> FOwner;
+};
+
+}  // namespace
+
+TExpressionInspectorStatusFlags StatusFlagsFromKernel(uint32_t bits) {
+    return FromKernel<TExpressionInspectorStatusFlag>(bits, StatusMap);
+}
+
+TExpressionInspectorDisplayFlags DisplayFlagsFromKernel(uint32_t bits) {
+    return FromKernel<TExpressionInspectorDisplayFlag>(bits, DisplayMap);
+}
+
+uint32_t DisplayFlagsToKernel(TExpressionInspectorDisplayFlags flags) {
+    uint32_t bits = 0;
+    for (const auto& [bit, element] : DisplayMap)
+        if (flags.Has(static_cast<TExpressionInspectorDisplayFlag>(element)))
+            bits |= bit;
+    return bits;
+}
+
+TExpressionInspectorMemberFlags MemberFlagsFromKernel(uint32_t bits) {
+    return FromKernel<TExpressionInspectorMemberFlag>(bits, MemberMap);
+}
+
+drossel::TDebugger* CurrentEngineDebugger() {
+    return tavrin::DebugMgr ? drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()) : nullptr;
+}
+
+bool ThreadAlive(drossel::TDebugger& debugger, const drossel::TThread& thread) {
+    if (debugger.CurrentProcess() && debugger.CurrentProcess()->CurrentThread() == &thread)
+        return true;
+    for (const auto& process : debugger.Processes())
+        for (const auto& each : process->Threads())
+            if (each.Get() == &thread)
+                return true;
+    return false;
+}
+
+uint32_t ThreadEvaluatorType(drossel::TThread& thread) {
+    try {
+        Ref<vorn::IVornEvaluator> evaluator;
+        if (vorn::IsOk(thread.VornThread().GetEvaluator(evaluator)) && evaluator)
+            return evaluator->GetType();
+    } catch (const Exception&) {
+    }
+    return 4;
+}
+
+void WaitForKernel(const std::function<bool()>& done, const std::function<void()>& alsoPump) {
+    const auto until = std::chrono::steady_clock::now() + WaitLimit;
+    while (!done()) {
+        vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
+        if (!kernel)
+            return;
+        kernel->ProcessEvents();
+        if (alsoPump)
+            alsoPump();
+        if (done() || std::chrono::steady_clock::now() > until)
+            return;
+        std::this_thread::sleep_for(WaitRound);
+    }
+}
+
+// Ancestors
+
+int TAncestorInfo::Start(TMemberType type) const {
+    switch (type) {
+        case TMemberType::DataMembers: return MemberStart;
+        case TMemberType::Methods: return MethodStart;
+        case TMemberType::Properties: return PropertyStart;
+    }
+    return 0;
+}
+
+int TAncestorInfo::Count(TMemberType type) const {
+    switch (type) {
+        case TMemberType::DataMembers: return MemberCount;
+        case TMemberType::Methods: return MethodCount;
+        case TMemberType::Properties: return PropertyCount;
+    }
+    return 0;
+}
+
+// Waiting for the kernel
+
+bool TKernelWait::Begin(drossel::TDebugger* debugger, vorn::TErrInfoKind kind, std::function<void()> completed) {
+    Release();
+    vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
+    if (!debugger || !kernel)
+        return false;
+    debugger->LockEvaluator();
+    FDebugger = debugger;
+    FHandler = kernel->EvApiComplete.Add([this, kind, completed = std::move(completed)](vorn::TErrInfo& info) {
+        // Notices of other calls leave the wait as it is.
+        if (info.Kind != kind)
+            return;
+        const auto call = completed;
+        // The lock is free before whoever waited hears of it, so that it may ask the kernel again at once.
+        Release();
+        call();
+    });
+    return true;
+}
+
+void TKernelWait::Release() {
+    if (!FHandler)
+        return;
+    if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
+        kernel->EvApiComplete.Remove(FHandler);
+    FHandler = 0;
+    if (drossel::TDebugger* debugger = FDebugger.Get())
+        debugger->UnlockEvaluator();
+    FDebugger = nullptr;
+}
+
+// Members
+
+void StoreMember(TInspectorMember& member, const vorn::TInspectMember& answer, bool withAddress) {
+    member.VarName = answer.Name;
+    member.VarValue = answer.Value;
+    member.VarType = answer.Type;
+    member.VarVisualizerValue.clear();
+    member.VarAddress = withAddress ? vorn::GetFlatAddr(answer.Address) : 0;
+    member.VarFlags = answer.Flags;
+    member.VarError = answer.Error != 0;
+    member.VarInitialized = true;
+}
+
+void AttachVisualizerValue(TInspectorMember& member) {
+    if (!tavrin::DebugMgr || !member.VarSubInspector)
+        return;
+    if (const auto replacer = tavrin::DebugMgr->GetReplacerVisualizerForType(member.VarType))
+        member.VarVisualizerValue = replacer->GetReplacementValue(
+            {member.VarSubInspector->GetFullExpression(), member.VarType, member.VarValue});
+}
+
+// The expression inspector
+
+TDebuggerExpressionInspector::TDebuggerExpressionInspector(TOptions options, bool isLocal, int frame)
+    : FPrefetchSubInspectors(options.PrefetchSubInspectors),
+      FGroupAncestors(options.GroupAncestors),
+      FFrameNumber(frame),
+      FIsLocal(isLocal),
+      FUseVisualizer(options.UseVisualizer) {}
+
+TDebuggerExpressionInspector::~TDebuggerExpressionInspector() {
+    CleanupVORNInspector();
+}
+
+Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::Create(std::string_view expression,
+                                                                       TOTAEvaluateResult& result, TOptions options,
+                                                                       std::string_view fileName, int line,
+                                                                       bool isLocal, int frame) {
+    const auto inspector = New<TDebuggerExpressionInspector>(options, isLocal, frame);
+    result = inspector->SetupVORNInspector(expression, fileName, line);
+    return inspector;
+}
+
+Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::Wrap(Ref<vorn::IVornInspect> inspect,
+                                                                     drossel::TThread& thread, TOptions options) {
+    const auto inspector = New<TDebuggerExpressionInspector>(options, false, -1);
+    inspector->FVornInspect = std::move(inspect);
+    inspector->AttachThread(thread);
+    if (inspector->FVornInspect)
+        inspector->FInspectorKind = inspector->FVornInspect->GetKind();
+    return inspector;
+}
+
+Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::IVornInspect& parent, TMemberType type,
+                                                                          int index, drossel::TThread& thread,
+                                                                          TOTAEvaluateResult& result,
+                                                                          TOptions options) {
+    const auto inspector = New<TDebuggerExpressionInspector>(options, false, -1);
+    result = TOTAEvaluateResult::Ok;
+    Ref<vorn::IVornInspect> inspect;
+    const vorn::TResult answer = parent.Inspect(KernelList(type), static_cast<uint32_t>(index), inspect);
+    if (!inspect) {
+        result = TOTAEvaluateResult::Error;
+        return inspector;
+    }
+    if (vorn::IsDeferred(answer) || vorn::IsDeferred(inspect->GetLastResult()))
+        WaitForCompletion(vorn::TErrInfoKind::InspectResult);
+    if (inspect->GetError()) {
+        result = TOTAEvaluateResult::Error;
+        inspector->FErrorMsg = inspect->GetErrorText();
+        inspect->Close();
+        return inspector;
+    }
+    inspector->FVornInspect = std::move(inspect);
+    inspector->AttachThread(thread);
+    inspector->FInspectorKind = inspector->FVornInspect->GetKind();
+    return inspector;
+}
+
+drossel::TThread* TDebuggerExpressionInspector::EngineThread() const {
+    return EngineThreadOf(FThread);
+}
+
+drossel::TDebugger* TDebuggerExpressionInspector::Debugger() const {
+    return CurrentEngineDebugger();
+}
+
+bool TDebuggerExpressionInspector::EvaluatorBusy() const {
+    return ProcessBusy(FThread);
+}
+
+void TDebuggerExpressionInspector::AttachThread(drossel::TThread& thread) {
+    FThread = Ref<IOTAThread>(&thread);
+    FEvaluatorType = ThreadEvaluatorType(thread);
+    if (drossel::TProcess* process = thread.Process()) {
+        FProcessNotifierIndex = process->AddNotifier(New<TProcessLink>(*this));
+        FNotifiedProcess = process;
+    }
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_view expression,
+                                                                    std::string_view fileName, int line) {
+    drossel::TDebugger* debugger = Debugger();
+    // Without a program there is nothing to inspect: that is a failure, not an inspector that is ready.
+    if (!debugger || !debugger->CurrentProcess())
+        return TOTAEvaluateResult::Error;
+    vorn::TCodePos position;
+    if (!fileName.empty() && line != 0)
+        position = debugger->GetCodePos(fileName, line);
+    drossel::TProcess& process = *debugger->CurrentProcess();
+    drossel::TThread* thread = process.CurrentThread();
+    if (!thread)
+        return TOTAEvaluateResult::Error;
+    if (process.EvaluatorBusy())
+        return TOTAEvaluateResult::Busy;
+    AttachThread(*thread);
+
+    Ref<vorn::IVornInspect> inspect;
+    vorn::TResult answer;
+    try {
+        answer = FIsLocal ? thread->VornThread().InspectLocals(position, static_cast<uint32_t>(FFrameNumber), inspect)
+                          : thread->VornThread().Inspect(expression, position, inspect);
+    } catch (const Exception& e) {
+        FErrorMsg = e.Message();
+        return TOTAEvaluateResult::Error;
+    }
+    if (!inspect)
+        return TOTAEvaluateResult::Error;
+    if (inspect->GetError()) {
+        FErrorMsg = inspect->GetErrorText();
+        inspect->Close();
+        return TOTAEvaluateResult::Error;
+    }
+    FVornInspect = std::move(inspect);
+    if (vorn::IsDeferred(answer) || vorn::IsDeferred(FVornInspect->GetLastResult())) {
+        FPending.Begin(debugger, vorn::TErrInfoKind::InspectResult, [this] { InspectComplete(); });
+        return TOTAEvaluateResult::Deferred;
+    }
+    FInspectorKind = FVornInspect->GetKind();
+    return FInspectorKind == KindFailed ? TOTAEvaluateResult::Error : TOTAEvaluateResult::Ok;
+}
+
+template <class F>
+void TDebuggerExpressionInspector::NotifyAll(F call) {
+    const Ref<IOTAExpressionInspector> self(this);
+    for (int index = 0; index < FNotifyList.SlotCount(); ++index)
+        if (const auto notifier = FNotifyList.At(index))
+            call(*notifier, self);
+}
+
+void TDebuggerExpressionInspector::InspectComplete() {
+    if (FVornInspect)
+        FInspectorKind = FVornInspect->GetKind();
+    NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.InspectComplete(self); });
+}
+
+void TDebuggerExpressionInspector::RefreshComplete() {
+    AfterRefreshComplete(FDeferredRefreshAll);
+    NotifyAll([](IOTAInspectorNotifier& notifier, const auto& self) { notifier.RefreshComplete(self); });
+}
+
+void TDebuggerExpressionInspector::CleanupVORNInspector() {
+    // A pending inspection or refresh must neither call back into this object nor keep the evaluator locked.
+    FPending.Release();
+    FNotifyList.Clear();
+    for (size_t slot = 0; slot < FMembers.size(); ++slot) {
+        FMembers[slot].clear();
+        FMembersInitialized[slot] = false;
+    }
+    FAncestors.clear();
+    FAncestorsInitialized = false;
+    if (FVornInspect) {
+        drossel::TDebugger* debugger = Debugger();
+        drossel::TThread* thread = EngineThread();
+        if (debugger && thread && ThreadAlive(*debugger, *thread))
+            FVornInspect->Close();
+        FVornInspect = nullptr;
+    }
+    if (FProcessNotifierIndex >= 0) {
+        if (drossel::TProcess* process = FNotifiedProcess.Get())
+            process->RemoveNotifier(FProcessNotifierIndex);
+        FProcessNotifierIndex = -1;
+    }
+    FThread = nullptr;
+}
+
+void TDebuggerExpressionInspector::ThreadDestroyed(const Ref<IOTAThread>& thread) {
+    if (thread && thread.Get() == FThread.Get())
+        CleanupVORNInspector();
+}
+
+std::string TDebuggerExpressionInspector::GetTitleLine() {
+    if (!FVornInspect)
+        return {};
+    std::string title = FVornInspect->GetExpression();
+    return title.empty() ? FVornInspect->GetFullExpression() : title;
+}
+
+TExpressionInspectorStatusFlags TDebuggerExpressionInspector::GetStatusFlags() {
+    return FVornInspect ? StatusFlagsFromKernel(FVornInspect->GetStatus()) : TExpressionInspectorStatusFlags{};
+}
+
+TExpressionInspectorDisplayFlags TDebuggerExpressionInspector::GetDisplayFlags() {
+    if (!FInitialDisplayValuesRetrieved && FVornInspect) {
+        const uint32_t previous = FVornInspect->SetDisplayFlags(0);
+        FVornInspect->SetDisplayFlags(previous);
+        FDisplayFlags = DisplayFlagsFromKernel(previous);
+        FInitialDisplayValuesRetrieved = true;
+    }
+    return FDisplayFlags;
+}
+
+void TDebuggerExpressionInspector::SetDisplayFlags(TExpressionInspectorDisplayFlags flags) {
+    if (flags == GetDisplayFlags())
+        return;
+    FDisplayFlags = flags;
+    if (FVornInspect)
+        FVornInspect->SetDisplayFlags(DisplayFlagsToKernel(flags));
+}
+
+int TDebuggerExpressionInspector::GetAncestorCount() {
+    if (!FAncestorsInitialized) {
+        FAncestors.assign(FVornInspect ? FVornInspect->GetAncestorCount() : 0, {});
+        FAncestorsInitialized = true;
+    }
+    return static_cast<int>(FAncestors.size());
+}
+
+const TAncestorInfo& TDebuggerExpressionInspector::GetAncestorInfo(int index) {
+    TAncestorInfo& info = FAncestors[index];
+    if (!info.AncestorInitialized && FVornInspect) {
+        vorn::TInspectAncestor ancestor;
+        if (vorn::IsOk(FVornInspect->GetAncestor(static_cast<uint32_t>(index), ancestor)))
+            info = {true,
+                    ancestor.Name,
+                    ancestor.MemberStart,
+                    ancestor.MemberCount,
+                    ancestor.MethodStart,
+                    ancestor.MethodCount,
+                    ancestor.PropertyStart,
+                    ancestor.PropertyCount};
+        info.AncestorInitialized = true;
+    }
+    return info;
+}
+
+std::pair<int, int> TDebuggerExpressionInspector::GetInheritedMemberCount(TMemberType type) {
+    int total = 0, groups = 0;
+    for (int index = 0, count = GetAncestorCount(); index < count; ++index)
+        if (const int members = GetAncestorInfo(index).Count(type); members > 0) {
+            total += members;
+            ++groups;
+        }
+    return {total, groups};
+}
+
+int TDebuggerExpressionInspector::GetMemberCount(TMemberType type) {
+    if (!FVornInspect)
+        return 0;
+    const size_t slot = Slot(type);
+    if (!FMembersInitialized[slot]) {
+        int count = static_cast<int>(FVornInspect->GetMemberCount(KernelList(type)));
+        int groups = 0;
+        if (FGroupAncestors) {
+            const auto [inherited, ancestorGroups] = GetInheritedMemberCount(type);
+            // Huge values are listed only up to the range that the options allow. Ancestor counts that exceed the
+            // whole leave no own members rather than a range of members that do not exist.
+            const int own = std::clamp(count - inherited, 0, RangeCountOption());
+            groups = ancestorGroups;
+            count = own + groups;
+        }
+        FGroupCounts[slot] = groups;
+        FMembers[slot].resize(count);
+        FMembersInitialized[slot] = true;
+        if (count == 0)
+            FExpanded = false;
+    }
+    return static_cast<int>(FMembers[slot].size());
+}
+
+int TDebuggerExpressionInspector::KernelIndex(TMemberType type, int position, int groups) {
+    if (groups == 0)
+        return position;
+    int index = position - groups;
+    for (int ancestor = 0, count = GetAncestorCount(); ancestor < count; ++ancestor) {
+        const TAncestorInfo& info = GetAncestorInfo(ancestor);
+        if (info.Count(type) > 0) {
+            // The kernel lists inherited members first when the first ancestor that has any starts the list.
+            if (info.Start(type) == 0)
+                index += GetInheritedMemberCount(type).first;
+            break;
+        }
+    }
+    return index;
+}
+
+TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, int position,
+                                                            TOTAEvaluateResult* result) {
+    if (result)
+        *result = TOTAEvaluateResult::Ok;
+    if (position < 0 || position >= GetMemberCount(type))
+        return nullptr;
+    const size_t slot = Slot(type);
+    TInspectorMember& member = FMembers[slot][position];
+    if (member.VarInitialized)
+        return &member;
+    if (EvaluatorBusy()) {
+        if (result)
+            *result = TOTAEvaluateResult::Busy;
+        return &member;
+    }
+    const int groups = FGroupCounts[slot];
+    if (FGroupAncestors && position < groups) {
+        for (int ancestor = 0, seen = 0, count = GetAncestorCount(); ancestor < count; ++ancestor) {
+            const TAncestorInfo& info = GetAncestorInfo(ancestor);
+            if (info.Count(type) <= 0 || seen++ != position)
+                continue;
+            member = {.VarInitialized = true, .VarName = info.AncestorName};
+            if (FPrefetchSubInspectors)
+                member.VarSubInspector =
+                    New<TAncestorView>(info.AncestorName, FVornInspect, type, info.Start(type), info.Count(type),
+                                       FPrefetchSubInspectors, FThread, FUseVisualizer);
+            break;
+        }
+        return &member;
+    }
+
+    const int index = KernelIndex(type, position, groups);
+    vorn::TInspectMember answer;
+    vorn::TResult asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
+    if (vorn::IsDeferred(asked)) {
+        // A property read through a getter is not waited for: the next request asks again.
+        if (type == TMemberType::Properties || !WaitForCompletion(vorn::TErrInfoKind::InspectMember))
+            return &member;
+        asked = FVornInspect->GetMember(KernelList(type), static_cast<uint32_t>(index), answer);
+        if (vorn::IsDeferred(asked))
+            return &member;
+    }
+    if (!vorn::IsOk(asked))
+        answer.Error = 1;
+    StoreMember(member, answer, type != TMemberType::Properties);
+
+    drossel::TThread* thread = EngineThread();
+    if (FPrefetchSubInspectors && (member.VarFlags & MemberCanInspect) && !member.VarSubInspector && thread) {
+        TOTAEvaluateResult subResult;
+        auto sub = CreateSub(*FVornInspect, type, index, *thread, subResult,
+                             {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer});
+        if (subResult == TOTAEvaluateResult::Error)
+            member.VarFlags &= ~MemberCanInspect;
+        else
+            member.VarSubInspector = std::move(sub);
+    }
+    if (FUseVisualizer && type != TMemberType::Methods && member.VarSubInspector)
+        AttachVisualizerValue(member);
+    return &member;
+}
+
+std::string TDebuggerExpressionInspector::GetMemberName(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    return member ? member->VarName : std::string();
+}
+
+std::string TDebuggerExpressionInspector::GetMemberValue(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    if (!member)
+        return {};
+    return FUseVisualizer && !member->VarVisualizerValue.empty() ? member->VarVisualizerValue : member->VarValue;
+}
+
+TExpressionInspectorMemberFlags TDebuggerExpressionInspector::GetMemberFlags(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    if (!member)
+        return {};
+    auto flags = MemberFlagsFromKernel(member->VarFlags);
+    if (member->VarSubInspector && member->VarSubInspector->GetCanExpand())
+        flags.Set(TExpressionInspectorMemberFlag::Expandable);
+    return flags;
+}
+
+std::string TDebuggerExpressionInspector::GetMemberType(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    return member ? member->VarType : std::string();
+}
+
+TOTAAddress TDebuggerExpressionInspector::GetMemberAddress(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    return member ? member->VarAddress : 0;
+}
+
+bool TDebuggerExpressionInspector::GetMemberError(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    return member && member->VarError;
+}
+
+std::string TDebuggerExpressionInspector::GetMemberFullExpression(TMemberType type, int index) {
+    const TInspectorMember* member = FetchMember(type, index);
+    return member && member->VarSubInspector ? member->VarSubInspector->GetFullExpression() : std::string();
+}
+
+Ref<IOTAExpressionInspector> TDebuggerExpressionInspector::SubInspectMember(TMemberType type, int index,
+                                                                            TOTAEvaluateResult& result) {
+    TInspectorMember* member = FetchMember(type, index, &result);
+    if (!member)
+        return nullptr;
+    // Without prefetching, the member's inspector is made when it is first asked for.
+    drossel::TThread* thread = EngineThread();
+    if (!member->VarSubInspector && member->VarInitialized && (member->VarFlags & MemberCanInspect) && thread &&
+        !(FGroupAncestors && index < FGroupCounts[Slot(type)])) {
+        TOTAEvaluateResult subResult;
+        auto sub = CreateSub(*FVornInspect, type, KernelIndex(type, index, FGroupCounts[Slot(type)]), *thread,
+                             subResult, {FPrefetchSubInspectors, FGroupAncestors, FUseVisualizer});
+        if (subResult == TOTAEvaluateResult::Error)
+            member->VarFlags &= ~MemberCanInspect;
+        else
+            member->VarSubInspector = std::move(sub);
+    }
+    return member->VarSubInspector;
+}
+
+bool TDebuggerExpressionInspector::GetCanExpand() {
+    return (FInspectorKind == KindWithMembers || FInspectorKind == KindDataOnly) &&
+           GetMemberCount(TMemberType::DataMembers) >= 1;
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::SetFrameNumber(int frame) {
+    if (frame == FFrameNumber)
+        return TOTAEvaluateResult::Ok;
+    FFrameNumber = frame;
+    if (!FThread || !FVornInspect)
+        return TOTAEvaluateResult::Ok;
+    CleanupVORNInspector();
+    return SetupVORNInspector({}, {}, -1);
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::Refresh(bool refreshAllSubInspectors) {
+    drossel::TThread* thread = EngineThread();
+    if (!FVornInspect || !thread || ThreadEvaluatorType(*thread) != FEvaluatorType)
+        return TOTAEvaluateResult::Error;
+    if (EvaluatorBusy())
+        return TOTAEvaluateResult::Busy;
+    if (vorn::IsDeferred(FVornInspect->Refresh())) {
+        FDeferredRefreshAll = refreshAllSubInspectors;
+        FPending.Begin(Debugger(), vorn::TErrInfoKind::InspectResult, [this] { RefreshComplete(); });
+        return TOTAEvaluateResult::Deferred;
+    }
+    return AfterRefreshComplete(refreshAllSubInspectors);
+}
+
+TOTAEvaluateResult TDebuggerExpressionInspector::AfterRefreshComplete(bool refreshAll) {
+    if (!FVornInspect || !vorn::IsOk(FVornInspect->GetLastResult()))
+        return TOTAEvaluateResult::Error;
+    FAncestorsInitialized = false;
+    FMembersInitialized = {};
+    // The value itself may have changed as much as its members.
+    FTypeName.clear();
+    FValue.clear();
+    FAddress = 0;
+    FInspectorKind = FVornInspect->GetKind();
+    if (StatusFlagsFromKernel(FVornInspect->GetStatus())
+            .HasAny({TExpressionInspectorStatusFlag::Invalid, TExpressionInspectorStatusFlag::Blank}))
+        return TOTAEvaluateResult::Error;
+    TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+    for (auto& members : FMembers)
+        for (TInspectorMember& member : members) {
+            if (member.VarSubInspector) {
+                if (refreshAll && FIsLocal)
+                    member.VarSubInspector = nullptr;
+                else if (auto* sub = dynamic_cast<TDebuggerExpressionInspector*>(member.VarSubInspector.Get())) {
+                    result = sub->Refresh(true);
+                    if (result == TOTAEvaluateResult::Error)
+                        member.VarSubInspector = nullptr;
+                }
+            }
+            member.VarInitialized = false;
+        }
+    return result;
+}
+
+TOTAAddress TDebuggerExpressionInspector::GetAddress() {
+    if (FAddress == 0 && FVornInspect) {
+        const std::string text = FVornInspect->GetAddress();
+        if (!text.empty())
+            try {
+                FAddress = vorn::GetFlatAddr(vorn::StringToAddr(text));
+            } catch (const Exception&) {
+            }
+    }
+    return FAddress;
+}
+
+std::string TDebuggerExpressionInspector::GetTypeName() {
+    if (FTypeName.empty() && FVornInspect)
+        FTypeName = FVornInspect->GetTypeName();
+    return FTypeName;
+}
+
+std::string TDebuggerExpressionInspector::GetValue() {
+    if (FValue.empty() && FVornInspect)
+        FValue = FVornInspect->GetValue();
+    return FValue;
+}
+
+std::string TDebuggerExpressionInspector::GetFullExpression() {
+    return FVornInspect ? FVornInspect->GetFullExpression() : std::string();
+}
+
+// The members of one ancestor
+
+TAncestorView::TAncestorView(std::string ancestorName, Ref<vorn::IVornInspect> inspect, TMemberType type, int start,
+                             int count, bool prefetchSubInspectors, Ref<IOTAThread> thread, bool useVisualizer)
+    : FAncestorName(std::move(ancestorName)),
+      FVornInspect(std::move(inspect)),
+      FMemberType(type),
+      FStartIndex(start),
+      FCount(std::max(count, 0)),
+      FPrefetchSubInspectors(prefetchSubInspectors),
+      FThread(std::move(thread)),
+      FMembers(FCount),
+      FUseVisualizer(useVisualizer) {}
+
+TInspectorMember* TAncestorView::FetchMember(int index) {
+    if (index < 0 || index >= FCount || !FVornInspect)
+        return nullptr;
+    TInspectorMember& member = FMembers[index];
+    if (member.VarInitialized || ProcessBusy(FThread))
+        return &member;
+    const auto list = KernelList(FMemberType);
+    const auto kernelIndex = static_cast<uint32_t>(FStartIndex + index);
+    vorn::TInspectMember answer;
+    vorn::TResult asked = FVornInspect->GetMember(list, kernelIndex, answer);
+    if (vorn::IsDeferred(asked)) {
+        if (!WaitForCompletion(vorn::TErrInfoKind::InspectMember))
+            return &member;
+        asked = FVornInspect->GetMember(list, kernelIndex, answer);
+        if (vorn::IsDeferred(asked))
+            return &member;
+    }
+    if (!vorn::IsOk(asked))
+        answer.Error = 1;
+    StoreMember(member, answer, true);
+    drossel::TThread* thread = EngineThreadOf(FThread);
+    if (FPrefetchSubInspectors && (member.VarFlags & kernel_bits::MemberCanInspect) && thread) {
+        TOTAEvaluateResult result;
+        auto sub =
+            TDebuggerExpressionInspector::CreateSub(*FVornInspect, FMemberType, static_cast<int>(kernelIndex), *thread,
+                                                    result, {FPrefetchSubInspectors, true, FUseVisualizer});
+        if (result == TOTAEvaluateResult::Error)
+            member.VarFlags &= ~kernel_bits::MemberCanInspect;
+        else
+            member.VarSubInspector = std::move(sub);
+    }
+    if (FUseVisualizer && FMemberType != TMemberType::Methods)
+        AttachVisualizerValue(member);
+    return &member;
+}
+
+std::string TAncestorView::GetMemberName(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    return member ? member->VarName : std::string();
+}
+
+std::string TAncestorView::GetMemberValue(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    if (!member)
+        return {};
+    return FUseVisualizer && !member->VarVisualizerValue.empty() ? member->VarVisualizerValue : member->VarValue;
+}
+
+TExpressionInspectorMemberFlags TAncestorView::GetMemberFlags(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    if (!member)
+        return {};
+    auto flags = MemberFlagsFromKernel(member->VarFlags);
+    if (member->VarSubInspector && member->VarSubInspector->GetCanExpand())
+        flags.Set(TExpressionInspectorMemberFlag::Expandable);
+    return flags;
+}
+
+std::string TAncestorView::GetMemberType(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    return member ? member->VarType : std::string();
+}
+
+TOTAAddress TAncestorView::GetMemberAddress(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    return member ? member->VarAddress : 0;
+}
+
+bool TAncestorView::GetMemberError(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    return member && member->VarError;
+}
+
+std::string TAncestorView::GetMemberFullExpression(TMemberType, int index) {
+    const TInspectorMember* member = FetchMember(index);
+    return member && member->VarSubInspector ? member->VarSubInspector->GetFullExpression() : std::string();
+}
+
+Ref<IOTAExpressionInspector> TAncestorView::SubInspectMember(TMemberType, int index, TOTAEvaluateResult& result) {
+    result = TOTAEvaluateResult::Ok;
+    const TInspectorMember* member = FetchMember(index);
+    return member ? member->VarSubInspector : nullptr;
+}
+
+}  // namespace jostrin

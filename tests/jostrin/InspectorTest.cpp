@@ -1,0 +1,286 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/drossel/engine/Engine.h"
+
+#include "drossel/engine/VornDebugOpts.h"
+#include "jostrin/DbgInsp.h"
+#include "jostrin/VornInspector.h"
+
+namespace jostrin {
+namespace {
+
+using testing::ElementsAre;
+using enum TExpressionInspectorMemberFlag;
+using TMember = vorn::TInspectMember;
+
+/// A kernel walk whose members and children the test sets.
+struct TFakeInspect : vorn::IVornInspect {
+    std::string Expr = "x", Type = "TThing", Value = "(...)", ErrorText;
+    uint32_t Kind = KindWithMembers, Status = 0;
+    std::vector<TMember> Data;
+    std::vector<vorn::TInspectAncestor> Ancestors;
+    /// The walks of data members, by kernel index; a missing one fails.
+    std::map<uint32_t, Ref<TFakeInspect>> Children;
+    vorn::TResult Last = vorn::Ok;
+    int Closed = 0, Refreshes = 0;
+
+    vorn::TResult GetLastResult() override { return Last; }
+    uint32_t GetKind() override { return Kind; }
+    uint32_t GetStatus() override { return Status; }
+    bool GetError() override { return !ErrorText.empty(); }
+    std::string GetExpression() override { return Expr; }
+    std::string GetFullExpression() override { return Expr; }
+    std::string GetTypeName() override { return Type; }
+    std::string GetAddress() override { return "$1000"; }
+    std::string GetValue() override { return Value; }
+    std::string GetErrorText() override { return ErrorText; }
+    uint32_t GetMemberCount(vorn::TMemberList list) override {
+        return list == vorn::TMemberList::Data ? static_cast<uint32_t>(Data.size()) : 0;
+    }
+    uint32_t GetAncestorCount() override { return static_cast<uint32_t>(Ancestors.size()); }
+    vorn::TResult GetAncestor(uint32_t index, vorn::TInspectAncestor& ancestor) override {
+        ancestor = Ancestors.at(index);
+        return vorn::Ok;
+    }
+    vorn::TResult GetMember(vorn::TMemberList list, uint32_t index, TMember& member) override {
+        if (list != vorn::TMemberList::Data || index >= Data.size())
+            return vorn::ErrorResult(9);
+        member = Data[index];
+        return vorn::Ok;
+    }
+    vorn::TResult Refresh() override {
+        ++Refreshes;
+        return Last;
+    }
+    uint32_t SetDisplayFlags(uint32_t) override { return 0; }
+    vorn::TResult Inspect(vorn::TMemberList, uint32_t index, Ref<vorn::IVornInspect>& inspect) override {
+        const auto found = Children.find(index);
+        if (found == Children.end())
+            return vorn::ErrorResult(9);
+        inspect = found->second;
+        return vorn::Ok;
+    }
+    void Close() override { ++Closed; }
+};
+
+TMember Member(std::string name, std::string value, uint32_t flags = kernel_bits::MemberCanChange) {
+    return {.Name = std::move(name), .Type = "Integer", .Value = std::move(value), .Flags = flags};
+}
+
+struct TNotes : IOTAInspectorNotifier {
+    int Inspected = 0, Refreshed = 0;
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override { ++Inspected; }
+    void RefreshComplete(const Ref<IOTAExpressionInspector>&) override { ++Refreshed; }
+};
+
+struct Inspector : drossel::test::TEngineTest {
+    Inspector() {
+        drossel::InitDebugOptions();
+        Start();
+        Proc().StopThread(1, vorn::stop::Plain, Line4);
+        Pump();
+    }
+    ~Inspector() override { drossel::DoneDebugOptions(); }
+
+    drossel::TThread& Thread() { return *Debugger->CurrentThread(); }
+    Ref<TDebuggerExpressionInspector> Wrap(const Ref<TFakeInspect>& inspect, bool group = true) {
+        return TDebuggerExpressionInspector::Wrap(inspect, Thread(), {.GroupAncestors = group});
+    }
+    drossel::test::TScriptedThread& KernelThread() { return *Proc().Threads.at(1); }
+};
+
+TEST(InspectorFlags, KernelBitsBecomeTheSetsOfThePlugInInterface) {
+    using enum TExpressionInspectorStatusFlag;
+    EXPECT_EQ(StatusFlagsFromKernel(0x8 | 0x2 | 0x10 | 0x4 | 0x20),
+              TExpressionInspectorStatusFlags({CanModify, HasRange, RangeLimited, Invalid, Blank}));
+    EXPECT_EQ(StatusFlagsFromKernel(0x1 | 0x40), TExpressionInspectorStatusFlags{});
+    EXPECT_EQ(MemberFlagsFromKernel(0x1 | 0x2 | 0x800),
+              TExpressionInspectorMemberFlags({Modifiable, Inspectable, OnDemand}));
+    // Display bits go both ways unchanged.
+    for (const uint32_t bits : {0x1u, 0x80u, 0x40u, 0x2u, 0x4u, 0x8u, 0xCFu})
+        EXPECT_EQ(DisplayFlagsToKernel(DisplayFlagsFromKernel(bits)), bits) << bits;
+    EXPECT_EQ(DisplayFlagsFromKernel(0x80),
+              TExpressionInspectorDisplayFlags(TExpressionInspectorDisplayFlag::FullyQualifiedNames));
+}
+
+TEST(InspectorHistory, KeepsTheNewestFirstOnceWithoutCaseAndAtMostAHundred) {
+    std::vector<std::string> history;
+    for (const char* name : {"a", "B", "", "A"})
+        AddToHistory(history, name);
+    EXPECT_THAT(history, ElementsAre("A", "B"));
+    for (int index = 0; index < 150; ++index)
+        AddToHistory(history, std::to_string(index));
+    EXPECT_EQ(history.size(), 100u);
+    EXPECT_EQ(history.front(), "149");
+}
+
+TEST(InspectorTypeCast, EachLanguageHasItsForm) {
+    EXPECT_EQ(TypeCastExpression(0, "TDog", "Pet"), "TDog(Pet)");
+    EXPECT_EQ(TypeCastExpression(8, "TDog", "Pet"), "TDog(Pet)");
+    EXPECT_EQ(TypeCastExpression(1, "dog*", "pet"), "(dog*)(pet)");
+    EXPECT_EQ(TypeCastExpression(7, "dog*", "pet"), "(dog*)(pet)");
+    EXPECT_EQ(TypeCastExpression(4, "T", "p"), std::nullopt);
+}
+
+TEST_F(Inspector, WithoutAProgramTheSetUpFails) {
+    tavrin::DebugMgr->UnregisterDebugger(Debugger);
+    TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+    const auto inspector = TDebuggerExpressionInspector::Create("x", result, {});
+    EXPECT_EQ(result, TOTAEvaluateResult::Error);
+    EXPECT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 0);
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Error);
+    tavrin::DebugMgr->RegisterDebugger(Debugger);
+}
+
+TEST_F(Inspector, InheritedMembersGatherUnderTheirAncestorAndOwnOnesAreCapped) {
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("Base1", "1"), Member("Base2", "2"), Member("A", "3"), Member("B", "4"), Member("C", "5")};
+    walk->Ancestors = {{.Name = "TObject"}, {.Name = "TBase", .MemberStart = 0, .MemberCount = 2}};
+    drossel::GlobalVornDebuggerOptions()->SetDefaultInspectorRangeCount(2);
+    const auto inspector = Wrap(walk);
+
+    ASSERT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 3);
+    EXPECT_EQ(inspector->GetMemberName(TMemberType::DataMembers, 0), "TBase");
+    EXPECT_EQ(inspector->GetMemberName(TMemberType::DataMembers, 1), "A");
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 2), "4");
+    // An ancestor without methods gives the methods no entry.
+    EXPECT_EQ(inspector->GetMemberCount(TMemberType::Methods), 0);
+
+    TOTAEvaluateResult result;
+    const auto base = inspector->SubInspectMember(TMemberType::DataMembers, 0, result);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->GetMemberCount(TMemberType::DataMembers), 2);
+    EXPECT_EQ(base->GetMemberName(TMemberType::DataMembers, 1), "Base2");
+    EXPECT_EQ(base->GetFullExpression(), "TBase");
+}
+
+TEST_F(Inspector, AMemberIsExpandableOnlyWhenItsOwnWalkSucceedsAndHasMembers) {
+    const auto walk = New<TFakeInspect>();
+    const auto inner = New<TFakeInspect>();
+    inner->Expr = "x.Inner";
+    inner->Data = {Member("Count", "7")};
+    walk->Data = {Member("Inner", "(...)", kernel_bits::MemberCanInspect),
+                  Member("Broken", "?", kernel_bits::MemberCanInspect), Member("N", "1")};
+    walk->Children = {{0, inner}};
+    const auto inspector = Wrap(walk);
+
+    EXPECT_EQ(inspector->GetMemberFlags(TMemberType::DataMembers, 0),
+              TExpressionInspectorMemberFlags({Inspectable, Expandable}));
+    EXPECT_EQ(inspector->GetMemberFullExpression(TMemberType::DataMembers, 0), "x.Inner");
+    EXPECT_EQ(inspector->GetMemberFlags(TMemberType::DataMembers, 1), TExpressionInspectorMemberFlags{});
+    EXPECT_EQ(inspector->GetMemberFlags(TMemberType::DataMembers, 2), TExpressionInspectorMemberFlags(Modifiable));
+    EXPECT_EQ(inspector->GetMemberFullExpression(TMemberType::DataMembers, 2), "");
+    EXPECT_TRUE(inspector->GetCanExpand());
+}
+
+TEST_F(Inspector, ARefreshReadsTheMembersAgainAndKeepsTheirInspectors) {
+    const auto walk = New<TFakeInspect>();
+    const auto inner = New<TFakeInspect>();
+    inner->Data = {Member("Count", "7")};
+    walk->Data = {Member("Inner", "(...)", kernel_bits::MemberCanInspect), Member("N", "1")};
+    walk->Children = {{0, inner}};
+    const auto inspector = Wrap(walk);
+    TOTAEvaluateResult result;
+    const auto before = inspector->SubInspectMember(TMemberType::DataMembers, 0, result);
+    EXPECT_EQ(before->GetMemberValue(TMemberType::DataMembers, 0), "7");
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 1), "1");
+
+    walk->Data[1].Value = "2";
+    inner->Data[0].Value = "8";
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 1), "1");  // cached until the refresh
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Ok);
+    EXPECT_EQ(inspector->GetMemberValue(TMemberType::DataMembers, 1), "2");
+    EXPECT_EQ(inspector->SubInspectMember(TMemberType::DataMembers, 0, result), before);
+    EXPECT_EQ(before->GetMemberValue(TMemberType::DataMembers, 0), "8");
+    EXPECT_EQ(inner->Refreshes, 1);
+
+    walk->Last = vorn::ErrorResult(3);
+    EXPECT_EQ(inspector->Refresh(true), TOTAEvaluateResult::Error);
+}
+
+TEST_F(Inspector, WhenTheThreadEndsItHoldsNothingAndTheGoneThreadIsNotAskedToClose) {
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1")};
+    auto inspector = Wrap(walk);
+    inspector->ThreadDestroyed(Ref<IOTAThread>(&Thread()));
+    EXPECT_EQ(walk->Closed, 1);  // its thread is still there
+    EXPECT_EQ(inspector->GetMemberCount(TMemberType::DataMembers), 0);
+    EXPECT_FALSE(inspector->GetThread());
+
+    const auto other = New<TFakeInspect>();
+    inspector = Wrap(other);
+    const Ref<drossel::TProcess> process(Debugger->CurrentProcess());
+    Debugger->RemoveProcess(*process);
+    inspector = nullptr;
+    EXPECT_EQ(other->Closed, 0);
+}
+
+TEST_F(Inspector, ADeferredInspectionTellsItsNotifiersAndReleasesTheEvaluatorOnce) {
+    const auto walk = New<TFakeInspect>();
+    walk->Last = vorn::DeferredResult(4);
+    KernelThread().OnInspect = [walk](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        inspect = walk;
+        return vorn::DeferredResult(4);
+    };
+    TOTAEvaluateResult result;
+    const auto inspector = TDebuggerExpressionInspector::Create("x", result, {});
+    EXPECT_EQ(result, TOTAEvaluateResult::Deferred);
+    EXPECT_TRUE(Debugger->GetEvaluating());
+    const auto notes = New<TNotes>();
+    inspector->AddNotifier(notes);
+
+    vorn::TErrInfo other{.Kind = vorn::TErrInfoKind::InspectMember};
+    drossel::DebuggerKernel()->EvApiComplete.Send(other);
+    EXPECT_TRUE(Debugger->GetEvaluating());  // not its notice
+
+    walk->Last = vorn::Ok;
+    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult};
+    drossel::DebuggerKernel()->EvApiComplete.Send(done);
+    EXPECT_FALSE(Debugger->GetEvaluating());
+    EXPECT_EQ(notes->Inspected, 1);
+    drossel::DebuggerKernel()->EvApiComplete.Send(done);
+    EXPECT_EQ(notes->Inspected, 1);
+}
+
+TEST_F(Inspector, AnInspectorFreedWhilePendingLetsTheEvaluatorGoAndHearsNothingMore) {
+    KernelThread().OnInspect = [](std::string_view, Ref<vorn::IVornInspect>& inspect) {
+        const auto walk = New<TFakeInspect>();
+        walk->Last = vorn::DeferredResult(5);
+        inspect = walk;
+        return vorn::DeferredResult(5);
+    };
+    TOTAEvaluateResult result;
+    auto inspector = TDebuggerExpressionInspector::Create("x", result, {});
+    ASSERT_EQ(result, TOTAEvaluateResult::Deferred);
+    const auto notes = New<TNotes>();
+    inspector->AddNotifier(notes);
+    inspector = nullptr;
+    EXPECT_FALSE(Debugger->GetEvaluating());
+    vorn::TErrInfo done{.Kind = vorn::TErrInfoKind::InspectResult};
+    drossel::DebuggerKernel()->EvApiComplete.Send(done);
+    EXPECT_EQ(notes->Inspected, 0);
+}
+
+TEST_F(Inspector, AnExpressionUnknownAtTheLineIsInspectedWhereTheProgramStands) {
+    int asked = 0;
+    KernelThread().OnInspect = [&asked](std::string_view expr, Ref<vorn::IVornInspect>& inspect) {
+        const auto walk = New<TFakeInspect>();
+        walk->Expr = std::string(expr);
+        walk->Data = {Member("N", "1")};
+        if (asked++ == 0)
+            walk->ErrorText = "Undeclared identifier";
+        inspect = walk;
+        return vorn::Ok;
+    };
+    Inspect("x", nullptr, {.FileIndex = 1, .LineNo = 3}, false);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
+    EXPECT_EQ(window.HeaderText(), "x: TThing $1000");
+    DoneDbgInsp();
+}
+
+}  // namespace
+}  // namespace jostrin
