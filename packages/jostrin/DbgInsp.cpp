@@ -121,6 +121,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
     for (int page = 0; page < 3; ++page) {
         auto* list = new TInspListBox(ListNames[page]);
         list->SetLook(look);
+        list->SetMiddle(124);
         list->OnGetProperties = [this, page] {
             return static_cast<int>(FCategory) == page ? MakeProperties() : TIPropertyArray{};
         };

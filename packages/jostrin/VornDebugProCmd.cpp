@@ -4,6 +4,7 @@
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/VornInspector.h"
+#include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/services/IDEIntf.h"
 
 namespace jostrin {
@@ -29,6 +30,9 @@ void InspectExpression(std::string_view expression, const vorn::TCodePos& positi
 }  // namespace
 
 void AssignInspectHooks() {
+    // Inspecting at the editor's caret is offered from now on.
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->OnCanInspectQuery = [] { return true; };
     drossel::OnInspect = [](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
         InspectExpression(expression, {});
     };
@@ -69,6 +73,8 @@ void AssignInspectHooks() {
 }
 
 void ClearInspectHooks() {
+    if (tavrin::DebugMgr)
+        tavrin::DebugMgr->OnCanInspectQuery = nullptr;
     drossel::OnInspect = nullptr;
     drossel::OnInspectAtSource = nullptr;
     drossel::OnInspectVornInsp = nullptr;

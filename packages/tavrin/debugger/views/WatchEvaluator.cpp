@@ -1,5 +1,6 @@
 #include "tavrin/debugger/views/WatchEvaluator.h"
 
+#include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebugProcs.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 
@@ -22,8 +23,8 @@ void TWatchEvaluator::Step() {
         } else if (!watch->Evaluated && !Evaluate(watch, DebugMgr->GetCurrentThread())) {
             return;
         }
-        // TODO(jostrin): the expression inspector, which lets a watch be expanded into its members; until it exists
-        // the value is the evaluation's text.
+        if (IsProcessStopped(state) && !watch->EvalErr && !Inspect(watch, DebugMgr->GetCurrentThread()))
+            return;
         FView.Repaint(watch);
         ++FCurEvalWatch;
     }
@@ -79,6 +80,60 @@ void TWatchEvaluator::EvaluateComplete(const std::string&, const TOTAEvaluation&
     FView.Continue();
 }
 
+bool TWatchEvaluator::Inspect(const PWatchItem& watch, const Ref<IOTAThread>& thread) {
+    if (watch->Inspected || !thread)
+        return true;
+    Ref<IOTAExpressionInspector>& inspector = watch->ExpressionInspector;
+    TOTAEvaluateResult result = TOTAEvaluateResult::Error;
+    // Refreshing the inspector that the watch has keeps its members' inspectors, and so what is expanded.
+    if (inspector && inspector->GetThread() == thread)
+        result = inspector->Refresh(true);
+    if (result == TOTAEvaluateResult::Error) {
+        inspector = nullptr;
+        const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger());
+        if (!debugger)
+            return true;
+        result = debugger->CreateInspector(watch->Expr, inspector);
+    }
+    switch (result) {
+        case TOTAEvaluateResult::Ok:
+            Inspected(watch);
+            return true;
+        case TOTAEvaluateResult::Busy:
+            FView.RetryWhenIdle();
+            return false;
+        case TOTAEvaluateResult::Deferred:
+            FPending = TPending{watch, thread, inspector->AddNotifier(Ref<IOTAInspectorNotifier>(this)), inspector};
+            FView.SetWaiting(true);
+            return false;
+        default:
+            inspector = nullptr;
+            return true;
+    }
+}
+
+void TWatchEvaluator::Inspected(const PWatchItem& watch) {
+    watch->Inspected = true;
+    watch->ExpressionInspector->SetUseVisualizer(watch->UseVisualizer);
+    watch->ExpressionInspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
+                                                 TExpressionInspectorDisplayFlag::Reserved4,
+                                                 TExpressionInspectorDisplayFlag::Reserved5});
+    if (FView.Reinit)
+        FView.Reinit(watch);
+}
+
+void TWatchEvaluator::InspectionDone(const Ref<IOTAExpressionInspector>& inspector) {
+    if (!FPending || FPending->Inspector != inspector)
+        return;
+    const PWatchItem watch = FPending->Watch.lock();
+    EndWait();
+    if (watch && watch->ExpressionInspector == inspector) {
+        Inspected(watch);
+        FView.Repaint(watch);
+    }
+    FView.Continue();
+}
+
 void TWatchEvaluator::Cancel() {
     if (FPending)
         EndWait();
@@ -96,7 +151,9 @@ void TWatchEvaluator::ThreadDestroyed(const Ref<IOTAThread>& thread) {
 
 void TWatchEvaluator::EndWait() {
     const TPending pending = *std::exchange(FPending, std::nullopt);
-    if (const auto thread = pending.Thread.Lock())
+    if (pending.Inspector)
+        pending.Inspector->RemoveNotifier(pending.NotifierIndex);
+    else if (const auto thread = pending.Thread.Lock())
         thread->RemoveNotifier(pending.NotifierIndex);
     if (FView.SetWaiting)
         FView.SetWaiting(false);

@@ -10,7 +10,7 @@ namespace tavrin {
 /// Evaluates the watches of one group in the current thread, one after the other, a step at a time so that the
 /// window stays responsive. At most one deferred result is awaited; it belongs to the watch and the thread that it was
 /// asked of, and is given up when either goes. Main thread only.
-class TWatchEvaluator : public IOTAThreadNotifier {
+class TWatchEvaluator : public IOTAThreadNotifier, public IOTAInspectorNotifier {
 public:
     /// What the window does for it.
     struct TView {
@@ -23,6 +23,8 @@ public:
         std::function<void()> Continue;
         /// The pass reached the end of the group while the process is stopped.
         std::function<void()> PassEnded;
+        /// The watch's members changed: its node is made anew.
+        std::function<void(const PWatchItem&)> Reinit;
     };
 
     TWatchEvaluator(TWatchGroups& groups, TView view) : FGroups(groups), FView(std::move(view)) {}
@@ -44,17 +46,25 @@ public:
     void ThreadDestroyed(const Ref<IOTAThread>& thread);
 
     void EvaluateComplete(const std::string& expression, const TOTAEvaluation& result) override;
+    void InspectComplete(const Ref<IOTAExpressionInspector>& inspector) override { InspectionDone(inspector); }
+    void RefreshComplete(const Ref<IOTAExpressionInspector>& inspector) override { InspectionDone(inspector); }
 
 private:
     struct TPending {
         std::weak_ptr<TWatchItem> Watch;
         TWeak<IOTAThread> Thread;
         int NotifierIndex;
+        /// When it is an inspection that is awaited, and not an evaluation.
+        Ref<IOTAExpressionInspector> Inspector;
     };
 
     /// Answers false when the step must wait.
     bool Evaluate(const PWatchItem& watch, const Ref<IOTAThread>& thread);
     void Store(TWatchItem& watch, const TOTAEvaluation& result);
+    /// Makes or refreshes the watch's inspector. Answers false when the step must wait.
+    bool Inspect(const PWatchItem& watch, const Ref<IOTAThread>& thread);
+    void Inspected(const PWatchItem& watch);
+    void InspectionDone(const Ref<IOTAExpressionInspector>& inspector);
     void EndWait();
 
     TWatchGroups& FGroups;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin-api/Debugger.h"
+#include "plugin-api/ExpressionInspector.h"
 
 inline namespace tessel {
 class TCustomIniFile;
@@ -38,6 +39,9 @@ struct TWatchItem {
     std::string TypeName;
     std::string VisualizerValue;
     std::string TabName;
+    /// Walks the value's members, so that the watch can be expanded; kept from stop to stop while the expression
+    /// stays.
+    Ref<IOTAExpressionInspector> ExpressionInspector;
 };
 /// Shared so that a request that waits for its result finds out when the watch has gone.
 using PWatchItem = std::shared_ptr<TWatchItem>;

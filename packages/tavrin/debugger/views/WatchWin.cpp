@@ -40,6 +40,20 @@ TUnitWindow<TWatchWindow> FWatchWindow;
 int FDesktopProcs = -1;
 std::optional<TObject> Listener;
 
+/// A node below a watch: member Index of its parent's inspector, and the member's own inspector when it expands.
+struct TWatchMember {
+    Ref<IOTAExpressionInspector> Parent, Inspector;
+    int Index = 0;
+};
+
+/// What walks the members of the node: a member's own inspector, or its watch's.
+Ref<IOTAExpressionInspector> InspectorOf(const TVirtualNode& node) {
+    if (const auto member = node.DataOr<TWatchMember>(); member.Parent)
+        return member.Inspector;
+    const auto watch = node.DataOr<PWatchItem>();
+    return watch && watch->Inspected ? watch->ExpressionInspector : nullptr;
+}
+
 bool ShowsNoProcess(TOTAProcessState state) {
     using enum TOTAProcessState;
     return state == Nothing || state == Running || state == Terminated || state == NoProcess;
@@ -72,6 +86,14 @@ TWatchWindow::TWatchWindow()
                                          FLoadingTreeState = true;
                                          Guarded([&] { LoadTreeViewState(*FTree, FTreeState, FTreeStateTopNode); });
                                          FLoadingTreeState = false;
+                                     },
+                                 .Reinit =
+                                     [this](const PWatchItem& watch) {
+                                         // The expanded nodes come back at the end of the pass.
+                                         FLoadingTreeState = true;
+                                         if (TVirtualNode* node = NodeOf(watch))
+                                             FTree->ResetNode(node);
+                                         FLoadingTreeState = false;
                                      }}) {
     DefaultEdge = TDockEdge::BottomCenter;
     SetHelpContext(this, WatchListHelp);
@@ -79,13 +101,38 @@ TWatchWindow::TWatchWindow()
     FTree->AddColumn("Value", 296);
     FTree->SetMultiSelect(true);
     FTree->OnInitNode = [this](TVirtualNode& node) {
-        auto& watches = CurWatches();
-        if (node.Parent() || node.Index() >= static_cast<int>(watches.size()))
+        if (node.Parent()) {
+            const auto parent = InspectorOf(*node.Parent());
+            if (!parent)
+                return;
+            TWatchMember member{.Parent = parent, .Index = node.Index()};
+            TOTAEvaluateResult result;
+            if (parent->GetMemberFlags(TExpressionInspectorMemberType::DataMembers, member.Index)
+                    .Has(TExpressionInspectorMemberFlag::Expandable))
+                member.Inspector = parent->SubInspectMember(TExpressionInspectorMemberType::DataMembers, member.Index,
+                                                            result);
+            FTree->SetHasChildren(&node, bool(member.Inspector));
+            node.Data = std::move(member);
             return;
-        node.Data = watches[node.Index()];
-        FTree->SetChecked(&node, watches[node.Index()]->Enabled);
+        }
+        auto& watches = CurWatches();
+        if (node.Index() >= static_cast<int>(watches.size()))
+            return;
+        const PWatchItem& watch = watches[node.Index()];
+        node.Data = watch;
+        FTree->SetChecked(&node, watch->Enabled);
+        FTree->SetHasChildren(&node, watch->Inspected && watch->ExpressionInspector &&
+                                         watch->ExpressionInspector->GetCanExpand());
+    };
+    FTree->OnInitChildren = [this](TVirtualNode& node) {
+        if (const auto inspector = InspectorOf(node))
+            FTree->SetChildCount(&node, inspector->GetMemberCount(TExpressionInspectorMemberType::DataMembers));
     };
     FTree->OnGetText = [this](TVirtualNode& node, int column) -> std::string {
+        if (const auto member = node.DataOr<TWatchMember>(); member.Parent)
+            return column == NameColumn
+                       ? member.Parent->GetMemberName(TExpressionInspectorMemberType::DataMembers, member.Index)
+                       : ValueText(node);
         const auto watch = node.DataOr<PWatchItem>();
         if (!watch)
             return {};
@@ -116,6 +163,7 @@ TWatchWindow::TWatchWindow()
             if (text != watch->Expr) {
                 watch->Expr = OneLineExpression(text);
                 watch->Evaluated = watch->Inspected = watch->BPSet = false;
+                watch->ExpressionInspector = nullptr;
             }
             FTree->ResetNode(&node);
             UpdateWatches();
@@ -311,6 +359,7 @@ bool TWatchWindow::ModifyWatch(const PWatchItem& watch, bool adding) {
     if (!adding && groupChanged)
         RemoveWatch(watch);
     watch->Evaluated = watch->Inspected = false;
+    watch->ExpressionInspector = nullptr;
     if (const int group = WatchGroups().IndexOf(watch->TabName); group >= 0) {
         SelectGroup(group);
     } else {
@@ -518,7 +567,12 @@ void TWatchWindow::RepaintWatch(const PWatchItem& watch) {
 }
 
 std::string TWatchWindow::ValueText(TVirtualNode& node) {
-    const auto watch = node.DataOr<PWatchItem>();
+    TVirtualNode* top = &node;
+    while (top->Parent())
+        top = top->Parent();
+    const auto watch = top->DataOr<PWatchItem>();
+    if (!watch)
+        return {};
     if (!watch->Enabled)
         return Disabled;
     const TOTAProcessState state = DebugMgr->GetProcessState();
@@ -528,6 +582,8 @@ std::string TWatchWindow::ValueText(TVirtualNode& node) {
         return {};
     if (!watch->Evaluated)
         return Evaluating;
+    if (const auto member = node.DataOr<TWatchMember>(); member.Parent)
+        return member.Parent->GetMemberValue(TExpressionInspectorMemberType::DataMembers, member.Index);
     if (watch->UseVisualizer && !watch->VisualizerValue.empty())
         return watch->VisualizerValue;
     return watch->Value;

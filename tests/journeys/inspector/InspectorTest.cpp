@@ -1,0 +1,154 @@
+#include <QPlainTextEdit>
+
+#include "controls/VirtualTree.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "jostrin/DbgInsp.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/QtText.h"
+
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr char ShapesProgram[] = R"(program Shapes;
+
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  TShape = class
+    Name: string;
+    Origin: TPoint;
+  end;
+
+var
+  Shape: TShape;
+  P: TPoint;
+  I: Integer;
+
+begin
+  Shape := TShape.Create;
+  Shape.Name := 'box';
+  Shape.Origin.X := 1;
+  P.X := 1;
+  P.Y := 2;
+  for I := 1 to 2 do
+    P.X := P.X + 10;
+  Writeln(Shape.Origin.X);
+end.
+)";
+constexpr int LoopBodyLine = 24, PrintLine = 25;
+
+/// A user who looks into the values of a stopped program.
+struct Inspecting : PascalProjects {
+    static drossel::TDebugger& Debugger() {
+        auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
+        if (!debugger)
+            throw Exception("The native debugger is not the current one");
+        return *debugger;
+    }
+    static int CurrentLine() { return Debugger().GetCurrentSourceLocation().Line; }
+    static void StopAt(const std::string& program, int line) {
+        tavrin::DebugMgr->ToggleBreakpoint(program, line);
+        Debugger().Run();
+        WaitFor([line] { return Debugger().GetProcessState() == TOTAProcessState::Stopped && CurrentLine() == line; });
+    }
+    /// Runs on to the next stop.
+    static void Continue() {
+        bool ran = false;
+        const auto handler = Debugger().EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            ran = ran || (process && process->GetProcessState() == TOTAProcessState::Running);
+        });
+        Debugger().Run();
+        WaitFor([&] { return ran && Debugger().GetProcessState() == TOTAProcessState::Stopped; });
+        Debugger().EvProcessStateChanged.Remove(handler);
+    }
+    static int RowOf(const jostrin::TDebugInspector& window, std::string_view name) {
+        const auto& rows = window.Rows();
+        for (size_t index = 0; index < rows.size(); ++index)
+            if (rows[index].Name == name)
+                return static_cast<int>(index);
+        throw Exception(Format("The inspector has no row %s", name));
+    }
+    static TStrings RowTexts(const jostrin::TDebugInspector& window) {
+        TStrings texts;
+        for (const auto& row : window.Rows())
+            texts.push_back(row.Name + " = " + row.Value);
+        return texts;
+    }
+    static TStrings Children(TVirtualTree& tree, TVirtualNode* node) {
+        TStrings texts;
+        for (int index = 0; index < tree.ChildCount(node); ++index) {
+            TVirtualNode* child = tree.Child(node, index);
+            texts.push_back(tree.OnGetText(*child, 0) + " = " + tree.OnGetText(*child, 1));
+        }
+        return texts;
+    }
+};
+
+TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowClosesWithTheProgram) {
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, PrintLine);
+        tavrin::DebugMgr->DoInspect("Shape");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
+        EXPECT_THAT(RowTexts(window), Contains("NAME = 'box'"));
+        Screenshot("inspector");
+
+        window.SelectRow(RowOf(window, "ORIGIN"));
+        ASSERT_TRUE(window.CanInspectSelected());
+        window.DescendSelected();
+        EXPECT_THAT(window.HeaderText(), HasSubstr("ORIGIN"));
+        EXPECT_THAT(RowTexts(window), ElementsAre("X = 1", "Y = 0"));
+        EXPECT_THAT(window.History(), ElementsAre("Shape"));
+
+        window.SelectRow(RowOf(window, "X"));
+        ExpectDialog("Change 'X'", [](QWidget&) {
+            Fill("edExpression", "5");
+            Click("OKButton");
+        });
+        window.ChangeSelected();
+        WaitForDialogs();
+        WaitFor([&] { return RowTexts(window).front() == "X = 5"; });
+        EXPECT_EQ(tavrin::DebugMgr->GetCurrentThread()->Evaluate({.Expression = "Shape.Origin.X"}).Text, "5");
+
+        tavrin::DebugMgr->ToggleBreakpoint(program, PrintLine);
+        Debugger().Run();
+        WaitFor([] { return Debugger().Processes().empty(); });
+        WaitFor([] { return jostrin::InspectorWindows().empty(); });
+        // The program goes on with the changed value.
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
+    });
+}
+
+TEST_F(Inspecting, AWatchedRecordExpandsAndStaysExpandedWhileItsValuesChange) {
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, LoopBodyLine);
+        tavrin::DebugMgr->AddWatchExpression.Send("P");
+        auto& tree = Get<TVirtualTree>("WatchTree");
+        WaitFor([&] { return tree.RootNodeCount() == 1 && tree.Child(nullptr, 0)->HasChildren(); });
+        TVirtualNode* watch = tree.Child(nullptr, 0);
+        tree.SetExpanded(watch, true);
+        EXPECT_THAT(Children(tree, watch), ElementsAre("X = 1", "Y = 2"));
+        Screenshot("watch-expanded");
+
+        Continue();
+        WaitFor([&] {
+            TVirtualNode* node = tree.Child(nullptr, 0);
+            return node->Expanded() && Children(tree, node) == TStrings{"X = 11", "Y = 2"};
+        });
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
+}  // namespace
