@@ -11,6 +11,7 @@
 #include "controls/PropControls.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/services/IDEIntf.h"
@@ -20,6 +21,7 @@
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
 #include "ui/Layout.h"
+#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -115,7 +117,41 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
          .Hint = "Watch|Add watch for expression",
          .Execute = [this] { DebugMgr->AddWatchExpression.Send(Trim(Text(FExpression))); },
          .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
-    // TODO(jostrin): Inspect and the external visualizers of the result need the expression inspector.
+    const auto canInspect = [this] {
+        return Ready() && !Trim(Text(FExpression)).empty() && DebugMgr->CanInspect();
+    };
+    add({.Name = "InspectAction",
+         .Caption = "&Inspect",
+         .Icon = "edit-find",
+         .Hint = "Inspect|Inspect expression",
+         .Execute =
+             [this, canInspect] {
+                 if (canInspect())
+                     DebugMgr->DoInspect(Trim(Text(FExpression)), "", -1);
+             },
+         .Enabled = canInspect,
+         .Visible = [] { return DebugMgr->InspectingSupported(); }});
+    auto* visualizerMenu = new TMenu("VisualizerPopupMenu", {}, this);
+    TAction* visualizers = add({.Name = "VisualizersAction",
+                                .Caption = "&Visualizers",
+                                .Icon = "view-preview",
+                                .Hint = "Visualizers|Display an external visualizer",
+                                .Execute =
+                                    [visualizerMenu] {
+                                        if (!visualizerMenu->actions().isEmpty())
+                                            visualizerMenu->actions().front()->trigger();
+                                    },
+                                .Visible = [this, canInspect] {
+                                    return canInspect() && !FTypeName.empty() &&
+                                           !DebugMgr->GetExternalViewerVisualizersForType(FTypeName).empty();
+                                }});
+    visualizers->setMenu(visualizerMenu);
+    visualizerMenu->Opening.Add(this, [this, visualizerMenu] {
+        visualizerMenu->clear();
+        const QPoint place = Toolbar->mapToGlobal(Toolbar->rect().bottomLeft());
+        PopulateMenuWithExternalViewers(
+            *visualizerMenu, {{Trim(Text(FExpression)), FTypeName, ResultText()}, place.x(), place.y()});
+    });
     add({.Name = "HelpAction", .Caption = "Help", .Icon = "help-contents", .Hint = "Help",
          .Execute = [] { Application().HelpContext(EvalHelp); }});
     Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -11,8 +11,10 @@
 #include "controls/PropControls.h"
 #include "controls/TabSet.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/DebuggerAbilities.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/debugger/views/WatchEd.h"
@@ -289,7 +291,55 @@ void TWatchWindow::BuildMenu() {
          .Caption = "&Evaluate/Modify",
          .Execute = [this] { EvaluateModify(GetFullExpression()); },
          .Enabled = [this, focused] { return FTree->SelectedCount() == 1 && focused(); }});
-    // TODO(jostrin): Inspect, New Watch on a member and the visualizers of a member need the expression inspector.
+    const auto stopped = [this] {
+        return FTree->SelectedCount() == 1 && IsProcessStopped(DebugMgr->GetProcessState());
+    };
+    add({.Name = "LocalInspectItem",
+         .Caption = "Ins&pect",
+         .Execute = [this] {
+             const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger());
+             if (const auto inspector = FTree->FocusedNode() ? InspectorOf(*FTree->FocusedNode()) : nullptr; debugger)
+                 debugger->InspectInspector(inspector);
+         },
+         .Enabled = [this, stopped] { return stopped() && InspectorOf(*FTree->FocusedNode()); }});
+    add({.Name = "NewWatchItem",
+         .Caption = "New Watch",
+         .Execute = [this] { AddWatch(GetFullExpression()); },
+         .Enabled = [this, stopped] {
+             return stopped() && FTree->FocusedNode()->Parent() && InspectorOf(*FTree->FocusedNode());
+         }});
+    TMenu* visualizers = menu->AddSubMenu("VisualizersItem", "Visualizers");
+    menu->Opening.Add(this, [this, visualizers] {
+        // Shown only for a value whose type has viewers.
+        std::string type;
+        if (TVirtualNode* node = FTree->FocusedNode(); node && IsProcessStopped(DebugMgr->GetProcessState())) {
+            if (const auto member = node->DataOr<TWatchMember>(); member.Parent)
+                type = member.Parent->GetMemberType(TExpressionInspectorMemberType::DataMembers, member.Index);
+            else if (const PWatchItem watch = GetCurrentWatch())
+                type = watch->TypeName;
+        }
+        visualizers->menuAction()->setVisible(!type.empty() &&
+                                              !DebugMgr->GetExternalViewerVisualizersForType(type).empty());
+    });
+    visualizers->Opening.Add(this, [this, visualizers] {
+        visualizers->clear();
+        TVirtualNode* node = FTree->FocusedNode();
+        if (!node)
+            return;
+        const auto member = node->DataOr<TWatchMember>();
+        const PWatchItem watch = GetCurrentWatch();
+        TOTAVisualizedValue value;
+        if (member.Parent) {
+            using enum TExpressionInspectorMemberType;
+            value = {member.Parent->GetMemberFullExpression(DataMembers, member.Index),
+                     member.Parent->GetMemberType(DataMembers, member.Index),
+                     member.Parent->GetMemberValue(DataMembers, member.Index)};
+        } else if (watch) {
+            value = {watch->Expr, watch->TypeName, watch->Value};
+        }
+        const QPoint place = FTree->viewport()->mapToGlobal(FTree->CellRect(node, ValueColumn).bottomLeft());
+        PopulateMenuWithExternalViewers(*visualizers, {value, place.x(), place.y()});
+    });
     add({.Name = "BreakItem", .Caption = "Break When &Changed", .Visible = [] { return false; }});
     menu->AddSeparator("N4");
     add({.Name = "mnuShowColHeaders",
@@ -671,6 +721,9 @@ PWatchItem TWatchWindow::GetCurrentWatch() {
 }
 
 std::string TWatchWindow::GetFullExpression() {
+    if (TVirtualNode* node = FTree->FocusedNode(); node && node->Parent())
+        if (const auto inspector = InspectorOf(*node))
+            return inspector->GetFullExpression();
     const PWatchItem watch = GetCurrentWatch();
     return watch ? watch->Expr : "";
 }
