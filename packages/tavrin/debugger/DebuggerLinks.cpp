@@ -93,7 +93,8 @@ public:
     Ref<ITipEvaluator> GetTipEvaluator() override { return CurrentTipEvaluator(); }
     bool EvalToolTipShowing() override { return tavrin::EvalToolTipShowing(); }
     void ShowEvalToolTip(TCustomEditControl& editor, const TEvalTip& tip) override {
-        tavrin::ShowEvalToolTip(tip.Expression, tip.Value, tip.TokenRect, tip.Position, editor);
+        tavrin::ShowEvalToolTip(tip.Expression, tip.Value, tip.TokenRect, tip.Position, editor, tip.FileName,
+                                tip.Line);
     }
 
 private:

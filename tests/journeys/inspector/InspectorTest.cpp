@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QCursor>
 #include <QPlainTextEdit>
 
 #include "controls/VirtualTree.h"
@@ -5,7 +7,12 @@
 #include "drossel/engine/Process.h"
 #include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Components.h"
+#include "ui/Hints.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -80,6 +87,23 @@ struct Inspecting : PascalProjects {
             texts.push_back(row.Name + " = " + row.Value);
         return texts;
     }
+    /// The trees of the value windows that show, the first one first.
+    static std::vector<TVirtualTree*> ValueWindows() {
+        std::vector<TVirtualTree*> trees;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "ExpandableEvalView" && window->isVisible())
+                trees.push_back(window->findChild<TVirtualTree*>("TooltipTree"));
+        std::ranges::sort(trees, {}, [](TVirtualTree* tree) { return tree->mapToGlobal(QPoint()).x(); });
+        return trees;
+    }
+    static TStrings Rows(TVirtualTree& tree) {
+        TStrings texts;
+        for (int index = 0; index < tree.RootNodeCount(); ++index) {
+            TVirtualNode* row = tree.Child(nullptr, index);
+            texts.push_back(tree.OnGetText(*row, 0) + " = " + tree.OnGetText(*row, 1));
+        }
+        return texts;
+    }
     static TStrings Children(TVirtualTree& tree, TVirtualNode* node) {
         TStrings texts;
         for (int index = 0; index < tree.ChildCount(node); ++index) {
@@ -148,6 +172,31 @@ TEST_F(Inspecting, AWatchedRecordExpandsAndStaysExpandedWhileItsValuesChange) {
         });
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
+TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, LoopBodyLine);
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        // The mouse rests on the P at the start of the loop's body.
+        const QPoint point(editor.XFromCol(5), editor.LineRect(LoopBodyLine).center().y());
+        QCursor::setPos(editor.viewport()->mapToGlobal(point));
+        ActivateHint(editor.viewport(), point);
+        WaitFor([] { return ValueWindows().size() == 1; });
+        TVirtualTree& value = *ValueWindows().front();
+        EXPECT_THAT(Rows(value), ElementsAre("P = (X: 1; Y: 2)"));
+        TVirtualNode* root = value.Child(nullptr, 0);
+        ASSERT_TRUE(root->HasChildren());
+        Screenshot("value-tooltip");
+
+        value.SetExpanded(root, true);
+        WaitFor([] { return ValueWindows().size() == 2; });
+        EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 2"));
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty() && ValueWindows().empty(); });
     });
 }
 
