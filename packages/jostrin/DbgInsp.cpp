@@ -18,6 +18,7 @@
 #include "drossel/engine/VornDebugOpts.h"
 #include "jostrin/Range.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
 #include "tavrin/services/ui/UIUtils.h"
@@ -214,6 +215,22 @@ void TDebugInspector::BuildMenu() {
          .Caption = "&Evaluate/Modify",
          .Execute = [this] { EvaluateSelected(); },
          .Enabled = selectedHasExpression});
+    TMenu* visualizers = menu->AddSubMenu("LocalVisualizersItem", "Visualizers");
+    menu->Opening.Add(this, [this, visualizers] {
+        const int row = SelectedRow();
+        visualizers->menuAction()->setVisible(
+            CanInspectSelected() && row >= 0 && !FRows[row].Type.empty() && tavrin::DebugMgr &&
+            !tavrin::DebugMgr->GetExternalViewerVisualizersForType(FRows[row].Type).empty());
+    });
+    visualizers->Opening.Add(this, [this, visualizers] {
+        visualizers->clear();
+        const int row = SelectedRow();
+        if (row < 0)
+            return;
+        const QPoint place = ActiveList()->mapToGlobal(QPoint(0, ActiveList()->height() / 2));
+        tavrin::PopulateMenuWithExternalViewers(
+            *visualizers, {{RowExpression(FRows[row]), FRows[row].Type, FRows[row].Value}, place.x(), place.y()});
+    });
     menu->AddSeparator("N2");
     add({.Name = "NewExpressionItem",
          .Caption = "&New Expression...",

@@ -11,8 +11,10 @@
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/plugins/Trace.h"
 #include "ui/Components.h"
 #include "ui/Hints.h"
+#include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -197,6 +199,35 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 2"));
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty() && ValueWindows().empty(); });
+    });
+}
+
+TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsViewer) {
+    WithSettings([](auto& settings) { settings.WriteString("Known IDE Packages", TestPackage("Viewer"), "Viewer"); });
+    const std::string program = Write("shapes/Shapes.spr", ShapesProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, PrintLine);
+        tavrin::DebugMgr->AddWatchExpression.Send("P");
+        auto& tree = Get<TVirtualTree>("WatchTree");
+        WaitFor([&] { return tree.RootNodeCount() == 1 && tree.OnGetText(*tree.Child(nullptr, 0), 1) == "<21, 2>"; });
+
+        tavrin::DebugMgr->DoInspect("Shape");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        EXPECT_THAT(RowTexts(window), Contains("ORIGIN = <1, 0>"));
+        window.SelectRow(RowOf(window, "ORIGIN"));
+        TakeTrace();
+        auto& visualizers = Get<TMenu>("LocalVisualizersItem");
+        window.LocalMenu()->Update();
+        ASSERT_TRUE(visualizers.menuAction()->isVisible());
+        visualizers.Update();
+        ASSERT_EQ(visualizers.actions().size(), 1);
+        EXPECT_EQ(FromQt(visualizers.actions().front()->text()), "Show Point");
+        visualizers.actions().front()->trigger();
+        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).ORIGIN"));
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
     });
 }
 

@@ -118,6 +118,12 @@ void TWatchEvaluator::Inspected(const PWatchItem& watch) {
     watch->ExpressionInspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
                                                  TExpressionInspectorDisplayFlag::Reserved4,
                                                  TExpressionInspectorDisplayFlag::Reserved5});
+    // The inspector knows the type where the evaluation may not, and so the value-replacer's text.
+    const std::string type = watch->ExpressionInspector->GetTypeName();
+    if (watch->TypeName.empty())
+        watch->TypeName = type;
+    if (!type.empty() && DebugMgr->GetReplacerVisualizerForType(type))
+        watch->VisualizerValue = DebugMgr->GetReplacerValue({watch->Expr, type, watch->Value});
     if (FView.Reinit)
         FView.Reinit(watch);
 }
