@@ -21,6 +21,8 @@
 #include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tavrin/debugger/views/ExprDlg.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/services/ui/UIUtils.h"
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/Clipboard.h"
@@ -35,12 +37,8 @@ namespace {
 constexpr char InspectorSection[] = "DebugInspector";
 constexpr char InspectorCaption[] = "Debug Inspector";
 constexpr int InspectorHelp = 1377;
-constexpr size_t MaxHistory = 100;
 constexpr char NoProcessText[] = "[process not accessible]";
 constexpr char DisabledText[] = "<disabled>";
-constexpr char ErrorEvaluating[] = "Error evaluating expression";
-constexpr char ErrorInspecting[] = "Error inspecting '%s': %s";
-constexpr char CannotChange[] = "Cannot change value:  Invalid expression entered";
 constexpr const char* TabCaptions[] = {"Data", "Methods", "Properties"};
 constexpr const char* ListNames[] = {"DataPropList", "MethodPropList", "PropertyPropList"};
 
@@ -76,26 +74,6 @@ bool IsStoppedState(TOTAProcessState state) {
 }
 
 }  // namespace
-
-void AddToHistory(std::vector<std::string>& history, std::string_view name) {
-    if (name.empty())
-        return;
-    std::erase_if(history, [name](const std::string& each) { return SameText(each, name); });
-    history.insert(history.begin(), std::string(name));
-    if (history.size() > MaxHistory)
-        history.resize(MaxHistory);
-}
-
-std::optional<std::string> TypeCastExpression(uint32_t evaluatorType, std::string_view type,
-                                              std::string_view expression) {
-    switch (evaluatorType) {
-        case 0:
-        case 8: return Format("%s(%s)", type, expression);
-        case 1:
-        case 7: return Format("(%s)(%s)", type, expression);
-        default: return std::nullopt;
-    }
-}
 
 const std::vector<TDebugInspector*>& InspectorWindows() {
     return FInspectors;
@@ -152,104 +130,6 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
 TDebugInspector::~TDebugInspector() {
     Unsubscribe();
     std::erase(FInspectors, this);
-}
-
-void TDebugInspector::BuildMenu() {
-    auto* menu = new TMenu("LocalPopupMenu", {}, this);
-    const auto add = [menu](TActionInfo info) { return menu->Add(std::move(info)); };
-    add({.Name = "RangeItem",
-         .Caption = "&Range...",
-         .Execute = [this] { ChooseRange(); },
-         .Enabled =
-             [this] {
-                 return ProcessStopped() && !FLocked && FCategory == TMemberType::DataMembers && FInspector &&
-                        FInspector->VornInspect() &&
-                        (FInspector->VornInspect()->GetStatus() & kernel_bits::StatusHasRange);
-             },
-         .Visible = [this] { return FEvalType == 1; }});
-    add({.Name = "ChangeItem",
-         .Caption = "&Change...",
-         .Execute = [this] { ChangeSelected(); },
-         .Enabled = [this] { return CanChangeSelected(); }});
-    add({.Name = "ShowInheritedItem",
-         .Caption = "&Show Inherited",
-         .Execute = [this] { ToggleShowInherited(); },
-         .Enabled = [this] { return ProcessStopped() && !FLocked && !ValueBad(); },
-         .Checked = [this] { return FShowInherited; }});
-    add({.Name = "ShowFullyQualifiedNamesItem",
-         .Caption = "Show Fully &Qualified Names",
-         .Execute = [this] { ToggleFullyQualifiedNames(); },
-         .Enabled = [this] { return ProcessStopped() && !FLocked && !ValueBad(); },
-         .Checked = [this] { return FShowFullyQualifiedNames && ProcessStopped(); }});
-    TMenu* sortBy = menu->AddSubMenu("SortByItem", "Sort &By");
-    sortBy->Add({.Name = "SortByDeclarationOrderItem",
-                 .Caption = "&Declaration Order",
-                 .Execute = [this] { SetSortByName(false); },
-                 .Checked = [this] { return !FAlphaSorted; }});
-    sortBy->Add({.Name = "SortByNameItem",
-                 .Caption = "&Name",
-                 .Execute = [this] { SetSortByName(true); },
-                 .Checked = [this] { return FAlphaSorted; }});
-    QObject::connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
-        for (QAction* action : sortBy->actions())
-            action->setEnabled(ProcessStopped() && !FLocked && !ValueBad());
-    });
-    menu->AddSeparator("N1");
-    add({.Name = "LocalInspectItem",
-         .Caption = "&Inspect",
-         .Execute = [this] { InspectSelected(); },
-         .Enabled = [this] { return CanInspectSelected(); }});
-    add({.Name = "DescendItem",
-         .Caption = "&Descend",
-         .Execute = [this] { DescendSelected(); },
-         .Enabled = [this] { return CanInspectSelected(); }});
-    const auto selectedHasExpression = [this] {
-        const int row = SelectedRow();
-        return CanInspectSelected() && row >= 0 && !FRows[row].FullName.empty();
-    };
-    add({.Name = "LocalWatchItem",
-         .Caption = "&Watch",
-         .Execute = [this] { WatchSelected(); },
-         .Enabled = selectedHasExpression});
-    add({.Name = "LocalEvaluateModifyItem",
-         .Caption = "&Evaluate/Modify",
-         .Execute = [this] { EvaluateSelected(); },
-         .Enabled = selectedHasExpression});
-    TMenu* visualizers = menu->AddSubMenu("LocalVisualizersItem", "Visualizers");
-    menu->Opening.Add(this, [this, visualizers] {
-        const int row = SelectedRow();
-        visualizers->menuAction()->setVisible(
-            CanInspectSelected() && row >= 0 && !FRows[row].Type.empty() && tavrin::DebugMgr &&
-            !tavrin::DebugMgr->GetExternalViewerVisualizersForType(FRows[row].Type).empty());
-    });
-    visualizers->Opening.Add(this, [this, visualizers] {
-        visualizers->clear();
-        const int row = SelectedRow();
-        if (row < 0)
-            return;
-        const QPoint place = ActiveList()->mapToGlobal(QPoint(0, ActiveList()->height() / 2));
-        tavrin::PopulateMenuWithExternalViewers(
-            *visualizers, {{RowExpression(FRows[row]), FRows[row].Type, FRows[row].Value}, place.x(), place.y()});
-    });
-    menu->AddSeparator("N2");
-    add({.Name = "NewExpressionItem",
-         .Caption = "&New Expression...",
-         .Execute = [this] { NewExpression(); },
-         .Enabled = [this] { return ProcessStopped() && !FLocked; }});
-    add({.Name = "TypeCastItem",
-         .Caption = "&Type Cast...",
-         .Execute = [this] { TypeCast(); },
-         .Enabled =
-             [this] {
-                 return ProcessStopped() && !FLocked && !ValueBad() && FInspector && FInspector->VornInspect() &&
-                        FInspector->VornInspect()->GetKind() != KindDataOnly;
-             }});
-    DockActionList->Add(
-        {.Name = "AltInspectItem", .Caption = "AltInspectItem", .Shortcut = "Return", .Execute = [this] {
-             if (CanInspectSelected())
-                 InspectSelected();
-         }});
-    SetLocalMenu(menu);
 }
 
 void TDebugInspector::Subscribe() {
@@ -551,176 +431,23 @@ void TDebugInspector::SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool 
     FInspector->SetDisplayFlags(flags);
 }
 
-void TDebugInspector::ToggleShowInherited() {
-    FShowInherited = !FShowInherited;
-    SetDisplayFlag(TExpressionInspectorDisplayFlag::ShowInherited, FShowInherited);
-    UpdateInspector();
-}
-
-void TDebugInspector::ToggleFullyQualifiedNames() {
-    FShowFullyQualifiedNames = !FShowFullyQualifiedNames;
-    SetDisplayFlag(TExpressionInspectorDisplayFlag::FullyQualifiedNames, FShowFullyQualifiedNames);
-    UpdateInspector();
-}
-
-void TDebugInspector::SetSortByName(bool byName) {
-    if (byName == FAlphaSorted)
-        return;
-    FAlphaSorted = byName;
-    SetDisplayFlag(TExpressionInspectorDisplayFlag::SortByName, FAlphaSorted);
-    UpdateInspector();
-}
-
-bool TDebugInspector::CanInspectSelected() {
-    const int row = SelectedRow();
-    return ProcessStopped() && !FLocked && !ValueBad() && row >= 0 &&
-           FRows[row].Flags.Has(TExpressionInspectorMemberFlag::Inspectable);
-}
-
-bool TDebugInspector::CanChangeSelected() {
-    const int row = SelectedRow();
-    if (!ProcessStopped() || FLocked || row < 0)
-        return false;
-    return FRows[row].Flags.Has(TExpressionInspectorMemberFlag::Modifiable);
-}
-
-std::string TDebugInspector::RowExpression(const TInspectRow& row) const {
-    if (!row.FullName.empty())
-        return row.FullName;
-    if (!FInspector || !FInspector->VornInspect())
-        return {};
-    vorn::IVornInspect& kernel = *FInspector->VornInspect();
-    if (kernel.GetKind() == KindPlain || FInspector->IsLocal())
-        return kernel.GetKind() == KindPlain ? kernel.GetFullExpression() : row.Name;
-    const std::string whole = kernel.GetFullExpression();
-    return row.Name.starts_with("[") ? Format("%s%s", whole, row.Name) : Format("%s.%s", whole, row.Name);
-}
-
-void TDebugInspector::ChooseRange() {
-    TRangeDlg dialog;
-    dialog.SetPosition(FMousePos);
-    dialog.SetStartVal(0);
-    dialog.SetEndVal(FRows.empty() ? 1 : static_cast<int>(FRows.size()));
-    if (!dialog.Execute() || !FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
-        return;
-    // TODO(debug-kernel): the kernel's walk takes no range of elements; once it does, ask it for
-    // (dialog.GetStartVal(), dialog.GetEndVal()) and read the value again.
-    UpdateInspector();
-}
-
-void TDebugInspector::ChangeSelected() {
-    const int index = SelectedRow();
-    drossel::TThread* thread = FThread.Get();
-    if (index < 0 || !thread || !CanChangeSelected())
-        return;
-    const TInspectRow row = FRows[index];
-    const auto value = tavrin::ChangeDialog(row.Name, FCategory == TMemberType::Properties ? "" : row.Value,
-                                            FMousePos.x(), FMousePos.y());
-    // Changing a value to the text that it has sends nothing.
-    if (!value || *value == row.Value || FCategory == TMemberType::Methods)
-        return;
-    const std::string expression = RowExpression(row);
-    TOTAEvaluation evaluated = thread->Evaluate({.Expression = expression});
-    if (evaluated.Result == TOTAEvaluateResult::Ok)
-        evaluated = thread->Modify(*value);
-    if (evaluated.Result != TOTAEvaluateResult::Ok) {
-        ShowError(CannotChange);
-        return;
-    }
-    if (drossel::TDebugger* debugger = FDebugger.Get())
-        debugger->ProcessMemoryChanged(false);
-}
-
-void TDebugInspector::SubInspect(bool descend) {
-    const int index = SelectedRow();
-    if (index < 0 || FLocked || !FInspector || !FRows[index].Flags.Has(TExpressionInspectorMemberFlag::Inspectable))
-        return;
-    if (FInspector->VornInspect() && FInspector->VornInspect()->GetKind() == KindPlain)
-        return;
-    TOTAEvaluateResult result;
-    const Ref<IOTAExpressionInspector> sub = FInspector->SubInspectMember(FCategory, index, result);
-    auto* member = dynamic_cast<TDebuggerExpressionInspector*>(sub.Get());
-    if (!member || !member->VornInspect()) {
-        ShowError(member && !member->GetErrorMessage().empty() ? member->GetErrorMessage() : ErrorEvaluating);
-        return;
-    }
-    // A field of the same type (the next element of a list) keeps the row where it is.
-    const int select = FCategory == TMemberType::DataMembers && member->GetTypeName() == FInstanceType ? index : 0;
-    if (descend) {
-        UpdateInstanceList(FInstanceName);
-        CreateDebugInspector(sub, this, {}, NoPoint, select, false);
-        return;
-    }
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    int left = x() + width() + 5;
-    if (x() + width() + 269 > screen.width())
-        left = x() - 269;
-    int top = mapToGlobal(QPoint(0, 0)).y();
-    if (top + 406 > screen.height())
-        top -= 411;
-    CreateDebugInspector(sub, nullptr, {}, QPoint(left, top), select, false);
-}
-
-void TDebugInspector::NewExpression() {
-    UpdateInstanceList(FInstanceName);
-    ShowInspector(this, FMousePos);
-}
-
-void TDebugInspector::TypeCast() {
-    if (!FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
-        return;
-    const auto type = tavrin::TypeCastDialog(FInstanceName, FInstanceType, FMousePos.x(), FMousePos.y());
-    if (!type)
-        return;
-    const auto cast = TypeCastExpression(FEvalType, *type, FInstanceName);
-    if (!cast)
-        return;
-    UpdateInstanceList(FInstanceName);
-    Inspect(*cast, this, {}, false);
-}
-
-void TDebugInspector::WatchSelected() {
-    const int index = SelectedRow();
-    if (index >= 0 && tavrin::DebugMgr)
-        tavrin::DebugMgr->AddWatchExpression.Send(FRows[index].FullName);
-}
-
-void TDebugInspector::EvaluateSelected() {
-    const int index = SelectedRow();
-    if (index >= 0)
-        tavrin::EvaluateModify(FRows[index].FullName);
-}
-
-void TDebugInspector::UpdateInstanceList(std::string_view name) {
-    AddToHistory(FHistory, name);
-}
-
-void TDebugInspector::ShowHistoryMenu() {
-    if (FLocked || FHistory.empty())
-        return;
-    QMenu menu(this);
-    for (const std::string& name : FHistory) {
-        QAction* action = menu.addAction(ToQt(name));
-        action->setCheckable(true);
-        action->setChecked(SameText(name, FInstanceName));
-        QObject::connect(action, &QAction::triggered, this, [this, name] {
-            UpdateInstanceList(FInstanceName);
-            Inspect(name, this, {}, false);
-        });
-    }
-    menu.exec(FInstanceList->mapToGlobal(QPoint(0, FInstanceList->height())));
-}
-
 void TDebugInspector::SetPosition(QPoint point, bool relativeToEditPos) {
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     QPoint place = point;
     if (point == NoPoint) {
-        // Without an editor to stand beside, the middle of the screen.
         place = screen.center() - QPoint(width() / 2, height() / 2);
-        (void)relativeToEditPos;
+        const tavrin::TEditView* view = relativeToEditPos ? tavrin::FindTopEditView() : nullptr;
+        if (auto* editor = view ? dynamic_cast<tavrin::TCustomEditControl*>(view->Editor.Get()) : nullptr) {
+            // Beside the caret, and inside the screen.
+            place = editor->viewport()->mapToGlobal(editor->CaretRect().bottomLeft());
+            if (place.x() + width() > screen.right())
+                place.setX(screen.right() - width());
+            if (place.y() + height() > screen.bottom())
+                place.setY(screen.bottom() - height() - editor->CharHeight());
+        }
     }
-    place.setX(std::max(0, std::min(place.x(), screen.width() - width())));
-    place.setY(std::max(0, std::min(place.y(), screen.height() - height())));
+    place.setX(std::max(0, place.x()));
+    place.setY(std::max(0, place.y()));
     move(place);
 }
 

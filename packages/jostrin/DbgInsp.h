@@ -24,6 +24,9 @@ class TInspListBox;
 
 namespace jostrin {
 
+inline constexpr char ErrorEvaluating[] = "Error evaluating expression";
+inline constexpr char ErrorInspecting[] = "Error inspecting '%s': %s";
+
 /// Leaves a new window where the editor's caret is, or in the middle of the screen.
 inline constexpr QPoint NoPoint{-1, -1};
 
