@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -13,6 +15,7 @@
 #include "base/IniFile.h"
 #include "base/Threads.h"
 #include "controls/InspListBox.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
@@ -68,6 +71,31 @@ private:
     std::function<void()> FEdit;
 };
 
+/// Hands dropped text to a handler.
+class TTextDrop : public QObject {
+public:
+    TTextDrop(QObject* owner, std::function<void(std::string)> dropped)
+        : QObject(owner), FDropped(std::move(dropped)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            drag->setAccepted(drag->mimeData()->hasText());
+            return true;
+        }
+        if (event->type() != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->acceptProposedAction();
+        FDropped(Trim(FromQt(drop->mimeData()->text())));
+        return true;
+    }
+
+private:
+    std::function<void(std::string)> FDropped;
+};
+
 bool IsStoppedState(TOTAProcessState state) {
     using enum TOTAProcessState;
     return state == Stopped || state == Fault || state == ResFault || state == Exception;
@@ -88,7 +116,16 @@ TDebugInspector* GetTopInspector() {
 TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCaption) {
     SetHelpContext(this, InspectorHelp);
     resize(252, 374);
+    // Text dragged from the editor is inspected here.
+    FDrop = new TTextDrop(this, [this](std::string text) {
+        if (text.empty() || FLocked)
+            return;
+        UpdateInstanceList(FInstanceName);
+        Inspect(text, this, {}, false);
+    });
     FInstanceLabel = Named<QLineEdit>("InstanceLabel");
+    FInstanceLabel->installEventFilter(FDrop);
+    FInstanceLabel->setAcceptDrops(true);
     FInstanceLabel->setReadOnly(true);
     FInstanceLabel->setFrame(false);
     FInstanceList = Named<QToolButton>("InstanceList");
@@ -105,6 +142,12 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             return static_cast<int>(FCategory) == page ? MakeProperties() : TIPropertyArray{};
         };
         list->OnSelectItem.Add(this, [this] { UpdateStatusBar(); });
+        list->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+            if (hit.Node && CanInspectSelected())
+                InspectSelected();
+        });
+        list->viewport()->installEventFilter(FDrop);
+        list->viewport()->setAcceptDrops(true);
         list->setContextMenuPolicy(Qt::DefaultContextMenu);
         FLists[page] = list;
         FPages->addWidget(list);
@@ -403,8 +446,10 @@ void TDebugInspector::UpdateInspector() {
     if (!thread || !thread->Process())
         return;
     if (thread->Process()->EvaluatorBusy()) {
-        // Tried again when the evaluator is free.
-        Post(this, [this] { UpdateInspector(); });
+        // Tried again at idle time; requests that pile up meanwhile are one.
+        if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel())
+            kernel->ProcessEvents();
+        tavrin::DebugMgr->DebuggerActionQueue.Add(this, "UpdateInspector", [this] { UpdateInspector(); });
         return;
     }
     const int selected = SelectedRow();
@@ -463,7 +508,8 @@ bool TDebugInspector::CloseQuery() {
     FWantToClose = true;
     if (!FLocked || FLockedBecauseRunning)
         return true;
-    Post(this, [this] { CloseInspector(); });
+    // Closed once the pending call is over.
+    tavrin::DebugMgr->DebuggerActionQueue.Add(this, "CloseInspector", [this] { CloseInspector(); });
     return false;
 }
 

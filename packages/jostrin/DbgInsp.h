@@ -119,6 +119,7 @@ private:
     QStackedWidget* FPages;
     TInspListBox* FLists[3];
     QLabel* FStatusBar;
+    QObject* FDrop;
 
     Ref<TDebuggerExpressionInspector> FInspector;
     std::vector<TInspectRow> FRows;

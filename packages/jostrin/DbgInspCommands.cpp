@@ -136,6 +136,9 @@ void TDebugInspector::BuildMenu() {
                  return ProcessStopped() && !FLocked && !ValueBad() && FInspector && FInspector->VornInspect() &&
                         FInspector->VornInspect()->GetKind() != KindDataOnly;
              }});
+    DockActionList->Add({.Name = "HistoryItem", .Caption = "History", .Shortcut = "Ctrl+Down", .Execute = [this] {
+                             ShowHistoryMenu();
+                         }});
     DockActionList->Add(
         {.Name = "AltInspectItem", .Caption = "AltInspectItem", .Shortcut = "Return", .Execute = [this] {
              if (CanInspectSelected())

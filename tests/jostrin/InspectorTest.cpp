@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "tests/drossel/engine/Engine.h"
+#include "tests/support/Gui.h"
 
 #include "drossel/engine/VornDebugOpts.h"
 #include "jostrin/DbgInsp.h"
+#include "jostrin/Range.h"
 #include "jostrin/VornInspector.h"
+#include "ui/QtText.h"
 
 namespace jostrin {
 namespace {
@@ -121,6 +126,21 @@ TEST(InspectorTypeCast, EachLanguageHasItsForm) {
     EXPECT_EQ(TypeCastExpression(1, "dog*", "pet"), "(dog*)(pet)");
     EXPECT_EQ(TypeCastExpression(7, "dog*", "pet"), "(dog*)(pet)");
     EXPECT_EQ(TypeCastExpression(4, "T", "p"), std::nullopt);
+}
+
+TEST(InspectorRange, TheDialogKeepsItsNumbersInItsLimits) {
+    NeedApplication();
+    TRangeDlg dialog;
+    const struct {
+        int Start, Count, ShownStart, ShownCount;
+    } cases[] = {{40000, 0, 32767, 1}, {-40000, 40000, -32768, 32767}, {5, 10, 5, 10}};
+    for (const auto& [start, count, shownStart, shownCount] : cases) {
+        dialog.SetStartVal(start);
+        dialog.SetEndVal(count);
+        EXPECT_EQ(dialog.GetStartVal(), shownStart);
+        EXPECT_EQ(dialog.GetEndVal(), shownCount);
+        EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("StartVal")->text()), std::to_string(shownStart));
+    }
 }
 
 TEST_F(Inspector, WithoutAProgramTheSetUpFails) {
