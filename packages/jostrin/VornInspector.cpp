@@ -275,7 +275,7 @@ Ref<TDebuggerExpressionInspector> TDebuggerExpressionInspector::CreateSub(vorn::
 }
 
 drossel::TThread* TDebuggerExpressionInspector::EngineThread() const {
-    return EngineThreadOf(FThread);
+    return EngineThreadOf(FThread.Lock());
 }
 
 drossel::TDebugger* TDebuggerExpressionInspector::Debugger() const {
@@ -283,11 +283,11 @@ drossel::TDebugger* TDebuggerExpressionInspector::Debugger() const {
 }
 
 bool TDebuggerExpressionInspector::EvaluatorBusy() const {
-    return ProcessBusy(FThread);
+    return ProcessBusy(FThread.Lock());
 }
 
 void TDebuggerExpressionInspector::AttachThread(drossel::TThread& thread) {
-    FThread = Ref<IOTAThread>(&thread);
+    FThread = static_cast<IOTAThread*>(&thread);
     FEvaluatorType = ThreadEvaluatorType(thread);
     if (drossel::TProcess* process = thread.Process()) {
         FProcessNotifierIndex = process->AddNotifier(New<TProcessLink>(*this));
@@ -516,7 +516,7 @@ TInspectorMember* TDebuggerExpressionInspector::FetchMember(TMemberType type, in
             if (FPrefetchSubInspectors)
                 member.VarSubInspector =
                     New<TAncestorView>(info.AncestorName, FVornInspect, type, info.Start(type), info.Count(type),
-                                       FPrefetchSubInspectors, FThread, FUseVisualizer);
+                                       FPrefetchSubInspectors, FThread.Lock(), FUseVisualizer);
             break;
         }
         return &member;
@@ -623,7 +623,7 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetFrameNumber(int frame) {
     if (frame == FFrameNumber)
         return TOTAEvaluateResult::Ok;
     FFrameNumber = frame;
-    if (!FThread || !FVornInspect)
+    if (!FThread.Get() || !FVornInspect)
         return TOTAEvaluateResult::Ok;
     CleanupVORNInspector();
     return SetupVORNInspector({}, {}, -1);
@@ -719,7 +719,7 @@ TInspectorMember* TAncestorView::FetchMember(int index) {
     if (index < 0 || index >= FCount || !FVornInspect)
         return nullptr;
     TInspectorMember& member = FMembers[index];
-    if (member.VarInitialized || ProcessBusy(FThread))
+    if (member.VarInitialized || ProcessBusy(FThread.Lock()))
         return &member;
     const auto list = KernelList(FMemberType);
     const auto kernelIndex = static_cast<uint32_t>(FStartIndex + index);
@@ -735,7 +735,7 @@ TInspectorMember* TAncestorView::FetchMember(int index) {
     if (!vorn::IsOk(asked))
         answer.Error = 1;
     StoreMember(member, answer, true);
-    drossel::TThread* thread = EngineThreadOf(FThread);
+    drossel::TThread* thread = EngineThreadOf(FThread.Lock());
     if (FPrefetchSubInspectors && (member.VarFlags & kernel_bits::MemberCanInspect) && thread) {
         TOTAEvaluateResult result;
         auto sub =

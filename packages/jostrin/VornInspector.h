@@ -145,7 +145,7 @@ public:
     std::string GetErrorMessage() override { return FErrorMsg; }
     int GetFrameNumber() override { return FFrameNumber; }
     TOTAEvaluateResult SetFrameNumber(int frame) override;
-    Ref<IOTAThread> GetThread() override { return FThread; }
+    Ref<IOTAThread> GetThread() override { return FThread.Lock(); }
     TOTAEvaluateResult Refresh(bool refreshAllSubInspectors) override;
     TOTAAddress GetAddress() override;
     std::string GetTypeName() override;
@@ -179,7 +179,8 @@ private:
     int KernelIndex(TMemberType type, int position, int groups);
 
     Ref<vorn::IVornInspect> FVornInspect;
-    Ref<IOTAThread> FThread;
+    /// Weak, so that an inspector that somebody keeps does not keep a finished program's objects.
+    TWeak<IOTAThread> FThread;
     uint32_t FEvaluatorType = 4;
     std::string FErrorMsg;
     bool FExpanded = false;
@@ -235,7 +236,7 @@ public:
     std::string GetErrorMessage() override { return {}; }
     int GetFrameNumber() override { return -1; }
     TOTAEvaluateResult SetFrameNumber(int) override { return TOTAEvaluateResult::Error; }
-    Ref<IOTAThread> GetThread() override { return FThread; }
+    Ref<IOTAThread> GetThread() override { return FThread.Lock(); }
     TOTAEvaluateResult Refresh(bool) override { return TOTAEvaluateResult::Ok; }
     TOTAAddress GetAddress() override { return 0; }
     std::string GetTypeName() override { return {}; }
@@ -252,7 +253,7 @@ private:
     TMemberType FMemberType;
     int FStartIndex, FCount;
     bool FExpanded = false, FPrefetchSubInspectors;
-    Ref<IOTAThread> FThread;
+    TWeak<IOTAThread> FThread;
     std::vector<TInspectorMember> FMembers;
     bool FUseVisualizer;
 };

@@ -659,8 +659,10 @@ void TWatchWindow::DebugUpdate() {
 
 void TWatchWindow::ResetNodes() {
     for (auto& group : WatchGroups().Items())
-        for (const PWatchItem& watch : group.Watches)
+        for (const PWatchItem& watch : group.Watches) {
             watch->Inspected = false;
+            watch->ExpressionInspector = nullptr;
+        }
     for (int index = 0; index < FTree->RootNodeCount(); ++index)
         FTree->ResetNode(FTree->Child(nullptr, index));
 }
