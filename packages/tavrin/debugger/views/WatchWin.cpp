@@ -292,7 +292,7 @@ void TWatchWindow::BuildMenu() {
          .Execute = [this] { EvaluateModify(GetFullExpression()); },
          .Enabled = [this, focused] { return FTree->SelectedCount() == 1 && focused(); }});
     const auto stopped = [this] {
-        return FTree->SelectedCount() == 1 && IsProcessStopped(DebugMgr->GetProcessState());
+        return FTree->SelectedCount() == 1 && FTree->FocusedNode() && IsProcessStopped(DebugMgr->GetProcessState());
     };
     add({.Name = "LocalInspectItem",
          .Caption = "Ins&pect",
