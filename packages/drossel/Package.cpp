@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "drossel/cpu/AdrBP.h"
+#include "drossel/cpu/VornDebugCmds.h"
 #include "drossel/engine/ConsoleView.h"
 #include "drossel/engine/DebugFindFile.h"
 #include "drossel/engine/DebugKernel.h"
@@ -26,6 +27,7 @@ constexpr TUnit Units[] = {
     {"AdrBP", InitAdrBP, DoneAdrBP},
     {"VornDebuggerOptions", InitVornDebuggerOptions, DoneVornDebuggerOptions},
     {"DebuggerLanguageExceptOptions", InitDebuggerLanguageExceptOptions, DoneDebuggerLanguageExceptOptions},
+    {"VornDebugCmds", InitVornDebugCmds, DoneVornDebugCmds},
 };
 
 }  // namespace

@@ -223,6 +223,7 @@ void ConnectCpuPane(TBaseCPUViewFrame& pane) {
                         &manager->Breakpoints.EvBreakpointDeleted})
         event->Add(target, breakpoints);
 
+    pane.SetHistory(&tavrin::EnvironmentOptions().HistoryLists);
     tavrin::TEditorFont& font = tavrin::EnvironmentOptions().GetEdFont();
     const auto applyFont = [target, &font] { target->OptionsChanged(QFont(QString::fromStdString(font.Name()), font.Size())); };
     font.EvChange.Add(target, applyFont);

@@ -1,0 +1,97 @@
+#include "drossel/cpu/StackFrame.h"
+
+#include <QPainter>
+
+#include "drossel/cpu/CpuDebugger.h"
+#include "tavrin/editor-core/control/paint/GutterPainter.h"
+#include "ui/Components.h"
+#include "ui/Menus.h"
+
+namespace drossel {
+namespace {
+
+constexpr int StackGutterWidth = 24;
+constexpr size_t StackCellSize = sizeof(TCpuAddress);
+
+/// The element types that make no sense on a stack of address-sized cells.
+bool HiddenOnStack(TViewType type) {
+    return type == TViewType::Doubles || type == TViewType::Extendeds || type == TViewType::MultiByte ||
+           type == TViewType::Utf8 || type == TViewType::Unicode;
+}
+
+}  // namespace
+
+TStackViewFrame::TStackViewFrame(ICpuDebugger* debugger, QWidget* parent)
+    : TBaseCPUViewMemoryFrame("StackViewFrame", debugger, parent) {
+    TDumpView& dump = DumpView();
+    SetHelpContext(&dump, 5592);
+    dump.SetViewType(TViewType::QWords);
+    dump.SetDataColumns(1);
+    dump.SetDescending(true);
+    dump.SetGutterWidth(StackGutterWidth);
+    dump.OnPaintGutter.Add(this, [this](TCpuAddress row, QPainter& painter, QRect rect) {
+        PaintGutter(row, painter, rect);
+    });
+    for (QAction* item : DisplayAsMenu().actions())
+        if (const int index = static_cast<int>(DisplayAsMenu().actions().indexOf(item));
+            HiddenOnStack(static_cast<TViewType>(index)))
+            item->setVisible(false);
+
+    TMenu& menu = DumpPopupMenu();
+    const auto paused = [this] { return Paused(); };
+    menu.Add({.Name = "StackOrigin", .Caption = "T&op of Stack", .Execute = [this] { StackOrigin(); },
+              .Enabled = paused});
+    FFollow = menu.AddSubMenu("StackFollow", "&Follow");
+    FFollow->Add({.Name = "StackOffsettostack",
+                  .Caption = "Offset to &Stack",
+                  .Execute = [this] { FollowStack(DumpView().SelectedOffset()); },
+                  .Enabled = paused});
+    FinishMenu();
+}
+
+void TStackViewFrame::DumpChangeDisplayAs(TViewType type) {
+    TBaseCPUViewMemoryFrame::DumpChangeDisplayAs(type);
+    DumpView().SetDataColumns(static_cast<int>(StackCellSize / DumpView().BytesPerElem()));
+}
+
+void TStackViewFrame::DoInternalUpdate(bool follow) {
+    TBaseCPUViewMemoryFrame::DoInternalUpdate(follow);
+    if (!(follow || FInitialShow) || !Paused())
+        return;
+    TCpuDebugger* cpu = Cpu();
+    if (const auto sp = cpu ? cpu->StackPointer() : std::nullopt) {
+        FInitialShow = false;
+        DumpView().SetSelectedOffset(*sp);
+    }
+}
+
+void TStackViewFrame::StackOrigin() {
+    TCpuDebugger* cpu = Cpu();
+    const auto sp = cpu ? cpu->StackPointer() : std::nullopt;
+    if (!sp)
+        return;
+    DumpView().SetPreviousOffset(DumpView().SelectedOffset());
+    DumpView().SetSelectedOffset(*sp);
+}
+
+void TStackViewFrame::FollowStack(TCpuAddress address) {
+    const auto target = ReadAddressAt(address);
+    if (!target)
+        return;
+    DumpView().SetPreviousOffset(DumpView().SelectedOffset());
+    DumpView().SetSelectedOffset(*target);
+}
+
+void TStackViewFrame::PaintGutter(TCpuAddress row, QPainter& painter, QRect rect) {
+    if (!Paused())
+        return;
+    TCpuDebugger* cpu = Cpu();
+    const auto sp = cpu ? cpu->StackPointer() : std::nullopt;
+    if (!sp || *sp != row)
+        return;
+    const int size = std::min(rect.height(), rect.width());
+    const QRect glyph(rect.left(), rect.top() + (rect.height() - size) / 2, size, size);
+    tavrin::GutterIcon(tavrin::TGutterGlyph::ExecutionPoint).paint(&painter, glyph);
+}
+
+}  // namespace drossel

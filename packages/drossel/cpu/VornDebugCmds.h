@@ -1,0 +1,30 @@
+#pragma once
+
+#include "base/FlagSet.h"
+#include "drossel/cpu/DisView.h"
+
+namespace tavrin {
+class TEditView;
+}
+
+namespace drossel {
+
+class TDebugger;
+
+using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
+
+/// The panes that a debugger's CPU view offers.
+TCPUPaneTypes SupportedCPUPanes(TDebugger& debugger);
+
+/// Asks for an address, proposing the expression at the page's caret, and shows it: its source line when it has
+/// one, else its code.
+void GotoAddress(tavrin::TEditView* page = nullptr);
+/// The code of the page's caret line, or of the execution point when that line has none.
+void ViewCPUAtCaret(tavrin::TEditView& page);
+
+/// The CPU view's commands in the View, Run and Search menus and in the editor's local menu, once the main window
+/// exists; the CPU page's class for desktops; the windows of the panes.
+void InitVornDebugCmds();
+void DoneVornDebugCmds();
+
+}  // namespace drossel
