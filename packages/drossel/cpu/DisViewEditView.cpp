@@ -190,8 +190,7 @@ TViewType ReadViewType(const TCustomIniFile& desktop, std::string_view section, 
 
 }  // namespace
 
-void TDisassemblyEditView::SaveViewState(TCustomIniFile& desktop, std::string_view section) {
-    const TDisViewLayout layout = FOwnedDisView ? FOwnedDisView->GetLayout() : FDisViewLayout.value_or(TDisViewLayout{});
+void WriteDisViewLayout(TCustomIniFile& desktop, std::string_view section, const TDisViewLayout& layout) {
     for (const auto& key : SizeKeys)
         if (layout.*key.Size != -1)
             desktop.WriteInteger(section, key.Name, layout.*key.Size);
@@ -203,8 +202,7 @@ void TDisassemblyEditView::SaveViewState(TCustomIniFile& desktop, std::string_vi
     desktop.WriteInteger(section, "StackViewType", static_cast<int>(layout.StackViewType));
 }
 
-void TDisassemblyEditView::LoadViewState(const TCustomIniFile& desktop, std::string_view section,
-                                         tavrin::IEditWindow* window) {
+TDisViewLayout ReadDisViewLayout(const TCustomIniFile& desktop, std::string_view section) {
     TDisViewLayout layout;
     for (const auto& key : SizeKeys)
         layout.*key.Size = desktop.ReadInteger(section, key.Name, -1);
@@ -217,7 +215,17 @@ void TDisassemblyEditView::LoadViewState(const TCustomIniFile& desktop, std::str
                              : TDisassemblyShowOpcode::Auto;
     layout.DumpViewType = ReadViewType(desktop, section, "DumpViewType", TViewType::Bytes);
     layout.StackViewType = ReadViewType(desktop, section, "StackViewType", TViewType::QWords);
+    return layout;
+}
 
+void TDisassemblyEditView::SaveViewState(TCustomIniFile& desktop, std::string_view section) {
+    WriteDisViewLayout(desktop, section,
+                       FOwnedDisView ? FOwnedDisView->GetLayout() : FDisViewLayout.value_or(TDisViewLayout{}));
+}
+
+void TDisassemblyEditView::LoadViewState(const TCustomIniFile& desktop, std::string_view section,
+                                         tavrin::IEditWindow* window) {
+    const TDisViewLayout layout = ReadDisViewLayout(desktop, section);
     if (TDisassemblyEditView* view = FindDisassemblyEditView(window)) {
         if (view->FOwnedDisView)
             view->FOwnedDisView->SetLayout(layout);

@@ -58,6 +58,10 @@ private:
     QPointer<TDisassemblyView> FOwnedDisView;
 };
 
+/// The layout under the keys of a CPU page's section of a desktop; a size that is not stored reads as -1.
+void WriteDisViewLayout(TCustomIniFile& desktop, std::string_view section, const TDisViewLayout& layout);
+TDisViewLayout ReadDisViewLayout(const TCustomIniFile& desktop, std::string_view section);
+
 /// The pane of a kind in a window of its own: with `topOnly` only when its control has the focus, otherwise when
 /// the window is visible.
 using TGetFloatingCPUFrame = std::function<TBaseCPUViewFrame*(bool topOnly, TCPUPaneType pane)>;
