@@ -8,6 +8,7 @@
 #include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/views/ShowSource.h"
 #include "tavrin/editor/CustomEditEventHandler.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -283,6 +284,22 @@ void FocusTopDisassemblyView() {
 void DisViewRunToCurrent() {
     if (DisassemblyViewFocusedAndEnabled())
         GetDisViewFrame(true)->RunToCursor();
+}
+
+bool ShowStopInCpuView(const TOTASourceLocation& location) {
+    TDisViewFrame* frame = GetDisViewFrame(true);
+    if (!frame)
+        return false;
+    TDisassemblyEditView* page = FindDisassemblyEditView();
+    if (page && page->OwnedDisView() && &page->OwnedDisView()->DisViewFrame() != frame)
+        page = nullptr;
+    if (!location.FileName.empty())
+        tavrin::MoveEditorCPU(location.FileName, location.Line);
+    // Moving the execution point may have brought the source to the front.
+    if (page)
+        ShowPage(*page);
+    frame->DisassemblerView1().setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void CheckCanViewCPU() {

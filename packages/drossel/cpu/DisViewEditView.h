@@ -6,6 +6,7 @@
 
 #include "debug-kernel/ProcAddr.h"
 #include "drossel/cpu/DisView.h"
+#include "plugin-api/DebugProcess.h"
 #include "tavrin/editor/CustomEditView.h"
 
 class QWidget;
@@ -93,6 +94,9 @@ bool DisassemblyViewFocusedAndEnabled();
 void FocusTopDisassemblyView();
 /// Run to cursor, when the disassembly has the focus.
 void DisViewRunToCurrent();
+/// While the user looks at the disassembly, a stop keeps it in front, and the editor only moves its execution point
+/// to the location. Answers whether that was so.
+bool ShowStopInCpuView(const TOTASourceLocation& location);
 
 /// "Cannot view the CPU while a process is running.  Pause your application and try again" unless the current process
 /// stands still.

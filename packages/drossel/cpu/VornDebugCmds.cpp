@@ -354,6 +354,12 @@ void ProductStartup() {
     OnGetFloatingDisFrame = GetFloatingCPUFrame;
     OnShowFloatingDisView = ShowFloatingDisView;
     OnShowFloatingCPUFrame = [] {};
+    CpuViewHooks = {.FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
+                    .RunToCurrent = DisViewRunToCurrent,
+                    .ShowStop = ShowStopInCpuView,
+                    .ShowExecutionPoint = [] {
+                        ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit);
+                    }};
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
         TActionList& list = *tavrin::QuorvelIDE->GetActionList();
@@ -439,6 +445,7 @@ void DoneVornDebugCmds() {
     OnGetFloatingDisFrame = nullptr;
     OnShowFloatingDisView = nullptr;
     OnShowFloatingCPUFrame = nullptr;
+    CpuViewHooks = {};
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
     if (std::exchange(StartedUp, false))

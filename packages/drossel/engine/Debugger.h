@@ -104,9 +104,10 @@ public:
     TRunParameters GetSupportedRunParametersCommands() override { return DoGetSupportedRunParametersCommands(); }
 
     void Run() override { LaunchProject(TOTARunMode::Run); }
-    void RunToCursor() override { LaunchProject(TOTARunMode::RunToCursor); }
-    void StepOver() override { LaunchProject(TOTARunMode::StmtStepOver); }
-    void StepInto() override { LaunchProject(TOTARunMode::StmtStepInto); }
+    /// While the CPU view's disassembly has the focus, these three go by instructions.
+    void RunToCursor() override;
+    void StepOver() override;
+    void StepInto() override;
     void StepToNextSource() override { LaunchProject(TOTARunMode::StmtStepToSource); }
     void StepOut() override { LaunchProject(TOTARunMode::RunUntilReturn); }
     void InstructionStepOver() override { LaunchProject(TOTARunMode::InstStepOver); }
@@ -290,6 +291,19 @@ private:
     bool FInCriticalSection = false;
     TNotifierList<IOTADebuggerNotifier> FNotifiers;
 };
+
+/// What the CPU view answers and does for the run commands and at a stop, once it is there.
+struct TCpuViewHooks {
+    /// The disassembly of the CPU view is what the user looks at, and it shows a stopped process.
+    std::function<bool()> FocusedAndEnabled;
+    std::function<void()> RunToCurrent;
+    /// While the user looks at the disassembly, it keeps the focus at a stop and the editor only moves its execution
+    /// point to the location; answers whether that was so.
+    std::function<bool(const TOTASourceLocation& location)> ShowStop;
+    /// A stop without source: the CPU view opens at the execution point.
+    std::function<void()> ShowExecutionPoint;
+};
+extern TCpuViewHooks CpuViewHooks;
 
 /// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), the
 /// making of an inspector (on locals: of the frame given as the line), and windows on an inspector or a kernel walk.

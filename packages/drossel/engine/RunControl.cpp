@@ -484,14 +484,40 @@ bool TDebugger::ParseCommandLine(const TStrings& params, bool checkOnly) {
     return true;
 }
 
+TCpuViewHooks CpuViewHooks;
+
+namespace {
+
+bool CpuViewFocusedAndEnabled() { return CpuViewHooks.FocusedAndEnabled && CpuViewHooks.FocusedAndEnabled(); }
+
+}  // namespace
+
+void TDebugger::RunToCursor() {
+    if (CpuViewFocusedAndEnabled() && CpuViewHooks.RunToCurrent)
+        return CpuViewHooks.RunToCurrent();
+    LaunchProject(TOTARunMode::RunToCursor);
+}
+
+void TDebugger::StepOver() {
+    LaunchProject(CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepOver : TOTARunMode::StmtStepOver);
+}
+
+void TDebugger::StepInto() {
+    LaunchProject(CpuViewFocusedAndEnabled() ? TOTARunMode::InstStepInto : TOTARunMode::StmtStepInto);
+}
+
 bool TDebugger::ShowCurrentLocation() {
     if (GetEvaluating())
         return false;
     const TOTASourceLocation location = GetCurrentSourceLocation();
-    // TODO(cpu): without a source line, show the disassembly view at the current address, and while its pane has
-    // the focus move the editor along but give the focus back to that pane.
-    if (location.FileName.empty())
-        return false;
+    if (CpuViewHooks.ShowStop && CpuViewHooks.ShowStop(location))
+        return true;
+    if (location.FileName.empty()) {
+        if (!CpuViewHooks.ShowExecutionPoint)
+            return false;
+        CpuViewHooks.ShowExecutionPoint();
+        return true;
+    }
     tavrin::ShowInEditor(location.FileName, location.Line);
     tavrin::MoveEditorCPU(location.FileName, location.Line);
     return true;

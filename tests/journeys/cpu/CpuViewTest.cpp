@@ -1,0 +1,128 @@
+#include "controls/cpu/DisassemblerView.h"
+#include "controls/cpu/RegisterView.h"
+#include "drossel/cpu/DisView.h"
+#include "drossel/cpu/DumpFrame.h"
+#include "drossel/cpu/RegsFlagsFrame.h"
+#include "drossel/engine/Thread.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Actions.h"
+
+namespace {
+
+drossel::TDebugger& CurrentDebugger() {
+    auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
+    if (!debugger)
+        throw Exception("The native debugger is not the current one");
+    return *debugger;
+}
+
+/// The registers of the stopped thread as the program has them now.
+vorn::TContext Context() {
+    drossel::TThread& thread = *CurrentDebugger().CurrentThread();
+    thread.ResetContext();
+    return thread.GetContext();
+}
+
+int LineOf(const std::string& fileName, std::string_view part) {
+    const TStrings lines = SplitLines(ReadFile(fileName));
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos)
+            return static_cast<int>(i) + 1;
+    throw Exception(Format("%s has no \"%s\"", fileName, part));
+}
+
+/// A user who looks at the machine code of a stopped program and changes it as it runs.
+struct CpuView : PascalProjects {
+    /// Gives a command and waits until the program pauses again, or ends.
+    static void Await(const std::function<void()>& command) {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool paused = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        command();
+        WaitFor([&] { return paused || debugger.Processes().empty(); });
+        Settle();
+    }
+    /// The first address of a line's code.
+    static uint64_t CodeOf(const std::string& fileName, int line) {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        std::vector<vorn::TProcAddr> starts;
+        vorn::CheckRetVal(
+            debugger.CurrentProcess()->VornProcess().GetLineCodes(debugger.GetCodePos(fileName, line), starts));
+        if (starts.empty())
+            throw Exception(Format("Line %d has no code", line));
+        return vorn::GetFlatAddr(starts.front());
+    }
+};
+
+TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddress) {
+    const std::string program = WriteProgram("cpu/Machine.spr",
+                                             "  Value := 1;\n  Writeln(Value);\n  Writeln('between');\n  Writeln('done');");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  Value: Integer;\nbegin"));
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Value)"));
+        Await([] { CurrentDebugger().Run(); });
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+
+        Menu("ViewCPUItem");
+        auto& cpu = Get<drossel::TDisassemblyView>("CPU");
+        WaitFor([&] { return cpu.isVisible() && !cpu.DisViewFrame().Disabled(); });
+        EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), Context()[vorn::TRegister::RIP])
+            << "the view opens at the execution point";
+        Screenshot("cpu-view");
+
+        // One instruction on.
+        const uint64_t before = Context()[vorn::TRegister::RIP];
+        Await([&] { Get<TAction>("RunStepOverItem").Execute(); });
+        const uint64_t after = Context()[vorn::TRegister::RIP];
+        EXPECT_NE(after, before);
+        WaitFor([&] { return cpu.DisViewFrame().GetDisassemblyViewAddress() == after; });
+
+        // A register takes a typed value.
+        cpu.RegsFlagsViewFrame().RegisterView().SetSelectedRegister(kiriv::TRegister::Rbx);
+        ExpectDialog("Enter New Value", [](QWidget&) {
+            Fill("LineInput", "4660");
+            Click("OKButton");
+        });
+        cpu.RegsFlagsViewFrame().RegisterChangeProcedure({});
+        WaitForDialogs();
+        EXPECT_EQ(Context()[vorn::TRegister::RBX], 4660u);
+
+        // A byte typed into the dump goes into the variable.
+        ExpectDialog("Enter Address to Position to", [](QWidget&) {
+            Fill("LineInput", "@Value");
+            Click("OKButton");
+        });
+        cpu.DumpViewFrame().DumpGotoAddress();
+        WaitForDialogs();
+        ExpectDialog("Enter New Value", [](QWidget&) {
+            Fill("LineInput", "7");
+            Click("OKButton");
+        });
+        cpu.DumpViewFrame().DumpChangeProcedure({});
+        WaitForDialogs();
+        EXPECT_EQ(CurrentDebugger().Evaluate({.Expression = "Value"}).Text, "7");
+
+        // The program stops at an address breakpoint.
+        const uint64_t target = CodeOf(program, LineOf(program, "Writeln('done')"));
+        ExpectDialog("Add Address Breakpoint", [target](QWidget&) {
+            Fill("AddressEdit", Format("$%x", target));
+            Click("OKButton");
+        });
+        Menu("RunAddAddressBreakpointItem");
+        WaitForDialogs();
+        Await([] { CurrentDebugger().Run(); });
+        ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
+        EXPECT_EQ(Context()[vorn::TRegister::RIP], target);
+
+        CurrentDebugger().Reset();
+        WaitFor([] { return CurrentDebugger().Processes().empty(); });
+    });
+}
+
+}  // namespace
