@@ -73,7 +73,8 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
         EXPECT_THAT(std::vector(inspect, items.end()), ElementsAre("E&valuate/Modify...", "Add &Watch...",
                                                                    "Add &Breakpoint"));
         EXPECT_THAT(names(*FindItem("ViewDebugItem")->menu()),
-                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&Console", "&Event Log"));
+                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&CPU Windows", "&Console",
+                                "&Event Log"));
         // The hidden second item for the call stack, which only a key reaches.
         const QList<QAction*> windows = FindItem("ViewDebugItem")->menu()->actions();
         ASSERT_GE(windows.size(), 2);
