@@ -15,11 +15,13 @@
 #include "drossel/cpu/StackFrame.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
+#include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/DebugViews.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -179,6 +181,21 @@ void ShowFloatingDisView(const vorn::TProcAddr& addr, QWidget*) {
     else
         window.DisViewFrame().ShowAtEIP();
     window.DisViewFrame().DisassemblerView1().setFocus(Qt::OtherFocusReason);
+}
+
+/// The code of a frame without source, in the disassembly.
+void ViewFrameCode(int frame, QWidget* form) {
+    TCpuDebugger* cpu = CurrentCpuDebugger();
+    TThread* thread = cpu ? cpu->Thread() : nullptr;
+    if (!thread)
+        return;
+    vorn::TProcAddr addr = thread->GetCurAddr();
+    if (frame > 1) {
+        vorn::TCodePos pos;
+        if (!vorn::IsOk(thread->VornThread().GetCallPos(static_cast<uint32_t>(frame), addr, pos)))
+            return;
+    }
+    ShowDisassemblyView(addr, form, TShowDisassemblyStyle::Implicit);
 }
 
 // Start-up
@@ -354,6 +371,7 @@ void ProductStartup() {
     OnGetFloatingDisFrame = GetFloatingCPUFrame;
     OnShowFloatingDisView = ShowFloatingDisView;
     OnShowFloatingCPUFrame = [] {};
+    tavrin::OnCallStackViewCode = ViewFrameCode;
     CpuViewHooks = {.FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
                     .RunToCurrent = DisViewRunToCurrent,
                     .ShowStop = ShowStopInCpuView,
@@ -446,6 +464,7 @@ void DoneVornDebugCmds() {
     OnShowFloatingDisView = nullptr;
     OnShowFloatingCPUFrame = nullptr;
     CpuViewHooks = {};
+    tavrin::OnCallStackViewCode = nullptr;
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
     if (std::exchange(StartedUp, false))

@@ -20,6 +20,7 @@
 namespace tavrin {
 
 TViewLocalsEvent OnCallStackViewLocals;
+std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
 
 namespace {
 
@@ -202,7 +203,8 @@ void TCallStackWindow::EditViewSource(bool viewOnly) {
         modes.Set(smBehind);
     if (const TOTASourceLocation location = FList.Location(row); !location.FileName.empty())
         ShowInEditor(location.FileName, location.Line, 1, modes, this);
-    // TODO(cpu): a frame without source opens the disassembly at its address.
+    else if (OnCallStackViewCode)
+        OnCallStackViewCode(row + 1, modes.Has(smBehind) ? this : nullptr);
 }
 
 void TCallStackWindow::ViewLocals(bool focus) {

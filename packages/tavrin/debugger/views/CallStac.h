@@ -15,6 +15,9 @@ namespace tavrin {
 using TViewLocalsEvent = std::function<void(QObject* sender, int frame, bool focus)>;
 /// Whoever offers a locals view sets it before the call stack window is made.
 extern TViewLocalsEvent OnCallStackViewLocals;
+/// Shows the code of a frame that has no source, keeping `form` in front when it is given; the frame counts from 1.
+/// Whoever offers a disassembly sets it.
+extern std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
 
 /// "Call Stack": the frames of the current thread while the process is stopped, fetched only as they come into view.
 class TCallStackWindow : public TDockableForm {
