@@ -1,12 +1,15 @@
 #include "controls/cpu/DisassemblerView.h"
 #include "controls/cpu/RegisterView.h"
+#include "drossel/cpu/CPUPaneHost.h"
 #include "drossel/cpu/DisView.h"
+#include "drossel/cpu/DisViewEditView.h"
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -120,8 +123,17 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(Context()[vorn::TRegister::RIP], target);
 
+        // A memory window of its own, only the one asked for.
+        Menu("ViewMemory3Item");
+        ASSERT_NE(drossel::FindMemoryDumpWindow(3), nullptr);
+        EXPECT_TRUE(drossel::FindMemoryDumpWindow(3)->isVisible());
+        EXPECT_EQ(drossel::FindMemoryDumpWindow(1), nullptr);
+
+        // The CPU page goes with the program.
         CurrentDebugger().Reset();
         WaitFor([] { return CurrentDebugger().Processes().empty(); });
+        WaitFor([] { return drossel::FindDisassemblyEditView() == nullptr; });
+        EXPECT_THAT(FromQt(drossel::FindMemoryDumpWindow(3)->windowTitle()), HasSubstr("<disabled>"));
     });
 }
 
