@@ -183,7 +183,6 @@ TDebugger* CurrentVornDebugger() {
 
 void ConnectCpuPane(TBaseCPUViewFrame& pane) {
     pane.CurrentDebuggerChanged(CurrentCpuDebugger());
-    pane.OptionsChanged(pane.font());
     tavrin::TDebuggerMgr* manager = tavrin::DebugMgr.Get();
     if (!manager)
         return;

@@ -10,7 +10,6 @@
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
 #include "drossel/cpu/StackFrame.h"
-#include "drossel/engine/Debugger.h"
 #include "plugin-api/DeskUtil.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "ui/Components.h"
@@ -98,8 +97,6 @@ TDisassemblyView::TDisassemblyView(QWidget* parent) : TFrame(parent) {
     BuildMenus();
     QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     CurrentDebuggerChanged();
-    if (tavrin::DebugMgr)
-        tavrin::DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { CurrentDebuggerChanged(); });
 }
 
 TDisassemblyView::~TDisassemblyView() {

@@ -45,7 +45,7 @@ constexpr char CpuIcon[] = "cpu", GotoAddressIcon[] = "go-jump";
 
 std::optional<TObject> Listener;
 /// The commands, while the main window has them.
-std::vector<QPointer<QAction>> Commands;
+std::vector<QPointer<QObject>> Commands;
 bool StartedUp = false;
 
 /// Every engine debugger reads code, registers and memory through the kernel, so each offers every pane.
@@ -232,7 +232,7 @@ void AddCPUWindowsMenu(TActionList& list, QMenuBar* mainMenu) {
     SetMenuItemName(cpuWindows->menuAction(), "ViewCPUWindowsItem");
     cpuWindows->menuAction()->setToolTip("View CPU");
     Place(mainMenu, cpuWindows->menuAction(), {"ViewModulesItem", "ViewWatchesItem"}, &debugWindows);
-    Commands.emplace_back(cpuWindows->menuAction());
+    Commands.emplace_back(cpuWindows);
 
     cpuWindows->Add(AddCommand(list, {.Name = "DebugCPUCommand",
                                       .Caption = "Entire &CPU",
@@ -376,7 +376,9 @@ void ProductStartup() {
                     .RunToCurrent = DisViewRunToCurrent,
                     .ShowStop = ShowStopInCpuView,
                     .ShowExecutionPoint = [] {
-                        ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit);
+                        Guarded([] {
+                            ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit);
+                        });
                     }};
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
@@ -390,7 +392,7 @@ void ProductStartup() {
         if (const auto services = Service<INTAServices>())
             services->UpdateMenuAccelerators(mainMenu);
     } catch (...) {
-        for (const QPointer<QAction>& command : std::exchange(Commands, {}))
+        for (const QPointer<QObject>& command : std::exchange(Commands, {}))
             delete command.data();
         throw;
     }
@@ -458,7 +460,7 @@ void InitVornDebugCmds() {
 
 void DoneVornDebugCmds() {
     Listener.reset();
-    for (const QPointer<QAction>& command : std::exchange(Commands, {}))
+    for (const QPointer<QObject>& command : std::exchange(Commands, {}))
         delete command.data();
     OnGetFloatingDisFrame = nullptr;
     OnShowFloatingDisView = nullptr;
