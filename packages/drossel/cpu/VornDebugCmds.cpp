@@ -228,7 +228,7 @@ TAction* AddCommand(TActionList& list, TActionInfo info, std::string_view itemNa
 void AddCPUWindowsMenu(TActionList& list, QMenuBar* mainMenu) {
     const auto visible = [] { return AnyEngineDebugger(); };
     TMenu& debugWindows = tavrin::DebugWindowsMenu();
-    auto* cpuWindows = new TMenu("ViewCPUWindowsMenu", "&CPU Windows", mainMenu);
+    auto* cpuWindows = new TMenu("ViewCPUWindowsMenu", "C&PU Windows", mainMenu);
     SetMenuItemName(cpuWindows->menuAction(), "ViewCPUWindowsItem");
     cpuWindows->menuAction()->setToolTip("View CPU");
     Place(mainMenu, cpuWindows->menuAction(), {"ViewModulesItem", "ViewWatchesItem"}, &debugWindows);

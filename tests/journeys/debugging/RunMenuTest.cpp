@@ -73,7 +73,7 @@ TEST_F(RunMenu, ItsItemsAndTheDebugWindowsHaveOneKeyEachFromTheKeyMapping) {
         EXPECT_THAT(std::vector(inspect, items.end()), ElementsAre("E&valuate/Modify...", "Add &Watch...",
                                                                    "Add &Breakpoint"));
         EXPECT_THAT(names(*FindItem("ViewDebugItem")->menu()),
-                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "&CPU Windows", "&Console",
+                    ElementsAre("&Breakpoints", "Call &Stack", "&Watches", "C&PU Windows", "&Console",
                                 "&Event Log"));
         // The hidden second item for the call stack, which only a key reaches.
         const QList<QAction*> windows = FindItem("ViewDebugItem")->menu()->actions();
