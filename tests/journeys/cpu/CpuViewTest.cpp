@@ -7,6 +7,7 @@
 #include "drossel/cpu/RegsFlagsFrame.h"
 #include "drossel/engine/Thread.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor/actions/EditorActions.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -72,9 +73,19 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         Await([] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
 
-        Menu("ViewCPUItem");
+        // View CPU in the editor shows the code of the caret's line.
+        const uint64_t done = CodeOf(program, LineOf(program, "Writeln('done')"));
+        TEditBuffer& buffer = *Page().GetEditBuffer();
+        buffer.ShowText(-1, static_cast<int>(buffer.GetText().find("Writeln('done')")));
+        TAction* viewCPU = EditorActionLists().DebugActionList->Find("ecViewCPU");
+        ASSERT_NE(viewCPU, nullptr);
+        ASSERT_TRUE(viewCPU->Execute());
         auto& cpu = Get<drossel::TDisassemblyView>("CPU");
         WaitFor([&] { return cpu.isVisible() && !cpu.DisViewFrame().Disabled(); });
+        EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), done);
+
+        // The whole CPU view opens at the execution point.
+        Menu("ViewCPUItem");
         EXPECT_EQ(cpu.DisViewFrame().GetDisassemblyViewAddress(), Context()[vorn::TRegister::RIP])
             << "the view opens at the execution point";
         Screenshot("cpu-view");
@@ -112,7 +123,7 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         EXPECT_EQ(CurrentDebugger().Evaluate({.Expression = "Value"}).Text, "7");
 
         // The program stops at an address breakpoint.
-        const uint64_t target = CodeOf(program, LineOf(program, "Writeln('done')"));
+        const uint64_t target = done;
         ExpectDialog("Add Address Breakpoint", [target](QWidget&) {
             Fill("AddressEdit", Format("$%x", target));
             Click("OKButton");
