@@ -6,6 +6,7 @@
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/RegsFlagsFrame.h"
 #include "drossel/engine/Thread.h"
+#include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor/actions/EditorActions.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -145,6 +146,32 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         WaitFor([] { return CurrentDebugger().Processes().empty(); });
         WaitFor([] { return drossel::FindDisassemblyEditView() == nullptr; });
         EXPECT_THAT(FromQt(drossel::FindMemoryDumpWindow(3)->windowTitle()), HasSubstr("<disabled>"));
+    });
+}
+
+TEST_F(CpuView, WithTheStandaloneViewCodeGoesToTheDisassemblyWindowButEntireCPUToThePage) {
+    const std::string program = WriteProgram("alone/Alone.spr", "  Writeln('one');\n  Writeln('two');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln('one')"));
+        Await([] { CurrentDebugger().Run(); });
+        drossel::GlobalVornDebuggerOptions()->SetDisViewType(drossel::TDisassemblyViewType::dvtStandalone);
+
+        Menu("ViewDisassemblyItem");
+        drossel::TCPUDisassemblyView* window = drossel::FindDisassemblyWindow();
+        ASSERT_NE(window, nullptr);
+        WaitFor([&] { return window->isVisible() && !window->DisViewFrame().Disabled(); });
+        EXPECT_EQ(window->DisViewFrame().GetDisassemblyViewAddress(), Context()[vorn::TRegister::RIP]);
+
+        const uint64_t two = CodeOf(program, LineOf(program, "Writeln('two')"));
+        drossel::ShowDisassemblyView(two, nullptr, drossel::TShowDisassemblyStyle::Explicit);
+        EXPECT_EQ(window->DisViewFrame().GetDisassemblyViewAddress(), two);
+        EXPECT_EQ(drossel::FindDisassemblyEditView(), nullptr);
+
+        Menu("ViewCPUItem");
+        EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
+        CurrentDebugger().Reset();
+        WaitFor([] { return CurrentDebugger().Processes().empty(); });
     });
 }
 
