@@ -46,7 +46,7 @@ constexpr char CpuIcon[] = "cpu", GotoAddressIcon[] = "go-jump";
 std::optional<TObject> Listener;
 /// The commands, while the main window has them.
 std::vector<QPointer<QObject>> Commands;
-bool StartedUp = false;
+bool StartedUp = false, EditorCommandsAdded = false;
 
 /// Every engine debugger reads code, registers and memory through the kernel, so each offers every pane.
 bool AnyEngineDebugger() {
@@ -350,17 +350,27 @@ void AddEditorCommands() {
         if (tavrin::TEditView* page = InvokingPage())
             ViewCPUAtCaret(*page);
     };
-    const auto add = [&](TActionList& list, TActionInfo info) { Commands.emplace_back(list.Add(std::move(info))); };
-    add(*lists.DebugActionList, {.Name = "ecGotoAddress", .Caption = "&Goto Address...", .Category = "Debug.GotoAddress",
-                                 .Icon = GotoAddressIcon, .Execute = gotoAddress, .Enabled = CurrentPaused,
-                                 .Visible = visible});
-    add(*lists.DebugActionList, {.Name = "ecViewCPU", .Caption = "View C&PU", .Category = "Debug.ViewCPU",
-                                 .Icon = CpuIcon, .Execute = viewCPU, .Enabled = CanViewCPU, .Visible = visible});
-    add(*lists.DebugDebugActionList, {.Name = "DebugGotoAddress", .Caption = "Goto A&ddress...", .Category = "Debug",
-                                      .Icon = GotoAddressIcon, .Execute = gotoAddress, .Enabled = CurrentPaused,
-                                      .Visible = visible});
-    add(*lists.DebugDebugActionList, {.Name = "DebugViewCPU", .Caption = "View CP&U", .Category = "Debug",
-                                      .Icon = CpuIcon, .Execute = viewCPU, .Enabled = CanViewCPU, .Visible = visible});
+    // They stand where Run to Cursor stood, which moves behind them with what follows it.
+    const auto insert = [](TActionList& list, std::string_view before, std::initializer_list<TActionInfo> infos) {
+        std::vector<TAction*> tail = list.Actions();
+        tail.erase(tail.begin(), std::ranges::find(tail, list.Find(before)));
+        for (const TActionInfo& info : infos)
+            Commands.emplace_back(list.Add(info));
+        for (TAction* action : tail) {
+            action->setParent(nullptr);
+            list.Add(action);
+        }
+    };
+    insert(*lists.DebugActionList, "ecGotoCursor",
+           {{.Name = "ecGotoAddress", .Caption = "&Goto Address...", .Category = "Debug.GotoAddress",
+             .Icon = GotoAddressIcon, .Execute = gotoAddress, .Enabled = CurrentPaused, .Visible = visible},
+            {.Name = "ecViewCPU", .Caption = "View C&PU", .Category = "Debug.ViewCPU", .Icon = CpuIcon,
+             .Execute = viewCPU, .Enabled = CanViewCPU, .Visible = visible}});
+    insert(*lists.DebugDebugActionList, "DebugGotoCursor",
+           {{.Name = "DebugGotoAddress", .Caption = "Goto A&ddress...", .Category = "Debug", .Icon = GotoAddressIcon,
+             .Execute = gotoAddress, .Enabled = CurrentPaused, .Visible = visible},
+            {.Name = "DebugViewCPU", .Caption = "View CP&U", .Category = "Debug", .Icon = CpuIcon, .Execute = viewCPU,
+             .Enabled = CanViewCPU, .Visible = visible}});
 }
 
 void ProductStartup() {
@@ -386,7 +396,12 @@ void ProductStartup() {
         QMenuBar* mainMenu = tavrin::QuorvelIDE->GetMainMenu();
         AddCPUWindowsMenu(list, mainMenu);
         AddRunAndSearchItems(list, mainMenu);
-        AddEditorCommands();
+        // The editor's own debug commands are put in place as the main window is made; these go among them after.
+        tavrin::MainFormShown().Add(&*Listener, [] {
+            if (std::exchange(EditorCommandsAdded, true))
+                return;
+            AddEditorCommands();
+        });
         if (const auto images = Service<tavrin::IProjectManagerImages>())
             CpuViewImageIndex = images->AddImages(TImageList{CpuIcon});
         if (const auto services = Service<INTAServices>())
@@ -417,7 +432,7 @@ void GotoAddress(tavrin::TEditView* page) {
                                      .Initial = tavrin::GetEvalTokenBlock(page, std::numeric_limits<int>::max(), true).Text});
         if (!dialog.Execute())
             return;
-        address = GotoAddressDialog(*cpu, history, {}, dialog.GetRawInput());
+        address = dialog.GetValue(*cpu);
     } else {
         address = GotoAddressDialog(*cpu, history);
     }
@@ -469,6 +484,7 @@ void DoneVornDebugCmds() {
     tavrin::OnCallStackViewCode = nullptr;
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
+    EditorCommandsAdded = false;
     if (std::exchange(StartedUp, false))
         DoneDebugOptions();
 }

@@ -39,10 +39,11 @@ TEST_F(EditorDebugActions, TheLocalMenuTogglesABreakpointAtTheCaret) {
         };
         EXPECT_THAT(names(*EditorActionLists().DebugActionList),
                     testing::ElementsAre("DebugAction", "ecToggleBreakpoint", "ecEvaluateModify", "ecAddWatchAtCursor",
-                                         "ecSetNextStatement", "ecGotoCursor"));
+                                         "ecSetNextStatement", "ecGotoAddress", "ecViewCPU", "ecGotoCursor"));
         EXPECT_THAT(names(*EditorActionLists().DebugDebugActionList),
                     testing::ElementsAre("DebugToggleBreakpoint", "DebugEvaluateModify", "DebugAddWatchAtCursor",
-                                         "DebugSetNextStatement", "DebugGotoCursor"));
+                                         "DebugSetNextStatement", "DebugGotoAddress", "DebugViewCPU",
+                                         "DebugGotoCursor"));
         EXPECT_FALSE(toggle.icon().isNull());
     });
 }
