@@ -20,7 +20,9 @@ namespace drossel {
 namespace {
 
 constexpr int DisassemblyHelp = 5590, DumpHelp = 5591, StackHelp = 5592, RegistersHelp = 5593, FlagsHelp = 5594;
-constexpr int DumpPaneHeight = 86, CPUPaneWidth = 187, Panel5Height = 231;
+constexpr int DumpPaneHeight = 86, Panel5Height = 231;
+/// The right-hand column has room for a stack row: a 16-digit address and a 16-digit cell, and the gutter.
+constexpr int CPUPaneColumns = 36;
 
 std::optional<TCPUPaneType> PaneOfHelpContext(int context) {
     switch (context) {
@@ -88,7 +90,10 @@ TDisassemblyView::TDisassemblyView(QWidget* parent) : TFrame(parent) {
     SetBody(Column{Stretch(FSplitter1)});
     resize(800, 500);
     FSplitter2->setSizes({500 - DumpPaneHeight, DumpPaneHeight});
-    FSplitter1->setSizes({800 - CPUPaneWidth, CPUPaneWidth});
+    const int cpuPaneWidth =
+        FStackViewFrame->DumpView().fontMetrics().horizontalAdvance('0') * CPUPaneColumns +
+        FStackViewFrame->DumpView().GutterWidth();
+    FSplitter1->setSizes({800 - cpuPaneWidth, cpuPaneWidth});
     FSplitter3->setSizes({Panel5Height, 500 - Panel5Height});
 
     for (TBaseCPUViewFrame* pane :
