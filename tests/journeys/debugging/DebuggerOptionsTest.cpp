@@ -103,4 +103,29 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
     });
 }
 
+TEST_F(DebuggerOptions, TheEventLogPageDecidesWhatTheNextRunLogs) {
+    // Threads need the C library, whose loading the event log would show.
+    const std::string program = WriteProgram("logged/Logged.spr", "  Writeln('logged');", "cthreads");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        InOptions("Debugger Options.Event Log", [](TBaseOptionsForm&) {
+            EXPECT_TRUE(Get<QCheckBox>("cbModuleMessages").isChecked());
+            EXPECT_TRUE(Get<QCheckBox>("cbProcessInfo").isChecked());
+            Click("cbModuleMessages");
+            Click("cbProcessInfo");
+            Click("OKButton");
+        });
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.Run();
+        WaitFor([&] { return !debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        TStrings log;
+        for (const auto& line : DebugMgr->LogStringList())
+            log.push_back(line.Text);
+        EXPECT_THAT(log, Contains(testing::StartsWith("Process Start:")));
+        EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Module Load:"))));
+        EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Process Logged.exe ("))));
+    });
+}
+
 }  // namespace
