@@ -103,6 +103,26 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
     });
 }
 
+TEST_F(DebuggerOptions, AClassPassedOverCoversTheClassesThatDeriveFromIt) {
+    const std::string program = WriteProgram(
+        "quiet/Quiet.spr",
+        "  try\n    raise EQuiet.Create('quiet');\n  except\n  end;\n  Writeln('after');",
+        "SysUtils;\n\ntype\n  EQuiet = class(EAbort)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool stopped = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        debugger.Run();
+        WaitFor([&] { return !debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_FALSE(stopped) << "The program stopped at a descendant of a class that is passed over";
+    });
+}
+
 TEST_F(DebuggerOptions, TheEventLogPageDecidesWhatTheNextRunLogs) {
     // Threads need the C library, whose loading the event log would show.
     const std::string program = WriteProgram("logged/Logged.spr", "  Writeln('logged');", "cthreads");
