@@ -44,6 +44,20 @@ struct DebuggerOptions : PascalProjects {
             throw Exception("The native debugger is not the current one");
         return *debugger;
     }
+
+    /// Runs the program under the native debugger until it ends; answers whether it stopped on the way.
+    static bool RunToTheEndStopped() {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool stopped = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        debugger.Run();
+        WaitFor([&] { return !debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        return stopped;
+    }
 };
 
 TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARestart) {
@@ -78,16 +92,7 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
 
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        drossel::TDebugger& debugger = CurrentDebugger();
-        bool stopped = false;
-        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
-        });
-        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        debugger.Run();
-        WaitFor([&] { return !debugger.Processes().empty(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_FALSE(stopped) << "The program stopped at the exception that the user passes over";
+        EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at the exception that the user passes over";
 
         InOptions(ExceptionsArea, [](TBaseOptionsForm&) {
             EXPECT_THAT(Exceptions(), Contains("EConvertError [x]"));
@@ -110,16 +115,7 @@ TEST_F(DebuggerOptions, AClassPassedOverCoversTheClassesThatDeriveFromIt) {
         "SysUtils;\n\ntype\n  EQuiet = class(EAbort)");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        drossel::TDebugger& debugger = CurrentDebugger();
-        bool stopped = false;
-        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
-        });
-        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        debugger.Run();
-        WaitFor([&] { return !debugger.Processes().empty(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_FALSE(stopped) << "The program stopped at a descendant of a class that is passed over";
+        EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at a descendant of a class that is passed over";
     });
 }
 
@@ -135,10 +131,7 @@ TEST_F(DebuggerOptions, TheEventLogPageDecidesWhatTheNextRunLogs) {
             Click("cbProcessInfo");
             Click("OKButton");
         });
-        drossel::TDebugger& debugger = CurrentDebugger();
-        debugger.Run();
-        WaitFor([&] { return !debugger.Processes().empty(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_FALSE(RunToTheEndStopped());
         TStrings log;
         for (const auto& line : DebugMgr->LogStringList())
             log.push_back(line.Text);
