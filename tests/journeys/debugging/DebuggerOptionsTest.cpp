@@ -110,8 +110,7 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
 
 TEST_F(DebuggerOptions, AClassPassedOverCoversTheClassesThatDeriveFromIt) {
     const std::string program = WriteProgram(
-        "quiet/Quiet.spr",
-        "  try\n    raise EQuiet.Create('quiet');\n  except\n  end;\n  Writeln('after');",
+        "quiet/Quiet.spr", "  try\n    raise EQuiet.Create('quiet');\n  except\n  end;\n  Writeln('after');",
         "SysUtils;\n\ntype\n  EQuiet = class(EAbort)");
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
