@@ -52,8 +52,12 @@ bool TNativeThread::DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& i
     if (process->FBPIgnoreAllExceptions || process->FSkipExceptions)
         return false;
     drossel::TVornDebugOptions& options = process->DebugOptions();
-    // Pascal class names ignore case.
-    return options.StopOnLanguageExceptions() && options.ShouldStopOnException(info.ClassName, false);
+    // Pascal class names ignore case. An entry for a class covers the classes that derive from it.
+    const auto derives = [&info](std::string_view, std::string_view typeName) {
+        return std::ranges::any_of(info.Ancestors,
+                                   [typeName](const std::string& name) { return SameText(name, typeName); });
+    };
+    return options.StopOnLanguageExceptions() && options.ShouldStopOnException(info.ClassName, false, 0, derives);
 }
 
 Ref<drossel::TThread> TNativeProcess::DoCreateThreadObject(uint32_t threadId) {

@@ -739,15 +739,21 @@ TExceptionInfo TProc::ReadException(TThread& thread) {
         return info;
     if (const auto name = readPointer(*vmt + VmtClassNameOffset))
         info.ClassName = readShortString(*name);
-    // Only a descendant of Exception has a message. A class's table names its parent through one more pointer.
-    bool isException = false;
-    for (auto type = vmt; type && *type && !isException;) {
-        if (const auto name = readPointer(*type + VmtClassNameOffset))
-            isException = SameText(readShortString(*name), "Exception");
-        const auto parent = readPointer(*type + VmtParentOffset);
-        type = parent && *parent ? readPointer(*parent) : std::nullopt;
+    // A class's table names its parent through one more pointer. The walk is bounded, since the memory is the
+    // program's and may be damaged.
+    constexpr size_t DeepestHierarchy = 256;
+    const auto parentOf = [&](uint64_t type) {
+        const auto parent = readPointer(type + VmtParentOffset);
+        return parent && *parent ? readPointer(*parent) : std::nullopt;
+    };
+    for (auto type = parentOf(*vmt); type && *type && info.Ancestors.size() < DeepestHierarchy;
+         type = parentOf(*type)) {
+        const auto name = readPointer(*type + VmtClassNameOffset);
+        info.Ancestors.push_back(name ? readShortString(*name) : std::string());
     }
-    if (!isException)
+    // Only a descendant of Exception has a message.
+    const auto isException = [](std::string_view name) { return SameText(name, "Exception"); };
+    if (!isException(info.ClassName) && std::ranges::none_of(info.Ancestors, isException))
         return info;
     const auto text = readPointer(object + MessageOffset);
     if (!text || !*text)

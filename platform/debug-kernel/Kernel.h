@@ -216,6 +216,8 @@ struct TThreadOsInfo {
 struct TExceptionInfo {
     std::string ClassName, Message;
     TProcAddr Address;
+    /// The classes that the class derives from, its parent first.
+    std::vector<std::string> Ancestors;
 };
 
 /// One line of the event log that the kernel recorded while the program ran.

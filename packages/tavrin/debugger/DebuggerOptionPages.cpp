@@ -67,7 +67,7 @@ QListWidgetItem* AddCheckItem(QListWidget& list, std::string_view text, bool che
 
 constexpr TOptionBox GeneralBoxes[] = {
     {"cbIntegratedDebugging", "Integrated &debugging", &TDebugSettings::IntegratedDebugging},
-    {"cbMarrow32Commands", "Map Marro&w32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
+    {"cbMarrow32Commands", "Map &Marrow32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
     {"cbDisableEdit", "&Mark buffers read-only on run", &TDebugSettings::ReadOnlyOnRun},
     {"cbRearrangeMenu", "Rearrange &editor local menu on run", &TDebugSettings::RearrangeLocalMenu},
     {"cbAllowSideEffectsInWatches", "Allow &side effects and function calls in new watches",
@@ -81,11 +81,7 @@ public:
         FDebuggersGroup = Group(" &Registered debuggers ", Column{FDebuggers});
         SetBody(Column{Group(" General ", Column{Checks(GeneralBoxes, FBoxes)}),
                        Stretch(Group(" &Auto close views after debugging ", Column{FAutoClose})), FDebuggersGroup});
-        OnChange({FBoxes["cbMarrow32Commands"]}, [this] {
-            FBoxes["cbDisableEdit"]->setChecked(FBoxes["cbMarrow32Commands"]->isChecked() ||
-                                                FBoxes["cbDisableEdit"]->isChecked());
-            EnableDebugControls();
-        });
+        OnChange({FBoxes["cbMarrow32Commands"]}, [this] { EnableDebugControls(); });
         On<TLoadMessage>([this] { Load(); });
         On<TStoreMessage>([this] { Store(); });
     }
@@ -123,7 +119,13 @@ private:
         });
     }
 
-    void EnableDebugControls() { FBoxes["cbDisableEdit"]->setEnabled(!FBoxes["cbMarrow32Commands"]->isChecked()); }
+    /// The other debugger's keystrokes need buffers that cannot change, also when the settings said otherwise.
+    void EnableDebugControls() {
+        const bool mapped = FBoxes["cbMarrow32Commands"]->isChecked();
+        if (mapped)
+            FBoxes["cbDisableEdit"]->setChecked(true);
+        FBoxes["cbDisableEdit"]->setEnabled(!mapped);
+    }
 
     std::map<std::string, QCheckBox*> FBoxes;
     QListWidget* FAutoClose = ListBox("clbAutoCloseViews");

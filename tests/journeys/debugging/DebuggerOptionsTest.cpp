@@ -44,6 +44,20 @@ struct DebuggerOptions : PascalProjects {
             throw Exception("The native debugger is not the current one");
         return *debugger;
     }
+
+    /// Runs the program under the native debugger until it ends; answers whether it stopped on the way.
+    static bool RunToTheEndStopped() {
+        drossel::TDebugger& debugger = CurrentDebugger();
+        bool stopped = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        debugger.Run();
+        WaitFor([&] { return !debugger.Processes().empty(); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        return stopped;
+    }
 };
 
 TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARestart) {
@@ -78,16 +92,7 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
 
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        drossel::TDebugger& debugger = CurrentDebugger();
-        bool stopped = false;
-        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-            stopped = stopped || (process && drossel::IsPausedState(process->GetProcessState()));
-        });
-        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        debugger.Run();
-        WaitFor([&] { return !debugger.Processes().empty(); });
-        WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_FALSE(stopped) << "The program stopped at the exception that the user passes over";
+        EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at the exception that the user passes over";
 
         InOptions(ExceptionsArea, [](TBaseOptionsForm&) {
             EXPECT_THAT(Exceptions(), Contains("EConvertError [x]"));
@@ -100,6 +105,38 @@ TEST_F(DebuggerOptions, AnExceptionTypeToIgnoreAndTheNativeSwitchesHoldAfterARes
             EXPECT_TRUE(Get<QAbstractButton>("rbDisassemblyStandalone").isChecked());
             Click("CancelButton");
         });
+    });
+}
+
+TEST_F(DebuggerOptions, AClassPassedOverCoversTheClassesThatDeriveFromIt) {
+    const std::string program = WriteProgram(
+        "quiet/Quiet.spr", "  try\n    raise EQuiet.Create('quiet');\n  except\n  end;\n  Writeln('after');",
+        "SysUtils;\n\ntype\n  EQuiet = class(EAbort)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at a descendant of a class that is passed over";
+    });
+}
+
+TEST_F(DebuggerOptions, TheEventLogPageDecidesWhatTheNextRunLogs) {
+    // Threads need the C library, whose loading the event log would show.
+    const std::string program = WriteProgram("logged/Logged.spr", "  Writeln('logged');", "cthreads");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        InOptions("Debugger Options.Event Log", [](TBaseOptionsForm&) {
+            EXPECT_TRUE(Get<QCheckBox>("cbModuleMessages").isChecked());
+            EXPECT_TRUE(Get<QCheckBox>("cbProcessInfo").isChecked());
+            Click("cbModuleMessages");
+            Click("cbProcessInfo");
+            Click("OKButton");
+        });
+        EXPECT_FALSE(RunToTheEndStopped());
+        TStrings log;
+        for (const auto& line : DebugMgr->LogStringList())
+            log.push_back(line.Text);
+        EXPECT_THAT(log, Contains(testing::StartsWith("Process Start:")));
+        EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Module Load:"))));
+        EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Process Logged.exe ("))));
     });
 }
 

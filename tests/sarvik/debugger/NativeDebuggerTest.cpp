@@ -75,6 +75,9 @@ TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     drossel::TThread& thread = *Debugger->CurrentThread();
     EXPECT_TRUE(thread.Ntfy1stChanceException({"EConvertError", "'x' is not a valid integer value"}));
     EXPECT_FALSE(thread.Ntfy1stChanceException({"EAbort", ""}));  // Passed over unless the user asks.
+    // So are the classes that derive from it, whatever the case of the names.
+    EXPECT_FALSE(thread.Ntfy1stChanceException({.ClassName = "EMyAbort", .Ancestors = {"eabort", "Exception"}}));
+    EXPECT_TRUE(thread.Ntfy1stChanceException({.ClassName = "EMyError", .Ancestors = {"EAbortive", "Exception"}}));
 
     drossel::GlobalVornDebuggerOptions()->IgnoreExceptionClass("EConvertError");
     TMemIniFile settings;

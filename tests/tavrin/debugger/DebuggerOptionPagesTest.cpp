@@ -75,10 +75,17 @@ TEST_F(DebuggerOptionPages, TheEventLogOfOneProcessIsEditedApart) {
 }
 
 TEST_F(DebuggerOptionPages, TheEnvironmentOptionsStoreTheGlobalOnes) {
+    // Settings that map the keystrokes with writable buffers are shown, and stored, as the page allows.
+    DebugMgr->DebugOptions.Set(&TDebugSettings::MapMarrow32Keys, true);
+    DebugMgr->DebugOptions.Set(&TDebugSettings::ReadOnlyOnRun, false);
     OnNextDialog([](QWidget& dialog) {
         auto* keys = dialog.findChild<QCheckBox*>("cbMarrow32Commands");
         auto* readOnly = dialog.findChild<QCheckBox*>("cbDisableEdit");
         ASSERT_TRUE(keys && readOnly);
+        EXPECT_TRUE(readOnly->isChecked());
+        EXPECT_FALSE(readOnly->isEnabled());
+        keys->setChecked(false);
+        readOnly->setChecked(false);
         keys->setChecked(true);
         EXPECT_TRUE(readOnly->isChecked());
         EXPECT_FALSE(readOnly->isEnabled());
