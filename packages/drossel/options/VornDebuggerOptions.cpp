@@ -43,12 +43,13 @@ constexpr TOptionBox GeneralBoxes[] = {
      &TOptions::SetIgnoreNonUserBreakpoints},
 };
 
+// "s" leads to the separate disassembly window, so staying on top takes the "t".
 constexpr TOptionBox InspectorBoxes[] = {
     {"cbShowInherited", "Sho&w inherited", &TOptions::InspectorsShowInherited, &TOptions::SetInspectorsShowInherited},
     {"cbShowQualNames", "Show f&ully qualified names", &TOptions::InspectorsShowQualNames,
      &TOptions::SetInspectorsShowQualNames},
     {"cbSortByName", "Sort by &name", &TOptions::InspectorsSortByName, &TOptions::SetInspectorsSortByName},
-    {"cbInspectorsOnTop", "Inspectors &stay on top", &TOptions::InspectorsStayOnTop, &TOptions::SetInspectorsStayOnTop},
+    {"cbInspectorsOnTop", "Inspectors s&tay on top", &TOptions::InspectorsStayOnTop, &TOptions::SetInspectorsStayOnTop},
 };
 
 /// A path box with its history, and its "..." button that edits it as an ordered list.

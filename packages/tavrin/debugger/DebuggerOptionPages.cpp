@@ -67,7 +67,7 @@ QListWidgetItem* AddCheckItem(QListWidget& list, std::string_view text, bool che
 
 constexpr TOptionBox GeneralBoxes[] = {
     {"cbIntegratedDebugging", "Integrated &debugging", &TDebugSettings::IntegratedDebugging},
-    {"cbMarrow32Commands", "Map &Marrow32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
+    {"cbMarrow32Commands", "Map Marro&w32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
     {"cbDisableEdit", "&Mark buffers read-only on run", &TDebugSettings::ReadOnlyOnRun},
     {"cbRearrangeMenu", "Rearrange &editor local menu on run", &TDebugSettings::RearrangeLocalMenu},
     {"cbAllowSideEffectsInWatches", "Allow &side effects and function calls in new watches",
