@@ -78,25 +78,31 @@ public:
         const QString key = ToQt(Format("icon %s %d %d %d", FName, pixels, logicalSize, int{disabled}));
         QPixmap picture;
         if (!QPixmapCache::find(key, &picture)) {
-            picture = Render(pixels, logicalSize, disabled);
+            // Most commands are disabled at start-up: their faded icon reuses the drawn one, so that each picture
+            // is read and drawn once.
+            picture = disabled ? Faded(scaledPixmap(size, QIcon::Normal, QIcon::Off, scale))
+                               : Render(pixels, logicalSize);
             QPixmapCache::insert(key, picture);
         }
         return picture;
     }
 
 private:
-    QPixmap Render(int pixels, int logicalSize, bool disabled) const {
-        constexpr qreal DisabledOpacity = 0.3;
+    QPixmap Render(int pixels, int logicalSize) const {
         QPixmap picture(pixels, pixels);
         picture.fill(Qt::transparent);
         if (auto file = FindIconFile(FName, logicalSize); !file.empty()) {
             QPainter painter(&picture);
             QSvgRenderer(ToQt(file)).render(&painter);
-            if (disabled) {
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                painter.fillRect(picture.rect(), QColor::fromRgbF(0, 0, 0, DisabledOpacity));
-            }
         }
+        return picture;
+    }
+
+    static QPixmap Faded(QPixmap picture) {
+        constexpr qreal DisabledOpacity = 0.3;
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(picture.rect(), QColor::fromRgbF(0, 0, 0, DisabledOpacity));
         return picture;
     }
 
