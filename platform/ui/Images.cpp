@@ -80,8 +80,8 @@ public:
         if (!QPixmapCache::find(key, &picture)) {
             // Most commands are disabled at start-up: their faded icon reuses the drawn one, so that each picture
             // is read and drawn once.
-            picture = disabled ? Faded(scaledPixmap(size, QIcon::Normal, QIcon::Off, scale))
-                               : Render(pixels, logicalSize);
+            picture =
+                disabled ? Faded(scaledPixmap(size, QIcon::Normal, QIcon::Off, scale)) : Render(pixels, logicalSize);
             QPixmapCache::insert(key, picture);
         }
         return picture;
