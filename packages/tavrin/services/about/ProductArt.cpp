@@ -1,10 +1,18 @@
 #include "tavrin/services/about/ProductArt.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
 #include "tavrin/services/AppStrs.h"
+#include "ui/Application.h"
 #include "ui/Images.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -28,7 +36,53 @@ void DrawText(QPainter& painter, const QRect& bounds, Qt::Alignment alignment, i
     painter.drawText(bounds, alignment | Qt::AlignVCenter, text);
 }
 
+constexpr char DrawnForKey[] = "DrawnFor";
+
+/// What the default picture depends on, besides the icon, which comes with the version.
+QString DrawnFor() {
+    return ToQt(Format("%s %g %s", rkBaseVersion, qApp->devicePixelRatio(), FromQt(QApplication::font().toString())));
+}
+
+std::string EncodedPicture(const QImage& image, const QString& drawnFor) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImageWriter writer(&buffer, "png");
+    writer.setText(DrawnForKey, drawnFor);
+    if (!writer.write(image))
+        throw Exception(FromQt(writer.errorString()));
+    return bytes.toStdString();
+}
+
+/// Once the window is up, so that the start that draws the picture is not held up by keeping it either.
+void KeepWhenIdle(QImage image, QString drawnFor, std::string fileName) {
+    if (!HasApplication())
+        return;
+    auto handler = std::make_shared<TEventBase::THandlerId>();
+    *handler = Application().Idle.Add([=] {
+        Application().Idle.Remove(*handler);
+        try {
+            WriteFile(fileName, EncodedPicture(image, drawnFor));
+        } catch (const Exception&) {
+            // Without the file the picture is drawn again next time, as it was this time.
+        }
+    });
+}
+
 }  // namespace
+
+QPixmap KeptSplashPicture(std::string_view fileName) {
+    const QString drawnFor = DrawnFor();
+    QImageReader reader(ToQt(fileName), "png");
+    if (reader.text(DrawnForKey) == drawnFor)
+        if (QImage image = reader.read(); !image.isNull()) {
+            QPixmap picture = QPixmap::fromImage(std::move(image));
+            picture.setDevicePixelRatio(qApp->devicePixelRatio());
+            return picture;
+        }
+    QPixmap picture = DefaultSplashPicture();
+    KeepWhenIdle(picture.toImage(), drawnFor, std::string(fileName));
+    return picture;
+}
 
 QPixmap DefaultSplashPicture() {
     QPixmap picture = Backdrop({600, 340});

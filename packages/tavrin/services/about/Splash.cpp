@@ -195,7 +195,9 @@ public:
     void Open() {
         if (FForm || !HasApplication() || FindCmdLineSwitch("NS"))
             return;
-        FForm = std::make_unique<TSplashForm>(FProductPicture ? *FProductPicture : DefaultSplashPicture(), FEntries);
+        FForm = std::make_unique<TSplashForm>(
+            FProductPicture ? *FProductPicture : KeptSplashPicture(fnLocalAppDataDir() + "SplashPicture.png"),
+            FEntries);
         Show();
     }
 
