@@ -1,10 +1,15 @@
 #include "ui/Application.h"
 
+#include <QIconEngine>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QWindow>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "base/Environment.h"
@@ -37,6 +42,41 @@ bool AsksForHelp(const QEvent& event) {
     return static_cast<const QKeyEvent&>(event).keyCombination() == QKeyCombination(Qt::Key_F1);
 }
 
+/// A style's icon, read from its files when it is first drawn or measured: each menu bar and toolbar asks for the
+/// icon of its extension button when it is made, and most never show that button.
+class TDeferredIconEngine : public QIconEngine {
+public:
+    explicit TDeferredIconEngine(std::function<QIcon()> read) : FRead(std::move(read)) {}
+
+    QIconEngine* clone() const override { return new TDeferredIconEngine(*this); }
+    QString key() const override { return "deferred"; }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return Icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return Icon().name(); }
+    bool isNull() override { return Icon().isNull(); }
+
+private:
+    const QIcon& Icon() {
+        if (FRead)
+            FIcon = std::exchange(FRead, nullptr)();
+        return FIcon;
+    }
+
+    std::function<QIcon()> FRead;
+    QIcon FIcon;
+};
+
 /// Every toolbar, menu bar and dock title asks for the same few icons, which the base style reads from its files
 /// anew each time. The icons of a theme that is set later are others.
 class TStyle : public QProxyStyle {
@@ -44,15 +84,26 @@ public:
     TStyle() : QProxyStyle("Fusion") {}
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
-        if (option)
+        if (option && !TurnsOnlyWithDirection(icon))
             return QProxyStyle::standardIcon(icon, option, widget);
-        auto [found, added] = FIcons.try_emplace({icon, QGuiApplication::layoutDirection(), QIcon::themeName()});
-        if (added)
-            found->second = QProxyStyle::standardIcon(icon, option, widget);
+        const auto direction = option ? option->direction : QGuiApplication::layoutDirection();
+        auto [found, added] = FIcons.try_emplace({icon, direction, QIcon::themeName()});
+        if (added) {
+            const QPointer<const QWidget> asking = widget;
+            const std::optional<QStyleOption> asked = option ? std::optional(*option) : std::nullopt;
+            found->second = QIcon(new TDeferredIconEngine([this, icon, asked, asking] {
+                return QProxyStyle::standardIcon(icon, asked ? &*asked : nullptr, asking);
+            }));
+        }
         return found->second;
     }
 
 private:
+    /// Each toolbar asks for the icon of its extension button with its own state, of which only the direction counts.
+    static bool TurnsOnlyWithDirection(StandardPixmap icon) {
+        return icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton;
+    }
+
     mutable std::map<std::tuple<StandardPixmap, Qt::LayoutDirection, QString>, QIcon> FIcons;
 };
 
