@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QImageReader>
-#include <QImageWriter>
+#include <QImage>
 
 #include "base/Files.h"
 #include "tavrin/services/about/ProductArt.h"
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
-#include "ui/QtText.h"
 
 using namespace tavrin;
 
@@ -17,17 +15,17 @@ QImage Pixels(const QPixmap& picture) {
     return picture.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-/// A picture unlike the drawn one, under the label that the file already has.
-void RepaintKept(const std::string& file, const QString& drawnFor) {
-    QImage red(600, 340, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QImageWriter writer(ToQt(file), "png");
-    writer.setText("DrawnFor", drawnFor);
-    ASSERT_TRUE(writer.write(red));
+/// The two lines that say what the kept pixels were drawn for and how many there are.
+std::string HeaderOf(const std::string& file) {
+    const std::string bytes = ReadFile(file);
+    return bytes.substr(0, bytes.find('\n', bytes.find('\n') + 1) + 1);
 }
 
-QString DrawnForOf(const std::string& file) {
-    return QImageReader(ToQt(file), "png").text("DrawnFor");
+/// Pixels unlike the drawn ones, under the header given.
+void RepaintKept(const std::string& file, const std::string& header) {
+    QImage red(600, 340, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    WriteFile(file, header + std::string(reinterpret_cast<const char*>(red.constBits()), red.sizeInBytes()));
 }
 
 class SplashPicture : public testing::Test {
@@ -49,14 +47,23 @@ TEST_F(SplashPicture, IsDrawnOnceThenReadFromTheFileThatIdleTimeWrote) {
     ASSERT_TRUE(FileExists(FFile));
     EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
 
-    RepaintKept(FFile, DrawnForOf(FFile));
+    const std::string header = HeaderOf(FFile);
+    EXPECT_TRUE(header.ends_with("\n600 340\n")) << header;
+    RepaintKept(FFile, header);
     EXPECT_EQ(Pixels(KeptSplashPicture(FFile)).pixel(0, 0), QColor(Qt::red).rgb());
 }
 
 TEST_F(SplashPicture, AFileOfAnotherKindOrDamagedIsDrawnAgainAndReplaced) {
+    KeptSplashPicture(FFile);
+    Application().Idle.Send();
+    const std::string header = HeaderOf(FFile), pixels = ReadFile(FFile).substr(header.size());
     const std::function<void()> spoil[] = {
-        [&] { RepaintKept(FFile, "an older version"); },
-        [&] { WriteFile(FFile, "\x89PNG\r\n\x1a\n damaged"); },
+        [&] { RepaintKept(FFile, "an older version\n600 340\n"); },
+        [&] { WriteFile(FFile, header + pixels.substr(1)); },  // cut short
+        [&] { WriteFile(FFile, header.substr(0, header.find('\n') + 1) + "600 0\n"); },
+        [&] { WriteFile(FFile, header.substr(0, header.find('\n') + 1) + "-600 -340\n" + pixels); },
+        [&] { WriteFile(FFile, header.substr(0, header.find('\n') + 1) + "2147483647 2147483647\n" + pixels); },
+        [&] { WriteFile(FFile, header.substr(0, header.find('\n') + 1) + "many\n" + pixels); },
         [&] { WriteFile(FFile, ""); },
     };
     for (const auto& kind : spoil) {
@@ -64,7 +71,7 @@ TEST_F(SplashPicture, AFileOfAnotherKindOrDamagedIsDrawnAgainAndReplaced) {
         EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
         Application().Idle.Send();
         EXPECT_EQ(Pixels(KeptSplashPicture(FFile)), FDrawn);
-        EXPECT_FALSE(DrawnForOf(FFile).isEmpty());
+        EXPECT_EQ(HeaderOf(FFile), header);
     }
 }
 

@@ -1,9 +1,7 @@
 #include "tavrin/services/about/ProductArt.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImageReader>
-#include <QImageWriter>
+#include <QImage>
 #include <QPainter>
 
 #include "base/Errors.h"
@@ -36,25 +34,41 @@ void DrawText(QPainter& painter, const QRect& bounds, Qt::Alignment alignment, i
     painter.drawText(bounds, alignment | Qt::AlignVCenter, text);
 }
 
-constexpr char DrawnForKey[] = "DrawnFor";
+/// The kept picture is a line that says what it was drawn for, one with its width and height in pixels, then its
+/// pixels as they are in memory: reading it needs neither an image decoder nor its plug-ins.
+constexpr QImage::Format KeptFormat = QImage::Format_ARGB32_Premultiplied;
+constexpr int BytesPerPixel = 4;
 
 /// What the default picture depends on, besides the icon, which comes with the version.
-QString DrawnFor() {
-    return ToQt(Format("%s %g %s", rkBaseVersion, qApp->devicePixelRatio(), FromQt(QApplication::font().toString())));
+std::string DrawnFor() {
+    return Format("%s %g %s", rkBaseVersion, qApp->devicePixelRatio(), FromQt(QApplication::font().toString()));
 }
 
-std::string EncodedPicture(const QImage& image, const QString& drawnFor) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QImageWriter writer(&buffer, "png");
-    writer.setText(DrawnForKey, drawnFor);
-    if (!writer.write(image))
-        throw Exception(FromQt(writer.errorString()));
-    return bytes.toStdString();
+std::string EncodedPicture(const QImage& picture, std::string_view drawnFor) {
+    const QImage image = picture.convertToFormat(KeptFormat);
+    const auto pixels = static_cast<size_t>(image.width()) * image.height() * BytesPerPixel;
+    return Concat({drawnFor, "\n", Format("%d %d\n", image.width(), image.height()),
+                   std::string_view(reinterpret_cast<const char*>(image.constBits()), pixels)});
+}
+
+/// A null image when the bytes were drawn for something else or are not whole.
+QImage DecodedPicture(std::string_view bytes, std::string_view drawnFor) {
+    const size_t keyEnd = bytes.find('\n'), sizeEnd = bytes.find('\n', keyEnd + 1);
+    if (sizeEnd == std::string_view::npos || bytes.substr(0, keyEnd) != drawnFor)
+        return {};
+    const TStrings size = SplitList(bytes.substr(keyEnd + 1, sizeEnd - keyEnd - 1), ' ');
+    const auto width = size.size() == 2 ? TryStrToInt(size[0]) : std::nullopt;
+    const auto height = size.size() == 2 ? TryStrToInt(size[1]) : std::nullopt;
+    const std::string_view pixels = bytes.substr(sizeEnd + 1);
+    constexpr int MaxSide = 1 << 15;  // keeps the product of the two far from overflowing
+    const auto fits = [](std::optional<int> side) { return side && *side > 0 && *side <= MaxSide; };
+    if (!fits(width) || !fits(height) || pixels.size() != static_cast<size_t>(*width) * *height * BytesPerPixel)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(pixels.data()), *width, *height, KeptFormat).copy();
 }
 
 /// Once the window is up, so that the start that draws the picture is not held up by keeping it either.
-void KeepWhenIdle(QImage image, QString drawnFor, std::string fileName) {
+void KeepWhenIdle(QImage image, std::string drawnFor, std::string fileName) {
     if (!HasApplication())
         return;
     auto handler = std::make_shared<TEventBase::THandlerId>();
@@ -71,14 +85,16 @@ void KeepWhenIdle(QImage image, QString drawnFor, std::string fileName) {
 }  // namespace
 
 QPixmap KeptSplashPicture(std::string_view fileName) {
-    const QString drawnFor = DrawnFor();
-    QImageReader reader(ToQt(fileName), "png");
-    if (reader.text(DrawnForKey) == drawnFor)
-        if (QImage image = reader.read(); !image.isNull()) {
+    const std::string drawnFor = DrawnFor();
+    try {
+        if (QImage image = DecodedPicture(ReadFile(fileName), drawnFor); !image.isNull()) {
             QPixmap picture = QPixmap::fromImage(std::move(image));
             picture.setDevicePixelRatio(qApp->devicePixelRatio());
             return picture;
         }
+    } catch (const Exception&) {
+        // Not kept yet, or not readable: drawn as on a first start.
+    }
     QPixmap picture = DefaultSplashPicture();
     KeepWhenIdle(picture.toImage(), drawnFor, std::string(fileName));
     return picture;

@@ -196,7 +196,7 @@ public:
         if (FForm || !HasApplication() || FindCmdLineSwitch("NS"))
             return;
         FForm = std::make_unique<TSplashForm>(
-            FProductPicture ? *FProductPicture : KeptSplashPicture(fnLocalAppDataDir() + "SplashPicture.png"),
+            FProductPicture ? *FProductPicture : KeptSplashPicture(fnLocalAppDataDir() + "SplashPicture.cache"),
             FEntries);
         Show();
     }
