@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -228,7 +230,14 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     });
 }
 
-TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
+/// The question that the IDE asks when the program raises an exception, answered by ticking a box (or none) and
+/// choosing a button; what it showed is kept.
+struct TExceptionQuestion {
+    std::string Message;
+    bool OffersIgnore = false;
+};
+
+TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRaisingLine) {
     const std::string program = WriteProgram(
         "raise/Raiser.spr",
         "  Writeln('before');\n  raise Exception.Create('went wrong');",
@@ -236,14 +245,68 @@ TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        // The IDE tells of the exception as the program stops at it.
-        ExpectMessage("raised exception class Exception with message 'went wrong'");
+        TExceptionQuestion asked;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            Screenshot("exception-notification");
+            asked = {Get<QLabel>("lbExceptionMessage").text().toStdString(),
+                     Get<QCheckBox>("cbIgnoreException").isVisible()};
+            Click("BreakButton");
+        });
         debugger.Run();
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
+        EXPECT_THAT(asked.Message, HasSubstr("raised exception class Exception with message 'went wrong'"));
+        EXPECT_TRUE(asked.OffersIgnore);
+        Settle();
+        EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, IgnoringAnExceptionTypeRunsThroughAndHoldsAfterARestart) {
+    const std::string program = WriteProgram("ignore/Ignorer.spr",
+                                             "  for I := 1 to 2 do\n"
+                                             "    try\n"
+                                             "      raise EConvertError.Create('bad number');\n"
+                                             "    except\n"
+                                             "      on E: Exception do Writeln('caught ', E.Message);\n"
+                                             "    end;\n"
+                                             "  Writeln('done');",
+                                             "SysUtils");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  I: Integer;\nbegin"));
+    // Runs the program to its end under the debugger; answers whether it paused on the way.
+    const auto runThrough = [&](drossel::TDebugger& debugger) {
+        bool paused = false;
+        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
+            paused = paused || (process && process->GetProcessState() == TOTAProcessState::Exception);
+        });
+        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
+        Menu("RunRunItem");
+        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
+        WaitFor([&] { return output.toPlainText().contains("done"); });
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_EQ(output.toPlainText().count("caught bad number"), 2);
+        return paused;
+    };
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TExceptionQuestion asked;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            asked = {Get<QLabel>("lbExceptionMessage").text().toStdString(),
+                     Get<QCheckBox>("cbIgnoreException").isVisible()};
+            Click("cbIgnoreException");
+            Click("ContinueButton");
+        });
+        EXPECT_TRUE(runThrough(CurrentDebugger()));
+        WaitForDialogs();
+        EXPECT_THAT(asked.Message, HasSubstr("raised exception class EConvertError with message 'bad number'"));
+    });
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_FALSE(runThrough(CurrentDebugger())) << "The program stopped at the exception that the user ignores";
     });
 }
 
