@@ -66,7 +66,7 @@ std::string TNativeThread::ExceptionObjectExpression() {
     const auto info = Exception();
     if (!info || !info->Object || info->ClassName.empty())
         return {};
-    return Format("%s($%x)", info->ClassName, info->Object);
+    return Format("%s($%x)^", info->ClassName, info->Object);
 }
 
 Ref<drossel::TThread> TNativeProcess::DoCreateThreadObject(uint32_t threadId) {
@@ -125,11 +125,14 @@ bool TNativeDebugger::DoShowException() {
     const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
 
     tavrin::TExceptionNotificationOptions shown{Ignore}, checked;
-    // TODO(cpu): offer "Show CPU view" and show it at the execution point once the CPU view can be opened from here.
+    if (drossel::CpuViewHooks.ShowExecutionPoint)
+        shown.Set(CPU);
     if (drossel::OnInspect && !object.empty())
         shown.Set(Inspect);
-    if (global && global->InspectXObjectOnException())
-        checked.Set(Inspect);
+    if (global) {
+        checked.Set(CPU, global->ViewCPUOnException());
+        checked.Set(Inspect, global->InspectXObjectOnException());
+    }
     const bool breaks = tavrin::ReportExceptionNotification(text, shown, checked, 0);
     KeepExceptionAnswers(className, shown, checked);
 
@@ -142,6 +145,8 @@ bool TNativeDebugger::DoShowException() {
         return true;
     }
     ShowCurrentLocation();
+    if (checked.Has(CPU))
+        drossel::CpuViewHooks.ShowExecutionPoint();
     if (checked.Has(Inspect))
         this->Inspect(object);
     return true;
@@ -154,6 +159,11 @@ void TNativeDebugger::KeepExceptionAnswers(const std::string& className, tavrin:
     if (!global)
         return;
     bool changed = false;
+    // A box that was not offered leaves its switch as it was.
+    if (shown.Has(CPU) && global->ViewCPUOnException() != checked.Has(CPU)) {
+        global->SetViewCPUOnException(checked.Has(CPU));
+        changed = true;
+    }
     if (shown.Has(Inspect) && global->InspectXObjectOnException() != checked.Has(Inspect)) {
         global->SetInspectXObjectOnException(checked.Has(Inspect));
         changed = true;

@@ -20,7 +20,8 @@ public:
     vorn::TProcAddr DoGetExceptionAddress() override;
     /// Whether a language exception of this class stops the program, by the options of its process.
     bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& info) override;
-    /// The exception object as an expression of its own class; empty when its address is unknown.
+    /// The exception object as an expression of its own class, which shows its fields; empty when its address is
+    /// unknown.
     std::string ExceptionObjectExpression();
 
 private:

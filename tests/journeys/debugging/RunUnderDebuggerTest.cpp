@@ -14,7 +14,9 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Thread.h"
+#include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -260,6 +262,50 @@ TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRa
         Settle();
         EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, BreakingAtAnExceptionCanOpenTheCpuViewAndInspectTheExceptionObject) {
+    const std::string program = Write("shape/Shape.spr", R"(program Shape;
+
+uses
+  SysUtils;
+
+type
+  EShape = class(Exception)
+    Code: Integer;
+  end;
+
+var
+  E: EShape;
+
+begin
+  E := EShape.Create('bad shape');
+  E.Code := 7;
+  raise E;
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        ExpectDialog("Debugger Exception Notification", [](QWidget&) {
+            Click("cbShowCPUView");
+            Click("cbInspectXObject");
+            Click("BreakButton");
+        });
+        debugger.Run();
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return !window.Rows().empty(); });
+        TStrings rows;
+        for (const auto& row : window.Rows())
+            rows.push_back(row.Name + " = " + row.Value);
+        EXPECT_THAT(rows, Contains("CODE = 7")) << window.HeaderText();
+        EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });
