@@ -2,9 +2,9 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
-#include "base/Threads.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 

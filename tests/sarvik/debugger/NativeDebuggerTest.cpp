@@ -93,7 +93,6 @@ TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     drossel::TVornDebugOptions restarted;
     restarted.LoadOptions(settings);
     EXPECT_FALSE(restarted.ShouldStopOnException("econverterror", false));
-
 }
 
 TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
