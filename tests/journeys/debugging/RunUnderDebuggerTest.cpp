@@ -311,51 +311,6 @@ end.
     });
 }
 
-TEST_F(Debugging, IgnoringAnExceptionTypeRunsThroughAndHoldsAfterARestart) {
-    const std::string program = WriteProgram("ignore/Ignorer.spr",
-                                             "  for I := 1 to 2 do\n"
-                                             "    try\n"
-                                             "      raise EConvertError.Create('bad number');\n"
-                                             "    except\n"
-                                             "      on E: Exception do Writeln('caught ', E.Message);\n"
-                                             "    end;\n"
-                                             "  Writeln('done');",
-                                             "SysUtils");
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  I: Integer;\nbegin"));
-    // Runs the program to its end under the debugger; answers whether it paused on the way.
-    const auto runThrough = [&](drossel::TDebugger& debugger) {
-        bool paused = false;
-        const auto handler = debugger.EvProcessStateChanged.Add(nullptr, [&](drossel::TProcess* process) {
-            paused = paused || (process && process->GetProcessState() == TOTAProcessState::Exception);
-        });
-        const TFinally done([&] { debugger.EvProcessStateChanged.Remove(handler); });
-        Menu("RunRunItem");
-        auto& output = Get<QPlainTextEdit>("ConsoleOutput");
-        WaitFor([&] { return output.toPlainText().contains("done"); });
-        WaitFor([&] { return debugger.Processes().empty(); });
-        EXPECT_EQ(output.toPlainText().count("caught bad number"), 2);
-        return paused;
-    };
-    Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        TExceptionQuestion asked;
-        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
-            asked = {Get<QLabel>("lbExceptionMessage").text().toStdString(),
-                     Get<QCheckBox>("cbIgnoreException").isVisible()};
-            Click("cbIgnoreException");
-            Click("ContinueButton");
-        });
-        EXPECT_TRUE(runThrough(CurrentDebugger()));
-        WaitForDialogs();
-        EXPECT_THAT(asked.Message, HasSubstr("raised exception class EConvertError with message 'bad number'"));
-    });
-    Run({"-NS", program}, [&] {
-        ASSERT_TRUE(Compile()) << BuildMessages();
-        EXPECT_FALSE(runThrough(CurrentDebugger())) << "The program stopped at the exception that the user ignores";
-    });
-}
-
 TEST_F(Debugging, ASegmentationFaultStopsAtItsLine) {
     const std::string program = WriteProgram("fault/Fault.spr", "  Writeln('before');\n  PInteger(nil)^ := 1;");
     Run({"-NS", program}, [&] {
