@@ -2,8 +2,10 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Threads.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/VornDebugOpts.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 
 namespace sarvik {
@@ -60,6 +62,13 @@ bool TNativeThread::DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& i
     return options.StopOnLanguageExceptions() && options.ShouldStopOnException(info.ClassName, false, 0, derives);
 }
 
+std::string TNativeThread::ExceptionObjectExpression() {
+    const auto info = Exception();
+    if (!info || !info->Object || info->ClassName.empty())
+        return {};
+    return Format("%s($%x)^", info->ClassName, info->Object);
+}
+
 Ref<drossel::TThread> TNativeProcess::DoCreateThreadObject(uint32_t threadId) {
     return New<TNativeThread>(threadId, *this);
 }
@@ -108,10 +117,66 @@ bool TNativeDebugger::DoShowException() {
     const std::string text = ExceptionText();
     if (text.empty())
         return false;
-    if (OnShowError)
-        OnShowError(text);
+    using enum tavrin::TExceptionNotificationOption;
+    drossel::TThread* thread = CurrentThread();
+    auto* native = dynamic_cast<TNativeThread*>(thread);
+    const std::string className = thread->DoGetExceptionName();
+    const std::string object = native ? native->ExceptionObjectExpression() : std::string();
+    const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
+
+    tavrin::TExceptionNotificationOptions shown{Ignore}, checked;
+    if (drossel::CpuViewHooks.ShowExecutionPoint)
+        shown.Set(CPU);
+    if (drossel::OnInspect && !object.empty())
+        shown.Set(Inspect);
+    if (global) {
+        checked.Set(CPU, global->ViewCPUOnException());
+        checked.Set(Inspect, global->InspectXObjectOnException());
+    }
+    const bool breaks = tavrin::ReportExceptionNotification(text, shown, checked, 0);
+    KeepExceptionAnswers(className, shown, checked);
+
+    if (!breaks) {
+        // The program goes on as after Run, and the exception takes its course.
+        Post(this, [this] {
+            if (CurrentProcess() && GetProcessState() == TOTAProcessState::Exception)
+                Run(nullptr, TOTARunMode::Run, {});
+        });
+        return true;
+    }
     ShowCurrentLocation();
+    if (checked.Has(CPU))
+        drossel::CpuViewHooks.ShowExecutionPoint();
+    if (checked.Has(Inspect))
+        this->Inspect(object);
     return true;
+}
+
+void TNativeDebugger::KeepExceptionAnswers(const std::string& className, tavrin::TExceptionNotificationOptions shown,
+                                           tavrin::TExceptionNotificationOptions checked) {
+    using enum tavrin::TExceptionNotificationOption;
+    drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
+    if (!global)
+        return;
+    bool changed = false;
+    // A box that was not offered leaves its switch as it was.
+    if (shown.Has(CPU) && global->ViewCPUOnException() != checked.Has(CPU)) {
+        global->SetViewCPUOnException(checked.Has(CPU));
+        changed = true;
+    }
+    if (shown.Has(Inspect) && global->InspectXObjectOnException() != checked.Has(Inspect)) {
+        global->SetInspectXObjectOnException(checked.Has(Inspect));
+        changed = true;
+    }
+    if (checked.Has(Ignore) && !className.empty()) {
+        global->IgnoreExceptionClass(className);
+        // The running program has its own copy, which passes the class over from now on as well.
+        if (drossel::TProcess* process = CurrentProcess())
+            process->DebugOptions().IgnoreExceptionClass(className);
+        changed = true;
+    }
+    if (changed && tavrin::HasAppIniFile())
+        global->SaveOptions(tavrin::AppIniFile());
 }
 
 std::optional<vorn::TProcAddr> TNativeDebugger::LineAddress(std::string_view fileName, int line) {

@@ -3,6 +3,7 @@
 #include "drossel/engine/Process.h"
 #include "drossel/engine/Thread.h"
 #include "sarvik/Sarvik.h"
+#include "tavrin/debugger/ExceptionNotificationDlg.h"
 
 /// The debugger of this machine's Pascal programs: the engine's debugger, with its names, commands and the
 /// language exceptions and signals of the programs that fpc builds.
@@ -19,6 +20,9 @@ public:
     vorn::TProcAddr DoGetExceptionAddress() override;
     /// Whether a language exception of this class stops the program, by the options of its process.
     bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& info) override;
+    /// The exception object as an expression of its own class, which shows its fields; empty when its address is
+    /// unknown.
+    std::string ExceptionObjectExpression();
 
 private:
     std::optional<vorn::TExceptionInfo> Exception();
@@ -42,6 +46,8 @@ public:
     uint32_t DoGetDebugAs() override { return 1; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;
     Ref<drossel::TProcess> DoCreateProcessObject() override;
+    /// Asks what to do at a language exception: break at it or run on, pass its class over from now on, inspect
+    /// the exception object.
     bool DoShowException() override;
     bool DoCanSetNextStatement(std::string_view fileName, int line) override;
     bool DoSetNextStatement(std::string_view fileName, int line, std::string& errorMsg) override;
@@ -50,6 +56,9 @@ public:
     std::string ExceptionText();
 
 private:
+    /// Remembers the answers of the exception question, in the running program's options and the user's.
+    void KeepExceptionAnswers(const std::string& className, tavrin::TExceptionNotificationOptions shown,
+                              tavrin::TExceptionNotificationOptions checked);
     std::optional<vorn::TProcAddr> LineAddress(std::string_view fileName, int line);
 };
 

@@ -737,6 +737,7 @@ TExceptionInfo TProc::ReadException(TThread& thread) {
     const auto vmt = readPointer(object);
     if (!vmt)
         return info;
+    info.Object = object;
     if (const auto name = readPointer(*vmt + VmtClassNameOffset))
         info.ClassName = readShortString(*name);
     // A class's table names its parent through one more pointer. The walk is bounded, since the memory is the

@@ -212,10 +212,12 @@ struct TThreadOsInfo {
     std::string Name;
 };
 
-/// A language exception that the thread is stopped at: its class, message and where it was raised.
+/// A language exception that the thread is stopped at: its class, message and where it was raised, and the address
+/// of the exception object (0 when unknown).
 struct TExceptionInfo {
     std::string ClassName, Message;
     TProcAddr Address;
+    uint64_t Object = 0;
     /// The classes that the class derives from, its parent first.
     std::vector<std::string> Ancestors;
 };

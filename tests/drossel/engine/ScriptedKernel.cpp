@@ -144,7 +144,8 @@ TResult TScriptedThread::GetException(TExceptionInfo& info) {
     const auto found = Proc.Session.Answers.find("exception");
     if (found == Proc.Session.Answers.end())
         return ErrorResult(TKernelError::InvalidRequest);
-    info = {found->second.Value, found->second.Error, GetNativeProcAddr(Pc)};
+    // As at the raise routine's entry, the object is the first argument.
+    info = {found->second.Value, found->second.Error, GetNativeProcAddr(Pc), Registers[TRegister::RDI]};
     return Ok;
 }
 

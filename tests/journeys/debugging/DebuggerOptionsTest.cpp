@@ -1,5 +1,7 @@
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "base/Scope.h"
 #include "drossel/engine/Debugger.h"
@@ -11,6 +13,7 @@
 namespace {
 
 using testing::Contains;
+using testing::HasSubstr;
 
 constexpr char NativeArea[] = "Debugger Options.Olvanta Debuggers";
 constexpr char ExceptionsArea[] = "Debugger Options.Olvanta Debuggers.Language Exceptions";
@@ -137,6 +140,41 @@ TEST_F(DebuggerOptions, TheEventLogPageDecidesWhatTheNextRunLogs) {
         EXPECT_THAT(log, Contains(testing::StartsWith("Process Start:")));
         EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Module Load:"))));
         EXPECT_THAT(log, testing::Each(testing::Not(testing::HasSubstr("Process Logged.exe ("))));
+    });
+}
+
+TEST_F(DebuggerOptions, IgnoringATypeWhenAskedRunsThroughAndHoldsAfterARestart) {
+    const std::string program = WriteProgram("ignore/Ignorer.spr",
+                                             "  for I := 1 to 2 do\n"
+                                             "    try\n"
+                                             "      raise EConvertError.Create('bad number');\n"
+                                             "    except\n"
+                                             "      on E: Exception do Writeln('caught ', E.Message);\n"
+                                             "    end;\n"
+                                             "  Writeln('done');",
+                                             "SysUtils");
+    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
+                                                              "var\n  I: Integer;\nbegin"));
+    const auto output = [] { return Get<QPlainTextEdit>("ConsoleOutput").toPlainText().toStdString(); };
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        std::string asked;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            asked = Get<QLabel>("lbExceptionMessage").text().toStdString();
+            Click("cbIgnoreException");
+            Click("ContinueButton");
+        });
+        EXPECT_TRUE(RunToTheEndStopped());
+        WaitForDialogs();
+        EXPECT_THAT(asked, HasSubstr("raised exception class EConvertError with message 'bad number'"));
+        // The second raise is not asked about, and the program runs to its end.
+        WaitFor([&] { return output().find("done") != std::string::npos; });
+        EXPECT_THAT(output(), HasSubstr("caught bad number\ncaught bad number\n"));
+    });
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_FALSE(RunToTheEndStopped()) << "The program stopped at the exception that the user ignores";
+        WaitFor([&] { return output().find("done") != std::string::npos; });
     });
 }
 

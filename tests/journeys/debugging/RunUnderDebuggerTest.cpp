@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -12,7 +14,9 @@
 #include "base/Format.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "drossel/cpu/DisViewEditView.h"
 #include "drossel/engine/Thread.h"
+#include "jostrin/DbgInsp.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -228,7 +232,14 @@ TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     });
 }
 
-TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
+/// The question that the IDE asks when the program raises an exception, answered by ticking a box (or none) and
+/// choosing a button; what it showed is kept.
+struct TExceptionQuestion {
+    std::string Message;
+    bool OffersIgnore = false;
+};
+
+TEST_F(Debugging, ARaisedExceptionAsksWithItsClassAndMessageAndBreakStopsAtTheRaisingLine) {
     const std::string program = WriteProgram(
         "raise/Raiser.spr",
         "  Writeln('before');\n  raise Exception.Create('went wrong');",
@@ -236,12 +247,65 @@ TEST_F(Debugging, ARaisedExceptionStopsAtTheRaisingLineAndTellsItsClass) {
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
-        // The IDE tells of the exception as the program stops at it.
-        ExpectMessage("raised exception class Exception with message 'went wrong'");
+        TExceptionQuestion asked;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            Screenshot("exception-notification");
+            asked = {Get<QLabel>("lbExceptionMessage").text().toStdString(),
+                     Get<QCheckBox>("cbIgnoreException").isVisible()};
+            Click("BreakButton");
+        });
         debugger.Run();
         WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
         WaitForDialogs();
+        EXPECT_THAT(asked.Message, HasSubstr("raised exception class Exception with message 'went wrong'"));
+        EXPECT_TRUE(asked.OffersIgnore);
+        Settle();
+        EXPECT_EQ(debugger.GetProcessState(), TOTAProcessState::Exception);
         EXPECT_EQ(CurrentLine(), LineOf(program, "raise Exception"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
+TEST_F(Debugging, BreakingAtAnExceptionCanOpenTheCpuViewAndInspectTheExceptionObject) {
+    const std::string program = Write("shape/Shape.spr", R"(program Shape;
+
+uses
+  SysUtils;
+
+type
+  EShape = class(Exception)
+    Code: Integer;
+  end;
+
+var
+  E: EShape;
+
+begin
+  E := EShape.Create('bad shape');
+  E.Code := 7;
+  raise E;
+end.
+)");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        drossel::TDebugger& debugger = CurrentDebugger();
+        ExpectDialog("Debugger Exception Notification", [](QWidget&) {
+            Click("cbShowCPUView");
+            Click("cbInspectXObject");
+            Click("BreakButton");
+        });
+        debugger.Run();
+        WaitFor([&] { return debugger.GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        const jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        WaitFor([&] { return !window.Rows().empty(); });
+        TStrings rows;
+        for (const auto& row : window.Rows())
+            rows.push_back(row.Name + " = " + row.Value);
+        EXPECT_THAT(rows, Contains("CODE = 7")) << window.HeaderText();
+        EXPECT_NE(drossel::FindDisassemblyEditView(), nullptr);
         debugger.Reset();
         WaitFor([&] { return debugger.Processes().empty(); });
     });

@@ -1,9 +1,17 @@
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
 #include "base/IniFile.h"
+#include "base/Scope.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "pellam/personality/compiler/PasCppDebuggerLanguageExceptions.h"
 #include "plugin-api/Personalities.h"
+#include "drossel/engine/Debugger.h"
 #include "sarvik/NativeDebugger.h"
+#include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 #include "ui/Dialogs.h"
 
@@ -71,7 +79,7 @@ TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
 }
 
 TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
-    TScriptedProc& proc = Stopped();
+    Stopped();
     drossel::TThread& thread = *Debugger->CurrentThread();
     EXPECT_TRUE(thread.Ntfy1stChanceException({"EConvertError", "'x' is not a valid integer value"}));
     EXPECT_FALSE(thread.Ntfy1stChanceException({"EAbort", ""}));  // Passed over unless the user asks.
@@ -85,17 +93,87 @@ TEST_F(NativeDebugger, StopsAtLanguageExceptionsButThoseTheUserIgnores) {
     drossel::TVornDebugOptions restarted;
     restarted.LoadOptions(settings);
     EXPECT_FALSE(restarted.ShouldStopOnException("econverterror", false));
+}
 
+TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
+    NeedApplication();
+    TScriptedProc& proc = Stopped();
     Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
-    // Raised in the runtime, called from line 4.
-    proc.Threads.at(1)->Frames = {"fpc_raiseexception", "app"};
-    proc.Threads.at(1)->FramePcs = {0x7f0000, 0x401110};
-    proc.StopThread(1, vorn::stop::Exception, 0x7f0000);
+    const auto runs = [&] { return std::ranges::count(proc.Calls, "run"); };
+    const auto runsBefore = runs();
+    std::vector<std::string> inspected;
+    int cpuViews = 0;
+    const TFinally noViews([] {
+        drossel::OnInspect = nullptr;
+        drossel::CpuViewHooks.ShowExecutionPoint = nullptr;
+    });
+
+    struct TAsked {
+        std::string message;
+        std::vector<bool> visible;  // Show CPU view, Inspect, Ignore
+    };
+    // Stops at the exception raised in the runtime, called from line 4, and answers the question.
+    const auto raiseAndAnswer = [&](std::vector<const char*> ticks, const char* button) {
+        proc.Threads.at(1)->Frames = {"fpc_raiseexception", "app"};
+        proc.Threads.at(1)->FramePcs = {0x7f0000, 0x401110};
+        proc.Threads.at(1)->Registers[vorn::TRegister::RDI] = 0x7f1230;
+        proc.StopThread(1, vorn::stop::Exception, 0x7f0000);
+        EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Exception);
+        TAsked asked;
+        OnNextDialog([&, ticks, button](QWidget& dialog) {
+            asked.message = dialog.findChild<QLabel*>("lbExceptionMessage")->text().toStdString();
+            for (const char* name : {"cbShowCPUView", "cbInspectXObject", "cbIgnoreException"})
+                asked.visible.push_back(dialog.findChild<QCheckBox*>(name)->isVisible());
+            for (const char* tick : ticks)
+                dialog.findChild<QCheckBox*>(tick)->setChecked(true);
+            dialog.findChild<QPushButton*>(button)->click();
+        });
+        EXPECT_TRUE(Debugger->ShowException());
+        Pump();
+        return asked;
+    };
+
+    // Without an inspector and a CPU view there is only Ignore; Break keeps the program at the raising line.
+    TAsked asked = raiseAndAnswer({}, "BreakButton");
+    EXPECT_EQ(asked.message, "Project app raised exception class EConvertError with message "
+                             "''x' is not a valid integer value'.");
+    EXPECT_EQ(asked.visible, (std::vector{false, false, true}));
     EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Exception);
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().Line, 4);
+    EXPECT_EQ(runs(), runsBefore);
+
+    // The CPU view and the inspector open on the exception, and the boxes stay ticked for the next time.
+    drossel::OnInspect = [&](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
+        inspected.emplace_back(expression);
+    };
+    drossel::CpuViewHooks.ShowExecutionPoint = [&] { ++cpuViews; };
+    asked = raiseAndAnswer({"cbShowCPUView", "cbInspectXObject"}, "BreakButton");
+    EXPECT_EQ(asked.visible, (std::vector{true, true, true}));
+    EXPECT_THAT(inspected, ElementsAre("EConvertError($7F1230)^"));
+    EXPECT_EQ(cpuViews, 1);
+    EXPECT_TRUE(drossel::GlobalVornDebuggerOptions()->ViewCPUOnException());
+    EXPECT_TRUE(drossel::GlobalVornDebuggerOptions()->InspectXObjectOnException());
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("cbShowCPUView")->isChecked());
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("cbInspectXObject")->isChecked());
+        dialog.findChild<QCheckBox*>("cbInspectXObject")->setChecked(false);
+        dialog.findChild<QPushButton*>("BreakButton")->click();
+    });
     EXPECT_TRUE(Debugger->ShowException());
-    EXPECT_THAT(Errors, ElementsAre("Project app raised exception class EConvertError with message "
-                                    "''x' is not a valid integer value'."));
+    EXPECT_FALSE(drossel::GlobalVornDebuggerOptions()->InspectXObjectOnException());
+    EXPECT_EQ(inspected.size(), 1u);
+    EXPECT_EQ(cpuViews, 2);
+
+    // Ignore and Continue: the program runs on and the class is passed over, now and after a restart.
+    raiseAndAnswer({"cbIgnoreException"}, "ContinueButton");
+    EXPECT_EQ(cpuViews, 2);  // Continue opens nothing.
+    EXPECT_EQ(runs(), runsBefore + 1);
+    EXPECT_EQ(Debugger->GetProcessState(), TOTAProcessState::Running);
+    drossel::TVornDebugOptions restarted;
+    restarted.LoadOptions(tavrin::AppIniFile());
+    EXPECT_FALSE(restarted.ShouldStopOnException("EConvertError", false));
+    EXPECT_FALSE(restarted.InspectXObjectOnException());
+    EXPECT_TRUE(restarted.ViewCPUOnException());
 }
 
 TEST_F(NativeDebugger, SetsTheNextStatementOnALineWithCode) {
