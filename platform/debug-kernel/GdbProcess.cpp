@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <csignal>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Identifiers.h"
@@ -122,6 +123,12 @@ TResult TProc::Create(const TProcessStart& start) {
             for (const auto& entry : *start.Env)
                 if (entry.find('=') != std::string::npos)
                     Send("-gdb-set environment " + entry);
+        } else if (const std::string shell = GetEnvironmentVariable("SHELL"); shell.empty()) {
+            // gdb itself runs with the system's shell (TGdbLink); the program has the user's environment.
+            Send("-interpreter-exec console \"unset environment SHELL\"");
+        } else {
+            mi::CheckSingleLine("The environment variable SHELL", shell);
+            Send("-gdb-set environment SHELL=" + shell);
         }
         if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
             FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);

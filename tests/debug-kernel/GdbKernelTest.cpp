@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <csignal>
 #include <fstream>
 
@@ -458,6 +459,22 @@ TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     EXPECT_THAT(Printed, HasSubstr("param 1: one\nparam 2: two words\nparam 3: it's\nparam 4: $HOME\n")) << Printed;
     Terminal.Write("typed line\n");
     EXPECT_TRUE(WaitForOutput("got: typed line"));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+}
+
+TEST_F(GdbKernel, TheProgramSeesTheUsersShellThoughGdbStartsItWithTheSystemsOne) {
+    // A shell of the user's that starts nothing: gdb must not start the program with it, nor keep it from the program.
+    const std::string shell = Temporary / "nosh";
+    WriteFile(shell, "#!/bin/sh\nexit 3\n");
+    chmod(shell.c_str(), 0755);
+    const std::string before = GetEnvironmentVariable("SHELL");
+    SetEnvironmentVariable("SHELL", shell);
+    const auto proc = Start("echo", "it's \"two words\"");
+    SetEnvironmentVariable("SHELL", before);
+    ASSERT_TRUE(IsOk(proc->Run()));
+    ASSERT_TRUE(WaitForOutput("shell: " + shell + "\n")) << Printed;
+    EXPECT_THAT(Printed, HasSubstr("param 1: it's\nparam 2: two words\n"));
+    Terminal.Write("\n");
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
