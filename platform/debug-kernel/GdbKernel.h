@@ -97,7 +97,8 @@ public:
     TProc& FProc;
     Ref<IBkPtClient> FClient;
     int FNumber = 0;
-    bool FEnabled = true, FVerified = false, FWatch = false;
+    /// FAtAddress: an execution breakpoint at an address that the user gave, which may be no code at all.
+    bool FEnabled = true, FVerified = false, FWatch = false, FAtAddress = false;
     uint32_t FError = 0;
     std::vector<TProcAddr> FAddresses;
 };
@@ -213,6 +214,9 @@ public:
                                TResult* result = nullptr);
     TResult Fail(TKernelError error, std::string text);
 
+    /// Why gdb could not place the breakpoint when the program resumes; empty when it can, or cannot be known yet.
+    std::string PlacementRefusal(const TBreakpoint& bkpt);
+
     /// Ends the program (unless it was attached to, which runs on) and its gdb, and forgets every callback.
     void Shutdown();
     /// Delivers what gdb reported.
@@ -255,7 +259,9 @@ private:
     bool HandleBreakpointHit(TThread& thread, TBreakpoint& bkpt, const TProcAddr& addr);
     bool HandleException(TThread& thread);
     TExceptionInfo ReadException(TThread& thread);
-    TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command);
+    /// Sends the command that makes a breakpoint; refusal reads gdb's answer for a reason why it cannot be placed.
+    TResult InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
+                             const std::function<std::string(const TReply&)>& refusal = nullptr);
     /// gdb's description of the first instruction from at, in one of its disassembly modes.
     TResult FirstInstruction(uint64_t at, uint64_t span, int mode, TKernelError failure, mi::TValue& first);
     /// The full path of a position's file, or empty.

@@ -87,17 +87,17 @@ void TGdbLink::Dispatch(std::string_view line) {
             case mi::TRecordKind::Prompt: return;
             case mi::TRecordKind::Result:
                 if (record.Token) {
-                    FAnswers[record.Token] = TReply{std::move(record), std::exchange(FConsole, {})};
+                    FAnswers[record.Token] =
+                        TReply{std::move(record), std::exchange(FConsole, {}), std::exchange(FLog, {})};
                     FAnswered.notify_all();
                     return;
                 }
                 return;
             case mi::TRecordKind::Console:
             case mi::TRecordKind::Log:
-                // What gdb prints for a command belongs to it; its warnings say nothing that its answer does not.
+                // What gdb prints for a command belongs to it.
                 if (FWaiting) {
-                    if (record.Kind == mi::TRecordKind::Console)
-                        FConsole += record.Class;
+                    (record.Kind == mi::TRecordKind::Console ? FConsole : FLog) += record.Class;
                     return;
                 }
                 break;

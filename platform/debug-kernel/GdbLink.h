@@ -17,10 +17,11 @@
 
 namespace vorn {
 
-/// The answer to one command: its result record and what gdb printed for it on its console.
+/// The answer to one command: its result record, what gdb printed for it on its console, and the warnings that it
+/// logged meanwhile (which may be all that it says of a refusal).
 struct TReply {
     mi::TRecord Result;
-    std::string Console;
+    std::string Console, Log;
 
     bool Done() const { return Result.Class != "error"; }
     std::string Error() const { return Result.Results.Get("msg"); }
@@ -64,7 +65,7 @@ private:
     std::condition_variable FAnswered;
     std::map<uint64_t, TReply> FAnswers;
     std::deque<mi::TRecord> FEvents;
-    std::string FConsole;
+    std::string FConsole, FLog;
     std::string FPartial;
     std::string FGoneReason;
     uint64_t FNextToken = 1;

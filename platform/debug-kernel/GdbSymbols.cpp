@@ -212,16 +212,36 @@ TResult TBreakpoint::Enable(bool enabled) {
         FEnabled = enabled;
         return Ok;
     }
+    // A breakpoint that cannot be placed any more stays off: gdb would fail the next run for it.
+    if (enabled && !FEnabled) {
+        if (const std::string refusal = FProc.PlacementRefusal(*this); !refusal.empty())
+            return FProc.Fail(TKernelError::InvalidRequest, refusal);
+    }
     // gdb reads a watched expression again when it is enabled, in the language of the moment: ours is C.
     if (FWatch)
         FProc.Send("-gdb-set language c");
     TResult result;
-    if (FProc.Send(Format("%s %d", enabled ? "-break-enable" : "-break-disable", FNumber), TKernelError::InvalidRequest,
-                   &result))
-        FEnabled = enabled;
+    const auto reply = FProc.Send(Format("%s %d", enabled ? "-break-enable" : "-break-disable", FNumber),
+                                  TKernelError::InvalidRequest, &result);
     if (FWatch)
         FProc.Send("-gdb-set language auto");
-    return result;
+    if (!reply)
+        return result;
+    // gdb may answer done without having done it, and say why only in its log: its table tells what it did.
+    const auto table = FProc.Send(Format("-break-info %d", FNumber), TKernelError::InvalidRequest, &result);
+    if (!table)
+        return result;
+    const mi::TValue* rows = table->Result.Results.Find("BreakpointTable");
+    const mi::TValue* body = rows ? rows->Find("body") : nullptr;
+    if (!body || body->Items().empty())
+        return FProc.Fail(TKernelError::InvalidRequest, Format("gdb no longer knows breakpoint %d", FNumber));
+    FEnabled = body->Items().front().second.Get("enabled") == "y";
+    if (FEnabled == enabled)
+        return Ok;
+    const std::string why = Trim(reply->Log + table->Log);
+    return FProc.Fail(TKernelError::InvalidRequest,
+                      why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber)
+                                  : why);
 }
 
 TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
@@ -229,7 +249,21 @@ TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
     return Ok;
 }
 
-TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command) {
+std::string TProc::PlacementRefusal(const TBreakpoint& bkpt) {
+    // gdb places breakpoints when the program resumes; one at memory that it cannot write then fails the resume.
+    if (!bkpt.FAtAddress || FRunning)
+        return {};
+    for (const TProcAddr& addr : bkpt.FAddresses) {
+        const std::string at = Hex(GetFlatAddr(addr));
+        const auto reply = FLink->Command(Format("-data-read-memory-bytes %s 1", at));
+        if (reply && !reply->Done())
+            return Format("Cannot insert breakpoint %d. Cannot access memory at address %s", bkpt.FNumber, at);
+    }
+    return {};
+}
+
+TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command,
+                                const std::function<std::string(const TReply&)>& refusal) {
     TResult result;
     const auto reply = Send(command, TKernelError::InvalidRequest, &result);
     if (!reply)
@@ -238,6 +272,14 @@ TResult TProc::InsertBreakpoint(TBreakpoint& bkpt, const std::string& command) {
     if (!description)
         return Fail(TKernelError::InvalidRequest, "gdb did not describe the breakpoint");
     bkpt.Update(*description);
+    // gdb takes some breakpoints that it can never place, and says so only in its log.
+    std::string refused = refusal ? refusal(*reply) : std::string();
+    if (refused.empty())
+        refused = PlacementRefusal(bkpt);
+    if (!refused.empty()) {
+        Send(Format("-break-delete %d", bkpt.FNumber));
+        return Fail(TKernelError::InvalidRequest, refused);
+    }
     FBreakpoints[bkpt.FNumber] = &bkpt;
     if (bkpt.FVerified)
         Later([weak = TWeak<TBreakpoint>(&bkpt)] {
@@ -253,8 +295,15 @@ TResult TProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVornSrcBkPt>
     const std::string file = GdbSpelling(client->GetFn());
     const uint32_t line = client->GetLn();
     auto created = New<TBreakpoint>(*this, client);
-    const TResult result =
-        InsertBreakpoint(*created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line));
+    // A file that the program does not have may come with a library later; a line of one that it has, never.
+    const bool known = FGdbSourceNames.contains(SourcePath(client->GetFn()));
+    const TResult result = InsertBreakpoint(
+        *created, Format("-break-insert -f --source %s --line %d", mi::Quote(file), line), [&](const TReply& reply) {
+            if (created->FVerified || !known)
+                return std::string();
+            const std::string why = Trim(reply.Log);
+            return why.empty() ? Format("No line %d in file \"%s\".", line, file) : why;
+        });
     if (!IsOk(result))
         return result;
     bkpt = created;
@@ -267,6 +316,7 @@ TResult TProc::NewAddressBreakpoint(Ref<IBkPtClient> client, const TProcAddr& ad
     const uint64_t at = GetFlatAddr(addr);
     TResult result;
     if (access == TAccessType::Execute) {
+        created->FAtAddress = true;
         result = InsertBreakpoint(*created, "-break-insert " + mi::Quote("*" + Hex(at)));
     } else {
         if (length == 0 || length > 1024)

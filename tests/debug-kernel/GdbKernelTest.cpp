@@ -478,6 +478,27 @@ TEST_F(GdbKernel, TheProgramSeesTheUsersShellThoughGdbStartsItWithTheSystemsOne)
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
 }
 
+TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn) {
+    const auto proc = Start("values");
+    const auto pastTheCode = New<TBreakpointClient>(Source("values"), 9999);
+    Ref<IVornSrcBkPt> source;
+    EXPECT_EQ(ErrCode(proc->NewSourceBreakpoint(pastTheCode, source)),
+              static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("No line 9999"));
+    Ref<IVornAddrBkPt> address;
+    EXPECT_EQ(ErrCode(proc->NewAddressBreakpoint(New<TBreakpointClient>("", 0), GetNativeProcAddr(1), 1,
+                                                 TAccessType::Execute, address)),
+              static_cast<uint16_t>(TKernelError::InvalidRequest));
+    EXPECT_THAT(LastError(), HasSubstr("Cannot access memory at address 0x1"));
+    // A file that the program lacks may yet come with a library: that breakpoint waits for it.
+    Ref<IVornSrcBkPt> waiting;
+    ASSERT_TRUE(IsOk(proc->NewSourceBreakpoint(New<TBreakpointClient>(Folder + "/later.pas", 3), waiting)));
+    EXPECT_FALSE(waiting->GetVerified());
+    // Neither refused breakpoint stays behind in gdb to fail the next run.
+    RunToLine(*proc, "values", 41);
+    EXPECT_FALSE(Client->Gone);
+}
+
 TEST_F(GdbKernel, AProgramWithoutATerminalReadsNothingOfGdbs) {
     Client->StopAtStart = false;  // and runs on from its first stop
     uint32_t id = 0;

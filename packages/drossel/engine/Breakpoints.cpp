@@ -18,6 +18,16 @@ namespace {
 
 constexpr int StackDataBreakpointHelpContext = 5021, MisalignedDataBreakpointHelpContext = 5022;
 
+/// One breakpoint that the kernel refuses stays invalid in the new process, and keeps none of the others out.
+void PlaceInNewProcess(TBaseBreakpoint& breakpoint, TProcess& process) {
+    try {
+        breakpoint.AddToProcess(process);
+    } catch (...) {
+        HandleException();
+        breakpoint.Changed(false);
+    }
+}
+
 }  // namespace
 
 // The common base
@@ -328,7 +338,7 @@ void TBreakpointList::CheckError() {
 void TBreakpointList::ProcessCreated(TProcess& process) {
     for (const auto& breakpoint : std::vector(FBreakList))
         if (!breakpoint->ProcessToVornBkpt(process))
-            breakpoint->AddToProcess(process);
+            PlaceInNewProcess(*breakpoint, process);
 }
 
 void TBreakpointList::ProcessDestroyed(TProcess& process) {
@@ -693,7 +703,7 @@ void TBkptAddressList::SourceBreakpointDisabled(TBreakpoint& breakpoint) {
 void TBkptAddressList::ProcessCreated(TProcess& process) {
     for (const auto& item : std::vector(FItems))
         if (!item->ProcessToVornBkpt(process))
-            item->AddToProcess(process);
+            PlaceInNewProcess(*item, process);
 }
 
 void TBkptAddressList::ProcessDestroyed(TProcess& process) {
