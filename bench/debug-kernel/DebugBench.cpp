@@ -114,7 +114,8 @@ void WaitUntil(IVornSession& session, TCounter& counter, const std::function<boo
 /// Starts the program and runs it to the breakpoint in its loop; with once, the breakpoint then goes.
 Ref<IVornProc> StartToBreakpoint(IVornSession& session, const Ref<TCounter>& counter, bool once = false) {
     uint32_t id = 0;
-    if (!IsOk(session.CreateProcess(id, counter, LocalHost, {.ExeName = Stepper().Program})))
+    const TResult started = session.CreateProcess(id, counter, LocalHost, {.ExeName = Stepper().Program});
+    if (!IsOk(started) && !IsDeferred(started))
         throw std::runtime_error("The program did not start");
     Ref<IVornProc> proc;
     session.GetProcess(id, proc);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -205,8 +206,10 @@ public:
     TResult GetOption(TOption& option) override;
     TResult SetOption(const TOption& option) override;
 
-    /// Starts gdb and the program, or attaches; the process reports its first stop through its callbacks.
-    TResult Create(const TProcessStart& start);
+    /// Starts gdb and the program on a thread of its own and answers deferred: ProcessEvents completes the call
+    /// (callNumber) once gdb has the program started, or failed to. Then the process reports its first stop.
+    TResult Create(const TProcessStart& start, uint16_t callNumber);
+    /// Attaches at once; the process reports the stop that attaching makes.
     TResult Attach(uint32_t osProcessId);
 
     /// Sends a command; a failure answers the error and becomes the session's last error.
@@ -222,7 +225,7 @@ public:
     /// Delivers what gdb reported.
     void ProcessEvents();
     bool Gone() const { return FGone; }
-    bool LinkAlive() const { return FLink && FLink->Alive(); }
+    bool LinkAlive() const { return !FStarter && FLink && FLink->Alive(); }
     /// What the last failed command said.
     std::string LastErrorText();
     bool Running() const { return FRunning; }
@@ -243,6 +246,15 @@ public:
 
 private:
     void Prepare(const TProcessStart& start);
+    /// The settings that every gdb of a process gets first.
+    void SetUp(const TProcessStart& start);
+    /// The commands that give the program its parameters, folder and environment; throws EVornError for what gdb
+    /// cannot take.
+    static TStrings StartCommands(const TProcessStart& start);
+    void StartInBackground(const TProcessStart& start, const TStrings& commands);
+    /// Ends a start that is still under way, and waits until its thread has.
+    void CancelStart();
+    void FinishStart();
     void OnRecord(const mi::TRecord& record);
     void OnStopped(const mi::TValue& results);
     void OnLibrary(const mi::TValue& results, bool loaded);
@@ -273,6 +285,11 @@ private:
     uint32_t FId;
     Ref<IProcClient> FClient;
     std::unique_ptr<TGdbLink> FLink;
+    /// While gdb starts: the thread that starts it, which alone talks to gdb until it has finished.
+    std::unique_ptr<TWorkerThread> FStarter;
+    std::atomic<bool> FStartDone = false;
+    uint16_t FStartCall = 0;
+    std::optional<std::pair<TKernelError, std::string>> FStartFailure;
     /// How many commands wait for gdb's answer, one inside the other.
     int FSending = 0;
     THowCreated FHow = THowCreated::Unknown;
@@ -304,6 +321,7 @@ public:
     ~TSession() override;
 
     TResult RegisterClient(Ref<ISessionClient> client, uint32_t version) override;
+    /// Answers deferred: see TProc::Create.
     TResult CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                           const TProcessStart& start) override;
     TResult AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,
@@ -342,6 +360,8 @@ private:
     Ref<ISessionClient> FClient;
     std::vector<Ref<TProc>> FProcs;
     uint32_t FNextProcId = 1;
+    /// The number of the last call that answered deferred.
+    uint16_t FLastCall = 0;
     TErrInfo FLastError;
     std::map<TOptionCode, int64_t> FOptions;
     std::unique_ptr<TGdbLink> FEvalLink;

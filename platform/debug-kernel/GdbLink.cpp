@@ -131,6 +131,10 @@ void TGdbLink::MarkGone(std::string reason) {
         FOnEvents();
 }
 
+void TGdbLink::Abort() {
+    FChild->Kill();
+}
+
 std::string TGdbLink::GoneReason() const {
     std::lock_guard lock(FLock);
     return FGoneReason;

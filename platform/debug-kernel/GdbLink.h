@@ -42,6 +42,8 @@ public:
     /// Sends one command line (without a token) and waits for its answer. Nothing when gdb has gone, or has not
     /// answered in time, after which it is ended.
     std::optional<TReply> Command(std::string_view command);
+    /// Ends gdb from any thread; a command that waits for it returns at once.
+    void Abort();
     /// The queued records, oldest first.
     std::vector<mi::TRecord> TakeEvents();
     /// Whether gdb still runs; false once it has ended or was found dead.

@@ -30,6 +30,7 @@ TProc::TProc(TSession& session, uint32_t id, Ref<IProcClient> client)
     : FSessionKeep(&session), FSession(session), FId(id), FClient(std::move(client)) {}
 
 TProc::~TProc() {
+    CancelStart();
     // A program that we started never outlives its debugger; one that we attached to runs on.
     if (FPid && FHow == THowCreated::Created && !FGone)
         kill(static_cast<pid_t>(FPid), SIGKILL);
@@ -46,6 +47,12 @@ std::string TProc::LastErrorText() {
 }
 
 std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure, TResult* result) {
+    if (FStarter) {
+        const TResult busy = Fail(TKernelError::InvalidRequest, "The program is still being started");
+        if (result)
+            *result = busy;
+        return std::nullopt;
+    }
     if (!FLink || !FLink->Alive()) {
         const TResult gone = Fail(TKernelError::KernelGone, Format("The debugger ended unexpectedly (%s)",
                                                                    FLink ? FLink->GoneReason() : "not started"));
@@ -79,19 +86,21 @@ std::optional<TReply> TProc::Send(std::string_view command, TKernelError failure
 
 void TProc::Prepare(const TProcessStart& start) {
     FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
-    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter).
-    for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
-                                "breakpoint pending on", "print object on"})
-        Send(Format("-gdb-set %s", setting));
-    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
-        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
-    Send("-gdb-set can-use-hw-watchpoints 0");
-    // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
-    if (FHow == THowCreated::Created)
-        Send("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
+    SetUp(start);
 }
 
-TResult TProc::Create(const TProcessStart& start) {
+void TProc::SetUp(const TProcessStart& start) {
+    // gdb passes parameters whole only through a shell; each crosses in single quotes (QuoteParameter). What fails
+    // here shows in the commands that need it.
+    for (const char* setting : {"mi-async on", "startup-with-shell on", "disassembly-flavor intel",
+                                "breakpoint pending on", "print object on", "can-use-hw-watchpoints 0"})
+        FLink->Command(Format("-gdb-set %s", setting));
+    // A program without a terminal of its own must not read gdb's commands, nor write between its answers.
+    if (FHow == THowCreated::Created)
+        FLink->Command("-inferior-tty-set " + mi::Quote(start.Terminal.empty() ? "/dev/null" : start.Terminal));
+}
+
+TResult TProc::Create(const TProcessStart& start, uint16_t callNumber) {
     FHow = THowCreated::Created;
     FExeName = start.ExeName;
     struct stat info{};
@@ -101,49 +110,118 @@ TResult TProc::Create(const TProcessStart& start) {
     if (!start.Launcher.empty())
         return Fail(TKernelError::SpawnLauncher,
                     Format("Programs cannot be debugged through a launcher: %s", start.Launcher));
+    TStrings commands;
     try {
-        mi::CheckSingleLine("The program's name", start.ExeName);
-        mi::CheckSingleLine("The working folder", start.Dir);
-        TStrings arguments;
-        for (const auto& argument : SplitCommandLine(start.Params))
-            arguments.push_back(mi::QuoteParameter(argument));
-        if (start.Env)
-            for (const auto& entry : *start.Env)
-                mi::CheckSingleLine("An environment variable", entry);
-        Prepare(start);
-        TResult result;
-        if (!Send("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName), TKernelError::UnsupportedExecutable,
-                  &result))
-            return result;
-        if (!arguments.empty())
-            Send("-exec-arguments " + Join(arguments, " "));
-        Send("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
-        if (start.Env) {
-            Send("-interpreter-exec console \"unset environment\"");
-            for (const auto& entry : *start.Env)
-                if (entry.find('=') != std::string::npos)
-                    Send("-gdb-set environment " + entry);
-        } else if (const std::string shell = GetEnvironmentVariable("SHELL"); shell.empty()) {
-            // gdb itself runs with the system's shell (TGdbLink); the program has the user's environment.
-            Send("-interpreter-exec console \"unset environment SHELL\"");
-        } else {
-            mi::CheckSingleLine("The environment variable SHELL", shell);
-            Send("-gdb-set environment SHELL=" + shell);
-        }
-        if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
-            FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
-        AddUnit(start.ExeName, true, 0);
-        if (!Send("-exec-run --start", TKernelError::CreateProcess, &result))
-            return result;
-        FRunning = true;
-        return Ok;
+        commands = StartCommands(start);
     } catch (const EVornError& error) {
         return Fail(TKernelError::CreateProcess, error.Message());
     }
+    try {
+        // Started here: a child ends with the thread that started it.
+        FLink = std::make_unique<TGdbLink>([session = &FSession] { session->EventsPending(); });
+    } catch (const EVornError& error) {
+        return Fail(TKernelError::CreateProcess, error.Message());
+    }
+    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
+    // gdb takes a while to start and to read the program: nobody waits for it. ProcessEvents finishes the start.
+    FStartCall = callNumber;
+    FStarter = std::make_unique<TWorkerThread>("gdb start", [this, start, commands = std::move(commands)](TWorkerThread&) {
+        StartInBackground(start, commands);
+    });
+    return DeferredResult(callNumber);
+}
+
+TStrings TProc::StartCommands(const TProcessStart& start) {
+    mi::CheckSingleLine("The program's name", start.ExeName);
+    mi::CheckSingleLine("The working folder", start.Dir);
+    TStrings commands;
+    TStrings arguments;
+    for (const auto& argument : SplitCommandLine(start.Params))
+        arguments.push_back(mi::QuoteParameter(argument));
+    if (!arguments.empty())
+        commands.push_back("-exec-arguments " + Join(arguments, " "));
+    commands.push_back("-gdb-set cwd " + (start.Dir.empty() ? ExtractFileDir(start.ExeName) : start.Dir));
+    if (start.Env) {
+        commands.push_back("-interpreter-exec console \"unset environment\"");
+        for (const auto& entry : *start.Env) {
+            mi::CheckSingleLine("An environment variable", entry);
+            if (entry.find('=') != std::string::npos)
+                commands.push_back("-gdb-set environment " + entry);
+        }
+    } else if (const std::string shell = GetEnvironmentVariable("SHELL"); shell.empty()) {
+        // gdb itself runs with the system's shell (TGdbLink); the program has the user's environment.
+        commands.push_back("-interpreter-exec console \"unset environment SHELL\"");
+    } else {
+        mi::CheckSingleLine("The environment variable SHELL", shell);
+        commands.push_back("-gdb-set environment SHELL=" + shell);
+    }
+    return commands;
+}
+
+void TProc::StartInBackground(const TProcessStart& start, const TStrings& commands) {
+    // Only FExceptionBreakpoint and FStartFailure are this thread's, and it alone talks to gdb, until it has finished.
+    const TFinally done([this] {
+        FStartDone = true;
+        FSession.EventsPending();
+    });
+    const auto fail = [this](TKernelError error, std::string text) { FStartFailure = {error, std::move(text)}; };
+    const auto failed = [&](const std::optional<TReply>& reply, TKernelError error) {
+        if (!reply)
+            fail(TKernelError::CreateProcess, Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
+        else if (!reply->Done())
+            fail(error, reply->Error());
+        return !reply || !reply->Done();
+    };
+    try {
+        SetUp(start);
+        if (failed(FLink->Command("-file-exec-and-symbols " + mi::QuoteWord(start.ExeName)),
+                   TKernelError::UnsupportedExecutable))
+            return;
+        for (const auto& command : commands)
+            FLink->Command(command);
+        if (auto reply = FLink->Command(Format("-break-insert %s", RaiseRoutine)); reply && reply->Done())
+            FExceptionBreakpoint = ParseNumber(reply->Result.Results.Find("bkpt")->Get("number")).value_or(0);
+        failed(FLink->Command("-exec-run --start"), TKernelError::CreateProcess);
+    } catch (const Exception& error) {
+        fail(TKernelError::CreateProcess, error.Message());
+    }
+}
+
+void TProc::CancelStart() {
+    if (!FStarter)
+        return;
+    FLink->Abort();
+    FStarter.reset();
+}
+
+void TProc::FinishStart() {
+    FStarter.reset();
+    TErrInfo info;
+    info.ErrNum = FStartCall;
+    if (FStartFailure) {
+        auto [error, text] = std::move(*FStartFailure);
+        FStartFailure.reset();
+        info.ErrVal = Fail(error, text);
+        info.ErrCode = static_cast<uint32_t>(error);
+        info.Text = std::move(text);
+        // The program never ran: the process goes without an end to report.
+        FGone = true;
+        FLink.reset();
+        FClient = nullptr;
+        DropParts();
+    } else {
+        AddUnit(FExeName, true, 0);
+        FRunning = true;
+    }
+    if (const auto client = FSession.Client())
+        Guarded([&] { client->ApiComplete(info); });
 }
 
 TResult TProc::Attach(uint32_t osProcessId) {
     FHow = THowCreated::Attached;
+    if (FSession.HasOption(TOptionCode::HardwareWatchpoints))
+        FHardwareWatch = FSession.Option(TOptionCode::HardwareWatchpoints) != 0;
     try {
         Prepare({});
     } catch (const EVornError& error) {
@@ -238,8 +316,11 @@ TResult TProc::Detach() {
             for (auto& record : FLink->TakeEvents())
                 if (record.Kind == mi::TRecordKind::Exec && record.Class == "stopped")
                     stopped = true;
-            if (!stopped)
-                std::this_thread::sleep_for(TMilliseconds(10));
+            if (stopped)
+                break;
+            std::this_thread::sleep_for(TMilliseconds(10));
+            if (IsMainThread())
+                CheckSynchronize();
         }
     }
     TResult result;
@@ -427,6 +508,7 @@ void TProc::Later(std::function<void()> call) {
 void TProc::Ended(std::string reason) {
     if (FGone)
         return;
+    CancelStart();
     FGone = true;
     FRunning = false;
     if (FPid && FHow == THowCreated::Created && !FDetached)
@@ -446,6 +528,7 @@ void TProc::Ended(std::string reason) {
 }
 
 void TProc::Shutdown() {
+    CancelStart();
     if (!FGone && FHow == THowCreated::Attached && LinkAlive())
         Send("-target-detach");
     FDetached = FDetached || FHow == THowCreated::Attached;
@@ -476,6 +559,13 @@ void TProc::DropParts() {
 void TProc::ProcessEvents() {
     if (FGone)
         return;
+    if (FStarter) {
+        if (!FStartDone)
+            return;
+        FinishStart();
+        if (FGone)
+            return;
+    }
     if (!FEvaluatorClient && FClient) {
         Guarded([&] { FEvaluatorClient = FClient->NtfyEvaluatorDelta(PascalEvaluator, true); });
         if (FEvaluatorClient)

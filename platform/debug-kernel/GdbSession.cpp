@@ -87,17 +87,20 @@ TResult TSession::StartProcess(uint32_t& processId, Ref<IProcClient> client, THo
         return Fail(TKernelError::NotConnected, "Only programs of this computer can be debugged");
     auto proc = New<TProc>(*this, FNextProcId, std::move(client));
     const TResult result = start(*proc);
-    if (!IsOk(result))
+    if (!IsOk(result) && !IsDeferred(result))
         return result;
     ++FNextProcId;
     FProcs.push_back(proc);
     processId = proc->GetId();
-    return Ok;
+    return result;
 }
 
 TResult TSession::CreateProcess(uint32_t& processId, Ref<IProcClient> client, THostId host,
                                 const TProcessStart& start) {
-    return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Create(start); });
+    // Call numbers are never 0, which would read as no call.
+    FLastCall = FLastCall == UINT16_MAX ? 1 : FLastCall + 1;
+    const uint16_t call = FLastCall;
+    return StartProcess(processId, std::move(client), host, [&](TProc& proc) { return proc.Create(start, call); });
 }
 
 TResult TSession::AttachProcess(uint32_t& processId, Ref<IProcClient> client, THostId host, uint32_t osProcessId,

@@ -135,7 +135,8 @@ TResult TDebugKernel::StartProcess(uint32_t& id, Ref<IProcClient> client, THostI
     return GetVornSession()->CreateProcess(id, std::move(client), host, start);
 }
 
-uint32_t TDebugKernel::CreateProcess(Ref<IProcClient> client, THostId host, const TProcessStart& start) {
+uint32_t TDebugKernel::CreateProcess(Ref<IProcClient> client, THostId host, const TProcessStart& start,
+                                     uint16_t* deferred) {
     TProcessStart request = start;
     if (!request.Launcher.empty())
         request.Launcher = "\"" + StripQuotes(request.Launcher) + "\"";
@@ -144,9 +145,16 @@ uint32_t TDebugKernel::CreateProcess(Ref<IProcClient> client, THostId host, cons
     if (ErrCode(result) == static_cast<uint16_t>(TKernelError::ProgramNotFound)) {
         request.ExeName = StripQuotes(request.ExeName);
         result = StartProcess(id, client, host, request);
-        if (ErrCode(result) == static_cast<uint16_t>(TKernelError::ProgramNotFound))
-            throw EVornError(Format("Could not find program, '%s'", start.ExeName));
     }
+    CheckCreateProcess(result, start);
+    if (deferred)
+        *deferred = DeferredApiNum(result);
+    return id;
+}
+
+void TDebugKernel::CheckCreateProcess(TResult result, const TProcessStart& start) {
+    if (ErrCode(result) == static_cast<uint16_t>(TKernelError::ProgramNotFound))
+        throw EVornError(Format("Could not find program, '%s'", start.ExeName));
     if (ErrCode(result) == static_cast<uint16_t>(TKernelError::SpawnLauncher))
         throw EVornError(Format("Unable to spawn '%s'", start.Launcher));
     if (ErrCode(result) == static_cast<uint16_t>(TKernelError::CreateProcess)) {
@@ -161,7 +169,6 @@ uint32_t TDebugKernel::CreateProcess(Ref<IProcClient> client, THostId host, cons
         throw EVornError(Format("Unable to create process, '%s'", start.ExeName));
     }
     CheckRetVal(result);
-    return id;
 }
 
 uint32_t TDebugKernel::AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs) {

@@ -51,8 +51,12 @@ public:
     /// The kernel's last error as a text for the user, and its system error number; false when it says nothing.
     bool GetOsError(std::string& text, int& code);
 
-    /// Starts a program; throws EVornError with the user's texts for the kernel's refusals.
-    uint32_t CreateProcess(Ref<IProcClient> client, THostId host, const TProcessStart& start);
+    /// Starts a program; throws EVornError with the user's texts for the kernel's refusals. When the kernel finishes
+    /// the start later, deferred gets the number of the call whose completion tells how it went (else 0).
+    uint32_t CreateProcess(Ref<IProcClient> client, THostId host, const TProcessStart& start,
+                           uint16_t* deferred = nullptr);
+    /// Throws what CreateProcess throws for a result of the kernel's, also one that completes a deferred start.
+    void CheckCreateProcess(TResult result, const TProcessStart& start);
     uint32_t AttachProcess(Ref<IProcClient> client, THostId host, uint32_t osProcessId, uint32_t debugAs);
     /// The kernel's answer, unchecked.
     TResult Evaluate(std::string_view expr, std::string& result, bool& canModify, TSideEffects sideEffects,

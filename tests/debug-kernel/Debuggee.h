@@ -14,7 +14,10 @@ namespace vorn {
 /// The engine's side, as far as a test needs it: records what the kernel reports, and answers as told.
 class TRecorder : public ISessionClient, public IProcClient, public IThreadClient, public IEvaluatorClient {
 public:
-    void ApiComplete(TErrInfo&) override { Events.push_back("api complete"); }
+    void ApiComplete(TErrInfo& info) override {
+        Events.push_back("api complete");
+        Completions.push_back(info);
+    }
     Ref<IProcClient> ProcSpawn(const Ref<IVornProc>&) override { return nullptr; }
     void ProcObjectDeleted(const Ref<IVornProc>&) override { Events.push_back("deleted"), Deleted = true; }
     void HostDisconnected(THostId) override {}
@@ -59,6 +62,7 @@ public:
     TStrings Events;
     std::vector<uint32_t> Threads;
     std::vector<TExceptionInfo> Exceptions;
+    std::vector<TErrInfo> Completions;
     int Stops = 0, Runs = 0;
     bool Gone = false, Deleted = false, StopOnExceptions = true, StopAtStart = true;
 };
@@ -110,12 +114,23 @@ protected:
                             .Env = std::move(env),
                             .Terminal = Terminal.SlaveName()};
         uint32_t id = 0;
-        const TResult result = Session->CreateProcess(id, Client, LocalHost, start);
-        EXPECT_TRUE(IsOk(result)) << LastError();
+        EXPECT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, start))) << LastError();
         Ref<IVornProc> proc;
         Session->GetProcess(id, proc);
         EXPECT_TRUE(WaitFor([&] { return Client->Stops > 0; })) << Join(Client->Events, ", ");
         return proc;
+    }
+
+    /// Whether a start was taken: at once, or deferred until its completion, which comes while events are processed.
+    bool Started(TResult result) {
+        if (IsOk(result))
+            return true;
+        if (!IsDeferred(result))
+            return false;
+        const auto completions = std::ranges::count(Client->Events, "api complete");
+        return WaitFor([&] { return std::ranges::count(Client->Events, "api complete") > completions; }) &&
+               IsOk(Client->Completions.back().ErrVal) &&
+               Client->Completions.back().ErrNum == DeferredApiNum(result);
     }
 
     /// Places a breakpoint at a line of the program's source and runs to it.

@@ -502,7 +502,7 @@ TEST_F(GdbKernel, ABreakpointThatGdbCannotPlaceIsRefusedWithItsReasonAndRunsGoOn
 TEST_F(GdbKernel, AProgramWithoutATerminalReadsNothingOfGdbs) {
     Client->StopAtStart = false;  // and runs on from its first stop
     uint32_t id = 0;
-    ASSERT_TRUE(IsOk(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("echo")}))) << LastError();
+    ASSERT_TRUE(Started(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("echo")}))) << LastError();
     EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
     EXPECT_EQ(Client->Stops, 0);
 }
@@ -592,6 +592,36 @@ TEST_F(GdbKernel, ADeadGdbEndsItsProcessAndTheNextOneWorks) {
     Client->Threads.clear();
     const auto next = Start("values");
     EXPECT_EQ(Evaluate(*MainThread(*next), "Counter"), "0");
+}
+
+TEST_F(GdbKernel, AStartAnswersBeforeGdbHasTheProgramAndAFailureComesWithItsCompletion) {
+    // A file that is no program: gdb says so only once it has started and tried to read it.
+    const std::string text = Folder + "/notes.txt";
+    ForceDirectories(Folder);
+    WriteFile(text, "not a program\n");
+    uint32_t id = 0;
+    const TResult result = Session->CreateProcess(id, Client, LocalHost, {.ExeName = text});
+    ASSERT_TRUE(IsDeferred(result)) << LastError();
+    Ref<IVornProc> proc;
+    EXPECT_TRUE(IsOk(Session->GetProcess(id, proc)));
+    ASSERT_TRUE(WaitFor([&] { return Client->Deleted; })) << Join(Client->Events, ", ");
+    ASSERT_EQ(Client->Completions.size(), 1u);
+    const TErrInfo& completion = Client->Completions.front();
+    EXPECT_EQ(completion.ErrNum, DeferredApiNum(result));
+    EXPECT_EQ(ErrCode(completion.ErrVal), static_cast<uint16_t>(TKernelError::UnsupportedExecutable));
+    EXPECT_THAT(completion.Text, HasSubstr("format"));
+    EXPECT_FALSE(Client->Gone);  // it never ran, so it has no end to report
+    EXPECT_FALSE(IsOk(Session->GetProcess(id, proc)));
+
+    // Ended while gdb still starts it: no gdb stays behind, and the next start works.
+    Client->Deleted = false;
+    ASSERT_TRUE(IsDeferred(Session->CreateProcess(id, Client, LocalHost, {.ExeName = Compile("values")})));
+    Session->GetProcess(id, proc);
+    EXPECT_TRUE(IsOk(proc->Terminate(-1)));
+    EXPECT_TRUE(WaitFor([&] { return Client->Deleted; }));
+    EXPECT_EQ(Client->Completions.size(), 1u);
+    const auto proc2 = Start("values");
+    EXPECT_TRUE(MainThread(*proc2));
 }
 
 TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {

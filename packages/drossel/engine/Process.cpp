@@ -31,6 +31,8 @@ void TProcess::ReleaseCallback() {
         return;
     FReleased = true;
     const Ref<TProcess> self = this;
+    if (FStartHandler && DebuggerKernel())
+        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
     if (FProcessState != TOTAProcessState::Terminated)
         SetProcessState(TOTAProcessState::Terminated);
     while (!FProcessModules.empty())
@@ -55,6 +57,23 @@ void TProcess::ReleaseCallback() {
         notifier->Destroyed();
     if (TDebugger* debugger = FDebugger.Get())
         debugger->RemoveProcess(*this);
+}
+
+void TProcess::AwaitStart(uint16_t call, vorn::TProcessStart start) {
+    FStartHandler = DebuggerKernel()->EvApiComplete.Add(this, [this, call, start = std::move(start)](vorn::TErrInfo& info) {
+        if (info.ErrNum != call)
+            return;
+        DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
+        if (!vorn::IsErr(info.ErrVal))
+            return;
+        const Ref<TProcess> self = this;
+        try {
+            DebuggerKernel()->CheckCreateProcess(info.ErrVal, start);
+        } catch (...) {
+            HandleException();
+        }
+        ReleaseCallback();
+    });
 }
 
 Ref<TThread> TProcess::DoCreateThreadObject(uint32_t threadId) {

@@ -233,6 +233,9 @@ public:
     const vorn::TCodePos& CachedCodePos() const { return FCodePos; }
 
     TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
+    /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then
+    /// shows why, and the process goes.
+    void AwaitStart(uint16_t call, vorn::TProcessStart start);
 
     // What the debugger's run control and the threads' stop logic keep here
     uint32_t FProcessId = 0;
@@ -281,6 +284,8 @@ private:
     std::vector<Ref<TEvaluatorCallback>> FEvaluators;
     std::unique_ptr<TVornDebugOptions> FDebugOptions;
     bool FReleased = false;
+    /// Hears how a deferred start went; 0 when none is awaited.
+    TEventBase::THandlerId FStartHandler = 0;
     std::optional<bool> FFullyQualifiedStack;
     /// The options as the kernel last had them; empty until first sent.
     std::optional<bool> FSentLogWindowMessages;

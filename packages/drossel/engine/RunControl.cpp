@@ -272,10 +272,14 @@ TProcess& TDebugger::CreateProcess(const TRunStart& start) {
         KernelSession();  // A kernel that cannot start is told before anything else.
         if (TProgramConsole* console = ProgramConsole(); console && start.Host == vorn::LocalHost)
             kernelStart.Terminal = console->Begin();
-        const uint32_t processId = DebuggerKernel()->CreateProcess(process, start.Host, kernelStart);
+        uint16_t deferred = 0;
+        const uint32_t processId = DebuggerKernel()->CreateProcess(process, start.Host, kernelStart, &deferred);
         if (processId == 0)
             throw vorn::EVornError(VornErrorMessage(static_cast<uint16_t>(vorn::TKernelError::CreateProcess)));
         process->FProcessId = processId;
+        // The kernel may still be starting the program: the window goes on meanwhile.
+        if (deferred)
+            process->AwaitStart(deferred, kernelStart);
         InitNewProcess(*process);
     } catch (...) {
         RemoveProcess(*process);

@@ -1,3 +1,4 @@
+#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/drossel/engine/Engine.h"
 
@@ -94,6 +95,28 @@ TEST_F(RunControl, AFailedStartLeavesTheProcessesAsTheyWere) {
     }
     EXPECT_EQ(Debugger->Processes().size(), 1u);
     EXPECT_EQ(Debugger->CurrentProcess(), &first);
+}
+
+TEST_F(RunControl, ADeferredStartGoesOnWithoutWaitingAndOneThatFailsShowsWhyAndLeavesNoProcess) {
+    TStrings shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    vorn::TErrInfo failure;
+    failure.ErrVal = vorn::ErrorResult(vorn::TKernelError::CreateProcess);
+    Kernel.Session->DeferCreate = failure;
+    TProcess& process = Debugger->CreateProcess({.ExeName = "/p/app"});
+    EXPECT_EQ(Debugger->CurrentProcess(), &process);
+    EXPECT_TRUE(DebuggerKernel()->EventPending());
+    // Another call's completion is not the start's.
+    const uint16_t start = Kernel.Session->CreateCall;
+    Kernel.Session->Complete(Kernel.Session->Defer({}));
+    Pump();
+    EXPECT_EQ(Debugger->Processes().size(), 1u);
+    Kernel.Session->Complete(start);
+    Pump();
+    EXPECT_THAT(shown, ElementsAre("Unable to create process, '/p/app'"));
+    EXPECT_TRUE(Debugger->Processes().empty());
+    EXPECT_FALSE(DebuggerKernel()->EventPending());
 }
 
 TEST_F(RunControl, AMissingKernelIsToldAndTheNextRunWorks) {

@@ -423,6 +423,11 @@ TResult TScriptedSession::CreateProcess(uint32_t& processId, Ref<IProcClient> cl
     proc->Client = client;
     proc->Start = start;
     Procs[processId] = proc;
+    if (DeferCreate) {
+        const TResult deferred = Defer(*DeferCreate);
+        CreateCall = DeferredApiNum(deferred);
+        return deferred;
+    }
     return Ok;
 }
 

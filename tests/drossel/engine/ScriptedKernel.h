@@ -215,6 +215,9 @@ public:
     std::map<uint16_t, TErrInfo> Pending;
     uint16_t NextCall = 1;
     TResult CreateResult = Ok;
+    /// When set, a start answers deferred and completes with this once Complete is called.
+    std::optional<TErrInfo> DeferCreate;
+    uint16_t CreateCall = 0;
     uint32_t NextProcessId = 1;
     bool Ended = false;
 
