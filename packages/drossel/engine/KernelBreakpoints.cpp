@@ -27,8 +27,9 @@ TVornBreakpoint::TVornBreakpoint(TProcess& process, TBaseBreakpoint& breakpoint)
 
 void TVornBreakpoint::AfterConstruction() {
     TBaseBreakpoint& breakpoint = *FBreakpoint;
-    breakpoint.ProcessBkpts().push_back(this);
+    // One that the kernel refuses is never listed: it does not outlive its failed making.
     CreateBreakpoint();
+    breakpoint.ProcessBkpts().push_back(this);
     SetEnabled(breakpoint.GetEnabled());
     breakpoint.Changed(false);
 }

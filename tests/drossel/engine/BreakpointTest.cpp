@@ -205,6 +205,21 @@ TEST_F(Hits, ALineBreakpointIsFoundByItsBareNameAndMarkedWhenTwice) {
     EXPECT_FALSE(list.Items()[3]->GetValid());
 }
 
+TEST_F(Hits, ABreakpointThatTheKernelRefusesIsInvalidAndKeepsNoOtherOutOfTheProcess) {
+    TStrings shown;
+    const auto previous = SetErrorReporter([&](const std::exception& e) { shown.emplace_back(e.what()); });
+    const TFinally restore([&] { SetErrorReporter(previous); });
+    Kernel.Session->RefusedLines = {4};
+    const auto refused = Break(4);
+    const auto kept = Break(5);
+    Start();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(Debugger->Breakpoints().Find(refused)->GetValid());
+    EXPECT_TRUE(Debugger->Breakpoints().Find(kept)->GetValid());
+    ASSERT_EQ(Proc().Breakpoints.size(), 1u);
+    EXPECT_EQ(Proc().Breakpoints[0]->Addresses.front().Off, Line5);
+}
+
 TEST_F(Hits, ChangingTheLinePlacesTheBreakpointAgainButTheConditionDoesNot) {
     const auto breakpoint = Break(4);
     Start();

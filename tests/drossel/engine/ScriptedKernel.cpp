@@ -279,6 +279,8 @@ TResult TScriptedProc::NewSourceBreakpoint(Ref<ISrcBkPtClient> client, Ref<IVorn
     breakpoint->Client = client;
     const std::string file = client->GetFn();
     const uint32_t line = client->GetLn();
+    if (Session.RefusedLines.contains(line))
+        return ErrorResult(TKernelError::InvalidRequest);
     for (const auto& entry : Lines)
         if ((entry.File == file || ExtractFileName(entry.File) == ExtractFileName(file)) && entry.Line == line)
             breakpoint->Addresses.push_back(GetNativeProcAddr(entry.Address));

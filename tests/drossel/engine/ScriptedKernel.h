@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "debug-kernel/Kernel.h"
 
@@ -215,6 +216,8 @@ public:
     std::map<uint16_t, TErrInfo> Pending;
     uint16_t NextCall = 1;
     TResult CreateResult = Ok;
+    /// Source lines whose breakpoints the kernel refuses to place.
+    std::set<uint32_t> RefusedLines;
     /// When set, a start answers deferred and completes with this once Complete is called.
     std::optional<TErrInfo> DeferCreate;
     uint16_t CreateCall = 0;
