@@ -1,4 +1,7 @@
 #include <QFormLayout>
+#include <QLabel>
+
+#include <algorithm>
 
 #include "base/Format.h"
 #include "controls/PropControls.h"
@@ -73,6 +76,17 @@ TLayoutItem PathEditors(std::span<const TPathRow> rows, TOptions& options) {
     return form;
 }
 
+/// Gives the labels of all path rows on the page one width, so that rows inside and outside a group line up.
+void AlignRowLabels(QWidget& page) {
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    int widest = 0;
+    for (const QLabel* label : labels)
+        widest = label->buddy() ? std::max(widest, label->sizeHint().width()) : widest;
+    for (QLabel* label : labels)
+        if (label->buddy())
+            label->setMinimumWidth(widest);
+}
+
 void StoreOnAccept(TPropertySheet& page, TOptions& options) {
     page.On<TStoreMessage>([&options] {
         options.HistoryLists.UpdateHistoryLists(false);
@@ -95,7 +109,8 @@ TPropertySheet* NewLibraryOptionsPage(std::string_view platform) {
     const std::string caption =
         platform.empty() ? "Directories (all platforms)" : "Directories - " + ReplaceStr(platform, "OSX", "OS X ");
     page->SetBody(Column{Group(caption, PathEditors(LibraryRows, PasCppEnvOptions(platform))),
-                         PathEditors(HeaderRows, PasCppEnvOptions()), Stretch()});
+                         Panel(PathEditors(HeaderRows, PasCppEnvOptions()), TMargins::Usual), Stretch()});
+    AlignRowLabels(*page);
     StoreOnAccept(*page, PasCppEnvOptions(platform));
     return page;
 }
