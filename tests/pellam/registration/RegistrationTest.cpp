@@ -104,8 +104,8 @@ TEST_F(Registration, AUnitNameFindsItsSourceBesideTheFileWhateverItsCaseOrPascal
         WriteFile(folder / name, "unit X;");
     const std::string source = folder / "Main.pas";
     const std::pair<const char*, std::string> cases[] = {
-        {"Spelled.pas", folder / "Spelled.pas"}, {"SysUtils.pas", folder / "sysutils.pp"},
-        {"SysUtils", folder / "sysutils.pp"},    {"Both.pas", folder / "Both.pas"},
+        {"Spelled.pas", folder / "Spelled.pas"},     {"SysUtils.pas", folder / "sysutils.pp"},
+        {"SysUtils", folder / "sysutils.pp"},        {"Both.pas", folder / "Both.pas"},
         {"SysUtils.Format", folder / "sysutils.pp"}, {"Missing.pas", ""}};
     for (const auto& [name, found] : cases)
         EXPECT_EQ(FindModuleSource(name, source), found) << name;
