@@ -73,6 +73,16 @@ void TPropCheckBox::StoreValue(TPropField& field) {
     field.SetValue(isChecked());
 }
 
+namespace {
+
+/// A long path or list shown to be read starts at its beginning; one that the user is typing in keeps the caret.
+void ShowFromStart(QLineEdit& edit) {
+    if (!edit.hasFocus())
+        edit.setCursorPosition(0);
+}
+
+}  // namespace
+
 TPropEdit::TPropEdit(std::string_view name, TPropField& field) {
     SetComponentName(this, name);
     SetField(&field);
@@ -81,8 +91,10 @@ TPropEdit::TPropEdit(std::string_view name, TPropField& field) {
 }
 
 void TPropEdit::ShowValue(TPropField& field) {
-    if (const QString value = ToQt(field.GetEditText()); value != text())
+    if (const QString value = ToQt(field.GetEditText()); value != text()) {
         setText(value);
+        ShowFromStart(*this);
+    }
 }
 
 void TPropEdit::StoreValue(TPropField& field) {
@@ -150,8 +162,10 @@ void TPropComboBox::ShowValue(TPropField& field) {
     const QString value = ToQt(field.GetEditText());
     if (!isEditable())
         setCurrentIndex(findText(value));
-    else if (value != currentText())
+    else if (value != currentText()) {
         setEditText(value);
+        ShowFromStart(*lineEdit());
+    }
 }
 
 void TPropComboBox::StoreValue(TPropField& field) {
@@ -206,6 +220,7 @@ void THistoryPropComboBox::ShowList() {
     addItems(ToQt(entries));
     setCurrentIndex(findText(typed));
     setEditText(typed);
+    ShowFromStart(*lineEdit());
 }
 
 }  // namespace kiriv

@@ -105,6 +105,16 @@ TEST(PropSets, ARefusedEditShowsTheOldValueAgain) {
     EXPECT_EQ(size->Text(), "16");
 }
 
+TEST(PropSets, ALongValueIsShownFromItsStart) {
+    NeedApplication();
+    TOptions options;
+    options.Path.Set(Join(TStrings(40, "/usr/lib/units"), ";"));
+    THistoryPropComboBox box("Box", options.History, "hlPaths", &options.Path);
+    TPropEdit edit("Edit", options.Path);
+    EXPECT_EQ(box.lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(edit.cursorPosition(), 0);
+}
+
 TEST(History, KeepsNewestFirstAndLeavesTheTypedText) {
     NeedApplication();
     TOptions options;

@@ -27,6 +27,9 @@ TEST_F(EditorPages, OpenEditorsFollowANewColourSchemeAndFont) {
     const std::string file = Write("A.pas", "unit A;\n{ note }\nend.");
     const auto choose = [&](std::string button) {
         ExpectDialog("Options", [=](QWidget&) {
+            ShowPageOf("eoUndoLimit");
+            // A number takes the room that it needs, not the width of the page.
+            EXPECT_LT(Get("eoUndoLimit").width() * 2, Get("SpeedSetting").width());
             for (const char* control : {"eoInsert", "eoSmartTab", "FontName", "ElementList"}) {
                 ShowPageOf(control);
                 Screenshot(std::string("editor-options-") + control);

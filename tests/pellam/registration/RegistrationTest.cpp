@@ -11,6 +11,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalTraits.h"
 #include "pellam/personality/registration/TesselHelp.h"
+#include "pellam/personality/registration/UnitSearch.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -95,6 +96,19 @@ TEST_F(Registration, AFormIsNamedAfterItsUnitOrItsAncestor) {
     for (const auto& [file, ancestor, expected] : cases)
         EXPECT_EQ(TPascalFormCreator({.FileName = file, .AncestorName = ancestor, .FormExt = ".sfm"}).GetFormName(),
                   expected);
+}
+
+TEST_F(Registration, AUnitNameFindsItsSourceBesideTheFileWhateverItsCaseOrPascalExtension) {
+    const TTempDirectory folder;
+    for (const char* name : {"Main.pas", "Spelled.pas", "sysutils.pp", "Both.pas", "Both.pp"})
+        WriteFile(folder / name, "unit X;");
+    const std::string source = folder / "Main.pas";
+    const std::pair<const char*, std::string> cases[] = {
+        {"Spelled.pas", folder / "Spelled.pas"},     {"SysUtils.pas", folder / "sysutils.pp"},
+        {"SysUtils", folder / "sysutils.pp"},        {"Both.pas", folder / "Both.pas"},
+        {"SysUtils.Format", folder / "sysutils.pp"}, {"Missing.pas", ""}};
+    for (const auto& [name, found] : cases)
+        EXPECT_EQ(FindModuleSource(name, source), found) << name;
 }
 
 TEST(ProjectUpdate, AnswersTheChosenType) {

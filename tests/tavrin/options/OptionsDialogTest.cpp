@@ -41,6 +41,7 @@ struct TModule : TAddInOptionsEx {
     void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) override {
         pages.Add("TNotRegistered");
         pages.Add(new TPropertySheet("First", "Tools"));
+        pages.Add(new TPropertySheet("Tools.Third"));
         pages.Add(new TPropertySheet("Second", "Tools"))
             ->SetBody(Column{new TPropCheckBox("Loud", "Loud", Loud),
                              new TPropComboBox("Verbosity", &EnvironmentOptions().Verbosity)});
@@ -116,6 +117,16 @@ TEST_F(OptionsDialog, OkAnnouncesSavesAndRemembersPageAndSize) {
         Edit(asked, [&](TBaseOptionsForm& dialog) {
             EXPECT_EQ(dialog.GetCurrentArea(), shown);
             EXPECT_EQ(dialog.size(), QSize(700, 500));
+        });
+    }
+}
+
+TEST_F(OptionsDialog, TheTitleNamesThePageWithoutItsArea) {
+    const std::pair<const char*, const char*> cases[] = {{"Tools.Second", "Second"}, {"Tools.Third", "Third"}};
+    for (const auto& [area, title] : cases) {
+        Edit(area, [&](TBaseOptionsForm& dialog) {
+            EXPECT_EQ(dialog.GetCurrentArea(), area);
+            EXPECT_EQ(FindComponent<QLabel>(&dialog, "PageTitle")->text(), title);
         });
     }
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
 
 namespace {
 
@@ -47,6 +49,21 @@ TEST(Customize, OffersCommandsByCategoryOrAllByCaption) {
     };
     EXPECT_THAT(names("FILE"), testing::ElementsAre("Zed", "Open"));
     EXPECT_THAT(names(""), testing::ElementsAre("Alpha", "Loose", "Open", "Shy", "Zed"));
+}
+
+TEST(Customize, OffersHelpOnlyWhenAViewerListens) {
+    NeedApplication();
+    TActionList actions;
+    for (const bool listening : {false, true}) {
+        const auto viewer = listening ? Application().HelpRequested.Add([](int) {}) : 0;
+        TCustomizeDlg dialog(actions, {}, nullptr);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog.show();
+        EXPECT_EQ(FindComponent<QWidget>(&dialog, "HelpButton")->isVisible(), listening);
+        dialog.close();
+        if (listening)
+            Application().HelpRequested.Remove(viewer);
+    }
 }
 
 }  // namespace

@@ -83,8 +83,13 @@ private:
     void AddNamespaces(std::string_view list) { std::ranges::copy(SplitList(list), std::back_inserter(FNamespaces)); }
 
     std::string InPath(const std::string& name) const {
-        const std::string path = Join(FDirectories, ";"), found = TranslatedFileSearch(name, path);
-        return found.empty() && !HasExtension(name, ".pas") ? TranslatedFileSearch(name + ".pas", path) : found;
+        const std::string path = Join(FDirectories, ";");
+        if (std::string found = TranslatedFileSearch(name, path); !found.empty() || HasExtension(name, ".pas"))
+            return found;
+        if (std::string found = TranslatedFileSearch(name + ".pas", path); !found.empty())
+            return found;
+        // The compiler's own units, and many of its users', are named ".pp".
+        return HasExtension(name, ".pp") ? "" : TranslatedFileSearch(name + ".pp", path);
     }
 
     std::string FBaseDirectory;

@@ -29,6 +29,12 @@ QComboBox* History(std::string_view name, std::string_view list, TPropField& fie
     return combo;
 }
 
+/// A number in a row of its own takes the room that it needs, not the width of the page.
+TLayoutItem Short(QWidget* field) {
+    field->setSizePolicy(QSizePolicy::Fixed, field->sizePolicy().verticalPolicy());
+    return Row{field, Stretch()};
+}
+
 class TEditorOptions : public TPropertySheet {
 public:
     TEditorOptions() : TPropertySheet(EditorOptionsArea, {}, 1850) {
@@ -52,8 +58,8 @@ public:
                            Check("eoCreateBackupFile", "&Create backup files", o.CreateBackup),
                            Check("eoAskToReloadModFiles", "Ask to reload &modified files", o.AskToReloadModifiedFiles)};
         SetBody(Column{Group("Editor options", Row{left, right}),
-                       Form{{"Undo &limit:", History("eoUndoLimit", "hlUndoLimit", o.UndoLimit)},
-                            {"File bac&kup limit:", new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel)},
+                       Form{{"Undo &limit:", Short(History("eoUndoLimit", "hlUndoLimit", o.UndoLimit))},
+                            {"File bac&kup limit:", Short(new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel))},
                             {"Edit&or SpeedSetting:", SpeedSettingBox()}},
                        Stretch()});
         OnAccept([&o] { o.EditorOptions.SavePropValues(); });
@@ -99,7 +105,7 @@ public:
                             {"&Extensions:", FExtensions}},
                        Group("Options", Row{left, right}),
                        Form{{"S&yntax highlighter:", FHighlighters},
-                            {"Block &indent:", History("eoBlockIndent", "hlBlockIndent", FOptions.BlockIndent)},
+                            {"Block &indent:", Short(History("eoBlockIndent", "hlBlockIndent", FOptions.BlockIndent))},
                             {"&Tab stops:", History("eoTabRack", "hlTabStops", FOptions.TabStops)}},
                        Stretch()});
 
@@ -203,7 +209,7 @@ public:
             Group("Margin and gutter", Grid{{showMargin, "Right &margin:", margin},
                                             {showGutter, "Gutter &width:", gutter},
                                             {showNumbers, Span(2, allNumbers)}}),
-            Form{{"Editor &font:", font}, {"&Size:", size}, {"Sample:", sample}}, Stretch()});
+            Form{{"Editor &font:", font}, {"&Size:", Short(size)}, {"Sample:", sample}}, Stretch()});
 
         EnableWith(showMargin, {margin});
         EnableWith(showGutter, {gutter});

@@ -176,7 +176,8 @@ void TBaseOptionsForm::PageChanged() {
     TPropertySheet* page = FPages->ActivePage();
     if (SheetOf(FTree->FocusedNode()) != page)
         SelectNode(FTree->Find([page](TVirtualNode& node) { return PageNode(node).Sheet == page; }));
-    SetText(FTitle, page ? ReplaceStr(page->Caption, "&", "&&") : "");
+    // A caption may hold its own dotted path; the title names the page alone, as its node does.
+    SetText(FTitle, page ? ReplaceStr(Split(page->Path(), ".").back(), "&", "&&") : "");
     SetHelpContext(this, page ? page->HelpContext : 0);
     if (!FSaveCaption.isEmpty() && AppIniFile().ReadBool("Globals", "ShowPropSheetClassName"))
         SetCaption(Format("%s %s", FromQt(FSaveCaption), page ? page->SheetClassName() : "<nil prop sheet>"));

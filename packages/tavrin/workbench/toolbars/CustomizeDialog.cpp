@@ -186,10 +186,11 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
                    {"Options", Column{tips, shortcuts, Stretch()}}});
     for (int page = 0; const int context : {ToolbarsHelp, CommandsHelp, OptionsHelp})
         SetHelpContext(FPages->widget(page++), context);
-    SetBody(Column{
-        Stretch(FPages),
-        Row{Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); }),
-            Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
+    auto* help =
+        Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); });
+    SetBody(Column{Stretch(FPages), Row{help, Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
+    // As in the dialogs: without a help viewer the button would do nothing.
+    Shown.Add(this, [help] { help->setVisible(Application().HelpRequested.HasHandlers()); });
     auto* own = new TActionList(this, "ActionList1");
     addAction(own->Add({.Name = "CloseAction", .Shortcut = "Escape", .Execute = [this] { close(); }}));
 

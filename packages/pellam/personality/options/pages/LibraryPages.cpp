@@ -1,4 +1,8 @@
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+
+#include <algorithm>
 
 #include "base/Format.h"
 #include "controls/PropControls.h"
@@ -73,6 +77,22 @@ TLayoutItem PathEditors(std::span<const TPathRow> rows, TOptions& options) {
     return form;
 }
 
+/// Gives the labels of all path rows on the page one width, and the rows below the group its frame and margins,
+/// so that rows inside and outside the group line up.
+void AlignRowLabels(QWidget& page, QGroupBox& group, QWidget& below) {
+    group.ensurePolished();
+    const QMargins frame = group.contentsMargins() + group.layout()->contentsMargins();
+    below.layout()->setContentsMargins(frame.left(), 0, frame.right(), 0);
+
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    int widest = 0;
+    for (const QLabel* label : labels)
+        widest = label->buddy() ? std::max(widest, label->sizeHint().width()) : widest;
+    for (QLabel* label : labels)
+        if (label->buddy())
+            label->setMinimumWidth(widest);
+}
+
 void StoreOnAccept(TPropertySheet& page, TOptions& options) {
     page.On<TStoreMessage>([&options] {
         options.HistoryLists.UpdateHistoryLists(false);
@@ -94,8 +114,10 @@ TPropertySheet* NewLibraryOptionsPage(std::string_view platform) {
                                   : new TPropertySheet(platform, Concat({SarvikArea, ".Library"}), 1875);
     const std::string caption =
         platform.empty() ? "Directories (all platforms)" : "Directories - " + ReplaceStr(platform, "OSX", "OS X ");
-    page->SetBody(Column{Group(caption, PathEditors(LibraryRows, PasCppEnvOptions(platform))),
-                         PathEditors(HeaderRows, PasCppEnvOptions()), Stretch()});
+    QGroupBox* group = Group(caption, PathEditors(LibraryRows, PasCppEnvOptions(platform)));
+    QWidget* below = Panel(PathEditors(HeaderRows, PasCppEnvOptions()));
+    page->SetBody(Column{group, below, Stretch()});
+    AlignRowLabels(*page, *group, *below);
     StoreOnAccept(*page, PasCppEnvOptions(platform));
     return page;
 }
