@@ -162,12 +162,23 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
     FStatusBar = Named<QLabel>("StatusBar");
     SetBody(Column{Row{Stretch(FInstanceLabel), FInstanceList}, FTabControl, Stretch(FPages), FStatusBar});
 
-    if (const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions())
+    // The debugger options give a new window its display options; afterwards they are the window's own.
+    if (const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions()) {
         FShowInherited = options->InspectorsShowInherited();
+        FShowFullyQualifiedNames = options->InspectorsShowQualNames();
+        FAlphaSorted = options->InspectorsSortByName();
+    }
     FDebugger = CurrentEngineDebugger();
     BuildMenu();
     Subscribe();
+    ChangeStayOnTopState();
     FInspectors.push_back(this);
+}
+
+void TDebugInspector::ChangeStayOnTopState() {
+    if (const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions())
+        if (options->InspectorsStayOnTop() != StayOnTop())
+            SetStayOnTop(options->InspectorsStayOnTop());
 }
 
 TDebugInspector::~TDebugInspector() {
@@ -221,6 +232,10 @@ void TDebugInspector::Subscribe() {
             CloseInspector();
         }
     }));
+    if (drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions()) {
+        FOptions = options;
+        options->EvVornDebugOptionsChanged.Add(this, [this] { ChangeStayOnTopState(); });
+    }
     if (tavrin::DebugMgr)
         keep(tavrin::DebugMgr->DebuggerVisualizers.Changed,
              tavrin::DebugMgr->DebuggerVisualizers.Changed.Add(this,
@@ -228,6 +243,9 @@ void TDebugInspector::Subscribe() {
 }
 
 void TDebugInspector::Unsubscribe() {
+    if (FOptions && FOptions == drossel::GlobalVornDebuggerOptions())
+        FOptions->EvVornDebugOptionsChanged.Remove(this);
+    FOptions = nullptr;
     // Each handler goes with this window as receiver as well; removing them by id keeps the events' lists short.
     if (FDebugger.Get())
         for (const auto& [event, id] : FHandlers)
@@ -271,7 +289,8 @@ bool TDebugInspector::SetData(Ref<TDebuggerExpressionInspector> inspector, std::
         return false;
     }
     FInspector = std::move(inspector);
-    SetDisplayFlag(TExpressionInspectorDisplayFlag::ShowInherited, FShowInherited);
+    SetKernelOptions();
+    LimitRange(*kernel);
     FInstanceName = !name.empty() ? std::string(name) : kernel->GetExpression();
     if (FInstanceName.empty())
         FInstanceName = kernel->GetFullExpression();
@@ -468,6 +487,30 @@ void TDebugInspector::UpdateInspector() {
     UpdateCaption();
 }
 
+void TDebugInspector::SetKernelOptions() {
+    if (!FInspector)
+        return;
+    using enum TExpressionInspectorDisplayFlag;
+    auto flags = FInspector->GetDisplayFlags();
+    flags.Set(ShowInherited, FShowInherited);
+    flags.Set(FullyQualifiedNames, FShowFullyQualifiedNames);
+    flags.Set(SortByName, FAlphaSorted);
+    FInspector->SetDisplayFlags(flags);
+}
+
+void TDebugInspector::LimitRange(vorn::IVornInspect& kernel) {
+    // A limited range never lists more elements than the debugger options allow.
+    constexpr uint32_t limited = kernel_bits::StatusHasRange | kernel_bits::StatusRangeLimited;
+    const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions();
+    if (!options || kernel.GetKind() != KindWithMembers || (kernel.GetStatus() & limited) != limited)
+        return;
+    const auto most = static_cast<uint32_t>(std::max(1, options->DefaultInspectorRangeCount()));
+    if (kernel.GetMemberCount(vorn::TMemberList::Data) > most) {
+        kernel.SetRange(kernel.GetRangeStart(), most);
+        FInspector->Refresh(false);
+    }
+}
+
 void TDebugInspector::SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool on) {
     if (!FInspector)
         return;
@@ -534,9 +577,12 @@ void TDebugInspector::Free() {
         return;
     FFreed = true;
     Unsubscribe();
+    const bool wasOnTop = StayOnTop();
     hide();
     FInspector = nullptr;
     std::erase(FInspectors, this);
+    if (TDebugInspector* top = wasOnTop ? GetTopInspector() : nullptr)
+        top->raise();
     deleteLater();
 }
 

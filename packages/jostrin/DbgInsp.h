@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace drossel {
 class TDebugger;
+class TVornDebugOptions;
 }
 
 inline namespace kiriv {
@@ -106,6 +107,11 @@ private:
     void BlankLists();
     void SubInspect(bool descend);
     void SetDisplayFlag(TExpressionInspectorDisplayFlag flag, bool on);
+    /// Sends the window's display options to its inspector.
+    void SetKernelOptions();
+    void LimitRange(vorn::IVornInspect& kernel);
+    /// Stays on top when the debugger options say so.
+    void ChangeStayOnTopState();
     bool ProcessStopped() const;
     bool ValueBad() const;
     std::string RowExpression(const TInspectRow& row) const;
@@ -132,6 +138,7 @@ private:
     TWeak<drossel::TThread> FThread;
     uint32_t FEvalType = 4;
     TWeak<drossel::TDebugger> FDebugger;
+    drossel::TVornDebugOptions* FOptions = nullptr;
     std::vector<std::string> FHistory;
     std::vector<std::pair<TEventBase*, TEventBase::THandlerId>> FHandlers;
 };

@@ -6,6 +6,8 @@
 
 #include "base/Format.h"
 #include "controls/InspListBox.h"
+#include "debug-kernel/KernelHolder.h"
+#include "drossel/engine/DebugKernel.h"
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "jostrin/Range.h"
@@ -23,6 +25,15 @@ namespace {
 
 constexpr size_t MaxHistory = 100;
 constexpr char CannotChange[] = "Cannot change value:  Invalid expression entered";
+
+/// What the kernel said about its last failure, or the fallback when it said nothing.
+std::string KernelErrorText(std::string_view fallback) {
+    vorn::TErrInfo info;
+    if (vorn::TDebugKernel* kernel = drossel::DebuggerKernel(); kernel && kernel->HasSession())
+        if (vorn::IsOk(kernel->GetVornSession()->GetLastError(info)) && !info.Text.empty())
+            return info.Text;
+    return std::string(fallback);
+}
 
 }  // namespace
 
@@ -193,14 +204,24 @@ std::string TDebugInspector::RowExpression(const TInspectRow& row) const {
 }
 
 void TDebugInspector::ChooseRange() {
+    vorn::IVornInspect* kernel = FInspector ? FInspector->VornInspect() : nullptr;
+    if (!kernel)
+        return;
+    const int start = kernel->GetRangeStart();
+    const int count = std::max(1, static_cast<int>(FRows.size()));
     TRangeDlg dialog;
     dialog.SetPosition(FMousePos);
-    dialog.SetStartVal(0);
-    dialog.SetEndVal(FRows.empty() ? 1 : static_cast<int>(FRows.size()));
-    if (!dialog.Execute() || !FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
+    dialog.SetStartVal(start);
+    dialog.SetEndVal(count);
+    if (!dialog.Execute() || !FInspector || FInspector->VornInspect() != kernel || kernel->GetError())
         return;
-    // TODO(debug-kernel): the kernel's walk takes no range of elements; once it does, ask it for
-    // (dialog.GetStartVal(), dialog.GetEndVal()) and read the value again.
+    if (dialog.GetStartVal() == start && dialog.GetEndVal() == count &&
+        (kernel->GetStatus() & kernel_bits::StatusRangeLimited))
+        return;
+    if (!vorn::IsOk(kernel->SetRange(dialog.GetStartVal(), dialog.GetEndVal()))) {
+        ShowError(KernelErrorText(ErrorEvaluating));
+        return;
+    }
     UpdateInspector();
 }
 

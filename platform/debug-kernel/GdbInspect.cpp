@@ -1,3 +1,6 @@
+#include <optional>
+#include <tuple>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "debug-kernel/GdbKernel.h"
@@ -7,7 +10,19 @@ namespace vorn::gdb {
 namespace {
 
 constexpr uint32_t CanChange = 0x1, CanInspect = 0x2;
+constexpr uint32_t StatusHasRange = 0x2, StatusCanModify = 0x8, StatusRangeLimited = 0x10;
 constexpr uint32_t KindWithMembers = 0, KindPlain = 1, KindFailed = 3;
+/// gdb prints no more elements of an array than this.
+constexpr uint32_t MaxRangeElements = 200;
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+    text = TrimView(text);
+    const bool negative = text.starts_with('-');
+    const auto value = ParseNumber(negative ? text.substr(1) : text);
+    if (!value || *value > 0x7FFFFFFF)
+        return std::nullopt;
+    return negative ? -static_cast<int64_t>(*value) : static_cast<int64_t>(*value);
+}
 
 /// The walk over one value of a stopped thread, or over the local variables of one of its frames.
 class TInspect : public IVornInspect {
@@ -23,7 +38,13 @@ public:
             return KindFailed;
         return FLocals || FParts.Structured ? KindWithMembers : KindPlain;
     }
-    uint32_t GetStatus() override { return 0; }
+    uint32_t GetStatus() override {
+        if (!FError.empty() || FLocals)
+            return 0;
+        if (FParts.Array)
+            return StatusHasRange | (FRangeCount ? StatusRangeLimited : 0);
+        return FParts.Structured ? 0 : StatusCanModify;
+    }
     bool GetError() override { return !FError.empty(); }
     std::string GetExpression() override { return FExpr; }
     std::string GetFullExpression() override { return FExpr; }
@@ -83,6 +104,28 @@ public:
         inspect = New<TInspect>(*FProc, *FThread, MemberExpr(index), FFrame, false);
         return Ok;
     }
+    TResult SetRange(int32_t start, uint32_t count) override {
+        if (FLocals || !FError.empty() || !FParts.Array || count == 0)
+            return FProc->Fail(TKernelError::InvalidRequest, "The value has no range of elements");
+        if (FBounds && (start < FBounds->first || start > FBounds->second))
+            return FProc->Fail(TKernelError::InvalidRequest,
+                               Format("The array has no element %d", static_cast<int64_t>(start)));
+        // Never past the last element: gdb would read whatever memory follows.
+        int64_t most = MaxRangeElements;
+        if (FBounds)
+            most = std::min(most, FBounds->second - start + 1);
+        const auto previous = std::pair(FRangeStart, FRangeCount);
+        FRangeStart = start;
+        FRangeCount = static_cast<uint32_t>(std::min<int64_t>(count, most));
+        Load();
+        if (FError.empty())
+            return FLastResult;
+        const std::string error = FError;
+        std::tie(FRangeStart, FRangeCount) = previous;
+        Load();
+        return FProc->Fail(TKernelError::EvaluateFailed, error);
+    }
+    int32_t GetRangeStart() override { return FRangeCount ? FRangeStart : FLow; }
     void Close() override {
         FParts = {};
         FValue.clear();
@@ -93,7 +136,10 @@ private:
         const std::string& name = FParts.Parts[index].Name;
         if (FLocals)
             return name;
-        return FParts.Array ? Format("(%s)%s", FExpr, name) : Format("(%s).%s", FExpr, name);
+        if (!FParts.Array)
+            return Format("(%s).%s", FExpr, name);
+        // gdb indexes a dynamic array only through its pointer.
+        return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
     std::string TypeOf(const std::string& expr) {
@@ -127,6 +173,68 @@ private:
             return;
         FValue = PascalValue(raw);
         FParts = ValueParts(raw);
+        if (FParts.Array)
+            LoadElements();
+    }
+
+    /// Names the elements by their own index, and with a range set reads just those elements.
+    void LoadElements() {
+        FDynamic = FType.ends_with(" (*)[]");
+        FBounds = Bounds();
+        FLow = FBounds ? static_cast<int32_t>(FBounds->first) : 0;
+        int32_t first = FLow;
+        if (FRangeCount && FBounds && FRangeStart > FBounds->second) {
+            // The array shrank below the range: list it whole again.
+            FRangeCount = 0;
+        }
+        if (FRangeCount) {
+            int64_t count = FRangeCount;
+            if (FBounds)
+                count = std::min(count, FBounds->second - FRangeStart + 1);
+            // Only gdb's C reads a slice of memory as an array.
+            const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", UpperCaseNames(FExpr));
+            FProc->Send("-gdb-set language c");
+            const auto reply =
+                FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
+                                   mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
+                            TKernelError::EvaluateFailed, &FLastResult);
+            FProc->Send("-gdb-set language auto");
+            if (!reply) {
+                FError = FProc->LastErrorText();
+                FParts = {};
+                return;
+            }
+            FParts = ValueParts(reply->Result.Results.Get("value"));
+            FParts.Array = FParts.Structured = true;
+            first = FRangeStart;
+        }
+        for (size_t i = 0; i < FParts.Parts.size(); ++i)
+            FParts.Parts[i].Name = Format("[%d]", first + static_cast<int64_t>(i));
+    }
+
+    /// The bounds of the array. A dynamic array keeps its highest index just before its first element; a static
+    /// one's low bound is where element 0 would lie before it. gdb's C reads both safely, and its element
+    /// addresses keep the Pascal bounds.
+    std::optional<std::pair<int64_t, int64_t>> Bounds() {
+        const std::string expr = UpperCaseNames(FExpr);
+        if (FDynamic) {
+            const auto high = IntegerInC(Format("*((long long*)(%s) - 1)", expr));
+            return high ? std::optional(std::pair(int64_t{0}, *high)) : std::nullopt;
+        }
+        const auto low = IntegerInC(
+            Format("(long long)((char*)&(%s) - (char*)&(%s)[0]) / (long long)sizeof((%s)[0])", expr, expr, expr));
+        const auto count = IntegerInC(Format("(long long)(sizeof(%s) / sizeof((%s)[0]))", expr, expr));
+        if (!low || !count || *count < 1)
+            return std::nullopt;
+        return std::pair(*low, *low + *count - 1);
+    }
+
+    std::optional<int64_t> IntegerInC(const std::string& expr) {
+        FProc->Send("-gdb-set language c");
+        const auto reply = FProc->Send(
+            Format("-data-evaluate-expression %s %s", FThread->Select(FFrame), mi::Quote(expr)));
+        FProc->Send("-gdb-set language auto");
+        return reply ? ParseInteger(reply->Result.Results.Get("value")) : std::nullopt;
     }
 
     void LoadLocals() {
@@ -160,6 +268,12 @@ private:
     std::string FValue, FType, FError, FAddress;
     TValueParts FParts;
     uint32_t FDisplayFlags = 0;
+    /// The elements listed: all when the count is 0.
+    int32_t FRangeStart = 0;
+    uint32_t FRangeCount = 0;
+    int32_t FLow = 0;
+    bool FDynamic = false;
+    std::optional<std::pair<int64_t, int64_t>> FBounds;
 };
 
 }  // namespace

@@ -461,6 +461,8 @@ struct IVornInspect : virtual IInterface {
     virtual TResult GetLastResult() = 0;
     /// 0 and 2 a value with members, 1 a value without, 3 failed.
     virtual uint32_t GetKind() = 0;
+    /// 0x2 the value has a range of elements, 0x4 it is invalid, 0x8 it can be changed, 0x10 only a range of its
+    /// elements is listed, 0x20 it is blank.
     virtual uint32_t GetStatus() = 0;
     virtual bool GetError() = 0;
     virtual std::string GetExpression() = 0;
@@ -477,6 +479,11 @@ struct IVornInspect : virtual IInterface {
     /// Answers the previous bits.
     virtual uint32_t SetDisplayFlags(uint32_t flags) = 0;
     virtual TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) = 0;
+    /// Lists only `count` elements of an array, the first at index `start`, and reads the value again; fails for a
+    /// value that has no range (status bit 0x2).
+    virtual TResult SetRange(int32_t start, uint32_t count) = 0;
+    /// The index of the first element listed: the array's low bound until a range is set.
+    virtual int32_t GetRangeStart() = 0;
     virtual void Close() = 0;
 };
 

@@ -311,6 +311,63 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_EQ(wrong->GetKind(), 3u);
 }
 
+TEST_F(GdbKernel, TheInspectorListsARangeOfAnArraysElementsByTheirOwnIndex) {
+    const auto proc = Start("ranges");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "ranges", 13);
+    const auto names = [](IVornInspect& inspect) {
+        std::vector<std::string> result;
+        TInspectMember member;
+        for (uint32_t i = 0; i < inspect.GetMemberCount(TMemberList::Data); ++i)
+            if (IsOk(inspect.GetMember(TMemberList::Data, i, member)))
+                result.push_back(member.Name + "=" + member.Value);
+        return result;
+    };
+    const struct {
+        const char* Expr;
+        int32_t Low, Start;
+        uint32_t Count;
+        std::vector<std::string> Listed;
+    } cases[] = {
+        {"Fixed", 1, 250, 3, {"[250]=500", "[251]=502", "[252]=504"}},
+        {"Fixed", 1, 299, 5, {"[299]=598", "[300]=600"}},  // never past the last element
+        {"Grown", 0, 247, 9, {"[247]=247", "[248]=248", "[249]=249"}},
+    };
+    for (const auto& [expr, low, start, count, listed] : cases) {
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(IsOk(thread->Inspect(expr, {}, inspect)));
+        ASSERT_FALSE(inspect->GetError()) << inspect->GetErrorText();
+        EXPECT_EQ(inspect->GetStatus(), 0x2u) << expr;
+        EXPECT_EQ(inspect->GetRangeStart(), low) << expr;
+        TInspectMember first;
+        ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, first)));
+        EXPECT_EQ(first.Name, Format("[%d]", low)) << expr;
+
+        ASSERT_TRUE(IsOk(inspect->SetRange(start, count))) << LastError();
+        EXPECT_EQ(inspect->GetStatus(), 0x12u) << expr;
+        EXPECT_EQ(inspect->GetRangeStart(), start);
+        EXPECT_EQ(names(*inspect), listed) << expr;
+        ASSERT_TRUE(IsOk(inspect->Refresh()));
+        EXPECT_EQ(names(*inspect), listed) << expr;
+        // An element is reached through its own index.
+        Ref<IVornInspect> element;
+        ASSERT_TRUE(IsOk(inspect->Inspect(TMemberList::Data, 0, element)));
+        EXPECT_EQ(element->GetValue(), listed.front().substr(listed.front().find('=') + 1)) << expr;
+    }
+
+    Ref<IVornInspect> fixed;
+    ASSERT_TRUE(IsOk(thread->Inspect("Fixed", {}, fixed)));
+    ASSERT_TRUE(IsOk(fixed->SetRange(10, 2)));
+    // A start outside the array is refused and the range stays.
+    EXPECT_FALSE(IsOk(fixed->SetRange(301, 2)));
+    EXPECT_EQ(fixed->GetRangeStart(), 10);
+    EXPECT_EQ(names(*fixed), (std::vector<std::string>{"[10]=20", "[11]=22"}));
+    Ref<IVornInspect> plain;
+    ASSERT_TRUE(IsOk(thread->Inspect("I", {}, plain)));
+    EXPECT_EQ(plain->GetStatus(), 0x8u);
+    EXPECT_FALSE(IsOk(plain->SetRange(0, 1)));
+}
+
 TEST_F(GdbKernel, WithoutAProgramConstantsAreStillEvaluated) {
     std::string result;
     bool canModify = true;

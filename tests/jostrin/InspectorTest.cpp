@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QWidget>
 
 #include "tests/drossel/engine/Engine.h"
 #include "tests/support/Gui.h"
 
+#include "base/Format.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "jostrin/DbgInsp.h"
 #include "jostrin/Range.h"
@@ -18,6 +20,10 @@ namespace {
 using testing::ElementsAre;
 using enum TExpressionInspectorMemberFlag;
 using TMember = vorn::TInspectMember;
+
+TMember Member(std::string name, std::string value, uint32_t flags = kernel_bits::MemberCanChange) {
+    return {.Name = std::move(name), .Type = "Integer", .Value = std::move(value), .Flags = flags};
+}
 
 /// A kernel walk whose members and children the test sets.
 struct TFakeInspect : vorn::IVornInspect {
@@ -66,12 +72,25 @@ struct TFakeInspect : vorn::IVornInspect {
         inspect = found->second;
         return vorn::Ok;
     }
+    vorn::TResult SetRange(int32_t start, uint32_t count) override {
+        if (!(Status & kernel_bits::StatusHasRange))
+            return vorn::ErrorResult(9);
+        ++RangesSet;
+        RangeStart = start;
+        RangeCount = count;
+        Status |= kernel_bits::StatusRangeLimited;
+        Data.clear();
+        for (uint32_t index = 0; index < count; ++index)
+            Data.push_back(Member(Format("[%d]", start + static_cast<int>(index)), std::to_string(index)));
+        return vorn::Ok;
+    }
+    int32_t GetRangeStart() override { return RangeStart; }
     void Close() override { ++Closed; }
-};
 
-TMember Member(std::string name, std::string value, uint32_t flags = kernel_bits::MemberCanChange) {
-    return {.Name = std::move(name), .Type = "Integer", .Value = std::move(value), .Flags = flags};
-}
+    int32_t RangeStart = 0;
+    uint32_t RangeCount = 0;
+    int RangesSet = 0;
+};
 
 struct TNotes : IOTAInspectorNotifier {
     int Inspected = 0, Refreshed = 0;
@@ -82,6 +101,8 @@ struct TNotes : IOTAInspectorNotifier {
 struct Inspector : drossel::test::TEngineTest {
     Inspector() {
         drossel::InitDebugOptions();
+        // The options outlive each test: every test starts from their defaults.
+        drossel::GlobalVornDebuggerOptions()->Assign(drossel::TVornDebugOptions());
         Start();
         Proc().StopThread(1, vorn::stop::Plain, Line4);
         Pump();
@@ -299,6 +320,63 @@ TEST_F(Inspector, AnExpressionUnknownAtTheLineIsInspectedWhereTheProgramStands) 
     TDebugInspector& window = *InspectorWindows().front();
     EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
     EXPECT_EQ(window.HeaderText(), "x: TThing $1000");
+    DoneDbgInsp();
+}
+
+TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {
+    NeedApplication();
+    const auto walk = New<TFakeInspect>();
+    walk->Status = kernel_bits::StatusHasRange;
+    walk->Data = {Member("[0]", "7"), Member("[1]", "8"), Member("[2]", "9")};
+    TDebugInspector* window = CreateDebugInspector(Ref<vorn::IVornInspect>(walk), nullptr, {}, NoPoint, 0, false);
+    ASSERT_TRUE(window);
+    auto& answers = Kernel.Session->Answers;
+    answers["40"] = {.ReturnCode = 0, .Value = "40"};
+    answers["2"] = {.ReturnCode = 0, .Value = "2"};
+    const auto choose = [](std::string start, std::string count) {
+        OnNextDialog([start, count](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>("StartVal")->setText(ToQt(start));
+            dialog.findChild<QLineEdit*>("EndVal")->setText(ToQt(count));
+            ClickButton(dialog, "OKButton");
+        });
+    };
+    choose("40", "2");
+    window->ChooseRange();
+    EXPECT_EQ(walk->RangeStart, 40);
+    EXPECT_EQ(walk->RangeCount, 2u);
+    EXPECT_THAT(window->Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "[40]"),
+                                            testing::Field(&TInspectRow::Name, "[41]")));
+    // The dialog offers the range shown; confirming it unchanged asks the kernel nothing.
+    OnNextDialog([](QWidget& dialog) {
+        EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("StartVal")->text()), "40");
+        EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("EndVal")->text()), "2");
+        ClickButton(dialog, "OKButton");
+    });
+    window->ChooseRange();
+    EXPECT_EQ(walk->RangesSet, 1);
+    DoneDbgInsp();
+}
+
+TEST_F(Inspector, ANewWindowTakesItsDisplayOptionsFromTheDebuggerOptions) {
+    NeedApplication();
+    drossel::TVornDebugOptions& options = *drossel::GlobalVornDebuggerOptions();
+    options.SetInspectorsShowInherited(false);
+    options.SetInspectorsShowQualNames(true);
+    options.SetInspectorsSortByName(true);
+    options.SetInspectorsStayOnTop(true);
+    const auto walk = New<TFakeInspect>();
+    walk->Data = {Member("N", "1")};
+    TDebugInspector* window = CreateDebugInspector(Ref<vorn::IVornInspect>(walk), nullptr, {}, NoPoint, 0, false);
+    ASSERT_TRUE(window);
+    using enum TExpressionInspectorDisplayFlag;
+    const auto flags = window->Inspector()->GetDisplayFlags();
+    EXPECT_FALSE(flags.Has(ShowInherited));
+    EXPECT_TRUE(flags.Has(FullyQualifiedNames));
+    EXPECT_TRUE(flags.Has(SortByName));
+    EXPECT_TRUE(window->StayOnTop());
+    // Stay on top follows the options as they change.
+    options.SetInspectorsStayOnTop(false);
+    EXPECT_FALSE(window->StayOnTop());
     DoneDbgInsp();
 }
 

@@ -52,6 +52,20 @@ end.
 )";
 constexpr int LoopBodyLine = 24, PrintLine = 25;
 
+constexpr char SquaresProgram[] = R"(program Squares;
+
+var
+  Squares: array[1..50] of Integer;
+  I: Integer;
+
+begin
+  for I := 1 to 50 do
+    Squares[I] := I * I;
+  Writeln(Squares[50]);
+end.
+)";
+constexpr int SquaresPrintLine = 10;
+
 /// A user who looks into the values of a stopped program.
 struct Inspecting : PascalProjects {
     static drossel::TDebugger& Debugger() {
@@ -151,6 +165,31 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return jostrin::InspectorWindows().empty(); });
         // The program goes on with the changed value.
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()).starts_with("5"); });
+    });
+}
+
+TEST_F(Inspecting, ARangeOfAnArrayListsJustTheChosenElementsByTheirIndex) {
+    const std::string program = Write("squares/Squares.spr", SquaresProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, SquaresPrintLine);
+        tavrin::DebugMgr->DoInspect("Squares");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        ASSERT_EQ(window.Rows().size(), 50u);
+        EXPECT_EQ(RowTexts(window).front(), "[1] = 1");
+
+        ExpectDialog("Range", [](QWidget&) {
+            Fill("StartVal", "10");
+            Fill("EndVal", "3");
+            Click("OKButton");
+        });
+        ASSERT_TRUE(Get<TAction>("RangeItem").Execute());
+        WaitForDialogs();
+        EXPECT_THAT(RowTexts(window), ElementsAre("[10] = 100", "[11] = 121", "[12] = 144"));
+        Screenshot("inspector-range");
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
     });
 }
 
