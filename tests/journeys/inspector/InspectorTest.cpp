@@ -233,7 +233,10 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         ASSERT_TRUE(root->HasChildren());
         Screenshot("value-tooltip");
 
-        value.SetExpanded(root, true);
+        // Resting the mouse on the expand button opens the members beside the value.
+        const QRect cell = value.CellRect(root);
+        ASSERT_GT(cell.left(), 0) << "the row has room for its expand button";
+        QCursor::setPos(value.viewport()->mapToGlobal(QPoint(cell.left() / 2, cell.center().y())));
         WaitFor([] { return ValueWindows().size() == 2; });
         EXPECT_THAT(Rows(*ValueWindows().back()), ElementsAre("X = 1", "Y = 2"));
         tavrin::DebugMgr->Reset();

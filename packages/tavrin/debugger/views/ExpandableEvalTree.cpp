@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 
@@ -25,6 +26,19 @@ enum TTipColumn { NameColumn, ValueColumn };
 
 constexpr int MaxCascadeRows = 12, CascadeOffset = 20;
 using enum TExpressionInspectorMemberType;
+
+class TExpandableEvalView;
+
+/// Tells a window that the inspection of its value is over; the window may be gone by then.
+class TInspectWaiter : public IOTAInspectorNotifier {
+public:
+    explicit TInspectWaiter(TExpandableEvalView* view) : FView(view) {}
+    void InspectComplete(const Ref<IOTAExpressionInspector>&) override;
+    void RefreshComplete(const Ref<IOTAExpressionInspector>&) override {}
+
+private:
+    QPointer<TExpandableEvalView> FView;
+};
 
 /// The window of one value, or of the members of one value that a window below it expanded. Expanding a node opens
 /// the window of its members beside it. It closes itself, and is then deleted, with the windows above it.
@@ -79,6 +93,12 @@ public:
         // Members never open in place, but in a window of their own.
         FTree->OnExpanded.Add(this, [this](TVirtualNode& node) {
             FTree->SetExpanded(&node, false);
+            // A click on the button of the node whose members show closes them again.
+            if (&node == FSubInspectedNode && FCascade) {
+                FCascade->close();
+                FCollapsedNode = &node;
+                return;
+            }
             OpenMembers(node);
         });
         FTree->SetRootNodeCount(FMembers ? FInspector->GetMemberCount(DataMembers) : 1);
@@ -91,9 +111,11 @@ public:
         DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { close(); });
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] { TrackMouse(); });
         FTimer.setInterval(TrackInterval);
+        FTimerHitsToHover = std::max(1, style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) / TrackInterval);
     }
 
     ~TExpandableEvalView() override {
+        StopWaiting();
         if (FCascade)
             FCascade->close();
         if (FEditor && !FMembers)
@@ -123,16 +145,35 @@ public:
         FTimer.start();
     }
 
+    /// Shows the window once its pending inspection is over.
+    void WaitForInspection(QPoint position) {
+        FPosition = position;
+        FNotifierIndex = FInspector->AddNotifier(New<TInspectWaiter>(this));
+    }
+    void InspectComplete() {
+        StopWaiting();
+        FDisplayValue = DebugMgr ? DebugMgr->GetReplacerValue({FExpression, FInspector->GetTypeName(), FValue}) : FValue;
+        if (TVirtualNode* root = FTree->Child(nullptr, 0))
+            FTree->SetHasChildren(root, FInspector->GetCanExpand());
+        ShowAt(FPosition);
+    }
+
+    /// In this window and every window of members above it.
     void SetShowRawValues(bool on) {
-        if (std::exchange(FShowRawValues, on) != on)
-            FTree->Invalidate();
+        for (TExpandableEvalView* view = this; view; view = view->FCascade)
+            if (std::exchange(view->FShowRawValues, on) != on)
+                view->FTree->Invalidate();
+    }
+    void SetTranslucent(bool on) {
+        for (TExpandableEvalView* view = this; view; view = view->FCascade)
+            view->setWindowOpacity(on ? Translucent : 1);
     }
 
     THookResult KeyDown(const QKeyEvent& event) override {
         if (event.key() == Qt::Key_Shift)
             SetShowRawValues(true);
         else if (event.key() == Qt::Key_Control)
-            setWindowOpacity(Translucent);
+            SetTranslucent(true);
         else
             close();
         return THookResult::Pass;
@@ -141,7 +182,7 @@ public:
         if (event.key() == Qt::Key_Shift)
             SetShowRawValues(false);
         else if (event.key() == Qt::Key_Control)
-            setWindowOpacity(1);
+            SetTranslucent(false);
         return false;
     }
     void MouseDown(const QMouseEvent&) override { close(); }
@@ -157,12 +198,26 @@ private:
             return;
         if (FCascade)
             FCascade->close();
-        const QRect rect(FTree->viewport()->mapToGlobal(FTree->CellRect(&node).topLeft()), FTree->CellRect(&node).size());
+        // The node's whole row, its expand button included: the mouse may rest there while the members show.
+        const QRect cell = FTree->CellRect(&node);
+        const QRect rect(FTree->viewport()->mapToGlobal(QPoint(0, cell.top())), QSize(cell.right() + 1, cell.height()));
         FTimer.stop();
+        FSubInspectedNode = &node;
+        FCollapsedNode = nullptr;
         FCascade = new TExpandableEvalView({}, {}, rect, *FEditor, members, true);
+        FCascade->SetShowRawValues(FShowRawValues);
+        FCascade->setWindowOpacity(windowOpacity());
         // While the members show, this window stays; it watches the mouse again once they close.
-        QObject::connect(FCascade, &QObject::destroyed, this, [this] { FTimer.start(); });
+        QObject::connect(FCascade, &QObject::destroyed, this, [this] {
+            FSubInspectedNode = nullptr;
+            FTimer.start();
+        });
         FCascade->ShowAt(rect.topLeft() + QPoint(CascadeOffset, CascadeOffset));
+    }
+
+    void StopWaiting() {
+        if (FNotifierIndex >= 0)
+            FInspector->RemoveNotifier(std::exchange(FNotifierIndex, -1));
     }
 
     /// The mouse may rest on the expression, or move from it down to the window.
@@ -172,8 +227,24 @@ private:
         path.setBottom(std::max(path.bottom(), window.bottom()));
         window.setLeft(std::min(window.left(), FCursorRect.left()));
         const QPoint mouse = QCursor::pos();
-        if (!window.contains(mouse) && !path.contains(mouse))
+        if (!window.contains(mouse) && !path.contains(mouse)) {
             close();
+            return;
+        }
+        // Resting on an expand button opens the members; after a collapse the mouse must leave the button first.
+        const THitInfo hit = FTree->HitTest(FTree->viewport()->mapFromGlobal(mouse));
+        const bool onButton = hit.Node && hit.Part == THitInfo::TPart::Indent && hit.Node->HasChildren();
+        if (FCollapsedNode && !(onButton && hit.Node == FCollapsedNode))
+            FCollapsedNode = nullptr;
+        if (!onButton) {
+            FHoverAccumulator = 0;
+            return;
+        }
+        if (++FHoverAccumulator > FTimerHitsToHover) {
+            FHoverAccumulator = 0;
+            if (!FCollapsedNode)
+                OpenMembers(*hit.Node);
+        }
     }
 
     TVirtualTree* FTree;
@@ -184,8 +255,19 @@ private:
     bool FMembers;
     QPointer<TExpandableEvalView> FCascade;
     QTimer FTimer;
+    int FTimerHitsToHover = 1, FHoverAccumulator = 0;
+    /// The node whose members show in the window above; the node the user closed them on.
+    TVirtualNode* FSubInspectedNode = nullptr;
+    TVirtualNode* FCollapsedNode = nullptr;
+    int FNotifierIndex = -1;
+    QPoint FPosition;
     bool FShowRawValues = false;
 };
+
+void TInspectWaiter::InspectComplete(const Ref<IOTAExpressionInspector>&) {
+    if (FView)
+        FView->InspectComplete();
+}
 
 QPointer<TExpandableEvalView> FShowing;
 
@@ -234,19 +316,25 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
                      const QPoint& position, TCustomEditControl& editor, const std::string& fileName, int line) {
     if (EvalToolTipShowing() || !DebugMgr)
         return;
-    // With an inspector the value gets an expand button; without one it shows all the same.
+    // One whose inspection is still pending gives way to the new one.
+    CloseEvalToolTips();
+    // A debugger that can inspect gives the value an expand button; without one the value shows all the same.
     Ref<IOTAExpressionInspector> inspector;
+    TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
     if (const auto debugger = Supports<IOTADebuggerInspector>(DebugMgr->GetCurrentDebugger())) {
-        if (debugger->CreateInspectorAtSource(expression, fileName, line, inspector) == TOTAEvaluateResult::Ok &&
-            inspector)
+        result = debugger->CreateInspectorAtSource(expression, fileName, line, inspector);
+        if (!inspector || (result != TOTAEvaluateResult::Ok && result != TOTAEvaluateResult::Deferred))
+            return;
+        if (result == TOTAEvaluateResult::Ok)
             inspector->SetDisplayFlags({TExpressionInspectorDisplayFlag::ShowInherited,
                                         TExpressionInspectorDisplayFlag::Reserved4,
                                         TExpressionInspectorDisplayFlag::Reserved5});
-        else
-            inspector = nullptr;
     }
     FShowing = new TExpandableEvalView(expression, value, cursorRect, editor, inspector);
-    FShowing->ShowAt(position);
+    if (result == TOTAEvaluateResult::Deferred)
+        FShowing->WaitForInspection(position);
+    else
+        FShowing->ShowAt(position);
 }
 
 bool EvalToolTipShowing() { return FShowing && FShowing->isVisible(); }
