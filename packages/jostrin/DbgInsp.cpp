@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -96,6 +97,22 @@ private:
     std::function<void(std::string)> FDropped;
 };
 
+/// Keeps where the mouse was last pressed, in screen coordinates: the window's dialogs open there.
+class TPressWatch : public QObject {
+public:
+    TPressWatch(QObject* owner, QPoint& place) : QObject(owner), FPlace(place) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            FPlace = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        return false;
+    }
+
+private:
+    QPoint& FPlace;
+};
+
 bool IsStoppedState(TOTAProcessState state) {
     using enum TOTAProcessState;
     return state == Stopped || state == Fault || state == ResFault || state == Exception;
@@ -123,8 +140,11 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
         UpdateInstanceList(FInstanceName);
         Inspect(text, this, {}, false);
     });
+    auto* presses = new TPressWatch(this, FMousePos);
+    installEventFilter(presses);
     FInstanceLabel = Named<QLineEdit>("InstanceLabel");
     FInstanceLabel->installEventFilter(FDrop);
+    FInstanceLabel->installEventFilter(presses);
     FInstanceLabel->setAcceptDrops(true);
     FInstanceLabel->setReadOnly(true);
     FInstanceLabel->setFrame(false);
@@ -147,6 +167,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
                 InspectSelected();
         });
         list->viewport()->installEventFilter(FDrop);
+        list->viewport()->installEventFilter(presses);
         list->viewport()->setAcceptDrops(true);
         list->setContextMenuPolicy(Qt::DefaultContextMenu);
         FLists[page] = list;

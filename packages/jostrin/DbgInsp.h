@@ -17,7 +17,7 @@ class QToolButton;
 namespace drossel {
 class TDebugger;
 class TVornDebugOptions;
-}
+}  // namespace drossel
 
 inline namespace kiriv {
 class TInspListBox;

@@ -194,10 +194,9 @@ private:
             // Only gdb's C reads a slice of memory as an array.
             const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", UpperCaseNames(FExpr));
             FProc->Send("-gdb-set language c");
-            const auto reply =
-                FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
-                                   mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
-                            TKernelError::EvaluateFailed, &FLastResult);
+            const auto reply = FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
+                                                  mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
+                                           TKernelError::EvaluateFailed, &FLastResult);
             FProc->Send("-gdb-set language auto");
             if (!reply) {
                 FError = FProc->LastErrorText();
@@ -231,8 +230,8 @@ private:
 
     std::optional<int64_t> IntegerInC(const std::string& expr) {
         FProc->Send("-gdb-set language c");
-        const auto reply = FProc->Send(
-            Format("-data-evaluate-expression %s %s", FThread->Select(FFrame), mi::Quote(expr)));
+        const auto reply =
+            FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame), mi::Quote(expr)));
         FProc->Send("-gdb-set language auto");
         return reply ? ParseInteger(reply->Result.Results.Get("value")) : std::nullopt;
     }

@@ -344,8 +344,8 @@ TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAga
     window->ChooseRange();
     EXPECT_EQ(walk->RangeStart, 40);
     EXPECT_EQ(walk->RangeCount, 2u);
-    EXPECT_THAT(window->Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "[40]"),
-                                            testing::Field(&TInspectRow::Name, "[41]")));
+    EXPECT_THAT(window->Rows(),
+                ElementsAre(testing::Field(&TInspectRow::Name, "[40]"), testing::Field(&TInspectRow::Name, "[41]")));
     // The dialog offers the range shown; confirming it unchanged asks the kernel nothing.
     OnNextDialog([](QWidget& dialog) {
         EXPECT_EQ(FromQt(dialog.findChild<QLineEdit*>("StartVal")->text()), "40");

@@ -45,9 +45,8 @@ private:
 class TExpandableEvalView : public QWidget, public IEditorHook {
 public:
     /// Of the value itself, when `members` is false; else of the inspector's members.
-    TExpandableEvalView(std::string expression, std::string value, const QRect& cursorRect,
-                        TCustomEditControl& editor, Ref<IOTAExpressionInspector> inspector = nullptr,
-                        bool members = false)
+    TExpandableEvalView(std::string expression, std::string value, const QRect& cursorRect, TCustomEditControl& editor,
+                        Ref<IOTAExpressionInspector> inspector = nullptr, bool members = false)
         : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint),
           FTree(new TVirtualTree("TooltipTree")),
           FExpression(std::move(expression)),
@@ -64,6 +63,10 @@ public:
         FTree->AddColumn("Name", 80);
         FTree->AddColumn("Value", 200);
         FTree->header()->hide();
+        FTree->header()->setStretchLastSection(true);
+        FTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The window is as high as its rows, below the least that a scrolling view asks for.
+        FTree->setMinimumSize(1, 1);
         FTree->SetGridLines(true);
         FTree->setPalette(QToolTip::palette());
         FTree->OnGetText = [this](TVirtualNode& node, int column) -> std::string {
@@ -124,17 +127,27 @@ public:
     }
 
     void ShowAt(QPoint position) {
-        if (FMembers)
-            FTree->header()->resizeSection(NameColumn, 120);
+        // Both columns fit their widest text; the name column also holds the expand buttons.
         const QFontMetrics metrics(FTree->font());
-        const int nameWidth = metrics.horizontalAdvance(QString::fromStdString(FExpression)) + 16;
-        const int valueWidth = metrics.horizontalAdvance(QString::fromStdString(FDisplayValue)) + 16;
-        FTree->header()->resizeSection(NameColumn, nameWidth);
+        constexpr int TextMargin = 8;
+        int nameWidth = 0, valueWidth = 0;
+        for (int index = 0; index < FTree->RootNodeCount(); ++index) {
+            TVirtualNode& node = *FTree->Child(nullptr, index);
+            nameWidth = std::max(nameWidth,
+                                 metrics.horizontalAdvance(QString::fromStdString(FTree->OnGetText(node, NameColumn))));
+            valueWidth = std::max(
+                valueWidth, metrics.horizontalAdvance(QString::fromStdString(FTree->OnGetText(node, ValueColumn))));
+        }
+        nameWidth += 2 * TextMargin + FTree->indentation();
+        valueWidth += 2 * TextMargin;
         QScreen* screen = QGuiApplication::screenAt(position);
         const QRect area = screen ? screen->availableGeometry() : QRect(position, QSize(4096, 4096));
         const int rows = std::clamp(FTree->RootNodeCount(), 1, MaxCascadeRows);
-        const int width = FMembers ? 320 : nameWidth + valueWidth + 4;
-        const QSize size(std::min(width, area.width()), rows * FTree->sizeHintForRow(0) + 6);
+        int width = nameWidth + valueWidth + 1 + 2 * FTree->frameWidth();
+        if (FTree->RootNodeCount() > rows)
+            width += style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSize size(std::min(width, area.width()), rows * FTree->sizeHintForRow(0) + 2 * FTree->frameWidth() + 2);
+        FTree->header()->resizeSection(NameColumn, nameWidth);
         position.setX(std::max(position.x(), area.left()));
         position.setY(std::max(position.y(), area.top()));
         // Near the right or bottom edge the window moves back inside.
@@ -152,7 +165,8 @@ public:
     }
     void InspectComplete() {
         StopWaiting();
-        FDisplayValue = DebugMgr ? DebugMgr->GetReplacerValue({FExpression, FInspector->GetTypeName(), FValue}) : FValue;
+        FDisplayValue =
+            DebugMgr ? DebugMgr->GetReplacerValue({FExpression, FInspector->GetTypeName(), FValue}) : FValue;
         if (TVirtualNode* root = FTree->Child(nullptr, 0))
             FTree->SetHasChildren(root, FInspector->GetCanExpand());
         ShowAt(FPosition);
@@ -337,13 +351,17 @@ void ShowEvalToolTip(const std::string& expression, const std::string& value, co
         FShowing->ShowAt(position);
 }
 
-bool EvalToolTipShowing() { return FShowing && FShowing->isVisible(); }
+bool EvalToolTipShowing() {
+    return FShowing && FShowing->isVisible();
+}
 
 void CloseEvalToolTips() {
     if (FShowing)
         FShowing->close();
 }
 
-void DoneEvalToolTips() { delete FShowing.data(); }
+void DoneEvalToolTips() {
+    delete FShowing.data();
+}
 
 }  // namespace tavrin
