@@ -1,3 +1,4 @@
+#include <climits>
 #include <optional>
 #include <tuple>
 
@@ -12,6 +13,7 @@ namespace {
 constexpr uint32_t CanChange = 0x1, CanInspect = 0x2;
 constexpr uint32_t StatusHasRange = 0x2, StatusCanModify = 0x8, StatusRangeLimited = 0x10;
 constexpr uint32_t KindWithMembers = 0, KindPlain = 1, KindFailed = 3;
+constexpr uint32_t SortByName = 0x40;
 /// gdb prints no more elements of an array than this.
 constexpr uint32_t MaxRangeElements = 200;
 
@@ -97,7 +99,13 @@ public:
         Load();
         return FLastResult;
     }
-    uint32_t SetDisplayFlags(uint32_t flags) override { return std::exchange(FDisplayFlags, flags); }
+    uint32_t SetDisplayFlags(uint32_t flags) override {
+        const uint32_t previous = std::exchange(FDisplayFlags, flags);
+        // Back to declaration order needs the value read again.
+        if ((previous ^ flags) & SortByName)
+            Load();
+        return previous;
+    }
     TResult Inspect(TMemberList list, uint32_t index, Ref<IVornInspect>& inspect) override {
         if (list != TMemberList::Data || index >= FParts.Parts.size())
             return FProc->Fail(TKernelError::InvalidRequest, Format("There is no member %d", index));
@@ -152,6 +160,18 @@ private:
     }
 
     void Load() {
+        ReadValue();
+        // Sorted within the fields of each class, so that each ancestor's fields stay together.
+        if ((FDisplayFlags & SortByName) && !FParts.Array)
+            std::ranges::stable_sort(FParts.Parts, [](const TValueParts::TPart& a, const TValueParts::TPart& b) {
+                const auto group = [](int ancestor) { return ancestor < 0 ? INT_MAX : ancestor; };
+                if (a.Ancestor != b.Ancestor)
+                    return group(a.Ancestor) < group(b.Ancestor);
+                return CompareText(a.Name, b.Name) < 0;
+            });
+    }
+
+    void ReadValue() {
         FError.clear();
         FAddress.clear();
         FLastResult = Ok;

@@ -297,6 +297,12 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_EQ(name->GetValue(), "'corner'");
     EXPECT_EQ(name->GetKind(), 1u);
     EXPECT_FALSE(point->GetAddress().empty());
+    // Sorted by name on request, in declaration order again without it.
+    for (const auto& [flags, first] : {std::pair(0x40u, "NAME"), std::pair(0u, "X")}) {
+        point->SetDisplayFlags(flags);
+        ASSERT_TRUE(IsOk(point->GetMember(TMemberList::Data, 0, member)));
+        EXPECT_EQ(member.Name, first) << flags;
+    }
 
     Ref<IVornInspect> locals;
     ASSERT_TRUE(IsOk(thread->InspectLocals({}, 1, locals)));
