@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "controls/VirtualTree.h"
 #include "drossel/engine/Debugger.h"
@@ -268,6 +269,20 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         EXPECT_EQ(FromQt(visualizers.actions().front()->text()), "Show Point");
         visualizers.actions().front()->trigger();
         EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).ORIGIN"));
+
+        // The value under the mouse has the viewer's glyph, and a click on it opens the one viewer at once.
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        const QPoint point(editor.XFromCol(5), editor.LineRect(LoopBodyLine).center().y());
+        QCursor::setPos(editor.viewport()->mapToGlobal(point));
+        ActivateHint(editor.viewport(), point);
+        WaitFor([] { return ValueWindows().size() == 1; });
+        TVirtualTree& value = *ValueWindows().front();
+        TVirtualNode* root = value.Child(nullptr, 0);
+        ASSERT_FALSE(value.OnGetImage(*root, 1).isNull());
+        const QRect cell = value.CellRect(root, 1);
+        QCursor::setPos(value.viewport()->mapToGlobal(cell.center()));
+        QTest::mouseClick(value.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
+        EXPECT_THAT(TakeTrace(), HasSubstr("show P"));
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
     });

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -12,10 +13,13 @@
 #include "controls/VirtualTree.h"
 #include "plugin-api/DebuggerAbilities.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/debugger/ExternalViewers.h"
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "ui/Images.h"
 #include "ui/Layout.h"
+#include "ui/Menus.h"
 
 namespace tavrin {
 namespace {
@@ -93,6 +97,14 @@ public:
                                                   : FInspector->GetCanExpand());
         };
         FTree->OnInitChildren = [this](TVirtualNode& node) { FTree->SetChildCount(&node, 1); };
+        // A value that external viewers can show has their glyph, which opens them.
+        FTree->OnGetImage = [this](TVirtualNode& node, int column) -> QIcon {
+            if (column != ValueColumn || node.Parent())
+                return {};
+            const size_t viewers = ViewerCount(node);
+            return viewers == 0 ? QIcon() : ThemeIcon(viewers == 1 ? "view-preview" : "view-list-details");
+        };
+        FTree->viewport()->installEventFilter(this);
         // Members never open in place, but in a window of their own.
         FTree->OnExpanded.Add(this, [this](TVirtualNode& node) {
             FTree->SetExpanded(&node, false);
@@ -140,6 +152,11 @@ public:
         }
         nameWidth += 2 * TextMargin + FTree->indentation();
         valueWidth += 2 * TextMargin;
+        for (int index = 0; index < FTree->RootNodeCount(); ++index)
+            if (ViewerCount(*FTree->Child(nullptr, index)) > 0) {
+                valueWidth += FTree->iconSize().width() + 4;
+                break;
+            }
         QScreen* screen = QGuiApplication::screenAt(position);
         const QRect area = screen ? screen->availableGeometry() : QRect(position, QSize(4096, 4096));
         const int rows = std::clamp(FTree->RootNodeCount(), 1, MaxCascadeRows);
@@ -227,6 +244,55 @@ private:
             FTimer.start();
         });
         FCascade->ShowAt(rect.topLeft() + QPoint(CascadeOffset, CascadeOffset));
+    }
+
+    /// The value of a row as the viewers get it.
+    TOTAVisualizedValue ViewedValue(TVirtualNode& node) {
+        if (!FMembers)
+            return {FExpression, FInspector ? FInspector->GetTypeName() : std::string(), FValue};
+        const int index = node.Index();
+        return {FInspector->GetMemberFullExpression(DataMembers, index), FInspector->GetMemberType(DataMembers, index),
+                FInspector->GetMemberValue(DataMembers, index)};
+    }
+
+    /// A member's type is known only for one that can be expanded; a member in error has no viewers.
+    size_t ViewerCount(TVirtualNode& node) {
+        if (!DebugMgr || !FInspector)
+            return 0;
+        if (FMembers &&
+            (FInspector->GetMemberError(DataMembers, node.Index()) ||
+             !FInspector->GetMemberFlags(DataMembers, node.Index()).Has(TExpressionInspectorMemberFlag::Expandable)))
+            return 0;
+        const std::string type =
+            FMembers ? FInspector->GetMemberType(DataMembers, node.Index()) : FInspector->GetTypeName();
+        return type.empty() ? 0 : DebugMgr->GetExternalViewerVisualizersForType(type).size();
+    }
+
+    /// A click on a row's glyph opens its one viewer at once, or a menu of them.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != FTree->viewport() || event->type() != QEvent::MouseButtonPress)
+            return QWidget::eventFilter(watched, event);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const THitInfo hit = FTree->HitTest(press->position().toPoint());
+        if (!hit.Node || hit.Column != ValueColumn || press->button() != Qt::LeftButton || ViewerCount(*hit.Node) == 0)
+            return false;
+        const QRect cell = FTree->CellRect(hit.Node, ValueColumn);
+        if (press->position().x() > cell.left() + FTree->iconSize().width() + 4)
+            return false;
+        OpenViewers(*hit.Node, press->globalPosition().toPoint());
+        return true;
+    }
+
+    void OpenViewers(TVirtualNode& node, QPoint place) {
+        FTimer.stop();
+        TMenu menu("VisualizerPopupMenu", {}, this);
+        PopulateMenuWithExternalViewers(menu, {ViewedValue(node), place.x(), place.y()});
+        const QList<QAction*> items = menu.actions();
+        if (items.size() == 1)
+            items.front()->trigger();
+        else if (!items.isEmpty())
+            menu.exec(place);
+        FTimer.start();
     }
 
     void StopWaiting() {
