@@ -1,5 +1,6 @@
 #include "drossel/cpu/StackFrame.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include "drossel/cpu/CpuDebugger.h"
@@ -29,9 +30,8 @@ TStackViewFrame::TStackViewFrame(ICpuDebugger* debugger, QWidget* parent)
     dump.SetDataColumns(1);
     dump.SetDescending(true);
     dump.SetGutterWidth(StackGutterWidth);
-    dump.OnPaintGutter.Add(this, [this](TCpuAddress row, QPainter& painter, QRect rect) {
-        PaintGutter(row, painter, rect);
-    });
+    dump.OnPaintGutter.Add(this,
+                           [this](TCpuAddress row, QPainter& painter, QRect rect) { PaintGutter(row, painter, rect); });
     for (QAction* item : DisplayAsMenu().actions())
         if (const int index = static_cast<int>(DisplayAsMenu().actions().indexOf(item));
             HiddenOnStack(static_cast<TViewType>(index)))
@@ -39,14 +39,25 @@ TStackViewFrame::TStackViewFrame(ICpuDebugger* debugger, QWidget* parent)
 
     TMenu& menu = DumpPopupMenu();
     const auto paused = [this] { return Paused(); };
-    menu.Add({.Name = "StackOrigin", .Caption = "T&op of Stack", .Execute = [this] { StackOrigin(); },
-              .Enabled = paused});
+    menu.Add(
+        {.Name = "StackOrigin", .Caption = "T&op of Stack", .Execute = [this] { StackOrigin(); }, .Enabled = paused});
     FFollow = menu.AddSubMenu("StackFollow", "&Follow");
     FFollow->Add({.Name = "StackOffsettostack",
                   .Caption = "Offset to &Stack",
                   .Execute = [this] { FollowStack(DumpView().SelectedOffset()); },
                   .Enabled = paused});
     FinishMenu();
+    dump.installEventFilter(this);
+}
+
+bool TStackViewFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A new height keeps the selected stack pointer the lowest row.
+    if (watched == &DumpView() && event->type() == QEvent::Resize && Paused())
+        if (TCpuDebugger* cpu = Cpu())
+            if (const auto sp = cpu->StackPointer(); sp && *sp == DumpView().SelectedOffset())
+                if (const std::vector<TCpuAddress> rows = DumpView().RowAddresses(); !rows.empty())
+                    DumpView().SetTopOffset(*sp + DumpView().BytesPerRow() * (rows.size() - 1));
+    return TBaseCPUViewMemoryFrame::eventFilter(watched, event);
 }
 
 void TStackViewFrame::DumpChangeDisplayAs(TViewType type) {
@@ -61,8 +72,18 @@ void TStackViewFrame::DoInternalUpdate(bool follow) {
     TCpuDebugger* cpu = Cpu();
     if (const auto sp = cpu ? cpu->StackPointer() : std::nullopt) {
         FInitialShow = false;
-        DumpView().SetSelectedOffset(*sp);
+        SelectStackPointer(*sp);
     }
+}
+
+void TStackViewFrame::SelectStackPointer(TCpuAddress sp) {
+    TDumpView& dump = DumpView();
+    const std::vector<TCpuAddress> rows = dump.RowAddresses();
+    const TCpuAddress rowBytes = dump.BytesPerRow();
+    const bool inSight = !rows.empty() && sp >= rows.back() && sp < rows.front() + rowBytes;
+    dump.SetSelectedOffset(sp);
+    if (!inSight && !rows.empty())
+        dump.SetTopOffset(sp + rowBytes * (rows.size() - 1));
 }
 
 void TStackViewFrame::StackOrigin() {
@@ -71,7 +92,7 @@ void TStackViewFrame::StackOrigin() {
     if (!sp)
         return;
     DumpView().SetPreviousOffset(DumpView().SelectedOffset());
-    DumpView().SetSelectedOffset(*sp);
+    SelectStackPointer(*sp);
 }
 
 void TStackViewFrame::FollowStack(TCpuAddress address) {
