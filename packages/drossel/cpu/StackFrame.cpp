@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "controls/cpu/CpuValues.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "ui/Components.h"
@@ -14,10 +15,10 @@ namespace {
 constexpr int StackGutterWidth = 24;
 constexpr size_t StackCellSize = sizeof(TCpuAddress);
 
-/// The element types that make no sense on a stack of address-sized cells.
+/// The element types that make no sense on a stack of address-sized cells: the texts, and what a cell cannot hold.
 bool HiddenOnStack(TViewType type) {
-    return type == TViewType::Doubles || type == TViewType::Extendeds || type == TViewType::MultiByte ||
-           type == TViewType::Utf8 || type == TViewType::Unicode;
+    return BytesPerElement(type) > StackCellSize || type == TViewType::MultiByte || type == TViewType::Utf8 ||
+           type == TViewType::Unicode;
 }
 
 }  // namespace
@@ -61,6 +62,9 @@ bool TStackViewFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TStackViewFrame::DumpChangeDisplayAs(TViewType type) {
+    // A desktop file may name one that the menu does not offer here.
+    if (HiddenOnStack(type))
+        return;
     TBaseCPUViewMemoryFrame::DumpChangeDisplayAs(type);
     DumpView().SetDataColumns(static_cast<int>(StackCellSize / DumpView().BytesPerElem()));
 }

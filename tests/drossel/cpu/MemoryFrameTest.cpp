@@ -185,18 +185,19 @@ TEST_F(TStackPaneTest, EveryElementTypeFillsOneCellARow) {
     const struct {
         TViewType type;
         int columns;
-    } cases[] = {{TViewType::Bytes, 8},
-                 {TViewType::Words, 4},
-                 {TViewType::DWords, 2},
-                 {TViewType::QWords, 1},
-                 {TViewType::Singles, 2}};
+    } cases[] = {{TViewType::Bytes, 8},  {TViewType::Words, 4},   {TViewType::DWords, 2},
+                 {TViewType::QWords, 1}, {TViewType::Singles, 2}, {TViewType::Doubles, 1}};
     for (const auto& [type, columns] : cases) {
         Pane.DumpChangeDisplayAs(type);
         EXPECT_EQ(Pane.DumpView().DataColumns(), columns) << static_cast<int>(type);
     }
+    Pane.DumpChangeDisplayAs(TViewType::Extendeds);
+    EXPECT_EQ(Pane.DumpView().ViewType(), TViewType::Doubles) << "a type that a cell cannot hold is refused";
     Pane.DumpPopupMenu().Update();
-    EXPECT_FALSE(FindMenuItem(&Pane.DumpPopupMenu(), "DumpUnicodeItem")->isVisible());
-    EXPECT_TRUE(FindMenuItem(&Pane.DumpPopupMenu(), "Dumpint64sItem")->isVisible());
+    for (const char* hidden : {"DumpExtendedsItem", "DumpMultiByteItem", "DumpUTF8Item", "DumpUnicodeItem"})
+        EXPECT_FALSE(FindMenuItem(&Pane.DumpPopupMenu(), hidden)->isVisible()) << hidden;
+    for (const char* shown : {"Dumpint64sItem", "DumpDoublesItem"})
+        EXPECT_TRUE(FindMenuItem(&Pane.DumpPopupMenu(), shown)->isVisible()) << shown;
 }
 
 }  // namespace
