@@ -83,6 +83,10 @@ public:
     /// The layout that carries over to the next view, and clears once it is applied.
     static TDisViewLayout& LastLayout();
 
+protected:
+    /// The focus that comes to the view goes on to the pane that had it last.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
     void BuildMenus();
     void FocusChanged(QWidget* now);
