@@ -45,6 +45,12 @@ public:
     /// "Win32": the stored name of this machine's platform, which the projects have.
     uint32_t DoGetDebugAs() override { return 1; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;
+    /// The kernel reads code, registers and memory of every native program, so each pane has its content.
+    drossel::TCPUPaneTypes DoGetSupportedCPUPanes() override {
+        using drossel::TCPUPaneType;
+        return {TCPUPaneType::DisassemblerPane, TCPUPaneType::RegisterPane, TCPUPaneType::FlagsPane,
+                TCPUPaneType::DumpPane, TCPUPaneType::StackPane};
+    }
     Ref<drossel::TProcess> DoCreateProcessObject() override;
     /// Asks what to do at a language exception: break at it or run on, pass its class over from now on, inspect
     /// the exception object.

@@ -30,6 +30,7 @@ public:
     uint32_t DoGetDebugAs() override { return 1; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override { return {vorn::TProcessType::Native}; }
     bool DoShowException() override { return false; }
+    drossel::TCPUPaneTypes DoGetSupportedCPUPanes() override { return {}; }
 };
 
 struct TOffscreen {
@@ -65,8 +66,9 @@ struct TEngine : TOffscreen, tavrin::TDebuggerTest {
     /// Waits, serving the kernel's posted calls, until the program is paused.
     void AwaitPause(const std::function<void()>& command) {
         bool paused = false;
-        const auto handler = Debugger->EvProcessStateChanged.Add(
-            nullptr, [&](TProcess* process) { paused = paused || (process && IsPausedState(process->GetProcessState())); });
+        const auto handler = Debugger->EvProcessStateChanged.Add(nullptr, [&](TProcess* process) {
+            paused = paused || (process && IsPausedState(process->GetProcessState()));
+        });
         command();
         while (!paused)
             ProcessPostedCalls();

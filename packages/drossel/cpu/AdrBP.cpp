@@ -2,6 +2,8 @@
 
 #include "base/Errors.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/Process.h"
+#include "drossel/engine/SourceLocations.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "ui/Dialogs.h"
 
@@ -37,27 +39,64 @@ void Apply(TAddressBreakpoint& breakpoint, const TOTABreakpointProperties& prope
     breakpoint.EndUpdate();
 }
 
+/// The source line whose code starts at the address in the current process, when its file is known.
+std::optional<std::pair<std::string, int>> LineStartingAt(TDebugger& debugger, const vorn::TProcAddr& address) {
+    TProcess* process = debugger.CurrentProcess();
+    if (!process)
+        return std::nullopt;
+    vorn::TProcAddr lineStart;
+    uint32_t lineSize = 0;
+    const vorn::TCodePos pos = process->FindSourceLine(address, lineStart, lineSize);
+    if (pos.FileIndex == 0 || !vorn::SameAddr(lineStart, address))
+        return std::nullopt;
+    std::string file = FindSourceFile(*process, pos);
+    if (file.empty())
+        return std::nullopt;
+    return std::pair{std::move(file), static_cast<int>(pos.LineNo)};
+}
+
+/// A code breakpoint with these properties at the address, under the debugger's rules for the user's breakpoints:
+/// one already there takes them, and where a source line starts the line's source breakpoint stands for it.
+void AddCodeBreakpoint(TDebugger& debugger, const vorn::TProcAddr& address, const TOTABreakpointProperties& properties,
+                       bool enabled = true) {
+    if (const auto line = LineStartingAt(debugger, address); line && DebuggerManagerServices) {
+        Ref<IOTASourceBreakpoint> source = DebuggerManagerServices->FindBreakpoint(line->first, line->second);
+        if (!source) {
+            debugger.BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled);
+            source = DebuggerManagerServices->FindBreakpoint(line->first, line->second);
+        }
+        if (source) {
+            source->SetProperties(properties);
+            source->SetEnabled(enabled);
+        }
+        return;
+    }
+    if (TAddressBreakpoint* breakpoint =
+            debugger.BkptAddressList().AddUser(address, 1, vorn::TAccessType::Execute, nullptr, !enabled))
+        Apply(*breakpoint, properties);
+}
+
 }  // namespace
 
 void AddAddressBreakpoint(TDebugger& debugger) {
     TOTABreakpointProperties defaults;
     defaults.DoBreak = true;
-    const auto answer = tavrin::ShowAddressBreakpointDialog({"$0", defaults}, tavrin::TBreakpointDialogMode::Add,
-                                                           Validator(debugger));
+    const auto answer =
+        tavrin::ShowAddressBreakpointDialog({"$0", defaults}, tavrin::TBreakpointDialogMode::Add, Validator(debugger));
     if (!answer || answer->Result != tavrin::TBreakpointDialogResult::Add)
         return;
     const auto address = AddressOf(debugger, answer->Data.Address);
     if (!address)
         return;
-    Apply(debugger.BkptAddressList().Add(TAddressBreakpointKind::User, *address, 1, vorn::TAccessType::Execute),
-          answer->Data.Properties);
+    AddCodeBreakpoint(debugger, *address, answer->Data.Properties);
 }
 
 void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges) {
     TDebugger* debugger = breakpoint.OwningDebugger();
     if (!debugger)
         return;
-    const tavrin::TAddressBreakpointData before{vorn::AddrToString(breakpoint.ProcAddress()), breakpoint.GetProperties()};
+    const tavrin::TAddressBreakpointData before{vorn::AddrToString(breakpoint.ProcAddress()),
+                                                breakpoint.GetProperties()};
     const auto answer = tavrin::ShowAddressBreakpointDialog(
         before, allowKeyChanges ? tavrin::TBreakpointDialogMode::Modify : tavrin::TBreakpointDialogMode::Locked,
         Validator(*debugger));
@@ -68,10 +107,7 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
         return;
     if (answer->Result == tavrin::TBreakpointDialogResult::Add || !vorn::SameAddr(*address, breakpoint.ProcAddress())) {
         // A new address is a new breakpoint; the old one goes unless the user keeps it.
-        TAddressBreakpoint& added = debugger->BkptAddressList().Add(TAddressBreakpointKind::User, *address,
-                                                                    breakpoint.Length(), breakpoint.Access());
-        added.SetEnabled(breakpoint.GetEnabled());
-        Apply(added, answer->Data.Properties);
+        AddCodeBreakpoint(*debugger, *address, answer->Data.Properties, breakpoint.GetEnabled());
         if (answer->Result != tavrin::TBreakpointDialogResult::Add)
             debugger->BkptAddressList().Remove(breakpoint);
         return;
@@ -79,7 +115,11 @@ void EditAddressBreakpoint(TAddressBreakpoint& breakpoint, bool allowKeyChanges)
     Apply(breakpoint, answer->Data.Properties);
 }
 
-void InitAdrBP() { OnEditAddressBreakpoint = EditAddressBreakpoint; }
-void DoneAdrBP() { OnEditAddressBreakpoint = nullptr; }
+void InitAdrBP() {
+    OnEditAddressBreakpoint = EditAddressBreakpoint;
+}
+void DoneAdrBP() {
+    OnEditAddressBreakpoint = nullptr;
+}
 
 }  // namespace drossel

@@ -140,10 +140,8 @@ void TDisViewFrame::ToggleBreakpoint(bool ctrl) {
     const vorn::TProcAddr selected = GetDisassemblyViewProcAddress();
     TBaseBreakpoint* breakpoint = FindBreakpoint(selected);
     if (!breakpoint) {
-        TAddressBreakpoint& added =
-            engine.BkptAddressList().Add(TAddressBreakpointKind::User, selected, 1, vorn::TAccessType::Execute);
-        if (ctrl)
-            added.SetEnabled(false);
+        // Where a line starts, the line's source breakpoint is the one toggled.
+        engine.BkptAddressList().AddUser(selected, 1, vorn::TAccessType::Execute, nullptr, ctrl);
     } else if (ctrl) {
         breakpoint->SetEnabled(!breakpoint->GetEnabled());
     } else if (auto* address = dynamic_cast<TAddressBreakpoint*>(breakpoint)) {
@@ -192,7 +190,9 @@ void TDisViewFrame::GotoAddress() {
     }
 }
 
-void TDisViewFrame::GotoCurrentEIP() { SetDisassemblyViewAddress(CurrentAddress()); }
+void TDisViewFrame::GotoCurrentEIP() {
+    SetDisassemblyViewAddress(CurrentAddress());
+}
 
 void TDisViewFrame::Follow() {
     if (!Engine() || !Paused())
@@ -256,9 +256,13 @@ void TDisViewFrame::ViewSource() {
                              {tavrin::smFrozenLine, tavrin::smOpenedDuringDebugging});
 }
 
-void TDisViewFrame::ToggleMixedSource() { FView->SetMixedSource(!FView->MixedSource()); }
+void TDisViewFrame::ToggleMixedSource() {
+    FView->SetMixedSource(!FView->MixedSource());
+}
 
-void TDisViewFrame::ToggleMixedIL() { SetInternalShowMSIL(!FInternalShowMSIL); }
+void TDisViewFrame::ToggleMixedIL() {
+    SetInternalShowMSIL(!FInternalShowMSIL);
+}
 
 void TDisViewFrame::NewEIP() {
     TThread* thread = Engine() && Paused() ? Engine()->CurrentThread() : nullptr;
@@ -306,10 +310,11 @@ void TDisViewFrame::BuildMenu() {
                         Repaint();
                     },
                 .Visible = [=] { return gutterBreakpoint() != nullptr; },
-                .Checked = [=] {
-                    TBaseBreakpoint* breakpoint = gutterBreakpoint();
-                    return breakpoint && breakpoint->GetEnabled();
-                }});
+                .Checked =
+                    [=] {
+                        TBaseBreakpoint* breakpoint = gutterBreakpoint();
+                        return breakpoint && breakpoint->GetEnabled();
+                    }});
     FMenu->Add({.Name = "CPUBreakpointPropertiesItem",
                 .Caption = "Breakpoint Properties",
                 .Execute =
@@ -318,33 +323,47 @@ void TDisViewFrame::BuildMenu() {
                             breakpoint->Edit(false);
                     },
                 .Visible = [=] { return gutterBreakpoint() != nullptr; }});
-    FMenu->Add({.Name = "CPUBPSeparator", .Visible = [=] { return gutterBreakpoint() != nullptr; }})->setSeparator(true);
-    FMenu->Add({.Name = "CPURuntoCurrentItem", .Caption = "&Run to Current", .Execute = [this] { RunToCursor(); },
+    FMenu->Add({.Name = "CPUBPSeparator", .Visible = [=] { return gutterBreakpoint() != nullptr; }})
+        ->setSeparator(true);
+    FMenu->Add({.Name = "CPURuntoCurrentItem",
+                .Caption = "&Run to Current",
+                .Execute = [this] { RunToCursor(); },
                 .Enabled = paused});
     FMenu->Add({.Name = "CPUToggleBreakpointItem",
                 .Caption = "Toggle &Breakpoint",
                 .Execute = [this] { ToggleBreakpoint(false); },
                 .Enabled = paused,
                 .Checked = [this] { return Paused() && FindBreakpoint(GetDisassemblyViewProcAddress()) != nullptr; }});
-    FMenu->Add({.Name = "CPUGotoAddressItem", .Caption = "&Goto Address...", .Execute = [this] { GotoAddress(); },
+    FMenu->Add({.Name = "CPUGotoAddressItem",
+                .Caption = "&Goto Address...",
+                .Execute = [this] { GotoAddress(); },
                 .Enabled = paused});
-    FMenu->Add({.Name = "CpuOriginItem", .Caption = "G&oto Current EIP", .Execute = [this] { GotoCurrentEIP(); },
+    FMenu->Add({.Name = "CpuOriginItem",
+                .Caption = "G&oto Current EIP",
+                .Execute = [this] { GotoCurrentEIP(); },
                 .Enabled = paused});
     FMenu->Add({.Name = "CpuFollowItem",
                 .Caption = "&Follow",
                 .Execute = [this] { Follow(); },
-                .Enabled = [this] {
-                    if (!Paused())
-                        return false;
-                    const auto instruction = DecodeInstruction(*Engine(), FView->SelectedAddress());
-                    return instruction && instruction->Operand && instruction->BranchTarget &&
-                           vorn::IsValidAddr(*instruction->BranchTarget);
-                }});
-    FMenu->Add({.Name = "CpuCallerItem", .Caption = "&Caller", .Execute = [this] { Caller(); },
+                .Enabled =
+                    [this] {
+                        if (!Paused())
+                            return false;
+                        const auto instruction = DecodeInstruction(*Engine(), FView->SelectedAddress());
+                        return instruction && instruction->Operand && instruction->BranchTarget &&
+                               vorn::IsValidAddr(*instruction->BranchTarget);
+                    }});
+    FMenu->Add({.Name = "CpuCallerItem",
+                .Caption = "&Caller",
+                .Execute = [this] { Caller(); },
                 .Enabled = [=, this] { return Paused() && !managed(); }});
-    FMenu->Add({.Name = "CpuPreviousItem", .Caption = "&Previous", .Execute = [this] { Previous(); }, .Enabled = paused});
-    FMenu->Add({.Name = "CpuSearchItem", .Caption = "&Search...", .Execute = [this] { SearchBytes(); }, .Enabled = paused});
-    FMenu->Add({.Name = "CpuViewSourceItem", .Caption = "&View Source", .Execute = [this] { ViewSource(); },
+    FMenu->Add(
+        {.Name = "CpuPreviousItem", .Caption = "&Previous", .Execute = [this] { Previous(); }, .Enabled = paused});
+    FMenu->Add(
+        {.Name = "CpuSearchItem", .Caption = "&Search...", .Execute = [this] { SearchBytes(); }, .Enabled = paused});
+    FMenu->Add({.Name = "CpuViewSourceItem",
+                .Caption = "&View Source",
+                .Execute = [this] { ViewSource(); },
                 .Enabled = paused});
     FMenu->AddSeparator();
     FMenu->Add({.Name = "CpuMixedItem",
@@ -378,14 +397,22 @@ void TDisViewFrame::BuildMenu() {
                       .Checked = [this, show = item.Show] { return FShowOpcodes == show; }});
     FMenu->Opening.Add(opcodes, [this, opcodes] { opcodes->menuAction()->setEnabled(Paused()); });
     FMenu->AddSeparator();
-    FMenu->Add({.Name = "CpuNewEIPItem", .Caption = "&New EIP", .Execute = [this] { NewEIP(); },
+    FMenu->Add({.Name = "CpuNewEIPItem",
+                .Caption = "&New EIP",
+                .Execute = [this] { NewEIP(); },
                 .Enabled = [=, this] { return Paused() && !managed(); }});
     FMenu->AddSeparator();
     FMenu->Add(&EditCopyAction(), "CPUViewCopyItem");
-    FMenu->Add({.Name = "RunGotoCursorItem", .Caption = "Run To Here", .Execute = [this] { RunToCursor(); },
-                .Enabled = paused, .Visible = [] { return false; }});
-    FMenu->Add({.Name = "ecToggleBreakpoint", .Caption = "Toggle Breakpoint",
-                .Execute = [this] { ToggleBreakpoint(false); }, .Enabled = paused, .Visible = [] { return false; }});
+    FMenu->Add({.Name = "RunGotoCursorItem",
+                .Caption = "Run To Here",
+                .Execute = [this] { RunToCursor(); },
+                .Enabled = paused,
+                .Visible = [] { return false; }});
+    FMenu->Add({.Name = "ecToggleBreakpoint",
+                .Caption = "Toggle Breakpoint",
+                .Execute = [this] { ToggleBreakpoint(false); },
+                .Enabled = paused,
+                .Visible = [] { return false; }});
     SetPopupMenu(FView, FMenu);
     dravel::RegisterMenu(FMenu);
 }

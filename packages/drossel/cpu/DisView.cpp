@@ -90,9 +90,8 @@ TDisassemblyView::TDisassemblyView(QWidget* parent) : TFrame(parent) {
     SetBody(Column{Stretch(FSplitter1)});
     resize(800, 500);
     FSplitter2->setSizes({500 - DumpPaneHeight, DumpPaneHeight});
-    const int cpuPaneWidth =
-        FStackViewFrame->DumpView().fontMetrics().horizontalAdvance('0') * CPUPaneColumns +
-        FStackViewFrame->DumpView().GutterWidth();
+    const int cpuPaneWidth = FStackViewFrame->DumpView().fontMetrics().horizontalAdvance('0') * CPUPaneColumns +
+                             FStackViewFrame->DumpView().GutterWidth();
     FSplitter1->setSizes({800 - cpuPaneWidth, cpuPaneWidth});
     FSplitter3->setSizes({Panel5Height, 500 - Panel5Height});
 
@@ -118,15 +117,18 @@ void TDisassemblyView::BuildMenus() {
         };
     };
     for (TAction* action :
-         {FMainPopupMenu->Add({.Name = "RunStepOverItem", .Caption = "Step Over",
+         {FMainPopupMenu->Add({.Name = "RunStepOverItem",
+                               .Caption = "Step Over",
                                .Execute = step(&tavrin::TDebuggerMgr::InstructionStepOver)}),
-          FMainPopupMenu->Add({.Name = "RunTraceIntoItem", .Caption = "Step Into",
+          FMainPopupMenu->Add({.Name = "RunTraceIntoItem",
+                               .Caption = "Step Into",
                                .Execute = step(&tavrin::TDebuggerMgr::InstructionStepInto)}),
           FMainPopupMenu->Add({.Name = "LocalMenuItem", .Caption = "Local Menu", .Execute = [this] { LocalMenu(); }}),
           FMainPopupMenu->Add({.Name = "DownPaneItem", .Caption = "Down Pane", .Execute = [this] { DownPane(); }}),
           FMainPopupMenu->Add({.Name = "UpPaneItem", .Caption = "Up Pane", .Execute = [this] { UpPane(); }}),
           FMainPopupMenu->Add({.Name = "LeftPaneItem", .Caption = "Left Pane", .Execute = [this] { LeftPane(); }}),
-          FMainPopupMenu->Add({.Name = "RightPaneItem", .Caption = "Right Pane", .Execute = [this] { RightPane(); }})}) {
+          FMainPopupMenu->Add(
+              {.Name = "RightPaneItem", .Caption = "Right Pane", .Execute = [this] { RightPane(); }})}) {
         // The menu never opens: its items are keys of the whole view, which the key mapping assigns.
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
@@ -142,24 +144,27 @@ void TDisassemblyView::BuildMenus() {
     const auto registerValue = [this] { return SelectedRegisterValue(); };
     follow->Add({.Name = "RegisterNearCode",
                  .Caption = "Near &Code",
-                 .Execute = [&dis, registerValue] {
-                     if (const auto value = registerValue())
-                         dis.SetDisassemblyViewAddress(*value);
-                 },
+                 .Execute =
+                     [&dis, registerValue] {
+                         if (const auto value = registerValue())
+                             dis.SetDisassemblyViewAddress(*value);
+                     },
                  .Enabled = [&dis, registerValue] { return registerValue() && dis.CanFollowCode(); }});
     follow->Add({.Name = "RegisterOffsetToData",
                  .Caption = "Offset to &Data",
-                 .Execute = [&dump, registerValue] {
-                     if (const auto value = registerValue())
-                         dump.DumpView().SetSelectedOffset(*value);
-                 },
+                 .Execute =
+                     [&dump, registerValue] {
+                         if (const auto value = registerValue())
+                             dump.DumpView().SetSelectedOffset(*value);
+                     },
                  .Enabled = [&dump, registerValue] { return registerValue() && dump.CanFollowData(); }});
     follow->Add({.Name = "RegisterOffsetToStack",
                  .Caption = "Offset to &Stack",
-                 .Execute = [&stack, registerValue] {
-                     if (const auto value = registerValue())
-                         stack.DumpView().SetSelectedOffset(*value);
-                 },
+                 .Execute =
+                     [&stack, registerValue] {
+                         if (const auto value = registerValue())
+                             stack.DumpView().SetSelectedOffset(*value);
+                     },
                  .Enabled = [&stack, registerValue] { return registerValue() && stack.CanFollowStack(); }});
     regs.RegisterPopupMenu().AddSeparator("N8");
     regs.RegisterPopupMenu().AddSeparator("N9");
@@ -222,7 +227,9 @@ void TDisassemblyView::EditViewHidden() {
         pane->EditViewHidden();
 }
 
-void TDisassemblyView::ShowAtEip() { FDisViewFrame->ShowAtEIP(); }
+void TDisassemblyView::ShowAtEip() {
+    FDisViewFrame->ShowAtEIP();
+}
 
 QWidget* TDisassemblyView::PaneControl(TCPUPaneType pane) const {
     switch (pane) {
@@ -253,6 +260,11 @@ void TDisassemblyView::FocusChanged(QWidget* now) {
             FFocusedPane = *pane;
 }
 
+void TDisassemblyView::focusInEvent(QFocusEvent* event) {
+    TFrame::focusInEvent(event);
+    FocusPane(FFocusedPane);
+}
+
 void TDisassemblyView::FocusPane(TCPUPaneType pane) {
     QWidget* control = PaneControl(pane);
     if (control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
@@ -268,10 +280,18 @@ void TDisassemblyView::Move(const std::optional<TCPUPaneType> (&targets)[5]) {
         FocusPane(*to);
 }
 
-void TDisassemblyView::DownPane() { Move(DownTargets); }
-void TDisassemblyView::UpPane() { Move(UpTargets); }
-void TDisassemblyView::LeftPane() { Move(LeftTargets); }
-void TDisassemblyView::RightPane() { Move(RightTargets); }
+void TDisassemblyView::DownPane() {
+    Move(DownTargets);
+}
+void TDisassemblyView::UpPane() {
+    Move(UpTargets);
+}
+void TDisassemblyView::LeftPane() {
+    Move(LeftTargets);
+}
+void TDisassemblyView::RightPane() {
+    Move(RightTargets);
+}
 
 void TDisassemblyView::LocalMenu() {
     const auto pane = ActivePane();
@@ -313,7 +333,9 @@ bool TDisassemblyView::EditAction(TEditAction action) {
     return true;
 }
 
-TEditState TDisassemblyView::GetEditState() { return TEditAbility::CanCopy; }
+TEditState TDisassemblyView::GetEditState() {
+    return TEditAbility::CanCopy;
+}
 
 TDisViewLayout TDisassemblyView::GetLayout() const {
     TDisViewLayout layout;

@@ -2,6 +2,7 @@
 
 #include "controls/cpu/CpuPaneFrame.h"
 #include "drossel/cpu/DisFrame.h"
+#include "drossel/engine/Debugger.h"
 #include "plugin-api/EditHandler.h"
 #include "ui/Forms.h"
 
@@ -16,9 +17,6 @@ namespace drossel {
 class TDumpViewFrame;
 class TRegsFlagsViewFrame;
 class TStackViewFrame;
-
-/// The panes of the CPU view, in the order that debuggers name the ones they offer.
-enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, StackPane };
 
 /// How a CPU view is arranged and what it shows. A size of -1 keeps the view's own.
 struct TDisViewLayout {
@@ -84,6 +82,10 @@ public:
 
     /// The layout that carries over to the next view, and clears once it is applied.
     static TDisViewLayout& LastLayout();
+
+protected:
+    /// The focus that comes to the view goes on to the pane that had it last.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void BuildMenus();

@@ -1,7 +1,9 @@
 #include "drossel/cpu/StackFrame.h"
 
+#include <QEvent>
 #include <QPainter>
 
+#include "controls/cpu/CpuValues.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "tavrin/editor-core/control/paint/GutterPainter.h"
 #include "ui/Components.h"
@@ -13,10 +15,10 @@ namespace {
 constexpr int StackGutterWidth = 24;
 constexpr size_t StackCellSize = sizeof(TCpuAddress);
 
-/// The element types that make no sense on a stack of address-sized cells.
+/// The element types that make no sense on a stack of address-sized cells: the texts, and what a cell cannot hold.
 bool HiddenOnStack(TViewType type) {
-    return type == TViewType::Doubles || type == TViewType::Extendeds || type == TViewType::MultiByte ||
-           type == TViewType::Utf8 || type == TViewType::Unicode;
+    return BytesPerElement(type) > StackCellSize || type == TViewType::MultiByte || type == TViewType::Utf8 ||
+           type == TViewType::Unicode;
 }
 
 }  // namespace
@@ -29,9 +31,8 @@ TStackViewFrame::TStackViewFrame(ICpuDebugger* debugger, QWidget* parent)
     dump.SetDataColumns(1);
     dump.SetDescending(true);
     dump.SetGutterWidth(StackGutterWidth);
-    dump.OnPaintGutter.Add(this, [this](TCpuAddress row, QPainter& painter, QRect rect) {
-        PaintGutter(row, painter, rect);
-    });
+    dump.OnPaintGutter.Add(this,
+                           [this](TCpuAddress row, QPainter& painter, QRect rect) { PaintGutter(row, painter, rect); });
     for (QAction* item : DisplayAsMenu().actions())
         if (const int index = static_cast<int>(DisplayAsMenu().actions().indexOf(item));
             HiddenOnStack(static_cast<TViewType>(index)))
@@ -39,17 +40,31 @@ TStackViewFrame::TStackViewFrame(ICpuDebugger* debugger, QWidget* parent)
 
     TMenu& menu = DumpPopupMenu();
     const auto paused = [this] { return Paused(); };
-    menu.Add({.Name = "StackOrigin", .Caption = "T&op of Stack", .Execute = [this] { StackOrigin(); },
-              .Enabled = paused});
+    menu.Add(
+        {.Name = "StackOrigin", .Caption = "T&op of Stack", .Execute = [this] { StackOrigin(); }, .Enabled = paused});
     FFollow = menu.AddSubMenu("StackFollow", "&Follow");
     FFollow->Add({.Name = "StackOffsettostack",
                   .Caption = "Offset to &Stack",
                   .Execute = [this] { FollowStack(DumpView().SelectedOffset()); },
                   .Enabled = paused});
     FinishMenu();
+    dump.installEventFilter(this);
+}
+
+bool TStackViewFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A new height keeps the selected stack pointer the lowest row.
+    if (watched == &DumpView() && event->type() == QEvent::Resize && Paused())
+        if (TCpuDebugger* cpu = Cpu())
+            if (const auto sp = cpu->StackPointer(); sp && *sp == DumpView().SelectedOffset())
+                if (const std::vector<TCpuAddress> rows = DumpView().RowAddresses(); !rows.empty())
+                    DumpView().SetTopOffset(*sp + DumpView().BytesPerRow() * (rows.size() - 1));
+    return TBaseCPUViewMemoryFrame::eventFilter(watched, event);
 }
 
 void TStackViewFrame::DumpChangeDisplayAs(TViewType type) {
+    // A desktop file may name one that the menu does not offer here.
+    if (HiddenOnStack(type))
+        return;
     TBaseCPUViewMemoryFrame::DumpChangeDisplayAs(type);
     DumpView().SetDataColumns(static_cast<int>(StackCellSize / DumpView().BytesPerElem()));
 }
@@ -61,8 +76,18 @@ void TStackViewFrame::DoInternalUpdate(bool follow) {
     TCpuDebugger* cpu = Cpu();
     if (const auto sp = cpu ? cpu->StackPointer() : std::nullopt) {
         FInitialShow = false;
-        DumpView().SetSelectedOffset(*sp);
+        SelectStackPointer(*sp);
     }
+}
+
+void TStackViewFrame::SelectStackPointer(TCpuAddress sp) {
+    TDumpView& dump = DumpView();
+    const std::vector<TCpuAddress> rows = dump.RowAddresses();
+    const TCpuAddress rowBytes = dump.BytesPerRow();
+    const bool inSight = !rows.empty() && sp >= rows.back() && sp < rows.front() + rowBytes;
+    dump.SetSelectedOffset(sp);
+    if (!inSight && !rows.empty())
+        dump.SetTopOffset(sp + rowBytes * (rows.size() - 1));
 }
 
 void TStackViewFrame::StackOrigin() {
@@ -71,7 +96,7 @@ void TStackViewFrame::StackOrigin() {
     if (!sp)
         return;
     DumpView().SetPreviousOffset(DumpView().SelectedOffset());
-    DumpView().SetSelectedOffset(*sp);
+    SelectStackPointer(*sp);
 }
 
 void TStackViewFrame::FollowStack(TCpuAddress address) {

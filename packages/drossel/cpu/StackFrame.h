@@ -24,8 +24,12 @@ public:
 protected:
     void DoInternalUpdate(bool follow) override;
     void DoThreadChanged() override { DoInternalUpdate(true); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// Selects the stack pointer's cell. One out of sight becomes the lowest row, so that what the program pushed,
+    /// which lies above it, stays in view.
+    void SelectStackPointer(TCpuAddress sp);
     void PaintGutter(TCpuAddress row, QPainter& painter, QRect rect);
 
     TMenu* FFollow;

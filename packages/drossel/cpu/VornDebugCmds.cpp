@@ -48,7 +48,6 @@ std::optional<TObject> Listener;
 std::vector<QPointer<QObject>> Commands;
 bool StartedUp = false, EditorCommandsAdded = false;
 
-/// Every engine debugger reads code, registers and memory through the kernel, so each offers every pane.
 bool AnyEngineDebugger() {
     if (!tavrin::DebugMgr)
         return false;
@@ -56,15 +55,6 @@ bool AnyEngineDebugger() {
         if (EngineDebugger(debugger))
             return true;
     return false;
-}
-
-TCPUPaneTypes AllSupportedPanes() {
-    TCPUPaneTypes panes;
-    if (tavrin::DebugMgr)
-        for (const Ref<IOTADebugger>& debugger : tavrin::DebugMgr->GetDebuggers())
-            if (TDebugger* engine = EngineDebugger(debugger))
-                panes |= SupportedCPUPanes(*engine);
-    return panes;
 }
 
 /// The current engine debugger with a process that is neither running nor stopping.
@@ -77,7 +67,7 @@ bool CanViewCPU() {
 bool CanViewPanes(std::initializer_list<TCPUPaneType> panes) {
     if (!CanViewCPU())
         return false;
-    const TCPUPaneTypes supported = SupportedCPUPanes(*CurrentCpuDebugger()->Engine());
+    const TCPUPaneTypes supported = CurrentCpuDebugger()->Engine()->GetSupportedCPUPanes();
     return std::ranges::any_of(panes, [&](TCPUPaneType pane) { return supported.Has(pane); });
 }
 
@@ -245,13 +235,25 @@ void AddCPUWindowsMenu(TActionList& list, QMenuBar* mainMenu) {
                     "ViewCPUItem");
     cpuWindows->AddSeparator("ViewCPUSeparator");
 
-    const TCPUPaneTypes supported = AllSupportedPanes();
+    const TCPUPaneTypes supported = SupportedCPUPanes();
     const TPaneCommand panes[] = {
-        {"DebugCPUDisassemblyCommand", "ViewDisassemblyItem", "&Disassembly", "View Disassembly",
-         {TCPUPaneType::DisassemblerPane}, ViewDisassemblyWindow},
-        {"DebugCPURegistersCommand", "ViewRegistersItem", "&Registers", "View CPU Registers",
-         {TCPUPaneType::RegisterPane, TCPUPaneType::FlagsPane}, ViewRegistersWindow},
-        {"DebugCPUStackCommand", "ViewStackItem", "&Stack", "View CPU Stack", {TCPUPaneType::StackPane},
+        {"DebugCPUDisassemblyCommand",
+         "ViewDisassemblyItem",
+         "&Disassembly",
+         "View Disassembly",
+         {TCPUPaneType::DisassemblerPane},
+         ViewDisassemblyWindow},
+        {"DebugCPURegistersCommand",
+         "ViewRegistersItem",
+         "&Registers",
+         "View CPU Registers",
+         {TCPUPaneType::RegisterPane, TCPUPaneType::FlagsPane},
+         ViewRegistersWindow},
+        {"DebugCPUStackCommand",
+         "ViewStackItem",
+         "&Stack",
+         "View CPU Stack",
+         {TCPUPaneType::StackPane},
          ViewStackWindow},
     };
     for (const auto& pane : panes) {
@@ -262,10 +264,11 @@ void AddCPUWindowsMenu(TActionList& list, QMenuBar* mainMenu) {
                                           .Category = "Debug",
                                           .Hint = pane.Hint,
                                           .Execute = pane.Execute,
-                                          .Enabled = [types = std::vector(pane.Panes)] {
-                                              return std::ranges::any_of(
-                                                  types, [](TCPUPaneType type) { return CanViewPanes({type}); });
-                                          },
+                                          .Enabled =
+                                              [types = std::vector(pane.Panes)] {
+                                                  return std::ranges::any_of(
+                                                      types, [](TCPUPaneType type) { return CanViewPanes({type}); });
+                                              },
                                           .Visible = visible}),
                         pane.ItemName);
     }
@@ -305,10 +308,11 @@ void AddRunAndSearchItems(TActionList& list, QMenuBar* mainMenu) {
                                       .Category = "Run",
                                       .Hint = "Add Address Breakpoint",
                                       .Execute = AddAddressBreakpointCommand,
-                                      .Enabled = [] {
-                                          TCpuDebugger* cpu = CurrentCpuDebugger();
-                                          return cpu && cpu->Process();
-                                      },
+                                      .Enabled =
+                                          [] {
+                                              TCpuDebugger* cpu = CurrentCpuDebugger();
+                                              return cpu && cpu->Process();
+                                          },
                                       .Visible = visible},
                                      "RunAddAddressBreakpointItem");
     if (!InsertMenuItem(mainMenu, TMenuPlace::After, "RunAddSourceBreakpointItem", addAddress))
@@ -362,15 +366,35 @@ void AddEditorCommands() {
         }
     };
     insert(*lists.DebugActionList, "ecGotoCursor",
-           {{.Name = "ecGotoAddress", .Caption = "&Goto Address...", .Category = "Debug.GotoAddress",
-             .Icon = GotoAddressIcon, .Execute = gotoAddress, .Enabled = CurrentPaused, .Visible = visible},
-            {.Name = "ecViewCPU", .Caption = "View C&PU", .Category = "Debug.ViewCPU", .Icon = CpuIcon,
-             .Execute = viewCPU, .Enabled = CanViewCPU, .Visible = visible}});
+           {{.Name = "ecGotoAddress",
+             .Caption = "&Goto Address...",
+             .Category = "Debug.GotoAddress",
+             .Icon = GotoAddressIcon,
+             .Execute = gotoAddress,
+             .Enabled = CurrentPaused,
+             .Visible = visible},
+            {.Name = "ecViewCPU",
+             .Caption = "View C&PU",
+             .Category = "Debug.ViewCPU",
+             .Icon = CpuIcon,
+             .Execute = viewCPU,
+             .Enabled = CanViewCPU,
+             .Visible = visible}});
     insert(*lists.DebugDebugActionList, "DebugGotoCursor",
-           {{.Name = "DebugGotoAddress", .Caption = "Goto A&ddress...", .Category = "Debug", .Icon = GotoAddressIcon,
-             .Execute = gotoAddress, .Enabled = CurrentPaused, .Visible = visible},
-            {.Name = "DebugViewCPU", .Caption = "View CP&U", .Category = "Debug", .Icon = CpuIcon, .Execute = viewCPU,
-             .Enabled = CanViewCPU, .Visible = visible}});
+           {{.Name = "DebugGotoAddress",
+             .Caption = "Goto A&ddress...",
+             .Category = "Debug",
+             .Icon = GotoAddressIcon,
+             .Execute = gotoAddress,
+             .Enabled = CurrentPaused,
+             .Visible = visible},
+            {.Name = "DebugViewCPU",
+             .Caption = "View CP&U",
+             .Category = "Debug",
+             .Icon = CpuIcon,
+             .Execute = viewCPU,
+             .Enabled = CanViewCPU,
+             .Visible = visible}});
 }
 
 void ProductStartup() {
@@ -382,14 +406,13 @@ void ProductStartup() {
     OnShowFloatingDisView = ShowFloatingDisView;
     OnShowFloatingCPUFrame = [] {};
     tavrin::OnCallStackViewCode = ViewFrameCode;
-    CpuViewHooks = {.FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
-                    .RunToCurrent = DisViewRunToCurrent,
-                    .ShowStop = ShowStopInCpuView,
-                    .ShowExecutionPoint = [] {
-                        Guarded([] {
-                            ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit);
-                        });
-                    }};
+    CpuViewHooks = {
+        .FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
+        .RunToCurrent = DisViewRunToCurrent,
+        .ShowStop = ShowStopInCpuView,
+        .ShowExecutionPoint = [] {
+            Guarded([] { ShowDisassemblyView(vorn::EmptyProcAddr, nullptr, TShowDisassemblyStyle::Implicit); });
+        }};
     tavrin::DebugMgr->AddAutoCloseViewType(CpuViewType, CpuViewDescription, true);
     try {
         TActionList& list = *tavrin::QuorvelIDE->GetActionList();
@@ -415,9 +438,13 @@ void ProductStartup() {
 
 }  // namespace
 
-TCPUPaneTypes SupportedCPUPanes(TDebugger&) {
-    return {TCPUPaneType::DisassemblerPane, TCPUPaneType::RegisterPane, TCPUPaneType::FlagsPane,
-            TCPUPaneType::DumpPane, TCPUPaneType::StackPane};
+TCPUPaneTypes SupportedCPUPanes() {
+    TCPUPaneTypes panes;
+    if (tavrin::DebugMgr)
+        for (const Ref<IOTADebugger>& debugger : tavrin::DebugMgr->GetDebuggers())
+            if (TDebugger* engine = EngineDebugger(debugger))
+                panes |= engine->GetSupportedCPUPanes();
+    return panes;
 }
 
 void GotoAddress(tavrin::TEditView* page) {
@@ -427,9 +454,10 @@ void GotoAddress(tavrin::TEditView* page) {
     THistoryManager* history = &tavrin::EnvironmentOptions().HistoryLists;
     std::optional<TCpuAddress> address;
     if (page) {
-        TGetAddress dialog(history, {.HistoryList = "hlBinGoto",
-                                     .HelpContext = 5315,
-                                     .Initial = tavrin::GetEvalTokenBlock(page, std::numeric_limits<int>::max(), true).Text});
+        TGetAddress dialog(history,
+                           {.HistoryList = "hlBinGoto",
+                            .HelpContext = 5315,
+                            .Initial = tavrin::GetEvalTokenBlock(page, std::numeric_limits<int>::max(), true).Text});
         if (!dialog.Execute())
             return;
         address = dialog.GetValue(*cpu);
@@ -460,15 +488,16 @@ void ViewCPUAtCaret(tavrin::TEditView& page) {
             starts.clear();
         }
     }
-    ShowDisassemblyView(starts.empty() ? vorn::EmptyProcAddr : starts.front(), nullptr, TShowDisassemblyStyle::Explicit);
+    ShowDisassemblyView(starts.empty() ? vorn::EmptyProcAddr : starts.front(), nullptr,
+                        TShowDisassemblyStyle::Explicit);
 }
 
 void InitVornDebugCmds() {
     InitCPUWindows();
-    tavrin::EditViewManager().RegisterEditView(EditViewClass, [](const TCustomIniFile& desktop,
-                                                                 std::string_view section, tavrin::IEditWindow& window) {
-        TDisassemblyEditView::LoadViewState(desktop, section, &window);
-    });
+    tavrin::EditViewManager().RegisterEditView(
+        EditViewClass, [](const TCustomIniFile& desktop, std::string_view section, tavrin::IEditWindow& window) {
+            TDisassemblyEditView::LoadViewState(desktop, section, &window);
+        });
     Listener.emplace();
     tavrin::MainFormCreated().Add(&*Listener, ProductStartup);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "base/FlagSet.h"
 #include "drossel/cpu/DisView.h"
 
 namespace tavrin {
@@ -9,12 +8,8 @@ class TEditView;
 
 namespace drossel {
 
-class TDebugger;
-
-using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
-
-/// The panes that a debugger's CPU view offers.
-TCPUPaneTypes SupportedCPUPanes(TDebugger& debugger);
+/// The panes that any of the registered engine debuggers offers; the CPU windows' commands are there for these.
+TCPUPaneTypes SupportedCPUPanes();
 
 /// Asks for an address, proposing the expression at the page's caret, and shows it: its source line when it has
 /// one, else its code.

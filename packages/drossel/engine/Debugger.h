@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Event.h"
+#include "base/FlagSet.h"
 #include "base/NotifierList.h"
 #include "debug-kernel/Kernel.h"
 #include "drossel/engine/DebugKernel.h"
@@ -34,6 +35,10 @@ class TVornDebugOptions;
 /// The process states as the engine keeps them; a process is paused in Stopped, Fault, ResFault and Exception.
 using TProcessState = TOTAProcessState;
 bool IsPausedState(TProcessState state);
+
+/// The panes of the CPU view, in the order that debuggers name the ones they offer.
+enum class TCPUPaneType { DisassemblerPane, RegisterPane, FlagsPane, DumpPane, StackPane };
+using TCPUPaneTypes = TFlagSet<TCPUPaneType>;
 
 /// What starts a program: the values of a project's run parameters, of the load dialog or of a command line.
 struct TRunStart {
@@ -78,6 +83,8 @@ public:
     virtual TRunParameters DoGetSupportedRunParametersCommands() = 0;
     virtual uint32_t DoGetDebugAs() = 0;
     virtual std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() = 0;
+    /// The panes of the CPU view that this debugger can fill.
+    virtual TCPUPaneTypes DoGetSupportedCPUPanes() = 0;
     /// Makes the engine's object for one process; a concrete debugger may make its own kind.
     virtual Ref<TProcess> DoCreateProcessObject();
     virtual void DoLockEvaluator(int /*countBefore*/) {}
@@ -102,6 +109,7 @@ public:
     }
     TWatchFormats GetSupportedWatchFormats() override { return DoGetSupportedWatchFormats(); }
     TRunParameters GetSupportedRunParametersCommands() override { return DoGetSupportedRunParametersCommands(); }
+    TCPUPaneTypes GetSupportedCPUPanes() { return DoGetSupportedCPUPanes(); }
 
     void Run() override { LaunchProject(TOTARunMode::Run); }
     /// While the CPU view's disassembly has the focus, these three go by instructions.
@@ -307,8 +315,7 @@ extern TCpuViewHooks CpuViewHooks;
 
 /// What the inspector package assigns: an inspection in the scope of a file and line (or the current place), the
 /// making of an inspector (on locals: of the frame given as the line), and windows on an inspector or a kernel walk.
-using TInspectHook =
-    std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
+using TInspectHook = std::function<void(TDebugger&, std::string_view fileName, std::string_view expression, int line)>;
 using TCreateInspectorHook = std::function<TOTAEvaluateResult(std::string_view fileName, std::string_view expression,
                                                               int line, Ref<IOTAExpressionInspector>& inspector)>;
 /// Opens the window of an expression inspector that a caller already has.

@@ -1,5 +1,5 @@
-#include "tests/drossel/cpu/CpuPanes.h"
 #include <QApplication>
+#include "tests/drossel/cpu/CpuPanes.h"
 
 #include "base/IniFile.h"
 #include "controls/cpu/DisassemblerView.h"
@@ -47,8 +47,11 @@ struct TDisViewTest : TEngineTest {
 TEST_F(TDisViewTest, AnUnsetSizeKeepsThePanesAndTheLayoutIsAppliedOnce) {
     Show();
     const TDisViewLayout before = View->GetLayout();
-    TDisViewLayout options{.MixedSource = false, .ShowAddress = false, .ShowOpcodes = TDisassemblyShowOpcode::Never,
-                           .DumpViewType = TViewType::Words, .StackViewType = TViewType::DWords};
+    TDisViewLayout options{.MixedSource = false,
+                           .ShowAddress = false,
+                           .ShowOpcodes = TDisassemblyShowOpcode::Never,
+                           .DumpViewType = TViewType::Words,
+                           .StackViewType = TViewType::DWords};
     View->SetLayout(options);
     const TDisViewLayout after = View->GetLayout();
     EXPECT_EQ(after.CPUPaneWidth, before.CPUPaneWidth);
@@ -110,6 +113,10 @@ TEST_F(TDisViewTest, TheKeysMoveTheFocusBetweenNeighbouringPanes) {
         (View.get()->*c.move)();
         EXPECT_EQ(Focused(), c.to) << c.from->objectName().toStdString();
     }
+    // Coming back to the view, as when its page is selected again, goes to the pane that had the focus.
+    View->DisViewFrame().setFocus();
+    View->setFocus();
+    EXPECT_EQ(Focused(), &View->DumpViewFrame().DumpView());
 }
 
 TEST_F(TDisViewTest, ARegisterThatHoldsNoAddressCannotBeFollowed) {

@@ -1,5 +1,5 @@
-#include "tests/drossel/cpu/CpuPanes.h"
 #include <QComboBox>
+#include "tests/drossel/cpu/CpuPanes.h"
 
 #include "drossel/cpu/DumpFrame.h"
 #include "drossel/cpu/StackFrame.h"
@@ -98,7 +98,8 @@ TEST_F(TDumpPaneTest, AChangedValueGoesIntoMemoryAndTheOtherPanesReadAgain) {
     ChangeTo("$2A 7", nullptr);
     EXPECT_EQ(Peek(Data, 3), (std::vector<uint8_t>{42, 7, 3}));
     EXPECT_EQ(MemoryChanges(), 1);
-    EXPECT_TRUE(Pane.DumpView().GetSelectedData().starts_with("00500000 2A 07 03")) << Pane.DumpView().GetSelectedData();
+    EXPECT_TRUE(Pane.DumpView().GetSelectedData().starts_with("00500000 2A 07 03"))
+        << Pane.DumpView().GetSelectedData();
 }
 
 TEST_F(TPartialDumpPaneTest, APartlyWrittenValueShowsWhatMemoryHoldsAndReportsTheFailure) {
@@ -152,20 +153,51 @@ TEST_F(TStackPaneTest, SelectsTheStackPointerAtItsFirstUpdateAndAtEachStop) {
     EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack + 8);
 }
 
+TEST_F(TStackPaneTest, TheStackPointerComesIntoViewAsTheLowestRowUnderWhatWasPushed) {
+    Show();
+    const auto rows = [&] { return Pane.DumpView().RowAddresses(); };
+    ASSERT_GT(rows().size(), 2u);
+    EXPECT_EQ(rows().back(), Stack) << "the first show";
+    EXPECT_EQ(rows().front(), Stack + 8 * (rows().size() - 1));
+
+    // A push or two stays in view without scrolling.
+    const uint64_t top = Pane.DumpView().TopOffset();
+    Thread().Registers[vorn::TRegister::RSP] = Stack + 16;
+    Debugger->CurrentThread()->ResetContext();
+    Pane.InternalUpdate(true);
+    EXPECT_EQ(Pane.DumpView().TopOffset(), top);
+    EXPECT_EQ(Pane.DumpView().SelectedOffset(), Stack + 16);
+
+    // Far below, as in a deep call.
+    Thread().Registers[vorn::TRegister::RSP] = Stack - 0x1000;
+    Debugger->CurrentThread()->ResetContext();
+    Pane.InternalUpdate(true);
+    EXPECT_EQ(rows().back(), Stack - 0x1000);
+    Pane.resize(400, 500);
+    EXPECT_EQ(rows().back(), Stack - 0x1000) << "after a new height";
+    Pane.DumpView().SetSelectedOffset(Stack + 0x1000);
+    Pane.StackOrigin();
+    EXPECT_EQ(rows().back(), Stack - 0x1000);
+}
+
 TEST_F(TStackPaneTest, EveryElementTypeFillsOneCellARow) {
     Show();
     const struct {
         TViewType type;
         int columns;
-    } cases[] = {{TViewType::Bytes, 8}, {TViewType::Words, 4}, {TViewType::DWords, 2}, {TViewType::QWords, 1},
-                 {TViewType::Singles, 2}};
+    } cases[] = {{TViewType::Bytes, 8},  {TViewType::Words, 4},   {TViewType::DWords, 2},
+                 {TViewType::QWords, 1}, {TViewType::Singles, 2}, {TViewType::Doubles, 1}};
     for (const auto& [type, columns] : cases) {
         Pane.DumpChangeDisplayAs(type);
         EXPECT_EQ(Pane.DumpView().DataColumns(), columns) << static_cast<int>(type);
     }
+    Pane.DumpChangeDisplayAs(TViewType::Extendeds);
+    EXPECT_EQ(Pane.DumpView().ViewType(), TViewType::Doubles) << "a type that a cell cannot hold is refused";
     Pane.DumpPopupMenu().Update();
-    EXPECT_FALSE(FindMenuItem(&Pane.DumpPopupMenu(), "DumpUnicodeItem")->isVisible());
-    EXPECT_TRUE(FindMenuItem(&Pane.DumpPopupMenu(), "Dumpint64sItem")->isVisible());
+    for (const char* hidden : {"DumpExtendedsItem", "DumpMultiByteItem", "DumpUTF8Item", "DumpUnicodeItem"})
+        EXPECT_FALSE(FindMenuItem(&Pane.DumpPopupMenu(), hidden)->isVisible()) << hidden;
+    for (const char* shown : {"Dumpint64sItem", "DumpDoublesItem"})
+        EXPECT_TRUE(FindMenuItem(&Pane.DumpPopupMenu(), shown)->isVisible()) << shown;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
+// The scripted kernel's names come first: the widgets' headers bring a second meaning of Ok.
 #include "tests/drossel/engine/Engine.h"
+
 #include "base/Process.h"
 #include "drossel/cpu/CpuDebugger.h"
 #include "drossel/cpu/DisFrame.h"
@@ -36,8 +38,9 @@ struct TRealCpuTest : tavrin::TDebuggerTest {
         return Stopped();
     }
     bool Stopped() {
-        return WaitUntil([this] { return Debugger->CurrentProcess() && Debugger->GetProcessState() == TOTAProcessState::Stopped; },
-                         TMilliseconds(60'000));
+        return WaitUntil(
+            [this] { return Debugger->CurrentProcess() && Debugger->GetProcessState() == TOTAProcessState::Stopped; },
+            TMilliseconds(60'000));
     }
 
     Ref<TTestDebugger> Debugger;
@@ -62,8 +65,7 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_EQ(pane.PrevAddress(next), before);
 
     Debugger->Run(nullptr, TOTARunMode::InstStepInto, {});
-    ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000)))
-        << text;
+    ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() != before; }, TMilliseconds(60'000))) << text;
     pane.DebugUpdate(cpu);
     EXPECT_EQ(pane.CurrentAddress(), next) << FormatCpuAddress(before) << " " << text;
     EXPECT_EQ(pane.GetDisassemblyViewAddress(), next);
@@ -75,7 +77,7 @@ TEST_F(TRealCpuTest, SteppingOneInstructionMovesTheMarkAndAChangedRegisterReache
     EXPECT_EQ(Debugger->CurrentThread()->GetContext()[vorn::TRegister::R12], 0x1234u);
 }
 
-TEST_F(TRealCpuTest, AnAddressBreakpointToggledInThePaneStopsTheProgramThere) {
+TEST_F(TRealCpuTest, ABreakpointToggledInThePaneStopsTheProgramThere) {
     ASSERT_TRUE(Start());
     TDisViewFrame pane;
     TCpuDebugger* cpu = CpuDebuggerOf(Debugger.Get());
@@ -91,7 +93,10 @@ TEST_F(TRealCpuTest, AnAddressBreakpointToggledInThePaneStopsTheProgramThere) {
     const TCpuAddress target = code->first;
     pane.DisassemblerView1().SetSelectedAddress(target);
     pane.ToggleBreakpoint(false);
-    ASSERT_TRUE(pane.IsBreakpoint(target));
+    const auto placed = [&] { return pane.FindBreakpoint(vorn::GetNativeProcAddr(target)); };
+    ASSERT_TRUE(placed());
+    EXPECT_EQ(placed()->GetLineNumber(), static_cast<int>(writeln.Line))
+        << "where a line starts, the line's source breakpoint is the one toggled";
 
     Debugger->Run(nullptr, TOTARunMode::Run, {});
     ASSERT_TRUE(WaitUntil([&] { return Stopped() && pane.CurrentAddress() == target; }, TMilliseconds(60'000)))
@@ -102,7 +107,7 @@ TEST_F(TRealCpuTest, AnAddressBreakpointToggledInThePaneStopsTheProgramThere) {
 
     // Toggling it once more takes it away.
     pane.ToggleBreakpoint(false);
-    EXPECT_FALSE(pane.IsBreakpoint(target));
+    EXPECT_FALSE(placed());
 }
 
 }  // namespace

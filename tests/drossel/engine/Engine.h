@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/Format.h"
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
-#include "base/Format.h"
 #include "tests/drossel/engine/ScriptedKernel.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
@@ -23,12 +23,15 @@ public:
     uint32_t DoGetDebugAs() override { return 1; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override { return {vorn::TProcessType::Native}; }
     bool DoShowException() override { return false; }
+    TCPUPaneTypes DoGetSupportedCPUPanes() override {
+        return {TCPUPaneType::DisassemblerPane, TCPUPaneType::RegisterPane, TCPUPaneType::FlagsPane,
+                TCPUPaneType::DumpPane, TCPUPaneType::StackPane};
+    }
 };
 
 /// A program app.pas whose lines 3 to 6 have code; its main block starts at line 3.
 struct TEngineTest : tavrin::TDebuggerTest {
-    static constexpr uint64_t Entry = 0x401000, Line3 = 0x401100, Line4 = 0x401110, Line5 = 0x401120,
-                              Line6 = 0x401130;
+    static constexpr uint64_t Entry = 0x401000, Line3 = 0x401100, Line4 = 0x401110, Line5 = 0x401120, Line6 = 0x401130;
 
     TEngineTest() {
         Source = Folder / "app.pas";
@@ -58,7 +61,8 @@ struct TEngineTest : tavrin::TDebuggerTest {
         Debugger->Run(nullptr, mode, {.ExeName = Folder / "app"});
         TScriptedProc& proc = Kernel.Proc(Kernel.Session->NextProcessId - 1);
         proc.Unit->Files = {Source};
-        proc.Unit->Functions = {{"main", vorn::GetNativeProcAddr(Entry)}, {"PASCALMAIN", vorn::GetNativeProcAddr(Line3)}};
+        proc.Unit->Functions = {{"main", vorn::GetNativeProcAddr(Entry)},
+                                {"PASCALMAIN", vorn::GetNativeProcAddr(Line3)}};
         proc.Lines = {{Source, 3, Line3}, {Source, 4, Line4}, {Source, 5, Line5}, {Source, 6, Line6}};
         Kernel.Session->Queue.push_back([&proc] { proc.Begin(Entry); });
         Pump();

@@ -64,10 +64,11 @@ struct CpuView : PascalProjects {
 };
 
 TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddress) {
-    const std::string program = WriteProgram("cpu/Machine.spr",
-                                             "  Value := 1;\n  Writeln(Value);\n  Writeln('between');\n  Writeln('done');");
-    WriteFile(program, std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5,
-                                                              "var\n  Value: Integer;\nbegin"));
+    const std::string program =
+        WriteProgram("cpu/Machine.spr", "  Value := 1;\n  Writeln(Value);\n  Writeln('between');\n  Writeln('done');");
+    WriteFile(
+        program,
+        std::string(ReadFile(program)).replace(ReadFile(program).find("begin"), 5, "var\n  Value: Integer;\nbegin"));
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
         tavrin::DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Value)"));
@@ -131,6 +132,8 @@ TEST_F(CpuView, StepsAnInstructionChangesARegisterWritesMemoryAndStopsAtAnAddres
         });
         Menu("RunAddAddressBreakpointItem");
         WaitForDialogs();
+        EXPECT_TRUE(tavrin::DebugMgr->FindBreakpoint(program, LineOf(program, "Writeln('done')")))
+            << "the address starts a line, whose source breakpoint stands for it";
         Await([] { CurrentDebugger().Run(); });
         ASSERT_EQ(CurrentDebugger().GetProcessState(), TOTAProcessState::Stopped);
         EXPECT_EQ(Context()[vorn::TRegister::RIP], target);
