@@ -10,6 +10,7 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/services/ui/Verify.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
 #include "ui/Forms.h"
 #include "ui/QtText.h"
 
@@ -56,6 +57,12 @@ public:
     }
 
     std::string Value;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        TDialog::showEvent(event);
+        FocusControl(FExpression);  // The proposed text is selected, so that typing replaces it.
+    }
 
 private:
     void SetLabel(std::string_view text) {

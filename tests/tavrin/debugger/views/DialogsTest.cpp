@@ -43,6 +43,16 @@ TEST_F(DebuggerDialogs, AnExpressionMustNotBeBlank) {
     EXPECT_EQ(InspectDialog(), std::nullopt);
 }
 
+TEST_F(DebuggerDialogs, TheProposedTextIsSelectedSoThatTypingReplacesIt) {
+    QString selected;
+    OnNextDialog([&](QWidget& dialog) {
+        selected = dialog.findChild<QComboBox*>("edExpression")->lineEdit()->selectedText();
+        ClickButton(dialog, "CancelButton");
+    });
+    EXPECT_EQ(ChangeDialog("Count", "41"), std::nullopt);
+    EXPECT_EQ(selected, "41");
+}
+
 TEST_F(DebuggerDialogs, WatchPropertiesRefuseCountsOutOfRange) {
     TWatchItem watch;
     watch.Expr = "x";
