@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "ui/QtText.h"
@@ -13,6 +14,8 @@ namespace {
 
 /// An address, blanks and eight opcode bytes, then room for an instruction.
 constexpr int OpcodeColumns = 60;
+/// Between the gutter and the text.
+constexpr int TextIndent = 2;
 
 }  // namespace
 
@@ -21,6 +24,7 @@ TDisassemblerView::TDisassemblerView(std::string_view name, QWidget* parent) : Q
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMinimumSize(30, 30);
 }
 
@@ -32,8 +36,28 @@ void TDisassemblerView::SetSource(IDisassemblySource* source) {
 }
 
 int TDisassemblerView::RowHeight() const { return std::max(1, fontMetrics().height()); }
+// The lines are laid out for the whole height, whether the sideways scroll bar shows or not, so that the lines and
+// with them the widest one do not change when it comes or goes.
 size_t TDisassemblerView::VisibleRows() const {
     return static_cast<size_t>(std::max(1, contentsRect().height() / RowHeight()));
+}
+size_t TDisassemblerView::ShownRows() const {
+    return std::min(VisibleRows(), static_cast<size_t>(std::max(1, viewport()->height() / RowHeight())));
+}
+
+int TDisassemblerView::TextExtent() const {
+    int widest = 0;
+    for (const TDisassemblyLine& line : Lines())
+        widest = std::max(widest, fontMetrics().horizontalAdvance(ToQt(line.Text)));
+    return widest == 0 ? 0 : TextIndent + widest;
+}
+
+void TDisassemblerView::UpdateHorizontalRange() {
+    QScrollBar& bar = *horizontalScrollBar();
+    const int room = std::max(0, viewport()->width() - FGutterWidth);
+    bar.setRange(0, std::max(0, TextExtent() - room));
+    bar.setPageStep(std::max(1, room));
+    bar.setSingleStep(std::max(1, fontMetrics().horizontalAdvance('0')));
 }
 
 bool TDisassemblerView::OpcodesCrowded() const {
@@ -48,6 +72,8 @@ void TDisassemblerView::Relayout() const {
     if (FLines.size() > VisibleRows())
         FLines.resize(VisibleRows());
     FLinesValid = true;
+    // The range follows the lines; the bar it shows or hides changes only the viewport's height, not the lines.
+    const_cast<TDisassemblerView*>(this)->UpdateHorizontalRange();
 }
 
 const std::vector<TDisassemblyLine>& TDisassemblerView::Lines() const {
@@ -57,7 +83,7 @@ const std::vector<TDisassemblyLine>& TDisassemblerView::Lines() const {
 
 std::optional<size_t> TDisassemblerView::InstructionRow(TCpuAddress address) const {
     const std::vector<TDisassemblyLine>& lines = Lines();
-    for (size_t row = 0; row < lines.size(); ++row)
+    for (size_t row = 0; row < std::min(lines.size(), ShownRows()); ++row)
         if (lines[row].Kind == TDisassemblyLine::TKind::Instruction && lines[row].Address == address)
             return row;
     return {};
@@ -90,7 +116,7 @@ void TDisassemblerView::SteppingSetSelectedAddress(TCpuAddress address) {
     FCache.Invalidate(address);
     FLinesValid = false;
     const auto row = InstructionRow(address);
-    if (!row || *row + 1 >= VisibleRows())
+    if (!row || *row + 1 >= ShownRows())
         SetTopAddress(address);
     Select(address, false);
 }
@@ -117,6 +143,7 @@ void TDisassemblerView::SetShowAdditionalDisasm(bool on) {
 
 void TDisassemblerView::SetGutterWidth(int pixels) {
     FGutterWidth = std::max(0, pixels);
+    UpdateHorizontalRange();
     viewport()->update();
 }
 
@@ -183,12 +210,14 @@ void TDisassemblerView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), palette().base());
     const std::vector<TDisassemblyLine>& lines = Lines();
     const int height = RowHeight();
+    const int shift = horizontalScrollBar()->value();
     const TCpuAddress first = std::min(FAnchor, FSelected), last = std::max(FAnchor, FSelected);
     for (size_t row = 0; row < lines.size(); ++row) {
         const TDisassemblyLine& line = lines[row];
         const bool instruction = line.Kind == TDisassemblyLine::TKind::Instruction;
         const QRect band(0, static_cast<int>(row) * height, viewport()->width(), height);
-        const QRect text = band.adjusted(FGutterWidth + 2, 0, 0, 0);
+        // The band beside the gutter stays put; the text in it moves with the sideways scroll bar.
+        const QRect text = band.adjusted(FGutterWidth + TextIndent, 0, 0, 0);
         const bool selected = instruction && line.Address >= first && line.Address <= last && isEnabled();
         if (selected)
             painter.fillRect(text, palette().highlight());
@@ -205,9 +234,13 @@ void TDisassemblerView::paintEvent(QPaintEvent*) {
         else
             painter.setPen(instruction ? palette().color(QPalette::Text) : QColor(Qt::darkBlue));
         const QString shown = ToQt(line.Text);
-        painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        const int textEnd = text.left() - shift + fontMetrics().horizontalAdvance(shown);
+        painter.save();
+        painter.setClipRect(text);
+        painter.drawText(text.adjusted(-shift, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter.restore();
         QRect end = text;
-        end.setLeft(text.left() + fontMetrics().horizontalAdvance(shown));
+        end.setLeft(std::max(text.left(), textEnd));
         OnPaintEndOfLine.Send(line.Address, painter, end, !instruction);
     }
 }
@@ -248,6 +281,10 @@ void TDisassemblerView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TDisassemblerView::wheelEvent(QWheelEvent* event) {
+    if (event->angleDelta().x() != 0 && event->angleDelta().y() == 0) {  // a sideways wheel scrolls the text
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
     const int steps = event->angleDelta().y() / 40;  // three lines a notch
     if (steps != 0)
         ScrollLines(-steps);
@@ -257,6 +294,15 @@ void TDisassemblerView::wheelEvent(QWheelEvent* event) {
 void TDisassemblerView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     FLinesValid = false;
+    UpdateHorizontalRange();
+}
+
+void TDisassemblerView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        FLinesValid = false;
+        UpdateHorizontalRange();
+    }
 }
 
 }  // namespace kiriv

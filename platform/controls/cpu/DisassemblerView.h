@@ -59,6 +59,9 @@ public:
     std::string GetSelectedText() const;
     /// The lines on screen, top to bottom.
     const std::vector<TDisassemblyLine>& Lines() const;
+    /// Pixels from the gutter to the end of the widest line on screen; the text scrolls sideways when it is wider
+    /// than the room beside the gutter.
+    int TextExtent() const;
     size_t CachedLines() const { return FCache.Size(); }
 
     /// The selection moved.
@@ -78,10 +81,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int RowHeight() const;
     size_t VisibleRows() const;
+    /// The rows that the sideways scroll bar leaves uncovered.
+    size_t ShownRows() const;
+    /// The sideways scroll range from the lines on screen and the room beside the gutter.
+    void UpdateHorizontalRange();
     void Relayout() const;
     void Select(TCpuAddress address, bool extend);
     /// The instruction above or below the selection, scrolling where it leaves the screen.

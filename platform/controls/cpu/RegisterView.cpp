@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 #include <algorithm>
 
@@ -14,11 +15,11 @@ inline namespace kiriv {
 
 namespace {
 
-constexpr int RowTop = 2;  // rows start a little below the edge
+constexpr int RowsTop = 2;  // rows start a little below the edge
 
-void PaintRow(QWidget& view, QPainter& painter, int top, int height, const std::string& text, bool selected,
-              bool changed) {
-    const QRect line(0, top, view.width(), height);
+void PaintRow(QAbstractScrollArea& view, QPainter& painter, int top, int height, const std::string& text,
+              bool selected, bool changed) {
+    const QRect line(0, top, view.viewport()->width(), height);
     const QPalette& palette = view.palette();
     if (selected && view.isEnabled()) {
         painter.fillRect(line, palette.highlight());
@@ -60,14 +61,60 @@ std::optional<std::string> ChangeText(QKeyEvent& event) {
 
 }  // namespace
 
-TRegisterView::TRegisterView(std::string_view name, QWidget* parent) : QWidget(parent) {
-    setObjectName(ToQt(name));
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+TRowScrollView::TRowScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    FVisible.fill(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(1);
 }
 
-int TRegisterView::RowHeight() const { return fontMetrics().height(); }
+size_t TRowScrollView::FirstRow() const { return static_cast<size_t>(std::max(0, verticalScrollBar()->value())); }
+
+size_t TRowScrollView::ShownRowCount() const {
+    return static_cast<size_t>(std::max(1, (viewport()->height() - RowsTop) / std::max(1, RowPixels())));
+}
+
+int TRowScrollView::RowTop(size_t row) const {
+    return RowsTop + (static_cast<int>(row) - static_cast<int>(FirstRow())) * RowPixels();
+}
+
+int TRowScrollView::RowAt(QPoint point) const {
+    if (point.y() < RowsTop)
+        return -1;
+    const size_t row = FirstRow() + static_cast<size_t>((point.y() - RowsTop) / std::max(1, RowPixels()));
+    return row < RowCount() ? static_cast<int>(row) : -1;
+}
+
+void TRowScrollView::UpdateRowRange() {
+    const size_t shown = ShownRowCount();
+    QScrollBar& bar = *verticalScrollBar();
+    bar.setRange(0, static_cast<int>(RowCount() > shown ? RowCount() - shown : 0));
+    bar.setPageStep(static_cast<int>(shown));
+}
+
+void TRowScrollView::ScrollToRow(size_t row) {
+    UpdateRowRange();
+    const size_t first = FirstRow(), shown = ShownRowCount();
+    if (row < first)
+        verticalScrollBar()->setValue(static_cast<int>(row));
+    else if (row >= first + shown)
+        verticalScrollBar()->setValue(static_cast<int>(row + 1 - shown));
+}
+
+void TRowScrollView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateRowRange();
+}
+
+TRegisterView::TRegisterView(std::string_view name, QWidget* parent) : TRowScrollView(parent) {
+    FVisible.fill(true);  // before the font, whose change counts the rows
+    setObjectName(ToQt(name));
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    UpdateRowRange();
+}
+
+int TRegisterView::RowPixels() const { return std::max(1, fontMetrics().height()); }
 
 std::vector<TRegister> TRegisterView::Rows() const {
     std::vector<TRegister> rows;
@@ -79,36 +126,39 @@ std::vector<TRegister> TRegisterView::Rows() const {
 
 void TRegisterView::UpdateRegisters(const TCPURegs& regs) {
     FRegs = regs;
-    update();
+    viewport()->update();
 }
 
 void TRegisterView::SetSelectedRegister(TRegister reg) {
     if (!IsVisibleReg(reg))
         return;
     FSelected = reg;
-    update();
+    const std::vector<TRegister> rows = Rows();
+    ScrollToRow(static_cast<size_t>(std::find(rows.begin(), rows.end(), reg) - rows.begin()));
+    viewport()->update();
 }
 
 void TRegisterView::SetVisibleReg(TRegister reg, bool visible) {
     FVisible[static_cast<size_t>(reg)] = visible;
     if (!visible && FSelected == reg)
         FSelected = TRegister::Rax;
+    UpdateRowRange();
     updateGeometry();
-    update();
+    viewport()->update();
 }
 
 QSize TRegisterView::sizeHint() const {
     return {fontMetrics().horizontalAdvance(QString(21, '0')) + 4,
-            RowTop + RowHeight() * static_cast<int>(Rows().size())};
+            RowsTop + RowPixels() * static_cast<int>(Rows().size())};
 }
 
 void TRegisterView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    int top = RowTop;
-    for (const TRegister reg : Rows()) {
-        PaintRow(*this, painter, top, RowHeight(), LineText(reg), reg == FSelected, FRegs.Changed(reg));
-        top += RowHeight();
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().base());
+    const std::vector<TRegister> rows = Rows();
+    for (size_t row = FirstRow(); row < rows.size(); ++row) {
+        const TRegister reg = rows[row];
+        PaintRow(*this, painter, RowTop(row), RowPixels(), LineText(reg), reg == FSelected, FRegs.Changed(reg));
     }
 }
 
@@ -125,33 +175,38 @@ void TRegisterView::keyPressEvent(QKeyEvent* event) {
     if (const auto text = ChangeText(*event))
         OnChangeRequest.Send(*text);
     else
-        QWidget::keyPressEvent(event);
+        TRowScrollView::keyPressEvent(event);
 }
 
 void TRegisterView::mousePressEvent(QMouseEvent* event) {
     setFocus();
-    const std::vector<TRegister> rows = Rows();
-    const int row = (static_cast<int>(event->position().y()) - RowTop) / std::max(1, RowHeight());
-    if (row >= 0 && row < static_cast<int>(rows.size()))
-        SetSelectedRegister(rows[static_cast<size_t>(row)]);
-    QWidget::mousePressEvent(event);
+    if (const int row = RowAt(event->position().toPoint()); row >= 0)
+        SetSelectedRegister(Rows()[static_cast<size_t>(row)]);
+    TRowScrollView::mousePressEvent(event);
 }
 
-TFlagsView::TFlagsView(std::string_view name, QWidget* parent) : QWidget(parent) {
+void TRegisterView::changeEvent(QEvent* event) {
+    TRowScrollView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateRowRange();
+}
+
+TFlagsView::TFlagsView(std::string_view name, QWidget* parent) : TRowScrollView(parent) {
     setObjectName(ToQt(name));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    setFocusPolicy(Qt::StrongFocus);
     FRowHeight = std::max(FRowHeight, fontMetrics().height());
+    UpdateRowRange();
 }
 
 void TFlagsView::UpdateFlags(const TCPUFlags& flags) {
     FFlags = flags;
-    update();
+    viewport()->update();
 }
 
 void TFlagsView::SetSelectedFlag(size_t row) {
     FSelected = std::min(row, FlagDescriptors.size() - 1);
-    update();
+    ScrollToRow(FSelected);
+    viewport()->update();
 }
 
 std::string TFlagsView::LineText(size_t row) const {
@@ -160,20 +215,16 @@ std::string TFlagsView::LineText(size_t row) const {
 
 void TFlagsView::SetRowHeight(int pixels) {
     FRowHeight = std::max(1, pixels);
+    UpdateRowRange();
     updateGeometry();
-    update();
-}
-
-int TFlagsView::RowAt(QPoint point) const {
-    const int row = (point.y() - RowTop) / FRowHeight;
-    return point.y() >= RowTop && row < static_cast<int>(FlagDescriptors.size()) ? row : -1;
+    viewport()->update();
 }
 
 QSize TFlagsView::sizeHint() const {
-    return {64, RowTop + FRowHeight * static_cast<int>(FlagDescriptors.size())};
+    return {64, RowsTop + FRowHeight * static_cast<int>(FlagDescriptors.size())};
 }
 
-bool TFlagsView::event(QEvent* event) {
+bool TFlagsView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = RowAt(help->pos());
@@ -182,19 +233,19 @@ bool TFlagsView::event(QEvent* event) {
             event->ignore();
             return true;
         }
-        const QRect band(0, RowTop + row * FRowHeight, width(), FRowHeight);
-        QToolTip::showText(help->globalPos(), ToQt(FlagDescriptors[static_cast<size_t>(row)].Hint), this, band);
+        const QRect band(0, RowTop(static_cast<size_t>(row)), viewport()->width(), FRowHeight);
+        QToolTip::showText(help->globalPos(), ToQt(FlagDescriptors[static_cast<size_t>(row)].Hint), viewport(),
+                           band);
         return true;
     }
-    return QWidget::event(event);
+    return TRowScrollView::viewportEvent(event);
 }
 
 void TFlagsView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().base());
-    for (size_t row = 0; row < FlagDescriptors.size(); ++row)
-        PaintRow(*this, painter, RowTop + static_cast<int>(row) * FRowHeight, FRowHeight, LineText(row),
-                 row == FSelected, FFlags.Changed(row));
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), palette().base());
+    for (size_t row = FirstRow(); row < FlagDescriptors.size(); ++row)
+        PaintRow(*this, painter, RowTop(row), FRowHeight, LineText(row), row == FSelected, FFlags.Changed(row));
 }
 
 void TFlagsView::keyPressEvent(QKeyEvent* event) {
@@ -204,7 +255,7 @@ void TFlagsView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space: OnToggleRequest.Send(FSelected); return;
-        default: QWidget::keyPressEvent(event);
+        default: TRowScrollView::keyPressEvent(event);
     }
 }
 
@@ -212,7 +263,7 @@ void TFlagsView::mousePressEvent(QMouseEvent* event) {
     setFocus();
     if (const int row = RowAt(event->position().toPoint()); row >= 0)
         SetSelectedFlag(static_cast<size_t>(row));
-    QWidget::mousePressEvent(event);
+    TRowScrollView::mousePressEvent(event);
 }
 
 void TFlagsView::mouseDoubleClickEvent(QMouseEvent* event) {

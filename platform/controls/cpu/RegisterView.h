@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractScrollArea>
 #include <array>
 #include <string>
 #include <string_view>
@@ -11,8 +11,32 @@
 
 inline namespace kiriv {
 
+/// Rows of one height from a little below the top, scrolled a whole row at a time when they do not all fit.
+class TRowScrollView : public QAbstractScrollArea {
+public:
+    explicit TRowScrollView(QWidget* parent);
+
+    /// The row at the top of the view.
+    size_t FirstRow() const;
+    /// The rows that fit in whole; at least one.
+    size_t ShownRowCount() const;
+    /// The row under a point of the viewport, or -1.
+    int RowAt(QPoint point) const;
+    /// Scrolls just far enough that the row is shown in whole.
+    void ScrollToRow(size_t row);
+
+protected:
+    virtual size_t RowCount() const = 0;
+    virtual int RowPixels() const = 0;
+    /// The top of a row in the viewport, as it is scrolled now.
+    int RowTop(size_t row) const;
+    /// The scroll range follows the rows and the height.
+    void UpdateRowRange();
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 /// One register a row, changed values in red. The selected row moves with the arrow keys and the mouse.
-class TRegisterView : public QWidget, public virtual TObject {
+class TRegisterView : public TRowScrollView, public virtual TObject {
 public:
     explicit TRegisterView(std::string_view name, QWidget* parent = nullptr);
 
@@ -37,9 +61,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    size_t RowCount() const override { return Rows().size(); }
+    int RowPixels() const override;
 
 private:
-    int RowHeight() const;
     std::vector<TRegister> Rows() const;
 
     TCPURegs FRegs;
@@ -49,7 +75,7 @@ private:
 };
 
 /// One flag a row, as its name and value; changed values in red. A row's hint names the flag.
-class TFlagsView : public QWidget, public virtual TObject {
+class TFlagsView : public TRowScrollView, public virtual TObject {
 public:
     explicit TFlagsView(std::string_view name, QWidget* parent = nullptr);
 
@@ -60,8 +86,6 @@ public:
     std::string LineText(size_t row) const;
     int RowHeight() const { return FRowHeight; }
     void SetRowHeight(int pixels);
-    /// The row under a point of the view, or -1.
-    int RowAt(QPoint point) const;
 
     /// Enter, or a double click, on a row.
     TEvent<size_t> OnToggleRequest;
@@ -69,11 +93,13 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    size_t RowCount() const override { return FlagDescriptors.size(); }
+    int RowPixels() const override { return FRowHeight; }
 
 private:
     TCPUFlags FFlags;

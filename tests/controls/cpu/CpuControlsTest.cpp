@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <map>
 
@@ -215,6 +216,90 @@ TEST_F(DisassemblerView, GutterClicksSelectTheLineFirst) {
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(200, row / 2));
     EXPECT_THAT(clicked, ElementsAre(0x400002));
     EXPECT_EQ(view.SelectedAddress(), 0x400000u);
+}
+
+TEST_F(DisassemblerView, ScrollsSidewaysOverTheWidestLineWhileTheGutterStays) {
+    code.Patched[0x400002] = " ; a comment far wider than the view leaves room for";
+    Show(4, false);
+    view.resize(200, view.height());
+    view.SetTopAddress(0x400000);
+    view.show();
+    QApplication::processEvents();
+    QScrollBar& bar = *view.horizontalScrollBar();
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(bar.maximum(), view.TextExtent() - (view.viewport()->width() - view.GutterWidth()));
+    EXPECT_GT(view.TextExtent(), view.fontMetrics().horizontalAdvance("00400002 nop ; a comment far wider"));
+
+    // The bar covers the bottom line: a step onto it scrolls, and a gutter click still hits the line it is beside.
+    view.SetSelectedAddress(0x400000);
+    view.SteppingSetSelectedAddress(0x400004);
+    EXPECT_EQ(view.TopAddress(), 0x400004u);
+    view.SetTopAddress(0x400000);
+    bar.setValue(bar.maximum());
+    std::vector<TCpuAddress> clicked;
+    view.OnGutterClicked.Add([&](Qt::MouseButton, Qt::KeyboardModifiers) { clicked.push_back(view.SelectedAddress()); });
+    const int row = view.fontMetrics().height();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(5, row + row / 2));
+    EXPECT_THAT(clicked, ElementsAre(0x400002));
+
+    // Once the wide line is off the screen, or the view is wide enough, nothing is left to scroll.
+    view.SetTopAddress(0x400004);
+    QApplication::processEvents();
+    EXPECT_EQ(bar.maximum(), 0);
+    view.SetTopAddress(0x400000);
+    view.resize(view.GutterWidth() + view.TextExtent() + 2 * view.frameWidth(), view.height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar.maximum(), 0);
+    EXPECT_FALSE(bar.isVisible());
+}
+
+TEST(RegisterView, ScrollsToTheSelectedRegisterWhenTooShortForAll) {
+    NeedApplication();
+    TRegisterView view("RegisterView");
+    const int row = view.fontMetrics().height();
+    view.resize(300, 2 + 5 * row);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.ShownRowCount(), 5u);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), static_cast<int>(RegisterCount) - 5);
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+
+    view.SetSelectedRegister(TRegister::R15);
+    EXPECT_EQ(view.FirstRow(), RegisterCount - 5);
+    EXPECT_EQ(view.RowAt(QPoint(10, 2 + 4 * row + row / 2)), static_cast<int>(TRegister::R15));
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(view.GetSelectedRegister(), TRegister::R10);
+    EXPECT_EQ(view.FirstRow(), static_cast<size_t>(TRegister::R10));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(10, 2 + row + row / 2));
+    EXPECT_EQ(view.GetSelectedRegister(), TRegister::R11);
+
+    // Hidden registers take no rows: with nine gone the rest fit.
+    for (TRegister reg : {TRegister::Rip, TRegister::Efl, TRegister::Cs, TRegister::Ds, TRegister::Ss, TRegister::Es,
+                          TRegister::Fs, TRegister::Gs, TRegister::R8, TRegister::R9, TRegister::R10, TRegister::R11,
+                          TRegister::R12, TRegister::R13, TRegister::R14, TRegister::R15, TRegister::Rsp, TRegister::Rbp,
+                          TRegister::Rdi})
+        view.SetVisibleReg(reg, false);
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(view.FirstRow(), 0u);
+}
+
+TEST(FlagsView, ScrollsToTheSelectedFlagAndMapsPointsToScrolledRows) {
+    NeedApplication();
+    TFlagsView view("FlagsView");
+    view.SetRowHeight(view.fontMetrics().height());
+    const int row = view.RowHeight();
+    view.resize(80, 2 + 6 * row);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), static_cast<int>(FlagDescriptors.size()) - 6);
+    for (size_t i = 0; i < FlagDescriptors.size(); ++i)
+        QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(view.LineText(view.GetSelectedFlag()), "ID 0");
+    EXPECT_EQ(view.FirstRow(), FlagDescriptors.size() - 6);
+    EXPECT_EQ(view.RowAt(QPoint(5, 2 + row / 2)), static_cast<int>(FlagDescriptors.size()) - 6);
+    EXPECT_EQ(view.RowAt(QPoint(5, 1)), -1);
+    EXPECT_EQ(view.RowAt(QPoint(5, 2 + 6 * row + 1)), -1);  // below the last row
 }
 
 TEST(RegisterView, TypingStartsAChangeButNavigationDoesNot) {
