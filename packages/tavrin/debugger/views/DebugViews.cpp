@@ -32,7 +32,7 @@ TDesktopForm& ShowWatches() { return WatchWindow(); }
 
 // Their keys come from the key mapping, which names the items.
 constexpr TDebugWindowItem DebugWindowItems[] = {
-    {"DebugBreakPointsCommand", "ViewBreakpointsItem", "&Breakpoints", "View Breakpoints", "debug-breakpoints",
+    {"DebugBreakPointsCommand", "ViewBreakpointsItem", "&Breakpoints", "View Breakpoints", "gutter-break",
      ShowBreakpoints},
     {"DebugCallStackCommand", "ViewCallStackItem", "Call &Stack", "View Call Stack", "view-list-tree", ShowCallStack},
     {"DebugWatchesCommand", "ViewWatchesItem", "&Watches", "View Watches", "view-visible", ShowWatches},
