@@ -31,6 +31,7 @@ constexpr char EvalSection[] = "EvaluatorWindow";
 constexpr char EvalCaption[] = "Evaluate/Modify";
 constexpr int EvalHelp = 1425;
 constexpr int MaxNewValue = 8192, MaxCaretExpression = 4096;
+constexpr int ExtraResultLines = 4;
 
 std::vector<std::unique_ptr<TEvalDialog>> FWindows;
 /// Those of the last window that closed, for the next one.
@@ -172,6 +173,11 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
             TMargins::Usual);
     auto* menu = new TMenu("EvalModPopup", {}, this);
     SetLocalMenu(menu);
+    // Floating for the first time, it shows its whole toolbar and a result of a few lines; bounds kept in the
+    // desktop replace these.
+    const QSize first = sizeHint();
+    resize(std::max(first.width(), Toolbar->sizeHint().width()),
+           first.height() + FResultLine->fontMetrics().lineSpacing() * ExtraResultLines);
 
     TDebuggerMgr& manager = *DebugMgr;
     for (const auto state : {TOTAProcessState::Running, TOTAProcessState::Stopped, TOTAProcessState::Terminated,
