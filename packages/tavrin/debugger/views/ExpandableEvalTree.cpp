@@ -373,6 +373,8 @@ public:
         EvEvaluateComplete.Send(result.Text);
     }
 
+    bool Serves(const Ref<IOTAThread>& thread) const { return FThread == thread; }
+
 private:
     void StopWaiting() {
         if (FNotifierIndex >= 0)
@@ -383,13 +385,20 @@ private:
     int FNotifierIndex = -1;
 };
 
+/// The editor waits for a deferred value holding the evaluator weakly, so that it is kept here for as long as its
+/// thread is current and stands still; one made for each question would be gone before its answer came.
+Ref<TThreadTipEvaluator> KeptEvaluator;
+
 }  // namespace
 
 Ref<ITipEvaluator> CurrentTipEvaluator() {
-    if (!DebugMgr || !IsProcessStopped(DebugMgr->GetProcessState()))
-        return nullptr;
-    const Ref<IOTAThread> thread = DebugMgr->GetCurrentThread();
-    return thread ? New<TThreadTipEvaluator>(thread) : nullptr;
+    const Ref<IOTAThread> thread =
+        DebugMgr && IsProcessStopped(DebugMgr->GetProcessState()) ? DebugMgr->GetCurrentThread() : nullptr;
+    if (!thread)
+        KeptEvaluator = nullptr;
+    else if (!KeptEvaluator || !KeptEvaluator->Serves(thread))
+        KeptEvaluator = New<TThreadTipEvaluator>(thread);
+    return KeptEvaluator;
 }
 
 void ShowEvalToolTip(const std::string& expression, const std::string& value, const QRect& cursorRect,
@@ -428,6 +437,7 @@ void CloseEvalToolTips() {
 
 void DoneEvalToolTips() {
     delete FShowing.data();
+    KeptEvaluator = nullptr;
 }
 
 }  // namespace tavrin

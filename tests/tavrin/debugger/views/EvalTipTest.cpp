@@ -72,5 +72,23 @@ TEST_F(EvalTip, ADeferredValueArrivesThroughTheEvaluator) {
     EXPECT_TRUE(Thread().Notifiers.Empty());
 }
 
+TEST_F(EvalTip, ADeferredValueReachesAnAskerThatHoldsTheEvaluatorWeakly) {
+    // As the editor's hints do: they keep no evaluator alive while they wait.
+    Thread().Values["S"] = {.Result = TOTAEvaluateResult::Deferred};
+    const TWeak<ITipEvaluator> evaluator = CurrentTipEvaluator().Get();
+    ASSERT_TRUE(evaluator);
+    std::string arrived;
+    TObject listener;
+    evaluator->EvEvaluateComplete.Add(&listener, [&](const std::string& text) { arrived = text; });
+    EXPECT_EQ(evaluator->Evaluate("S", "", "", -1).Result, TTipValue::TResult::Deferred);
+    EXPECT_EQ(CurrentTipEvaluator().Get(), evaluator.Get()) << "the thread is still current";
+    Thread().Complete("S", {.Result = TOTAEvaluateResult::Ok, .Text = "'abc'"});
+    EXPECT_EQ(arrived, "'abc'");
+
+    Debugger->SetState(TOTAProcessState::Running);
+    EXPECT_FALSE(CurrentTipEvaluator());
+    EXPECT_FALSE(evaluator) << "a running thread's evaluator is let go";
+}
+
 }  // namespace
 }  // namespace tavrin
