@@ -225,8 +225,8 @@ TEST_F(Inspecting, HoveringOverARecordShowsItsValueWhoseMembersOpenBesideIt) {
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on the P at the start of the loop's body.
         const QPoint point(editor.XFromCol(5), editor.LineRect(LoopBodyLine).center().y());
-        QCursor::setPos(editor.viewport()->mapToGlobal(point));
-        ActivateHint(editor.viewport(), point);
+        QTest::mouseMove(editor.viewport(), point - QPoint(0, editor.CharHeight()));
+        QTest::mouseMove(editor.viewport(), point);
         WaitFor([] { return ValueWindows().size() == 1; });
         TVirtualTree& value = *ValueWindows().front();
         EXPECT_THAT(Rows(value), ElementsAre("P = (X: 1; Y: 2)"));
