@@ -437,7 +437,7 @@ TEvalDialog& EvaluateModify(std::string_view expression) {
     }
     if (!expression.empty())
         window->SetExpression(expression);
-    ShowDockableForm(*window);
+    FocusWindow(*window);  // Typing goes to the expression box, not to the editor behind it.
     if (!expression.empty())
         window->DoEvaluate(false);
     return *window;
