@@ -1,5 +1,6 @@
 #include "Configurations.h"
 #include "base/Environment.h"
+#include "tavrin/build/HostObjects.h"
 #include "tavrin/build/macros/IDEMacros.h"
 
 namespace tavrin {
@@ -37,6 +38,34 @@ TEST_F(Metadata, ThatIsFaultyIsReportedAndLeavesNoOptions) {
     SetErrorReporter(usual);
     EXPECT_THAT(reported, HasSubstr("Nonsense"));
     EXPECT_FALSE(OptionManager().OptionExists("Good"));
+}
+
+TEST_F(Metadata, OnDemandIsReadWhenFirstAskedFor) {
+    WriteFile(Folder / "late.xml", "<Task Name='Late'><Option Name='Early'/></Task>");
+    OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml"),
+                                         [](const std::string&) { return Ref<IInterface>(); });
+    EXPECT_THROW(OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "late.xml")), Exception);
+    EXPECT_FALSE(HostObjects().contains("Late"));
+
+    // Read as it is when asked for, not as it was when registered.
+    WriteFile(Folder / "late.xml", "<Task Name='Late'><Option Name='Late_Option'/></Task>");
+    EXPECT_FALSE(OptionManager().OptionExists("Early"));
+    EXPECT_EQ(OptionManager().GetOption("Late_Option")->TaskName(), "Late");
+    EXPECT_TRUE(HostObjects().contains("Late"));
+    EXPECT_EQ(OptionManager().AllTasks().size(), 2u);
+}
+
+TEST_F(Metadata, OnDemandWhoseNameIsTakenIsReportedAndLeavesNoOptions) {
+    WriteFile(Folder / "again.xml", "<Task Name='ORMIC'><Option Name='Extra'/></Task>");
+    OptionManager().RegisterTaskOnDemand(New<TMSBuildTask>(Folder / "again.xml"));
+    std::string reported;
+    auto usual = SetErrorReporter([&](const std::exception& error) { reported = error.what(); });
+    const bool exists = OptionManager().OptionExists("Extra");
+    SetErrorReporter(usual);
+    EXPECT_FALSE(exists);
+    EXPECT_THAT(reported, HasSubstr("already registered"));
+    EXPECT_EQ(OptionManager().AllTasks().size(), 1u);
+    EXPECT_TRUE(OptionManager().OptionExists("ORMIC_Warnings"));
 }
 
 TEST_F(Metadata, AppliesOnlyWhereOptionAndTaskAllowThePlatform) {

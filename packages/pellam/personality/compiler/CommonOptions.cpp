@@ -125,9 +125,9 @@ void RegisterCommonOptions() {
     if (!HostObjects().contains("RAClient"))
         RegisterHostObjectClass("RAClient", NewHost<TRAClientTaskHost>);
 
-    OptionManager().RegisterTask(New<TORMICTask>(), NewHost<TSarvikMsBuildHost>);
-    OptionManager().RegisterTask(New<TQRCCTask>(), NewHost<TQRCCTaskHost>);
-    OptionManager().RegisterTask(New<TCommonOptions>());
+    OptionManager().RegisterTaskOnDemand(New<TORMICTask>(), NewHost<TSarvikMsBuildHost>);
+    OptionManager().RegisterTaskOnDemand(New<TQRCCTask>(), NewHost<TQRCCTaskHost>);
+    OptionManager().RegisterTaskOnDemand(New<TCommonOptions>());
     RegisterCompileTasks();
     RegisterCompilerOptionEditors();
 }

@@ -10,6 +10,7 @@
 #include "tavrin/build/msbuild/CommonTasks.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tavrin/build/msbuild/OutputQueue.h"
+#include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -115,6 +116,7 @@ public:
     TMSBuildProjectInterop(std::string_view projectSource, std::string_view fileName)
         : FProject(Parse(projectSource, fileName)) {
         FHost.UnsavedText = UnsavedText;
+        OptionManager().LoadPendingTasks();  // Their tasks bring host objects.
         for (const auto& [task, create] : HostObjects())
             if (create)
                 FHost.HostObjects[task] = create(std::string(fileName));

@@ -33,12 +33,19 @@ void TOptionManager::AddOption(Ref<IOTAProjectOption> option) {
 }
 
 void TOptionManager::RemoveOption(std::string_view name) {
+    LoadPendingTasks();
     FOptions.erase(std::string(name));
+}
+
+bool TOptionManager::OptionExists(std::string_view name) {
+    LoadPendingTasks();
+    return FOptions.contains(name);
 }
 
 Ref<IOTAProjectOption> TOptionManager::GetOption(std::string_view name) {
     if (name.empty())
         return nullptr;
+    LoadPendingTasks();
     if (auto found = FOptions.find(name); found != FOptions.end())
         return found->second;
     return New<TProjectOption>(
@@ -46,8 +53,33 @@ Ref<IOTAProjectOption> TOptionManager::GetOption(std::string_view name) {
 }
 
 void TOptionManager::RegisterTask(const Ref<IOTATask>& task, THostObjectClass hostObjectClass) {
+    LoadPendingTasks();
+    AddTask(task, std::move(hostObjectClass));
+}
+
+void TOptionManager::RegisterTaskOnDemand(Ref<IOTATask> task, THostObjectClass hostObjectClass) {
+    const std::string name = task->Name();
+    if (FindTask(name) || std::ranges::any_of(FPending, [&](const auto& each) { return each.Task->Name() == name; }))
+        throw Exception(Format("Task with name \"%s\" is already registered", name));
+    FPending.push_back({std::move(task), std::move(hostObjectClass)});
+}
+
+void TOptionManager::LoadPendingTasks() {
+    // A task's initialization asks the manager again, so each one leaves the queue before it is read.
+    while (!FPending.empty()) {
+        TPendingTask next = std::move(FPending.front());
+        FPending.erase(FPending.begin());
+        try {
+            AddTask(next.Task, std::move(next.HostObjectClass));
+        } catch (const std::exception& error) {
+            ReportFailure(*next.Task, error.what());
+        }
+    }
+}
+
+void TOptionManager::AddTask(const Ref<IOTATask>& task, THostObjectClass hostObjectClass) {
     auto checkName = [&] {
-        if (GetTask(task->Name()))
+        if (FindTask(task->Name()))
             throw Exception(Format("Task with name \"%s\" is already registered", task->Name()));
     };
     checkName();
@@ -67,15 +99,26 @@ void TOptionManager::RegisterTask(const Ref<IOTATask>& task, THostObjectClass ho
 }
 
 void TOptionManager::UnregisterTask(const Ref<IOTATask>& task) {
+    LoadPendingTasks();
     UnregisterHostObjectClass(task->Name());
     for (const auto& option : CollectOptions(*task))
         RemoveOption(option->Name());
-    std::erase(FTasks, GetTask(task->Name()));
+    std::erase(FTasks, FindTask(task->Name()));
 }
 
-Ref<IOTATask> TOptionManager::GetTask(std::string_view name) const {
+Ref<IOTATask> TOptionManager::GetTask(std::string_view name) {
+    LoadPendingTasks();
+    return FindTask(name);
+}
+
+Ref<IOTATask> TOptionManager::FindTask(std::string_view name) const {
     auto found = std::ranges::find(FTasks, name, &IOTATask::Name);
     return found == FTasks.end() ? nullptr : *found;
+}
+
+const TOTATaskArray& TOptionManager::AllTasks() {
+    LoadPendingTasks();
+    return FTasks;
 }
 
 void TOptionManager::RegisterGroup(const Ref<IOTAOptionGroup>& group) {
@@ -90,28 +133,33 @@ void TOptionManager::UnregisterGroup(const Ref<IOTAOptionGroup>& group) {
     std::erase(FGroups, GetGroup(group->Name()));
 }
 
-Ref<IOTAOptionGroup> TOptionManager::GetGroup(std::string_view name) const {
+Ref<IOTAOptionGroup> TOptionManager::GetGroup(std::string_view name) {
+    LoadPendingTasks();
     auto found = std::ranges::find(FGroups, name, &IOTAOptionGroup::Name);
     return found == FGroups.end() ? nullptr : *found;
 }
 
-TOTATaskArray TOptionManager::FilterTasks(std::string_view personality) const {
+TOTATaskArray TOptionManager::FilterTasks(std::string_view personality) {
+    LoadPendingTasks();
     return ValidOnes(FTasks, personality);
 }
 
-TOTATaskArray TOptionManager::FilterTasks(const Ref<IOTAProject>& project, std::string_view platform) const {
+TOTATaskArray TOptionManager::FilterTasks(const Ref<IOTAProject>& project, std::string_view platform) {
+    LoadPendingTasks();
     return ValidOnes(FTasks, project, platform);
 }
 
-TOTAOptionGroupArray TOptionManager::FilterGroups(std::string_view personality) const {
+TOTAOptionGroupArray TOptionManager::FilterGroups(std::string_view personality) {
+    LoadPendingTasks();
     return ValidOnes(FGroups, personality);
 }
 
-TOTAOptionGroupArray TOptionManager::FilterGroups(const Ref<IOTAProject>& project, std::string_view platform) const {
+TOTAOptionGroupArray TOptionManager::FilterGroups(const Ref<IOTAProject>& project, std::string_view platform) {
+    LoadPendingTasks();
     return ValidOnes(FGroups, project, platform);
 }
 
-std::vector<TOTAOptionName> TOptionManager::GetOptionNames(std::string_view personality) const {
+std::vector<TOTAOptionName> TOptionManager::GetOptionNames(std::string_view personality) {
     std::vector<TOTAOptionName> names;
     for (const auto& task : FilterTasks(personality))
         std::ranges::move(task->GetAllOptionNames(), std::back_inserter(names));
@@ -124,6 +172,8 @@ TOptionManager& OptionManager() {
 }
 
 void DoneOptionManager() {
+    // Tasks that nobody asked for have nothing to undo.
+    OptionManager().FPending.clear();
     for (const auto& task : TOTATaskArray(OptionManager().AllTasks()))
         OptionManager().UnregisterTask(task);
     OptionManager() = {};
