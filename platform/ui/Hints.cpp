@@ -101,8 +101,10 @@ private:
         const bool unchanged = FWindow && !info.CreateWindow && Text(FWindow) == info.HintStr;
         if (!unchanged)
             Cancel();
-        FCursorRect = info.CursorRect;
-        if (unchanged || (info.HintStr.empty() && !info.CreateWindow))
+        const bool nothing = info.HintStr.empty() && !info.CreateWindow;
+        // A hint that shows nothing and waits for no answer holds no place: the next move asks again.
+        FCursorRect = nothing && info.ReshowTimeout <= TMilliseconds(0) ? QRect() : info.CursorRect;
+        if (unchanged || nothing)
             return;
         FWindow = info.CreateWindow ? info.CreateWindow() : new THintWindow;
         FWindow->setParent(FControl, FWindow->windowFlags());

@@ -158,4 +158,23 @@ TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     EXPECT_FALSE(CurrentHintWindow());
 }
 
+TEST_F(Forms, AHintThatShowedNothingIsAskedForAgainWhenTheMouseMovesOn) {
+    TForm form;
+    form.Show();
+    int requests = 0;
+    SetHintHandler(&form, [&](THintInfo& info) {
+        info.HintStr = ++requests == 1 ? "" : "value";  // Nothing at first: the mouse stood between two words.
+        info.CursorRect = {0, 0, 40, 20};
+        return true;
+    });
+    auto moveTo = [&](QPoint position) {
+        QMouseEvent move(QEvent::MouseMove, position, form.mapToGlobal(position), {}, {}, {});
+        QApplication::sendEvent(&form, &move);
+    };
+    moveTo({5, 5});
+    ASSERT_TRUE(WaitUntil([&] { return requests == 1; }));
+    moveTo({15, 5});
+    EXPECT_TRUE(WaitUntil([] { return CurrentHintWindow() && Text(CurrentHintWindow()) == "value"; }));
+}
+
 }  // namespace
