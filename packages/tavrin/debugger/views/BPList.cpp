@@ -244,7 +244,7 @@ void TBPWindow::BuildCommands() {
     const auto add = [this](TActionInfo info) { return ToolActionList->Add(std::move(info)); };
     FAddSourceCmd = add({.Name = "AddSourceBreakpointCommand",
                          .Caption = "&Source Breakpoint...",
-                         .Icon = "debug-breakpoints",
+                         .Icon = "gutter-break",
                          .Hint = "Add Source Breakpoint",
                          .Execute = AddSourceBreakpoint});
     TAction* addButton = add({.Name = "AddBPButtonCommand",
