@@ -278,7 +278,13 @@ QComboBox* EditableComboBox(std::string_view name, const TStrings& items, std::s
     combo->setMinimumContentsLength(UsualWidthInChars);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setEditText(ToQt(text));
+    ShowFromStart(*combo->lineEdit());
     return combo;
+}
+
+void ShowFromStart(QLineEdit& edit) {
+    if (!edit.hasFocus())
+        edit.setCursorPosition(0);
 }
 
 QListWidget* ListBox(std::string_view name, const TStrings& items) {
