@@ -185,7 +185,8 @@ void SetLayout(QWidget* widget, TLayoutItem body, TMargins margins) {
 }
 
 QGroupBox* Group(std::string_view caption, TLayoutItem body) {
-    auto* group = new QGroupBox(ToQt(caption));
+    // Captions padded with spaces, written for a heading drawn over the frame, line up with the others above it.
+    auto* group = new QGroupBox(ToQt(Trim(caption)));
     SetLayout(group, body);
     return group;
 }

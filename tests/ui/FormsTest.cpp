@@ -88,6 +88,13 @@ TEST_F(Forms, ALongPathInAnEditableComboIsShownFromItsStart) {
     EXPECT_EQ(Text(combo), path);
 }
 
+TEST_F(Forms, GroupHeadingsLineUpWhateverSpacesTheirCaptionsHold) {
+    for (const char* caption : {"General", " General ", "  General"}) {
+        std::unique_ptr<QGroupBox> group(Group(caption, Column{Edit("Inside")}));
+        EXPECT_EQ(group->title(), "General") << '"' << caption << '"';
+    }
+}
+
 TEST_F(Forms, EscapeGivesAMessageBoxItsSafestAnswer) {
     const std::pair<TButtons, TModalResult> cases[] = {
         {Ok, Ok}, {Yes | No, No}, {Yes | No | Cancel | YesToAll, Cancel}};
