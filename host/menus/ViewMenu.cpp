@@ -1,3 +1,5 @@
+#include <QActionGroup>
+
 #include "host/MainForm.h"
 #include "host/ToolBars.h"
 #include "host/menus/Menus.h"
@@ -11,23 +13,26 @@ namespace {
 
 using namespace tavrin;
 
-/// Lists the layouts above `end`, in place of those of the last time.
-void ListLayouts(TMenu& menu, QAction* end) {
+/// Lists the layouts above `end`, in place of those of the last time, as items of which one is picked.
+void ListLayouts(TMenu& menu, QAction* end, QActionGroup& choices) {
     while (menu.actions().front() != end)
         delete menu.actions().front();
     TStrings names = DesktopStates().Names();
     names.insert(names.begin(), NoLayoutName);
     for (const auto& name : names) {
         auto layout = [name] { return DesktopStates().Find(name); };
-        menu.insertAction(end, new TAction(&menu, {.Caption = EscapeHotkeys(name),
-                                                   .Execute = [=] { DesktopStates().LoadDesktop(layout()); },
-                                                   .Checked = [=] { return layout() == DesktopStates().Selected(); }}));
+        auto* item = new TAction(&menu, {.Caption = EscapeHotkeys(name),
+                                         .Execute = [=] { DesktopStates().LoadDesktop(layout()); },
+                                         .Checked = [=] { return layout() == DesktopStates().Selected(); }});
+        choices.addAction(item);
+        menu.insertAction(end, item);
     }
 }
 
 void AddDesktopItems(TMainForm& form, TMenu& menu) {
     QAction* separator = menu.AddSeparator("ViewDesktopsSeparator");
-    menu.Opening.Add([&menu, separator] { ListLayouts(menu, separator); });
+    auto* choices = new QActionGroup(&menu);
+    menu.Opening.Add([&menu, separator, choices] { ListLayouts(menu, separator, *choices); });
     form.AddCommand(menu, {.Name = "ViewSaveDesktop",
                            .Caption = "&Save Desktop...",
                            .Icon = "desktop-layout-save",

@@ -62,11 +62,24 @@ bool TNativeThread::DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& i
     return options.StopOnLanguageExceptions() && options.ShouldStopOnException(info.ClassName, false, 0, derives);
 }
 
+bool TNativeThread::EvaluatorKnowsClass(std::string_view className) {
+    vorn::TEvalResultInfo info;
+    const vorn::TResult result =
+        VornThread().Evaluate(Format("SizeOf(%s)", className), {}, vorn::TSideEffects::None, {}, info);
+    return vorn::IsOk(result) && !vorn::IsDeferred(result) && info.ReturnCode == 0;
+}
+
 std::string TNativeThread::ExceptionObjectExpression() {
     const auto info = Exception();
     if (!info || !info->Object || info->ClassName.empty())
         return {};
-    return Format("%s($%x)^", info->ClassName, info->Object);
+    // The run-time library's classes usually come without debug information, so the evaluator cannot cast to them.
+    if (EvaluatorKnowsClass(info->ClassName))
+        return Format("%s($%x)^", info->ClassName, info->Object);
+    const auto typed = std::ranges::find_if(info->Ancestors, [this](const std::string& name) {
+        return !name.empty() && EvaluatorKnowsClass(name);
+    });
+    return typed == info->Ancestors.end() ? std::string() : Format("%s($%x)^", *typed, info->Object);
 }
 
 Ref<drossel::TThread> TNativeProcess::DoCreateThreadObject(uint32_t threadId) {
@@ -121,7 +134,7 @@ bool TNativeDebugger::DoShowException() {
     drossel::TThread* thread = CurrentThread();
     auto* native = dynamic_cast<TNativeThread*>(thread);
     const std::string className = thread->DoGetExceptionName();
-    const std::string object = native ? native->ExceptionObjectExpression() : std::string();
+    const std::string object = native && drossel::OnInspect ? native->ExceptionObjectExpression() : std::string();
     const drossel::TVornDebugOptions* global = drossel::GlobalVornDebuggerOptions();
 
     tavrin::TExceptionNotificationOptions shown{Ignore}, checked;

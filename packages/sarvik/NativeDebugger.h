@@ -20,11 +20,12 @@ public:
     vorn::TProcAddr DoGetExceptionAddress() override;
     /// Whether a language exception of this class stops the program, by the options of its process.
     bool DoHandleNtfy1stChanceException(const vorn::TExceptionInfo& info) override;
-    /// The exception object as an expression of its own class, which shows its fields; empty when its address is
-    /// unknown.
+    /// The exception object as an expression of its own class, which shows its fields, or else of the nearest
+    /// ancestor that the evaluator has a type for; empty when its address is unknown or no such class is typed.
     std::string ExceptionObjectExpression();
 
 private:
+    bool EvaluatorKnowsClass(std::string_view className);
     std::optional<vorn::TExceptionInfo> Exception();
 };
 

@@ -9,6 +9,7 @@
 #include "controls/PropSets.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
+#include "ui/Layout.h"
 #include "ui/QtText.h"
 
 inline namespace kiriv {
@@ -72,16 +73,6 @@ void TPropCheckBox::ShowValue(TPropField& field) {
 void TPropCheckBox::StoreValue(TPropField& field) {
     field.SetValue(isChecked());
 }
-
-namespace {
-
-/// A long path or list shown to be read starts at its beginning; one that the user is typing in keeps the caret.
-void ShowFromStart(QLineEdit& edit) {
-    if (!edit.hasFocus())
-        edit.setCursorPosition(0);
-}
-
-}  // namespace
 
 TPropEdit::TPropEdit(std::string_view name, TPropField& field) {
     SetComponentName(this, name);

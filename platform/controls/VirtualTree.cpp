@@ -80,7 +80,13 @@ int TVirtualTree::AddColumn(std::string_view caption, int width) {
     if (column == 0)
         setHeaderHidden(false);
     header()->setStretchLastSection(false);
-    setColumnWidth(column, width);
+    // A stretched column never gets narrower than it was when stretching began: from its least width it can give
+    // up room to a narrow view instead of making it scroll. A wide view still gives it the rest. The column that
+    // was last until now gets the width that it was added with.
+    if (column > 0)
+        setColumnWidth(column - 1, FLastColumnWidth);
+    FLastColumnWidth = width;
+    setColumnWidth(column, header()->minimumSectionSize());
     header()->setStretchLastSection(true);
     return column;
 }
@@ -429,10 +435,10 @@ void TVirtualTree::selectionChanged(const QItemSelection& selected, const QItemS
 }
 
 void TVirtualTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The whole row is current, so a click on a wide cell does not scroll the first column out of sight.
     const int sideways = horizontalScrollBar()->value();
     QTreeView::currentChanged(current, previous);
-    if (!FModel->HasColumns())
-        horizontalScrollBar()->setValue(sideways);
+    horizontalScrollBar()->setValue(sideways);
     FFocusChanged |= FModel->NodeOf(current) != FModel->NodeOf(previous);
     SendPendingEvents();
 }

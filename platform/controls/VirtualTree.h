@@ -352,6 +352,8 @@ private:
     int FWidestRow = 0;
     TVirtualNode* FScrollTarget = nullptr;
     ScrollHint FScrollHint = EnsureVisible;
+    /// The width that the last column was added with, which it has once it is no longer last.
+    int FLastColumnWidth = 0;
     /// Waits for the view to finish with the click or key that checked it.
     TVirtualNode* FCheckedNode = nullptr;
     TVirtualNode* FDropTarget = nullptr;

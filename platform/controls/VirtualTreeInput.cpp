@@ -125,6 +125,7 @@ bool TVirtualTree::EditNode(TVirtualNode* node, int column) {
     ScrollIntoView(node);
     ApplyPendingScroll();
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    scrollTo(index);  // The cell being edited comes into sight, sideways too.
     edit(index, AllEditTriggers, nullptr);
     return IsEditing();
 }

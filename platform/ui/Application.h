@@ -38,6 +38,8 @@ public:
 
     /// Does nothing for context 0.
     void HelpContext(int context);
+    /// Whether a help viewer listens; without one a Help button would do nothing, so it is not shown.
+    bool HelpAvailable() const { return HelpRequested.HasHandlers(); }
     void ShowException(const std::exception& error);
 
     /// Sent once things have calmed down after input, when the windows are painted and the actions updated.

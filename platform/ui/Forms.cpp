@@ -94,7 +94,7 @@ void TDialog::showEvent(QShowEvent* event) {
                 button->setDefault(true);
                 break;
             }
-    if (auto* help = StandardButton(Help); help && !Application().HelpRequested.HasHandlers())
+    if (auto* help = StandardButton(Help); help && !Application().HelpAvailable())
         help->hide();
     QWindow* owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
     const bool placed = event->spontaneous() || testAttribute(Qt::WA_Moved);

@@ -185,7 +185,8 @@ void SetLayout(QWidget* widget, TLayoutItem body, TMargins margins) {
 }
 
 QGroupBox* Group(std::string_view caption, TLayoutItem body) {
-    auto* group = new QGroupBox(ToQt(caption));
+    // Captions padded with spaces, written for a heading drawn over the frame, line up with the others above it.
+    auto* group = new QGroupBox(ToQt(Trim(caption)));
     SetLayout(group, body);
     return group;
 }
@@ -278,7 +279,13 @@ QComboBox* EditableComboBox(std::string_view name, const TStrings& items, std::s
     combo->setMinimumContentsLength(UsualWidthInChars);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setEditText(ToQt(text));
+    ShowFromStart(*combo->lineEdit());
     return combo;
+}
+
+void ShowFromStart(QLineEdit& edit) {
+    if (!edit.hasFocus())
+        edit.setCursorPosition(0);
 }
 
 QListWidget* ListBox(std::string_view name, const TStrings& items) {

@@ -107,7 +107,10 @@ QCheckBox* CheckBox(std::string_view name, std::string_view caption, bool checke
 QRadioButton* RadioButton(std::string_view name, std::string_view caption, bool checked = false);
 QPushButton* Button(std::string_view name, std::string_view caption, std::function<void()> onClick = {});
 QComboBox* ComboBox(std::string_view name, const TStrings& items = {}, int index = 0);
+/// Its text, a path as often as not, is shown from its start.
 QComboBox* EditableComboBox(std::string_view name, const TStrings& items = {}, std::string_view text = {});
+/// A long path or list shown to be read starts at its beginning; one that the user is typing in keeps the caret.
+void ShowFromStart(QLineEdit& edit);
 QListWidget* ListBox(std::string_view name, const TStrings& items = {});
 QSpinBox* SpinBox(std::string_view name, int min, int max, int value = 0);
 

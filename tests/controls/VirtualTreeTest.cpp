@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -198,6 +199,32 @@ TEST_F(VirtualTree, ScrollsSidewaysToALongRow) {
     Add("short");
     Tree.DeleteNode(node);
     EXPECT_TRUE(WaitUntil([&] { return Tree.horizontalScrollBar()->maximum() == 0; }));
+}
+
+TEST(VirtualTreeColumns, FitANarrowViewAndAClickOnAWideCellKeepsTheFirstInSight) {
+    NeedApplication();
+    TVirtualTree tree;
+    tree.OnGetText = [](TVirtualNode&, int column) { return column == 0 ? "i" : "42"; };
+    tree.AddColumn("Name", 120);
+    tree.AddColumn("Value", 296);
+    tree.resize(310, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    tree.AddChild(nullptr);
+    tree.AddChild(nullptr);
+    const QModelIndex value = tree.model()->index(1, 1);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(value).center());
+    ASSERT_TRUE(WaitUntil([&] { return tree.currentIndex() == value; }));
+    EXPECT_EQ(tree.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(tree.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(tree.columnWidth(0), 120);
+    EXPECT_EQ(tree.columnWidth(0) + tree.columnWidth(1), tree.viewport()->width());
+
+    // Wider, the last column takes the rest; narrower than the first, the view scrolls after all.
+    tree.resize(600, 200);
+    ASSERT_TRUE(WaitUntil([&] { return tree.columnWidth(1) == tree.viewport()->width() - 120; }));
+    tree.resize(100, 200);
+    EXPECT_TRUE(WaitUntil([&] { return tree.horizontalScrollBar()->maximum() > 0; }));
 }
 
 TEST(VirtualTreeSize, AsksOnlyForTheRowsInView) {

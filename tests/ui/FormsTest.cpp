@@ -76,6 +76,25 @@ TEST_F(Forms, LabelsLeadToTheirFieldsAndTabFollowsThePicture) {
     }
 }
 
+TEST_F(Forms, ALongPathInAnEditableComboIsShownFromItsStart) {
+    const std::string path = "/home/someone/Documents/Lintera/Projects/Deep/Down/Project1.spr";
+    auto* combo = EditableComboBox("FileName", {}, path);
+    TForm form;
+    form.SetBody(Column{combo});
+    form.resize(120, 60);
+    form.Show();
+    ASSERT_TRUE(WaitUntil([&] { return combo->hasFocus(); }));
+    EXPECT_EQ(combo->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(Text(combo), path);
+}
+
+TEST_F(Forms, GroupHeadingsLineUpWhateverSpacesTheirCaptionsHold) {
+    for (const char* caption : {"General", " General ", "  General"}) {
+        std::unique_ptr<QGroupBox> group(Group(caption, Column{Edit("Inside")}));
+        EXPECT_EQ(group->title(), "General") << '"' << caption << '"';
+    }
+}
+
 TEST_F(Forms, EscapeGivesAMessageBoxItsSafestAnswer) {
     const std::pair<TButtons, TModalResult> cases[] = {
         {Ok, Ok}, {Yes | No, No}, {Yes | No | Cancel | YesToAll, Cancel}};

@@ -34,9 +34,12 @@ public:
                        Row{Stretch(), breakButton, continueButton, help}});
         // Hidden boxes take no room, and a long message makes the window taller rather than being cut off.
         layout()->setSizeConstraint(QLayout::SetFixedSize);
+        help->setVisible(Application().HelpAvailable());
         breakButton->setDefault(true);
         breakButton->setFocus();
-        FButtons = {breakButton, continueButton, help};
+        FButtons = {breakButton, continueButton};
+        if (Application().HelpAvailable())
+            FButtons.push_back(help);
         FMessage->setText(ToQt(message));
     }
 

@@ -145,7 +145,8 @@ TResult TScriptedThread::GetException(TExceptionInfo& info) {
     if (found == Proc.Session.Answers.end())
         return ErrorResult(TKernelError::InvalidRequest);
     // As at the raise routine's entry, the object is the first argument.
-    info = {found->second.Value, found->second.Error, GetNativeProcAddr(Pc), Registers[TRegister::RDI]};
+    info = {found->second.Value, found->second.Error, GetNativeProcAddr(Pc), Registers[TRegister::RDI],
+            Proc.Session.ExceptionAncestors};
     return Ok;
 }
 

@@ -212,6 +212,8 @@ public:
         bool Deferred = false;
     };
     std::map<std::string, TAnswer, std::less<>> Answers;
+    /// The classes that the class of the "exception" answer derives from, its parent first.
+    std::vector<std::string> ExceptionAncestors;
     /// The calls that were deferred, and what they complete with.
     std::map<uint16_t, TErrInfo> Pending;
     uint16_t NextCall = 1;

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QActionGroup>
 #include <QScreen>
 
 #include "tavrin/projects/documents/DocModule.h"
@@ -54,6 +55,12 @@ TEST_F(DesktopJourney, WithoutALayoutTheWindowsStayAsTheyWereLeft) {
     };
     Run({"-NS"}, [&] {
         Menu("View|Desktops|<None>");
+        // The layouts exclude each other, and the menu shows them so.
+        for (const char* layout : {"View|Desktops|<None>", "View|Desktops|Default Layout"}) {
+            const QActionGroup* choices = FindItem(layout)->actionGroup();
+            ASSERT_NE(choices, nullptr) << layout;
+            EXPECT_TRUE(choices->isExclusive());
+        }
         MainWindow().setGeometry(bounds());
         Tool("Notes").Dock(*PanelAt(Right));
         Tool("Notes").Show();

@@ -99,6 +99,7 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
     NeedApplication();
     TScriptedProc& proc = Stopped();
     Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
+    Kernel.Session->Answers["SizeOf(EConvertError)"] = {.ReturnCode = 0, .Value = "8"};
     const auto runs = [&] { return std::ranges::count(proc.Calls, "run"); };
     const auto runsBefore = runs();
     std::vector<std::string> inspected;
@@ -174,6 +175,45 @@ TEST_F(NativeDebugger, AsksAtALanguageExceptionAndKeepsTheAnswers) {
     EXPECT_FALSE(restarted.ShouldStopOnException("EConvertError", false));
     EXPECT_FALSE(restarted.InspectXObjectOnException());
     EXPECT_TRUE(restarted.ViewCPUOnException());
+}
+
+TEST_F(NativeDebugger, InspectsTheExceptionAsTheNearestClassThatHasAType) {
+    NeedApplication();
+    TScriptedProc& proc = Stopped();
+    const TFinally noInspector([] { drossel::OnInspect = nullptr; });
+    std::vector<std::string> inspected;
+    drossel::OnInspect = [&](drossel::TDebugger&, std::string_view, std::string_view expression, int) {
+        inspected.emplace_back(expression);
+    };
+    Kernel.Session->Answers["exception"] = {.Value = "EConvertError", .Error = "'x' is not a valid integer value"};
+    Kernel.Session->ExceptionAncestors = {"", "EMyBase", "Exception", "TObject"};
+    const struct {
+        std::vector<std::string> typed;
+        std::string inspected;  // Empty when the box is not offered.
+    } cases[] = {
+        {{"EConvertError", "Exception"}, "EConvertError($7F1230)^"},
+        {{"Exception", "TObject"}, "Exception($7F1230)^"},
+        {{}, ""},
+    };
+    for (const auto& [typed, expected] : cases) {
+        for (const char* name : {"EConvertError", "EMyBase", "Exception", "TObject"})
+            Kernel.Session->Answers.erase(std::string("SizeOf(") + name + ")");
+        for (const std::string& name : typed)
+            Kernel.Session->Answers["SizeOf(" + name + ")"] = {.ReturnCode = 0, .Value = "8"};
+        proc.Threads.at(1)->Registers[vorn::TRegister::RDI] = 0x7f1230;
+        proc.StopThread(1, vorn::stop::Exception, 0x7f0000);
+        bool offered = false;
+        OnNextDialog([&](QWidget& dialog) {
+            auto* box = dialog.findChild<QCheckBox*>("cbInspectXObject");
+            offered = box->isVisible();
+            box->setChecked(true);
+            dialog.findChild<QPushButton*>("BreakButton")->click();
+        });
+        inspected.clear();
+        EXPECT_TRUE(Debugger->ShowException());
+        EXPECT_EQ(offered, !expected.empty());
+        EXPECT_EQ(inspected, expected.empty() ? std::vector<std::string>{} : std::vector{expected});
+    }
 }
 
 TEST_F(NativeDebugger, SetsTheNextStatementOnALineWithCode) {

@@ -1,8 +1,10 @@
 #include <QCheckBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "tavrin/debugger/ExceptionNotificationDlg.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 
 namespace tavrin {
 namespace {
@@ -32,6 +34,23 @@ TEST(ExceptionNotification, OnlyShownBoxesCountAndEnterBreaksWhileEscapeContinue
         EXPECT_EQ(ReportExceptionNotification("Project raised EDivByZero", shown, checked, 0), breaks);
         EXPECT_EQ(checked, checkedAfter);
         EXPECT_EQ(visible, (std::vector{shown.Has(CPU), shown.Has(Inspect), shown.Has(Ignore)}));
+    }
+}
+
+TEST(ExceptionNotification, OffersHelpOnlyWhenAViewerListens) {
+    NeedApplication();
+    for (const bool listening : {false, true}) {
+        const auto viewer = listening ? Application().HelpRequested.Add([](int) {}) : 0;
+        bool helpShown = !listening;
+        OnNextDialog([&](QWidget& dialog) {
+            helpShown = dialog.findChild<QPushButton*>("HelpButton")->isVisible();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        TExceptionNotificationOptions checked;
+        ReportExceptionNotification("Project raised EDivByZero", {}, checked, 1);
+        EXPECT_EQ(helpShown, listening);
+        if (listening)
+            Application().HelpRequested.Remove(viewer);
     }
 }
 

@@ -154,7 +154,8 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
             *visualizerMenu, {{Trim(Text(FExpression)), FTypeName, ResultText()}, place.x(), place.y()});
     });
     add({.Name = "HelpAction", .Caption = "Help", .Icon = "help-contents", .Hint = "Help",
-         .Execute = [] { Application().HelpContext(EvalHelp); }});
+         .Execute = [] { Application().HelpContext(EvalHelp); },
+         .Visible = [] { return Application().HelpAvailable(); }});
     Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     DockActionList->Add({.Name = "DefaultAction", .Caption = "Default", .Shortcut = "Return", .Execute = [this] {
                              if (FModifyAfterEnter)

@@ -189,8 +189,7 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
     auto* help =
         Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); });
     SetBody(Column{Stretch(FPages), Row{help, Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
-    // As in the dialogs: without a help viewer the button would do nothing.
-    Shown.Add(this, [help] { help->setVisible(Application().HelpRequested.HasHandlers()); });
+    Shown.Add(this, [help] { help->setVisible(Application().HelpAvailable()); });
     auto* own = new TActionList(this, "ActionList1");
     addAction(own->Add({.Name = "CloseAction", .Shortcut = "Escape", .Execute = [this] { close(); }}));
 

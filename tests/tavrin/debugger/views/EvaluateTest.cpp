@@ -6,6 +6,9 @@
 #include "tavrin/debugger/views/EvalMod.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/views/StoppedDebugger.h"
+#include "ui/Actions.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
 
 namespace tavrin {
 namespace {
@@ -60,6 +63,17 @@ TEST_F(Evaluate, AModifyAskedDuringADeferredEvaluationFollowsItsResult) {
     Thread().Complete("i", {.Result = TOTAEvaluateResult::Ok, .Text = "1", .CanModify = true});
     EXPECT_FALSE(window.RequestPending());
     ASSERT_TRUE(WaitUntil([&] { return Thread().Values["i"].Text == "5"; }));
+}
+
+TEST_F(Evaluate, OffersHelpOnlyWhenAViewerListens) {
+    TEvalDialog& window = EvaluateModify("i");
+    for (const bool listening : {false, true}) {
+        const auto viewer = listening ? Application().HelpRequested.Add([](int) {}) : 0;
+        UpdateVisibleActions();
+        EXPECT_EQ(FindComponent<QAction>(&window, "HelpAction")->isVisible(), listening);
+        if (listening)
+            Application().HelpRequested.Remove(viewer);
+    }
 }
 
 TEST_F(Evaluate, AWindowWhoseThreadEndedCanStillBeClosed) {
