@@ -150,14 +150,7 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    std::string TypeOf(const std::string& expr) {
-        FProc->Send("-gdb-set language c");
-        const auto reply = FProc->Send(Format("-interpreter-exec %s console %s", FThread->Select(FFrame),
-                                              mi::Quote("whatis " + UpperCaseNames(expr))));
-        FProc->Send("-gdb-set language auto");
-        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
-                                                              : std::string();
-    }
+    std::string TypeOf(const std::string& expr) { return FThread->CType(expr, FFrame); }
 
     void Load() {
         ReadValue();
@@ -199,7 +192,7 @@ private:
 
     /// Names the elements by their own index, and with a range set reads just those elements.
     void LoadElements() {
-        FDynamic = FType.ends_with(" (*)[]");
+        FDynamic = IsDynamicArrayType(FType);
         FBounds = Bounds();
         FLow = FBounds ? static_cast<int32_t>(FBounds->first) : 0;
         int32_t first = FLow;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "debug-kernel/GdbLink.h"
@@ -141,8 +142,20 @@ public:
     /// what they stand for; error holds gdb's reason when it cannot. Fails only when gdb is gone.
     TResult EvaluateRaw(const std::string& text, uint32_t frame, std::string& value, std::string& type,
                         std::string& error);
+    /// The type of an expression as gdb's C names it, with the program's own type names resolved, so that a dynamic
+    /// array reads "T (*)[]" and a record element type its name; empty when gdb cannot tell.
+    std::string CType(const std::string& text, uint32_t frame);
+    /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
+    /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
+    std::string IndexDynamicArrays(const std::string& text, uint32_t frame);
+    /// Length, High or Low of a dynamic array, an open array parameter or a string; nullopt when the expression is
+    /// not one of them, and error set when it is but cannot be answered.
+    std::optional<std::string> ArrayBound(const std::string& text, uint32_t frame, std::string& error);
     /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
     bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
+    /// The elements of the dynamic array at data, whose C expression and type are given, as gdb prints an array.
+    std::string DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
+                                int depth = 0);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
 
@@ -381,6 +394,8 @@ std::string Hex(uint64_t value);
 std::string SourcePath(std::string_view name);
 /// An expression in the upper case that gdb's C knows the program's names by; quoted text keeps its case.
 std::string UpperCaseNames(std::string_view expr);
+/// Whether gdb's C names a dynamic array by this type: a pointer to elements of no known count, "T (*)[]".
+bool IsDynamicArrayType(std::string_view type);
 /// gdb's "0x…" or decimal text as a number.
 std::optional<uint64_t> ParseNumber(std::string_view text);
 

@@ -37,6 +37,10 @@ std::string UpperCaseNames(std::string_view expr) {
     return result;
 }
 
+bool IsDynamicArrayType(std::string_view type) {
+    return type.ends_with(")[]") && type.find("(*") != std::string_view::npos;
+}
+
 namespace {
 
 /// The most elements of a dynamic array that a value shows.
@@ -287,26 +291,15 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
     // type of such values safely only in C terms, which know the program's names in upper case.
-    FProc.Send("-gdb-set language c");
-    const auto whatis = FProc.Send(
-        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + UpperCaseNames(text))));
-    if (whatis && whatis->Console.starts_with("type = "))
-        type = std::string(TrimView(whatis->Console.substr(7)));
+    type = CType(text, frame);
     const uint64_t data = ParseNumber(value).value_or(0);
-    if (type.ends_with(" (*)[]") && data) {
-        const std::string element = type.substr(0, type.size() - 6);
-        uint64_t high = 0;
-        uint32_t done = 0;
-        FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
-        if (done == 8 && high < (1ull << 40))
-            if (const auto elements = FProc.Send(
-                    Format("-data-evaluate-expression %s %s", Select(frame),
-                           mi::Quote(Format("*((%s*)%s)@%d", element, value, std::min(high + 1, MaxArrayElements))))))
-                value = elements->Result.Results.Get("value");
+    if (IsDynamicArrayType(type) && data) {
+        FProc.Send("-gdb-set language c");
+        value = DynamicElements("(" + UpperCaseNames(text) + ")", type, data, frame);
     }
     FProc.Send("-gdb-set language auto");
     if (!data) {
-        value = type.ends_with("STRING") ? "''" : type.ends_with(" (*)[]") ? "()" : "nil";
+        value = type.ends_with("STRING") ? "''" : IsDynamicArrayType(type) ? "()" : "nil";
         return Ok;
     }
     // A class reference names its type without a pointer mark; a plain pointer shows as its address.
@@ -316,6 +309,206 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
                 value = std::move(fields);
     return Ok;
+}
+
+namespace {
+
+/// The element type of a dynamic array's C type: "T (*)[]" gives "T", "T (*(*)[])[]" gives "T (*)[]".
+std::string ElementType(const std::string& type) {
+    if (!IsDynamicArrayType(type))
+        return type;
+    const size_t inner = type.rfind("(*)[]");
+    std::string element = type.substr(0, inner) + type.substr(inner + 5);
+    return std::string(TrimView(element));
+}
+
+/// Where the operand ends before this position begins: names, fields, dereferences and whole brackets or parentheses.
+size_t OperandStart(std::string_view text, size_t end) {
+    size_t start = end;
+    int nesting = 0;
+    while (start > 0) {
+        const char c = text[start - 1];
+        if (c == ']' || c == ')')
+            ++nesting;
+        else if ((c == '[' || c == '(') && nesting > 0)
+            --nesting;
+        else if (nesting == 0 && !(IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '^' || c == '*'))
+            break;
+        --start;
+    }
+    return start;
+}
+
+/// An index taken through a dynamic array's pointer as gdb's C writes it: "A^[i]" as "(*A)[i]".
+std::string DereferencesInC(std::string text) {
+    for (size_t at = text.find("^["); at != std::string::npos; at = text.find("^[", at)) {
+        const size_t start = OperandStart(text, at);
+        text.replace(at, 1, ")");
+        text.insert(start, "(*");
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string TThread::CType(const std::string& text, uint32_t frame) {
+    const auto ask = [&](std::string_view command) -> std::string {
+        const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                             mi::Quote(Format("%s %s", command, UpperCaseNames(text)))));
+        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
+                                                              : std::string();
+    };
+    FProc.Send("-gdb-set language c");
+    std::string type = ask("whatis");
+    // A named array type hides what it is behind its name: look through it.
+    if (!type.empty() && !IsDynamicArrayType(type))
+        if (const std::string resolved = ask("ptype"); !resolved.empty()) {
+            const TStrings lines = Split(resolved, "\n");
+            std::string name(TrimView(lines.front()));
+            if (lines.size() > 1) {
+                // A record prints its fields between braces: keep its name and what follows them.
+                if (name.ends_with(" {"))
+                    name.resize(name.size() - 2);
+                if (const size_t blank = name.find(' '); blank != std::string::npos)
+                    name = name.substr(blank + 1);  // "struct TITEM"
+                name += std::string(TrimView(lines.back())).substr(1);
+            }
+            if (IsDynamicArrayType(name))
+                type = name;
+        }
+    FProc.Send("-gdb-set language auto");
+    return type;
+}
+
+std::string TThread::DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
+                                     int depth) {
+    if (!data)
+        return "{}";
+    // A dynamic array keeps its highest index just before its first element.
+    uint64_t high = 0;
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
+    if (done != 8 || high >= (1ull << 40))
+        return Hex(data);
+    const uint64_t count = std::min(high + 1, MaxArrayElements);
+    const std::string element = ElementType(type);
+    if (IsDynamicArrayType(element) && depth < 8) {
+        // An array of arrays: each element is an array of its own.
+        std::vector<uint64_t> pointers(count);
+        FProc.ReadMemory(GetNativeProcAddr(data), static_cast<uint32_t>(count * 8),
+                         reinterpret_cast<uint8_t*>(pointers.data()), done);
+        if (done != count * 8)
+            return Hex(data);
+        std::vector<std::string> parts;
+        for (uint64_t i = 0; i < count; ++i)
+            parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
+        return "{" + Join(parts, ", ") + "}";
+    }
+    const auto elements = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
+                                            mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
+    return elements ? elements->Result.Results.Get("value") : Hex(data);
+}
+
+std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame) {
+    std::string result = text;
+    bool quoted = false;
+    // The element type of the last index taken through its pointer, and where that index ends: "A[i][j]" indexes
+    // an element of A next.
+    std::string elementType;
+    size_t elementEnd = std::string::npos;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (result[i] == '\'')
+            quoted = !quoted;
+        if (quoted || result[i] != '[' || i == 0 || result[i - 1] == '^')
+            continue;
+        const size_t start = OperandStart(result, i);
+        if (start == i)
+            continue;
+        // gdb cannot index what it knows only as a pointer to elements of unknown size. Its C names the type of a
+        // plain operand; an element of an array of arrays is known from the array's type.
+        const std::string operand = result.substr(start, i - start);
+        const std::string type = elementEnd + 1 == i ? elementType : CType(DereferencesInC(operand), frame);
+        elementEnd = std::string::npos;
+        if (!IsDynamicArrayType(type))
+            continue;
+        result.insert(i, "^");
+        ++i;
+        int depth = 0;
+        for (size_t end = i; end < result.size(); ++end) {
+            depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
+            if (depth == 0) {
+                elementType = ElementType(type);
+                elementEnd = end;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t frame, std::string& error) {
+    const std::string_view whole = TrimView(text);
+    const size_t open = whole.find('(');
+    if (open == std::string_view::npos || !whole.ends_with(")"))
+        return std::nullopt;
+    const std::string function = UpperCase(std::string(TrimView(whole.substr(0, open))));
+    if (function != "LENGTH" && function != "HIGH" && function != "LOW")
+        return std::nullopt;
+    const std::string operand(TrimView(whole.substr(open + 1, whole.size() - open - 2)));
+    // The call's own parentheses must enclose the whole operand.
+    int nesting = 0;
+    for (const char c : operand)
+        if ((nesting += c == '(' ? 1 : c == ')' ? -1 : 0) < 0)
+            return std::nullopt;
+    if (operand.empty() || nesting != 0)
+        return std::nullopt;
+    // An open array parameter comes with its highest index.
+    std::string high, type;
+    if (IsOk(EvaluateRaw("high" + UpperCaseNames(operand), frame, high, type, error)) && error.empty() &&
+        TryStrToInt64(high)) {
+        const int64_t last = *TryStrToInt64(high);
+        return std::to_string(function == "LOW" ? 0 : function == "HIGH" ? last : last + 1);
+    }
+    error.clear();
+    const auto reply =
+        FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)), TKernelError::EvaluateFailed);
+    if (!reply)
+        return std::nullopt;  // gdb says why when it evaluates the whole
+    // gdb's Pascal shows a string as its address and text, an element of an array of arrays as a typed address.
+    std::string value = reply->Result.Results.Get("value");
+    bool dynamic = false, string = false;
+    if (constexpr std::string_view element = "(^(array of "; value.starts_with(element)) {
+        dynamic = true;
+        value = value.substr(value.find(") ") + 2);
+    } else if (const size_t quote = value.find(" '"); value.starts_with("0x") && quote != std::string::npos) {
+        string = true;
+        value.resize(quote);
+    } else if (IsBarePointer(value)) {
+        type = CType(DereferencesInC(operand), frame);
+        dynamic = IsDynamicArrayType(type);
+        string = type.ends_with("STRING");
+    }
+    if (!dynamic && !string) {
+        error = Format("%s needs a dynamic array, an open array or a string", function);
+        return std::nullopt;
+    }
+    // Both keep a count just before their first element: the highest index of an array, the length of a string.
+    int64_t count = 0;
+    if (const auto pointer = ParseNumber(value); pointer && *pointer) {
+        int64_t stored = 0;
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(*pointer - 8), 8, reinterpret_cast<uint8_t*>(&stored), done);
+        if (done != 8) {
+            error = Format("The count of %s cannot be read", operand);
+            return std::nullopt;
+        }
+        count = dynamic ? stored + 1 : stored;
+    }
+    if (function == "LENGTH")
+        return std::to_string(count);
+    if (string)
+        return std::to_string(function == "LOW" ? 1 : count);
+    return std::to_string(function == "LOW" ? 0 : count - 1);
 }
 
 bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error) {
@@ -338,11 +531,17 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     result.Expr = std::string(expr);
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    const std::string text = GdbExpression(expr);
+    std::string text = GdbExpression(expr);
     std::string value, error;
     if (!PrepareEvaluation(text, sideEffects, error)) {
         result.ReturnCode = 1;
         result.Result = error;
+        return Ok;
+    }
+    text = IndexDynamicArrays(text, 0);
+    if (const auto bound = ArrayBound(text, 0, error); bound || !error.empty()) {
+        result.ReturnCode = error.empty() ? 0 : 1;
+        result.Result = error.empty() ? ApplyFormats(*bound, formats) : error;
         return Ok;
     }
     if (const TResult outcome = EvaluateRaw(text, 0, value, result.Type, error); !IsOk(outcome))

@@ -112,6 +112,19 @@ std::string PascalAtom(std::string atom) {
         const size_t blank = atom.find(' ');
         if (quote != std::string::npos && quote == blank)
             return atom.substr(quote + 1);
+        // Read in C terms, as inside a dynamic array: the address, maybe a symbol, then the characters in double
+        // quotes.
+        if (const size_t dquote = atom.find(" \""); dquote != std::string::npos && atom.ends_with('"')) {
+            std::string text = "'";
+            for (size_t i = dquote + 2; i + 1 < atom.size(); ++i) {
+                if (atom[i] == '\\' && i + 2 < atom.size())
+                    ++i;
+                text += atom[i];
+                if (atom[i] == '\'')
+                    text += '\'';
+            }
+            return text + "'";
+        }
     }
     return atom;
 }

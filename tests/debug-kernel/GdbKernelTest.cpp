@@ -269,6 +269,55 @@ TEST_F(GdbKernel, EmptyValuesShowAsPascalDoes) {
     EXPECT_EQ(Evaluate(*thread, "Done"), "False");
 }
 
+TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
+    const auto proc = Start("dynarrays");
+    const auto thread = MainThread(*proc);
+    struct TCase {
+        std::string_view expr, value;
+    };
+    const auto check = [&](std::initializer_list<TCase> cases) {
+        for (const auto& c : cases)
+            EXPECT_EQ(Evaluate(*thread, c.expr), c.value) << c.expr;
+    };
+    RunToLine(*proc, "dynarrays", 26);  // inside a function that returns one
+    check({
+        {"Result", "(0, 1, 4, 9)"},
+        {"Result[Count - 1]", "9"},
+        {"Local", "(4, 5)"},
+        {"Local[1] + Result[2]", "9"},
+        {"Length(Result)", "4"},
+        {"High(Result)", "3"},
+        {"Low(Result)", "0"},
+        {"Length(Count)", "error: LENGTH needs a dynamic array, an open array or a string"},
+    });
+    RunToLine(*proc, "dynarrays", 36);  // a var parameter and an open array
+    check({
+        {"Target", "(11, 21, 31)"},
+        {"Target[K]", "31"},
+        {"Source[1]", "20"},
+        {"Length(Source)", "3"},
+        {"High(Source)", "2"},
+    });
+    RunToLine(*proc, "dynarrays", 50);  // globals
+    check({
+        {"Numbers", "(11, 21, 31)"},
+        {"Empty", "()"},
+        {"Length(Empty)", "0"},
+        {"High(Empty)", "-1"},
+        {"Items", "((KEY: 1; NAME: 'one'), (KEY: 2; NAME: 'two'))"},
+        {"Items[1]", "(KEY: 2; NAME: 'two')"},
+        {"Grid", "((0, 1, 2), (3, 4, 5))"},
+        {"Grid[1][2]", "5"},
+        {"Grid[I - 4][0]", "3"},
+        {"Length(Grid[1])", "3"},
+        {"Length(Title)", "4"},
+        {"High(Title)", "4"},
+        {"Low(Title)", "1"},
+        {"Length(\nNumbers)", "3"},  // a line break is a blank here too
+        {"Length(Numbers) + 1", "error: No symbol \"Length\" in current context."},
+    });
+}
+
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     const auto proc = Start("values");
     const auto thread = MainThread(*proc);
