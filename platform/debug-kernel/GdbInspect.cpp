@@ -205,7 +205,7 @@ private:
             if (FBounds)
                 count = std::min(count, FBounds->second - FRangeStart + 1);
             // Only gdb's C reads a slice of memory as an array.
-            const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", UpperCaseNames(FExpr));
+            const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", UpperCaseNames(DereferencesInC(FExpr)));
             FProc->Send("-gdb-set language c");
             const auto reply = FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
                                                   mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
@@ -228,7 +228,7 @@ private:
     /// one's low bound is where element 0 would lie before it. gdb's C reads both safely, and its element
     /// addresses keep the Pascal bounds.
     std::optional<std::pair<int64_t, int64_t>> Bounds() {
-        const std::string expr = UpperCaseNames(FExpr);
+        const std::string expr = UpperCaseNames(DereferencesInC(FExpr));
         if (FDynamic) {
             const auto high = IntegerInC(Format("*((long long*)(%s) - 1)", expr));
             return high ? std::optional(std::pair(int64_t{0}, *high)) : std::nullopt;

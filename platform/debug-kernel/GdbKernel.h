@@ -396,6 +396,8 @@ std::string SourcePath(std::string_view name);
 std::string UpperCaseNames(std::string_view expr);
 /// Whether gdb's C names a dynamic array by this type: a pointer to elements of no known count, "T (*)[]".
 bool IsDynamicArrayType(std::string_view type);
+/// An index taken through a dynamic array's pointer as gdb's C writes it: "A^[i]" as "(*A)[i]".
+std::string DereferencesInC(std::string text);
 /// gdb's "0x…" or decimal text as a number.
 std::optional<uint64_t> ParseNumber(std::string_view text);
 

@@ -37,6 +37,36 @@ std::string UpperCaseNames(std::string_view expr) {
     return result;
 }
 
+namespace {
+
+/// Where the operand ends before this position begins: names, fields, dereferences and whole brackets or parentheses.
+size_t OperandStart(std::string_view text, size_t end) {
+    size_t start = end;
+    int nesting = 0;
+    while (start > 0) {
+        const char c = text[start - 1];
+        if (c == ']' || c == ')')
+            ++nesting;
+        else if ((c == '[' || c == '(') && nesting > 0)
+            --nesting;
+        else if (nesting == 0 && !(IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '^' || c == '*'))
+            break;
+        --start;
+    }
+    return start;
+}
+
+}  // namespace
+
+std::string DereferencesInC(std::string text) {
+    for (size_t at = text.find("^["); at != std::string::npos; at = text.find("^[", at)) {
+        const size_t start = OperandStart(text, at);
+        text.replace(at, 1, ")");
+        text.insert(start, "(*");
+    }
+    return text;
+}
+
 bool IsDynamicArrayType(std::string_view type) {
     return type.ends_with(")[]") && type.find("(*") != std::string_view::npos;
 }
@@ -291,11 +321,11 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
     // type of such values safely only in C terms, which know the program's names in upper case.
-    type = CType(text, frame);
+    type = CType(DereferencesInC(text), frame);
     const uint64_t data = ParseNumber(value).value_or(0);
     if (IsDynamicArrayType(type) && data) {
         FProc.Send("-gdb-set language c");
-        value = DynamicElements("(" + UpperCaseNames(text) + ")", type, data, frame);
+        value = DynamicElements("(" + UpperCaseNames(DereferencesInC(text)) + ")", type, data, frame);
     }
     FProc.Send("-gdb-set language auto");
     if (!data) {
@@ -320,33 +350,6 @@ std::string ElementType(const std::string& type) {
     const size_t inner = type.rfind("(*)[]");
     std::string element = type.substr(0, inner) + type.substr(inner + 5);
     return std::string(TrimView(element));
-}
-
-/// Where the operand ends before this position begins: names, fields, dereferences and whole brackets or parentheses.
-size_t OperandStart(std::string_view text, size_t end) {
-    size_t start = end;
-    int nesting = 0;
-    while (start > 0) {
-        const char c = text[start - 1];
-        if (c == ']' || c == ')')
-            ++nesting;
-        else if ((c == '[' || c == '(') && nesting > 0)
-            --nesting;
-        else if (nesting == 0 && !(IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '.' || c == '^' || c == '*'))
-            break;
-        --start;
-    }
-    return start;
-}
-
-/// An index taken through a dynamic array's pointer as gdb's C writes it: "A^[i]" as "(*A)[i]".
-std::string DereferencesInC(std::string text) {
-    for (size_t at = text.find("^["); at != std::string::npos; at = text.find("^[", at)) {
-        const size_t start = OperandStart(text, at);
-        text.replace(at, 1, ")");
-        text.insert(start, "(*");
-    }
-    return text;
 }
 
 }  // namespace

@@ -316,6 +316,24 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Length(\nNumbers)", "3"},  // a line break is a blank here too
         {"Length(Numbers) + 1", "error: No symbol \"Length\" in current context."},
     });
+
+    // The inspector walks them element by element, down into arrays of arrays and records.
+    Ref<IVornInspect> grid;
+    ASSERT_TRUE(IsOk(thread->Inspect("Grid", {}, grid)));
+    ASSERT_FALSE(grid->GetError()) << grid->GetErrorText();
+    ASSERT_EQ(grid->GetMemberCount(TMemberList::Data), 2u);
+    TInspectMember member;
+    ASSERT_TRUE(IsOk(grid->GetMember(TMemberList::Data, 1, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[1]=(3, 4, 5)");
+    Ref<IVornInspect> row;
+    ASSERT_TRUE(IsOk(grid->Inspect(TMemberList::Data, 1, row)));
+    ASSERT_EQ(row->GetMemberCount(TMemberList::Data), 3u);
+    ASSERT_TRUE(IsOk(row->GetMember(TMemberList::Data, 2, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[2]=5");
+    Ref<IVornInspect> items;
+    ASSERT_TRUE(IsOk(thread->Inspect("Items", {}, items)));
+    ASSERT_TRUE(IsOk(items->GetMember(TMemberList::Data, 0, member)));
+    EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(KEY: 1; NAME: 'one')");
 }
 
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
