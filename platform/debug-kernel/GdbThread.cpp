@@ -343,6 +343,12 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
 
 namespace {
 
+/// Whether a Pascal expression means the same in gdb's C and cannot change the program there, where "=" assigns.
+bool IsSafeInC(std::string_view text) {
+    return text.find_first_of("=<>:'\"") == std::string_view::npos && text.find("--") == std::string_view::npos &&
+           text.find("++") == std::string_view::npos;
+}
+
 /// The element type of a dynamic array's C type: "T (*)[]" gives "T", "T (*(*)[])[]" gives "T (*)[]".
 std::string ElementType(const std::string& type) {
     if (!IsDynamicArrayType(type))
@@ -549,6 +555,16 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     }
     if (const TResult outcome = EvaluateRaw(text, 0, value, result.Type, error); !IsOk(outcome))
         return outcome;
+    if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
+        // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
+        FProc.Send("-gdb-set language c");
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
+                                             mi::Quote(UpperCaseNames(DereferencesInC(text)))),
+                                      TKernelError::EvaluateFailed);
+        FProc.Send("-gdb-set language auto");
+        if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))
+            error.clear();
+    }
     if (!error.empty()) {
         result.ReturnCode = 1;
         result.Result = error;

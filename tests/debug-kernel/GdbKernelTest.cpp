@@ -306,6 +306,11 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"High(Empty)", "-1"},
         {"Items", "((KEY: 1; NAME: 'one'), (KEY: 2; NAME: 'two'))"},
         {"Items[1]", "(KEY: 2; NAME: 'two')"},
+        {"Items[1].Name", "'two'"},
+        {"Items[I - 5].Key + 1", "2"},
+        // In gdb's C "=" would assign: a comparison is never read there.
+        {"Items[1].Key = 5", "error: Type TITEMS is not a structure or union type."},
+        {"Items[1].Key", "2"},
         {"Grid", "((0, 1, 2), (3, 4, 5))"},
         {"Grid[1][2]", "5"},
         {"Grid[I - 4][0]", "3"},
