@@ -114,6 +114,41 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
     });
 }
 
+TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsElementsAndLength) {
+    const std::string program = Write("squares/Squares.spr",
+                                      "program Squares;\n\ntype\n  TNumbers = array of Integer;\n\n"
+                                      "function SquaresUpTo(Count: Integer): TNumbers;\nvar\n  K: Integer;\nbegin\n"
+                                      "  SetLength(Result, Count);\n  for K := 0 to Count - 1 do\n"
+                                      "    Result[K] := K * K;\n  Writeln(Length(Result));\nend;\n\n"
+                                      "begin\n  SquaresUpTo(4);\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Length(Result))"));
+        RunToBreakpoint();
+        Menu("DebugWatchesCommand");
+        for (const char* expr : {"Result", "Result[Count - 1]", "Length(Result)"}) {
+            ExpectDialog("Watch Properties", [&](QWidget&) {
+                Fill("edExpression", expr);
+                Click("OKButton");
+            });
+            Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+            ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
+            WaitForDialogs();
+        }
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        const auto rows = [&] {
+            std::vector<std::string> texts;
+            for (int index = 0; index < tree.RootNodeCount(); ++index)
+                texts.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0) + " = " +
+                                tree.OnGetText(*tree.Child(nullptr, index), 1));
+            return texts;
+        };
+        WaitFor([&] { return rows().size() == 3 && rows()[2] == "Length(Result) = 4"; });
+        EXPECT_THAT(rows(), ElementsAre("Result = (0, 1, 4, 9)", "Result[Count - 1] = 9", "Length(Result) = 4"));
+        Screenshot("dynamic-array-watches");
+        EndProcess();
+    });
+}
+
 TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
     const std::string counter = WriteProgram("counter/Counter.spr", "Writeln(1);");
     const std::string other = WriteProgram("other/Other.spr", "");
