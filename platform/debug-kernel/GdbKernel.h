@@ -153,6 +153,8 @@ public:
     std::optional<std::string> ArrayBound(const std::string& text, uint32_t frame, std::string& error);
     /// Whether an expression may be evaluated with these side effects; sets gdb up for it.
     bool PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error);
+    /// The count that a dynamic array (its highest index) or a string (its length) keeps just before its data.
+    std::optional<int64_t> CountBefore(uint64_t data);
     /// The elements of the dynamic array at data, whose C expression and type are given, as gdb prints an array.
     std::string DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                 int depth = 0);

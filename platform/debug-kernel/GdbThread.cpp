@@ -389,17 +389,23 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
     return type;
 }
 
+std::optional<int64_t> TThread::CountBefore(uint64_t data) {
+    int64_t count = 0;
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&count), done);
+    return done == 8 ? std::optional(count) : std::nullopt;
+}
+
 std::string TThread::DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                      int depth) {
     if (!data)
         return "{}";
     // A dynamic array keeps its highest index just before its first element.
-    uint64_t high = 0;
-    uint32_t done = 0;
-    FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&high), done);
-    if (done != 8 || high >= (1ull << 40))
+    const auto high = CountBefore(data);
+    if (!high || *high < 0 || *high >= (int64_t{1} << 40))
         return Hex(data);
-    const uint64_t count = std::min(high + 1, MaxArrayElements);
+    const uint64_t count = std::min(static_cast<uint64_t>(*high) + 1, MaxArrayElements);
+    uint32_t done = 0;
     const std::string element = ElementType(type);
     if (IsDynamicArrayType(element) && depth < 8) {
         // An array of arrays: each element is an array of its own.
@@ -504,14 +510,12 @@ std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t
     // Both keep a count just before their first element: the highest index of an array, the length of a string.
     int64_t count = 0;
     if (const auto pointer = ParseNumber(value); pointer && *pointer) {
-        int64_t stored = 0;
-        uint32_t done = 0;
-        FProc.ReadMemory(GetNativeProcAddr(*pointer - 8), 8, reinterpret_cast<uint8_t*>(&stored), done);
-        if (done != 8) {
+        const auto stored = CountBefore(*pointer);
+        if (!stored) {
             error = Format("The count of %s cannot be read", operand);
             return std::nullopt;
         }
-        count = dynamic ? stored + 1 : stored;
+        count = dynamic ? *stored + 1 : *stored;
     }
     if (function == "LENGTH")
         return std::to_string(count);
