@@ -339,6 +339,14 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
     ASSERT_TRUE(IsOk(thread->Inspect("Items", {}, items)));
     ASSERT_TRUE(IsOk(items->GetMember(TMemberList::Data, 0, member)));
     EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(KEY: 1; NAME: 'one')");
+    // A range of them, of records or of an array's own elements.
+    for (const auto& [inspect, start, listed] :
+         {std::tuple(items, 1, "[1]=(KEY: 2; NAME: 'two')"), std::tuple(row, 2, "[2]=5")}) {
+        ASSERT_TRUE(IsOk(inspect->SetRange(start, 5))) << LastError();
+        ASSERT_EQ(inspect->GetMemberCount(TMemberList::Data), 1u) << listed;
+        ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, member)));
+        EXPECT_EQ(member.Name + "=" + member.Value, listed);
+    }
 }
 
 TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
