@@ -675,6 +675,8 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
             return;
         }
     }
+    // TODO(jostrin): the window lists only the debugger's own inspectors, so a custom inspector enabled for the
+    // value's type is used in watches and tooltips but not here.
     try {
         CreateDebugInspector(inspect, window, {}, NoPoint, 0, positionRelativeToEditPos);
     } catch (...) {

@@ -254,6 +254,11 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->AddWatchExpression.Send("P");
         auto& tree = Get<TVirtualTree>("WatchTree");
         WaitFor([&] { return tree.RootNodeCount() == 1 && tree.OnGetText(*tree.Child(nullptr, 0), 1) == "<21, 2>"; });
+        // The plug-in's own inspector gives the point's rows.
+        TVirtualNode* watch = tree.Child(nullptr, 0);
+        WaitFor([&] { return watch->HasChildren(); });
+        tree.SetExpanded(watch, true);
+        WaitFor([&] { return Children(tree, watch) == TStrings{"Across = 21", "Down = 2"}; });
 
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
