@@ -280,9 +280,14 @@ bool TDebugInspector::ProcessStopped() const {
 }
 
 bool TDebugInspector::ValueBad() const {
-    if (!FInspector || !FInspector->VornInspect() || !ProcessStopped())
-        return !FInspector || !FInspector->VornInspect();
-    const uint32_t status = FInspector->VornInspect()->GetStatus();
+    if (!FInspector)
+        return true;
+    // A plug-in's inspector answers for its own value.
+    if (!Ours())
+        return false;
+    if (!Kernel() || !ProcessStopped())
+        return !Kernel();
+    const uint32_t status = Kernel()->GetStatus();
     return status & (kernel_bits::StatusInvalid | kernel_bits::StatusBlank);
 }
 
@@ -290,17 +295,20 @@ TInspListBox* TDebugInspector::ActiveList() const {
     return FLists[static_cast<int>(FCategory)];
 }
 
-bool TDebugInspector::SetData(Ref<TDebuggerExpressionInspector> inspector, std::string_view name) {
+bool TDebugInspector::SetData(Ref<IOTAExpressionInspector> inspector, std::string_view name) {
     if (!inspector)
         return false;
+    auto* ours = dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get());
+    if (!ours)
+        return SetForeignData(std::move(inspector), name);
     if (!FThread.Get()) {
-        if (drossel::TThread* thread = inspector->EngineThread()) {
+        if (drossel::TThread* thread = ours->EngineThread()) {
             FThread = thread;
             FEvalType = ThreadEvaluatorType(*thread);
         }
         UpdateCaption();
     }
-    vorn::IVornInspect* kernel = inspector->VornInspect();
+    vorn::IVornInspect* kernel = ours->VornInspect();
     if (!kernel || kernel->GetError()) {
         ShowError(ErrorEvaluating);
         return false;
@@ -323,8 +331,33 @@ bool TDebugInspector::SetData(Ref<TDebuggerExpressionInspector> inspector, std::
     return true;
 }
 
+bool TDebugInspector::SetForeignData(Ref<IOTAExpressionInspector> inspector, std::string_view name) {
+    if (!FThread.Get()) {
+        drossel::TDebugger* debugger = CurrentEngineDebugger();
+        drossel::TThread* thread =
+            debugger && debugger->CurrentProcess() ? debugger->CurrentProcess()->CurrentThread() : nullptr;
+        if (thread) {
+            FThread = thread;
+            FEvalType = ThreadEvaluatorType(*thread);
+        }
+        UpdateCaption();
+    }
+    if (!inspector->GetErrorMessage().empty()) {
+        ShowError(Format(ErrorInspecting, inspector->GetFullExpression(), inspector->GetErrorMessage()));
+        return false;
+    }
+    FInspector = std::move(inspector);
+    FInstanceName = !name.empty() ? std::string(name) : FInspector->GetTitleLine();
+    FInstanceType = FInspector->GetTypeName();
+    FInstanceAddr = FInspector->GetAddress() ? Format("$%x", FInspector->GetAddress()) : "";
+    UpdateTabs();
+    FillRows();
+    UpdateStatusBar();
+    return true;
+}
+
 void TDebugInspector::UpdateTabs() {
-    const uint32_t kind = FInspector && FInspector->VornInspect() ? FInspector->VornInspect()->GetKind() : KindPlain;
+    const uint32_t kind = Kernel() ? Kernel()->GetKind() : (FInspector && !Ours() ? KindWithMembers : KindPlain);
     bool shown[3] = {true, false, false};
     if (kind == KindWithMembers) {
         for (int page = 0; page < 3; ++page)
@@ -379,7 +412,7 @@ TInspectRow TDebugInspector::ReadRow(int index) {
         row.Name = NoProcessText;
         return row;
     }
-    TDebuggerExpressionInspector& inspector = *FInspector;
+    IOTAExpressionInspector& inspector = *FInspector;
     row.Name = inspector.GetMemberName(FCategory, index);
     row.Type = inspector.GetMemberType(FCategory, index);
     row.Value = inspector.GetMemberValue(FCategory, index);
@@ -397,8 +430,11 @@ TInspectRow TDebugInspector::ReadRow(int index) {
 
 void TDebugInspector::FillRows() {
     FRows.clear();
-    if (FInspector && FInspector->VornInspect() && !ValueBad()) {
-        vorn::IVornInspect& kernel = *FInspector->VornInspect();
+    if (FInspector && !Ours() && !ValueBad())
+        for (int index = 0, count = FInspector->GetMemberCount(FCategory); index < count; ++index)
+            FRows.push_back(ReadRow(index));
+    else if (FInspector && Kernel() && !ValueBad()) {
+        vorn::IVornInspect& kernel = *Kernel();
         if (kernel.GetKind() == KindPlain) {
             // A value without members is one row of its own.
             TInspectRow row{.Name = kernel.GetExpression(), .Type = kernel.GetTypeName()};
@@ -499,7 +535,7 @@ void TDebugInspector::UpdateInspector() {
         return;
     }
     FInstanceType = FInspector->GetTypeName();
-    if (vorn::IVornInspect* kernel = FInspector->VornInspect())
+    if (vorn::IVornInspect* kernel = Kernel())
         FInstanceAddr = kernel->GetAddress();
     UpdateTabs();
     FillRows();
@@ -675,12 +711,19 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
             return;
         }
     }
-    try {
-        CreateDebugInspector(inspect, window, {}, NoPoint, 0, positionRelativeToEditPos);
-    } catch (...) {
-        inspect->Close();
-        throw;
+    // Its type tells which inspector shows it.
+    if (vorn::IsDeferred(inspect->GetLastResult()))
+        WaitForKernel([&inspect] { return !vorn::IsDeferred(inspect->GetLastResult()); }, [] { ProcessPostedCalls(); });
+    // The inspector owns the walk from here on.
+    Ref<IOTAExpressionInspector> inspector(TDebuggerExpressionInspector::Wrap(
+        inspect, *debugger->CurrentProcess()->CurrentThread(), {.GroupAncestors = false}));
+    // A plug-in's inspector enabled for the value's type shows it in place of the debugger's.
+    if (tavrin::DebugMgr) {
+        TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+        inspector =
+            tavrin::UseCustomInspector(tavrin::DebugMgr->DebuggerVisualizers, expression, std::move(inspector), result);
     }
+    CreateDebugInspector(inspector, window, {}, NoPoint, 0, positionRelativeToEditPos);
 }
 
 TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TDebugInspector* window,
@@ -699,18 +742,18 @@ TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TD
 TDebugInspector* CreateDebugInspector(const Ref<IOTAExpressionInspector>& inspector, TDebugInspector* window,
                                       std::string_view name, QPoint point, int selectIndex,
                                       bool positionRelativeToEditPos) {
-    Ref<TDebuggerExpressionInspector> ours(dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get()));
-    if (!ours)
+    if (!inspector)
         return nullptr;
     const bool created = !window;
     if (created) {
         window = new TDebugInspector();
         window->SetPosition(point, positionRelativeToEditPos);
     }
-    vorn::IVornInspect* kernel = ours->VornInspect();
+    auto* ours = dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get());
+    vorn::IVornInspect* kernel = ours ? ours->VornInspect() : nullptr;
     if (kernel && vorn::IsDeferred(kernel->GetLastResult()))
         WaitForKernel([kernel] { return !vorn::IsDeferred(kernel->GetLastResult()); }, [] { ProcessPostedCalls(); });
-    if (!window->SetData(ours, name)) {
+    if (!window->SetData(inspector, name)) {
         if (created)
             window->CloseInspector();
         return created ? nullptr : window;

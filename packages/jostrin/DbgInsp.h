@@ -47,15 +47,16 @@ public:
     TDebugInspector();
     ~TDebugInspector() override;
 
-    /// Shows an inspector in the window; false (after telling the user) when it has nothing to show.
-    bool SetData(Ref<TDebuggerExpressionInspector> inspector, std::string_view name = {});
+    /// Shows an inspector in the window, the debugger's or a plug-in's; false (after telling the user) when it has
+    /// nothing to show.
+    bool SetData(Ref<IOTAExpressionInspector> inspector, std::string_view name = {});
     void SetPosition(QPoint point, bool relativeToEditPos);
     /// Shows it, brings it to the front and makes it the top inspector.
     void Activate();
     /// Closes it at once, or once its pending work is over.
     void CloseInspector();
 
-    TDebuggerExpressionInspector* Inspector() const { return FInspector.Get(); }
+    IOTAExpressionInspector* Inspector() const { return FInspector.Get(); }
     TMemberType Category() const { return FCategory; }
     void SetCategory(TMemberType category);
     bool GetTabVisible(TMemberType category) const;
@@ -102,6 +103,7 @@ private:
     TIPropertyArray MakeProperties();
     void UpdateCaption();
     void UpdateStatusBar();
+    bool SetForeignData(Ref<IOTAExpressionInspector> inspector, std::string_view name);
     void UpdateTabs();
     void EnableControls(bool enable);
     void BlankLists();
@@ -127,7 +129,10 @@ private:
     QLabel* FStatusBar;
     QObject* FDrop;
 
-    Ref<TDebuggerExpressionInspector> FInspector;
+    Ref<IOTAExpressionInspector> FInspector;
+    /// The debugger's inspector that it shows, and its kernel walk; none for a plug-in's.
+    TDebuggerExpressionInspector* Ours() const { return dynamic_cast<TDebuggerExpressionInspector*>(FInspector.Get()); }
+    vorn::IVornInspect* Kernel() const { return Ours() ? Ours()->VornInspect() : nullptr; }
     std::vector<TInspectRow> FRows;
     TMemberType FCategory = TMemberType::DataMembers;
     std::string FInstanceName, FInstanceType, FInstanceAddr;

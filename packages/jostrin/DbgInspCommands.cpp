@@ -66,8 +66,8 @@ void TDebugInspector::BuildMenu() {
          .Enabled =
              [this] {
                  return ProcessStopped() && !FLocked && FCategory == TMemberType::DataMembers && FInspector &&
-                        FInspector->VornInspect() &&
-                        (FInspector->VornInspect()->GetStatus() & kernel_bits::StatusHasRange);
+                        Kernel() &&
+                        (Kernel()->GetStatus() & kernel_bits::StatusHasRange);
              },
          .Visible = [this] { return FEvalType == 1; }});
     add({.Name = "ChangeItem",
@@ -144,8 +144,8 @@ void TDebugInspector::BuildMenu() {
          .Execute = [this] { TypeCast(); },
          .Enabled =
              [this] {
-                 return ProcessStopped() && !FLocked && !ValueBad() && FInspector && FInspector->VornInspect() &&
-                        FInspector->VornInspect()->GetKind() != KindDataOnly;
+                 return ProcessStopped() && !FLocked && !ValueBad() && FInspector && Kernel() &&
+                        Kernel()->GetKind() != KindDataOnly;
              }});
     DockActionList->Add({.Name = "HistoryItem", .Caption = "History", .Shortcut = "Ctrl+Down", .Execute = [this] {
                              ShowHistoryMenu();
@@ -194,17 +194,17 @@ bool TDebugInspector::CanChangeSelected() {
 std::string TDebugInspector::RowExpression(const TInspectRow& row) const {
     if (!row.FullName.empty())
         return row.FullName;
-    if (!FInspector || !FInspector->VornInspect())
+    if (!FInspector || !Kernel())
         return {};
-    vorn::IVornInspect& kernel = *FInspector->VornInspect();
-    if (kernel.GetKind() == KindPlain || FInspector->IsLocal())
+    vorn::IVornInspect& kernel = *Kernel();
+    if (kernel.GetKind() == KindPlain || Ours()->IsLocal())
         return kernel.GetKind() == KindPlain ? kernel.GetFullExpression() : row.Name;
     const std::string whole = kernel.GetFullExpression();
     return row.Name.starts_with("[") ? Format("%s%s", whole, row.Name) : Format("%s.%s", whole, row.Name);
 }
 
 void TDebugInspector::ChooseRange() {
-    vorn::IVornInspect* kernel = FInspector ? FInspector->VornInspect() : nullptr;
+    vorn::IVornInspect* kernel = FInspector ? Kernel() : nullptr;
     if (!kernel)
         return;
     const int start = kernel->GetRangeStart();
@@ -213,7 +213,7 @@ void TDebugInspector::ChooseRange() {
     dialog.SetPosition(FMousePos);
     dialog.SetStartVal(start);
     dialog.SetEndVal(count);
-    if (!dialog.Execute() || !FInspector || FInspector->VornInspect() != kernel || kernel->GetError())
+    if (!dialog.Execute() || !FInspector || Kernel() != kernel || kernel->GetError())
         return;
     if (dialog.GetStartVal() == start && dialog.GetEndVal() == count &&
         (kernel->GetStatus() & kernel_bits::StatusRangeLimited))
@@ -252,7 +252,7 @@ void TDebugInspector::SubInspect(bool descend) {
     const int index = SelectedRow();
     if (index < 0 || FLocked || !FInspector || !FRows[index].Flags.Has(TExpressionInspectorMemberFlag::Inspectable))
         return;
-    if (FInspector->VornInspect() && FInspector->VornInspect()->GetKind() == KindPlain)
+    if (Kernel() && Kernel()->GetKind() == KindPlain)
         return;
     TOTAEvaluateResult result;
     const Ref<IOTAExpressionInspector> sub = FInspector->SubInspectMember(FCategory, index, result);
@@ -284,7 +284,7 @@ void TDebugInspector::NewExpression() {
 }
 
 void TDebugInspector::TypeCast() {
-    if (!FInspector || !FInspector->VornInspect() || FInspector->VornInspect()->GetError())
+    if (!FInspector || !Kernel() || Kernel()->GetError())
         return;
     const auto type = tavrin::TypeCastDialog(FInstanceName, FInstanceType, FMousePos.x(), FMousePos.y());
     if (!type)

@@ -15,6 +15,17 @@ TEventBase::THandlerId FStartupHandler = 0;
 constexpr TDebuggerExpressionInspector::TOptions CreatorOptions{
     .PrefetchSubInspectors = true, .GroupAncestors = true, .UseVisualizer = true};
 
+// A value that a custom inspector is enabled for is shown with that inspector.
+TOTAEvaluateResult CreateExpressionInspector(std::string_view expression, std::string_view fileName, int line,
+                                             Ref<IOTAExpressionInspector>& inspector) {
+    TOTAEvaluateResult result;
+    inspector = TDebuggerExpressionInspector::Create(expression, result, CreatorOptions, fileName, line);
+    if (tavrin::DebugMgr)
+        inspector = tavrin::UseCustomInspector(tavrin::DebugMgr->DebuggerVisualizers, expression,
+                                               std::move(inspector), result);
+    return result;
+}
+
 bool ProcessRunning(drossel::TDebugger& debugger) {
     const TOTAProcessState state = debugger.CurrentProcess()->GetProcessState();
     return state == TOTAProcessState::Running || state == TOTAProcessState::Stopping;
@@ -53,15 +64,11 @@ void AssignInspectHooks() {
     };
     drossel::OnCreateInspector = [](std::string_view, std::string_view expression, int,
                                     Ref<IOTAExpressionInspector>& inspector) {
-        TOTAEvaluateResult result;
-        inspector = TDebuggerExpressionInspector::Create(expression, result, CreatorOptions);
-        return result;
+        return CreateExpressionInspector(expression, {}, 0, inspector);
     };
     drossel::OnCreateInspectorAtSource = [](std::string_view fileName, std::string_view expression, int line,
                                             Ref<IOTAExpressionInspector>& inspector) {
-        TOTAEvaluateResult result;
-        inspector = TDebuggerExpressionInspector::Create(expression, result, CreatorOptions, fileName, line);
-        return result;
+        return CreateExpressionInspector(expression, fileName, line, inspector);
     };
     // The frame comes as the line.
     drossel::OnCreateLocalsInspector = [](std::string_view, std::string_view, int initialFrame,

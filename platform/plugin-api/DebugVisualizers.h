@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Interfaces.h"
+#include "plugin-api/ExpressionInspector.h"
 
 /// Plug-ins that change how the debugger shows the values of some types.
 inline namespace dravel {
@@ -31,8 +32,14 @@ struct IOTADebuggerVisualizerValueReplacer : virtual IOTADebuggerVisualizer {
     virtual std::string GetReplacementValue(const TOTAVisualizedValue& value) = 0;
 };
 
+/// Shows values of its types with an inspector of its own: in inspector windows, expanded watches and tooltips.
 struct IOTADebuggerVisualizerCustomInspector : virtual IOTADebuggerVisualizer {
-    // TODO(debugger): the operation that makes its IOTAExpressionInspector.
+    /// Its inspector of the expression, of that type, on that thread. Answers as the debugger's inspectors do: when
+    /// deferred, the inspector tells its notifiers when it is ready. An error, or no inspector, leaves the value to
+    /// the debugger's own inspector.
+    virtual TOTAEvaluateResult CreateInspector(std::string_view expression, std::string_view typeName,
+                                               const Ref<IOTAThread>& thread,
+                                               Ref<IOTAExpressionInspector>& inspector) = 0;
 };
 
 enum class TOTAVisualizerUnavailableReason { ProcessRunning, OutOfScope };

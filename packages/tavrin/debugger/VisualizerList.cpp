@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Settings.h"
 #include "tavrin/services/AppStrs.h"
 
@@ -109,6 +110,29 @@ std::vector<Ref<IViewer>> TVisualizerList::FindViewers(std::string_view type, co
     auto viewers = OfType<IViewer>(type);
     std::ranges::move(Inherited<IViewer>(type, thread), std::back_inserter(viewers));
     return viewers;
+}
+
+Ref<IOTAExpressionInspector> UseCustomInspector(const TVisualizerList& visualizers, std::string_view expression,
+                                                Ref<IOTAExpressionInspector> inspector, TOTAEvaluateResult& result) {
+    // A custom inspector may build its own on the debugger's, which it gets from here while it makes it.
+    static bool making = false;
+    if (making || !inspector || result != TOTAEvaluateResult::Ok || !inspector->GetUseVisualizer())
+        return inspector;
+    const std::string type = inspector->GetTypeName();
+    const Ref<IOTAThread> thread = inspector->GetThread();
+    const auto custom = visualizers.FindInspector(type, thread);
+    if (!custom)
+        return inspector;
+    Ref<IOTAExpressionInspector> own;
+    TOTAEvaluateResult ownResult;
+    {
+        const TScopedValue guard(making, true);
+        ownResult = custom->CreateInspector(expression, type, thread, own);
+    }
+    if (!own || ownResult == TOTAEvaluateResult::Error)
+        return inspector;
+    result = ownResult;
+    return own;
 }
 
 std::optional<std::string> FindVisualizerConflict(const std::vector<Ref<IOTADebuggerVisualizer>>& enabled) {

@@ -53,6 +53,12 @@ private:
     std::vector<TItem> FLinearList;
 };
 
+/// The inspector to show a value with: the one that the custom inspector enabled for the value's type makes, when it
+/// makes one, else the debugger's own `inspector`. Only a ready inspector tells the type; result is that of the
+/// inspector answered.
+Ref<IOTAExpressionInspector> UseCustomInspector(const TVisualizerList& visualizers, std::string_view expression,
+                                                Ref<IOTAExpressionInspector> inspector, TOTAEvaluateResult& result);
+
 /// Among the visualizers to be enabled, two of one kind that claim one type: the message that names them both.
 std::optional<std::string> FindVisualizerConflict(const std::vector<Ref<IOTADebuggerVisualizer>>& enabled);
 

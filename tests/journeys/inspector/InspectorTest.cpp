@@ -254,7 +254,11 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->AddWatchExpression.Send("P");
         auto& tree = Get<TVirtualTree>("WatchTree");
         WaitFor([&] { return tree.RootNodeCount() == 1 && tree.OnGetText(*tree.Child(nullptr, 0), 1) == "<21, 2>"; });
-
+        // The plug-in's own inspector gives the point's rows.
+        TVirtualNode* watch = tree.Child(nullptr, 0);
+        WaitFor([&] { return watch->HasChildren(); });
+        tree.SetExpanded(watch, true);
+        WaitFor([&] { return Children(tree, watch) == TStrings{"Across = 21", "Down = 2"}; });
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
@@ -283,6 +287,11 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         QCursor::setPos(value.viewport()->mapToGlobal(cell.center()));
         QTest::mouseClick(value.viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 4, cell.center().y()));
         EXPECT_THAT(TakeTrace(), HasSubstr("show P"));
+
+        // An inspector window on the point has the plug-in's rows too.
+        tavrin::DebugMgr->DoInspect("P");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), ElementsAre("Across = 21", "Down = 2"));
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
     });

@@ -28,6 +28,10 @@ Ref<IOTADebuggerVisualizer> Visualizer(std::string name, bool replaces) {
         std::string GetVisualizerName() override { return Name; }
         std::string GetVisualizerDescription() override { return {}; }
         std::vector<TOTAVisualizedType> GetSupportedTypes() override { return {{"TDate"}}; }
+        TOTAEvaluateResult CreateInspector(std::string_view, std::string_view, const Ref<IOTAThread>&,
+                                           Ref<IOTAExpressionInspector>&) override {
+            return TOTAEvaluateResult::Error;
+        }
         std::string Name;
     };
     if (replaces)
