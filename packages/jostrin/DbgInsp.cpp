@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
@@ -31,6 +29,7 @@
 #include "tavrin/services/utils/IDEInfo.h"
 #include "ui/Clipboard.h"
 #include "ui/Dialogs.h"
+#include "ui/DragAndDrop.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -72,31 +71,6 @@ private:
     std::function<void()> FEdit;
 };
 
-/// Hands dropped text to a handler.
-class TTextDrop : public QObject {
-public:
-    TTextDrop(QObject* owner, std::function<void(std::string)> dropped)
-        : QObject(owner), FDropped(std::move(dropped)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDropEvent*>(event);
-            drag->setAccepted(drag->mimeData()->hasText());
-            return true;
-        }
-        if (event->type() != QEvent::Drop)
-            return false;
-        auto* drop = static_cast<QDropEvent*>(event);
-        drop->acceptProposedAction();
-        FDropped(Trim(FromQt(drop->mimeData()->text())));
-        return true;
-    }
-
-private:
-    std::function<void(std::string)> FDropped;
-};
-
 /// Keeps where the mouse was last pressed, in screen coordinates: the window's dialogs open there.
 class TPressWatch : public QObject {
 public:
@@ -134,7 +108,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
     SetHelpContext(this, InspectorHelp);
     resize(252, 374);
     // Text dragged from the editor is inspected here.
-    FDrop = new TTextDrop(this, [this](std::string text) {
+    FDrop = new TTextDropFilter(this, [this](std::string text) {
         if (text.empty() || FLocked)
             return;
         UpdateInstanceList(FInstanceName);

@@ -1,5 +1,6 @@
 #include "ui/DragAndDrop.h"
 
+#include <QDropEvent>
 #include <QUrl>
 
 #include "ui/QtText.h"
@@ -31,6 +32,20 @@ TStrings DraggedFiles(const QMimeData& data) {
 
 void SetDraggedFiles(QMimeData& data, const TStrings& files) {
     data.setProperty(OwnFilesProperty, ToQt(files));
+}
+
+bool TTextDropFilter::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        drag->setAccepted(drag->mimeData()->hasText());
+        return true;
+    }
+    if (event->type() != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    drop->acceptProposedAction();
+    FDropped(Trim(FromQt(drop->mimeData()->text())));
+    return true;
 }
 
 }  // namespace tessel

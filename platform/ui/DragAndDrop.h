@@ -3,6 +3,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <string>
 
 #include "base/Text.h"
 
@@ -28,5 +30,19 @@ QWidget* DraggedControl(const QMimeData& data);
 TStrings DraggedFiles(const QMimeData& data);
 /// Names files for our own windows only: a file manager would move them on the disk.
 void SetDraggedFiles(QMimeData& data, const TStrings& files);
+
+/// Watches the widgets that install it for drops of text, and hands the text, without its outer blanks, to a handler.
+/// Drags without text are refused. Its owner ends it.
+class TTextDropFilter : public QObject {
+public:
+    TTextDropFilter(QObject* owner, std::function<void(std::string)> dropped)
+        : QObject(owner), FDropped(std::move(dropped)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void(std::string)> FDropped;
+};
 
 }  // namespace tessel

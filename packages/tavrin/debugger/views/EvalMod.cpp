@@ -1,8 +1,6 @@
 #include "tavrin/debugger/views/EvalMod.h"
 
-#include <QDropEvent>
 #include <QLabel>
-#include <QMimeData>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -20,6 +18,7 @@
 #include "ui/Application.h"
 #include "ui/Clipboard.h"
 #include "ui/Components.h"
+#include "ui/DragAndDrop.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -37,32 +36,6 @@ std::vector<std::unique_ptr<TEvalDialog>> FWindows;
 /// Those of the last window that closed, for the next one.
 std::optional<QRect> FKeptBounds;
 std::optional<TObject> Listener;
-
-/// Text dragged from an editor onto the expression box is evaluated at once.
-class TExpressionDrop : public QObject {
-public:
-    TExpressionDrop(QObject* owner, std::function<void(std::string)> dropped)
-        : QObject(owner), FDropped(std::move(dropped)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
-            auto* drag = static_cast<QDropEvent*>(event);
-            drag->setAccepted(drag->mimeData()->hasText());
-            return true;
-        }
-        if (event->type() == QEvent::Drop) {
-            auto* drop = static_cast<QDropEvent*>(event);
-            FDropped(Trim(FromQt(drop->mimeData()->text())));
-            drop->acceptProposedAction();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void(std::string)> FDropped;
-};
 
 bool ProcessRunning() {
     const TOTAProcessState state = DebugMgr->GetProcessState();
@@ -83,7 +56,8 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
     if (QLineEdit* edit = FNewValue->lineEdit())
         edit->setMaxLength(MaxNewValue);
     if (QLineEdit* edit = FExpression->lineEdit())
-        edit->installEventFilter(new TExpressionDrop(this, [this](std::string text) {
+        // Text dragged from an editor onto the expression box is evaluated at once.
+        edit->installEventFilter(new TTextDropFilter(this, [this](std::string text) {
             if (text.empty())
                 return;
             SetExpression(text);
@@ -118,9 +92,7 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
          .Hint = "Watch|Add watch for expression",
          .Execute = [this] { DebugMgr->AddWatchExpression.Send(Trim(Text(FExpression))); },
          .Enabled = [this] { return Ready() && !Trim(Text(FExpression)).empty(); }});
-    const auto canInspect = [this] {
-        return Ready() && !Trim(Text(FExpression)).empty() && DebugMgr->CanInspect();
-    };
+    const auto canInspect = [this] { return Ready() && !Trim(Text(FExpression)).empty() && DebugMgr->CanInspect(); };
     add({.Name = "InspectAction",
          .Caption = "&Inspect",
          .Icon = "edit-find",
@@ -142,18 +114,22 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
                                         if (!visualizerMenu->actions().isEmpty())
                                             visualizerMenu->actions().front()->trigger();
                                     },
-                                .Visible = [this, canInspect] {
-                                    return canInspect() && !FTypeName.empty() &&
-                                           !DebugMgr->GetExternalViewerVisualizersForType(FTypeName).empty();
-                                }});
+                                .Visible =
+                                    [this, canInspect] {
+                                        return canInspect() && !FTypeName.empty() &&
+                                               !DebugMgr->GetExternalViewerVisualizersForType(FTypeName).empty();
+                                    }});
     visualizers->setMenu(visualizerMenu);
     visualizerMenu->Opening.Add(this, [this, visualizerMenu] {
         visualizerMenu->clear();
         const QPoint place = Toolbar->mapToGlobal(Toolbar->rect().bottomLeft());
-        PopulateMenuWithExternalViewers(
-            *visualizerMenu, {{Trim(Text(FExpression)), FTypeName, ResultText()}, place.x(), place.y()});
+        PopulateMenuWithExternalViewers(*visualizerMenu,
+                                        {{Trim(Text(FExpression)), FTypeName, ResultText()}, place.x(), place.y()});
     });
-    add({.Name = "HelpAction", .Caption = "Help", .Icon = "help-contents", .Hint = "Help",
+    add({.Name = "HelpAction",
+         .Caption = "Help",
+         .Icon = "help-contents",
+         .Hint = "Help",
          .Execute = [] { Application().HelpContext(EvalHelp); },
          .Visible = [] { return Application().HelpAvailable(); }});
     Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -225,11 +201,17 @@ void TEvalDialog::Free() {
     }
 }
 
-void TEvalDialog::SetExpression(std::string_view expression) { FExpression->SetText(expression); }
+void TEvalDialog::SetExpression(std::string_view expression) {
+    FExpression->SetText(expression);
+}
 
-std::string TEvalDialog::ResultText() const { return FromQt(FResultLine->toPlainText()); }
+std::string TEvalDialog::ResultText() const {
+    return FromQt(FResultLine->toPlainText());
+}
 
-bool TEvalDialog::Ready() const { return FControlsEnabled && !ProcessRunning(); }
+bool TEvalDialog::Ready() const {
+    return FControlsEnabled && !ProcessRunning();
+}
 
 void TEvalDialog::DoEvaluate(bool modifyAfter) {
     const std::string expression = Trim(Text(FExpression));
