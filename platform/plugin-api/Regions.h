@@ -24,4 +24,16 @@ struct IOTAModuleRegions : virtual IInterface {
     virtual TOTARegions GetRegions(std::string_view fileName) = 0;
 };
 
+/// One syntax error of a source, as places in its text; a mark never spans lines, so Stop.Line is not read.
+struct TOTAError {
+    std::string Text;
+    TOTACharPos Start, Stop;
+};
+using TOTAErrors = std::vector<TOTAError>;
+
+/// Offered by a module that can check the syntax of its files without compiling them. Any thread may ask.
+struct IOTAModuleErrors : virtual IInterface {
+    virtual TOTAErrors GetErrors(std::string_view fileName) = 0;
+};
+
 }  // namespace dravel
