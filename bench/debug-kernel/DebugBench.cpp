@@ -80,6 +80,7 @@ public:
     uint32_t MsgBox(std::string_view, std::string_view, std::string_view, uint32_t) override { return 1; }
     void NtfyNewEventLogData() override {}
     void NtfyProcGone() override {}
+    void NtfyDebuggerDied(std::string_view) override {}
     void NtfyThreadGone(uint32_t) override {}
     Ref<IThreadClient> NtfyNewThread(uint32_t id) override {
         Thread = id;

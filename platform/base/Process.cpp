@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -55,6 +56,12 @@ struct TLaunch {
     if (!launch.Detached)
         prctl(PR_SET_PDEATHSIG, SIGKILL);
     const auto& options = launch.Options;
+    if (!options.CoreDumps) {
+        rlimit core{};
+        getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = 0;
+        setrlimit(RLIMIT_CORE, &core);
+    }
     const bool onTerminal = !options.Terminal.empty();
     const int device = open(onTerminal ? options.Terminal.c_str() : "/dev/null", O_RDWR | O_CLOEXEC);
     const int input = onTerminal || launch.Input < 0 ? device : launch.Input;

@@ -20,6 +20,8 @@ struct TProcessOptions {
     bool PipeInput = false;
     /// A terminal device to become the child's controlling terminal and its three standard streams.
     std::string Terminal;
+    /// Whether the child, and what it starts, may write a core file when it crashes.
+    bool CoreDumps = true;
 };
 
 /// A child in a process group of its own, with standard output and error in one pipe. The group is killed when the

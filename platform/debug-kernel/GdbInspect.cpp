@@ -205,8 +205,8 @@ private:
             if (FBounds)
                 count = std::min(count, FBounds->second - FRangeStart + 1);
             // Only gdb's C reads a slice of memory as an array.
-            const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", UpperCaseNames(DereferencesInC(FExpr)));
             FProc->Send("-gdb-set language c");
+            const std::string base = Format(FDynamic ? "(*(%s))" : "(%s)", FThread->InC(FExpr, FFrame));
             const auto reply = FProc->Send(Format("-data-evaluate-expression %s %s", FThread->Select(FFrame),
                                                   mi::Quote(Format("%s[%d]@%d", base, FRangeStart, count))),
                                            TKernelError::EvaluateFailed, &FLastResult);
@@ -228,7 +228,8 @@ private:
     /// one's low bound is where element 0 would lie before it. gdb's C reads both safely, and its element
     /// addresses keep the Pascal bounds.
     std::optional<std::pair<int64_t, int64_t>> Bounds() {
-        const std::string expr = UpperCaseNames(DereferencesInC(FExpr));
+        FProc->Send("-gdb-set language c");
+        const std::string expr = FThread->InC(FExpr, FFrame);
         if (FDynamic) {
             const auto high = IntegerInC(Format("*((long long*)(%s) - 1)", expr));
             return high ? std::optional(std::pair(int64_t{0}, *high)) : std::nullopt;
@@ -293,7 +294,7 @@ private:
 TResult TThread::Inspect(std::string_view expr, const TCodePos&, Ref<IVornInspect>& inspect) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    inspect = New<TInspect>(FProc, *this, GdbExpression(expr), 0, false);
+    inspect = New<TInspect>(FProc, *this, IndexDynamicArrays(GdbExpression(expr), 0), 0, false);
     return Ok;
 }
 

@@ -145,6 +145,10 @@ public:
     /// The type of an expression as gdb's C names it, with the program's own type names resolved, so that a dynamic
     /// array reads "T (*)[]" and a record element type its name; empty when gdb cannot tell.
     std::string CType(const std::string& text, uint32_t frame);
+    /// A Pascal expression as gdb's C reads it in a frame: names in upper case, indexes through a dynamic array's
+    /// pointer dereferenced, and in a method Self and the fields that the method names alone taken through "this".
+    /// gdb must be in C when this is asked.
+    std::string InC(std::string_view text, uint32_t frame);
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame);
@@ -182,6 +186,8 @@ private:
 
     std::optional<std::vector<TFrame>> FFrames;
     std::optional<TContext> FContext;
+    /// Per frame and name, whether gdb's C reaches the name only as a field of the method's object.
+    std::map<std::pair<uint32_t, std::string>, bool> FFieldsOfSelf;
 };
 
 class TProc : public IVornProc {

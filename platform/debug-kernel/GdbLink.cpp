@@ -10,10 +10,10 @@ namespace vorn {
 namespace {
 
 // What every gdb is told before it reads anything: no start-up files, nothing loaded on its own, nothing fetched
-// from the network, nothing asked of a user.
+// from the network, nothing asked of a user, and no core file of its own should it fail.
 const TStrings StartupCommands = {
     "set auto-load off", "set debuginfod enabled off", "set confirm off", "set pagination off", "set width 0",
-    "set height 0",
+    "set height 0", "maint set internal-error corefile no", "maint set internal-warning corefile no",
 };
 
 }  // namespace
@@ -34,6 +34,8 @@ TGdbLink::TGdbLink(std::function<void()> onEvents) : FOnEvents(std::move(onEvent
         options.Arguments.push_back(command);
     }
     options.PipeInput = true;
+    // A crash of gdb or of the program leaves no core file in the IDE's folder.
+    options.CoreDumps = false;
     // The shell that starts a program: the system's own, never the user's choice of one.
     options.Environment = EnvironmentBlock();
     std::erase_if(*options.Environment, [](const std::string& entry) { return entry.starts_with("SHELL="); });

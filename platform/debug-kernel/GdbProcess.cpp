@@ -414,9 +414,12 @@ void TProc::ProcessEvents() {
         for (auto& record : FLink->TakeEvents()) {
             if (FGone)
                 break;
-            if (record.Kind == mi::TRecordKind::Other && record.Class == "gdb-gone")
-                Ended(Format("The debugger ended unexpectedly (%s)", FLink->GoneReason()));
-            else
+            if (record.Kind == mi::TRecordKind::Other && record.Class == "gdb-gone") {
+                const std::string reason = FLink->GoneReason();
+                if (FClient)
+                    Guarded([&] { FClient->NtfyDebuggerDied(reason); });
+                Ended(Format("The debugger ended unexpectedly (%s)", reason));
+            } else
                 Guarded([&] { OnRecord(record); });
         }
     while (!FLater.empty() && !FGone) {

@@ -94,6 +94,7 @@ TThreadState TThread::GetState() {
 
 void TThread::Invalidate() {
     FFrames.reset();
+    FFieldsOfSelf.clear();
     FContext.reset();
     FException.reset();
 }
@@ -321,11 +322,11 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
     // type of such values safely only in C terms, which know the program's names in upper case.
-    type = CType(DereferencesInC(text), frame);
+    type = CType(text, frame);
     const uint64_t data = ParseNumber(value).value_or(0);
     if (IsDynamicArrayType(type) && data) {
         FProc.Send("-gdb-set language c");
-        value = DynamicElements("(" + UpperCaseNames(DereferencesInC(text)) + ")", type, data, frame);
+        value = DynamicElements("(" + InC(text, frame) + ")", type, data, frame);
     }
     FProc.Send("-gdb-set language auto");
     if (!data) {
@@ -336,7 +337,8 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
     if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]"))
         if (const auto object =
                 FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
-            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{"))
+            // An interface has no fields of its own to show.
+            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{") && PascalValue(fields) != "()")
                 value = std::move(fields);
     return Ok;
 }
@@ -347,6 +349,21 @@ namespace {
 bool IsSafeInC(std::string_view text) {
     return text.find_first_of("=<>:'\"") == std::string_view::npos && text.find("--") == std::string_view::npos &&
            text.find("++") == std::string_view::npos;
+}
+
+/// gdb's C text of array elements, with the null pointers of string fields (an empty name: of the elements
+/// themselves) written as the empty string.
+std::string EmptyStringsAsQuotes(std::string text, const TStrings& fields) {
+    for (const auto& field : fields) {
+        const std::string nil = field.empty() ? std::string("0x0") : field + " = 0x0";
+        for (size_t at = text.find(nil); at != std::string::npos; at = text.find(nil, at + 1)) {
+            const size_t end = at + nil.size();
+            const bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '{';
+            if (starts && (end == text.size() || text[end] == ',' || text[end] == '}'))
+                text.replace(end - 3, 3, "''");
+        }
+    }
+    return text;
 }
 
 /// The element type of a dynamic array's C type: "T (*)[]" gives "T", "T (*(*)[])[]" gives "T (*)[]".
@@ -363,15 +380,16 @@ std::string ElementType(const std::string& type) {
 std::string TThread::CType(const std::string& text, uint32_t frame) {
     const auto ask = [&](std::string_view command) -> std::string {
         const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                             mi::Quote(Format("%s %s", command, UpperCaseNames(text)))));
+                                             mi::Quote(Format("%s %s", command, InC(text, frame)))));
         return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
                                                               : std::string();
     };
     FProc.Send("-gdb-set language c");
     std::string type = ask("whatis");
-    // A named array type hides what it is behind its name: look through it.
+    // A named array type hides what it is behind its name: look through it. gdb's C cannot print the methods of a
+    // Pascal class and aborts on them, so they are left out.
     if (!type.empty() && !IsDynamicArrayType(type))
-        if (const std::string resolved = ask("ptype"); !resolved.empty()) {
+        if (const std::string resolved = ask("ptype/m"); !resolved.empty()) {
             const TStrings lines = Split(resolved, "\n");
             std::string name(TrimView(lines.front()));
             if (lines.size() > 1) {
@@ -387,6 +405,44 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
         }
     FProc.Send("-gdb-set language auto");
     return type;
+}
+
+std::string TThread::InC(std::string_view text, uint32_t frame) {
+    std::string result = UpperCaseNames(DereferencesInC(std::string(text)));
+    const auto isNameChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    bool quoted = false;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (result[i] == '\'')
+            quoted = !quoted;
+        if (quoted || !(IsAsciiLetter(result[i]) || result[i] == '_') || (i > 0 && isNameChar(result[i - 1])))
+            continue;
+        size_t end = i;
+        while (end < result.size() && isNameChar(result[end]))
+            ++end;
+        // Only a name that stands first in its operand can be a variable; after "." it is a field.
+        const bool first = i == 0 || (result[i - 1] != '.' && result[i - 1] != '$' && result[i - 1] != '>');
+        const std::string name = result.substr(i, end - i);
+        if (first && name == "SELF") {
+            result.replace(i, end - i, "this");
+            end = i + 4;
+        } else if (first && name != "this" && !IsDigit(name[0])) {
+            auto [known, added] = FFieldsOfSelf.try_emplace({frame, name}, false);
+            if (added) {
+                const auto whatis = [&](const std::string& expr) {
+                    const auto reply = FProc.Send(
+                        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+                    return reply && reply->Console.starts_with("type = ");
+                };
+                known->second = !whatis(name) && whatis("this." + name);
+            }
+            if (known->second) {
+                result.insert(i, "this.");
+                end += 5;
+            }
+        }
+        i = end - 1;
+    }
+    return result;
 }
 
 std::optional<int64_t> TThread::CountBefore(uint64_t data) {
@@ -421,7 +477,22 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
     }
     const auto elements = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
                                             mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
-    return elements ? elements->Result.Results.Get("value") : Hex(data);
+    if (!elements)
+        return Hex(data);
+    // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
+    TStrings strings;
+    if (element.ends_with("STRING"))
+        strings.push_back({});
+    else if (const auto fields = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                                   mi::Quote("ptype/m " + element)))) {
+        for (const auto& line : Split(fields->Console, "\n")) {
+            const std::string_view field = TrimView(line);
+            const size_t blank = field.rfind(' ');
+            if (blank != std::string_view::npos && field.ends_with(';') && field.substr(0, blank).ends_with("STRING"))
+                strings.emplace_back(field.substr(blank + 1, field.size() - blank - 2));
+        }
+    }
+    return EmptyStringsAsQuotes(elements->Result.Results.Get("value"), strings);
 }
 
 std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame) {
@@ -442,7 +513,7 @@ std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame)
         // gdb cannot index what it knows only as a pointer to elements of unknown size. Its C names the type of a
         // plain operand; an element of an array of arrays is known from the array's type.
         const std::string operand = result.substr(start, i - start);
-        const std::string type = elementEnd + 1 == i ? elementType : CType(DereferencesInC(operand), frame);
+        const std::string type = elementEnd + 1 == i ? elementType : CType(operand, frame);
         elementEnd = std::string::npos;
         if (!IsDynamicArrayType(type))
             continue;
@@ -499,7 +570,7 @@ std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t
         string = true;
         value.resize(quote);
     } else if (IsBarePointer(value)) {
-        type = CType(DereferencesInC(operand), frame);
+        type = CType(operand, frame);
         dynamic = IsDynamicArrayType(type);
         string = type.ends_with("STRING");
     }
@@ -563,7 +634,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
         FProc.Send("-gdb-set language c");
         const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
-                                             mi::Quote(UpperCaseNames(DereferencesInC(text)))),
+                                             mi::Quote(InC(text, 0))),
                                       TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))

@@ -527,6 +527,8 @@ struct IProcClient : virtual IInterface {
     /// The program has ended, or was let go, or its debugger died: then a DebugOutput event of the log says why
     /// first, and every later call answers TKernelError::KernelGone.
     virtual void NtfyProcGone() = 0;
+    /// gdb itself ended while it debugged the program (reason says how); NtfyProcGone follows.
+    virtual void NtfyDebuggerDied(std::string_view reason) = 0;
     virtual void NtfyThreadGone(uint32_t threadId) = 0;
     virtual Ref<IThreadClient> NtfyNewThread(uint32_t threadId) = 0;
     /// Whether the process stops at its first instruction.

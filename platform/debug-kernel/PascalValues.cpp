@@ -1,6 +1,10 @@
 #include "debug-kernel/PascalValues.h"
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/Text.h"
@@ -100,8 +104,68 @@ private:
     size_t FPos = 0;
 };
 
+/// Whether the text is a number with a fraction or an exponent, as gdb prints a floating-point value.
+bool IsRealText(std::string_view text) {
+    size_t pos = text.starts_with('-') ? 1 : 0;
+    const size_t digits = pos;
+    while (pos < text.size() && IsDigit(text[pos]))
+        ++pos;
+    if (pos == digits)
+        return false;
+    bool real = false;
+    if (pos < text.size() && text[pos] == '.') {
+        real = true;
+        for (++pos; pos < text.size() && IsDigit(text[pos]);)
+            ++pos;
+    }
+    if (pos < text.size() && text[pos] == 'e') {
+        real = true;
+        if (++pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+            ++pos;
+        const size_t exponent = pos;
+        while (pos < text.size() && IsDigit(text[pos]))
+            ++pos;
+        if (pos == exponent)
+            return false;
+    }
+    return real && pos == text.size();
+}
+
+template <typename T>
+std::string Shortest(T value) {
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+}  // namespace
+
+std::string ShortestReal(std::string_view text) {
+    if (!IsRealText(text))
+        return std::string(text);
+    const std::string digits(text);
+    const double value = std::strtod(digits.c_str(), nullptr);
+    // gdb prints a Single with 9 significant digits and a Double with 17: a text that a Single prints exactly as
+    // it stands is one, and its own shortest text is shorter than the Double's that lies nearest.
+    size_t significant = 0;
+    for (const char c : text.substr(0, text.find('e')))
+        significant += IsDigit(c) && (significant || c != '0');
+    if (significant <= 9) {
+        const float single = std::strtof(digits.c_str(), nullptr);
+        char printed[64];
+        std::snprintf(printed, sizeof printed, "%.9g", static_cast<double>(single));
+        if (std::strtod(printed, nullptr) == value)
+            return Shortest(single);
+    }
+    return Shortest(value);
+}
+
+namespace {
+
 std::string PascalAtom(std::string atom) {
     atom = std::string(TrimView(atom));
+    if (IsRealText(atom))
+        return ShortestReal(atom);
     if (atom == "true")
         return "True";
     if (atom == "false")
@@ -148,12 +212,49 @@ void CollectFields(const TNode& node, std::vector<std::string>& fields,
     }
 }
 
+std::string Write(const TNode& node);
+
+/// A Variant is a record of its kind and one field per kind: the value is the field that its kind names.
+std::optional<std::string> VariantValue(const TNode& node) {
+    if (node.Names.empty() || node.Names.front() != "VTYPE" || node.Values.front().Braced)
+        return std::nullopt;
+    static const std::pair<int, std::string_view> kinds[] = {
+        {2, "VSMALLINT"}, {3, "VINTEGER"}, {4, "VSINGLE"},   {5, "VDOUBLE"},   {6, "VCURRENCY"},
+        {7, "VDATE"},     {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},    {18, "VWORD"},
+        {19, "VLONGWORD"}, {20, "VINT64"},  {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
+    };
+    const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
+    if (!kind)
+        return std::nullopt;
+    if (*kind == 0)
+        return "Unassigned";
+    if (*kind == 1)
+        return "Null";
+    for (const auto& [code, field] : kinds) {
+        if (code != *kind)
+            continue;
+        for (size_t i = 0; i < node.Names.size(); ++i)
+            if (node.Names[i] == field) {
+                std::string value = Write(node.Values[i]);
+                // A string kind holds the characters' address: a nil one is the empty string.
+                if (code >= 0x100 && value.starts_with("0x"))
+                    value = value == "0x0" ? "''" : value;
+                if (code == 11)
+                    value = value == "0" ? "False" : "True";
+                return value;
+            }
+    }
+    return std::nullopt;
+}
+
 std::string Write(const TNode& node) {
     if (!node.Braced)
         return PascalAtom(node.Atom);
     const bool record = !node.Names.empty() && !node.Names.front().empty();
     std::vector<std::string> parts;
     if (record) {
+        if (auto variant = VariantValue(node))
+            return *std::move(variant);
         CollectFields(node, parts, Write);
         return "(" + Join(parts, "; ") + ")";
     }

@@ -15,6 +15,10 @@ std::string GdbExpression(std::string_view expr);
 /// enumerations stay as gdb gives them.
 std::string PascalValue(std::string_view gdbValue);
 
+/// A floating-point number as gdb printed it, in the shortest text that reads back as the same value: gdb's
+/// "312.44999999999999" is "312.45". Any other text stays as it is.
+std::string ShortestReal(std::string_view text);
+
 /// Applies the format letters of a watch ("H" hexadecimal, "D" decimal, "C" character) to every whole number of a
 /// value that PascalValue wrote. Other letters leave the value as it is.
 std::string ApplyFormats(std::string_view value, std::string_view formats);

@@ -26,6 +26,7 @@ public:
 
     void NtfyNewEventLogData() override {}
     void NtfyProcGone() override { Events.push_back("gone"), Gone = true; }
+    void NtfyDebuggerDied(std::string_view reason) override { Events.push_back(Format("gdb died: %s", reason)); }
     void NtfyThreadGone(uint32_t id) override { Events.push_back(Format("thread %d gone", id)); }
     Ref<IThreadClient> NtfyNewThread(uint32_t id) override {
         Events.push_back(Format("thread %d", id));

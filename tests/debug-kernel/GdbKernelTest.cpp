@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <fstream>
@@ -779,6 +780,88 @@ TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
               static_cast<uint16_t>(TKernelError::ProgramNotFound));
     const auto proc = Start("values");
     EXPECT_TRUE(MainThread(*proc));
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using GdbKernelValues = Debuggee;
+
+/// A pattern in which "*" stands for any text and everything else for itself.
+std::string Wildcard(std::string_view pattern) {
+    std::string regex;
+    for (const char c : pattern)
+        regex += c == '*' ? std::string(".*")
+                 : std::string_view("\\.[](){}+?^$|").find(c) != std::string_view::npos ? std::string{'\\', c}
+                                                                                         : std::string(1, c);
+    return regex;
+}
+
+// Every kind of value that a program with classes holds, read in a method of a class: gdb must not die, and each
+// value reads as the program would write it.
+TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
+    // As where a user allows core files.
+    rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    const rlimit before = core;
+    core.rlim_cur = core.rlim_max;
+    setrlimit(RLIMIT_CORE, &core);
+    const auto proc = Start("books");
+    setrlimit(RLIMIT_CORE, &before);
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "books", 44);
+
+    const struct {
+        std::string_view expr, value;
+    } cases[] = {
+        {"Self", "(FENTRIES: *; FTITLE: 'Books'; FTOTAL: 0)"},
+        {"Ledger", "(FENTRIES: *; FTITLE: 'Books'; FTOTAL: 0)"},
+        {"FTitle", "'Books'"},
+        {"Self.FEntries", "((AMOUNT: 312.45; NOTE: 'rent'))"},
+        {"FEntries", "((AMOUNT: 312.45; NOTE: 'rent'))"},
+        {"FEntries[0]", "(AMOUNT: 312.45; NOTE: 'rent')"},
+        {"Square", "0x*"},
+        {"Counter", "(TOTAL: 2)"},
+        {"Entry", "(AMOUNT: 1.5; NOTE: 'first')"},
+        {"Entries", "((AMOUNT: 0; NOTE: ''), (AMOUNT: 0; NOTE: ''))"},
+        {"Colors", "[RED, BLUE]"},
+        {"Color", "GREEN"},
+        {"Anything", "42"},
+        {"Cursor", "0x*"},
+        {"Short", "'short'"},
+        {"Wide", "'wide'"},
+        {"Uni", "'uni'"},
+        {"Chars", "'chars'"},
+        {"Empty", "''"},
+        {"Notify", "*"},
+        {"Price", "312.45"},
+        {"Amount", "312.45"},
+        {"Note", "'rent'"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(Evaluate(*thread, c.expr), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(IsOk(thread->Inspect(c.expr, {}, inspect))) << c.expr << ": " << LastError();
+        EXPECT_FALSE(inspect->GetError()) << c.expr << ": " << inspect->GetErrorText();
+        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
+    }
+    WaitFor([] { return true; });
+    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+
+    // Should gdb or the program crash after all, neither leaves a core file behind.
+    uint32_t pid = 0;
+    TProcAddr base;
+    ASSERT_TRUE(IsOk(proc->GetOsProcessInfo(pid, base)));
+    for (const uint32_t process : {pid, ParentOf(pid)}) {
+        std::ifstream limits(Format("/proc/%d/limits", process));
+        std::string line;
+        while (std::getline(limits, line) && !line.starts_with("Max core file size")) {
+        }
+        EXPECT_THAT(line, testing::MatchesRegex("Max core file size +0 .*")) << process;
+    }
 }
 
 }  // namespace

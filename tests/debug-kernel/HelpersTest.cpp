@@ -164,6 +164,19 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         {"0x401000 <main>", "0x401000 <main>"},
         {"-3", "-3"},
         {"{}", "()"},
+        // Floating-point numbers: the shortest text that reads back the same Double or Single.
+        {"312.44999999999999", "312.45"},
+        {"{AMOUNT = 0.10000000000000001, RATE = 0.100000001}", "(AMOUNT: 0.1; RATE: 0.1)"},
+        {"-2.5e-308", "-2.5e-308"},
+        {"1e+20", "1e+20"},
+        {"1.5", "1.5"},
+        {"0.33333334", "0.33333334"},
+        {"0.33333333333333331", "0.3333333333333333"},
+        {"1.2.3", "1.2.3"},
+        // A Variant shows the value that its kind names.
+        {"{VTYPE = 16, RES1 = 0, VSMALLINT = 42, VDOUBLE = 2.0750757125332355e-322, VSHORTINT = 42}", "42"},
+        {"{VTYPE = 5, RES1 = 0, VSMALLINT = 0, VDOUBLE = 2.5, VSHORTINT = 0}", "2.5"},
+        {"{VTYPE = 0, RES1 = 0, VSMALLINT = 0}", "Unassigned"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;

@@ -3,11 +3,13 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/ui/Verify.h"
+#include "ui/Dialogs.h"
 
 namespace drossel {
 
@@ -257,12 +259,29 @@ void TProcess::NtfyNewEventLogData() {
         debugger->UpdateEventLog(this);
 }
 
+void TProcess::NtfyDebuggerDied(std::string_view reason) {
+    FDebuggerDied = reason;
+}
+
 void TProcess::NtfyProcGone() {
     FRunRequested = false;
     if (TDebugger* debugger = FDebugger.Get())
         debugger->UpdateEventLog(this);
     SetProcessState(TOTAProcessState::Terminated);
     FExceptionRaised = false;
+    if (TDebugger* debugger = FDebugger.Get(); debugger && !FDebuggerDied.empty()) {
+        // Said once the kernel's callback has returned: the box waits for the user, the kernel must not.
+        TMessageBox box;
+        box.Text = Format("The debugger ended unexpectedly while debugging %s (%s), and the program ended with it. "
+                          "Breakpoints, watches and files are kept: run the program again to go on debugging.",
+                          ExtractFileName(FExeName), std::exchange(FDebuggerDied, {}));
+        box.Type = TMsgDlgType::Error;
+        box.Caption = "Debugger Error";
+        Post(debugger, [debugger, box] {
+            if (debugger->OnShowMessage)
+                debugger->OnShowMessage(box);
+        });
+    }
 }
 
 void TProcess::NtfyThreadGone(uint32_t threadId) {

@@ -161,6 +161,7 @@ public:
     // IProcClient
     void NtfyNewEventLogData() override;
     void NtfyProcGone() override;
+    void NtfyDebuggerDied(std::string_view reason) override;
     void NtfyThreadGone(uint32_t threadId) override;
     Ref<vorn::IThreadClient> NtfyNewThread(uint32_t threadId) override;
     bool StopOnFirstAddr(const vorn::TProcAddr&, uint32_t) override { return true; }
@@ -244,6 +245,8 @@ public:
     bool FInitialStartup = true, FStoppedAtEntryYet = false, FAttachedOrSpawned = false, FTerminating = false;
     bool FExceptionTracing = false, FExceptionRaised = false, FSkipExceptions = false;
     bool FRunRequested = false, FStepping = false, FInstrStepping = false;
+    /// How gdb ended, when it died under the program.
+    std::string FDebuggerDied;
     bool FDetachOnReset = false, FBPIgnoreAllExceptions = false;
     int FExitFinallyLevel = 0;
     TWeak<TThread> FExceptionThread;

@@ -332,10 +332,11 @@ TEST_F(Debugging, ADebuggerThatDiesIsToldAndTheNextRunWorks) {
         ASSERT_TRUE(Compile()) << BuildMessages();
         drossel::TDebugger& debugger = CurrentDebugger();
         Await(debugger, [&] { debugger.StepOver(); });
+        ExpectMessage("The debugger ended unexpectedly while debugging");
         for (const auto& child : ChildIds("gdb"))
             kill(child, SIGKILL);
-        Tolerate("MessageDialog");
         WaitFor([&] { return debugger.Processes().empty(); });
+        WaitForDialogs();
         Await(debugger, [&] { debugger.StepOver(); });
         EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('one')"));
         debugger.Reset();

@@ -13,6 +13,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
+#include "ui/Actions.h"
 #include "ui/Components.h"
 #include "ui/Hints.h"
 #include "ui/Menus.h"
@@ -66,6 +67,81 @@ begin
 end.
 )";
 constexpr int SquaresPrintLine = 10;
+
+constexpr char BooksProgram[] = R"(program Books;
+{$mode objfpc}{$H+}
+uses variants;
+type
+  TColor = (Red, Green, Blue);
+  TColors = set of TColor;
+  TEntry = record Amount: Double; Note: string; end;
+  TEntryArray = array of TEntry;
+  IShape = interface ['{5E3C2A10-1B2C-4D5E-8F90-A1B2C3D4E5F6}'] function Sides: Integer; end;
+  TSquare = class(TInterfacedObject, IShape) function Sides: Integer; end;
+  TCounter = object Total: Integer; procedure Bump; end;
+  TNotify = procedure(Amount: Integer);
+  TLedger = class
+    FEntries: TEntryArray;
+    FTitle: string;
+    FTotal: Double;
+    procedure Add(Amount: Double; const Note: string);
+  end;
+var
+  Ledger: TLedger;
+  Square: IShape;
+  Counter: TCounter;
+  Entry: TEntry;
+  Entries: TEntryArray;
+  Colors: TColors;
+  Color: TColor;
+  Anything: Variant;
+  Cursor: PInteger;
+  Short: ShortString;
+  Wide: WideString;
+  Uni: UnicodeString;
+  Chars: PChar;
+  Empty: string;
+  Notify: TNotify;
+  Price: Double;
+function TSquare.Sides: Integer; begin Result := 4; end;
+procedure TCounter.Bump; begin Inc(Total); end;
+procedure Announce(Amount: Integer); begin writeln(Amount); end;
+procedure TLedger.Add(Amount: Double; const Note: string);
+begin
+  SetLength(FEntries, Length(FEntries) + 1);
+  FEntries[High(FEntries)].Amount := Amount;
+  FEntries[High(FEntries)].Note := Note;
+  FTotal := FTotal + Amount;
+end;
+begin
+  Square := TSquare.Create;
+  Counter.Total := 2;
+  Entry.Amount := 1.5; Entry.Note := 'first';
+  SetLength(Entries, 2);
+  Colors := [Red, Blue]; Color := Green;
+  Anything := 42;
+  Cursor := @Counter.Total;
+  Short := 'short'; Wide := 'wide'; Uni := 'uni'; Chars := 'chars';
+  Empty := '';
+  Notify := @Announce;
+  Price := 312.45;
+  Ledger := TLedger.Create;
+  Ledger.FTitle := 'Books';
+  Ledger.Add(312.45, 'rent');
+  Ledger.Add(2.5, 'tea');
+  writeln(Ledger.FTotal:0:2);
+end.
+)";
+
+/// The line (from 1) and column (from 1) where a text first stands in the program.
+std::pair<int, int> PlaceOf(std::string_view program, std::string_view text) {
+    const size_t at = program.find(text);
+    if (at == std::string_view::npos)
+        throw Exception(Format("The program holds no %s", text));
+    const auto before = program.substr(0, at);
+    const size_t lineStart = before.rfind('\n') + 1;
+    return {static_cast<int>(std::ranges::count(before, '\n')) + 1, static_cast<int>(at - lineStart) + 1};
+}
 
 /// A user who looks into the values of a stopped program.
 struct Inspecting : PascalProjects {
@@ -292,6 +368,73 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->DoInspect("P");
         WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
         EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), ElementsAre("Across = 21", "Down = 2"));
+        tavrin::DebugMgr->Reset();
+        WaitFor([] { return Debugger().Processes().empty(); });
+    });
+}
+
+TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInspectAndTheSessionGoesOn) {
+    const std::string program = Write("books/Books.spr", BooksProgram);
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        StopAt(program, PlaceOf(BooksProgram, "FTotal := FTotal + Amount").first);
+        auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        // The mouse rests on each name where it is declared or used; the value shows beside it.
+        const struct {
+            std::string_view place, name, value;
+        } cases[] = {
+            {"FTotal := FTotal", "FTotal", "FTotal = 0"},
+            {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((AMOUNT: 312.45; NOTE: 'rent'))"},
+            {"  Ledger: TLedger;", "Ledger", "Ledger = (FENTRIES: "},
+            {"  Square: IShape;", "Square", "Square = 0x"},
+            {"  Counter: TCounter;", "Counter", "Counter = (TOTAL: 2)"},
+            {"  Entry: TEntry;", "Entry", "Entry = (AMOUNT: 1.5; NOTE: 'first')"},
+            {"  Entries: TEntryArray;", "Entries", "Entries = ((AMOUNT: 0; NOTE: ''), (AMOUNT: 0; NOTE: ''))"},
+            {"  Colors: TColors;", "Colors", "Colors = [RED, BLUE]"},
+            {"  Color: TColor;", "Color", "Color = GREEN"},
+            {"  Anything: Variant;", "Anything", "Anything = 42"},
+            {"  Cursor: PInteger;", "Cursor", "Cursor = 0x"},
+            {"  Short: ShortString;", "Short", "Short = 'short'"},
+            {"  Wide: WideString;", "Wide", "Wide = 'wide'"},
+            {"  Uni: UnicodeString;", "Uni", "Uni = 'uni'"},
+            {"  Chars: PChar;", "Chars", "Chars = 'chars'"},
+            {"  Empty: string;", "Empty", "Empty = ''"},
+            {"  Notify: TNotify;", "Notify", "Notify = "},
+            {"  Price: Double;", "Price", "Price = 312.45"},
+        };
+        for (const auto& c : cases) {
+            const auto [line, column] = PlaceOf(BooksProgram, c.place);
+            const int at = column + static_cast<int>(std::string_view(c.place).find(c.name));
+            const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
+            QCursor::setPos(editor.viewport()->mapToGlobal(point));
+            ActivateHint(editor.viewport(), point);
+            WaitFor([] { return ValueWindows().size() == 1; });
+            const TStrings rows = Rows(*ValueWindows().front());
+            ASSERT_EQ(rows.size(), 1u) << c.name;
+            EXPECT_THAT(rows.front(), testing::StartsWith(std::string(c.value)));
+            // The mouse moves on: the value goes.
+            CancelHint();
+            for (TVirtualTree* tree : ValueWindows())
+                tree->window()->close();
+            WaitFor([] { return ValueWindows().empty(); });
+        }
+        ASSERT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
+
+        // A watch on an element of a field of Self, Evaluate on a field, the inspector on Self.
+        tavrin::DebugMgr->AddWatchExpression.Send("FEntries[0].Amount");
+        auto& watches = Get<TVirtualTree>("WatchTree");
+        WaitFor([&] { return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "312.45"; });
+        Menu("RunEvalModItem");
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
+        Fill("Expression", "Self.FTitle");
+        ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "'Books'"; });
+        Press("Escape");
+        tavrin::DebugMgr->DoInspect("Self");
+        WaitFor([] { return !jostrin::InspectorWindows().empty(); });
+        WaitFor([] { return !RowTexts(*jostrin::InspectorWindows().front()).empty(); });
+        EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), Contains("FTITLE = 'Books'"));
+        EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
     });
