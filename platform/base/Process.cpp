@@ -214,18 +214,46 @@ std::string FindProgram(std::string_view name) {
 
 TStrings SplitCommandLine(std::string_view commandLine) {
     TStrings arguments;
-    bool quoted = false, inArgument = false;
-    for (char c : commandLine) {
-        if (IsBlank(c) && !quoted) {
-            inArgument = false;
-            continue;
-        }
+    enum class TQuote { None, Single, Double } quote = TQuote::None;
+    bool inArgument = false;
+    const auto append = [&](char c) {
         if (!std::exchange(inArgument, true))
             arguments.emplace_back();
-        if (c == '"')
-            quoted = !quoted;
-        else
+        if (c)
             arguments.back() += c;
+    };
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
+        const bool hasNext = i + 1 < commandLine.size();
+        switch (quote) {
+            case TQuote::Single:
+                if (c == '\'')
+                    quote = TQuote::None;
+                else
+                    append(c);
+                break;
+            case TQuote::Double:
+                if (c == '"')
+                    quote = TQuote::None;
+                else if (c == '\\' && hasNext &&
+                         std::string_view("$`\"\\").find(commandLine[i + 1]) != std::string_view::npos)
+                    append(commandLine[++i]);
+                else
+                    append(c);
+                break;
+            case TQuote::None:
+                if (IsBlank(c)) {
+                    inArgument = false;
+                } else if (c == '\'' || c == '"') {
+                    append(0);  // '' is an empty argument
+                    quote = c == '"' ? TQuote::Double : TQuote::Single;
+                } else if (c == '\\' && hasNext) {
+                    append(commandLine[++i]);
+                } else {
+                    append(c);
+                }
+                break;
+        }
     }
     return arguments;
 }

@@ -70,7 +70,9 @@ void StartDetached(const TProcessOptions& options);
 
 /// The full path of a program, or nothing.
 std::string FindProgram(std::string_view name);
-/// Splits at blanks outside double quotes, and drops the quotes.
+/// Splits into words as a shell would, without expanding anything: blanks part words outside quotes, single quotes
+/// keep all they hold, double quotes keep all but a backslash before $ ` " or \, and outside quotes a backslash
+/// keeps the next character.
 TStrings SplitCommandLine(std::string_view commandLine);
 
 }  // namespace tessel
