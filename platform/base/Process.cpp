@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -197,10 +198,29 @@ TProcessResult RunProcess(const TProcessOptions& options, const std::function<vo
     return result;
 }
 
-void StartDetached(const TProcessOptions& options) {
+std::string DescribeEnd(const TProgramEnd& end) {
+    if (end.Signal == UnknownSignal)
+        return "ended";
+    return end.Signal ? Format("killed by signal %d", end.Signal) : Format("exited with code %d", end.ExitCode);
+}
+
+int SignalNumber(std::string_view name) {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (const char* abbreviation = sigabbrev_np(signal); abbreviation && Concat({"SIG", abbreviation}) == name)
+            return signal;
+    return 0;
+}
+
+void StartDetached(const TProcessOptions& options, std::function<void(TProgramEnd)> ended) {
     TLaunch launch(options);
     launch.Detached = true;
-    std::thread([child = Spawn(launch)] { TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0)); }).detach();
+    std::thread([child = Spawn(launch), ended = std::move(ended)] {
+        int status = 0;
+        if (TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child || !ended)
+            return;
+        ended(WIFSIGNALED(status) ? TProgramEnd{.Signal = WTERMSIG(status)}
+                                  : TProgramEnd{.ExitCode = WEXITSTATUS(status)});
+    }).detach();
 }
 
 std::string FindProgram(std::string_view name) {

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 
 #include "base/Environment.h"
+#include "drossel/engine/ProgramConsole.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -89,6 +90,32 @@ TEST_F(ProgramStart, AProgramGetsItsArgumentsAsTypedAndTheIDEsEnvironmentWithAnd
         Menu("RunRunItem");
         EXPECT_EQ(Report(), expected) << "under the debugger";
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEnded) {
+    SetCompiling("Show Compiler Progress", true);
+    const std::string program = WriteProgram(
+        "Ends/Ends.spr", "  Writeln('started');\n  if ParamCount > 0 then\n    FpKill(FpGetPid, SIGKILL);", "BaseUnix");
+    Run({"-NS", program}, [&] {
+        auto& console = *drossel::ProgramConsole();
+        const auto consoleEnds = [&](std::string_view line) {
+            WaitFor([&] { return console.Text().ends_with(line); });
+            return console.Text();
+        };
+        // The build's dialog goes by itself: no click stands between the key and the program.
+        Tolerate("ProgressForm");
+        TypeBefore("Writeln('started')", "Writeln('edited');\n  ");
+        Press("F9");
+        const std::string name = ExtractFileName(Project().GetTargetName());
+        EXPECT_EQ(consoleEnds("exited with code 0\n"), "edited\nstarted\n" + name + " exited with code 0\n");
+        EXPECT_EQ(DebugMgr->GetProcessCount(), 0);
+
+        SetRunParameters("fault");
+        Tolerate("ProgressForm");
+        Menu("RunRunNoDebugItem");
+        EXPECT_EQ(consoleEnds("signal 9\n"), "edited\nstarted\n" + name + " killed by signal 9\n");
         Menu("FileSaveAllItem");
     });
 }
