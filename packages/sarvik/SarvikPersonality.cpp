@@ -108,7 +108,7 @@ void InitSarvikPersonality() {
     CommonRegister(sSarvikPersonality);
     AddTraits<IOTADebuggerTrait>(New<TSarvikDebuggerTrait>());
     // The question, if any, wants the main window.
-    DirectoriesCheck = MainFormCreated().Add([] { CommonCreateDirectories(sSarvikPersonality, true); });
+    DirectoriesCheck = MainFormCreated().Add([] { CommonCreateDirectories(sSarvikPersonality); });
     RegisterProjectOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TProjOptsManager>());
     RegisterPackageOptionsClass(sSarvikPersonality, ProjOptsManagerClass<TPackageProjOptsManager>());
     ProjectImportRegister(sSarvikPersonality, DisplayName, {},

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "base/Environment.h"
 #include "base/Errors.h"
@@ -204,10 +205,29 @@ TProcessResult RunProcess(const TProcessOptions& options, const std::function<vo
     return result;
 }
 
-void StartDetached(const TProcessOptions& options) {
+std::string DescribeEnd(const TProgramEnd& end) {
+    if (end.Signal == UnknownSignal)
+        return "ended";
+    return end.Signal ? Format("killed by signal %d", end.Signal) : Format("exited with code %d", end.ExitCode);
+}
+
+int SignalNumber(std::string_view name) {
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (const char* abbreviation = sigabbrev_np(signal); abbreviation && Concat({"SIG", abbreviation}) == name)
+            return signal;
+    return 0;
+}
+
+void StartDetached(const TProcessOptions& options, std::function<void(TProgramEnd)> ended) {
     TLaunch launch(options);
     launch.Detached = true;
-    std::thread([child = Spawn(launch)] { TEMP_FAILURE_RETRY(waitpid(child, nullptr, 0)); }).detach();
+    std::thread([child = Spawn(launch), ended = std::move(ended)] {
+        int status = 0;
+        if (TEMP_FAILURE_RETRY(waitpid(child, &status, 0)) != child || !ended)
+            return;
+        ended(WIFSIGNALED(status) ? TProgramEnd{.Signal = WTERMSIG(status)}
+                                  : TProgramEnd{.ExitCode = WEXITSTATUS(status)});
+    }).detach();
 }
 
 std::string FindProgram(std::string_view name) {
@@ -221,18 +241,46 @@ std::string FindProgram(std::string_view name) {
 
 TStrings SplitCommandLine(std::string_view commandLine) {
     TStrings arguments;
-    bool quoted = false, inArgument = false;
-    for (char c : commandLine) {
-        if (IsBlank(c) && !quoted) {
-            inArgument = false;
-            continue;
-        }
+    enum class TQuote { None, Single, Double } quote = TQuote::None;
+    bool inArgument = false;
+    const auto append = [&](char c) {
         if (!std::exchange(inArgument, true))
             arguments.emplace_back();
-        if (c == '"')
-            quoted = !quoted;
-        else
+        if (c)
             arguments.back() += c;
+    };
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const char c = commandLine[i];
+        const bool hasNext = i + 1 < commandLine.size();
+        switch (quote) {
+            case TQuote::Single:
+                if (c == '\'')
+                    quote = TQuote::None;
+                else
+                    append(c);
+                break;
+            case TQuote::Double:
+                if (c == '"')
+                    quote = TQuote::None;
+                else if (c == '\\' && hasNext &&
+                         std::string_view("$`\"\\").find(commandLine[i + 1]) != std::string_view::npos)
+                    append(commandLine[++i]);
+                else
+                    append(c);
+                break;
+            case TQuote::None:
+                if (IsBlank(c)) {
+                    inArgument = false;
+                } else if (c == '\'' || c == '"') {
+                    append(0);  // '' is an empty argument
+                    quote = c == '"' ? TQuote::Double : TQuote::Single;
+                } else if (c == '\\' && hasNext) {
+                    append(commandLine[++i]);
+                } else {
+                    append(c);
+                }
+                break;
+        }
     }
     return arguments;
 }

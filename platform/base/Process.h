@@ -67,12 +67,28 @@ struct TProcessResult {
 TProcessResult RunProcess(const TProcessOptions& options, const std::function<void(std::string_view)>& onLine = {},
                           const std::function<bool()>& cancelled = {});
 
-/// Starts a program that may outlive this one, such as a viewer that the user asked for.
-void StartDetached(const TProcessOptions& options);
+/// How a program ended: with an exit code, or killed by a signal.
+struct TProgramEnd {
+    int ExitCode = 0;
+    /// 0 when it exited.
+    int Signal = 0;
+};
+/// The signal of a program that was ended by one that nobody named.
+inline constexpr int UnknownSignal = -1;
+/// "exited with code 0", "killed by signal 11", "ended".
+std::string DescribeEnd(const TProgramEnd& end);
+/// The number of a signal by its name ("SIGSEGV"), or 0.
+int SignalNumber(std::string_view name);
+
+/// Starts a program that may outlive this one, such as a viewer that the user asked for. `ended` is called on a
+/// thread of its own when the program has ended.
+void StartDetached(const TProcessOptions& options, std::function<void(TProgramEnd)> ended = {});
 
 /// The full path of a program, or nothing.
 std::string FindProgram(std::string_view name);
-/// Splits at blanks outside double quotes, and drops the quotes.
+/// Splits into words as a shell would, without expanding anything: blanks part words outside quotes, single quotes
+/// keep all they hold, double quotes keep all but a backslash before $ ` " or \, and outside quotes a backslash
+/// keeps the next character.
 TStrings SplitCommandLine(std::string_view commandLine);
 
 }  // namespace tessel

@@ -317,6 +317,8 @@ private:
     uint32_t FPid = 0;
     std::string FExeName;
     bool FRunning = false, FGone = false, FInitialStopDone = false, FStopRequested = false, FDetached = false;
+    /// The IDE asked to end the program, which then dies of SIGKILL.
+    bool FKilling = false;
     std::map<uint32_t, Ref<TThread>> FThreads;
     std::map<int, Ref<TBreakpoint>> FBreakpoints;
     int FExceptionBreakpoint = 0;

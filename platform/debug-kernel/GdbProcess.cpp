@@ -134,6 +134,7 @@ TResult TProc::Terminate(int32_t) {
         return Ok;
     }
     // A stopped program is ended by gdb, which then reports it; a running one by the system, which gdb then sees.
+    FKilling = true;
     if (!FRunning && Send("-interpreter-exec console kill"))
         return Ok;
     if (kill(static_cast<pid_t>(FPid), SIGKILL) != 0 && errno != ESRCH)
@@ -489,10 +490,15 @@ void TProc::OnRecord(const mi::TRecord& record) {
                 if (!wasVerified && bkpt->FVerified)
                     bkpt->FClient->OnVerified(bkpt->FEnabled, false);
             }
-    } else if (record.Class == "thread-group-exited") {
+    } else if (record.Class == "thread-group-exited" && !FGone) {
+        // Without an exit code the program did not exit: gdb killed it, or a signal that gdb does not name here.
+        const auto exitCode = ParseNumber(results.Get("exit-code"));
         Log({.Type = TLogEventType::ProcessExit,
              .Text = FExeName,
-             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
+             .ExitCode = static_cast<int32_t>(exitCode.value_or(0)),
+             .ExitSignal = exitCode   ? 0
+                           : FKilling ? SIGKILL
+                                      : UnknownSignal});
         Ended("exited");
     }
 }
@@ -568,9 +574,12 @@ void TProc::OnStopped(const mi::TValue& results) {
     FRunning = false;
     const std::string reason = results.Get("reason");
     if (reason.starts_with("exited")) {
+        if (FGone)
+            return;
         Log({.Type = TLogEventType::ProcessExit,
              .Text = FExeName,
-             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0))});
+             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0)),
+             .ExitSignal = reason == "exited-signalled" ? SignalNumber(results.Get("signal-name")) : 0});
         if (reason == "exited-signalled")
             Log({.Type = TLogEventType::Signal, .Text = results.Get("signal-name")});
         Ended("exited");

@@ -240,8 +240,8 @@ struct TLogEvent {
     uint32_t ProcessId = 0, ThreadId = 0;
     /// The debug output, the program or the module.
     std::string Text;
-    /// For ProcessExit: the exit code.
-    int32_t ExitCode = 0;
+    /// For ProcessExit: the exit code, or the signal that ended the program (else 0; UnknownSignal when unknown).
+    int32_t ExitCode = 0, ExitSignal = 0;
     bool HasDbgInfo = false;
     TProcAddr BaseAddress;
     /// For WindowMessage: whether it was sent rather than posted, the window, the message and its parameters.

@@ -53,6 +53,22 @@ TEST(Process, PassesArgumentsUnreadAndReportsLinesAndExitCode) {
     EXPECT_THROW(RunProcess({{"no-such-program"}}), EOSError);
 }
 
+TEST(Process, SplitsACommandLineAsAShellWouldWithoutExpandingIt) {
+    const struct {
+        std::string_view Line;
+        TStrings Words;
+    } cases[] = {
+        {"one 'two words'  three", {"one", "two words", "three"}},
+        {"\"two words\" a\"b c\"d", {"two words", "ab cd"}},
+        {"'it'\\''s' \"say \\\"hi\\\" \\n\"", {"it's", "say \"hi\" \\n"}},
+        {"$HOME * ~ `x`", {"$HOME", "*", "~", "`x`"}},
+        {"'' a\\ b \"\"", {"", "a b", ""}},
+        {"  ", {}},
+    };
+    for (const auto& [line, words] : cases)
+        EXPECT_EQ(SplitCommandLine(line), words) << line;
+}
+
 TEST(Process, NeitherCancellingNorAStrayGrandchildHangs) {
     const auto cancelled = RunProcess({{"sh", "-c", "sleep 1000; true"}}, {}, [] { return true; });
     EXPECT_TRUE(cancelled.Cancelled);

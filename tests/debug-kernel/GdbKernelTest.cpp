@@ -597,7 +597,7 @@ TEST_F(GdbKernel, ADataBreakpointFiresWhenTheGlobalChanges) {
 
 TEST_F(GdbKernel, TheProgramGetsItsParametersEnvironmentAndATerminal) {
     const auto proc =
-        Start("echo", "one \"two words\" it's $HOME", TStrings{"LinteraCase=Mixed Case", "PATH=/usr/bin"});
+        Start("echo", "one \"two words\" it\\'s $HOME", TStrings{"LinteraCase=Mixed Case", "PATH=/usr/bin"});
     ASSERT_TRUE(IsOk(proc->Run()));
     ASSERT_TRUE(WaitForOutput("env: Mixed Case\n"));
     EXPECT_THAT(Printed, HasSubstr("param 1: one\nparam 2: two words\nparam 3: it's\nparam 4: $HOME\n")) << Printed;
@@ -613,7 +613,7 @@ TEST_F(GdbKernel, TheProgramSeesTheUsersShellThoughGdbStartsItWithTheSystemsOne)
     chmod(shell.c_str(), 0755);
     const std::string before = GetEnvironmentVariable("SHELL");
     SetEnvironmentVariable("SHELL", shell);
-    const auto proc = Start("echo", "it's \"two words\"");
+    const auto proc = Start("echo", "'it'\\''s' \"two words\"");
     SetEnvironmentVariable("SHELL", before);
     ASSERT_TRUE(IsOk(proc->Run()));
     ASSERT_TRUE(WaitForOutput("shell: " + shell + "\n")) << Printed;

@@ -116,9 +116,6 @@ Journey::Journey() {
     SetEnvironmentVariable("HOME", FHome.Path());
     const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
     SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
-    // As a user has it, so that the IDE does not ask to put it there. A journey about that question takes it away.
-    static const std::string path = GetEnvironmentVariable("PATH");
-    SetEnvironmentVariable("PATH", JoinPath(tavrin::fnBaseCommonDocumentsDir(true), "Qpl") + ":" + path);
 }
 
 void Journey::Run(const TStrings& arguments, const std::function<void()>& steps) {

@@ -7,6 +7,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "drossel/engine/Breakpoints.h"
 #include "drossel/engine/Process.h"
+#include "drossel/engine/ProgramConsole.h"
 #include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
@@ -449,6 +450,9 @@ void TDebugger::UpdateEventLog(TProcess* process) {
         case ProcessExit:
             line = Format("Process Exit: %s.", event.Text);
             type = TLogItemType::ProcessExit;
+            if (TProgramConsole* console = ProgramConsole())
+                console->Ended(console->CurrentRun(), event.Text,
+                               {.ExitCode = event.ExitCode, .Signal = event.ExitSignal});
             break;
         case ThreadStart:
             line = Format("Thread Start: Thread ID: %d.", event.ThreadId);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Paths.h"
 #include "debug-kernel/Terminal.h"
 
 namespace drossel {
@@ -30,17 +32,31 @@ std::string TProgramConsole::Begin() {
         // The earlier run's reader has ended: what it left is not this run's.
         std::lock_guard lock(FPendingLock);
         FPending.clear();
+        FEndLine.clear();
+        ++FRun;
     }
     FReader =
         std::make_unique<TWorkerThread>("program console", [this, terminal = FTerminal.get()](TWorkerThread& self) {
+            bool atLineStart = true;
             while (!self.Terminated()) {
                 auto output = terminal->Read(ReadSlice);
+                if (!output || output->empty()) {
+                    // Nothing more to read: the program's last words are in, so the line on its end may follow.
+                    std::lock_guard lock(FPendingLock);
+                    if (!FEndLine.empty()) {
+                        FPending += (atLineStart ? "" : "\n") + std::exchange(FEndLine, {});
+                        atLineStart = true;
+                        if (!std::exchange(FPosted, true))
+                            Post(this, [this] { TakePending(); });
+                    }
+                }
                 if (!output)
                     return;
                 // The terminal ends lines with CR LF; the console shows plain lines.
                 std::erase(*output, '\r');
                 if (output->empty())
                     continue;
+                atLineStart = output->back() == '\n';
                 std::lock_guard lock(FPendingLock);
                 FPending += *output;
                 if (!std::exchange(FPosted, true))
@@ -55,6 +71,12 @@ void TProgramConsole::SendLine(std::string_view line) {
     if (!FTerminal)
         throw Exception("No program has been started");
     FTerminal->Write(std::string(line) + "\n");
+}
+
+void TProgramConsole::Ended(unsigned run, std::string_view program, const TProgramEnd& end) {
+    std::lock_guard lock(FPendingLock);
+    if (run == FRun)
+        FEndLine = Format("%s %s\n", ExtractFileName(program), DescribeEnd(end));
 }
 
 void TProgramConsole::TakePending() {

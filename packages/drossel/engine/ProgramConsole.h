@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/Event.h"
 #include "base/Object.h"
+#include "base/Process.h"
 #include "base/Threads.h"
 
 namespace vorn {
@@ -28,6 +30,11 @@ public:
     std::string Begin();
     /// Types a line into the program's input. Throws when no program was started or the terminal refuses it.
     void SendLine(std::string_view line);
+    /// The program of that run ended: if the run is still the current one, a line that says how follows all that the
+    /// program printed. Any thread.
+    void Ended(unsigned run, std::string_view program, const TProgramEnd& end);
+    /// Counts the runs, so that news of an earlier one can be told from the current one's.
+    unsigned CurrentRun() const { return FRun; }
 
     /// How many bytes the current run printed.
     size_t Size() const { return FSize; }
@@ -48,7 +55,10 @@ private:
     /// so that a program that prints without pause never floods the main thread with calls.
     std::mutex FPendingLock;
     std::string FPending;
+    /// How the program ended, told once all that it printed was read.
+    std::string FEndLine;
     bool FPosted = false;
+    std::atomic<unsigned> FRun = 0;
 
     std::unique_ptr<vorn::TPseudoTerminal> FTerminal;
     std::unique_ptr<TWorkerThread> FReader;  // reads FTerminal, so it goes first

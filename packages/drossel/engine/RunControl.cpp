@@ -149,9 +149,15 @@ void TDebugger::RunWithoutDebugging(const TRunStart& start) {
     options.Directory = WorkingDirectory(start.Dir, program);
     options.Environment = start.Env;
     try {
-        if (TProgramConsole* console = ProgramConsole())
+        std::function<void(TProgramEnd)> ended;
+        if (TProgramConsole* console = ProgramConsole()) {
             options.Terminal = console->Begin();
-        StartDetached(options);
+            // The console may be gone by the time the program ends: a post to it is dropped then.
+            ended = [console, run = console->CurrentRun(), program](TProgramEnd end) {
+                Post(console, [console, run, program, end] { console->Ended(run, program, end); });
+            };
+        }
+        StartDetached(options, std::move(ended));
     } catch (const Exception& e) {
         throw Exception(Format("Unable to create process: %s", e.Message()));
     }

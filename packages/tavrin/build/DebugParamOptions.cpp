@@ -7,7 +7,7 @@ namespace tavrin {
 
 Ref<IDebugParamOptions> GetDebugParamOptionsFromProject(ICustomProject& project) {
     if (auto platforms = Supports<IDebugParamOptionsPlatforms>(project.GetOptions()))
-        return platforms->GetOptionsForPlatform(project.GetCurrentPlatform());
+        return platforms->GetMergedOptionsForPlatform(project.GetCurrentPlatform());
     return Supports<IDebugParamOptions>(project.GetOptions());
 }
 

@@ -72,7 +72,8 @@ struct IEditDebugParamOptions : virtual IInterface {
     virtual void EditDebugParamOptions() = 0;
 };
 
-/// Those of its current platform, or none.
+/// What the project's program runs with on its current platform: the shared options under the platform's own.
+/// None when the project has no run parameters at all.
 Ref<IDebugParamOptions> GetDebugParamOptionsFromProject(ICustomProject& project);
 
 }  // namespace tavrin

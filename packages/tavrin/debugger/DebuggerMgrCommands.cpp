@@ -131,7 +131,8 @@ bool TDebuggerMgr::RebuildWhileDebugging(ICustomProject& project) {
 }
 
 bool TDebuggerMgr::CompileAndDeploy(const Ref<ICustomProject>& project) {
-    return MainProjectGroup().CompileActive(TCompileMode::Make, true) && Deploy(project);
+    // The run follows at once: the progress dialog stays only to show errors.
+    return MainProjectGroup().CompileActive(TCompileMode::Make, false) && Deploy(project);
 }
 
 void TDebuggerMgr::CheckProjectDependencies() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Environment.h"
 #include "base/IniFile.h"
 #include "base/StringList.h"
-#include "tavrin/services/startup/EnvironmentList.h"
 
 namespace tavrin {
 namespace {
@@ -143,9 +143,9 @@ void TDebugProjectOption::SetOptionValue(std::string_view name, const TVariant& 
 }
 
 TStrings TDebugProjectOption::GetDebugEnvBlockForRunning() {
-    if (!GetIncludeSystemVars())
-        return GetDebugEnvBlock();
-    TStrings block = EnvironmentList().Items();
+    // The program inherits the IDE's environment, which holds the user's overrides, whatever "Include System
+    // Variables" says: a program started without PATH, HOME or LANG cannot do the simplest thing.
+    TStrings block = EnvironmentBlock();
     for (const std::string& own : GetDebugEnvBlock()) {
         std::erase_if(block, [&own](const std::string& line) { return NameOf(line) == NameOf(own); });
         block.push_back(own);

@@ -1,5 +1,3 @@
-#include <QCheckBox>
-
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "plugin-api/Personalities.h"
@@ -18,53 +16,42 @@ std::string PackageDirectory() {
         GetCompilerEnvOptions(sSarvikPersonality)->GetValue(TCompilerEnvOption::PackageOutputDir, cWin32Platform));
 }
 
-TEST_F(PascalProjects, ThePackageDirectoryIsMadeAndPutOnThePathOfLaterSessions) {
-    const auto checkOnStart = [&](bool check) {
-        WithSettings(
-            [=](TRegistryIniFile& settings) { settings.WriteBool("Globals", "AlwaysCheckPathOnStartup", check); });
-    };
-    const auto answer = [&](const char* button, bool keepChecking) {
-        ExpectDialog("MessageDialog", [=](QWidget&) {
-            EXPECT_THAT(Text(&Get("Message")),
-                        HasSubstr("Sarvik Package Output Directory is not part of your system path"));
-            auto& always = Get<QCheckBox>("AlwaysCheckOption");
-            EXPECT_TRUE(always.isChecked());
-            if (!keepChecking)
-                Click("AlwaysCheckOption");
-            Click(button);
-        });
-    };
+TEST_F(PascalProjects, ThePackageDirectoryIsMadeAndPutOnThisSessionsPathWithoutAskingOrStoringThePath) {
     const auto keptPath = [&] {
-        std::string path;
-        WithSettings(
-            [&](TRegistryIniFile& settings) { path = settings.ReadString(EnvironmentVariablesSection, "PATH", ""); });
+        std::optional<std::string> path;
+        WithSettings([&](TRegistryIniFile& settings) {
+            if (settings.ValueExists(EnvironmentVariablesSection, "PATH"))
+                path = settings.ReadString(EnvironmentVariablesSection, "PATH", "");
+        });
         return path;
     };
     const std::string directory = JoinPath(fnBaseCommonDocumentsDir(true), "Qpl");
-    // Not on the PATH that the IDE starts with, as it is for every other journey.
-    const std::string startPath = ReplaceStr(GetEnvironmentVariable("PATH"), directory + ":", "");
-    SetEnvironmentVariable("PATH", startPath);
+    const std::string startPath = GetEnvironmentVariable("PATH");
+    ASSERT_THAT(startPath, Not(HasSubstr(directory)));
 
-    checkOnStart(true);
-    answer("YesButton", true);
+    // Asking is still switched on in the settings of older versions: no question comes all the same.
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteBool("Globals", "AlwaysCheckPathOnStartup", true); });
     Run({"-NS"}, [&] {
         EXPECT_EQ(PackageDirectory(), directory);
         EXPECT_TRUE(DirectoryExists(directory));
         EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath);
     });
-    EXPECT_EQ(keptPath(), directory + ":" + startPath);
-    // The kept path is this session's: nothing to ask.
-    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath); });
+    EXPECT_EQ(keptPath(), std::nullopt);
 
+    // A PATH that an older version froze goes, so that a compiler installed since then is found.
+    WithSettings([&](TRegistryIniFile& settings) {
+        settings.WriteString(EnvironmentVariablesSection, "PATH", directory + ":/frozen/bin");
+    });
+    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath); });
+    EXPECT_EQ(keptPath(), std::nullopt);
+    // A PATH of the user's own making stays.
+    WithSettings(
+        [](TRegistryIniFile& settings) { settings.WriteString(EnvironmentVariablesSection, "PATH", "/mine"); });
+    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":/mine"); });
+    EXPECT_EQ(keptPath(), "/mine");
+
+    // A directory that cannot be made is reported, and nothing more is done.
     WithSettings([](TRegistryIniFile& settings) { settings.EraseSection(EnvironmentVariablesSection); });
-    answer("NoButton", false);
-    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath); });
-    EXPECT_EQ(keptPath(), "");
-    // Not asked again, yet the session still finds the packages.
-    Run({"-NS"}, [&] { EXPECT_EQ(GetEnvironmentVariable("PATH"), directory + ":" + startPath); });
-
-    // A directory that cannot be made is reported, and nothing more is asked.
-    checkOnStart(true);
     const std::string blocked = Write("blocked", "a file") + "/Qpl";
     WithSettings([&](TRegistryIniFile& settings) { settings.WriteString("Library", "Package SPL Output", blocked); });
     ExpectMessage("An error occurred when creating the Sarvik Package Output Directory: '" + blocked + "'.");

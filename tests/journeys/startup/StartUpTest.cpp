@@ -1,3 +1,5 @@
+#include <QApplication>
+
 #include "base/Environment.h"
 #include "base/Paths.h"
 #include "base/Process.h"
@@ -12,6 +14,16 @@ TEST_F(StartUp, ExitEndsTheIDE) {
         Screenshot("foundation-main-window");
         Menu("File|Exit");
         EXPECT_FALSE(MainWindow().isVisible());
+    });
+}
+
+TEST_F(StartUp, TheFirstStartOfAFreshHomeShowsTheMainWindowAndNothingElse) {
+    Run({}, [&] {
+        Settle();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                EXPECT_EQ(window, &MainWindow())
+                    << window->objectName().toStdString() << " " << window->windowTitle().toStdString();
     });
 }
 

@@ -7,7 +7,6 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/UpgradeProjectForm.h"
 #include "pellam/personality/registration/CommonPasReg.h"
-#include "pellam/personality/registration/PackageDirectories.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalTraits.h"
 #include "pellam/personality/registration/TesselHelp.h"
@@ -164,30 +163,6 @@ TEST(TesselHelp, WalksUpTheClassesToTheFirstKnownKeyword) {
     }
     EXPECT_FALSE(TTesselHelpTraits(New<THelpBook>(TStrings{"TObject"})).ShowClassHelp({}));
     EXPECT_FALSE(TTesselHelpTraits(nullptr).ShowClassHelp(Button));
-}
-
-}  // namespace
-}  // namespace pellam
-
-namespace pellam {
-namespace {
-
-TEST(PackageDirectories, TheQuestionWrapsThePathOnlyAfterASeparator) {
-    TStrings entries;
-    for (int entry = 0; entry < 40; ++entry)
-        entries.push_back(Format("/opt/tool%d/bin", entry));
-    const std::string prompt = PathPrompt("Sarvik", Join(entries, ":"), "/home/u/Qpl");
-    EXPECT_THAT(prompt, testing::StartsWith("Your current Sarvik Package Output Directory is not part of your system "
-                                            "path."));
-    EXPECT_THAT(prompt, testing::HasSubstr("Directory to be added: /home/u/Qpl\n\nCurrent Path: /opt/tool0/bin:"));
-    const std::string path = prompt.substr(prompt.find("Current Path: "));
-    const TStrings lines = SplitLines(path.substr(0, path.find("\n\n")));
-    ASSERT_GT(lines.size(), 1u);
-    for (const auto& line : lines) {
-        EXPECT_LE(line.size(), 120u + 14u) << line;
-        EXPECT_TRUE(line.ends_with(":") || line == lines.back()) << line;
-    }
-    EXPECT_EQ(ReplaceStr(Join(lines, ""), "Current Path: ", ""), Join(entries, ":"));
 }
 
 }  // namespace

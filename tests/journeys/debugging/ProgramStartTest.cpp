@@ -1,0 +1,123 @@
+#include <QCheckBox>
+
+#include "base/Environment.h"
+#include "drossel/engine/ProgramConsole.h"
+#include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+/// A program that writes down what it was started with: its arguments, some variables and its working folder.
+struct ProgramStart : PascalProjects {
+    std::string WriteReporter() const {
+        return Write("App/App.spr", Format(R"(program App;
+
+uses
+  SysUtils;
+
+var
+  F: Text;
+  I: Integer;
+
+begin
+  Assign(F, '%s');
+  Rewrite(F);
+  Writeln(F, 'argc=', ParamCount);
+  for I := 1 to ParamCount do
+    Writeln(F, 'argv=', ParamStr(I));
+  Writeln(F, 'HOME=', GetEnvironmentVariable('HOME'));
+  Writeln(F, 'PATH=', GetEnvironmentVariable('PATH'));
+  Writeln(F, 'OWN=', GetEnvironmentVariable('OWN'));
+  Writeln(F, 'cwd=', GetCurrentDir);
+  Writeln(F, 'end');
+  Close(F);
+end.
+)",
+                                           Path("report.txt")));
+    }
+    /// What the program wrote once it has finished writing.
+    TStrings Report() const {
+        WaitFor([&] { return FileExists(Path("report.txt")) && Read("report.txt").ends_with("end\n"); });
+        TStrings lines = SplitLines(Read("report.txt"));
+        DeleteFile(Path("report.txt"));
+        lines.pop_back();
+        return lines;
+    }
+    /// Types the parameters and a variable of the project's own into Project > Options > Debugger.
+    void SetRunParameters(std::string_view parameters) {
+        ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
+            dialog.SetCurrentArea("Debugger");
+            Settle();
+            Fill("ParamInput", parameters);
+            Fill("CWDInput", Path("work"));
+            dialog.SetCurrentArea("Debugger.Environment Block");
+            Settle();
+            ExpectDialog("New User Variable", [](QWidget&) {
+                Fill("VarName", "OWN");
+                Fill("VarValue", "mine");
+                Click("OKButton");
+            });
+            Click("bNew");
+            Click("OKButton");
+        });
+        Menu("ProjectOptionsItem");
+        WaitForDialogs();
+    }
+};
+
+TEST_F(ProgramStart, AProgramGetsItsArgumentsAsTypedAndTheIDEsEnvironmentWithAndWithoutTheDebugger) {
+    const std::string program = WriteReporter();
+    ForceDirectories(Path("work"));
+    Run({"-NS", program}, [&] {
+        SetRunParameters("one 'two words' three \"$HOME\" *");
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const TStrings expected{"argc=5",
+                                "argv=one",
+                                "argv=two words",
+                                "argv=three",
+                                "argv=$HOME",
+                                "argv=*",
+                                "HOME=" + GetEnvironmentVariable("HOME"),
+                                "PATH=" + GetEnvironmentVariable("PATH"),
+                                "OWN=mine",
+                                "cwd=" + Path("work")};
+        Menu("RunRunNoDebugItem");
+        EXPECT_EQ(Report(), expected) << "without the debugger";
+        Menu("RunRunItem");
+        EXPECT_EQ(Report(), expected) << "under the debugger";
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEnded) {
+    SetCompiling("Show Compiler Progress", true);
+    const std::string program = WriteProgram(
+        "Ends/Ends.spr", "  Writeln('started');\n  if ParamCount > 0 then\n    FpKill(FpGetPid, SIGKILL);", "BaseUnix");
+    Run({"-NS", program}, [&] {
+        auto& console = *drossel::ProgramConsole();
+        const auto consoleEnds = [&](std::string_view line) {
+            WaitFor([&] { return console.Text().ends_with(line); });
+            return console.Text();
+        };
+        // The build's dialog goes by itself: no click stands between the key and the program.
+        Tolerate("ProgressForm");
+        TypeBefore("Writeln('started')", "Writeln('edited');\n  ");
+        Press("F9");
+        const std::string name = ExtractFileName(Project().GetTargetName());
+        EXPECT_EQ(consoleEnds("exited with code 0\n"), "edited\nstarted\n" + name + " exited with code 0\n");
+        EXPECT_EQ(DebugMgr->GetProcessCount(), 0);
+
+        SetRunParameters("fault");
+        Tolerate("ProgressForm");
+        Menu("RunRunNoDebugItem");
+        EXPECT_EQ(consoleEnds("signal 9\n"), "edited\nstarted\n" + name + " killed by signal 9\n");
+        Menu("FileSaveAllItem");
+    });
+}
+
+}  // namespace
