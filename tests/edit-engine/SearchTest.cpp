@@ -75,6 +75,12 @@ TEST(Search, ReplacesEveryMatchOnce) {
         {Regex - sfGoForward, "a\nb", "^", "-", "-a\n-b"},
         {Regex - sfGoForward, "12 345", "\\d+", "n", "n n"},
         {Regex, "ab cab", "\\<(a|c)", "_", "_b _ab"},
+        // Back-references: parentheses capture unless braces do, "$" names a group as "\" does, "\$" is a "$".
+        {Regex, "Add('abc', 1)", "Add\\('(\\w+)'", "Add('x_\\1'", "Add('x_abc', 1)"},
+        {Regex, "b = a", "(\\w+) = (\\w+)", "$2 = $1 ($0) \\$1 $x", "a = b (b = a) $1 $x"},
+        {Regex, "ab", "{a}(b)", "\\2[\\1]", "[a]"},
+        {Regex, "ab", "(x)?a", "[$1$9]", "[]b"},
+        {Forward, "a", "a", "$1\\1", "$1\\1"},
     };
     for (const auto& [flags, text, pattern, by, result] : cases) {
         TTestEditor editor(text);

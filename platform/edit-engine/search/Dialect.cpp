@@ -21,7 +21,7 @@ char32_t TakeChar(std::string_view& text) {
 /// The first error empties the input, which ends them all.
 class TTranslator {
 public:
-    explicit TTranslator(std::string_view expression) : FRest(expression) {}
+    TTranslator(std::string_view expression, bool parensCapture) : FRest(expression), FParensCapture(parensCapture) {}
 
     TTranslation Run() {
         Alternatives();
@@ -29,6 +29,8 @@ public:
             Fail(FRest.front() == ')' ? SearchUnmatchedParen : SearchUnmatchedBrace);
         return std::move(FResult);
     }
+
+    bool UsedBraces() const { return FTags > 0; }
 
 private:
     bool AtOneOf(std::string_view chars) const { return !FRest.empty() && chars.find(FRest.front()) != chars.npos; }
@@ -87,7 +89,7 @@ private:
     }
 
     bool Atom() {
-        if (TakeAs("(", "(?:"))
+        if (TakeAs("(", FParensCapture ? "(" : "(?:"))
             return Group(")", SearchUnmatchedParen);
         if (TakeAs("{", "("))
             return ++FTags > MostTags ? Fail(SearchTooManySubPatterns) : Group("}", SearchUnmatchedBrace);
@@ -144,6 +146,7 @@ private:
     }
 
     std::string_view FRest;
+    const bool FParensCapture;
     TTranslation FResult;
     int FTags = 0;
     int FDepth = 0;
@@ -152,7 +155,10 @@ private:
 }  // namespace
 
 TTranslation TranslateExpression(std::string_view expression) {
-    return TTranslator(expression).Run();
+    // Where braces name the groups, parentheses only group, so that \1 keeps naming the first braces.
+    TTranslator translator(expression, true);
+    TTranslation translation = translator.Run();
+    return translator.UsedBraces() ? TTranslator(expression, false).Run() : translation;
 }
 
 char32_t TakeEscapedChar(std::string_view& text) {

@@ -101,14 +101,16 @@ std::string TSearchPattern::Expand(std::string_view replacement, const TRegexMat
     while (!replacement.empty()) {
         char c = replacement.front();
         replacement.remove_prefix(1);
-        if (c != '\\' || replacement.empty()) {
+        if ((c != '\\' && c != '$') || replacement.empty()) {
             result += c;
-        } else if (!IsDigit(replacement.front())) {
-            AppendUtf8(result, TakeEscapedChar(replacement));
-        } else {
+        } else if (IsDigit(replacement.front())) {
             if (size_t group = replacement.front() - '0'; group < match.Groups.size())
                 result += match.Groups[group];
             replacement.remove_prefix(1);
+        } else if (c == '\\') {
+            AppendUtf8(result, TakeEscapedChar(replacement));
+        } else {
+            result += c;
         }
     }
     return result;

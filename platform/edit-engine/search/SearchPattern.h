@@ -17,7 +17,8 @@ namespace qvreditu {
 ///   *  +  ?            what precedes, any number of times; at least once; at most once
 ///   [a-z]  [^a-z]      one character of the set; one outside it
 ///   (a|b)              a group, with alternatives
-///   {a}                a group that a replacement can name as \1 to \9, in order of opening; \0 is the whole match
+///   {a}                a group that a replacement names as \1 to \9 (or $1 to $9), in order of opening; \0 and $0
+///                      are the whole match. In an expression without braces, parentheses are such groups too.
 ///   \<  \>             a word's start; a word's end
 ///   \d  \w  \s         a digit; a word character; a blank
 ///   \t  \n  \r  \xHH   the character with that code
@@ -41,7 +42,8 @@ public:
     std::optional<TRegexMatch> Find(std::string_view text, size_t from = 0, size_t to = std::string_view::npos);
     std::optional<TRegexMatch> FindLast(std::string_view text, size_t from = 0, size_t to = std::string_view::npos);
 
-    /// What is to stand in place of the match. Only with sfRegExp does "\" have a meaning in a replacement.
+    /// What is to stand in place of the match: the one expansion that every kind of replace uses. Only with sfRegExp
+    /// do "\" and "$" followed by a digit have a meaning in a replacement; a group that took no part adds nothing.
     std::string Expand(std::string_view replacement, const TRegexMatch& match) const;
 
 private:

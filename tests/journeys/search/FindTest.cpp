@@ -76,6 +76,7 @@ TEST_F(Find, CountsAnewWhenTheTextOrAnOptionChanges) {
     With("ab Ab ab\n", [&] {
         Seek("ab");
         EXPECT_LT(Get("SearchPanel").mapToGlobal(QPoint()).y(), Editor().mapToGlobal(QPoint()).y());
+        ClickText(1, 3);
         Type(" ab");
         Press("F3");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "4 matches found");
@@ -93,7 +94,7 @@ TEST_F(Find, HeedsItsOptionsAndTheSelection) {
         EXPECT_EQ(Caret(), "3:17");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
 
-        Press("Ctrl+Home Shift+Down Shift+Down");
+        Press("Escape Ctrl+Home Shift+Down Shift+Down");
         Seek("Count");
         EXPECT_EQ(Caret(), "2:12");
         ExpectMessage("Search string 'Count' not found");
@@ -141,7 +142,7 @@ TEST_F(Find, ReportsEachFailureOnce) {
         EXPECT_EQ(Caret(), "1:1");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
         // Read as it stands, this would be a plain "@" that nothing matches.
-        Press("Ctrl+End");
+        Press("Escape Ctrl+End");
         Seek("n@e", "Shift+Return");
         EXPECT_EQ(Caret(), "1:2");
         EXPECT_EQ(Shown("MatchesFoundLabel"), "1 match found");
@@ -179,6 +180,36 @@ TEST_F(Find, IncrementallyFollowsEachKey) {
         Press("Return");
         Type("?");
         EXPECT_EQ(Contents(), "x\ncat\ncoun!t\ncow? count\n");
+        Menu("FileSaveItem");
+    });
+}
+
+TEST_F(Find, EnterInTheBarSearchesAgainAndNeverEdits) {
+    const std::string text = "\none two\none\none\n";
+    With(text, [&] {
+        Seek("one");
+        TStrings carets{Caret()};
+        for (int again = 0; again < 2; ++again) {
+            Press("Return");
+            carets.push_back(Caret());
+        }
+        EXPECT_THAT(carets, testing::ElementsAre("2:4", "3:4", "4:4"));
+        Type("s");
+        EXPECT_EQ(Shown("SearchTextBox"), "ones");
+        EXPECT_EQ(Contents(), text);
+
+        Press("Escape");
+        Type("!");
+        EXPECT_EQ(Contents(), "\none two\none\none!\n");
+        Menu("FileSaveItem");
+    });
+}
+
+TEST_F(Find, ReplaceKeepsWhatTheGroupsCaught) {
+    With("List.Add('alpha');\nItems.Add('beta');\n", [&] {
+        Replace("(\\w+)\\.Add\\('(\\w+)'", "$1.Add('x_\\2'", {"RegExp", "PromptOnReplace", "EntireScope", "ChangeAll"});
+        Menu("SearchReplaceItem");
+        EXPECT_EQ(Contents(), "List.Add('x_alpha');\nItems.Add('x_beta');\n");
         Menu("FileSaveItem");
     });
 }

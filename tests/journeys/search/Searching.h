@@ -17,6 +17,14 @@ protected:
     /// Empty while it is hidden.
     static std::string Shown(std::string_view name) { return Get(name).isVisible() ? Text(&Get(name)) : ""; }
 
+    /// Puts the caret before that cell with the mouse, which also gives the editor the focus.
+    static void ClickText(int line, int column) {
+        Settle();
+        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, {},
+                          QPoint(Editor().XFromCol(column), Editor().LineRect(line).center().y()));
+        Settle();
+    }
+
     static void Tick(const TStrings& boxes) {
         for (const std::string& box : boxes)
             Click(box);

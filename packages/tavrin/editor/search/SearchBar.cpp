@@ -255,8 +255,7 @@ void TSearchBar::Search(TDirection direction) {
         return;
     TEnvironmentOptions& options = EnvironmentOptions();
     options.SearchForward.Set(direction != TDirection::Up);
-    // First, so that a question or a message hands the focus back to the editor.
-    FControl.setFocus();
+    // The focus stays where it is, so that Enter in the bar only ever searches again; Escape returns to the text.
     if (FIncremental)
         return SearchIncrementally(direction);
     DoSearch(FTextBox->Text(), direction);
