@@ -164,7 +164,7 @@ TEST_F(ProjectCommands, AnUpgradeReportsInTheMessageView) {
     });
 }
 
-TEST_F(ProjectCommands, ShowInExplorerHandsTheFolderOverWholeAndSaysWhenItCannot) {
+TEST_F(ProjectCommands, ShowInFileManagerHandsTheFolderOverWholeAndSaysWhenItCannot) {
     // A viewer of our own, which writes down its arguments one to a line.
     const std::string viewer = Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.new\" && mv \"$0.new\" \"$0.args\"\n");
     std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
@@ -175,7 +175,7 @@ TEST_F(ProjectCommands, ShowInExplorerHandsTheFolderOverWholeAndSaysWhenItCannot
         auto explore = [] {
             TMenu menu("Popup");
             As<IInteractionHandler>(ProjectManager)->HandlePopup(menu, ProjectManager->FindProjectContainer(&Project()));
-            QAction* item = FindMenuItem(&menu, "ShowinExplorer");
+            QAction* item = FindMenuItem(&menu, "ShowinFileManager");
             ASSERT_TRUE(item);
             item->trigger();
             Settle();

@@ -10,8 +10,14 @@ namespace {
 using testing::EndsWith;
 using testing::StartsWith;
 
+class ProjectTreeUser : public PascalProjects {
+protected:
+    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
+    static std::string Rows() { return RowsOf(Tree(), Tree().First()); }
+};
+
 /// A user with the group "All": the program App, with units in two folders, and the program Tool.
-class ProjectManagerWindow : public PascalProjects {
+class ProjectManagerWindow : public ProjectTreeUser {
 protected:
     void SetUp() override {
         for (const char* unit : {"app/Main.pas", "app/Words.pas", "app/src/Core.pas", "app/src/io/Disk.pas"})
@@ -30,8 +36,6 @@ protected:
         });
     }
 
-    static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
-    static std::string Rows() { return RowsOf(Tree(), Tree().First()); }
     static TVirtualNode* Row(std::string_view text) { return FindRow(Tree(), text); }
     static std::string Selected() { return ExtractFileName(PathOfNode(GetActiveContainer())); }
     static bool IsBold(std::string_view row) {
@@ -91,6 +95,29 @@ protected:
 
     const std::string Group = Path("All.groupproj");
 };
+
+TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
+    WriteUnit("ledger/LedgerTypes.pas", "Kind", "k");
+    WriteUnit("ledger/Money.pp", "Coin", "c");
+    const std::string books = WriteUnit("shared/Books.pas", "Title", "t");
+    Run({"-NS", WriteProgram("ledger/Ledger.spr", "Writeln(Kind, Coin, Title);", "LedgerTypes, Money, Books, SysUtils")},
+        [&] {
+            EXPECT_THAT(Rows(), HasSubstr("LedgerTypes.pas Money.pp)"));
+            EXPECT_THAT(ListedFiles(), ElementsAre("LedgerTypes.pas", "Money.pp"));
+            // One that lies elsewhere joins where the clause names it; one already there is taken without a word.
+            ExpectFileDialog({books});
+            Menu("ProjectAddItem");
+            ExpectFileDialog({Path("ledger/LedgerTypes.pas")});
+            Menu("ProjectAddItem");
+            EXPECT_THAT(ListedFiles(), ElementsAre("LedgerTypes.pas", "Money.pp", "Books.pas"));
+            EXPECT_THAT(MainSource(), HasSubstr("LedgerTypes,\n  Money,\n  Books in '..\\shared\\Books.pas',\n  SysUtils;"));
+            EXPECT_EQ(CompileAndRun(), "kct\n");
+            Menu("FileSaveAllItem");
+        });
+    Run({"-NS", Path("ledger/Ledger.sproj")}, [&] {
+        EXPECT_THAT(Rows(), HasSubstr("..+ LedgerTypes.pas Money.pp)"));
+    });
+}
 
 TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
     Run({"-NS", Group}, [&] {

@@ -52,14 +52,14 @@ struct ProjectMenus : TProjectManagerTest {
 
 TEST_F(ProjectMenus, EachKindOfNodeHasItsOwn) {
     auto& a = Project("A", {"src/x.txt", "y.txt"});
-    EXPECT_EQ(Popup({Node(a, "src")}), "Show in Explorer|[Rename]");
+    EXPECT_EQ(Popup({Node(a, "src")}), "Show in File Manager|[Rename]");
     EXPECT_EQ(Popup({Node(a, "y.txt")}), "Open|Remove From Project|Save|Save As...|Rename");
     EXPECT_EQ(Popup({Node(a, "y.txt"), Node(a, "src/x.txt")}), "Open|Remove From Project|Save|Save As...");
     EXPECT_EQ(Popup({Node(a, "y.txt"), Node(a, "src")}), "");
     EXPECT_THAT(
         Popup({Node(a)}),
         HasSubstr(
-            "[Build Sooner]|[Build Later]|Show in Explorer|Add...|Add New(Other...|Customize...)|Remove File..."));
+            "[Build Sooner]|[Build Later]|Show in File Manager|Add...|Add New(Other...|Customize...)|Remove File..."));
     EXPECT_THAT(Popup({Node(a)}), EndsWith("[Activate]|Sort By(*Name|Modified Date|Type|[Path]|*Auto Sort)|"
                                            "[Dependencies...]|Options..."));
     EXPECT_THAT(Popup({}), StartsWith("Add New Project..."));

@@ -55,6 +55,16 @@ TEST(ResFile, ReadsAndWritesTheExactLayout) {
     file.SaveToFile(dir / "a.res");
     EXPECT_EQ(ReadFile(dir / "a.res"), FileHeader + Entry);
     EXPECT_THAT([&] { file.LoadFromFile(dir / "a.res"); }, Fails("Duplicate resource (Type: 10, Name: AB)"));
+
+    // Within one file too, where what came before stays and is announced once.
+    TResFile twice;
+    int changes = 0;
+    twice.EvChange.Add(&twice, [&](TResFile&) { ++changes; });
+    std::string lower = Entry;
+    lower.replace(lower.find(std::string("A\0B\0", 4)), 4, std::string("a\0b\0", 4));
+    EXPECT_THAT([&] { Load(twice, FileHeader + Entry + lower); }, Fails("Duplicate resource (Type: 10, Name: ab)"));
+    EXPECT_EQ(Contents(twice), "10:AB ");
+    EXPECT_EQ(changes, 1);
 }
 
 TEST(ResFile, ReadsTheOldFormat) {

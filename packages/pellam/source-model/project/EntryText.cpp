@@ -54,7 +54,7 @@ std::string TEntryText::Quoted(std::string_view fileName) const {
 
 std::string TEntryText::ClauseItem(const TUsesEntry& entry) const {
     std::string text = entry.ModuleName();
-    if (!entry.FileName().empty() && entry.UsesFormType != TUsesFormType::Unit &&
+    if (!entry.FileName().empty() && !entry.FoundOnSearchPath && entry.UsesFormType != TUsesFormType::Unit &&
         entry.UsesFormType != TUsesFormType::PackageImport)
         text += " in " + Quoted(entry.FileName());
     if (!entry.FormName.empty())

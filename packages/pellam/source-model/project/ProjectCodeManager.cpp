@@ -5,13 +5,16 @@
 #include "pellam/source-model/PasMgr.h"
 #include "pellam/source-model/project/MainBlockParser.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {
 namespace {
 
 constexpr int ModuleHeaderHelp = 5100, ContainsHelp = 5203, RequiresHelp = 5204, DirectiveHelp = 5205;
+constexpr std::string_view UnitSearchPathOption = "ORMIC_UnitSearchPath";
 
 /// Takes what a comment after a unit's name says of its form. Any other comment is the user's.
 bool ReadItemComment(std::string_view comment, TUsesInfo& info) {
@@ -234,12 +237,32 @@ std::optional<TUnitClause::TItem> TPascalProjectCodeManager::ParseClauseItem(TUn
                ReadItemComment(FScanner.TokenText(), info))
             pass();
         SkipOtherComments(clause);
+    } else if (!ofPackages) {
+        info.FileName = FindUsedUnit(info.UnitName);
+        info.FoundOnSearchPath = !info.FileName.empty();
     }
 
     ICustomProject* project = Supports<ICustomProject>(Module()).Get();
     const auto entry =
         ofPackages ? CreateRequiresEntry(info.UnitName, project) : New<TUsesEntry>(std::move(info), project);
     return TUnitClause::TItem{entry, names.ClauseItem(*entry), span, FScanner.GetTokenPos()};
+}
+
+std::string TPascalProjectCodeManager::FindUsedUnit(std::string_view unitName) const {
+    const auto project = Supports<ICustomProject>(Module());
+    TStrings directories{ExtractFileDir(Source()->GetFileName())};
+    const auto configurations = project ? ConfigurationsOf(project) : nullptr;
+    if (const auto active = configurations ? configurations->GetActiveConfiguration() : nullptr) {
+        const std::string base = project->GetProjectDirectory();
+        for (const auto& directory : SplitList(ExpandRootMacro(active->GetValue(UnitSearchPathOption))))
+            directories.push_back(ExpandFileName(directory, base));
+    }
+    const std::string path = Join(directories, ";");
+    // The compiler looks for these, in this order.
+    for (const char* extension : {".pp", ".pas", ".p"})
+        if (std::string found = FileSearch(Concat({unitName, extension}), path); !found.empty())
+            return found;
+    return {};
 }
 
 void TPascalProjectCodeManager::ChooseDesignerType(std::initializer_list<std::string_view> sfmUnits,

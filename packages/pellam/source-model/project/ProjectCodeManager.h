@@ -94,6 +94,8 @@ protected:
 
 private:
     std::optional<TUnitClause::TItem> ParseClauseItem(TUnitClause& clause, bool ofPackages);
+    /// The source of a unit that the clause names without its file: beside the program, or on the search path.
+    std::string FindUsedUnit(std::string_view unitName) const;
     void SkipOtherComments(TUnitClause& clause);
     void ParseDirectivesUntilCode(bool beforeUses, TDirectiveOptions& options);
 };

@@ -116,7 +116,11 @@ bool TPascalProjectUpdater::AddModule(const TNewProjectModule& module) {
     const TUsesFormType kind = GetUsesFormType(module.FileName);
     if (kind == Form)
         ValidateModuleName(module.ModuleName);
-    if (!existing && !module.ModuleName.empty() && !NamedAfterFile.Has(kind))
+    // A unit that the clause names but whose file was found nowhere: adding the file says where it is.
+    TUsesEntry* unlocated = existing || kind != Form ? nullptr : FindUsesEntry(module.ModuleName, TUsesNameType::Unit);
+    if (unlocated && !unlocated->FileName().empty())
+        unlocated = nullptr;
+    if (!existing && !unlocated && !module.ModuleName.empty() && !NamedAfterFile.Has(kind))
         ValidateName(module.ModuleName);
     if (const TUsesEntry* old = AsUsesEntry(existing);
         !module.FormName.empty() && (!existing || (old && old->FormName.empty())))
@@ -124,9 +128,13 @@ bool TPascalProjectUpdater::AddModule(const TNewProjectModule& module) {
 
     const auto entry = NewEntry(module);
     entry->Parent = module.Parent;
-    if (existing)
-        List().Remove(existing);
-    List().Add(entry);
+    if (unlocated) {
+        List().Replace(unlocated, entry);
+    } else {
+        if (existing)
+            List().Remove(existing);
+        List().Add(entry);
+    }
     if (module.CreateForm && !module.FormName.empty() && module.CoClasses.empty() && Layout().CreateFormsSpan &&
         IndexText(module.FormName, GetCreateFormList()) < 0)
         CreatedForms().push_back({module.FormName, "T" + module.FormName});

@@ -31,6 +31,14 @@ void TUsesList::Remove(const TCustomFileEntry* entry) {
     Assign(std::move(kept));
 }
 
+void TUsesList::Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry) {
+    TFileEntries entries = FEntries;
+    for (auto& each : entries)
+        if (each.Get() == old)
+            each = entry;
+    Assign(std::move(entries));
+}
+
 void TUsesList::Assign(TFileEntries entries) {
     FByFileName.clear();
     const TFileEntries old = std::exchange(FEntries, {});

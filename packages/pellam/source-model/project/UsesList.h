@@ -14,6 +14,8 @@ public:
 
     void Add(Ref<TCustomFileEntry> entry);
     void Remove(const TCustomFileEntry* entry);
+    /// In the old one's place.
+    void Replace(const TCustomFileEntry* old, Ref<TCustomFileEntry> entry);
     void Assign(TFileEntries entries);
 
     /// A name without a directory may also be a module's. A form file finds its unit.

@@ -105,7 +105,7 @@ void CommonProjectSortMenus(TOTALocalMenus& menus, const Ref<ICustomProjectGroup
 void InitStandardMenus() {
     MakeVerbMenus();
     Make<TPMMRemoveItem>(PMMRemoveItem, {_slcRemoveItem, "RemoveItem", 4000300, 5742});
-    Make<TPMMExplore>(PMMExplore, {_slcExplorer, "ShowInExplorer", 2000450, 2211, One});
+    Make<TPMMExplore>(PMMExplore, {_slcFileManager, "ShowInExplorer", 2000450, 2211, One});
     Make<TPMMBuildProject>(PMMMake, {_slcMake, "Make", 1000100, 5747}, TCompileMode::Make);
     Make<TPMMBuildProject>(PMMCompile, {_slcCompile, "Make", 1000100, 5749}, TCompileMode::Make);
     Make<TPMMBuildProject>(PMMBuild, {_slcBuild, "Build", 1001010, 5746}, TCompileMode::Build);

@@ -186,7 +186,8 @@ TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
       DesignClass(std::move(info.DesignClass)),
       UsesFormType(info.UsesFormType),
       CoClasses(std::move(info.CoClasses)),
-      AdditionalFiles(std::move(info.AdditionalFiles)) {
+      AdditionalFiles(std::move(info.AdditionalFiles)),
+      FoundOnSearchPath(info.FoundOnSearchPath) {
     FModuleName = std::move(info.UnitName);
     LocalCommand = std::move(info.LocalCommand);
     TUsesEntry::InitializeBuildAction();
@@ -194,7 +195,7 @@ TUsesEntry::TUsesEntry(TUsesInfo info, ICustomProject* project)
 
 Ref<TCustomFileEntry> TUsesEntry::Clone() const {
     auto clone = New<TUsesEntry>(TUsesInfo{FileName(), ModuleName(), FormName, DesignClass, UsesFormType, CoClasses,
-                                           AdditionalFiles, ContainerId, LocalCommand},
+                                           AdditionalFiles, ContainerId, LocalCommand, FoundOnSearchPath},
                                  Project());
     clone->Parent = Parent;
     return clone;

@@ -133,6 +133,8 @@ struct TUsesInfo {
     TUsesFormType UsesFormType = TUsesFormType::Unit;
     TStrings CoClasses, AdditionalFiles;
     std::string ContainerId, LocalCommand;
+    /// The clause names only the unit, and its file was found beside the project or on its search path.
+    bool FoundOnSearchPath = false;
 };
 
 /// A file that the project's source names: a unit, a resource script, a required package.
@@ -149,6 +151,7 @@ public:
     std::string FormName, DesignClass;
     TUsesFormType UsesFormType;
     TStrings CoClasses, AdditionalFiles;
+    bool FoundOnSearchPath;
 
 protected:
     void FileNameChanged() override;

@@ -1,6 +1,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -55,6 +56,12 @@ bool ReadFileHeader(TStream& stream) {
     if (!oldFormat)
         ReadBytes(stream, FileHeaderSize);
     return oldFormat;
+}
+
+/// Equal for entries whose type and name are equal.
+std::string KeyOf(const TResEntry& entry) {
+    const auto part = [](const TResId& id) { return id.IsOrdinal() ? "#" + id.ToString() : "$" + UpperCase(id.ToString()); };
+    return Concat({part(entry.ResType()), "\n", part(entry.Name())});
 }
 
 std::unique_ptr<TResEntry> ReadEntry(TStream& stream, bool oldFormat) {
@@ -160,9 +167,13 @@ void TResFile::CheckUnused(const TResId& type, const TResId& name) const {
 
 void TResFile::Adopt(TResEntry& entry) {
     CheckUnused(entry.ResType(), entry.Name());
+    NoteIconName(entry);
+    entry.FParent = this;
+}
+
+void TResFile::NoteIconName(const TResEntry& entry) {
     if (entry.ResType() == IconImageResType && entry.Name().IsOrdinal())
         FNextIconName = std::max(FNextIconName, entry.Name().Ordinal() + 1);
-    entry.FParent = this;
 }
 
 TResEntry& TResFile::Insert(int index, std::unique_ptr<TResEntry> entry) {
@@ -221,8 +232,27 @@ TResEntry& TResFile::ReplaceFromStream(TStream& stream) {
 
 void TResFile::LoadFromStream(TStream& stream) {
     const bool oldFormat = stream.Remaining() > 0 && ReadFileHeader(stream);
-    while (stream.Remaining() > 0)
-        AddFromStream(stream, oldFormat);
+    // Looking each one up among the others would take the square of their number.
+    std::unordered_set<std::string> taken;
+    for (const auto& entry : FList)
+        taken.insert(KeyOf(*entry));
+    // The entries read so far stay after a failure, announced as one change as on success.
+    const size_t before = FList.size();
+    TFinally announce([this, before] {
+        if (FList.size() > before)
+            Changed();
+    });
+    while (stream.Remaining() > 0) {
+        auto entry = ReadEntry(stream, oldFormat);
+        if (!taken.insert(KeyOf(*entry)).second)
+            CheckUnused(entry->ResType(), entry->Name());
+        NoteIconName(*entry);
+        entry->FParent = this;
+        FList.push_back(std::move(entry));
+    }
+    announce.Dismiss();
+    if (FList.size() > before)
+        Changed();
     FModified = false;
 }
 

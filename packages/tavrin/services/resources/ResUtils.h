@@ -122,6 +122,7 @@ private:
     size_t Checked(int index) const;
     void CheckUnused(const TResId& type, const TResId& name) const;
     void Adopt(TResEntry& entry);
+    void NoteIconName(const TResEntry& entry);
 
     std::vector<std::unique_ptr<TResEntry>> FList;
     int FNextIconName = 1;
