@@ -30,14 +30,15 @@ void InitSarvikGallery() {
     using enum TGalleryItemOperation;
     const auto projects = GalleryCategoryManager->AddCategory({}, ProjectsCategory, "Sarvik Projects");
     RegisterNewHandler(projects, "Console Application", "new-console-application", "Sarvik.ConsoleApplication",
-                       ItemClass<TNewConsoleItem>, CreatesProject);
+                       ItemClass<TNewConsoleItem>, CreatesProject,
+                       "A program that runs in a terminal, reading its input and writing its output there.");
     RegisterNewHandler(projects, "Library", "new-library", "Sarvik.Library", ItemClass<TNewLibraryItem>,
-                       CreatesProject);
+                       CreatesProject, "A shared library (lib<name>.so) whose routines other programs call.");
     RegisterNewHandler(projects, "Package", "new-package", "Sarvik.Package", ItemClass<TNewPascalPackageItem>,
-                       CreatesProject);
+                       CreatesProject, "A package of units that programs and the IDE can share.");
     const auto files = GalleryCategoryManager->AddCategory(projects, "Quorvel.Sarvik.NewFiles", "Sarvik Files");
     RegisterNewHandler(files, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>,
-                       {AddsToProject, AddsToFolder});
+                       {AddsToProject, AddsToFolder}, "A new Pascal unit.");
 }
 
 void DoneSarvikGallery() {

@@ -98,9 +98,13 @@ TAttachDialog::TAttachDialog() : TDialog("Attach to Process", 1665) {
                    Buttons(Ok | Cancel | Help, {FRefresh})});
     StandardButton(Ok)->setText("&Attach");
     setMinimumSize(512, 256);
-    resize(ini.ReadInteger(AttachSection, "Width", 560), ini.ReadInteger(AttachSection, "Height", 380));
+    const QSize size(ini.ReadInteger(AttachSection, "Width", 560), ini.ReadInteger(AttachSection, "Height", 380));
+    // The corner is the client area's, as it was stored, not the frame's.
     if (ini.ValueExists(AttachSection, "Left"))
-        move(ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0));
+        setGeometry(FitToScreen(
+            {{ini.ReadInteger(AttachSection, "Left", 0), ini.ReadInteger(AttachSection, "Top", 0)}, size}));
+    else
+        resize(size);
 
     for (const auto& column : Columns)
         FProcessList->setColumnWidth(
@@ -226,10 +230,11 @@ std::optional<TAttachChoice> TAttachDialog::Choice() const {
 
 void TAttachDialog::SaveSettings() const {
     TCustomIniFile& ini = AppIniFile();
-    ini.WriteInteger(AttachSection, "Left", x());
-    ini.WriteInteger(AttachSection, "Top", y());
-    ini.WriteInteger(AttachSection, "Width", width());
-    ini.WriteInteger(AttachSection, "Height", height());
+    const QRect bounds = geometry();
+    ini.WriteInteger(AttachSection, "Left", bounds.x());
+    ini.WriteInteger(AttachSection, "Top", bounds.y());
+    ini.WriteInteger(AttachSection, "Width", bounds.width());
+    ini.WriteInteger(AttachSection, "Height", bounds.height());
     for (int column = 0; column < static_cast<int>(std::size(Columns)); ++column)
         ini.WriteInteger(AttachSection, Columns[column].WidthKey, FProcessList->columnWidth(column));
     ini.WriteInteger(AttachSection, "SortColumn", FSortColumn);

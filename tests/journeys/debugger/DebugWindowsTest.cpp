@@ -6,6 +6,7 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/debugger/views/CallStac.h"
 #include "tavrin/debugger/views/WatchWin.h"
+#include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
@@ -85,6 +86,9 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
         EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
         EXPECT_EQ(Trim(RestOfLine()), "Inner;");
         EndProcess();
+        Settle();
+        EXPECT_EQ(tavrin::CurError.CurLine, 0) << "the caller's line is still marked";
+        Screenshot("call-stack-ended");
     });
 }
 

@@ -41,6 +41,20 @@ TEST_F(EditorWindow, AUnitIsTypedInUndoneAndSaved) {
     EXPECT_EQ(Read("Unit1.pas"), ReplaceStr(Unit, "1;\r\n", "1;\r\n{ new }"));
 }
 
+TEST_F(EditorWindow, AReopenedFileShowsItsCaretWhereItWasLeft) {
+    // The other file's window takes the place between closing and reopening.
+    Run({"-NS", Write("Other.pas", "unit Other;\n"), Write("Unit1.pas", Unit)}, [&] {
+        Press("Down Down Down Down Down End");
+        EXPECT_EQ(Status(spCaret), "6:30");
+        Menu("FileCloseItem");
+        Menu("File|Reopen|A ");
+        Settle();
+        EXPECT_EQ(Status(spCaret), "6:30");
+        EXPECT_EQ(Editor().EkView()->Cursor.LineNum, 6);
+        Screenshot("editor-reopened");
+    });
+}
+
 TEST_F(EditorWindow, TheEditMenuActsOnTheText) {
     Run({"-NS", B, A}, [&] {
         Menu("EditSelectAllItem");
@@ -82,6 +96,10 @@ TEST_F(EditorWindow, TwoWindowsShowOneTextAndReturnAfterARestart) {
         EXPECT_EQ(second.geometry(), bounds);
         EXPECT_EQ(Editor(second).CaretY(), 2);
         EXPECT_EQ(Editor(second).CaretX(), 5);
+        // Each window's status bar tells where its caret stands from the start, before any key.
+        for (TEditWindow* window : {&first, &second})
+            EXPECT_EQ(ReplaceStr(window->StatusBar().PanelText(spCaret), " ", ""),
+                      Format("%d:%d", Editor(*window).CaretY(), Editor(*window).CaretX()));
         EXPECT_EQ(first.StatusBar().PanelText(spMode), "Insert");
         EXPECT_EQ(second.StatusBar().PanelText(spMode), "Insert");
     });

@@ -99,6 +99,27 @@ TEST_F(Gallery, TypingNarrowsTheTreeAndTheDialogReopensAsItWasLeft) {
     });
 }
 
+TEST_F(Gallery, TheDescriptionPaneDescribesTheSelectedItem) {
+    Run({"-NS"}, [&] {
+        InNewItems([&] {
+            const auto& pane = Get<QLabel>("Description");
+            int described = 0;
+            for (const char* category : {"Other Files", "Sarvik Projects", "Sarvik Files"}) {
+                SelectRow("CategoryView", category);
+                for (const TGalleryItem* item : List().GetItems()) {
+                    List().SelectItem(item->IDString);
+                    EXPECT_FALSE(item->Description.empty()) << item->Name;
+                    EXPECT_EQ(FromQt(pane.text()), item->Description) << item->Name;
+                    ++described;
+                }
+            }
+            EXPECT_GE(described, 6);
+            Screenshot("new-items-description");
+            Click("CancelButton");
+        });
+    });
+}
+
 TEST_F(Gallery, TheNewMenuAndTheDefaultApplicationFollowTheirCustomizing) {
     const auto firstEntry = [] {
         auto& menu = Get<TMenu>("FileNewItem");

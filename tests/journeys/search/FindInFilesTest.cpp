@@ -133,6 +133,10 @@ TEST_F(FindInFiles, RunsBesideTypingAndStopsAtOnce) {
         };
         start();
         Screenshot("search-progress");
+        // The progress box sits in the corner of the IDE's window, whatever the screen's size.
+        const QRect window = MainWindow().geometry(), box = Get("SearchProgressDlg").geometry();
+        EXPECT_TRUE(window.contains(box)) << window.x() << "," << window.y() << " " << box.x() << "," << box.y();
+        EXPECT_LE((window.bottomRight() - box.bottomRight()).manhattanLength(), 10);
         // Unlike a window manager, the offscreen platform activates every window that shows.
         MainWindow().activateWindow();
         WaitFor([] { return Editor().hasFocus(); });

@@ -48,6 +48,16 @@ TEST_F(Commands, StatusFollowsTheText) {
     EXPECT_EQ(bar.Line(), "Searching for: def");
 }
 
+TEST_F(Commands, APageMovedFromOutsideShowsItsPlaceAtOnce) {
+    TStatusBar bar;
+    TStatus status(bar);
+    Control->SetStatus(&status);
+    Show("one\ntwo\nthree");
+    // As reopening a file puts its page back where it was left.
+    Control->GetEditView()->MoveTo({.Col = 3, .LineNum = 2}, 1, 1);
+    EXPECT_EQ(bar.Line(), "     2:   3|Insert|");
+}
+
 TEST_F(Commands, GoesFromOneRunOfChangesToTheNext) {
     Show(NumberedLines(12));
     for (const int line : {2, 3})

@@ -156,5 +156,22 @@ TEST_F(DebugMarks, ThereIsOneErrorLineAndItLiesInTheText) {
     EXPECT_EQ(CurError.CurLine, 0);
 }
 
+TEST_F(DebugMarks, AnErrorLineOfTheRunningProgramGoesWhenItEnds) {
+    TEditBuffer& buffer = Open("a\nb\nc");
+    const Ref<IInterface> process = New<IInterface>();
+    EditorDebuggerEvents.ProcessCreated.Send(process);
+    // As the call stack shows a caller's line.
+    ShowInEditor(buffer.FileName(), 2, 1, {smFrozenLine, smError, smOpenedDuringDebugging});
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, lfErrorLine, 0));
+    EditorDebuggerEvents.ProcessDestroyed.Send(process);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, 0));
+
+    // A compiler's message is no place of a program: it stays.
+    EditorDebuggerEvents.ProcessCreated.Send(process);
+    ShowError(buffer.FileName(), 3, 1, {});
+    EditorDebuggerEvents.ProcessDestroyed.Send(process);
+    EXPECT_THAT(Flags(buffer), ElementsAre(0, 0, lfErrorLine));
+}
+
 }  // namespace
 }  // namespace tavrin

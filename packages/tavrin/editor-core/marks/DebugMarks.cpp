@@ -39,6 +39,10 @@ private:
     }
 
     void ProcessDestroyed(const Ref<IInterface>& process) {
+        if (CurError.Process && CurError.Process == process) {
+            CurError.Clear();
+            CurError.Process = nullptr;
+        }
         const auto place = std::ranges::find(Places, process, &TCurrentSource::Process);
         if (place == Places.end())
             return;

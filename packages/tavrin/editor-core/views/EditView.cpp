@@ -419,6 +419,11 @@ void TEditView::MoveTo(TEdPos cursor, int topLine, int leftCol) {
     EkView.WinTopLine = EkView.LVecFirst = std::clamp(topLine, 1, text.LastLine());
     EkView.WinLeftCol = std::clamp(leftCol, 1, lastCol);
     EkView.MarkAllDirty();
+    // A page that shows already draws its caret and tells its status bar now, not at the next key.
+    if (Editor && Editor->GetEditView() == this) {
+        Editor->EdRefresh(false);
+        Editor->UpdateStatus();
+    }
 }
 
 void TEditView::SaveState() {

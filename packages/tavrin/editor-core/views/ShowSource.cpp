@@ -26,6 +26,10 @@ void MarkPlace(TCurrentSource& place, TEditBuffer& buffer, int line, TShowModes 
     place.CurSource = FindTopEditView(&buffer);
     place.CurFile = buffer.FileName();
     place.CurLine = mode.Has(smFrozenLine) ? buffer.GetEkView().Editor->FrozenToReal(line) : line;
+    // An error line in the lines as compiled marks a place of the running program, such as a frame of its call
+    // stack, and goes when that program ends; one from a message stays until the next.
+    if (&place == &CurError)
+        place.Process = mode.Has(smFrozenLine) && CurCPU ? CurCPU->Process : nullptr;
     buffer.DebugMarks().SetMark(place);
     buffer.UpdateViews(false);
 }

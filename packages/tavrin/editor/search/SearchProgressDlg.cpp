@@ -39,9 +39,12 @@ TSearchProgressDlg::TSearchProgressDlg(std::string_view searchText)
     const QWidget* owner = Application().MainForm();
     createWinId();
     windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
-    const QRect room = (owner ? owner : this)->screen()->availableGeometry();
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignBottom, size(),
-                                    room.adjusted(0, 0, -ScreenGap, -ScreenGap)));
+    // In the bottom right corner of the IDE's window, where the user is looking, and not of a screen that may
+    // be far larger than that window or not even the one it is on.
+    const QRect screen = (owner ? owner : this)->screen()->availableGeometry();
+    const QRect room = owner && owner->isVisible() ? owner->geometry().intersected(screen) : screen;
+    setGeometry(FitToScreen(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignBottom, size(),
+                                                room.adjusted(0, 0, -ScreenGap, -ScreenGap))));
     show();
 }
 

@@ -98,7 +98,11 @@ TGalleryBrowseDlg::TGalleryBrowseDlg(std::function<bool(const TGalleryItem&)> of
     FList->IsAvailable = IsItemVisible;
     FList->OnSelectItem.Add(this, &TGalleryBrowseDlg::ShowSelection);
     FList->OnItemDblClick.Add(this, &TGalleryBrowseDlg::Confirm);
-    FList->OnHover.Add(this, [this](TGalleryItem* item) { SetText(FDescription, item ? item->Description : ""); });
+    FList->OnHover.Add(this, [this](const TGalleryItem* item) {
+        if (!item)
+            item = SelectedItem();
+        SetText(FDescription, item ? item->Description : "");
+    });
 
     LoadItems();
     LoadViewSettings();
@@ -268,7 +272,8 @@ void TGalleryBrowseDlg::ShowSelection() {
     const TGalleryItem* item = SelectedItem();
     const bool available = item && IsItemVisible(*item);
     StandardButton(Ok)->setEnabled(available);
-    SetText(FDescription, item && !available ? item->Description : "");
+    // The pane describes the selection, so that it is read without the mouse too.
+    SetText(FDescription, item ? item->Description : "");
     ShowOptions(available ? item->GetBrowseOptions() : TBrowseOptions{});
 }
 

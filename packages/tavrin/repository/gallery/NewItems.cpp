@@ -18,6 +18,7 @@ struct TNewItem {
     std::string IDString, Name, Icon, Category;
     TNewTemplateClass Create;
     TGalleryItemOperations Operations;
+    std::string Description;
 };
 
 std::vector<TNewItem> Registry;
@@ -57,9 +58,10 @@ std::string TNewProjectItem::GetProjectFileName() {
 }
 
 void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_view name, std::string_view icon,
-                        std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations) {
-    TNewItem entry{std::string(id),         std::string(name),    std::string(icon),
-                   category->GetIDString(), std::move(itemClass), operations};
+                        std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations,
+                        std::string_view description) {
+    TNewItem entry{std::string(id),         std::string(name),    std::string(icon),          category->GetIDString(),
+                   std::move(itemClass),    operations,           std::string(description)};
     if (const auto known = std::ranges::find(Registry, id, &TNewItem::IDString); known != Registry.end())
         *known = std::move(entry);
     else
@@ -70,6 +72,7 @@ void LoadNewItems(TGalleryItems& items) {
     for (const TNewItem& entry : Registry) {
         auto item = entry.Create();
         item->Name = entry.Name;
+        item->Description = entry.Description;
         item->Icon.Image = ThemeIcon(entry.Icon);
         item->Category = entry.Category;
         item->IDString = entry.IDString;
@@ -82,8 +85,10 @@ void LoadNewItems(TGalleryItems& items) {
 void InitNewItems() {
     const auto other = GalleryCategoryManager->AddCategory({}, "Quorvel.Perrin.Other", "Other Files");
     RegisterNewHandler(other, "Project Group", "new-project-group", "NewWorkspaceIDString",
-                       ItemClass<TNewWorkspaceItem>, TGalleryItemOperation::CreatesProject);
-    RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>);
+                       ItemClass<TNewWorkspaceItem>, TGalleryItemOperation::CreatesProject,
+                       "An empty project group, to which projects are added in the Project Manager.");
+    RegisterNewHandler(other, "Text File", "new-text-file", "NewTextFileIDString", ItemClass<TNewTextFile>, {},
+                       "A new file of a kind that you choose, such as text, Pascal, XML or a script.");
 }
 
 void DoneNewItems() {

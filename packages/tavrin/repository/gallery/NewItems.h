@@ -51,8 +51,10 @@ std::unique_ptr<TNewTemplate> ItemClass() {
 }
 
 /// The icon is a name for ThemeIcon. An identifier that is registered already keeps its place, with the new values.
+/// The description is what New Items shows below the list for the item.
 void RegisterNewHandler(const Ref<IOTAGalleryCategory>& category, std::string_view name, std::string_view icon,
-                        std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations = {});
+                        std::string_view id, TNewTemplateClass itemClass, TGalleryItemOperations operations = {},
+                        std::string_view description = {});
 
 /// Appends a fresh item of each.
 void LoadNewItems(TGalleryItems& items);

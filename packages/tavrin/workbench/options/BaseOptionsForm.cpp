@@ -230,18 +230,22 @@ void TBaseOptionsForm::LoadState() {
 
     const QRect bounds = FitToScreen(
         {stored("Left", 0), stored("Top", 0), stored("Width", roomy.width()), stored("Height", roomy.height())});
-    resize(bounds.size());
+    // The stored corner is that of the client area, as geometry() answers it: a frame's corner would move the
+    // dialog by the height of its title bar on each showing.
     if (AppIniFile().ValueExists(IniSection(), "Left"))
-        move(bounds.topLeft());
+        setGeometry(bounds);
+    else
+        resize(bounds.size());
     FSplitter->setSizes({treeWidth, width() - treeWidth});
 }
 
 void TBaseOptionsForm::SaveState() {
     const auto store = [this](const char* name, int value) { AppIniFile().WriteInteger(IniSection(), name, value); };
-    store("Left", x());
-    store("Top", y());
-    store("Width", width());
-    store("Height", height());
+    const QRect bounds = geometry();
+    store("Left", bounds.x());
+    store("Top", bounds.y());
+    store("Width", bounds.width());
+    store("Height", bounds.height());
     if (!FTree->isHidden())
         store("Split", FTree->width());
 }
