@@ -100,7 +100,11 @@ TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
     }
     WriteFile(target, "last");
     EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);  // the target and the folder of temporary folders
-    RemoveStaleTempDirectories();
+    {
+        const TTempDirectory alive;
+        RemoveStaleTempDirectories();
+        EXPECT_TRUE(DirectoryExists(alive.Path())) << "a running IDE keeps its own";
+    }
     EXPECT_TRUE(ListDirectory(temporaries).empty());
     if (oldTemporaries.empty())
         unsetenv("TMPDIR");
