@@ -1,10 +1,12 @@
 #include "host/Host.h"
 
+#include "base/Files.h"
 #include "base/Packages.h"
 #include "base/Scope.h"
 #include "host/DebugHooks.h"
 #include "host/Documents.h"
 #include "host/MainForm.h"
+#include "host/SessionEnd.h"
 #include "host/SettingsSaver.h"
 #include "host/ToolBars.h"
 #include "plugin-api/DeskForm.h"
@@ -22,12 +24,13 @@ namespace {
 
 using namespace tavrin;
 
-/// Builds need its files, but start-up need not wait for them.
+/// Builds need its files, but start-up need not wait for them, nor for clearing what killed IDEs left.
 void SaveEnvOptionsWhenIdle() {
     static TEventBase::THandlerId once;
     once = Application().Idle.Add([] {
         Application().Idle.Remove(once);
         Guarded(SaveEnvOptions);
+        Guarded([] { RemoveStaleTempDirectories(); });
     });
 }
 
@@ -71,12 +74,14 @@ void Run() {
     TFinally unhookDebugger(UnhookDebugger);
 
     TDocumentKeeper documents;
+    const TSessionGuard session(mainForm);
     TFinally stopSearch(TerminateFindInFiles);
     mainForm.show();
     if (SplashScreen)
         SplashScreen->Kill();
     const bool debugCommandLine = CheckDebugCommandLine();
     LoadStartupDesktop(!debugCommandLine);
+    Guarded(OfferRecoveryCopies);
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();
     if (debugCommandLine)

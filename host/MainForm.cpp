@@ -10,6 +10,7 @@
 #include "plugin-api/MainWindowServices.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/desktop/Desktop.h"
@@ -65,7 +66,7 @@ bool TMainForm::CanChangeProjects() {
     if (!tavrin::CancelBackgroundCompile(true))
         return false;
     return tavrin::DebugMgr->GetProcessCount() == 0 ||
-           (Confirm("Debug session in progress. Terminate?") && tavrin::DebugMgr->ResetAll());
+           ((tavrin::SessionEnding || Confirm("Debug session in progress. Terminate?")) && tavrin::DebugMgr->ResetAll());
 }
 
 void TMainForm::OpenFile(std::string_view fileName) {

@@ -67,6 +67,11 @@ std::string ConfigDirectory() {
     return IsAbsolutePath(chosen) ? chosen : JoinPath(HomeDirectory(), ".config");
 }
 
+std::string DataDirectory() {
+    const std::string chosen = GetEnvironmentVariable("XDG_DATA_HOME");
+    return IsAbsolutePath(chosen) ? chosen : JoinPath(HomeDirectory(), ".local/share");
+}
+
 std::string DocumentsDirectory() {
     constexpr std::string_view Name = "XDG_DOCUMENTS_DIR";
     std::string chosen = GetEnvironmentVariable(Name);

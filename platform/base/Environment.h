@@ -23,6 +23,8 @@ std::string InstallDirectory();
 std::string HomeDirectory();
 /// The XDG folders.
 std::string ConfigDirectory();
+/// The user's data folder: XDG_DATA_HOME, else ~/.local/share.
+std::string DataDirectory();
 std::string DocumentsDirectory();
 
 /// The arguments, without the program's name. The host sets them before anything else runs.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,13 @@ inline namespace tessel {
 namespace {
 
 constexpr mode_t WriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+/// Temporary folders are named "orvo-<pid>-XXXXXX".
+constexpr std::string_view TempDirectoryPrefix = "orvo-";
+
+std::string TempDirectoryParent() {
+    const std::string chosen = GetEnvironmentVariable("TMPDIR");
+    return DirectoryExists(chosen) ? ExcludeTrailingPathDelimiter(ExpandFileName(chosen)) : "/tmp";
+}
 
 std::optional<struct stat> Status(std::string_view path, int flags = 0) {
     struct stat status{};
@@ -207,15 +215,43 @@ std::string SetFileAside(std::string_view path) {
 }
 
 TTempDirectory::TTempDirectory() : FCreator(getpid()) {
-    const std::string chosen = GetEnvironmentVariable("TMPDIR");
-    FPath = ExpandFileName("orvo-XXXXXX", DirectoryExists(chosen) ? chosen : "/tmp");
+    FPath = ExpandFileName(Format("%s%d-XXXXXX", TempDirectoryPrefix, FCreator), TempDirectoryParent());
     if (!mkdtemp(FPath.data()))
-        throw EOSError(Format("Cannot create directory \"%s\"", FPath), errno);
+        throw EOSError(Format("Cannot create the temporary folder \"%s\"", FPath), errno);
+    // Held while it lives, and lost with the process however it ends: RemoveStaleTempDirectories goes by it.
+    FLock = open(FPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FLock >= 0)
+        flock(FLock, LOCK_EX | LOCK_NB);
 }
 
 TTempDirectory::~TTempDirectory() {
     if (FCreator == getpid())  // A forked child leaves it to its parent.
         DeleteTree(FPath);
+    if (FLock >= 0)
+        close(FLock);
+}
+
+int RemoveStaleTempDirectories() {
+    constexpr TTimeStamp LockGrace = 60 * NanosecondsPerSecond;
+    const std::string parent = TempDirectoryParent();
+    int removed = 0;
+    for (const TFileInfo& entry : ListDirectory(parent, Concat({TempDirectoryPrefix, "*"}))) {
+        const std::string path = JoinPath(parent, entry.Name);
+        const auto status = Status(path, AT_SYMLINK_NOFOLLOW);
+        const int creator = StrToIntDef(Split(entry.Name.substr(TempDirectoryPrefix.size()), "-").front(), 0);
+        if (!status || !S_ISDIR(status->st_mode) || status->st_uid != geteuid() || creator <= 0)
+            continue;
+        const int handle = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        // A folder is unlocked for a moment after it is made: only an old one, or one whose creator is gone, is free.
+        const bool creatorGone = kill(creator, 0) != 0 && errno == ESRCH;
+        if (flock(handle, LOCK_EX | LOCK_NB) == 0 && (creatorGone || Now() - entry.Modified > LockGrace) &&
+            DeleteTree(path))
+            ++removed;
+        close(handle);
+    }
+    return removed;
 }
 
 std::string TTempDirectory::operator/(std::string_view name) const {

@@ -57,7 +57,8 @@ void ForceDirectories(std::string_view directory);
 /// Moves a damaged file to an unused name beside it, and answers that name.
 std::string SetFileAside(std::string_view path);
 
-/// A new directory that only this user can enter. It is deleted with its contents.
+/// A new directory that only this user can enter. It is deleted with its contents, and by a later start of the IDE
+/// once its process is gone.
 class TTempDirectory {
 public:
     TTempDirectory();
@@ -71,7 +72,11 @@ public:
 private:
     std::string FPath;
     int FCreator;
+    int FLock = -1;
 };
+
+/// Deletes the temporary directories that processes killed before they could do so left, and answers how many.
+int RemoveStaleTempDirectories();
 
 /// The process's own temporary directory, made on first use.
 const std::string& PrivateTempDirectory();

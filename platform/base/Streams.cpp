@@ -1,6 +1,7 @@
 #include "base/Streams.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 
 inline namespace tessel {
 namespace {
@@ -32,6 +34,42 @@ int OpenRegularFile(const std::string& fileName, TFileStream::TMode mode) {
         FailOn("open", fileName, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
     }
     return handle;
+}
+
+/// A temporary file is named after its target, so that the next save of the target finds what a killed save left:
+/// ".<name>.orvo-<pid>-<n>.tmp". Long names are cut so that the whole stays within a file name's limit.
+constexpr std::string_view TemporaryMark = ".orvo-", TemporarySuffix = ".tmp";
+constexpr size_t MaxTemporaryStem = 200;
+
+std::string TemporaryStem(const std::string& target) {
+    return Concat({ExtractFilePath(target), ".", ExtractFileName(target).substr(0, MaxTemporaryStem), TemporaryMark});
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// A save holds an exclusive lock on its temporary file until it ends, and a killed one loses it with its process.
+bool IsStillOurs(int handle, const std::string& path) {
+    struct stat opened{}, named{};
+    return fstat(handle, &opened) == 0 && lstat(path.c_str(), &named) == 0 && SameFile(opened, named);
+}
+
+/// Removes the temporary files of the target that no save holds any more.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string stem = TemporaryStem(target);
+    const std::string folder = ExtractFilePath(target), mask = Concat({ExtractFileName(stem), "*", TemporarySuffix});
+    for (const TFileInfo& entry : ListDirectory(ExcludeTrailingPathDelimiter(folder), mask)) {
+        const std::string path = folder + entry.Name;
+        const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        struct stat status{};
+        if (fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            flock(handle, LOCK_EX | LOCK_NB) == 0 && IsStillOurs(handle, path))
+            unlink(path.c_str());
+        close(handle);
+    }
 }
 
 }  // namespace
@@ -134,23 +172,40 @@ TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     : TFileStream(std::string(fileName), -1), FTarget(RealPath(fileName)) {
     struct stat old{};
     const bool replaces = stat(FTarget.c_str(), &old) == 0;
+    const std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(FTarget));
     if (replaces && !S_ISREG(old.st_mode))
-        FailOn("create", FFileName, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
-    if (FileIsReadOnly(FTarget) || FileIsReadOnly(ExtractFileDir(FTarget)))
-        FailOn("create", FFileName, EACCES);
+        FailToSave(S_ISDIR(old.st_mode) ? "it is a folder" : "it is not a plain file",
+                   S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    if (FileIsReadOnly(FTarget))
+        FailToSave("the file is read-only", EACCES);
+    if (!DirectoryExists(folder))
+        FailToSave(Format("the folder \"%s\" does not exist", folder), ENOENT);
+    if (FileIsReadOnly(folder))
+        FailToSave(Format("the folder \"%s\" is read-only", folder), EACCES);
+    RemoveStaleTemporaries(FTarget);
 
     const bool ownerOnly = access == TAccess::OwnerOnly;
+    const std::string stem = TemporaryStem(FTarget);
     for (int attempt = 0; FHandle < 0; ++attempt) {
-        FTemporary = Format("%s.orvo-%d-%d.tmp", ExtractFilePath(FTarget), getpid(), attempt);
+        FTemporary = Format("%s%d-%d%s", stem, getpid(), attempt, TemporarySuffix);
         FHandle = open(FTemporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                        replaces || ownerOnly ? OwnerOnlyMode : UsualMode);
         if (FHandle < 0 && errno != EEXIST)
-            FailOn("create", FFileName);
+            FailToSave(Format("the temporary file \"%s\" cannot be created", FTemporary), errno);
+        // Another save may have taken it for a killed one's before the lock was held.
+        if (FHandle >= 0 && (flock(FHandle, LOCK_EX | LOCK_NB) != 0 || !IsStillOurs(FHandle, FTemporary))) {
+            close(FHandle);
+            FHandle = -1;
+        }
     }
     if (replaces && !ownerOnly) {
         std::ignore = fchown(FHandle, old.st_uid, old.st_gid);  // Only root may give a file away.
         fchmod(FHandle, old.st_mode & PermissionBits);
     }
+}
+
+void TSafeFileStream::FailToSave(std::string_view reason, int error) const {
+    throw EOSError(Format("Cannot save \"%s\": %s", FFileName, reason), error);
 }
 
 TSafeFileStream::~TSafeFileStream() {
@@ -161,8 +216,10 @@ TSafeFileStream::~TSafeFileStream() {
 void TSafeFileStream::Commit() {
     if (FTemporary.empty())
         return;
-    if (fdatasync(FHandle) != 0 || rename(FTemporary.c_str(), FTarget.c_str()) != 0)
-        FailOn("write", FFileName);
+    if (fdatasync(FHandle) != 0)
+        FailToSave("the data cannot be written to the disk", errno);
+    if (rename(FTemporary.c_str(), FTarget.c_str()) != 0)
+        FailToSave(Format("the temporary file cannot replace \"%s\"", FTarget), errno);
     FTemporary.clear();
 }
 

@@ -89,7 +89,7 @@ protected:
 
 /// How files are saved: the bytes go to a temporary file beside the target, and Commit renames it over the target.
 /// Without Commit the target stays as it was. Mode bits are kept, a symbolic link is followed, and a read-only
-/// target is refused.
+/// target is refused. The next save of a target removes the temporary files that killed saves of it left.
 class TSafeFileStream : public TFileStream {
 public:
     enum class TAccess { Usual, OwnerOnly };
@@ -98,8 +98,13 @@ public:
     ~TSafeFileStream() override;
 
     void Commit() override;
+    /// Where the bytes are until Commit.
+    const std::string& TemporaryName() const { return FTemporary; }
 
 private:
+    /// Throws EOSError: what failed, on which file, why, and the system's reason.
+    [[noreturn]] void FailToSave(std::string_view reason, int error) const;
+
     std::string FTarget;
     std::string FTemporary;
 };

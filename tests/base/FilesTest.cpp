@@ -1,9 +1,14 @@
 #include "base/Files.h"
 
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <random>
+
+#include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
@@ -38,6 +43,73 @@ TEST(Files, SavingFollowsLinksKeepsModeAndIsAllOrNothing) {
 
     FileSetReadOnly(folder / "real", true);
     EXPECT_THROW(WriteFile(folder / "link", "refused"), EOSError);
+}
+
+TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
+    const TTempDirectory folder;
+    ForceDirectories(folder / "locked");
+    FileSetReadOnly(folder / "locked", true);
+    ForceDirectories(folder / "dir");
+    const struct {
+        std::string path, reason;
+    } cases[] = {
+        {folder / "locked/a.pas", "the folder \"" + folder / "locked\" is read-only"},
+        {folder / "missing/a.pas", "the folder \"" + folder / "missing\" does not exist"},
+        {folder / "dir", "it is a folder"},
+    };
+    for (const auto& [path, reason] : cases)
+        EXPECT_THAT([&] { WriteFile(path, "x"); },
+                    testing::ThrowsMessage<EOSError>(testing::HasSubstr("Cannot save \"" + path + "\": " + reason)));
+    FileSetReadOnly(folder / "locked", false);
+}
+
+/// Saves go on in a child until it is killed at a random moment: the file is always whole, old or new, and what the
+/// killed saves left goes with the next save and the next start.
+TEST(Files, KilledSavesLoseNothingAndLeaveNothingBehind) {
+    constexpr int Kills = 1000;
+    constexpr size_t Size = 256 << 10;
+    const TTempDirectory folder;
+    const std::string target = folder / "Unit1.pas", temporaries = folder / "tmp";
+    ForceDirectories(temporaries);
+    const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
+    setenv("TMPDIR", temporaries.c_str(), 1);
+    auto generation = [&](int number) { return std::string(Size, static_cast<char>('a' + number % 26)); };
+    WriteFile(target, generation(0));
+
+    std::minstd_rand random(2150);
+    for (int round = 0; round < Kills; ++round) {
+        const pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            try {
+                const TTempDirectory own;
+                for (int number = 1;; ++number)
+                    WriteFile(target, generation(number));
+            } catch (...) {
+            }
+            _exit(1);
+        }
+        usleep(random() % 1500);
+        kill(saver, SIGKILL);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+        const std::string bytes = ReadFile(target);
+        ASSERT_EQ(bytes.size(), Size) << "round " << round;
+        ASSERT_EQ(bytes.find_first_not_of(bytes.front()), std::string::npos) << "round " << round;
+    }
+    WriteFile(target, "last");
+    EXPECT_EQ(ListDirectory(folder.Path()).size(), 2u);  // the target and the folder of temporary folders
+    {
+        const TTempDirectory alive;
+        RemoveStaleTempDirectories();
+        EXPECT_TRUE(DirectoryExists(alive.Path())) << "a running IDE keeps its own";
+    }
+    EXPECT_TRUE(ListDirectory(temporaries).empty());
+    if (oldTemporaries.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", oldTemporaries.c_str(), 1);
 }
 
 TEST(Files, MovesAndCopiesNeverReplaceUnasked) {

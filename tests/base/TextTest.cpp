@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "base/TextDiff.h"
 #include "base/Utf8.h"
 #include "base/Variant.h"
 
@@ -114,6 +115,21 @@ TEST(Encodings, ConvertBothWays) {
     EXPECT_FALSE(lossy);
     EXPECT_EQ(Encode("Ж", TEncoding::Ansi, &lossy), "?");
     EXPECT_TRUE(lossy);
+}
+
+TEST(TextDiff, ShowsEachChangeWithItsContextInUnifiedForm) {
+    const struct {
+        std::string_view before, after, expected;
+    } cases[] = {
+        {"a\nb\nc\n", "a\nb\nc\n", ""},
+        {"a\r\nb\r\n", "a\nb\n", ""},  // line ends are not a change
+        {"a\nb\nc\n", "a\nB\nc\n", "--- o\n+++ n\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n"},
+        {"", "x\n", "--- o\n+++ n\n@@ -0,0 +1,1 @@\n+x\n"},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n", "0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n",
+         "--- o\n+++ n\n@@ -1,3 +1,4 @@\n+0\n 1\n 2\n 3\n@@ -9,4 +10,3 @@\n 9\n 10\n 11\n-12\n"},
+    };
+    for (const auto& [before, after, expected] : cases)
+        EXPECT_EQ(UnifiedDiff("o", before, "n", after), expected) << before << "|" << after;
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ std::string TIDEServices::GetActiveDesignerType() {
 std::string TIDEServices::SaveStream(TStream& stream) {
     std::string fileName = GetTemporaryFile("Orvo");
     stream.Seek(0);
-    TFileStream(fileName, TFileStream::TMode::Create).CopyFrom(stream);
+    TSafeFileStream file(fileName);
+    file.CopyFrom(stream);
+    file.Commit();
     return fileName;
 }
 

@@ -124,6 +124,25 @@ TEST_F(ProjectFile, KeepsIdsAndChildrenThatAreNamedLikeOtherElements) {
     EXPECT_THAT(project->GetXml(), HasSubstr("\t\t<!-- __abc -->\r\n\t\t<ItemGroup>"));
 }
 
+TEST_F(ProjectFile, KeepsTheUsersCommentsWhereTheyStand) {
+    WriteFile(FFile, "<!-- top -->" + Project("<!-- the group --><PropertyGroup><!-- first --><Output>o<!-- in a value -->"
+                                               "</Output><!--last in group--></PropertyGroup><Target Name='Mine'>"
+                                               "<!-- my\nstep --><Exec Command='x'/></Target><!-- at the end -->"));
+    auto project = ProjectOpen(FFile);
+    project->SetGlobalProperty("Note", "n", false, "");
+    project->SaveToFile(FFile);
+    const std::string saved = ReadFile(FFile);
+    for (const char* kept : {"\t<!-- top -->\r\n\t<Project", "\t\t<!-- the group -->\r\n\t\t<PropertyGroup>",
+                             "\t\t\t<!-- first -->\r\n\t\t\t<Output>o<!-- in a value --></Output>",
+                             "\t\t\t<!--last in group-->\r\n\t\t</PropertyGroup>",
+                             "\t\t\t<!-- my\r\nstep -->\r\n\t\t\t<Exec Command=\"x\"/>",
+                             "\t\t<!-- at the end -->\r\n\t</Project>"})
+        EXPECT_THAT(saved, HasSubstr(kept));
+
+    ProjectOpen(FFile)->SaveToFile(FFile);
+    EXPECT_EQ(ReadFile(FFile), saved);
+}
+
 TEST_F(ProjectFile, SaysWhyItRefusesAFile) {
     auto extension = [](std::string_view name, std::string_view value) {
         return Project(Format("<ProjectExtensions><%s>%s</%s></ProjectExtensions>", name, value, name));

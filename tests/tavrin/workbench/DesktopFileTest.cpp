@@ -1,6 +1,7 @@
 #include "tavrin/workbench/desktop/DesktopFile.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/Errors.h"
@@ -30,19 +31,36 @@ TEST(DesktopFile, TheOldFileStaysUntilTheNewOneIsWhole) {
     const TTempDirectory folder;
     WriteFile(folder / "P.dsk", "old");
     WriteFile(folder / "victim", "precious");
-    for (const char* link : {"P.$$$", "P.~dsk"})
-        ASSERT_EQ(symlink("victim", (folder / link).c_str()), 0);
+    ASSERT_EQ(symlink("victim", (folder / "P.~dsk").c_str()), 0);
     TMemIniFile desktop;
     desktop.WriteString("A", "B", "C");
 
     EXPECT_THROW(WriteDesktopFile(folder / "P.dsk", desktop, [](auto&) { throw Exception("full"); }), Exception);
     EXPECT_EQ(ReadFile(folder / "P.dsk"), "old");
-    EXPECT_FALSE(FileExists(folder / "P.$$$"));
+    EXPECT_EQ(ListDirectory(folder.Path()).size(), 3u);
 
     WriteDesktopFile(folder / "P.dsk", desktop);
     EXPECT_EQ(ReadDesktopFile(folder / "P.dsk")->ReadString("A", "B"), "C");
     EXPECT_EQ(ReadFile(folder / "P.~dsk"), "old");
     EXPECT_EQ(ReadFile(folder / "victim"), "precious");
+}
+
+TEST(DesktopFile, ALinkIntoAnotherFolderStaysALinkAndTheModeStays) {
+    InitAppIniFile();
+    const TTempDirectory folder;
+    ForceDirectories(folder / "dotfiles");
+    WriteFile(folder / "dotfiles/orvo.dsk", "old");
+    chmod((folder / "dotfiles/orvo.dsk").c_str(), 0600);
+    ASSERT_EQ(symlink("dotfiles/orvo.dsk", (folder / "orvo.dsk").c_str()), 0);
+    TMemIniFile desktop;
+    desktop.WriteString("A", "B", "C");
+
+    WriteDesktopFile(folder / "orvo.dsk", desktop);
+    EXPECT_TRUE(GetFileInfo(folder / "orvo.dsk")->IsLink);
+    EXPECT_EQ(ReadDesktopFile(folder / "dotfiles/orvo.dsk")->ReadString("A", "B"), "C");
+    struct stat status{};
+    ASSERT_EQ(stat((folder / "dotfiles/orvo.dsk").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST(DesktopStates, TheUsersCopyOfAShippedLayoutIsKept) {

@@ -118,7 +118,8 @@ void TBaseSarvikProject::OpenExisting() {
         DoBeginUpgrade(version, FProjectDocument);
     InstallModuleHandlers();
     if (!GetOptions())
-        throw Exception(Format("Unable to load project %s", FProjectFileName));
+        throw Exception(Format("Unable to load project %s: no project options are registered for its personality %s",
+                               FProjectFileName, FPersonality));
     if (FUpgradingProject)
         DoEndUpgrade(version, FProjectDocument);
 }

@@ -231,7 +231,7 @@ protected:
     void RestoreModule();
     virtual void MakeFormDormant() { FGoingDormant = false; }
 
-    /// With Yes and No, and Cancel unless NoCancelOnSave is set.
+    /// With Yes and No, and Cancel unless NoCancelOnSave is set. No, unasked, while SessionEnding is set.
     static TModalResult AskToSave(std::string_view question);
     virtual bool MustPromptForSaveName() { return IsUnnamed; }
     /// The files that saving under this name would write.
@@ -309,6 +309,8 @@ inline constexpr char AnyFileFilter[] = "Any file (*.*)|*.*";
 extern std::string SaveFilter;
 /// While set, questions about saving offer no Cancel.
 extern bool NoCancelOnSave;
+/// While set, questions about saving are answered No unasked: the session ends, and the edits are in recovery copies.
+extern bool SessionEnding;
 /// While set, saving keeps the undo history.
 extern bool SaveForCompile;
 

@@ -19,6 +19,7 @@ namespace tavrin {
 
 std::string SaveFilter;
 bool NoCancelOnSave = false;
+bool SessionEnding = false;
 bool SaveForCompile = false;
 
 // Saving
@@ -32,6 +33,8 @@ std::string TDocModule::GetSaveFilter() {
 }
 
 TModalResult TDocModule::AskToSave(std::string_view question) {
+    if (SessionEnding)
+        return No;
     return MessageDlg(question, TMsgDlgType::Confirmation, NoCancelOnSave ? Yes | No : Yes | No | Cancel);
 }
 

@@ -200,6 +200,10 @@ TNode& TNode::FindOrCreateNode(std::string_view name, TCondition condition) {
     return found ? *found : CreateChildNode(name, condition.value_or(""));
 }
 
+void TNode::AddComment(std::string_view text, bool closing) {
+    (closing ? FClosingComments : FComments).emplace_back(text);
+}
+
 std::unique_ptr<TNode> TNode::CreateCopy(bool recurse) const {
     auto copy = FParent ? FParent->NewChild(Namespace(), FName) : NewRootNode(Namespace(), FName);
     copy->FId = FId;

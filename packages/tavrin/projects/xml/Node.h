@@ -50,6 +50,12 @@ public:
     const std::string& GetId() const { return FId; }
     void SetId(std::string_view id);
 
+    /// The user's comments: those before the element, and those after its children or its text, before its end tag.
+    /// Each is the text between "<!--" and "-->". They change nothing that the file means.
+    const TStrings& GetComments() const { return FComments; }
+    const TStrings& GetClosingComments() const { return FClosingComments; }
+    void AddComment(std::string_view text, bool closing = false);
+
     const std::string& GetValue() const { return FValue; }
     void SetValue(std::string_view value);
     bool HasValue() const { return !FValue.empty(); }
@@ -133,6 +139,7 @@ private:
     TNode* FParent = nullptr;
     std::vector<std::unique_ptr<TNode>> FNodes;
     std::string FName, FId, FValue;
+    TStrings FComments, FClosingComments;
     std::vector<TAttribute> FAttributes;
     std::vector<Ref<INodeChangeListener>> FListeners;
     bool FValueIsCData = false;

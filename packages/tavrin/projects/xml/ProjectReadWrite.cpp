@@ -63,6 +63,16 @@ const std::string& CheckedName(const std::string& name) {
     return name;
 }
 
+/// A comment's text that reads back the same and cannot end the comment early.
+std::string CommentText(std::string_view text) {
+    std::string result = AdjustLineBreaks(ValidXmlText(text), CRLF);
+    while (ContainsStr(result, "--"))
+        result = ReplaceStr(result, "--", "- -");
+    if (result.ends_with('-'))
+        result += ' ';
+    return result;
+}
+
 std::string IdComment(std::string_view id) {
     std::string text = ValidXmlText(id);
     while (ContainsStr(text, "--"))  // It would end the comment.
@@ -80,6 +90,7 @@ std::unique_ptr<TNode> TXmlReader::Read(std::string_view xml) {
     FOpen.clear();
     FValue.clear();
     FText.clear();
+    FComments.clear();
     Parse(xml);
     return std::move(FRoot);
 }
@@ -92,6 +103,16 @@ void TXmlReader::StartElement(const TXmlName& name) {
         FRoot = NewRootNode(name.Namespace, name.Local);
         FOpen.push_back(FRoot.get());
     }
+    for (const auto& comment : std::exchange(FComments, {}))
+        FOpen.back()->AddComment(comment);
+}
+
+void TXmlReader::Comment(std::string_view text) {
+    // Those after the root's end tag stay with the root, inside it.
+    if (!GetCurrentNode() && FRoot)
+        FRoot->AddComment(text, true);
+    else
+        FComments.emplace_back(text);
 }
 
 void TXmlReader::ReadAttribute(const TXmlName& name, std::string_view value) {
@@ -100,6 +121,8 @@ void TXmlReader::ReadAttribute(const TXmlName& name, std::string_view value) {
 
 void TXmlReader::EndElement(const TXmlName&) {
     StoreText();
+    for (const auto& comment : std::exchange(FComments, {}))
+        FOpen.back()->AddComment(comment, true);
     FOpen.back()->AfterRead();
     FOpen.pop_back();
 }
@@ -132,8 +155,10 @@ void TXmlReader::StoreText() {
 }
 
 void TProjectXmlReader::Comment(std::string_view text) {
-    if (text = TrimView(text); GetCurrentNode() && text.starts_with(IdMark))
-        FCurrentId = text.substr(IdMark.size());
+    if (const std::string_view trimmed = TrimView(text); GetCurrentNode() && trimmed.starts_with(IdMark))
+        FCurrentId = trimmed.substr(IdMark.size());
+    else
+        TXmlReader::Comment(text);
 }
 
 void TProjectXmlReader::StartElement(const TXmlName& name) {
@@ -150,23 +175,35 @@ std::string TXmlWriter::Write(const TNode& root) {
 }
 
 void TXmlWriter::WriteNode(const TNode& node, size_t depth) {
+    if (!node.GetParent())
+        WriteComments(node.GetComments(), depth);
     FText.append(depth, '\t');
     WriteStartTag(node);
     if (node.HasChildren()) {
         FText.append(">").append(CRLF);
         for (int index = 0; index < node.GetCount(); ++index) {
             const TNode& child = *node.GetNode(index);
+            WriteComments(child.GetComments(), depth + 1);
             if (!child.GetId().empty())
                 FText.append(depth + 1, '\t').append(IdComment(child.GetId())).append(CRLF);
             WriteNode(child, depth + 1);
         }
+        WriteComments(node.GetClosingComments(), depth + 1);
         FText.append(depth, '\t').append(Concat({"</", node.GetName(), ">"}));
-    } else if (node.HasValue()) {
-        FText += Concat({">", Content(node), "</", node.GetName(), ">"});
+    } else if (node.HasValue() || !node.GetClosingComments().empty()) {
+        FText += Concat({">", node.HasValue() ? Content(node) : ""});
+        for (const auto& comment : node.GetClosingComments())
+            FText += Concat({"<!--", CommentText(comment), "-->"});
+        FText += Concat({"</", node.GetName(), ">"});
     } else {
         FText += "/>";
     }
     FText += CRLF;
+}
+
+void TXmlWriter::WriteComments(const TStrings& comments, size_t depth) {
+    for (const auto& comment : comments)
+        FText.append(depth, '\t').append(Concat({"<!--", CommentText(comment), "-->"})).append(CRLF);
 }
 
 void TXmlWriter::WriteStartTag(const TNode& node) {

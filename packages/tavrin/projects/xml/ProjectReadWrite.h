@@ -11,7 +11,8 @@
 
 namespace tavrin::xml {
 
-/// Builds a tree of the registered node classes. An element holds either children or text.
+/// Builds a tree of the registered node classes. An element holds either children or text. Comments go with the
+/// element that follows them, or else with the one that they end.
 class TXmlReader : public TSAXReader {
 public:
     /// Throws EParseException, or what a node class refuses.
@@ -21,6 +22,7 @@ protected:
     /// The innermost open element, or null.
     TNode* GetCurrentNode() const { return FOpen.empty() ? nullptr : FOpen.back(); }
     void StartElement(const TXmlName& name) override;
+    void Comment(std::string_view text) override;
 
 private:
     void ReadAttribute(const TXmlName& name, std::string_view value) override;
@@ -35,6 +37,8 @@ private:
     /// The text of the innermost element up to its last CDATA section, and the untrimmed text after that.
     std::string FValue;
     std::string FText;
+    /// Those read since the last tag.
+    TStrings FComments;
 };
 
 /// Also takes a comment "__id" as the id of the next element.
@@ -55,6 +59,7 @@ public:
 private:
     void WriteNode(const TNode& node, size_t depth);
     void WriteStartTag(const TNode& node);
+    void WriteComments(const TStrings& comments, size_t depth);
 
     std::string FText;
 };

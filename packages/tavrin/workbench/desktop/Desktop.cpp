@@ -1,5 +1,6 @@
 #include "tavrin/workbench/desktop/Desktop.h"
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -124,7 +125,10 @@ std::optional<std::string> FindStartupFile(std::string_view parameter) {
     for (const auto& candidate : {CorrectFileNameCase(name), bare ? GetGroupFileName(given) : name})
         if (FileExists(candidate))
             return candidate;
-    ShowError(Format("Unable to find %s", name));
+    if (DirectoryExists(given))
+        ShowError(Format("Cannot open %s: it is a folder, not a file", given));
+    else
+        ShowError(Format("Unable to find %s. %s", name, SysErrorMessage(ENOENT)));
     return std::nullopt;
 }
 

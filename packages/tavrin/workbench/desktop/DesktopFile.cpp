@@ -2,7 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/Scope.h"
+#include "base/Streams.h"
 #include "tavrin/services/files/BackupFiles.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
@@ -18,19 +18,17 @@ std::unique_ptr<TMemIniFile> ReadDesktopFile(std::string_view fileName) {
 
 void WriteDesktopFile(std::string_view fileName, const TMemIniFile& desktop,
                       const std::function<void(const std::string&)>& written) {
-    // Both side files are deleted first: a link of that name would lead the writing elsewhere.
-    const std::string temp = ChangeFileExt(fileName, ".$$$");
-    DeleteFile(temp);
-    TFinally cleanUp([&] { DeleteFile(temp); });
-    WriteFile(temp, desktop.Text());
+    // The one save routine: a link to the file stays a link, and the file keeps its mode bits.
+    TSafeFileStream file(fileName);
+    file.Write(desktop.Text());
     if (written)
-        written(temp);
+        written(file.TemporaryName());
     if (const auto old = GetFileInfo(fileName); old && old->IsRegular && EnvironmentOptions().CreateBackup.Value()) {
         const std::string backup = MakeBackupFileName(fileName, false);
         DeleteFile(backup);
         CopyFile(fileName, backup);
     }
-    RenameFile(temp, fileName, TOverwrite::Yes);
+    file.Commit();
 }
 
 std::vector<int> NumberedKeys(const TCustomIniFile& desktop, std::string_view section, std::string_view prefix,
