@@ -1,11 +1,15 @@
 #include <sys/wait.h>
 
 #include <QLabel>
+#include <QTimer>
 
 #include "tavrin/build/builders/BuildHost.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/groups/BuildGroups.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
+#include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
@@ -96,6 +100,47 @@ TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
         EXPECT_EQ(CompileAndRun(), "typed and built\n");
         EXPECT_EQ(Text(&Get<QLabel>("FileName")), "Done.");
         Menu("FileSaveAllItem");
+    });
+}
+
+TEST_F(Building, AForegroundBuildWithoutItsDialogStaysAliveAndTheKeyboardCancelsIt) {
+    SetCompiling("BackgroundCompilation", false);
+    std::string statements;
+    for (int number = 0; number < 30'000; ++number)
+        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+    Write("app/Slow.inc", statements);
+    Write("app/App.spr", "program App;\n{$I Slow.inc}\nbegin\n  WriteLn('built');\nend.\n");
+
+    Run({"-NS", Path("app/App.spr")}, [&] {
+        Menu("ProjectViewSourceItem");
+        const auto statusText = [] { return GetTopEditWindow().StatusBar().SimpleText(); };
+        for (const char* keys : {"Escape", "Ctrl+Pause"}) {
+            // The build holds the main thread; what the window does meanwhile, it does from its event loop.
+            std::string shownWhileBuilding;
+            bool compilerRan = false, pressed = false;
+            QTimer watch;
+            watch.callOnTimeout([&] {
+                if (!pressed && HasChildProcess()) {
+                    compilerRan = true;
+                    shownWhileBuilding = statusText();
+                    pressed = true;
+                    Press(keys);
+                }
+            });
+            watch.start(0);
+            EXPECT_FALSE(Compile("ProjectBuildItem")) << keys;
+            watch.stop();
+            EXPECT_TRUE(compilerRan) << keys;
+            EXPECT_THAT(shownWhileBuilding, HasSubstr("Compiling")) << keys;
+            EXPECT_FALSE(HasChildProcess()) << keys;
+            EXPECT_THAT(BuildMessages(), HasSubstr("Failed")) << keys;
+            EXPECT_EQ(statusText(), "") << keys;
+        }
+        // The key went to the build, not to the editor.
+        EXPECT_THAT(MainSource(), HasSubstr("program App;"));
+
+        Write("app/Slow.inc", "");
+        EXPECT_EQ(CompileAndRun(), "built\n");
     });
 }
 

@@ -90,6 +90,46 @@ TEST_F(FindInFiles, ListsADirectoryGroupWithUnsavedText) {
     });
 }
 
+TEST_F(FindInFiles, FollowsNoLinkToAFolderAndGoesOnPastWhatItCannotRead) {
+    TStrings expected;
+    for (int number = 0; number < 300; ++number) {
+        const std::string name = Format("tree/many/F%d.pas", 1000 + number);
+        Write(name, std::string(number % 7, '\n') + "needle\n");
+        expected.push_back(name);
+        expected.push_back(Format("  %s(%d): needle", name, number % 7 + 1));
+    }
+    Write("tree/one/One.pas", "a needle\n");
+    Write("outside/Out.pas", "needle\n");
+    ForceDirectories(Path("tree/two"));
+    // For this file the system answers every read with an error, whoever asks.
+    ASSERT_EQ(symlink("/proc/self/mem", Path("tree/two/Mem.pas").c_str()), 0);
+    ASSERT_EQ(symlink(Path("outside").c_str(), Path("tree/one/out").c_str()), 0);
+    ASSERT_EQ(symlink("/", Path("tree/one/root").c_str()), 0);
+    ASSERT_EQ(symlink(Path("tree").c_str(), Path("tree/two/loop").c_str()), 0);
+    Write("tree/two/Two.pas", "needle\n");
+    expected.insert(expected.end(), {"tree/one/One.pas", "  tree/one/One.pas(1): a needle"});
+
+    Run({"-NS"}, [&] {
+        ExpectDialog("SrchDialog", [&](QWidget&) {
+            Fill("FileSearchText", "needle");
+            Fill("FileMasks", "*.pas");
+            Click("SearchDirectory");
+            Fill("DirSpec", Path("tree"));
+            Tick({"IncludeSubDirs"});
+            Click("OKButton");
+        });
+        Press("Ctrl+Shift+F");
+        WaitForSearch();
+        const TStrings found = Lines(Results().GetLines());
+        ASSERT_EQ(found.size(), expected.size() + 3) << Join(found, "\n");
+        EXPECT_EQ(TStrings(found.begin(), found.begin() + static_cast<ptrdiff_t>(expected.size())), expected);
+        EXPECT_THAT(found[expected.size()], testing::StartsWith("Cannot read"));
+        EXPECT_THAT(found[expected.size()], testing::HasSubstr("tree/two/Mem.pas"));
+        EXPECT_EQ(found[expected.size() + 1], "tree/two/Two.pas");
+        EXPECT_EQ(found[expected.size() + 2], "  tree/two/Two.pas(1): needle");
+    });
+}
+
 TEST_F(FindInFiles, SearchesTheFilesOfAProject) {
     Write("app/Used.pas", "unit Used;\ninterface\nconst Needle = 1;\nimplementation\nend.\n");
     Write("app/Stray.pas", "Needle\n");

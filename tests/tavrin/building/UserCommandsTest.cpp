@@ -80,12 +80,34 @@ TEST_F(BuildEvents, SurviveBothStoredFormsAndLeaveHandWrittenOnesAlone) {
 }
 
 TEST_F(BuildEvents, AFileNameIsNeverReadAsACommand) {
-    const std::string name = "a b'c\"$(touch x)`touch y`;\\*";
-    for (std::string form : {"$(F)", "\"$(F)\"", "'$(f)'"}) {
-        ASSERT_TRUE(RunUserCommands(
-            {.Lines = {FillInShellWords("printf %s " + form + " > out", {{"F", name}})}, .Directory = Folder.Path()}));
-        EXPECT_EQ(Made("out"), name) << form;
-    }
+    const std::string names[] = {"a b'c\"$(touch x)`touch y`;\\*", "$(touch x)", "`touch x`", "a;touch x", "a)b}c\\",
+                                 "it's \"\\`touch x`\" ${HOME}", "a\nb", ""};
+    // Wherever the shell reads the value: bare, in quotes, in a backquoted or a "$(...)" command, in a parameter's
+    // word, and these inside each other.
+    const std::string forms[] = {
+        "$(F)",
+        "\"$(F)\"",
+        "'$(f)'",
+        "x$(F)x",
+        "\"`printf %s $(F)`\"",
+        "\"`printf %s \"$(F)\"`\"",
+        "\"`printf %s '$(F)'`\"",
+        "\"$(printf %s $(F))\"",
+        "\"$(printf %s \"$(F)\")\"",
+        "\"$(printf %s \"`printf %s $(F)`\")\"",
+        "\"`printf %s \"$(printf %s $(F))\"`\"",
+        "\"${UNSET_IN_TEST:-$(F)}\"",
+        "${UNSET_IN_TEST:-$(F)}",
+        "\"$( (printf %s $(F)) )\"",
+    };
+    for (const std::string& name : names)
+        for (const std::string& form : forms) {
+            const std::string command = FillInShellWords("printf %s " + form + " > out", {{"F", name}});
+            ASSERT_TRUE(RunUserCommands({.Lines = {command}, .Directory = Folder.Path()})) << command;
+            EXPECT_EQ(Made("out"), form.starts_with('x') ? "x" + name + "x" : name) << command;
+            for (const char* made : {"x", "y"})
+                EXPECT_FALSE(FileExists(Folder / made)) << command;
+        }
 }
 
 TEST_F(CustomTools, MakeTheirOutputsWhenNeededAndCleanThem) {

@@ -88,23 +88,44 @@ TEST(FileScanner, ReportsPatternsThatCannotRun) {
     EXPECT_THROW(Matches(std::string(60, 'a') + "!", "^(a+)+$", sfRegExp), EEditorError);
 }
 
-TEST(FileScanner, WalksEachDirectoryOnceInOrder) {
-    const TTempDirectory root;
-    for (const char* name : {"z.pas", "b/c.PAS", "b/c.txt", ".git/d.pas", "a.pas"}) {
+TEST(FileScanner, WalksEachDirectoryOnceInOrderAndEntersNoLinkedOne) {
+    const TTempDirectory root, outside;
+    for (const char* name : {"z.pas", "b/c.PAS", "b/c.txt", ".git/d.pas", "a.pas", "locked/e.pas"}) {
         ForceDirectories(ExtractFileDir(root / name));
         WriteFile(root / name, "");
     }
+    WriteFile(outside / "o.pas", "");
     ASSERT_EQ(symlink(root.Path().c_str(), (root / "b/loop").c_str()), 0);
+    ASSERT_EQ(symlink(outside.Path().c_str(), (root / "b/out").c_str()), 0);
+    ASSERT_EQ(symlink((root / "z.pas").c_str(), (root / "b/linked.pas").c_str()), 0);
+    ASSERT_EQ(symlink((root / "none").c_str(), (root / "b/dangling.pas").c_str()), 0);
     ASSERT_EQ(mkfifo((root / "pipe.pas").c_str(), S_IRWXU), 0);
+    // Whoever runs this can read every folder.
+    const bool locks = geteuid() != 0 && chmod((root / "locked").c_str(), 0) == 0;
     const auto walk = [&](const TStrings& directories, bool recurse) {
         TStrings files;
         ScanDirectories(
             directories, {"*.pas", "a.*"}, recurse, [] { return true; },
-            [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); });
+            [&](const std::string& file) { files.push_back(ExtractRelativePath(root.Path(), file)); },
+            [&](const std::string& message) { files.push_back(message.substr(0, message.find('"'))); });
         return files;
     };
-    EXPECT_THAT(walk({root.Path(), root / "b/"}, true), ElementsAre("a.pas", "b/c.PAS", "z.pas"));
+    TStrings all = {"a.pas", "b/c.PAS", "b/linked.pas", "z.pas"};
+    if (locks)
+        all.insert(all.begin() + 3, "Cannot read folder ");
+    else
+        all.insert(all.begin() + 3, "locked/e.pas");
+    EXPECT_EQ(walk({root.Path(), root / "b/"}, true), all);
     EXPECT_THAT(walk({root.Path()}, false), ElementsAre("a.pas", "z.pas"));
+    // A folder that is named is entered, even through a link.
+    EXPECT_THAT(walk({root / "b/out"}, true), ElementsAre("b/out/o.pas"));
+    chmod((root / "locked").c_str(), S_IRWXU);
+}
+
+TEST(FileScanner, SaysWhyAFileCannotBeRead) {
+    TFileScanner scanner("a", {}, [] { return true; }, [](TMatchInfo) {});
+    EXPECT_THROW(scanner.SearchFile("/proc/self/mem"), EOSError);
+    EXPECT_THROW(scanner.SearchFile("/no/such/file"), EOSError);
 }
 
 TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {

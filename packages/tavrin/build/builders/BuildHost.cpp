@@ -9,6 +9,7 @@
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/msbuild/MSBuildInterop.h"
 #include "tavrin/build/progress/ProgressForm.h"
+#include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/workbench/messages/MsgLines.h"
@@ -86,6 +87,7 @@ public:
             TProgressForm(FControl.Wait).RunModal(run);
         else {
             TWaitCursor wait;
+            TStatusProgress progress;
             run();
         }
         return End();

@@ -73,19 +73,95 @@ bool RunCommand(const std::string& command, const TUserCommands& commands, const
     return result.ExitCode == 0;
 }
 
-/// `quote` is the one that is open at that place, or 0.
-std::string Quoted(std::string_view value, char quote) {
-    if (quote == '\'')
-        return ReplaceStr(value, "'", R"('\'')");
-    const std::string_view special = quote == '"' ? "\"\\$`" : " \t\"'\\$`&|;<>()*?[]{}#~!";
-    std::string result;
-    for (char c : value) {
-        if (special.find(c) != special.npos)
-            result += '\\';
-        result += c == '\n' && !quote ? "'\n'" : std::string(1, c);
+/// The shell's reading of a command at some point in it: the quotes and substitutions open there, innermost last.
+class TShellContext {
+public:
+    enum class TKind { Plain, Single, Double, Backticks, Command, Parameter };
+
+    /// Takes the next piece of the command that does not hold a macro, and answers its length.
+    size_t Take(std::string_view command) {
+        const TKind kind = Innermost();
+        const char c = command.front();
+        if (kind == TKind::Single) {
+            if (c == '\'')
+                FOpen.pop_back();
+            return 1;
+        }
+        if (c == '\\')
+            return std::min<size_t>(2, command.size());
+        if (c == '"') {
+            kind == TKind::Double ? FOpen.pop_back() : Open(TKind::Double);
+            return 1;
+        }
+        if (c == '`') {
+            kind == TKind::Backticks ? FOpen.pop_back() : Open(TKind::Backticks);
+            return 1;
+        }
+        if (command.starts_with("$(") || command.starts_with("${")) {
+            Open(c == '$' && command[1] == '(' ? TKind::Command : TKind::Parameter);
+            return 2;
+        }
+        if (kind == TKind::Double)
+            return 1;
+        if (c == '\'')
+            Open(TKind::Single);
+        else if (kind == TKind::Command && c == '(')
+            ++FOpen.back().Depth;
+        else if ((kind == TKind::Command && c == ')') || (kind == TKind::Parameter && c == '}'))
+            FOpen.back().Depth-- == 0 ? FOpen.pop_back() : void();
+        return 1;
     }
-    return result;
-}
+
+    /// The value as one piece of the word that is open here.
+    std::string Quote(std::string_view value) const {
+        std::string quoted = QuoteFor(WordKind(), value);
+        // Each backquote around this place takes away one backslash before "\", "$" and "`".
+        for (const TOpen& open : FOpen)
+            if (open.Kind == TKind::Backticks)
+                quoted = Escaped(quoted, "\\$`");
+        return quoted;
+    }
+
+private:
+    struct TOpen {
+        TKind Kind;
+        int Depth = 0;
+    };
+
+    void Open(TKind kind) { FOpen.push_back({kind}); }
+    TKind Innermost() const { return FOpen.empty() ? TKind::Plain : FOpen.back().Kind; }
+
+    /// A substitution starts a new command; a parameter's word is read as the text around it is.
+    TKind WordKind() const {
+        for (auto open = FOpen.rbegin(); open != FOpen.rend(); ++open)
+            if (open->Kind != TKind::Parameter)
+                return open->Kind == TKind::Single || open->Kind == TKind::Double ? open->Kind : TKind::Plain;
+        return TKind::Plain;
+    }
+    bool InParameter() const { return Innermost() == TKind::Parameter; }
+
+    static std::string Escaped(std::string_view text, std::string_view special) {
+        std::string result;
+        for (char c : text) {
+            if (special.find(c) != special.npos)
+                result += '\\';
+            result += c;
+        }
+        return result;
+    }
+
+    std::string QuoteFor(TKind kind, std::string_view value) const {
+        const std::string_view closing = InParameter() ? "}" : "";
+        if (kind == TKind::Single)
+            return ReplaceStr(value, "'", R"('\'')");
+        if (kind == TKind::Double)
+            return Escaped(value, std::string("\"\\$`").append(closing));
+        // Unquoted, the whole value goes in single quotes, the quotes it holds between them.
+        return value.empty() ? std::string() : "'" + ReplaceStr(value, "'", R"('\'')") + "'";
+    }
+
+    std::vector<TOpen> FOpen;
+};
 
 }  // namespace
 
@@ -107,23 +183,18 @@ bool RunUserCommands(const TUserCommands& commands) {
 
 std::string FillInShellWords(std::string_view command, const TTextMap<std::string>& values) {
     std::string result;
-    char quote = 0;
+    TShellContext context;
     while (!command.empty()) {
         const size_t close = command.starts_with("$(") ? command.find(')') : command.npos;
         if (auto found = close == command.npos ? values.end() : values.find(command.substr(2, close - 2));
             found != values.end()) {
-            result += Quoted(found->second, quote);
+            result += context.Quote(found->second);
             command.remove_prefix(close + 1);
             continue;
         }
-        const char c = command.front();
-        if (c == quote)
-            quote = 0;
-        else if (!quote && (c == '\'' || c == '"'))
-            quote = c;
-        const std::string_view taken = command.substr(0, c == '\\' && quote != '\'' ? 2 : 1);
-        result += taken;
-        command.remove_prefix(taken.size());
+        const size_t taken = context.Take(command);
+        result += command.substr(0, taken);
+        command.remove_prefix(taken);
     }
     return result;
 }

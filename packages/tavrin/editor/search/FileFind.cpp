@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor/search/DirectoryGroups.h"
 #include "tavrin/editor/search/FileScanner.h"
+#include "tavrin/editor/search/FileSearchPool.h"
 #include "tavrin/editor/search/FindInFilesDialog.h"
 #include "tavrin/editor/search/SearchProgressDlg.h"
 #include "tavrin/editor/search/VClient.h"
@@ -95,10 +96,10 @@ class TThreadSearch : public virtual TObject {
 public:
     explicit TThreadSearch(TSearchInFiles search)
         : FSearch(std::move(search)),
-          FScanner(EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(FSearch.SearchString, FSearch.SearchFlags)
-                                                           : FSearch.SearchString,
-                   FSearch.SearchFlags, std::bind_front(&TThreadSearch::GoOn, this),
-                   [this](TMatchInfo match) { FBatch.push_back({FCurrentFileName, std::move(match)}); }) {
+          FPool(std::in_place,
+                EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(FSearch.SearchString, FSearch.SearchFlags)
+                                                        : FSearch.SearchString,
+                FSearch.SearchFlags, &TThreadSearch::SearchFile, std::bind_front(&TThreadSearch::TakeFile, this)) {
         if (FSearch.AdvancedSearch == asFileMask)
             PrepareDirectories();
         else
@@ -107,16 +108,16 @@ public:
             RemoveLastSearchGroup();
 
         FProgress = std::make_unique<TSearchProgressDlg>(FSearch.SearchString);
-        FProgress->Closed.Add(this, [this] { FStopped = true; });
+        FProgress->Closed.Add(this, &TThreadSearch::Stop);
         LineBufferList().OnListRemoved.Add(this, [this](IMessageGroup& group) {
             if (FGroup == &group)
-                FStopped = true;
+                Stop();
         });
         FThread.emplace("Find in Files Thread", [this](TWorkerThread&) { Execute(); });
     }
 
     ~TThreadSearch() override {
-        FStopped = true;
+        Stop();
         FThread.reset();
         if (Running() && FGroup)
             Guarded([this] { RecordTermination(); });
@@ -128,7 +129,15 @@ private:
     struct THit {
         std::string FileName;
         TMatchInfo Match;
+        /// In place of a match: why a file or directory could not be read.
+        std::string Error;
     };
+
+    /// From any thread.
+    void Stop() {
+        FStopped = true;
+        FPool->Stop();
+    }
 
     void PrepareDirectories() {
         FDirectories = ResolveDirectories(FSearch.Directory);
@@ -155,26 +164,45 @@ private:
     }
 
     void SearchFiles() {
-        const auto searchFile = std::bind_front(&TThreadSearch::SearchFile, this);
-        ScanDirectories(FDirectories, FMasks, FSearch.AdvancedSearchFlags.Has(asfIncludeSubDirs),
-                        std::bind_front(&TThreadSearch::GoOn, this), searchFile);
+        ScanDirectories(
+            FDirectories, FMasks, FSearch.AdvancedSearchFlags.Has(asfIncludeSubDirs),
+            std::bind_front(&TThreadSearch::GoOn, this), [this](const std::string& fileName) { FPool->Add(fileName); },
+            [this](const std::string& message) { FPool->AddMessage(message); });
         for (const std::string& fileName : FFileList)
             if (GoOn())
-                SearchFile(fileName);
+                FPool->Add(fileName);
+        FPool->Finish();
     }
 
-    void SearchFile(const std::string& fileName) {
-        FCurrentFileName = fileName;
+    // On the pool's workers
+
+    /// A listed file that is not there is no news.
+    static void SearchFile(TFileScanner& scanner, const std::string& fileName) {
         if (const std::optional<std::string> text = EditorText(fileName))
-            FScanner.SearchText(*text);
-        else
-            FScanner.SearchFile(fileName);
+            return scanner.SearchText(*text);
+        try {
+            scanner.SearchFile(fileName);
+        } catch (const EOSError& error) {
+            if (error.ErrorCode() != ENOENT)
+                throw;
+        }
     }
 
     /// A copy, so that the user can go on typing.
     static std::optional<std::string> EditorText(std::string_view fileName) {
         const TLockedBuffer buffer = LockEditBuffer(fileName);
         return buffer ? std::optional(buffer->GetText()) : std::nullopt;
+    }
+
+    /// What the pool hands over, in the order of the files.
+    void TakeFile(TFileMatches& file) {
+        if (!file.FileName.empty())
+            FCurrentFileName = file.FileName;
+        if (!file.Error.empty())
+            FBatch.push_back({.FileName = file.FileName, .Error = std::move(file.Error)});
+        for (TMatchInfo& match : file.Matches)
+            FBatch.push_back({file.FileName, std::move(match)});
+        GoOn();
     }
 
     bool GoOn() {
@@ -200,6 +228,11 @@ private:
     }
 
     void AddLine(THit& hit) {
+        if (!hit.Error.empty()) {
+            Group().Add<TFindTitleLine>(hit.Error, "");
+            FParentLine = nullptr;
+            return;
+        }
         auto line = std::make_unique<TFileFindLine>(
             TMessagePlace{hit.FileName, hit.Match.LineNumber, hit.Match.NavigateColumnNumber},
             std::move(hit.Match.MatchText), hit.Match.PaintColumnNumber - 1, hit.Match.MatchLength);
@@ -248,8 +281,9 @@ private:
     TSearchInFiles FSearch;
     TStrings FFileList, FDirectories, FMasks;
 
+    std::optional<TFileSearchPool> FPool;
+
     // The worker's; the main thread reads them while the worker waits for it
-    TFileScanner FScanner;
     std::string FCurrentFileName;
     std::vector<THit> FBatch;
     TClock::time_point FNextHandOver = TClock::now() + BatchInterval;

@@ -1,9 +1,14 @@
 #include "tavrin/editor/search/FileScanner.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
-#include <unordered_set>
+#include <set>
 
 #include "base/Encodings.h"
+#include "base/Format.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Streams.h"
@@ -22,32 +27,137 @@ constexpr size_t BinaryProbeSize = 1024;
 constexpr size_t MostBytesBeforeMatch = 256, LongestExcerpt = 1024;
 constexpr char LineEnds[] = "\r\n";
 
+using TDirectory = std::unique_ptr<DIR, int (*)(DIR*)>;
+
 class TDirectoryWalk {
 public:
+    /// A directory that was named is entered even through a link.
     void Walk(const std::string& directory) {
-        if (!Seen.insert(RealPath(directory)).second)
+        TDirectory listing(opendir(directory.c_str()), closedir);
+        struct stat status{};
+        if (!listing || fstat(dirfd(listing.get()), &status) != 0)
+            return Fail(EOSError(Format("Cannot read folder \"%s\"", ExcludeTrailingPathDelimiter(directory)), errno)
+                            .Message());
+        if (!Seen.insert({status.st_dev, status.st_ino}).second)
             return;
-        for (const TFileInfo& entry : ListDirectory(directory)) {
+        const std::string prefix = IncludeTrailingPathDelimiter(directory);
+        for (const auto& [name, kind] : Entries(listing.get())) {
             if (!GoOn())
                 return;
-            const std::string path = IncludeTrailingPathDelimiter(directory) + entry.Name;
-            if (entry.IsDirectory && Recurse && !entry.Name.starts_with('.'))
-                Walk(path);
-            else if (entry.IsRegular && Wanted(entry.Name))
-                Visit(path);
+            if (kind == TKind::Directory && Recurse && !name.starts_with('.'))
+                Walk(prefix + name);
+            else if (kind == TKind::File && Wanted(name))
+                Visit(prefix + name);
         }
-    }
-
-    bool Wanted(std::string_view name) const {
-        return std::ranges::any_of(Masks, [name](const std::string& mask) { return MatchesMask(name, mask); });
     }
 
     const TStrings& Masks;
     bool Recurse;
     const TGoOn& GoOn;
     const std::function<void(const std::string&)>& Visit;
-    std::unordered_set<std::string> Seen;
+    const std::function<void(const std::string&)>& Fail;
+    std::set<std::pair<dev_t, ino_t>> Seen;
+
+private:
+    /// A link to a file counts as the file; a link to a directory, or one that leads nowhere, counts as neither.
+    enum class TKind { Directory, File, Other };
+
+    /// Sorted by name.
+    static std::vector<std::pair<std::string, TKind>> Entries(DIR* listing) {
+        std::vector<std::pair<std::string, TKind>> entries;
+        while (const dirent* entry = readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            unsigned char type = entry->d_type;
+            struct stat status{};
+            if (type == DT_UNKNOWN && fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(status.st_mode);
+            if (type == DT_LNK)
+                type = fstatat(dirfd(listing), entry->d_name, &status, 0) == 0 && S_ISREG(status.st_mode) ? DT_REG
+                                                                                                       : DT_UNKNOWN;
+            entries.emplace_back(name, type == DT_DIR ? TKind::Directory : type == DT_REG ? TKind::File : TKind::Other);
+        }
+        std::ranges::sort(entries);
+        return entries;
+    }
+
+    bool Wanted(std::string_view name) const {
+        return std::ranges::any_of(Masks, [name](const std::string& mask) { return MatchesMask(name, mask); });
+    }
 };
+
+/// Passes over a group in brackets, parentheses or braces, whatever it holds.
+void SkipGroup(std::string_view& rest) {
+    const char opener = rest.front();
+    rest.remove_prefix(1);
+    if (opener == '[') {
+        const size_t close = rest.find(']', rest.starts_with("^]") ? 2 : rest.starts_with(']') ? 1 : 0);
+        rest.remove_prefix(close == rest.npos ? rest.size() : close + 1);
+        return;
+    }
+    for (int depth = 1; depth > 0 && !rest.empty();) {
+        const char c = rest.front();
+        if (c == '[') {
+            SkipGroup(rest);
+            continue;
+        }
+        depth += (c == '(' || c == '{') - (c == ')' || c == '}');
+        rest.remove_prefix(c == '\\' ? std::min<size_t>(2, rest.size()) : 1);
+    }
+}
+
+/// The longest run of characters that every match of an expression holds; empty when there is none to be sure of.
+std::string RequiredLiteral(std::string_view expression) {
+    std::string best, run;
+    const auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    for (std::string_view rest = expression; !rest.empty();) {
+        const char c = rest.front();
+        if (c == '|')
+            return {};
+        if (c == '(' || c == '{' || c == '[') {
+            endRun();
+            SkipGroup(rest);
+            continue;
+        }
+        if (std::string_view(".^$*+?").find(c) != std::string_view::npos ||
+            (c == '\\' && (rest.size() < 2 || std::string_view("<>dwstnrx").find(rest[1]) != std::string_view::npos))) {
+            endRun();
+            rest.remove_prefix(c == '\\' ? std::min<size_t>(2, rest.size()) : 1);
+            continue;
+        }
+        if (c == '\\')
+            rest.remove_prefix(1);
+        const size_t length = DecodeUtf8(rest, 0).Length;
+        const std::string_view literal = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (rest.starts_with('*') || rest.starts_with('?')) {
+            endRun();
+            continue;
+        }
+        run += literal;
+        if (rest.starts_with('+'))
+            endRun();
+    }
+    endRun();
+    return best;
+}
+
+/// A part of the pattern that a line must hold to match, and that can be looked for over many lines at once, whatever
+/// their encoding.
+std::optional<TSearchPattern> Prefilter(std::string_view pattern, TEdSearchFlags flags) {
+    const std::string literal = flags.Has(sfRegExp) ? RequiredLiteral(pattern) : std::string(pattern);
+    if (literal.empty() || !IsAscii(literal) || literal.find_first_of(LineEnds) != literal.npos)
+        return std::nullopt;
+    TEdSearchFlags literalFlags;
+    literalFlags.Set(sfCase, flags.Has(sfCase));
+    literalFlags.Set(sfWord, flags.Has(sfWord) && !flags.Has(sfRegExp));
+    return TSearchPattern(literal, literalFlags);
+}
 
 /// This sees nearly every byte that is searched, so it takes many at a time.
 int CountLineEnds(std::string_view text) {
@@ -89,15 +199,16 @@ TMatchInfo Describe(std::string_view line, int lineNumber, const TRegexMatch& ma
 }  // namespace
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
-                     const std::function<void(const std::string&)>& visit) {
-    TDirectoryWalk walk{masks, recurse, goOn, visit};
+                     const std::function<void(const std::string&)>& visit,
+                     const std::function<void(const std::string&)>& fail) {
+    TDirectoryWalk walk{masks, recurse, goOn, visit, fail};
     for (const std::string& directory : directories)
         walk.Walk(directory);
 }
 
 TFileScanner::TFileScanner(std::string_view pattern, TEdSearchFlags flags, TGoOn goOn, TReport report)
     : FPattern(pattern, flags),
-      FSkipsAhead(!flags.Has(sfRegExp) && IsAscii(pattern) && pattern.find_first_of(LineEnds) == pattern.npos),
+      FPrefilter(Prefilter(pattern, flags)),
       FGoOn(std::move(goOn)),
       FReport(std::move(report)),
       FBuffer(WindowSize, '\0') {
@@ -110,12 +221,7 @@ void TFileScanner::CheckPattern() const {
 }
 
 void TFileScanner::SearchFile(const std::string& fileName) {
-    std::optional<TFileStream> file;
-    try {
-        file.emplace(fileName);
-    } catch (const EOSError&) {
-        return;
-    }
+    std::optional<TFileStream> file(std::in_place, fileName);
     const std::string_view head(FBuffer.data(), file->Read(FBuffer.data(), FBuffer.size()));
     const auto wholeFile = [&] { return std::string(head) + file->ReadToEnd(); };
     const std::optional<TEncoding> encoding = DetectPreamble(head);
@@ -154,8 +260,8 @@ void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
 
 void TFileScanner::SearchLines(std::string_view lines) {
     while (!lines.empty() && FGoOn()) {
-        if (FSkipsAhead) {
-            const std::optional<TRegexMatch> next = FPattern.Find(lines);
+        if (FPrefilter) {
+            const std::optional<TRegexMatch> next = FPrefilter->Find(lines);
             const size_t skipped = next ? lines.find_last_of(LineEnds, next->Start) + 1 : lines.size();
             FCurrentLine += CountLineEnds(lines.substr(0, skipped));
             lines.remove_prefix(skipped);

@@ -18,10 +18,12 @@ namespace tavrin {
 /// Is asked often; false ends the work.
 using TGoOn = std::function<bool()>;
 
-/// Visits the regular files that match a mask, sorted by name and depth first. It enters no directory twice, whatever
-/// links lead there, and no subdirectory whose name starts with a dot. One that cannot be read is empty.
+/// Visits the regular files that match a mask, sorted by name and depth first. It enters no directory twice, no link
+/// to a directory but those named, and no subdirectory whose name starts with a dot. A directory that cannot be read
+/// is passed over, with a message to `fail`.
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
-                     const std::function<void(const std::string& fileName)>& visit);
+                     const std::function<void(const std::string& fileName)>& visit,
+                     const std::function<void(const std::string& message)>& fail);
 
 /// Finds a pattern's matches in one text after another. Lines and columns are those that the editor would show.
 class TFileScanner {
@@ -33,7 +35,7 @@ public:
     /// Throws EEditorError with the pattern's error, and so does a search whose pattern proves too costly.
     TFileScanner(std::string_view pattern, qvreditu::TEdSearchFlags flags, TGoOn goOn, TReport report);
 
-    /// A form is searched as text. Any other binary file is skipped, and so is one that cannot be opened.
+    /// A form is searched as text. Any other binary file is skipped. Throws EOSError when the file cannot be read.
     void SearchFile(const std::string& fileName);
     void SearchText(std::string_view text);
 
@@ -44,8 +46,8 @@ private:
     void CheckPattern() const;
 
     qvreditu::TSearchPattern FPattern;
-    /// The pattern can run over many lines at once, whatever their encoding.
-    bool FSkipsAhead;
+    /// What a line must hold to match, found over many lines at once; absent when it cannot be told.
+    std::optional<qvreditu::TSearchPattern> FPrefilter;
     TGoOn FGoOn;
     TReport FReport;
     /// Grows to hold the longest line.

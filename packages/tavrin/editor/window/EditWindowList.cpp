@@ -1,7 +1,9 @@
 #include "tavrin/editor/window/EditWindowList.h"
 
 #include "base/Scope.h"
+#include "tavrin/build/progress/StatusProgress.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/docking/DockManager.h"
@@ -10,6 +12,7 @@ namespace tavrin {
 namespace {
 
 int BatchCount = 0;
+TEventBase::THandlerId BuildStatusHandler{};
 std::optional<TParseLock> BatchParseLock;
 
 void ForEachWindow(const std::function<void(TEditWindow&)>& visit) {
@@ -124,9 +127,14 @@ TBatchOpenClose::~TBatchOpenClose() {
 
 void InitEditWindows() {
     EditWindows = New<TEditWindows>();
+    BuildStatusHandler = EvBuildStatusText.Add([](const std::string& text) {
+        if (TEditWindow* window = FindTopEditWindow())
+            window->StatusBar().SetSimpleText(text);
+    });
 }
 
 void DoneEditWindows() {
+    EvBuildStatusText.Remove(BuildStatusHandler);
     DestroyEditWindows();
     EditWindows = nullptr;
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <mutex>
+
+#include "base/Threads.h"
+#include "tavrin/editor/search/FileScanner.h"
+
+namespace tavrin {
+
+/// What the search of one file gave.
+struct TFileMatches {
+    std::string FileName;
+    std::vector<TMatchInfo> Matches;
+    /// Why the file could not be read, if it could not.
+    std::string Error;
+};
+
+/// Searches files on a few threads of its own and hands over what each gave in the order in which they came. The
+/// thread that owns it adds the files, and the hand-over runs there too.
+class TFileSearchPool {
+public:
+    /// Reads one file with the worker's own scanner, which reports to the worker's `TFileMatches`.
+    using TSearchFile = std::function<void(TFileScanner& scanner, const std::string& fileName)>;
+    using THandOver = std::function<void(TFileMatches& matches)>;
+
+    /// Throws EEditorError with the pattern's error.
+    TFileSearchPool(std::string_view pattern, qvreditu::TEdSearchFlags flags, TSearchFile searchFile,
+                    THandOver handOver, int threads = DefaultThreads());
+    /// Stops the workers and waits for them.
+    ~TFileSearchPool();
+
+    /// Waits while many files are ahead of the hand-over, and hands over those that are done. Throws EEditorError,
+    /// as `Finish` does, when a file showed the pattern to be too costly.
+    void Add(std::string fileName);
+    /// A line of its own among the files, as for a directory that could not be read.
+    void AddMessage(std::string message);
+    /// Hands over the rest.
+    void Finish();
+    /// From any thread: the files not yet searched are skipped, and those being searched are left.
+    void Stop();
+    bool Stopped() const { return FStopped; }
+
+    static int DefaultThreads();
+
+private:
+    struct TSlot {
+        /// The matches that the worker has passed on so far.
+        TFileMatches Result;
+        bool Claimed = false, Done = false;
+        /// The pattern's error, which ends the whole search.
+        std::string Fatal;
+    };
+
+    void Work();
+    void Search(TFileScanner& scanner, TSlot& slot, std::vector<TMatchInfo>& found);
+    /// Moves what the worker found so far to the slot, where the hand-over can take it.
+    void Publish(TSlot& slot, std::vector<TMatchInfo>& found);
+    /// Hands over what the front files have, as long as `waitWhile` holds: of the first also before it is done.
+    void HandOver(std::unique_lock<std::mutex>& lock, const std::function<bool()>& waitWhile);
+
+    std::string FPattern;
+    qvreditu::TEdSearchFlags FFlags;
+    TSearchFile FSearchFile;
+    THandOver FHandOver;
+    size_t FMostAhead;
+
+    std::mutex FLock;
+    std::condition_variable FWorkArrived, FSlotDone;
+    /// In the order of adding; a worker's slot stays in place while it searches.
+    std::deque<TSlot> FSlots;
+    size_t FUnclaimed = 0;
+    std::atomic<bool> FStopped = false;
+    bool FClosing = false;
+    std::list<TWorkerThread> FWorkers;
+};
+
+}  // namespace tavrin
