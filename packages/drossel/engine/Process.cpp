@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -31,6 +32,7 @@ void TProcess::ReleaseCallback() {
         return;
     FReleased = true;
     const Ref<TProcess> self = this;
+    ForgetSourceFiles(FProcessId);
     if (FStartHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
     if (FProcessState != TOTAProcessState::Terminated)
