@@ -10,8 +10,9 @@ namespace drossel::test {
 namespace {
 
 /// Benchmarks run without a display.
+/// Whatever an earlier benchmark of this process left there: a journey's screen file is gone with its home folder.
 struct TOffscreen {
-    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 };
 
 struct TBenchEngine : TOffscreen, TEngineTest {

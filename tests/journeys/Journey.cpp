@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <csignal>
+#include <cstdlib>
+#include <ranges>
 
 #include <QAbstractItemView>
 #include "base/Environment.h"
@@ -113,9 +115,21 @@ private:
 };
 
 Journey::Journey() {
-    SetEnvironmentVariable("HOME", FHome.Path());
+    Override("HOME", FHome.Path());
     const std::string screen = Write(".screen.json", R"({"screens": [{"name": "", "width": 1400, "height": 900}]})");
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
+    // The screen file goes with the home folder, so that no later test in this process is left naming it.
+    Override("QT_QPA_PLATFORM", "offscreen:configfile=" + screen);
+}
+
+Journey::~Journey() {
+    for (const auto& [name, before] : std::views::reverse(FOverridden))
+        before ? setenv(name.c_str(), before->c_str(), 1) : unsetenv(name.c_str());
+}
+
+void Journey::Override(const char* name, const std::string& value) {
+    const char* before = std::getenv(name);
+    FOverridden.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    SetEnvironmentVariable(name, value);
 }
 
 void Journey::Run(const TStrings& arguments, const std::function<void()>& steps) {

@@ -4,6 +4,10 @@
 
 #include <QWidget>
 #include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <source_location>
 
 #include "base/Files.h"
@@ -28,6 +32,8 @@ protected:
     using TWhere = std::source_location;
 
     Journey();
+    /// Gives the process back the environment it had before.
+    ~Journey() override;
 
     /// Starts the IDE, takes the steps once its window shows, then closes it as a user would.
     void Run(const TStrings& arguments, const std::function<void()>& steps = {});
@@ -93,7 +99,11 @@ private:
     void TakeStepsAndClose(const std::function<void()>& steps);
     void Answer(QWidget& dialog);
 
+    /// Set for the IDE's runs: HOME, the screen and PATH. Each with what it was before, if it was set.
+    void Override(const char* name, const std::string& value);
+
     TTempDirectory FHome;
+    std::vector<std::pair<std::string, std::optional<std::string>>> FOverridden;
     std::deque<TExpectedDialog> FScript;
     TStrings FTolerated;
 };

@@ -3,6 +3,7 @@
 // times for the run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "base/Files.h"
@@ -10,6 +11,7 @@
 #include "base/Process.h"
 #include "base/Threads.h"
 #include "drossel/engine/Thread.h"
+#include "tests/support/Gui.h"
 #include "tests/tavrin/debugger/Debuggers.h"
 
 namespace drossel {
@@ -33,8 +35,9 @@ public:
     drossel::TCPUPaneTypes DoGetSupportedCPUPanes() override { return {}; }
 };
 
+/// Whatever an earlier benchmark of this process left there: a journey's screen file is gone with its home folder.
 struct TOffscreen {
-    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+    TOffscreen() { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 };
 
 /// The program, built with debug information.
@@ -70,9 +73,10 @@ struct TEngine : TOffscreen, tavrin::TDebuggerTest {
             paused = paused || (process && IsPausedState(process->GetProcessState()));
         });
         command();
-        while (!paused)
-            ProcessPostedCalls();
+        const bool reached = WaitUntil([&] { return paused; }, std::chrono::seconds(30));
         Debugger->EvProcessStateChanged.Remove(handler);
+        if (!reached)
+            throw Exception("The program did not pause within 30 s");
     }
 
     Ref<TBenchDebugger> Debugger;

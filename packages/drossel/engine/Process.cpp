@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Threads.h"
 #include "drossel/engine/Breakpoints.h"
+#include "drossel/engine/SourceLocations.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/services/files/RootMacros.h"
@@ -33,6 +34,7 @@ void TProcess::ReleaseCallback() {
         return;
     FReleased = true;
     const Ref<TProcess> self = this;
+    ForgetSourceFiles(FProcessId);
     if (FStartHandler && DebuggerKernel())
         DebuggerKernel()->EvApiComplete.Remove(std::exchange(FStartHandler, 0));
     if (FProcessState != TOTAProcessState::Terminated)

@@ -18,7 +18,8 @@ TFindFileQuery OnFindSourceFile;
 
 namespace {
 
-/// The files chosen for file indexes, per process and link unit; an empty name stands for "ignore".
+/// The files chosen for file indexes, per process and link unit; an empty name stands for "ignore". A process's
+/// entries go with it: a kernel session that starts again numbers its processes from the start again.
 std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string>& Cache() {
     static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::string> cache;
     return cache;
@@ -109,8 +110,8 @@ void AddProjectSourceDirectory(tavrin::ICustomProject& project, tavrin::IDebugPa
     }
 }
 
-void ClearSourceFileCache() {
-    Cache().clear();
+void ForgetSourceFiles(uint32_t processId) {
+    std::erase_if(Cache(), [processId](const auto& entry) { return std::get<0>(entry.first) == processId; });
 }
 
 std::string FindSourceFile(TProcess& process, const vorn::TCodePos& pos) {

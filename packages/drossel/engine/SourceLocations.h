@@ -34,7 +34,7 @@ extern TFindFileQuery OnFindSourceFile;
 /// Adds a directory to the debug source path of a project's run parameters.
 void AddProjectSourceDirectory(tavrin::ICustomProject& project, tavrin::IDebugParamOptions& options,
                                std::string_view directory);
-/// Forgets the files that were chosen, as when a new program starts.
-void ClearSourceFileCache();
+/// Forgets the files that were chosen for a process, when it ends.
+void ForgetSourceFiles(uint32_t processId);
 
 }  // namespace drossel

@@ -9,11 +9,15 @@ TDebuggerActionQueue::TDebuggerActionQueue() {
         Application().Idle.Add(this, &TDebuggerActionQueue::InvokeItems);
 }
 
-void TDebuggerActionQueue::Add(const TObject* receiver, std::string request, std::function<void()> call) {
+void TDebuggerActionQueue::AddItem(const TObject* receiver, std::string request,
+                                   std::unique_ptr<IArguments> arguments, std::function<void()> call) {
     const std::lock_guard lock(FLock);
-    if (std::ranges::any_of(FItems, [&](auto& item) { return item.Receiver == receiver && item.Request == request; }))
+    const auto equal = [&](const TItem& item) {
+        return item.Receiver == receiver && item.Request == request && item.Arguments->Equals(*arguments);
+    };
+    if (std::ranges::any_of(FItems, equal))
         return;
-    FItems.push_back({receiver, std::move(request), std::move(call)});
+    FItems.push_back({receiver, std::move(request), std::move(arguments), std::move(call)});
     if (FItems.size() == 1)
         Post(this, [] { Application().RequestIdle(); });
 }

@@ -45,7 +45,6 @@ struct TEngineTest : tavrin::TDebuggerTest {
         if (Debugger)
             tavrin::DebugMgr->UnregisterDebugger(Debugger);
         Debugger = nullptr;
-        ClearSourceFileCache();
     }
 
     /// Lets the kernel and the posted messages run until both are quiet.

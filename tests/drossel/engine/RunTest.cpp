@@ -41,6 +41,26 @@ TEST_F(RunControl, StepsFromRestStopAtTheMainProgramsFirstLine) {
     }
 }
 
+TEST_F(RunControl, AProgramOfANewSessionIsNotGivenTheFilesOfTheOneThatEnded) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    ASSERT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
+    const uint32_t id = Kernel.Session->NextProcessId - 1;
+    Debugger->Reset();
+    ASSERT_TRUE(Debugger->Processes().empty());
+
+    // A kernel session that starts again numbers its programs from the start again.
+    Kernel.Session->NextProcessId = id;
+    Source = Folder / "other.pas";
+    WriteFile(Source, "program other;\nbegin\n  a;\n  b;\n  c;\n  d;\nend.\n");
+    Break(4);
+    Start();
+    Reach(Line4);
+    EXPECT_EQ(State(), TOTAProcessState::Stopped);
+    EXPECT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
+}
+
 TEST_F(RunControl, RunToFirstSourceWithoutSourceAtTheEntryRunsOn) {
     Start(TOTARunMode::RunToEntry);
     EXPECT_THAT(Proc().Calls, ElementsAre("run to first source"));

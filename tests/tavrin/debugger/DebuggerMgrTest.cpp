@@ -1,3 +1,4 @@
+#include "base/Format.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/debugger/DebugProcessOptDlg.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -74,6 +75,20 @@ TEST_F(DebuggerMgr, EqualIdleRequestsRunOnce) {
         ASSERT_TRUE(WaitUntil([&] { return !Log.empty(); }));
         EXPECT_THAT(TakeLog(), ElementsAre("watches", "stack"));
     }
+}
+
+TEST_F(DebuggerMgr, IdleRequestsDifferingInAnArgumentBothRun) {
+    struct TView : TObject {
+        TStrings* Log;
+        void Update(bool allRows, int from) { Log->push_back(Format("%d %d", allRows, from)); }
+    } view;
+    view.Log = &Log;
+    auto& queue = DebugMgr->DebuggerActionQueue;
+    for (const auto& [allRows, from] : {std::pair{false, 0}, {true, 0}, {false, 0}, {false, 1}})
+        queue.Add(&view, "Update", &TView::Update, allRows, from);
+    ASSERT_TRUE(WaitUntil([&] { return Log.size() >= 3; }));
+    ProcessPostedCalls();
+    EXPECT_THAT(TakeLog(), ElementsAre("0 0", "1 0", "0 1"));
 }
 
 TEST_F(DebuggerMgr, ReportsBecomeEventsInOrder) {

@@ -185,7 +185,7 @@ void TCallStackWindow::UpdateCallStack(bool allRows) {
             }
             return;
         case TCallStackList::TFetch::NotReady:
-            DebugMgr->DebuggerActionQueue.Add(this, "UpdateCallStack", [this, allRows] { UpdateCallStack(allRows); });
+            DebugMgr->DebuggerActionQueue.Add(this, "UpdateCallStack", &TCallStackWindow::UpdateCallStack, allRows);
             return;
         case TCallStackList::TFetch::Done:
             FStunned = false;
