@@ -240,13 +240,15 @@ struct TLogEvent {
     uint32_t ProcessId = 0, ThreadId = 0;
     /// The debug output, the program or the module.
     std::string Text;
-    /// For ProcessExit: the exit code, or the signal that ended the program (else 0; UnknownSignal when unknown).
-    int32_t ExitCode = 0, ExitSignal = 0;
+    /// For ProcessExit: the exit code.
+    int32_t ExitCode = 0;
     bool HasDbgInfo = false;
     TProcAddr BaseAddress;
     /// For WindowMessage: whether it was sent rather than posted, the window, the message and its parameters.
     bool MessageSent = false;
     uint32_t Hwnd = 0, MsgNum = 0, WParam = 0, LParam = 0;
+    /// For ProcessExit: the signal that ended the program; 0 when it exited, UnknownSignal when unknown.
+    int32_t ExitSignal = 0;
 };
 
 /// A compilation unit of a link unit and the range of its file indexes.
