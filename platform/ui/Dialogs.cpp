@@ -145,15 +145,21 @@ private:
         return box;
     }
 
-    /// Left to itself, Qt clips the places and the dates.
+    /// Left to itself, Qt clips the places, the sizes, the types and the dates, and keeps the clipped widths for the
+    /// next time. The name takes what the others leave, and they are as wide as what they show.
     void FitColumns() {
         if (auto* splitter = findChild<QSplitter*>())
             splitter->setSizes({width() / 5, width() * 4 / 5});
         if (auto* files = FindComponent<QTreeView>(this, "treeView")) {
-            files->header()->setStretchLastSection(true);
-            files->header()->resizeSection(0, width() / 3);
+            QHeaderView& header = *files->header();
+            header.setStretchLastSection(false);
+            header.setMinimumSectionSize(header.fontMetrics().averageCharWidth() * MinimumColumnChars);
+            for (int column = 0; column < header.count(); ++column)
+                header.setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
         }
     }
+
+    static constexpr int MinimumColumnChars = 6;
 
     TStrings Run() {
         TModalScope modal(*this);

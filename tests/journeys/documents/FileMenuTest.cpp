@@ -5,6 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
@@ -16,6 +20,7 @@
 #include "tavrin/projects/history/FileHist.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Application.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -67,6 +72,29 @@ protected:
         return MainWindow().windowTitle().toStdString();
     }
 };
+
+TEST_F(FileMenu, TheOpenDialogShowsEachColumnWhole) {
+    Write("src/a rather long name for a unit.pas", std::string(123'456, 'x'));
+    Run({"-NS"}, [&] {
+        for (int time = 0; time < 2; ++time) {  // What one showing leaves, the next starts from.
+            ExpectDialog("OpenDialog", [&](QWidget& dialog) {
+                dynamic_cast<QFileDialog&>(dialog).setDirectory(ToQt(Path("src")));
+                auto& files = *FindComponent<QTreeView>(&dialog, "treeView");
+                WaitFor([&] { return files.model()->rowCount(files.rootIndex()) == 1; });
+                Settle();
+                for (int column = 0; column < files.header()->count(); ++column) {
+                    const QString text = files.model()->index(0, column, files.rootIndex()).data().toString();
+                    EXPECT_GE(files.columnWidth(column), files.fontMetrics().horizontalAdvance(text))
+                        << text.toStdString();
+                }
+                Screenshot("open-dialog");
+                dynamic_cast<QFileDialog&>(dialog).reject();
+            });
+            Menu("FileOpenItem");
+            WaitForDialogs();
+        }
+    });
+}
 
 TEST_F(FileMenu, EditsSurviveAChangeOutsideAndACancelledClose) {
     Run({"-NS", Write("a.txt", "old")}, [&] {
