@@ -150,8 +150,9 @@ TEST_F(ProjectFile, SaysWhyItRefusesAFile) {
     const std::pair<std::string, std::string> cases[] = {
         {Project("<ItemGroup>"), "Error reading \"" + FFile + "\"\r\nFatal error"},
         {"<Project/>", "root element"},
-        {extension("ProjectFileVersion", "13"), "newer version (13) incompatible with current version (12)."},
-        {extension("ProjectFileVersion", "x"), "Unknown project version: \"x\""},
+        {extension("ProjectFileVersion", "13"),
+         "newer version (13) incompatible with current version (12). (" + FFile + ")"},
+        {extension("ProjectFileVersion", "x"), "Unknown project version: \"x\" (" + FFile + ")"},
         {extension("Quorvel.Personality", "A.B.13"), "\"\r\n13"},
     };
     auto open = Open("<Target Name='Kept'/>");

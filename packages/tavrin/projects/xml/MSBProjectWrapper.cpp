@@ -26,24 +26,26 @@ T* Last(const std::vector<T*>& nodes) {
     return nodes.empty() ? nullptr : nodes.back();
 }
 
-/// Refuses a file that is newer than this program, and makes any other current.
-void CheckFileVersion(TProjectNode& project) {
+/// Refuses a file that is newer than this program, and makes any other current. The message names the file.
+void CheckFileVersion(TProjectNode& project, std::string_view fileName) {
     auto& extensions = project.GetProjectExtensions();
     if (std::string text = extensions.GetValue(FileVersionName); !text.empty()) {
+        const auto fail = [&](const std::string& message) {
+            throw EProjectFileException(Format("%s (%s)", message, fileName));
+        };
         auto version = TryStrToInt(text);
         if (!version)
-            throw EProjectFileException(Format("Unknown project version: \"%s\"", text));
+            fail(Format("Unknown project version: \"%s\"", text));
         if (*version > xml::ProjectFileVersion)
-            throw EProjectFileException(
-                Format("Project is a newer version (%s) incompatible with current version (%d).", text,
-                       xml::ProjectFileVersion));
+            fail(Format("Project is a newer version (%s) incompatible with current version (%d).", text,
+                        xml::ProjectFileVersion));
     }
     extensions.SetValue(FileVersionName, std::to_string(xml::ProjectFileVersion));
 }
 
 std::unique_ptr<TProjectNode> LoadChecked(std::string_view fileName) {
     auto project = xml::LoadProject(fileName);
-    CheckFileVersion(*project);
+    CheckFileVersion(*project, fileName);
     return project;
 }
 
@@ -454,7 +456,7 @@ Ref<IMSProjectFile> ProjectCreate(std::string_view fileName, std::string_view pe
     project->SetProjectType(projectType);
     project->SetPersonalityXml(EmptySection(personality));
     project->SetProjectGuid(TGuid::Generate());
-    CheckFileVersion(project->GetProjectNode());
+    CheckFileVersion(project->GetProjectNode(), fileName);
     return project;
 }
 
@@ -465,7 +467,7 @@ Ref<IMSProjectFile> ProjectCreateFromXml(std::string_view fileName, std::string_
         project->SetPersonality(personality);
         project->SetPersonalityXml(EmptySection(personality));
     }
-    CheckFileVersion(project->GetProjectNode());
+    CheckFileVersion(project->GetProjectNode(), fileName);
     return project;
 }
 
