@@ -84,7 +84,12 @@ TEST_F(Services, TransactionsAreKeptInTheLocalFile) {
     ASSERT_EQ(log.size(), 2u);
     CloseAllDocuments();
     project = dynamic_cast<TBaseProject*>(CallDefaultOpenProc(Folder / "App.tproj", false));
-    EXPECT_EQ(project->GetTransactionList().GetItems(), log);
+    // Read back, a line keeps its milliseconds after the time's own, as the stored form has it.
+    constexpr size_t SecondsEnd = std::string_view("2010/05/04 10:11:12").size();
+    TStrings reread;
+    for (const std::string& line : log)
+        reread.push_back(line.substr(0, SecondsEnd) + ".000" + line.substr(SecondsEnd));
+    EXPECT_EQ(project->GetTransactionList().GetItems(), reread);
 }
 
 struct TEmptyProjectTrait : IProjectCreationTrait {

@@ -37,9 +37,23 @@ TEST(TransactionList, TellsWhatBecameOfAFile) {
 
 TEST(TransactionList, StoresItsLinesInOrderOfTimeAndSkipsDamagedOnes) {
     TTransactionList log;
-    for (auto line : {"2010/05/04 10:11:12.500,A=", "2010/05/04 10:11:12.000.123,B=C", "2010/05/04 10:11:12,=D", "x"})
+    for (auto line : {"2010/05/04 10:11:12.500,A=", "2010/05/04 10:11:12.000.123,B=C", "2010/05/04 10:11:12,=D",
+                      "2010/05/04 10:11:12.,=E", "x"})
         log.Add(line);
-    EXPECT_THAT(log.GetItems(), ElementsAre("2010/05/04 10:11:12.123,B=C", "2010/05/04 10:11:12.500,A="));
+    // What followed the time's last "." is kept as it was and written after the time again.
+    EXPECT_THAT(log.GetItems(), ElementsAre("2010/05/04 10:11:12.000.123,B=C", "2010/05/04 10:11:12.000.500,A="));
+}
+
+TEST(TransactionList, ALineReadAndWrittenAgainReadsBackToTheSameItem) {
+    TTransactionItem made{"P.pas", "", EncodeDateTime({2010, 5, 4, 10, 11, 12, 123})};
+    EXPECT_EQ(made.GetText(), "2010/05/04 10:11:12.123,=P.pas");
+    const TTransactionItem read = TTransactionItem::FromText(made.GetText());
+    EXPECT_EQ(read.Ext, ".123");
+    EXPECT_EQ(read.GetText(), "2010/05/04 10:11:12.000.123,=P.pas");
+    EXPECT_EQ(read.Time, made.Time);
+    const TTransactionItem again = TTransactionItem::FromText(read.GetText());
+    EXPECT_EQ(again.Time, made.Time);
+    EXPECT_EQ(again.GetText(), read.GetText());
 }
 
 TEST(TransactionList, ACommitForgetsWhatWasAskedFor) {

@@ -26,35 +26,49 @@ Ref<IOTATransactionItem> ForPlugIn(TTransactionItem item) {
     return New<TTransactionItemInterface>(std::move(item));
 }
 
-/// Some files have the milliseconds in a second fraction, as in "10:11:12.000.123".
+/// The date and the time up to the seconds, with milliseconds if they follow.
 TTimeStamp ParseTime(const std::string& text) {
     TDateTimeParts t;
-    int fields = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d.%3d.%3d", &t.Year, &t.Month, &t.Day, &t.Hour,
-                             &t.Minute, &t.Second, &t.Millisecond, &t.Millisecond);
+    int fields = std::sscanf(text.c_str(), "%4d/%2d/%2d %2d:%2d:%2d.%3d", &t.Year, &t.Month, &t.Day, &t.Hour,
+                             &t.Minute, &t.Second, &t.Millisecond);
     bool representable = t.Year >= 1970 && t.Year < 2200;
     return fields >= 6 && representable ? EncodeDateTime(t) : NoTime;
+}
+
+/// The milliseconds that a kept ".123" stands for, which still order the items of one second.
+TTimeStamp KeptFraction(std::string_view ext) {
+    constexpr TTimeStamp NanosecondsPerMillisecond = NanosecondsPerSecond / 1000;
+    const bool milliseconds = ext.size() == 4 && std::ranges::all_of(ext.substr(1), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return milliseconds ? StrToInt(ext.substr(1)) * NanosecondsPerMillisecond : 0;
 }
 
 }  // namespace
 
 std::string TTransactionItem::GetText() const {
-    TDateTimeParts t = Time == NoTime ? TDateTimeParts{1899, 12, 30} : DecodeDateTime(Time);
+    TDateTimeParts t = Time == NoTime ? TDateTimeParts{1899, 12, 30} : DecodeDateTime(Time - KeptFraction(Ext));
     bool deleted = TransactionType == Delete;
-    return Format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d.%.3d,%s=%s", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second,
-                  t.Millisecond, deleted ? FileName : OldName, deleted ? "" : FileName);
+    return Format("%.4d/%.2d/%.2d %.2d:%.2d:%.2d.%.3d%s,%s=%s", t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second,
+                  t.Millisecond, Ext, deleted ? FileName : OldName, deleted ? "" : FileName);
 }
 
 TTransactionItem TTransactionItem::FromText(std::string_view text) {
     size_t comma = text.find(',');
     size_t equals = text.find('=', comma);
     std::string_view time = text.substr(0, comma);
-    if (equals == text.npos || !ContainsStr(time, " ") || !ContainsStr(time, "."))
+    // The last "." of the time, unless it ends the time, starts what is kept as it stands.
+    const size_t dot = time.size() < 2 ? time.npos : time.rfind('.', time.size() - 2);
+    if (equals == text.npos || !ContainsStr(time, " ") || dot == time.npos)
         return {};
     std::string oldName(text.substr(comma + 1, equals - comma - 1)), newName(text.substr(equals + 1));
-    TTimeStamp stamp = ParseTime(std::string(time));
+    std::string ext(time.substr(dot));
+    TTimeStamp stamp = ParseTime(std::string(time.substr(0, dot)));
+    if (stamp != NoTime)
+        stamp += KeptFraction(ext);
     if (newName.empty())
-        return {oldName, "", stamp, Delete};
-    return {newName, oldName, stamp, oldName.empty() ? TOTATransactionType::Add : Rename};
+        return {oldName, "", stamp, Delete, std::move(ext)};
+    return {newName, oldName, stamp, oldName.empty() ? TOTATransactionType::Add : Rename, std::move(ext)};
 }
 
 /// How a file came to have its name.

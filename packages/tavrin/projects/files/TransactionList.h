@@ -18,8 +18,13 @@ struct TTransactionItem {
     std::string OldName;
     TTimeStamp Time = NoTime;
     TOTATransactionType TransactionType = TOTATransactionType::Add;
+    /// What followed the last "." of the stored time, that "." included; empty for an item made in memory. It is
+    /// written back after the time, so that a line read and written again reads back to the same item.
+    std::string Ext;
 
     /// The stored form: "2010/05/04 10:11:12.123,Old.pas=New.pas". An addition has no old name, a deletion no new one.
+    /// Read back, that line keeps ".123" in Ext and is written again as "2010/05/04 10:11:12.000.123,Old.pas=New.pas";
+    /// the kept milliseconds still count in Time, so that the changes of one second stay in order.
     std::string GetText() const;
     /// A line of another form gives an item without names.
     static TTransactionItem FromText(std::string_view text);
