@@ -87,7 +87,26 @@ void TDialog::done(int code) {
     EndModal(code == Accepted ? Ok : Cancel);
 }
 
+namespace {
+
+/// Whether a part of the window can use more height than it asks for: a list, a tree, a text, pages.
+bool GrowsWithRoom(const QWidget& window) {
+    return std::ranges::any_of(window.findChildren<QWidget*>(), [&](const QWidget* part) {
+        return !part->isWindow() && part->isVisibleTo(&window) &&
+               (part->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+    });
+}
+
+}  // namespace
+
 void TDialog::showEvent(QShowEvent* event) {
+    // A dialog of fields and buttons only keeps the size of its contents, as a dialog's border would, so that no
+    // window manager offers to stretch it into empty room. One that was given a size keeps that choice. This is
+    // settled before the window maps, so that the window manager is told.
+    if (!event->spontaneous() && layout() && !testAttribute(Qt::WA_Resized) && !GrowsWithRoom(*this)) {
+        layout()->setSizeConstraint(QLayout::SetFixedSize);
+        layout()->activate();
+    }
     if (std::ranges::none_of(findChildren<QPushButton*>(), &QPushButton::isDefault))
         for (auto result : {Ok, Yes, TModalResult::Close})
             if (auto* button = StandardButton(result)) {

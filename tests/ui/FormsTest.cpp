@@ -45,6 +45,29 @@ TEST_F(Forms, AFailingAcceptHandlerShowsItsMessageAndKeepsTheDialogOpen) {
     EXPECT_EQ(name, "Unit2");
 }
 
+TEST_F(Forms, ADialogOfFieldsKeepsItsSizeAndOneWithAListCanBeStretched) {
+    const auto fixedWhenShown = [](TDialog& dialog) {
+        bool fixed = false;
+        OnNextDialog([&](QWidget& shown) {
+            fixed = shown.minimumSize() == shown.maximumSize();
+            dynamic_cast<TDialog&>(shown).EndModal(Cancel);
+        });
+        dialog.ShowModal();
+        return fixed;
+    };
+    std::string name;
+    TRenameDialog fields(name);
+    EXPECT_TRUE(fixedWhenShown(fields));
+
+    TDialog list("List");
+    list.SetBody(Column{ListBox("Items", {"a", "b"}), Buttons(Ok | Cancel)});
+    EXPECT_FALSE(fixedWhenShown(list));
+
+    TRenameDialog sized(name);
+    sized.resize(600, 200);
+    EXPECT_FALSE(fixedWhenShown(sized));
+}
+
 TEST_F(Forms, HelpIsAskedForByKeyAndButtonAndTheCloseBoxCancels) {
     std::string name = "kept";
     std::vector<int> topics;
