@@ -3,6 +3,7 @@
 #include "Configurations.h"
 #include "msbuild/Project.h"
 #include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/config-manager/ConfigOperations.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
 #include "tavrin/build/configurations/OptionSetModule.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -36,6 +37,7 @@ TEST_F(OptionSets, AreImportedInOrderAndSharedByFile) {
 
     release = Set->GetActiveConfiguration();
     EXPECT_EQ(release->GetValue(Define), "B;A;ALL");
+    EXPECT_EQ(OptionSetsText(*Set), " a (Release); it's;b (Release)");  // The configuration manager's cell.
     EXPECT_EQ(msbuild::TProject(text, Module->GetFileName()).Expand("$(ORMIC_Define)"), "B;A;ALL;");
     auto a = OpenNamedOptionSet(Folder / "a.optset", false, true);
     EXPECT_EQ(a, release->GetReferences().front());

@@ -39,11 +39,13 @@ std::string MostActiveConfiguration(const TCustomProjects& projects) {
 }
 
 std::string OptionSetsText(IProjectBuildConfigurations& configurations) {
-    TStrings entries;
+    // Each entry follows a blank, the first too, and the later ones a semicolon before it.
+    std::string text;
     for (const auto& config : configurations.GetGlobalConfigurations())
         for (const auto& optionSet : config->GetReferences())
-            entries.push_back(Format("%s (%s)", ExtractModuleName(optionSet->GetFilename()), config->GetName()));
-    return Join(entries, "; ");
+            text = Format("%s%s %s (%s)", text, text.empty() ? "" : ";", ExtractModuleName(optionSet->GetFilename()),
+                          config->GetName());
+    return text;
 }
 
 std::string GetDependencyText(const Ref<ICustomProject>& project) {
