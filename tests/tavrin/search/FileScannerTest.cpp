@@ -136,5 +136,21 @@ TEST(DirectoryGroups, UnwindListsWithQuotesAndCycles) {
                 ElementsAre("/o'x", "/a", "/b", "/c", "/d,e", "/o'y"));
 }
 
+TEST(DirectoryGroups, KeepTheirEntriesAsTypedAndOnlyAFirstBlankOne) {
+    const struct {
+        TStrings lines, stored;
+    } cases[] = {
+        {{"/a", " ", "/b "}, {"/a", "/b "}},
+        {{" ", "/a", "", "/b"}, {"", "/a", "/b"}},
+        {{"", " "}, {}},
+        {{}, {}},
+    };
+    for (const auto& [lines, stored] : cases) {
+        TDirectoryGroups groups;
+        groups.SetDirectoryList("g", lines);
+        EXPECT_EQ(groups.GetDirectoryList("g"), stored) << Join(lines, "|");
+    }
+}
+
 }  // namespace
 }  // namespace tavrin

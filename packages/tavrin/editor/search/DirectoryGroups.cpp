@@ -61,8 +61,14 @@ TStrings TDirectoryGroups::GetDirectoryList(std::string_view name) const {
 }
 
 void TDirectoryGroups::SetDirectoryList(std::string_view name, TStrings directories) {
-    std::erase_if(directories, [](const std::string& directory) { return TrimView(directory).empty(); });
-    FGroups[std::string(name)] = Join(directories, ";");
+    std::string content;
+    for (size_t index = 0; index < directories.size(); ++index) {
+        // A blank first line still leaves its place: the next follows a ";", as the lines after the first do.
+        if (TrimView(directories[index]).empty())
+            continue;
+        content.append(index == 0 ? "" : ";").append(directories[index]);
+    }
+    FGroups[std::string(name)] = std::move(content);
 }
 
 TStrings TDirectoryGroups::Unwind(std::string_view list) const {

@@ -30,7 +30,7 @@ public:
     bool IsValidGroup(std::string_view item) const;
     /// As they were set; none for an unknown name.
     TStrings GetDirectoryList(std::string_view name) const;
-    /// Leaves out the blank ones.
+    /// Leaves out the blank ones, but for the first: in its place the list begins with an empty entry.
     void SetDirectoryList(std::string_view name, TStrings directories);
     void Remove(std::string_view name) { FGroups.erase(std::string(name)); }
 
