@@ -138,7 +138,7 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
         {program(both, create + createG), [](TUpdater& u) { u.RenameForm("/project/B.pas", "H"); },
          program(a + ",\n  B in 'B.pas' {H}", create + "Application.CreateForm(TH, H);\n  ")},
         {program(a, create), describe,
-         program(a, "Application.Title := 'It''s';\n  Application.HelpFile := 'h';\n  " + create)},
+         program(a, "Application.HelpFile := 'h';\n  Application.Title := 'It''s';\n  " + create)},
         {program(a, "Application.Title := 'a' + B;\n  "), [](TUpdater& u) { u.SetAppInfo(u.GetAppInfo()); },
          program(a, "Application.Title := 'a' + B;\n  ")},
         {"program P;\nbegin end.", describe, "!Call to Application.CreateForm is missing"},

@@ -110,8 +110,7 @@ private:
     /// The forms that the next Update writes.
     std::vector<TCreatedForm>& CreatedForms();
     void QueueCreateForms();
-    void QueueAssignment(std::string_view property, const TAppAssignment& assignment, std::string_view value,
-                         TAddType order);
+    void QueueAssignment(std::string_view property, const TAppAssignment& assignment, std::string_view value);
     int PlaceAfterUses();
 
     int FUpdateCount = 0;

@@ -67,8 +67,9 @@ void TPascalProjectUpdater::SetAppInfo(const TAppInfo& info) {
     const TProjectLayout& layout = Layout();
     if (info.Title != layout.AppTitle.Value || info.HelpFile != layout.AppHelpFile.Value) {
         EditSource([&] {
-            QueueAssignment("Title", layout.AppTitle, info.Title, TAddType::First);
-            QueueAssignment("HelpFile", layout.AppHelpFile, info.HelpFile, TAddType::Second);
+            // Queued as any other addition: where both are new, they stand in the order of their texts.
+            QueueAssignment("Title", layout.AppTitle, info.Title);
+            QueueAssignment("HelpFile", layout.AppHelpFile, info.HelpFile);
         });
     }
     if (info.CreateForms)
@@ -77,13 +78,13 @@ void TPascalProjectUpdater::SetAppInfo(const TAppInfo& info) {
 }
 
 void TPascalProjectUpdater::QueueAssignment(std::string_view property, const TAppAssignment& assignment,
-                                            std::string_view value, TAddType order) {
+                                            std::string_view value) {
     if (value == assignment.Value)
         return;
     if (!assignment.Span)
         NoMainBlock();
     Replace(assignment.Span->Start, assignment.Span->End,
-            Format("Application.%s := %s;\r\n  ", property, StringToLiteral(value)), order);
+            Format("Application.%s := %s;\r\n  ", property, StringToLiteral(value)));
 }
 
 void TPascalProjectUpdater::SetAppFileExt(std::string_view extension) {
