@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <ranges>
+
 #include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
@@ -38,18 +40,36 @@ const std::string& Sources() {
 }
 
 /// Up to the last line in the results.
-void Search(bool matchCase) {
-    qvreditu::TEdSearchFlags flags;
-    flags.Set(qvreditu::sfCase, matchCase);
-    DoFindInFiles({Needle, flags, asFileMask, asfIncludeSubDirs, "*.*", Sources()});
+void Search(std::string_view text, qvreditu::TEdSearchFlags flags, const std::string& folder) {
+    DoFindInFiles({std::string(text), flags, asFileMask, asfIncludeSubDirs, "*.*", folder});
     while (SearchingInFiles())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void Search(bool matchCase) {
+    qvreditu::TEdSearchFlags flags;
+    flags.Set(qvreditu::sfCase, matchCase);
+    Search(Needle, flags, Sources());
+}
+
+void StartApplication() {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    InitAppIniFile();
+}
+
+/// Grouped by file or not.
 TPlaces PlacesInResults() {
     TPlaces places;
-    for (const auto& line : LineBufferList().Items().back()->GetLines())
-        places.insert(Format("%s:%d", line->GetFileName(), dynamic_cast<TFileFindLine&>(*line).GetLine()));
+    const auto add = [&](const TLine& line) {
+        if (auto* found = dynamic_cast<const TFileFindLine*>(&line))
+            places.insert(Format("%s:%d", line.GetFileName(), found->GetLine()));
+    };
+    for (const auto& line : LineBufferList().Items().back()->GetLines()) {
+        add(*line);
+        for (const auto& child : line->Children())
+            add(*child);
+    }
     return places;
 }
 
@@ -62,9 +82,7 @@ TPlaces PlacesIn(std::string_view grepOutput) {
 
 /// Runs both in turn. "vs_grep" is our time over grep's.
 void FindInFilesAgainstGrep(benchmark::State& state, bool matchCase) {
-    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
-    NeedApplication();
-    InitAppIniFile();
+    StartApplication();
     Search(matchCase);
     std::chrono::duration<double> ours{}, theirs{};
     for (auto _ : state) {
@@ -89,6 +107,94 @@ BENCHMARK_CAPTURE(FindInFilesAgainstGrep, MatchCase, true)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FindInFilesAgainstGrep, AnyCase, false)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Over the sources of fpc's own library, as installed, against grep and rg on the same files. Both read every file;
+// grep on one core, rg on all. "vs_grep" and "vs_rg" are our times over theirs.
+
+constexpr char FpcSources[] = "/usr/share/fpcsrc/3.2.2";
+
+struct TQuery {
+    std::string Text;
+    qvreditu::TEdSearchFlags Flags;
+    /// The same for grep and for rg.
+    TStrings GrepOptions, RgOptions;
+};
+
+/// Without a match of ours, a file that they take for text and we for binary makes no difference to the places.
+TPlaces Run(const TStrings& command) {
+    return PlacesIn(RunProcess({command}).Output);
+}
+
+std::chrono::duration<double> Timed(const std::function<void()>& run) {
+    const auto start = TClock::now();
+    run();
+    return TClock::now() - start;
+}
+
+void FindInFpcSources(benchmark::State& state, const TQuery& query) {
+    if (!DirectoryExists(FpcSources))
+        return state.SkipWithError("The fpc sources are not installed");
+    const bool hasRg = !FindProgram("rg").empty();
+    StartApplication();
+    // Both read from the page cache, as a second search does.
+    Search(query.Text, query.Flags, FpcSources);
+    const auto command = [&](std::string program, const TStrings& options) {
+        TStrings arguments{std::move(program)};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--", query.Text, FpcSources});
+        return arguments;
+    };
+    std::chrono::duration<double> ours{}, grep{}, rg{};
+    TPlaces grepPlaces, rgPlaces;
+    for (auto _ : state) {
+        grep += Timed([&] { grepPlaces = Run(command("grep", query.GrepOptions)); });
+        if (hasRg)
+            rg += Timed([&] { rgPlaces = Run(command("rg", query.RgOptions)); });
+        const auto time = Timed([&] { Search(query.Text, query.Flags, FpcSources); });
+        state.SetIterationTime(time.count());
+        ours += time;
+    }
+    const TPlaces places = PlacesInResults();
+    if (places != grepPlaces || (hasRg && places != rgPlaces)) {
+        const auto show = [](std::string_view what, const TPlaces& more, const TPlaces& than) {
+            std::vector<std::string> extra;
+            std::ranges::set_difference(more, than, std::back_inserter(extra));
+            for (const std::string& place : extra | std::views::take(5))
+                std::fprintf(stderr, "only %s: %s\n", what.data(), place.c_str());
+        };
+        show("ours", places, grepPlaces);
+        show("grep's", grepPlaces, places);
+        show("rg's", rgPlaces, places);
+        state.SkipWithError(Format("The lines differ: %d of ours, %d of grep's, %d of rg's", places.size(),
+                                   grepPlaces.size(), rgPlaces.size())
+                                .c_str());
+    }
+    state.counters["lines"] = static_cast<double>(places.size());
+    state.counters["vs_grep"] = ours / grep;
+    if (hasRg)
+        state.counters["vs_rg"] = ours / rg;
+    DoneFileFind();
+    DoneMsgLines();
+}
+
+BENCHMARK_CAPTURE(FindInFpcSources, Literal,
+                  TQuery{"Result := nil", qvreditu::sfCase, {"-rnIF"}, {"-nF", "--no-heading", "--no-ignore"}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindInFpcSources, WordAnyCase,
+                  TQuery{"freeandnil", qvreditu::sfWord, {"-rnIiw"}, {"-niw", "--no-heading", "--no-ignore"}})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindInFpcSources, RegularExpression,
+                  TQuery{"^ *(procedure|constructor) +T[A-Za-z0-9_]+\\.Create",
+                         {qvreditu::sfRegExp, qvreditu::sfCase},
+                         {"-rnIE"},
+                         {"-n", "--no-heading", "--no-ignore"}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -64,6 +64,17 @@ TEST(FileScanner, FindsWhatTheEditorWouldShow) {
         {"\xFF\xFE" + Encode("x\r\n a", TEncoding::Utf16LE), "a", {}, "2:2:a"},
         {std::string("a\0a", 3), "a", {}, ""},
         {"a\n" + wide + "a" + wide + "\na", "a", {}, "1:1:a 2:600001:a 3:1:a"},
+        // What a line must hold to match, looked for first
+        {"  procedure TA.Create;\nTA.Create\n", "^ *(procedure|constructor) +T[A-Za-z0-9_]+\\.Create", {sfRegExp, sfCase},
+         "1:1:  procedure TA.Create"},
+        {"ac\nabc\nab\n", "ab?c", sfRegExp, "1:1:ac 2:1:abc"},
+        {"ad\nabcd\nx\n", "a(bc)*d", sfRegExp, "1:1:ad 2:1:abcd"},
+        {"x\ny\n", "x|y", sfRegExp, "1:1:x 2:1:y"},
+        {"a.b axb\n", "a\\.b", sfRegExp, "1:1:a.b"},
+        {"xab ab\n", "\\<ab", sfRegExp, "1:5:ab"},
+        {"a RESULT := b\nresult:=\n", "result :=", {}, "1:3:RESULT :="},
+        {"xfreeandnil FreeAndNil(\n", "freeandnil", sfWord, "1:13:FreeAndNil"},
+        {"x := \xE2\x84\xAA;\n", "k;", {}, "1:6:\xE2\x84\xAA;"},
     };
     for (const auto& [bytes, pattern, flags, expected] : cases)
         EXPECT_EQ(Matches(bytes, pattern, flags), expected) << bytes.substr(0, 20);

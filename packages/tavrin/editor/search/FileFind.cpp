@@ -99,7 +99,10 @@ public:
           FPool(std::in_place,
                 EnvironmentOptions().BRIEFRegEx.Value() ? BriefToEk(FSearch.SearchString, FSearch.SearchFlags)
                                                         : FSearch.SearchString,
-                FSearch.SearchFlags, &TThreadSearch::SearchFile, std::bind_front(&TThreadSearch::TakeFile, this)) {
+                FSearch.SearchFlags, std::bind_front(&TThreadSearch::SearchFile, this),
+                std::bind_front(&TThreadSearch::TakeFile, this)) {
+        for (auto& [fileName, ignored] : GetEditorBufferFilenames(true))
+            FOpenFiles.insert(std::move(fileName));
         if (FSearch.AdvancedSearch == asFileMask)
             PrepareDirectories();
         else
@@ -177,9 +180,10 @@ private:
     // On the pool's workers
 
     /// A listed file that is not there is no news.
-    static void SearchFile(TFileScanner& scanner, const std::string& fileName) {
-        if (const std::optional<std::string> text = EditorText(fileName))
-            return scanner.SearchText(*text);
+    void SearchFile(TFileScanner& scanner, const std::string& fileName) const {
+        if (FOpenFiles.contains(fileName))
+            if (const std::optional<std::string> text = EditorText(fileName))
+                return scanner.SearchText(*text);
         try {
             scanner.SearchFile(fileName);
         } catch (const EOSError& error) {
@@ -280,6 +284,8 @@ private:
     // Set before the worker starts
     TSearchInFiles FSearch;
     TStrings FFileList, FDirectories, FMasks;
+    /// Those that the editor has when the search starts: the workers need not ask it about any other.
+    std::unordered_set<std::string> FOpenFiles;
 
     std::optional<TFileSearchPool> FPool;
 

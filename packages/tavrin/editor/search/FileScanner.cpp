@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <strings.h>
+
 #include <cstring>
 #include <set>
 
@@ -149,14 +151,23 @@ std::string RequiredLiteral(std::string_view expression) {
 
 /// A part of the pattern that a line must hold to match, and that can be looked for over many lines at once, whatever
 /// their encoding.
-std::optional<TSearchPattern> Prefilter(std::string_view pattern, TEdSearchFlags flags) {
+std::optional<TLinePrefilter> Prefilter(std::string_view pattern, TEdSearchFlags flags) {
     const std::string literal = flags.Has(sfRegExp) ? RequiredLiteral(pattern) : std::string(pattern);
     if (literal.empty() || !IsAscii(literal) || literal.find_first_of(LineEnds) != literal.npos)
         return std::nullopt;
-    TEdSearchFlags literalFlags;
-    literalFlags.Set(sfCase, flags.Has(sfCase));
-    literalFlags.Set(sfWord, flags.Has(sfWord) && !flags.Has(sfRegExp));
-    return TSearchPattern(literal, literalFlags);
+    return TLinePrefilter(literal, flags);
+}
+
+/// How often a byte comes in source text, roughly: the earlier in this list, the more often; those not in it seldom.
+constexpr std::string_view CommonBytes = " etaonisrlhdcupmfgbywv\n;()\r,.:=TRESCAIPLNODk'_0123456789FMBGUWVHxXYKjqJQzZ";
+
+size_t Commonness(char c) {
+    const size_t rank = CommonBytes.find(c);
+    return rank == CommonBytes.npos ? 0 : CommonBytes.size() - rank;
+}
+
+char OtherCase(char c) {
+    return IsAsciiLetter(c) ? static_cast<char>(c ^ 0x20) : c;
 }
 
 /// This sees nearly every byte that is searched, so it takes many at a time.
@@ -197,6 +208,55 @@ TMatchInfo Describe(std::string_view line, int lineNumber, const TRegexMatch& ma
 }
 
 }  // namespace
+
+TLinePrefilter::TLinePrefilter(std::string_view literal, TEdSearchFlags flags)
+    : FLiteral(literal), FCompared(flags.Has(sfCase)) {
+    // Without case, a "k" or an "s" can also be a letter beyond ASCII; any other ASCII letter cannot.
+    if (!FCompared && literal.find_first_of("kKsS") != literal.npos) {
+        FPattern.emplace(literal, TEdSearchFlags());
+        return;
+    }
+    size_t best = SIZE_MAX;
+    for (size_t index = 0; index < literal.size(); ++index)
+        if (const size_t commonness = Commonness(literal[index]) * (FCompared || !IsAsciiLetter(literal[index]) ? 1 : 2);
+            commonness < best) {
+            best = commonness;
+            FRare = index;
+        }
+    FRareCases[0] = literal[FRare];
+    FRareCases[1] = FCompared ? literal[FRare] : OtherCase(literal[FRare]);
+}
+
+size_t TLinePrefilter::Find(std::string_view text) const {
+    if (FPattern) {
+        const std::optional<TRegexMatch> match = FPattern->Find(text);
+        return match ? match->Start : text.npos;
+    }
+    return FindRareByte(text);
+}
+
+size_t TLinePrefilter::FindRareByte(std::string_view text) const {
+    const auto next = [&](char c, size_t from) {
+        const void* found = from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
+        return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.npos;
+    };
+    const bool twoCases = FRareCases[0] != FRareCases[1];
+    size_t first = next(FRareCases[0], FRare), second = twoCases ? next(FRareCases[1], FRare) : text.npos;
+    while (true) {
+        const size_t at = std::min(first, second);
+        if (at == text.npos)
+            return text.npos;
+        const size_t start = at - FRare;
+        if (start + FLiteral.size() <= text.size() &&
+            (FCompared ? std::memcmp(text.data() + start, FLiteral.data(), FLiteral.size())
+                       : strncasecmp(text.data() + start, FLiteral.data(), FLiteral.size())) == 0)
+            return start;
+        if (at == first)
+            first = next(FRareCases[0], at + 1);
+        else
+            second = next(FRareCases[1], at + 1);
+    }
+}
 
 void ScanDirectories(const TStrings& directories, const TStrings& masks, bool recurse, const TGoOn& goOn,
                      const std::function<void(const std::string&)>& visit,
@@ -261,11 +321,11 @@ void TFileScanner::SearchStream(TStream& stream, size_t filled, size_t start) {
 void TFileScanner::SearchLines(std::string_view lines) {
     while (!lines.empty() && FGoOn()) {
         if (FPrefilter) {
-            const std::optional<TRegexMatch> next = FPrefilter->Find(lines);
-            const size_t skipped = next ? lines.find_last_of(LineEnds, next->Start) + 1 : lines.size();
+            const size_t next = FPrefilter->Find(lines);
+            const size_t skipped = next != lines.npos ? lines.find_last_of(LineEnds, next) + 1 : lines.size();
             FCurrentLine += CountLineEnds(lines.substr(0, skipped));
             lines.remove_prefix(skipped);
-            if (!next)
+            if (next == lines.npos)
                 break;
         }
         const size_t length =

@@ -25,6 +25,27 @@ void ScanDirectories(const TStrings& directories, const TStrings& masks, bool re
                      const std::function<void(const std::string& fileName)>& visit,
                      const std::function<void(const std::string& message)>& fail);
 
+/// Finds the places in a text where a literal part of a pattern may be, so that only the lines around them need the
+/// pattern. It may find more places than there are, never fewer.
+class TLinePrefilter {
+public:
+    /// Of the flags, sfCase counts.
+    TLinePrefilter(std::string_view literal, qvreditu::TEdSearchFlags flags);
+    /// The offset of the first place, or npos.
+    size_t Find(std::string_view text) const;
+
+private:
+    size_t FindRareByte(std::string_view text) const;
+
+    std::string FLiteral;
+    /// Where the byte looked for first lies in the literal; it is compared in both cases.
+    size_t FRare = 0;
+    char FRareCases[2] = {};
+    bool FCompared;
+    /// For a literal whose letters all have other forms beyond ASCII.
+    mutable std::optional<qvreditu::TSearchPattern> FPattern;
+};
+
 /// Finds a pattern's matches in one text after another. Lines and columns are those that the editor would show.
 class TFileScanner {
 public:
@@ -47,7 +68,7 @@ private:
 
     qvreditu::TSearchPattern FPattern;
     /// What a line must hold to match, found over many lines at once; absent when it cannot be told.
-    std::optional<qvreditu::TSearchPattern> FPrefilter;
+    std::optional<TLinePrefilter> FPrefilter;
     TGoOn FGoOn;
     TReport FReport;
     /// Grows to hold the longest line.

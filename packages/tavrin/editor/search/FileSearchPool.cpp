@@ -11,11 +11,14 @@ namespace tavrin {
 namespace {
 
 constexpr int MostThreads = 16;
-/// Enough for the workers to find a next file while the hand-over waits for a slow one.
-constexpr size_t SlotsPerThread = 8;
+/// Enough for the workers to find a next file while the hand-over waits for a slow one, and for the hand-over to
+/// take many files each time it wakes.
+constexpr size_t SlotsPerThread = 256;
 constexpr int Niceness = 2;
 /// A worker passes on its matches in groups of this many, so that those of a big file show while it is searched.
 constexpr size_t PublishedTogether = 256;
+/// The walk and the workers take files in groups, so that they seldom meet at the lock.
+constexpr size_t AddedTogether = 64, ClaimedTogether = 16;
 
 }  // namespace
 
@@ -53,24 +56,37 @@ void TFileSearchPool::Stop() {
 }
 
 void TFileSearchPool::Add(std::string fileName) {
+    FAdded.push_back(std::move(fileName));
+    if (FAdded.size() >= AddedTogether)
+        PassOn();
+}
+
+void TFileSearchPool::PassOn() {
     std::unique_lock lock(FLock);
-    HandOver(lock, [this] { return FSlots.size() >= FMostAhead; });
-    if (FStopped)
+    HandOver(lock, [this] { return FSlots.size() >= FMostAhead || FrontHasNews(); });
+    if (FStopped || FAdded.empty())
         return;
-    FSlots.push_back({.Result = {.FileName = std::move(fileName)}});
-    ++FUnclaimed;
+    for (std::string& fileName : FAdded)
+        FSlots.push_back({.Result = {.FileName = std::move(fileName)}});
+    FAdded.clear();
     lock.unlock();
-    FWorkArrived.notify_one();
+    FWorkArrived.notify_all();
+}
+
+bool TFileSearchPool::FrontHasNews() const {
+    return !FSlots.empty() && (FSlots.front().Done || !FSlots.front().Result.Matches.empty());
 }
 
 void TFileSearchPool::AddMessage(std::string message) {
+    PassOn();
     std::unique_lock lock(FLock);
     HandOver(lock, [this] { return FSlots.size() >= FMostAhead; });
     FSlots.push_back({.Result = {.Error = std::move(message)}, .Claimed = true, .Done = true});
-    HandOver(lock, [this] { return !FSlots.empty() && FSlots.front().Done; });
+    HandOver(lock, [this] { return FrontHasNews(); });
 }
 
 void TFileSearchPool::Finish() {
+    PassOn();
     std::unique_lock lock(FLock);
     HandOver(lock, [this] { return !FSlots.empty(); });
 }
@@ -90,6 +106,7 @@ void TFileSearchPool::HandOver(std::unique_lock<std::mutex>& lock, const std::fu
         if (front->Done) {
             taken.Error = std::move(front->Result.Error);
             FSlots.pop_front();
+            FFirstUnclaimed -= FFirstUnclaimed > 0;
         }
         lock.unlock();
         TFinally relock([&] { lock.lock(); });
@@ -108,44 +125,70 @@ void TFileSearchPool::Work() {
             if (found.size() >= PublishedTogether)
                 Publish(*current, found);
         });
+    struct TOutcome {
+        TSlot* Slot;
+        std::vector<TMatchInfo> Matches;
+        std::string Error, Fatal;
+    };
+    std::vector<TOutcome> outcomes;
     std::unique_lock lock(FLock);
     while (true) {
-        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || FUnclaimed > 0; });
+        FWorkArrived.wait(lock, [this] { return FClosing || FStopped || NextUnclaimed(); });
         if (FClosing || FStopped)
             return;
-        current = &*std::ranges::find_if(FSlots, [](const TSlot& slot) { return !slot.Claimed; });
-        current->Claimed = true;
-        --FUnclaimed;
+        // A few files at a time, so that the workers seldom meet at the lock.
+        const size_t waiting = FSlots.size() - FFirstUnclaimed;
+        for (size_t claim = std::clamp<size_t>(waiting / FWorkers.size(), 1, ClaimedTogether); claim > 0; --claim) {
+            TSlot* next = NextUnclaimed();
+            if (!next)
+                break;
+            next->Claimed = true;
+            ++FFirstUnclaimed;
+            outcomes.push_back({next});
+        }
         lock.unlock();
-        Search(scanner, *current, found);
+        for (TOutcome& outcome : outcomes) {
+            current = outcome.Slot;
+            try {
+                FSearchFile(scanner, current->Result.FileName);
+            } catch (const EEditorError& error) {
+                outcome.Fatal = error.Message();
+            } catch (...) {
+                found.clear();
+                outcome.Error = CurrentExceptionMessage();
+            }
+            outcome.Matches = std::exchange(found, {});
+        }
         lock.lock();
-        std::ranges::move(found, std::back_inserter(current->Result.Matches));
-        found.clear();
-        current->Done = true;
-        FSlotDone.notify_all();
+        bool frontDone = false;
+        for (TOutcome& outcome : outcomes) {
+            TSlot& slot = *outcome.Slot;
+            std::ranges::move(outcome.Matches, std::back_inserter(slot.Result.Matches));
+            slot.Result.Error = std::move(outcome.Error);
+            slot.Fatal = std::move(outcome.Fatal);
+            slot.Done = true;
+            frontDone |= &slot == &FSlots.front();
+        }
+        outcomes.clear();
+        // The hand-over waits only for the first; it takes those done behind it when it wakes.
+        if (frontDone)
+            FSlotDone.notify_one();
     }
+}
+
+TFileSearchPool::TSlot* TFileSearchPool::NextUnclaimed() {
+    // Messages, which need no worker, are passed over.
+    while (FFirstUnclaimed < FSlots.size() && FSlots[FFirstUnclaimed].Claimed)
+        ++FFirstUnclaimed;
+    return FFirstUnclaimed < FSlots.size() ? &FSlots[FFirstUnclaimed] : nullptr;
 }
 
 void TFileSearchPool::Publish(TSlot& slot, std::vector<TMatchInfo>& found) {
-    {
-        std::scoped_lock lock(FLock);
-        std::ranges::move(found, std::back_inserter(slot.Result.Matches));
-    }
+    std::scoped_lock lock(FLock);
+    std::ranges::move(found, std::back_inserter(slot.Result.Matches));
     found.clear();
-    FSlotDone.notify_all();
-}
-
-void TFileSearchPool::Search(TFileScanner& scanner, TSlot& slot, std::vector<TMatchInfo>& found) {
-    try {
-        FSearchFile(scanner, slot.Result.FileName);
-    } catch (const EEditorError& error) {
-        std::scoped_lock lock(FLock);
-        slot.Fatal = error.Message();
-    } catch (...) {
-        found.clear();
-        std::scoped_lock lock(FLock);
-        slot.Result.Error = CurrentExceptionMessage();
-    }
+    if (&slot == &FSlots.front())
+        FSlotDone.notify_one();
 }
 
 }  // namespace tavrin

@@ -55,7 +55,12 @@ private:
     };
 
     void Work();
-    void Search(TFileScanner& scanner, TSlot& slot, std::vector<TMatchInfo>& found);
+    /// Null when every file has its worker.
+    TSlot* NextUnclaimed();
+    /// Whether the hand-over can take something without waiting.
+    bool FrontHasNews() const;
+    /// Gives the workers the files added since the last time.
+    void PassOn();
     /// Moves what the worker found so far to the slot, where the hand-over can take it.
     void Publish(TSlot& slot, std::vector<TMatchInfo>& found);
     /// Hands over what the front files have, as long as `waitWhile` holds: of the first also before it is done.
@@ -66,12 +71,15 @@ private:
     TSearchFile FSearchFile;
     THandOver FHandOver;
     size_t FMostAhead;
+    /// The owner's, not yet passed on.
+    TStrings FAdded;
 
     std::mutex FLock;
     std::condition_variable FWorkArrived, FSlotDone;
     /// In the order of adding; a worker's slot stays in place while it searches.
     std::deque<TSlot> FSlots;
-    size_t FUnclaimed = 0;
+    /// Files are claimed in order: those before this index have a worker.
+    size_t FFirstUnclaimed = 0;
     std::atomic<bool> FStopped = false;
     bool FClosing = false;
     std::list<TWorkerThread> FWorkers;
