@@ -28,6 +28,15 @@ protected:
         Menu("ProjectOptionsItem");
     }
 
+    /// One that fpc takes seconds to compile, while Slow.inc holds anything.
+    void WriteSlowProgram() const {
+        std::string statements;
+        for (int number = 0; number < 30'000; ++number)
+            statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
+        Write("app/Slow.inc", statements);
+        Write("app/App.spr", "program App;\n{$I Slow.inc}\nbegin\n  WriteLn('built');\nend.\n");
+    }
+
     static bool HasChildProcess() {
         siginfo_t ended;
         return waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) == 0;
@@ -77,11 +86,7 @@ TEST_F(Building, EventsAndToolsProduceTheirOutputs) {
 TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
     SetCompiling("Show Compiler Progress", true);
     SetCompiling("BackgroundCompilation", true);
-    std::string statements;
-    for (int number = 0; number < 30'000; ++number)
-        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
-    Write("app/Slow.inc", statements);
-    Write("app/App.spr", "program App;\n{$I Slow.inc}\nbegin\n  WriteLn('built');\nend.\n");
+    WriteSlowProgram();
 
     Run({"-NS", Path("app/App.spr")}, [&] {
         Menu("ProjectViewSourceItem");
@@ -105,11 +110,7 @@ TEST_F(Building, TheUserTypesDuringABackgroundBuildAndCancelsIt) {
 
 TEST_F(Building, AForegroundBuildWithoutItsDialogStaysAliveAndTheKeyboardCancelsIt) {
     SetCompiling("BackgroundCompilation", false);
-    std::string statements;
-    for (int number = 0; number < 30'000; ++number)
-        statements += Format("procedure P%d; begin WriteLn(%d); end;\n", number, number);
-    Write("app/Slow.inc", statements);
-    Write("app/App.spr", "program App;\n{$I Slow.inc}\nbegin\n  WriteLn('built');\nend.\n");
+    WriteSlowProgram();
 
     Run({"-NS", Path("app/App.spr")}, [&] {
         Menu("ProjectViewSourceItem");
