@@ -158,8 +158,10 @@ std::optional<TLinePrefilter> Prefilter(std::string_view pattern, TEdSearchFlags
     return TLinePrefilter(literal, flags);
 }
 
-/// How often a byte comes in source text, roughly: the earlier in this list, the more often; those not in it seldom.
-constexpr std::string_view CommonBytes = " etaonisrlhdcupmfgbywv\n;()\r,.:=TRESCAIPLNODk'_0123456789FMBGUWVHxXYKjqJQzZ";
+/// How often a byte comes in Pascal sources, as counted over fpc's own: the earlier in this list, the more often;
+/// those not in it seldom.
+constexpr std::string_view CommonBytes =
+    " etnraoi\ns,;0l:dcybuT_p-1ASE$fgI2mRC()PhN*DOLF=/3.M'x9vBU4G}{wk6V8W5H7X\tYKj[]z+J";
 
 size_t Commonness(char c) {
     const size_t rank = CommonBytes.find(c);
