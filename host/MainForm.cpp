@@ -63,7 +63,8 @@ QToolBar* TMainForm::GetToolBar(std::string_view name) {
 }
 
 bool TMainForm::CanChangeProjects() {
-    if (!tavrin::CancelBackgroundCompile(true))
+    // When the system ends the IDE, nobody is there to answer.
+    if (!tavrin::CancelBackgroundCompile(!tavrin::SessionEnding))
         return false;
     return tavrin::DebugMgr->GetProcessCount() == 0 ||
            ((tavrin::SessionEnding || Confirm("Debug session in progress. Terminate?")) && tavrin::DebugMgr->ResetAll());

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -22,11 +23,24 @@ constexpr mode_t UsualMode = 0666, OwnerOnlyMode = 0600, PermissionBits = 07777;
     throw EOSError(Format("Cannot %s file \"%s\"", verb, fileName), error);
 }
 
+/// Why no file can be made in the file's folder, as far as the folder tells, with the system's error; or nothing.
+std::optional<std::pair<std::string, int>> FolderRefusal(std::string_view fileName) {
+    const std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(ExpandFileName(fileName)));
+    if (!DirectoryExists(folder))
+        return std::pair{Format("the folder \"%s\" does not exist", folder), ENOENT};
+    if (FileIsReadOnly(folder))
+        return std::pair{Format("the folder \"%s\" is read-only", folder), EACCES};
+    return std::nullopt;
+}
+
 int OpenRegularFile(const std::string& fileName, TFileStream::TMode mode) {
     constexpr int Flags[] = {O_RDONLY, O_RDWR, O_RDWR | O_CREAT | O_TRUNC, O_WRONLY | O_CREAT | O_APPEND};
     const int flags = Flags[static_cast<int>(mode)];
     // Opening a named pipe must not wait for its other end.
     const int handle = open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK, UsualMode);
+    if (handle < 0 && (flags & O_CREAT) && errno != EISDIR && !FileExists(fileName))
+        if (const auto refusal = FolderRefusal(fileName))
+            throw EOSError(Format("Cannot create file \"%s\": %s", fileName, refusal->first), refusal->second);
     if (handle < 0)
         FailOn(flags & O_CREAT ? "create" : "open", fileName);
     if (struct stat status{}; fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -172,16 +186,13 @@ TSafeFileStream::TSafeFileStream(std::string_view fileName, TAccess access)
     : TFileStream(std::string(fileName), -1), FTarget(RealPath(fileName)) {
     struct stat old{};
     const bool replaces = stat(FTarget.c_str(), &old) == 0;
-    const std::string folder = ExcludeTrailingPathDelimiter(ExtractFilePath(FTarget));
     if (replaces && !S_ISREG(old.st_mode))
         FailToSave(S_ISDIR(old.st_mode) ? "it is a folder" : "it is not a plain file",
                    S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
     if (FileIsReadOnly(FTarget))
         FailToSave("the file is read-only", EACCES);
-    if (!DirectoryExists(folder))
-        FailToSave(Format("the folder \"%s\" does not exist", folder), ENOENT);
-    if (FileIsReadOnly(folder))
-        FailToSave(Format("the folder \"%s\" is read-only", folder), EACCES);
+    if (const auto refusal = FolderRefusal(FTarget))
+        FailToSave(refusal->first, refusal->second);
     RemoveStaleTemporaries(FTarget);
 
     const bool ownerOnly = access == TAccess::OwnerOnly;

@@ -60,6 +60,8 @@ TEST(Files, SaveErrorsSayWhatFailedOnWhatAndWhy) {
     for (const auto& [path, reason] : cases)
         EXPECT_THAT([&] { WriteFile(path, "x"); },
                     testing::ThrowsMessage<EOSError>(testing::HasSubstr("Cannot save \"" + path + "\": " + reason)));
+    EXPECT_THAT([&] { TFileStream(folder / "missing/b.o", TFileStream::TMode::Create); },
+                testing::ThrowsMessage<EOSError>(testing::HasSubstr(cases[1].reason)));
     FileSetReadOnly(folder / "locked", false);
 }
 

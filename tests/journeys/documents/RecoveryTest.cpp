@@ -1,9 +1,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <sys/wait.h>
+
 #include <csignal>
 #include <unistd.h>
 
+#include "base/Environment.h"
 #include "base/Files.h"
+#include "base/Format.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -60,6 +64,21 @@ TEST_F(Recovery, SighupKeepsEditsTooAndADiscardedCopyIsGone) {
     ExpectDialog("RecoveryDialog", [&](QWidget&) { Click("DiscardButton"); });
     Run({"-NS"}, [&] { EXPECT_TRUE(RecoveryCopies().empty()); });
     EXPECT_EQ(Read("b.txt"), "b\n");
+}
+
+TEST_F(Recovery, AStartClearsTheTemporaryFoldersOfKilledIDEs) {
+    const pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string stale = Path(Format("tmp/orvo-%d-abcdef", gone)), kept = Path("tmp/orvo-other");
+    Write(stale + "/Unit1.pas", "a copy of the sources");
+    Write(kept + "/mine", "not the IDE's");
+    const std::string oldTemporaries = GetEnvironmentVariable("TMPDIR");
+    SetEnvironmentVariable("TMPDIR", Path("tmp"));
+    Run({"-NS"}, [&] { WaitFor([&] { return !DirectoryExists(stale); }); });
+    SetEnvironmentVariable("TMPDIR", oldTemporaries);
+    EXPECT_TRUE(FileExists(kept + "/mine"));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ TEST(BackupFiles, HistoryIsNumberedAndTrimmedOneCopyAtATime) {
     EXPECT_EQ(offered, GetBackupFiles(base));
 
     EnvironmentOptions().CreateBackup.Set(false);
+    const TFinally restore([] { EnvironmentOptions().CreateBackup.Set(true); });
     EXPECT_EQ(MakeBackupFileName(file, true), dir / "U[1]%d.~pas");
 }
 
