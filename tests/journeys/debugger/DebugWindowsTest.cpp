@@ -8,9 +8,9 @@
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
-#include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
 
@@ -191,6 +191,22 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
         ASSERT_EQ(WatchGroups()[1].Watches.size(), 1u);
         EXPECT_EQ(WatchGroups()[1].Watches[0]->Expr, "Total");
     });
+}
+
+TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved) {
+    const std::string counter = WriteProgram("kept/Kept.spr", "Writeln(1);\n  Writeln(2);");
+    Run({"-NS", counter}, [&] {
+        ASSERT_FALSE(EnvironmentOptions().AutoSaveDesktop.Value());  // as a new user has it
+        DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(2)"));
+        Menu("FileCloseAllItem");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        ExpectFileDialog({Path("kept/Kept.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_THAT(Breakpoints(), ElementsAre("Kept.spr:5"));
+        DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(1)"));
+    });
+    Run({"-NS", Path("kept/Kept.sproj")}, [&] { EXPECT_THAT(Breakpoints(), ElementsAre("Kept.spr:5", "Kept.spr:4")); });
 }
 
 }  // namespace
