@@ -214,6 +214,16 @@ void SaveProjectDebugState(TDocModule& owner) {
     const std::string fileName = DeskFileOf(owner.GetFileName());
     TMemIniFile fresh;
     DoDesktopSaveProcs(fresh, true);
+    // Lists that are empty say so with counts of 0: for them alone no file is made.
+    const auto holdsSomething = [&fresh] {
+        for (const std::string& section : fresh.ReadSections())
+            for (const std::string& name : fresh.ReadSection(section))
+                if (const std::string value = fresh.ReadString(section, name, ""); !value.empty() && value != "0")
+                    return true;
+        return false;
+    };
+    if (!FileExists(fileName) && !holdsSomething())
+        return;
     const auto kept = ReadDesktopFile(fileName);
     for (const std::string& section : fresh.ReadSections()) {
         kept->EraseSection(section);
