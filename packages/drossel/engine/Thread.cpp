@@ -433,9 +433,7 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
         evaluation.Result = TOTAEvaluateResult::Busy;
         return evaluation;
     }
-    vorn::TCodePos pos;
-    if (!request.Scope.FileName.empty())
-        pos = process->FindSourceFile(request.Scope.FileName, request.Scope.Line);
+    const vorn::TCodePos pos = process->Debugger()->EvaluationScope(request.Scope);
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
     FLastExpression = request.Expression;
