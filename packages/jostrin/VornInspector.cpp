@@ -301,9 +301,8 @@ TOTAEvaluateResult TDebuggerExpressionInspector::SetupVORNInspector(std::string_
     // Without a program there is nothing to inspect: that is a failure, not an inspector that is ready.
     if (!debugger || !debugger->CurrentProcess())
         return TOTAEvaluateResult::Error;
-    vorn::TCodePos position;
-    if (!fileName.empty() && line != 0)
-        position = debugger->GetCodePos(fileName, line);
+    const vorn::TCodePos position =
+        debugger->EvaluationScope(line != 0 ? TOTASourceLocation{std::string(fileName), line} : TOTASourceLocation{});
     drossel::TProcess& process = *debugger->CurrentProcess();
     drossel::TThread* thread = process.CurrentThread();
     if (!thread)

@@ -291,10 +291,11 @@ private:
 
 }  // namespace
 
-TResult TThread::Inspect(std::string_view expr, const TCodePos&, Ref<IVornInspect>& inspect) {
+TResult TThread::Inspect(std::string_view expr, const TCodePos& place, Ref<IVornInspect>& inspect) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
-    inspect = New<TInspect>(FProc, *this, IndexDynamicArrays(GdbExpression(expr), 0), 0, false);
+    const uint32_t frame = FrameAt(place);
+    inspect = New<TInspect>(FProc, *this, IndexDynamicArrays(GdbExpression(expr), frame), frame, false);
     return Ok;
 }
 

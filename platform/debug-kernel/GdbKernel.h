@@ -164,6 +164,9 @@ public:
                                 int depth = 0);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
+    /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
+    /// that file, else the innermost in that file, else the innermost of all.
+    uint32_t FrameAt(const TCodePos& place);
 
     Ref<IVornProc> FKeep;
     TProc& FProc;

@@ -88,6 +88,25 @@ std::string TThread::Select(uint32_t frame) const {
     return Format("--thread %d --frame %d", FId, frame);
 }
 
+uint32_t TThread::FrameAt(const TCodePos& place) {
+    if (place.FileIndex == 0)
+        return 0;
+    std::optional<uint32_t> inFile;
+    const auto& frames = Frames();
+    for (uint32_t index = 0; index < frames.size(); ++index) {
+        if (frames[index].FullName.empty())
+            continue;
+        const TCodePos pos = FProc.PosOf(frames[index].FullName, frames[index].Line);
+        if (pos.FileIndex != place.FileIndex || (place.SymtabNo && pos.SymtabNo != place.SymtabNo))
+            continue;
+        if (pos.LineNo == place.LineNo)
+            return index;
+        if (!inFile)
+            inFile = index;
+    }
+    return inFile.value_or(0);
+}
+
 TThreadState TThread::GetState() {
     return FProc.Running() ? TThreadState::Running : TThreadState::Stopped;
 }
@@ -609,7 +628,7 @@ bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffect
     return true;
 }
 
-TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos&,
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& place,
                           TEvalResultInfo& result) {
     result = {};
     result.Expr = std::string(expr);
@@ -617,24 +636,25 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
     std::string text = GdbExpression(expr);
     std::string value, error;
+    const uint32_t frame = FrameAt(place);
     if (!PrepareEvaluation(text, sideEffects, error)) {
         result.ReturnCode = 1;
         result.Result = error;
         return Ok;
     }
-    text = IndexDynamicArrays(text, 0);
-    if (const auto bound = ArrayBound(text, 0, error); bound || !error.empty()) {
+    text = IndexDynamicArrays(text, frame);
+    if (const auto bound = ArrayBound(text, frame, error); bound || !error.empty()) {
         result.ReturnCode = error.empty() ? 0 : 1;
         result.Result = error.empty() ? ApplyFormats(*bound, formats) : error;
         return Ok;
     }
-    if (const TResult outcome = EvaluateRaw(text, 0, value, result.Type, error); !IsOk(outcome))
+    if (const TResult outcome = EvaluateRaw(text, frame, value, result.Type, error); !IsOk(outcome))
         return outcome;
     if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
         // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
-                                             mi::Quote(InC(text, 0))),
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
+                                             mi::Quote(InC(text, frame))),
                                       TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))

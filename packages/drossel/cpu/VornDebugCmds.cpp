@@ -406,6 +406,10 @@ void ProductStartup() {
     OnShowFloatingDisView = ShowFloatingDisView;
     OnShowFloatingCPUFrame = [] {};
     tavrin::OnCallStackViewCode = ViewFrameCode;
+    tavrin::OnCallStackFrameChosen = [](int frame) {
+        if (TDebugger* debugger = EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger()))
+            debugger->ChooseFrame(frame);
+    };
     CpuViewHooks = {
         .FocusedAndEnabled = DisassemblyViewFocusedAndEnabled,
         .RunToCurrent = DisViewRunToCurrent,
@@ -511,6 +515,7 @@ void DoneVornDebugCmds() {
     OnShowFloatingCPUFrame = nullptr;
     CpuViewHooks = {};
     tavrin::OnCallStackViewCode = nullptr;
+    tavrin::OnCallStackFrameChosen = nullptr;
     tavrin::EditViewManager().UnregisterEditView(EditViewClass);
     DoneCPUWindows();
     EditorCommandsAdded = false;

@@ -511,6 +511,29 @@ TOTASourceLocation TDebugger::GetCurrentSourceLocation() {
     return thread->GetCurrentLocation();
 }
 
+void TDebugger::ChooseFrame(int frame) {
+    if (!FProcess || !IsPausedState(FProcess->GetProcessState()) || FProcess->FChosenFrame == frame)
+        return;
+    FProcess->FChosenFrame = frame;
+    ProcessMemoryChanged(false);
+}
+
+vorn::TCodePos TDebugger::EvaluationScope(const TOTASourceLocation& place) {
+    TThread* thread = CurrentThread();
+    if (!thread || !FProcess)
+        return {};
+    vorn::TCodePos scope;
+    vorn::TProcAddr addr;
+    if (FProcess->FChosenFrame > 0)
+        thread->VornThread().GetCallPos(static_cast<uint32_t>(FProcess->FChosenFrame), addr, scope);
+    else if (FProcess->GetProcessState() == TOTAProcessState::Exception && FProcess->FindExceptionAddress())
+        scope = FProcess->CachedCodePos();
+    if (place.FileName.empty())
+        return scope;
+    const vorn::TCodePos at = GetCodePos(place.FileName, place.Line);
+    return at.FileIndex == scope.FileIndex && at.SymtabNo == scope.SymtabNo ? scope : at;
+}
+
 bool TDebugger::GetStepping() {
     return FProcess && FProcess->FStepping;
 }

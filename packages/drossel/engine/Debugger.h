@@ -129,6 +129,12 @@ public:
     bool GetStepping() override;
 
     TOTASourceLocation GetCurrentSourceLocation() override;
+    /// Chooses the call frame, counted from 1, whose scope watches, hover and Evaluate read until the program runs on.
+    void ChooseFrame(int frame);
+    /// Where watches, hover and Evaluate read: the frame that the user chose, else the place that the editor shows for
+    /// the stop; nothing when that is the innermost frame. A place in another file, such as the one under the mouse,
+    /// has the scope of the innermost frame in that file.
+    vorn::TCodePos EvaluationScope(const TOTASourceLocation& place = {});
     bool ShowCurrentLocation() override;
     bool ShowException() override { return DoShowException(); }
     bool ShowFault() override;

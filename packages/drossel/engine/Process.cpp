@@ -162,6 +162,8 @@ void TProcess::SetProcessState(TOTAProcessState state) {
     if (state == FProcessState)
         return;
     FProcessState = state;
+    if (state == TOTAProcessState::Running)
+        FChosenFrame = 0;
     if (TDebugger* debugger = FDebugger.Get())
         debugger->NotifyProcessStateChanged(this, state);
     if (TThread* thread = FCurrentThread.Get())

@@ -232,6 +232,8 @@ public:
     bool FindExceptionAddress();
     /// The position that FindExceptionAddress found.
     const vorn::TCodePos& CachedCodePos() const { return FCodePos; }
+    /// The call frame that the user chose in the Call Stack at this stop, counted from 1; 0 for none.
+    int FChosenFrame = 0;
 
     TVornDebugOptions& DebugOptions() { return *FDebugOptions; }
     /// The kernel finishes starting the program later, in the deferred call of that number: a start that fails then

@@ -369,6 +369,14 @@ void TThread::InitialStop(uint32_t /*flags*/, bool& stopHere) {
     const bool sourceHit = sourceIndex >= 0 && debugger.Breakpoints().Items()[sourceIndex]->GetEnabled();
     if ((atAddress && atAddress->IsModuleLoadBreakpoint()) || sourceHit || tempHit) {
         process.FRunToFirstSource = process.FRunToMain = process.FRunAfterCreate = false;
+        // The first stop is also the breakpoint's hit, which the kernel reports as the first stop alone: the
+        // breakpoint acts as on any other hit, and only one that breaks keeps the program here.
+        TVornBreakpoint* own =
+            sourceHit && !tempHit ? debugger.Breakpoints().Items()[sourceIndex]->ProcessToVornBkpt(process) : nullptr;
+        if (own && own->WhenOccurs(GetCurAddr(), Ref<vorn::IVornThread>(&VornThread())) == TBkptAction::Continue) {
+            stopHere = false;
+            Post(TDebugMsg::Run);
+        }
         return;
     }
     if (!process.FRunAfterCreate)
@@ -425,9 +433,7 @@ TOTAEvaluation TThread::Evaluate(const TOTAEvaluateRequest& request) {
         evaluation.Result = TOTAEvaluateResult::Busy;
         return evaluation;
     }
-    vorn::TCodePos pos;
-    if (!request.Scope.FileName.empty())
-        pos = process->FindSourceFile(request.Scope.FileName, request.Scope.Line);
+    const vorn::TCodePos pos = process->Debugger()->EvaluationScope(request.Scope);
     vorn::TEvalResultInfo info;
     info.ReturnCode = 1;
     FLastExpression = request.Expression;

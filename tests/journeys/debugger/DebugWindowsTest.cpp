@@ -8,9 +8,9 @@
 #include "tavrin/debugger/views/WatchWin.h"
 #include "tavrin/editor-core/marks/DebugMarks.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/journeys/pascal/PascalProjects.h"
 #include "ui/Actions.h"
 #include "ui/QtText.h"
-#include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
 
@@ -49,6 +49,29 @@ protected:
     static void EndProcess() {
         Menu("RunResetItem");
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+    }
+    /// Adds each through the Watches window's menu and the Watch Properties dialog.
+    void AddWatches(std::initializer_list<const char*> expressions) {
+        Menu("DebugWatchesCommand");
+        for (const char* expr : expressions) {
+            ExpectDialog("Watch Properties", [&](QWidget&) {
+                Fill("edExpression", expr);
+                Click("OKButton");
+            });
+            Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
+            if (!Get<TAction>("AddWatchItem").Execute())
+                throw Exception("Add Watch is not available");
+            WaitForDialogs();
+        }
+    }
+    /// What the Watches window shows, as "expression = value".
+    static std::vector<std::string> WatchRows() {
+        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
+        std::vector<std::string> texts;
+        for (int index = 0; index < tree.RootNodeCount(); ++index)
+            texts.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0) + " = " +
+                            tree.OnGetText(*tree.Child(nullptr, index), 1));
+        return texts;
     }
     static std::string ConsoleText() { return FromQt(Get<QPlainTextEdit>("ConsoleOutput").toPlainText()); }
 };
@@ -128,24 +151,8 @@ TEST_F(DebugWindows, StoppedInAFunctionThatBuildsADynamicArrayTheWatchesShowItsE
     Run({"-NS", program}, [&] {
         DebugMgr->ToggleBreakpoint(program, LineOf(program, "Writeln(Length(Result))"));
         RunToBreakpoint();
-        Menu("DebugWatchesCommand");
-        for (const char* expr : {"Result", "Result[Count - 1]", "Length(Result)"}) {
-            ExpectDialog("Watch Properties", [&](QWidget&) {
-                Fill("edExpression", expr);
-                Click("OKButton");
-            });
-            Get<TWatchWindow>("WatchWindow").LocalMenu()->Update();
-            ASSERT_TRUE(Get<TAction>("AddWatchItem").Execute());
-            WaitForDialogs();
-        }
-        auto& tree = Get<TWatchWindow>("WatchWindow").Tree();
-        const auto rows = [&] {
-            std::vector<std::string> texts;
-            for (int index = 0; index < tree.RootNodeCount(); ++index)
-                texts.push_back(tree.OnGetText(*tree.Child(nullptr, index), 0) + " = " +
-                                tree.OnGetText(*tree.Child(nullptr, index), 1));
-            return texts;
-        };
+        AddWatches({"Result", "Result[Count - 1]", "Length(Result)"});
+        const auto rows = WatchRows;
         WaitFor([&] { return rows().size() == 3 && rows()[2] == "Length(Result) = 4"; });
         EXPECT_THAT(rows(), ElementsAre("Result = (0, 1, 4, 9)", "Result[Count - 1] = 9", "Length(Result) = 4"));
         Screenshot("dynamic-array-watches");
@@ -190,6 +197,60 @@ TEST_F(DebugWindows, BreakpointsAndWatchGroupsReturnWithTheirProject) {
         EXPECT_EQ(WatchGroups()[1].Name, "Loop");
         ASSERT_EQ(WatchGroups()[1].Watches.size(), 1u);
         EXPECT_EQ(WatchGroups()[1].Watches[0]->Expr, "Total");
+    });
+}
+
+TEST_F(DebugWindows, BreakpointsReturnWithTheirProjectThoughTheDesktopIsNotSaved) {
+    const std::string counter = WriteProgram("kept/Kept.spr", "Writeln(1);\n  Writeln(2);");
+    Run({"-NS", counter}, [&] {
+        ASSERT_FALSE(EnvironmentOptions().AutoSaveDesktop.Value());  // as a new user has it
+        DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(2)"));
+        Menu("FileCloseAllItem");
+        EXPECT_THAT(Breakpoints(), ElementsAre());
+        ExpectFileDialog({Path("kept/Kept.sproj")});
+        Menu("FileOpenProjectItem");
+        WaitForDialogs();
+        EXPECT_THAT(Breakpoints(), ElementsAre("Kept.spr:5"));
+        DebugMgr->ToggleBreakpoint(counter, LineOf(counter, "Writeln(1)"));
+    });
+    Run({"-NS", Path("kept/Kept.sproj")}, [&] { EXPECT_THAT(Breakpoints(), ElementsAre("Kept.spr:5", "Kept.spr:4")); });
+}
+
+TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsReadAgain) {
+    const std::string program = Write("ledger/Ledger.spr",
+                                      "program Ledger;\n\nuses\n  SysUtils;\n\n"
+                                      "type\n  TLedger = class\n    function Find(const AName: string): Integer;\n  end;\n\n"
+                                      "var\n  I: Integer;\n\n"
+                                      "function TLedger.Find(const AName: string): Integer;\nvar\n  I: Integer;\nbegin\n"
+                                      "  I := 7;\n  raise Exception.Create('No ' + AName);\nend;\n\n"
+                                      "begin\n  I := 3;\n  TLedger.Create.Find('rent');\nend.\n");
+    Run({"-NS", program}, [&] {
+        ExpectDialog("Debugger Exception Notification", [](QWidget&) { Click("BreakButton"); });
+        Menu("RunRunItem");
+        WaitFor([] { return DebugMgr->GetProcessState() == TOTAProcessState::Exception; });
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), program);
+        AddWatches({"AName", "I"});
+        const auto rows = WatchRows;
+        WaitFor([&] { return rows() == std::vector<std::string>{"AName = 'rent'", "I = 7"}; });
+
+        // The main program's frame, as a click in the Call Stack chooses it.
+        Menu("DebugCallStackCommand");
+        auto& stack = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return stack.RootNodeCount() >= 3 && !stack.OnGetText(*stack.Child(nullptr, 2), 0).empty(); });
+        int main = -1;
+        for (int row = 0; row < stack.RootNodeCount(); ++row)
+            if (stack.OnGetText(*stack.Child(nullptr, row), 0).find("FIND") != std::string::npos)
+                main = row + 1;
+        ASSERT_GT(main, 0);
+        TVirtualNode* caller = stack.Child(nullptr, main);
+        QTest::mouseClick(stack.viewport(), Qt::LeftButton, {}, stack.CellRect(caller).center());
+        Menu("DebugWatchesCommand");
+        WaitFor([&] { return rows().size() == 2 && rows()[1] == "I = 3"; });
+        EXPECT_THAT(rows()[0], HasSubstr("AName = "));
+        EXPECT_NE(rows()[0], "AName = 'rent'");
+        EndProcess();
     });
 }
 

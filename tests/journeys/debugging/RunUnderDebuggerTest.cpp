@@ -218,6 +218,27 @@ TEST_F(Debugging, ALogExpressionLogsEachValueWithoutStopping) {
     });
 }
 
+TEST_F(Debugging, ABreakpointThatDoesNotBreakOnTheMainProgramsFirstLineLogsAndRunsOn) {
+    const std::string program = WriteProgram("first-log/FirstLog.spr", "  Writeln('first');\n  Writeln('second');");
+    Run({"-NS", program}, [&] {
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        tavrin::DebugMgr->Breakpoints.Add(
+            program, LineOf(program, "Writeln('first')"),
+            {.StackFramesToLog = 1, .DoBreak = false, .LogMessage = "at the start", .EvalExpression = "6 * 7"});
+        drossel::TDebugger& debugger = CurrentDebugger();
+        debugger.Run();
+        WaitFor([&] { return debugger.Processes().empty(); });
+        EXPECT_THAT(LogLines("at the start"), testing::SizeIs(1));
+        EXPECT_THAT(LogLines("Breakpoint Expression 6 * 7: "), testing::ElementsAre(HasSubstr(": 42")));
+        // A breakpoint that breaks there still stops the program.
+        tavrin::DebugMgr->Breakpoints.Find(program, LineOf(program, "Writeln('first')"))->SetProperties({});
+        Await(debugger, [&] { debugger.Run(); });
+        EXPECT_EQ(CurrentLine(), LineOf(program, "Writeln('first')"));
+        debugger.Reset();
+        WaitFor([&] { return debugger.Processes().empty(); });
+    });
+}
+
 TEST_F(Debugging, StepIntoFromRestStopsAtTheMainProgramsFirstLine) {
     const std::string program = WriteProgram("first/First.spr", "  Writeln('first');\n  Writeln('second');");
     Run({"-NS", program}, [&] {

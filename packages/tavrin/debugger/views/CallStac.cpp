@@ -21,6 +21,7 @@ namespace tavrin {
 
 TViewLocalsEvent OnCallStackViewLocals;
 std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
+std::function<void(int frame)> OnCallStackFrameChosen;
 
 namespace {
 
@@ -66,6 +67,10 @@ TCallStackWindow::TCallStackWindow()
         return FList.DebugInfoState(row) == TCallItemDebugInfoState::HasDebug ? GutterIcon(TGutterGlyph::CodeLine)
                                                                               : QIcon();
     };
+    FTree->OnFocusChanged.Add(this, [](TVirtualNode* node) {
+        if (node && OnCallStackFrameChosen && TCallStackList::Accessible())
+            OnCallStackFrameChosen(node->Index() + 1);
+    });
     FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
         if (hit.Node)
             ViewSourceAndLocals();

@@ -18,6 +18,9 @@ extern TViewLocalsEvent OnCallStackViewLocals;
 /// Shows the code of a frame that has no source, keeping `form` in front when it is given; the frame counts from 1.
 /// Whoever offers a disassembly sets it.
 extern std::function<void(int frame, QWidget* form)> OnCallStackViewCode;
+/// The user chose a frame, which counts from 1: watches, hover and Evaluate read its scope until the program runs on.
+/// The debugger that can evaluate in any frame sets it.
+extern std::function<void(int frame)> OnCallStackFrameChosen;
 
 /// "Call Stack": the frames of the current thread while the process is stopped, fetched only as they come into view.
 class TCallStackWindow : public TDockableForm {

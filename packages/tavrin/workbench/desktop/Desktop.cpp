@@ -208,9 +208,41 @@ void SaveProjectGroupDesktop(TDocModule* group) {
         SaveDeskFile(DeskFileOf(group->GetFileName()), true, true);
 }
 
+/// Breakpoints and watches belong to the project rather than to its layout, so they are kept with it also when the
+/// desktop is not. All else in the project's desktop file stays as it was.
+void SaveProjectDebugState(TDocModule& owner) {
+    const std::string fileName = DeskFileOf(owner.GetFileName());
+    TMemIniFile fresh;
+    DoDesktopSaveProcs(fresh, true);
+    // Lists that are empty say so with counts of 0: for them alone no file is made.
+    const auto holdsSomething = [&fresh] {
+        for (const std::string& section : fresh.ReadSections())
+            for (const std::string& name : fresh.ReadSection(section))
+                if (const std::string value = fresh.ReadString(section, name, ""); !value.empty() && value != "0")
+                    return true;
+        return false;
+    };
+    if (!FileExists(fileName) && !holdsSomething())
+        return;
+    const auto kept = ReadDesktopFile(fileName);
+    for (const std::string& section : fresh.ReadSections()) {
+        kept->EraseSection(section);
+        for (const std::string& name : fresh.ReadSection(section))
+            kept->WriteString(section, name, fresh.ReadString(section, name, ""));
+    }
+    WriteDesktopFile(fileName, *kept, [](const std::string& tempName) {
+        FileNotification(TOTAFileNotification::ProjectDesktopSave, tempName);
+    });
+}
+
 void AutoSaveProjectDesktop() {
-    if (TDocModule* owner = AutoSaves() ? DesktopOwner() : nullptr)
+    TDocModule* owner = DesktopOwner();
+    if (!owner)
+        return;
+    if (AutoSaves())
         (owner->GetIsProjectGroup() ? SaveProjectGroupDesktop : SaveProjectDesktop)(owner);
+    else if (FileExists(owner->GetFileName()))
+        Guarded([owner] { SaveProjectDebugState(*owner); });
 }
 
 void LoadDefaultDesktopState() {
