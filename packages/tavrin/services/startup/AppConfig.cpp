@@ -44,7 +44,7 @@ void InitProductTitle() {
         personalities.size() == 1 && !FindCmdLineSwitchValue("idecaption") && !FindCmdLineSwitch("idecaption");
     ProductBaseName = namedByPersonality ? personalities.front().second : AppIniFile().ReadString("Personalities", "");
     if (TrimView(ProductBaseName).empty())
-        ProductBaseName = "Olvanta Lintera for Windows";
+        ProductBaseName = "Olvanta Lintera";
     if (HasApplication())
         Application().SetTitle(ProductBaseName);
 }
