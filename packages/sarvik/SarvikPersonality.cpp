@@ -9,9 +9,11 @@
 #include "pellam/personality/registration/PackageDirectories.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "pellam/personality/registration/PascalOpenHandlers.h"
+#include "plugin-api/Debugger.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/ProductInfo.h"
 #include "plugin-api/Services.h"
+#include "sarvik/NativeDebugger.h"
 #include "sarvik/SarvikProjects.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -19,8 +21,6 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/PersonalityTraits.h"
-#include "sarvik/NativeDebugger.h"
-#include "plugin-api/Debugger.h"
 #include "ui/Application.h"
 #include "ui/Images.h"
 
@@ -73,7 +73,8 @@ public:
         return pellam::PasCppDefLangExceptions;
     }
     std::string GetSourceFileFilter() override {
-        return "Sarvik source (*.pas;*.spr;*.spk;*.inc)|*.pas;*.spr;*.spk;*.inc";
+        return "Sarvik source "
+               "(*.pas;*.pp;*.p;*.lpr;*.dpr;*.spr;*.spk;*.inc)|*.pas;*.pp;*.p;*.lpr;*.dpr;*.spr;*.spk;*.inc";
     }
 };
 

@@ -100,7 +100,8 @@ TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
     WriteUnit("ledger/LedgerTypes.pas", "Kind", "k");
     WriteUnit("ledger/Money.pp", "Coin", "c");
     const std::string books = WriteUnit("shared/Books.pas", "Title", "t");
-    Run({"-NS", WriteProgram("ledger/Ledger.spr", "Writeln(Kind, Coin, Title);", "LedgerTypes, Money, Books, SysUtils")},
+    Run({"-NS",
+         WriteProgram("ledger/Ledger.spr", "Writeln(Kind, Coin, Title);", "LedgerTypes, Money, Books, SysUtils")},
         [&] {
             EXPECT_THAT(Rows(), HasSubstr("LedgerTypes.pas Money.pp)"));
             EXPECT_THAT(ListedFiles(), ElementsAre("LedgerTypes.pas", "Money.pp"));
@@ -110,13 +111,12 @@ TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
             ExpectFileDialog({Path("ledger/LedgerTypes.pas")});
             Menu("ProjectAddItem");
             EXPECT_THAT(ListedFiles(), ElementsAre("LedgerTypes.pas", "Money.pp", "Books.pas"));
-            EXPECT_THAT(MainSource(), HasSubstr("LedgerTypes,\n  Money,\n  Books in '..\\shared\\Books.pas',\n  SysUtils;"));
+            EXPECT_THAT(MainSource(),
+                        HasSubstr("LedgerTypes,\n  Money,\n  Books in '..\\shared\\Books.pas',\n  SysUtils;"));
             EXPECT_EQ(CompileAndRun(), "kct\n");
             Menu("FileSaveAllItem");
         });
-    Run({"-NS", Path("ledger/Ledger.sproj")}, [&] {
-        EXPECT_THAT(Rows(), HasSubstr("..+ LedgerTypes.pas Money.pp)"));
-    });
+    Run({"-NS", Path("ledger/Ledger.sproj")}, [&] { EXPECT_THAT(Rows(), HasSubstr("..+ LedgerTypes.pas Money.pp)")); });
 }
 
 TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {

@@ -101,8 +101,10 @@ TEST(ProjectUpdater, WritesTheFilesOfAProgram) {
         {"program P;\nuses X Y;\nbegin end.", Adding("A.pas"), "!USES clause is missing or incorrect"},
         {"program P;\nuses X;\nbegin end.", Adding("A.scp"), "!Cannot add files of this type"},
         // A unit named without a file that could be found takes the one added, in its place.
-        {"program P;\nuses X, Y;\nbegin end.", Adding("sub/X.pas"), "program P;\nuses\n  X in 'sub\\X.pas',\n  Y;\n\nbegin end."},
-        {"program P;\nuses X in 'X.pas';\nbegin end.", Adding("sub/x.pas"), "!already contains a form or module named x"},
+        {"program P;\nuses X, Y;\nbegin end.", Adding("sub/X.pas"),
+         "program P;\nuses\n  X in 'sub\\X.pas',\n  Y;\n\nbegin end."},
+        {"program P;\nuses X in 'X.pas';\nbegin end.", Adding("sub/x.pas"),
+         "!already contains a form or module named x"},
         {"program P;\nuses X;\nbegin end.", Adding("my unit.pas"), "!not a valid identifier"},
     });
 }

@@ -1,5 +1,7 @@
 #include "pellam/packages/modules/SarvikModule.h"
 
+#include "pellam/source-model/managers/PascalCodeManager.h"
+
 #include "base/Paths.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -19,7 +21,7 @@ constexpr int PascalHandlerPriority = 1000;
 
 TEditBuffer* UnitBufferOf(TSourceModule& module) {
     for (TEditBuffer* buffer : module.GetSourceBuffers())
-        if (HasExtension(buffer->FileName(), ".pas"))
+        if (IsPascalUnitFile(buffer->FileName()))
             return buffer;
     return nullptr;
 }

@@ -37,7 +37,7 @@ public:
     std::string GetModuleName(int index) override;
     Ref<IOTAModuleInfo> GetModule(int index) override;
     bool IsFileEntryVisible(const TCustomFileEntry& entry) override;
-    std::string GetDefaultSearchMask() override { return "*.pas;*.spr;*.spk;*.spkw"; }
+    std::string GetDefaultSearchMask() override { return "*.pas;*.pp;*.p;*.inc;*.lpr;*.dpr;*.spr;*.spk;*.spkw"; }
     std::string GetCheckinList() override;
     std::string GetAdditionalCheckinFiles(std::string_view fileName) override;
     TStrings GetTemplateFiles() override;

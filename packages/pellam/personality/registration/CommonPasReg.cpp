@@ -24,7 +24,7 @@ namespace pellam {
 namespace {
 
 constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
-constexpr char PascalExtensions[] = ".pas;.spr;.spk;.spkw;.spkl;.inc;.par";
+constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl;.inc;.par";
 constexpr char LocalPlatform[] = "Win32";
 
 template <class... ITraits>

@@ -1,5 +1,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 
+#include "pellam/source-model/managers/PascalCodeManager.h"
+
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/personality/options/ProjectOptions.h"
@@ -34,7 +36,7 @@ TProjOptsManagerClass RegisteredManagerClass(const std::string& personality, boo
 bool TPascalUpdaters::CanHandleFile(std::string_view fileName) {
     if (HasExtension(fileName, ".tlb"))
         return IndexText(PersonalityServices()->GetCurrentPersonality(), {sSarvikPersonality, sDotNetPersonality}) >= 0;
-    return HasExtension(fileName, ".pas") || HasExtension(fileName, ".spr") || IsPackageSource(fileName);
+    return IsPascalUnitFile(fileName) || IsProgramSourceFile(fileName) || IsPackageSource(fileName);
 }
 
 Ref<IModuleUpdater> TPascalUpdaters::CreateModuleUpdater(const Ref<IModule>& module) {
@@ -51,8 +53,9 @@ Ref<IProjectUpdater> TPascalUpdaters::CreateProjectUpdater(const Ref<IProject>& 
     if (!IsPackageSource(project->GetSource()->GetFileName()))
         return New<TPascalProjectUpdater>(New<TPascalProjectCodeManager>(module, TModuleTarget::Unknown));
     const auto trait = PersonalityServices()->FindTrait<IPackageStateCreatorTrait>(document->GetPersonality());
-    auto updater = New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
-                                                        : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
+    auto updater =
+        New<TPascalPackageCodeUpdater>(trait ? trait->CreatePackageCodeManager(module)
+                                             : New<TPascalPackageCodeManager>(module, TModuleTarget::Package));
     updater->SetPackageState(New<TPackageEditorState>(project));
     return updater;
 }

@@ -5,6 +5,7 @@
 #include "base/xml/XmlIniFile.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/UpgradeProjectForm.h"
+#include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -53,9 +54,11 @@ class TPascalFileOpenHandler : public TFileOpenHandler {
 public:
     void GetFilters(TFilterList& list, bool projectOnly) override {
         if (!projectOnly)
-            list.AddFilter("Sarvik File (*.pas)|*.pas", 0, this, true);
+            list.AddFilter("Sarvik File (*.pas;*.pp;*.p;*.inc)|*.pas;*.pp;*.p;*.inc", 0, this, true);
     }
-    bool CanOpen(int, const std::string& fileName) override { return HasExtension(fileName, ".pas"); }
+    bool CanOpen(int, const std::string& fileName) override {
+        return IsPascalUnitFile(fileName) || HasExtension(fileName, ".inc");
+    }
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
         TDocModule* module = FindDocModule(fileName);
         if (!module)
@@ -72,11 +75,13 @@ public:
 class TLegacyModuleHandler : public TFileOpenHandler {
 public:
     void GetFilters(TFilterList& list, bool) override {
-        list.AddFilter("Sarvik project (*.spr)|*.spr", ProgramFilter, this, true);
+        list.AddFilter("Sarvik program (*.spr;*.lpr;*.dpr;*.pas;*.pp)|*.spr;*.lpr;*.dpr;*.pas;*.pp", ProgramFilter,
+                       this, true);
         list.AddFilter("Sarvik package (*.spk;*.spkw)|*.spk;*.spkw", PackageFilter, this, true);
     }
+    /// A unit is no project; opened as a file, a program's source is the file that the unit handler opens.
     bool CanOpen(int, const std::string& fileName) override {
-        return HasExtension(fileName, ".spr") || IsPackageSource(fileName);
+        return IsProgramSourceFile(fileName) || IsPackageSource(fileName);
     }
     TDocModule* FileOpen(int, const std::string& fileName, bool show) override {
         if (TDocModule* open = FindDocModule(fileName))
@@ -134,7 +139,7 @@ TDocModule* CheckAndOpenUpgradedProject(std::string_view fileName, bool show) {
 }
 
 std::string GetCommonDebugFileFilter() {
-    return "Sarvik file (*.pas;*.spr;*.spk;*.spkw)|*.pas;*.spr;*.spk;*.spkw";
+    return "Sarvik file (*.pas;*.pp;*.inc;*.lpr;*.spr;*.spk;*.spkw)|*.pas;*.pp;*.inc;*.lpr;*.spr;*.spk;*.spkw";
 }
 
 void RegisterPascalOpenHandlers() {

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "base/Files.h"
 #include "base/Format.h"
+#include "base/Paths.h"
 #include "pellam/source-model/parsing/Headings.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
@@ -60,7 +62,8 @@ TModuleHeader ReadHeaderOf(IReader& reader) {
     std::string text;
     for (size_t wanted = 16 << 10;; wanted = std::min(wanted * 16, Longest)) {
         while (text.size() < wanted) {
-            const std::string chunk = reader.GetText(static_cast<int>(text.size()), static_cast<int>(wanted - text.size()));
+            const std::string chunk =
+                reader.GetText(static_cast<int>(text.size()), static_cast<int>(wanted - text.size()));
             if (chunk.empty())
                 break;
             text += chunk;
@@ -87,6 +90,23 @@ std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::stri
 }
 
 }  // namespace
+
+bool IsPascalUnitFile(std::string_view fileName) {
+    return std::ranges::any_of(PascalUnitExtensions, [&](auto extension) { return HasExtension(fileName, extension); });
+}
+
+bool IsProgramSourceFile(std::string_view fileName) {
+    if (std::ranges::any_of(PascalProgramExtensions, [&](auto extension) { return HasExtension(fileName, extension); }))
+        return true;
+    if (!IsPascalUnitFile(fileName))
+        return false;
+    const auto info = GetFileInfo(fileName);
+    if (!info || !info->IsRegular)
+        return false;
+    TPascalScanner scanner;
+    scanner.StartScannerString(ReadFile(fileName));
+    return IndexText(scanner.TokenText(), {"program", "library", "uses", "begin"}) >= 0;
+}
 
 TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget moduleTarget)
     : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {

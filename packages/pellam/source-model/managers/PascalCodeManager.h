@@ -16,6 +16,15 @@ enum class TModuleTarget;
 
 namespace pellam {
 
+/// Pascal sources that a program or library is made of, as the compiler looks for them, and those that are only
+/// ever a program's main source.
+inline constexpr std::string_view PascalUnitExtensions[] = {".pas", ".pp", ".p"};
+inline constexpr std::string_view PascalProgramExtensions[] = {".spr", ".lpr", ".dpr"};
+bool IsPascalUnitFile(std::string_view fileName);
+/// Whether the file is the main source of a program or library: by its extension, else by its first word, which a
+/// program may also leave out.
+bool IsProgramSourceFile(std::string_view fileName);
+
 /// `unit Name;` and its like.
 struct TModuleHeader {
     /// Empty when the header does not get as far.

@@ -85,8 +85,10 @@ TUsesFormType KindOf(const TCustomFileEntry& entry) {
 TUsesFormType GetUsesFormType(std::string_view fileName) {
     using enum TUsesFormType;
     constexpr std::pair<std::string_view, TUsesFormType> Kinds[] = {
-        {"", Custom},   {".pas", Form},          {".tlb", TypeLib},      {".res", Res},          {".scr", Res},
-        {".scu", Unit}, {".scp", PackageImport}, {".sfm", FormResource}, {".cfm", FormResource}, {".rc", Rc},
+        {"", Custom},           {".pas", Form},         {".pp", Form},
+        {".p", Form},           {".tlb", TypeLib},      {".res", Res},
+        {".scr", Res},          {".scu", Unit},         {".scp", PackageImport},
+        {".sfm", FormResource}, {".cfm", FormResource}, {".rc", Rc},
     };
     for (const auto& [extension, kind] : Kinds)
         if (HasExtension(fileName, extension))

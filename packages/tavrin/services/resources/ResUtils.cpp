@@ -60,7 +60,9 @@ bool ReadFileHeader(TStream& stream) {
 
 /// Equal for entries whose type and name are equal.
 std::string KeyOf(const TResEntry& entry) {
-    const auto part = [](const TResId& id) { return id.IsOrdinal() ? "#" + id.ToString() : "$" + UpperCase(id.ToString()); };
+    const auto part = [](const TResId& id) {
+        return id.IsOrdinal() ? "#" + id.ToString() : "$" + UpperCase(id.ToString());
+    };
     return Concat({part(entry.ResType()), "\n", part(entry.Name())});
 }
 

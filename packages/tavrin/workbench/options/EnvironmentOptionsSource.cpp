@@ -31,7 +31,7 @@ struct TBuiltInSourceOption {
 
 constexpr TBuiltInSourceOption BuiltIns[] = {
     {"Default", "Default", "", 8, "None"},
-    {"Pascal", "Pascal", "pas;spr;spk;inc;sfm;cfm;mfm;spkw", 2, "Pascal", PairTableP},
+    {"Pascal", "Pascal", "pas;pp;p;lpr;dpr;spr;spk;inc;sfm;cfm;mfm;spkw", 2, "Pascal", PairTableP},
     {"C", "C/C++", "cpp;c;cc;hpp;h;hh;cxx;hxx;qpkw;i;&extracppfilemask.txt", 4, "Cpp", PairTableC, true, true},
     {"C#", "C#", "cs", 4, "C#", PairTableC},
     {"HTML", "HTML", "html;htm;asp;aspx;ascx;master;skin", 4, "HTML", PairTableC},
