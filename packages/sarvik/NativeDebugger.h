@@ -43,8 +43,8 @@ public:
     std::string DoGetCommandLineSwitch() override { return "debug"; }
     TDebugCommands DoGetSupportedDebugCommands() override;
     TRunParameters DoGetSupportedRunParametersCommands() override;
-    /// "Win32": the stored name of this machine's platform, which the projects have.
-    uint32_t DoGetDebugAs() override { return 1; }
+    /// This machine's platform.
+    uint32_t DoGetDebugAs() override { return vorn::DebugAsLinux64; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override;
     /// The kernel reads code, registers and memory of every native program, so each pane has its content.
     drossel::TCPUPaneTypes DoGetSupportedCPUPanes() override {

@@ -45,16 +45,19 @@ std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
     const TMainFileKind kind = sources.Kind;
     if (kind == TMainFileKind::Unit)
         return {};
+    // A program has no extension, a library is "lib<name>.so", as the system expects.
     std::string extension = WithDot(sources.OutputDirective("EXTENSION"));
-    if (extension.empty())
-        extension = kind == TMainFileKind::Program ? ".exe" : kind == TMainFileKind::Library ? ".dll" : ".qpl";
+    if (extension.empty() && kind != TMainFileKind::Program)
+        extension = kind == TMainFileKind::Library ? ".so" : ".qpl";
+    const bool prefixed = sources.OutputDirectives.contains("LIBPREFIX");
+    const std::string defaultPrefix = kind == TMainFileKind::Library && !prefixed ? "lib" : "";
 
     const std::string stem = ExtractFileStem(sources.MainSource);
     std::string name = stem + extension;
     if (kind != TMainFileKind::Program)
         name = !options.Name.empty()
                    ? options.Name
-                   : Concat({options.Prefix.value_or(sources.OutputDirective("LIBPREFIX")), stem,
+                   : Concat({options.Prefix.value_or(prefixed ? sources.OutputDirective("LIBPREFIX") : defaultPrefix), stem,
                              options.Suffix.value_or(sources.OutputDirective("LIBSUFFIX")), extension,
                              WithDot(options.Version.value_or(sources.OutputDirective("LIBVERSION")))});
     const std::string& directory = kind == TMainFileKind::Package ? options.PackageOutputDir : options.OutputDir;

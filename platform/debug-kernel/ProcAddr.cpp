@@ -142,7 +142,8 @@ std::string AddrToString(const TProcAddr& addr) {
 }
 
 std::string DebugAsToPlatform(uint32_t code) {
-    static constexpr std::string_view Platforms[] = {"Linux32", "Win32", "DOTNET32", "Win32DOTNET32", "OSX32"};
+    static constexpr std::string_view Platforms[] = {"Linux32",       "Win32", "DOTNET32",
+                                                     "Win32DOTNET32", "OSX32", "Linux64"};
     return code < std::size(Platforms) ? std::string(Platforms[code]) : std::string();
 }
 

@@ -53,7 +53,9 @@ TProcAddr StringToAddrDef(std::string_view text, int64_t defaultValue);
 /// any other form.
 std::string AddrToString(const TProcAddr& addr);
 
-/// The platform that a debug-as code names: 0 "Linux32", 1 "Win32", 2 "DOTNET32", 3 "Win32DOTNET32", 4 "OSX32".
+/// The platform that a debug-as code names: 0 "Linux32", 1 "Win32", 2 "DOTNET32", 3 "Win32DOTNET32", 4 "OSX32",
+/// 5 "Linux64", which is this machine.
+inline constexpr uint32_t DebugAsLinux64 = 5;
 std::string DebugAsToPlatform(uint32_t code);
 
 /// A source position as the kernel speaks of it: a file of a symbol table (link unit) and a line. File 0 is none.

@@ -12,6 +12,8 @@ inline namespace dravel {
 
 struct IOTAProject;
 
+/// This machine, the one platform that a project is built and run on here.
+inline constexpr char cLinux64Platform[] = "Linux64";
 inline constexpr char cWin32Platform[] = "Win32";
 inline constexpr char cOSX32Platform[] = "OSX32";
 inline constexpr char cLinux32Platform[] = "Linux32";

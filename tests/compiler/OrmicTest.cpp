@@ -51,7 +51,7 @@ TEST_F(Ormic, RecompilesExactlyWhatChangedHoweverSoon) {
     EXPECT_EQ(CompileAndRun("Demo.spr"), "cb1");
     EXPECT_THAT(Compiled, ElementsAre("Demo.spr", "Near.pas"));
 
-    DeleteFile(Path("Demo.exe"));
+    DeleteFile(Path("Demo"));
     Compiler.ClearAllStates();
     EXPECT_EQ(CompileAndRun("Demo.spr"), "cb1");
     EXPECT_THAT(Compiled, ElementsAre("Demo.spr"));
@@ -61,7 +61,7 @@ TEST_F(Ormic, RecompilesExactlyWhatChangedHoweverSoon) {
         EXPECT_THAT(Compiled, SizeIs(3)) << options;
     }
     EXPECT_TRUE(Compiler.Clean("-FUunits", Path("Demo.spr")));
-    EXPECT_FALSE(FileExists(Path("Demo.exe")));
+    EXPECT_FALSE(FileExists(Path("Demo")));
     EXPECT_THAT(ListDirectory(Path("units")), IsEmpty());
 }
 
@@ -73,7 +73,7 @@ TEST_F(Ormic, CompilesUnsavedTextAndNamesTheRealFile) {
     EXPECT_EQ(CompileAndRun("Demo.spr"),
               "E OtHer.pas(7,13) Undeclared identifier: 'Missing'\nE OtHer.pas(7,23) Undeclared identifier: 'Absent'");
     EXPECT_EQ(ReadFile(Path("OtHer.pas")), Unit("Other", "'b'"));
-    EXPECT_EQ(Trim(RunProcess({{Path("Demo.exe")}}).Output), "aé1");
+    EXPECT_EQ(Trim(RunProcess({{Path("Demo")}}).Output), "aé1");
 
     Unsaved = {{Path("new/New.spr"), "program New; uses Fresh in 'Fresh.pas'; begin Write(FreshText) end."},
                {Path("new/Fresh.pas"), Unit("Fresh", "'never saved'")}};
@@ -85,10 +85,10 @@ TEST_F(Ormic, DebugInformationNamesTheRealFiles) {
     for (const char* uses : {"", "uses Far;"}) {
         Unsaved[Path("OtHer.pas")] = Unit("Other", "'b'", uses);
         ASSERT_TRUE(Compile("Demo.spr", "-gw2 -FUunits -Fu../lib"));
-        EXPECT_THAT(ReadFile(Path("Demo.exe")), Not(HasSubstr("orvo-stage")));
+        EXPECT_THAT(ReadFile(Path("Demo")), Not(HasSubstr("orvo-stage")));
         EXPECT_THAT(Compiler.GetSrcLines(Compiler.GetFileIndex(Path("OtHer.pas"))), ElementsAre(6, 7, 8));
         const auto gdb = RunProcess({{"gdb", "-batch", "-nx", "-ex", "break OtHer.pas:7", "-ex", "run", "-ex",
-                                      "info source", Path("Demo.exe")}});
+                                      "info source", Path("Demo")}});
         EXPECT_THAT(gdb.Output, HasSubstr("Located in " + Path("OtHer.pas")));
     }
 }
@@ -125,11 +125,11 @@ TEST_F(Ormic, SaysWhyItFailed) {
     RenameFile(Path("sub/Near.pas"), Path("Near.old"));
     EXPECT_THAT(CompileAndRun("Demo.spr"), HasSubstr("Can't find unit Near"));
     RenameFile(Path("Near.old"), Path("sub/Near.pas"));
-    DeleteFile(Path("Demo.exe"));
+    DeleteFile(Path("Demo"));
 
     Stop = true;
     EXPECT_EQ(CompileAndRun("Demo.spr"), "");
-    EXPECT_FALSE(FileExists(Path("Demo.exe")));
+    EXPECT_FALSE(FileExists(Path("Demo")));
 
     SetEnvironmentVariable("PATH", Folder);
     EXPECT_FALSE(Compile("Demo.spr"));
@@ -147,7 +147,7 @@ TEST_F(Ormic, BuildsALibraryThatAProgramLoads) {
           "function Twice(N: Integer): Integer; cdecl; begin Result := 2 * N end;\nexports Twice;\nend.");
     const auto library = Compile("Maths.spr", "-FUunits -FEbin --version=1 -Xm");
     ASSERT_TRUE(library) << Join(Messages, "\n");
-    EXPECT_EQ(library->ExeFileName, Path("bin/Maths2.dll.1"));
+    EXPECT_EQ(library->ExeFileName, Path("bin/libMaths2.so.1"));
     EXPECT_THAT(ListDirectory(Path("bin"), "*.map"), SizeIs(1));
 
     Write("User.spr",

@@ -92,7 +92,8 @@ TEST(ProcAddr, ParsesAndPrintsAddresses) {
     EXPECT_EQ(AddrToString(GetDotNetProcAddr(3, 1, 2)), "@($1,$2,$3)");
     EXPECT_EQ(AddrToString(TProcAddr{.Form = TAddrForm::Wide, .Off = 1}), "");
     EXPECT_EQ(DebugAsToPlatform(1), "Win32");
-    EXPECT_EQ(DebugAsToPlatform(5), "");
+    EXPECT_EQ(DebugAsToPlatform(DebugAsLinux64), "Linux64");
+    EXPECT_EQ(DebugAsToPlatform(6), "");
 }
 
 TEST(MiOutput, ReadsRecordsOfEveryKind) {

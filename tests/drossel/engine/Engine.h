@@ -20,7 +20,7 @@ public:
     std::string DoGetCommandLineSwitch() override { return "d"; }
     TDebugCommands DoGetSupportedDebugCommands() override { return {TDebugCommand::Run, TDebugCommand::StepOver}; }
     TRunParameters DoGetSupportedRunParametersCommands() override { return {}; }
-    uint32_t DoGetDebugAs() override { return 1; }
+    uint32_t DoGetDebugAs() override { return vorn::DebugAsLinux64; }
     std::vector<vorn::TProcessType> DoGetSupportedProcessTypes() override { return {vorn::TProcessType::Native}; }
     bool DoShowException() override { return false; }
     TCPUPaneTypes DoGetSupportedCPUPanes() override {

@@ -164,14 +164,14 @@ TEST_F(Building, ABuildGroupFollowsItsProjectsConfigurations) {
         auto configurations = ConfigurationsOf(Project().GetProjectIntf());
         TBuildGroupItem& item = MainBuildGroups()->GetGroup("All")->GetItem(Project().GetProjectGUID());
         item.SetConfigurations("Debug;Nonexistent;Release");
-        item.SetPlatforms("Win32;Nowhere");
+        item.SetPlatforms("Linux64;Nowhere");
         item.SetEnabled(true);
         configurations->GetConfiguration("Debug")->SetName("Dbg");
         configurations->Remove(configurations->GetConfiguration("Release"), false);
-        EXPECT_EQ(item.GetConfigurations() + " " + item.GetPlatforms(), "Dbg Win32");
+        EXPECT_EQ(item.GetConfigurations() + " " + item.GetPlatforms(), "Dbg Linux64");
 
         EXPECT_EQ(CompileBuildGroup("All", {}), TCompileResult::Succeeded);
-        EXPECT_THAT(BuildMessages(), HasSubstr("Compiling App.sproj (Dbg, Win32)"));
+        EXPECT_THAT(BuildMessages(), HasSubstr("Compiling App.sproj (Dbg, Linux64)"));
         MainProjectGroup().CloseProjectGroup();
     });
 }

@@ -17,7 +17,7 @@ TEST_F(PascalProjects, AConsoleProgramRunsBeforeAndAfterItsFirstSave) {
 
         SaveProjectAs("größe und/maß/Hello.sproj");
         EXPECT_EQ(CompileAndRun(), "Hello\n");
-        EXPECT_EQ(ExtractFileDir(Project().GetTargetName()), Path("größe und/maß/Debug/Win32"));
+        EXPECT_EQ(ExtractFileDir(Project().GetTargetName()), Path("größe und/maß/Debug/Linux64"));
     });
     EXPECT_THAT(Read("größe und/maß/Hello.spr"), testing::StartsWith("program Hello;\r\n"));
     const std::string project = Read("größe und/maß/Hello.sproj");

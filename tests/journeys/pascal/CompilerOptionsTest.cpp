@@ -1,6 +1,7 @@
 #include "base/Packages.h"
 #include "pellam/personality/compiler/PasCodeDomExports.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/build/msbuild/MSBuild.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -76,7 +77,7 @@ protected:
 
     const std::string Sproj = Write("Größe 1/App.sproj", ProjectFile),
                       Unit = Write("Größe 1/lib -dWRONG/Words.pas", Words),
-                      Program = Path("Größe 1/out dir/Debug/App.exe");
+                      Program = Path("Größe 1/out dir/Debug/App");
 };
 
 TEST_F(Compiling, OptionsAndResourcesReachTheProgram) {
@@ -91,7 +92,7 @@ TEST_F(Compiling, OptionsAndResourcesReachTheProgram) {
         EXPECT_EQ(Project().GetTargetName(), Program);
         EXPECT_FALSE(project->GetIsModified());
 
-        const auto compiler = Compiler(project->GetPersonality(), "Win32");
+        const auto compiler = Compiler(project->GetPersonality(), cLinux64Platform);
         EXPECT_FALSE(compiler->ShouldCompile({project}, {}));
         EXPECT_THAT(compiler->GetSrcLines({compiler->GetFileIndex(Unit), 8}), IsSupersetOf({8, 10}));
         const TTimeStamp built = FileAge(Program);

@@ -20,7 +20,7 @@ TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
         Settle();
         ASSERT_EQ(result, TCompileResult::Succeeded) << BuildMessages();
         EXPECT_THAT(Output(), testing::StartsWith("There are 46 primes up to 200.\n"));
-        EXPECT_TRUE(FileExists(Path("PrimeLib/Debug/Win32/PrimeLib.dll")));
+        EXPECT_TRUE(FileExists(Path("PrimeLib/Debug/Linux64/libPrimeLib.so")));
     });
 }
 

@@ -39,7 +39,7 @@ TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
     const std::string program =
         WriteProgram("App/App.spr", "Writeln(Hello);", "Words in 'Words.pas', Main in 'Main.pas' {MainForm}");
     Run({"-NS", program}, [&] {
-        EXPECT_THAT(Rows(), HasSubstr("App.exe(Build Configurations+ Main.pas+ Words.pas)"));
+        EXPECT_THAT(Rows(), HasSubstr("App(Build Configurations+ Main.pas+ Words.pas)"));
         Tree().SetExpanded(FindRow(Tree(), "Main.pas"), true);
         EXPECT_THAT(Rows(), HasSubstr("Main.pas(Main.sfm) Words.pas"));
         // The form goes with its unit.
@@ -53,10 +53,10 @@ TEST_F(ProjectNodes, AProgramShowsItsConfigurationsAndItsUnitsWithTheirForms) {
         // The form's row follows its unit.
         EXPECT_THAT(Rows(), HasSubstr("[Front.pas](Front.sfm) Words.pas"));
 
-        const TStrings project = MenuOf("App.exe");
+        const TStrings project = MenuOf("App");
         EXPECT_THAT(project, testing::Contains("&Compile"));
         EXPECT_THAT(project, Not(testing::Contains("&Make")));
-        Choose("App.exe", "Compile");
+        Choose("App", "Compile");
         WaitFor([] { return FileExists(Project().GetTargetName()); });
         Settle();
         EXPECT_EQ(Output(), "hello\n");

@@ -29,8 +29,8 @@ protected:
         Run({"-NS", app}, [&] {
             EXPECT_THAT(Rows(), HasSubstr("Main.pas")) << "a project opens expanded";
             ExpectMessage("project(s) to the project group?", "YesButton");
-            DropFiles({Path("tool/Tool.sproj")}, "App.exe");
-            Choose({"App.exe"}, "Activate");
+            DropFiles({Path("tool/Tool.sproj")}, "App");
+            Choose({"App"}, "Activate");
             ExpectFileDialog({Group});
             Menu("FileSaveAllItem");
         });
@@ -121,8 +121,8 @@ TEST_F(ProjectTreeUser, UnitsThatTheProgramUsesByNameAreItsOwn) {
 
 TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
     Run({"-NS", Group}, [&] {
-        EXPECT_TRUE(IsBold("App.exe"));
-        EXPECT_FALSE(IsBold("Tool.exe"));
+        EXPECT_TRUE(IsBold("App"));
+        EXPECT_FALSE(IsBold("Tool"));
         EXPECT_EQ(ProjectManagerForm().Caption(), "App.sproj - Project Manager");
 
         Select({"Disk.pas"});
@@ -156,9 +156,9 @@ TEST_F(ProjectManagerWindow, ShowsTheGroupInThreeStylesAndFollowsTheEditor) {
         Command("ShowPathCmd");
         EXPECT_THAT(Rows(), HasSubstr("Core.pas [Disk.pas] Main.pas Words.pas)"));
         Screenshot("project-manager-list");
-        Select({"App.exe"});
+        Select({"App"});
         Press("Alt+Left");
-        EXPECT_THAT(Rows(), StartsWith("[App.exe]+"));
+        EXPECT_THAT(Rows(), StartsWith("[App]+"));
     });
     Run({"-NS", Group}, [&] {
         EXPECT_THAT(Rows(), HasSubstr("Core.pas Disk.pas Main.pas"));
@@ -199,8 +199,8 @@ TEST_F(ProjectManagerWindow, ADependencyIsBuiltFirst) {
             Press("Space");
             Click("OKButton");
         });
-        Choose({"App.exe"}, "Dependencies");
-        EXPECT_THAT(BuildsOf([] { Choose({"App.exe"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
+        Choose({"App"}, "Dependencies");
+        EXPECT_THAT(BuildsOf([] { Choose({"App"}, "Build"); }), ElementsAre("Tool Debug", "App Debug"));
         Menu("FileSaveAllItem");
     });
 }
@@ -213,14 +213,14 @@ TEST_F(ProjectManagerWindow, DraggedFilesKeepTheirOrderAndDroppedOnesJoin) {
         EXPECT_TRUE(DropOnRow(Tree(), TControlDataObject(Tree()), Row("Core.pas")));
 
         ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
-        EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool.exe")));
+        EXPECT_TRUE(DropOnRow(Tree(), TDragEditorObject(Page()), Row("Tool")));
         ExpectMessage("file(s) to project \"Tool\"?", "YesButton");
-        DropFiles({WriteUnit("tool/One.pas", "A", "a"), WriteUnit("tool/Two.pas", "B", "b")}, "Tool.exe");
+        DropFiles({WriteUnit("tool/One.pas", "A", "a"), WriteUnit("tool/Two.pas", "B", "b")}, "Tool");
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("tool/Tool.spr"), HasSubstr("Two in 'Two.pas'"));
     Run({"-NS", Group}, [&] {
-        Tree().SetExpanded(Row("Tool.exe"), true);
+        Tree().SetExpanded(Row("Tool"), true);
         Tree().SetExpanded(Row("src"), true);
         EXPECT_THAT(Rows(), HasSubstr("Later.pas Core.pas)"));
         EXPECT_THAT(Rows(), EndsWith("Notes.txt One.pas Two.pas)"));
@@ -236,7 +236,7 @@ TEST_F(ProjectManagerWindow, ABuildGroupBuildsWhatItListsAndIsThereAfterReopenin
         Command("ViewBuildGroupsCmd");
         NameGroup("Nightly");
         Command("actnNewGroup");
-        EXPECT_EQ(cell(1, 0) + " " + cell(1, 1) + " " + cell(1, 2), "Tool Debug Win32");
+        EXPECT_EQ(cell(1, 0) + " " + cell(1, 1) + " " + cell(1, 2), "Tool Debug Linux64");
 
         auto& list = Get<TVirtualTree>("VST");
         list.setFocus();

@@ -90,7 +90,7 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
         EXPECT_EQ(Files(extensions), before);
 
         InOptions(ChangeEveryPage);
-        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Win32/App.bin"));
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App.bin"));
         Menu("FileSaveAllItem");
     });
     for (const char* text :
@@ -113,7 +113,7 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
     Run({"-NS", Write("App/App.spr", "library App;\n\n{$R *.res}\n\nbegin\n  Application.Title := 'Kept';\n"
                                      "  Application.HelpFile := 'app.hlp';\nend.\n")},
         [&] {
-        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "App.dll");
+        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "libApp.so");
         InOptions([&](TProjectOptionsDialog& dialog) {
             EXPECT_FALSE(dialog.Pages().Find("TApplicationFormsPage"));
             Open(dialog, "Application");
@@ -124,7 +124,7 @@ TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
             Fill("ecSOPrefix", "lib");
             Fill("ecSOVersion", "1.0");
         });
-        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "libApp64.dll.1.0");
+        EXPECT_EQ(ExtractFileName(Project().GetTargetName()), "libApp64.so.1.0");
         InOptions([](TProjectOptionsDialog& dialog) { EXPECT_EQ(dialog.GetCurrentArea(), "Application"); });
         Menu("FileSaveAllItem");
     });

@@ -74,7 +74,7 @@ struct NativeDebugger : tavrin::TDebuggerTest {
 
 TEST_F(NativeDebugger, ServesThePlatformOfTheProjects) {
     ASSERT_TRUE(Debugger);
-    EXPECT_EQ(Debugger->GetPlatform(), "Win32");
+    EXPECT_EQ(Debugger->GetPlatform(), "Linux64");
     EXPECT_TRUE(Debugger->GetSupportedDebugCommands().Has(TDebugCommand::SetNextStatement));
 }
 

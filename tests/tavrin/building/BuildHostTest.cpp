@@ -56,7 +56,7 @@ TEST_F(BuildHost, BuildsDependenciesFirstAndStopsAtTheFirstFailure) {
     EXPECT_EQ(listener.Heard, "Base+Lib-.");
     EXPECT_EQ(Made("App.out"), "-");
     EXPECT_EQ(Active(), "Lib");
-    EXPECT_THAT(Messages(), AllOf(HasSubstr("Compiling Base.bproj (Debug, Win32)\n"), HasSubstr("exited with code 3"),
+    EXPECT_THAT(Messages(), AllOf(HasSubstr("Compiling Base.bproj (Debug, Linux64)\n"), HasSubstr("exited with code 3"),
                                   HasSubstr("Failed\nElapsed time: 00:00:")));
     EXPECT_THAT(Messages("Output"), HasSubstr("\nno good\n"));
     EXPECT_EQ(ProgressMonitor().GetErrorCounts({TMsgKind::Error, TMsgKind::Fatal}), 1);
@@ -228,8 +228,8 @@ TEST_F(BuildHost, AnswersQuestionsAboutAProject) {
         <PropertyGroup><Where>$(Config)-$(Platform)</Where></PropertyGroup>
         <ItemGroup><Thing Include="a"><Dir>x</Dir></Thing><Thing Include="b"><Dir>y</Dir></Thing></ItemGroup>
         <Target Name="Own"><WriteLinesToFile File="own" Lines="$(Word)"/></Target>)xml");
-    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where"}), "Debug-Win32");
-    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where", .Configuration = "a;Platform=\"b"}), "a;Platform=\"b-Win32");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where"}), "Debug-Linux64");
+    EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Where", .Configuration = "a;Platform=\"b"}), "a;Platform=\"b-Linux64");
     EXPECT_EQ(EvaluateMSBuild(project, {.Name = "Thing", .IsItem = true, .MetadataName = "Dir"}), "x;y");
     EXPECT_EQ(EvaluateMSBuild(project, {.Name = "OUTPUTPATH", .Targets = "ResolveFiles"}), Folder / "App.out");
     EXPECT_EQ(RunMSBuildKibitzer(project, "Where", "Config=Release;Platform=X"), "Release-X");

@@ -72,7 +72,7 @@ TEST_F(Configurations, SurviveTheFileAndMeanTheSameToABuild) {
     Set->AddConfiguration("Deep", debug)->SetValue(Define, "DEEP");
     Base->SetValue(Define, "ALL");
     debug->SetValue(Define, "DEBUG");
-    debug->GetPlatformConfiguration(cWin32Platform)->SetValue(Define, "LOCAL");
+    debug->GetPlatformConfiguration(cLinux64Platform)->SetValue(Define, "LOCAL");
     Set->GetLocalConfiguration(Folder / "src/u.pas", "Debug")->SetValue(Define, "UNIT");
     Set->SetActiveConfiguration("debug");
 
@@ -80,7 +80,7 @@ TEST_F(Configurations, SurviveTheFileAndMeanTheSameToABuild) {
     EXPECT_THAT(text, HasSubstr("<ORMIC_Define>DEBUG;$(ORMIC_Define)</ORMIC_Define>"));
     EXPECT_FALSE(Set->GetIsModified());
     EXPECT_EQ(Project->GetCurrentConfiguration(), "Debug");
-    EXPECT_THAT(Set->GetEnabledPlatforms(), ElementsAre("Win32"));
+    EXPECT_THAT(Set->GetEnabledPlatforms(), ElementsAre("Linux64"));
     EXPECT_EQ(Set->GetActiveConfiguration()->GetValue(Define), "LOCAL;DEBUG;ALL");
     EXPECT_EQ(Set->GetLocalConfiguration(Folder / "src/u.pas", "Debug")->GetValue(Define), "UNIT;DEBUG;ALL");
     EXPECT_THAT(GatherConfigurations({Project}, {.Sorted = true}), ElementsAre("Debug", "Deep", "Release"));

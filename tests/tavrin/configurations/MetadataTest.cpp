@@ -83,11 +83,13 @@ TEST_F(Metadata, AppliesOnlyWhereOptionAndTaskAllowThePlatform) {
 using Platforms = TConfigurationTest;
 
 TEST_F(Platforms, NameTheirOutputs) {
-    auto local = PlatformManager().GetPlatformFromDisplayName("windows");
+    auto local = PlatformManager().GetPlatformFromDisplayName("linux64");
     EXPECT_EQ(local->GetOutputExtension("package"), ".qpl");
-    EXPECT_EQ(local->GetFileType("A.DLL"), TOTAFileType::SharedLibrary);
+    EXPECT_EQ(local->GetOutputExtension("Library"), ".so");
+    EXPECT_EQ(local->GetFileType("A.SO"), TOTAFileType::SharedLibrary);
     EXPECT_EQ(local->GetFileExtension(TOTAFileType::None), "");
-    EXPECT_EQ(FileExtension(TOTAFileType::Executable, "Amiga"), ".exe");
+    EXPECT_EQ(FileExtension(TOTAFileType::Executable, "Amiga"), "");
+    EXPECT_EQ(FileExtension(TOTAFileType::Executable, cWin32Platform), ".exe");
     EXPECT_EQ(FileExtension(TOTAFileType::Executable, cLinux32Platform), "");
     EXPECT_TRUE(PlatformManager().AvailablePlatforms(sSarvikPersonality).empty());
 }

@@ -4,6 +4,7 @@
 #include "base/Scope.h"
 #include "pellam/personality/compiler/BasePasComIntf.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
@@ -45,7 +46,7 @@ TCompilerAdapter::TCompilerAdapter(std::string personality, std::string platform
     : FCompiler(std::make_unique<TCompiler>(std::move(personality), std::move(platform))) {}
 TCompilerAdapter::~TCompilerAdapter() = default;
 
-TWin32CompilerAdapter::TWin32CompilerAdapter() : TCompilerAdapter(sSarvikPersonality, "Win32") {}
+TWin32CompilerAdapter::TWin32CompilerAdapter() : TCompilerAdapter(sSarvikPersonality, cLinux64Platform) {}
 
 void TCompilerAdapter::Compile(TProjectBuildInfo& info, const TBuildControl& control, std::string_view) {
     TCompilerLock lock;

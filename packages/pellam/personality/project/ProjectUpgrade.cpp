@@ -52,7 +52,7 @@ public:
             IndexText(FFile.GetGlobalProperty("ORMIC_ORMICCompiler").Value, {"", "ORMIC32"}) < 0)
             return;
         FFile.RemoveUnconditionalProperty("Platform");
-        FConfigurations->SetActivePlatform("Win32");
+        FConfigurations->SetActivePlatform(cLinux64Platform);
     }
 
     void AddUnitAliases() {

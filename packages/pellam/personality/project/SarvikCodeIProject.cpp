@@ -1,6 +1,7 @@
 #include "pellam/personality/project/SarvikCodeIProject.h"
 
 #include <QPushButton>
+#include "plugin-api/Platforms.h"
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -50,7 +51,7 @@ class TProjectPlatforms : public IOTAProjectPlatforms {
 public:
     explicit TProjectPlatforms(TBaseProject* project) : FProject(project) {}
 
-    std::string CurrentPlatform() override { return Set() ? Set()->GetActivePlatform() : "Win32"; }
+    std::string CurrentPlatform() override { return Set() ? Set()->GetActivePlatform() : cLinux64Platform; }
     TStrings GetSupportedPlatforms() override { return Set() ? Set()->GetSupportedPlatforms() : TStrings{}; }
     TStrings GetEnabledPlatforms() override { return Set() ? Set()->GetEnabledPlatforms() : TStrings{}; }
     bool GetSupported(std::string_view platform) override { return Set() && Set()->GetPlatformSupported(platform); }

@@ -25,7 +25,6 @@ namespace {
 
 constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
 constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl;.inc;.par";
-constexpr char LocalPlatform[] = "Win32";
 
 template <class... ITraits>
 void AddFileTraits(std::string_view personality, const Ref<TPascalPersonalityTraits>& traits) {
@@ -78,8 +77,8 @@ void TProductStartup::AfterConstruction() {
     tavrin::GetUsesFormType = pellam::GetUsesFormType;
     RegisterPascalUpdaters<TPascalUpdaters>();
     RegisterPascalOpenHandlers();
-    if (PlatformManager().PlatformExists(LocalPlatform))
-        PlatformManager().RegisterCompiler(LocalPlatform, sSarvikPersonality, New<TWin32CompilerAdapter>());
+    if (PlatformManager().PlatformExists(cLinux64Platform))
+        PlatformManager().RegisterCompiler(cLinux64Platform, sSarvikPersonality, New<TWin32CompilerAdapter>());
     RegisterContainerFunction(PascalContainerFunction);
     // TODO(insight): register the TPascalKibitzManager.
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
@@ -90,8 +89,8 @@ void TProductStartup::BeforeDestruction() {
     RemoveSarvikCommands();
     FreePMMUninstall();
     UnregisterContainerFunction(PascalContainerFunction);
-    if (PlatformManager().PlatformExists(LocalPlatform))
-        PlatformManager().UnregisterCompiler(LocalPlatform, sSarvikPersonality);
+    if (PlatformManager().PlatformExists(cLinux64Platform))
+        PlatformManager().UnregisterCompiler(cLinux64Platform, sSarvikPersonality);
     UnregisterPascalOpenHandlers();
     UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
     tavrin::GetUsesFormType = nullptr;

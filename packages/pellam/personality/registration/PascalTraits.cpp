@@ -179,7 +179,7 @@ void CompilerProgressUpdated(std::chrono::milliseconds interval) {
 
 Ref<ICompiler> TPascalNativeCompilerTrait::GetCompiler(std::string_view platform) {
     const auto compiler = PlatformManager().GetCompiler(platform, sSarvikPersonality);
-    return compiler ? compiler : PlatformManager().GetCompiler("Win32", sSarvikPersonality);
+    return compiler ? compiler : PlatformManager().GetCompiler(cLinux64Platform, sSarvikPersonality);
 }
 
 TOTAMessageRef TPascalMessageLineTrait::CreateMessageLine(const TCompilerMessage& message) {

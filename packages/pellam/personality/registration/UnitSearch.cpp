@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
@@ -46,7 +47,7 @@ public:
         if (!library)
             return;
         const auto active = MainProjectGroup().GetActiveProject();
-        const std::string platform = active ? active->GetCurrentPlatform() : "Win32";
+        const std::string platform = active ? active->GetCurrentPlatform() : cLinux64Platform;
         AddPath(library->GetValue(TCompilerEnvOption::LibraryPath, platform));
         AddPath(library->GetValue(TCompilerEnvOption::BrowsingPath, platform));
         AddNamespaces(library->GetValue(TCompilerEnvOption::Namespaces, platform));

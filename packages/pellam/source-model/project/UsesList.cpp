@@ -1,6 +1,7 @@
 #include "pellam/source-model/project/UsesList.h"
 
 #include "base/Paths.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/services/AppStrs.h"
 
 namespace pellam {
@@ -93,8 +94,8 @@ TUsesFormType GetUsesFormType(std::string_view fileName) {
     for (const auto& [extension, kind] : Kinds)
         if (HasExtension(fileName, extension))
             return kind;
-    return HasExtension(fileName, UnitBinaryExt("Win32"))      ? Unit
-           : HasExtension(fileName, PackageImportExt("Win32")) ? PackageImport
+    return HasExtension(fileName, UnitBinaryExt(cLinux64Platform))      ? Unit
+           : HasExtension(fileName, PackageImportExt(cLinux64Platform)) ? PackageImport
                                                                : Custom;
 }
 

@@ -256,8 +256,8 @@ TPlatformInfo* TBuildConfigurations::FindPlatform(std::string_view platform) {
 std::string TBuildConfigurations::GetActivePlatform() {
     if (GetPlatformAvailable(FActivePlatform))
         return FActivePlatform;
-    if (GetPlatformSupported(cWin32Platform))
-        FActivePlatform = cWin32Platform;
+    if (GetPlatformSupported(cLinux64Platform))
+        FActivePlatform = cLinux64Platform;
     else if (const TStrings enabled = GetEnabledPlatforms(); !enabled.empty())
         FActivePlatform = enabled.front();
     return FActivePlatform;

@@ -17,6 +17,11 @@
 namespace tavrin {
 namespace {
 
+/// Projects written before this machine's platform had its own name called it "Win32", which nothing builds here.
+std::string StoredPlatformName(const std::string& name) {
+    return name == cWin32Platform ? std::string(cLinux64Platform) : name;
+}
+
 constexpr char PlatformsSection[] = "Platforms";
 
 TPlatformInfo ReadPlatform(const IXMLNode& node) {
@@ -85,15 +90,18 @@ void TBuildConfigurations::LoadPlatforms(ICustomProject& project) {
     if (section) {
         FPlatforms.clear();
         for (const auto& node : section->ChildNodes())
-            if (TPlatformInfo platform = ReadPlatform(*node); !platform.Name.empty() && !FindPlatform(platform.Name))
-                FPlatforms.push_back(std::move(platform));
+            if (TPlatformInfo platform = ReadPlatform(*node); !platform.Name.empty()) {
+                platform.Name = StoredPlatformName(platform.Name);
+                if (!FindPlatform(platform.Name))
+                    FPlatforms.push_back(std::move(platform));
+            }
     }
     if (!section || FPlatforms.empty()) {
-        SetPlatformSupported(cWin32Platform, true);
-        *FindPlatform(cWin32Platform) = {cWin32Platform};
-        FActivePlatform = cWin32Platform;
+        SetPlatformSupported(cLinux64Platform, true);
+        *FindPlatform(cLinux64Platform) = {cLinux64Platform};
+        FActivePlatform = cLinux64Platform;
     } else if (auto ownFile = project.GetMSProjectFile()) {
-        FActivePlatform = ownFile->GetGlobalProperty("Platform").Value;
+        FActivePlatform = StoredPlatformName(ownFile->GetGlobalProperty("Platform").Value);
     }
 }
 

@@ -124,7 +124,7 @@ void TOrderedListEditDlg::BrowseClick() {
 
 std::optional<std::string> TOrderedListEditDlg::ResolvePath(const std::string& path) const {
     const std::string expanded = ExpandRootMacro(path);
-    for (const std::string& candidate : {expanded, ReplaceText(expanded, "%PLATFORM%", cWin32Platform)})
+    for (const std::string& candidate : {expanded, ReplaceText(expanded, "%PLATFORM%", cLinux64Platform)})
         if (const std::string folder = FindPathIgnoringCase(ExpandFileName(candidate, FSetup.BaseDir));
             DirectoryExists(folder))
             return folder;

@@ -13,7 +13,7 @@ int ConfigurationImageIndex(TConfigPMImage image) {
 
 int PlatformImageIndex(std::string_view platform) {
     constexpr std::pair<const char*, const char*> icons[] = {
-        {cWin32Platform, "computer"}, {cOSX32Platform, "computer-laptop"}, {cLinux32Platform, "network-server"}};
+        {cLinux64Platform, "computer"}, {cWin32Platform, "computer"}, {cOSX32Platform, "computer-laptop"}, {cLinux32Platform, "network-server"}};
     for (const auto& [name, icon] : icons)
         if (platform == name)
             return ProjectTreeImages().Add(icon);

@@ -36,7 +36,8 @@ struct TPlatformFacts {
 };
 
 constexpr TPlatformFacts StandardPlatforms[] = {
-    {cWin32Platform, "Windows", false, {".exe", ".qpl", ".dll", ".lib", ".qpi", ".obj", ".scu", ".lib"}},
+    {cLinux64Platform, "Linux64", false, {"", ".qpl", ".so", ".a", ".so", ".o", ".scu", ".so"}},
+    {cWin32Platform, "Windows", true, {".exe", ".qpl", ".dll", ".lib", ".qpi", ".obj", ".scu", ".lib"}},
     {cOSX32Platform, "OS X", true, {"", ".dylib", ".dylib", ".a", ".dylib", ".o", ".scu", ".dylib"}},
     {cLinux32Platform, "Linux", true, {"", ".so", ".so", ".a", ".so", ".o", ".scu", ".so"}},
 };
@@ -171,7 +172,7 @@ std::string FileExtension(TOTAFileType fileType, std::string_view platformName) 
     auto project = platformName.empty() ? MainProjectGroup().GetActiveProject() : nullptr;
     auto platform = PlatformManager().GetPlatform(project ? project->GetCurrentPlatform() : platformName);
     if (!platform)
-        platform = PlatformManager().GetPlatform(cWin32Platform);
+        platform = PlatformManager().GetPlatform(cLinux64Platform);
     return platform ? platform->GetFileExtension(fileType) : "";
 }
 

@@ -59,7 +59,7 @@ extern TEvent<const Ref<ICustomProject>&, std::string_view> PlatformChangedEvent
 /// An empty platform is the active project's, and an unknown one stands for the local one.
 std::string FileExtension(TOTAFileType fileType, std::string_view platform = {});
 
-/// Adds "Win32", which is this machine, "OSX32" and "Linux32".
+/// Adds "Linux64", which is this machine, and "Win32", "OSX32" and "Linux32", which are not available here.
 void InitPlatforms();
 void DonePlatforms();
 

@@ -61,12 +61,12 @@ std::string TCustomCodeIProject::GetCurrentConfiguration() {
 
 std::string TCustomCodeIProject::GetCurrentPlatform() {
     auto configurations = ConfigurationsOf(this);
-    return configurations ? configurations->GetActivePlatform() : cWin32Platform;
+    return configurations ? configurations->GetActivePlatform() : cLinux64Platform;
 }
 
 TStrings TCustomCodeIProject::SupportedPlatforms() {
     auto configurations = ConfigurationsOf(this);
-    return configurations ? configurations->GetSupportedPlatforms() : TStrings{cWin32Platform};
+    return configurations ? configurations->GetSupportedPlatforms() : TStrings{cLinux64Platform};
 }
 
 TTextMap<std::string> TCustomCodeIProject::GetProjectProperties() {

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
@@ -36,7 +37,7 @@ void DefineEnvironmentVariables() {
         {"ORVOCOMMONDIR", fnBaseCommonDocumentsDir(true), vutUpdateIfNoUserOveride},
         {"ORVOLIB", fnOrvoLibDir(), vutUpdateIfNoUserOveride},
         {"ORVOINCLUDE", fnOrvoIncludeDir(), vutUpdateIfNoUserOveride},
-        {"Platform", "Win32", vutUpdateIfNoUserOveride},
+        {"Platform", cLinux64Platform, vutUpdateIfNoUserOveride},
         {"ProductVersion", rkBaseVersion, vutUpdate},
     };
     for (const auto& [name, value, update] : variables)
