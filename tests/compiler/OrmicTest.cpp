@@ -151,11 +151,12 @@ TEST_F(Ormic, BuildsALibraryThatAProgramLoads) {
     EXPECT_THAT(ListDirectory(Path("bin"), "*.map"), SizeIs(1));
 
     Write("User.spr",
-          "{$E run} uses Dynlibs; var F: function(N: Integer): Integer; cdecl; begin\n"
+          "uses Dynlibs;\n{$E run}\nvar F: function(N: Integer): Integer; cdecl; begin\n"
           "F := GetProcAddress(LoadLibrary(" +
               QuotedStr(library->ExeFileName) + "), 'Twice'); Write(F(21)) end.");
     EXPECT_EQ(CompileAndRun("User.spr"), "42");
     EXPECT_TRUE(FileExists(Path("User.run")));
+    EXPECT_THAT(Messages, Not(Contains(HasSubstr("Illegal compiler directive"))));
 }
 
 TEST_F(Ormic, BuildsPackagesAsLibrariesWithTheirInformation) {
