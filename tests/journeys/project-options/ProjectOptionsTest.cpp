@@ -105,6 +105,22 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     EXPECT_EQ(version.VersionText(), "1.0.0.65535");
 }
 
+TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension) {
+    Run({"-NS", WriteProgram("App/App.spr", "")}, [&] {
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App"));
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            Open(dialog, "Sarvik Compiler");
+            auto* list = FindComponent<TInspListBox>(dialog.Pages().ActivePage(), "PropList");
+            ASSERT_TRUE(list && list->SetSelectedPropertyPath("Output directory"));
+            EXPECT_EQ(list->CurItem()->GetValue(), "./$(Config)/$(Platform)");
+            SetRow(dialog, "Sarvik Compiler", "Output directory", "out/$(Platform)");
+        });
+        EXPECT_EQ(Project().GetTargetName(), Path("App/out/Linux64/App"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<ORMIC_ExeOutput>out\\$(Platform)</ORMIC_ExeOutput>"));
+}
+
 TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {
     TResFile resources;
     resources.Add(std::make_unique<TResEntry>(24, 1, "<assembly/>"));

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
+#include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
@@ -32,7 +33,7 @@ public:
     TStrings Items(std::string_view text) const { return text.empty() ? TStrings{} : Split(text, Delimiter()); }
     std::string Text(const TStrings& items) const { return Join(items, Delimiter()); }
 
-    bool Same(std::string_view a, std::string_view b) const { return HoldsPaths() ? a == b : SameText(a, b); }
+    bool Same(std::string_view a, std::string_view b) const { return HoldsPaths(*FOption) ? a == b : SameText(a, b); }
     TStrings::const_iterator Find(const TStrings& items, std::string_view value) const {
         return std::ranges::find_if(items, [&](const std::string& item) { return Same(item, value); });
     }
@@ -40,12 +41,6 @@ public:
 
 private:
     std::string Delimiter() const { return {RequireList().FList->ValueDelimiter()}; }
-
-    bool HoldsPaths() const {
-        using enum TOTAOptionArgumentType;
-        constexpr TOTAOptionArgumentTypes paths{Filename, FileList, Directory, DirectoryList};
-        return FOption->Argument() && paths.Has(FOption->Argument()->GetType());
-    }
 
     Ref<IOTAProjectOption> FOption;
     Ref<IOTAListArgument> FList;

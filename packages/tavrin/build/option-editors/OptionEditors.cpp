@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/options/OptionArguments.h"
 #include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/platforms/Platforms.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -146,7 +147,10 @@ std::optional<std::string> TOptionEditor::GetEditValue() {
 }
 
 std::string TOptionEditor::GetValue() {
-    return ValidForCurrentPlatform() ? GetEditValue().value_or("") : SupportedPlatformsValue();
+    if (!ValidForCurrentPlatform())
+        return SupportedPlatformsValue();
+    const std::string value = GetEditValue().value_or("");
+    return HoldsPaths(*FOption) ? NativePath(value) : value;
 }
 
 std::string TOptionEditor::SupportedPlatformsValue() const {
@@ -158,8 +162,14 @@ std::string TOptionEditor::SupportedPlatformsValue() const {
 }
 
 void TOptionEditor::SetValue(std::string_view value) {
-    if (ValidForCurrentPlatform())
-        FConfig->SetValue(FOption->Name(), value);
+    if (!ValidForCurrentPlatform())
+        return;
+    if (!HoldsPaths(*FOption))
+        return FConfig->SetValue(FOption->Name(), value);
+    // The project file has relative paths with "\".
+    TStrings paths = Split(value, ";");
+    std::ranges::transform(paths, paths.begin(), [](const std::string& path) { return StoredPath(path); });
+    FConfig->SetValue(FOption->Name(), Join(paths, ";"));
 }
 
 // The sub-rows

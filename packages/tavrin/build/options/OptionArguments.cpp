@@ -60,6 +60,13 @@ Ref<TArgument> NewArgument(TOTAOptionArgumentType type) {
 
 }  // namespace
 
+bool HoldsPaths(IOTAProjectOption& option) {
+    using enum TOTAOptionArgumentType;
+    constexpr TOTAOptionArgumentTypes paths{Filename, FileList, Directory, DirectoryList};
+    const auto argument = option.Argument();
+    return argument && paths.Has(argument->GetType());
+}
+
 Ref<IOTAOptionArgument> CreateArgumentInfo(TArgumentInfo info) {
     auto argument = NewArgument(info.Type);
     if (argument)

@@ -20,4 +20,7 @@ struct TArgumentInfo {
 /// An object with the interfaces that go with the type; none for the type None.
 Ref<IOTAOptionArgument> CreateArgumentInfo(TArgumentInfo info);
 
+/// Whether the option's values are files or folders, which compare exactly and show with "/".
+bool HoldsPaths(IOTAProjectOption& option);
+
 }  // namespace tavrin
