@@ -51,9 +51,9 @@ public:
     std::string GetExpression() override { return FExpr; }
     std::string GetFullExpression() override { return FExpr; }
     std::string GetTypeName() override {
-        if (FType.empty() && !FLocals && FError.empty())
-            FType = TypeOf(FExpr);
-        return FType;
+        if (FShownType.empty() && !FLocals && FError.empty())
+            FShownType = TypeOf(FExpr);
+        return FShownType;
     }
     std::string GetAddress() override {
         if (FAddress.empty() && !FLocals && FError.empty()) {
@@ -150,7 +150,7 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    std::string TypeOf(const std::string& expr) { return FThread->CType(expr, FFrame); }
+    std::string TypeOf(const std::string& expr) { return FThread->TypeName(expr, FFrame); }
 
     void Load() {
         ReadValue();
@@ -279,6 +279,8 @@ private:
     bool FLocals;
     TResult FLastResult = Ok;
     std::string FValue, FType, FError, FAddress;
+    /// The type as the program names it.
+    std::string FShownType;
     TValueParts FParts;
     uint32_t FDisplayFlags = 0;
     /// The elements listed: all when the count is 0.

@@ -145,6 +145,9 @@ public:
     /// The type of an expression as gdb's C names it, with the program's own type names resolved, so that a dynamic
     /// array reads "T (*)[]" and a record element type its name; empty when gdb cannot tell.
     std::string CType(const std::string& text, uint32_t frame);
+    /// The type of an expression as the program names it ("TENTRYARRAY", "TOBJECT"); gdb's C type where the
+    /// frame's language cannot tell, empty where neither can.
+    std::string TypeName(const std::string& text, uint32_t frame);
     /// A Pascal expression as gdb's C reads it in a frame: names in upper case, indexes through a dynamic array's
     /// pointer dereferenced, and in a method Self and the fields that the method names alone taken through "this".
     /// gdb must be in C when this is asked.

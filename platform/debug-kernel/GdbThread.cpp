@@ -426,6 +426,22 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
     return type;
 }
 
+std::string TThread::TypeName(const std::string& text, uint32_t frame) {
+    const auto whatis = [&](const std::string& expr) -> std::string {
+        const auto reply =
+            FProc.Send(Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
+                                                              : std::string();
+    };
+    // gdb's C names the type one step down, as declared, and prints no unnamed Pascal type, which gdb's Pascal
+    // may die on (an element of an array of arrays). What C cannot read, such as a cast "TFoo(P)", goes to Pascal,
+    // whose casts name their type.
+    FProc.Send("-gdb-set language c");
+    std::string type = whatis(InC(text, frame));
+    FProc.Send("-gdb-set language auto");
+    return type.empty() ? whatis(text) : type;
+}
+
 std::string TThread::InC(std::string_view text, uint32_t frame) {
     std::string result = UpperCaseNames(DereferencesInC(std::string(text)));
     const auto isNameChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };

@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tests/journeys/inspector/Hovering.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
@@ -68,83 +69,8 @@ end.
 )";
 constexpr int SquaresPrintLine = 10;
 
-constexpr char BooksProgram[] = R"(program Books;
-{$mode objfpc}{$H+}
-uses variants;
-type
-  TColor = (Red, Green, Blue);
-  TColors = set of TColor;
-  TEntry = record Amount: Double; Note: string; end;
-  TEntryArray = array of TEntry;
-  IShape = interface ['{5E3C2A10-1B2C-4D5E-8F90-A1B2C3D4E5F6}'] function Sides: Integer; end;
-  TSquare = class(TInterfacedObject, IShape) function Sides: Integer; end;
-  TCounter = object Total: Integer; procedure Bump; end;
-  TNotify = procedure(Amount: Integer);
-  TLedger = class
-    FEntries: TEntryArray;
-    FTitle: string;
-    FTotal: Double;
-    procedure Add(Amount: Double; const Note: string);
-  end;
-var
-  Ledger: TLedger;
-  Square: IShape;
-  Counter: TCounter;
-  Entry: TEntry;
-  Entries: TEntryArray;
-  Colors: TColors;
-  Color: TColor;
-  Anything: Variant;
-  Cursor: PInteger;
-  Short: ShortString;
-  Wide: WideString;
-  Uni: UnicodeString;
-  Chars: PChar;
-  Empty: string;
-  Notify: TNotify;
-  Price: Double;
-function TSquare.Sides: Integer; begin Result := 4; end;
-procedure TCounter.Bump; begin Inc(Total); end;
-procedure Announce(Amount: Integer); begin writeln(Amount); end;
-procedure TLedger.Add(Amount: Double; const Note: string);
-begin
-  SetLength(FEntries, Length(FEntries) + 1);
-  FEntries[High(FEntries)].Amount := Amount;
-  FEntries[High(FEntries)].Note := Note;
-  FTotal := FTotal + Amount;
-end;
-begin
-  Square := TSquare.Create;
-  Counter.Total := 2;
-  Entry.Amount := 1.5; Entry.Note := 'first';
-  SetLength(Entries, 2);
-  Colors := [Red, Blue]; Color := Green;
-  Anything := 42;
-  Cursor := @Counter.Total;
-  Short := 'short'; Wide := 'wide'; Uni := 'uni'; Chars := 'chars';
-  Empty := '';
-  Notify := @Announce;
-  Price := 312.45;
-  Ledger := TLedger.Create;
-  Ledger.FTitle := 'Books';
-  Ledger.Add(312.45, 'rent');
-  Ledger.Add(2.5, 'tea');
-  writeln(Ledger.FTotal:0:2);
-end.
-)";
-
-/// The line (from 1) and column (from 1) where a text first stands in the program.
-std::pair<int, int> PlaceOf(std::string_view program, std::string_view text) {
-    const size_t at = program.find(text);
-    if (at == std::string_view::npos)
-        throw Exception(Format("The program holds no %s", text));
-    const auto before = program.substr(0, at);
-    const size_t lineStart = before.rfind('\n') + 1;
-    return {static_cast<int>(std::ranges::count(before, '\n')) + 1, static_cast<int>(at - lineStart) + 1};
-}
-
 /// A user who looks into the values of a stopped program.
-struct Inspecting : PascalProjects {
+struct Inspecting : Hovering {
     static drossel::TDebugger& Debugger() {
         auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
         if (!debugger)
@@ -178,23 +104,6 @@ struct Inspecting : PascalProjects {
         TStrings texts;
         for (const auto& row : window.Rows())
             texts.push_back(row.Name + " = " + row.Value);
-        return texts;
-    }
-    /// The trees of the value windows that show, the first one first.
-    static std::vector<TVirtualTree*> ValueWindows() {
-        std::vector<TVirtualTree*> trees;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == "ExpandableEvalView" && window->isVisible())
-                trees.push_back(window->findChild<TVirtualTree*>("TooltipTree"));
-        std::ranges::sort(trees, {}, [](TVirtualTree* tree) { return tree->mapToGlobal(QPoint()).x(); });
-        return trees;
-    }
-    static TStrings Rows(TVirtualTree& tree) {
-        TStrings texts;
-        for (int index = 0; index < tree.RootNodeCount(); ++index) {
-            TVirtualNode* row = tree.Child(nullptr, index);
-            texts.push_back(tree.OnGetText(*row, 0) + " = " + tree.OnGetText(*row, 1));
-        }
         return texts;
     }
     static TStrings Children(TVirtualTree& tree, TVirtualNode* node) {
@@ -374,10 +283,11 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
 }
 
 TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInspectAndTheSessionGoesOn) {
-    const std::string program = Write("books/Books.spr", BooksProgram);
+    const std::string source = BooksProgram();
+    const std::string program = Write("books/Books.spr", source);
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PlaceOf(BooksProgram, "FTotal := FTotal + Amount").first);
+        StopAt(program, PlaceOf(source, "FTotal := FTotal + Amount").first);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on each name where it is declared or used; the value shows beside it.
         const struct {
@@ -402,22 +312,8 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             {"  Notify: TNotify;", "Notify", "Notify = "},
             {"  Price: Double;", "Price", "Price = 312.45"},
         };
-        for (const auto& c : cases) {
-            const auto [line, column] = PlaceOf(BooksProgram, c.place);
-            const int at = column + static_cast<int>(std::string_view(c.place).find(c.name));
-            const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
-            QCursor::setPos(editor.viewport()->mapToGlobal(point));
-            ActivateHint(editor.viewport(), point);
-            WaitFor([] { return ValueWindows().size() == 1; });
-            const TStrings rows = Rows(*ValueWindows().front());
-            ASSERT_EQ(rows.size(), 1u) << c.name;
-            EXPECT_THAT(rows.front(), testing::StartsWith(std::string(c.value)));
-            // The mouse moves on: the value goes.
-            CancelHint();
-            for (TVirtualTree* tree : ValueWindows())
-                tree->window()->close();
-            WaitFor([] { return ValueWindows().empty(); });
-        }
+        for (const auto& c : cases)
+            EXPECT_THAT(HoverOver(editor, source, c.place, c.name), testing::StartsWith(std::string(c.value)));
         ASSERT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
 
         // A watch on an element of a field of Self, Evaluate on a field, the inspector on Self.
@@ -433,7 +329,28 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         tavrin::DebugMgr->DoInspect("Self");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         WaitFor([] { return !RowTexts(*jostrin::InspectorWindows().front()).empty(); });
-        EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), Contains("FTITLE = 'Books'"));
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        EXPECT_THAT(RowTexts(window), Contains("FTITLE = 'Books'"));
+
+        // An object has no range of elements but fields to sort; a cast is written as Pascal writes it.
+        ExpectDialog("Type Cast 'Self'", [](QWidget&) {
+            Fill("edExpression", "TObject");
+            Click("OKButton");
+        });
+        ASSERT_TRUE(Get<TAction>("TypeCastItem").Execute());
+        WaitForDialogs();
+        WaitFor([&] { return window.HeaderText().starts_with("TObject(Self): TOBJECT"); });
+
+        // An array has a range and its elements keep their order.
+        tavrin::DebugMgr->DoInspect("Entries");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        for (jostrin::TDebugInspector* each : jostrin::InspectorWindows()) {
+            TMenu& menu = *each->LocalMenu();
+            menu.Update();
+            const bool array = each->HeaderText().starts_with("Entries");
+            EXPECT_EQ(menu.findChild<TAction*>("RangeItem")->isVisible(), array) << each->HeaderText();
+            EXPECT_EQ(menu.findChild<TMenu*>("SortByItem")->menuAction()->isVisible(), !array) << each->HeaderText();
+        }
         EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });
