@@ -152,6 +152,8 @@ public:
     /// pointer dereferenced, and in a method Self and the fields that the method names alone taken through "this".
     /// gdb must be in C when this is asked.
     std::string InC(std::string_view text, uint32_t frame);
+    /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
+    std::string AssignString(const std::string& target, const std::string& chars);
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame);

@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
@@ -688,14 +689,112 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
 }
 
 TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
-    TEvalResultInfo info;
-    const std::string assignment = Format("%s := %s", GdbExpression(expr), GdbExpression(value));
-    if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
-        return outcome;
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const std::string target = IndexDynamicArrays(GdbExpression(expr), 0);
+    const std::string source = GdbExpression(value);
+    std::string error;
+    // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
+    // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
+    // Both are done in C terms, which call nothing but the program's own run-time library.
+    if (const auto chars = ParsePascalString(source))
+        error = AssignString(target, *chars);
+    else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
+        FProc.Send("-gdb-set language c");
+        const std::string assignment = Format("%s = %s", InC(target, 0), InC(source, 0));
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
+                                      TKernelError::ModifyFailed);
+        FProc.Send("-gdb-set language auto");
+        if (!reply) {
+            if (!FProc.LinkAlive())
+                return ErrorResult(TKernelError::KernelGone);
+            error = FProc.LastErrorText();
+        }
+    } else {
+        TEvalResultInfo info;
+        const std::string assignment = Format("%s := %s", target, source);
+        if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
+            return outcome;
+        Invalidate();
+        result = info.Result;
+        returnCode = info.ReturnCode;
+        return Ok;
+    }
     Invalidate();
+    if (!error.empty()) {
+        result = error;
+        returnCode = 1;
+        return Ok;
+    }
+    TEvalResultInfo info;
+    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        return outcome;
     result = info.Result;
     returnCode = info.ReturnCode;
     return Ok;
+}
+
+std::string TThread::AssignString(const std::string& target, const std::string& chars) {
+    const std::string type = UpperCase(TypeName(target, 0));
+    FProc.Send("-gdb-set language c");
+    const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+    const std::string variable = InC(target, 0);
+    const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(cExpr)),
+                                      TKernelError::ModifyFailed);
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    const auto write = [&](uint64_t addr, std::string_view bytes) {
+        uint32_t done = 0;
+        FProc.WriteMemory(GetNativeProcAddr(addr), static_cast<uint32_t>(bytes.size()),
+                          reinterpret_cast<const uint8_t*>(bytes.data()), done);
+        return done == bytes.size();
+    };
+    if (type == "SHORTSTRING" || type.starts_with("STRING[")) {
+        // A length byte, then the characters, in a buffer of fixed size.
+        const auto size = number(Format("(unsigned long long)sizeof(%s)", variable));
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        if (!size || !addr)
+            return FProc.LastErrorText();
+        if (chars.size() + 1 > *size)
+            return Format("%s holds at most %d characters", target, *size - 1);
+        return write(*addr, std::string(1, static_cast<char>(chars.size())) + chars) ? std::string()
+                                                                                   : FProc.LastErrorText();
+    }
+    if (type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
+        return Format("Only AnsiString and ShortString variables take a new text here, and %s is %s", target,
+                      type.empty() ? "no variable" : type);
+    // The empty string is no string at all. What the variable held stays where it is: a leak, never a string freed
+    // under another holder.
+    if (chars.empty()) {
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        return addr && write(*addr, std::string(sizeof(uint64_t), '\0')) ? std::string() : FProc.LastErrorText();
+    }
+    // A string that the variable alone holds takes shorter characters in place, and stays its own.
+    if (const auto data = number(Format("(unsigned long long)(%s)", variable)); data && *data) {
+        int64_t header[2] = {};  // the count of references, then the length
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(*data - 16), sizeof header, reinterpret_cast<uint8_t*>(header), done);
+        if (done == sizeof header && header[0] == 1 && static_cast<int64_t>(chars.size()) <= header[1]) {
+            const int64_t length = static_cast<int64_t>(chars.size());
+            return write(*data, chars + '\0') &&
+                           write(*data - 8, {reinterpret_cast<const char*>(&length), sizeof length})
+                       ? std::string()
+                       : FProc.LastErrorText();
+        }
+    }
+    // Else the run-time library gives the variable a string of its own with room for the characters.
+    const std::string resize =
+        Format("((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, 0)", variable,
+               chars.size());
+    FProc.Send("-gdb-set may-call-functions on");
+    FProc.FSideEffectsState = "on";
+    if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))
+        return FProc.LastErrorText();
+    const auto data = number(Format("(unsigned long long)(%s)", variable));
+    if (!data || !*data)
+        return FProc.LastErrorText();
+    return write(*data, chars) ? std::string() : FProc.LastErrorText();
 }
 
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {

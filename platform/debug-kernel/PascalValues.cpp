@@ -140,6 +140,44 @@ std::string Shortest(T value) {
 
 }  // namespace
 
+std::optional<std::string> ParsePascalString(std::string_view text) {
+    text = TrimView(text);
+    if (text.empty())
+        return std::nullopt;
+    std::string chars;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == '\'') {
+            for (++pos;; ++pos) {
+                if (pos >= text.size())
+                    return std::nullopt;  // unterminated
+                if (text[pos] == '\'') {
+                    if (pos + 1 < text.size() && text[pos + 1] == '\'') {
+                        chars += '\'';
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                chars += text[pos];
+            }
+        } else if (text[pos] == '#') {
+            size_t end = ++pos;
+            while (end < text.size() && IsDigit(text[end]))
+                ++end;
+            const auto code = TryStrToInt64(text.substr(pos, end - pos));
+            if (!code || *code > 255)
+                return std::nullopt;
+            chars += static_cast<char>(*code);
+            pos = end;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return chars;
+}
+
 std::string ShortestReal(std::string_view text) {
     if (!IsRealText(text))
         return std::string(text);

@@ -812,7 +812,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     const auto proc = Start("books");
     setrlimit(RLIMIT_CORE, &before);
     const auto thread = MainThread(*proc);
-    RunToLine(*proc, "books", 44);
+    RunToLine(*proc, "books", 45);
 
     const struct {
         std::string_view expr, value;
@@ -848,6 +848,32 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         EXPECT_FALSE(inspect->GetError()) << c.expr << ": " << inspect->GetErrorText();
         EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
     }
+
+    // New values in Pascal's own terms: strings of each kind, and fields of elements of dynamic arrays.
+    const struct {
+        std::string_view target, value, shown;
+    } changes[] = {
+        {"Built", "'it''s'#33", "'it''s!'"},
+        {"Built", "''", "''"},
+        {"Short", "'longer than it was'", "'longer than it was'"},
+        {"FEntries[0].Amount", "7.25", "7.25"},
+        {"Entries[1].Amount", "FTotal + 1", "1"},
+    };
+    for (const auto& c : changes) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
+        EXPECT_EQ(code, 0) << c.target << ": " << result;
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
+    }
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Wide", "'w'", result, code)));
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(result, HasSubstr("Only AnsiString and ShortString variables"));
+    EXPECT_EQ(Evaluate(*thread, "Entries"), "((AMOUNT: 0; NOTE: ''), (AMOUNT: 1; NOTE: ''))");
+
     WaitFor([] { return true; });
     EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
 

@@ -202,6 +202,19 @@ TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
     EXPECT_FALSE(ValueParts("42").Structured);
 }
 
+TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
+    const struct {
+        std::string_view literal;
+        std::optional<std::string> chars;
+    } cases[] = {
+        {"'XY'", "XY"},         {"''", ""},          {"'it''s'#10'next'", "it's\nnext"}, {"#65#66", "AB"},
+        {" 'a' ", "a"},         {"'open", std::nullopt}, {"XY", std::nullopt},           {"'a' + 'b'", std::nullopt},
+        {"#256", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePascalString(c.literal), c.chars) << c.literal;
+}
+
 TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {
     const struct {
         std::string_view value, formats, expected;

@@ -57,6 +57,9 @@ public:
                 for (int round = 0; round < HoversPerValue; ++round) {
                     HoverOver(editor, source, place, name);
                     hovers += debugger.GetProcessState() == TOTAProcessState::Stopped;
+                    // The mouse moves on to the next name while the window goes on with its work.
+                    const size_t ticks = gaps.Ticks();
+                    WaitFor([&] { return gaps.Ticks() > ticks; });
                 }
             const auto [longest, percentile] = gaps.Read();
             Write("books/result", Format("%d %s %s", hovers, FloatToStr(longest), FloatToStr(percentile)));

@@ -22,6 +22,9 @@ public:
         FTimer.start(1);
     }
 
+    /// How often the timer ticked so far.
+    size_t Ticks() const { return FGaps.size(); }
+
     /// The longest gap and the 99th percentile, in milliseconds.
     std::pair<double, double> Read() {
         FTimer.stop();

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QCursor>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -325,6 +327,24 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         Fill("Expression", "Self.FTitle");
         ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "'Books'"; });
+        // What is typed is evaluated, not the longer entry of the history that starts with it.
+        auto& expression = Get<QComboBox>("Expression");
+        expression.setFocus();
+        expression.lineEdit()->clear();
+        Type("Self");
+        Press("Return");
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()).starts_with("(FENTRIES: "); });
+        EXPECT_EQ(FromQt(expression.currentText()), "Self");
+        // New values are written as in Pascal: a string, a field of an element of a dynamic array.
+        for (const auto& [target, value] : {std::pair{"Short", "'it''s'"}, {"FEntries[0].Amount", "7.25"}}) {
+            Fill("Expression", target);
+            ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+            WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
+            Fill("NewValue", value);
+            Get<TAction>("ModAction").Update();
+            ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+            WaitFor([&] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == value; });
+        }
         Press("Escape");
         tavrin::DebugMgr->DoInspect("Self");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
