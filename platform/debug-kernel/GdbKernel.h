@@ -188,7 +188,12 @@ private:
         TProcAddr Addr;
         std::string Func, FullName;
         uint32_t Line = 0;
+        /// The linker's name of the routine, once asked for; empty where the address has none.
+        std::optional<std::string> Symbol;
     };
+    /// The routine of a call as Pascal names it, "Books.TLedger.Add", with its parameters' types where gdb knows
+    /// no values of them; its address where it has no routine.
+    std::string CallName(TFrame& call, bool& withTypes);
     const std::vector<TFrame>& Frames();
     TResult Resume(std::string_view command);
 
@@ -263,6 +268,15 @@ public:
     /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
     TCodePos PosOf(std::string_view fullName, uint32_t line);
     const TLineTable& LineTable(const std::string& fullName);
+    /// A name as the source file spells it where it first stands as a word there; as given when it does not.
+    std::string SpellingIn(const std::string& fullName, std::string_view name);
+    /// The name that follows "program" in the source file, as it is spelt there.
+    std::optional<std::string> ProgramName(const std::string& fullName);
+    /// Whether calls name the unit of their routine, as they do unless told otherwise.
+    bool QualifiesMethods() const {
+        const auto found = FOptions.find(TOptionCode::QualifyMethods);
+        return found == FOptions.end() || found->second != 0;
+    }
     /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
     std::string SourceName(std::string_view gdbName);
     /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
@@ -341,6 +355,8 @@ private:
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
+    /// The texts of source files read for how they spell names.
+    std::map<std::string, std::string> FSourceTexts;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

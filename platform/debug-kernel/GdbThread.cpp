@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 
 namespace vorn::gdb {
@@ -240,10 +241,14 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
     if (FProc.Running())
         return *FFrames;
     if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)))
-        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items())
-            FFrames->push_back({GetNativeProcAddr(ParseNumber(frame.Get("addr")).value_or(0)), frame.Get("func"),
-                                FProc.SourceName(frame.Get("fullname")),
+        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items()) {
+            const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
+            // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
+            if (addr == 0 && !FFrames->empty())
+                break;
+            FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"), FProc.SourceName(frame.Get("fullname")),
                                 static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
+        }
     return *FFrames;
 }
 
@@ -255,16 +260,69 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
     const auto& frames = Frames();
     if (frame < 1 || frame > frames.size())
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
-    const TFrame& call = frames[frame - 1];
-    std::string name = call.Func.empty() ? AddrToString(call.Addr) : call.Func;
+    TFrame& call = (*FFrames)[frame - 1];
+    bool withTypes = false;
+    const std::string name = CallName(call, withTypes);
+    if (withTypes) {
+        text = name;
+        return Ok;
+    }
     TStrings arguments;
     if (const auto reply = FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
         if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
             if (const mi::TValue* args = stack->Items().front().second.Find("args"))
                 for (const auto& [key, arg] : args->Items())
-                    arguments.push_back(PascalValue(arg.Get("value")));
+                    // The method's own object is not one of the arguments that the source shows.
+                    if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
+                        arguments.push_back(PascalValue(arg.Get("value")));
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     return Ok;
+}
+
+std::string TThread::CallName(TFrame& call, bool& withTypes) {
+    withTypes = false;
+    if (!call.Symbol) {
+        call.Symbol.emplace();
+        // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
+        if (const auto reply = FProc.Send(Format("-interpreter-exec console %s",
+                                                 mi::Quote("info symbol " + Hex(GetFlatAddr(call.Addr))))))
+            if (!reply->Console.starts_with("No symbol"))
+                *call.Symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+    }
+    const std::string& symbol = *call.Symbol;
+    const bool unknown = call.Func.empty() || call.Func == "??";
+    if (IsDataSymbol(symbol) || (unknown && symbol.empty()))
+        return AddrToString(call.Addr);
+    const auto spell = [&](std::string_view upper) {
+        const std::string standard = StandardCase(upper);
+        return standard != upper || call.FullName.empty() ? standard : FProc.SpellingIn(call.FullName, upper);
+    };
+    if (const auto linker = ParseLinkerName(symbol)) {
+        std::string name = spell(linker->Routine);
+        if (!linker->Class.empty()) {
+            TStrings classes;
+            for (const auto& each : Split(linker->Class, "."))
+                classes.push_back(spell(each));
+            name = Join(classes, ".") + "." + name;
+        }
+        if (FProc.QualifiesMethods())
+            name = spell(linker->Unit) + "." + name;
+        // Without debug information gdb knows no values of the arguments, only the types that the name holds.
+        if (call.FullName.empty()) {
+            withTypes = true;
+            TStrings types;
+            for (const auto& type : linker->Params)
+                types.push_back(spell(type));
+            if (!types.empty())
+                name += "(" + Join(types, "; ") + ")";
+        }
+        return name;
+    }
+    // The main program's block is named after the program.
+    if (call.Func == "main" && !call.FullName.empty())
+        if (auto program = FProc.ProgramName(call.FullName))
+            return *std::move(program);
+    return unknown ? symbol : call.Func;
 }
 
 TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {

@@ -73,7 +73,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_EQ(thread->GetCallCount(), 2u);
     std::string header;
     thread->GetCallHeader(1, header);
-    EXPECT_THAT(header, HasSubstr("BUMP(1)"));
+    EXPECT_EQ(header, "values.Bump(1)");
 
     RunToStop([&] { return thread->RunUntilReturn(); });
     EXPECT_EQ(thread->GetCallCount(), 1u);
@@ -813,6 +813,16 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     setrlimit(RLIMIT_CORE, &before);
     const auto thread = MainThread(*proc);
     RunToLine(*proc, "books", 45);
+
+    // The calls read as the source names them: unit, class and routine in their declared case, then the arguments.
+    std::string header;
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header)));
+    EXPECT_EQ(header, "books.TLedger.Add(312.45, 'rent')");
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(thread->GetCallCount(), header)));
+    EXPECT_EQ(header, "books");
+    ASSERT_TRUE(IsOk(proc->SetOption({TOptionCode::QualifyMethods, 0, {}})));
+    thread->GetCallHeader(1, header);
+    EXPECT_EQ(header, "TLedger.Add(312.45, 'rent')");
 
     const struct {
         std::string_view expr, value;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "debug-kernel/MiOutput.h"
+#include "base/Format.h"
+#include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 #include "debug-kernel/ProcAddr.h"
 #include "debug-kernel/Results.h"
@@ -200,6 +202,24 @@ TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
     ASSERT_EQ(array.Parts.size(), 2u);
     EXPECT_EQ(array.Parts[1].Name, "[1]");
     EXPECT_FALSE(ValueParts("42").Structured);
+}
+
+TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
+    const auto text = [](std::string_view symbol) -> std::string {
+        const auto name = ParseLinkerName(symbol);
+        return name ? Format("%s|%s|%s|%s", name->Unit, name->Class, name->Routine, Join(name->Params, ",")) : "-";
+    };
+    EXPECT_EQ(text("SYSTEM_$$_FPREAD$LONGINT$PCHAR$QWORD$$INT64"), "SYSTEM||FPREAD|LONGINT,PCHAR,QWORD");
+    EXPECT_EQ(text("P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING"), "BOOKS|TLEDGER|ADD|DOUBLE,ANSISTRING");
+    EXPECT_EQ(text("P$BOOKS_$$_ANNOUNCE$LONGINT"), "BOOKS||ANNOUNCE|LONGINT");
+    EXPECT_EQ(text("CLASSES$_$TLIST_$_TENUM_$__$$_MOVENEXT$$BOOLEAN"), "CLASSES|TLIST.TENUM|MOVENEXT|");
+    EXPECT_EQ(text("fpc_ansistr_setlength"), "-");
+    EXPECT_EQ(text("_$$_X"), "-");
+    EXPECT_TRUE(IsDataSymbol("U_$SYSTEM_$$_INPUT"));
+    EXPECT_TRUE(IsDataSymbol("VMT_$P$BOOKS_$$_TLEDGER"));
+    EXPECT_FALSE(IsDataSymbol("SYSTEM_$$_FPREAD$LONGINT$PCHAR$QWORD$$INT64"));
+    EXPECT_EQ(StandardCase("LONGINT"), "LongInt");
+    EXPECT_EQ(StandardCase("TLEDGER"), "TLEDGER");
 }
 
 TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
