@@ -67,8 +67,7 @@ void TDebugInspector::BuildMenu() {
          .Enabled =
              [this] {
                  return ProcessStopped() && !FLocked && FCategory == TMemberType::DataMembers && FInspector &&
-                        Kernel() &&
-                        (Kernel()->GetStatus() & kernel_bits::StatusHasRange);
+                        Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange);
              },
          // Only an array has a range of elements to choose.
          .Visible = [this] { return Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange); }});

@@ -240,9 +240,9 @@ TResult TBreakpoint::Enable(bool enabled) {
     if (FEnabled == enabled)
         return Ok;
     const std::string why = Trim(reply->Log + table->Log);
-    return FProc.Fail(TKernelError::InvalidRequest,
-                      why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber)
-                                  : why);
+    return FProc.Fail(
+        TKernelError::InvalidRequest,
+        why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber) : why);
 }
 
 TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {

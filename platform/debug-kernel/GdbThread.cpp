@@ -284,8 +284,8 @@ std::string TThread::CallName(TFrame& call, bool& withTypes) {
     if (!call.Symbol) {
         call.Symbol.emplace();
         // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
-        if (const auto reply = FProc.Send(Format("-interpreter-exec console %s",
-                                                 mi::Quote("info symbol " + Hex(GetFlatAddr(call.Addr))))))
+        if (const auto reply = FProc.Send(
+                Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(GetFlatAddr(call.Addr))))))
             if (!reply->Console.starts_with("No symbol"))
                 *call.Symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
     }
@@ -416,7 +416,8 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         if (const auto object =
                 FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
             // An interface has no fields of its own to show.
-            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{") && PascalValue(fields) != "()")
+            if (std::string fields = object->Result.Results.Get("value");
+                fields.starts_with("{") && PascalValue(fields) != "()")
                 value = std::move(fields);
     return Ok;
 }
@@ -569,16 +570,16 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
             parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
         return "{" + Join(parts, ", ") + "}";
     }
-    const auto elements = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                            mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
+    const auto elements = FProc.Send(
+        Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
     if (!elements)
         return Hex(data);
     // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
     TStrings strings;
     if (element.ends_with("STRING"))
         strings.push_back({});
-    else if (const auto fields = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                                   mi::Quote("ptype/m " + element)))) {
+    else if (const auto fields = FProc.Send(
+                 Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("ptype/m " + element)))) {
         for (const auto& line : Split(fields->Console, "\n")) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
@@ -650,8 +651,8 @@ std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t
         return std::to_string(function == "LOW" ? 0 : function == "HIGH" ? last : last + 1);
     }
     error.clear();
-    const auto reply =
-        FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)), TKernelError::EvaluateFailed);
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)),
+                                  TKernelError::EvaluateFailed);
     if (!reply)
         return std::nullopt;  // gdb says why when it evaluates the whole
     // gdb's Pascal shows a string as its address and text, an element of an array of arrays as a typed address.
@@ -703,8 +704,8 @@ bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffect
     return true;
 }
 
-TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& place,
-                          TEvalResultInfo& result) {
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                          const TCodePos& place, TEvalResultInfo& result) {
     result = {};
     result.Expr = std::string(expr);
     if (FProc.Running())
@@ -728,9 +729,9 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
         // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                             mi::Quote(InC(text, frame))),
-                                      TKernelError::EvaluateFailed);
+        const auto reply =
+            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(InC(text, frame))),
+                       TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))
             error.clear();
@@ -817,7 +818,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
         if (chars.size() + 1 > *size)
             return Format("%s holds at most %d characters", target, *size - 1);
         return write(*addr, std::string(1, static_cast<char>(chars.size())) + chars) ? std::string()
-                                                                                   : FProc.LastErrorText();
+                                                                                     : FProc.LastErrorText();
     }
     if (type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
         return Format("Only AnsiString and ShortString variables take a new text here, and %s is %s", target,
@@ -842,9 +843,8 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
         }
     }
     // Else the run-time library gives the variable a string of its own with room for the characters.
-    const std::string resize =
-        Format("((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, 0)", variable,
-               chars.size());
+    const std::string resize = Format(
+        "((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, 0)", variable, chars.size());
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
     if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))

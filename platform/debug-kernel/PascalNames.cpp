@@ -9,17 +9,15 @@ namespace {
 
 /// The units of the run-time library and the standard types, as they are declared.
 constexpr std::array StandardNames = {
-    "System",      "SysUtils",    "Classes",     "BaseUnix",   "Unix",       "UnixType",   "Math",
-    "StrUtils",    "Types",       "Variants",    "TypInfo",    "Objpas",     "CThreads",   "CWString",
-    "SysCall",     "Linux",       "DateUtils",   "Character",  "Generics",   "FGL",        "Contnrs",
-    "Boolean",     "ByteBool",    "WordBool",    "LongBool",   "Char",       "AnsiChar",   "WideChar",
-    "Byte",        "ShortInt",    "SmallInt",    "Word",       "LongInt",    "LongWord",   "Cardinal",
-    "Integer",     "Int64",       "QWord",       "SizeInt",    "SizeUInt",   "PtrInt",     "PtrUInt",
-    "NativeInt",   "NativeUInt",  "Single",      "Double",     "Extended",   "Currency",   "Comp",
-    "Real",        "String",      "ShortString", "AnsiString", "WideString", "UnicodeString",
-    "RawByteString", "UTF8String", "PChar",      "PAnsiChar",  "PWideChar",  "Pointer",    "TObject",
-    "TClass",      "Variant",     "OleVariant",  "TDateTime",  "PInteger",   "PByte",      "TextFile",
-    "Text",        "formal",
+    "System",     "SysUtils",  "Classes",   "BaseUnix",    "Unix",       "UnixType",   "Math",          "StrUtils",
+    "Types",      "Variants",  "TypInfo",   "Objpas",      "CThreads",   "CWString",   "SysCall",       "Linux",
+    "DateUtils",  "Character", "Generics",  "FGL",         "Contnrs",    "Boolean",    "ByteBool",      "WordBool",
+    "LongBool",   "Char",      "AnsiChar",  "WideChar",    "Byte",       "ShortInt",   "SmallInt",      "Word",
+    "LongInt",    "LongWord",  "Cardinal",  "Integer",     "Int64",      "QWord",      "SizeInt",       "SizeUInt",
+    "PtrInt",     "PtrUInt",   "NativeInt", "NativeUInt",  "Single",     "Double",     "Extended",      "Currency",
+    "Comp",       "Real",      "String",    "ShortString", "AnsiString", "WideString", "UnicodeString", "RawByteString",
+    "UTF8String", "PChar",     "PAnsiChar", "PWideChar",   "Pointer",    "TObject",    "TClass",        "Variant",
+    "OleVariant", "TDateTime", "PInteger",  "PByte",       "TextFile",   "Text",       "formal",
 };
 
 }  // namespace
@@ -57,10 +55,10 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol) {
 }
 
 bool IsDataSymbol(std::string_view symbol) {
-    for (const std::string_view prefix : {"U_$", "TC_$", "VMT_$", "RTTI_$", "INIT_$", "INIT$_$", "FINALIZE$_$",
-                                          "THREADVARLIST_$", "RESSTR_$", "DEBUGSTART_$", "DEBUGEND_$", "DEBUGINFO_$",
-                                          "IID_$", "IIDSTR_$", "FPC_THREADVARTABLES", "FPC_RESOURCESTRINGTABLES",
-                                          "INITFINAL", "FPC_RESSTRINITTABLES", "FPC_WIDEINITTABLES"})
+    for (const std::string_view prefix :
+         {"U_$", "TC_$", "VMT_$", "RTTI_$", "INIT_$", "INIT$_$", "FINALIZE$_$", "THREADVARLIST_$", "RESSTR_$",
+          "DEBUGSTART_$", "DEBUGEND_$", "DEBUGINFO_$", "IID_$", "IIDSTR_$", "FPC_THREADVARTABLES",
+          "FPC_RESOURCESTRINGTABLES", "INITFINAL", "FPC_RESSTRINITTABLES", "FPC_WIDEINITTABLES"})
         if (symbol.starts_with(prefix))
             return true;
     return false;

@@ -257,9 +257,9 @@ std::optional<std::string> VariantValue(const TNode& node) {
     if (node.Names.empty() || node.Names.front() != "VTYPE" || node.Values.front().Braced)
         return std::nullopt;
     static const std::pair<int, std::string_view> kinds[] = {
-        {2, "VSMALLINT"}, {3, "VINTEGER"}, {4, "VSINGLE"},   {5, "VDOUBLE"},   {6, "VCURRENCY"},
-        {7, "VDATE"},     {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},    {18, "VWORD"},
-        {19, "VLONGWORD"}, {20, "VINT64"},  {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
+        {2, "VSMALLINT"},  {3, "VINTEGER"},  {4, "VSINGLE"},    {5, "VDOUBLE"},     {6, "VCURRENCY"},
+        {7, "VDATE"},      {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},      {18, "VWORD"},
+        {19, "VLONGWORD"}, {20, "VINT64"},   {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
     };
     const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
     if (!kind)

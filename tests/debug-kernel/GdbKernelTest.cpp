@@ -794,9 +794,9 @@ using GdbKernelValues = Debuggee;
 std::string Wildcard(std::string_view pattern) {
     std::string regex;
     for (const char c : pattern)
-        regex += c == '*' ? std::string(".*")
+        regex += c == '*'                                                               ? std::string(".*")
                  : std::string_view("\\.[](){}+?^$|").find(c) != std::string_view::npos ? std::string{'\\', c}
-                                                                                         : std::string(1, c);
+                                                                                        : std::string(1, c);
     return regex;
 }
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "debug-kernel/MiOutput.h"
 #include "base/Format.h"
+#include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 #include "debug-kernel/ProcAddr.h"
@@ -227,9 +227,16 @@ TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
         std::string_view literal;
         std::optional<std::string> chars;
     } cases[] = {
-        {"'XY'", "XY"},         {"''", ""},          {"'it''s'#10'next'", "it's\nnext"}, {"#65#66", "AB"},
-        {" 'a' ", "a"},         {"'open", std::nullopt}, {"XY", std::nullopt},           {"'a' + 'b'", std::nullopt},
-        {"#256", std::nullopt}, {"", std::nullopt},
+        {"'XY'", "XY"},
+        {"''", ""},
+        {"'it''s'#10'next'", "it's\nnext"},
+        {"#65#66", "AB"},
+        {" 'a' ", "a"},
+        {"'open", std::nullopt},
+        {"XY", std::nullopt},
+        {"'a' + 'b'", std::nullopt},
+        {"#256", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParsePascalString(c.literal), c.chars) << c.literal;

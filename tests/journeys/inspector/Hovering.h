@@ -14,11 +14,8 @@
 
 /// A user who rests the mouse on names in the editor of a stopped program and reads the values that show beside them.
 struct Hovering : PascalProjects {
-
     /// A program with classes, interfaces, objects and every kind of value, to be stopped in a method.
-    static std::string BooksProgram() {
-        return ReadFile(LINTERA_SOURCE_DIR "/tests/debug-kernel/books.pas");
-    }
+    static std::string BooksProgram() { return ReadFile(LINTERA_SOURCE_DIR "/tests/debug-kernel/books.pas"); }
 
     /// The line (from 1) and column (from 1) where a text first stands in the program.
     static std::pair<int, int> PlaceOf(std::string_view program, std::string_view text) {
@@ -68,5 +65,4 @@ struct Hovering : PascalProjects {
             throw Exception(Format("Hovering over %s shows %d rows", name, rows.size()));
         return rows.front();
     }
-
 };

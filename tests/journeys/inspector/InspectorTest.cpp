@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -328,7 +328,9 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         // A watch on an element of a field of Self, Evaluate on a field, the inspector on Self.
         tavrin::DebugMgr->AddWatchExpression.Send("FEntries[0].Amount");
         auto& watches = Get<TVirtualTree>("WatchTree");
-        WaitFor([&] { return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "312.45"; });
+        WaitFor([&] {
+            return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "312.45";
+        });
         Menu("RunEvalModItem");
         WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
         Fill("Expression", "Self.FTitle");
