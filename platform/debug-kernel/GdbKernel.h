@@ -10,6 +10,7 @@
 
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
+#include "debug-kernel/PascalNames.h"
 
 /// The kernel over gdb: one gdb for each debugged process, and one more for evaluations without a process.
 namespace vorn::gdb {
@@ -152,6 +153,8 @@ public:
     /// pointer dereferenced, and in a method Self and the fields that the method names alone taken through "this".
     /// gdb must be in C when this is asked.
     std::string InC(std::string_view text, uint32_t frame);
+    /// A value that PascalValue wrote, with its names spelt as the program's sources declare them.
+    std::string Respell(std::string_view value, uint32_t frame);
     /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
     std::string AssignString(const std::string& target, const std::string& chars);
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
@@ -270,8 +273,11 @@ public:
     const TLineTable& LineTable(const std::string& fullName);
     /// A name as the source file spells it where it first stands as a word there; as given when it does not.
     std::string SpellingIn(const std::string& fullName, std::string_view name);
+    /// As SpellingIn, else as another source file that was read spells it.
+    std::string SpellingNear(const std::string& fullName, std::string_view name);
     /// The name that follows "program" in the source file, as it is spelt there.
     std::optional<std::string> ProgramName(const std::string& fullName);
+    const TSourceWords& SourceWords(const std::string& fullName);
     /// Whether calls name the unit of their routine, as they do unless told otherwise.
     bool QualifiesMethods() const {
         const auto found = FOptions.find(TOptionCode::QualifyMethods);
@@ -355,8 +361,8 @@ private:
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
-    /// The texts of source files read for how they spell names.
-    std::map<std::string, std::string> FSourceTexts;
+    /// How source files spell their names, by file.
+    std::map<std::string, TSourceWords> FSourceWords;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

@@ -375,51 +375,38 @@ std::string TProc::GdbSpelling(std::string_view fileName) {
     return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
 }
 
-namespace {
-
-bool IsWordChar(char c) {
-    return IsAsciiLetter(c) || IsDigit(c) || c == '_';
-}
-
-/// Where the name first stands as a whole word in the text, ignoring case; npos where it does not.
-size_t FindWord(std::string_view text, std::string_view name, size_t from = 0) {
-    for (size_t at = from; at + name.size() <= text.size(); ++at) {
-        if (!SameText(text.substr(at, name.size()), name))
-            continue;
-        const size_t end = at + name.size();
-        if ((at == 0 || !IsWordChar(text[at - 1])) && (end == text.size() || !IsWordChar(text[end])))
-            return at;
-    }
-    return std::string_view::npos;
-}
-
-}  // namespace
-
-std::string TProc::SpellingIn(const std::string& fullName, std::string_view name) {
-    auto [found, added] = FSourceTexts.try_emplace(fullName);
+const TSourceWords& TProc::SourceWords(const std::string& fullName) {
+    auto [found, added] = FSourceWords.try_emplace(fullName);
     if (added)
         try {
-            found->second = ReadFile(GdbSpelling(fullName));
+            found->second = IndexSourceWords(ReadFile(GdbSpelling(fullName)));
         } catch (const Exception&) {
             // Without its source a name keeps the compiler's spelling.
         }
-    const size_t at = FindWord(found->second, name);
-    return at == std::string::npos ? std::string(name) : found->second.substr(at, name.size());
+    return found->second;
+}
+
+std::string TProc::SpellingIn(const std::string& fullName, std::string_view name) {
+    const TSourceWords& words = SourceWords(fullName);
+    const auto found = words.Spellings.find(UpperCase(std::string(name)));
+    return found == words.Spellings.end() ? std::string(name) : found->second;
+}
+
+std::string TProc::SpellingNear(const std::string& fullName, std::string_view name) {
+    const std::string upper = UpperCase(std::string(name));
+    if (!fullName.empty())
+        if (const auto found = SourceWords(fullName).Spellings.find(upper);
+            found != SourceWords(fullName).Spellings.end())
+            return found->second;
+    for (const auto& [file, words] : FSourceWords)
+        if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
+            return found->second;
+    return std::string(name);
 }
 
 std::optional<std::string> TProc::ProgramName(const std::string& fullName) {
-    SpellingIn(fullName, {});
-    const std::string& text = FSourceTexts[fullName];
-    const size_t keyword = FindWord(text, "program");
-    if (keyword == std::string::npos)
-        return std::nullopt;
-    size_t start = keyword + 7;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    size_t end = start;
-    while (end < text.size() && IsWordChar(text[end]))
-        ++end;
-    return end > start ? std::optional(text.substr(start, end - start)) : std::nullopt;
+    const TSourceWords& words = SourceWords(fullName);
+    return words.Program.empty() ? std::nullopt : std::optional(words.Program);
 }
 
 const TLineTable& TProc::LineTable(const std::string& fullName) {

@@ -274,7 +274,7 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
                 for (const auto& [key, arg] : args->Items())
                     // The method's own object is not one of the arguments that the source shows.
                     if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
-                        arguments.push_back(PascalValue(arg.Get("value")));
+                        arguments.push_back(Respell(PascalValue(arg.Get("value")), frame - 1));
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     return Ok;
 }
@@ -500,6 +500,15 @@ std::string TThread::TypeName(const std::string& text, uint32_t frame) {
     std::string type = whatis(InC(text, frame));
     FProc.Send("-gdb-set language auto");
     return type.empty() ? whatis(text) : type;
+}
+
+std::string TThread::Respell(std::string_view value, uint32_t frame) {
+    const auto& frames = Frames();
+    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    return RespellNames(value, [&](std::string_view word) {
+        const std::string standard = StandardCase(word);
+        return standard != word ? standard : FProc.SpellingNear(file, word);
+    });
 }
 
 std::string TThread::InC(std::string_view text, uint32_t frame) {
@@ -741,7 +750,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         result.Result = error;
         return Ok;
     }
-    result.Result = ApplyFormats(PascalValue(value), formats);
+    result.Result = ApplyFormats(Respell(PascalValue(value), 0), formats);
     result.ReturnCode = 0;
     result.CanModify = true;
     return Ok;

@@ -64,6 +64,71 @@ bool IsDataSymbol(std::string_view symbol) {
     return false;
 }
 
+TSourceWords IndexSourceWords(std::string_view source) {
+    TSourceWords words;
+    const auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    bool programNext = false;
+    for (size_t pos = 0; pos < source.size();) {
+        const char c = source[pos];
+        if (c == '{') {
+            pos = std::min(source.find('}', pos), source.size());
+        } else if (c == '(' && pos + 1 < source.size() && source[pos + 1] == '*') {
+            pos = std::min(source.find("*)", pos + 2), source.size());
+        } else if (c == '/' && pos + 1 < source.size() && source[pos + 1] == '/') {
+            pos = std::min(source.find('\n', pos), source.size());
+        } else if (c == '\'') {
+            pos = std::min(source.find('\'', pos + 1), source.size());
+        } else if (IsAsciiLetter(c) || c == '_') {
+            size_t end = pos;
+            while (end < source.size() && isWordChar(source[end]))
+                ++end;
+            const std::string_view word = source.substr(pos, end - pos);
+            if (programNext)
+                words.Program = std::string(word);
+            programNext = words.Spellings.empty() && SameText(word, "program");
+            words.Spellings.try_emplace(UpperCase(std::string(word)), word);
+            pos = end;
+            continue;
+        } else if (IsDigit(c) || c == '$' || c == '#') {
+            while (++pos < source.size() && isWordChar(source[pos])) {
+            }
+            continue;
+        }
+        ++pos;
+    }
+    return words;
+}
+
+std::string RespellNames(std::string_view value, const std::function<std::string(std::string_view)>& spell) {
+    std::string result;
+    result.reserve(value.size());
+    for (size_t pos = 0; pos < value.size();) {
+        const char c = value[pos];
+        size_t end = pos + 1;
+        if (c == '\'') {
+            end = value.find('\'', pos + 1);
+            end = end == std::string_view::npos ? value.size() : end + 1;
+        } else if (c == '<') {
+            end = value.find('>', pos);
+            end = end == std::string_view::npos ? value.size() : end + 1;
+        } else if (IsDigit(c) || c == '$' || c == '#') {
+            while (end < value.size() && (IsAsciiLetter(value[end]) || IsDigit(value[end]) || value[end] == '.'))
+                ++end;
+        } else if (IsAsciiLetter(c) || c == '_') {
+            while (end < value.size() && (IsAsciiLetter(value[end]) || IsDigit(value[end]) || value[end] == '_'))
+                ++end;
+            const std::string_view word = value.substr(pos, end - pos);
+            const bool literal = word == "True" || word == "False" || word == "nil";
+            result += literal ? std::string(word) : spell(word);
+            pos = end;
+            continue;
+        }
+        result += value.substr(pos, end - pos);
+        pos = end;
+    }
+    return result;
+}
+
 std::string StandardCase(std::string_view name) {
     for (const std::string_view standard : StandardNames)
         if (SameText(standard, name))

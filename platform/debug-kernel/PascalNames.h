@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/Text.h"
 
@@ -24,6 +26,18 @@ std::optional<TLinkerName> ParseLinkerName(std::string_view symbol);
 
 /// Whether the linker name is that of data, not code: a variable, a typed constant, a class's table.
 bool IsDataSymbol(std::string_view symbol);
+
+/// How a source file spells the names that it holds: the first spelling of each word outside comments and strings,
+/// by the word in upper case, and the name of its program, if it is one.
+struct TSourceWords {
+    std::unordered_map<std::string, std::string> Spellings;
+    std::string Program;
+};
+TSourceWords IndexSourceWords(std::string_view source);
+
+/// The names in a value that PascalValue wrote (fields, enumeration values, set members) as spell gives them;
+/// strings, numbers and gdb's remarks in angle brackets stay as they are.
+std::string RespellNames(std::string_view value, const std::function<std::string(std::string_view)>& spell);
 
 /// A standard unit's or type's name as Pascal spells it ("LONGINT" is "LongInt"); other names stay as they are.
 std::string StandardCase(std::string_view name);

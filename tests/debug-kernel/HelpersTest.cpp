@@ -222,6 +222,23 @@ TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
     EXPECT_EQ(StandardCase("TLEDGER"), "TLEDGER");
 }
 
+TEST(PascalNames, ValuesTakeTheSpellingOfTheSourceOutsideCommentsAndStrings) {
+    const TSourceWords words = IndexSourceWords(
+        "program Books; { TOTAL in a comment }\n"
+        "type TColor = (Red, Green); // GREEN here\n"
+        "var S: string = 'Total'; Total: Integer; $FF; 1e5;");
+    EXPECT_EQ(words.Program, "Books");
+    EXPECT_EQ(words.Spellings.at("TOTAL"), "Total");
+    EXPECT_EQ(words.Spellings.at("GREEN"), "Green");
+    EXPECT_FALSE(words.Spellings.contains("FF"));
+    const auto spell = [&](std::string_view word) {
+        const auto found = words.Spellings.find(std::string(word));
+        return found == words.Spellings.end() ? std::string(word) : found->second;
+    };
+    EXPECT_EQ(RespellNames("(TOTAL: 1.5e-3; S: 'GREEN'; C: [RED, GREEN]; P: 0x7fe0 <error: TOTAL>; B: True)", spell),
+              "(Total: 1.5e-3; S: 'GREEN'; C: [Red, Green]; P: 0x7fe0 <error: TOTAL>; B: True)");
+}
+
 TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
     const struct {
         std::string_view literal;

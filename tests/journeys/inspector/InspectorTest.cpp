@@ -127,13 +127,13 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
-        EXPECT_THAT(RowTexts(window), Contains("NAME = 'box'"));
+        EXPECT_THAT(RowTexts(window), Contains("Name = 'box'"));
         Screenshot("inspector");
 
-        window.SelectRow(RowOf(window, "ORIGIN"));
+        window.SelectRow(RowOf(window, "Origin"));
         ASSERT_TRUE(window.CanInspectSelected());
         window.DescendSelected();
-        EXPECT_THAT(window.HeaderText(), HasSubstr("ORIGIN"));
+        EXPECT_THAT(window.HeaderText(), HasSubstr("Origin"));
         EXPECT_THAT(RowTexts(window), ElementsAre("X = 1", "Y = 0"));
         EXPECT_THAT(window.History(), ElementsAre("Shape"));
 
@@ -249,8 +249,8 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        EXPECT_THAT(RowTexts(window), Contains("ORIGIN = <1, 0>"));
-        window.SelectRow(RowOf(window, "ORIGIN"));
+        EXPECT_THAT(RowTexts(window), Contains("Origin = <1, 0>"));
+        window.SelectRow(RowOf(window, "Origin"));
         TakeTrace();
         auto& visualizers = Get<TMenu>("LocalVisualizersItem");
         window.LocalMenu()->Update();
@@ -259,7 +259,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         ASSERT_EQ(visualizers.actions().size(), 1);
         EXPECT_EQ(FromQt(visualizers.actions().front()->text()), "Show Point");
         visualizers.actions().front()->trigger();
-        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).ORIGIN"));
+        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).Origin"));
 
         // The value under the mouse has the viewer's glyph, and a click on it opens the one viewer at once.
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
@@ -296,14 +296,14 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             std::string_view place, name, value;
         } cases[] = {
             {"FTotal := FTotal", "FTotal", "FTotal = 0"},
-            {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((AMOUNT: 312.45; NOTE: 'rent'))"},
-            {"  Ledger: TLedger;", "Ledger", "Ledger = (FENTRIES: "},
+            {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((Amount: 312.45; Note: 'rent'))"},
+            {"  Ledger: TLedger;", "Ledger", "Ledger = (FEntries: "},
             {"  Square: IShape;", "Square", "Square = 0x"},
-            {"  Counter: TCounter;", "Counter", "Counter = (TOTAL: 2)"},
-            {"  Entry: TEntry;", "Entry", "Entry = (AMOUNT: 1.5; NOTE: 'first')"},
-            {"  Entries: TEntryArray;", "Entries", "Entries = ((AMOUNT: 0; NOTE: ''), (AMOUNT: 0; NOTE: ''))"},
-            {"  Colors: TColors;", "Colors", "Colors = [RED, BLUE]"},
-            {"  Color: TColor;", "Color", "Color = GREEN"},
+            {"  Counter: TCounter;", "Counter", "Counter = (Total: 2)"},
+            {"  Entry: TEntry;", "Entry", "Entry = (Amount: 1.5; Note: 'first')"},
+            {"  Entries: TEntryArray;", "Entries", "Entries = ((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
+            {"  Colors: TColors;", "Colors", "Colors = [Red, Blue]"},
+            {"  Color: TColor;", "Color", "Color = Green"},
             {"  Anything: Variant;", "Anything", "Anything = 42"},
             {"  Cursor: PInteger;", "Cursor", "Cursor = 0x"},
             {"  Short: ShortString;", "Short", "Short = 'short'"},
@@ -342,7 +342,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         expression.lineEdit()->clear();
         Type("Self");
         Press("Return");
-        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()).starts_with("(FENTRIES: "); });
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()).starts_with("(FEntries: "); });
         EXPECT_EQ(FromQt(expression.currentText()), "Self");
         // New values are written as in Pascal: a string, a field of an element of a dynamic array.
         for (const auto& [target, value] : {std::pair{"Short", "'it''s'"}, {"FEntries[0].Amount", "7.25"}}) {
@@ -359,7 +359,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         WaitFor([] { return !RowTexts(*jostrin::InspectorWindows().front()).empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        EXPECT_THAT(RowTexts(window), Contains("FTITLE = 'Books'"));
+        EXPECT_THAT(RowTexts(window), Contains("FTitle = 'Books'"));
 
         // An object has no range of elements but fields to sort; a cast is written as Pascal writes it.
         ExpectDialog("Type Cast 'Self'", [](QWidget&) {
