@@ -750,7 +750,7 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         result.Result = error;
         return Ok;
     }
-    result.Result = ApplyFormats(Respell(PascalValue(value), 0), formats);
+    result.Result = ApplyFormats(Respell(PascalValue(value), frame), formats);
     result.ReturnCode = 0;
     result.CanModify = true;
     return Ok;
