@@ -244,7 +244,7 @@ TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsRea
         WaitFor([&] { return stack.RootNodeCount() >= 3 && !stack.OnGetText(*stack.Child(nullptr, 2), 0).empty(); });
         int main = -1;
         for (int row = 0; row < stack.RootNodeCount(); ++row)
-            if (stack.OnGetText(*stack.Child(nullptr, row), 0).find("FIND") != std::string::npos)
+            if (stack.OnGetText(*stack.Child(nullptr, row), 0).starts_with("Ledger.TLedger.Find("))
                 main = row + 1;
         ASSERT_GT(main, 0);
         TVirtualNode* caller = stack.Child(nullptr, main);
