@@ -48,10 +48,11 @@ void AddToHistory(std::vector<std::string>& history, std::string_view name) {
 
 std::optional<std::string> TypeCastExpression(uint32_t evaluatorType, std::string_view type,
                                               std::string_view expression) {
+    // The kernel's Pascal evaluator casts as Pascal does, whatever number it goes by.
     switch (evaluatorType) {
         case 0:
-        case 8: return Format("%s(%s)", type, expression);
-        case 1:
+        case 8:
+        case vorn::PascalEvaluator: return Format("%s(%s)", type, expression);
         case 7: return Format("(%s)(%s)", type, expression);
         default: return std::nullopt;
     }
@@ -66,10 +67,10 @@ void TDebugInspector::BuildMenu() {
          .Enabled =
              [this] {
                  return ProcessStopped() && !FLocked && FCategory == TMemberType::DataMembers && FInspector &&
-                        Kernel() &&
-                        (Kernel()->GetStatus() & kernel_bits::StatusHasRange);
+                        Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange);
              },
-         .Visible = [this] { return FEvalType == 1; }});
+         // Only an array has a range of elements to choose.
+         .Visible = [this] { return Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange); }});
     add({.Name = "ChangeItem",
          .Caption = "&Change...",
          .Execute = [this] { ChangeSelected(); },
@@ -93,6 +94,10 @@ void TDebugInspector::BuildMenu() {
                  .Caption = "&Name",
                  .Execute = [this] { SetSortByName(true); },
                  .Checked = [this] { return FAlphaSorted; }});
+    // An array's elements stand in the order of their indexes, never by name.
+    menu->Opening.Add(this, [this, sortBy] {
+        sortBy->menuAction()->setVisible(!(Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange)));
+    });
     QObject::connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
         for (QAction* action : sortBy->actions())
             action->setEnabled(ProcessStopped() && !FLocked && !ValueBad());

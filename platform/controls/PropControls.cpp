@@ -194,7 +194,8 @@ void THistoryPropComboBox::SetAutoComplete(bool on) {
     QCompleter* completer = nullptr;
     if (on) {
         completer = new QCompleter(model(), lineEdit());
-        completer->setCompletionMode(QCompleter::InlineCompletion);
+        // Offered in a list below the box, taken only when chosen there: Enter keeps what was typed.
+        completer->setCompletionMode(QCompleter::PopupCompletion);
         // Otherwise Qt turns a typed "Count" into the list's "count".
         completer->setCaseSensitivity(Qt::CaseSensitive);
     }

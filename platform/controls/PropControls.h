@@ -104,7 +104,8 @@ public:
     void SetHistoryList(THistoryManager& manager, std::string_view list);
     /// Records the text in the list.
     void UpdateHistory();
-    /// Whether typing is completed from the list. It is not at first.
+    /// Whether typing offers the entries of the list that start with it, to be chosen below the box. It does not at
+    /// first.
     void SetAutoComplete(bool on);
 
 private:

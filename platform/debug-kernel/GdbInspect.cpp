@@ -51,9 +51,9 @@ public:
     std::string GetExpression() override { return FExpr; }
     std::string GetFullExpression() override { return FExpr; }
     std::string GetTypeName() override {
-        if (FType.empty() && !FLocals && FError.empty())
-            FType = TypeOf(FExpr);
-        return FType;
+        if (FShownType.empty() && !FLocals && FError.empty())
+            FShownType = TypeOf(FExpr);
+        return FShownType;
     }
     std::string GetAddress() override {
         if (FAddress.empty() && !FLocals && FError.empty()) {
@@ -150,7 +150,7 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    std::string TypeOf(const std::string& expr) { return FThread->CType(expr, FFrame); }
+    std::string TypeOf(const std::string& expr) { return FThread->TypeName(expr, FFrame); }
 
     void Load() {
         ReadValue();
@@ -184,8 +184,9 @@ private:
             FError = FProc->LastErrorText();
         if (!FError.empty())
             return;
-        FValue = PascalValue(raw);
+        FValue = FThread->Respell(PascalValue(raw), FFrame);
         FParts = ValueParts(raw);
+        RespellParts();
         if (FParts.Array)
             LoadElements();
     }
@@ -217,6 +218,7 @@ private:
                 return;
             }
             FParts = ValueParts(reply->Result.Results.Get("value"));
+            RespellParts();
             FParts.Array = FParts.Structured = true;
             first = FRangeStart;
         }
@@ -240,6 +242,14 @@ private:
         if (!low || !count || *count < 1)
             return std::nullopt;
         return std::pair(*low, *low + *count - 1);
+    }
+
+    /// Names and values of the parts as the sources spell them.
+    void RespellParts() {
+        for (auto& part : FParts.Parts) {
+            part.Name = FThread->Respell(part.Name, FFrame);
+            part.Value = FThread->Respell(part.Value, FFrame);
+        }
     }
 
     std::optional<int64_t> IntegerInC(const std::string& expr) {
@@ -268,7 +278,8 @@ private:
                 FThread->EvaluateRaw(variable.Get("name"), FFrame, value, type, error);
                 if (!error.empty())
                     value = variable.Get("value");
-                FParts.Parts.push_back({variable.Get("name"), PascalValue(value), value.starts_with("{"), -1});
+                FParts.Parts.push_back({FThread->Respell(variable.Get("name"), FFrame),
+                                        FThread->Respell(PascalValue(value), FFrame), value.starts_with("{"), -1});
             }
     }
 
@@ -279,6 +290,8 @@ private:
     bool FLocals;
     TResult FLastResult = Ok;
     std::string FValue, FType, FError, FAddress;
+    /// The type as the program names it.
+    std::string FShownType;
     TValueParts FParts;
     uint32_t FDisplayFlags = 0;
     /// The elements listed: all when the count is 0.

@@ -10,6 +10,7 @@
 
 #include "debug-kernel/GdbLink.h"
 #include "debug-kernel/Kernel.h"
+#include "debug-kernel/PascalNames.h"
 
 /// The kernel over gdb: one gdb for each debugged process, and one more for evaluations without a process.
 namespace vorn::gdb {
@@ -145,10 +146,17 @@ public:
     /// The type of an expression as gdb's C names it, with the program's own type names resolved, so that a dynamic
     /// array reads "T (*)[]" and a record element type its name; empty when gdb cannot tell.
     std::string CType(const std::string& text, uint32_t frame);
+    /// The type of an expression as the program names it ("TENTRYARRAY", "TOBJECT"); gdb's C type where the
+    /// frame's language cannot tell, empty where neither can.
+    std::string TypeName(const std::string& text, uint32_t frame);
     /// A Pascal expression as gdb's C reads it in a frame: names in upper case, indexes through a dynamic array's
     /// pointer dereferenced, and in a method Self and the fields that the method names alone taken through "this".
     /// gdb must be in C when this is asked.
     std::string InC(std::string_view text, uint32_t frame);
+    /// A value that PascalValue wrote, with its names spelt as the program's sources declare them.
+    std::string Respell(std::string_view value, uint32_t frame);
+    /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
+    std::string AssignString(const std::string& target, const std::string& chars);
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame);
@@ -183,7 +191,12 @@ private:
         TProcAddr Addr;
         std::string Func, FullName;
         uint32_t Line = 0;
+        /// The linker's name of the routine, once asked for; empty where the address has none.
+        std::optional<std::string> Symbol;
     };
+    /// The routine of a call as Pascal names it, "Books.TLedger.Add", with its parameters' types where gdb knows
+    /// no values of them; its address where it has no routine.
+    std::string CallName(TFrame& call, bool& withTypes);
     const std::vector<TFrame>& Frames();
     TResult Resume(std::string_view command);
 
@@ -258,6 +271,18 @@ public:
     /// The unit and index of a file that gdb names by its full path; a zero position when none has it.
     TCodePos PosOf(std::string_view fullName, uint32_t line);
     const TLineTable& LineTable(const std::string& fullName);
+    /// A name as the source file spells it where it first stands as a word there; as given when it does not.
+    std::string SpellingIn(const std::string& fullName, std::string_view name);
+    /// As SpellingIn, else as another source file that was read spells it.
+    std::string SpellingNear(const std::string& fullName, std::string_view name);
+    /// The name that follows "program" in the source file, as it is spelt there.
+    std::optional<std::string> ProgramName(const std::string& fullName);
+    const TSourceWords& SourceWords(const std::string& fullName);
+    /// Whether calls name the unit of their routine, as they do unless told otherwise.
+    bool QualifiesMethods() const {
+        const auto found = FOptions.find(TOptionCode::QualifyMethods);
+        return found == FOptions.end() || found->second != 0;
+    }
     /// A source name from gdb in the form that is compared (`SourcePath`); gdb's own spelling is kept for asking it.
     std::string SourceName(std::string_view gdbName);
     /// How gdb spells a source file, which it needs to the byte: "a//b.pas" is not "a/b.pas" to it.
@@ -336,6 +361,8 @@ private:
     std::deque<std::function<void()>> FLater;
     std::map<std::string, TLineTable> FLineTables;
     std::map<std::string, std::string> FGdbSourceNames;  // compared form -> gdb's spelling
+    /// How source files spell their names, by file.
+    std::map<std::string, TSourceWords> FSourceWords;
     std::map<TOptionCode, int64_t> FOptions;
     /// Whether data breakpoints use the debug registers; nothing until it was set or probed.
     std::optional<bool> FHardwareWatch;

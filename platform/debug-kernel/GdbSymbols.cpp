@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -239,9 +240,9 @@ TResult TBreakpoint::Enable(bool enabled) {
     if (FEnabled == enabled)
         return Ok;
     const std::string why = Trim(reply->Log + table->Log);
-    return FProc.Fail(TKernelError::InvalidRequest,
-                      why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber)
-                                  : why);
+    return FProc.Fail(
+        TKernelError::InvalidRequest,
+        why.empty() ? Format("gdb did not %s breakpoint %d", enabled ? "enable" : "disable", FNumber) : why);
 }
 
 TResult TBreakpoint::GetAddresses(std::vector<TProcAddr>& addrs) {
@@ -372,6 +373,40 @@ std::string TProc::GdbSpelling(std::string_view fileName) {
         found = FGdbSourceNames.find(name);
     }
     return found != FGdbSourceNames.end() ? found->second : std::string(fileName);
+}
+
+const TSourceWords& TProc::SourceWords(const std::string& fullName) {
+    auto [found, added] = FSourceWords.try_emplace(fullName);
+    if (added)
+        try {
+            found->second = IndexSourceWords(ReadFile(GdbSpelling(fullName)));
+        } catch (const Exception&) {
+            // Without its source a name keeps the compiler's spelling.
+        }
+    return found->second;
+}
+
+std::string TProc::SpellingIn(const std::string& fullName, std::string_view name) {
+    const TSourceWords& words = SourceWords(fullName);
+    const auto found = words.Spellings.find(UpperCase(std::string(name)));
+    return found == words.Spellings.end() ? std::string(name) : found->second;
+}
+
+std::string TProc::SpellingNear(const std::string& fullName, std::string_view name) {
+    const std::string upper = UpperCase(std::string(name));
+    if (!fullName.empty())
+        if (const auto found = SourceWords(fullName).Spellings.find(upper);
+            found != SourceWords(fullName).Spellings.end())
+            return found->second;
+    for (const auto& [file, words] : FSourceWords)
+        if (const auto found = words.Spellings.find(upper); found != words.Spellings.end())
+            return found->second;
+    return std::string(name);
+}
+
+std::optional<std::string> TProc::ProgramName(const std::string& fullName) {
+    const TSourceWords& words = SourceWords(fullName);
+    return words.Program.empty() ? std::nullopt : std::optional(words.Program);
 }
 
 const TLineTable& TProc::LineTable(const std::string& fullName) {

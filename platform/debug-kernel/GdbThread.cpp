@@ -1,7 +1,9 @@
 #include "base/Format.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
 #include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 
 namespace vorn::gdb {
@@ -239,10 +241,14 @@ const std::vector<TThread::TFrame>& TThread::Frames() {
     if (FProc.Running())
         return *FFrames;
     if (const auto reply = FProc.Send(Format("-stack-list-frames --thread %d", FId)))
-        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items())
-            FFrames->push_back({GetNativeProcAddr(ParseNumber(frame.Get("addr")).value_or(0)), frame.Get("func"),
-                                FProc.SourceName(frame.Get("fullname")),
+        for (const auto& [name, frame] : reply->Result.Results.Find("stack")->Items()) {
+            const uint64_t addr = ParseNumber(frame.Get("addr")).value_or(0);
+            // Where the run-time library keeps no frame information, gdb's walk ends in calls at address 0.
+            if (addr == 0 && !FFrames->empty())
+                break;
+            FFrames->push_back({GetNativeProcAddr(addr), frame.Get("func"), FProc.SourceName(frame.Get("fullname")),
                                 static_cast<uint32_t>(ParseNumber(frame.Get("line")).value_or(0))});
+        }
     return *FFrames;
 }
 
@@ -254,16 +260,69 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
     const auto& frames = Frames();
     if (frame < 1 || frame > frames.size())
         return FProc.Fail(TKernelError::InvalidRequest, Format("There is no call frame %d", frame));
-    const TFrame& call = frames[frame - 1];
-    std::string name = call.Func.empty() ? AddrToString(call.Addr) : call.Func;
+    TFrame& call = (*FFrames)[frame - 1];
+    bool withTypes = false;
+    const std::string name = CallName(call, withTypes);
+    if (withTypes) {
+        text = name;
+        return Ok;
+    }
     TStrings arguments;
     if (const auto reply = FProc.Send(Format("-stack-list-arguments --thread %d 1 %d %d", FId, frame - 1, frame - 1)))
         if (const mi::TValue* stack = reply->Result.Results.Find("stack-args"); stack && !stack->Items().empty())
             if (const mi::TValue* args = stack->Items().front().second.Find("args"))
                 for (const auto& [key, arg] : args->Items())
-                    arguments.push_back(PascalValue(arg.Get("value")));
+                    // The method's own object is not one of the arguments that the source shows.
+                    if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
+                        arguments.push_back(Respell(PascalValue(arg.Get("value")), frame - 1));
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
     return Ok;
+}
+
+std::string TThread::CallName(TFrame& call, bool& withTypes) {
+    withTypes = false;
+    if (!call.Symbol) {
+        call.Symbol.emplace();
+        // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
+        if (const auto reply = FProc.Send(
+                Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(GetFlatAddr(call.Addr))))))
+            if (!reply->Console.starts_with("No symbol"))
+                *call.Symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+    }
+    const std::string& symbol = *call.Symbol;
+    const bool unknown = call.Func.empty() || call.Func == "??";
+    if (IsDataSymbol(symbol) || (unknown && symbol.empty()))
+        return AddrToString(call.Addr);
+    const auto spell = [&](std::string_view upper) {
+        const std::string standard = StandardCase(upper);
+        return standard != upper || call.FullName.empty() ? standard : FProc.SpellingIn(call.FullName, upper);
+    };
+    if (const auto linker = ParseLinkerName(symbol)) {
+        std::string name = spell(linker->Routine);
+        if (!linker->Class.empty()) {
+            TStrings classes;
+            for (const auto& each : Split(linker->Class, "."))
+                classes.push_back(spell(each));
+            name = Join(classes, ".") + "." + name;
+        }
+        if (FProc.QualifiesMethods())
+            name = spell(linker->Unit) + "." + name;
+        // Without debug information gdb knows no values of the arguments, only the types that the name holds.
+        if (call.FullName.empty()) {
+            withTypes = true;
+            TStrings types;
+            for (const auto& type : linker->Params)
+                types.push_back(spell(type));
+            if (!types.empty())
+                name += "(" + Join(types, "; ") + ")";
+        }
+        return name;
+    }
+    // The main program's block is named after the program.
+    if (call.Func == "main" && !call.FullName.empty())
+        if (auto program = FProc.ProgramName(call.FullName))
+            return *std::move(program);
+    return unknown ? symbol : call.Func;
 }
 
 TResult TThread::GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) {
@@ -357,7 +416,8 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         if (const auto object =
                 FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote("(" + text + ")^"))))
             // An interface has no fields of its own to show.
-            if (std::string fields = object->Result.Results.Get("value"); fields.starts_with("{") && PascalValue(fields) != "()")
+            if (std::string fields = object->Result.Results.Get("value");
+                fields.starts_with("{") && PascalValue(fields) != "()")
                 value = std::move(fields);
     return Ok;
 }
@@ -424,6 +484,31 @@ std::string TThread::CType(const std::string& text, uint32_t frame) {
         }
     FProc.Send("-gdb-set language auto");
     return type;
+}
+
+std::string TThread::TypeName(const std::string& text, uint32_t frame) {
+    const auto whatis = [&](const std::string& expr) -> std::string {
+        const auto reply =
+            FProc.Send(Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
+                                                              : std::string();
+    };
+    // gdb's C names the type one step down, as declared, and prints no unnamed Pascal type, which gdb's Pascal
+    // may die on (an element of an array of arrays). What C cannot read, such as a cast "TFoo(P)", goes to Pascal,
+    // whose casts name their type.
+    FProc.Send("-gdb-set language c");
+    std::string type = whatis(InC(text, frame));
+    FProc.Send("-gdb-set language auto");
+    return type.empty() ? whatis(text) : type;
+}
+
+std::string TThread::Respell(std::string_view value, uint32_t frame) {
+    const auto& frames = Frames();
+    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    return RespellNames(value, [&](std::string_view word) {
+        const std::string standard = StandardCase(word);
+        return standard != word ? standard : FProc.SpellingNear(file, word);
+    });
 }
 
 std::string TThread::InC(std::string_view text, uint32_t frame) {
@@ -494,16 +579,16 @@ std::string TThread::DynamicElements(const std::string& cExpr, const std::string
             parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
         return "{" + Join(parts, ", ") + "}";
     }
-    const auto elements = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                            mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
+    const auto elements = FProc.Send(
+        Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
     if (!elements)
         return Hex(data);
     // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
     TStrings strings;
     if (element.ends_with("STRING"))
         strings.push_back({});
-    else if (const auto fields = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
-                                                   mi::Quote("ptype/m " + element)))) {
+    else if (const auto fields = FProc.Send(
+                 Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("ptype/m " + element)))) {
         for (const auto& line : Split(fields->Console, "\n")) {
             const std::string_view field = TrimView(line);
             const size_t blank = field.rfind(' ');
@@ -575,8 +660,8 @@ std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t
         return std::to_string(function == "LOW" ? 0 : function == "HIGH" ? last : last + 1);
     }
     error.clear();
-    const auto reply =
-        FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)), TKernelError::EvaluateFailed);
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)),
+                                  TKernelError::EvaluateFailed);
     if (!reply)
         return std::nullopt;  // gdb says why when it evaluates the whole
     // gdb's Pascal shows a string as its address and text, an element of an array of arrays as a typed address.
@@ -628,8 +713,8 @@ bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffect
     return true;
 }
 
-TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects, const TCodePos& place,
-                          TEvalResultInfo& result) {
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                          const TCodePos& place, TEvalResultInfo& result) {
     result = {};
     result.Expr = std::string(expr);
     if (FProc.Running())
@@ -653,9 +738,9 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
         // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
         FProc.Send("-gdb-set language c");
-        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame),
-                                             mi::Quote(InC(text, frame))),
-                                      TKernelError::EvaluateFailed);
+        const auto reply =
+            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(InC(text, frame))),
+                       TKernelError::EvaluateFailed);
         FProc.Send("-gdb-set language auto");
         if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))
             error.clear();
@@ -665,21 +750,118 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
         result.Result = error;
         return Ok;
     }
-    result.Result = ApplyFormats(PascalValue(value), formats);
+    result.Result = ApplyFormats(Respell(PascalValue(value), frame), formats);
     result.ReturnCode = 0;
     result.CanModify = true;
     return Ok;
 }
 
 TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
-    TEvalResultInfo info;
-    const std::string assignment = Format("%s := %s", GdbExpression(expr), GdbExpression(value));
-    if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
-        return outcome;
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const std::string target = IndexDynamicArrays(GdbExpression(expr), 0);
+    const std::string source = GdbExpression(value);
+    std::string error;
+    // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
+    // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
+    // Both are done in C terms, which call nothing but the program's own run-time library.
+    if (const auto chars = ParsePascalString(source))
+        error = AssignString(target, *chars);
+    else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
+        FProc.Send("-gdb-set language c");
+        const std::string assignment = Format("%s = %s", InC(target, 0), InC(source, 0));
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
+                                      TKernelError::ModifyFailed);
+        FProc.Send("-gdb-set language auto");
+        if (!reply) {
+            if (!FProc.LinkAlive())
+                return ErrorResult(TKernelError::KernelGone);
+            error = FProc.LastErrorText();
+        }
+    } else {
+        TEvalResultInfo info;
+        const std::string assignment = Format("%s := %s", target, source);
+        if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
+            return outcome;
+        Invalidate();
+        result = info.Result;
+        returnCode = info.ReturnCode;
+        return Ok;
+    }
     Invalidate();
+    if (!error.empty()) {
+        result = error;
+        returnCode = 1;
+        return Ok;
+    }
+    TEvalResultInfo info;
+    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        return outcome;
     result = info.Result;
     returnCode = info.ReturnCode;
     return Ok;
+}
+
+std::string TThread::AssignString(const std::string& target, const std::string& chars) {
+    const std::string type = UpperCase(TypeName(target, 0));
+    FProc.Send("-gdb-set language c");
+    const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+    const std::string variable = InC(target, 0);
+    const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(cExpr)),
+                                      TKernelError::ModifyFailed);
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    const auto write = [&](uint64_t addr, std::string_view bytes) {
+        uint32_t done = 0;
+        FProc.WriteMemory(GetNativeProcAddr(addr), static_cast<uint32_t>(bytes.size()),
+                          reinterpret_cast<const uint8_t*>(bytes.data()), done);
+        return done == bytes.size();
+    };
+    if (type == "SHORTSTRING" || type.starts_with("STRING[")) {
+        // A length byte, then the characters, in a buffer of fixed size.
+        const auto size = number(Format("(unsigned long long)sizeof(%s)", variable));
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        if (!size || !addr)
+            return FProc.LastErrorText();
+        if (chars.size() + 1 > *size)
+            return Format("%s holds at most %d characters", target, *size - 1);
+        return write(*addr, std::string(1, static_cast<char>(chars.size())) + chars) ? std::string()
+                                                                                     : FProc.LastErrorText();
+    }
+    if (type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
+        return Format("Only AnsiString and ShortString variables take a new text here, and %s is %s", target,
+                      type.empty() ? "no variable" : type);
+    // The empty string is no string at all. What the variable held stays where it is: a leak, never a string freed
+    // under another holder.
+    if (chars.empty()) {
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        return addr && write(*addr, std::string(sizeof(uint64_t), '\0')) ? std::string() : FProc.LastErrorText();
+    }
+    // A string that the variable alone holds takes shorter characters in place, and stays its own.
+    if (const auto data = number(Format("(unsigned long long)(%s)", variable)); data && *data) {
+        int64_t header[2] = {};  // the count of references, then the length
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(*data - 16), sizeof header, reinterpret_cast<uint8_t*>(header), done);
+        if (done == sizeof header && header[0] == 1 && static_cast<int64_t>(chars.size()) <= header[1]) {
+            const int64_t length = static_cast<int64_t>(chars.size());
+            return write(*data, chars + '\0') &&
+                           write(*data - 8, {reinterpret_cast<const char*>(&length), sizeof length})
+                       ? std::string()
+                       : FProc.LastErrorText();
+        }
+    }
+    // Else the run-time library gives the variable a string of its own with room for the characters.
+    const std::string resize = Format(
+        "((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, 0)", variable, chars.size());
+    FProc.Send("-gdb-set may-call-functions on");
+    FProc.FSideEffectsState = "on";
+    if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))
+        return FProc.LastErrorText();
+    const auto data = number(Format("(unsigned long long)(%s)", variable));
+    if (!data || !*data)
+        return FProc.LastErrorText();
+    return write(*data, chars) ? std::string() : FProc.LastErrorText();
 }
 
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {

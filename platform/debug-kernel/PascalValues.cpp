@@ -140,6 +140,44 @@ std::string Shortest(T value) {
 
 }  // namespace
 
+std::optional<std::string> ParsePascalString(std::string_view text) {
+    text = TrimView(text);
+    if (text.empty())
+        return std::nullopt;
+    std::string chars;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == '\'') {
+            for (++pos;; ++pos) {
+                if (pos >= text.size())
+                    return std::nullopt;  // unterminated
+                if (text[pos] == '\'') {
+                    if (pos + 1 < text.size() && text[pos + 1] == '\'') {
+                        chars += '\'';
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                chars += text[pos];
+            }
+        } else if (text[pos] == '#') {
+            size_t end = ++pos;
+            while (end < text.size() && IsDigit(text[end]))
+                ++end;
+            const auto code = TryStrToInt64(text.substr(pos, end - pos));
+            if (!code || *code > 255)
+                return std::nullopt;
+            chars += static_cast<char>(*code);
+            pos = end;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return chars;
+}
+
 std::string ShortestReal(std::string_view text) {
     if (!IsRealText(text))
         return std::string(text);
@@ -219,9 +257,9 @@ std::optional<std::string> VariantValue(const TNode& node) {
     if (node.Names.empty() || node.Names.front() != "VTYPE" || node.Values.front().Braced)
         return std::nullopt;
     static const std::pair<int, std::string_view> kinds[] = {
-        {2, "VSMALLINT"}, {3, "VINTEGER"}, {4, "VSINGLE"},   {5, "VDOUBLE"},   {6, "VCURRENCY"},
-        {7, "VDATE"},     {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},    {18, "VWORD"},
-        {19, "VLONGWORD"}, {20, "VINT64"},  {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
+        {2, "VSMALLINT"},  {3, "VINTEGER"},  {4, "VSINGLE"},    {5, "VDOUBLE"},     {6, "VCURRENCY"},
+        {7, "VDATE"},      {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},      {18, "VWORD"},
+        {19, "VLONGWORD"}, {20, "VINT64"},   {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
     };
     const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
     if (!kind)

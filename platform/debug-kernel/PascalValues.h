@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ std::string PascalValue(std::string_view gdbValue);
 /// A floating-point number as gdb printed it, in the shortest text that reads back as the same value: gdb's
 /// "312.44999999999999" is "312.45". Any other text stays as it is.
 std::string ShortestReal(std::string_view text);
+
+/// The characters of a Pascal string literal: quoted parts with doubled quotes inside and "#65" characters, in any
+/// sequence ("'it''s'#10"). Nothing when the text is not one.
+std::optional<std::string> ParsePascalString(std::string_view text);
 
 /// Applies the format letters of a watch ("H" hexadecimal, "D" decimal, "C" character) to every whole number of a
 /// value that PascalValue wrote. Other letters leave the value as it is.

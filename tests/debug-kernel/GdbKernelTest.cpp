@@ -73,7 +73,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_EQ(thread->GetCallCount(), 2u);
     std::string header;
     thread->GetCallHeader(1, header);
-    EXPECT_THAT(header, HasSubstr("BUMP(1)"));
+    EXPECT_EQ(header, "values.Bump(1)");
 
     RunToStop([&] { return thread->RunUntilReturn(); });
     EXPECT_EQ(thread->GetCallCount(), 1u);
@@ -164,11 +164,11 @@ TEST_F(GdbKernel, ShowsValuesAsPascalAndReadsMemoryAndRegisters) {
     } cases[] = {
         {"Greeting", "", "'hello world'"},
         {"Done", "", "True"},
-        {"Color", "", "GREEN"},
-        {"Colors", "", "[RED, BLUE]"},
-        {"Point", "", "(X: 5; NAME: 'corner')"},
+        {"Color", "", "Green"},
+        {"Colors", "", "[Red, Blue]"},
+        {"Point", "", "(X: 5; Name: 'corner')"},
         {"Numbers", "", "(7, 8, 9)"},
-        {"Shape", "", "(SIDES: 4; TITLE: 'square')"},
+        {"Shape", "", "(Sides: 4; Title: 'square')"},
         {"Counter", "H", "$F"},
         {"Counter\n+ 1", "", "16"},  // a line break is a blank
         {"Counter + $10", "", "31"},
@@ -305,8 +305,8 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
         {"Empty", "()"},
         {"Length(Empty)", "0"},
         {"High(Empty)", "-1"},
-        {"Items", "((KEY: 1; NAME: 'one'), (KEY: 2; NAME: 'two'))"},
-        {"Items[1]", "(KEY: 2; NAME: 'two')"},
+        {"Items", "((Key: 1; Name: 'one'), (Key: 2; Name: 'two'))"},
+        {"Items[1]", "(Key: 2; Name: 'two')"},
         {"Items[1].Name", "'two'"},
         {"Items[I - 5].Key + 1", "2"},
         // In gdb's C "=" would assign: a comparison is never read there.
@@ -339,10 +339,10 @@ TEST_F(GdbKernel, ReadsDynamicArraysOfEveryKindWithTheirBounds) {
     Ref<IVornInspect> items;
     ASSERT_TRUE(IsOk(thread->Inspect("Items", {}, items)));
     ASSERT_TRUE(IsOk(items->GetMember(TMemberList::Data, 0, member)));
-    EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(KEY: 1; NAME: 'one')");
+    EXPECT_EQ(member.Name + "=" + member.Value, "[0]=(Key: 1; Name: 'one')");
     // A range of them, of records or of an array's own elements.
     for (const auto& [inspect, start, listed] :
-         {std::tuple(items, 1, "[1]=(KEY: 2; NAME: 'two')"), std::tuple(row, 2, "[2]=5")}) {
+         {std::tuple(items, 1, "[1]=(Key: 2; Name: 'two')"), std::tuple(row, 2, "[2]=5")}) {
         ASSERT_TRUE(IsOk(inspect->SetRange(start, 5))) << LastError();
         ASSERT_EQ(inspect->GetMemberCount(TMemberList::Data), 1u) << listed;
         ASSERT_TRUE(IsOk(inspect->GetMember(TMemberList::Data, 0, member)));
@@ -359,13 +359,13 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     ASSERT_TRUE(IsOk(thread->Inspect("Shape", {}, shape)));
     EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
     EXPECT_EQ(shape->GetKind(), 0u);
-    EXPECT_EQ(shape->GetValue(), "(SIDES: 4; TITLE: 'square')");
+    EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
     EXPECT_EQ(shape->GetTypeName(), "TSHAPE");
     EXPECT_EQ(shape->GetAncestorCount(), 1u);
     ASSERT_EQ(shape->GetMemberCount(TMemberList::Data), 2u);
     TInspectMember member;
     ASSERT_TRUE(IsOk(shape->GetMember(TMemberList::Data, 1, member)));
-    EXPECT_EQ(member.Name, "TITLE");
+    EXPECT_EQ(member.Name, "Title");
     EXPECT_EQ(member.Value, "'square'");
     EXPECT_EQ(member.Type, "ANSISTRING");
     EXPECT_EQ(member.Flags, 0x1u);
@@ -374,12 +374,12 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     ASSERT_TRUE(IsOk(thread->Inspect("Point", {}, point)));
     Ref<IVornInspect> name;
     ASSERT_TRUE(IsOk(point->Inspect(TMemberList::Data, 1, name)));
-    EXPECT_EQ(name->GetExpression(), "(Point).NAME");
+    EXPECT_EQ(name->GetExpression(), "(Point).Name");
     EXPECT_EQ(name->GetValue(), "'corner'");
     EXPECT_EQ(name->GetKind(), 1u);
     EXPECT_FALSE(point->GetAddress().empty());
     // Sorted by name on request, in declaration order again without it.
-    for (const auto& [flags, first] : {std::pair(0x40u, "NAME"), std::pair(0u, "X")}) {
+    for (const auto& [flags, first] : {std::pair(0x40u, "Name"), std::pair(0u, "X")}) {
         point->SetDisplayFlags(flags);
         ASSERT_TRUE(IsOk(point->GetMember(TMemberList::Data, 0, member)));
         EXPECT_EQ(member.Name, first) << flags;
@@ -389,7 +389,7 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     ASSERT_TRUE(IsOk(thread->InspectLocals({}, 1, locals)));
     ASSERT_EQ(locals->GetMemberCount(TMemberList::Data), 1u);
     ASSERT_TRUE(IsOk(locals->GetMember(TMemberList::Data, 0, member)));
-    EXPECT_EQ(member.Name, "STEP");
+    EXPECT_EQ(member.Name, "Step");
     EXPECT_EQ(member.Value, "1");
 
     Ref<IVornInspect> wrong;
@@ -794,9 +794,9 @@ using GdbKernelValues = Debuggee;
 std::string Wildcard(std::string_view pattern) {
     std::string regex;
     for (const char c : pattern)
-        regex += c == '*' ? std::string(".*")
+        regex += c == '*'                                                               ? std::string(".*")
                  : std::string_view("\\.[](){}+?^$|").find(c) != std::string_view::npos ? std::string{'\\', c}
-                                                                                         : std::string(1, c);
+                                                                                        : std::string(1, c);
     return regex;
 }
 
@@ -812,23 +812,33 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     const auto proc = Start("books");
     setrlimit(RLIMIT_CORE, &before);
     const auto thread = MainThread(*proc);
-    RunToLine(*proc, "books", 44);
+    RunToLine(*proc, "books", 45);
+
+    // The calls read as the source names them: unit, class and routine in their declared case, then the arguments.
+    std::string header;
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header)));
+    EXPECT_EQ(header, "books.TLedger.Add(312.45, 'rent')");
+    ASSERT_TRUE(IsOk(thread->GetCallHeader(thread->GetCallCount(), header)));
+    EXPECT_EQ(header, "books");
+    ASSERT_TRUE(IsOk(proc->SetOption({TOptionCode::QualifyMethods, 0, {}})));
+    thread->GetCallHeader(1, header);
+    EXPECT_EQ(header, "TLedger.Add(312.45, 'rent')");
 
     const struct {
         std::string_view expr, value;
     } cases[] = {
-        {"Self", "(FENTRIES: *; FTITLE: 'Books'; FTOTAL: 0)"},
-        {"Ledger", "(FENTRIES: *; FTITLE: 'Books'; FTOTAL: 0)"},
+        {"Self", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
+        {"Ledger", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
         {"FTitle", "'Books'"},
-        {"Self.FEntries", "((AMOUNT: 312.45; NOTE: 'rent'))"},
-        {"FEntries", "((AMOUNT: 312.45; NOTE: 'rent'))"},
-        {"FEntries[0]", "(AMOUNT: 312.45; NOTE: 'rent')"},
+        {"Self.FEntries", "((Amount: 312.45; Note: 'rent'))"},
+        {"FEntries", "((Amount: 312.45; Note: 'rent'))"},
+        {"FEntries[0]", "(Amount: 312.45; Note: 'rent')"},
         {"Square", "0x*"},
-        {"Counter", "(TOTAL: 2)"},
-        {"Entry", "(AMOUNT: 1.5; NOTE: 'first')"},
-        {"Entries", "((AMOUNT: 0; NOTE: ''), (AMOUNT: 0; NOTE: ''))"},
-        {"Colors", "[RED, BLUE]"},
-        {"Color", "GREEN"},
+        {"Counter", "(Total: 2)"},
+        {"Entry", "(Amount: 1.5; Note: 'first')"},
+        {"Entries", "((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
+        {"Colors", "[Red, Blue]"},
+        {"Color", "Green"},
         {"Anything", "42"},
         {"Cursor", "0x*"},
         {"Short", "'short'"},
@@ -848,6 +858,32 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         EXPECT_FALSE(inspect->GetError()) << c.expr << ": " << inspect->GetErrorText();
         EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
     }
+
+    // New values in Pascal's own terms: strings of each kind, and fields of elements of dynamic arrays.
+    const struct {
+        std::string_view target, value, shown;
+    } changes[] = {
+        {"Built", "'it''s'#33", "'it''s!'"},
+        {"Built", "''", "''"},
+        {"Short", "'longer than it was'", "'longer than it was'"},
+        {"FEntries[0].Amount", "7.25", "7.25"},
+        {"Entries[1].Amount", "FTotal + 1", "1"},
+    };
+    for (const auto& c : changes) {
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
+        EXPECT_EQ(code, 0) << c.target << ": " << result;
+        EXPECT_EQ(result, c.shown) << c.target;
+        EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
+    }
+    std::string result;
+    int32_t code = 0;
+    ASSERT_TRUE(IsOk(thread->Modify("Wide", "'w'", result, code)));
+    EXPECT_EQ(code, 1);
+    EXPECT_THAT(result, HasSubstr("Only AnsiString and ShortString variables"));
+    EXPECT_EQ(Evaluate(*thread, "Entries"), "((Amount: 0; Note: ''), (Amount: 1; Note: ''))");
+
     WaitFor([] { return true; });
     EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
 

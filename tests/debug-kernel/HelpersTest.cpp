@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "base/Format.h"
 #include "debug-kernel/MiOutput.h"
+#include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
 #include "debug-kernel/ProcAddr.h"
 #include "debug-kernel/Results.h"
@@ -201,6 +203,61 @@ TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
     ASSERT_EQ(array.Parts.size(), 2u);
     EXPECT_EQ(array.Parts[1].Name, "[1]");
     EXPECT_FALSE(ValueParts("42").Structured);
+}
+
+TEST(PascalNames, LinkerNamesGiveUnitClassRoutineAndParameterTypes) {
+    const auto text = [](std::string_view symbol) -> std::string {
+        const auto name = ParseLinkerName(symbol);
+        return name ? Format("%s|%s|%s|%s", name->Unit, name->Class, name->Routine, Join(name->Params, ",")) : "-";
+    };
+    EXPECT_EQ(text("SYSTEM_$$_FPREAD$LONGINT$PCHAR$QWORD$$INT64"), "SYSTEM||FPREAD|LONGINT,PCHAR,QWORD");
+    EXPECT_EQ(text("P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING"), "BOOKS|TLEDGER|ADD|DOUBLE,ANSISTRING");
+    EXPECT_EQ(text("P$BOOKS_$$_ANNOUNCE$LONGINT"), "BOOKS||ANNOUNCE|LONGINT");
+    EXPECT_EQ(text("CLASSES$_$TLIST_$_TENUM_$__$$_MOVENEXT$$BOOLEAN"), "CLASSES|TLIST.TENUM|MOVENEXT|");
+    EXPECT_EQ(text("fpc_ansistr_setlength"), "-");
+    EXPECT_EQ(text("_$$_X"), "-");
+    EXPECT_TRUE(IsDataSymbol("U_$SYSTEM_$$_INPUT"));
+    EXPECT_TRUE(IsDataSymbol("VMT_$P$BOOKS_$$_TLEDGER"));
+    EXPECT_FALSE(IsDataSymbol("SYSTEM_$$_FPREAD$LONGINT$PCHAR$QWORD$$INT64"));
+    EXPECT_EQ(StandardCase("LONGINT"), "LongInt");
+    EXPECT_EQ(StandardCase("TLEDGER"), "TLEDGER");
+}
+
+TEST(PascalNames, ValuesTakeTheSpellingOfTheSourceOutsideCommentsAndStrings) {
+    const TSourceWords words = IndexSourceWords(
+        "program Books; { TOTAL in a comment }\n"
+        "type TColor = (Red, Green); // GREEN here\n"
+        "var S: string = 'Total'; Total: Integer; $FF; 1e5;");
+    EXPECT_EQ(words.Program, "Books");
+    EXPECT_EQ(words.Spellings.at("TOTAL"), "Total");
+    EXPECT_EQ(words.Spellings.at("GREEN"), "Green");
+    EXPECT_FALSE(words.Spellings.contains("FF"));
+    const auto spell = [&](std::string_view word) {
+        const auto found = words.Spellings.find(std::string(word));
+        return found == words.Spellings.end() ? std::string(word) : found->second;
+    };
+    EXPECT_EQ(RespellNames("(TOTAL: 1.5e-3; S: 'GREEN'; C: [RED, GREEN]; P: 0x7fe0 <error: TOTAL>; B: True)", spell),
+              "(Total: 1.5e-3; S: 'GREEN'; C: [Red, Green]; P: 0x7fe0 <error: TOTAL>; B: True)");
+}
+
+TEST(PascalValues, StringLiteralsGiveTheirCharacters) {
+    const struct {
+        std::string_view literal;
+        std::optional<std::string> chars;
+    } cases[] = {
+        {"'XY'", "XY"},
+        {"''", ""},
+        {"'it''s'#10'next'", "it's\nnext"},
+        {"#65#66", "AB"},
+        {" 'a' ", "a"},
+        {"'open", std::nullopt},
+        {"XY", std::nullopt},
+        {"'a' + 'b'", std::nullopt},
+        {"#256", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePascalString(c.literal), c.chars) << c.literal;
 }
 
 TEST(PascalValues, FormatLettersChangeWholeNumbersOnly) {

@@ -31,6 +31,7 @@ var
   Uni: UnicodeString;
   Chars: PChar;
   Empty: string;
+  Built: string;
   Notify: TNotify;
   Price: Double;
 function TSquare.Sides: Integer; begin Result := 4; end;
@@ -53,6 +54,7 @@ begin
   Cursor := @Counter.Total;
   Short := 'short'; Wide := 'wide'; Uni := 'uni'; Chars := 'chars';
   Empty := '';
+  Built := Short + 'ened';
   Notify := @Announce;
   Price := 312.45;
   Ledger := TLedger.Create;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "debug-kernel/Kernel.h"
+
 #include <QLineEdit>
 #include <QWidget>
 
@@ -144,7 +146,7 @@ TEST(InspectorHistory, KeepsTheNewestFirstOnceWithoutCaseAndAtMostAHundred) {
 TEST(InspectorTypeCast, EachLanguageHasItsForm) {
     EXPECT_EQ(TypeCastExpression(0, "TDog", "Pet"), "TDog(Pet)");
     EXPECT_EQ(TypeCastExpression(8, "TDog", "Pet"), "TDog(Pet)");
-    EXPECT_EQ(TypeCastExpression(1, "dog*", "pet"), "(dog*)(pet)");
+    EXPECT_EQ(TypeCastExpression(vorn::PascalEvaluator, "TDog", "Pet"), "TDog(Pet)");
     EXPECT_EQ(TypeCastExpression(7, "dog*", "pet"), "(dog*)(pet)");
     EXPECT_EQ(TypeCastExpression(4, "T", "p"), std::nullopt);
 }

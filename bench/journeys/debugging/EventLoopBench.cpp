@@ -10,12 +10,14 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/StringList.h"
+#include "bench/journeys/debugging/TickGaps.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::TTickGaps;
 
 /// For how long each program runs, in milliseconds.
 constexpr int RunMilliseconds = 3000;
@@ -25,34 +27,6 @@ constexpr std::string_view BusyBody =
 constexpr std::string_view PrintingBody =
     "  Start := GetTickCount64;\n  while GetTickCount64 - Start < %d do\n  begin\n"
     "    Writeln('line ', N, ' of a program that prints as fast as it can');\n    N := N + 1;\n  end;";
-
-/// The gaps between the ticks of a timer on the main thread, from its start until it is read.
-class TTickGaps {
-public:
-    TTickGaps() {
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            const auto now = Clock::now();
-            FGaps.push_back(std::chrono::duration<double, std::milli>(now - FLast).count());
-            FLast = now;
-        });
-        FTimer.setTimerType(Qt::PreciseTimer);
-        FTimer.start(1);
-    }
-
-    /// The longest gap and the 99th percentile, in milliseconds.
-    std::pair<double, double> Read() {
-        FTimer.stop();
-        if (FGaps.empty())
-            return {0, 0};
-        std::ranges::sort(FGaps);
-        return {FGaps.back(), FGaps[FGaps.size() * 99 / 100]};
-    }
-
-private:
-    QTimer FTimer;
-    Clock::time_point FLast = Clock::now();
-    std::vector<double> FGaps;
-};
 
 class TLatencyJourney : public PascalProjects {
 public:

@@ -98,8 +98,11 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
-        EXPECT_THAT(tree.OnGetText(*tree.Child(nullptr, 0), 0), HasSubstr("INNER"));
-        EXPECT_THAT(tree.OnGetText(*tree.Child(nullptr, 1), 0), HasSubstr("OUTER"));
+        // Each call as the source names it, with its program; the main program's block last.
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Nested.Inner");
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 1), 0), "Nested.Outer");
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 2), 0), "Nested");
+        EXPECT_EQ(tree.RootNodeCount(), 3);
         Screenshot("call-stack");
 
         TVirtualNode* caller = tree.Child(nullptr, 1);
@@ -241,7 +244,7 @@ TEST_F(DebugWindows, AtAnExceptionWatchesReadTheRaisingFrameAndAChosenFrameIsRea
         WaitFor([&] { return stack.RootNodeCount() >= 3 && !stack.OnGetText(*stack.Child(nullptr, 2), 0).empty(); });
         int main = -1;
         for (int row = 0; row < stack.RootNodeCount(); ++row)
-            if (stack.OnGetText(*stack.Child(nullptr, row), 0).find("FIND") != std::string::npos)
+            if (stack.OnGetText(*stack.Child(nullptr, row), 0).starts_with("Ledger.TLedger.Find("))
                 main = row + 1;
         ASSERT_GT(main, 0);
         TVirtualNode* caller = stack.Child(nullptr, main);

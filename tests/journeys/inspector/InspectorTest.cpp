@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -11,6 +13,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tests/journeys/inspector/Hovering.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
@@ -68,83 +71,8 @@ end.
 )";
 constexpr int SquaresPrintLine = 10;
 
-constexpr char BooksProgram[] = R"(program Books;
-{$mode objfpc}{$H+}
-uses variants;
-type
-  TColor = (Red, Green, Blue);
-  TColors = set of TColor;
-  TEntry = record Amount: Double; Note: string; end;
-  TEntryArray = array of TEntry;
-  IShape = interface ['{5E3C2A10-1B2C-4D5E-8F90-A1B2C3D4E5F6}'] function Sides: Integer; end;
-  TSquare = class(TInterfacedObject, IShape) function Sides: Integer; end;
-  TCounter = object Total: Integer; procedure Bump; end;
-  TNotify = procedure(Amount: Integer);
-  TLedger = class
-    FEntries: TEntryArray;
-    FTitle: string;
-    FTotal: Double;
-    procedure Add(Amount: Double; const Note: string);
-  end;
-var
-  Ledger: TLedger;
-  Square: IShape;
-  Counter: TCounter;
-  Entry: TEntry;
-  Entries: TEntryArray;
-  Colors: TColors;
-  Color: TColor;
-  Anything: Variant;
-  Cursor: PInteger;
-  Short: ShortString;
-  Wide: WideString;
-  Uni: UnicodeString;
-  Chars: PChar;
-  Empty: string;
-  Notify: TNotify;
-  Price: Double;
-function TSquare.Sides: Integer; begin Result := 4; end;
-procedure TCounter.Bump; begin Inc(Total); end;
-procedure Announce(Amount: Integer); begin writeln(Amount); end;
-procedure TLedger.Add(Amount: Double; const Note: string);
-begin
-  SetLength(FEntries, Length(FEntries) + 1);
-  FEntries[High(FEntries)].Amount := Amount;
-  FEntries[High(FEntries)].Note := Note;
-  FTotal := FTotal + Amount;
-end;
-begin
-  Square := TSquare.Create;
-  Counter.Total := 2;
-  Entry.Amount := 1.5; Entry.Note := 'first';
-  SetLength(Entries, 2);
-  Colors := [Red, Blue]; Color := Green;
-  Anything := 42;
-  Cursor := @Counter.Total;
-  Short := 'short'; Wide := 'wide'; Uni := 'uni'; Chars := 'chars';
-  Empty := '';
-  Notify := @Announce;
-  Price := 312.45;
-  Ledger := TLedger.Create;
-  Ledger.FTitle := 'Books';
-  Ledger.Add(312.45, 'rent');
-  Ledger.Add(2.5, 'tea');
-  writeln(Ledger.FTotal:0:2);
-end.
-)";
-
-/// The line (from 1) and column (from 1) where a text first stands in the program.
-std::pair<int, int> PlaceOf(std::string_view program, std::string_view text) {
-    const size_t at = program.find(text);
-    if (at == std::string_view::npos)
-        throw Exception(Format("The program holds no %s", text));
-    const auto before = program.substr(0, at);
-    const size_t lineStart = before.rfind('\n') + 1;
-    return {static_cast<int>(std::ranges::count(before, '\n')) + 1, static_cast<int>(at - lineStart) + 1};
-}
-
 /// A user who looks into the values of a stopped program.
-struct Inspecting : PascalProjects {
+struct Inspecting : Hovering {
     static drossel::TDebugger& Debugger() {
         auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
         if (!debugger)
@@ -180,23 +108,6 @@ struct Inspecting : PascalProjects {
             texts.push_back(row.Name + " = " + row.Value);
         return texts;
     }
-    /// The trees of the value windows that show, the first one first.
-    static std::vector<TVirtualTree*> ValueWindows() {
-        std::vector<TVirtualTree*> trees;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == "ExpandableEvalView" && window->isVisible())
-                trees.push_back(window->findChild<TVirtualTree*>("TooltipTree"));
-        std::ranges::sort(trees, {}, [](TVirtualTree* tree) { return tree->mapToGlobal(QPoint()).x(); });
-        return trees;
-    }
-    static TStrings Rows(TVirtualTree& tree) {
-        TStrings texts;
-        for (int index = 0; index < tree.RootNodeCount(); ++index) {
-            TVirtualNode* row = tree.Child(nullptr, index);
-            texts.push_back(tree.OnGetText(*row, 0) + " = " + tree.OnGetText(*row, 1));
-        }
-        return texts;
-    }
     static TStrings Children(TVirtualTree& tree, TVirtualNode* node) {
         TStrings texts;
         for (int index = 0; index < tree.ChildCount(node); ++index) {
@@ -216,13 +127,13 @@ TEST_F(Inspecting, AnObjectIsInspectedAFieldDescendedIntoAndChangedAndTheWindowC
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
         EXPECT_THAT(window.HeaderText(), HasSubstr("Shape: "));
-        EXPECT_THAT(RowTexts(window), Contains("NAME = 'box'"));
+        EXPECT_THAT(RowTexts(window), Contains("Name = 'box'"));
         Screenshot("inspector");
 
-        window.SelectRow(RowOf(window, "ORIGIN"));
+        window.SelectRow(RowOf(window, "Origin"));
         ASSERT_TRUE(window.CanInspectSelected());
         window.DescendSelected();
-        EXPECT_THAT(window.HeaderText(), HasSubstr("ORIGIN"));
+        EXPECT_THAT(window.HeaderText(), HasSubstr("Origin"));
         EXPECT_THAT(RowTexts(window), ElementsAre("X = 1", "Y = 0"));
         EXPECT_THAT(window.History(), ElementsAre("Shape"));
 
@@ -338,8 +249,8 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         tavrin::DebugMgr->DoInspect("Shape");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
-        EXPECT_THAT(RowTexts(window), Contains("ORIGIN = <1, 0>"));
-        window.SelectRow(RowOf(window, "ORIGIN"));
+        EXPECT_THAT(RowTexts(window), Contains("Origin = <1, 0>"));
+        window.SelectRow(RowOf(window, "Origin"));
         TakeTrace();
         auto& visualizers = Get<TMenu>("LocalVisualizersItem");
         window.LocalMenu()->Update();
@@ -348,7 +259,7 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
         ASSERT_EQ(visualizers.actions().size(), 1);
         EXPECT_EQ(FromQt(visualizers.actions().front()->text()), "Show Point");
         visualizers.actions().front()->trigger();
-        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).ORIGIN"));
+        EXPECT_THAT(TakeTrace(), HasSubstr("show (Shape).Origin"));
 
         // The value under the mouse has the viewer's glyph, and a click on it opens the one viewer at once.
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
@@ -374,24 +285,25 @@ TEST_F(Inspecting, AVisualizerOfAPlugInShowsInWatchesAndInspectorsAndOpensItsVie
 }
 
 TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInspectAndTheSessionGoesOn) {
-    const std::string program = Write("books/Books.spr", BooksProgram);
+    const std::string source = BooksProgram();
+    const std::string program = Write("books/Books.spr", source);
     Run({"-NS", program}, [&] {
         ASSERT_TRUE(Compile()) << BuildMessages();
-        StopAt(program, PlaceOf(BooksProgram, "FTotal := FTotal + Amount").first);
+        StopAt(program, PlaceOf(source, "FTotal := FTotal + Amount").first);
         auto& editor = *FindComponent<tavrin::TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
         // The mouse rests on each name where it is declared or used; the value shows beside it.
         const struct {
             std::string_view place, name, value;
         } cases[] = {
             {"FTotal := FTotal", "FTotal", "FTotal = 0"},
-            {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((AMOUNT: 312.45; NOTE: 'rent'))"},
-            {"  Ledger: TLedger;", "Ledger", "Ledger = (FENTRIES: "},
+            {"FEntries[High(FEntries)].Amount", "FEntries", "FEntries = ((Amount: 312.45; Note: 'rent'))"},
+            {"  Ledger: TLedger;", "Ledger", "Ledger = (FEntries: "},
             {"  Square: IShape;", "Square", "Square = 0x"},
-            {"  Counter: TCounter;", "Counter", "Counter = (TOTAL: 2)"},
-            {"  Entry: TEntry;", "Entry", "Entry = (AMOUNT: 1.5; NOTE: 'first')"},
-            {"  Entries: TEntryArray;", "Entries", "Entries = ((AMOUNT: 0; NOTE: ''), (AMOUNT: 0; NOTE: ''))"},
-            {"  Colors: TColors;", "Colors", "Colors = [RED, BLUE]"},
-            {"  Color: TColor;", "Color", "Color = GREEN"},
+            {"  Counter: TCounter;", "Counter", "Counter = (Total: 2)"},
+            {"  Entry: TEntry;", "Entry", "Entry = (Amount: 1.5; Note: 'first')"},
+            {"  Entries: TEntryArray;", "Entries", "Entries = ((Amount: 0; Note: ''), (Amount: 0; Note: ''))"},
+            {"  Colors: TColors;", "Colors", "Colors = [Red, Blue]"},
+            {"  Color: TColor;", "Color", "Color = Green"},
             {"  Anything: Variant;", "Anything", "Anything = 42"},
             {"  Cursor: PInteger;", "Cursor", "Cursor = 0x"},
             {"  Short: ShortString;", "Short", "Short = 'short'"},
@@ -402,38 +314,72 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             {"  Notify: TNotify;", "Notify", "Notify = "},
             {"  Price: Double;", "Price", "Price = 312.45"},
         };
-        for (const auto& c : cases) {
-            const auto [line, column] = PlaceOf(BooksProgram, c.place);
-            const int at = column + static_cast<int>(std::string_view(c.place).find(c.name));
-            const QPoint point(editor.XFromCol(at + 1), editor.LineRect(line).center().y());
-            QCursor::setPos(editor.viewport()->mapToGlobal(point));
-            ActivateHint(editor.viewport(), point);
-            WaitFor([] { return ValueWindows().size() == 1; });
-            const TStrings rows = Rows(*ValueWindows().front());
-            ASSERT_EQ(rows.size(), 1u) << c.name;
-            EXPECT_THAT(rows.front(), testing::StartsWith(std::string(c.value)));
-            // The mouse moves on: the value goes.
-            CancelHint();
-            for (TVirtualTree* tree : ValueWindows())
-                tree->window()->close();
-            WaitFor([] { return ValueWindows().empty(); });
-        }
+        for (const auto& c : cases)
+            EXPECT_THAT(HoverOver(editor, source, c.place, c.name), testing::StartsWith(std::string(c.value)));
         ASSERT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
+
+        // The call stack names the method as the source does.
+        Menu("DebugCallStackCommand");
+        auto& calls = Get<TVirtualTree>("CallStackTree");
+        WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 1), 0).empty(); });
+        EXPECT_EQ(calls.OnGetText(*calls.Child(nullptr, 0), 0), "books.TLedger.Add(312.45, 'rent')");
+        EXPECT_EQ(calls.OnGetText(*calls.Child(nullptr, 1), 0), "books");
 
         // A watch on an element of a field of Self, Evaluate on a field, the inspector on Self.
         tavrin::DebugMgr->AddWatchExpression.Send("FEntries[0].Amount");
         auto& watches = Get<TVirtualTree>("WatchTree");
-        WaitFor([&] { return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "312.45"; });
+        WaitFor([&] {
+            return watches.RootNodeCount() == 1 && watches.OnGetText(*watches.Child(nullptr, 0), 1) == "312.45";
+        });
         Menu("RunEvalModItem");
         WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
         Fill("Expression", "Self.FTitle");
         ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
         WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == "'Books'"; });
+        // What is typed is evaluated, not the longer entry of the history that starts with it.
+        auto& expression = Get<QComboBox>("Expression");
+        expression.setFocus();
+        expression.lineEdit()->clear();
+        Type("Self");
+        Press("Return");
+        WaitFor([] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()).starts_with("(FEntries: "); });
+        EXPECT_EQ(FromQt(expression.currentText()), "Self");
+        // New values are written as in Pascal: a string, a field of an element of a dynamic array.
+        for (const auto& [target, value] : {std::pair{"Short", "'it''s'"}, {"FEntries[0].Amount", "7.25"}}) {
+            Fill("Expression", target);
+            ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+            WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
+            Fill("NewValue", value);
+            Get<TAction>("ModAction").Update();
+            ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+            WaitFor([&] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()) == value; });
+        }
         Press("Escape");
         tavrin::DebugMgr->DoInspect("Self");
         WaitFor([] { return !jostrin::InspectorWindows().empty(); });
         WaitFor([] { return !RowTexts(*jostrin::InspectorWindows().front()).empty(); });
-        EXPECT_THAT(RowTexts(*jostrin::InspectorWindows().front()), Contains("FTITLE = 'Books'"));
+        jostrin::TDebugInspector& window = *jostrin::InspectorWindows().front();
+        EXPECT_THAT(RowTexts(window), Contains("FTitle = 'Books'"));
+
+        // An object has no range of elements but fields to sort; a cast is written as Pascal writes it.
+        ExpectDialog("Type Cast 'Self'", [](QWidget&) {
+            Fill("edExpression", "TObject");
+            Click("OKButton");
+        });
+        ASSERT_TRUE(Get<TAction>("TypeCastItem").Execute());
+        WaitForDialogs();
+        WaitFor([&] { return window.HeaderText().starts_with("TObject(Self): TOBJECT"); });
+
+        // An array has a range and its elements keep their order.
+        tavrin::DebugMgr->DoInspect("Entries");
+        WaitFor([] { return jostrin::InspectorWindows().size() == 2; });
+        for (jostrin::TDebugInspector* each : jostrin::InspectorWindows()) {
+            TMenu& menu = *each->LocalMenu();
+            menu.Update();
+            const bool array = each->HeaderText().starts_with("Entries");
+            EXPECT_EQ(menu.findChild<TAction*>("RangeItem")->isVisible(), array) << each->HeaderText();
+            EXPECT_EQ(menu.findChild<TMenu*>("SortByItem")->menuAction()->isVisible(), !array) << each->HeaderText();
+        }
         EXPECT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
         tavrin::DebugMgr->Reset();
         WaitFor([] { return Debugger().Processes().empty(); });

@@ -1,0 +1,139 @@
+#include "debug-kernel/PascalNames.h"
+
+#include <array>
+
+#include "base/Text.h"
+
+namespace vorn {
+namespace {
+
+/// The units of the run-time library and the standard types, as they are declared.
+constexpr std::array StandardNames = {
+    "System",     "SysUtils",  "Classes",   "BaseUnix",    "Unix",       "UnixType",   "Math",          "StrUtils",
+    "Types",      "Variants",  "TypInfo",   "Objpas",      "CThreads",   "CWString",   "SysCall",       "Linux",
+    "DateUtils",  "Character", "Generics",  "FGL",         "Contnrs",    "Boolean",    "ByteBool",      "WordBool",
+    "LongBool",   "Char",      "AnsiChar",  "WideChar",    "Byte",       "ShortInt",   "SmallInt",      "Word",
+    "LongInt",    "LongWord",  "Cardinal",  "Integer",     "Int64",      "QWord",      "SizeInt",       "SizeUInt",
+    "PtrInt",     "PtrUInt",   "NativeInt", "NativeUInt",  "Single",     "Double",     "Extended",      "Currency",
+    "Comp",       "Real",      "String",    "ShortString", "AnsiString", "WideString", "UnicodeString", "RawByteString",
+    "UTF8String", "PChar",     "PAnsiChar", "PWideChar",   "Pointer",    "TObject",    "TClass",        "Variant",
+    "OleVariant", "TDateTime", "PInteger",  "PByte",       "TextFile",   "Text",       "formal",
+};
+
+}  // namespace
+
+std::optional<TLinkerName> ParseLinkerName(std::string_view symbol) {
+    const size_t split = symbol.find("_$$_");
+    if (split == std::string_view::npos || split == 0)
+        return std::nullopt;
+    std::string_view owner = symbol.substr(0, split);
+    std::string_view routine = symbol.substr(split + 4);
+    TLinkerName name;
+    // "P$BOOKS$_$TOUTER_$_TINNER_$_": a program, then the classes that hold the method.
+    const size_t classes = owner.find("$_$");
+    name.Unit = std::string(owner.substr(0, classes));
+    if (name.Unit.starts_with("P$"))
+        name.Unit.erase(0, 2);
+    if (classes != std::string_view::npos) {
+        std::string_view nesting = owner.substr(classes + 3);
+        if (nesting.ends_with("_$_"))
+            nesting.remove_suffix(3);
+        std::string joined(nesting);
+        for (size_t at; (at = joined.find("_$_")) != std::string::npos;)
+            joined.replace(at, 3, ".");
+        name.Class = std::move(joined);
+    }
+    // The result's type follows "$$"; it is not part of how a call is shown.
+    if (const size_t result = routine.find("$$"); result != std::string_view::npos)
+        routine = routine.substr(0, result);
+    TStrings parts = Split(routine, "$");
+    if (parts.empty() || parts.front().empty() || name.Unit.empty())
+        return std::nullopt;
+    name.Routine = parts.front();
+    name.Params.assign(parts.begin() + 1, parts.end());
+    return name;
+}
+
+bool IsDataSymbol(std::string_view symbol) {
+    for (const std::string_view prefix :
+         {"U_$", "TC_$", "VMT_$", "RTTI_$", "INIT_$", "INIT$_$", "FINALIZE$_$", "THREADVARLIST_$", "RESSTR_$",
+          "DEBUGSTART_$", "DEBUGEND_$", "DEBUGINFO_$", "IID_$", "IIDSTR_$", "FPC_THREADVARTABLES",
+          "FPC_RESOURCESTRINGTABLES", "INITFINAL", "FPC_RESSTRINITTABLES", "FPC_WIDEINITTABLES"})
+        if (symbol.starts_with(prefix))
+            return true;
+    return false;
+}
+
+TSourceWords IndexSourceWords(std::string_view source) {
+    TSourceWords words;
+    const auto isWordChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    bool programNext = false;
+    for (size_t pos = 0; pos < source.size();) {
+        const char c = source[pos];
+        if (c == '{') {
+            pos = std::min(source.find('}', pos), source.size());
+        } else if (c == '(' && pos + 1 < source.size() && source[pos + 1] == '*') {
+            pos = std::min(source.find("*)", pos + 2), source.size());
+        } else if (c == '/' && pos + 1 < source.size() && source[pos + 1] == '/') {
+            pos = std::min(source.find('\n', pos), source.size());
+        } else if (c == '\'') {
+            pos = std::min(source.find('\'', pos + 1), source.size());
+        } else if (IsAsciiLetter(c) || c == '_') {
+            size_t end = pos;
+            while (end < source.size() && isWordChar(source[end]))
+                ++end;
+            const std::string_view word = source.substr(pos, end - pos);
+            if (programNext)
+                words.Program = std::string(word);
+            programNext = words.Spellings.empty() && SameText(word, "program");
+            words.Spellings.try_emplace(UpperCase(std::string(word)), word);
+            pos = end;
+            continue;
+        } else if (IsDigit(c) || c == '$' || c == '#') {
+            while (++pos < source.size() && isWordChar(source[pos])) {
+            }
+            continue;
+        }
+        ++pos;
+    }
+    return words;
+}
+
+std::string RespellNames(std::string_view value, const std::function<std::string(std::string_view)>& spell) {
+    std::string result;
+    result.reserve(value.size());
+    for (size_t pos = 0; pos < value.size();) {
+        const char c = value[pos];
+        size_t end = pos + 1;
+        if (c == '\'') {
+            end = value.find('\'', pos + 1);
+            end = end == std::string_view::npos ? value.size() : end + 1;
+        } else if (c == '<') {
+            end = value.find('>', pos);
+            end = end == std::string_view::npos ? value.size() : end + 1;
+        } else if (IsDigit(c) || c == '$' || c == '#') {
+            while (end < value.size() && (IsAsciiLetter(value[end]) || IsDigit(value[end]) || value[end] == '.'))
+                ++end;
+        } else if (IsAsciiLetter(c) || c == '_') {
+            while (end < value.size() && (IsAsciiLetter(value[end]) || IsDigit(value[end]) || value[end] == '_'))
+                ++end;
+            const std::string_view word = value.substr(pos, end - pos);
+            const bool literal = word == "True" || word == "False" || word == "nil";
+            result += literal ? std::string(word) : spell(word);
+            pos = end;
+            continue;
+        }
+        result += value.substr(pos, end - pos);
+        pos = end;
+    }
+    return result;
+}
+
+std::string StandardCase(std::string_view name) {
+    for (const std::string_view standard : StandardNames)
+        if (SameText(standard, name))
+            return std::string(standard);
+    return std::string(name);
+}
+
+}  // namespace vorn
