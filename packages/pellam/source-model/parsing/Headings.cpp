@@ -20,10 +20,11 @@ TParamFlags ReadModifier(TPascalScanner& scanner) {
         return TParamFlag::Var;
     if (scanner.Accept(tk::Const))
         return TParamFlag::Const;
-    if (!scanner.AtWord("out") || scanner.AtDeclaredName())
+    const bool isOut = scanner.AtWord("out"), isConstRef = scanner.AtWord("constref");
+    if (!(isOut || isConstRef) || scanner.AtDeclaredName())
         return {};
     scanner.NextSymbol();
-    return TParamFlag::Out;
+    return isOut ? TParamFlags(TParamFlag::Out) : TParamFlags{TParamFlag::Const, TParamFlag::Reference};
 }
 
 /// What follows the ":" of a parameter.
@@ -37,6 +38,9 @@ bool ReadParamType(TPascalScanner& scanner, TMethodParam& param) {
     }
     constexpr TTokenSet TypeWords{tk::Const, tk::String, tk::File};
     const bool isType = IsNameToken(scanner.Token()) || TypeWords.Has(scanner.Token());
+    // The Mac Pascal syntax mode may mark the type itself constant: "P: const UnivPtr".
+    if (scanner.Token() == tk::Const && scanner.NameFollows())
+        scanner.NextSymbol();
     const auto name = isType ? ReadTypeName(scanner) : std::nullopt;
     param.TypeName = CanonicalType(name.value_or(""));
     return name.has_value();
@@ -57,18 +61,30 @@ bool ReadConstraints(TPascalScanner& scanner, TMethodParam& param) {
     return true;
 }
 
+/// Some syntax modes reserve fewer words, so that a parameter may be named "property" or "class".
+bool AtReservedWordAsName(const TPascalScanner& scanner) {
+    const std::string_view next = scanner.PeekText();
+    return !IsNameToken(scanner.Token()) && !FindSymbolName(scanner.Token()).empty() && scanner.Token() != tk::Const &&
+           scanner.Token() != tk::Var && (next == ":" || next == ",");
+}
+
 /// The parameters that share one type.
 bool ReadParamGroup(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>& params) {
     const bool generic = close == '>';
     SkipAttributes(scanner);
     TMethodParam param{.Flags = ReadModifier(scanner)};
     SkipAttributes(scanner);
-    if (!param.Flags.Empty() && !IsNameToken(scanner.Token()))
+    if (!param.Flags.Empty() && !IsNameToken(scanner.Token()) && !AtReservedWordAsName(scanner))
         return false;
 
     TStrings names;
     do {
         SkipAttributes(scanner);
+        if (!generic && AtReservedWordAsName(scanner)) {
+            names.push_back(scanner.GetTokenIdent());
+            scanner.NextSymbol();
+            continue;
+        }
         if (!IsNameToken(scanner.Token()) && !(generic && scanner.Token() == tk::String))
             scanner.Expected(tk::Ident);
         const auto name = generic ? ReadTypeName(scanner) : scanner.ExpectIdent();
@@ -91,6 +107,12 @@ bool ReadParams(TPascalScanner& scanner, TToken close, std::vector<TMethodParam>
     do {
         if (scanner.NextSymbol() == close)
             return true;
+        // The variable arguments of a C function: "...".
+        if (scanner.Token() == tk::DotDot && scanner.PeekText() == ".") {
+            scanner.NextSymbol();
+            scanner.NextSymbol();
+            continue;
+        }
         if (!ReadParamGroup(scanner, close, params))
             return false;
     } while (scanner.Token() == ';');
@@ -103,6 +125,11 @@ bool TakesArguments(TProcedureDirective directive) {
 }
 
 }  // namespace
+
+void SkipSpecialize(TPascalScanner& scanner) {
+    if (scanner.AtWord("specialize") && scanner.NameFollows())
+        scanner.NextSymbol();
+}
 
 void SkipAttributes(TPascalScanner& scanner) {
     while (scanner.Token() == '[' && scanner.SkipBrackets()) {
@@ -133,6 +160,7 @@ std::string ReadGenericArgs(TPascalScanner& scanner) {
 }
 
 std::optional<std::string> ReadTypeName(TPascalScanner& scanner) {
+    SkipSpecialize(scanner);
     std::string name;
     while (true) {
         name += scanner.TokenText();
@@ -215,7 +243,11 @@ std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMetho
         method.Params = std::move(*params);
         scanner.Expect(')');
     }
-    if (method.HasResult()) {
+    // An operator may name its result, and one that manages a record has none.
+    const bool isOperator = kind == TMethodKind::ClassOperator;
+    if (isOperator && IsNameToken(scanner.Token()) && scanner.PeekText() == ":")
+        scanner.NextSymbol();
+    if (method.HasResult() && !(isOperator && scanner.Token() != ':')) {
         scanner.Expect(':');
         const bool isType = IsNameToken(scanner.Token()) || scanner.Token() == tk::String;
         auto result = isType ? ReadTypeName(scanner) : std::nullopt;
@@ -223,8 +255,14 @@ std::optional<TMethodHeading> ParseMethodHeading(TPascalScanner& scanner, TMetho
             scanner.Expected(tk::Ident);
         method.ResultType = std::move(*result);
     }
-    for (; scanner.TokenDirective() != TProcedureDirective::None; scanner.NextSymbol())
-        method.Directives.Set(scanner.TokenDirective());
+    // Directives may also come before the ";": "function F: PChar external 'lib' name 'F';".
+    while (scanner.TokenDirective() != TProcedureDirective::None) {
+        const TProcedureDirective directive = scanner.TokenDirective();
+        method.Directives.Set(directive);
+        scanner.NextSymbol();
+        if (TakesArguments(directive))
+            scanner.SkipTo(';', TSkip::Decl);
+    }
     if (options.Has(THeadingOption::AllowOfObject) && scanner.Accept(tk::Of))
         scanner.Expect(tk::Object);
 

@@ -10,6 +10,8 @@ namespace pellam {
 
 struct TUsesClause;
 
+/// Passes the word "specialize" before a generic type's name.
+void SkipSpecialize(TPascalScanner& scanner);
 /// Passes any number of [...] groups.
 void SkipAttributes(TPascalScanner& scanner);
 /// Nothing when the token is no name, or no name follows a dot.

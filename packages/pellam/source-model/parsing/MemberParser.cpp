@@ -48,6 +48,17 @@ std::optional<TAccess> AccessOf(TToken token, bool strict) {
     }
 }
 
+bool IsHint(TProcedureDirective directive) {
+    using enum TProcedureDirective;
+    return TProcedureDirectives{Deprecated, Library, Platform, Experimental}.Has(directive);
+}
+
+/// One of "default;", "dispid 3;" or "deprecated 'Use Other';" after a property's ";". False when it has no ";".
+bool SkipPropertyDirective(TPascalScanner& scanner) {
+    scanner.NextSymbol();
+    return scanner.SkipTo({';', tk::End}, TSkip::Decl) && scanner.Accept(';');
+}
+
 void SkipHints(TPascalScanner& scanner) {
     using enum TProcedureDirective;
     while (TProcedureDirectives{Deprecated, Library, Platform, Experimental, Inline}.Has(scanner.TokenDirective())) {
@@ -59,7 +70,8 @@ void SkipHints(TPascalScanner& scanner) {
 }  // namespace
 
 bool AtMemberName(const TPascalScanner& scanner) {
-    return (scanner.Token() == tk::Ident && !scanner.AtWord("strict")) || scanner.AtDeclaredName();
+    return (scanner.Token() == tk::Ident && !scanner.AtWord("strict")) ||
+           (scanner.AtDeclaredName() && !scanner.AtOperatorHeading());
 }
 
 void SkipDeclaration(TPascalScanner& scanner) {
@@ -85,8 +97,9 @@ TPropertySymbol* ParseProperty(TPascalScanner& scanner, TSymbolTable<TPropertySy
     ParseSpecifiers(scanner, *property);
     property->DirectivePos = scanner.GetTokenPos();
     scanner.Expect(';');
-    if (scanner.AtWord("default") || scanner.AtWord("dispid"))
-        SkipDeclaration(scanner);
+    while (scanner.AtWord("default") || scanner.AtWord("dispid") || IsHint(scanner.TokenDirective()))
+        if (scanner.AtDeclaredName() || !SkipPropertyDirective(scanner))
+            break;
     property->LastPos = scanner.GetTokenPos();
     return properties.Contains(property->GetIdent()) ? nullptr : &properties.Insert(std::move(property));
 }
@@ -149,6 +162,9 @@ void TMemberParser::Recover(int start) {
 
 void TMemberParser::ParseMember() {
     SkipAttributes(FScanner);
+    // A generic method: "generic function Get<T>: T;".
+    if (FScanner.AtWord("generic") && !FScanner.AtDeclaredName())
+        FScanner.NextSymbol();
     if (AtMemberName(FScanner))
         return ParseField();
     if (AtEnd() || ParseSectionAccess())
@@ -245,6 +261,11 @@ std::optional<std::string> TMemberParser::ParseFieldType(bool lenient) {
         FScanner.Expect(tk::Of);
         prefix += "array of ";
     }
+
+    // Fields of these types are passed over, in any section.
+    constexpr TTokenSet UnrecordedTypes{tk::Set, tk::File, tk::Procedure, tk::Function};
+    if (UnrecordedTypes.Has(FScanner.Token()))
+        return std::nullopt;
 
     std::optional<std::string> name;
     if (IsNameToken(FScanner.Token()) || FScanner.Token() == tk::String) {

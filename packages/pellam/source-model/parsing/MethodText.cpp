@@ -17,7 +17,7 @@ bool ShareDeclaration(const TMethodParam& a, const TMethodParam& b) {
 }
 
 std::string ModifierText(TParamFlags flags) {
-    return Concat({flags.Has(TParamFlag::Var) ? "var " : "", flags.Has(TParamFlag::Const) ? "const " : "",
+    return Concat({flags.Has(TParamFlag::Var) ? "var " : "", flags.Has(TParamFlag::Const) ? flags.Has(TParamFlag::Reference) ? "constref " : "const " : "",
                    flags.Has(TParamFlag::Out) ? "out " : ""});
 }
 

@@ -78,8 +78,27 @@ TMethodKind ReadMethodKind(TPascalScanner& scanner) {
     return kind;
 }
 
+/// An operator is named by a word ("in", "explicit") or by symbols (":=", "**", "<>").
+std::string ReadOperatorName(TPascalScanner& scanner) {
+    if (scanner.Token() == tk::Ident || IsNameToken(scanner.Token()))
+        return scanner.ExpectIdent();
+    constexpr TTokenSet OperatorSymbols{':', '=', '+', '-', '*', '/', '<', '>'};
+    std::string name;
+    while (OperatorSymbols.Has(scanner.Token()) && name.size() < 2) {
+        name += scanner.TokenText();
+        scanner.NextSymbol();
+    }
+    if (name.empty())
+        scanner.Expected(tk::Ident);
+    return name;
+}
+
 TRoutineName ReadRoutineName(TPascalScanner& scanner, TMethodKind kind) {
     TRoutineName name{.Kind = kind, .NamePos = scanner.GetTokenPos()};
+    if (kind == TMethodKind::ClassOperator) {
+        name.Name = ReadOperatorName(scanner);
+        return name;
+    }
     name.Name = scanner.ExpectIdent();
     if (scanner.Token() == '<') {
         name.TypeParamsPos = scanner.GetTokenPos();
@@ -121,7 +140,9 @@ TMethodSignature* ParseMethodDecl(TPascalScanner& scanner, TSymbolTable<TMethodS
 std::optional<TRepeatedHeading> ParseRepeatedHeading(TPascalScanner& scanner, const TMethodSymbol& method,
                                                      TMethodKind kind) {
     TRepeatedHeading repeated;
-    if (!method.IsOverloaded() && !method.Signature().TypeData.Directives.Has(TProcedureDirective::Overload)) {
+    // Operators are overloaded without saying so.
+    if (kind != TMethodKind::ClassOperator && !method.IsOverloaded() &&
+        !method.Signature().TypeData.Directives.Has(TProcedureDirective::Overload)) {
         repeated = {&method.Signature(), SkipHeading(scanner)};
     } else if (auto heading = ParseMethodHeading(scanner, kind)) {
         repeated = {method.FindSignature(heading->Method), std::move(*heading)};

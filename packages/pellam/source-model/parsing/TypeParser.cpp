@@ -15,6 +15,7 @@ struct TAncestorName {
 /// The last name of a dotted one, with its type arguments.
 std::optional<TAncestorName> ReadAncestorName(TPascalScanner& scanner) {
     TAncestorName ancestor;
+    SkipSpecialize(scanner);
     do {
         if (!IsNameToken(scanner.Token()))
             return std::nullopt;
@@ -64,8 +65,11 @@ void TTypeParser::ParseTypes(TDeclaredTypes& types, TClassSymbol* owner, TAccess
         name.Name = FScanner.ExpectIdent();
         name.TypeParams = ReadGenericArgs(FScanner);
         name.Name += name.TypeParams;
-        if (!FScanner.Accept('='))
+        if (!FScanner.Accept('=')) {
+            // A word that a macro defines may stand alone after a declaration, as in "procedure; extdecl;".
+            FScanner.Accept(';');
             continue;
+        }
 
         FScanner.Accept(tk::Packed);
         switch (FScanner.Token()) {

@@ -16,6 +16,20 @@ void FixupClasses(const TSymbolTable<TClassSymbol>& classes, int statementPos) {
     }
 }
 
+/// The class of that name, or a generic one whose name is that with type parameters: in some syntax modes the methods
+/// of "TList<T>" are implemented as "TList.Add".
+TClassSymbol* FindClassNamed(const TSymbolTable<TClassSymbol>& classes, std::string_view name) {
+    if (TClassSymbol* symbol = classes.FindSymbol(name))
+        return symbol;
+    const std::string_view baseName = name.substr(0, name.find('<'));
+    for (TClassSymbol& symbol : classes.Symbols()) {
+        const std::string_view ident = symbol.GetIdent();
+        if (!symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName))
+            return &symbol;
+    }
+    return nullptr;
+}
+
 /// Reads the rest of a heading, which may or may not repeat one of the methods.
 std::optional<TRepeatedHeading> ParseHeadingIn(TPascalScanner& scanner, const TSymbolTable<TMethodSymbol>& methods,
                                                const TRoutineName& name) {
@@ -50,8 +64,11 @@ void TUnitParser::ParseText() {
         } catch (const EParseError& error) {
             FOnError(error);
         }
-        if (FScanner.GetTokenPos() == start)
+        // Words that no declaration can start are passed over; after one and a dot, a reserved word is still one.
+        if (FScanner.GetTokenPos() == start) {
             FScanner.NextSymbol();
+            FScanner.TokenToSymbol();
+        }
     }
     FixupClasses(FUnit.Classes, FUnit.StatementPos);
 }
@@ -83,6 +100,18 @@ bool TUnitParser::ParseStep() {
         case tk::Constructor:
         case tk::Destructor:
         case tk::Class: ParseMethod(); break;
+        case tk::Operator:
+            if (FScanner.AtOperatorHeading())
+                ParseMethod();
+            break;
+        case tk::Ident:
+            // A generic routine: "generic function Name<T>".
+            if (FScanner.AtWord("generic") && !FScanner.AtDeclaredName()) {
+                FScanner.NextSymbol();
+                if (FScanner.Token() == tk::Procedure || FScanner.Token() == tk::Function)
+                    ParseMethod();
+            }
+            break;
         case '[': SkipAttributes(FScanner); break;
         case tk::Exports: FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
         case tk::Begin: ParseMainBlock(); break;
@@ -164,7 +193,8 @@ bool TUnitParser::ParseUnitEnd() {
 void TUnitParser::ParseGlobals(TLastSection section) {
     NoteSection(section);
     FScanner.NextSymbol();
-    for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()); SkipAttributes(FScanner))
+    for (SkipAttributes(FScanner); IsNameToken(FScanner.Token()) && !FScanner.AtOperatorHeading();
+         SkipAttributes(FScanner))
         ParseGlobal();
 }
 
@@ -191,7 +221,7 @@ void TUnitParser::ParseGlobal() {
 TClassSymbol* TUnitParser::ReadQualifiedName(TRoutineName& name) {
     TClassSymbol* owner = nullptr;
     while (FScanner.Token() == '.') {
-        TClassSymbol* symbol = (owner ? owner->Nested.Classes : FUnit.Classes).FindSymbol(name.Name);
+        TClassSymbol* symbol = FindClassNamed(owner ? owner->Nested.Classes : FUnit.Classes, name.Name);
         if (!symbol)
             break;
         symbol->AddNamePosition(name.NamePos);
@@ -202,14 +232,33 @@ TClassSymbol* TUnitParser::ReadQualifiedName(TRoutineName& name) {
     return owner;
 }
 
+/// A method of a class that this unit does not declare where the parser sees it, as in an include file or under a
+/// condition: its name, heading and body are passed over.
+void TUnitParser::SkipMethodOfUnknownClass(TMethodKind kind) {
+    while (FScanner.Token() == '.') {
+        FScanner.NextToken();
+        ReadRoutineName(FScanner, kind);
+    }
+    const auto heading = ParseMethodHeading(FScanner, kind);
+    if (!heading)
+        throw EParseError("Invalid procedure header", FScanner.GetTokenPos());
+    if (FInInterface || heading->Method.Directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
+        return;
+    TPascalMethodSignature ignored;
+    ignored.CodeHeaderEnd = FScanner.GetTokenPos();
+    ParseRoutineBody(FScanner, ignored);
+}
+
 void TUnitParser::ParseMethod() {
     NoteSection(TLastSection::Procedure);
     const int start = FScanner.GetTokenPos();
     const TMethodKind kind = ReadMethodKind(FScanner);
-    if (!IsNameToken(FScanner.Token()))
+    if (!IsNameToken(FScanner.Token()) && kind != TMethodKind::ClassOperator)
         return;
     TRoutineName name = ReadRoutineName(FScanner, kind);
     TClassSymbol* owner = ReadQualifiedName(name);
+    if (FScanner.Token() == '.')
+        return SkipMethodOfUnknownClass(kind);
 
     auto& methods = owner ? owner->Methods : FUnit.Procedures;
     const bool isNew = !methods.Contains(name.Name);

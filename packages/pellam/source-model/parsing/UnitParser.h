@@ -33,6 +33,7 @@ private:
     void ParseGlobals(TLastSection section);
     void ParseGlobal();
     void ParseMethod();
+    void SkipMethodOfUnknownClass(TMethodKind kind);
     TClassSymbol* ReadQualifiedName(TRoutineName& name);
 
     TPascalScanner& FScanner;

@@ -49,15 +49,16 @@ std::string DefaultPersonality() {
 
 void TConditionals::Apply(std::string_view directive, std::string_view symbol) {
     auto is = [directive](std::string_view name) { return SameText(directive, name); };
-    if (is("IFDEF") || is("IF"))
+    // IFC, ELSEC and ENDC are the forms of the Mac Pascal syntax mode.
+    if (is("IFDEF") || is("IF") || is("IFC"))
         Push(IsDefined(symbol));
     else if (is("IFNDEF"))
         Push(!IsDefined(symbol));
     else if (is("IFOPT"))
         Push(true);  // The switches are not known here, so the first branch stands for both.
-    else if (is("ELSE"))
+    else if (is("ELSE") || is("ELSEC"))
         Push(!Pop());
-    else if (is("ENDIF") || is("IFEND"))
+    else if (is("ENDIF") || is("IFEND") || is("ENDC"))
         Pop();
     else if (is("DEFINE") && Active() && !symbol.empty())
         FCondSyms.emplace(symbol);

@@ -295,6 +295,27 @@ std::string_view TPascalScanner::PeekText() const {
     return {};
 }
 
+bool TPascalScanner::NameFollows() const {
+    const std::string_view next = PeekText();
+    return !next.empty() && ClassOf(next[0]) == TCharClass::Letter && IsNameToken(FindPascalSymbol(next));
+}
+
+bool TPascalScanner::AtOperatorHeading() const {
+    if (FToken != tk::Operator)
+        return false;
+    const std::string_view next = PeekText();
+    if (next == "," || next == ";")
+        return false;
+    if (next != ":" && next != "=")
+        return true;
+    // "operator := (", "operator = (", against "Operator: Byte" and "Operator = 1".
+    int position = GetFollowingPos() + 1;
+    while (position < TextSize() && IsBlank(Text()[position]))
+        ++position;
+    const char after = position < TextSize() ? Text()[position] : 0;
+    return next == ":" ? after == '=' : after == '(';
+}
+
 bool TPascalScanner::AtDeclaredName() const {
     if (!IsNameToken(FToken))
         return false;

@@ -72,6 +72,10 @@ public:
     bool AtWord(std::string_view word) const { return FToken == tk::Ident && TokenIdentEq(word); }
     /// Whether the token is a name that ":", "," or "=" follows: one being declared, whatever it means elsewhere.
     bool AtDeclaredName() const;
+    /// Whether the token is the word "operator" that begins an operator's heading, rather than a name.
+    bool AtOperatorHeading() const;
+    /// Whether the word after the token is a name rather than a reserved word or a symbol.
+    bool NameFollows() const;
     /// The word or character after the token, without moving. It looks past comments but does not evaluate them.
     std::string_view PeekText() const;
     TProcedureDirective TokenDirective() const;

@@ -123,6 +123,8 @@ std::string TPascalScanner::ExpectProceduralType() {
 }
 
 std::string TPascalScanner::ExpectNamedType() {
+    if (AtWord("specialize") && NameFollows())
+        NextSymbol();
     std::string name = ExpectIdent();
     if (Accept('<')) {
         name += '<' + ExpectType();
