@@ -58,6 +58,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/CoreAboutBox.h"
+#include "tavrin/structure/StructureViewServices.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/modules/ModuleServices.h"
@@ -183,6 +184,9 @@ constexpr TUnit Units[] = {
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
+
+    // structure
+    {"StructureView", InitStructureView, DoneStructureView},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},
