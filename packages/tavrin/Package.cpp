@@ -58,6 +58,7 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/CoreAboutBox.h"
+#include "tavrin/structure/ClassStructureView.h"
 #include "tavrin/structure/StructureViewServices.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -187,6 +188,7 @@ constexpr TUnit Units[] = {
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},
+    {"ClassStructureView", InitClassStructureView, DoneClassStructureView},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QEvent>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedLayout>
 #include <QToolBar>
 
@@ -15,6 +16,7 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
+#include "tavrin/structure/StructureImages.h"
 #include "tavrin/structure/StructureMenuItems.h"
 #include "tavrin/structure/StructureViewServices.h"
 #include "ui/Application.h"
@@ -59,19 +61,21 @@ TStructureViewForm::TStructureViewForm()
 TStructureViewForm::TStructureViewForm(std::string_view section, std::string_view caption,
                                        std::string_view viewCaption, std::string_view viewHint)
     : TDockableForm(section, caption),
+      NodeImages(StructureNodeImages()),
       ViewStructureCmd(new TAction(this, {.Name = std::string(section == StructureViewSection
                                                                   ? "ViewStructureCmd"
                                                                   : "ViewClassStructureCmd"),
                                           .Caption = std::string(viewCaption),
                                           .Category = "View",
-                                          .Icon = section == StructureViewSection ? "view-structure"
-                                                                                   : "view-class-structure",
+                                          .Icon = section == StructureViewSection ? "structure-view"
+                                                                                   : "class-structure-view",
                                           .Hint = std::string(viewHint),
                                           .Execute = [this] { ViewStructureCmdExecute(); }})),
       FTree(new TVirtualTree("VirtualStringTree1")),
       FToolbar(new QToolBar),
       FTreeArea(new QWidget),
       FStack(new QStackedLayout(FTreeArea)),
+      FSplitter(Splitter("Splitter1", Qt::Vertical, {Stretch(FTreeArea)})),
       FNodePopupMenu(new TMenu("NodePopupMenu", {}, this)) {
     DefaultEdge = TDockEdge::Left;
     SetHelpContext(this, StructureViewHelp);
@@ -82,7 +86,7 @@ TStructureViewForm::TStructureViewForm(std::string_view section, std::string_vie
     FStack->setStackingMode(QStackedLayout::StackAll);
     FStack->addWidget(FTree);
     FTree->setAccessibleName("Structure Tree");
-    SetBody(Tight(Column{FToolbar, Stretch(FTreeArea)}));
+    SetBody(Tight(Column{FToolbar, Stretch(FSplitter)}));
     setFocusProxy(FTree);
 
     auto* menu = new TMenu("PopupMenu1", {}, this);
@@ -263,19 +267,25 @@ void TStructureViewForm::SelectionChanged() {
             node->SetSelected(true);
         return;
     }
+    std::vector<Ref<IOTAStructureNode>> added, removed;
     for (const auto& node : before)
         if (std::ranges::find(selected, node) == selected.end()) {
             node->SetSelected(false);
-            if (!selected.empty())
-                service->NodeSelected(node);
+            removed.push_back(node);
+        }
+    for (const auto& node : selected)
+        if (std::ranges::find(before, node) == before.end()) {
+            node->SetSelected(true);
+            added.push_back(node);
         }
     if (selected.empty())
         return service->NodeSelected(nullptr);
-    for (const auto& node : selected)
-        if (!node->GetSelected() || std::ranges::find(before, node) == before.end()) {
-            node->SetSelected(true);
+    for (const auto& node : added)
+        service->NodeSelected(node);
+    // A multiple selection that only shrank reports the nodes that left it.
+    if (added.empty())
+        for (const auto& node : removed)
             service->NodeSelected(node);
-        }
 }
 
 void TStructureViewForm::FocusChanged(TVirtualNode* row) {

@@ -7,6 +7,7 @@
 #include "plugin-api/StructureView.h"
 #include "ui/Images.h"
 
+class QSplitter;
 class QStackedLayout;
 class QToolBar;
 
@@ -65,8 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    /// The body's place for the tree; the class view puts its member list below it.
-    QWidget* TreeArea() const { return FTreeArea; }
+    /// Holds the tree; the class view puts its member list below it.
+    QSplitter& BodySplitter() const { return *FSplitter; }
     /// Refreshes the Structure window's own service; derived windows have none to refresh this way.
     virtual void RefreshOnShow();
 
@@ -98,6 +99,7 @@ private:
     QToolBar* FToolbar;
     QWidget* FTreeArea;
     QStackedLayout* FStack;
+    QSplitter* FSplitter;
     QPointer<QWidget> FContextControl;
     TMenu* FNodePopupMenu;
     Ref<class TStructureNodeMenuItem> FStructureNodePopup;
