@@ -58,6 +58,8 @@
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/about/CoreAboutBox.h"
+#include "tavrin/structure/ClassStructureView.h"
+#include "tavrin/structure/StructureViewServices.h"
 #include "tavrin/services/about/Splash.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tavrin/services/modules/ModuleServices.h"
@@ -183,6 +185,10 @@ constexpr TUnit Units[] = {
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
+
+    // structure
+    {"StructureView", InitStructureView, DoneStructureView},
+    {"ClassStructureView", InitClassStructureView, DoneClassStructureView},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},

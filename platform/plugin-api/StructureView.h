@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "base/Interfaces.h"
+#include "plugin-api/EditHandler.h"
 #include "plugin-api/Notifier.h"
 
 class QIcon;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 /// The structure view: a dockable tree that shows the shape of whatever the user works on (a unit's classes and
@@ -83,16 +85,22 @@ struct IOTANavigableStructureNode : virtual IInterface {
     virtual bool Navigate(unsigned keyState) = 0;
 };
 
-/// A node that sorts its children itself when the user asks for another order.
+/// A node whose children the view sorts whenever the node expands: by their sort indexes, or else by caption.
+/// A child answers its own place with GetSortIndex.
 struct IOTASortableStructureNode : virtual IInterface {
-    virtual void SortChildren(int sortKind) = 0;
+    virtual bool GetSortByIndex() = 0;
+    virtual int GetSortIndex() = 0;
 };
 
-/// A node that can be dragged to another place of the tree or dropped on.
+/// Where a drop lands relative to the node under the mouse.
+enum class TOTADropMode { Nowhere = 0, Above = 1, OnNode = 2, Below = 3 };
+
+/// A node that can be dragged, or that takes what is dropped on it. Key states are those of TOTAKeyState.
 struct IOTADragStructureNode : virtual IInterface {
     virtual bool CanDrag() = 0;
-    virtual bool CanDrop(const Ref<IOTAStructureNode>& source) = 0;
-    virtual void Drop(const Ref<IOTAStructureNode>& source) = 0;
+    /// Answers whether the drop would be taken.
+    virtual bool DragOver(const QMimeData& /*data*/, unsigned /*keyState*/, TOTADropMode /*mode*/) { return false; }
+    virtual void DragDrop(const QMimeData& /*data*/, unsigned /*keyState*/, TOTADropMode /*mode*/) {}
 };
 
 /// A node that fills the view's context menu for itself. The menu holds what the context put there before.
@@ -126,8 +134,35 @@ struct IOTAStructureContext : virtual IInterface {
         return false;
     }
     virtual bool SameContext(const Ref<IOTAStructureContext>& other) = 0;
-    /// Adds the context's own commands to the view's context menu for the selected nodes.
-    virtual void InitPopupMenu(const Ref<IOTAStructureNodeMenuItem>& /*menu*/) {}
+    /// Adds the context's own commands to the menu of the node, after the node's own.
+    virtual void InitPopupMenu(const Ref<IOTAStructureNode>& /*node*/, const Ref<IOTAStructureNodeMenuItem>& /*menu*/) {}
+};
+
+/// A context that decides about dragging for nodes that do not decide themselves.
+struct IOTADragStructureContext : virtual IInterface {
+    virtual bool CanDragNode(const Ref<IOTAStructureNode>& node) = 0;
+    /// Fills in what the selected nodes carry; answers false to let the view fill in their captions as text.
+    virtual bool GetDragData(QMimeData& /*data*/) { return false; }
+    virtual bool DragOverNode(const Ref<IOTAStructureNode>& /*target*/, const QMimeData& /*data*/,
+                              unsigned /*keyState*/, TOTADropMode /*mode*/) {
+        return false;
+    }
+    virtual void DragDropOnNode(const Ref<IOTAStructureNode>& /*target*/, const QMimeData& /*data*/,
+                                unsigned /*keyState*/, TOTADropMode /*mode*/) {}
+};
+
+/// A context that sees the keys typed in the tree first. Setting the key or character to 0 swallows it.
+struct IOTAStructureContextKeyHandler : virtual IInterface {
+    /// `key` is a virtual-key code (Enter is 13).
+    virtual void HandleKeyDown(const Ref<IOTAStructureNode>& node, unsigned keyState, int& key) = 0;
+    virtual void HandleKeyAction(const Ref<IOTAStructureNode>& node, unsigned keyState, int& charCode) = 0;
+};
+
+/// A context that carries out the Edit menu's commands while the view has the focus.
+struct IOTAStructureContextEditActions : virtual IInterface {
+    virtual TEditState GetContextEditState() = 0;
+    /// Answers whether it did it.
+    virtual bool HandleEditAction(TEditAction action) = 0;
 };
 
 /// A context that shows a control of its own in place of the tree.

@@ -1,0 +1,254 @@
+#include "tavrin/structure/ClassStructureView.h"
+
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitter>
+#include <optional>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int MemberRole = Qt::UserRole;
+
+/// An item's member, kept in its data.
+struct TClassMemberData {
+    Ref<IOTAStructureNode> Node;
+};
+
+}  // namespace
+}  // namespace tavrin
+
+Q_DECLARE_METATYPE(tavrin::TClassMemberData)
+
+namespace tavrin {
+
+// The service
+
+TClassStructureViewServices::TClassStructureViewServices(std::function<TClassStructureViewForm*()> getForm)
+    : FGetForm(std::move(getForm)) {
+    EvProjectModuleAdded.Add(&FProjectListener, [this](TBaseProject*, TCustomFileEntry&) { ProjectChanged(); });
+    EvProjectModuleRemoved.Add(&FProjectListener, [this](TBaseProject*, const std::string&) { ProjectChanged(); });
+    EvProjectModuleRenamed.Add(&FProjectListener, [this](TBaseProject*, const TModuleRename&) { ProjectChanged(); });
+}
+
+TClassStructureViewServices::~TClassStructureViewServices() = default;
+
+TStructureViewForm* TClassStructureViewServices::GetStructureForm() {
+    return FGetForm();
+}
+
+void TClassStructureViewServices::NotifyStructureChanged() {
+    ForEachNotifier<IOTAClassStructureNotifier>(
+        [this](auto& notifier) { notifier.StructureChanged(FCurrentContext); });
+}
+
+void TClassStructureViewServices::ProjectChanged() {
+    if (!FCurrentContext)
+        return NotifyStructureChanged();
+    SetStructureContext(nullptr);
+}
+
+void TClassStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node) {
+    if (const auto classNode = Supports<IOTAClassStructureNode>(node)) {
+        auto update = Updating(*this);
+        if (TClassStructureViewForm* form = FGetForm()) {
+            FLastSelDetailItem = nullptr;
+            form->SetMembers(classNode);
+        }
+    }
+    if (!FCurrentContext)
+        return;
+    FCurrentContext->ContextNodeSelected(node);
+    ForEachNotifier<IOTAClassStructureNotifier>([&](auto& notifier) { notifier.NodeSelected(node); });
+}
+
+void TClassStructureViewServices::DefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) {
+    if (FCurrentContext)
+        TBaseStructureViewServices::DefaultNodeAction(node, keyState);
+}
+
+void TClassStructureViewServices::DetailNodeEdited(const Ref<IOTAStructureNode>& node) {
+    ForEachNotifier<IOTAClassStructureNotifier>([&](auto& notifier) { notifier.DetailNodeEdited(node); });
+}
+
+void TClassStructureViewServices::DetailNodeFocused(const Ref<IOTAStructureNode>& node) {
+    ForEachNotifier<IOTAClassStructureNotifier>([&](auto& notifier) { notifier.DetailNodeFocused(node); });
+}
+
+void TClassStructureViewServices::DetailNodeSelected(const Ref<IOTAStructureNode>& node) {
+    ForEachNotifier<IOTAClassStructureNotifier>([&](auto& notifier) { notifier.DetailNodeSelected(node); });
+}
+
+void TClassStructureViewServices::DefaultDetailNodeAction(const Ref<IOTAStructureNode>& node) {
+    ForEachNotifier<IOTAClassStructureNotifier>([&](auto& notifier) { notifier.DefaultDetailNodeAction(node); });
+}
+
+Ref<IOTAStructureNode> TClassStructureViewServices::GetFirstSelectedDetail() {
+    TClassStructureViewForm* form = FGetForm();
+    const QList<QListWidgetItem*> selected = form ? form->DetailView().selectedItems() : QList<QListWidgetItem*>();
+    FLastSelDetailItem = selected.empty() ? nullptr : selected.front();
+    return TClassStructureViewForm::MemberOf(FLastSelDetailItem);
+}
+
+Ref<IOTAStructureNode> TClassStructureViewServices::GetNextSelectedDetail() {
+    TClassStructureViewForm* form = FGetForm();
+    if (!form || !FLastSelDetailItem)
+        return nullptr;
+    QListWidget& list = form->DetailView();
+    for (int row = list.row(FLastSelDetailItem) + 1; row > 0 && row < list.count(); ++row)
+        if (list.item(row)->isSelected()) {
+            FLastSelDetailItem = list.item(row);
+            return TClassStructureViewForm::MemberOf(FLastSelDetailItem);
+        }
+    FLastSelDetailItem = nullptr;
+    return nullptr;
+}
+
+int TClassStructureViewServices::GetSelectedDetailCount() {
+    TClassStructureViewForm* form = FGetForm();
+    return form ? static_cast<int>(form->DetailView().selectedItems().size()) : 0;
+}
+
+int TClassStructureViewServices::AddIconImage(const QIcon& icon, TOTAClassViewImages list) {
+    TClassStructureViewForm* form = FGetForm();
+    if (!form)
+        return -1;
+    switch (list) {
+        case TOTAClassViewImages::NodeImages: return form->NodeImages.Add(icon);
+        case TOTAClassViewImages::StateImages: return form->StateImages.Add(icon);
+        case TOTAClassViewImages::DetailImages: return form->DetailImages.Add(icon);
+        case TOTAClassViewImages::DetailStateImages: return form->DetailStateImages.Add(icon);
+    }
+    return -1;
+}
+
+// The window
+
+TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* service)
+    : TStructureViewForm(ClassStructureViewSection, "Class Structure", "Class Structure", "View Class Structure"),
+      FDetailView(Named<QListWidget>("DetailView")),
+      FService(service) {
+    FDetailView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FDetailView->setIconSize(QSize(16, 16));
+    BodySplitter().addWidget(FDetailView);
+    BodySplitter().setStretchFactor(0, 1);
+    BodySplitter().setStretchFactor(1, 1);
+    connect(FDetailView, &QListWidget::itemSelectionChanged, this, [this] {
+        Guarded([this] {
+            TClassStructureViewServices* service = Service();
+            for (int row = 0; service && row < FDetailView->count(); ++row)
+                if (FDetailView->item(row)->isSelected() != FDetailView->item(row)->data(Qt::UserRole + 1).toBool()) {
+                    FDetailView->item(row)->setData(Qt::UserRole + 1, FDetailView->item(row)->isSelected());
+                    if (const auto member = MemberOf(FDetailView->item(row)))
+                        service->DetailNodeSelected(member);
+                }
+        });
+    });
+    connect(FDetailView, &QListWidget::itemDoubleClicked, this,
+            [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
+    connect(FDetailView, &QListWidget::itemActivated, this, [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
+    Application().FocusChanged.Add(this, [this](QWidget* focused) {
+        if (focused != FDetailView)
+            return;
+        const auto selected = FDetailView->selectedItems();
+        if (TClassStructureViewServices* service = Service(); service && !selected.empty())
+            if (const auto member = MemberOf(selected.front()))
+                service->DetailNodeFocused(member);
+    });
+}
+
+TClassStructureViewServices* TClassStructureViewForm::Service() const {
+    return FService ? FService : ClassStructureViewServices();
+}
+
+TBaseStructureViewServices* TClassStructureViewForm::GetBaseViewService() {
+    return Service();
+}
+
+Ref<IOTAStructureNode> TClassStructureViewForm::MemberOf(const QListWidgetItem* item) {
+    return item ? item->data(MemberRole).value<TClassMemberData>().Node : nullptr;
+}
+
+void TClassStructureViewForm::SetMembers(const Ref<IOTAClassStructureNode>& node) {
+    const QSignalBlocker quiet(FDetailView);
+    FDetailView->clear();
+    for (int index = 0, count = node->GetMemberCount(); index < count; ++index) {
+        const auto member = node->GetMember(index);
+        if (!member)
+            continue;
+        auto* item = new QListWidgetItem(ToQt(member->GetCaption()), FDetailView);
+        item->setData(MemberRole, QVariant::fromValue(TClassMemberData{member}));
+        item->setIcon(NodeImages.Icon(member->GetImageIndex()));
+    }
+}
+
+void TClassStructureViewForm::DefaultDetailNodeAction() {
+    const auto selected = FDetailView->selectedItems();
+    if (TClassStructureViewServices* service = Service(); service && !selected.empty())
+        if (const auto member = MemberOf(selected.front()))
+            service->DefaultDetailNodeAction(member);
+}
+
+// Start-up
+
+namespace {
+
+TUnitWindow<TClassStructureViewForm> Form;
+Ref<TClassStructureViewServices> Services;
+int ExtensionIndex = -1;
+std::optional<TObject> Listener;
+
+void CreateClassStructureView() {
+    Services = New<TClassStructureViewServices>([] { return Form.Find(); });
+    ExtensionIndex = AddOTAExtension(Services);
+    TClassStructureViewForm& form = Form.Get();
+    SetMenuItemName(form.ViewStructureCmd, "ViewClassStructureItem");
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    for (const char* anchor : {"ViewStructureItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, form.ViewStructureCmd))
+            return;
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", form.ViewStructureCmd);
+}
+
+void DestroyClassStructureView() {
+    Form.Reset();
+    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    Services = nullptr;
+}
+
+}  // namespace
+
+TClassStructureViewForm* ClassStructureViewForm() {
+    return Form.Find();
+}
+
+TClassStructureViewServices* ClassStructureViewServices() {
+    return Services.Get();
+}
+
+void InitClassStructureView() {
+    RegisterDesktopFormClass(ClassStructureViewSection, ClassStructureViewSection, [] { return &Form.Get(); });
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, CreateClassStructureView);
+    MainFormDestroyed().Add(&*Listener, DestroyClassStructureView);
+}
+
+void DoneClassStructureView() {
+    Listener.reset();
+    UnregisterDesktopFormClass(ClassStructureViewSection);
+    DestroyClassStructureView();
+}
+
+}  // namespace tavrin

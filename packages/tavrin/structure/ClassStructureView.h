@@ -1,0 +1,100 @@
+#pragma once
+
+#include "tavrin/structure/StructureViewForm.h"
+#include "tavrin/structure/StructureViewServices.h"
+
+class QListWidget;
+class QListWidgetItem;
+
+namespace tavrin {
+
+class TClassStructureViewForm;
+
+/// The "Class Structure" window's service: a structure view whose selected class fills a list of its members. It
+/// talks only to class notifiers, and forgets its context when a project's modules change, until a personality sets
+/// a new one.
+class TClassStructureViewServices : public TBaseStructureViewServices, public virtual IOTAClassStructureView {
+public:
+    /// `getForm` answers the window, or null while there is none.
+    explicit TClassStructureViewServices(std::function<TClassStructureViewForm*()> getForm);
+    ~TClassStructureViewServices() override;
+
+    int AddNotifier(const Ref<IOTAClassStructureNotifier>& notifier) override { return AddNotifierToList(notifier); }
+    void RemoveNotifier(int index) override { TBaseStructureViewServices::RemoveNotifier(index); }
+    void NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node,
+                     TOTANodeChange change) override {
+        TBaseStructureViewServices::NodeChanged(parent, node, change);
+    }
+    void ClearSelection() override { TBaseStructureViewServices::ClearSelection(); }
+    void FocusNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::FocusNode(node); }
+    Ref<IOTAStructureNode> GetFirstSelected() override { return TBaseStructureViewServices::GetFirstSelected(); }
+    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>& node) override {
+        return TBaseStructureViewServices::GetNextSelected(node);
+    }
+    int GetSelectedCount() override { return TBaseStructureViewServices::GetSelectedCount(); }
+    Ref<IOTAStructureNode> GetFirstSelectedDetail() override;
+    Ref<IOTAStructureNode> GetNextSelectedDetail() override;
+    int GetSelectedDetailCount() override;
+    bool EditNode(const Ref<IOTAStructureNode>& node, bool force) override {
+        return TBaseStructureViewServices::EditNode(node, force);
+    }
+    void SelectNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::SelectNode(node); }
+    int AddIconImage(const QIcon& icon, TOTAClassViewImages list) override;
+    bool GetVisible() override { return TBaseStructureViewServices::GetVisible(); }
+
+    /// Fills the member list when the node is a class; then tells the context and the notifiers.
+    void NodeSelected(const Ref<IOTAStructureNode>& node) override;
+    void DefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
+
+    void DetailNodeEdited(const Ref<IOTAStructureNode>& node);
+    void DetailNodeFocused(const Ref<IOTAStructureNode>& node);
+    void DetailNodeSelected(const Ref<IOTAStructureNode>& node);
+    void DefaultDetailNodeAction(const Ref<IOTAStructureNode>& node);
+
+protected:
+    void NotifyStructureChanged() override;
+    TStructureViewForm* GetStructureForm() override;
+
+private:
+    void ProjectChanged();
+
+    std::function<TClassStructureViewForm*()> FGetForm;
+    /// The member list's item that the walk over the selected members handed out last.
+    QListWidgetItem* FLastSelDetailItem = nullptr;
+    TObject FProjectListener;
+};
+
+/// The "Class Structure" window: the classes above, the members of the selected one below.
+class TClassStructureViewForm : public TStructureViewForm {
+public:
+    explicit TClassStructureViewForm(TClassStructureViewServices* service = nullptr);
+
+    TBaseStructureViewServices* GetBaseViewService() override;
+    QListWidget& DetailView() const { return *FDetailView; }
+    TImageList DetailImages;
+    TImageList DetailStateImages;
+
+    /// The member that an item of the list shows, or null.
+    static Ref<IOTAStructureNode> MemberOf(const QListWidgetItem* item);
+    void SetMembers(const Ref<IOTAClassStructureNode>& node);
+
+private:
+    TClassStructureViewServices* Service() const;
+    void DefaultDetailNodeAction();
+
+    QListWidget* FDetailView;
+    /// Set for a window of a test's own; the one of the IDE finds its service.
+    TClassStructureViewServices* FService;
+};
+
+/// The window's section in desktops.
+inline constexpr char ClassStructureViewSection[] = "ClassStructureView";
+
+/// Made when the main window is; null before and after.
+TClassStructureViewForm* ClassStructureViewForm();
+TClassStructureViewServices* ClassStructureViewServices();
+
+void InitClassStructureView();
+void DoneClassStructureView();
+
+}  // namespace tavrin

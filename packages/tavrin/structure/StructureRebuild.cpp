@@ -1,0 +1,124 @@
+// Rebuilding the tree from the context, keeping which rows were expanded and selected, and where it was scrolled.
+
+#include <QScrollBar>
+
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/structure/StructureViewForm.h"
+#include "tavrin/structure/StructureViewServices.h"
+
+namespace tavrin {
+namespace {
+
+/// The saved state of the rows that were expanded or selected, and of the path to them. Entry 0 is the invisible
+/// root; an entry's children are the entries at its ChildEntries, in the order of the rows.
+class TSavedStates {
+public:
+    struct TEntry {
+        std::string Caption;
+        bool Selected = false;
+        bool Expanded = false;
+        std::vector<size_t> ChildEntries;
+    };
+
+    TSavedStates() : FEntries(1) {}
+
+    void Save(const TVirtualTree& tree, const TVirtualNode* row, size_t entry) {
+        if (row) {
+            FEntries[entry].Caption = CaptionOf(row);
+            FEntries[entry].Selected = tree.IsSelected(row);
+            FEntries[entry].Expanded = row->Expanded();
+        }
+        if (row && !row->Expanded())
+            return;
+        for (int index = 0; const TVirtualNode* child = tree.Child(row, index); ++index)
+            if (child->Expanded() || tree.IsSelected(child)) {
+                FEntries.emplace_back();
+                FEntries[entry].ChildEntries.push_back(FEntries.size() - 1);
+                Save(tree, child, FEntries.size() - 1);
+            }
+    }
+
+    void Restore(TVirtualTree& tree, TVirtualNode* row, size_t entry) const {
+        const TEntry& saved = FEntries[entry];
+        if (row) {
+            tree.SetExpanded(row, saved.Expanded);
+            tree.SetSelected(row, saved.Selected);
+        }
+        if (saved.ChildEntries.empty())
+            return;
+        for (int index = 0; TVirtualNode* child = tree.Child(row, index); ++index) {
+            const std::string caption = CaptionOf(child);
+            // Of several siblings with one caption, all take the state of the first that was saved.
+            for (const size_t childEntry : saved.ChildEntries)
+                if (SameText(FEntries[childEntry].Caption, caption)) {
+                    Restore(tree, child, childEntry);
+                    break;
+                }
+        }
+    }
+
+private:
+    static std::string CaptionOf(const TVirtualNode* row) {
+        const auto node = TBaseStructureViewServices::NodeOf(row);
+        return node ? node->GetCaption() : std::string();
+    }
+
+    std::vector<TEntry> FEntries;
+};
+
+/// Gives each row reached through expanded rows the state that its node keeps, first asking the preserver for it.
+void RestoreFromNodes(TVirtualTree& tree, TVirtualNode* row, IOTAStructureNodeStatePreserver* preserver) {
+    if (const auto node = TBaseStructureViewServices::NodeOf(row)) {
+        if (preserver)
+            preserver->RestoreNodeState(node);
+        tree.SetExpanded(row, node->GetExpanded());
+        tree.SetSelected(row, node->GetSelected());
+        if (node->GetFocused())
+            tree.SetFocusedNode(row);
+    }
+    if (row && !row->Expanded())
+        return;
+    for (int index = 0; TVirtualNode* child = tree.Child(row, index); ++index)
+        RestoreFromNodes(tree, child, preserver);
+}
+
+}  // namespace
+
+void TBaseStructureViewServices::RebuildTree() {
+    TVirtualTree& tree = GetStructureTree();
+    int count = 0;
+    for (int index = 0, roots = FCurrentContext->GetRootNodeCount(); index < roots; ++index)
+        if (const auto root = FCurrentContext->GetRootNode(index))
+            count += root->GetChildCount();
+    if (count <= 0)
+        return tree.Clear();
+
+    // The selection that the rebuild restores is no choice of the user's.
+    TStructureViewForm& form = *GetStructureForm();
+    const TScopedValue rebuilding(form.Rebuilding, true);
+    auto update = Updating(tree);
+    const auto preserver = Supports<IOTAStructureNodeStatePreserver>(FCurrentContext);
+    const auto mode = preserver ? preserver->GetNodePreservationMode() : TOTANodePreservationMode::ByCaption;
+    TSavedStates saved;
+    if (mode == TOTANodePreservationMode::ByCaption)
+        saved.Save(tree, nullptr, 0);
+    else if (mode == TOTANodePreservationMode::ByContext)
+        preserver->PreserveNodeStates();
+    const QPoint scroll(tree.horizontalScrollBar()->value(), tree.verticalScrollBar()->value());
+
+    // Also when refilling fails, the user keeps what can be restored.
+    const TFinally restore([&] {
+        if (mode == TOTANodePreservationMode::ByCaption)
+            saved.Restore(tree, nullptr, 0);
+        else
+            RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr);
+        tree.horizontalScrollBar()->setValue(scroll.x());
+        tree.verticalScrollBar()->setValue(scroll.y());
+    });
+    tree.Clear();
+    tree.SetRootNodeCount(count);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,80 @@
+// The Structure window and its service: made with the main window, reachable by plug-ins through the services object,
+// remembered by desktops, and following the context of the view that the top edit window shows.
+
+#include <QMenuBar>
+#include <optional>
+
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/structure/StructureViewForm.h"
+#include "tavrin/structure/StructureViewServices.h"
+#include "ui/Menus.h"
+
+namespace tavrin {
+namespace {
+
+TUnitWindow<TStructureViewForm> Form;
+Ref<TStructureViewServices> Services;
+int ExtensionIndex = -1;
+/// Receives the host's events for as long as the unit is initialized.
+std::optional<TObject> Listener;
+
+void AddViewMenuItem(TAction* command) {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    for (const char* anchor : {"ComponentToolbarItem", "ViewToolPaletteItem", "ViewPrjMgrItem"})
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, command))
+            return;
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
+}
+
+void FollowEditor() {
+    const auto& windows = EditWindowList();
+    if (!Services || windows.empty())
+        return;
+    TEditWindow& top = *windows.front();
+    const int view = top.ViewTabIndex();
+    Services->EditorViewsChanged(Supports<IOTAStructureContext>(top.GetStructureContext(view)),
+                                 top.GetStructureType(view));
+}
+
+void CreateStructureView() {
+    Services = New<TStructureViewServices>();
+    ExtensionIndex = AddOTAExtension(Services);
+    TStructureViewForm& form = Form.Get();
+    SetMenuItemName(form.ViewStructureCmd, "ViewStructureItem");
+    AddViewMenuItem(form.ViewStructureCmd);
+    EditWindowEvents.ViewsChanged.Add(&*Listener, [](TEditWindow&, int, int) { FollowEditor(); });
+}
+
+void DestroyStructureView() {
+    Form.Reset();
+    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    Services = nullptr;
+}
+
+}  // namespace
+
+TStructureViewServices* StructureViewServices() {
+    return Services.Get();
+}
+
+TStructureViewForm* StructureViewForm() {
+    return Form.Find();
+}
+
+void InitStructureView() {
+    RegisterDesktopFormClass(StructureViewSection, StructureViewSection, [] { return &Form.Get(); });
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, CreateStructureView);
+    MainFormDestroyed().Add(&*Listener, DestroyStructureView);
+}
+
+void DoneStructureView() {
+    Listener.reset();
+    UnregisterDesktopFormClass(StructureViewSection);
+    DestroyStructureView();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,380 @@
+#include "tavrin/structure/StructureViewForm.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QEvent>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QToolBar>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/structure/StructureImages.h"
+#include "tavrin/structure/StructureMenuItems.h"
+#include "tavrin/structure/StructureViewServices.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int StructureViewHelp = 1182;
+constexpr auto ParsingTick = std::chrono::milliseconds(800);
+constexpr char InternalErrorText[] = "<Internal error reading structure>";
+
+bool IsWithin(const QWidget* widget, const QWidget* ancestor) {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+unsigned KeyStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    unsigned state = 0;
+    if (modifiers & Qt::ShiftModifier)
+        state |= unsigned(TOTAKeyState::Shift);
+    if (modifiers & Qt::ControlModifier)
+        state |= unsigned(TOTAKeyState::Ctrl);
+    if (buttons & Qt::LeftButton)
+        state |= unsigned(TOTAKeyState::LeftButton);
+    if (buttons & Qt::RightButton)
+        state |= unsigned(TOTAKeyState::RightButton);
+    if (buttons & Qt::MiddleButton)
+        state |= unsigned(TOTAKeyState::MiddleButton);
+    return state;
+}
+
+TStructureViewForm::TStructureViewForm()
+    : TStructureViewForm(StructureViewSection, "Structure", "Structure", "View Structure") {}
+
+TStructureViewForm::TStructureViewForm(std::string_view section, std::string_view caption,
+                                       std::string_view viewCaption, std::string_view viewHint)
+    : TDockableForm(section, caption),
+      NodeImages(StructureNodeImages()),
+      ViewStructureCmd(new TAction(this, {.Name = std::string(section == StructureViewSection
+                                                                  ? "ViewStructureCmd"
+                                                                  : "ViewClassStructureCmd"),
+                                          .Caption = std::string(viewCaption),
+                                          .Category = "View",
+                                          .Icon = section == StructureViewSection ? "structure-view"
+                                                                                   : "class-structure-view",
+                                          .Hint = std::string(viewHint),
+                                          .Execute = [this] { ViewStructureCmdExecute(); }})),
+      FTree(new TVirtualTree("VirtualStringTree1")),
+      FToolbar(new QToolBar),
+      FTreeArea(new QWidget),
+      FStack(new QStackedLayout(FTreeArea)),
+      FSplitter(Splitter("Splitter1", Qt::Vertical, {Stretch(FTreeArea)})),
+      FNodePopupMenu(new TMenu("NodePopupMenu", {}, this)) {
+    DefaultEdge = TDockEdge::Left;
+    SetHelpContext(this, StructureViewHelp);
+    SetComponentName(FToolbar, "StructureToolbar");
+    FToolbar->setIconSize(QSize(16, 16));
+    FToolbar->hide();
+    FStack->setContentsMargins(0, 0, 0, 0);
+    FStack->setStackingMode(QStackedLayout::StackAll);
+    FStack->addWidget(FTree);
+    FTree->setAccessibleName("Structure Tree");
+    SetBody(Tight(Column{FToolbar, Stretch(FSplitter)}));
+    setFocusProxy(FTree);
+
+    auto* menu = new TMenu("PopupMenu1", {}, this);
+    menu->Add(ViewStructureCmd, "ViewStructureItem");
+    menu->Add(ZoomWindowCmd, "ZoomWindowItem");
+    SetLocalMenu(menu);
+    FStructureNodePopup = New<TStructureNodeMenuItem>(
+        *FNodePopupMenu, FNodePopupMenu->Add(StayOnTopCmd, "StayonTopItem"),
+        [this](int index) { return NodeImages.Icon(index); });
+    FNodePopupMenu->Add(DockableCmd, "DockableItem");
+
+    BindTree();
+    if (HasAppIniFile() && AppIniFile().ReadBool("Globals", "BackgroundParserIndicator", false)) {
+        FParsingTimer = new QTimer(this);
+        FParsingTimer->setInterval(ParsingTick);
+        connect(FParsingTimer, &QTimer::timeout, this, [this] { Guarded([this] { CheckParserTimer(); }); });
+        FParsingTimer->start();
+    }
+    Application().FocusChanged.Add(this, [this](QWidget* focused) {
+        const bool hasFocus = IsWithin(focused, this);
+        if (hasFocus && !std::exchange(FHadFocus, true))
+            FocusEntered();
+        FHadFocus = hasFocus;
+    });
+}
+
+TStructureViewForm::~TStructureViewForm() {
+    Expire();
+    // The rows hold references to the nodes, which must let go of the rows.
+    FTree->Clear();
+}
+
+TBaseStructureViewServices* TStructureViewForm::GetBaseViewService() {
+    return StructureViewServices();
+}
+
+// The tree
+
+void TStructureViewForm::BindTree() {
+    FTree->OnInitNode = [this](TVirtualNode& row) { InitNode(row); };
+    FTree->OnInitChildren = [this](TVirtualNode& row) { InitChildren(row); };
+    FTree->OnFreeNode = [](TVirtualNode& row) {
+        if (const auto node = TBaseStructureViewServices::NodeOf(&row))
+            node->SetData(0);
+        row.Data.reset();
+    };
+    FTree->OnGetText = [this](TVirtualNode& row, int) { return Text(row); };
+    FTree->OnGetEditText = [](TVirtualNode& row, int) {
+        auto editable = Supports<IOTAEditableStructureNode>(TBaseStructureViewServices::NodeOf(&row));
+        return editable ? editable->GetEditCaption() : TBaseStructureViewServices::NodeOf(&row)->GetCaption();
+    };
+    FTree->OnGetImage = [this](TVirtualNode& row, int) {
+        const auto node = TBaseStructureViewServices::NodeOf(&row);
+        return node ? NodeImages.Icon(node->GetImageIndex()) : QIcon();
+    };
+    FTree->OnGetOverlay = [this](TVirtualNode& row, int) {
+        const auto node = TBaseStructureViewServices::NodeOf(&row);
+        return node ? StateImages.Icon(node->GetStateIndex()) : QIcon();
+    };
+    FTree->OnGetHint = [](TVirtualNode& row, int) {
+        const auto node = TBaseStructureViewServices::NodeOf(&row);
+        return node ? node->GetHint() : std::string();
+    };
+    FTree->OnIncrementalSearch = [](TVirtualNode& row, const std::string& typed) {
+        const auto node = TBaseStructureViewServices::NodeOf(&row);
+        return node && StartsText(node->GetCaption(), typed);
+    };
+    FTree->SearchScope = TWalk::Existing;
+    FTree->OnExpanded.Add(this, [this](TVirtualNode& row) {
+        if (const auto node = TBaseStructureViewServices::NodeOf(&row)) {
+            node->SetExpanded(true);
+            SortChildren(row);
+        }
+    });
+    FTree->OnCollapsed.Add(this, [](TVirtualNode& row) {
+        if (const auto node = TBaseStructureViewServices::NodeOf(&row))
+            node->SetExpanded(false);
+    });
+    FTree->OnSelectionChanged.Add(this, [this] { SelectionChanged(); });
+    FTree->OnFocusChanged.Add(this, [this](TVirtualNode* row) { FocusChanged(row); });
+    FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (hit.Node)
+            DefaultNodeAction();
+    });
+    FTree->OnEditing = [this](TVirtualNode& row, int) { return MayEdit(row); };
+    FTree->OnNewText = [this](TVirtualNode& row, int, const std::string& text) { NewText(row, text); };
+    FTree->OnEditEnded.Add(this, [this](bool) { EditEnded(); });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) { ContextMenu(position); });
+    FTree->OnStartDrag = [this](QMimeData& data) { return StartDrag(data); };
+    FTree->OnDragOver = [this](TTreeDrop& drop) { return DragOver(drop); };
+    FTree->OnDragDrop = [this](TTreeDrop& drop) { DragDrop(drop); };
+    FTree->installEventFilter(this);
+}
+
+void TStructureViewForm::InitNode(TVirtualNode& row) {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    Ref<IOTAStructureNode> node = TBaseStructureViewServices::NodeOf(&row);
+    if (!node && !row.Parent() && service) {
+        if (const auto context = service->GetStructureContext()) {
+            // The top level shows the children of all root nodes, one after the other.
+            for (int index = 0, offset = 0, roots = context->GetRootNodeCount(); index < roots; ++index) {
+                const auto root = context->GetRootNode(index);
+                const int count = root ? root->GetChildCount() : 0;
+                if (row.Index() < offset + count) {
+                    node = root->GetChild(row.Index() - offset);
+                    break;
+                }
+                offset += count;
+            }
+        }
+    } else if (!node && row.Parent()) {
+        const auto parent = TBaseStructureViewServices::NodeOf(row.Parent());
+        if (parent && row.Index() < parent->GetChildCount())
+            node = parent->GetChild(row.Index());
+    }
+    if (!node)
+        return;
+    row.Data = node;
+    node->SetData(reinterpret_cast<intptr_t>(&row));
+    if (node->GetChildCount() > 0) {
+        FTree->SetHasChildren(&row, true);
+        if (node->GetExpanded())
+            FTree->SetExpanded(&row, true);
+    }
+}
+
+void TStructureViewForm::InitChildren(TVirtualNode& row) {
+    if (const auto node = TBaseStructureViewServices::NodeOf(&row)) {
+        FTree->SetChildCount(&row, std::max(node->GetChildCount(), 0));
+        SortChildren(row);
+    }
+}
+
+void TStructureViewForm::SortChildren(TVirtualNode& parent) {
+    const auto sortable = Supports<IOTASortableStructureNode>(TBaseStructureViewServices::NodeOf(&parent));
+    if (!sortable || !FTree->Child(&parent, 0))
+        return;
+    // Both orders are strict, and the sort is stable, so equal children keep the context's order.
+    if (sortable->GetSortByIndex())
+        return FTree->Sort(
+            &parent,
+            [](TVirtualNode& first, TVirtualNode& second) {
+                const auto a = Supports<IOTASortableStructureNode>(TBaseStructureViewServices::NodeOf(&first));
+                const auto b = Supports<IOTASortableStructureNode>(TBaseStructureViewServices::NodeOf(&second));
+                return a && b && a->GetSortIndex() < b->GetSortIndex();
+            },
+            false);
+    FTree->Sort(
+        &parent,
+        [](TVirtualNode& first, TVirtualNode& second) {
+            const auto a = TBaseStructureViewServices::NodeOf(&first);
+            const auto b = TBaseStructureViewServices::NodeOf(&second);
+            return a && b && a->GetCaption() < b->GetCaption();
+        },
+        false);
+}
+
+std::string TStructureViewForm::Text(TVirtualNode& row) {
+    try {
+        const auto node = TBaseStructureViewServices::NodeOf(&row);
+        return node ? node->GetCaption() : std::string();
+    } catch (...) {
+        return InternalErrorText;
+    }
+}
+
+// Selection and focus
+
+void TStructureViewForm::SelectionChanged() {
+    std::vector<Ref<IOTAStructureNode>> selected;
+    for (TVirtualNode* row : FTree->SelectedNodes())
+        if (auto node = TBaseStructureViewServices::NodeOf(row))
+            selected.push_back(std::move(node));
+    const std::vector<Ref<IOTAStructureNode>> before = std::exchange(FSelection, selected);
+    TBaseStructureViewServices* service = GetBaseViewService();
+    if (!service || Rebuilding) {
+        for (const auto& node : selected)
+            node->SetSelected(true);
+        return;
+    }
+    std::vector<Ref<IOTAStructureNode>> added, removed;
+    for (const auto& node : before)
+        if (std::ranges::find(selected, node) == selected.end()) {
+            node->SetSelected(false);
+            removed.push_back(node);
+        }
+    for (const auto& node : selected)
+        if (std::ranges::find(before, node) == before.end()) {
+            node->SetSelected(true);
+            added.push_back(node);
+        }
+    if (selected.empty())
+        return service->NodeSelected(nullptr);
+    for (const auto& node : added)
+        service->NodeSelected(node);
+    // A multiple selection that only shrank reports the nodes that left it.
+    if (added.empty())
+        for (const auto& node : removed)
+            service->NodeSelected(node);
+}
+
+void TStructureViewForm::FocusChanged(TVirtualNode* row) {
+    if (FFocusedNode)
+        FFocusedNode->SetFocused(false);
+    FFocusedNode = TBaseStructureViewServices::NodeOf(row);
+    if (!FFocusedNode)
+        return;
+    FFocusedNode->SetFocused(true);
+    if (TBaseStructureViewServices* service = GetBaseViewService(); service && !Rebuilding)
+        service->NodeFocused(FFocusedNode);
+}
+
+// Showing and refreshing
+
+void TStructureViewForm::RefreshOnShow() {
+    if (TBaseStructureViewServices* service = GetBaseViewService())
+        service->StructureChanged(false);
+}
+
+void TStructureViewForm::showEvent(QShowEvent* event) {
+    TDockableForm::showEvent(event);
+    if (!IsDesktopUpdating())
+        Guarded([this] { RefreshOnShow(); });
+    if (TBaseStructureViewServices* service = GetBaseViewService())
+        service->VisibleChanged(true);
+}
+
+void TStructureViewForm::hideEvent(QHideEvent* event) {
+    TDockableForm::hideEvent(event);
+    if (TBaseStructureViewServices* service = GetBaseViewService())
+        service->VisibleChanged(false);
+}
+
+void TStructureViewForm::FocusEntered() {
+    // A click may be one on a row: rebuilding would pull the row away from under the mouse.
+    if (std::exchange(FAlreadyActive, false) || QApplication::mouseButtons() != Qt::NoButton)
+        return;
+    Guarded([this] { RefreshOnShow(); });
+}
+
+void TStructureViewForm::ViewStructureCmdExecute() {
+    const bool wasShowing = isVisible();
+    FocusWindow(*this);
+    if (!wasShowing)
+        RefreshOnShow();
+    // The focus that the command gives is no activation of its own.
+    FAlreadyActive = false;
+}
+
+void TStructureViewForm::DoMainFormShown() {
+    TDockableForm::DoMainFormShown();
+    if (LoadedFromDesktop() || IsDocked() || !QuorvelIDE)
+        return;
+    const QWidget* main = QuorvelIDE->GetMainForm();
+    const QScreen* screen = main ? main->screen() : nullptr;
+    if (!main || !screen)
+        return;
+    const QRect mainBounds = main->frameGeometry();
+    const QRect work = screen->availableGeometry();
+    const int top = mainBounds.bottom() + 1 + 2;
+    const int height = ((work.bottom() + 1 - work.top() - top - 2) / 5) * 2 - 2;
+    if (height > 0)
+        SetFloatingBounds(QRect(mainBounds.left(), top, FloatingBounds().width(), height));
+}
+
+void TStructureViewForm::CheckParserTimer() {
+    if (!isVisible())
+        return;
+    const std::string caption = Caption();
+    const std::string cut = caption.substr(0, caption.find('.'));
+    if (ParseThread && ParseThread->Parsing()) {
+        FLastParsingDots = (FLastParsingDots + 1) % 4;
+        SetCaption(cut + std::string(FLastParsingDots, '.'));
+    } else {
+        FLastParsingDots = 0;
+        if (cut != caption)
+            SetCaption(cut);
+    }
+}
+
+void TStructureViewForm::ShowContextControl(QWidget* control) {
+    if (!control)
+        return FStack->setCurrentWidget(FTree);
+    if (FStack->indexOf(control) < 0)
+        FStack->addWidget(control);
+    control->show();
+    FStack->setCurrentWidget(control);
+    FContextControl = control;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+
+#include "plugin-api/DockForm.h"
+#include "plugin-api/StructureView.h"
+#include "ui/Images.h"
+
+class QSplitter;
+class QStackedLayout;
+class QToolBar;
+
+inline namespace kiriv {
+class TVirtualNode;
+class TVirtualTree;
+struct TTreeDrop;
+}  // namespace kiriv
+
+namespace tavrin {
+
+class TBaseStructureViewServices;
+
+/// The "Structure" window: the current context of its service as a tree whose rows are made when first shown, and the
+/// context's toolbar above it. It only routes: the nodes and the context decide what a click, a key, a drop or a menu
+/// command does, and the service hears of selection, focus and edits.
+class TStructureViewForm : public TDockableForm {
+public:
+    TStructureViewForm();
+    ~TStructureViewForm() override;
+
+    TVirtualTree& Tree() const { return *FTree; }
+    QToolBar& StructureToolbar() const { return *FToolbar; }
+    TImageList NodeImages;
+    TImageList StateImages;
+    /// While set, editing a node's text may start whatever the node says.
+    bool ForceAllowEdit = false;
+    /// While set, the tree's selection and focus are the service's doing, and nobody is told of them.
+    bool Rebuilding = false;
+
+    /// The service that the window drives; null when there is none.
+    virtual TBaseStructureViewServices* GetBaseViewService();
+
+    /// Makes the toolbar's buttons those of the context, reusing the ones there by position.
+    void RebuildToolbar(const Ref<IOTAStructureContext>& context);
+    /// Puts the context's own control in front of the tree; null brings the tree to the front.
+    void ShowContextControl(QWidget* control);
+    /// Runs the activation of the focused row: the node's own, else the service's default action.
+    void DefaultNodeAction();
+    /// The menu for a row, filled by the node and then by the context; null when the row shows no node.
+    TMenu* NodePopupMenu(TVirtualNode* row);
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+    /// The command of the View menu that brings the window forward.
+    TAction* const ViewStructureCmd;
+
+protected:
+    /// For a window that is not the Structure window itself.
+    TStructureViewForm(std::string_view section, std::string_view caption, std::string_view viewCaption,
+                       std::string_view viewHint);
+
+    void DoMainFormShown() override;
+    void OpenLocalMenu() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    /// Holds the tree; the class view puts its member list below it.
+    QSplitter& BodySplitter() const { return *FSplitter; }
+    /// Refreshes the Structure window's own service; derived windows have none to refresh this way.
+    virtual void RefreshOnShow();
+
+private:
+    void BindTree();
+    void CheckParserTimer();
+    void FocusEntered();
+    void ViewStructureCmdExecute();
+    void InitNode(TVirtualNode& row);
+    void InitChildren(TVirtualNode& row);
+    void SortChildren(TVirtualNode& parent);
+    void SelectionChanged();
+    void FocusChanged(TVirtualNode* row);
+    std::string Text(TVirtualNode& row);
+
+    // In StructureViewCommands.cpp
+    bool MayEdit(TVirtualNode& row);
+    void NewText(TVirtualNode& row, const std::string& text);
+    void EditEnded();
+    void ContextMenu(QPoint position);
+    bool KeyDown(QKeyEvent& event);
+    bool StartDrag(QMimeData& data);
+    bool DragOver(TTreeDrop& drop);
+    void DragDrop(TTreeDrop& drop);
+    void UpdateButton(QAction& action, int index);
+    void InvokeButton(int index);
+
+    TVirtualTree* FTree;
+    QToolBar* FToolbar;
+    QWidget* FTreeArea;
+    QStackedLayout* FStack;
+    QSplitter* FSplitter;
+    QPointer<QWidget> FContextControl;
+    TMenu* FNodePopupMenu;
+    Ref<class TStructureNodeMenuItem> FStructureNodePopup;
+    Ref<IOTAStructureContextToolbar> FToolbarIntf;
+    /// The last activation came with a mouse click, which may be one on a row: it does not rebuild the tree.
+    bool FAlreadyActive = false;
+    bool FLockedFromNewText = false;
+    int FLastParsingDots = 0;
+    QTimer* FParsingTimer = nullptr;
+    /// Whether the focus was in the window when it last changed.
+    bool FHadFocus = false;
+    /// The nodes of the rows selected when the selection last changed, in tree order.
+    std::vector<Ref<IOTAStructureNode>> FSelection;
+    Ref<IOTAStructureNode> FFocusedNode;
+};
+
+/// The window's section in desktops.
+inline constexpr char StructureViewSection[] = "StructureView";
+
+/// Made when the main window is; null before and after.
+TStructureViewForm* StructureViewForm();
+
+/// The key state that nodes and contexts receive with an activation.
+unsigned KeyStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+
+}  // namespace tavrin

@@ -1,0 +1,302 @@
+#include "tavrin/structure/StructureViewServices.h"
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/structure/StructureViewForm.h"
+
+namespace tavrin {
+
+// Plumbing
+
+Ref<IOTAStructureNode> TBaseStructureViewServices::NodeOf(const TVirtualNode* row) {
+    return row ? row->DataOr<Ref<IOTAStructureNode>>() : nullptr;
+}
+
+TVirtualNode* TBaseStructureViewServices::RowOf(const Ref<IOTAStructureNode>& node) {
+    return node ? reinterpret_cast<TVirtualNode*>(node->GetData()) : nullptr;
+}
+
+TVirtualTree& TBaseStructureViewServices::GetStructureTree() {
+    TStructureViewForm* form = GetStructureForm();
+    if (!form)
+        throw Exception("The structure view has no window.");
+    return form->Tree();
+}
+
+// Updates
+
+void TBaseStructureViewServices::BeginUpdate() {
+    ++FUpdateCount;
+}
+
+void TBaseStructureViewServices::EndUpdate() {
+    int count = FUpdateCount.load();
+    do
+        if (count < 1)
+            return;
+    while (!FUpdateCount.compare_exchange_weak(count, count - 1));
+    if (count - 1 != 0)
+        return;
+    if (!IsMainThread())
+        return Post(&FDeferredInstance, [this] {
+            if (FUpdateCount == 0 && std::exchange(FStructureChanged, false))
+                StructureChanged(false);
+        });
+    if (std::exchange(FStructureChanged, false))
+        StructureChanged(false);
+}
+
+std::string TBaseStructureViewServices::GetStructureType() {
+    return FCurrentContext ? FCurrentContext->GetStructureType() : FStructureType;
+}
+
+// The context
+
+void TBaseStructureViewServices::SetStructureContext(const Ref<IOTAStructureContext>& context) {
+    if (!IsMainThread()) {
+        // The main thread applies it; while it waits for anything it keeps serving this call.
+        const std::lock_guard lock(FSynchronizer);
+        FTempContext = context;
+        const TFinally clear([this] { FTempContext = nullptr; });
+        Synchronize([this] { SyncSetStructureContext(); });
+        return;
+    }
+    if (!GetStructureForm() || context == FCurrentContext)
+        return;
+    ApplyContext(context);
+}
+
+void TBaseStructureViewServices::SyncSetStructureContext() {
+    if (GetStructureForm() && FTempContext != FCurrentContext)
+        ApplyContext(FTempContext);
+}
+
+void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& context) {
+    ++FContextChangingCount;
+    const TFinally ended([this] {
+        if (--FContextChangingCount == 0)
+            if (auto activation = Supports<IOTAStructureContextActivation>(FCurrentContext))
+                activation->ContextActivated();
+    });
+    FCurrentContext = context;
+    TStructureViewForm& form = *GetStructureForm();
+    auto control = Supports<IOTAStructureContextControl>(context);
+    QWidget* widget = control ? control->GetControl() : nullptr;
+    form.ShowContextControl(widget);
+    if (!widget && context) {
+        const unsigned options = context->GetTreeOptions();
+        form.Tree().SetMultiSelect(options & unsigned(TOTAStructureTreeOption::MultiSelect));
+    }
+    form.RebuildToolbar(context);
+    StructureChanged(false);
+}
+
+void TBaseStructureViewServices::EditorViewsChanged(const Ref<IOTAStructureContext>& context,
+                                                    const std::string& structureType) {
+    if (!FCurrentContext && context)
+        return SetStructureContext(context);
+    if (!context && FCurrentContext && !SameText(FCurrentContext->GetStructureType(), structureType)) {
+        FStructureType = structureType;
+        return SetStructureContext(nullptr);
+    }
+    if (!context && !FCurrentContext) {
+        FStructureType = structureType;
+        return NotifyStructureChanged();
+    }
+    if (context != FCurrentContext)
+        SetStructureContext(context);
+}
+
+// Refreshing
+
+void TBaseStructureViewServices::StructureChanged(bool deferred) {
+    TStructureViewForm* form = GetStructureForm();
+    if (!form || (!form->isVisible() && FCurrentContext))
+        return;
+    if (!IsMainThread())
+        return Post(&FDeferredInstance, [this] { SyncStructureChanged(); });
+    if (FUpdateCount != 0) {
+        FStructureChanged = true;
+        return;
+    }
+    if (deferred)
+        return Post(&FDeferredInstance, [this] { StructureChanged(false); });
+    Refresh();
+    NotifyStructureChanged();
+}
+
+void TBaseStructureViewServices::SyncStructureChanged() {
+    if (GetStructureForm())
+        StructureChanged(false);
+}
+
+void TBaseStructureViewServices::Refresh() {
+    if (!FCurrentContext)
+        return ClearTree();
+    auto lock = Supports<IOTAStructureContextLock>(FCurrentContext);
+    if (!lock)
+        return RebuildTree();
+    if (!lock->LockStructure())
+        return ClearTree();
+    const TFinally unlock([&lock] { lock->UnlockStructure(); });
+    RebuildTree();
+}
+
+void TBaseStructureViewServices::ClearTree() {
+    GetStructureTree().Clear();
+}
+
+// Telling the context and the notifiers
+
+void TBaseStructureViewServices::NodeSelected(const Ref<IOTAStructureNode>& node) {
+    if (FCurrentContext)
+        FCurrentContext->ContextNodeSelected(node);
+    ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeSelected(node); });
+}
+
+void TBaseStructureViewServices::NodeFocused(const Ref<IOTAStructureNode>& node) {
+    if (FCurrentContext)
+        FCurrentContext->ContextNodeFocused(node);
+    ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeFocused(node); });
+}
+
+void TBaseStructureViewServices::NodeEdited(const Ref<IOTAStructureNode>& node) {
+    if (FCurrentContext)
+        FCurrentContext->ContextNodeEdited(node);
+    ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.NodeEdited(node); });
+}
+
+void TBaseStructureViewServices::DefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) {
+    if (FCurrentContext)
+        FCurrentContext->ContextDefaultNodeAction(node, keyState);
+    ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.DefaultNodeAction(node); });
+}
+
+void TBaseStructureViewServices::VisibleChanged(bool visible) {
+    ForEachNotifier<IOTAStructureNotifier>([&](auto& notifier) { notifier.VisibleChanged(visible); });
+}
+
+void TBaseStructureViewServices::RemoveNotifier(int index) {
+    FNotifiers.Remove(index);
+}
+
+// The tree
+
+void TBaseStructureViewServices::NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node,
+                                             TOTANodeChange change) {
+    if (!GetStructureForm())
+        return;
+    TVirtualTree& tree = GetStructureTree();
+    switch (change) {
+        case TOTANodeChange::Added: {
+            TVirtualNode* parentRow = RowOf(parent);
+            if (!parentRow || RowOf(node))
+                return;
+            // Children that are not made yet will be, with the new one among them.
+            if (!tree.Child(parentRow, 0) && parentRow->HasChildren())
+                return;
+            int index = 0;
+            for (const int count = parent->GetChildCount(); index < count; ++index)
+                if (parent->GetChild(index) == node)
+                    break;
+            int place = 0;
+            if (index > 0)
+                if (TVirtualNode* previous = RowOf(parent->GetChild(index - 1)))
+                    place = previous->Index() + 1;
+            tree.InsertChild(parentRow, place);
+            return;
+        }
+        case TOTANodeChange::Removed:
+            if (TVirtualNode* row = RowOf(node))
+                tree.DeleteNode(row);
+            return;
+        case TOTANodeChange::Changed:
+            if (TVirtualNode* row = RowOf(parent))
+                tree.InvalidateNode(row);
+            if (TVirtualNode* row = RowOf(node))
+                tree.InvalidateNode(row);
+            return;
+    }
+}
+
+void TBaseStructureViewServices::ClearSelection() {
+    GetStructureTree().SelectOnly(nullptr);
+}
+
+void TBaseStructureViewServices::FocusNode(const Ref<IOTAStructureNode>& node) {
+    TVirtualTree& tree = GetStructureTree();
+    tree.setFocus();
+    tree.SetFocusedNode(RowOf(node));
+}
+
+Ref<IOTAStructureNode> TBaseStructureViewServices::GetFirstSelected() {
+    return NodeOf(GetStructureTree().FirstSelected());
+}
+
+Ref<IOTAStructureNode> TBaseStructureViewServices::GetNextSelected(const Ref<IOTAStructureNode>& node) {
+    TVirtualTree& tree = GetStructureTree();
+    TVirtualNode* row = RowOf(node);
+    if (!row)
+        return nullptr;
+    const TVirtualTree::TNodes selected = tree.SelectedNodes();
+    const auto found = std::ranges::find(selected, row);
+    return found == selected.end() || found + 1 == selected.end() ? nullptr : NodeOf(*(found + 1));
+}
+
+int TBaseStructureViewServices::GetSelectedCount() {
+    return GetStructureTree().SelectedCount();
+}
+
+void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) {
+    TVirtualTree& tree = GetStructureTree();
+    if (!node)
+        return;
+    std::vector<Ref<IOTAStructureNode>> path;
+    for (auto ancestor = node->GetParent(); ancestor; ancestor = ancestor->GetParent())
+        path.insert(path.begin(), ancestor);
+    for (const auto& ancestor : path)
+        if (TVirtualNode* row = RowOf(ancestor))
+            tree.SetExpanded(row, true);
+    if (TVirtualNode* row = RowOf(node))
+        tree.SelectOnly(row);
+}
+
+bool TBaseStructureViewServices::EditNode(const Ref<IOTAStructureNode>& node, bool force) {
+    TStructureViewForm* form = GetStructureForm();
+    if (!form)
+        throw Exception("The structure view has no window.");
+    const TScopedValue forcing(form->ForceAllowEdit, force);
+    SelectNode(node);
+    TVirtualNode* row = RowOf(node);
+    return row && form->Tree().EditNode(row);
+}
+
+bool TBaseStructureViewServices::GetVisible() {
+    TStructureViewForm* form = GetStructureForm();
+    return form && form->isVisible();
+}
+
+// The Structure window's service
+
+TStructureViewServices::TStructureViewServices() = default;
+TStructureViewServices::~TStructureViewServices() = default;
+
+void TStructureViewServices::NotifyStructureChanged() {
+    ForEachNotifier<IOTAStructureNotifier>([this](auto& notifier) { notifier.StructureChanged(FCurrentContext); });
+}
+
+TStructureViewForm* TStructureViewServices::GetStructureForm() {
+    return StructureViewForm();
+}
+
+int TStructureViewServices::AddIconImage(const QIcon& icon, bool stateImage) {
+    TStructureViewForm* form = GetStructureForm();
+    if (!form)
+        return -1;
+    return (stateImage ? form->StateImages : form->NodeImages).Add(icon);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "base/Errors.h"
+#include "base/NotifierList.h"
+#include "plugin-api/StructureView.h"
+
+inline namespace kiriv {
+class TVirtualNode;
+class TVirtualTree;
+}  // namespace kiriv
+
+namespace tavrin {
+
+class TStructureViewForm;
+
+/// What a structure view's service does whatever its window: it keeps the current context, rebuilds the window's
+/// tree from it and keeps the user's expansion and selection across rebuilds, hands calls from other threads to the
+/// main thread, and tells its notifiers. The window is the derived service's; while there is none, requests are
+/// ignored.
+///
+/// Main-thread state: the context, the pending-refresh flag and the context-change count. The update count is atomic,
+/// since BeginUpdate and EndUpdate come from any thread.
+class TBaseStructureViewServices : public virtual IOTABaseStructureView {
+public:
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    Ref<IOTAStructureContext> GetStructureContext() override { return FCurrentContext; }
+    std::string GetStructureType() override;
+    void SetStructureContext(const Ref<IOTAStructureContext>& context) override;
+    void StructureChanged(bool deferred) override;
+    void NodeSelected(const Ref<IOTAStructureNode>& node) override;
+    void NodeFocused(const Ref<IOTAStructureNode>& node) override;
+    void NodeEdited(const Ref<IOTAStructureNode>& node) override;
+
+    // Shared by both views' plug-in interfaces.
+    int AddNotifierToList(const Ref<IOTANotifier>& notifier) { return FNotifiers.Add(notifier); }
+    void RemoveNotifier(int index);
+    void NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node, TOTANodeChange change);
+    void ClearSelection();
+    void FocusNode(const Ref<IOTAStructureNode>& node);
+    Ref<IOTAStructureNode> GetFirstSelected();
+    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>& node);
+    int GetSelectedCount();
+    bool EditNode(const Ref<IOTAStructureNode>& node, bool force);
+    void SelectNode(const Ref<IOTAStructureNode>& node);
+    bool GetVisible();
+    bool GetContextChanging() { return FContextChangingCount > 0; }
+
+    /// A node was activated and did not handle it itself.
+    virtual void DefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState);
+    virtual void VisibleChanged(bool visible);
+
+    /// Follows the code editor: the context of the view that the top edit window shows.
+    void EditorViewsChanged(const Ref<IOTAStructureContext>& context, const std::string& structureType);
+
+    /// The structure node that a row shows, or null.
+    static Ref<IOTAStructureNode> NodeOf(const TVirtualNode* row);
+    /// The row that shows a node, or null.
+    static TVirtualNode* RowOf(const Ref<IOTAStructureNode>& node);
+
+protected:
+    TBaseStructureViewServices() = default;
+
+    /// Tells the notifiers that the structure changed, with the current context.
+    virtual void NotifyStructureChanged() = 0;
+    /// Null while there is no window.
+    virtual TStructureViewForm* GetStructureForm() = 0;
+    /// Throws while there is no window.
+    TVirtualTree& GetStructureTree();
+
+    /// Calls the notifiers that have the interface, newest first. One plug-in's failure keeps no other from hearing.
+    template <class N>
+    void ForEachNotifier(const std::function<void(N&)>& call) {
+        for (int index = FNotifiers.SlotCount() - 1; index >= 0; --index)
+            if (auto notifier = Supports<N>(FNotifiers.At(index)))
+                Guarded([&] { call(*notifier); });
+    }
+
+    Ref<IOTAStructureContext> FCurrentContext;
+    std::string FStructureType;
+
+private:
+    void SyncSetStructureContext();
+    void SyncStructureChanged();
+    void ApplyContext(const Ref<IOTAStructureContext>& context);
+    void Refresh();
+    void ClearTree();
+
+    // In StructureRebuild.cpp
+    void RebuildTree();
+
+    TNotifierList<IOTANotifier> FNotifiers;
+    /// The context on its way to the main thread from a call on another.
+    Ref<IOTAStructureContext> FTempContext;
+    std::atomic<int> FUpdateCount = 0;
+    bool FStructureChanged = false;
+    /// Lets one other thread at a time hand a context over. The main thread never takes it.
+    std::mutex FSynchronizer;
+    /// Receives the deferred refreshes, and drops them when the service goes.
+    TObject FDeferredInstance;
+    int FContextChangingCount = 0;
+};
+
+/// The Structure window's service, as plug-ins reach it through the services object.
+class TStructureViewServices : public TBaseStructureViewServices, public virtual IOTAStructureView110 {
+public:
+    TStructureViewServices();
+    ~TStructureViewServices() override;
+
+    int AddNotifier(const Ref<IOTAStructureNotifier>& notifier) override { return AddNotifierToList(notifier); }
+    void RemoveNotifier(int index) override { TBaseStructureViewServices::RemoveNotifier(index); }
+    void NodeChanged(const Ref<IOTAStructureNode>& parent, const Ref<IOTAStructureNode>& node,
+                     TOTANodeChange change) override {
+        TBaseStructureViewServices::NodeChanged(parent, node, change);
+    }
+    void ClearSelection() override { TBaseStructureViewServices::ClearSelection(); }
+    void FocusNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::FocusNode(node); }
+    Ref<IOTAStructureNode> GetFirstSelected() override { return TBaseStructureViewServices::GetFirstSelected(); }
+    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>& node) override {
+        return TBaseStructureViewServices::GetNextSelected(node);
+    }
+    int GetSelectedCount() override { return TBaseStructureViewServices::GetSelectedCount(); }
+    bool EditNode(const Ref<IOTAStructureNode>& node, bool force) override {
+        return TBaseStructureViewServices::EditNode(node, force);
+    }
+    void SelectNode(const Ref<IOTAStructureNode>& node) override { TBaseStructureViewServices::SelectNode(node); }
+    int AddIconImage(const QIcon& icon, bool stateImage) override;
+    bool GetVisible() override { return TBaseStructureViewServices::GetVisible(); }
+    bool GetContextChanging() override { return TBaseStructureViewServices::GetContextChanging(); }
+
+protected:
+    void NotifyStructureChanged() override;
+    TStructureViewForm* GetStructureForm() override;
+};
+
+/// The Structure window's service; null before the main window exists and after it is gone.
+TStructureViewServices* StructureViewServices();
+
+void InitStructureView();
+void DoneStructureView();
+
+}  // namespace tavrin

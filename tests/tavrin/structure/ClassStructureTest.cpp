@@ -1,0 +1,111 @@
+#include <QListWidget>
+
+#include "tavrin/projects/project/ProjectEvents.h"
+#include "tavrin/structure/ClassStructureView.h"
+#include "tests/tavrin/structure/TestStructure.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+struct TClassNode : TTestNode, IOTAClassStructureNode {
+    using TTestNode::TTestNode;
+    int GetMemberCount() override { return static_cast<int>(Members.size()); }
+    Ref<IOTAStructureNode> GetMember(int index) override { return Members.at(index); }
+    std::vector<Ref<IOTAStructureNode>> Members;
+};
+
+struct TClassNotifier : IOTAClassStructureNotifier {
+    explicit TClassNotifier(std::vector<std::string>& log) : Log(log) {}
+    static std::string Name(const Ref<IOTAStructureNode>& node) { return node ? node->GetCaption() : "nil"; }
+    void NodeSelected(const Ref<IOTAStructureNode>& node) override { Log.push_back("class " + Name(node)); }
+    void DetailNodeSelected(const Ref<IOTAStructureNode>& node) override { Log.push_back("member " + Name(node)); }
+    void DefaultDetailNodeAction(const Ref<IOTAStructureNode>& node) override { Log.push_back("open " + Name(node)); }
+    std::vector<std::string>& Log;
+};
+
+class ClassStructure : public testing::Test {
+protected:
+    ClassStructure() {
+        NeedApplication();
+        Form = new TClassStructureViewForm(Service.Get());
+        Form->show();
+        Application().ProcessMessages();
+        Service->AddNotifier(New<TClassNotifier>(Log));
+
+        auto root = Context->AddRoot();
+        Base = dynamic_cast<TClassNode*>(root->Add(New<TClassNode>("TBase")).Get());
+        auto* derived = dynamic_cast<TClassNode*>(Base->Add(New<TClassNode>("TDerived")).Get());
+        for (const char* member : {"Create", "FValue", "Paint"})
+            Base->Members.push_back(New<TTestNode>(member));
+        derived->Members = {New<TTestNode>("Paint"), nullptr};
+        root->Add("TPlainRecord");
+        Service->SetStructureContext(Context);
+    }
+    ~ClassStructure() override { delete Form; }
+
+    TVirtualNode* Row(std::string_view caption) const {
+        TVirtualTree& tree = Form->Tree();
+        return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; }, TWalk::All);
+    }
+    std::vector<std::string> Members() const {
+        std::vector<std::string> members;
+        for (int row = 0; row < Form->DetailView().count(); ++row)
+            members.push_back(FromQt(Form->DetailView().item(row)->text()));
+        return members;
+    }
+
+    TClassStructureViewForm* Form = nullptr;
+    Ref<TClassStructureViewServices> Service =
+        New<TClassStructureViewServices>([this] { return Form; });
+    Ref<TTestContext> Context = New<TTestContext>();
+    TClassNode* Base = nullptr;
+    std::vector<std::string> Log;
+};
+
+TEST_F(ClassStructure, SelectingAClassListsItsMembers) {
+    Form->Tree().SelectOnly(Row("TBase"));
+    EXPECT_THAT(Members(), ElementsAre("Create", "FValue", "Paint"));
+    Form->Tree().SelectOnly(Row("TPlainRecord"));  // no class: the list stays
+    EXPECT_THAT(Members(), ElementsAre("Create", "FValue", "Paint"));
+    Form->Tree().SelectOnly(Row("TDerived"));
+    EXPECT_THAT(Members(), ElementsAre("Paint"));
+    EXPECT_THAT(Log, ElementsAre("class TBase", "class TPlainRecord", "class TDerived"));
+    EXPECT_THAT(Context->Selections, ElementsAre("TBase", "TPlainRecord", "TDerived"));
+
+    // Selecting and opening members reaches the class notifiers only.
+    Log.clear();
+    Form->DetailView().item(0)->setSelected(true);
+    EXPECT_EQ(Service->GetFirstSelectedDetail()->GetCaption(), "Paint");
+    EXPECT_EQ(Service->GetNextSelectedDetail(), nullptr);
+    EXPECT_EQ(Service->GetSelectedDetailCount(), 1);
+    Q_EMIT Form->DetailView().itemDoubleClicked(Form->DetailView().item(0));
+    EXPECT_THAT(Log, ElementsAre("member Paint", "open Paint"));
+    EXPECT_THAT(Context->Actions, ElementsAre());
+}
+
+TEST_F(ClassStructure, ChangesToAProjectsModulesClearTheContext) {
+    EvProjectModuleRemoved.Send(nullptr, "/src/Unit1.pas");
+    EXPECT_EQ(Service->GetStructureContext(), nullptr);
+    EXPECT_EQ(Form->Tree().RootNodeCount(), 0);
+}
+
+TEST_F(ClassStructure, KeepsItsOwnImagesSectionAndRefreshes) {
+    const int count = Form->DetailImages.Count();
+    EXPECT_EQ(Service->AddIconImage(QIcon(), TOTAClassViewImages::DetailImages), count);
+    EXPECT_EQ(Form->DetailImages.Count(), count + 1);
+    EXPECT_EQ(Service->AddIconImage(QIcon(), TOTAClassViewImages(4)), -1);
+    EXPECT_EQ(Form->DeskSection(), ClassStructureViewSection);
+
+    // Hidden, it skips rebuilds; showing it again brings it up to date.
+    Form->hide();
+    Context->Roots[0]->Add("TNew");
+    Service->StructureChanged(false);
+    EXPECT_EQ(Row("TNew"), nullptr);
+    Form->show();
+    EXPECT_NE(Row("TNew"), nullptr);
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,259 @@
+#include <QScrollBar>
+#include <thread>
+
+#include "base/Threads.h"
+#include "tests/tavrin/structure/TestStructure.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(StructureTest, ShowsTheChildrenOfAllRootsAndMakesRowsWhenFirstShown) {
+    auto context = Unit();
+    context->AddRoot();  // no children
+    context->AddRoot()->Add("Extra");
+    Service->SetStructureContext(context);
+    EXPECT_EQ(Rows(), "Classes+ Uses+ Extra");
+    Tree().SetExpanded(Row("Classes"), true);
+    EXPECT_EQ(Rows(), "Classes(TForm1+ TData+) Uses+ Extra");
+    EXPECT_TRUE(context->Roots[0]->Children[0]->Expanded);
+
+    // A context whose roots have no children empties the tree.
+    auto empty = New<TTestContext>();
+    empty->AddRoot();
+    Service->SetStructureContext(empty);
+    EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(StructureTest, ARebuildKeepsExpandedAndSelectedRowsByTheirCaptions) {
+    auto context = Unit();
+    Service->SetStructureContext(context);
+    Tree().SetExpanded(Row("Classes"), true);
+    Tree().SetExpanded(Row("TForm1"), true);
+    Tree().SelectOnly(Row("FCount"));
+    ASSERT_EQ(Rows(), "Classes(TForm1([FCount] Button1Click) TData+) Uses+");
+
+    // The user types a new field and pauses: the parser gives new nodes of the same captions, and one more.
+    auto typed = Unit();
+    auto form = typed->Roots[0]->Children[0]->Children[0];
+    form->Children.insert(form->Children.begin() + 1, New<TTestNode>("FName"));
+    form->Children[1]->Parent = form;
+    typed->Roots[0]->Children[0]->Caption = "CLASSES";  // captions compare ignoring case
+    Service->SetStructureContext(typed);
+    EXPECT_EQ(Rows(), "CLASSES(TForm1([FCount] FName Button1Click) TData+) Uses+");
+
+    // Renaming an ancestor loses what lay below it.
+    auto renamed = Unit();
+    renamed->Roots[0]->Children[0]->Children[0]->Caption = "TMainForm";
+    Service->SetStructureContext(renamed);
+    EXPECT_EQ(Rows(), "Classes(TMainForm+ TData+) Uses+");
+}
+
+TEST_F(StructureTest, NodesOrTheContextMayKeepTheStatesThemselves) {
+    struct TPreservingContext : TTestContext, IOTAStructureNodeStatePreserver {
+        TOTANodePreservationMode GetNodePreservationMode() override { return Mode; }
+        void PreserveNodeStates() override { ++Preserved; }
+        void RestoreNodeState(const Ref<IOTAStructureNode>& node) override { Restored.push_back(node->GetCaption()); }
+        TOTANodePreservationMode Mode = TOTANodePreservationMode::ByNode;
+        int Preserved = 0;
+        std::vector<std::string> Restored;
+    };
+    auto context = New<TPreservingContext>();
+    auto root = context->AddRoot();
+    auto a = root->Add("A");
+    a->Add("A1")->Selected = true;
+    a->Expanded = true;
+    root->Add("B")->Add("B1");
+    Service->SetStructureContext(context);
+    EXPECT_EQ(Rows(), "A([A1]) B+");
+
+    // What the tree showed does not count: only what the nodes say.
+    Tree().SetExpanded(Row("B"), true);
+    context->Roots[0]->Children[1]->Expanded = false;
+    a->Children[0]->Selected = false;
+    a->Children[0]->Focused = true;
+    Service->StructureChanged(false);
+    EXPECT_EQ(Rows(), "A(A1) B+");
+    EXPECT_EQ(Tree().FocusedNode(), Row("A1"));
+    EXPECT_EQ(context->Preserved, 0);
+
+    context->Mode = TOTANodePreservationMode::ByContext;
+    Service->StructureChanged(false);
+    EXPECT_EQ(context->Preserved, 1);
+    EXPECT_THAT(context->Restored, ElementsAre("A", "A1", "B"));
+}
+
+TEST_F(StructureTest, RequestsBetweenBeginAndEndUpdateGiveOneRefresh) {
+    Service->SetStructureContext(Unit());
+    const int before = Service->Refreshes;
+    Service->BeginUpdate();
+    Service->BeginUpdate();
+    for (int i = 0; i < 3; ++i)
+        Service->StructureChanged(false);
+    Service->EndUpdate();
+    EXPECT_EQ(Service->Refreshes, before);
+    Service->EndUpdate();
+    EXPECT_EQ(Service->Refreshes, before + 1);
+    Service->EndUpdate();  // unmatched: nothing
+    EXPECT_EQ(Service->Refreshes, before + 1);
+
+    // A deferred refresh waits for the event loop.
+    Service->StructureChanged(true);
+    EXPECT_EQ(Service->Refreshes, before + 1);
+    EXPECT_TRUE(WaitUntil([&] { return Service->Refreshes == before + 2; }));
+}
+
+TEST_F(StructureTest, AHiddenViewIsNotRebuiltUntilItShows) {
+    auto context = Unit();
+    Service->SetStructureContext(context);
+    Form->hide();
+    context->Roots[0]->Add("Added");
+    const int before = Service->Refreshes;
+    Service->StructureChanged(false);
+    EXPECT_EQ(Service->Refreshes, before);
+    EXPECT_EQ(Rows(), "Classes+ Uses+");
+    Form->show();
+    EXPECT_EQ(Rows(), "Classes+ Uses+ Added");
+
+    // Without a context a hidden view is still emptied.
+    Form->hide();
+    Service->SetStructureContext(nullptr);
+    EXPECT_EQ(Rows(), "");
+}
+
+TEST_F(StructureTest, OtherThreadsHandContextsOverWhileTheMainThreadWaits) {
+    auto context = Unit();
+    TSignal done;
+    std::thread worker([&] {
+        Service->SetStructureContext(context);
+        // The caller waited for it: the context is applied.
+        EXPECT_EQ(Service->GetStructureContext(), context);
+        Service->StructureChanged(false);  // queued, not waited for
+        done.Set();
+    });
+    // A wait of the main thread keeps serving the hand-over.
+    EXPECT_TRUE(done.Wait(TMilliseconds(10'000)));
+    worker.join();
+    EXPECT_EQ(Rows(), "Classes+ Uses+");
+    const int before = Service->Refreshes;
+    EXPECT_TRUE(WaitUntil([&] { return Service->Refreshes >= before + 1; }));
+}
+
+TEST_F(StructureTest, NotifiersHearNewestFirstAndKeepTheirIndexes) {
+    struct TNotifier : IOTAStructureNotifier {
+        TNotifier(std::vector<std::string>& log, std::string name) : Log(log), Name(std::move(name)) {}
+        void NodeSelected(const Ref<IOTAStructureNode>& node) override {
+            Log.push_back(Name + ":" + (node ? node->GetCaption() : "nil"));
+            if (Name == "bad")
+                throw Exception("a plug-in fails");
+        }
+        std::vector<std::string>& Log;
+        std::string Name;
+    };
+    std::vector<std::string> log;
+    auto usual = SetErrorReporter([](const std::exception&) {});
+    const int first = Service->AddNotifierToList(New<TNotifier>(log, "first"));
+    const int removed = Service->AddNotifierToList(New<TNotifier>(log, "removed"));
+    Service->AddNotifierToList(New<TNotifier>(log, "bad"));
+    Service->RemoveNotifier(removed);
+    EXPECT_EQ(Service->AddNotifierToList(New<TNotifier>(log, "last")), removed + 2);
+    Service->NodeSelected(nullptr);
+    SetErrorReporter(usual);
+    EXPECT_THAT(log, ElementsAre("last:nil", "bad:nil", "first:nil"));
+    EXPECT_EQ(first, 0);
+}
+
+TEST_F(StructureTest, TheContextAndTheServiceHearOfTheUsersSelection) {
+    auto context = Unit();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    Service->SetStructureContext(context);
+    Tree().SetExpanded(Row("Classes"), true);
+    Tree().SetSelected(Row("TForm1"), true);
+    Tree().SetSelected(Row("TData"), true);
+    EXPECT_THAT(context->Selections, ElementsAre("TForm1", "TData"));
+    EXPECT_EQ(Service->GetSelectedCount(), 2);
+    EXPECT_EQ(Service->GetFirstSelected()->GetCaption(), "TForm1");
+    EXPECT_EQ(Service->GetNextSelected(Service->GetFirstSelected())->GetCaption(), "TData");
+    EXPECT_EQ(Service->GetNextSelected(New<TTestNode>("stranger")), nullptr);
+
+    context->Selections.clear();
+    Tree().SetSelected(Row("TForm1"), false);
+    EXPECT_THAT(context->Selections, ElementsAre("TForm1"));
+    EXPECT_FALSE(context->Roots[0]->Children[0]->Children[0]->Selected);
+    Service->ClearSelection();
+    EXPECT_THAT(context->Selections, ElementsAre("TForm1", "nil"));
+}
+
+TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
+    auto context = Unit();
+    Service->SetStructureContext(context);
+    auto form = context->Roots[0]->Children[0]->Children[0];
+    Tree().SetExpanded(Row("Classes"), true);
+    Tree().SetExpanded(Row("TForm1"), true);
+    Service->SelectNode(form->Children[1]);
+    EXPECT_EQ(Rows(), "Classes(TForm1(FCount [Button1Click]) TData+) Uses+");
+
+    auto added = New<TTestNode>("FName");
+    added->Parent = form;
+    form->Children.insert(form->Children.begin() + 1, added);
+    Service->NodeChanged(form, added, TOTANodeChange::Added);
+    EXPECT_EQ(Rows(), "Classes(TForm1(FCount FName [Button1Click]) TData+) Uses+");
+    Service->NodeChanged(form, form->Children[0], TOTANodeChange::Removed);
+    form->Children.erase(form->Children.begin());
+    EXPECT_EQ(Rows(), "Classes(TForm1(FName [Button1Click]) TData+) Uses+");
+
+    // A parent that was never shown gets the child when it opens.
+    auto data = context->Roots[0]->Children[0]->Children[1];
+    Service->NodeChanged(data, data->Add("Other"), TOTANodeChange::Added);
+    EXPECT_EQ(Rows(Row("TData")), "");
+    Tree().SetExpanded(Row("TData"), true);
+    EXPECT_EQ(Rows(Row("TData")), "Value Other");
+}
+
+TEST_F(StructureTest, SortableNodesOrderTheirChildrenStrictly) {
+    struct TSortable : TTestNode, IOTASortableStructureNode {
+        TSortable(std::string caption, int index, bool byIndex)
+            : TTestNode(std::move(caption)), Index(index), ByIndex(byIndex) {}
+        bool GetSortByIndex() override { return ByIndex; }
+        int GetSortIndex() override { return Index; }
+        int Index;
+        bool ByIndex;
+    };
+    auto context = New<TTestContext>();
+    auto root = context->AddRoot();
+    auto byCaption = root->Add(New<TSortable>("ByCaption", 0, false));
+    for (const char* caption : {"b", "B", "a", "A"})
+        byCaption->Add(caption);
+    auto byIndex = root->Add(New<TSortable>("ByIndex", 0, true));
+    // Equal indexes keep the context's order.
+    for (const auto& [caption, index] : {std::pair{"x", 2}, {"y", 1}, {"z", 2}, {"w", 1}})
+        byIndex->Add(New<TSortable>(caption, index, false));
+    Service->SetStructureContext(context);
+    Tree().SetExpanded(Row("ByCaption"), true);
+    Tree().SetExpanded(Row("ByIndex"), true);
+    EXPECT_EQ(Rows(), "ByCaption(A B a b) ByIndex(y w x z)");
+}
+
+TEST_F(StructureTest, FollowsTheContextOfTheEditorsView) {
+    auto unit = Unit();
+    auto other = Unit();
+    // No context yet: the view takes the new one.
+    Service->EditorViewsChanged(unit, "Test");
+    EXPECT_EQ(Service->GetStructureContext(), unit);
+    // A view without a context, of the same type, empties the view.
+    Service->EditorViewsChanged(nullptr, "test");
+    EXPECT_EQ(Service->GetStructureContext(), nullptr);
+    Service->EditorViewsChanged(other, "Test");
+    // A view of another type without a context empties the view and reports that type.
+    Service->EditorViewsChanged(nullptr, "Form");
+    EXPECT_EQ(Service->GetStructureContext(), nullptr);
+    EXPECT_EQ(Service->GetStructureType(), "Form");
+    const int before = Service->Refreshes;
+    Service->EditorViewsChanged(nullptr, "Text");
+    EXPECT_EQ(Service->GetStructureType(), "Text");
+    EXPECT_EQ(Service->Refreshes, before + 1);
+}
+
+}  // namespace
+}  // namespace tavrin
