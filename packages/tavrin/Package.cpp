@@ -30,6 +30,7 @@
 #include "tavrin/editor/services/EditorServices.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/project-manager/browsing/PakUtil.h"
 #include "tavrin/project-manager/deployment/DeploymentTypes.h"
@@ -185,6 +186,7 @@ constexpr TUnit Units[] = {
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
+    {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},

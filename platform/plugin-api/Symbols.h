@@ -31,6 +31,9 @@ public:
     bool Contains(std::string_view ident) const { return Find(ident); }
     std::vector<std::string> Idents() const;
     void Clear();
+    /// For whoever reads tables of any kind alike: the symbol at the index in insertion order, and the first of a name.
+    TBaseSymbol& SymbolAt(int index) const { return *FSymbols.at(index); }
+    TBaseSymbol* FindBase(std::string_view ident) const { return Find(ident); }
 
 protected:
     TBaseSymbol* Find(std::string_view ident) const;

@@ -1,0 +1,225 @@
+#include "tavrin/insight/explorer/ParserNodes.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Text.h"
+#include "plugin-api/Services.h"
+#include "tavrin/insight/explorer/ExplorerIntf.h"
+#include "tavrin/projects/code/Updaters.h"
+
+namespace tavrin {
+
+int ImageIndexOffset = -1;
+
+TItemPaintSite ExplorerItemPaintSite(TItemPaintSite site) {
+    site.Bold = true;
+    return site;
+}
+
+namespace {
+
+/// The node as the graph-model side sees it. It answers for its node, and the node for it.
+class TNodeLocation : public IGraphLocation, public ILinkedNode {
+public:
+    explicit TNodeLocation(TNode& node) : FNode(&node) {}
+
+    Ref<IGraphLocation> GetParent() override {
+        auto* parent = FNode ? FNode->Parent() : nullptr;
+        return parent ? parent->Location() : nullptr;
+    }
+    bool HasChildren() override { return FNode && FNode->HasChildren(); }
+    TGraphLocations GetChildren() override {
+        TGraphLocations locations;
+        if (auto* children = FNode ? FNode->GetChildren() : nullptr)
+            for (const auto& child : *children)
+                locations.push_back(child->Location());
+        return locations;
+    }
+    Ref<IGraphLocation> Next() override {
+        auto* next = FNode ? FNode->Next() : nullptr;
+        return next ? next->Location() : nullptr;
+    }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FNode.Lock()); }
+
+private:
+    TWeak<TNode> FNode;
+};
+
+std::string SortString(TNode& node) {
+    auto sort = Supports<ISortString>(&node);
+    return sort ? sort->GetString() : std::string();
+}
+
+}  // namespace
+
+TNodeMenuItem::TNodeMenuItem(std::string name, std::string caption, bool checked, bool enabled, bool visible,
+                             std::string shortCut, int imageIndex, std::function<void()> onClick)
+    : FName(std::move(name)),
+      FCaption(std::move(caption)),
+      FChecked(checked),
+      FEnabled(enabled),
+      FVisible(visible),
+      FShortCut(std::move(shortCut)),
+      FImageIndex(imageIndex),
+      FOnClick(std::move(onClick)) {}
+
+void TNodeMenuItem::Invoke() {
+    if (FOnClick)
+        FOnClick();
+}
+
+TNode::TNode(TNode* parent, TNodeOrder order) : FParent(parent), FOrder(order) {}
+
+Ref<IGraphLocation> TNode::Location() {
+    if (!FLocation)
+        FLocation = New<TNodeLocation>(*this);
+    return FLocation;
+}
+
+bool TNode::QueryDelegates(TInterfaceQuery& query) {
+    return query.Wants<IGraphLocation, ILinkedNode>() && query.Ask(Location());
+}
+
+TNodeList* TNode::GetChildren() {
+    if (!FChildren)
+        FChildren = GenerateChildren();
+    return Children();
+}
+
+bool TNode::HasChildren() {
+    auto* children = GetChildren();
+    return children && !children->empty();
+}
+
+void TNode::AddNode(const Ref<TNode>& node) {
+    if (!FChildren)
+        FChildren.emplace();
+    FChildren->push_back(node);
+    LinkList(*FChildren);
+}
+
+Ref<IGraphModel> TNode::GetGraphModel() {
+    for (TNode* node = this; node; node = node->Parent())
+        if (auto owner = Supports<INodeGraphModel>(node))
+            return owner->GetOwnerModel();
+    return nullptr;
+}
+
+int TNode::AddChildNode(const Ref<IOTAStructureNode>& node, int) {
+    if (auto child = Supports<INode>(node))
+        AddNode(child->GetNode());
+    return -1;
+}
+
+std::string TNode::GetCaption() {
+    if (auto text = Supports<IStringObject>(this))
+        return text->GetString();
+    return ClassName(typeid(*this));
+}
+
+int TNode::GetChildCount() {
+    auto* children = GetChildren();
+    return children ? static_cast<int>(children->size()) : 0;
+}
+
+Ref<IOTAStructureNode> TNode::GetChild(int index) {
+    auto* children = GetChildren();
+    if (!children || index < 0 || index >= static_cast<int>(children->size()))
+        return nullptr;
+    return (*children)[index];
+}
+
+int TNode::GetImageIndex() {
+    const int index = GetIndex();
+    return ImageIndexOffset < 0 || index < 0 ? -1 : index + ImageIndexOffset;
+}
+
+bool TNode::AcceptsNewName() {
+    auto model = Supports<IWritableGraphModel>(GetGraphModel());
+    return model && model->CanEditText(Location());
+}
+
+bool TNode::AcceptsNewItem() {
+    auto explorer = Supports<IModuleExplorer>(GetGraphModel());
+    return explorer && explorer->CanNewItem(Location());
+}
+
+void TNode::InitPopupMenu(const Ref<IOTAStructureNodeMenuItem>& menu) {
+    const TWeak<TNode> self(this);
+    menu->InsertItem(0, New<TNodeMenuItem>("", "-", false, true, true, "", -1, nullptr));
+    menu->InsertItem(0, New<TNodeMenuItem>("RenameItem", "&Rename", false, AcceptsNewName(), true, "Ctrl+R", -1, [self] {
+                         if (auto node = self.Lock())
+                             node->RenameItemAction();
+                     }));
+    menu->InsertItem(0, New<TNodeMenuItem>("NewItem", "&New", false, AcceptsNewItem(), true, "Ins", -1, [self] {
+                         if (auto node = self.Lock())
+                             node->NewItemAction();
+                     }));
+}
+
+std::string TNode::GetEditCaption() {
+    if (auto text = Supports<IEditStringObject>(this))
+        return text->GetEditString();
+    return GetCaption();
+}
+
+void TNode::SetValue(std::string_view value) {
+    auto renaming = Supports<IRenaming>(this);
+    auto explorer = Supports<IModuleExplorer>(GetGraphModel());
+    if (renaming && explorer)
+        renaming->Rename(value, explorer->GetUnitUpdater());
+}
+
+void TNode::RenameItemAction() {
+    if (auto view = Service<IOTAStructureView>())
+        view->EditNode(this, false);
+}
+
+void TNode::NewItemAction() {
+    auto explorer = Supports<IModuleExplorer>(GetGraphModel());
+    auto view = Service<IOTAStructureView>();
+    if (!explorer || !view)
+        return;
+    auto item = Supports<IOTAStructureNode>(explorer->NewItem(Location()));
+    if (item && !view->EditNode(item, true))
+        view->StructureChanged(true);
+}
+
+int CompareISortString(TNode& a, TNode& b) {
+    const int result = CompareText(SortString(a), SortString(b));
+    return (result > 0) - (result < 0);
+}
+
+int ComparePositions(TNode& a, TNode& b) {
+    const auto positionOf = [](TNode& node) {
+        int top = 0, position = 0;
+        if (auto positioning = Supports<IPositioning>(&node))
+            positioning->GetPosition(top, position);
+        return position;
+    };
+    const int left = positionOf(a), right = positionOf(b);
+    if (left != right)
+        return left < right ? -1 : 1;
+    return CompareISortString(a, b);
+}
+
+void LinkList(TNodeList& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->SetNext(i + 1 < list.size() ? list[i + 1].Get() : nullptr);
+}
+
+void AlphaSortList(TNodeList& list) {
+    std::ranges::stable_sort(list, [](const Ref<TNode>& a, const Ref<TNode>& b) { return CompareISortString(*a, *b) < 0; });
+}
+
+void SortAndLink(TNodeList& list, TNodeOrder order) {
+    if (order == noPosition)
+        std::ranges::stable_sort(list,
+                                 [](const Ref<TNode>& a, const Ref<TNode>& b) { return ComparePositions(*a, *b) < 0; });
+    else
+        AlphaSortList(list);
+    LinkList(list);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+
+#include "tavrin/insight/explorer/SymbolNodes.h"
+
+/// Folders of a module's structure (fields, methods, uses and the like). A folder stands for symbol tables of the parse
+/// result, and after each parse brings its children in line with the new tables: children whose symbol is gone go,
+/// those whose symbol stays are rebound and report their own changes, and new symbols get new nodes. So the view sees
+/// only what changed, and expanded or selected nodes keep their state.
+namespace tavrin {
+
+/// One table, the class of node that its symbols get, and which of them do.
+struct TChildSource {
+    const TSymbolTableBase* Table = nullptr;
+    TSymbolNodeClass NodeClass;
+    TChildFilter Filter;
+};
+using TChildSources = std::vector<TChildSource>;
+
+/// A symbol that stands for one or more symbol tables.
+class TGroupSymbol : public TBaseSymbol {
+public:
+    using TBaseSymbol::TBaseSymbol;
+
+    virtual const TSymbolTableBase* GetTable(int index) const = 0;
+    virtual TSymbolNodeClass GetClass(int index) const = 0;
+    virtual TChildFilter GetFilter(int index) const = 0;
+    virtual int GetCount() const = 0;
+
+    TChildSources Sources() const;
+};
+
+/// One table, which it does not own.
+class TTableSymbol : public TGroupSymbol {
+public:
+    TTableSymbol(std::string_view ident, const TSymbolTableBase* table, TSymbolNodeClass nodeClass,
+                 TChildFilter filter = TSymbolNode::NoFilter);
+
+    const TSymbolTableBase* GetTable(int) const override { return Table; }
+    TSymbolNodeClass GetClass(int) const override { return NodeClass; }
+    TChildFilter GetFilter(int) const override { return Filter; }
+    int GetCount() const override { return 1; }
+    /// No symbol of it passes the filter.
+    bool IsEmpty() const;
+
+    const TSymbolTableBase* Table;
+    TSymbolNodeClass NodeClass;
+    TChildFilter Filter;
+};
+
+/// Several tables under one name.
+class TTablesSymbol : public TGroupSymbol {
+public:
+    using TGroupSymbol::TGroupSymbol;
+
+    const TSymbolTableBase* GetTable(int index) const override { return FSubTables[index].Table; }
+    TSymbolNodeClass GetClass(int index) const override { return FSubTables[index].NodeClass; }
+    TChildFilter GetFilter(int index) const override { return FSubTables[index].Filter; }
+    int GetCount() const override { return FSubTables.Count(); }
+    /// Ignores a missing table and one whose symbols all fail the filter.
+    void AddTable(std::string_view name, const TSymbolTableBase* table, TSymbolNodeClass nodeClass,
+                  TChildFilter filter = TSymbolNode::NoFilter);
+    bool IsEmpty() const;
+
+private:
+    TSymbolTable<TTableSymbol> FSubTables;
+};
+
+using TGroupTable = TSymbolTable<TGroupSymbol>;
+
+/// Brings the children in line with the new sources; nothing when they were never made. Removed children lose their
+/// symbols before they are reported.
+void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChildSources& newSources,
+                    TNodeList* children, const TRecordChange& recordChange, TNodeOrder order);
+/// Lets go of the symbols below, before the parse result that they point into is released.
+void ClearSymbols(TNodeList& list);
+
+/// The folder of one table. It makes its children when first asked, and from then on only updates them.
+class TTableNode : public TSymbolNode {
+public:
+    using TSymbolNode::TSymbolNode;
+
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
+    int GetIndex() override { return 8; }
+    bool HasChildren() override;
+
+protected:
+    std::optional<TNodeList> GenerateChildren() override;
+
+    TTableSymbol* FTableSymbol = nullptr;
+};
+
+/// The folder of a group of tables. It holds a node for each of their symbols from the moment it has a group.
+class TGroupSymbolNode : public TSymbolNode, public INewable {
+public:
+    using TSymbolNode::TSymbolNode;
+
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
+    int GetIndex() override { return 8; }
+    bool HasChildren() override;
+    bool CanNew() override;
+    Ref<TNode> NewNode() override;
+
+protected:
+    std::optional<TNodeList> GenerateChildren() override;
+
+    TGroupSymbol* FGroupSymbol = nullptr;
+};
+
+/// A node whose symbol has a list of groups, shown as folders, or laid out directly below it when collapsed.
+class TSubListNode : public TSymbolNode, public INewable {
+public:
+    TSubListNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol) : TSymbolNode(parent, order, symbol) {}
+
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
+    bool HasChildren() override;
+    bool CanNew() override;
+    Ref<TNode> NewNode() override;
+
+    /// For GetSubList: adds a table symbol unless the table is missing or empty.
+    static void AddTable(TGroupTable& list, std::string_view name, const TSymbolTableBase* table,
+                         TSymbolNodeClass nodeClass, TChildFilter filter = nullptr);
+
+protected:
+    /// The groups of the symbol. The node owns them.
+    virtual std::unique_ptr<TGroupTable> GetSubList(TBaseSymbol& symbol) = 0;
+    /// Whether the group is shown as a folder; otherwise its tables are laid out under this node.
+    virtual bool IncludeGroup(const TBaseSymbol&) { return !FCollapsed; }
+    virtual TSymbolNodeClass GroupNodeClass() { return NodeClass<TGroupSymbolNode>(); }
+    std::optional<TNodeList> GenerateChildren() override;
+
+    bool FCollapsed = false;
+
+private:
+    TChildSources SourcesOf(const TGroupTable* list);
+
+    std::unique_ptr<TGroupTable> FSubList;
+};
+
+}  // namespace tavrin
