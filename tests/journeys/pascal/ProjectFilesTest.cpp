@@ -156,6 +156,8 @@ TEST_F(PascalProjects, DamagedFilesAreReportedOnceAndCanBeMended) {
         SaveProjectAs("Tools.sproj");
     });
     const std::string source = Read("Tools.spk");
+    // A new package states the usual image base, not a zero one.
+    EXPECT_THAT(source, HasSubstr("{$IMAGEBASE $400000}"));
 
     Write("Tools.res", "not a resource file");
     ExpectMessage("Invalid resource file");

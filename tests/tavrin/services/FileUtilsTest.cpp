@@ -41,8 +41,21 @@ TEST_F(FileUtils, TreeCopyTakesMatchingFilesAndVisibleFolders) {
     Make({"from/a.pas", "from/b.txt", "from/sub/c.txt", "from/.git/d.pas"});
     Link("from/sub/loop", "from");
     EXPECT_TRUE(TreeCopy(Dir / "from", Dir / "from/sub/to", "*.pas", false));
-    EXPECT_THAT(Tree("from/sub/to"), ElementsAre("/a.pas", "/sub/", "/"));
+    EXPECT_THAT(Tree("from/sub/to"), ElementsAre("/a.pas", "/sub/loop", "/sub/", "/"));
     EXPECT_EQ(FileAge(Dir / "from/sub/to/a.pas"), FileAge(Dir / "from/a.pas"));
+}
+
+TEST_F(FileUtils, TreeCopyCopiesALinkToAFolderAsTheLink) {
+    Make({"from/a", "outside/big", "to/kept/b"});
+    std::filesystem::create_directory_symlink("/", Dir / "from/root");
+    Link("from/out", "outside");
+    Link("from/kept", "outside");
+    Link("from/loop", "from");
+    EXPECT_TRUE(TreeCopy(Dir / "from", Dir / "to", false));
+    // Nothing was entered through a link, and a folder already there stays as it was.
+    EXPECT_THAT(Tree("to"), UnorderedElementsAre("/a", "/root", "/out", "/loop", "/kept/b", "/kept/", "/"));
+    EXPECT_EQ(std::filesystem::read_symlink(Dir / "to/root"), "/");
+    EXPECT_EQ(std::filesystem::read_symlink(Dir / "to/out"), std::string(Dir / "outside"));
 }
 
 TEST_F(FileUtils, TreeCopyAsksBeforeReplacing) {

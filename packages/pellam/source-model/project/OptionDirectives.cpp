@@ -150,7 +150,7 @@ TStrings PackageDirectives(const TDirectiveOptions& options, const TDisabledSwit
     for (const TDirectiveSymbol& symbol : DirectiveSymbols())
         if (const auto found = options.Switches.find(symbol.ToggleChar); found != options.Switches.end())
             lines.push_back(SwitchDirective(symbol, found->second, disabled.contains(symbol.ToggleChar)));
-    lines.push_back(Format("{$IMAGEBASE $%x}", options.ImageBase));
+    lines.push_back(Format("{$IMAGEBASE $%X}", options.ImageBase));
     if (!options.Description.empty())
         lines.push_back(Directive("DESCRIPTION", QuotedStr(options.Description)));
     std::ranges::copy(LibraryDirectives(options), std::back_inserter(lines));

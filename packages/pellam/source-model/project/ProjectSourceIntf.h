@@ -13,7 +13,8 @@ namespace pellam {
 struct TDirectiveOptions {
     /// By switch letter: 0 or 1, except A (alignment), Y (0 to 2) and Z (size of an enumeration).
     std::map<char, int> Switches;
-    uint32_t ImageBase = 0;
+    /// The compiler options' own default, so that a package which states none keeps the usual base.
+    uint32_t ImageBase = 0x400000;
     std::string Description;
     std::string SOName, SOSuffix, SOVersion;
     std::optional<std::string> SOPrefix;

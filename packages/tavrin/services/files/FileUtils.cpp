@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -47,9 +48,13 @@ public:
 
         FBarred.push_back(RealPath(ExpandFileName(ExcludeTrailingPathDelimiter(source))));
         for (const TFileInfo& entry : entries) {
-            const std::string folder = JoinPath(source, entry.Name);
-            if (entry.IsDirectory && !entry.Name.starts_with('.') && !IsBarred(folder) &&
-                !CopyLevel(folder, JoinPath(destination, entry.Name)))
+            if (!entry.IsDirectory || entry.Name.starts_with('.'))
+                continue;
+            const std::string folder = JoinPath(source, entry.Name), copy = JoinPath(destination, entry.Name);
+            // A link may lead anywhere, even to "/": the copy gets the link, never what it leads to.
+            if (entry.IsLink)
+                CopyLink(folder, copy);
+            else if (!IsBarred(folder) && !CopyLevel(folder, copy))
                 return false;
         }
         FBarred.pop_back();
@@ -57,6 +62,17 @@ public:
     }
 
 private:
+    /// Leaves whatever already stands at the destination.
+    static void CopyLink(const std::string& source, const std::string& destination) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(source, error);
+        std::error_code absent;
+        if (!error && !std::filesystem::exists(std::filesystem::symlink_status(destination, absent)))
+            std::filesystem::create_directory_symlink(target, destination, error);
+        if (error)
+            throw EOSError(Format("Cannot copy the link %s", source), error.value());
+    }
+
     bool CopyOne(const std::string& source, const std::string& destination) const {
         const TReplaceAnswer answer = FAsk && FileExists(destination) ? FAsk(destination) : TReplaceAnswer::Replace;
         if (answer == TReplaceAnswer::Replace)
