@@ -138,7 +138,11 @@ TEST_F(KeyboardServices, MenusShowTheKeysOfTheMapping) {
     TAction& watches = *menu.Add({.Name = "ViewWatchesItem"});
     TAction& manager = *menu.Add({.Name = "ViewPrjMgrItem"});
     MainKBD->RegisterMenu(&menu);
+    UseMapping("Internal");
     EXPECT_EQ(ShortcutOf(watches), "Ctrl+Alt+W");
+    // Ctrl+Alt with a function key switches to a text console, so only the traditional mappings have it.
+    EXPECT_EQ(ShortcutOf(manager), "");
+    UseMapping("Classic");
     EnvironmentOptions().UseCtrlAltKeys.Set(false);
     EXPECT_EQ(ShortcutOf(watches) + ShortcutOf(manager), "Ctrl+Alt+F11");
 
