@@ -157,9 +157,9 @@ std::string ReadFile(std::string_view path) {
 namespace {
 
 [[noreturn]] void RefuseLargeFile(std::string_view path, int64_t limit) {
-    throw EOSError(Format("\"%s\" is not opened: it holds more than the %d MB that such a file may have", path,
-                          limit >> 20),
-                   EFBIG);
+    throw EOSError(
+        Format("\"%s\" is not opened: it holds more than the %d MB that such a file may have", path, limit >> 20),
+        EFBIG);
 }
 
 }  // namespace
