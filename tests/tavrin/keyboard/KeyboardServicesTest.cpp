@@ -103,6 +103,8 @@ TEST_F(KeyboardServices, ACompleteBindingStartsFromNothing) {
 
 TEST_F(KeyboardServices, StoredPrioritiesMayBeAnything) {
     StopKBD();
+    // Only these, not those that the tests before stored.
+    AppIniFile().EraseSection("Editor\\Options\\Known Editor Enhancements");
     for (const auto& [name, priority] : {std::pair{"None", -1}, {"Far", 70}, {"First", 3}, {"Twin", 3}})
         AppIniFile().WriteInteger(JoinKey("Editor\\Options\\Known Editor Enhancements", name), "Priority", priority);
     StartKBD();
