@@ -41,6 +41,9 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
 
 /// Piece by piece, so that a big file is never in memory twice.
 bool HoldsUtf8(TStream& stream) {
+    // A file that was read whole is looked at where it lies.
+    if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream))
+        return IsValidUtf8(std::string_view(memory->Bytes()).substr(static_cast<size_t>(memory->Position())));
     constexpr int64_t pieceSize = 64 * 1024;
     std::string piece;
     while (const int64_t remaining = stream.Remaining()) {
