@@ -77,8 +77,19 @@ TModuleHeader ReadHeaderOf(IReader& reader) {
     }
 }
 
+/// Whether the rest of the text has a {$R at all, in either case: a look at its bytes that spares a unit without
+/// one, however long, the reading of its tokens.
+bool MayHoldResourceDirective(std::string_view text) {
+    for (size_t at = text.find("{$"); at != text.npos; at = text.find("{$", at + 2))
+        if (at + 2 < text.size() && (text[at + 2] == 'R' || text[at + 2] == 'r'))
+            return true;
+    return false;
+}
+
 /// Moves to the first {$R *.ext} with one of the extensions, and answers which.
 std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::string> extensions) {
+    if (!MayHoldResourceDirective(scanner.TextBetween(scanner.GetSourcePos(), std::numeric_limits<int>::max())))
+        return {};
     while (scanner.NextTokenComment() != tk::EndOfFile) {
         if (scanner.Token() != tk::Comment)
             continue;
@@ -206,7 +217,8 @@ std::string TPascalCodeManager::HasForm(std::span<const std::string> extensions)
 TStrings TPascalCodeManager::GetAdditionalFileExt() const {
     TPascalToDoScanner scanner;
     scanner.StartScanner(FSource);
-    FindFormDirective(scanner, TStrings{"sfm", "cfm"});
+    if (FindFormDirective(scanner, TStrings{"sfm", "cfm"}).empty())
+        return {};
 
     TStrings extensions;
     while (scanner.NextTokenComment() == tk::Comment && scanner.TokenText().starts_with("{*."))
