@@ -77,19 +77,32 @@ TModuleHeader ReadHeaderOf(IReader& reader) {
     }
 }
 
-/// Whether the rest of the text has a {$R at all, in either case: a look at its bytes that spares a unit without
-/// one, however long, the reading of its tokens.
-bool MayHoldResourceDirective(std::string_view text) {
-    for (size_t at = text.find("{$"); at != text.npos; at = text.find("{$", at + 2))
-        if (at + 2 < text.size() && (text[at + 2] == 'R' || text[at + 2] == 'r'))
+/// Whether the text has a {$R at all, in either case: a look at its bytes, a piece at a time, that spares a unit
+/// without one, however long, the copying and the tokens of all its text.
+bool MayHoldResourceDirective(IReader& reader) {
+    constexpr int PieceSize = 1 << 20;
+    const auto opensDirective = [](std::string_view text) {
+        for (size_t at = text.find("{$"); at != text.npos; at = text.find("{$", at + 2))
+            if (at + 2 < text.size() && (text[at + 2] == 'R' || text[at + 2] == 'r'))
+                return true;
+        return false;
+    };
+    // The last two bytes of a piece may begin a directive that the next one ends.
+    std::string text;
+    for (int position = 0;;) {
+        const std::string piece = reader.GetText(position, PieceSize);
+        if (piece.empty())
+            return false;
+        position += static_cast<int>(piece.size());
+        text.erase(0, text.size() - std::min<size_t>(text.size(), 2));
+        text += piece;
+        if (opensDirective(text))
             return true;
-    return false;
+    }
 }
 
 /// Moves to the first {$R *.ext} with one of the extensions, and answers which.
 std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::string> extensions) {
-    if (!MayHoldResourceDirective(scanner.TextBetween(scanner.GetSourcePos(), std::numeric_limits<int>::max())))
-        return {};
     while (scanner.NextTokenComment() != tk::EndOfFile) {
         if (scanner.Token() != tk::Comment)
             continue;
@@ -209,12 +222,16 @@ std::string TPascalCodeManager::FindModuleName() const {
 }
 
 std::string TPascalCodeManager::HasForm(std::span<const std::string> extensions) const {
+    if (!MayHoldResourceDirective(*FSource->GetReader()))
+        return {};
     TPascalToDoScanner scanner;
     scanner.StartScanner(FSource);
     return FindFormDirective(scanner, extensions);
 }
 
 TStrings TPascalCodeManager::GetAdditionalFileExt() const {
+    if (!MayHoldResourceDirective(*FSource->GetReader()))
+        return {};
     TPascalToDoScanner scanner;
     scanner.StartScanner(FSource);
     if (FindFormDirective(scanner, TStrings{"sfm", "cfm"}).empty())
