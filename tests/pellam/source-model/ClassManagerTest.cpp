@@ -55,6 +55,9 @@ TEST(CodeManager, ReadsTheHeaderAndTheFormDirective) {
     EXPECT_THAT(manager->GetAdditionalFileExt(), testing::IsEmpty());
     source.Module->Text = "unit A; {$r *.sfm} end.";
     EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "sfm");
+    // Across the pieces that the text is looked at in.
+    source.Module->Text = "unit A; " + std::string((1 << 20) - 9, ' ') + "{$R *.sfm} end.";
+    EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "sfm");
 }
 
 TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {

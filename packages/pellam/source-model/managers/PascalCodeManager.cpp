@@ -88,16 +88,17 @@ bool MayHoldResourceDirective(IReader& reader) {
         return false;
     };
     // The last two bytes of a piece may begin a directive that the next one ends.
-    std::string text;
+    std::string carried;
     for (int position = 0;;) {
         const std::string piece = reader.GetText(position, PieceSize);
         if (piece.empty())
             return false;
         position += static_cast<int>(piece.size());
-        text.erase(0, text.size() - std::min<size_t>(text.size(), 2));
-        text += piece;
-        if (opensDirective(text))
+        const std::string junction = carried + piece.substr(0, 2);
+        if (opensDirective(junction) || opensDirective(piece))
             return true;
+        carried = piece.size() >= 2 ? piece.substr(piece.size() - 2)
+                                    : junction.substr(junction.size() - std::min<size_t>(junction.size(), 2));
     }
 }
 
