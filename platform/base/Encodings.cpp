@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Scope.h"
@@ -47,6 +49,12 @@ void AppendUnit(std::string& bytes, char32_t unit, const TEncodingTraits& traits
         bytes += static_cast<char>(unit >> 8 * (traits.BigEndian ? traits.UnitSize - 1 - index : index));
 }
 
+/// How many bytes from the start are ASCII.
+size_t AsciiRun(std::string_view text) {
+    const auto other = std::ranges::find_if(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return static_cast<size_t>(other - text.begin());
+}
+
 std::optional<char32_t> ToAnsi(char32_t code) {
     if (code < FirstSpecial || (code >= PastSpecials && code <= 0xFF))
         return code;
@@ -75,6 +83,13 @@ std::string Decode(std::string_view bytes, TEncoding encoding) {
     std::string text;
     text.reserve(bytes.size() / traits.UnitSize);
     for (size_t at = 0; at < bytes.size(); at += traits.UnitSize) {
+        if (encoding == TEncoding::Ansi) {
+            // Most of a source is ASCII, which stays as it is.
+            const size_t plain = AsciiRun(bytes.substr(at));
+            text.append(bytes.substr(at, plain));
+            if ((at += plain) == bytes.size())
+                break;
+        }
         char32_t code = ReadUnit(bytes, at, traits);
         if (encoding == TEncoding::Ansi && code >= FirstSpecial && code < PastSpecials) {
             code = AnsiSpecials[code - FirstSpecial];
@@ -98,6 +113,12 @@ std::string Encode(std::string_view text, TEncoding encoding, bool* lossy) {
     std::string bytes;
     bytes.reserve(text.size() * traits.UnitSize);
     for (size_t at = 0; at < text.size();) {
+        if (encoding == TEncoding::Ansi) {
+            const size_t plain = AsciiRun(text.substr(at));
+            bytes.append(text.substr(at, plain));
+            if ((at += plain) == text.size())
+                break;
+        }
         const auto [code, length, valid] = DecodeUtf8(text, at);
         at += length;
         const auto unit = encoding == TEncoding::Ansi ? ToAnsi(code) : code;

@@ -42,6 +42,15 @@ std::string FileSearch(std::string_view name, std::string_view directories);
 std::vector<TFileInfo> ListDirectory(std::string_view directory, std::string_view mask = "*");
 
 std::string ReadFile(std::string_view path);
+
+class TStream;
+/// The most that the IDE reads whole of a project, group, option set, desktop, key map or resource file.
+inline constexpr int64_t LargestDocumentFile = int64_t{64} << 20;
+/// All of such a file. One that holds more than the limit is refused with a message before a byte of it is read;
+/// one that grows while it is read is refused at the limit.
+std::string ReadDocumentFile(std::string_view path, int64_t limit = LargestDocumentFile);
+/// The same for a file that is already open, from its position on.
+std::string ReadDocumentStream(TStream& stream, std::string_view path, int64_t limit = LargestDocumentFile);
 /// Replaces the file as a whole or not at all; see TSafeFileStream.
 void WriteFile(std::string_view path, std::string_view bytes);
 

@@ -40,7 +40,7 @@ std::vector<std::pair<std::string, std::string>> TCustomIniFile::ReadSectionValu
 
 TMemIniFile::TMemIniFile(std::string_view fileName) : FFileName(fileName) {
     if (FileExists(fileName))
-        SetText(DecodeText(ReadFile(fileName)));
+        SetText(DecodeText(ReadDocumentFile(fileName)));
 }
 
 std::optional<std::string> TMemIniFile::Find(std::string_view section, std::string_view name) const {

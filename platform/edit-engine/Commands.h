@@ -15,6 +15,8 @@
 /// records' pointers. What only asks is not a command: see TEditorBuffer and Queries.h.
 namespace qvreditu {
 
+class TTextStore;
+
 class TSearchPattern;
 
 enum class TEdResult {
@@ -174,8 +176,9 @@ struct TSearchState {
 /// them; otherwise the reverse. A nested condition and each record of its branches count.
 struct TIfArgs { TEdQuery Query; int Result; int NOpsThen; int NOpsElse; };
 
-/// Replaces the whole text. What `ReadProc` throws passes to the caller.
-struct TReadBufferArgs { const TEkReadProc* ReadProc; };
+/// Replaces the whole text with what `ReadProc` gives, or with a text that was loaded beforehand, which it takes.
+/// What `ReadProc` throws passes to the caller.
+struct TReadBufferArgs { const TEkReadProc* ReadProc; TTextStore* Loaded = nullptr; };
 /// Inserts at the caret in the manner of a block of the present type, and makes the text the block.
 struct TInsertBufferArgs { std::string_view Text; };
 /// Inserts at the caret and leaves it after the text. With `AsTyped`, the text replaces a block that typing would.

@@ -142,8 +142,8 @@ void TEditorBuffer::SetTabRack(TEkView& view, TTabRack rack) {
     FRulerMarks.Clear();
 }
 
-void TEditorBuffer::Load(TEkView& view, const TEkReadProc& read) {
-    FText = TTextStore::Load(read);
+void TEditorBuffer::Load(TEkView& view, TTextStore text) {
+    FText = std::move(text);
     NLines = CountLines(FText);
     LineBreak = UsualLineBreak(FText).value_or(LineBreak);
     ++FRevision;

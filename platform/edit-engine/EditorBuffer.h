@@ -100,7 +100,7 @@ public:
     void SetSyntaxLang(TEkView& view, uint8_t language);
     void SetTabRack(TEkView& view, TTabRack rack);
     /// If reading throws, nothing has changed. Markers and tracked positions stay; folds and history go.
-    void Load(TEkView& view, const TEkReadProc& read);
+    void Load(TEkView& view, TTextStore text);
     /// The one way in which text changes; it heeds no lock and asks nobody. The range is clamped to the text and the
     /// bytes are taken as they are. Answers where they end.
     TCharPos Replace(TEkView& view, TCharRange range, std::string_view text, TEditKind kind = TEditKind::Command);

@@ -50,7 +50,7 @@ std::shared_ptr<const TElement> TSession::Load(const std::string& fileName) {
     auto& file = FFiles[fileName];
     if (!file) {
         auto unsaved = FHost.UnsavedText ? FHost.UnsavedText(fileName) : std::nullopt;
-        file = ParseProject(unsaved ? *unsaved : ReadFile(fileName), fileName);
+        file = ParseProject(unsaved ? *unsaved : ReadDocumentFile(fileName), fileName);
     }
     return file;
 }

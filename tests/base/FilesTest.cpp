@@ -135,6 +135,22 @@ TEST(Files, StoredPathsGetACaseBlindLookUpAndPipesAreRefused) {
     EXPECT_THROW(ReadFile(folder / "pipe"), EOSError);
 }
 
+TEST(Files, ADocumentOverTheLimitIsRefusedUnread) {
+    const TTempDirectory folder;
+    WriteFile(folder / "fits", "0123456789");
+    EXPECT_EQ(ReadDocumentFile(folder / "fits", 10), "0123456789");
+    WriteFile(folder / "huge", "");
+    // Sparse: reading it whole would take far longer than the test may.
+    ASSERT_EQ(truncate((folder / "huge").c_str(), int64_t{1} << 40), 0);
+    try {
+        ReadDocumentFile(folder / "huge", 10);
+        ADD_FAILURE() << "read whole";
+    } catch (const EOSError& error) {
+        EXPECT_EQ(error.ErrorCode(), EFBIG);
+        EXPECT_THAT(error.what(), testing::HasSubstr("is not opened"));
+    }
+}
+
 TEST(Settings, KeepOrderTypesAndAnyName) {
     const TStrings names = {"z", "", "a/b\\c=d|\"e\"", " [x]\r\n\x01"};
     TSettingsStore store, copy;

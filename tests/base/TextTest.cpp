@@ -115,6 +115,10 @@ TEST(Encodings, ConvertBothWays) {
     EXPECT_FALSE(lossy);
     EXPECT_EQ(Encode("Ж", TEncoding::Ansi, &lossy), "?");
     EXPECT_TRUE(lossy);
+    // ASCII between, before and after the others.
+    EXPECT_EQ(Decode("s := '\xE9t\xE9';\r\n\x80", TEncoding::Ansi), "s := 'été';\r\n€");
+    EXPECT_EQ(Encode("s := 'été';\r\n€", TEncoding::Ansi), "s := '\xE9t\xE9';\r\n\x80");
+    EXPECT_EQ(Encode("aЖb", TEncoding::Ansi), "a?b");
 }
 
 TEST(TextDiff, ShowsEachChangeWithItsContextInUnifiedForm) {

@@ -7,8 +7,11 @@
 #include <QTimer>
 #include <chrono>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -19,9 +22,10 @@ using Clock = std::chrono::steady_clock;
 std::string PascalUnit(int64_t lines) {
     std::string body;
     for (int64_t index = 0; index < lines / 6; ++index)
-        body += Format("function F%d(A: Integer): string;\nbegin\n  // step %d\n"
-                       "  Result := 'value ' + IntToStr(A * %d);\nend;\n\n",
-                       index, index, index);
+        body += Format(
+            "function F%d(A: Integer): string;\nbegin\n  // step %d\n"
+            "  Result := 'value ' + IntToStr(A * %d);\nend;\n\n",
+            index, index, index);
     return "\nunit Sample;\ninterface\nimplementation\nuses SysUtils;\n" + body + "end.\n";
 }
 
@@ -36,10 +40,18 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double PeakMegabytes() {
+/// A figure of this process's memory, such as "VmHWM:", its peak.
+double Megabytes(std::string_view field) {
     const std::string status = ReadFile("/proc/self/status");
-    const size_t at = status.find("VmHWM:");
-    return at == std::string::npos ? 0 : std::stod(status.substr(at + 6)) / 1024;
+    const size_t at = status.find(field);
+    return at == std::string::npos ? 0 : std::stod(status.substr(at + field.size())) / 1024;
+}
+
+std::vector<double> Figures(const std::string& text) {
+    std::vector<double> figures;
+    for (const std::string& figure : Split(text, " "))
+        figures.push_back(TryStrToFloat(figure).value());
+    return figures;
 }
 
 /// The IDE with one generated unit, from the start of its process until a typed key is saved.
@@ -75,12 +87,9 @@ public:
             const double load = (CpuSeconds() - cpu) / Seconds(Clock::now() - idleStart);
 
             Write("figures", Format("%s %s %s %s", FloatToStr(ready), FloatToStr(keys[keys.size() / 2]),
-                                    FloatToStr(load), FloatToStr(PeakMegabytes())));
+                                    FloatToStr(load), FloatToStr(Megabytes("VmHWM:"))));
         });
-        std::vector<double> figures;
-        for (const std::string& figure : Split(Read("figures"), " "))
-            figures.push_back(TryStrToFloat(figure).value());
-        return figures;
+        return Figures(Read("figures"));
     }
 
 private:
@@ -101,11 +110,69 @@ void OpenTypeAndIdle(benchmark::State& state) {
     }
 }
 
-BENCHMARK(OpenTypeAndIdle)
-    ->Arg(3'000)
-    ->Arg(1'000'000)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenTypeAndIdle)->Arg(3'000)->Arg(1'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// A unit of about that many bytes, of lines such as a program has.
+std::string LargeUnit(int64_t bytes) {
+    std::string text = "unit Large;\ninterface\nimplementation\n";
+    text.reserve(bytes + 100);
+    for (int64_t index = 0; static_cast<int64_t>(text.size()) < bytes; ++index)
+        text += Format("procedure P%d;\nbegin\n  Total := Total + %d; // step\nend;\n\n", index, index);
+    return text + "end.\n";
+}
+
+/// The IDE opening a large unit from the File menu, while a timer notes the longest time between its ticks.
+class TLargeFileOpener : Journey {
+public:
+    explicit TLargeFileOpener(int64_t bytes) : FSource(Write("Large.pas", LargeUnit(bytes))) {}
+
+    /// Seconds to open, the longest stillness in seconds, and the megabytes beyond what the IDE held before.
+    std::vector<double> Measure() {
+        Run({"-NS"}, [&] {
+            const double before = Megabytes("VmRSS:");
+            Clock::time_point last = Clock::now();
+            Clock::duration stillest{};
+            QTimer ticks;
+            ticks.setInterval(5);
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                stillest = std::max(stillest, Clock::now() - last);
+                last = Clock::now();
+            });
+            ExpectFileDialog({FSource});
+            Tolerate("LoadingDialog");
+            const Clock::time_point start = last = Clock::now();
+            ticks.start();
+            Menu("FileOpenItem");
+            Settle();
+            const double opened = Seconds(Clock::now() - start);
+            stillest = std::max(stillest, Clock::now() - last);
+            ticks.stop();
+            if (!tavrin::FindTopEditView())
+                throw Exception("The file did not open");
+            Write("figures", Format("%s %s %s", FloatToStr(opened), FloatToStr(Seconds(stillest)),
+                                    FloatToStr(Megabytes("VmHWM:") - before)));
+            tavrin::FindTopEditView()->GetEditBuffer()->SetModified(false);
+        });
+        return Figures(Read("figures"));
+    }
+
+private:
+    void TestBody() override {}
+
+    std::string FSource;
+};
+
+void OpenLargeUnit(benchmark::State& state) {
+    TLargeFileOpener opener(state.range(0) << 20);
+    for (auto _ : state) {
+        const std::vector<double> figures = opener.Measure();
+        state.SetIterationTime(figures[0]);
+        state.counters["stillest_ms"] = figures[1] * 1000;
+        state.counters["beyond_mb"] = figures[2];
+        state.counters["beyond_x_size"] = figures[2] / static_cast<double>(state.range(0));
+    }
+}
+
+BENCHMARK(OpenLargeUnit)->Arg(200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -306,7 +306,7 @@ Ref<IXMLDocument> LoadXMLData(std::string_view xml) {
 }
 
 Ref<IXMLDocument> LoadXMLDocument(std::string_view fileName) {
-    return LoadXMLData(ReadFile(fileName));
+    return LoadXMLData(ReadDocumentFile(fileName));
 }
 
 }  // namespace tessel

@@ -134,7 +134,9 @@ struct TDispatcher {
     }
     TEdResult operator()(const TIfArgs&) { return Failed; }
 
-    void operator()(const TReadBufferArgs& args) { Buffer.Load(View, *args.ReadProc); }
+    void operator()(const TReadBufferArgs& args) {
+        Buffer.Load(View, args.Loaded ? std::move(*args.Loaded) : TTextStore::Load(*args.ReadProc));
+    }
     auto operator()(const TInsertBufferArgs& args) { return blocks::Insert(View, args.Text); }
     auto operator()(const TUIInsertTextArgs& args) { return typing::InsertText(View, args.Str, args.AsTyped); }
     auto operator()(const TLiteralCharArgs& args) { return typing::Type(View, args.LitPtr); }

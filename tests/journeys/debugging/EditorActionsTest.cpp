@@ -86,6 +86,16 @@ TEST_F(EditorDebugActions, EvaluateAndWatchesTakeWhatStandsAtTheCaret) {
         Menu("RunAddWatchItem");
         WaitFor([] { return WatchGroups().WatchCount() == 2; });
         EXPECT_EQ(WatchGroups()[0].Watches[1]->Expr, "Total + 1");
+
+        // The key that the menu item shows does what the item does: it asks, with the word at the caret.
+        TypeBefore("Count", "");
+        ExpectDialog("Watch Properties", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("edExpression")), "Count");
+            Click("OKButton");
+        });
+        Press("Ctrl+F5");
+        WaitFor([] { return WatchGroups().WatchCount() == 3; });
+        EXPECT_EQ(WatchGroups()[0].Watches[2]->Expr, "Count");
     });
 }
 

@@ -117,6 +117,29 @@ TEST_F(FileMenu, EditsSurviveAChangeOutsideAndACancelledClose) {
     EXPECT_EQ(Read("a.txt"), "my old");
 }
 
+TEST_F(FileMenu, ALargeFileOpensBehindProgressAndCancelOpensNothing) {
+    std::string large;
+    for (int line = 0; large.size() < 20 << 20; ++line)
+        large += Format("  Total := Total + %d;\n", line);
+    Write("Large.pas", large);
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Large.pas")});
+        ExpectDialog("LoadingDialog", [](QWidget&) {
+            EXPECT_EQ(Text(&Get("FileNameLabel")), "Opening Large.pas");
+            Click("CancelButton");
+        });
+        Menu("File|Open...");
+        EXPECT_FALSE(IsOpen("Large.pas"));
+        EXPECT_EQ(FindTopEditView(), nullptr);
+
+        ExpectFileDialog({Path("Large.pas")});
+        Tolerate("LoadingDialog");
+        Menu("File|Open...");
+        ASSERT_TRUE(IsOpen("Large.pas"));
+        EXPECT_EQ(TextOf("Large.pas"), large);
+    });
+}
+
 TEST_F(FileMenu, SavesLeaveHistoryAndClosedFilesReturnAfterARestart) {
     Write("src/a.txt", "0\nsecond\nthird\n");
     Run({"-NS"}, [&] {

@@ -64,8 +64,7 @@ TEST_F(EditorControl, TheMouseSelectsAndDragsAndEachEditUndoesInOneStep) {
         Press("Ctrl+Z");
         EXPECT_EQ(Text(), original);
 
-        Click(At(1, 5));
-        Press("Shift+Alt+Down Shift+Alt+Right Shift+Alt+Right Shift+Alt+Right");
+        Drag(At(1, 5), At(2, 8), Qt::AltModifier);
         Press("Ctrl+C");
         EXPECT_EQ(ClipboardText(), "two\ne f");
         Click(At(3, 9));

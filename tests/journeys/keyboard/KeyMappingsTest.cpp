@@ -64,6 +64,19 @@ TEST_F(KeyboardJourney, KeysEditRepeatSaveAndTurnPages) {
     });
 }
 
+TEST_F(KeyboardJourney, TheDefaultKeysAreThoseOfALinuxDesktop) {
+    Run({"-NS", Write("a.txt", "  one\ntwo\n")}, [&] {
+        Press("End Home");
+        Type("x");
+        Press("Home Home");
+        Type("y");
+        Press("Down Ctrl+D Ctrl+Z Ctrl+Y Ctrl+S");
+        EXPECT_EQ(Read("a.txt"), "y  xone\n");
+        Press("Ctrl+Q");
+        EXPECT_FALSE(MainWindow().isVisible());
+    });
+}
+
 TEST_F(KeyboardJourney, TracedKeysShowAsMessagesAndTheirWindowHasKeysOfItsOwn) {
     Run({"-NS", Write("a.txt", "one\n")}, [&] {
         Service<IOTAKeyboardDiagnostics>()->SetKeyTracing(true);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "base/Files.h"
 #include "ui/QtText.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -52,14 +54,19 @@ TEST_F(PascalProjects, AProjectFileThatCannotBeReadOpensNothing) {
     const std::string good = Read("Hello.sproj");
     const struct {
         std::string Bytes, Reason;
+        int64_t Size = 0;
     } cases[] = {
         {good.substr(0, good.size() / 2), "Error reading"},
         {ReplaceStr(good, "<PropertyGroup", "<Property Group"), "Error reading"},
         {ReplaceStr(good, "<ProjectFileVersion>12<", "<ProjectFileVersion>99<"), "Project is a newer version (99)"},
+        // Sparse, and refused before a byte is read.
+        {good + "<!-- -->", "holds more than the 64 MB", int64_t{8} << 30},
     };
-    for (const auto& [bytes, reason] : cases) {
+    for (const auto& [bytes, reason, size] : cases) {
         ASSERT_NE(bytes, good);
         Write("Hello.sproj", bytes);
+        if (size)
+            ASSERT_EQ(truncate(Path("Hello.sproj").c_str(), size), 0);
         Run({"-NS"}, [&] {
             ExpectFileDialog({Path("Hello.sproj")});
             ExpectDialog("MessageDialog", [&, reason](QWidget&) {
@@ -73,7 +80,8 @@ TEST_F(PascalProjects, AProjectFileThatCannotBeReadOpensNothing) {
             EXPECT_EQ(MainProjectGroup().GetItemCount(), 0);
             EXPECT_EQ(FindTopEditView(), nullptr);
         });
-        EXPECT_EQ(Read("Hello.sproj"), bytes) << reason;
+        if (!size)
+            EXPECT_EQ(Read("Hello.sproj"), bytes) << reason;
     }
 }
 

@@ -48,6 +48,16 @@ TEST(CodeManager, ReadsTheHeaderAndTheFormDirective) {
     EXPECT_EQ(manager->FindModuleName(), "Unit1");
     source.Module->FileName = "/project/vendor.tools.strings.pas";
     EXPECT_EQ(manager->FindModuleName(), "Vendor.Tools.Strings");
+
+    // Only a resource directive starts the reading of tokens, in either case.
+    source.Module->Text = "unit A; {*.mfm} {$I a.inc} '{$R *.sfm}' end.";
+    EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "");
+    EXPECT_THAT(manager->GetAdditionalFileExt(), testing::IsEmpty());
+    source.Module->Text = "unit A; {$r *.sfm} end.";
+    EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "sfm");
+    // Across the pieces that the text is looked at in.
+    source.Module->Text = "unit A; " + std::string((1 << 20) - 9, ' ') + "{$R *.sfm} end.";
+    EXPECT_EQ(manager->HasForm(TStrings{"sfm"}), "sfm");
 }
 
 TEST(CodeManager, FindsTheNameBehindALongCommentOrAcrossWhatItReadsFirst) {

@@ -103,6 +103,8 @@ TEST_F(KeyboardServices, ACompleteBindingStartsFromNothing) {
 
 TEST_F(KeyboardServices, StoredPrioritiesMayBeAnything) {
     StopKBD();
+    // Only these, not those that the tests before stored.
+    AppIniFile().EraseSection("Editor\\Options\\Known Editor Enhancements");
     for (const auto& [name, priority] : {std::pair{"None", -1}, {"Far", 70}, {"First", 3}, {"Twin", 3}})
         AppIniFile().WriteInteger(JoinKey("Editor\\Options\\Known Editor Enhancements", name), "Priority", priority);
     StartKBD();
@@ -138,7 +140,11 @@ TEST_F(KeyboardServices, MenusShowTheKeysOfTheMapping) {
     TAction& watches = *menu.Add({.Name = "ViewWatchesItem"});
     TAction& manager = *menu.Add({.Name = "ViewPrjMgrItem"});
     MainKBD->RegisterMenu(&menu);
+    UseMapping("Internal");
     EXPECT_EQ(ShortcutOf(watches), "Ctrl+Alt+W");
+    // Ctrl+Alt with a function key switches to a text console, so only the traditional mappings have it.
+    EXPECT_EQ(ShortcutOf(manager), "");
+    UseMapping("Classic");
     EnvironmentOptions().UseCtrlAltKeys.Set(false);
     EXPECT_EQ(ShortcutOf(watches) + ShortcutOf(manager), "Ctrl+Alt+F11");
 

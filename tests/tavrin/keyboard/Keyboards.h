@@ -15,6 +15,9 @@ namespace tavrin {
 /// The real keyboard, and a window with a focused editor control.
 struct TKeyboardTest : TBufferTest {
     TKeyboardTest() {
+        // The options outlive a test: each starts from the default mapping.
+        UseMapping("Internal");
+        EnvironmentOptions().UseCtrlAltKeys.Set(true);
         InitPakMgr();
         StartKBD();
         Control = new TEditControl(Window.get());

@@ -77,6 +77,31 @@ TModuleHeader ReadHeaderOf(IReader& reader) {
     }
 }
 
+/// Whether the text has a {$R at all, in either case: a look at its bytes, a piece at a time, that spares a unit
+/// without one, however long, the copying and the tokens of all its text.
+bool MayHoldResourceDirective(IReader& reader) {
+    constexpr int PieceSize = 1 << 20;
+    const auto opensDirective = [](std::string_view text) {
+        for (size_t at = text.find("{$"); at != text.npos; at = text.find("{$", at + 2))
+            if (at + 2 < text.size() && (text[at + 2] == 'R' || text[at + 2] == 'r'))
+                return true;
+        return false;
+    };
+    // The last two bytes of a piece may begin a directive that the next one ends.
+    std::string carried;
+    for (int position = 0;;) {
+        const std::string piece = reader.GetText(position, PieceSize);
+        if (piece.empty())
+            return false;
+        position += static_cast<int>(piece.size());
+        const std::string junction = carried + piece.substr(0, 2);
+        if (opensDirective(junction) || opensDirective(piece))
+            return true;
+        carried = piece.size() >= 2 ? piece.substr(piece.size() - 2)
+                                    : junction.substr(junction.size() - std::min<size_t>(junction.size(), 2));
+    }
+}
+
 /// Moves to the first {$R *.ext} with one of the extensions, and answers which.
 std::string FindFormDirective(TPascalScanner& scanner, std::span<const std::string> extensions) {
     while (scanner.NextTokenComment() != tk::EndOfFile) {
@@ -198,15 +223,20 @@ std::string TPascalCodeManager::FindModuleName() const {
 }
 
 std::string TPascalCodeManager::HasForm(std::span<const std::string> extensions) const {
+    if (!MayHoldResourceDirective(*FSource->GetReader()))
+        return {};
     TPascalToDoScanner scanner;
     scanner.StartScanner(FSource);
     return FindFormDirective(scanner, extensions);
 }
 
 TStrings TPascalCodeManager::GetAdditionalFileExt() const {
+    if (!MayHoldResourceDirective(*FSource->GetReader()))
+        return {};
     TPascalToDoScanner scanner;
     scanner.StartScanner(FSource);
-    FindFormDirective(scanner, TStrings{"sfm", "cfm"});
+    if (FindFormDirective(scanner, TStrings{"sfm", "cfm"}).empty())
+        return {};
 
     TStrings extensions;
     while (scanner.NextTokenComment() == tk::Comment && scanner.TokenText().starts_with("{*."))

@@ -181,7 +181,7 @@ bool SaveNamedOptionSet(const Ref<IOptionSet>& optionSet, bool prompt, std::stri
     optionSet->SaveToFile();
     keepName.Dismiss();
     if (overwritten && overwritten != optionSet)
-        overwritten->SetContents(ReadFile(*fileName));
+        overwritten->SetContents(ReadDocumentFile(*fileName));
     Remember(optionSet);
     return true;
 }

@@ -280,7 +280,9 @@ void TEditBuffer::LoadFile() {
     const auto stream = FFileSystem->GetFileStream(FFileName, TOpenMode::Read);
     {
         const TScopedValue writable(FEkView.Editor->LockRefCount, 0);
-        ReadFromStreamUTF8(*stream);
+        CancelViewMouseActions();
+        // Named, so that a large file is read with progress and Cancel.
+        ReadFromStream(FEkView, *stream, FFileName);
     }
     const TTimeStamp modified = stream->GetModifyTime();
     FileAge = DiskAge = modified != NoTime ? modified : FFileSystem->FileAge(FFileName);

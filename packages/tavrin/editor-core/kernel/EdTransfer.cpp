@@ -2,9 +2,11 @@
 
 #include "base/Streams.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "base/Utf8.h"
 #include "edit-engine/Queries.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdLoading.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "ui/Application.h"
@@ -95,7 +97,13 @@ void ClipPaste(TEkView& view) {
     EkEval(view, {TEdOp::InvalidateMatch, TEdOp::FixScreenPos, TEdOp::EndMac});
 }
 
-void ReadFromStream(TEkView& view, TStream& stream) {
+void ReadFromStream(TEkView& view, TStream& stream, std::string_view fileName) {
+    if (!fileName.empty() && IsMainThread() && stream.Remaining() >= LargeSourceSize) {
+        std::optional<TTextStore> text;
+        Transfer("Cannot load file", [&] { text = LoadShowingProgress(stream, fileName); });
+        Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{nullptr, &*text}}); });
+        return;
+    }
     TEkReadProc read = [&](char* buffer, size_t size) { return stream.Read(buffer, size); };
     Transfer("Cannot load file", [&] { EkEval(view, {TReadBufferArgs{&read}}); });
 }

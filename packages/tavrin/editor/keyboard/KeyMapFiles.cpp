@@ -14,7 +14,7 @@ std::string Load(std::string_view name, std::string_view ifMissing, std::string_
     if (!IsValidIdent(name) || !FileExists(path))
         throw EKeyboardError(ifMissing);
     try {
-        return ReadFile(path);
+        return ReadDocumentFile(path);
     } catch (const EOSError&) {
         throw EKeyboardError(ifUnreadable);
     }

@@ -56,7 +56,7 @@ Ref<IXMLDocument> LoadProjectGroupDocument(std::string_view fileName, std::strin
     if (fileSystem.empty())
         return LoadXMLDocument(fileName);
     auto files = Service<IOTAModuleServices>()->FindFileSystem(fileSystem);
-    return LoadXMLData(files->GetFileStream(fileName, TOpenMode::Read)->ReadToEnd());
+    return LoadXMLData(ReadDocumentStream(*files->GetFileStream(fileName, TOpenMode::Read), fileName));
 }
 
 TProjectGroup* OpenXmlProjectGroup(std::string fileName, std::string_view fileSystem, const Ref<IXMLDocument>& doc) {

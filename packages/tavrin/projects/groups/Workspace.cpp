@@ -236,8 +236,8 @@ Ref<IWorkspaceUpdater> CreateWorkspaceUpdater(const Ref<IModule>& module) {
 }
 
 Ref<IXMLDocument> ConvertLegacyProjectGroup(std::string_view fileName) {
-    return ConvertLegacyProjectGroup(fileName,
-                                     TDefaultFileSystem().GetFileStream(fileName, TOpenMode::Read)->ReadToEnd());
+    return ConvertLegacyProjectGroup(
+        fileName, ReadDocumentStream(*TDefaultFileSystem().GetFileStream(fileName, TOpenMode::Read), fileName));
 }
 
 Ref<IXMLDocument> ConvertLegacyProjectGroup(std::string_view fileName, std::string text) {

@@ -190,7 +190,8 @@ void TBaseProject::ReloadFile() {
         if (auto options = GetOptions())
             options->ReloadIDEOptions();
     } else {
-        FProjectDocument = LoadXMLData(FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read)->ReadToEnd());
+        FProjectDocument = LoadXMLData(
+            ReadDocumentStream(*FFileSystem->GetFileStream(FProjectFileName, TOpenMode::Read), FProjectFileName));
     }
     GetBuildEventManager().Load();
     FFileAge = FDiskAge = FFileSystem->FileAge(FProjectFileName);

@@ -265,7 +265,7 @@ std::unique_ptr<TProjectNode> LoadProjectXml(std::string_view xml) {
 
 std::unique_ptr<TProjectNode> LoadProject(std::string_view fileName) {
     try {
-        return LoadProjectXml(ReadFile(fileName));
+        return LoadProjectXml(ReadDocumentFile(fileName));
     } catch (const std::exception& error) {
         throw EProjectFileException(Format("Error reading \"%s\"\r\n%s", fileName, error.what()));
     }

@@ -41,6 +41,9 @@ std::string_view WithoutPrefix(std::string_view text, std::string_view prefix) {
 
 /// Piece by piece, so that a big file is never in memory twice.
 bool HoldsUtf8(TStream& stream) {
+    // A file that was read whole is looked at where it lies.
+    if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream))
+        return IsValidUtf8(std::string_view(memory->Bytes()).substr(static_cast<size_t>(memory->Position())));
     constexpr int64_t pieceSize = 64 * 1024;
     std::string piece;
     while (const int64_t remaining = stream.Remaining()) {
@@ -86,7 +89,7 @@ public:
         }
         FInvalidCharacterException = false;
         return New<TConvertedStream>(
-            stored, [this](std::string_view bytes) { return ToText(bytes); },
+            stored, [this](std::string_view bytes) { return TakeText(bytes); },
             [self = Ref(this)](std::string_view text) { return self->ToStored(text); });
     }
 
@@ -95,8 +98,13 @@ public:
             return false;
         if (FForm.Encoding == TEncoding::Utf8)
             return FForm.HasPreamble || HoldsUtf8(stored);
-        const std::string bytes = stored.ReadToEnd();
-        return Encode(ToText(bytes), FForm.Encoding) == WithoutPrefix(bytes, Mark());
+        std::string bytes = stored.ReadToEnd();
+        std::string text = ToText(bytes);
+        if (Encode(text, FForm.Encoding) != WithoutPrefix(bytes, Mark()))
+            return false;
+        // The file is usually opened next: then its text is not decoded twice.
+        FChecked = {std::move(bytes), std::move(text)};
+        return true;
     }
 
     std::string GetIDString() override { return std::string(FForm.Id); }
@@ -111,6 +119,11 @@ private:
 
     std::string ToText(std::string_view bytes) const { return Decode(WithoutPrefix(bytes, Mark()), FForm.Encoding); }
 
+    std::string TakeText(std::string_view bytes) {
+        TChecked checked = std::exchange(FChecked, {});
+        return checked.Bytes == bytes ? std::move(checked.Text) : ToText(bytes);
+    }
+
     std::string ToStored(std::string_view text) {
         bool lossy = false;
         const std::string bytes = Encode(text, FForm.Encoding, &lossy);
@@ -121,7 +134,13 @@ private:
         return Concat({Mark(), WithoutPrefix(bytes, Mark())});
     }
 
+    struct TChecked {
+        std::string Bytes, Text;
+    };
+
     const TFileEncoding& FForm;
+    /// The last file that HandlesStream accepted, with its text.
+    TChecked FChecked;
     bool FInvalidCharacterException = false;
     bool FIgnoreException = false;
 };

@@ -10,6 +10,8 @@
 namespace tavrin {
 namespace {
 
+constexpr int64_t WholeReadSize = 4 << 20;
+
 /// Knows its file's time, whatever filter lies in between.
 class TDiskStream : public TVirtualStream {
 public:
@@ -51,7 +53,9 @@ Ref<TVirtualStream> TDefaultFileSystem::GetFileStream(std::string_view fileName,
     } else {
         // Taken first, so that a change made while the file is read counts as a later one.
         modified = FileAge(fileName);
-        stored = New<TFileStream>(fileName);
+        const auto file = New<TFileStream>(fileName);
+        // A source is usually small: taken in at once, it is read from the disk once, however many filters look.
+        stored = file->Size() <= WholeReadSize ? New<TMemoryStream>(file->ReadToEnd()) : Ref<TStream>(file);
         if (const auto filters = Service<IOTAFileFilterServices>(); filters && FUseFilters)
             SetFilter(filters->GetFilterHandler(fileName, *stored));
     }

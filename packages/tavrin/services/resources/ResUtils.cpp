@@ -259,7 +259,7 @@ void TResFile::LoadFromStream(TStream& stream) {
 }
 
 void TResFile::LoadFromFile(std::string_view fileName) {
-    TMemoryStream stream(ReadFile(fileName));
+    TMemoryStream stream(ReadDocumentFile(fileName));
     LoadFromStream(stream);
     FFileAge = FDiskAge = tessel::FileAge(fileName);
 }

@@ -1,0 +1,84 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+#include "base/Streams.h"
+#include "base/Text.h"
+#include "edit-engine/Engine.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/files/FileFilters.h"
+#include "tavrin/services/files/VirtFile.h"
+
+namespace tavrin {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr char Corpus[] = "/usr/share/fpcsrc/3.2.2";
+
+void AddSources(const std::string& folder, TStrings& files) {
+    for (const TFileInfo& entry : ListDirectory(folder)) {
+        const std::string path = JoinPath(folder, entry.Name);
+        if (entry.IsDirectory && !entry.IsLink)
+            AddSources(path, files);
+        else if (entry.IsRegular && IndexText(ExtractFileExt(entry.Name), {".pp", ".pas", ".inc", ".lpr", ".dpr"}) >= 0)
+            files.push_back(path);
+    }
+}
+
+const TStrings& Sources() {
+    static const TStrings files = [] {
+        TStrings found;
+        AddSources(Corpus, found);
+        return found;
+    }();
+    return files;
+}
+
+/// Each file as the editor opens it: its filter chosen, its text decoded, the engine's buffer filled.
+void OpenAll(TDefaultFileSystem& files, qvreditu::TEkView& view, qvreditu::TEkInstance& engine) {
+    for (const std::string& file : Sources()) {
+        const auto stream = files.GetFileStream(file, TOpenMode::Read);
+        qvreditu::TEkReadProc read = [&](char* buffer, size_t size) { return stream->Read(buffer, size); };
+        engine.EkEval(view, {qvreditu::TReadBufferArgs{&read}});
+    }
+}
+
+/// "vs_cat" is our time over that of cat on the same files, which it writes to /dev/null.
+void OpenTheFpcSourcesAgainstCat(benchmark::State& state) {
+    if (Sources().empty())
+        return state.SkipWithError("The fpc sources are not installed");
+    InitPersonalityServices();
+    InitFileFilters();
+    TDefaultFileSystem files;
+    qvreditu::TEkInstance engine;
+    qvreditu::TEkView view;
+    engine.EkNew(view);
+    TStrings cat = {"/bin/sh", "-c", "exec cat \"$@\" > /dev/null", "sh"};
+    cat.insert(cat.end(), Sources().begin(), Sources().end());
+    OpenAll(files, view, engine);  // Warms the page cache.
+    std::chrono::duration<double> ours{}, theirs{};
+    for (auto _ : state) {
+        const auto start = TClock::now();
+        RunProcess({cat});
+        const auto middle = TClock::now();
+        OpenAll(files, view, engine);
+        const std::chrono::duration<double> time = TClock::now() - middle;
+        state.SetIterationTime(time.count());
+        ours += time;
+        theirs += middle - start;
+    }
+    state.counters["files"] = static_cast<double>(Sources().size());
+    state.counters["us_per_file"] = ours.count() * 1e6 / static_cast<double>(Sources().size() * state.iterations());
+    state.counters["vs_cat"] = ours / theirs;
+    DoneFileFilters();
+    DonePersonalityServices();
+}
+
+BENCHMARK(OpenTheFpcSourcesAgainstCat)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tavrin
