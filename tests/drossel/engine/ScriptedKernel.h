@@ -152,6 +152,8 @@ public:
     /// What it was asked to do, in order: "run", "step into", "terminate" …
     TStrings Calls;
     bool Gone = false;
+    /// Terminate leaves the ending to the test, as a program that takes its time to die.
+    bool EndsWhenTold = false;
 
     uint32_t GetId() override { return Id; }
     TResult GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) override;
