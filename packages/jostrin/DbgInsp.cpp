@@ -124,7 +124,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
     FInstanceLabel->setFrame(false);
     FInstanceList = Named<QToolButton>("InstanceList");
     FInstanceList->setArrowType(Qt::DownArrow);
-    QObject::connect(FInstanceList, &QToolButton::clicked, this, [this] { ShowHistoryMenu(); });
+    Connect(FInstanceList, &QToolButton::clicked, this, [this] { ShowHistoryMenu(); });
     FTabControl = Named<QTabBar>("TabControl");
     FPages = Named<QStackedWidget>("Panel1");
     const TInspectorLook look{.Value = tavrin::GetPropValueColor(clWindowText)};
@@ -147,7 +147,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
         FLists[page] = list;
         FPages->addWidget(list);
     }
-    QObject::connect(FTabControl, &QTabBar::currentChanged, this, [this](int tab) {
+    Connect(FTabControl, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab < 0 || FLocked)
             return;
         const QVariant category = FTabControl->tabData(tab);
