@@ -6,21 +6,23 @@
 #
 # The programs named in tests/whole-run-pending.txt still fail whole and are left out until their fixtures are mended.
 set -euo pipefail
+
+# One program, with its output shown only when it fails. (Not an exported function: the IDE's journeys refuse to
+# pass on an environment variable that holds a line break.)
+if [[ ${1:-} == --one ]]; then
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    if timeout 600 "$2" >"$log" 2>&1; then
+        echo "whole: $(basename "$2") passed"
+    else
+        echo "whole: $(basename "$2") FAILED" && cat "$log" && exit 1
+    fi
+    exit 0
+fi
+
 root=$(dirname "$(realpath "$0")")/..
 tests=$root/build/${1:-release}/tests
 pending=$(sed 's/#.*//' "$root/tests/whole-run-pending.txt" | xargs)
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
-
-run_one() {
-    local program=$1 logs=$2
-    if timeout 600 "$program" >"$logs/$(basename "$program").log" 2>&1; then
-        echo "whole: $(basename "$program") passed"
-    else
-        echo "whole: $(basename "$program") FAILED" && cat "$logs/$(basename "$program").log" && return 1
-    fi
-}
-export -f run_one
 
 programs=()
 for program in "$tests"/test-*; do
@@ -29,4 +31,4 @@ for program in "$tests"/test-*; do
     programs+=("$program")
 done
 ((${#programs[@]} > 0)) || { echo "No test programs in $tests" >&2 && exit 1; }
-printf '%s\0' "${programs[@]}" | xargs -0 -P "${JOBS:-$(nproc)}" -I{} bash -c 'run_one "$1" "$2"' - {} "$logs"
+printf '%s\0' "${programs[@]}" | xargs -0 -P "${JOBS:-$(nproc)}" -n1 "$0" --one
