@@ -24,6 +24,7 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/files/Recovery.h"
 #include "ui/Application.h"
+#include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -162,11 +163,11 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
     if (pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         throw EOSError("Cannot watch for the end of the session", errno);
     FState->Notifier = std::make_unique<QSocketNotifier>(SignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(FState->Notifier.get(), &QSocketNotifier::activated, [&form] {
+    Connect(FState->Notifier.get(), &QSocketNotifier::activated, FState->Notifier.get(), [&form] {
         char numbers[16];
         while (read(SignalPipe[0], numbers, sizeof numbers) > 0) {
         }
-        Guarded([&form] { EndSession(form); });
+        EndSession(form);
     });
     struct sigaction action{};
     action.sa_handler = NoteSignal;
@@ -175,8 +176,8 @@ TSessionGuard::TSessionGuard(TMainForm& form) : FState(std::make_unique<TState>(
     for (size_t index = 0; index < std::size(EndingSignals); ++index)
         sigaction(EndingSignals[index], &action, &FState->Previous[index]);
 #ifndef QT_NO_SESSIONMANAGER
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, FState->Notifier.get(),
-                     [&form](QSessionManager&) { Guarded([&form] { EndSession(form); }); });
+    Connect(qApp, &QGuiApplication::commitDataRequest, FState->Notifier.get(),
+            [&form](QSessionManager&) { EndSession(form); });
 #endif
 }
 

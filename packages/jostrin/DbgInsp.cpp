@@ -124,7 +124,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
     FInstanceLabel->setFrame(false);
     FInstanceList = Named<QToolButton>("InstanceList");
     FInstanceList->setArrowType(Qt::DownArrow);
-    QObject::connect(FInstanceList, &QToolButton::clicked, this, [this] { ShowHistoryMenu(); });
+    Connect(FInstanceList, &QToolButton::clicked, this, [this] { ShowHistoryMenu(); });
     FTabControl = Named<QTabBar>("TabControl");
     FPages = Named<QStackedWidget>("Panel1");
     const TInspectorLook look{.Value = tavrin::GetPropValueColor(clWindowText)};
@@ -147,7 +147,7 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
         FLists[page] = list;
         FPages->addWidget(list);
     }
-    QObject::connect(FTabControl, &QTabBar::currentChanged, this, [this](int tab) {
+    Connect(FTabControl, &QTabBar::currentChanged, this, [this](int tab) {
         if (tab < 0 || FLocked)
             return;
         const QVariant category = FTabControl->tabData(tab);
@@ -687,7 +687,7 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
     }
     // Its type tells which inspector shows it.
     if (vorn::IsDeferred(inspect->GetLastResult()))
-        WaitForKernel([&inspect] { return !vorn::IsDeferred(inspect->GetLastResult()); }, [] { ProcessPostedCalls(); });
+        WaitForKernel([&inspect] { return !vorn::IsDeferred(inspect->GetLastResult()); });
     // The inspector owns the walk from here on.
     Ref<IOTAExpressionInspector> inspector(TDebuggerExpressionInspector::Wrap(
         inspect, *debugger->CurrentProcess()->CurrentThread(), {.GroupAncestors = false}));
@@ -726,7 +726,7 @@ TDebugInspector* CreateDebugInspector(const Ref<IOTAExpressionInspector>& inspec
     auto* ours = dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get());
     vorn::IVornInspect* kernel = ours ? ours->VornInspect() : nullptr;
     if (kernel && vorn::IsDeferred(kernel->GetLastResult()))
-        WaitForKernel([kernel] { return !vorn::IsDeferred(kernel->GetLastResult()); }, [] { ProcessPostedCalls(); });
+        WaitForKernel([kernel] { return !vorn::IsDeferred(kernel->GetLastResult()); });
     if (!window->SetData(inspector, name)) {
         if (created)
             window->CloseInspector();

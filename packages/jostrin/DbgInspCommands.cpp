@@ -98,7 +98,7 @@ void TDebugInspector::BuildMenu() {
     menu->Opening.Add(this, [this, sortBy] {
         sortBy->menuAction()->setVisible(!(Kernel() && (Kernel()->GetStatus() & kernel_bits::StatusHasRange)));
     });
-    QObject::connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
+    Connect(sortBy, &QMenu::aboutToShow, this, [this, sortBy] {
         for (QAction* action : sortBy->actions())
             action->setEnabled(ProcessStopped() && !FLocked && !ValueBad());
     });
@@ -325,7 +325,7 @@ void TDebugInspector::ShowHistoryMenu() {
         QAction* action = menu.addAction(ToQt(name));
         action->setCheckable(true);
         action->setChecked(SameText(name, FInstanceName));
-        QObject::connect(action, &QAction::triggered, this, [this, name] {
+        Connect(action, &QAction::triggered, this, [this, name] {
             UpdateInstanceList(FInstanceName);
             Inspect(name, this, {}, false);
         });

@@ -1,12 +1,12 @@
 #include "jostrin/VornInspector.h"
 
 #include <chrono>
-#include <thread>
 
 #include "drossel/engine/Debugger.h"
 #include "drossel/engine/Thread.h"
 #include "drossel/engine/VornDebugOpts.h"
 #include "tavrin/debugger/DebuggerMgr.h"
+#include "ui/EventWait.h"
 
 namespace jostrin {
 namespace {
@@ -33,7 +33,6 @@ TFlagSet<E> FromKernel(uint32_t bits, const TBitMap (&map)[N]) {
     return flags;
 }
 
-constexpr auto WaitRound = std::chrono::milliseconds(100);
 /// A kernel that never answers does not hold the IDE for ever.
 constexpr auto WaitLimit = std::chrono::seconds(30);
 
@@ -128,19 +127,22 @@ uint32_t ThreadEvaluatorType(drossel::TThread& thread) {
     return 4;
 }
 
-void WaitForKernel(const std::function<bool()>& done, const std::function<void()>& alsoPump) {
-    const auto until = std::chrono::steady_clock::now() + WaitLimit;
-    while (!done()) {
-        vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
-        if (!kernel)
-            return;
-        kernel->ProcessEvents();
-        if (alsoPump)
-            alsoPump();
-        if (done() || std::chrono::steady_clock::now() > until)
-            return;
-        std::this_thread::sleep_for(WaitRound);
-    }
+void WaitForKernel(const std::function<bool()>& done) {
+    vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
+    if (!kernel)
+        return;
+    kernel->ProcessEvents();
+    if (done())
+        return;
+    // The kernel's notice of a completed call ends the wait; meanwhile the windows and posted calls are served.
+    TEventWait wait;
+    const auto handler = kernel->EvApiComplete.Add([&](vorn::TErrInfo&) {
+        if (done())
+            wait.Finish();
+    });
+    wait.Run(WaitLimit);
+    if (vorn::TDebugKernel* still = drossel::DebuggerKernel(); still == kernel)
+        kernel->EvApiComplete.Remove(handler);
 }
 
 // Ancestors

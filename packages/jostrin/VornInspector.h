@@ -47,9 +47,9 @@ bool ThreadAlive(drossel::TDebugger& debugger, const drossel::TThread& thread);
 /// The language of the code that the thread stands in; 4 when the kernel does not say.
 uint32_t ThreadEvaluatorType(drossel::TThread& thread);
 
-/// Waits for a deferred kernel call: lets the kernel deliver its events on this thread until `done`, sleeping between
-/// rounds. `alsoPump` runs each round, for a window that keeps the application's messages flowing.
-void WaitForKernel(const std::function<bool()>& done, const std::function<void()>& alsoPump = {});
+/// Waits for a deferred kernel call until `done`, asked at each of the kernel's notices of a completed call, or 30 s.
+/// Meanwhile the event loop runs: the windows stay responsive and posted calls, the kernel's among them, are served.
+void WaitForKernel(const std::function<bool()>& done);
 
 /// One member as the kernel gave it.
 struct TInspectorMember {

@@ -117,6 +117,7 @@ public:
     TResult GetEvaluator(Ref<IVornEvaluator>& evaluator) override;
     TResult GetContext(TContext& context) override;
     TResult SetContext(const TContext& context) override;
+    TResult GetCurrentAddress(TProcAddr& addr) override;
     uint32_t GetCallCount() override;
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
     TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) override;
@@ -184,6 +185,8 @@ public:
     uint32_t FStopFlags = 0;
     bool FAnnounced = false;
     std::optional<TExceptionInfo> FException;
+    /// Where gdb said the thread stopped; gone with the registers.
+    std::optional<TProcAddr> FStopAddr;
     Ref<IThreadClient> Client;
 
 private:

@@ -598,6 +598,8 @@ void TProc::OnStopped(const mi::TValue& results) {
     const mi::TValue* frame = results.Find("frame");
     const TProcAddr addr = GetNativeProcAddr(frame ? ParseNumber(frame->Get("addr")).value_or(0) : 0);
     const int number = static_cast<int>(ParseNumber(results.Get("bkptno")).value_or(0));
+    if (frame && frame->Find("addr"))
+        thread->FStopAddr = addr;
     uint32_t flags = stop::Plain;
 
     if (!FInitialStopDone) {

@@ -118,6 +118,20 @@ void TThread::Invalidate() {
     FFieldsOfSelf.clear();
     FContext.reset();
     FException.reset();
+    FStopAddr.reset();
+}
+
+TResult TThread::GetCurrentAddress(TProcAddr& addr) {
+    if (FStopAddr) {
+        addr = *FStopAddr;
+        return Ok;
+    }
+    // Reading every register, the vector ones among them, costs gdb several times a step.
+    TContext context;
+    if (const TResult result = GetContext(context); !IsOk(result))
+        return result;
+    addr = context.CurrAddr;
+    return Ok;
 }
 
 TResult TThread::GetOsInfo(TThreadOsInfo& info) {

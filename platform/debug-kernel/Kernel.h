@@ -367,6 +367,8 @@ struct IVornThread : virtual IInterface {
 
     virtual TResult GetContext(TContext& context) = 0;
     virtual TResult SetContext(const TContext& context) = 0;
+    /// The address of the next instruction: at a stop, without reading the other registers.
+    virtual TResult GetCurrentAddress(TProcAddr& addr) = 0;
 
     virtual uint32_t GetCallCount() = 0;
     /// Frame 1 is the innermost.

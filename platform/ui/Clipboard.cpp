@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "ui/Connect.h"
 #include "ui/QtText.h"
 
 inline namespace tessel {
@@ -26,7 +27,7 @@ bool ClipboardHasText() {
     // Asking is a round trip to another program: too slow for every key and every update of a Paste command.
     static std::optional<bool> known;
     [[maybe_unused]] static const auto watching =
-        QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] { known.reset(); });
+        Connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, QGuiApplication::clipboard(), [] { known.reset(); });
     if (!known)
         known = Contents() && Contents()->hasText();
     return *known;

@@ -85,6 +85,17 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_EQ(Where(*proc, *thread), "values.pas:41");
     RunToStop([&] { return thread->StepOver(-1); });
     EXPECT_EQ(Where(*proc, *thread), "values.pas:40");
+    {
+        // Where the step ended, as gdb reported it, is where the registers say.
+        TProcAddr current, fromRegisters;
+        TContext registers;
+        ASSERT_TRUE(IsOk(thread->GetCurrentAddress(current)));
+        ASSERT_TRUE(IsOk(thread->GetContext(registers)));
+        EXPECT_EQ(current, registers.CurrAddr);
+        TCodePos pos;
+        thread->GetCallPos(1, fromRegisters, pos);
+        EXPECT_EQ(current, fromRegisters);
+    }
     EXPECT_EQ(Evaluate(*thread, "Counter"), "3");
     EXPECT_EQ(bump->Hits, 1);
 

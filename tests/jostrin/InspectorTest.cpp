@@ -166,6 +166,21 @@ TEST(InspectorRange, TheDialogKeepsItsNumbersInItsLimits) {
     }
 }
 
+TEST_F(Inspector, AWaitForTheKernelServesTheWindowsAndEndsAtItsNotice) {
+    // What the user does while the kernel works, then the kernel's notice that the call is done.
+    bool served = false, completed = false;
+    Post(nullptr, [&] { served = true; });
+    Post(nullptr, [&] {
+        completed = true;
+        vorn::TErrInfo info;
+        info.Kind = vorn::TErrInfoKind::InspectMember;
+        drossel::DebuggerKernel()->ApiComplete(info);
+    });
+    WaitForKernel([&] { return completed; });
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(completed);
+}
+
 TEST_F(Inspector, WithoutAProgramTheSetUpFails) {
     tavrin::DebugMgr->UnregisterDebugger(Debugger);
     TOTAEvaluateResult result = TOTAEvaluateResult::Ok;

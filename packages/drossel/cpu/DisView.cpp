@@ -99,7 +99,7 @@ TDisassemblyView::TDisassemblyView(QWidget* parent) : TFrame(parent) {
          std::initializer_list<TBaseCPUViewFrame*>{FDisViewFrame, FDumpViewFrame, FRegsFlagsViewFrame, FStackViewFrame})
         ConnectCpuPane(*pane);
     BuildMenus();
-    QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    Connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     CurrentDebuggerChanged();
 }
 

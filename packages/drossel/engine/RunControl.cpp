@@ -1,6 +1,6 @@
 #include <chrono>
 #include <filesystem>
-#include <thread>
+#include <optional>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -26,6 +26,7 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "ui/Dialogs.h"
+#include "ui/EventWait.h"
 
 namespace drossel {
 namespace {
@@ -390,16 +391,20 @@ bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
             return true;
         }
         const auto gone = [&] { return std::ranges::find(FProcesses, process) == FProcesses.end(); };
-        auto deadline = std::chrono::steady_clock::now() + ResetTimeout;
+        // The kernel's notice of the end finishes the wait; meanwhile the windows keep being served.
+        std::optional<TEventWait> ended;
+        const auto handler = EvProcessDestroyed.Add(nullptr, [&](TProcess* destroyed) {
+            if (destroyed == process.Get() && ended)
+                ended->Finish();
+        });
+        const TFinally unhook([&] { EvProcessDestroyed.Remove(handler); });
         while (wait && !gone()) {
             DebuggerKernel()->ProcessEvents();
-            CheckSynchronize();
             if (gone())
                 break;
-            if (std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
+            ended.emplace();
+            if (ended->Run(ResetTimeout) || gone())
+                break;
             const auto answer = MessageDlg("Timed out waiting for process to terminate.", TMsgDlgType::Error,
                                            TButtons{TModalResult::Abort, TModalResult::Retry, TModalResult::Ignore, Help}, ResetTimeoutHelpContext);
             if (answer == TModalResult::Abort) {
@@ -408,7 +413,6 @@ bool TDebugger::ResetOrDetach(bool wait, bool restart, bool detach) {
             }
             if (answer != TModalResult::Retry)
                 break;
-            deadline = std::chrono::steady_clock::now() + ResetTimeout;
         }
     }
     if (restart && FCmdLinePersistor && DebuggerManagerServices && DebuggerManagerServices->GetMarrowGoodies()) {

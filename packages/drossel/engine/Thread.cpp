@@ -70,6 +70,14 @@ vorn::TContext TThread::GetContext() {
     return FCachedContext;
 }
 
+vorn::TProcAddr TThread::GetCurAddr() {
+    if (FValidCachedContext)
+        return FCachedContext.CurrAddr;
+    vorn::TProcAddr addr{};
+    VornThread().GetCurrentAddress(addr);
+    return addr;
+}
+
 void TThread::SetContext(const vorn::TContext& context) {
     vorn::CheckRetVal(VornThread().SetContext(context));
     ResetContext();

@@ -70,7 +70,7 @@ public:
     vorn::TContext GetContext();
     void SetContext(const vorn::TContext& context);
     void ResetContext() { FValidCachedContext = false; }
-    vorn::TProcAddr GetCurAddr() { return GetContext().CurrAddr; }
+    vorn::TProcAddr GetCurAddr();
     vorn::TCodePos GetCodePos();
     /// The address of the current instruction, as text; empty while the thread runs.
     std::string GetLocationString();

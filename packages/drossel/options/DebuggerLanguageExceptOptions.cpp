@@ -28,7 +28,7 @@ public:
             Group(" &Exception types to ignore ", Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
         ignore->setObjectName("gbIgnoreExcept");
         SetBody(Column{FNotify, Stretch(ignore)});
-        QObject::connect(FList, &QListWidget::currentRowChanged, this, [this] { ExceptListBoxClick(); });
+        Connect(FList, &QListWidget::currentRowChanged, this, [this] { ExceptListBoxClick(); });
         ExceptListBoxClick();
     }
 

@@ -145,8 +145,8 @@ public:
         QFont bold = font();
         bold.setBold(true);
         findChild<QLabel*>("DescriptionCaption")->setFont(bold);
-        QObject::connect(FList, &QListWidget::currentRowChanged, this, [this] { ShowDescription(); });
-        QObject::connect(FList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { Checked(*item); });
+        Connect(FList, &QListWidget::currentRowChanged, this, [this] { ShowDescription(); });
+        Connect(FList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { Checked(*item); });
         On<TLoadMessage>([this] { Load(); });
         On<TValidateMessage>([this](TValidateMessage& message) { Validate(message); });
         On<TStoreMessage>([this] { Store(); });

@@ -61,6 +61,24 @@ TEST_F(RunControl, AProgramOfANewSessionIsNotGivenTheFilesOfTheOneThatEnded) {
     EXPECT_EQ(Debugger->GetCurrentSourceLocation().FileName, Source);
 }
 
+TEST_F(RunControl, AResetWaitsForTheProgramsEndWhileTheWindowsAreServed) {
+    Break(4);
+    Start();
+    Reach(Line4);
+    TScriptedProc& proc = Proc();
+    proc.EndsWhenTold = true;
+    // What the user does meanwhile, and the kernel's notice of the end that comes after it.
+    bool served = false;
+    Post(nullptr, [&] {
+        served = true;
+        Kernel.Session->Queue.push_back([&proc] { proc.Exit(-1); });
+        Debugger->ProcessDebugEvents();
+    });
+    EXPECT_TRUE(Debugger->ResetAll());
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(Debugger->Processes().empty());
+}
+
 TEST_F(RunControl, RunToFirstSourceWithoutSourceAtTheEntryRunsOn) {
     Start(TOTARunMode::RunToEntry);
     EXPECT_THAT(Proc().Calls, ElementsAre("run to first source"));

@@ -178,6 +178,8 @@ TResult TScriptedProc::Run() {
 
 TResult TScriptedProc::Terminate(int32_t) {
     Calls.push_back("terminate");
+    if (EndsWhenTold)
+        return Ok;
     // Asked twice, it ends once; the second ask must not outlive the process.
     Session.Queue.push_back([self = Ref<TScriptedProc>(this)] { self->Exit(-1); });
     return Ok;

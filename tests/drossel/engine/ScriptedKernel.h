@@ -82,6 +82,10 @@ public:
     std::array<TXmmRegister, 16> Xmm{};
     uint32_t Mxcsr = 0;
     TResult GetContext(TContext& context) override;
+    TResult GetCurrentAddress(TProcAddr& addr) override {
+        addr = GetNativeProcAddr(Pc);
+        return Ok;
+    }
     TResult SetContext(const TContext& context) override;
     uint32_t GetCallCount() override { return static_cast<uint32_t>(Frames.size()); }
     TResult GetCallHeader(uint32_t frame, std::string& text) override;
@@ -148,6 +152,8 @@ public:
     /// What it was asked to do, in order: "run", "step into", "terminate" …
     TStrings Calls;
     bool Gone = false;
+    /// Terminate leaves the ending to the test, as a program that takes its time to die.
+    bool EndsWhenTold = false;
 
     uint32_t GetId() override { return Id; }
     TResult GetProcessInfo(TProcessType& type, THowCreated& how, uint32_t& debugAs) override;

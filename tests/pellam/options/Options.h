@@ -17,6 +17,10 @@ protected:
         OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
         Restart();
     }
+    ~TOptionsTest() override {
+        DoneOptionManager();
+        DonePlatforms();
+    }
 
     void Restart() {
         DefaultProject = LoadDefaultProject();

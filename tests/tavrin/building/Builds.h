@@ -85,7 +85,12 @@ protected:
         EnvironmentOptions().ShowCompilerProgress.Set(false);
     }
 
-    ~TBuildTest() override { CancelBackgroundCompile(false); }
+    ~TBuildTest() override {
+        CancelBackgroundCompile(false);
+        UnregisterOpenHandler(&FHandler);
+        DoneMSBuildInterop();
+        DoneMessageServices();
+    }
 
     /// Its compiler is that shell command, and it makes "<name>.out".
     Ref<ICustomProject> Open(std::string_view name, std::string_view compile = "touch '$(FinalOutput)'",

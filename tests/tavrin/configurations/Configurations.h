@@ -43,6 +43,10 @@ protected:
         OptionManager().RegisterTask(New<TMSBuildTask>("Quorvel.Build.Tasks.Sarvik.ormictask.xml"));
         Open(WriteProject("App"));
     }
+    ~TConfigurationTest() override {
+        DoneOptionManager();
+        DonePlatforms();
+    }
 
     /// In the place of the project that is open.
     void Open(const std::string& fileName) {

@@ -81,7 +81,14 @@ protected:
         xml::InitMSBNodes();
         StartupDir = Folder.Path() + "/";
     }
-    ~TDocumentTest() override { DoneDocModules(); }
+    /// Undoes what the constructor registered, so that the next test of the program starts as this one did.
+    ~TDocumentTest() override {
+        DoneDocModules();
+        xml::DoneMSBNodes();
+        DoneDirectoryServices();
+        DoneFileFilters();
+        DonePersonalityServices();
+    }
 
     /// Opens a new file that holds "old".
     TTextDocument* Open(std::string_view name) {

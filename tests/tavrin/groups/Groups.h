@@ -66,6 +66,12 @@ protected:
         RegisterProjectGroupPersonalityTrait();
         RegisterOpenHandler(&FHandler);
     }
+    ~TGroupTest() override {
+        UnregisterOpenHandler(&FHandler);
+        DoneProjectGroups();
+        DoneProjectModule();
+        DoneModuleServices();
+    }
 
     std::string WriteProject(std::string_view name) {
         const std::string fileName = Folder / Concat({name, ".tproj"});

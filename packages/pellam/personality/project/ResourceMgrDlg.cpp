@@ -99,7 +99,7 @@ TProjectResourcesDlg::TProjectResourcesDlg(const Ref<ICustomProject>& project)
     setMinimumSize(DesignSize);
     resize(AppIniFile().ReadInteger(Section, "Width", DesignSize.width()),
            AppIniFile().ReadInteger(Section, "Height", DesignSize.height()));
-    connect(this, &QDialog::finished, this, [this] { SaveSize(); });
+    Connect(this, &QDialog::finished, this, [this] { SaveSize(); });
 
     FList->AddColumn("File name", 200);
     FList->AddColumn("Type", 75);

@@ -29,7 +29,7 @@ TCreationOrderDlg::TCreationOrderDlg(std::string_view caption, int helpContext)
     CreationList->setDragDropMode(QAbstractItemView::InternalMove);
     Connect(CreationList, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
     Connect(CreationList, &QListWidget::itemSelectionChanged, this, [this] { UpdateControls(); });
-    connect(CreationList->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateControls(); });
+    Connect(CreationList->model(), &QAbstractItemModel::rowsMoved, this, [this] { UpdateControls(); });
     Closed.Add(this, [this](TModalResult result) {
         if (result == Ok)
             KeptGeometry = geometry();

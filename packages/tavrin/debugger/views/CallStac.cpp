@@ -77,7 +77,7 @@ TCallStackWindow::TCallStackWindow()
     });
     FTree->OnEnter.Add(this, [this](TVirtualNode&) { ViewSourceAndLocals(); });
     FTree->OnContextMenu.Add(this, [this](QPoint position) { LocalMenu()->Popup(position); });
-    QObject::connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PostFetch(); });
+    Connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { PostFetch(); });
     FTree->viewport()->installEventFilter(this);
     SetBody(FTree);
     BuildMenu();

@@ -143,8 +143,8 @@ TEvalDialog::TEvalDialog() : TDockableToolbarForm(EvalSection, EvalCaption) {
                              if (!IsDocked())
                                  setVisible(false);
                          }});
-    QObject::connect(FNewValue, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = true; });
-    QObject::connect(FExpression, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = false; });
+    Connect(FNewValue, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = true; });
+    Connect(FExpression, &QComboBox::editTextChanged, this, [this] { FModifyAfterEnter = false; });
 
     SetBody(Column{"&Expression:", FExpression, "&Result:", Stretch(FResultLine), FNewValueLabel, FNewValue},
             TMargins::Usual);

@@ -17,6 +17,7 @@
 #include "tavrin/debugger/views/WatchItems.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "ui/Connect.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -124,7 +125,7 @@ public:
         DebugMgr->EvProcessStateChanged.Add(this, [this] { close(); });
         DebugMgr->EvCurrentProcessChanged.Add(this, [this] { close(); });
         DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { close(); });
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { TrackMouse(); });
+        Connect(&FTimer, &QTimer::timeout, this, [this] { TrackMouse(); });
         FTimer.setInterval(TrackInterval);
         FTimerHitsToHover = std::max(1, style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay) / TrackInterval);
     }
@@ -239,7 +240,7 @@ private:
         FCascade->SetShowRawValues(FShowRawValues);
         FCascade->setWindowOpacity(windowOpacity());
         // While the members show, this window stays; it watches the mouse again once they close.
-        QObject::connect(FCascade, &QObject::destroyed, this, [this] {
+        Connect(FCascade, &QObject::destroyed, this, [this] {
             FSubInspectedNode = nullptr;
             FTimer.start();
         });

@@ -188,7 +188,7 @@ TWatchWindow::TWatchWindow()
         if (!FLoadingTreeState)
             StoreTreeViewState(*FTree, FTreeState, FTreeStateTopNode);
     });
-    QObject::connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    Connect(FTree->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!FLoadingTreeState)
             FTreeStateTopNode = NodePath(*FTree, FTree->TopNode());
     });

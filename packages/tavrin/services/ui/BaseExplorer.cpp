@@ -87,17 +87,17 @@ TBaseExplorerForm::TBaseExplorerForm(std::string_view caption, std::string_view 
     FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FTree->setContextMenuPolicy(Qt::CustomContextMenu);
     FPathBox->setMinimumWidth(300);
-    connect(FTree, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
+    Connect(FTree, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
         FillContextMenu();
         if (!FContextMenu->isEmpty())
             FContextMenu->Popup(FTree->viewport()->mapToGlobal(position));
     });
-    connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    Connect(FTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         FPathBox->setEditText(QDir::toNativeSeparators(FModel->filePath(current)));
     });
     // Folders are read in the background: the selected one comes into sight once its parent is read.
-    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this] { FTree->scrollTo(FTree->currentIndex()); });
-    connect(FPathBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { SelectPath(Text(FPathBox)); });
+    Connect(FModel, &QFileSystemModel::directoryLoaded, this, [this] { FTree->scrollTo(FTree->currentIndex()); });
+    Connect(FPathBox->lineEdit(), &QLineEdit::returnPressed, this, [this] { SelectPath(Text(FPathBox)); });
     SetBody(Column{FPathBox, Stretch(FTree)}, TMargins::None);
     SelectPath(HomeDirectory());
 }

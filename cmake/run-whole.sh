@@ -1,0 +1,34 @@
+#!/bin/bash
+# Runs each test program once whole, in one process, as a developer runs it; ctest runs every test in a process of
+# its own. A fixture that leaves a registration behind, or a test that leans on what an earlier one left, fails here.
+#
+#   cmake/run-whole.sh [release|debug|asan]     (release when left out; after a build of the tests)
+#
+# The programs named in tests/whole-run-pending.txt still fail whole and are left out until their fixtures are mended.
+set -euo pipefail
+
+# One program, with its output shown only when it fails. (Not an exported function: the IDE's journeys refuse to
+# pass on an environment variable that holds a line break.)
+if [[ ${1:-} == --one ]]; then
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
+    if timeout 600 "$2" >"$log" 2>&1; then
+        echo "whole: $(basename "$2") passed"
+    else
+        echo "whole: $(basename "$2") FAILED" && cat "$log" && exit 1
+    fi
+    exit 0
+fi
+
+root=$(dirname "$(realpath "$0")")/..
+tests=$root/build/${1:-release}/tests
+pending=$(sed 's/#.*//' "$root/tests/whole-run-pending.txt" | xargs)
+
+programs=()
+for program in "$tests"/test-*; do
+    [[ -x $program && -f $program ]] || continue
+    [[ " $pending " == *" $(basename "$program") "* ]] && continue
+    programs+=("$program")
+done
+((${#programs[@]} > 0)) || { echo "No test programs in $tests" >&2 && exit 1; }
+printf '%s\0' "${programs[@]}" | xargs -0 -P "${JOBS:-$(nproc)}" -n1 "$0" --one
