@@ -14,6 +14,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "ui/Connect.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
@@ -145,7 +146,7 @@ TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* se
     BodySplitter().addWidget(FDetailView);
     BodySplitter().setStretchFactor(0, 1);
     BodySplitter().setStretchFactor(1, 1);
-    connect(FDetailView, &QListWidget::itemSelectionChanged, this, [this] {
+    Connect(FDetailView, &QListWidget::itemSelectionChanged, this, [this] {
         Guarded([this] {
             TClassStructureViewServices* service = Service();
             for (int row = 0; service && row < FDetailView->count(); ++row)
@@ -156,9 +157,9 @@ TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* se
                 }
         });
     });
-    connect(FDetailView, &QListWidget::itemDoubleClicked, this,
+    Connect(FDetailView, &QListWidget::itemDoubleClicked, this,
             [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
-    connect(FDetailView, &QListWidget::itemActivated, this, [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
+    Connect(FDetailView, &QListWidget::itemActivated, this, [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
     Application().FocusChanged.Add(this, [this](QWidget* focused) {
         if (focused != FDetailView)
             return;

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "base/Errors.h"
+#include "ui/Connect.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
 
@@ -29,7 +30,7 @@ QAction* NewStructureMenuItem(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>&
     if (item->GetCount() > 0) {
         auto* submenu = new QMenu(&menu);
         action = submenu->menuAction();
-        QObject::connect(submenu, &QMenu::aboutToShow, submenu, [submenu, item, imageOf] {
+        Connect(submenu, &QMenu::aboutToShow, submenu, [submenu, item, imageOf] {
             Guarded([&] {
                 submenu->clear();
                 AddStructureMenuItems(*submenu, item, imageOf);
@@ -37,10 +38,10 @@ QAction* NewStructureMenuItem(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>&
         });
     } else {
         action = new QAction(&menu);
-        QObject::connect(action, &QAction::triggered, action, [item] { Guarded([&] { item->Invoke(); }); });
+        Connect(action, &QAction::triggered, action, [item] { Guarded([&] { item->Invoke(); }); });
     }
     UpdateFromItem(*action, *item, imageOf);
-    QObject::connect(&menu, &QMenu::aboutToShow, action,
+    Connect(&menu, &QMenu::aboutToShow, action,
                      [action, item, imageOf] { Guarded([&] { UpdateFromItem(*action, *item, imageOf); }); });
     return action;
 }

@@ -16,6 +16,7 @@
 #include "tavrin/structure/StructureViewServices.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
+#include "ui/Connect.h"
 
 namespace tavrin {
 namespace {
@@ -221,7 +222,7 @@ void TStructureViewForm::RebuildToolbar(const Ref<IOTAStructureContext>& context
         FToolbar->addAction(action);
         if (FToolbarIntf->GetButtonHasDropDown(index)) {
             auto* menu = new QMenu(FToolbar);
-            connect(menu, &QMenu::aboutToShow, menu, [this, menu, index] {
+            Connect(menu, &QMenu::aboutToShow, menu, [this, menu, index] {
                 Guarded([&] {
                     menu->clear();
                     if (const auto items = FToolbarIntf ? FToolbarIntf->GetButtonMenu(index) : nullptr)

@@ -21,6 +21,7 @@
 #include "tavrin/structure/StructureViewServices.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "ui/Connect.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -102,7 +103,7 @@ TStructureViewForm::TStructureViewForm(std::string_view section, std::string_vie
     if (HasAppIniFile() && AppIniFile().ReadBool("Globals", "BackgroundParserIndicator", false)) {
         FParsingTimer = new QTimer(this);
         FParsingTimer->setInterval(ParsingTick);
-        connect(FParsingTimer, &QTimer::timeout, this, [this] { Guarded([this] { CheckParserTimer(); }); });
+        Connect(FParsingTimer, &QTimer::timeout, this, [this] { Guarded([this] { CheckParserTimer(); }); });
         FParsingTimer->start();
     }
     Application().FocusChanged.Add(this, [this](QWidget* focused) {
