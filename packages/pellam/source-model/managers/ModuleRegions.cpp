@@ -8,10 +8,19 @@ namespace pellam {
 
 TModuleRegions::TModuleRegions(const Ref<IModule>& module) : FManager(New<TUnitManager>(module)) {}
 
+bool TModuleRegions::IsModuleFile(std::string_view fileName) const {
+    const auto& source = FManager->Source();
+    return source && SameFileName(source->GetFileName(), fileName);
+}
+
 TOTARegions TModuleRegions::GetRegions(std::string_view fileName) {
     const auto lock = FManager->Lock();
-    const auto& source = FManager->Source();
-    return source && SameFileName(source->GetFileName(), fileName) ? FManager->GetRegions() : TOTARegions{};
+    return IsModuleFile(fileName) ? FManager->GetRegions() : TOTARegions{};
+}
+
+TOTAErrors TModuleRegions::GetErrors(std::string_view fileName) {
+    const auto lock = FManager->Lock();
+    return IsModuleFile(fileName) ? FManager->GetErrors() : TOTAErrors{};
 }
 
 void TModuleRegions::Modified() {

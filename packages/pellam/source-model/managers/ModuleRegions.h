@@ -12,16 +12,26 @@ namespace pellam {
 
 class TUnitManager;
 
-/// The module handler that finds what can be folded in a Pascal source. It has a manager of its own, since the cache
-/// of managers belongs to the main thread.
-class TModuleRegions : public virtual IOTAModuleRegions, public virtual IOTANotifier {
+/// The module handler that finds what can be folded in a Pascal source, and its syntax errors, from one parse of the
+/// text that the editor holds. It has a manager of its own, since the cache of managers belongs to the main thread.
+/// Any thread may ask; on the parser thread a question throws EParseCancelled when that thread is asked to stop.
+class TModuleRegions : public virtual IOTAModuleRegions,
+                       public virtual IOTAModuleErrors,
+                       public virtual IOTANotifier {
 public:
     explicit TModuleRegions(const Ref<IModule>& module);
 
+    /// Empty for another file than the module's.
     TOTARegions GetRegions(std::string_view fileName) override;
+    TOTAErrors GetErrors(std::string_view fileName) override;
     void Modified() override;
 
+    /// The manager whose parse these answer from. Lock it while reading what it parsed (UnitSymbol).
+    TUnitManager& Manager() const { return *FManager; }
+
 private:
+    bool IsModuleFile(std::string_view fileName) const;
+
     const Ref<TUnitManager> FManager;
 };
 

@@ -23,6 +23,14 @@ public:
     /// The class that it lies in, or null.
     TClassSymbol* ErrorClass() const { return FErrorClass; }
 
+    /// A syntax error: where the token that it was found at starts and ends, and what the user is told.
+    struct TSyntaxError {
+        int Start = 0, End = 0;
+        std::string Message;
+    };
+    /// Every error of the last parse, in the order found; the parse goes on after each.
+    const std::vector<TSyntaxError>& SyntaxErrors() const { return FSyntaxErrors; }
+
 protected:
     void ParseSource() override;
     bool ParseClasses() override;
@@ -40,6 +48,7 @@ private:
     int FErrorPos = 0;
     std::string FErrorMessage;
     TClassSymbol* FErrorClass = nullptr;
+    std::vector<TSyntaxError> FSyntaxErrors;
 };
 
 }  // namespace pellam

@@ -9,6 +9,7 @@
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
 #include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 
 namespace pellam {
@@ -137,6 +138,19 @@ TPascalCodeManager::TPascalCodeManager(const Ref<IModule>& module, TModuleTarget
     : TCodeManager(module), FModuleTarget(moduleTarget), FSource(module->GetSource()) {
     RegisterScanner(FScanner);
     RegisterSource(FSource, [this] { ParseSource(); });
+    // A parse on the parser thread gives way to whoever locks that thread.
+    FScanner.Cancelled = [] { return TParseThread::IsCurrent() && TParseThread::GetCancelState(); };
+}
+
+bool TPascalCodeManager::SourceIsValid() {
+    try {
+        CheckParsed();
+        return true;
+    } catch (const EParseCancelled&) {
+        throw;
+    } catch (const std::exception&) {
+        return IsParsed();
+    }
 }
 
 void TPascalCodeManager::AfterConstruction() {

@@ -58,6 +58,8 @@ public:
 
     /// Throws an EParseError that names the module, at the current token unless told where.
     [[noreturn]] void ParseError(std::string_view message, int helpContext, std::optional<int> position = {}) const;
+    /// A parse on the parser thread that was asked to stop throws EParseCancelled here too.
+    bool SourceIsValid() override;
     /// Lets go of the module. Called when that goes away, or sooner by whoever knows the manager is finished with.
     virtual void Destroyed();
 

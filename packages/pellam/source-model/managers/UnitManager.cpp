@@ -155,4 +155,22 @@ TOTARegions TUnitManager::GetRegions() {
     return regions;
 }
 
+TOTAErrors TUnitManager::GetErrors() {
+    auto lock = Lock();
+    if (!SourceIsValid())
+        return {};
+    TOTAErrors errors;
+    for (const TSyntaxError& error : SyntaxErrors()) {
+        const auto start = FScanner.SourcePosToLineCol(error.Start);
+        if (!start)
+            continue;
+        // A mark never spans lines.
+        auto stop = FScanner.SourcePosToLineCol(error.End);
+        if (!stop || stop->Line != start->Line)
+            stop = TOTACharPos{start->Line, start->CharIndex + 1};
+        errors.push_back({error.Message, *start, *stop});
+    }
+    return errors;
+}
+
 }  // namespace pellam

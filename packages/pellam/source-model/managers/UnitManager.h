@@ -43,6 +43,9 @@ public:
 
     /// What can be folded, outer regions before those inside them.
     TOTARegions GetRegions();
+    /// The syntax errors, each within one line. These two parse first if they must; on the parser thread they throw
+    /// EParseCancelled when that thread is asked to stop.
+    TOTAErrors GetErrors();
 
     int CursorPos() const { return FScanner.Blocks.CursorPos; }
     void SetCursorPos(int position) { FScanner.Blocks.CursorPos = position; }

@@ -37,6 +37,8 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view FormSectionTitle = "Form section";
 /// Of the statements of a main block.
 constexpr int FormSectionIndent = 2;
+/// A few microseconds of scanning.
+constexpr int TokensPerCancelCheck = 256;
 
 }  // namespace
 
@@ -60,6 +62,11 @@ void TPascalScanner::ResetScan() {
 }
 
 TToken TPascalScanner::NextToken() {
+    if (Cancelled && ++FTokensUnchecked >= TokensPerCancelCheck) {
+        FTokensUnchecked = 0;
+        if (Cancelled())
+            throw EParseCancelled();
+    }
     FSymbolPos = FSourcePos;
     while (true) {
         SkipBlanks();

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 
+#include "base/Errors.h"
 #include "base/FlagSet.h"
 #include "base/Scope.h"
 #include "pellam/source-model/scanner/BlockStack.h"
@@ -53,8 +54,14 @@ struct TComment {
 /// What holds at the cursor: the compiler ignores the code there; it lies inside a { } or (* *) comment.
 enum class TCursorState { Ignoring, MultiLineComment };
 
+/// Ends a scan that was asked to stop; the parse is done again later.
+struct EParseCancelled : EAbort {
+    EParseCancelled() : EAbort("Parse cancelled") {}
+};
+
 /// The tokens of the Pascal code that the compiler sees: what a condition leaves out is never answered.
-/// Scanning throws nothing; only the Expect functions do, with an EParseError.
+/// Scanning throws nothing but EParseCancelled, once Cancelled answers true; the Expect functions throw an
+/// EParseError.
 class TPascalScanner : public TScanner {
 public:
     /// Every word is tk::Ident.
@@ -117,6 +124,8 @@ public:
     std::function<void(const TComment&)> OnComment;
     /// Makes comments tokens, until the scanner is started again.
     bool ReturnComments = false;
+    /// Asked every few hundred tokens whether to stop.
+    std::function<bool()> Cancelled;
 
     bool IsDefined(std::string_view symbol) const { return FConditionals.IsDefined(symbol); }
     /// The statements inside {$REGION 'Form section'}, as far as it has been scanned; -1 for a bound not found.
@@ -166,6 +175,7 @@ private:
     bool FLastRegionWasFormSection = false;
     int FFormSectionStartPos = -1, FFormSectionEndPos = -1;
     TFlagSet<TCursorState> FCursorState;
+    int FTokensUnchecked = 0;
 };
 
 /// For reading comments: it starts before the first token, so that the comments at the top are not passed.

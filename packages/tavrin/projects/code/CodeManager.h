@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Event.h"
+#include "base/Threads.h"
 #include "plugin-api/Exceptions.h"
 #include "tavrin/projects/code/Source.h"
 
@@ -22,14 +23,15 @@ struct EParseError : ENonAIRException {
 };
 
 /// Parses the sources of a module when somebody needs the result, and again after each change. Any thread may ask;
-/// one that reads the result while another may parse holds Lock meanwhile.
+/// one that reads the result while another may parse holds Lock meanwhile. The main thread keeps serving Synchronize
+/// while it waits for the lock, since a parse on another thread may hand work to it.
 class TCodeManager : public virtual IInterface {
 public:
     explicit TCodeManager(const Ref<IModule>& module);
 
     /// Empty once the module is gone.
     Ref<IModule> Module() const;
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock(FLock); }
+    [[nodiscard]] std::unique_lock<TServingMutex> Lock() const { return std::unique_lock(FLock); }
 
     /// Parses unless the last parse is still good. Called from within a parse it does nothing.
     void CheckParsed();
@@ -67,7 +69,7 @@ private:
     TScanner* FScanner = nullptr;
     std::vector<TSourceFile> FSources;
     TWeak<ISource> FLastScanned;
-    mutable std::recursive_mutex FLock;
+    mutable TServingMutex FLock;
     bool FParsing = false;
     /// Counted rather than flagged, so that a change made during a parse is not forgotten.
     std::atomic<unsigned> FVersion = 1, FParsedVersion = 0;

@@ -1,0 +1,134 @@
+#include <chrono>
+
+#include "MarkedSource.h"
+#include "pellam/source-model/managers/ModuleRegions.h"
+#include "pellam/source-model/managers/UnitManager.h"
+#include "tavrin/projects/parser/ParserThread.h"
+
+namespace pellam {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr TMilliseconds Patience{20'000};
+
+/// Line, first and last column, message.
+using TMark = std::tuple<int, int, int, std::string>;
+
+std::vector<TMark> MarksOf(const TOTAErrors& errors) {
+    std::vector<TMark> marks;
+    for (const TOTAError& error : errors) {
+        EXPECT_EQ(error.Start.Line, error.Stop.Line) << error.Text;
+        marks.emplace_back(error.Start.Line, error.Start.CharIndex, error.Stop.CharIndex, error.Text);
+    }
+    return marks;
+}
+
+TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
+    const struct {
+        std::string_view Source;
+        std::vector<TMark> Marks;
+    } cases[] = {
+        {"unit U;\ninterface\nimplementation\nend.\n", {}},
+        {"unit U;\ninterface\nvar A: Integer\nimplementation\nend.\n",
+         {{4, 0, 14, "Expected ';' but IMPLEMENTATION found"}}},
+        {"unit U;\ninterface\ntype\n  TA = class(TB\n  end;\n  TC = class(TD\n  end;\nimplementation\nend.\n",
+         {{5, 2, 5, "Expected ')' but END found"}, {7, 2, 5, "Expected ')' but END found"}}},
+        {"unit U;\ninterface\ntype TA = class\npublished\n  A B;\nend;\nimplementation\nend.\n",
+         {{5, 4, 5, "Expected ':' but an identifier found in class TA"}}},
+        // At the end of the text the mark takes one column.
+        {"unit U;\ninterface\nvar A: Integer", {{3, 14, 15, "Expected ';' but the end of the file found"}}},
+    };
+    for (const auto& [text, marks] : cases) {
+        SCOPED_TRACE(text);
+        const TMarkedSource source(text);
+        auto handler = New<TModuleRegions>(source.Module);
+        EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), testing::ElementsAreArray(marks));
+    }
+}
+
+TEST(ModuleErrors, AnswerOnlyForTheModulesFileAndFromTheParseThatFoldsServe) {
+    const TMarkedSource source("unit U;\ninterface\nvar A: Integer\nimplementation\nprocedure P;\nbegin\nend;\nend.\n");
+    auto handler = New<TModuleRegions>(source.Module);
+    EXPECT_TRUE(handler->GetErrors("/project/Other.pas").empty());
+    EXPECT_TRUE(handler->GetRegions("/project/Other.pas").empty());
+
+    EXPECT_FALSE(handler->GetRegions(source.Module->FileName).empty());
+    const auto parsed = handler->Manager().UnitSymbol();
+    EXPECT_EQ(handler->GetErrors(source.Module->FileName).size(), 1u);
+    EXPECT_EQ(handler->Manager().UnitSymbol(), parsed) << "errors were parsed anew";
+
+    source.Module->Text = "unit U;\ninterface\nimplementation\nend.\n";
+    handler->Modified();
+    EXPECT_TRUE(handler->GetErrors(source.Module->FileName).empty());
+}
+
+std::string LargeUnit(int routines) {
+    std::string text = "unit U;\ninterface\nimplementation\n";
+    for (int i = 0; i < routines; ++i)
+        text += "procedure P" + std::to_string(i) + "(A: Integer);\nvar B: Integer;\nbegin\n  B := A + 1;\nend;\n";
+    return text + "end.\n";
+}
+
+struct TRegionsParser : IParseThreadParser {
+    explicit TRegionsParser(Ref<TModuleRegions> handler, std::string fileName)
+        : Handler(std::move(handler)), FileName(std::move(fileName)) {}
+
+    void ThreadParse() override {
+        Started.Set();
+        try {
+            Regions = Handler->GetRegions(FileName).size();
+            Errors = Handler->GetErrors(FileName).size();
+        } catch (const EParseCancelled&) {
+            ++Cancelled;
+            throw;
+        }
+    }
+
+    Ref<TModuleRegions> Handler;
+    std::string FileName;
+    TSignal Started;
+    std::atomic<size_t> Regions = 0, Errors = 0;
+    std::atomic<int> Cancelled = 0;
+};
+
+TEST(ModuleRegions, AParseOnTheParserThreadGivesWayToItsLockAndIsDoneAgain) {
+    const TMarkedSource source(LargeUnit(20'000));
+    auto handler = New<TModuleRegions>(source.Module);
+    auto parser = New<TRegionsParser>(handler, source.Module->FileName);
+    TParseThread thread;
+    thread.Add(parser);
+    thread.SetDelay(TMilliseconds(1));
+    thread.Resume();
+
+    ASSERT_TRUE(parser->Started.Wait(Patience));
+    {
+        const auto before = std::chrono::steady_clock::now();
+        TParseLock lock(&thread);
+        // Far less than the parse takes, whatever the machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    }
+    EXPECT_GE(parser->Cancelled, 1);
+    ASSERT_TRUE(thread.WaitForParse(true, Patience));
+    EXPECT_EQ(parser->Regions, 20'000u + 3);
+    EXPECT_EQ(parser->Errors, 0u);
+    EXPECT_FALSE(handler->Manager().HasError());
+}
+
+TEST(ModuleRegions, TheMainThreadWaitingForTheManagerServesAParseThatSynchronizes) {
+    const TMarkedSource source(LargeUnit(10));
+    auto handler = New<TModuleRegions>(source.Module);
+    TSignal locked, synchronized;
+    std::thread worker([&] {
+        const auto lock = handler->Manager().Lock();
+        locked.Set();
+        Synchronize([&] { synchronized.Set(); });
+    });
+    ASSERT_TRUE(locked.Wait(Patience));
+    EXPECT_FALSE(handler->GetRegions(source.Module->FileName).empty());
+    worker.join();
+    EXPECT_TRUE(synchronized.IsSet());
+}
+
+}  // namespace
+}  // namespace pellam
