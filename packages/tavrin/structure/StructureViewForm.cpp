@@ -91,7 +91,7 @@ TStructureViewForm::TStructureViewForm(std::string_view section, std::string_vie
     setFocusProxy(FTree);
 
     auto* menu = new TMenu("PopupMenu1", {}, this);
-    menu->Add(ViewStructureCmd, "ViewStructureItem");
+    menu->Add(ViewStructureCmd, section == StructureViewSection ? "ViewStructureItem" : "ViewClassStructureItem");
     menu->Add(ZoomWindowCmd, "ZoomWindowItem");
     SetLocalMenu(menu);
     FStructureNodePopup = New<TStructureNodeMenuItem>(
@@ -169,8 +169,12 @@ void TStructureViewForm::BindTree() {
     FTree->OnSelectionChanged.Add(this, [this] { SelectionChanged(); });
     FTree->OnFocusChanged.Add(this, [this](TVirtualNode* row) { FocusChanged(row); });
     FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
-        if (hit.Node)
-            DefaultNodeAction();
+        if (!hit.Node)
+            return;
+        // A folder opens or closes as in any tree; the activation still goes to the node and the context.
+        if (hit.Node->HasChildren())
+            FTree->SetExpanded(hit.Node, !hit.Node->Expanded());
+        DefaultNodeAction();
     });
     FTree->OnEditing = [this](TVirtualNode& row, int) { return MayEdit(row); };
     FTree->OnNewText = [this](TVirtualNode& row, int, const std::string& text) { NewText(row, text); };
