@@ -46,7 +46,7 @@ std::string FindTarget(const TSourceSet& sources, const TOptions& options) {
     if (kind == TMainFileKind::Unit)
         return {};
     // A program has no extension, a library is "lib<name>.so", as the system expects.
-    std::string extension = WithDot(sources.OutputDirective("EXTENSION"));
+    std::string extension = WithDot(options.Extension.value_or(sources.OutputDirective("EXTENSION")));
     if (extension.empty() && kind != TMainFileKind::Program)
         extension = kind == TMainFileKind::Library ? ".so" : ".qpl";
     const bool prefixed = sources.OutputDirectives.contains("LIBPREFIX");

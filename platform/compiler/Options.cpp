@@ -26,6 +26,7 @@ const std::pair<std::string_view, std::optional<std::string> TOptions::*> NamePa
     {"--prefix=", &TOptions::Prefix},
     {"--suffix=", &TOptions::Suffix},
     {"--version=", &TOptions::Version},
+    {"--extension=", &TOptions::Extension},
 };
 
 bool TakePrefix(std::string_view& text, std::string_view prefix) {

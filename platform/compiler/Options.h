@@ -27,6 +27,8 @@ struct TOptions {
     std::string OutputDir, UnitOutputDir, PackageOutputDir, SymbolOutputDir;
     std::string Name;
     std::optional<std::string> Prefix, Suffix, Version;
+    /// Of the file that is made, without a dot; it wins over the one that the source states.
+    std::optional<std::string> Extension;
     /// Whether to compile also what has not changed.
     bool Build = false;
     bool HasCodePage = false;

@@ -290,6 +290,8 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
                     if (!SameText(arg.Get("name"), "this") && !SameText(arg.Get("name"), "self"))
                         arguments.push_back(Respell(PascalValue(arg.Get("value")), frame - 1));
     text = arguments.empty() ? name : Format("%s(%s)", name, Join(arguments, ", "));
+    if (!call.FullName.empty() && call.Line > 0)
+        text += Format(", line %u", call.Line);
     return Ok;
 }
 

@@ -371,7 +371,8 @@ struct IVornThread : virtual IInterface {
     virtual TResult GetCurrentAddress(TProcAddr& addr) = 0;
 
     virtual uint32_t GetCallCount() = 0;
-    /// Frame 1 is the innermost.
+    /// Frame 1 is the innermost. The routine as Pascal names it, its arguments, and the line of the frame's source
+    /// where it has one: "books.TLedger.Add(312.45, 'rent'), line 45".
     virtual TResult GetCallHeader(uint32_t frame, std::string& text) = 0;
     virtual TResult GetCallPos(uint32_t frame, TProcAddr& addr, TCodePos& pos) = 0;
 

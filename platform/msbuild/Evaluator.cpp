@@ -105,8 +105,10 @@ private:
 
     void ReadProperty(const TElement& element) {
         std::string value = TExpander(FState, element).ExpandProperties(element.Text);
-        if (!FFixed.contains(element.Name))
+        if (!FFixed.contains(element.Name)) {
             FState.Properties[element.Name] = std::move(value);
+            FState.Written[element.Name] = element.Text;
+        }
     }
 
     void ReadChoose(const TElement& choose) {

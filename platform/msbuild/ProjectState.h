@@ -12,6 +12,9 @@ struct TProjectState {
     TProperties GlobalProperties;
     /// The global ones and the environment's too.
     TProperties Properties;
+    /// The text that a property element last gave each of them, before its references were filled in. A value that
+    /// a task gave stands as it is.
+    TProperties Written;
     TTextMap<TItems> Items;
     /// The metadata that new items of a type start with.
     TTextMap<TProperties> ItemDefinitions;

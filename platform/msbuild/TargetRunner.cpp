@@ -28,7 +28,9 @@ void StoreOutput(TProjectState& state, const TExpander& output, const TItems& it
     TStrings values;
     for (const TItem& item : items)
         values.push_back(item.Include);
-    state.Properties[output.Expand(element.Required("PropertyName"))] = Join(values, ";");
+    const std::string name = output.Expand(element.Required("PropertyName"));
+    state.Properties[name] = Join(values, ";");
+    state.Written.erase(name);
 }
 
 }  // namespace
@@ -156,8 +158,10 @@ void TTargetRunner::ApplyGroup(const TElement& group, const TBatch& outer) {
                 continue;
             if (ofItems)
                 ApplyItemElement(FState, element, &batch);
-            else
+            else {
                 FState.Properties[element.Name] = expander.Expand(element.Text);
+                FState.Written[element.Name] = element.Text;
+            }
         }
     }
 }

@@ -144,6 +144,19 @@ std::string TTaskContext::Expand(std::string_view text) const {
     return Unescape(FElement.Expand(text));
 }
 
+std::optional<std::string> TTaskContext::Property(std::string_view name) const {
+    const TProperties& properties = FProject.State().Properties;
+    const auto found = properties.find(name);
+    return found == properties.end() ? std::nullopt : std::optional(Unescape(found->second));
+}
+
+std::string TTaskContext::WrittenProperty(std::string_view name) const {
+    const TProperties& written = FProject.State().Written;
+    if (const auto found = written.find(name); found != written.end())
+        return Unescape(found->second);
+    return Property(name).value_or("");
+}
+
 std::optional<TItems> TTaskContext::CallTargets(const TStrings& targets) {
     return Adopt(FProject.Run(targets, FElement.Element().Location));
 }

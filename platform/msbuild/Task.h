@@ -38,6 +38,10 @@ public:
     std::string ResolvePath(std::string_view path) const;
     /// As if a project had said it: `Expand("$(Config)")`.
     std::string Expand(std::string_view text) const;
+    /// Nothing when the project has not set it.
+    std::optional<std::string> Property(std::string_view name) const;
+    /// What the project wrote for it, its references left as they stand, for a task that fills them in itself.
+    std::string WrittenProperty(std::string_view name) const;
     /// Both answer the targets' outputs, and nothing after a failure, which then counts as the task's. The other
     /// project gets this one's global properties, and these, escaped, on top of them.
     std::optional<TItems> CallTargets(const TStrings& targets);

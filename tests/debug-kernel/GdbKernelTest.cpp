@@ -73,7 +73,7 @@ TEST_F(GdbKernel, StopsOnTheMainProgramsFirstLineThenStepsIntoOverAndOut) {
     EXPECT_EQ(thread->GetCallCount(), 2u);
     std::string header;
     thread->GetCallHeader(1, header);
-    EXPECT_EQ(header, "values.Bump(1)");
+    EXPECT_EQ(header, "values.Bump(1), line 25");
 
     RunToStop([&] { return thread->RunUntilReturn(); });
     EXPECT_EQ(thread->GetCallCount(), 1u);
@@ -828,12 +828,12 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     // The calls read as the source names them: unit, class and routine in their declared case, then the arguments.
     std::string header;
     ASSERT_TRUE(IsOk(thread->GetCallHeader(1, header)));
-    EXPECT_EQ(header, "books.TLedger.Add(312.45, 'rent')");
+    EXPECT_EQ(header, "books.TLedger.Add(312.45, 'rent'), line 45");
     ASSERT_TRUE(IsOk(thread->GetCallHeader(thread->GetCallCount(), header)));
-    EXPECT_EQ(header, "books");
+    EXPECT_EQ(header, "books, line 62");
     ASSERT_TRUE(IsOk(proc->SetOption({TOptionCode::QualifyMethods, 0, {}})));
     thread->GetCallHeader(1, header);
-    EXPECT_EQ(header, "TLedger.Add(312.45, 'rent')");
+    EXPECT_EQ(header, "TLedger.Add(312.45, 'rent'), line 45");
 
     const struct {
         std::string_view expr, value;

@@ -98,10 +98,10 @@ TEST_F(DebugWindows, StoppedInANestedCallTheCallStackShowsTheFramesAndADoubleCli
         Menu("DebugCallStackCommand");
         auto& tree = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] { return tree.RootNodeCount() >= 3 && !tree.OnGetText(*tree.Child(nullptr, 2), 0).empty(); });
-        // Each call as the source names it, with its program; the main program's block last.
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Nested.Inner");
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 1), 0), "Nested.Outer");
-        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 2), 0), "Nested");
+        // Each call as the source names it, with its program and the line it stands at; the main program's block last.
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 0), 0), "Nested.Inner, line 5");
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 1), 0), "Nested.Outer, line 10");
+        EXPECT_EQ(tree.OnGetText(*tree.Child(nullptr, 2), 0), "Nested, line 15");
         EXPECT_EQ(tree.RootNodeCount(), 3);
         Screenshot("call-stack");
 

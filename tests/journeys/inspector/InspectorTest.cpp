@@ -318,12 +318,13 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
             EXPECT_THAT(HoverOver(editor, source, c.place, c.name), testing::StartsWith(std::string(c.value)));
         ASSERT_EQ(Debugger().GetProcessState(), TOTAProcessState::Stopped);
 
-        // The call stack names the method as the source does.
+        // The call stack names the method as the source does, and the line of each call.
         Menu("DebugCallStackCommand");
         auto& calls = Get<TVirtualTree>("CallStackTree");
         WaitFor([&] { return calls.RootNodeCount() == 2 && !calls.OnGetText(*calls.Child(nullptr, 1), 0).empty(); });
-        EXPECT_EQ(calls.OnGetText(*calls.Child(nullptr, 0), 0), "books.TLedger.Add(312.45, 'rent')");
-        EXPECT_EQ(calls.OnGetText(*calls.Child(nullptr, 1), 0), "books");
+        EXPECT_THAT(calls.OnGetText(*calls.Child(nullptr, 0), 0),
+                    testing::MatchesRegex("books\\.TLedger\\.Add\\(312\\.45, 'rent'\\), line [0-9]+"));
+        EXPECT_THAT(calls.OnGetText(*calls.Child(nullptr, 1), 0), testing::MatchesRegex("books, line [0-9]+"));
 
         // A watch on an element of a field of Self, Evaluate on a field, the inspector on Self.
         tavrin::DebugMgr->AddWatchExpression.Send("FEntries[0].Amount");

@@ -73,6 +73,8 @@ TEST_F(PascalProjects, ALibraryAndAPackageBuildAsTheyAreCreated) {
             EXPECT_TRUE(Compile()) << BuildMessages();
             EXPECT_TRUE(FileExists(Project().GetTargetName())) << Project().GetTargetName();
             EXPECT_THAT(MainSource(), HasSubstr("Tool in 'Tool.pas'"));
+            // What the new source tells its user holds here: no library of another system to deploy.
+            EXPECT_THAT(MainSource(), testing::AllOf(Not(HasSubstr(".DLL")), Not(HasSubstr(".dll"))));
         });
     EXPECT_TRUE(FileExists(Path("Library/Tools.res")));
     EXPECT_THAT(Read("Package/Tools.spk"), HasSubstr("requires\r\n  rtl;"));

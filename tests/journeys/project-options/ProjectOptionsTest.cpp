@@ -5,6 +5,7 @@
 #include "tavrin/services/resources/ResUtils.h"
 #include "tavrin/services/resources/VerInf.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -96,8 +97,10 @@ TEST_F(ProjectOptionsJourney, EveryPageReachesTheFilesAndCancelChangesNoByte) {
     for (const char* text :
          {"<ORMIC_Define>MINE;", "<ORMIC_RangeChecking>true", "<ORMIC_Hints>false", "<ORMIC_MinStackSize>4096",
           "<ORMIC_HalveryOutput>All", ">RES;", "<ORMIC_UsePackage>rtl;extra", "<UsePackages>true<", "echo before",
-          "Application.Title := 'My title'", "{$E bin}", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
+          "Application.Title := 'My title'", "<TargetExt>bin<", "TForm2, Form2);\n  Application.CreateForm(TForm1"})
         EXPECT_THAT(AdjustLineBreaks(Files({".sproj", ".spr"}), "\n"), HasSubstr(text));
+    // fpc reads the source too, and refuses a directive that names the extension.
+    EXPECT_THAT(Read("App/App.spr"), Not(HasSubstr("{$E")));
     TResFile resources;
     resources.LoadFromFile(Path("App/App.res"));
     TVersionInfo version;
@@ -119,6 +122,36 @@ TEST_F(ProjectOptionsJourney, FoldersShowWithSlashesAndTheProgramHasNoExtension)
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<ORMIC_ExeOutput>out\\$(Platform)</ORMIC_ExeOutput>"));
+}
+
+TEST_F(ProjectOptionsJourney, TheProgramsExtensionIsAnOptionThatASourceOfBeforeHandsOver) {
+    // A source of before states it as a directive, which still names the program.
+    Run({"-NS", Write("App/App.spr", "program App;\n\n{$E run}\n\nbegin\nend.\n")}, [&] {
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App.run"));
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_TRUE(FileExists(Path("App/Debug/Linux64/App.run")));
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            Open(dialog, "Application");
+            EXPECT_EQ(Text(&Get("AppFileExt")), "run");
+            Fill("AppFileExt", "bin");
+        });
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        EXPECT_TRUE(FileExists(Path("App/Debug/Linux64/App.bin")));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), HasSubstr("<TargetExt>bin</TargetExt>"));
+    EXPECT_EQ(Read("App/App.spr"), "program App;\n\nbegin\nend.\n");
+
+    Run({"-NS", Path("App/App.sproj")}, [&] {
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App.bin"));
+        InOptions([&](TProjectOptionsDialog& dialog) {
+            Open(dialog, "Application");
+            Fill("AppFileExt", "");
+        });
+        EXPECT_EQ(Project().GetTargetName(), Path("App/Debug/Linux64/App"));
+        Menu("FileSaveAllItem");
+    });
+    EXPECT_THAT(Read("App/App.sproj"), Not(HasSubstr("TargetExt")));
 }
 
 TEST_F(ProjectOptionsJourney, ALibraryIsNamedByItsOptionsAndKeepsItsManifest) {

@@ -2,6 +2,7 @@
 
 #include "Builds.h"
 #include "base/xml/XmlDocument.h"
+#include "msbuild/Items.h"
 #include "tavrin/build/events/BuildEventIntf.h"
 #include "tavrin/build/events/UserCommands.h"
 #include "tavrin/build/tools/CustomTools.h"
@@ -108,6 +109,30 @@ TEST_F(BuildEvents, AFileNameIsNeverReadAsACommand) {
             for (const char* made : {"x", "y"})
                 EXPECT_FALSE(FileExists(Folder / made)) << command;
         }
+}
+
+TEST_F(BuildEvents, TakeTheProjectsPropertiesAsTheyStand) {
+    const std::string names[] = {"a;touch x", "`touch x`", "$(touch x)", "it's \"`touch x`\" $HOME", "a  b"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        // The project's own property, and one that the common targets take from the project's name.
+        auto project = Open(name, "true", Format("<PropertyGroup><Tag>%s</Tag></PropertyGroup>", msbuild::Escape(name)));
+        SetEvent(project, PreCompile,
+                 {{"printf %s $(PROJECTNAME) > bare", "printf %s \"`printf %s $(PROJECTNAME)`\" > nested",
+                   "printf %s \"$(Tag)\" > quoted", "printf %s $(Config) > config"}});
+        ASSERT_TRUE(Make(project)) << Messages();
+        for (const char* made : {"bare", "nested", "quoted"})
+            EXPECT_EQ(Made(made), name) << made;
+        EXPECT_EQ(Made("config"), "Debug");
+        // The IDE's own macros, where it runs an event itself.
+        for (const char* made : {"bare", "nested"})
+            DeleteFile(Folder / made);
+        As<IBuildEventProvider>(project)->ExecuteEvent(project->GetFileName(), PreCompile, false);
+        for (const char* made : {"bare", "nested"})
+            EXPECT_EQ(Made(made), name) << made;
+        EXPECT_FALSE(FileExists(Folder / "x"));
+        FindDocModule(project->GetFileName())->Close(false);
+    }
 }
 
 TEST_F(CustomTools, MakeTheirOutputsWhenNeededAndCleanThem) {

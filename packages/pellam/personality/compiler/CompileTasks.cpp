@@ -9,6 +9,7 @@
 #include "compiler/Ormic.h"
 #include "msbuild/Task.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
+#include "pellam/personality/options/ApplicationOptions.h"
 #include "pellam/personality/compiler/TaskHosts.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -130,6 +131,7 @@ void PrepareOrmic(TTaskContext& task) {
     if (line.IsSet("DllPrefixDefined"))
         line.Arguments.push_back("--prefix=" + line.Property("DllPrefix"));
     line.Add("--suffix=", line.Property("DllSuffix"));
+    line.Add("--extension=", line.Property(TargetExtensionOption));
     line.Add("--version=", line.Property("DllVersion"));
     std::ranges::move(ormic::SplitArguments(line.Property("ORMIC_AdditionalSwitches")),
                       std::back_inserter(line.Arguments));

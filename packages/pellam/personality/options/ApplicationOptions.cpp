@@ -1,6 +1,7 @@
 #include "pellam/personality/options/ApplicationOptions.h"
 
 #include "base/Scope.h"
+#include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/resources/ResUtils.h"
 
@@ -11,14 +12,24 @@ TResId MainIcon() {
     return TResId("MAINICON");
 }
 
+std::string SourceExtension(const Ref<IProject>& project) {
+    const auto application = Supports<IApplicationProject>(project);
+    return application && project->SourceIsValid() ? application->GetAppInfo().TargetExtension : "";
+}
+
 }  // namespace
+
+std::string TargetExtensionOf(const Ref<IProject>& project, IBuildConfiguration& configuration) {
+    std::string own = configuration.GetValue(TargetExtensionOption);
+    return own.empty() ? SourceExtension(project) : own;
+}
 
 void TApplicationOptions::SetIcon(std::string_view icon) {
     FIconChanged |= icon != FIcon;
     FIcon = icon;
 }
 
-void TApplicationOptions::PrepareEdit(const Ref<IProject>& project) {
+void TApplicationOptions::PrepareEdit(const Ref<IProject>& project, IBuildConfiguration& configuration) {
     // TODO(designer): hold back the palette's updates until UnprepareEdit.
     const auto resource = Supports<IProjectResource>(project);
     const auto file = resource ? resource->GetResourceFile() : nullptr;
@@ -29,19 +40,28 @@ void TApplicationOptions::PrepareEdit(const Ref<IProject>& project) {
         const TAppInfo info = application->GetAppInfo();
         Title = info.Title;
         HelpFile = info.HelpFile;
-        TargetExtension = info.TargetExtension;
     }
+    TargetExtension = project ? TargetExtensionOf(project, configuration) : "";
 }
 
-void TApplicationOptions::UnprepareEdit(const Ref<IProject>& project) {
+void TApplicationOptions::UnprepareEdit(const Ref<IProject>& project, IBuildConfiguration& configuration) {
     if (std::exchange(FIconChanged, false) && !FIcon.empty())
         StoreIcon(project);
+    if (!project)
+        return;
+    // A changed extension moves from the source's directive, if it had one, into the project file.
+    const bool extensionChanged = !SameText(TargetExtension, TargetExtensionOf(project, configuration));
+    if (extensionChanged && TargetExtension.empty())
+        configuration.Remove(TargetExtensionOption);
+    else if (extensionChanged)
+        configuration.SetValue(TargetExtensionOption, TargetExtension);
     const auto application = Supports<IApplicationProject>(project);
     if (!application)
         return;
     const TAppInfo info = application->GetAppInfo();
-    if (info.Title != Title || info.HelpFile != HelpFile || info.TargetExtension != TargetExtension)
-        application->SetAppInfo({Title, HelpFile, TargetExtension});
+    const std::string sourceExtension = extensionChanged ? "" : info.TargetExtension;
+    if (info.Title != Title || info.HelpFile != HelpFile || info.TargetExtension != sourceExtension)
+        application->SetAppInfo({Title, HelpFile, sourceExtension});
 }
 
 void TApplicationOptions::StoreIcon(const Ref<IProject>& project) {

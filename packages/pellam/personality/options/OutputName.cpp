@@ -1,4 +1,5 @@
 #include "base/Paths.h"
+#include "pellam/personality/options/ApplicationOptions.h"
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "tavrin/build/configurations/BuildConfigurations.h"
 #include "tavrin/build/platforms/Platforms.h"
@@ -14,11 +15,11 @@ std::string AfterDot(const std::string& text) {
     return text.empty() || text.starts_with('.') ? text : "." + text;
 }
 
-/// The one that the source names, else the platform's for the kind of project.
-std::string OutputExtension(const Ref<IProject>& project, std::string_view platformName) {
-    if (const auto application = Supports<IApplicationProject>(project); application && project->SourceIsValid())
-        if (const std::string own = application->GetAppInfo().TargetExtension; !own.empty())
-            return AfterDot(own);
+/// The one that the project gives, else the platform's for the kind of project.
+std::string OutputExtension(const Ref<IProject>& project, IBuildConfiguration& configuration,
+                            std::string_view platformName) {
+    if (const std::string own = TargetExtensionOf(project, configuration); !own.empty())
+        return AfterDot(own);
     const auto platform = PlatformManager().GetPlatform(platformName);
     return platform ? platform->GetOutputExtension(GetAppTypeString(*As<ICustomProject>(project))) : "";
 }
@@ -53,7 +54,7 @@ std::string TProjOptsManager::ExeName(std::string_view configurationName, std::s
     const TNameValueHash macros{{"Config", configuration->GetName()}, {"Platform", platform}};
     TCompilerOptions options(FConfigurations->GetConfiguration(configuration->GetName(), platform));
 
-    const std::string extension = OutputExtension(project, platform), stem = ExtractFileStem(FOptionFileName);
+    const std::string extension = OutputExtension(project, *options.Configuration(), platform), stem = ExtractFileStem(FOptionFileName);
     std::string name, directory = options.Get(opt::OutputDir);
     switch (project->GetModuleTarget()) {
         case TModuleTarget::Program:

@@ -114,7 +114,7 @@ Ref<IBuildConfiguration> StartingConfiguration(const TProjOptsManager& manager) 
 
 /// What the project's source and resource file say has the last word.
 void ReadProject(TProjOptsManager& manager) {
-    manager.ApplicationOptions.PrepareEdit(manager.Project());
+    manager.ApplicationOptions.PrepareEdit(manager.Project(), *manager.Configurations()->GetBaseConfiguration());
     if (const auto resources = manager.ResourceFile(); TVersionInfo::ResHasVerInfo(resources.get())) {
         manager.VersionInfo.LoadFromExistingProject(resources.get());
         manager.VersionInfo.IncludeVersionInfo = true;
@@ -126,7 +126,7 @@ void ReadProject(TProjOptsManager& manager) {
 void WriteProject(TProjOptsManager& manager) {
     // The directives come first: any other change to the source has it parsed, which would read the old ones back.
     manager.ReflectCompilerOpts();
-    manager.ApplicationOptions.UnprepareEdit(manager.Project());
+    manager.ApplicationOptions.UnprepareEdit(manager.Project(), *manager.Configurations()->GetBaseConfiguration());
     manager.ReflectVersionInfo();
     As<IOTAProject>(manager.Project())->MarkModified();
     manager.Configurations()->MarkProjectModified();

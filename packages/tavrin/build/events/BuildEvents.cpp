@@ -139,8 +139,10 @@ bool TBuildEventManager::ExecuteEvent(std::string_view fileName, TBuildEventType
                 return;
             commands.FailureIsError = event.Cancel;
             commands.Capture = event.Capture || event.ShowConsole;
+            ICustomProject* project = FProject->GetProjectIntf().Get();
+            const auto valueOf = [&](std::string_view name) { return IDEMacros().MacroValue(name, fileName, project); };
             for (const std::string& line : event.Commands)
-                commands.Lines.push_back(IDEMacros().ExpandMacros(fileName, line, FProject->GetProjectIntf().Get()));
+                commands.Lines.push_back(FillInShellWords(line, valueOf));
         });
     } catch (const EAbort&) {
         throw;

@@ -181,14 +181,13 @@ bool RunUserCommands(const TUserCommands& commands) {
     return true;
 }
 
-std::string FillInShellWords(std::string_view command, const TTextMap<std::string>& values) {
+std::string FillInShellWords(std::string_view command, const TMacroLookup& valueOf) {
     std::string result;
     TShellContext context;
     while (!command.empty()) {
         const size_t close = command.starts_with("$(") ? command.find(')') : command.npos;
-        if (auto found = close == command.npos ? values.end() : values.find(command.substr(2, close - 2));
-            found != values.end()) {
-            result += context.Quote(found->second);
+        if (auto value = close == command.npos ? std::nullopt : valueOf(command.substr(2, close - 2))) {
+            result += context.Quote(*value);
             command.remove_prefix(close + 1);
             continue;
         }
@@ -197,6 +196,13 @@ std::string FillInShellWords(std::string_view command, const TTextMap<std::strin
         command.remove_prefix(taken);
     }
     return result;
+}
+
+std::string FillInShellWords(std::string_view command, const TTextMap<std::string>& values) {
+    return FillInShellWords(command, [&values](std::string_view name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    });
 }
 
 }  // namespace tavrin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/Text.h"
 
@@ -22,7 +23,12 @@ struct TUserCommands {
 /// and throws EAbort when it is cancelled. On any thread.
 bool RunUserCommands(const TUserCommands& commands);
 
-/// Fills in "$(NAME)" for those names, so that the shell reads each value as it stands, inside quotes or not.
+/// Answers the value of a name, or nothing for a name that is not one of its macros.
+using TMacroLookup = std::function<std::optional<std::string>(std::string_view name)>;
+
+/// Fills in "$(NAME)" for the names that have values, so that the shell reads each value as it stands, inside quotes
+/// or not. What is left, such as "$(date)", is the shell's.
+std::string FillInShellWords(std::string_view command, const TMacroLookup& valueOf);
 std::string FillInShellWords(std::string_view command, const TTextMap<std::string>& values);
 
 }  // namespace tavrin

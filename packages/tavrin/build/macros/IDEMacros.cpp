@@ -173,6 +173,13 @@ std::string TIDEMacros::ExpandMacros(std::string_view fileName, std::string_view
     return ExpandRootMacro(result.append(text));
 }
 
+std::optional<std::string> TIDEMacros::MacroValue(std::string_view name, std::string_view fileName,
+                                                  ICustomProject* project) const {
+    if (!FindMacro(name, project))
+        return std::nullopt;
+    return ValueOf(name, project ? project->FindFileEntry(fileName) : nullptr, project);
+}
+
 TIDEMacros& IDEMacros() {
     static TIDEMacros macros = BuiltInMacros();
     return macros;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "base/Interfaces.h"
 #include "base/Text.h"
@@ -48,6 +49,9 @@ public:
 
     /// "$$" gives "$". What is left after the macros is looked up in the environment. Throws for a missing ")".
     std::string ExpandMacros(std::string_view fileName, std::string_view text, ICustomProject* project) const;
+    /// The value of one macro as it stands, or nothing when there is none of that name.
+    std::optional<std::string> MacroValue(std::string_view name, std::string_view fileName,
+                                          ICustomProject* project) const;
 
     /// The one added last is asked first.
     void AddListener(Ref<IMacroExpansionListener> listener) { FListeners.push_back(std::move(listener)); }

@@ -34,11 +34,24 @@ TMacroValues FileMacroValues(std::string_view input, std::string_view output) {
     return values;
 }
 
-TStrings CommandLines(std::string_view text, const TMacroValues& values) {
+TStrings CommandLines(std::string_view text, const TMacroLookup& valueOf) {
     TStrings lines = SplitLines(text);
     for (std::string& line : lines)
-        line = FillInShellWords(line, values);
+        line = FillInShellWords(line, valueOf);
     return lines;
+}
+
+TStrings CommandLines(std::string_view text, const TMacroValues& values) {
+    return CommandLines(text, [&values](std::string_view name) -> std::optional<std::string> {
+        const auto found = values.find(name);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    });
+}
+
+/// An event's commands as the project wrote them: the engine would have put the properties in unquoted.
+std::string EventCommands(const TTaskContext& task) {
+    const std::string event = task.Text("Event");
+    return event.empty() ? task.Text("Commands") : task.WrittenProperty(event);
 }
 
 void FileMacros(TTaskContext& task) {
@@ -53,9 +66,14 @@ void FileMacros(TTaskContext& task) {
 
 void BuildEvent(TTaskContext& task) {
     const std::string ignoreExitCode = task.Text("IgnoreExitCode");
-    const TMacroValues values = FileMacroValues(task.ProjectFile(), task.ResolvePath(task.Text("Output")));
+    const TMacroValues files = FileMacroValues(task.ProjectFile(), task.ResolvePath(task.Text("Output")));
+    const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
+        if (const auto found = files.find(name); found != files.end())
+            return found->second;
+        return IsValidIdent(name) ? task.Property(name) : std::nullopt;
+    };
     if (!RunUserCommands({.Title = task.Text("Title") + " " + ExtractFileName(task.ProjectFile()),
-                          .Lines = CommandLines(task.Text("Commands"), values),
+                          .Lines = CommandLines(EventCommands(task), valueOf),
                           .Directory = task.ProjectDirectory(),
                           .FailureIsError = ignoreExitCode.empty() || ignoreExitCode == "false"}))
         task.SetFailed();
@@ -157,7 +175,7 @@ void KibitzResult(TTaskContext& task) {
 std::vector<std::pair<const char*, msbuild::TTask>> CommonTasks() {
     return {
         {"FileMacros", {FileMacros, {"Path"}}},
-        {"BuildEvent", {BuildEvent, {"Title", "Commands", "Output", "IgnoreExitCode"}}},
+        {"BuildEvent", {BuildEvent, {"Title", "Event", "Commands", "Output", "IgnoreExitCode"}}},
         {"UserTask", {UserTask, {"Files", "Only", "Force", "Clean"}}},
         {"BuildGroup", {BuildGroup, {"Projects", "Targets"}}},
         {"KibitzResult", {KibitzResult, {"Property", "Item", "Metadata"}}},
