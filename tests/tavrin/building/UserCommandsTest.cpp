@@ -113,15 +113,21 @@ TEST_F(BuildEvents, AFileNameIsNeverReadAsACommand) {
 
 TEST_F(BuildEvents, TakeTheProjectsPropertiesAsTheyStand) {
     const std::string names[] = {"a;touch x", "`touch x`", "$(touch x)", "it's \"`touch x`\" $HOME", "a  b"};
+    // A build tool's command reads them as an event's does.
+    SetCustomTools({{.Name = "Echo", .Command = "printf %s $(PROJECTNAME) > tool", .Output = "$(INPUTNAME).none"}});
+    WriteFile(Folder / "in.txt", "");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         // The project's own property, and one that the common targets take from the project's name.
-        auto project = Open(name, "true", Format("<PropertyGroup><Tag>%s</Tag></PropertyGroup>", msbuild::Escape(name)));
+        auto project = Open(name, "true",
+                            Format("<PropertyGroup><Tag>%s</Tag></PropertyGroup><ItemGroup><UserTool Include=\"in.txt\">"
+                                   "<ToolName>Echo</ToolName></UserTool></ItemGroup>",
+                                   msbuild::Escape(name)));
         SetEvent(project, PreCompile,
                  {{"printf %s $(PROJECTNAME) > bare", "printf %s \"`printf %s $(PROJECTNAME)`\" > nested",
                    "printf %s \"$(Tag)\" > quoted", "printf %s $(Config) > config"}});
         ASSERT_TRUE(Make(project)) << Messages();
-        for (const char* made : {"bare", "nested", "quoted"})
+        for (const char* made : {"bare", "nested", "quoted", "tool"})
             EXPECT_EQ(Made(made), name) << made;
         EXPECT_EQ(Made("config"), "Debug");
         // The IDE's own macros, where it runs an event itself.

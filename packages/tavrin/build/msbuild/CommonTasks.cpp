@@ -41,17 +41,23 @@ TStrings CommandLines(std::string_view text, const TMacroLookup& valueOf) {
     return lines;
 }
 
-TStrings CommandLines(std::string_view text, const TMacroValues& values) {
-    return CommandLines(text, [&values](std::string_view name) -> std::optional<std::string> {
-        const auto found = values.find(name);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    });
+/// Those values, else the project's properties. The engine would have put the properties in unquoted, so commands
+/// are read as the project wrote them and filled in here.
+TMacroLookup ProjectMacros(const TTaskContext& task, TMacroValues values) {
+    return [&task, values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+        if (const auto found = values.find(name); found != values.end())
+            return found->second;
+        return IsValidIdent(name) ? task.Property(name) : std::nullopt;
+    };
 }
 
-/// An event's commands as the project wrote them: the engine would have put the properties in unquoted.
 std::string EventCommands(const TTaskContext& task) {
     const std::string event = task.Text("Event");
     return event.empty() ? task.Text("Commands") : task.WrittenProperty(event);
+}
+
+void WrittenProperty(TTaskContext& task) {
+    task.SetOutput("Text", task.WrittenProperty(task.RequiredText("Name")));
 }
 
 void FileMacros(TTaskContext& task) {
@@ -66,12 +72,8 @@ void FileMacros(TTaskContext& task) {
 
 void BuildEvent(TTaskContext& task) {
     const std::string ignoreExitCode = task.Text("IgnoreExitCode");
-    const TMacroValues files = FileMacroValues(task.ProjectFile(), task.ResolvePath(task.Text("Output")));
-    const auto valueOf = [&](std::string_view name) -> std::optional<std::string> {
-        if (const auto found = files.find(name); found != files.end())
-            return found->second;
-        return IsValidIdent(name) ? task.Property(name) : std::nullopt;
-    };
+    const TMacroLookup valueOf =
+        ProjectMacros(task, FileMacroValues(task.ProjectFile(), task.ResolvePath(task.Text("Output"))));
     if (!RunUserCommands({.Title = task.Text("Title") + " " + ExtractFileName(task.ProjectFile()),
                           .Lines = CommandLines(EventCommands(task), valueOf),
                           .Directory = task.ProjectDirectory(),
@@ -114,7 +116,7 @@ public:
         for (const char* name : {"DEFINES", "INCLUDEPATH"})
             values[name] = FTask.Expand(Format("$(%s)", name));
         return RunUserCommands({.Title = FToolName + " " + ExtractFileName(FInput),
-                                .Lines = CommandLines(FCommand, values),
+                                .Lines = CommandLines(FCommand, ProjectMacros(FTask, std::move(values))),
                                 .Directory = FTask.ProjectDirectory()});
     }
 
@@ -175,6 +177,7 @@ void KibitzResult(TTaskContext& task) {
 std::vector<std::pair<const char*, msbuild::TTask>> CommonTasks() {
     return {
         {"FileMacros", {FileMacros, {"Path"}}},
+        {"WrittenProperty", {WrittenProperty, {"Name"}}},
         {"BuildEvent", {BuildEvent, {"Title", "Event", "Commands", "Output", "IgnoreExitCode"}}},
         {"UserTask", {UserTask, {"Files", "Only", "Force", "Clean"}}},
         {"BuildGroup", {BuildGroup, {"Projects", "Targets"}}},
