@@ -8,48 +8,61 @@
 #include "ui/QtText.h"
 
 namespace tavrin {
+
+TStructureMenuItem::TStructureMenuItem(QMenu& owner, TImageOf imageOf) : QAction(&owner), FImageOf(std::move(imageOf)) {
+    Connect(this, &QAction::triggered, this, [this] {
+        if (FItem && !menu())
+            FItem->Invoke();
+    });
+    // The item may change between two openings of its menu.
+    Connect(&owner, &QMenu::aboutToShow, this, &TStructureMenuItem::UpdateFromItem);
+}
+
+void TStructureMenuItem::SetStructureNodeMenuItem(const Ref<IOTAStructureNodeMenuItem>& item) {
+    FItem = item;
+    delete menu();
+    if (item && item->GetCount() > 0) {
+        auto* submenu = new QMenu(qobject_cast<QWidget*>(parent()));
+        Connect(this, &QObject::destroyed, submenu, [submenu] { submenu->deleteLater(); });
+        Connect(submenu, &QMenu::aboutToShow, submenu, [this, submenu] {
+            submenu->clear();
+            AddStructureMenuItems(*submenu, FItem, FImageOf);
+        });
+        setMenu(submenu);
+    }
+    UpdateFromItem();
+}
+
+void TStructureMenuItem::UpdateFromItem() {
+    if (!FItem)
+        return;
+    setText(ToQt(FItem->GetCaption()));
+    setObjectName(ToQt(FItem->GetName()));
+    setCheckable(FItem->GetChecked() || FItem->GetRadioItem());
+    setChecked(FItem->GetChecked());
+    setEnabled(FItem->GetEnabled());
+    setVisible(FItem->GetVisible());
+    setShortcut(ToKeySequence(TextToShortCut(FItem->GetShortCut())));
+    if (FImageOf)
+        setIcon(FImageOf(FItem->GetImageIndex()));
+}
+
 namespace {
 
-/// Reads the item's state into the action; the item may change between two openings of its menu.
-void UpdateFromItem(QAction& action, IOTAStructureNodeMenuItem& item, const TImageOf& imageOf) {
-    action.setText(ToQt(item.GetCaption()));
-    action.setObjectName(ToQt(item.GetName()));
-    action.setCheckable(item.GetChecked() || item.GetRadioItem());
-    action.setChecked(item.GetChecked());
-    action.setEnabled(item.GetEnabled());
-    action.setVisible(item.GetVisible());
-    action.setShortcut(ToKeySequence(TextToShortCut(item.GetShortCut())));
-    if (imageOf)
-        action.setIcon(imageOf(item.GetImageIndex()));
+QAction* AddStructureMenuItem(QMenu& menu, QAction* before, const Ref<IOTAStructureNodeMenuItem>& item,
+                              const TImageOf& imageOf) {
+    auto* action = new TStructureMenuItem(menu, imageOf);
+    action->SetStructureNodeMenuItem(item);
+    menu.insertAction(before, action);
+    return action;
 }
 
 }  // namespace
 
-QAction* NewStructureMenuItem(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>& item, const TImageOf& imageOf) {
-    QAction* action;
-    if (item->GetCount() > 0) {
-        auto* submenu = new QMenu(&menu);
-        action = submenu->menuAction();
-        Connect(submenu, &QMenu::aboutToShow, submenu, [submenu, item, imageOf] {
-            Guarded([&] {
-                submenu->clear();
-                AddStructureMenuItems(*submenu, item, imageOf);
-            });
-        });
-    } else {
-        action = new QAction(&menu);
-        Connect(action, &QAction::triggered, action, [item] { Guarded([&] { item->Invoke(); }); });
-    }
-    UpdateFromItem(*action, *item, imageOf);
-    Connect(&menu, &QMenu::aboutToShow, action,
-                     [action, item, imageOf] { Guarded([&] { UpdateFromItem(*action, *item, imageOf); }); });
-    return action;
-}
-
 void AddStructureMenuItems(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>& items, const TImageOf& imageOf) {
     for (int index = 0; index < items->GetCount(); ++index)
         if (auto item = items->GetItem(index))
-            menu.addAction(NewStructureMenuItem(menu, item, imageOf));
+            AddStructureMenuItem(menu, nullptr, item, imageOf);
 }
 
 TStructureNodeMenuItem::TStructureNodeMenuItem(QMenu& menu, QAction* fixed, TImageOf imageOf)
@@ -75,8 +88,7 @@ void TStructureNodeMenuItem::InsertItem(int index, const Ref<IOTAStructureNodeMe
         return;
     if (index < 0 || index > GetCount())
         index = GetCount();
-    QAction* action = NewStructureMenuItem(FMenu, item, FImageOf);
-    FMenu.insertAction(index < GetCount() ? FItems[index].Action : FSeparator, action);
+    QAction* action = AddStructureMenuItem(FMenu, index < GetCount() ? FItems[index].Action : FSeparator, item, FImageOf);
     FItems.insert(FItems.begin() + index, {item, action});
     FSeparator->setVisible(true);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAction>
 #include <functional>
 #include <vector>
 
 #include "plugin-api/StructureView.h"
 
-class QAction;
 class QIcon;
 class QMenu;
 
@@ -16,7 +16,18 @@ using TImageOf = std::function<QIcon(int imageIndex)>;
 
 /// A menu item that shows one item of a node or a context, with its items as a submenu. Its state is read again each
 /// time its menu opens; choosing it calls the item's Invoke.
-QAction* NewStructureMenuItem(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>& item, const TImageOf& imageOf);
+class TStructureMenuItem : public QAction {
+public:
+    TStructureMenuItem(QMenu& menu, TImageOf imageOf);
+
+    void SetStructureNodeMenuItem(const Ref<IOTAStructureNodeMenuItem>& item);
+
+private:
+    void UpdateFromItem();
+
+    Ref<IOTAStructureNodeMenuItem> FItem;
+    TImageOf FImageOf;
+};
 
 /// Fills the menu with one item for each item of `items`, in order.
 void AddStructureMenuItems(QMenu& menu, const Ref<IOTAStructureNodeMenuItem>& items, const TImageOf& imageOf);

@@ -11,20 +11,21 @@
 namespace tavrin {
 namespace {
 
-/// The saved state of the rows that were expanded or selected, and of the path to them. Entry 0 is the invisible
-/// root; an entry's children are the entries at its ChildEntries, in the order of the rows.
+/// One remembered row: its caption, its states, and the entries of those of its children that were expanded or
+/// selected.
+struct TExpandedItem {
+    std::string Caption;
+    bool Selected = false;
+    bool Expanded = false;
+    std::vector<size_t> ExpandedItems;
+};
+
+/// The saved state of the rows that were expanded or selected, and of the path to them. Entry 0 is the invisible root.
 class TSavedStates {
 public:
-    struct TEntry {
-        std::string Caption;
-        bool Selected = false;
-        bool Expanded = false;
-        std::vector<size_t> ChildEntries;
-    };
-
     TSavedStates() : FEntries(1) {}
 
-    void Save(const TVirtualTree& tree, const TVirtualNode* row, size_t entry) {
+    void SaveNodeStates(const TVirtualTree& tree, const TVirtualNode* row, size_t entry) {
         if (row) {
             FEntries[entry].Caption = CaptionOf(row);
             FEntries[entry].Selected = tree.IsSelected(row);
@@ -35,25 +36,25 @@ public:
         for (int index = 0; const TVirtualNode* child = tree.Child(row, index); ++index)
             if (child->Expanded() || tree.IsSelected(child)) {
                 FEntries.emplace_back();
-                FEntries[entry].ChildEntries.push_back(FEntries.size() - 1);
-                Save(tree, child, FEntries.size() - 1);
+                FEntries[entry].ExpandedItems.push_back(FEntries.size() - 1);
+                SaveNodeStates(tree, child, FEntries.size() - 1);
             }
     }
 
-    void Restore(TVirtualTree& tree, TVirtualNode* row, size_t entry) const {
-        const TEntry& saved = FEntries[entry];
+    void RestoreNodeStates(TVirtualTree& tree, TVirtualNode* row, size_t entry) const {
+        const TExpandedItem& saved = FEntries[entry];
         if (row) {
             tree.SetExpanded(row, saved.Expanded);
             tree.SetSelected(row, saved.Selected);
         }
-        if (saved.ChildEntries.empty())
+        if (saved.ExpandedItems.empty())
             return;
         for (int index = 0; TVirtualNode* child = tree.Child(row, index); ++index) {
             const std::string caption = CaptionOf(child);
             // Of several siblings with one caption, all take the state of the first that was saved.
-            for (const size_t childEntry : saved.ChildEntries)
+            for (const size_t childEntry : saved.ExpandedItems)
                 if (SameText(FEntries[childEntry].Caption, caption)) {
-                    Restore(tree, child, childEntry);
+                    RestoreNodeStates(tree, child, childEntry);
                     break;
                 }
         }
@@ -65,7 +66,7 @@ private:
         return node ? node->GetCaption() : std::string();
     }
 
-    std::vector<TEntry> FEntries;
+    std::vector<TExpandedItem> FEntries;
 };
 
 /// Gives each row reached through expanded rows the state that its node keeps, first asking the preserver for it.
@@ -103,7 +104,7 @@ void TBaseStructureViewServices::RebuildTree() {
     const auto mode = preserver ? preserver->GetNodePreservationMode() : TOTANodePreservationMode::ByCaption;
     TSavedStates saved;
     if (mode == TOTANodePreservationMode::ByCaption)
-        saved.Save(tree, nullptr, 0);
+        saved.SaveNodeStates(tree, nullptr, 0);
     else if (mode == TOTANodePreservationMode::ByContext)
         preserver->PreserveNodeStates();
     const QPoint scroll(tree.horizontalScrollBar()->value(), tree.verticalScrollBar()->value());
@@ -111,7 +112,7 @@ void TBaseStructureViewServices::RebuildTree() {
     // Also when refilling fails, the user keeps what can be restored.
     const TFinally restore([&] {
         if (mode == TOTANodePreservationMode::ByCaption)
-            saved.Restore(tree, nullptr, 0);
+            saved.RestoreNodeStates(tree, nullptr, 0);
         else
             RestoreFromNodes(tree, nullptr, mode == TOTANodePreservationMode::ByContext ? preserver.Get() : nullptr);
         tree.horizontalScrollBar()->setValue(scroll.x());

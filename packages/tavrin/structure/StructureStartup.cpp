@@ -35,7 +35,7 @@ void FollowEditor() {
         return;
     TEditWindow& top = *windows.front();
     const int view = top.ViewTabIndex();
-    Services->EditorViewsChanged(Supports<IOTAStructureContext>(top.GetStructureContext(view)),
+    Services->OnEditorViewsChanged(Supports<IOTAStructureContext>(top.GetStructureContext(view)),
                                  top.GetStructureType(view));
 }
 

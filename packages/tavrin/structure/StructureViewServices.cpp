@@ -94,7 +94,7 @@ void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& c
     StructureChanged(false);
 }
 
-void TBaseStructureViewServices::EditorViewsChanged(const Ref<IOTAStructureContext>& context,
+void TBaseStructureViewServices::OnEditorViewsChanged(const Ref<IOTAStructureContext>& context,
                                                     const std::string& structureType) {
     if (!FCurrentContext && context)
         return SetStructureContext(context);

@@ -56,7 +56,7 @@ public:
     virtual void VisibleChanged(bool visible);
 
     /// Follows the code editor: the context of the view that the top edit window shows.
-    void EditorViewsChanged(const Ref<IOTAStructureContext>& context, const std::string& structureType);
+    void OnEditorViewsChanged(const Ref<IOTAStructureContext>& context, const std::string& structureType);
 
     /// The structure node that a row shows, or null.
     static Ref<IOTAStructureNode> NodeOf(const TVirtualNode* row);

@@ -239,18 +239,18 @@ TEST_F(StructureTest, FollowsTheContextOfTheEditorsView) {
     auto unit = Unit();
     auto other = Unit();
     // No context yet: the view takes the new one.
-    Service->EditorViewsChanged(unit, "Test");
+    Service->OnEditorViewsChanged(unit, "Test");
     EXPECT_EQ(Service->GetStructureContext(), unit);
     // A view without a context, of the same type, empties the view.
-    Service->EditorViewsChanged(nullptr, "test");
+    Service->OnEditorViewsChanged(nullptr, "test");
     EXPECT_EQ(Service->GetStructureContext(), nullptr);
-    Service->EditorViewsChanged(other, "Test");
+    Service->OnEditorViewsChanged(other, "Test");
     // A view of another type without a context empties the view and reports that type.
-    Service->EditorViewsChanged(nullptr, "Form");
+    Service->OnEditorViewsChanged(nullptr, "Form");
     EXPECT_EQ(Service->GetStructureContext(), nullptr);
     EXPECT_EQ(Service->GetStructureType(), "Form");
     const int before = Service->Refreshes;
-    Service->EditorViewsChanged(nullptr, "Text");
+    Service->OnEditorViewsChanged(nullptr, "Text");
     EXPECT_EQ(Service->GetStructureType(), "Text");
     EXPECT_EQ(Service->Refreshes, before + 1);
 }
