@@ -260,7 +260,30 @@ std::string TStructureViewForm::Text(TVirtualNode& row) {
 
 // Selection and focus
 
+bool TStructureViewForm::KeepSelectionConstraints() {
+    TBaseStructureViewServices* service = GetBaseViewService();
+    const auto context = service ? service->GetStructureContext() : nullptr;
+    const unsigned options = context ? context->GetTreeOptions() : 0;
+    const bool siblings = options & unsigned(TOTAStructureTreeOption::SiblingSelectConstraint);
+    const bool level = options & unsigned(TOTAStructureTreeOption::LevelSelectConstraint);
+    const TVirtualTree::TNodes rows = FTree->SelectedNodes();
+    if ((!siblings && !level) || rows.size() < 2)
+        return true;
+    const TVirtualNode* anchor = FTree->FocusedNode() && FTree->IsSelected(FTree->FocusedNode()) ? FTree->FocusedNode()
+                                                                                                 : rows.front();
+    bool kept = true;
+    for (TVirtualNode* row : rows)
+        if ((siblings && row->Parent() != anchor->Parent()) || (level && row->Level() != anchor->Level())) {
+            FTree->SetSelected(row, false);
+            kept = false;
+        }
+    return kept;
+}
+
 void TStructureViewForm::SelectionChanged() {
+    // A selection that breaks the context's rules is put right first, which reports the change anew.
+    if (!Rebuilding && !KeepSelectionConstraints())
+        return;
     std::vector<Ref<IOTAStructureNode>> selected;
     for (TVirtualNode* row : FTree->SelectedNodes())
         if (auto node = TBaseStructureViewServices::NodeOf(row))

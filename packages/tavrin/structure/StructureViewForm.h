@@ -80,6 +80,8 @@ private:
     void InitChildren(TVirtualNode& row);
     void SortChildren(TVirtualNode& parent);
     void SelectionChanged();
+    /// Answers false when it had to deselect rows.
+    bool KeepSelectionConstraints();
     void FocusChanged(TVirtualNode* row);
     std::string Text(TVirtualNode& row);
 

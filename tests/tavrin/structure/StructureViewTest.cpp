@@ -183,6 +183,14 @@ TEST_F(StructureTest, TheContextAndTheServiceHearOfTheUsersSelection) {
     EXPECT_FALSE(context->Roots[0]->Children[0]->Children[0]->Selected);
     Service->ClearSelection();
     EXPECT_THAT(context->Selections, ElementsAre("TForm1", "nil"));
+
+    // A context that selects only siblings together keeps the first choice's siblings.
+    context->Options |= unsigned(TOTAStructureTreeOption::SiblingSelectConstraint);
+    Tree().SelectOnly(Row("TForm1"));
+    Tree().SetSelected(Row("Uses"), true);
+    Tree().SetSelected(Row("TData"), true);
+    EXPECT_EQ(Rows(Row("Classes")), "[TForm1]+ [TData]+");
+    EXPECT_FALSE(Tree().IsSelected(Row("Uses")));
 }
 
 TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
