@@ -83,6 +83,10 @@ TEST_F(ClassStructure, SelectingAClassListsItsMembers) {
     Q_EMIT Form->DetailView().itemDoubleClicked(Form->DetailView().item(0));
     EXPECT_THAT(Log, ElementsAre("member Paint", "open Paint"));
     EXPECT_THAT(Context->Actions, ElementsAre());
+
+    // Activating a class reaches the class view's own context.
+    Form->DefaultNodeAction();
+    EXPECT_THAT(Context->Actions, ElementsAre("TDerived"));
 }
 
 TEST_F(ClassStructure, ChangesToAProjectsModulesClearTheContext) {
