@@ -118,6 +118,9 @@ TStructureViewForm::~TStructureViewForm() {
     Expire();
     // The rows hold references to the nodes, which must let go of the rows.
     FTree->Clear();
+    for (const QPointer<QWidget>& control : FContextControls)
+        if (control)
+            control->setParent(nullptr);
 }
 
 TBaseStructureViewServices* TStructureViewForm::GetBaseViewService() {
@@ -398,11 +401,12 @@ void TStructureViewForm::CheckParserTimer() {
 void TStructureViewForm::ShowContextControl(QWidget* control) {
     if (!control)
         return FStack->setCurrentWidget(FTree);
-    if (FStack->indexOf(control) < 0)
+    if (FStack->indexOf(control) < 0) {
         FStack->addWidget(control);
+        FContextControls.emplace_back(control);
+    }
     control->show();
     FStack->setCurrentWidget(control);
-    FContextControl = control;
 }
 
 }  // namespace tavrin

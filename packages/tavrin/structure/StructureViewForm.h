@@ -68,8 +68,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
     /// Holds the tree; the class view puts its member list below it.
     QSplitter& BodySplitter() const { return *FSplitter; }
-    /// Refreshes the Structure window's own service; derived windows have none to refresh this way.
-    virtual void RefreshOnShow();
+    /// Refreshes the window from its service: a hidden view with a context skips rebuilds until it shows again.
+    void RefreshOnShow();
 
 private:
     void BindTree();
@@ -102,7 +102,8 @@ private:
     QWidget* FTreeArea;
     QStackedLayout* FStack;
     QSplitter* FSplitter;
-    QPointer<QWidget> FContextControl;
+    /// The contexts' own controls that were shown: theirs, not the window's.
+    std::vector<QPointer<QWidget>> FContextControls;
     TMenu* FNodePopupMenu;
     Ref<class TStructureNodeMenuItem> FStructureNodePopup;
     Ref<IOTAStructureContextToolbar> FToolbarIntf;

@@ -1,3 +1,5 @@
+#include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QToolBar>
 
@@ -208,6 +210,63 @@ TEST_F(StructureCommands, TheEditMenuReachesTheContext) {
     EXPECT_THAT(Log, ElementsAre("delete"));
     Service->SetStructureContext(Unit());
     EXPECT_FALSE(Form->EditAction(TEditAction::Delete));
+}
+
+}  // namespace
+}  // namespace tavrin
+
+namespace tavrin {
+namespace {
+
+TEST_F(StructureCommands, OnlySiblingsAreDraggedTogether) {
+    struct TDraggable : TTestNode, IOTADragStructureNode {
+        using TTestNode::TTestNode;
+        bool CanDrag() override { return true; }
+    };
+    auto context = New<TTestContext>();
+    context->Options = unsigned(TOTAStructureTreeOption::MultiSelect);
+    auto root = context->AddRoot();
+    auto fields = root->Add("Fields");
+    fields->Add(New<TDraggable>("FCount"));
+    fields->Add(New<TDraggable>("FName"));
+    root->Add(New<TDraggable>("Uses"));
+    Service->SetStructureContext(context);
+    Tree().SetExpanded(Row("Fields"), true);
+    for (const char* caption : {"Uses", "FName", "FCount"})
+        Tree().SetSelected(Row(caption), true);
+    Tree().SetFocusedNode(Row("FCount"));
+
+    QMimeData data;
+    ASSERT_TRUE(Tree().OnStartDrag(data));
+    EXPECT_EQ(FromQt(data.text()), "FCount\nFName");
+    EXPECT_FALSE(Tree().IsSelected(Row("Uses")));
+    // A node that is not draggable, in a context that decides nothing, stays put.
+    Tree().SetFocusedNode(Row("Fields"));
+    EXPECT_FALSE(Tree().OnStartDrag(data));
+}
+
+TEST_F(StructureCommands, AContextMayShowAControlOfItsOwn) {
+    struct TControlContext : TTestContext, IOTAStructureContextControl, IOTAStructureContextActivation {
+        QWidget* GetControl() override { return &Control; }
+        void ContextActivated() override { ++Activated; }
+        QLabel Control{"Designing"};
+        int Activated = 0;
+    };
+    const auto inFront = [this](const QWidget& widget) {
+        QWidget* area = Tree().parentWidget();
+        QWidget* front = area->childAt(area->rect().center());
+        return front == &widget || widget.isAncestorOf(front);
+    };
+    auto context = New<TControlContext>();
+    Service->SetStructureContext(context);
+    EXPECT_TRUE(context->Control.isVisible() && inFront(context->Control));
+    EXPECT_EQ(context->Activated, 1);
+    Service->SetStructureContext(Unit());
+    EXPECT_TRUE(inFront(Tree()));
+    // The control stays the context's: the window lets go of it when it goes.
+    delete Form;
+    Form = nullptr;
+    EXPECT_EQ(context->Control.parentWidget(), nullptr);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ protected:
         Application().ProcessMessages();
     }
     ~StructureTest() override {
+        if (!Form)
+            return;
         Service->SetStructureContext(nullptr);
         delete Form;
     }
