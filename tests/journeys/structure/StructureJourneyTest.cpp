@@ -84,6 +84,7 @@ TEST_F(StructureJourney, TheStructureWindowShowsFoldersFollowsDoubleClicksAndKee
         // The default desktop shows it beside the Project Manager.
         TStructureViewForm& form = *StructureViewForm();
         WaitFor([&] { return form.isVisible(); });
+        EXPECT_TRUE(GetDesktopForm("ProjectManager")->isVisible());
         EXPECT_TRUE(FindItem("ViewStructureItem") && FindItem("ViewClassStructureItem"));
 
         auto context = New<TUnitContext>();
