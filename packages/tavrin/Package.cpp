@@ -31,6 +31,7 @@
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
+#include "tavrin/insight/folding/ElisionParser.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
 #include "tavrin/project-manager/browsing/PakUtil.h"
 #include "tavrin/project-manager/deployment/DeploymentTypes.h"
@@ -187,6 +188,7 @@ constexpr TUnit Units[] = {
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
     {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},
+    {"ElisionParser", InitElisionParser, DoneElisionParser},
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},

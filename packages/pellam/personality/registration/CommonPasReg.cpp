@@ -110,7 +110,7 @@ void TProductStartup::SarvikPostCreate() {
 void TProductStartup::AddFileType(std::string_view personality) {
     PersonalityServices()->AddFileType(personality, PascalFileType);
     AddFileTraits<IOpenFileAtCursorFileTrait, IInsertGuidFileTrait, IInsertCompilerOptionsTrait, ICommentSourceTrait,
-                  ICharacterSetsTrait>(personality, FTraits);
+                  IBlockCompletionTrait, ICharacterSetsTrait>(personality, FTraits);
     PersonalityServices()->AddFileExtensions(personality, PascalFileType, PascalExtensions);
 }
 

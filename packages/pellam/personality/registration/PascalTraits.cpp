@@ -8,6 +8,7 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
+#include "pellam/source-model/assist/PasBlockCompletion.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/PascalSymbols.h"
@@ -91,6 +92,12 @@ Ref<IOptionSet> TPascalPersonalityTraits::CreateOptionSet(std::string_view fileN
 
 std::string TPascalPersonalityTraits::GetCompilerOptionsText() {
     return CompilerOptions();
+}
+
+bool TPascalPersonalityTraits::CompleteBlock(TEditView& view, TEdPos /*token*/) {
+    const Ref<IOTAEditView> page = view.GetOTAEditView();
+    const TEdPos caret = view.EkView.Cursor;
+    return page && Complete(*page, {caret.Col, caret.LineNum});
 }
 
 void TPascalPersonalityTraits::OpenFileAtCursor(TEditView& view) {

@@ -12,9 +12,10 @@
 /// What the core asks of a Pascal personality.
 namespace pellam {
 
-// TODO(insight): IBlockCompletionTrait, IMethodNavigationTrait, and ISyncEditIdentifierExclusionTrait, which excludes
-// the reserved words but "string" and is not for the default personality.
+// TODO(insight): IMethodNavigationTrait, and ISyncEditIdentifierExclusionTrait, which excludes the reserved words but
+// "string" and is not for the default personality.
 class TPascalPersonalityTraits : public IOptionSetTrait,
+                                 public IBlockCompletionTrait,
                                  public ICommentSourceTrait,
                                  public IInsertCompilerOptionsTrait,
                                  public IInsertGuidFileTrait,
@@ -27,6 +28,7 @@ class TPascalPersonalityTraits : public IOptionSetTrait,
 public:
     Ref<IOptionSet> CreateOptionSet(std::string_view fileName, bool loadIfExists) override;
     void ToggleComment(TEditView& view) override { BlockComment(view, "//", "///"); }
+    bool CompleteBlock(TEditView& view, TEdPos token) override;
     std::string GetCompilerOptionsText() override;
     std::string GetGuidText() override { return "['" + TGuid::Generate().ToString() + "']"; }
     void OpenFileAtCursor(TEditView& view) override;

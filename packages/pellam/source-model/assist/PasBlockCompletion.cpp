@@ -1,6 +1,10 @@
 #include "pellam/source-model/assist/PasBlockCompletion.h"
 
 #include "pellam/source-model/assist/PasBlockParser.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/BlockCompletion.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {
@@ -77,6 +81,24 @@ std::optional<TBlockCompletion> ChooseBlockCompletion(const std::string& text, i
     const bool statementGoesOn = block->Token != tk::Try && IndexText(FirstToken(after), {"else", ")"}) >= 0;
     return TBlockCompletion{breaks + end + (statementGoesOn ? "" : ";"), block->Pos, atStart,
                             block->Token == tk::Try || !atStart};
+}
+
+bool Complete(IOTAEditView& view, TOTAEditPos editPos) {
+    const TEditView* page = TEditView::Of(Ref<IInterface>(&view));
+    TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
+    if (!buffer || !buffer->Module())
+        return false;
+    const auto style = static_cast<TBlockWrapStyle>(EnvironmentOptions().CodeInsightBlockWrapStyle.Value());
+    const int cursorPos = static_cast<int>(view.CharPosToPos(view.ConvertPos(editPos)));
+    const auto completion = ChooseBlockCompletion(buffer->GetText(), cursorPos, style);
+    if (!completion)
+        return false;
+    const TOTAEditPos blockPos = view.ConvertPos(view.PosToCharPos(completion->BlockPos));
+    return CompleteBlock(view, editPos, blockPos, completion->Text,
+                         {.BlockIndentCaret = completion->AtStart,
+                          .CaretToLineEnd = completion->CursorFollows,
+                          .IndentFromIndentColumn = completion->InLiteral,
+                          .CaretLineOffset = completion->LineCount});
 }
 
 }  // namespace pellam

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "plugin-api/EditView.h"
+
 namespace pellam {
 
 enum class TBlockWrapStyle { WithoutNewLine, WithNewLine, NewBlocksOnly };
@@ -19,7 +21,10 @@ struct TBlockCompletion {
     int LineCount = 1;
 };
 
-// TODO(insight): insert it through the editor's CompleteBlock, for the personality's block-completion trait
 std::optional<TBlockCompletion> ChooseBlockCompletion(const std::string& text, int cursorPos, TBlockWrapStyle style);
+
+/// Closes the block that Enter at `editPos` comes after, as the Block Wrap Style option says, as one step of undo.
+/// Answers whether it inserted anything.
+bool Complete(IOTAEditView& view, TOTAEditPos editPos);
 
 }  // namespace pellam

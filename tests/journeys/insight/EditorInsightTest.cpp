@@ -1,0 +1,125 @@
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+
+namespace {
+
+/// A user at a Pascal unit.
+class EditorInsight : public EditorWindow {
+protected:
+    static TEkView& Page() { return *Editor().EkView(); }
+    static std::string Text() {
+        const TTextStore& text = Page().Editor->Text();
+        return text.Bytes(0, text.Size());
+    }
+    static TEdPos Caret() { return Page().Cursor; }
+    static bool Folded(int line) { return BlockIsElided(Page(), line); }
+    /// Until the parser has given the page its folds.
+    static void WaitForFolds() {
+        WaitFor([] { return IsElisionTreePresent(Page()); });
+    }
+    static void LocalMenu(std::string_view item) {
+        Editor().LocalMenu();
+        Settle();
+        Choose("EditorLocalMenu", item);
+    }
+    /// Puts the caret at the end of the first line that holds `text`.
+    static void GoToLineWith(std::string_view text) {
+        const std::string all = Text();
+        const size_t at = all.find(text);
+        if (at == std::string::npos)
+            throw Exception(Format("No line holds %s", text));
+        Editor().GotoLine(static_cast<int>(std::count(all.begin(), all.begin() + at, '\n')) + 1);
+        Press("End");
+    }
+};
+
+constexpr std::string_view Routines =
+    "unit Unit1;\n\ninterface\n\nimplementation\n\n"
+    "{$REGION 'Helpers'}\nprocedure Helper;\nbegin\nend;\n{$ENDREGION}\n\n"
+    "procedure Main;\nvar\n  I: Integer;\nbegin\n  I := 1;\nend;\n\n"
+    "procedure Last;\nbegin\n  Main;\nend;\n\nend.\n";
+
+TEST_F(EditorInsight, EnterAfterOpeningABlockClosesIt) {
+    const struct {
+        std::string_view Typed, Expected;
+    } cases[] = {
+        {"begin", "  begin\n  \n  end;\n"},
+        {"try", "  try\n  \n  finally\n\n  end;\n"},
+        {"case I of", "  case I of\n  \n  end;\n"},
+    };
+    Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
+        for (const auto& [typed, expected] : cases) {
+            GoToLineWith("I := 1;");
+            Press("Enter");
+            Type(typed);
+            const std::string typedOnly = Text();
+            Press("Enter");
+            EXPECT_THAT(Text(), testing::HasSubstr("I := 1;\n" + std::string(expected))) << typed;
+            EXPECT_EQ(Caret().Col, 5) << typed;
+            Press("Ctrl+Z");
+            EXPECT_EQ(Text(), typedOnly) << typed;
+            Press("Ctrl+Z");
+        }
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(EditorInsight, DeclarationsGetTheirEnd) {
+    Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\ntype\n\nimplementation\n\nend.\n")}, [&] {
+        GoToLineWith("type");
+        Press("Enter");
+        Type("  TPoint = record");
+        Press("Enter");
+        EXPECT_THAT(Text(), testing::HasSubstr("type\n  TPoint = record\n  \n  end;\n"));
+        EXPECT_EQ(Caret().Col, 5);
+        GoToLineWith("  end;");
+        Press("Enter");
+        Type("TShape = class(TObject)");
+        Press("Enter");
+        EXPECT_THAT(Text(), testing::HasSubstr("  end;\n  TShape = class(TObject)\n  \n  end;\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(EditorInsight, ALineEndOfTheFileIsKept) {
+    Run({"-NS", Write("Unit1.pas", ReplaceStr(Routines, "\n", "\r\n"))}, [&] {
+        GoToLineWith("I := 1;");
+        Press("Enter");
+        Type("begin");
+        Press("Enter");
+        EXPECT_THAT(Text(), testing::HasSubstr("I := 1;\r\n  begin\r\n  \r\n  end;\r\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(EditorInsight, RegionsStartFoldedAndFoldsSurviveTheNextParse) {
+    Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
+        WaitForFolds();
+        EXPECT_TRUE(Folded(7)) << "the region";
+        EXPECT_FALSE(Folded(13)) << "a routine";
+
+        GoToLineWith("procedure Main;");
+        LocalMenu("ElideNearestAction");
+        EXPECT_TRUE(Folded(13));
+        GoToLineWith("  Main;");
+        Type(" ");
+        const uint64_t revision = Page().Editor->Folds.Revision();
+        WaitFor([&] { return Page().Editor->Folds.Revision() != revision; });
+        EXPECT_TRUE(Folded(7));
+        EXPECT_TRUE(Folded(13));
+        Screenshot("folded-routine");
+
+        LocalMenu("UnElideAllAction");
+        EXPECT_FALSE(Folded(7));
+        EXPECT_FALSE(Folded(13));
+        LocalMenu("ElideMethodsAction");
+        EXPECT_TRUE(Folded(8));
+        EXPECT_TRUE(Folded(13));
+        EXPECT_TRUE(Folded(20));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
