@@ -1,0 +1,153 @@
+#include <QPainter>
+
+#include "plugin-api/Regions.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/errors/ErrorInsite.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+
+namespace {
+
+/// Checks syntax as a language would, only more simply: every "!!" is an error.
+class TBangChecker : public IOTAModuleErrors {
+public:
+    TOTAErrors GetErrors(std::string_view fileName) override {
+        const TLockedBuffer buffer = LockEditBuffer(fileName);
+        if (!buffer)
+            return {};
+        TOTAErrors errors;
+        const TStrings lines = SplitLines(buffer->GetText());
+        for (size_t line = 0; line < lines.size(); ++line)
+            if (const size_t at = lines[line].find("!!"); at != std::string::npos)
+                errors.push_back({"Unexpected '!!'", {static_cast<int>(line) + 1, static_cast<int>(at)},
+                                  {static_cast<int>(line) + 1, static_cast<int>(at) + 2}});
+        return errors;
+    }
+};
+
+constexpr std::string_view Unit =
+    "unit Unit1;\n\ninterface\n\nimplementation\n\n"
+    "procedure Main;\nbegin\n\tWriteLn('one');\n  WriteLn('two');\nend;\n\nend.\n";
+
+class ErrorInsight : public EditorWindow {
+protected:
+    /// Opens the unit with the checker among its module's handlers.
+    void OpenChecked() {
+        const auto id = EvModuleCreated.Add([](TDocModule* module) {
+            if (EndsText(module->GetFileName(), ".pas"))
+                module->AddModuleHandler(New<TBangChecker>());
+        });
+        ExpectFileDialog({Path("Unit1.pas")});
+        Menu("FileOpenItem");
+        EvModuleCreated.Remove(id);
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+    }
+
+    /// The texts of the errors that the buffer marks, by line; the chain's head is not one.
+    static std::vector<std::pair<int, std::string>> Marks() {
+        std::vector<std::pair<int, std::string>> marks;
+        const TEditorLineMarks& lineMarks = Editor().CurEditView()->GetEditBuffer()->LineMarks();
+        for (int line = 1; line <= Editor().EkView()->Editor->NLines; ++line)
+            for (const auto& mark : lineMarks.MarksOf(line))
+                if (const auto* error = dynamic_cast<const TErrorMark*>(mark.get()); error && !error->IsChainHead())
+                    marks.emplace_back(line, error->Text());
+        return marks;
+    }
+
+    /// The captions of the "Errors" folder; empty when there is none.
+    static TStrings ErrorRows() {
+        TStrings rows;
+        const Ref<IOTAStructureNode> root = ErrorManager().GetErrors();
+        if (!root || root->GetChildCount() == 0)
+            return rows;
+        const Ref<IOTAStructureNode> folder = root->GetChild(0);
+        rows.push_back(folder->GetCaption());
+        for (int index = 0; index < folder->GetChildCount(); ++index)
+            rows.push_back(folder->GetChild(index)->GetCaption());
+        return rows;
+    }
+
+    /// Whether some pixel of the line's row, below its text, is red.
+    static bool WavyAt(int line) {
+        TEditControl& editor = Editor();
+        const QRect row = editor.LineRect(line);
+        const QImage picture = editor.viewport()->grab().toImage();
+        for (int y = row.bottom() - 4; y <= row.bottom(); ++y)
+            for (int x = editor.LeftGutter() + 1; x < row.right(); ++x)
+                if (picture.pixelColor(x, y) == QColor(255, 0, 0))
+                    return true;
+        return false;
+    }
+
+    /// Types, or presses keys, so that a parse follows, and waits until its result has come.
+    static void TypeAndPause(std::string_view text, bool keys = false) {
+        const uint64_t revision = Editor().EkView()->Editor->Folds.Revision();
+        keys ? Press(text) : Type(text);
+        WaitFor([&] { return Editor().EkView()->Editor->Folds.Revision() != revision; });
+    }
+};
+
+TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
+    Write("Unit1.pas", Unit);
+    Run({"-NS"}, [&] {
+        OpenChecked();
+        Editor().GotoLine(9);
+        Press("End");
+        TypeAndPause("!!");
+        using testing::ElementsAre;
+        using testing::Pair;
+        EXPECT_THAT(Marks(), ElementsAre(Pair(9, "Unexpected '!!'")));
+        EXPECT_THAT(ErrorRows(), ElementsAre("Errors", "Unexpected '!!' at line 9 (9:16)"));
+        EXPECT_TRUE(WavyAt(9));
+        EXPECT_FALSE(WavyAt(10));
+        Screenshot("error-insight");
+
+        // The entry leads to the error, after a tab that the line's columns expand.
+        Press("Ctrl+Home");
+        const Ref<IOTAStructureNode> entry = ErrorManager().GetErrors()->GetChild(0)->GetChild(0);
+        EXPECT_TRUE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
+        Settle();
+        EXPECT_EQ(Editor().EkView()->Cursor, Editor().EkView()->Editor->ToEdPos({16, 9}));
+        EXPECT_GT(Editor().EkView()->Cursor.Col, 17);
+
+        Press("End");
+        Press("BackSpace");
+        EXPECT_THAT(Marks(), ElementsAre()) << "the wave goes at the first key";
+        TypeAndPause("BackSpace", true);
+        EXPECT_THAT(Marks(), ElementsAre());
+        EXPECT_THAT(ErrorRows(), ElementsAre());
+        EXPECT_FALSE(WavyAt(9));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
+    Write("Unit1.pas", ReplaceStr(Unit, "'one'", "'one'!!"));
+    Run({"-NS"}, [&] {
+        OpenChecked();
+        Editor().GotoLine(12);
+        TypeAndPause(" ");
+        EXPECT_EQ(Marks().size(), 1u);
+        EnvironmentOptions().EditorOptionsErrorInsight.Set(false);
+        EnvironmentOptions().SaveOptions();
+        TypeAndPause(" ");
+        EXPECT_TRUE(Marks().empty());
+        EXPECT_TRUE(ErrorRows().empty());
+        ExpectMessage("Save changes", "NoButton");
+    });
+    Run({"-NS"}, [&] {
+        OpenChecked();
+        Editor().GotoLine(12);
+        TypeAndPause(" ");
+        EXPECT_TRUE(Marks().empty());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
