@@ -1,6 +1,9 @@
 #include <QPainter>
 
+#include "controls/VirtualTree.h"
 #include "plugin-api/Regions.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
@@ -29,6 +32,52 @@ public:
                                   {static_cast<int>(line) + 1, static_cast<int>(at) + 2}});
         return errors;
     }
+};
+
+/// What a language's structure provider would show: here one row, which the errors come before.
+class TOutlineContext : public IOTAStructureContext {
+public:
+    TOutlineContext() { FRoots.push_back(New<TOutlineNode>()); }
+
+    std::string GetContextIdent() override { return "Outline"; }
+    std::string GetStructureType() override { return "Outline"; }
+    unsigned GetTreeOptions() override { return 0; }
+    int GetRootNodeCount() override { return static_cast<int>(FRoots.size()); }
+    Ref<IOTAStructureNode> GetRootNode(int index) override { return FRoots.at(index); }
+    void AddRootNode(const Ref<IOTAStructureNode>& node, int index) override {
+        FRoots.insert(FRoots.begin() + std::clamp<int>(index, 0, GetRootNodeCount()), node);
+    }
+    void DeleteRootNode(const Ref<IOTAStructureNode>& node) override { std::erase(FRoots, node); }
+    bool SameContext(const Ref<IOTAStructureContext>& other) override { return other.Get() == this; }
+
+private:
+    /// A root with one child, "Main".
+    struct TOutlineNode : IOTAStructureNode {
+        int AddChildNode(const Ref<IOTAStructureNode>&, int) override { return -1; }
+        std::string GetCaption() override { return FRoot ? "" : "Main"; }
+        int GetChildCount() override { return FRoot ? 1 : 0; }
+        Ref<IOTAStructureNode> GetChild(int) override { return FRoot ? New<TOutlineNode>(false) : nullptr; }
+        bool GetExpanded() override { return true; }
+        void SetExpanded(bool) override {}
+        bool GetFocused() override { return false; }
+        void SetFocused(bool) override {}
+        std::string GetHint() override { return {}; }
+        int GetImageIndex() override { return -1; }
+        std::string GetName() override { return "Outline"; }
+        Ref<IOTAStructureNode> GetParent() override { return nullptr; }
+        bool GetSelected() override { return false; }
+        void SetSelected(bool) override {}
+        int GetStateIndex() override { return -1; }
+        intptr_t GetData() override { return FData; }
+        void SetData(intptr_t data) override { FData = data; }
+        void RemoveChildNode(int) override {}
+
+        explicit TOutlineNode(bool root = true) : FRoot(root) {}
+        bool FRoot;
+        intptr_t FData = 0;
+    };
+
+    std::vector<Ref<IOTAStructureNode>> FRoots;
 };
 
 constexpr std::string_view Unit =
@@ -73,6 +122,15 @@ protected:
         return rows;
     }
 
+    /// The captions of the Structure window's top rows, with the rows below the first.
+    static TStrings StructureRows() {
+        auto& tree = Get<TVirtualTree>("VirtualStringTree1");
+        TStrings rows;
+        for (TVirtualNode* node = tree.First(TWalk::Visible); node; node = tree.Next(node, TWalk::Visible))
+            rows.push_back(tree.OnGetText(*node, 0));
+        return rows;
+    }
+
     /// Whether some pixel of the line's row, below its text, is red.
     static bool WavyAt(int line) {
         TEditControl& editor = Editor();
@@ -97,6 +155,9 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
     Write("Unit1.pas", Unit);
     Run({"-NS"}, [&] {
         OpenChecked();
+        Menu("ViewStructureItem");
+        Service<IOTAStructureView>()->SetStructureContext(New<TOutlineContext>());
+        Editor().setFocus();
         Editor().GotoLine(9);
         Press("End");
         TypeAndPause("!!");
@@ -106,12 +167,16 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
         EXPECT_THAT(ErrorRows(), ElementsAre("Errors", "Unexpected '!!' at line 9 (9:16)"));
         EXPECT_TRUE(WavyAt(9));
         EXPECT_FALSE(WavyAt(10));
+        WaitFor([] { return StructureRows().size() == 3; });
+        EXPECT_THAT(StructureRows(), ElementsAre("Errors", "Unexpected '!!' at line 9 (9:16)", "Main"));
         Screenshot("error-insight");
 
         // The entry leads to the error, after a tab that the line's columns expand.
         Press("Ctrl+Home");
-        const Ref<IOTAStructureNode> entry = ErrorManager().GetErrors()->GetChild(0)->GetChild(0);
-        EXPECT_TRUE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
+        auto& tree = Get<TVirtualTree>("VirtualStringTree1");
+        TVirtualNode* entry = tree.Next(tree.First(TWalk::Visible), TWalk::Visible);
+        tree.SelectOnly(entry);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(entry).center());
         Settle();
         EXPECT_EQ(Editor().EkView()->Cursor, Editor().EkView()->Editor->ToEdPos({16, 9}));
         EXPECT_GT(Editor().EkView()->Cursor.Col, 17);
@@ -122,6 +187,7 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
         TypeAndPause("BackSpace", true);
         EXPECT_THAT(Marks(), ElementsAre());
         EXPECT_THAT(ErrorRows(), ElementsAre());
+        WaitFor([] { return StructureRows() == TStrings{"Main"}; });
         EXPECT_FALSE(WavyAt(9));
         ExpectMessage("Save changes", "NoButton");
     });
