@@ -1,0 +1,90 @@
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/insight/errors/ErrorInsite.h"
+#include "tests/tavrin/editor-core/Buffers.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::Pair;
+
+struct ErrorInsite : TBufferTest {
+    ~ErrorInsite() override { DoneErrorInsite(); }
+
+    static TOTAError Error(int line, int start, int stop, std::string text = "Expected ';'") {
+        return {std::move(text), {line, start}, {line, stop}};
+    }
+
+    /// Line, start and end of every mark but the chain's head, and the lines that have a head.
+    static std::vector<std::tuple<int, int, int>> Marks(TEditBuffer& buffer, std::vector<int>* heads = nullptr) {
+        std::vector<std::tuple<int, int, int>> marks;
+        for (int line = 1; line <= buffer.GetEkView().Editor->NLines; ++line)
+            for (const auto& mark : buffer.LineMarks().MarksOf(line))
+                if (const auto* error = dynamic_cast<const TErrorMark*>(mark.get()); error && error->IsChainHead()) {
+                    if (heads)
+                        heads->push_back(line);
+                } else if (error) {
+                    marks.emplace_back(line, error->StartCol(), error->EndCol());
+                }
+        return marks;
+    }
+
+    static TStrings Folder() {
+        TStrings rows;
+        const Ref<IOTAStructureNode> root = ErrorManager().GetErrors();
+        if (!root)
+            return rows;
+        const Ref<IOTAStructureNode> folder = root->GetChild(0);
+        rows.push_back(folder->GetCaption() + (folder->GetExpanded() ? " (open)" : " (closed)"));
+        for (int index = 0; index < folder->GetChildCount(); ++index)
+            rows.push_back(folder->GetChild(index)->GetCaption());
+        return rows;
+    }
+};
+
+TEST_F(ErrorInsite, EachUpdateReplacesTheMarksOfTheLastOne) {
+    TEditBuffer& buffer = Open("one\ntwo\nthree\n");
+    std::vector<int> heads;
+    // An error on line 1 shares it with the chain's head, which comes after it.
+    EXPECT_TRUE(UpdateErrorMarks({Error(1, 0, 3), Error(3, 2, 2)}, buffer, true));
+    EXPECT_THAT(Marks(buffer, &heads), ElementsAre(std::tuple(1, 0, 3), std::tuple(3, 2, 3)));
+    EXPECT_THAT(heads, ElementsAre(1));
+
+    heads.clear();
+    EXPECT_TRUE(UpdateErrorMarks({Error(2, 1, 2)}, buffer, false));
+    EXPECT_THAT(Marks(buffer, &heads), ElementsAre(std::tuple(2, 1, 2)));
+    EXPECT_THAT(heads, ElementsAre(1));
+
+    heads.clear();
+    EXPECT_TRUE(UpdateErrorMarks({}, buffer, true));
+    EXPECT_THAT(Marks(buffer, &heads), ElementsAre());
+    EXPECT_THAT(heads, ElementsAre());
+    EXPECT_FALSE(UpdateErrorMarks({}, buffer, true)) << "nothing came or went";
+}
+
+TEST_F(ErrorInsite, TheFolderListsTheErrorsAndKeepsWhetherItWasOpen) {
+    TEditBuffer& buffer = Open("one\n\ttwo;\n");
+    UpdateErrorMarks({Error(2, 4, 5, "Unknown name"), Error(1, 0, 1)}, buffer, true);
+    EXPECT_THAT(Folder(), ElementsAre("Errors (open)", "Unknown name at line 2 (2:4)", "Expected ';' at line 1 (1:0)"));
+
+    ErrorManager().GetErrors()->GetChild(0)->SetExpanded(false);
+    UpdateErrorMarks({Error(1, 0, 1)}, buffer, true);
+    EXPECT_THAT(Folder(), ElementsAre("Errors (closed)", "Expected ';' at line 1 (1:0)"));
+
+    // Marks alone leave the folder as it is, until the next parse.
+    UpdateErrorMarks({}, buffer, false);
+    EXPECT_EQ(Folder().size(), 2u);
+    UpdateErrorMarks({}, buffer, true);
+    EXPECT_THAT(Folder(), ElementsAre());
+}
+
+TEST_F(ErrorInsite, AnEntryOfAClosedFileLeadsNowhere) {
+    TEditBuffer& buffer = Open("one\ntwo\n");
+    UpdateErrorMarks({Error(2, 1, 2)}, buffer, true);
+    const Ref<IOTAStructureNode> entry = ErrorManager().GetErrors()->GetChild(0)->GetChild(0);
+    Close(buffer);
+    EXPECT_FALSE(Supports<IOTANavigableStructureNode>(entry)->Navigate(0));
+}
+
+}  // namespace
+}  // namespace tavrin
