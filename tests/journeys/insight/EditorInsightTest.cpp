@@ -1,6 +1,8 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/BlockCompletion.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {
@@ -118,6 +120,35 @@ TEST_F(EditorInsight, RegionsStartFoldedAndFoldsSurviveTheNextParse) {
         EXPECT_TRUE(Folded(8));
         EXPECT_TRUE(Folded(13));
         EXPECT_TRUE(Folded(20));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(EditorInsight, TheTokensAroundTheCaretDecideWhatIsCompleted) {
+    Run({"-NS", Write("Unit1.pas", "x := foo_bar(1);\nbegin  \n\tbegin\n")}, [&] {
+        IOTAEditView& view = *Editor().CurEditView()->GetOTAEditView();
+        const auto at = [&](int line, int col) {
+            view.SetCursorPos({col, line});
+            Settle();
+            return GetPrevEditorToken(view) + "|" + GetNextEditorToken(view);
+        };
+        EXPECT_EQ(at(2, 8), "begin|begin") << "blanks and line ends between";
+        EXPECT_EQ(at(1, 6), ":=|foo");
+        EXPECT_EQ(at(1, 9), "foo|_");
+        EXPECT_EQ(at(1, 10), "_|bar");
+        EXPECT_EQ(at(1, 14), "(|1");
+
+        // A tab before the block's first word is indented as it shows, with spaces.
+        const int tabbed = Editor().EkView()->Editor->ToEdPos({1, 3}).Col;
+        EXPECT_TRUE(CompleteBlock(view, {tabbed + 5, 3}, {tabbed, 3}, "|end;", {}));
+        EXPECT_THAT(Text(), testing::EndsWith("\tbegin\n" + std::string(tabbed - 1, ' ') + "end;\n"));
+        EXPECT_EQ(Caret(), (TEdPos{tabbed, 4}));
+        // From the indent column itself, and with the caret at its line's end.
+        EXPECT_TRUE(
+            CompleteBlock(view, {7, 2}, {3, 2}, "' +|'", {.CaretToLineEnd = true, .IndentFromIndentColumn = true}));
+        EXPECT_THAT(Text(), testing::HasSubstr("begin ' +\n  ' \n"));
+        EXPECT_EQ(Caret(), (TEdPos{5, 3}));
+        EXPECT_FALSE(CompleteBlock(view, {1, 1}, {1, 1}, "", {}));
         ExpectMessage("Save changes", "NoButton");
     });
 }
