@@ -2,6 +2,7 @@
 
 #include "controls/VirtualTree.h"
 #include "plugin-api/Regions.h"
+#include "ui/Hints.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -131,6 +132,25 @@ protected:
         return rows;
     }
 
+    /// The hints one pixel left of the underline of the characters, at its first and last pixel, and one right of it.
+    static TStrings HintsAt(int line, int start, int after) {
+        TEditControl& editor = Editor();
+        TEditView& page = *editor.CurEditView();
+        const TLineRuler ruler = page.EkView.Editor->Ruler(line);
+        const int left = editor.XFromCol(ruler.AtIndex(start).Cell), right = editor.XFromCol(ruler.AtIndex(after).Cell);
+        const std::string text = editor.GetTextAtLine(line);
+        const QRect row = editor.LineRect(line);
+        TStrings hints;
+        for (const int x : {left - 1, left, right, right + 1}) {
+            THintInfo hint;
+            hint.CursorPos = QPoint(x, row.center().y());
+            for (const auto& mark : page.GetEditBuffer()->LineMarks().MarksOf(line))
+                mark->HasHintInfo({page, line, text, row}, 0, hint);
+            hints.push_back(hint.HintStr);
+        }
+        return hints;
+    }
+
     /// Whether some pixel of the line's row, below its text, is red.
     static bool WavyAt(int line) {
         TEditControl& editor = Editor();
@@ -167,6 +187,7 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
         EXPECT_THAT(ErrorRows(), ElementsAre("Errors", "Unexpected '!!' at line 9 (9:16)"));
         EXPECT_TRUE(WavyAt(9));
         EXPECT_FALSE(WavyAt(10));
+        EXPECT_THAT(HintsAt(9, 16, 18), ElementsAre("", "Unexpected '!!'", "Unexpected '!!'", ""));
         WaitFor([] { return StructureRows().size() == 3; });
         EXPECT_THAT(StructureRows(), ElementsAre("Errors", "Unexpected '!!' at line 9 (9:16)", "Main"));
         Screenshot("error-insight");
