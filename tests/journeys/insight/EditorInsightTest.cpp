@@ -124,6 +124,15 @@ TEST_F(EditorInsight, RegionsStartFoldedAndFoldsSurviveTheNextParse) {
     });
 }
 
+TEST_F(EditorInsight, RegionsStayOpenWhenTheyAreNotToFoldByThemselves) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteBool("Editor\\Options", "Auto Collapse Region Blocks", false); });
+    Run({"-NS", Write("Unit1.pas", Routines)}, [&] {
+        WaitForFolds();
+        EXPECT_TRUE(IsStartOfElisionBlock(Page(), 7));
+        EXPECT_FALSE(Folded(7));
+    });
+}
+
 TEST_F(EditorInsight, TheTokensAroundTheCaretDecideWhatIsCompleted) {
     Run({"-NS", Write("Unit1.pas", "x := foo_bar(1);\nbegin  \n\tbegin\n")}, [&] {
         IOTAEditView& view = *Editor().CurEditView()->GetOTAEditView();

@@ -244,6 +244,7 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
     const TElisionArray old = GetAllElidedBlocks(view);
     std::vector<bool> matched(old.size());
     const bool treeWasPresent = IsElisionTreePresent(view);
+    const bool autoCollapse = !treeWasPresent && EnvironmentOptions().AutoCollapseRegionBlocks.Value();
     ClearAllElisions(view);
 
     for (TOTARegion& region : regions) {
@@ -255,8 +256,7 @@ void TElisionModule::ApplyElisions(TOTARegions regions) {
         bool folded = false;
         if (!treeWasPresent) {
             // The first time the file is shown, its regions start folded.
-            folded = EnvironmentOptions().AutoCollapseRegionBlocks.Value() &&
-                     region.RegionKind == TOTARegionKind::Region && !CaretInside(*buffer, region);
+            folded = autoCollapse && region.RegionKind == TOTARegionKind::Region && !CaretInside(*buffer, region);
             repaint = repaint || folded;
         } else {
             for (size_t index = 0; index < old.size(); ++index)
