@@ -12,15 +12,20 @@
 #include "tavrin/insight/errors/ErrorInsite.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {
 
-/// Checks syntax as a language would, only more simply: every "!!" is an error.
-class TBangChecker : public IOTAModuleErrors {
+/// Checks syntax as a language would, only more simply: every "!!" is an error. It folds the text as one block.
+class TBangChecker : public IOTAModuleRegions, public IOTAModuleErrors {
 public:
+    TOTARegions GetRegions(std::string_view) override {
+        return {{TOTARegionKind::Method, {7, 0}, {11, 4}, "Main"}};
+    }
+
     TOTAErrors GetErrors(std::string_view fileName) override {
         const TLockedBuffer buffer = LockEditBuffer(fileName);
         if (!buffer)
@@ -87,13 +92,13 @@ constexpr std::string_view Unit =
 
 class ErrorInsight : public EditorWindow {
 protected:
-    /// Opens the unit with the checker among its module's handlers.
+    /// Opens the text with the checker among its module's handlers.
     void OpenChecked() {
         const auto id = EvModuleCreated.Add([](TDocModule* module) {
-            if (EndsText(module->GetFileName(), ".pas"))
+            if (EndsText(module->GetFileName(), ".txt"))
                 module->AddModuleHandler(New<TBangChecker>());
         });
-        ExpectFileDialog({Path("Unit1.pas")});
+        ExpectFileDialog({Path("Unit1.txt")});
         Menu("FileOpenItem");
         EvModuleCreated.Remove(id);
         WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
@@ -165,14 +170,15 @@ protected:
 
     /// Types, or presses keys, so that a parse follows, and waits until its result has come.
     static void TypeAndPause(std::string_view text, bool keys = false) {
-        const uint64_t revision = Editor().EkView()->Editor->Folds.Revision();
         keys ? Press(text) : Type(text);
-        WaitFor([&] { return Editor().EkView()->Editor->Folds.Revision() != revision; });
+        if (!ParseThread->WaitForParse(true, std::chrono::seconds(30)))
+            throw Exception("The parser did not parse");
+        Settle();
     }
 };
 
 TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
-    Write("Unit1.pas", Unit);
+    Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {
         OpenChecked();
         Menu("ViewStructureItem");
@@ -215,7 +221,7 @@ TEST_F(ErrorInsight, ABrokenLineIsUnderlinedAndListedUntilItIsFixed) {
 }
 
 TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
-    Write("Unit1.pas", ReplaceStr(Unit, "'one'", "'one'!!"));
+    Write("Unit1.txt", ReplaceStr(Unit, "'one'", "'one'!!"));
     Run({"-NS"}, [&] {
         OpenChecked();
         Editor().GotoLine(12);
@@ -233,6 +239,25 @@ TEST_F(ErrorInsight, TurnedOffTheMarksGoAfterTheNextParseAndStayGone) {
         Editor().GotoLine(12);
         TypeAndPause(" ");
         EXPECT_TRUE(Marks().empty());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(ErrorInsight, APascalSyntaxErrorShowsAfterAPauseAndGoesWhenFixed) {
+    Run({"-NS", Write("Unit1.pas", "unit Unit1;\n\ninterface\n\nvar\n  A: Integer;\n\nimplementation\n\nend.\n")}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        Editor().GotoLine(6);
+        Press("End");
+        TypeAndPause("BackSpace", true);
+        using testing::ElementsAre;
+        using testing::Pair;
+        EXPECT_THAT(Marks(), ElementsAre(Pair(8, "Expected ';' but IMPLEMENTATION found")));
+        EXPECT_THAT(ErrorRows(), ElementsAre("Errors", "Expected ';' but IMPLEMENTATION found at line 8 (8:0)"));
+        EXPECT_TRUE(WavyAt(8));
+        Screenshot("pascal-error");
+        TypeAndPause(";");
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_THAT(ErrorRows(), testing::IsEmpty());
         ExpectMessage("Save changes", "NoButton");
     });
 }
