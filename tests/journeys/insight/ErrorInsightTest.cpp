@@ -86,6 +86,19 @@ private:
     std::vector<Ref<IOTAStructureNode>> FRoots;
 };
 
+/// Hands over to the main thread in the middle of a parse, once the main thread has begun to close the file.
+class THandingOverChecker : public TBangChecker {
+public:
+    static inline TSignal Entered, Closing;
+
+    TOTAErrors GetErrors(std::string_view fileName) override {
+        Entered.Set();
+        Closing.Wait();
+        Synchronize([] {});
+        return TBangChecker::GetErrors(fileName);
+    }
+};
+
 constexpr std::string_view Unit =
     "unit Unit1;\n\ninterface\n\nimplementation\n\n"
     "procedure Main;\nbegin\n\tWriteLn('one');\n  WriteLn('two');\nend;\n\nend.\n";
@@ -93,10 +106,11 @@ constexpr std::string_view Unit =
 class ErrorInsight : public EditorWindow {
 protected:
     /// Opens the text with the checker among its module's handlers.
+    template <class TChecker = TBangChecker>
     void OpenChecked() {
         const auto id = EvModuleCreated.Add([](TDocModule* module) {
             if (EndsText(module->GetFileName(), ".txt"))
-                module->AddModuleHandler(New<TBangChecker>());
+                module->AddModuleHandler(New<TChecker>());
         });
         ExpectFileDialog({Path("Unit1.txt")});
         Menu("FileOpenItem");
@@ -259,6 +273,17 @@ TEST_F(ErrorInsight, APascalSyntaxErrorShowsAfterAPauseAndGoesWhenFixed) {
         EXPECT_THAT(Marks(), testing::IsEmpty());
         EXPECT_THAT(ErrorRows(), testing::IsEmpty());
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
+    Write("Unit1.txt", Unit);
+    Run({"-NS"}, [&] {
+        OpenChecked<THandingOverChecker>();
+        WaitFor([] { return THandingOverChecker::Entered.IsSet(); });
+        THandingOverChecker::Closing.Set();
+        Menu("FileCloseItem");
+        EXPECT_FALSE(FindEditBuffer(Path("Unit1.txt")));
     });
 }
 
