@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -66,7 +68,28 @@ void ParseClasses(benchmark::State& state) {
     ParseRepeatedly(state, *New<TPascalClassManager>(module, TModuleTarget::Unit));
 }
 
+/// A parse of ten times the lines, against ten parses of the smaller unit: "ratio" is 10 for a parse in linear time.
+void ParseTenTimesTheLines(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    auto small = New<TUnitManager>(New<TTextModule>(UnitOf(state.range(0))));
+    auto large = New<TUnitManager>(New<TTextModule>(UnitOf(10 * state.range(0))));
+    auto timeParse = [](TUnitManager& manager) {
+        const auto start = TClock::now();
+        manager.Modified();
+        manager.CheckParsed();
+        return std::chrono::duration<double>(TClock::now() - start).count();
+    };
+    double smallTime = 0, largeTime = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10; ++i)
+            smallTime += timeParse(*small) / 10;
+        largeTime += timeParse(*large);
+    }
+    state.counters["ratio"] = largeTime / smallTime;
+}
+
 BENCHMARK(ParseUnit)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseTenTimesTheLines)->ArgName("lines")->Arg(10'000)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(ParseClasses)->ArgName("lines")->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,11 +14,19 @@ constexpr bool IsLineBreak(char c) {
 }  // namespace
 
 void TScanner::StartScanner(const Ref<ISource>& source) {
-    ScannerInit(ReadAllText(*source->GetReader()), source);
+    ReadText(*source->GetReader());
+    ScannerInit(std::move(FText), source);
 }
 
 void TScanner::StartScannerReader(IReader& reader) {
-    ScannerInit(ReadAllText(reader), nullptr);
+    ReadText(reader);
+    ScannerInit(std::move(FText), nullptr);
+}
+
+/// Into the buffer of the last scan, so that parsing a source again and again allocates no large blocks of memory.
+/// Freeing one makes the allocator sort through all the small blocks that the last parse left behind.
+void TScanner::ReadText(IReader& reader) {
+    ReadAllText(reader, FText);
 }
 
 void TScanner::StartScannerString(std::string text) {
@@ -32,7 +40,7 @@ void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
     FTokenPos = FSourcePos = 0;
     FRunning = true;
 
-    FLineSourcePositions = {0};
+    FLineSourcePositions.assign({0});
     for (int end = LineEndFrom(0); end < TextSize(); end = LineEndFrom(FLineSourcePositions.back()))
         FLineSourcePositions.push_back(AfterLineBreak(end));
     FLineSourcePositions.push_back(TextSize() + 1);
@@ -40,7 +48,7 @@ void TScanner::ScannerInit(std::string text, Ref<ISource> source) {
 }
 
 void TScanner::StopScanner() {
-    std::string().swap(FText);
+    FText.clear();
     FSource = nullptr;
     FSourcePos = 0;
     FRunning = false;

@@ -23,7 +23,8 @@ public:
     void StartScanner(const Ref<ISource>& source);
     void StartScannerReader(IReader& reader);
     void StartScannerString(std::string text);
-    /// Lets go of the text. The token, its position and SourcePosToLineCol stay valid.
+    /// Empties the text, keeping its memory for the next scan. The token, its position and SourcePosToLineCol stay
+    /// valid.
     void StopScanner();
     bool GetIsScannerRunning() const { return FRunning; }
 
@@ -88,6 +89,7 @@ protected:
 
 private:
     void ScannerInit(std::string text, Ref<ISource> source);
+    void ReadText(IReader& reader);
 
     Ref<ISource> FSource;
     std::string FText;

@@ -18,9 +18,14 @@ bool ReadMore(IReader& reader, std::string& text) {
 
 std::string ReadAllText(IReader& reader) {
     std::string text;
+    ReadAllText(reader, text);
+    return text;
+}
+
+void ReadAllText(IReader& reader, std::string& text) {
+    text.clear();
     while (ReadMore(reader, text)) {
     }
-    return text;
 }
 
 std::string_view LineBreakOf(IReader& reader) {

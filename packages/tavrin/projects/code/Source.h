@@ -38,6 +38,8 @@ struct ISource : virtual IInterface {
 };
 
 std::string ReadAllText(IReader& reader);
+/// Into a string whose memory is reused.
+void ReadAllText(IReader& reader, std::string& text);
 /// The line end that inserted text takes: that of the first line, or CR LF when there is only one.
 std::string_view LineBreakOf(IReader& reader);
 
