@@ -104,7 +104,7 @@ TEST(ToDoSource, ReadsAFileAndRefusesToWrite) {
 std::vector<std::pair<std::string, int>> CommentsOf(const std::string& fileName) {
     std::vector<std::pair<std::string, int>> comments;
     TPasCFileHandler(fileName).ParseItems(
-        [&](const std::string& text, int offset) { comments.emplace_back(text, offset); }, 0);
+        [&](std::string_view text, int offset) { comments.emplace_back(text, offset); });
     return comments;
 }
 
@@ -131,7 +131,7 @@ TEST(PasCFileHandler, ClaimsPascalFilesAndChangesNothing) {
         EXPECT_EQ(handler.CanHandleFile(c.file), c.read) << c.file;
         EXPECT_EQ(creator.CanHandleFile(c.file), c.managed) << c.file;
     }
-    EXPECT_FALSE(handler.AddText(0, "{ TODO : x }", TSourceSection::Decl));
+    EXPECT_FALSE(handler.CanAddTodo("a.pas"));
     EXPECT_EQ(handler.CommentType(), TCommentType::ctSlashStar);
 }
 

@@ -12,7 +12,7 @@ TPasSourceManagerCreator* Creator = nullptr;
 
 }  // namespace
 
-void TPasCFileHandler::ParseItems(const TCommentParseProc& proc, int) {
+void TPasCFileHandler::ParseItems(const std::function<void(std::string_view comment, int position)>& report) {
     if (FFilename.empty() || !FileExists(FFilename))
         return;
     Ref<tavrin::TIStreamToISourceAdapter> source;
@@ -30,7 +30,7 @@ void TPasCFileHandler::ParseItems(const TCommentParseProc& proc, int) {
             continue;
         // The system's code page is UTF-8; a file that is not valid as that is read as Ansi.
         std::string text = scanner.GetTokenIdent();
-        proc(utf8 ? text : DecodeText(text), scanner.GetTokenPos() - bomLength);
+        report(utf8 ? text : DecodeText(text), scanner.GetTokenPos() - bomLength);
     }
 }
 

@@ -6,23 +6,23 @@
 /// files for the to-do list's own source manager.
 namespace pellam {
 
-using tavrin::TCommentParseProc;
 using tavrin::TCommentType;
-using tavrin::TSourceSection;
 
 /// Reads only: it offers the comments of its file and changes nothing.
 class TPasCFileHandler : public tavrin::TCFileHandler {
 public:
     using TCFileHandler::TCFileHandler;
 
-    void DeleteText(int, int, TSourceSection) override {}
-    bool AddText(int, const std::string&, TSourceSection) override { return false; }
-    void UpdateText(int, int, const std::string&, TSourceSection) override {}
-    void MakeComment(std::string&) override {}
+    /// Nothing can be added to a file that is not open.
+    bool CanAddTodo(std::string_view) override { return false; }
+    void AddText(int, std::string_view) override {}
+    void DeleteText(int, int) override {}
+    void UpdateText(int, int, std::string_view) override {}
+    std::string MakeComment(std::string_view text) override { return std::string(text); }
     TCommentType CommentType() override { return TCommentType::ctSlashStar; }
     /// Each comment with its position in the file, counted after a UTF-8 byte-order mark. A file that is missing or
     /// cannot be opened has none.
-    void ParseItems(const TCommentParseProc& proc, int data) override;
+    void ParseItems(const std::function<void(std::string_view comment, int position)>& report) override;
     /// Units and programs.
     bool CanHandleFile(std::string_view fileName) override;
 };

@@ -7,7 +7,7 @@
 #include "base/Errors.h"
 #include "base/Interfaces.h"
 #include "base/Streams.h"
-#include "tavrin/projects/code/CodeUpdater.h"
+#include "plugin-api/ToDo.h"
 #include "tavrin/projects/code/Source.h"
 
 /// Where the to-do list meets the languages: personalities register scanners for their sources, and the to-do list
@@ -19,23 +19,13 @@ enum class TToDoSortOrder { tdsAlpha, tdsChecked, tdsKind, tdsPriority, tdsModul
 enum class TCommentType { ctNone, ctBrace, ctParenStar, ctSlash, ctSlashStar };
 
 /// Called for each comment that a scanner finds: its whole text, delimiters included, and its position.
-using TCommentParseProc = std::function<void(const std::string& commentText, int offset)>;
+using TCommentParseProc = std::function<void(std::string_view commentText, int offset)>;
 
-struct IToDoUpdater : virtual IInterface {
-    virtual void DeleteText(int startPos, int endPos, TSourceSection section) = 0;
-    virtual void UpdateText(int startPos, int endPos, const std::string& text, TSourceSection section) = 0;
-    /// Whether the text was added.
-    virtual bool AddText(int position, const std::string& text, TSourceSection section) = 0;
-    /// Wraps the text in the comment delimiters of the language.
-    virtual void MakeComment(std::string& text) = 0;
-    virtual void ParseItems(const TCommentParseProc& proc, int data) = 0;
-};
-
+/// A scanner of the to-do comments of one kind of source.
 struct ICFileHandler : virtual IToDoUpdater {
     virtual TCommentType CommentType() = 0;
 };
 
-struct IToDoUpdaterCanAdd : virtual IInterface {};
 struct IToDoManager : virtual IInterface {};
 struct ISourceToDoManager : virtual IToDoManager {};
 

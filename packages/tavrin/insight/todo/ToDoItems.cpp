@@ -114,14 +114,13 @@ std::vector<TToDoItem> ReadFileToDos(const std::string& fileName) {
 
     std::vector<TToDoItem> items;
     handlerClass(fileName)->ParseItems(
-        [&](const std::string& comment, int offset) {
+        [&](std::string_view comment, int offset) {
             if (auto item = ParseToDoComment(comment, offset)) {
                 item->FileName = fileName;
                 item->Line = LineOf(text, offset);
                 items.push_back(std::move(*item));
             }
-        },
-        0);
+        });
     return items;
 }
 
