@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 
 #include "controls/VirtualTree.h"
@@ -50,6 +51,29 @@ TEST_F(PascalProjects, TheToDoListGathersTheItemsOfTheProjectAndTicksThemDone) {
         const std::string text = Page().GetEditBuffer()->GetText();
         EXPECT_EQ(std::count(text.begin(), text.begin() + Page().GetCaretOffset(), '\n'), 4);
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalProjects, TheToDoListReturnsWithItsFiltersInASavedDesktop) {
+    const std::string source = WriteProgram("Kept/Kept.spr", "{ DONE : Start }\n  { TODO -cCore : Go on }");
+    Run({"-NS", source}, [&] {
+        Menu("ViewToDoListItem");
+        WaitFor([] { return Get<TVirtualTree>("ToDoTree").RootNodeCount() == 2; });
+        Click("ShowDoneCheck");
+        Get<QComboBox>("CategoryCombo").setCurrentText("Core");
+        EXPECT_THAT(Rows(Get<TVirtualTree>("ToDoTree")), ElementsAre("-||Go on|Kept.spr||Core"));
+        ExpectDialog("Save Desktop", [](QWidget&) {
+            Fill("cbDesktopName", "Chores");
+            Click("OKButton");
+        });
+        Menu("ViewSaveDesktopItem");
+    });
+    Run({"-NS", source}, [&] {
+        Menu("View|Desktops|Chores");
+        auto& tree = Get<TVirtualTree>("ToDoTree");
+        WaitFor([&] { return tree.isVisible() && tree.RootNodeCount() == 1; });
+        EXPECT_FALSE(Get<QCheckBox>("ShowDoneCheck").isChecked());
+        EXPECT_EQ(Get<QComboBox>("CategoryCombo").currentText(), "Core");
     });
 }
 

@@ -141,10 +141,10 @@ public:
         FRefreshTimer.setSingleShot(true);
         FRefreshTimer.setInterval(RefreshDelay);
         QObject::connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
-        EvEditBufferAgeChanged.Add(this, [this](const std::string&) {
-            if (isVisible())
-                FRefreshTimer.start();
-        });
+        // Typing, opening files and changing projects change what the list would show.
+        EvEditBufferAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
+        EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
+        EvProjectGroupChanged.Add(this, [this](TGroupChange, TBaseProject*) { RefreshSoon(); });
         BuildLocalMenu();
     }
 
@@ -186,6 +186,11 @@ protected:
     }
 
 private:
+    void RefreshSoon() {
+        if (isVisible())
+            FRefreshTimer.start();
+    }
+
     const TToDoItem& Item(const TVirtualNode& node) const { return FItems[FShown[node.Index()]]; }
 
     static std::string CellText(const TToDoItem& item, int column) {
