@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <QIcon>
+#include <QPushButton>
+#include <QTest>
 
 #include "base/IniFile.h"
+#include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
+#include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -118,6 +122,79 @@ TEST(IDEInsight, KeepsTheDisabledCategoriesWithoutGaps) {
     manager.SaveCategoryStates();
     EXPECT_THAT(AppIniFile().ReadSection("Insight"), ElementsAre("Disabled0", "Disabled1"));
     EXPECT_EQ(AppIniFile().ReadString("Insight", "Disabled1", ""), "Forms");
+}
+
+/// A search of two categories, shown by the test's answer.
+class PopupSearch : public testing::Test {
+protected:
+    PopupSearch() {
+        NeedApplication();
+        InitAppIniFile();
+        FManager.AddItem(New<TItem>("Open File"), "Commands");
+        FManager.AddItem(New<TItem>("Save All"), "Commands");
+        FManager.AddItem(New<TItem>("Unit1.pas"), "Files");
+    }
+
+    /// The titles of what the user picked by the steps, or nothing when the window was cancelled.
+    std::optional<TStrings> Pick(std::function<void(TPopupSearchForm&)> steps) {
+        TPopupSearchForm form(FManager);
+        OnNextDialog([&](QWidget&) { steps(form); });
+        INTAIDEInsightItemArray items;
+        if (!form.Execute(items))
+            return std::nullopt;
+        TStrings titles;
+        for (const auto& item : items)
+            titles.push_back(item->GetTitle());
+        return titles;
+    }
+
+    TManager FManager;
+};
+
+TEST_F(PopupSearch, OpensCollapsedAndEnterActsOnWhatWasTyped) {
+    const auto picked = Pick([](TPopupSearchForm& form) {
+        EXPECT_EQ(form.DrawTree().RootNodeCount(), 2);
+        EXPECT_EQ(form.DrawTree().SelectedCount(), 0);
+        EXPECT_FALSE(form.DrawTree().First()->Expanded());
+        EXPECT_FALSE(form.findChild<QPushButton*>("OKBtn")->isEnabled());
+        form.FilterEdit().setFocus();
+        QTest::keyClicks(&form.FilterEdit(), "sav");
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Return);
+    });
+    EXPECT_THAT(picked, testing::Optional(ElementsAre("Save All")));
+}
+
+TEST_F(PopupSearch, EnterOnACategoryFoldsItAndTheKeysLeaveTheTreeAtItsEnds) {
+    const auto picked = Pick([](TPopupSearchForm& form) {
+        TVirtualTree& tree = form.DrawTree();
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Down);
+        ASSERT_EQ(tree.FocusedNode(), tree.First());
+        QTest::keyClick(&tree, Qt::Key_Return);
+        EXPECT_TRUE(tree.First()->Expanded());
+        EXPECT_TRUE(form.isVisible());
+        QTest::keyClick(&tree, Qt::Key_Up);
+        EXPECT_EQ(form.focusWidget(), &form.FilterEdit());
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Up);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        EXPECT_EQ(form.focusWidget(), &form.FilterEdit());
+        EXPECT_EQ(tree.SelectedCount(), 0);
+        tree.SelectOnly(tree.First()->Child(1));
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    EXPECT_THAT(picked, testing::Optional(ElementsAre("Save All")));
+}
+
+TEST_F(PopupSearch, KeepsItsSizeAndForgetsTheItemsOfOneSearch) {
+    EXPECT_FALSE(Pick([](TPopupSearchForm& form) {
+        form.resize(500, 400);
+        form.findChild<QPushButton*>("CancelBtn")->click();
+    }));
+    EXPECT_EQ(AppIniFile().ReadInteger("TPopupSearchForm", "Width", 0), 500);
+    EXPECT_TRUE(FManager.GetCategory(0).Items.empty());
+    EXPECT_TRUE(Pick([](TPopupSearchForm& form) {
+        EXPECT_EQ(form.width(), 500);
+        form.close();
+    }) == std::nullopt);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ TPasSourceManagerCreator* Creator = nullptr;
 
 }  // namespace
 
-void TPasCFileHandler::ParseItems(const std::function<void(std::string_view comment, int position)>& report) {
+void TPasCFileHandler::ParseItems(const TCommentParseProc& report) {
     if (FFilename.empty() || !FileExists(FFilename))
         return;
     Ref<tavrin::TIStreamToISourceAdapter> source;

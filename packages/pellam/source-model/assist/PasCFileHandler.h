@@ -6,6 +6,7 @@
 /// files for the to-do list's own source manager.
 namespace pellam {
 
+using tavrin::TCommentParseProc;
 using tavrin::TCommentType;
 
 /// Reads only: it offers the comments of its file and changes nothing.
@@ -22,7 +23,7 @@ public:
     TCommentType CommentType() override { return TCommentType::ctSlashStar; }
     /// Each comment with its position in the file, counted after a UTF-8 byte-order mark. A file that is missing or
     /// cannot be opened has none.
-    void ParseItems(const std::function<void(std::string_view comment, int position)>& report) override;
+    void ParseItems(const TCommentParseProc& report) override;
     /// Units and programs.
     bool CanHandleFile(std::string_view fileName) override;
 };

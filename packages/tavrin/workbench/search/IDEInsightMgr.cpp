@@ -63,7 +63,7 @@ int MatchesFilter(INTAIDEInsightItem& item, const TStrings& words) {
 }  // namespace
 
 void TBaseIDEInsightManager::NotifyLoading() {
-    // TODO(workbench): ask the notifiers and the action-list sources of the IDE search service for their items.
+    // TODO(ide-insight): ask the notifiers and the action-list sources of the IDE search service for their items.
 }
 
 void TBaseIDEInsightManager::ReadCategoryStates() {
