@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTest>
 
 #include "controls/VirtualTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
@@ -40,7 +42,11 @@ TEST_F(PascalProjects, TheToDoListGathersTheItemsOfTheProjectAndTicksThemDone) {
         tree.setFocus();
         Press("Space");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ DONE 2 : Finish }\nend."));
-        WaitFor([&] { return tree.RootNodeCount() == 2 && tree.Last()->CheckState() == TCheckState::Checked; });
+        WaitFor([&] { return tree.RootNodeCount() == 2 && tree.First()->CheckState() == TCheckState::Checked; });
+        EXPECT_THAT(Rows(tree), ElementsAre("x|2|Finish|Work.pas||", "-||Rename|Names.pas|Ann|UI"));
+        // Sorted by the column "Done", what is still to do comes first.
+        QHeaderView& header = *tree.header();
+        QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, QPoint(header.sectionPosition(0) + 5, 5));
         EXPECT_THAT(Rows(tree), ElementsAre("-||Rename|Names.pas|Ann|UI", "x|2|Finish|Work.pas||"));
 
         // Hiding what is done; a double click opens the file of the item at its line.

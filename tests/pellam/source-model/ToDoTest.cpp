@@ -76,6 +76,21 @@ TEST(ToDoItems, FiltersByStateOwnerAndCategory) {
     EXPECT_TRUE(TToDoFilter{.Category = "ui"}.Passes(items[0]));
 }
 
+TEST(ToDoItems, SortsByTheOrderChosen) {
+    const TToDoItem low{.Priority = 1, .Owner = "bob", .Text = "b", .FileName = "/x/B.pas"},
+        high{.Done = true, .Priority = 3, .Owner = "Ann", .Text = "A", .FileName = "/a/a.pas"};
+    using enum TToDoSortOrder;
+    const struct {
+        TToDoSortOrder order;
+        bool lowFirst;
+    } cases[] = {{tdsAlpha, false},  {tdsChecked, true}, {tdsKind, true},     {tdsPriority, false},
+                 {tdsModule, false}, {tdsOwner, false},  {tdsCategory, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToDoLess(low, high, c.order), c.lowFirst) << static_cast<int>(c.order);
+        EXPECT_FALSE(ToDoLess(low, low, c.order));
+    }
+}
+
 TEST(ToDoItems, TheHooksDoNothingUntilTheListFillsThem) {
     EXPECT_EQ(GetCFileHandler("a.pas"), nullptr);
     EXPECT_EQ(CreateSourceToDoManager("a.pas", "a.pas", true), nullptr);

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/Encodings.h"
+#include "base/Paths.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 
 namespace tavrin {
@@ -148,6 +149,20 @@ TStrings DistinctOwners(const std::vector<TToDoItem>& items) {
 
 TStrings DistinctCategories(const std::vector<TToDoItem>& items) {
     return Distinct(items, &TToDoItem::Category);
+}
+
+bool ToDoLess(const TToDoItem& first, const TToDoItem& second, TToDoSortOrder order) {
+    using enum TToDoSortOrder;
+    switch (order) {
+        case tdsAlpha: return CompareText(first.Text, second.Text) < 0;
+        case tdsChecked:
+        case tdsKind: return !first.Done && second.Done;
+        case tdsPriority: return first.Priority > second.Priority;
+        case tdsModule: return CompareText(ExtractFileName(first.FileName), ExtractFileName(second.FileName)) < 0;
+        case tdsOwner: return CompareText(first.Owner, second.Owner) < 0;
+        case tdsCategory: return CompareText(first.Category, second.Category) < 0;
+    }
+    return false;
 }
 
 std::string ToggledBody(const TToDoItem& item) {

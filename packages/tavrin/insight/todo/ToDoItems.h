@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "tavrin/insight/todo/IDEToDoIntf.h"
 
 /// The to-do items of sources: comments that read "TODO 2 -oOwner -cCategory : text", or "DONE ..." once done, in any
 /// of the comment forms of the language. The priority, the owner and the category may each be left out.
@@ -46,6 +47,10 @@ struct TToDoFilter {
 /// Owners or categories of the items, each once whatever its case, sorted.
 TStrings DistinctOwners(const std::vector<TToDoItem>& items);
 TStrings DistinctCategories(const std::vector<TToDoItem>& items);
+
+/// Whether the first item goes before the second in that order. Ties keep the order of reading: for a stable sort.
+/// By priority the highest comes first, and by state what is still to do; the kind is the word, TODO before DONE.
+bool ToDoLess(const TToDoItem& first, const TToDoItem& second, TToDoSortOrder order);
 
 /// The source text that marks the item done or not done, in place of its body.
 std::string ToggledBody(const TToDoItem& item);

@@ -6,7 +6,6 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <optional>
-#include <tuple>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -111,6 +110,9 @@ void RemoveHooks() {
 enum TColumn { colDone, colPriority, colText, colModule, colOwner, colCategory };
 constexpr std::string_view ColumnCaptions[] = {"Done", "Priority", "Action Item", "Module", "Owner", "Category"};
 constexpr int ColumnWidths[] = {50, 60, 280, 140, 80, 80};
+constexpr TToDoSortOrder ColumnOrders[] = {TToDoSortOrder::tdsChecked, TToDoSortOrder::tdsPriority,
+                                           TToDoSortOrder::tdsAlpha,   TToDoSortOrder::tdsModule,
+                                           TToDoSortOrder::tdsOwner,   TToDoSortOrder::tdsCategory};
 constexpr char AllText[] = "(All)";
 
 /// The items as rows; a node's index is that of its item.
@@ -128,6 +130,10 @@ public:
                 GotoItem(*hit.Node);
         });
         FTree->OnEnter.Add(this, [this](TVirtualNode& node) { GotoItem(node); });
+        FTree->OnHeaderClick.Add(this, [this](int column) {
+            FSortOrder = ColumnOrders[column];
+            ShowItems();
+        });
         SetBody(Column{Row{FShowDone, Label("OwnerLabel", "&Owner:"), FOwner, Label("CategoryLabel", "&Category:"),
                            FCategory, Stretch()},
                        Stretch(FTree)},
@@ -163,6 +169,7 @@ public:
         desktop.WriteBool(SectionName, "ShowDone", FShowDone->isChecked());
         desktop.WriteString(SectionName, "Owner", FFilter.Owner);
         desktop.WriteString(SectionName, "Category", FFilter.Category);
+        desktop.WriteInteger(SectionName, "SortOrder", static_cast<int>(FSortOrder));
         for (int column = 0; column < static_cast<int>(std::size(ColumnCaptions)); ++column)
             desktop.WriteInteger(SectionName, Format("Column%dWidth", column), FTree->header()->sectionSize(column));
     }
@@ -172,6 +179,9 @@ public:
         FFilter.ShowDone = desktop.ReadBool(SectionName, "ShowDone", true);
         FFilter.Owner = desktop.ReadString(SectionName, "Owner", "");
         FFilter.Category = desktop.ReadString(SectionName, "Category", "");
+        const int order = desktop.ReadInteger(SectionName, "SortOrder", static_cast<int>(TToDoSortOrder::tdsPriority));
+        if (order >= 0 && order <= static_cast<int>(TToDoSortOrder::tdsCategory))
+            FSortOrder = static_cast<TToDoSortOrder>(order);
         for (int column = 0; column < static_cast<int>(std::size(ColumnCaptions)); ++column)
             FTree->header()->resizeSection(column, desktop.ReadInteger(SectionName, Format("Column%dWidth", column),
                                                                        FTree->header()->sectionSize(column)));
@@ -227,10 +237,7 @@ private:
         for (size_t index = 0; index < FItems.size(); ++index)
             if (FFilter.Passes(FItems[index]))
                 FShown.push_back(index);
-        std::ranges::stable_sort(FShown, [this](size_t a, size_t b) {
-            const TToDoItem &first = FItems[a], &second = FItems[b];
-            return std::tuple(first.Done, -first.Priority) < std::tuple(second.Done, -second.Priority);
-        });
+        std::ranges::stable_sort(FShown, [this](size_t a, size_t b) { return ToDoLess(FItems[a], FItems[b], FSortOrder); });
         FTree->BeginUpdate();
         FTree->Clear();
         FTree->SetRootNodeCount(static_cast<int>(FShown.size()));
@@ -268,6 +275,7 @@ private:
     /// The indexes of the items that pass the filters, in the order shown.
     std::vector<size_t> FShown;
     TToDoFilter FFilter;
+    TToDoSortOrder FSortOrder = TToDoSortOrder::tdsPriority;
     bool FFilling = false;
     QTimer FRefreshTimer;
     TVirtualTree* FTree = new TVirtualTree("ToDoTree");
