@@ -7,6 +7,7 @@
 #include "pellam/personality/project/ResourceMgrDlg.h"
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/PasMgr.h"
+#include "pellam/source-model/assist/PasCFileHandler.h"
 
 namespace pellam {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr TUnit Units[] = {
     // source-model
     {"PasMgr", nullptr, DonePasMgr},
+    {"PasCFileHandler", nullptr, UnregisterHandler},
 
     // personality
     {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},

@@ -33,6 +33,7 @@
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/insight/folding/ElisionParser.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
+#include "tavrin/insight/todo/ToDoList.h"
 #include "tavrin/project-manager/browsing/PakUtil.h"
 #include "tavrin/project-manager/deployment/DeploymentTypes.h"
 #include "tavrin/project-manager/menus/ProjectManagerServices.h"
@@ -189,6 +190,7 @@ constexpr TUnit Units[] = {
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
     {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},
     {"ElisionParser", InitElisionParser, DoneElisionParser},
+    {"ToDoList", InitToDoList, DoneToDoList},
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},

@@ -1,9 +1,19 @@
-#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 
+#include "controls/VirtualTree.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
+
+TStrings Titles(TVirtualTree& tree) {
+    TStrings titles;
+    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
+        titles.push_back(NodeDataOf(*node)->Item->Item->GetTitle());
+    return titles;
+}
 
 TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
     WriteUnit("Use/Words.pas", "Word1", "one");
@@ -16,28 +26,31 @@ TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
         // The unit's tab and node show a Pascal unit.
         EXPECT_EQ(GetDefaultImageIndex(greet), piPascalFile);
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
-            auto& units = Get<QListWidget>("UnitList");
-            ASSERT_EQ(units.count(), 2);
-            Fill("FilterEdit", "wor");
-            EXPECT_TRUE(units.item(1)->isHidden());
-            EXPECT_EQ(units.currentItem()->text(), "Words");
-            units.currentItem()->setSelected(true);
+            auto& units = Get<TVirtualTree>("DrawTree");
+            EXPECT_THAT(Titles(units), ElementsAre("Extra.pas", "Words.pas"));
+            EXPECT_FALSE(Get<QPushButton>("OKBtn").isEnabled());
+            EXPECT_EQ(Get<QRadioButton>("rbAddToInterface").text(), "&Interface");
             Click("rbAddToInterface");
-            Click("OKButton");
+            // Enter at once acts on what was typed.
+            Fill("FilterEdit", "wor");
+            Get<QWidget>("FilterEdit").setFocus();
+            Press("Return");
         });
         Menu("FileUseUnitItem");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("interface\n\nuses Words;"));
 
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
             EXPECT_TRUE(Get<QAbstractButton>("rbAddToInterface").isChecked());
-            Click("CancelButton");
+            Click("CancelBtn");
         });
         Menu("FileUseUnitItem");
         Page().GetEditBuffer()->ShowEditor(true);
         ExpectDialog("UseUnitDialog", [&](QWidget&) {
-            Get<QListWidget>("UnitList").item(0)->setSelected(true);
+            auto& units = Get<TVirtualTree>("DrawTree");
+            EXPECT_THAT(Titles(units), ElementsAre("Extra.pas"));
+            units.SelectOnly(units.First());
             Click("rbAddToImplementation");
-            Click("OKButton");
+            Click("OKBtn");
         });
         Menu("FileUseUnitItem");
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("implementation\n\nuses Extra;"));

@@ -3,6 +3,7 @@
 #include "pellam/Pellam.h"
 #include "plugin-api/Notifier.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/source/SourceModule.h"
 
 namespace tavrin {
 class TSourceModule;
@@ -18,7 +19,8 @@ inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
 // TFormCodeMgrModHandler for a form file that is opened by itself.
 class TPascalCodeMgrModHandler : public virtual IInternalModule,
                                  public virtual IInternalModuleInfo,
-                                 public virtual IOTANotifier {
+                                 public virtual IOTANotifier,
+                                 public virtual IUnitSectionNames {
 public:
     explicit TPascalCodeMgrModHandler(TSourceModule& module);
 
@@ -39,6 +41,11 @@ public:
     void PostRename(std::string_view) override { FNameBeforeRename.clear(); }
     void CancelRename(std::string_view) override;
     std::string GetSaveFilter() override { return SarvikUnitFilter; }
+
+    // IUnitSectionNames
+    std::string GetInterfaceSectionCaption() override { return "&Interface"; }
+    std::string GetImplementationSectionCaption() override { return "I&mplementation"; }
+    bool SupportsSections() override { return true; }
 
 protected:
     void AfterConstruction() override;

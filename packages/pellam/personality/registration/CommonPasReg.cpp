@@ -11,6 +11,7 @@
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "pellam/personality/registration/PascalTraits.h"
 #include "pellam/personality/registration/SarvikCmds.h"
+#include "pellam/source-model/assist/PasCFileHandler.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Personalities.h"
@@ -103,7 +104,8 @@ void TProductStartup::SarvikPostCreate() {
     RegisterCommonOptions();
     CreatePMMUninstall();
     InitSarvikCommands();
-    // TODO(insight): register the to-do file handler and the TSarvikTemplateEngine.
+    RegisterHandler();
+    // TODO(insight): register the TSarvikTemplateEngine.
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
 

@@ -1,12 +1,11 @@
 #include "pellam/personality/registration/SarvikCmds.h"
 
-#include <QListWidget>
 #include <QPointer>
-#include <QRadioButton>
 
 #include "base/Format.h"
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/insight/useunit/UseUnitDlg.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
@@ -25,63 +24,6 @@
 
 namespace pellam {
 namespace {
-
-constexpr int UseUnitHelp = 1018;
-constexpr char UseUnitSection[] = "TUseUnitDialog";
-
-/// Picks units from a list that a filter narrows, and where they go.
-class TUseUnitDialog : public TDialog {
-public:
-    explicit TUseUnitDialog(const TStrings& units)
-        : TDialog("Use Unit", UseUnitHelp),
-          FFilter(Edit("FilterEdit")),
-          FUnits(ListBox("UnitList", units)),
-          FInterface(RadioButton("rbAddToInterface", "&Interface")),
-          FImplementation(RadioButton("rbAddToImplementation", "I&mplementation")) {
-        FUnits->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        FUnits->setCurrentRow(0);
-        const bool toInterface = AppIniFile().ReadBool(UseUnitSection, "AddToInterface", false);
-        (toInterface ? FInterface : FImplementation)->setChecked(true);
-        SetBody(Column{Form{{"&Filter:", FFilter}}, FUnits,
-                       Group("Add to section", Row{FInterface, FImplementation, Stretch()}),
-                       Buttons(Ok | Cancel | Help)});
-        OnChange({FFilter}, [this] { ApplyFilter(); });
-        Connect(FUnits, &QListWidget::itemDoubleClicked, this, [this] { EndModal(Ok); });
-        OnAccept([this] {
-            if (Chosen().empty())
-                throw EAbort();
-            AppIniFile().WriteBool(UseUnitSection, "AddToInterface", ToInterface());
-        });
-    }
-
-    TStrings Chosen() const {
-        TStrings chosen;
-        for (int row = 0; row < FUnits->count(); ++row)
-            if (QListWidgetItem* item = FUnits->item(row); item->isSelected() && !item->isHidden())
-                chosen.push_back(FromQt(item->text()));
-        return chosen;
-    }
-    bool ToInterface() const { return FInterface->isChecked(); }
-
-private:
-    void ApplyFilter() {
-        const QString filter = FFilter->text();
-        QListWidgetItem* first = nullptr;
-        for (int row = 0; row < FUnits->count(); ++row) {
-            QListWidgetItem* item = FUnits->item(row);
-            item->setHidden(!item->text().contains(filter, Qt::CaseInsensitive));
-            if (!item->isHidden() && !first)
-                first = item;
-        }
-        FUnits->clearSelection();
-        if (first)
-            FUnits->setCurrentItem(first);
-    }
-
-    QLineEdit* FFilter;
-    QListWidget* FUnits;
-    QRadioButton *FInterface, *FImplementation;
-};
 
 struct TCommandContext {
     Ref<IProject> Project;
@@ -105,14 +47,10 @@ void UseUnit() {
     const auto context = UseUnitContext();
     if (!context)
         return;
-    const TStrings units = UnitsToUse(*context->Project, *context->Module, context->ModuleName);
+    const TFileEntries units = UnitsToUse(*context->Project, *context->Module, context->ModuleName);
     if (units.empty())
         return ShowMessage(Format("Unit '%s' already uses all the units in the project.", context->ModuleName));
-    TUseUnitDialog dialog(units);
-    if (!dialog.Execute())
-        return;
-    for (const auto& unit : dialog.Chosen())
-        context->Module->ImportUnit(unit, dialog.ToInterface());
+    ShowUseUnitDialog(units, ActiveModule());
 }
 
 std::string HomePage() {
@@ -135,16 +73,19 @@ TAction* NewCommand(TActionInfo info, std::string_view itemName) {
 
 }  // namespace
 
-TStrings UnitsToUse(IProject& project, IModuleUpdater& module, std::string_view moduleName) {
+TFileEntries UnitsToUse(IProject& project, IModuleUpdater& module, std::string_view moduleName) {
     using enum TUsesFormType;
-    TStrings units;
+    TFileEntries units;
+    TStrings names;
     for (const auto& entry : project.GetUsesList()) {
         const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
         if (!uses || !TUsesFormTypes{Form, DataModule, ProjUnit, Unit, Custom}.Has(uses->UsesFormType))
             continue;
         const std::string name = uses->ModuleName();
-        if (!name.empty() && !SameText(name, moduleName) && !module.Imports(name) && IndexText(name, units) < 0)
-            units.push_back(name);
+        if (!name.empty() && !SameText(name, moduleName) && !module.Imports(name) && IndexText(name, names) < 0) {
+            names.push_back(name);
+            units.push_back(entry);
+        }
     }
     return units;
 }

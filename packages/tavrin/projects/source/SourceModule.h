@@ -7,6 +7,13 @@ namespace tavrin {
 struct IFile;
 struct ISourceCreator;
 
+/// What a module calls the sections of its uses clauses, for those that have two.
+struct IUnitSectionNames : virtual IInterface {
+    virtual std::string GetInterfaceSectionCaption() = 0;
+    virtual std::string GetImplementationSectionCaption() = 0;
+    virtual bool SupportsSections() = 0;
+};
+
 /// The document of a source file and of the files that belong with it, each in an edit buffer. What depends on the
 /// language is left to its module handlers.
 class TSourceModule : public TDocModule {

@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "plugin-api/Platforms.h"
+#include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/groups/GroupOpening.h"
 #include "tavrin/services/AppStrs.h"
@@ -58,6 +59,7 @@ void RegisterStartupServices() {
     // TODO(repository): when the main form exists, the three wizard page creators.
     // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.
     RegisterDefaultFileTraits();
+    RegisterCodeInsightOptionsPage();
     LoadIDEPackages();
     RegisterDefaultOpenHandlers();
     ContainerManager().InitializeContainerCreators();
@@ -71,6 +73,7 @@ void UnregisterStartupServices() {
     Packages().Clear();
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
+    UnregisterCodeInsightOptionsPage();
 }
 
 }  // namespace tavrin

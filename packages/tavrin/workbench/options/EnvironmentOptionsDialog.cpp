@@ -24,6 +24,7 @@ constexpr const char* EnvOptionPropertySheets[] = {
     "TEditorColor",
     "TEditorDisplay",
     "TEditorBindingPage",
+    "TCodeInsightOptionsPg",
     "TToolFormColorSheet",
     "TReopenMenuOptionsPage",
 };

@@ -1,0 +1,172 @@
+#include "tavrin/insight/todo/ToDoItems.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "base/Encodings.h"
+#include "base/Paths.h"
+#include "tavrin/insight/todo/IDEToDoIntf.h"
+
+namespace tavrin {
+namespace {
+
+struct TDelimiters {
+    std::string_view Opener, Closer;
+};
+
+/// A line comment has no closer: it ends with its line.
+constexpr TDelimiters CommentForms[] = {{"{", "}"}, {"(*", "*)"}, {"/*", "*/"}, {"//", {}}};
+
+/// Where the content of the comment ends, before its closer or line break.
+size_t ContentEnd(std::string_view comment, const TDelimiters& form) {
+    if (form.Closer.empty())
+        return std::min(comment.find_first_of(CRLF), comment.size());
+    return comment.ends_with(form.Closer) && comment.size() >= form.Opener.size() + form.Closer.size()
+               ? comment.size() - form.Closer.size()
+               : comment.size();
+}
+
+size_t SkipBlanks(std::string_view text, size_t at) {
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    return at;
+}
+
+bool IsWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/// The words between the keyword and the colon: a priority, "-o" and an owner, "-c" and a category. False for any
+/// other word, which makes the colon part of the text.
+bool ReadHeader(std::string_view header, TToDoItem& item) {
+    size_t at = SkipBlanks(header, 0);
+    while (at < header.size()) {
+        size_t end = at;
+        while (end < header.size() && !IsBlank(header[end]))
+            ++end;
+        const std::string_view word = header.substr(at, end - at);
+        if (word.size() > 2 && word[0] == '-' && (word[1] == 'o' || word[1] == 'O'))
+            item.Owner = word.substr(2);
+        else if (word.size() > 2 && word[0] == '-' && (word[1] == 'c' || word[1] == 'C'))
+            item.Category = word.substr(2);
+        else if (std::from_chars(word.data(), word.data() + word.size(), item.Priority).ptr != word.data() + word.size())
+            return false;
+        at = SkipBlanks(header, end);
+    }
+    return true;
+}
+
+int LineOf(std::string_view text, int position) {
+    const auto end = text.begin() + std::clamp(position, 0, static_cast<int>(text.size()));
+    return static_cast<int>(std::count(text.begin(), end, '\n')) + 1;
+}
+
+}  // namespace
+
+std::optional<TToDoItem> ParseToDoComment(std::string_view comment, int position) {
+    const auto form = std::ranges::find_if(CommentForms, [&](const TDelimiters& f) { return comment.starts_with(f.Opener); });
+    if (form == std::end(CommentForms))
+        return std::nullopt;
+    const size_t contentEnd = ContentEnd(comment, *form);
+    const std::string_view content = comment.substr(0, contentEnd);
+    const size_t keyword = SkipBlanks(content, form->Opener.size());
+    const std::string_view word = content.substr(keyword, 4);
+    if (!SameText(word, "TODO") && !SameText(word, "DONE"))
+        return std::nullopt;
+    const size_t afterKeyword = keyword + 4;
+    if (afterKeyword < content.size() && IsWordChar(content[afterKeyword]))
+        return std::nullopt;
+
+    TToDoItem item{.Done = SameText(word, "DONE")};
+    size_t textStart = afterKeyword;
+    if (const size_t colon = content.find(':', afterKeyword); colon != std::string_view::npos) {
+        TToDoItem header;
+        if (ReadHeader(content.substr(afterKeyword, colon - afterKeyword), header)) {
+            item.Priority = header.Priority;
+            item.Owner = std::move(header.Owner);
+            item.Category = std::move(header.Category);
+            textStart = colon + 1;
+        }
+    }
+    textStart = SkipBlanks(content, textStart);
+    size_t textEnd = content.size();
+    while (textEnd > textStart && IsBlank(content[textEnd - 1]))
+        --textEnd;
+    item.Text = content.substr(textStart, textEnd - textStart);
+    item.BodyStart = position + static_cast<int>(keyword);
+    item.BodyEnd = position + static_cast<int>(std::max(textEnd, textStart));
+    item.Body = content.substr(keyword, std::max(textEnd, textStart) - keyword);
+    return item;
+}
+
+std::vector<TToDoItem> ReadFileToDos(const std::string& fileName) {
+    const TCFileHandlerClass handlerClass = GetCFileHandler(fileName);
+    if (!handlerClass)
+        return {};
+    std::string text;
+    try {
+        text = ReadAllText(*TIStreamToISourceAdapter(fileName).GetReader());
+    } catch (const EFOpenError&) {
+        return {};
+    }
+    if (DetectPreamble(text) == TEncoding::Utf8)
+        text.erase(0, Preamble(TEncoding::Utf8).size());
+
+    std::vector<TToDoItem> items;
+    handlerClass(fileName)->ParseItems(
+        [&](std::string_view comment, int offset) {
+            if (auto item = ParseToDoComment(comment, offset)) {
+                item->FileName = fileName;
+                item->Line = LineOf(text, offset);
+                items.push_back(std::move(*item));
+            }
+        });
+    return items;
+}
+
+bool TToDoFilter::Passes(const TToDoItem& item) const {
+    return (ShowDone || !item.Done) && (Owner.empty() || SameText(Owner, item.Owner)) &&
+           (Category.empty() || SameText(Category, item.Category));
+}
+
+namespace {
+
+TStrings Distinct(const std::vector<TToDoItem>& items, std::string TToDoItem::*field) {
+    TStrings names;
+    for (const auto& item : items)
+        if (const std::string& name = item.*field; !name.empty() && IndexText(name, names) < 0)
+            names.push_back(name);
+    std::ranges::sort(names, TLessText{});
+    return names;
+}
+
+}  // namespace
+
+TStrings DistinctOwners(const std::vector<TToDoItem>& items) {
+    return Distinct(items, &TToDoItem::Owner);
+}
+
+TStrings DistinctCategories(const std::vector<TToDoItem>& items) {
+    return Distinct(items, &TToDoItem::Category);
+}
+
+bool ToDoLess(const TToDoItem& first, const TToDoItem& second, TToDoSortOrder order) {
+    using enum TToDoSortOrder;
+    switch (order) {
+        case tdsAlpha: return CompareText(first.Text, second.Text) < 0;
+        case tdsChecked:
+        case tdsKind: return !first.Done && second.Done;
+        case tdsPriority: return first.Priority > second.Priority;
+        case tdsModule: return CompareText(ExtractFileName(first.FileName), ExtractFileName(second.FileName)) < 0;
+        case tdsOwner: return CompareText(first.Owner, second.Owner) < 0;
+        case tdsCategory: return CompareText(first.Category, second.Category) < 0;
+    }
+    return false;
+}
+
+std::string ToggledBody(const TToDoItem& item) {
+    return FormatItem(item.Text, item.Owner, item.Category, item.Priority, !item.Done);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plugin-api/IDEInsight.h"
+
+namespace tavrin {
+
+/// A file that the user can open from a search window: found by its name, shown with its folder.
+class TFAIFile : public INTAIDEInsightItem {
+public:
+    explicit TFAIFile(std::string_view fileName) : FFileName(fileName) {}
+
+    const std::string& FileName() const { return FFileName; }
+
+    void Execute() override;
+    std::string GetDescription() override;
+    bool GetDescriptionSearchable() override { return false; }
+    bool GetGlyph(QIcon& glyph) override;
+    bool GetSticky() override { return false; }
+    std::string GetTitle() override;
+    bool GetVisible() override { return true; }
+    void Update() override {}
+
+private:
+    std::string FFileName;
+};
+
+}  // namespace tavrin

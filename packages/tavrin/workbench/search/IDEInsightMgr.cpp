@@ -1,0 +1,194 @@
+#include "tavrin/workbench/search/IDEInsightMgr.h"
+
+#include <algorithm>
+#include <any>
+
+#include "base/Format.h"
+#include "base/IniFile.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/services/AppStrs.h"
+
+namespace tavrin {
+
+const TNodeData* NodeDataOf(const TVirtualNode& node) {
+    return std::any_cast<TNodeData>(&node.Data);
+}
+
+TStrings SplitFilterWords(std::string_view text) {
+    TStrings words;
+    std::string word;
+    bool quoted = false;
+    auto flush = [&] {
+        if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+            word = word.substr(1, word.size() - 2);
+        if (!word.empty())
+            words.push_back(std::move(word));
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ' ' && !quoted)
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return words;
+}
+
+int PatternMatch(std::string_view text, std::string_view word) {
+    const std::string lowerText = LowerCase(text), lowerWord = LowerCase(word);
+    const size_t at = lowerText.find(lowerWord);
+    return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+namespace {
+
+/// The smallest place of all words, or -1 when one of them is missing.
+int MatchesFilter(INTAIDEInsightItem& item, const TStrings& words) {
+    std::string text = item.GetTitle();
+    if (item.GetDescriptionSearchable())
+        text += " " + item.GetDescription();
+    int best = -1;
+    for (const auto& word : words) {
+        const int position = PatternMatch(text, word);
+        if (position <= 0)
+            return -1;
+        best = best < 0 ? position : std::min(best, position);
+    }
+    return best;
+}
+
+}  // namespace
+
+void TBaseIDEInsightManager::NotifyLoading() {
+    // TODO(ide-insight): ask the notifiers and the action-list sources of the IDE search service for their items.
+}
+
+void TBaseIDEInsightManager::ReadCategoryStates() {
+    const std::string section = GetSettingsSection();
+    if (section.empty())
+        return;
+    for (int index = 0;; ++index) {
+        const std::string name = Format("Disabled%d", index);
+        if (!AppIniFile().ValueExists(section, name))
+            break;
+        if (const std::string caption = AppIniFile().ReadString(section, name, ""); !caption.empty())
+            GetCategory(caption, true)->Disabled = true;
+    }
+}
+
+void TBaseIDEInsightManager::SaveCategoryStates() {
+    const std::string section = GetSettingsSection();
+    if (section.empty())
+        return;
+    AppIniFile().EraseSection(section);
+    int index = 0;
+    for (const auto& category : FCategories)
+        if (category->Disabled)
+            AppIniFile().WriteString(section, Format("Disabled%d", index++), category->Caption);
+}
+
+void TBaseIDEInsightManager::AddItem(Ref<INTAIDEInsightItem> item, std::string_view category) {
+    auto entry = std::make_unique<TIDEInsightItem>(std::move(item));
+    if (category.empty())
+        FItems.push_back(std::move(entry));
+    else
+        GetCategory(category, true)->Items.push_back(std::move(entry));
+}
+
+void TBaseIDEInsightManager::RemoveItem(const Ref<INTAIDEInsightItem>& item) {
+    auto remove = [&](TIDEInsightItems& items) { std::erase_if(items, [&](const auto& e) { return e->Item == item; }); };
+    remove(FItems);
+    for (const auto& category : FCategories)
+        remove(category->Items);
+}
+
+TIDEInsightCategory* TBaseIDEInsightManager::GetCategory(std::string_view name, bool create) {
+    if (const auto found = FCategoryNames.find(name); found != FCategoryNames.end())
+        return found->second;
+    return create ? &CreateCategory(name) : nullptr;
+}
+
+TIDEInsightCategory& TBaseIDEInsightManager::CreateCategory(std::string_view name) {
+    auto& category = *FCategories.emplace_back(std::make_unique<TIDEInsightCategory>(std::string(name)));
+    FCategoryNames.emplace(category.Caption, &category);
+    return category;
+}
+
+void TBaseIDEInsightManager::LoadItems() {
+    NotifyLoading();
+    UpdateItems();
+}
+
+void TBaseIDEInsightManager::UpdateItems() {
+    for (const auto& item : FItems)
+        item->Item->Update();
+    for (const auto& category : FCategories)
+        for (auto item = category->Items.rbegin(); item != category->Items.rend(); ++item)
+            (*item)->Item->Update();
+}
+
+void TBaseIDEInsightManager::UnloadItems() {
+    auto unload = [](TIDEInsightItems& items) { std::erase_if(items, [](const auto& e) { return !e->Item->GetSticky(); }); };
+    unload(FItems);
+    for (const auto& category : FCategories)
+        unload(category->Items);
+}
+
+void TBaseIDEInsightManager::Filter(std::string_view text, TVirtualTree& tree) {
+    tree.BeginUpdate();
+    const TStrings words = SplitFilterWords(text);
+    tree.Clear();
+    for (const auto& item : FItems)
+        PopulateItemNode(nullptr, *item, words, tree);
+    for (const auto& category : FCategories) {
+        if (category->Disabled)
+            continue;
+        TVirtualNode* node =
+            tree.AddChild(nullptr, TNodeData{.NodeType = TNodeData::TNodeType::ntCategory, .Category = &*category});
+        PopulateCategoryNode(node, *category, words, tree);
+    }
+    tree.EndUpdate();
+}
+
+void TBaseIDEInsightManager::PopulateCategoryNode(TVirtualNode* node, TIDEInsightCategory& category,
+                                                  const TStrings& words, TVirtualTree& tree) {
+    category.MatchCount = 0;
+    for (const auto& item : category.Items) {
+        PopulateItemNode(node, *item, words, tree);
+        if (item->GetMatched())
+            ++category.MatchCount;
+    }
+    category.Visible = tree.ChildCount(node) > 0;
+    if (!category.Visible)
+        tree.DeleteNode(node);
+}
+
+void TBaseIDEInsightManager::PopulateItemNode(TVirtualNode* parent, TIDEInsightItem& item, const TStrings& words,
+                                              TVirtualTree& tree) {
+    item.MatchPosition = -1;
+    if (item.Item->GetTitle().empty() || !item.Item->GetVisible())
+        return;
+    if (!words.empty()) {
+        item.MatchPosition = MatchesFilter(*item.Item, words);
+        if (!item.GetMatched())
+            return;
+    }
+    tree.AddChild(parent, TNodeData{.NodeType = TNodeData::TNodeType::ntItem, .Item = &item});
+}
+
+bool TBaseIDEInsightManager::ResultLess(TVirtualNode& first, TVirtualNode& second) {
+    const TNodeData *a = NodeDataOf(first), *b = NodeDataOf(second);
+    if (!a || !b || a->NodeType != b->NodeType)
+        return false;
+    if (a->NodeType == TNodeData::TNodeType::ntCategory)
+        return CompareText(a->Category->Caption, b->Category->Caption) < 0;
+    const int x = a->Item->MatchPosition, y = b->Item->MatchPosition;
+    if ((x == 1 || y == 1) && x != y)
+        return x - y < 0;
+    return CompareText(a->Item->Item->GetTitle(), b->Item->Item->GetTitle()) < 0;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+#include "plugin-api/IDEInsight.h"
+
+inline namespace kiriv {
+class TVirtualNode;
+class TVirtualTree;
+}  // namespace kiriv
+
+/// The model behind the IDE's search windows: items in named categories, filtered by the words the user types into a
+/// tree of categories and items.
+namespace tavrin {
+
+/// A registered item, with where the last filter run found the words in it.
+struct TIDEInsightItem {
+    explicit TIDEInsightItem(Ref<INTAIDEInsightItem> item) : Item(std::move(item)) {}
+
+    Ref<INTAIDEInsightItem> Item;
+    /// 1-based; -1 when the item did not match or no words were given.
+    int MatchPosition = -1;
+
+    bool GetMatched() const { return MatchPosition > 0; }
+};
+
+using TIDEInsightItems = std::vector<std::unique_ptr<TIDEInsightItem>>;
+
+/// The manager alone makes and ends categories; they stay once made, only their items come and go.
+struct TIDEInsightCategory {
+    explicit TIDEInsightCategory(std::string caption) : Caption(std::move(caption)) {}
+
+    std::string Caption;
+    bool Disabled = false;
+    /// Whether the last filter run gave it a node.
+    bool Visible = false;
+    int MatchCount = 0;
+    TIDEInsightItems Items;
+
+    bool GetVisible() const { return Visible && !Items.empty(); }
+};
+
+/// What a node of the result tree stands for.
+struct TNodeData {
+    enum class TNodeType { ntCategory, ntItem };
+    TNodeType NodeType;
+    TIDEInsightCategory* Category = nullptr;
+    TIDEInsightItem* Item = nullptr;
+};
+
+/// Null for a node that has no data.
+const TNodeData* NodeDataOf(const TVirtualNode& node);
+
+/// The words of a filter text: parted by blanks, except within double quotes, which are taken off.
+TStrings SplitFilterWords(std::string_view text);
+/// The 1-based place of the word in the text, without regard to case; 0 when it is not there.
+int PatternMatch(std::string_view text, std::string_view word);
+
+class TBaseIDEInsightManager {
+public:
+    TBaseIDEInsightManager() = default;
+    TBaseIDEInsightManager(const TBaseIDEInsightManager&) = delete;
+    TBaseIDEInsightManager& operator=(const TBaseIDEInsightManager&) = delete;
+    virtual ~TBaseIDEInsightManager() = default;
+
+    /// Where the disabled categories are kept; empty keeps none.
+    virtual std::string GetSettingsSection() = 0;
+    /// Asks for the items of one search.
+    virtual void NotifyLoading();
+    /// The values "Disabled0", "Disabled1" ... of the section, up to the first that is missing.
+    virtual void ReadCategoryStates();
+    /// Rewrites the section with the disabled categories only, numbered without gaps.
+    virtual void SaveCategoryStates();
+
+    /// With an empty category the item is uncategorised.
+    void AddItem(Ref<INTAIDEInsightItem> item, std::string_view category);
+    /// Every entry of that very item.
+    void RemoveItem(const Ref<INTAIDEInsightItem>& item);
+
+    int CategoryCount() const { return static_cast<int>(FCategories.size()); }
+    TIDEInsightCategory& GetCategory(int index) const { return *FCategories.at(index); }
+    /// By exact caption; null when there is none and it is not to be made.
+    TIDEInsightCategory* GetCategory(std::string_view name, bool create);
+    TIDEInsightCategory& CreateCategory(std::string_view name);
+    const TIDEInsightItems& UncategorisedItems() const { return FItems; }
+
+    void LoadItems();
+    void UpdateItems();
+    /// Drops what is not sticky; the categories stay.
+    void UnloadItems();
+
+    /// Rebuilds the tree: the uncategorised items that match, then a node for each enabled category with matches.
+    void Filter(std::string_view text, TVirtualTree& tree);
+    /// The order of the result tree: a match at the start first, then by title or caption.
+    static bool ResultLess(TVirtualNode& first, TVirtualNode& second);
+
+private:
+    void PopulateCategoryNode(TVirtualNode* node, TIDEInsightCategory& category, const TStrings& words,
+                              TVirtualTree& tree);
+    void PopulateItemNode(TVirtualNode* parent, TIDEInsightItem& item, const TStrings& words, TVirtualTree& tree);
+
+    std::vector<std::unique_ptr<TIDEInsightCategory>> FCategories;
+    /// Captions compare exactly.
+    std::map<std::string, TIDEInsightCategory*, std::less<>> FCategoryNames;
+    TIDEInsightItems FItems;
+};
+
+}  // namespace tavrin

@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+
+#include <QIcon>
+#include <QPushButton>
+#include <QTest>
+
+#include "base/IniFile.h"
+#include "controls/FilterEdit.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/search/IDEInsightMgr.h"
+#include "tavrin/workbench/search/PopupSearchForm.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::ElementsAre;
+
+class TItem : public INTAIDEInsightItem {
+public:
+    TItem(std::string title, std::string description = {}, bool searchable = false, bool sticky = false)
+        : FTitle(std::move(title)), FDescription(std::move(description)), FSearchable(searchable), FSticky(sticky) {}
+
+    void Execute() override {}
+    std::string GetDescription() override { return FDescription; }
+    bool GetDescriptionSearchable() override { return FSearchable; }
+    bool GetGlyph(QIcon&) override { return false; }
+    bool GetSticky() override { return FSticky; }
+    std::string GetTitle() override { return FTitle; }
+    bool GetVisible() override { return true; }
+    void Update() override {}
+
+private:
+    std::string FTitle, FDescription;
+    bool FSearchable, FSticky;
+};
+
+class TManager : public TBaseIDEInsightManager {
+public:
+    std::string Section;
+    std::string GetSettingsSection() override { return Section; }
+};
+
+/// The tree as "Category: item, item" and bare items, in tree order.
+TStrings Shown(TVirtualTree& tree) {
+    TStrings rows;
+    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node)) {
+        const TNodeData& data = *NodeDataOf(*node);
+        if (data.NodeType == TNodeData::TNodeType::ntCategory)
+            rows.push_back(data.Category->Caption + ":");
+        else
+            (node->Parent() ? rows.back() : rows.emplace_back()) += " " + data.Item->Item->GetTitle();
+    }
+    return rows;
+}
+
+TEST(IDEInsight, SplitsTheFilterIntoWords) {
+    EXPECT_THAT(SplitFilterWords("foo \"bar baz\""), ElementsAre("foo", "bar baz"));
+    EXPECT_THAT(SplitFilterWords("  a  b "), ElementsAre("a", "b"));
+    EXPECT_THAT(SplitFilterWords(""), ElementsAre());
+    EXPECT_EQ(PatternMatch("Words.pas", "WOR"), 1);
+    EXPECT_EQ(PatternMatch("Words.pas", "pas"), 7);
+    EXPECT_EQ(PatternMatch("Words.pas", "x"), 0);
+}
+
+TEST(IDEInsight, ShowsWhatMatchesEveryWordInOrderOfTheMatch) {
+    NeedApplication();
+    TManager manager;
+    manager.AddItem(New<TItem>("Open File"), "Commands");
+    manager.AddItem(New<TItem>("Close All", "file", false), "Commands");
+    manager.AddItem(New<TItem>("Save", "a file", true), "Commands");
+    manager.AddItem(New<TItem>("", "file"), "Commands");
+    manager.AddItem(New<TItem>("Unit1.pas"), "Files");
+    manager.AddItem(New<TItem>("Profile"), "Files");
+    TVirtualTree tree;
+    auto filter = [&](std::string_view text) {
+        manager.Filter(text, tree);
+        tree.Sort(nullptr, &TBaseIDEInsightManager::ResultLess);
+        return Shown(tree);
+    };
+    EXPECT_THAT(filter(""), ElementsAre("Commands: Close All Open File Save", "Files: Profile Unit1.pas"));
+    EXPECT_EQ(manager.GetCategory("Commands", false)->MatchCount, 0);
+    // A match at the start goes first; "Save" is found by its searchable description only.
+    EXPECT_THAT(filter("file"), ElementsAre("Commands: Open File Save", "Files: Profile"));
+    EXPECT_EQ(manager.GetCategory("Commands", false)->MatchCount, 2);
+    EXPECT_THAT(filter("o \"n f\""), ElementsAre("Commands: Open File"));
+    EXPECT_FALSE(manager.GetCategory("Files", false)->GetVisible());
+    EXPECT_THAT(filter("s"), ElementsAre("Commands: Save Close All", "Files: Unit1.pas"));  // 1 first, then by title
+
+    manager.GetCategory("Commands", false)->Disabled = true;
+    EXPECT_THAT(filter(""), ElementsAre("Files: Profile Unit1.pas"));
+}
+
+TEST(IDEInsight, DropsWhatIsNotStickyAndKeepsTheCategories) {
+    NeedApplication();
+    TManager manager;
+    const auto sticky = New<TItem>("Kept", "", false, true);
+    manager.AddItem(sticky, "Commands");
+    manager.AddItem(New<TItem>("Gone"), "Commands");
+    manager.AddItem(New<TItem>("Loose"), {});
+    manager.UnloadItems();
+    ASSERT_EQ(manager.CategoryCount(), 1);
+    EXPECT_EQ(manager.GetCategory(0).Items.size(), 1u);
+    EXPECT_TRUE(manager.UncategorisedItems().empty());
+    manager.RemoveItem(sticky);
+    EXPECT_TRUE(manager.GetCategory(0).Items.empty());
+    EXPECT_EQ(manager.GetCategory("commands", false), nullptr);
+}
+
+TEST(IDEInsight, KeepsTheDisabledCategoriesWithoutGaps) {
+    InitAppIniFile();
+    AppIniFile().WriteString("Insight", "Disabled0", "Commands");
+    AppIniFile().WriteString("Insight", "Disabled2", "Desktop SpeedSettings");
+    TManager manager;
+    manager.Section = "Insight";
+    manager.ReadCategoryStates();
+    ASSERT_EQ(manager.CategoryCount(), 1);
+    EXPECT_TRUE(manager.GetCategory(0).Disabled);
+    manager.CreateCategory("Files");
+    manager.CreateCategory("Forms").Disabled = true;
+    manager.SaveCategoryStates();
+    EXPECT_THAT(AppIniFile().ReadSection("Insight"), ElementsAre("Disabled0", "Disabled1"));
+    EXPECT_EQ(AppIniFile().ReadString("Insight", "Disabled1", ""), "Forms");
+}
+
+/// A search of two categories, shown by the test's answer.
+class PopupSearch : public testing::Test {
+protected:
+    PopupSearch() {
+        NeedApplication();
+        InitAppIniFile();
+        FManager.AddItem(New<TItem>("Open File"), "Commands");
+        FManager.AddItem(New<TItem>("Save All"), "Commands");
+        FManager.AddItem(New<TItem>("Unit1.pas"), "Files");
+    }
+
+    /// The titles of what the user picked by the steps, or nothing when the window was cancelled.
+    std::optional<TStrings> Pick(std::function<void(TPopupSearchForm&)> steps) {
+        TPopupSearchForm form(FManager);
+        OnNextDialog([&](QWidget&) { steps(form); });
+        INTAIDEInsightItemArray items;
+        if (!form.Execute(items))
+            return std::nullopt;
+        TStrings titles;
+        for (const auto& item : items)
+            titles.push_back(item->GetTitle());
+        return titles;
+    }
+
+    TManager FManager;
+};
+
+TEST_F(PopupSearch, OpensCollapsedAndEnterActsOnWhatWasTyped) {
+    const auto picked = Pick([](TPopupSearchForm& form) {
+        EXPECT_EQ(form.DrawTree().RootNodeCount(), 2);
+        EXPECT_EQ(form.DrawTree().SelectedCount(), 0);
+        EXPECT_FALSE(form.DrawTree().First()->Expanded());
+        EXPECT_FALSE(form.findChild<QPushButton*>("OKBtn")->isEnabled());
+        form.FilterEdit().setFocus();
+        QTest::keyClicks(&form.FilterEdit(), "sav");
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Return);
+    });
+    EXPECT_THAT(picked, testing::Optional(ElementsAre("Save All")));
+}
+
+TEST_F(PopupSearch, EnterOnACategoryFoldsItAndTheKeysLeaveTheTreeAtItsEnds) {
+    const auto picked = Pick([](TPopupSearchForm& form) {
+        TVirtualTree& tree = form.DrawTree();
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Down);
+        ASSERT_EQ(tree.FocusedNode(), tree.First());
+        QTest::keyClick(&tree, Qt::Key_Return);
+        EXPECT_TRUE(tree.First()->Expanded());
+        EXPECT_TRUE(form.isVisible());
+        QTest::keyClick(&tree, Qt::Key_Up);
+        EXPECT_EQ(form.focusWidget(), &form.FilterEdit());
+        QTest::keyClick(&form.FilterEdit(), Qt::Key_Up);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        EXPECT_EQ(form.focusWidget(), &form.FilterEdit());
+        EXPECT_EQ(tree.SelectedCount(), 0);
+        tree.SelectOnly(tree.First()->Child(1));
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    EXPECT_THAT(picked, testing::Optional(ElementsAre("Save All")));
+}
+
+TEST_F(PopupSearch, KeepsItsSizeAndForgetsTheItemsOfOneSearch) {
+    EXPECT_FALSE(Pick([](TPopupSearchForm& form) {
+        form.resize(500, 400);
+        form.findChild<QPushButton*>("CancelBtn")->click();
+    }));
+    EXPECT_EQ(AppIniFile().ReadInteger("TPopupSearchForm", "Width", 0), 500);
+    EXPECT_TRUE(FManager.GetCategory(0).Items.empty());
+    EXPECT_TRUE(Pick([](TPopupSearchForm& form) {
+        EXPECT_EQ(form.width(), 500);
+        form.close();
+    }) == std::nullopt);
+}
+
+}  // namespace
