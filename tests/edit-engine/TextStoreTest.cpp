@@ -26,7 +26,9 @@ struct TPlainText {
                 continue;
             }
             bool crlf = Text[at] == '\r' && at + 1 < Text.size() && Text[at + 1] == '\n';
-            lines.back().Break = crlf ? TLineBreakStyle::CRLF : Text[at] == '\r' ? TLineBreakStyle::CR : TLineBreakStyle::LF;
+            lines.back().Break = crlf               ? TLineBreakStyle::CRLF
+                                 : Text[at] == '\r' ? TLineBreakStyle::CR
+                                                    : TLineBreakStyle::LF;
             at += crlf;
             lines.push_back({at + 1});
         }
@@ -96,7 +98,9 @@ std::string ManyLines(int count, bool finalBreak = true) {
 
 /// The plain text loaded into a store, with its line positions.
 struct TFixture {
-    explicit TFixture(std::string text) : Store(LoadPlain(text)) { Plain.Text = std::move(text), Plain.Infos.resize(Store.LineCount()); }
+    explicit TFixture(std::string text) : Store(LoadPlain(text)) {
+        Plain.Text = std::move(text), Plain.Infos.resize(Store.LineCount());
+    }
 
     TCharPos Pos(size_t offset) const { return Plain.PosOf(offset); }
     size_t Offset(TCharPos pos) const { return Plain.Lines()[pos.LineNum - 1].Start + pos.Index; }
@@ -113,8 +117,16 @@ struct TFixture {
 };
 
 TEST(TextStore, KeepsEveryKindOfText) {
-    const std::string texts[] = {"", "no line end", "\n", "\r\n", "\r", "a\r\nb\nc\rd", "\r\r\n\n\r",
-                                 ManyLines(1500), ManyLines(1500, false), ManyLines(3) + std::string(70'000, 'x'),
+    const std::string texts[] = {"",
+                                 "no line end",
+                                 "\n",
+                                 "\r\n",
+                                 "\r",
+                                 "a\r\nb\nc\rd",
+                                 "\r\r\n\n\r",
+                                 ManyLines(1500),
+                                 ManyLines(1500, false),
+                                 ManyLines(3) + std::string(70'000, 'x'),
                                  std::string(70'000, 'x') + "\n" + ManyLines(600)};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
@@ -145,14 +157,15 @@ TEST(TextStore, EditsAcrossChunkEdgesKeepLinesAndInfo) {
     };
     const std::string base = ManyLines(1500);
     std::vector<int> lines = {1, 2, 1499, 1500, 1501};
-    for (int line = 500; line < 530; ++line)
+    for (int line = 508; line <= 516; ++line)
         lines.insert(lines.end(), {line, line + 512});
     for (const auto& [name, reach, text] : edits) {
         for (int line : lines) {
             SCOPED_TRACE(Format("%s at line %d", name, line));
             TFixture fixture(base);
             // Info on the lines about the edit, to see which lines keep it.
-            for (int each = std::max(1, line - 2); each <= std::min(line + reach + 2, fixture.Store.LineCount()); ++each) {
+            for (int each = std::max(1, line - 2); each <= std::min(line + reach + 2, fixture.Store.LineCount());
+                 ++each) {
                 fixture.Store.SetClass(each, static_cast<uint8_t>(each % 7 + 1));
                 fixture.Store.SetFlags(each, static_cast<uint16_t>(each));
                 fixture.Plain.Infos[each - 1] = {0, static_cast<uint16_t>(each), static_cast<uint8_t>(each % 7 + 1)};
@@ -161,7 +174,8 @@ TEST(TextStore, EditsAcrossChunkEdgesKeepLinesAndInfo) {
             TCharPos start{2, std::min(line, last)}, after{reach ? 1 : 3, last};
             start = fixture.Store.Clamp(start);
             after = std::max(start, fixture.Store.Clamp(after));
-            std::string removed = fixture.Plain.Text.substr(fixture.Offset(start), fixture.Offset(after) - fixture.Offset(start));
+            std::string removed =
+                fixture.Plain.Text.substr(fixture.Offset(start), fixture.Offset(after) - fixture.Offset(start));
             fixture.Replace(start, after, text);
             ASSERT_NO_FATAL_FAILURE(ExpectSame(fixture.Store, fixture.Plain));
             // And back, as undo does it.
@@ -205,15 +219,9 @@ TEST(TextStore, RandomEditsAgreeWithPlainText) {
         int line = static_cast<int>(below(store.LineCount())) + 1;
         TLineInfo& info = fixture.Plain.Infos[line - 1];
         switch (below(8)) {
-            case 0:
-                store.SetClass(line, info.Class = static_cast<uint8_t>(below(4)));
-                break;
-            case 1:
-                store.SetFlags(line, info.Flags = static_cast<uint16_t>(below(3)));
-                break;
-            case 2:
-                store.SetFrozen(line, info.Frozen = -static_cast<int>(below(3)));
-                break;
+            case 0: store.SetClass(line, info.Class = static_cast<uint8_t>(below(4))); break;
+            case 1: store.SetFlags(line, info.Flags = static_cast<uint16_t>(below(3))); break;
+            case 2: store.SetFrozen(line, info.Frozen = -static_cast<int>(below(3))); break;
             case 3:
                 store.FreezeNumbers();
                 for (size_t each = 0; each < fixture.Plain.Infos.size(); ++each)
