@@ -95,13 +95,17 @@ void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<uint3
     }
 }
 
-/// Adds the lines of a span of any size as chunks of the proper size.
-void TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces) {
-    for (size_t first = 0, after; first < whole.Ends.size(); first = after) {
+/// Adds the lines of a span of any size as chunks of the proper size. Unless it takes `all`, it leaves a last piece
+/// that could take more lines. Answers how many lines it took.
+size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all) {
+    size_t first = 0;
+    for (size_t after; first < whole.Ends.size(); first = after) {
         uint32_t start = whole.Start(first);
         size_t most = std::min(first + ChunkLines, whole.Ends.size());
         for (after = first + 1; after < most && whole.Ends[after] - start <= ChunkBytes;)
             ++after;
+        if (!all && after == whole.Ends.size() && after - first < ChunkLines)
+            break;
         TChunk& piece = pieces.emplace_back();
         piece.Text.assign(whole.Text, start, whole.Ends[after - 1] - start);
         piece.Ends.reserve(after - first - 1);
@@ -113,6 +117,7 @@ void TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces) {
             piece.Marks.assign(whole.Marks.begin() + first, whole.Marks.begin() + after);
         piece.Compact();
     }
+    return first;
 }
 
 TTextStore TTextStore::Load(const TEkReadProc& read) {
@@ -133,11 +138,13 @@ TTextStore TTextStore::Load(const TEkReadProc& read) {
         ScanLines(std::string_view(pending.Text).substr(scanned, known - scanned), scanned, pending.Ends);
         if (atEnd)
             pending.Ends.push_back(static_cast<uint32_t>(known));
-        CutUp(pending, store.FChunks);
-
-        size_t taken = pending.Start(pending.Ends.size());
+        // A piece that is not full yet waits for the next lines.
+        size_t lines = CutUp(pending, store.FChunks, atEnd);
+        uint32_t taken = pending.Start(lines);
         pending.Text.erase(0, taken);
-        pending.Ends.clear();
+        pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
+        for (uint32_t& end : pending.Ends)
+            end -= taken;
         scanned = known - taken;
     }
     store.Reindex();

@@ -118,7 +118,7 @@ private:
     using TPlace = TLineIndex::TPlace;
 
     static void ScanLines(std::string_view text, size_t base, std::vector<uint32_t>& ends);
-    static void CutUp(const TSpan& whole, std::vector<TChunk>& pieces);
+    static size_t CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all = true);
     TPlace Locate(int line) const;
     /// The chunk and row of a line that exists.
     std::pair<const TChunk*, size_t> Find(int line) const;
