@@ -21,7 +21,7 @@ std::optional<TLineBreakStyle> UsualLineBreak(const TTextStore& text) {
     constexpr int linesToCount = 200;
     std::map<TLineBreakStyle, int> counts;
     for (int line = 1; line < std::min(text.LineCount(), linesToCount); ++line)
-        ++counts[text.Info(line).Break];
+        ++counts[text.Break(line)];
     if (counts.empty())
         return {};
     return std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first;
@@ -31,8 +31,8 @@ std::optional<TLineBreakStyle> UsualLineBreak(const TTextStore& text) {
 /// are positions both before and after it. Answers the wider edit's text.
 std::optional<std::string> WidenOverLineBreaks(const TTextStore& store, TCharRange& range, std::string_view text) {
     auto [start, after] = range;
-    bool crBefore = start.Index == 0 && start.LineNum > 1 && store.Info(start.LineNum - 1).Break == TLineBreakStyle::CR;
-    bool lfAfter = store.Info(after.LineNum).Break == TLineBreakStyle::LF && after == store.LineEnd(after.LineNum);
+    bool crBefore = start.Index == 0 && start.LineNum > 1 && store.Break(start.LineNum - 1) == TLineBreakStyle::CR;
+    bool lfAfter = store.Break(after.LineNum) == TLineBreakStyle::LF && after == store.LineEnd(after.LineNum);
     bool joinsLeft = crBefore && (text.empty() ? lfAfter : text.front() == '\n');
     bool joinsRight = lfAfter && (text.empty() ? crBefore : text.back() == '\r');
     if (!joinsLeft && !joinsRight)
@@ -83,21 +83,20 @@ size_t TEditorBuffer::Read(TEdFile& file, char* dest, size_t amount) const {
 
 void TEditorBuffer::SetLineFlags(int line, uint16_t flags) {
     if (FText.HasLine(line))
-        FText.Info(line).Flags = flags;
+        FText.SetFlags(line, flags);
 }
 
 void TEditorBuffer::MarkLinesSaved() {
     ++FSaveCount;
-    FText.ForEachInfo([](int, TLineInfo& info) {
-        if (info.Flags & LineFlagUnsaved)
-            info.Flags = (info.Flags & ~LineFlagUnsaved) | LineFlagSaved;
+    FText.ChangeFlags([](uint16_t flags) -> uint16_t {
+        return flags & LineFlagUnsaved ? (flags & ~LineFlagUnsaved) | LineFlagSaved : flags;
     });
 }
 
 void TEditorBuffer::FreezeLines() {
     ++FFreezeCount;
     FFrozen = true;
-    FText.ForEachInfo([](int line, TLineInfo& info) { info.Frozen = line; });
+    FText.FreezeNumbers();
 }
 
 int TEditorBuffer::RealToFrozen(int line) const {
@@ -119,7 +118,7 @@ void TEditorBuffer::SetFrozenNumber(int line, int frozen) {
     if (!FFrozen)
         FreezeLines();
     if (FText.HasLine(line))
-        FText.Info(line).Frozen = frozen > 0 ? frozen : line > 1 ? -std::abs(FText.Info(line - 1).Frozen) : 0;
+        FText.SetFrozen(line, frozen > 0 ? frozen : line > 1 ? -std::abs(FText.Info(line - 1).Frozen) : 0);
 }
 
 void TEditorBuffer::SetSyntaxLang(TEkView& view, uint8_t language) {
@@ -256,22 +255,22 @@ void TEditorBuffer::AssignLineInfo(const TTextChange& change, const std::vector<
     bool untouched = change.KeepsLastLine && change.OldEnd.Index == 0 && change.NewEnd.Index == 0;
 
     for (int line = first; line <= last; ++line) {
-        TLineInfo& info = FText.Info(line);
-        info.Frozen = line == keptLine ? kept.Frozen : -std::abs(frozenBefore);
-        info.Flags = line == keptLine ? kept.Flags : 0;
+        uint16_t flags = line == keptLine ? kept.Flags : 0;
         if (line != keptLine || !untouched)
-            info.Flags = (info.Flags & ~EngineLineFlags) | LineFlagUnsaved;
+            flags = (flags & ~EngineLineFlags) | LineFlagUnsaved;
+        FText.SetFrozen(line, line == keptLine ? kept.Frozen : -std::abs(frozenBefore));
+        FText.SetFlags(line, flags);
     }
-    FText.Info(first).Class = oldLines.front().Class;
+    FText.SetClass(first, oldLines.front().Class);
 }
 
 void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
     for (int line = firstLine; const TLineInfo& old : edit.Lines) {
-        TLineInfo& info = FText.Info(line++);
         if (edit.SaveCount == FSaveCount)
-            info.Flags = (info.Flags & ~EngineLineFlags) | (old.Flags & EngineLineFlags);
+            FText.SetFlags(line, (FText.Info(line).Flags & ~EngineLineFlags) | (old.Flags & EngineLineFlags));
         if (edit.FreezeCount == FFreezeCount)
-            info.Frozen = old.Frozen;
+            FText.SetFrozen(line, old.Frozen);
+        ++line;
     }
 }
 

@@ -24,13 +24,13 @@ void TLineClasses::SetTokenizer(std::shared_ptr<TTokenizer> tokenizer) {
 }
 
 uint8_t TLineClasses::ClassAfter(int line) const {
-    return line < 1 ? 0 : FTokenizer->CalcLineClass(FText.Info(line).Class, FText.Line(line));
+    return line < 1 ? 0 : FTokenizer->CalcLineClass(FText.Class(line), FText.Line(line));
 }
 
 uint8_t TLineClasses::ClassOf(int line) {
     for (; FKnownLines < line; ++FKnownLines)
-        FText.Info(FKnownLines + 1).Class = ClassAfter(FKnownLines);
-    return FText.Info(line).Class;
+        FText.SetClass(FKnownLines + 1, ClassAfter(FKnownLines));
+    return FText.Class(line);
 }
 
 std::span<const uint8_t> TLineClasses::Tokenize(int line, size_t length) {
@@ -61,7 +61,7 @@ bool TLineClasses::Follow(const TTextChange& change) {
         return last < FText.LineCount();
 
     // Most edits leave the next line's class as it was, and with it all below.
-    uint8_t oldClass = FText.Info(last + 1).Class;
+    uint8_t oldClass = FText.Class(last + 1);
     if (ClassOf(last + 1) != oldClass)
         return true;
     FKnownLines = knownBefore + change.LineDelta();

@@ -8,7 +8,7 @@ namespace qvreditu {
 namespace {
 
 // A chunk is cut to this size, and cut again at twice the size. A longer line has a chunk to itself.
-constexpr size_t ChunkLines = 128, ChunkBytes = 16 << 10;
+constexpr size_t ChunkLines = 512, ChunkBytes = 16 << 10;
 constexpr size_t ReadSize = 128 << 10;
 /// Keeps every index and column within an int, with room for tabs.
 constexpr size_t LongestLine = 1 << 29;
@@ -24,17 +24,70 @@ std::string_view LineBreakText(TLineBreakStyle style) {
     }
 }
 
-TTextStore::TTextStore() : FChunks{{"", {{0, {}}}}} {
+TTextStore::TTextStore() : FChunks(1) {
     Reindex();
 }
 
-/// Adds a line for each line end in the text, which starts at `base` in its chunk.
-void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<TLine>& lines) {
+namespace {
+
+/// The line end at the end of a line's bytes. No line holds a CR or an LF before its end.
+TLineBreakStyle BreakOf(std::string_view line) {
+    if (line.empty())
+        return TLineBreakStyle::None;
+    if (line.back() == '\r')
+        return TLineBreakStyle::CR;
+    if (line.back() != '\n')
+        return TLineBreakStyle::None;
+    return line.size() > 1 && line[line.size() - 2] == '\r' ? TLineBreakStyle::CRLF : TLineBreakStyle::LF;
+}
+
+template <class T>
+void ReplaceRows(std::vector<T>& rows, size_t first, size_t last, size_t count) {
+    auto gap = rows.erase(rows.begin() + first, rows.begin() + last);
+    rows.insert(gap, count, T{});
+}
+
+}  // namespace
+
+TTextStore::TMarks TTextStore::TChunk::MarksAt(size_t row) const {
+    if (!Marks.empty())
+        return Marks[row];
+    return {FrozenFrom ? FrozenFrom + static_cast<int>(row) : 0, 0};
+}
+
+void TTextStore::TChunk::MakeMarks() {
+    if (!Marks.empty())
+        return;
+    std::vector<TMarks> marks;
+    marks.reserve(Count());
+    for (size_t row = 0; row < Count(); ++row)
+        marks.push_back(MarksAt(row));
+    Marks = std::move(marks);
+    FrozenFrom = 0;
+}
+
+void TTextStore::TChunk::Compact() {
+    if (std::ranges::all_of(Classes, [](uint8_t lineClass) { return lineClass == 0; }))
+        std::vector<uint8_t>().swap(Classes);
+    if (Marks.empty())
+        return;
+    int from = Marks.front().Frozen;
+    bool implied = from >= 0;
+    for (size_t row = 0; implied && row < Marks.size(); ++row)
+        implied = Marks[row] == TMarks{from ? from + static_cast<int>(row) : 0, 0};
+    if (implied) {
+        std::vector<TMarks>().swap(Marks);
+        FrozenFrom = from;
+    }
+}
+
+/// Adds the end of each line that ends in the text, which starts at `base`.
+void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<uint32_t>& ends) {
     size_t lf = text.find('\n'), cr = text.find('\r');
     for (size_t at; (at = std::min(lf, cr)) != text.npos;) {
         auto style = at == lf ? TLineBreakStyle::LF : lf == cr + 1 ? TLineBreakStyle::CRLF : TLineBreakStyle::CR;
         size_t end = at + LineBreakText(style).size();
-        lines.push_back({static_cast<uint32_t>(base + end), {.Break = style}});
+        ends.push_back(static_cast<uint32_t>(base + end));
         if (lf < end)
             lf = text.find('\n', end);
         if (cr < end)
@@ -42,25 +95,35 @@ void TTextStore::ScanLines(std::string_view text, size_t base, std::vector<TLine
     }
 }
 
-/// Adds the lines of a chunk of any size as chunks of the proper size.
-void TTextStore::CutUp(const TChunk& whole, std::vector<TChunk>& pieces) {
-    for (size_t first = 0, after; first < whole.Lines.size(); first = after) {
+/// Adds the lines of a span of any size as chunks of the proper size. Unless it takes `all`, it leaves a last piece
+/// that could take more lines. Answers how many lines it took.
+size_t TTextStore::CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all) {
+    size_t first = 0;
+    for (size_t after; first < whole.Ends.size(); first = after) {
         uint32_t start = whole.Start(first);
-        size_t most = std::min(first + ChunkLines, whole.Lines.size());
-        for (after = first + 1; after < most && whole.Lines[after].End - start <= ChunkBytes;)
+        size_t most = std::min(first + ChunkLines, whole.Ends.size());
+        for (after = first + 1; after < most && whole.Ends[after] - start <= ChunkBytes;)
             ++after;
+        if (!all && after == whole.Ends.size() && after - first < ChunkLines)
+            break;
         TChunk& piece = pieces.emplace_back();
-        piece.Text.assign(whole.Text, start, whole.Start(after) - start);
-        piece.Lines.assign(whole.Lines.begin() + first, whole.Lines.begin() + after);
-        for (TLine& line : piece.Lines)
-            line.End -= start;
+        piece.Text.assign(whole.Text, start, whole.Ends[after - 1] - start);
+        piece.Ends.reserve(after - first - 1);
+        for (size_t row = first; row + 1 < after; ++row)
+            piece.Ends.push_back(static_cast<uint16_t>(whole.Ends[row] - start));
+        if (!whole.Classes.empty())
+            piece.Classes.assign(whole.Classes.begin() + first, whole.Classes.begin() + after);
+        if (!whole.Marks.empty())
+            piece.Marks.assign(whole.Marks.begin() + first, whole.Marks.begin() + after);
+        piece.Compact();
     }
+    return first;
 }
 
 TTextStore TTextStore::Load(const TEkReadProc& read) {
     TTextStore store;
     store.FChunks.clear();
-    TChunk pending;
+    TSpan pending;
     auto piece = std::make_unique_for_overwrite<char[]>(ReadSize);
     size_t scanned = 0;
     for (bool atEnd = false; !atEnd;) {
@@ -72,14 +135,16 @@ TTextStore TTextStore::Load(const TEkReadProc& read) {
 
         // A CR at the end may be half of a CR LF.
         size_t known = pending.Text.size() - (!atEnd && pending.Text.back() == '\r');
-        ScanLines(std::string_view(pending.Text).substr(scanned, known - scanned), scanned, pending.Lines);
+        ScanLines(std::string_view(pending.Text).substr(scanned, known - scanned), scanned, pending.Ends);
         if (atEnd)
-            pending.Lines.push_back({static_cast<uint32_t>(known), {}});
-        CutUp(pending, store.FChunks);
-
-        size_t taken = pending.Start(pending.Lines.size());
+            pending.Ends.push_back(static_cast<uint32_t>(known));
+        // A piece that is not full yet waits for the next lines.
+        size_t lines = CutUp(pending, store.FChunks, atEnd);
+        uint32_t taken = pending.Start(lines);
         pending.Text.erase(0, taken);
-        pending.Lines.clear();
+        pending.Ends.erase(pending.Ends.begin(), pending.Ends.begin() + static_cast<ptrdiff_t>(lines));
+        for (uint32_t& end : pending.Ends)
+            end -= taken;
         scanned = known - taken;
     }
     store.Reindex();
@@ -98,33 +163,88 @@ void TTextStore::Reindex() {
 
 TTextStore::TPlace TTextStore::Locate(int line) const {
     int row = line - 1 - FRecent.Before.Lines;
-    return row >= 0 && row < std::ssize(FChunks[FRecent.Chunk].Lines) ? FRecent : FIndex.FindLine(line - 1);
+    return row >= 0 && row < static_cast<int>(FChunks[FRecent.Chunk].Count()) ? FRecent : FIndex.FindLine(line - 1);
+}
+
+std::pair<const TTextStore::TChunk*, size_t> TTextStore::Find(int line) const {
+    TPlace place = Locate(line);
+    return {&FChunks[place.Chunk], line - 1 - place.Before.Lines};
+}
+
+std::pair<TTextStore::TChunk*, size_t> TTextStore::Find(int line) {
+    auto [chunk, row] = std::as_const(*this).Find(line);
+    return {const_cast<TChunk*>(chunk), row};
 }
 
 std::string_view TTextStore::Line(int line) const {
     if (!HasLine(line))
         return {};
-    TPlace place = Locate(line);
-    const TChunk& chunk = FChunks[place.Chunk];
-    size_t row = line - 1 - place.Before.Lines, start = chunk.Start(row);
-    const TLine& found = chunk.Lines[row];
-    return {chunk.Text.data() + start, found.End - start - LineBreakText(found.Info.Break).size()};
+    auto [chunk, row] = Find(line);
+    uint32_t start = chunk->Start(row);
+    std::string_view bytes(chunk->Text.data() + start, chunk->End(row) - start);
+    return bytes.substr(0, bytes.size() - LineBreakText(BreakOf(bytes)).size());
 }
 
-const TLineInfo& TTextStore::Info(int line) const {
-    TPlace place = Locate(line);
-    return FChunks[place.Chunk].Lines[line - 1 - place.Before.Lines].Info;
+TLineBreakStyle TTextStore::Break(int line) const {
+    auto [chunk, row] = Find(line);
+    uint32_t start = chunk->Start(row);
+    return BreakOf({chunk->Text.data() + start, chunk->End(row) - start});
 }
 
-TLineInfo& TTextStore::Info(int line) {
-    return const_cast<TLineInfo&>(std::as_const(*this).Info(line));
+uint8_t TTextStore::Class(int line) const {
+    auto [chunk, row] = Find(line);
+    return chunk->ClassAt(row);
 }
 
-void TTextStore::ForEachInfo(const std::function<void(int, TLineInfo&)>& visit) {
-    int number = 0;
+TLineInfo TTextStore::Info(int line) const {
+    auto [chunk, row] = Find(line);
+    TMarks marks = chunk->MarksAt(row);
+    return {marks.Frozen, marks.Flags, chunk->ClassAt(row), Break(line)};
+}
+
+void TTextStore::SetClass(int line, uint8_t lineClass) {
+    auto [chunk, row] = Find(line);
+    if (chunk->ClassAt(row) == lineClass)
+        return;
+    if (chunk->Classes.empty())
+        chunk->Classes.assign(chunk->Count(), 0);
+    chunk->Classes[row] = lineClass;
+}
+
+void TTextStore::SetFrozen(int line, int frozen) {
+    auto [chunk, row] = Find(line);
+    if (chunk->MarksAt(row).Frozen == frozen)
+        return;
+    chunk->MakeMarks();
+    chunk->Marks[row].Frozen = frozen;
+}
+
+void TTextStore::SetFlags(int line, uint16_t flags) {
+    auto [chunk, row] = Find(line);
+    if (chunk->MarksAt(row).Flags == flags)
+        return;
+    chunk->MakeMarks();
+    chunk->Marks[row].Flags = flags;
+}
+
+void TTextStore::FreezeNumbers() {
+    int number = 1;
     for (TChunk& chunk : FChunks) {
-        for (TLine& line : chunk.Lines)
-            visit(++number, line.Info);
+        if (chunk.Marks.empty())
+            chunk.FrozenFrom = number;
+        for (size_t row = 0; row < chunk.Marks.size(); ++row)
+            chunk.Marks[row].Frozen = number + static_cast<int>(row);
+        chunk.Compact();
+        number += static_cast<int>(chunk.Count());
+    }
+}
+
+void TTextStore::ChangeFlags(const std::function<uint16_t(uint16_t)>& change) {
+    for (TChunk& chunk : FChunks) {
+        for (TMarks& marks : chunk.Marks) {
+            if (marks.Flags)
+                marks.Flags = change(marks.Flags);
+        }
     }
 }
 
@@ -147,8 +267,8 @@ TCharPos TTextStore::PosOf(int64_t offset) const {
     TPlace place = FIndex.FindByte(offset);
     const TChunk& chunk = FChunks[place.Chunk];
     auto inChunk = static_cast<uint32_t>(offset - place.Before.Bytes);
-    size_t row = std::ranges::upper_bound(chunk.Lines, inChunk, {}, &TLine::End) - chunk.Lines.begin();
-    row = std::min(row, chunk.Lines.size() - 1);
+    size_t row = std::ranges::upper_bound(chunk.Ends, inChunk, {}, [](uint16_t end) { return uint32_t{end}; }) -
+                 chunk.Ends.begin();
     return Clamp({static_cast<int>(inChunk - chunk.Start(row)), place.Before.Lines + static_cast<int>(row) + 1});
 }
 
@@ -171,59 +291,86 @@ std::string TTextStore::Bytes(int64_t from, int64_t to) const {
     return bytes;
 }
 
-/// Appends the last chunk to the first, and drops those between them.
-void TTextStore::Join(size_t first, size_t last) {
-    TChunk& chunk = FChunks[first];
-    auto base = static_cast<uint32_t>(chunk.Text.size());
-    chunk.Text += FChunks[last].Text;
-    for (const TLine& line : FChunks[last].Lines)
-        chunk.Lines.push_back({base + line.End, line.Info});
-    FChunks.erase(FChunks.begin() + first + 1, FChunks.begin() + last + 1);
-}
-
-void TTextStore::Split(size_t chunk) {
-    std::vector<TChunk> pieces;
-    CutUp(FChunks[chunk], pieces);
-    FChunks[chunk] = std::move(pieces.front());
-    FChunks.insert(FChunks.begin() + chunk + 1, std::move_iterator(pieces.begin() + 1),
-                   std::move_iterator(pieces.end()));
-}
-
 TCharPos TTextStore::Replace(TCharRange range, std::string_view text) {
     TPlace place = Locate(range.Start.LineNum), endPlace = Locate(range.After.LineNum);
     size_t firstRow = range.Start.LineNum - 1 - place.Before.Lines;
     size_t lastRow = range.After.LineNum - 1 - endPlace.Before.Lines;
-    bool joined = endPlace.Chunk != place.Chunk;
-    if (joined) {
-        lastRow += FChunks[place.Chunk].Lines.size();
-        Join(place.Chunk, endPlace.Chunk);
-    }
-
     TChunk& chunk = FChunks[place.Chunk];
-    TExtent before = chunk.Extent();
-    size_t from = chunk.Start(firstRow) + range.Start.Index, to = chunk.Start(lastRow) + range.After.Index;
-    std::vector<TLine> newLines;
-    ScanLines(text, from, newLines);
-    chunk.Text.replace(from, to - from, text);
-    for (size_t row = lastRow; row < chunk.Lines.size(); ++row)
-        chunk.Lines[row].End += static_cast<uint32_t>(text.size() - (to - from));
-    auto gap = chunk.Lines.erase(chunk.Lines.begin() + firstRow, chunk.Lines.begin() + lastRow);
-    chunk.Lines.insert(gap, newLines.begin(), newLines.end());
-    TCharPos end{static_cast<int>(from + text.size() - chunk.Start(firstRow + newLines.size())),
-                 range.Start.LineNum + static_cast<int>(newLines.size())};
+    size_t from = chunk.Start(firstRow) + range.Start.Index;
+    size_t to = FChunks[endPlace.Chunk].Start(lastRow) + range.After.Index;
+    std::vector<uint32_t> newEnds;
+    ScanLines(text, from, newEnds);
+    uint32_t lastStart = newEnds.empty() ? chunk.Start(firstRow) : newEnds.back();
+    TCharPos end{static_cast<int>(from + text.size() - lastStart),
+                 range.Start.LineNum + static_cast<int>(newEnds.size())};
 
-    bool tooBig = chunk.Lines.size() > 2 * ChunkLines || (chunk.Text.size() > 2 * ChunkBytes && chunk.Lines.size() > 1);
-    if (tooBig)
-        Split(place.Chunk);
-    if (tooBig || joined) {
-        Reindex();
-    } else {
-        TExtent growth{chunk.Extent().Lines - before.Lines, chunk.Extent().Bytes - before.Bytes};
-        FIndex.Grow(place.Chunk, growth);
-        FTotal += growth;
+    size_t count = chunk.Count() - (lastRow - firstRow) + newEnds.size();
+    size_t size = chunk.Text.size() - (to - from) + text.size();
+    if (endPlace.Chunk != place.Chunk || count > 2 * ChunkLines || (count > 1 && size > 2 * ChunkBytes)) {
+        Rebuild(place, endPlace.Chunk, from, to, firstRow, lastRow, text, newEnds);
+        FRecent = place;
+        return end;
     }
+
+    // Within the chunk: most edits.
+    TExtent before = chunk.Extent();
+    if (chunk.FrozenFrom && (!newEnds.empty() || lastRow != firstRow))
+        chunk.MakeMarks();
+    chunk.Text.replace(from, to - from, text);
+    size_t growth = text.size() - (to - from);
+    for (size_t row = lastRow; row < chunk.Ends.size(); ++row)
+        chunk.Ends[row] = static_cast<uint16_t>(chunk.Ends[row] + growth);
+    ReplaceRows(chunk.Ends, firstRow, lastRow, newEnds.size());
+    for (size_t row = 0; row < newEnds.size(); ++row)
+        chunk.Ends[firstRow + row] = static_cast<uint16_t>(newEnds[row]);
+    if (!chunk.Classes.empty())
+        ReplaceRows(chunk.Classes, firstRow, lastRow, newEnds.size());
+    if (!chunk.Marks.empty())
+        ReplaceRows(chunk.Marks, firstRow, lastRow, newEnds.size());
+
+    TExtent change{chunk.Extent().Lines - before.Lines, chunk.Extent().Bytes - before.Bytes};
+    FIndex.Grow(place.Chunk, change);
+    FTotal += change;
     FRecent = place;
     return end;
+}
+
+/// Puts the text between two offsets of two chunks, and the chunks between, in chunks of the proper size.
+void TTextStore::Rebuild(TPlace place, size_t lastChunk, size_t from, size_t to, size_t firstRow, size_t lastRow,
+                         std::string_view text, const std::vector<uint32_t>& newEnds) {
+    const TChunk &first = FChunks[place.Chunk], &last = FChunks[lastChunk];
+    TSpan span;
+    span.Text.reserve(from + text.size() + last.Text.size() - to);
+    span.Text.append(first.Text, 0, from).append(text).append(last.Text, to);
+    for (size_t row = 0; row < firstRow; ++row)
+        span.Ends.push_back(first.End(row));
+    span.Ends.insert(span.Ends.end(), newEnds.begin(), newEnds.end());
+    for (size_t row = lastRow; row < last.Count(); ++row)
+        span.Ends.push_back(static_cast<uint32_t>(last.End(row) - to + from + text.size()));
+
+    // The new lines get blank info, and the line of the range's end keeps its own.
+    if (!first.Classes.empty() || !last.Classes.empty()) {
+        for (size_t row = 0; row < firstRow; ++row)
+            span.Classes.push_back(first.ClassAt(row));
+        span.Classes.resize(span.Classes.size() + newEnds.size());
+        for (size_t row = lastRow; row < last.Count(); ++row)
+            span.Classes.push_back(last.ClassAt(row));
+    }
+    if (first.HasMarks() || last.HasMarks()) {
+        for (size_t row = 0; row < firstRow; ++row)
+            span.Marks.push_back(first.MarksAt(row));
+        span.Marks.resize(span.Marks.size() + newEnds.size());
+        for (size_t row = lastRow; row < last.Count(); ++row)
+            span.Marks.push_back(last.MarksAt(row));
+    }
+
+    std::vector<TChunk> pieces;
+    CutUp(span, pieces);
+    FChunks.erase(FChunks.begin() + place.Chunk + 1, FChunks.begin() + lastChunk + 1);
+    FChunks[place.Chunk] = std::move(pieces.front());
+    FChunks.insert(FChunks.begin() + place.Chunk + 1, std::move_iterator(pieces.begin() + 1),
+                   std::move_iterator(pieces.end()));
+    Reindex();
 }
 
 }  // namespace qvreditu

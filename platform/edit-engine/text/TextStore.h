@@ -25,13 +25,16 @@ struct TLineInfo {
     uint16_t Flags = 0;
     /// The tokenizer's state at the line's start.
     uint8_t Class = 0;
+    /// Read from the text itself.
     TLineBreakStyle Break = TLineBreakStyle::None;
 };
 
 /// The bytes of a file exactly as they are, divided into lines at CR LF, LF and CR. The last line, and only that
 /// one, has no line end; so there is always a line. Const operations write nothing and suit any thread.
 ///
-/// The lines lie in chunks of a few kilobytes, so an edit costs the same in a text of any size.
+/// The lines lie in chunks of a few kilobytes, so an edit costs the same in a text of any size. A line costs about
+/// two bytes beyond its text: its end within the chunk. Its line end is read from the text, and its class, flags and
+/// frozen number are kept only for the chunks where some line has one.
 class TTextStore {
 public:
     TTextStore();
@@ -46,10 +49,17 @@ public:
     int LineLength(int line) const { return static_cast<int>(Line(line).size()); }
     TCharPos LineEnd(int line) const { return {LineLength(line), line}; }
     TCharPos End() const { return LineEnd(LineCount()); }
-    /// The line must exist.
-    const TLineInfo& Info(int line) const;
-    TLineInfo& Info(int line);
-    void ForEachInfo(const std::function<void(int line, TLineInfo&)>& visit);
+    /// These need a line that exists.
+    TLineInfo Info(int line) const;
+    TLineBreakStyle Break(int line) const;
+    uint8_t Class(int line) const;
+    void SetClass(int line, uint8_t lineClass);
+    void SetFrozen(int line, int frozen);
+    void SetFlags(int line, uint16_t flags);
+    /// Gives every line its own number as its frozen number.
+    void FreezeNumbers();
+    /// Passes the flags of each line that has some, and keeps what it answers.
+    void ChangeFlags(const std::function<uint16_t(uint16_t)>& change);
 
     /// The nearest position that lies in the text.
     TCharPos Clamp(TCharPos pos) const;
@@ -66,24 +76,55 @@ public:
     TCharPos Replace(TCharRange range, std::string_view text);
 
 private:
-    struct TLine {
-        uint32_t End;  ///< In the chunk, after the line end.
-        TLineInfo Info;
+    struct TMarks {
+        int Frozen = 0;
+        uint16_t Flags = 0;
+        bool operator==(const TMarks&) const = default;
+    };
+    /// Lines whose ends are counted from the start of their text, such as a chunk before it is cut up.
+    struct TSpan {
+        std::string Text;
+        /// Where each line ends, after its line end.
+        std::vector<uint32_t> Ends;
+        /// Empty, or one for each line.
+        std::vector<uint8_t> Classes;
+        std::vector<TMarks> Marks;
+
+        uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
     };
     struct TChunk {
         std::string Text;
-        std::vector<TLine> Lines;
+        /// Where each line but the last ends, after its line end; the last ends with the text. The text of a chunk
+        /// of more than one line fits these.
+        std::vector<uint16_t> Ends;
+        /// Empty while every line's class is 0.
+        std::vector<uint8_t> Classes;
+        /// Empty while no line has flags and the frozen numbers run on from `FrozenFrom`.
+        std::vector<TMarks> Marks;
+        /// The first line's frozen number, or 0 where none is frozen.
+        int FrozenFrom = 0;
 
-        uint32_t Start(size_t row) const { return row ? Lines[row - 1].End : 0; }
-        TExtent Extent() const { return {static_cast<int>(Lines.size()), static_cast<int64_t>(Text.size())}; }
+        size_t Count() const { return Ends.size() + 1; }
+        uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
+        uint32_t End(size_t row) const { return row < Ends.size() ? Ends[row] : static_cast<uint32_t>(Text.size()); }
+        TExtent Extent() const { return {static_cast<int>(Count()), static_cast<int64_t>(Text.size())}; }
+        uint8_t ClassAt(size_t row) const { return Classes.empty() ? 0 : Classes[row]; }
+        TMarks MarksAt(size_t row) const;
+        bool HasMarks() const { return !Marks.empty() || FrozenFrom != 0; }
+        void MakeMarks();
+        /// Drops what the defaults say as well.
+        void Compact();
     };
     using TPlace = TLineIndex::TPlace;
 
-    static void ScanLines(std::string_view text, size_t base, std::vector<TLine>& lines);
-    static void CutUp(const TChunk& whole, std::vector<TChunk>& pieces);
+    static void ScanLines(std::string_view text, size_t base, std::vector<uint32_t>& ends);
+    static size_t CutUp(const TSpan& whole, std::vector<TChunk>& pieces, bool all = true);
     TPlace Locate(int line) const;
-    void Join(size_t first, size_t last);
-    void Split(size_t chunk);
+    /// The chunk and row of a line that exists.
+    std::pair<const TChunk*, size_t> Find(int line) const;
+    std::pair<TChunk*, size_t> Find(int line);
+    void Rebuild(TPlace place, size_t lastChunk, size_t from, size_t to, size_t firstRow, size_t lastRow,
+                 std::string_view text, const std::vector<uint32_t>& newEnds);
     void Reindex();
 
     std::vector<TChunk> FChunks;
