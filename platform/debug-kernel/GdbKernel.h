@@ -158,6 +158,8 @@ public:
     std::string Respell(std::string_view value, uint32_t frame);
     /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
     std::string AssignString(const std::string& target, const std::string& chars);
+    /// Why gdb cannot call a routine of the program here; empty where it can. Asked once a process.
+    std::string WhyNoCalls();
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame);
@@ -295,6 +297,8 @@ public:
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
     std::string FSideEffectsState;
+    /// Why gdb cannot call the program's routines, once that is known; empty where it can.
+    std::optional<std::string> FCallRefusal;
 
 private:
     void Prepare(const TProcessStart& start);
