@@ -173,6 +173,9 @@ public:
     /// The elements of the dynamic array at data, whose C expression and type are given, as gdb prints an array.
     std::string DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                 int depth = 0);
+    /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
+    /// with its elements instead of its address.
+    std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of

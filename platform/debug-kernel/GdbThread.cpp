@@ -3,6 +3,7 @@
 
 #include "base/Encodings.h"
 #include "base/Format.h"
+#include "base/Identifiers.h"
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
@@ -416,8 +417,10 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     value = reply->Result.Results.Get("value");
-    if (!IsBarePointer(value))
+    if (!IsBarePointer(value)) {
+        value = ExpandArrayFields(std::move(value), text, frame);
         return Ok;
+    }
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
     // type of such values safely only in C terms, which know the program's names in upper case.
     type = CType(text, frame);
@@ -438,8 +441,63 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
                 fields.starts_with("{") && PascalValue(fields) != "()")
-                value = std::move(fields);
+                value = ExpandArrayFields(std::move(fields), text, frame);
     return Ok;
+}
+
+std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // The fields of the outermost level whose value is an address alone: "{NAME = 0x1234, ...}".
+    struct TField {
+        size_t From, To;
+        std::string Name;
+        uint64_t Data;
+    };
+    std::vector<TField> fields;
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        size_t name = value.find_first_not_of(' ', at + 1);
+        const size_t equals = value.find(" = 0x", name);
+        if (name == std::string::npos || equals == std::string::npos)
+            continue;
+        const std::string fieldName = value.substr(name, equals - name);
+        const size_t digits = equals + 5;
+        const size_t end = value.find_first_not_of("0123456789abcdef", digits);
+        if (fieldName.empty() || !std::ranges::all_of(fieldName, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }) || end == std::string::npos ||
+            (value[end] != ',' && value[end] != '}'))
+            continue;
+        fields.push_back({equals + 3, end, fieldName, std::stoull(value.substr(digits, end - digits), nullptr, 16)});
+    }
+    // Each dynamic array among them shows its elements, as it does alone.
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        const std::string expr = Format("(%s).%s", text, field->Name);
+        const std::string type = CType(expr, frame);
+        if (!IsDynamicArrayType(type))
+            continue;
+        FProc.Send("-gdb-set language c");
+        const std::string elements = DynamicElements("(" + InC(expr, frame) + ")", type, field->Data, frame);
+        FProc.Send("-gdb-set language auto");
+        value.replace(field->From, field->To - field->From, elements);
+    }
+    return value;
 }
 
 namespace {

@@ -838,8 +838,8 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     const struct {
         std::string_view expr, value;
     } cases[] = {
-        {"Self", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
-        {"Ledger", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
+        {"Self", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
+        {"Ledger", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
         {"FTitle", "'Books'"},
         {"Self.FEntries", "((Amount: 312.45; Note: 'rent'))"},
         {"FEntries", "((Amount: 312.45; Note: 'rent'))"},
@@ -920,6 +920,8 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
     const auto proc = Start("texts");
     const auto thread = MainThread(*proc);
     RunToLine(*proc, "texts", 22);
+    // A dynamic array inside an object shows its elements, as it does alone.
+    EXPECT_EQ(Evaluate(*thread, "Self"), "(FEntries: ((Name: 'rent'; Amount: 0)))");
     const struct {
         std::string_view target, value, shown;
         /// Else it takes a new string, which needs a call into the program: where gdb cannot call, it is refused.
