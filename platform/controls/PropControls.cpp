@@ -191,15 +191,31 @@ void THistoryPropComboBox::UpdateHistory() {
 }
 
 void THistoryPropComboBox::SetAutoComplete(bool on) {
-    QCompleter* completer = nullptr;
-    if (on) {
-        completer = new QCompleter(model(), lineEdit());
-        // Offered in a list below the box, taken only when chosen there: Enter keeps what was typed.
-        completer->setCompletionMode(QCompleter::PopupCompletion);
-        // Otherwise Qt turns a typed "Count" into the list's "count".
-        completer->setCaseSensitivity(Qt::CaseSensitive);
+    delete FCompleter;
+    FCompleter = nullptr;
+    if (!on)
+        return;
+    // Not the box's own completer, which would pop up on every key typed: it is opened only with the drop-down.
+    FCompleter = new QCompleter(model(), this);
+    FCompleter->setWidget(lineEdit());
+    FCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    // Otherwise Qt turns a typed "Count" into the list's "count".
+    FCompleter->setCaseSensitivity(Qt::CaseSensitive);
+    Connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
+        setEditText(text);
+        Edited(false);
+    });
+}
+
+void THistoryPropComboBox::showPopup() {
+    if (const QString typed = currentText(); FCompleter && !typed.isEmpty()) {
+        FCompleter->setCompletionPrefix(typed);
+        if (FCompleter->completionCount() > 0 && FCompleter->currentCompletion() != typed) {
+            FCompleter->complete();
+            return;
+        }
     }
-    setCompleter(completer);
+    TPropComboBox::showPopup();
 }
 
 void THistoryPropComboBox::ShowList() {

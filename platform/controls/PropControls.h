@@ -11,6 +11,8 @@
 
 #include "base/Event.h"
 
+class QCompleter;
+
 /// Controls that show a field of a property set and write to it. Each takes its component name first.
 inline namespace kiriv {
 
@@ -104,12 +106,16 @@ public:
     void SetHistoryList(THistoryManager& manager, std::string_view list);
     /// Records the text in the list.
     void UpdateHistory();
-    /// Whether typing offers the entries of the list that start with it, to be chosen below the box. It does not at
-    /// first.
+    /// Whether the drop-down, when opened on a typed text, lists only the entries that start with it (all of them
+    /// where none does). Typing alone never offers the list: what was typed is what Enter takes. Off at first.
     void SetAutoComplete(bool on);
+
+    void showPopup() override;
 
 private:
     void ShowList();
+
+    QCompleter* FCompleter = nullptr;
 
     TWeak<THistoryManager> FManager;
     std::string FList;

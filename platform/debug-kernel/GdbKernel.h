@@ -158,6 +158,8 @@ public:
     std::string Respell(std::string_view value, uint32_t frame);
     /// Gives a string variable of the innermost frame these characters; answers why not when it cannot.
     std::string AssignString(const std::string& target, const std::string& chars);
+    /// Why gdb cannot call a routine of the program here; empty where it can. Asked once a process.
+    std::string WhyNoCalls();
     /// The expression with every index into a dynamic array taken through its pointer ("A[i]" as "A^[i]"), which is
     /// how gdb's Pascal reads it. gdb is asked only for types, so nothing in the program runs.
     std::string IndexDynamicArrays(const std::string& text, uint32_t frame);
@@ -171,6 +173,9 @@ public:
     /// The elements of the dynamic array at data, whose C expression and type are given, as gdb prints an array.
     std::string DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
                                 int depth = 0);
+    /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
+    /// with its elements instead of its address.
+    std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of
@@ -295,6 +300,8 @@ public:
     /// The nesting of evaluations in progress; while above 0 the process counts as busy.
     int FEvaluating = 0;
     std::string FSideEffectsState;
+    /// Why gdb cannot call the program's routines, once that is known; empty where it can.
+    std::optional<std::string> FCallRefusal;
 
 private:
     void Prepare(const TProcessStart& start);

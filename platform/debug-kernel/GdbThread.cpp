@@ -1,4 +1,9 @@
+#include <fstream>
+#include <sstream>
+
+#include "base/Encodings.h"
 #include "base/Format.h"
+#include "base/Identifiers.h"
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "debug-kernel/Decoder.h"
@@ -412,8 +417,10 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     value = reply->Result.Results.Get("value");
-    if (!IsBarePointer(value))
+    if (!IsBarePointer(value)) {
+        value = ExpandArrayFields(std::move(value), text, frame);
         return Ok;
+    }
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
     // type of such values safely only in C terms, which know the program's names in upper case.
     type = CType(text, frame);
@@ -434,8 +441,63 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
                 fields.starts_with("{") && PascalValue(fields) != "()")
-                value = std::move(fields);
+                value = ExpandArrayFields(std::move(fields), text, frame);
     return Ok;
+}
+
+std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // The fields of the outermost level whose value is an address alone: "{NAME = 0x1234, ...}".
+    struct TField {
+        size_t From, To;
+        std::string Name;
+        uint64_t Data;
+    };
+    std::vector<TField> fields;
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        size_t name = value.find_first_not_of(' ', at + 1);
+        const size_t equals = value.find(" = 0x", name);
+        if (name == std::string::npos || equals == std::string::npos)
+            continue;
+        const std::string fieldName = value.substr(name, equals - name);
+        const size_t digits = equals + 5;
+        const size_t end = value.find_first_not_of("0123456789abcdef", digits);
+        if (fieldName.empty() || !std::ranges::all_of(fieldName, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }) || end == std::string::npos ||
+            (value[end] != ',' && value[end] != '}'))
+            continue;
+        fields.push_back({equals + 3, end, fieldName, std::stoull(value.substr(digits, end - digits), nullptr, 16)});
+    }
+    // Each dynamic array among them shows its elements, as it does alone.
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        const std::string expr = Format("(%s).%s", text, field->Name);
+        const std::string type = CType(expr, frame);
+        if (!IsDynamicArrayType(type))
+            continue;
+        FProc.Send("-gdb-set language c");
+        const std::string elements = DynamicElements("(" + InC(expr, frame) + ")", type, field->Data, frame);
+        FProc.Send("-gdb-set language auto");
+        value.replace(field->From, field->To - field->From, elements);
+    }
+    return value;
 }
 
 namespace {
@@ -772,6 +834,45 @@ TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSide
     return Ok;
 }
 
+namespace {
+
+/// Whether the bytes from addr on lie in memory that the program allocated and may write: not its file's constants
+/// nor its code. gdb writes read-only pages through ptrace all the same, so this is asked before, not found after.
+bool InWritableHeap(uint32_t pid, uint64_t addr, uint64_t size) {
+    std::ifstream maps(Format("/proc/%d/maps", pid));
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        const size_t dash = range.find('-');
+        if (dash == std::string::npos)
+            continue;
+        const uint64_t from = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uint64_t to = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (addr >= from && addr < to)
+            return addr + size <= to && perms.size() >= 2 && perms[1] == 'w' && (path.empty() || path == "[heap]");
+    }
+    return false;
+}
+
+/// A type's name in upper case, as it is compared here; a string of a declared size has no name of its own in gdb's
+/// C, and reads "struct SHORTSTRING".
+std::string StringTypeName(std::string_view type) {
+    std::string name = UpperCase(type);
+    if (name.starts_with("STRUCT "))
+        name.erase(0, 7);
+    return name;
+}
+
+bool IsStringType(std::string_view type) {
+    return type == "SHORTSTRING" || type.starts_with("STRING[") || type == "ANSISTRING" || type == "RAWBYTESTRING" ||
+           type == "UTF8STRING" || type == "UNICODESTRING" || type == "WIDESTRING";
+}
+
+}  // namespace
+
 TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
     if (FProc.Running())
         return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
@@ -781,7 +882,21 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
     // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
     // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
     // Both are done in C terms, which call nothing but the program's own run-time library.
-    if (const auto chars = ParsePascalString(source))
+    std::optional<std::string> chars = ParsePascalString(source);
+    if (!chars && IsStringType(StringTypeName(TypeName(target, 0)))) {
+        // Another string's text, never its pointer: gdb would copy that without counting the new holder.
+        TEvalResultInfo info;
+        if (const TResult outcome = Evaluate(value, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+            return outcome;
+        chars = info.ReturnCode == 0 ? ParsePascalString(info.Result) : std::nullopt;
+        if (!chars) {
+            result = info.ReturnCode == 0 ? Format("%s takes a text, and %s is %s", expr, value, info.Result)
+                                          : info.Result;
+            returnCode = 1;
+            return Ok;
+        }
+    }
+    if (chars)
         error = AssignString(target, *chars);
     else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
         FProc.Send("-gdb-set language c");
@@ -818,8 +933,27 @@ TResult TThread::Modify(std::string_view expr, std::string_view value, std::stri
     return Ok;
 }
 
+std::string TThread::WhyNoCalls() {
+    if (FProc.FCallRefusal)
+        return *FProc.FCallRefusal;
+    // After a call gdb puts every register back. Where it cannot write the vector registers, the call still runs but
+    // is reported as failed, and leaves those registers as the called routine left them: such a call is never made.
+    // Writing one lane of a register that nothing in a stopped program reads, then putting it back, tells.
+    const auto lane = [this](std::string_view change) {
+        return FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
+                                 mi::Quote(Format("$xmm15.v4_int32[0] = $xmm15.v4_int32[0] %s", change))),
+                          TKernelError::ModifyFailed);
+    };
+    if (lane("^ 1")) {
+        lane("^ 1");
+        FProc.FCallRefusal = std::string();
+    } else
+        FProc.FCallRefusal = FProc.LastErrorText();
+    return *FProc.FCallRefusal;
+}
+
 std::string TThread::AssignString(const std::string& target, const std::string& chars) {
-    const std::string type = UpperCase(TypeName(target, 0));
+    const std::string type = StringTypeName(TypeName(target, 0));
     FProc.Send("-gdb-set language c");
     const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
     const std::string variable = InC(target, 0);
@@ -835,7 +969,7 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
         return done == bytes.size();
     };
     if (type == "SHORTSTRING" || type.starts_with("STRING[")) {
-        // A length byte, then the characters, in a buffer of fixed size.
+        // A length byte, then the characters, in a buffer of fixed size that is the variable's own.
         const auto size = number(Format("(unsigned long long)sizeof(%s)", variable));
         const auto addr = number(Format("(unsigned long long)&(%s)", variable));
         if (!size || !addr)
@@ -845,39 +979,71 @@ std::string TThread::AssignString(const std::string& target, const std::string& 
         return write(*addr, std::string(1, static_cast<char>(chars.size())) + chars) ? std::string()
                                                                                      : FProc.LastErrorText();
     }
-    if (type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
-        return Format("Only AnsiString and ShortString variables take a new text here, and %s is %s", target,
+    // AnsiString and UnicodeString (which WideString is here) share a layout: before the characters, a code page and
+    // the size of a character (4 bytes with padding), the count of references (-1 for a constant), then the length in
+    // characters; after them a terminating zero character.
+    const bool wide = type == "UNICODESTRING" || type == "WIDESTRING";
+    if (!wide && type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
+        return Format("Only string variables take a new text here, and %s is %s", target,
                       type.empty() ? "no variable" : type);
+    const size_t unit = wide ? 2 : 1;
+    const std::string units = wide ? Encode(chars, TEncoding::Utf16LE) : chars;
+    const auto length = static_cast<int64_t>(units.size() / unit);
+    const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+    const auto data = number(Format("(unsigned long long)(%s)", variable));
+    if (!addr || !data)
+        return FProc.LastErrorText();
     // The empty string is no string at all. What the variable held stays where it is: a leak, never a string freed
     // under another holder.
-    if (chars.empty()) {
-        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
-        return addr && write(*addr, std::string(sizeof(uint64_t), '\0')) ? std::string() : FProc.LastErrorText();
-    }
-    // A string that the variable alone holds takes shorter characters in place, and stays its own.
-    if (const auto data = number(Format("(unsigned long long)(%s)", variable)); data && *data) {
-        int64_t header[2] = {};  // the count of references, then the length
+    if (units.empty())
+        return write(*addr, std::string(sizeof(uint64_t), '\0')) ? std::string() : FProc.LastErrorText();
+    constexpr uint64_t HeaderSize = 24;
+    struct {
+        uint16_t CodePage, ElementSize;
+        uint32_t Padding;
+        int64_t References, Length;
+    } header{};
+    if (*data) {
         uint32_t done = 0;
-        FProc.ReadMemory(GetNativeProcAddr(*data - 16), sizeof header, reinterpret_cast<uint8_t*>(header), done);
-        if (done == sizeof header && header[0] == 1 && static_cast<int64_t>(chars.size()) <= header[1]) {
-            const int64_t length = static_cast<int64_t>(chars.size());
-            return write(*data, chars + '\0') &&
+        FProc.ReadMemory(GetNativeProcAddr(*data - HeaderSize), HeaderSize, reinterpret_cast<uint8_t*>(&header), done);
+        if (done != HeaderSize || header.ElementSize != unit || header.Length < 0)
+            return Format("%s holds no string that can be read", target);
+        // Its characters are written in place only where they are the variable's alone, on the heap, with room for
+        // them: a constant or a string that another variable holds too must keep its text.
+        uint32_t pid = 0;
+        TProcAddr base;
+        FProc.GetOsProcessInfo(pid, base);
+        if (header.References == 1 && length <= header.Length &&
+            InWritableHeap(pid, *data - HeaderSize, HeaderSize + (header.Length + 1) * unit)) {
+            return write(*data, units + std::string(unit, '\0')) &&
                            write(*data - 8, {reinterpret_cast<const char*>(&length), sizeof length})
                        ? std::string()
                        : FProc.LastErrorText();
         }
     }
-    // Else the run-time library gives the variable a string of its own with room for the characters.
-    const std::string resize = Format(
-        "((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, 0)", variable, chars.size());
+    // Else the run-time library gives the variable a string of its own, which needs a call into the program.
+    if (const std::string why = WhyNoCalls(); !why.empty()) {
+        const std::string held = !*data                    ? Format("%s holds no string yet", target)
+                                 : header.References < 0   ? Format("%s holds a constant", target)
+                                 : header.References > 1   ? Format("%s shares its string with another variable", target)
+                                                           : Format("%s has room for %d characters", target,
+                                                                    header.Length);
+        return Format("%s, so it needs a new string, which only a call into the program can make, and gdb cannot "
+                      "call here (%s). Nothing was changed",
+                      held, why);
+    }
+    const std::string resize =
+        wide ? Format("((void (*)(void*, long long))fpc_unicodestr_setlength)(&(%s), %d)", variable, length)
+             : Format("((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, %d)", variable,
+                      length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
     FProc.Send("-gdb-set may-call-functions on");
     FProc.FSideEffectsState = "on";
     if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))
         return FProc.LastErrorText();
-    const auto data = number(Format("(unsigned long long)(%s)", variable));
-    if (!data || !*data)
+    const auto fresh = number(Format("(unsigned long long)(%s)", variable));
+    if (!fresh || !*fresh)
         return FProc.LastErrorText();
-    return write(*data, chars) ? std::string() : FProc.LastErrorText();
+    return write(*fresh, units) ? std::string() : FProc.LastErrorText();
 }
 
 TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {

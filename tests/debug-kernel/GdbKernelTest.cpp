@@ -838,8 +838,8 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     const struct {
         std::string_view expr, value;
     } cases[] = {
-        {"Self", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
-        {"Ledger", "(FEntries: *; FTitle: 'Books'; FTotal: 0)"},
+        {"Self", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
+        {"Ledger", "(FEntries: ((Amount: 312.45; Note: 'rent')); FTitle: 'Books'; FTotal: 0)"},
         {"FTitle", "'Books'"},
         {"Self.FEntries", "((Amount: 312.45; Note: 'rent'))"},
         {"FEntries", "((Amount: 312.45; Note: 'rent'))"},
@@ -888,11 +888,6 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         EXPECT_EQ(result, c.shown) << c.target;
         EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
     }
-    std::string result;
-    int32_t code = 0;
-    ASSERT_TRUE(IsOk(thread->Modify("Wide", "'w'", result, code)));
-    EXPECT_EQ(code, 1);
-    EXPECT_THAT(result, HasSubstr("Only AnsiString and ShortString variables"));
     EXPECT_EQ(Evaluate(*thread, "Entries"), "((Amount: 0; Note: ''), (Amount: 1; Note: ''))");
 
     WaitFor([] { return true; });
@@ -909,6 +904,77 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         }
         EXPECT_THAT(line, testing::MatchesRegex("Max core file size +0 .*")) << process;
     }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+using GdbKernelTexts = Debuggee;
+
+// A new text goes into a string's own memory only where that memory is the variable's alone, on the heap and long
+// enough; a constant or a string that another variable holds keeps its text, whatever else becomes of the change.
+TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString) {
+    const auto proc = Start("texts");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "texts", 22);
+    // A dynamic array inside an object shows its elements, as it does alone.
+    EXPECT_EQ(Evaluate(*thread, "Self"), "(FEntries: ((Name: 'rent'; Amount: 0)))");
+    const struct {
+        std::string_view target, value, shown;
+        /// Else it takes a new string, which needs a call into the program: where gdb cannot call, it is refused.
+        bool inPlace;
+    } changes[] = {
+        {"FEntries[0].Name", "'XY'", "'XY'", false},  // the constant 'rent', which AName holds too
+        {"Own", "'sh'", "'sh'", true},
+        {"Own", "'longer'", "'longer'", false},
+        {"Own", "''", "''", true},
+        {"Shared", "'st'", "'st'", false},  // Sharer holds it too
+        {"Short", "'longer than it was'", "'longer than it was'", true},
+        {"Short", "Sharer", "'shortest'", true},
+        {"Tiny", "'ab'", "'ab'", true},
+        {"UniOwn", "'uñí'", "'u'#241#237", true},  // in UTF-16, as Pascal writes those characters
+        {"Uni", "'u'", "'u'", false},  // a constant, which UniAlias holds too
+        {"WideOwn", "'wïde'", "'w'#239'de'", true},
+        {"Wide", "'w'", "'w'", false},
+    };
+    for (const auto& c : changes) {
+        const std::string before = Evaluate(*thread, c.target);
+        std::string result;
+        int32_t code = 0;
+        ASSERT_TRUE(IsOk(thread->Modify(c.target, c.value, result, code))) << LastError();
+        if (c.inPlace || code == 0) {
+            EXPECT_EQ(code, 0) << c.target << ": " << result;
+            EXPECT_EQ(result, c.shown) << c.target;
+            EXPECT_EQ(Evaluate(*thread, c.target), c.shown) << c.target;
+        } else {
+            EXPECT_THAT(result, HasSubstr("Nothing was changed")) << c.target;
+            EXPECT_THAT(result, HasSubstr("gdb cannot call here")) << c.target;
+            EXPECT_EQ(Evaluate(*thread, c.target), before) << c.target;
+        }
+    }
+    // What the others hold is as it was.
+    for (const auto& [expr, value] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"AName", "'rent'"}, {"Sharer", "'shortest'"}, {"UniAlias", "'uni'"}}) {
+        EXPECT_EQ(Evaluate(*thread, expr), value) << expr;
+    }
+
+    std::string result;
+    int32_t code = 0;
+    for (const auto& [target, value, error] : std::initializer_list<std::tuple<std::string_view, std::string_view,
+                                                                             std::string_view>>{
+             {"Tiny", "'abcd'", "Tiny holds at most 3 characters"},
+             {"Own", "Ledger", "Own takes a text"},
+         }) {
+        ASSERT_TRUE(IsOk(thread->Modify(target, value, result, code)));
+        EXPECT_EQ(code, 1) << target;
+        EXPECT_THAT(result, HasSubstr(error)) << target;
+    }
+    EXPECT_EQ(Evaluate(*thread, "Tiny"), "'ab'");
+    WaitFor([] { return true; });
+    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
 }
 
 }  // namespace

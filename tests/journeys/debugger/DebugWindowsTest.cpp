@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -141,6 +142,57 @@ TEST_F(DebugWindows, EvaluateModifySetsAVariableAndTheProgramPrintsTheNewValue) 
         WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
         WaitFor([] { return ConsoleText().find("Total=") != std::string::npos; });
         EXPECT_THAT(ConsoleText(), HasSubstr("Total=42"));
+    });
+}
+
+TEST_F(DebugWindows, EvaluateModifyNeverOverwritesTheConstantThatAStringSharesAndTypingOffersNoHistory) {
+    const std::string program =
+        Write("ledger/Ledger.spr",
+              "program Ledger;\n{$mode objfpc}{$H+}\n\n"
+              "type\n  TEntry = record Name: string; Amount: Double; end;\n"
+              "  TLedger = class\n  private\n    FEntries: array of TEntry;\n  public\n"
+              "    procedure Add(const AName: string; AAmount: Double);\n  end;\n\n"
+              "procedure TLedger.Add(const AName: string; AAmount: Double);\nbegin\n"
+              "  SetLength(FEntries, Length(FEntries) + 1);\n  FEntries[High(FEntries)].Name := AName;\n"
+              "  FEntries[High(FEntries)].Amount := AAmount;\n  Writeln('Name=', FEntries[0].Name, ' AName=', AName);\n"
+              "end;\n\nvar\n  L: TLedger;\n\nbegin\n  L := TLedger.Create;\n  L.Add('rent', 312.45);\nend.\n");
+    Run({"-NS", program}, [&] {
+        DebugMgr->ToggleBreakpoint(program, LineOf(program, "FEntries[High(FEntries)].Amount"));
+        RunToBreakpoint();
+        Menu("RunEvalModItem");
+        WaitFor([] { return Get<QWidget>("Expression").isEnabled(); });
+        const auto result = [] { return FromQt(Get<QPlainTextEdit>("ResultLine").toPlainText()); };
+        const auto evaluate = [&](std::string_view expr) {
+            Fill("Expression", expr);
+            ASSERT_TRUE(Get<TAction>("EvalAction").Execute());
+            WaitFor([] { return Get<QWidget>("NewValue").isEnabled(); });
+        };
+        evaluate("FEntries[0].Name");
+        WaitFor([&] { return result() == "'rent'"; });
+        // What is typed stays what was typed: the history that starts with it shows only in the drop-down.
+        Get<QWidget>("Expression").setFocus();
+        Fill("Expression", "");
+        Type("FEntries");
+        Settle();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        Type("\n");
+        WaitFor([&] { return result() == "((Name: 'rent'; Amount: 0))"; });
+        evaluate("Self");
+        WaitFor([&] { return result() == "(FEntries: ((Name: 'rent'; Amount: 0)))"; });
+
+        evaluate("FEntries[0].Name");
+        WaitFor([&] { return result() == "'rent'"; });
+        Fill("NewValue", "'XY'");
+        Get<TAction>("ModAction").Update();
+        ASSERT_TRUE(Get<TAction>("ModAction").Execute());
+        // Where gdb cannot call into the program, the shared constant cannot be replaced and is left alone.
+        WaitFor([&] { return result() == "'XY'" || result().find("Nothing was changed") != std::string::npos; });
+        const bool changed = result() == "'XY'";
+        Screenshot("evaluate-modify-shared-string");
+        Menu("RunRunItem");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+        WaitFor([] { return ConsoleText().find("AName=") != std::string::npos; });
+        EXPECT_THAT(ConsoleText(), HasSubstr(changed ? "Name=XY AName=rent" : "Name=rent AName=rent"));
     });
 }
 
