@@ -20,6 +20,7 @@
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/IDEIntf.h"
+#include "ui/Connect.h"
 #include "ui/Actions.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -146,7 +147,7 @@ public:
         });
         FRefreshTimer.setSingleShot(true);
         FRefreshTimer.setInterval(RefreshDelay);
-        QObject::connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
+        Connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
         // Typing, opening files and changing projects change what the list would show.
         EvEditBufferAgeChanged.Add(this, [this](const std::string&) { RefreshSoon(); });
         EvEditBufferCreated.Add(this, [this](TEditBuffer&) { RefreshSoon(); });
