@@ -53,6 +53,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/projects/xml/MSBNodes.h"
 #include "tavrin/repository/GalleryCategories.h"
+#include "tavrin/repository/wizards/Wizard.h"
 #include "tavrin/repository/GalleryTypes.h"
 #include "tavrin/repository/gallery/NewItems.h"
 #include "tavrin/repository/store/RepositoryManager.h"
@@ -199,6 +200,7 @@ constexpr TUnit Units[] = {
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},
     {"GalleryCategories", InitGalleryCategories, DoneGalleryCategories},
+    {"Wizard", InitWizards, DoneWizards},
     {"RepositoryManager", InitRepositoryManager, DoneRepositoryManager},
     {"Templates", InitTemplates, DoneTemplates},
     {"NewItems", InitNewItems, DoneNewItems},

@@ -1,0 +1,397 @@
+#include <QKeyEvent>
+#include <QPointer>
+#include <memory>
+
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "controls/FilterEdit.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/repository/wizards/WizardPages.h"
+#include "ui/Clipboard.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+
+namespace {
+
+using THolder = std::shared_ptr<const TSelectionItem>;
+
+constexpr char LoadingText[] = "Loading...";
+constexpr char NoItemsText[] = "No items available.";
+
+/// Whether the row shows the item: one value against the caption, more against the caption and exactly the
+/// sub-items that follow it. Exact and case-sensitive.
+bool RowMatches(const TSelectionItem& row, const TSelectionItem& item) {
+    if (item.empty() || row.empty())
+        return false;
+    if (item.size() == 1)
+        return row.front() == item.front();
+    return row == item;
+}
+
+bool ContainsText(const TSelectionItem& row, const std::string& lowered) {
+    for (const std::string& value : row)
+        if (LowerCase(value).find(lowered) != std::string::npos)
+            return true;
+    return false;
+}
+
+class TItemsWizardPage;
+
+/// The rows of an items page, read by a thread of their own while the page already shows.
+class TListFrame : public QWidget, public virtual TObject {
+public:
+    TListFrame(QWidget* owner, TItemsWizardPage& page, Ref<ISelectionManager> manager, Ref<IWizard> wizard);
+    ~TListFrame() override {
+        // The scanner's last calls to this thread are served while it is waited for.
+        if (FScanner) {
+            FScanner->Terminate();
+            FScanner.reset();
+        }
+        ListView->Clear();
+    }
+
+    void StartScanner();
+    bool HasBeenLoaded() const { return FHasBeenLoaded; }
+    bool HasSelection() const { return ListView->FirstSelected(); }
+    void AddToStore(const TSelectionItem& values) { FItems.push_back(std::make_shared<TSelectionItem>(values)); }
+    bool Select(const TSelectionItem& item);
+
+    TVirtualTree* ListView;
+    TFilterEdit* Search;
+    QLabel* InfoMessage;
+    QPushButton *AddButton, *RemoveButton;
+
+private:
+    static const TSelectionItem& RowOf(TVirtualNode& node) { return *node.As<THolder>(); }
+    void Scan(TWorkerThread& thread);
+    void HandOver(TSelectionItem values);
+    void FinishLoading();
+    void Fill(const std::vector<THolder>& holders);
+    void Filter(const std::string& text);
+    void RowSelected();
+    void Add();
+    void Remove();
+    void Sort(int column);
+    TSelectionItemArray SelectedRows() const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    TWeak<TItemsWizardPage> FWizardPage;
+    Ref<ISelectionManager> FSelectionManager;
+    TWeak<IWizard> FWizard;
+    std::vector<THolder> FItems;
+    int FColumnToSort = 0;
+    bool FDescendOrder = true;
+    bool FHasBeenLoaded = false;
+    // Declared last: it is stopped before what it fills goes.
+    std::unique_ptr<TWorkerThread> FScanner;
+};
+
+class TItemsWizardPage : public TWizardPage, public ISelectionPage {
+public:
+    ~TItemsWizardPage() override { delete FPage.data(); }
+
+    Ref<ISelectionManager> GetSelectionManager() override { return FSelectionManager; }
+    void SetSelectionManager(const Ref<ISelectionManager>& manager) override {
+        FSelectionManager = manager;
+        if (const auto extended = Supports<ISelectionManagerEx>(manager))
+            extended->SetWizardPage(this);
+    }
+    void SetDoubleClick(TSelectionCallback callback) override { FOnDoubleClick = std::move(callback); }
+    void SetOnChange(TSelectionCallback callback) override { FOnChange = std::move(callback); }
+    void Add(const TSelectionItem& values) override {
+        if (FPage)
+            FPage->AddToStore(values);
+    }
+    bool Select(const TSelectionItem& item) override { return FPage && FPage->Select(item); }
+    const TSelectionCallback& GetDoubleClickCallback() const { return FOnDoubleClick; }
+    const TSelectionCallback& GetOnChangeCallback() const { return FOnChange; }
+
+    TGuid PageID() override { return pageid::Selection; }
+    QWidget* Page() override {
+        if (!FPage) {
+            FPage = new TListFrame(GetWizard() ? GetWizard()->Owner() : nullptr, *this, FSelectionManager,
+                                   GetWizard());
+            FPage->StartScanner();
+        }
+        return FPage;
+    }
+    void Show() override {
+        const Ref<IWizard> wizard = GetWizard();
+        if (!FPage || !wizard || !FPage->HasBeenLoaded())
+            return;
+        wizard->SetBack(FBack);
+        if (FPage->HasSelection()) {
+            wizard->SetNext(FNext);
+            wizard->SetFinish(FFinish);
+            wizard->SetCancel(FCancel);
+        }
+    }
+    /// The user goes on only with a row chosen.
+    bool Close() override { return FPage && FPage->HasSelection(); }
+    void Clear() override { FSelectionManager = nullptr; }
+
+private:
+    QPointer<TListFrame> FPage;
+    Ref<ISelectionManager> FSelectionManager;
+    TSelectionCallback FOnDoubleClick, FOnChange;
+    bool FBack = true, FNext = true, FFinish = false, FCancel = true;
+};
+
+TListFrame::TListFrame(QWidget* owner, TItemsWizardPage& page, Ref<ISelectionManager> manager, Ref<IWizard> wizard)
+    : QWidget(owner), FWizardPage(&page), FSelectionManager(std::move(manager)), FWizard(wizard) {
+    setObjectName("ListFrame");
+    ListView = new TVirtualTree("ListView");
+    Search = new TFilterEdit("Search");
+    Search->SetInterval(0);
+    Search->setClearButtonEnabled(true);
+    Search->setFixedWidth(140);
+    InfoMessage = Label("InfoMessage", LoadingText);
+    InfoMessage->setAlignment(Qt::AlignCenter);
+    AddButton = Button("AddButton", "", [this] { Add(); });
+    RemoveButton = Button("RemoveButton", "", [this] { Remove(); });
+    AddButton->setEnabled(false);
+    RemoveButton->setEnabled(false);
+    ListView->setEnabled(false);
+    QWidget* searchPanel = Panel(Row{Stretch(), Search});
+    searchPanel->setObjectName("SearchPanel");
+    QWidget* buttonPanel = Panel(Row{Stretch(), AddButton, RemoveButton});
+    buttonPanel->setObjectName("ButtonPanel");
+    SetLayout(this, Column{searchPanel, InfoMessage, Stretch(ListView), buttonPanel}, TMargins::None);
+
+    ListView->SetMultiSelect(static_cast<bool>(Supports<IMultiSelection>(FSelectionManager)));
+    bool addShown = false, removeShown = false;
+    searchPanel->show();
+    if (const auto extended = Supports<ISelectionManagerEx>(FSelectionManager)) {
+        if (const std::string caption = extended->AddCaption(); !caption.empty()) {
+            AddButton->setText(ToQt(caption));
+            addShown = true;
+        }
+        if (const std::string caption = extended->RemoveCaption(); !caption.empty()) {
+            RemoveButton->setText(ToQt(caption));
+            removeShown = true;
+        }
+        searchPanel->setVisible(extended->EnableSearch());
+    }
+    AddButton->setVisible(addShown);
+    RemoveButton->setVisible(removeShown);
+    buttonPanel->setVisible(addShown || removeShown);
+
+    const TColumns columns = FSelectionManager ? FSelectionManager->Columns() : TColumns{};
+    for (const std::string& caption : columns)
+        ListView->AddColumn(caption, 120);
+    ListView->OnGetText = [](TVirtualNode& node, int column) {
+        const TSelectionItem& row = RowOf(node);
+        return column >= 0 && column < static_cast<int>(row.size()) ? row[column] : std::string();
+    };
+    ListView->OnSelectionChanged.Add(this, [this] {
+        if (ListView->FirstSelected())
+            RowSelected();
+    });
+    ListView->OnDoubleClick.Add(this, [this](const THitInfo&) {
+        const auto page = FWizardPage.Lock();
+        if (TVirtualNode* node = ListView->FirstSelected(); node && page && page->GetDoubleClickCallback())
+            page->GetDoubleClickCallback()(RowOf(*node));
+    });
+    ListView->OnEnter.Add(this, [this](TVirtualNode&) {
+        if (const auto wizard = FWizard.Lock(); wizard && HasSelection())
+            wizard->GoNext();
+    });
+    ListView->OnHeaderClick.Add(this, [this](int column) { Sort(column); });
+    ListView->installEventFilter(this);
+    Search->installEventFilter(this);
+    Search->PerformFilter.Add(this, [this](const std::string& text) { Filter(text); });
+    Search->ClearFilter.Add(this, [this] { Filter({}); });
+    Connect(Search, &QLineEdit::returnPressed, Search, [this] {
+        if (const auto wizard = FWizard.Lock(); wizard && HasSelection())
+            wizard->GoNext();
+    });
+}
+
+void TListFrame::StartScanner() {
+    setCursor(Qt::WaitCursor);
+    if (const auto wizard = FWizard.Lock())
+        wizard->WaitCursor(true);
+    FScanner = std::make_unique<TWorkerThread>("ItemsWizardPage Scanner Thread",
+                                               [this](TWorkerThread& thread) { Scan(thread); });
+}
+
+void TListFrame::Scan(TWorkerThread& thread) {
+    Synchronize([this] { FItems.clear(); });
+    try {
+        if (const auto list = Supports<ISelectionList>(FSelectionManager)) {
+            for (int i = 0, count = list->Count(); i < count && !thread.Terminated(); ++i)
+                HandOver(list->GetItems(i));
+        } else if (const auto enumerator = Supports<ISelectionEnumerator>(FSelectionManager)) {
+            enumerator->Reset();
+            while (!enumerator->AtEnd() && !thread.Terminated())
+                HandOver(enumerator->NextItem());
+        }
+    } catch (...) {
+        // A manager that fails ends the scan; the rows read so far stay.
+    }
+    if (!thread.Terminated())
+        Synchronize([this] { FinishLoading(); });
+}
+
+void TListFrame::HandOver(TSelectionItem values) {
+    if (values.empty())
+        return;
+    auto holder = std::make_shared<const TSelectionItem>(std::move(values));
+    Synchronize([&] { FItems.push_back(holder); });
+}
+
+void TListFrame::FinishLoading() {
+    AddButton->setEnabled(true);
+    ListView->setEnabled(true);
+    Fill(FItems);
+    const auto wizard = FWizard.Lock();
+    if (wizard)
+        wizard->SetBack(true);
+    unsetCursor();
+    if (wizard)
+        wizard->WaitCursor(false);
+    FHasBeenLoaded = true;
+}
+
+void TListFrame::Fill(const std::vector<THolder>& holders) {
+    ListView->BeginUpdate();
+    ListView->Clear();
+    InfoMessage->setText(NoItemsText);
+    InfoMessage->setVisible(holders.empty());
+    for (const THolder& holder : holders)
+        if (!holder->empty())
+            ListView->AddChild(nullptr, holder);
+    ListView->EndUpdate();
+}
+
+void TListFrame::Filter(const std::string& text) {
+    if (text.empty()) {
+        Fill(FItems);
+        return;
+    }
+    const std::string lowered = LowerCase(text);
+    std::vector<THolder> shown;
+    for (const THolder& holder : FItems)
+        if (ContainsText(*holder, lowered))
+            shown.push_back(holder);
+    Fill(shown);
+    if (!ListView->FirstSelected())
+        if (TVirtualNode* first = ListView->First())
+            ListView->SelectOnly(first);
+}
+
+TSelectionItemArray TListFrame::SelectedRows() const {
+    TSelectionItemArray rows;
+    for (TVirtualNode* node : ListView->SelectedNodes())
+        rows.push_back(RowOf(*node));
+    return rows;
+}
+
+void TListFrame::RowSelected() {
+    RemoveButton->setEnabled(true);
+    const TSelectionItem selected = RowOf(*ListView->FirstSelected());
+    if (const auto single = Supports<ISingleSelection>(FSelectionManager))
+        single->SetSelection(selected);
+    else if (const auto multi = Supports<IMultiSelection>(FSelectionManager))
+        multi->SetSelection(SelectedRows());
+    const auto page = FWizardPage.Lock();
+    if (page && page->GetOnChangeCallback())
+        page->GetOnChangeCallback()(selected);
+    else if (const auto wizard = FWizard.Lock())
+        wizard->SetNext(true);
+}
+
+bool TListFrame::Select(const TSelectionItem& item) {
+    if (!Supports<ISelectionManagerEx>(FSelectionManager) || item.empty())
+        return false;
+    TVirtualNode* node = ListView->Find([&](TVirtualNode& row) { return RowMatches(RowOf(row), item); });
+    if (!node)
+        return false;
+    ListView->setFocus();
+    ListView->SelectOnly(node);
+    ListView->Sort(nullptr, [this](TVirtualNode& a, TVirtualNode& b) {
+        return CompareText(ListView->OnGetText(a, FColumnToSort), ListView->OnGetText(b, FColumnToSort)) < 0;
+    });
+    ListView->ScrollIntoView(node);
+    return true;
+}
+
+void TListFrame::Add() {
+    const auto extended = Supports<ISelectionManagerEx>(FSelectionManager);
+    if (!extended)
+        return;
+    const TSelectionItem values = extended->OnAdd();
+    if (values.empty())
+        return;
+    const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const THolder& h) { return RowMatches(*h, values); });
+    if (!known) {
+        FItems.push_back(std::make_shared<const TSelectionItem>(values));
+        FinishLoading();
+    }
+    Select(values);
+}
+
+void TListFrame::Remove() {
+    if (!ListView->FirstSelected())
+        return;
+    const TSelectionItemArray rows = SelectedRows();
+    bool removed = false;
+    if (const auto single = Supports<ISingleSelection>(FSelectionManager))
+        removed = single->OnRemove(rows.front());
+    else if (const auto multi = Supports<IMultiSelection>(FSelectionManager))
+        removed = multi->OnRemove(rows);
+    if (!removed)
+        return;
+    // The rows leave the store too, so that no later filter or add brings them back.
+    for (TVirtualNode* node : ListView->SelectedNodes()) {
+        const THolder holder = node->As<THolder>();
+        std::erase(FItems, holder);
+        ListView->DeleteNode(node);
+    }
+    if (const auto wizard = FWizard.Lock())
+        wizard->SetNext(false);
+    RemoveButton->setEnabled(false);
+}
+
+void TListFrame::Sort(int column) {
+    FColumnToSort = column;
+    const bool ascending = FDescendOrder;
+    ListView->Sort(nullptr, [this, ascending](TVirtualNode& a, TVirtualNode& b) {
+        const int order = CompareText(ListView->OnGetText(a, FColumnToSort), ListView->OnGetText(b, FColumnToSort));
+        return ascending ? order < 0 : order > 0;
+    });
+    FDescendOrder = !FDescendOrder;
+}
+
+bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == ListView && key->matches(QKeySequence::Copy)) {
+        if (TVirtualNode* node = ListView->FirstSelected())
+            SetClipboardText(Join(RowOf(*node), ", "));
+        return true;
+    }
+    if (watched == Search && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) && ListView->First()) {
+        ListView->setFocus();
+        if (!ListView->FirstSelected()) {
+            ListView->SelectOnly(ListView->First());
+            return true;
+        }
+        QCoreApplication::sendEvent(ListView, event);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Ref<IWizardPageCreator> ItemsWizardCreator() {
+    return New<TPageCreator<TItemsWizardPage>>(pageid::Selection);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,474 @@
+#include "tavrin/repository/wizards/WizardPages.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QScrollArea>
+
+#include "base/Paths.h"
+#include "ui/Components.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+
+namespace {
+
+QWidget* OwnerOf(IWizardPage& page) {
+    const Ref<IWizard> wizard = page.GetWizard();
+    return wizard ? wizard->Owner() : nullptr;
+}
+
+/// A frame of a page, made inside the wizard's page host.
+QWidget* NewFrame(IWizardPage& page, std::string_view name) {
+    auto* frame = new QWidget(OwnerOf(page));
+    frame->setObjectName(ToQt(name));
+    return frame;
+}
+
+// Options
+
+class TOptionsWizardPage : public TWizardPage, public IOptionsPage {
+public:
+    void AddOption(int id, std::string_view description, bool checked, TWizardProcedureCallback callback) override {
+        FItems.push_back({true, id, std::string(description), checked, std::move(callback)});
+        ++FOptionsCount;
+    }
+    void AddGroup(std::string_view description) override {
+        FItems.push_back({false, 0, std::string(description)});
+        ++FGroupCount;
+    }
+    int OptionsCount() override { return FOptionsCount; }
+    int GroupCount() override { return FGroupCount; }
+    TOptionChecked Checked(int id) override {
+        for (const TItem& item : FItems)
+            if (item.IsOption && item.ID == id) {
+                // Before the page is built, its box would show the default.
+                const bool checked = item.CheckBox ? item.CheckBox->isChecked() : item.CheckedByDefault;
+                return checked ? TOptionChecked::Checked : TOptionChecked::Unchecked;
+            }
+        return TOptionChecked::NoOption;
+    }
+    /// The callback stays with its option, for the plug-in to ask for; ticking a box calls nothing.
+    TWizardProcedureCallback GetOptionCallback(int id) {
+        for (const TItem& item : FItems)
+            if (item.IsOption && item.ID == id)
+                return item.Callback;
+        return {};
+    }
+    bool Loading() const { return FLoading; }
+
+    TGuid PageID() override { return pageid::Options; }
+    void Show() override { FLoading = false; }
+    bool Close() override {
+        FLoading = true;
+        return true;
+    }
+    QWidget* Page() override {
+        if (FPage)
+            return FPage;
+        auto* list = new QWidget;
+        auto* column = new QVBoxLayout(list);
+        bool headingSeen = false;
+        for (TItem& item : FItems) {
+            if (item.IsOption) {
+                item.CheckBox = CheckBox(Concat({"Option", std::to_string(item.ID)}), item.Description,
+                                         item.CheckedByDefault);
+                column->addWidget(item.CheckBox);
+                if (headingSeen)
+                    column->itemAt(column->count() - 1)->widget()->setContentsMargins(5, 0, 0, 0);
+            } else {
+                headingSeen = true;
+                column->addWidget(Label("", item.Description));
+            }
+        }
+        column->addStretch();
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(list);
+        FPage = NewFrame(*this, "OptionsFrame");
+        SetLayout(FPage, scroll, TMargins::None);
+        return FPage;
+    }
+
+private:
+    struct TItem {
+        bool IsOption;
+        int ID;
+        std::string Description;
+        bool CheckedByDefault = false;
+        TWizardProcedureCallback Callback;
+        QCheckBox* CheckBox = nullptr;
+    };
+    QWidget* FPage = nullptr;
+    std::vector<TItem> FItems;
+    bool FLoading = true;
+    int FOptionsCount = 0, FGroupCount = 0;
+};
+
+// Choice
+
+class TChoiceWizardPage : public TWizardPage, public IChoicePage {
+public:
+    void AddChoice(int id, std::string_view description, TWizardProcedureCallback callback) override {
+        FChoices.push_back({id, std::string(description), std::move(callback)});
+    }
+    void AddChoice(int id, std::string_view description, bool selected) override {
+        FChoices.push_back({id, std::string(description)});
+        if (selected)
+            FSelected = id;
+    }
+    int ChoiceCount() override { return static_cast<int>(FChoices.size()); }
+    int Selection() override {
+        for (const TChoice& choice : FChoices)
+            if (choice.RadioButton && choice.RadioButton->isChecked())
+                return FSelected = choice.ID;
+        // Before the page is built, the choice that it will tick.
+        return FPage ? -1 : FSelected != -1 ? FSelected : FChoices.empty() ? -1 : FChoices.front().ID;
+    }
+    TWizardProcedureCallback GetChoiceCallback(int id) {
+        for (const TChoice& choice : FChoices)
+            if (choice.ID == id)
+                return choice.Callback;
+        return {};
+    }
+
+    TGuid PageID() override { return pageid::Choice; }
+    void Show() override { FLoading = false; }
+    bool Close() override {
+        FLoading = true;
+        return true;
+    }
+    QWidget* Page() override {
+        if (FPage)
+            return FPage;
+        FBuilding = true;
+        auto* panel = new QWidget;
+        panel->setObjectName("BottomPanel");
+        auto* column = new QVBoxLayout(panel);
+        for (size_t i = 0; i < FChoices.size(); ++i) {
+            TChoice& choice = FChoices[i];
+            const bool ticked = choice.ID == FSelected || (FSelected == -1 && i == 0);
+            if (ticked)
+                FSelected = choice.ID;
+            choice.RadioButton = RadioButton(Concat({"Choice", std::to_string(choice.ID)}), choice.Description, ticked);
+            column->addWidget(choice.RadioButton);
+            Connect(choice.RadioButton, &QRadioButton::clicked, choice.RadioButton, [this] { Clicked(); });
+        }
+        column->addStretch();
+        FPage = NewFrame(*this, "ChoiceFrame");
+        SetLayout(FPage, panel, TMargins::None);
+        FBuilding = false;
+        return FPage;
+    }
+
+private:
+    struct TChoice {
+        int ID;
+        std::string Description;
+        TWizardProcedureCallback Callback;
+        QRadioButton* RadioButton = nullptr;
+    };
+
+    void Clicked() {
+        if (FBuilding)
+            return;
+        SetModified(true);
+        if (const Ref<IWizard> wizard = GetWizard())
+            wizard->SetNext(true);
+        if (FLoading)
+            return;
+        if (const TWizardProcedureCallback callback = GetChoiceCallback(Selection()))
+            callback(this);
+    }
+
+    QWidget* FPage = nullptr;
+    std::vector<TChoice> FChoices;
+    int FSelected = -1;
+    bool FLoading = true, FBuilding = false;
+};
+
+// New component and new package
+
+/// Swallows the characters that may not be typed into the edit.
+class TKeyFilter : public QObject {
+public:
+    TKeyFilter(QObject* parent, std::string_view rejected) : QObject(parent), FRejected(rejected) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return text.size() == 1 && text[0].unicode() < 128 &&
+               FRejected.find(static_cast<char>(text[0].unicode())) != std::string::npos;
+    }
+
+private:
+    std::string FRejected;
+};
+
+constexpr char ClassNameRejects[] = "[]\\/:*?<>|$%#@&'\"(),.~!`^";
+constexpr char FileNameRejects[] = "/*?<>|";
+
+class TNewComponentWizardPage : public TWizardPage, public INewComponentPage {
+public:
+    void AddPalettePage(std::string_view name) override {
+        if (FPageNames)
+            FPageNames->addItem(ToQt(name));
+        else
+            FPalettePages.emplace_back(name);
+    }
+    void SingleComponent(bool value) override { FSingleComponent = value; }
+    void DirectoryBased(bool value) override { FDirectoryBased = value; }
+    void SetBrowseCallback(TWizardEvent callback) override { FBrowseCallback = std::move(callback); }
+    void SetClassNamesCallback(TWizardEvent callback) override { FClassNamesCallback = std::move(callback); }
+    void EnableCheckBox(std::string_view caption, std::string_view value, std::string_view defaultPage) override {
+        FCaption = caption;
+        FValue = value;
+        FDefault = defaultPage;
+        FEnableCheckBox = true;
+    }
+    std::string GetComponentName() override { return FNewClassName ? FromQt(FNewClassName->text()) : FComponentName; }
+    void SetComponentName(std::string_view name) override { Store(FNewClassName, FComponentName, name); }
+    std::string GetPalettePage() override { return FPageNames ? FromQt(FPageNames->currentText()) : FPalettePage; }
+    void SetPalettePage(std::string_view page) override {
+        if (FPageNames)
+            FPageNames->setCurrentText(ToQt(page));
+        else
+            FPalettePage = page;
+    }
+    std::string GetUnitFileName() override { return FEditFileName ? FromQt(FEditFileName->text()) : FUnitFileName; }
+    void SetUnitFileName(std::string_view fileName) override { Store(FEditFileName, FUnitFileName, fileName); }
+    std::string GetSearchPath() override { return FEditSearchPath ? FromQt(FEditSearchPath->text()) : FSearchPath; }
+    void SetSearchPath(std::string_view path) override { Store(FEditSearchPath, FSearchPath, path); }
+
+    TGuid PageID() override { return pageid::NewComponent; }
+    QWidget* Page() override {
+        if (FPage)
+            return FPage;
+        FPage = NewFrame(*this, "NewComponentFrame");
+        FNewClassName = Edit("NewClassName", FComponentName);
+        FNewClassName->installEventFilter(new TKeyFilter(FNewClassName, ClassNameRejects));
+        auto* classNamesButton = Button("ClassNamesButton", "...", [this] {
+            if (FClassNamesCallback)
+                FClassNamesCallback(this);
+        });
+        FPageNames = EditableComboBox("PageNames", FPalettePages, FPalettePage.empty() ? "Samples" : FPalettePage);
+        FEditFileName = Edit("EditFileName", FUnitFileName);
+        FEditFileName->installEventFilter(new TKeyFilter(FEditFileName, FileNameRejects));
+        auto* browseButton = Button("BrowseButton", "...", [this] {
+            if (FBrowseCallback)
+                FBrowseCallback(this);
+        });
+        FEditSearchPath = Edit("EditSearchPath", FSearchPath);
+        auto* wrappers = CheckBox("GenerateWrappersCheckBox", "&Generate Component Wrappers");
+        wrappers->hide();
+        QLabel* classLabel = Label("Label1", "&Class Name:");
+        QLabel* unitLabel = Label("Label5", "&Unit name:");
+        if (FSingleComponent) {
+            classNamesButton->hide();
+            classNamesButton->setEnabled(false);
+        } else {
+            // The names come from the plug-in's list of classes.
+            FNewClassName->setReadOnly(true);
+            FNewClassName->setEnabled(false);
+            classLabel->setText("&Class Name(s):");
+        }
+        if (FDirectoryBased)
+            unitLabel->setText("&Unit Dir Name:");
+        if (FEnableCheckBox) {
+            wrappers->show();
+            wrappers->setChecked(FPalettePage == FDefault);
+            if (!FCaption.empty())
+                wrappers->setText(ToQt(FCaption));
+            Connect(wrappers, &QCheckBox::clicked, wrappers, [this](bool checked) {
+                FPageNames->setCurrentText(ToQt(checked ? FDefault : FValue));
+            });
+            Connect(FPageNames, &QComboBox::currentTextChanged, wrappers, [this, wrappers](const QString& text) {
+                wrappers->setChecked(FromQt(text) != FValue);
+            });
+        }
+        SetLayout(FPage, Column{Form{{classLabel, Row{Stretch(FNewClassName), classNamesButton}},
+                                     {"&Palette Page:", FPageNames},
+                                     {unitLabel, Row{Stretch(FEditFileName), browseButton}},
+                                     {"&Search path:", FEditSearchPath},
+                                     {TLayoutItem(), wrappers}},
+                                Stretch()});
+        classLabel->setBuddy(FNewClassName);
+        unitLabel->setBuddy(FEditFileName);
+        return FPage;
+    }
+
+private:
+    static void Store(QLineEdit* edit, std::string& field, std::string_view value) {
+        if (edit)
+            edit->setText(ToQt(value));
+        else
+            field = value;
+    }
+
+    QWidget* FPage = nullptr;
+    QLineEdit *FNewClassName = nullptr, *FEditFileName = nullptr, *FEditSearchPath = nullptr;
+    QComboBox* FPageNames = nullptr;
+    std::string FPalettePage, FComponentName, FUnitFileName, FSearchPath;
+    TStrings FPalettePages;
+    bool FSingleComponent = true, FDirectoryBased = false, FEnableCheckBox = false;
+    TWizardEvent FBrowseCallback, FClassNamesCallback;
+    std::string FCaption, FValue, FDefault;
+};
+
+class TNewPackageWizardPage : public TWizardPage, public INewPackagePage {
+public:
+    std::string GetPackageName() override { return FName ? FromQt(FName->text()) : FPackageName; }
+    void SetPackageName(std::string_view name) override {
+        FPackageName = name;
+        if (FName)
+            FName->setText(ToQt(name));
+    }
+    std::string GetPackageDescription() override {
+        return FDescriptionEdit ? FromQt(FDescriptionEdit->text()) : FDescription;
+    }
+    void SetPackageDescription(std::string_view description) override {
+        FDescription = description;
+        if (FDescriptionEdit)
+            FDescriptionEdit->setText(ToQt(description));
+    }
+    void SetBrowseCallback(TWizardEvent callback) override { FBrowseCallback = std::move(callback); }
+    void SetOnChangeCallback(TWizardEvent callback) override { FOnChange = std::move(callback); }
+
+    TGuid PageID() override { return pageid::NewPackage; }
+    QWidget* Page() override {
+        if (FPage)
+            return FPage;
+        FPage = NewFrame(*this, "NewPackageFrame");
+        FName = Edit("EditPackageName");
+        FDescriptionEdit = Edit("EditDescription");
+        FBrowse = Button("BrowsePackageName", "...", [this] {
+            if (FBrowseCallback)
+                FBrowseCallback(this);
+        });
+        SetLayout(FPage, Column{Form{{"&Package name:", Row{Stretch(FName), FBrowse}},
+                                     {"&Description:", FDescriptionEdit}},
+                                Stretch()});
+        Connect(FName, &QLineEdit::textEdited, FPage, [this] {
+            FPackageName = FromQt(FName->text());
+            SetModified(true);
+            if (FOnChange)
+                FOnChange(this);
+        });
+        Connect(FDescriptionEdit, &QLineEdit::textEdited, FPage, [this] {
+            FDescription = FromQt(FDescriptionEdit->text());
+            SetModified(true);
+        });
+        return FPage;
+    }
+    /// Every time the page comes back, it shows what was stored.
+    void Show() override {
+        Page();
+        FDescriptionEdit->setText(ToQt(FDescription));
+        FName->setText(ToQt(FPackageName));
+        FBrowse->setVisible(static_cast<bool>(FBrowseCallback));
+    }
+
+private:
+    QWidget* FPage = nullptr;
+    QLineEdit *FName = nullptr, *FDescriptionEdit = nullptr;
+    QPushButton* FBrowse = nullptr;
+    std::string FPackageName, FDescription;
+    TWizardEvent FBrowseCallback, FOnChange;
+};
+
+// WSDL location
+
+class TWSDLImporterWizardLocationPage : public TWizardPage, public IWSDLImporterWizardLocationPage {
+public:
+    std::string GetWSDLLocation() override { return FSource ? FromQt(FSource->currentText()) : std::string(); }
+    std::string GetAuthenticationUserName() override { return FUserName ? FromQt(FUserName->text()) : std::string(); }
+    std::string GetAuthenticationPassword() override { return FPassword ? FromQt(FPassword->text()) : std::string(); }
+    std::string GetAuthenticationProxy() override { return FProxy ? FromQt(FProxy->text()) : std::string(); }
+    void SetLastWSDLSourceDir(std::string_view dir) override { FLastSourceDir = dir; }
+    std::string GetLastWSDLSourceDir() override { return FLastSourceDir; }
+    void SetWSDLFileHistory(const std::vector<std::string>& history) override {
+        FHistory.insert(FHistory.end(), history.begin(), history.end());
+    }
+    std::vector<std::string> GetWSDLFileHistory() override {
+        if (!FSource)
+            return FHistory;
+        const QString text = FSource->currentText();
+        if (!text.isEmpty()) {
+            if (const int found = FSource->findText(text, Qt::MatchFixedString); found >= 0)
+                FSource->removeItem(found);
+            FSource->insertItem(0, text);
+            FSource->setCurrentIndex(0);
+        }
+        std::vector<std::string> result;
+        for (int i = 0; i < FSource->count(); ++i)
+            result.push_back(FromQt(FSource->itemText(i)));
+        return result;
+    }
+
+    TGuid PageID() override { return pageid::WSDLLocation; }
+    QWidget* Page() override {
+        if (FPage)
+            return FPage;
+        FPage = NewFrame(*this, "WSDLImporterWizardLocationFrame");
+        FSource = EditableComboBox("WSDLSource", FHistory, FHistory.empty() ? "" : FHistory.front());
+        auto* select = Button("SelectWSDLButton", "...", [this] { OpenSource(); });
+        auto* open = Named<QAction>("OpenSource", "...", FPage);
+        open->setShortcut(QKeySequence("Ctrl+O"));
+        open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        FPage->addAction(open);
+        Connect(open, &QAction::triggered, FPage, [this] { OpenSource(); });
+        FUserName = Edit("UserName");
+        FPassword = Edit("Password");
+        FPassword->setEchoMode(QLineEdit::Password);
+        FProxy = Edit("ProxyName");
+        QGroupBox* source = Group(" WSDL Source ", Column{Label("SourceLabel", "&Location of WSDL File or URL:"),
+                                                         Row{Stretch(FSource), select}});
+        source->setObjectName("SchemaSourceBox");
+        QGroupBox* authentication =
+            Group(" Authentication ", Form{{"&User Name:", FUserName}, {"&Password:", FPassword}, {"Pro&xy:", FProxy}});
+        authentication->setObjectName("GroupBox1");
+        SetLayout(FPage, Column{source, authentication, Stretch()});
+        return FPage;
+    }
+
+private:
+    void OpenSource() {
+        const QString name = QFileDialog::getOpenFileName(
+            FPage, "Open", ToQt(FLastSourceDir), "WSDL Files (*.wsdl *.xml);;XML Files (*.xml);;All files (*)");
+        if (name.isEmpty())
+            return;
+        FSource->setCurrentText(name);
+        SetLastWSDLSourceDir(IncludeTrailingPathDelimiter(ExtractFilePath(FromQt(name))));
+    }
+
+    QWidget* FPage = nullptr;
+    QComboBox* FSource = nullptr;
+    QLineEdit *FUserName = nullptr, *FPassword = nullptr, *FProxy = nullptr;
+    std::string FLastSourceDir;
+    TStrings FHistory;
+};
+
+}  // namespace
+
+Ref<IWizardPageCreator> OptionsWizardCreator() {
+    return New<TPageCreator<TOptionsWizardPage>>(pageid::Options);
+}
+Ref<IWizardPageCreator> ChoiceWizardCreator() {
+    return New<TPageCreator<TChoiceWizardPage>>(pageid::Choice);
+}
+Ref<IWizardPageCreator> NewComponentWizardCreator() {
+    return New<TPageCreator<TNewComponentWizardPage>>(pageid::NewComponent);
+}
+Ref<IWizardPageCreator> NewPackageWizardCreator() {
+    return New<TPageCreator<TNewPackageWizardPage>>(pageid::NewPackage);
+}
+Ref<IWizardPageCreator> WSDLLocationWizardCreator() {
+    return New<TPageCreator<TWSDLImporterWizardLocationPage>>(pageid::WSDLLocation);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "plugin-api/WizardFramework.h"
+
+namespace tavrin {
+
+/// The creators of the ready-made pages, one for each page identifier.
+Ref<IWizardPageCreator> OptionsWizardCreator();
+Ref<IWizardPageCreator> ChoiceWizardCreator();
+Ref<IWizardPageCreator> ItemsWizardCreator();
+Ref<IWizardPageCreator> NewComponentWizardCreator();
+Ref<IWizardPageCreator> NewPackageWizardCreator();
+Ref<IWizardPageCreator> WSDLLocationWizardCreator();
+Ref<IWizardPageCreator> FeaturesWizardCreator();
+
+/// For pages: a creator that makes pages of type P, reporting P's identifier.
+template <class P>
+class TPageCreator : public IWizardPageCreator {
+public:
+    explicit TPageCreator(const TGuid& id) : FID(id) {}
+    Ref<IWizardPage> CreatePage() override { return New<P>(); }
+    TGuid PageID() override { return FID; }
+
+private:
+    TGuid FID;
+};
+
+}  // namespace tavrin
