@@ -1,0 +1,101 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/Environment.h"
+#include "controls/VirtualTree.h"
+#include "tests/journeys/Journey.h"
+#include "tests/plugins/Trace.h"
+
+namespace {
+
+using namespace testing;
+
+/// The sample plug-in's New Widget wizard, built of every kind of ready-made page.
+struct Wizards : Journey {
+    Wizards() {
+        WithSettings([](auto& settings) {
+            settings.WriteString("Known IDE Packages", TestPackage("Wizardry"), "Wizardry");
+        });
+        DeleteEnvironmentVariable("WIZARDRY_UNITS");
+        TakeTrace();
+    }
+    ~Wizards() override { DeleteEnvironmentVariable("WIZARDRY_UNITS"); }
+
+    static std::string Title() { return Get<QLabel>("PageTitle").text().toStdString(); }
+    static bool Enabled(std::string_view button) { return Get<QPushButton>(button).isEnabled(); }
+    static void Next(std::string_view expected) {
+        Click("NextButton");
+        EXPECT_EQ(Title(), expected);
+    }
+    static bool WizardOpen() {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == "WizardForm")
+                return true;
+        return false;
+    }
+};
+
+TEST_F(Wizards, NextAndBackFollowThePageGraphAndOnlyTheLastPageFinishes) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            EXPECT_EQ(Title(), "Kind");
+            EXPECT_FALSE(Enabled("BackButton"));
+            EXPECT_FALSE(Enabled("FinishButton"));
+            Next("Options");
+            Next("Unit");
+            // The units are still being read: the page says so, and the window goes on answering.
+            auto& list = Get<TVirtualTree>("ListView");
+            EXPECT_TRUE(Get<QLabel>("InfoMessage").isVisible());
+            EXPECT_EQ(Get<QLabel>("InfoMessage").text(), "Loading...");
+            EXPECT_FALSE(Enabled("BackButton")) << "Back waits until the units are read";
+            Fill("Search", "Wid");
+            Fill("Search", "");
+            Settle();
+            EXPECT_EQ(list.RootNodeCount(), 0);
+            SetEnvironmentVariable("WIZARDRY_UNITS", "ready");
+            WaitFor([&] { return list.RootNodeCount() == 3; });
+            EXPECT_FALSE(Get<QLabel>("InfoMessage").isVisible());
+            EXPECT_FALSE(Enabled("NextButton")) << "no unit is chosen yet";
+            list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == "Widgets"; }));
+            EXPECT_TRUE(Enabled("NextButton"));
+            Next("Component");
+            Click("BackButton");
+            EXPECT_EQ(Title(), "Unit");
+            Next("Component");
+            Next("Package");
+            Next("Service");
+            EXPECT_FALSE(Enabled("FinishButton"));
+            Next("Features");
+            EXPECT_TRUE(Enabled("FinishButton"));
+            EXPECT_FALSE(Enabled("NextButton"));
+            Click("FinishButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "start finish TWidget1 WidgetPack plain");
+        EXPECT_FALSE(WizardOpen());
+    });
+}
+
+TEST_F(Wizards, AnotherChoiceTakesAnotherWayAndCancelLeavesNothingBehind) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            Click("Choice2");
+            Next("Component");
+            Click("BackButton");
+            EXPECT_EQ(Title(), "Kind");
+            Click("Choice1");
+            Next("Options");
+            Next("Unit");
+            // Cancelled while the units are read: the reading stops with the window.
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "start cancel");
+        EXPECT_FALSE(WizardOpen());
+    });
+}
+
+}  // namespace
