@@ -26,7 +26,8 @@ public:
     TOTAErrors GetErrors(std::string_view fileName) override;
     void Modified() override;
 
-    /// The manager whose parse these answer from. Lock it while reading what it parsed (UnitSymbol).
+    /// The manager whose parse these answer from. To read what it parsed (UnitSymbol) on the main thread, stop the
+    /// parser thread with TParseLock, then lock the manager: a parse in progress ends within a few hundred tokens.
     TUnitManager& Manager() const { return *FManager; }
 
 private:
