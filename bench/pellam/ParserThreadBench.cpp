@@ -16,7 +16,8 @@ using TClock = std::chrono::steady_clock;
 std::string UnitOfRoutines(int lines) {
     std::string text = "unit Unit1;\ninterface\nimplementation\n";
     for (int i = 0; i < lines / 6; ++i)
-        text += "procedure P" + std::to_string(i) + "(A: Integer);\nvar B: Integer;\nbegin\n  B := A + 1;\n  Done(B);\nend;\n";
+        text += "procedure P" + std::to_string(i) +
+                "(A: Integer);\nvar B: Integer;\nbegin\n  B := A + 1;\n  Done(B);\nend;\n";
     return text + "end.\n";
 }
 

@@ -16,18 +16,9 @@ void FixupClasses(const TSymbolTable<TClassSymbol>& classes, int statementPos) {
     }
 }
 
-/// The class of that name, or a generic one whose name is that with type parameters: in some syntax modes the methods
-/// of "TList<T>" are implemented as "TList.Add".
-TClassSymbol* FindClassNamed(const TSymbolTable<TClassSymbol>& classes, std::string_view name) {
-    if (TClassSymbol* symbol = classes.FindSymbol(name))
-        return symbol;
-    const std::string_view baseName = name.substr(0, name.find('<'));
-    for (TClassSymbol& symbol : classes.Symbols()) {
-        const std::string_view ident = symbol.GetIdent();
-        if (!symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName))
-            return &symbol;
-    }
-    return nullptr;
+bool IsGenericNamed(const TClassSymbol& symbol, std::string_view baseName) {
+    const std::string_view ident = symbol.GetIdent();
+    return !symbol.TypeParams.empty() && SameText(ident.substr(0, ident.find('<')), baseName);
 }
 
 /// Reads the rest of a heading, which may or may not repeat one of the methods.
@@ -217,11 +208,38 @@ void TUnitParser::ParseGlobal() {
         FScanner.Expected(';');
 }
 
+/// The class of that name, or a generic one whose name is that with type parameters: in some syntax modes the methods
+/// of "TList<T>" are implemented as "TList.Add".
+TClassSymbol* TUnitParser::FindClassNamed(TClassSymbol* owner, std::string_view name) {
+    const TSymbolTable<TClassSymbol>& classes = owner ? owner->Nested.Classes : FUnit.Classes;
+    if (TClassSymbol* symbol = classes.FindSymbol(name))
+        return symbol;
+    const std::string_view baseName = name.substr(0, name.find('<'));
+    if (owner) {
+        for (TClassSymbol& symbol : classes.Symbols())
+            if (IsGenericNamed(symbol, baseName))
+                return &symbol;
+        return nullptr;
+    }
+    // Methods of classes that the unit does not declare are many in some units, so the search does not go through
+    // all classes each time.
+    if (FGenericsCounted != classes.Count()) {
+        FGenericClasses.clear();
+        for (TClassSymbol& symbol : classes.Symbols())
+            if (!symbol.TypeParams.empty())
+                FGenericClasses.push_back(&symbol);
+        FGenericsCounted = classes.Count();
+    }
+    const auto found = std::ranges::find_if(FGenericClasses,
+                                            [&](const TClassSymbol* each) { return IsGenericNamed(*each, baseName); });
+    return found == FGenericClasses.end() ? nullptr : *found;
+}
+
 /// Goes on through "TOuter.TInner.Name" for as long as the names are classes, and answers the last of those.
 TClassSymbol* TUnitParser::ReadQualifiedName(TRoutineName& name) {
     TClassSymbol* owner = nullptr;
     while (FScanner.Token() == '.') {
-        TClassSymbol* symbol = FindClassNamed(owner ? owner->Nested.Classes : FUnit.Classes, name.Name);
+        TClassSymbol* symbol = FindClassNamed(owner, name.Name);
         if (!symbol)
             break;
         symbol->AddNamePosition(name.NamePos);
@@ -242,7 +260,8 @@ void TUnitParser::SkipMethodOfUnknownClass(TMethodKind kind) {
     const auto heading = ParseMethodHeading(FScanner, kind);
     if (!heading)
         throw EParseError("Invalid procedure header", FScanner.GetTokenPos());
-    if (FInInterface || heading->Method.Directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
+    if (FInInterface ||
+        heading->Method.Directives.HasAny({TProcedureDirective::Forward, TProcedureDirective::External}))
         return;
     TPascalMethodSignature ignored;
     ignored.CodeHeaderEnd = FScanner.GetTokenPos();

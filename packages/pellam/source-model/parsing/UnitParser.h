@@ -35,6 +35,7 @@ private:
     void ParseMethod();
     void SkipMethodOfUnknownClass(TMethodKind kind);
     TClassSymbol* ReadQualifiedName(TRoutineName& name);
+    TClassSymbol* FindClassNamed(TClassSymbol* owner, std::string_view name);
 
     TPascalScanner& FScanner;
     TUnitSymbol& FUnit;
@@ -44,6 +45,9 @@ private:
     bool FInInterface;
     /// The class whose name the last comment of the form { TName } gave.
     TClassSymbol* FSectionClass = nullptr;
+    /// The unit's generic classes, as they were when it had that many classes.
+    std::vector<TClassSymbol*> FGenericClasses;
+    int FGenericsCounted = 0;
 };
 
 }  // namespace pellam
