@@ -2,6 +2,7 @@
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
+#include "pellam/personality/explorer/PasExplorer.h"
 #include "pellam/personality/options/PasOptions.h"
 #include "pellam/personality/project/ResourceItemContainer.h"
 #include "pellam/personality/project/ResourceMgrDlg.h"
@@ -24,6 +25,7 @@ constexpr TUnit Units[] = {
     {"ResourceItemContainer", RegisterResourceItemContainer, UnregisterResourceItemContainer},
     {"ResourceMgrDlg", InitResourceMgrDlg, DoneResourceMgrDlg},
     {"CommonPasReg", nullptr, DoneCommonPasReg},
+    {"PasExplorer", InitPasExplorer, DonePasExplorer},
 
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},

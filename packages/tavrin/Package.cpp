@@ -84,6 +84,7 @@
 #include "tavrin/workbench/navigation/WindowList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
+#include "tavrin/workbench/options/ModExplorerOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
@@ -109,6 +110,7 @@ constexpr TUnit Units[] = {
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
+    {"ModExplorerOptions", InitModExplorerOptions, DoneModExplorerOptions},
     {"ReopenMenuOptionsPage", InitReopenMenuOptionsPage, DoneReopenMenuOptionsPage},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
     {"NativeServices", InitNativeServices, DoneNativeServices},

@@ -47,17 +47,18 @@ TEST(ExplorerNodes, SortsStablyInEitherOrder) {
                       New<TPlainNode>("alpha")};
     TNodeList byPosition = list;
     SortAndLink(byPosition, noPosition);
-    // Nodes without a place stand before those with one, so the order is the same whichever pairs are compared;
-    // one place is ordered by text, ignoring case.
-    EXPECT_THAT(Texts(byPosition), ElementsAre("alpha", "Zeta", "c", "A", "b"));
+    // Nodes without a place stand before those with one and keep their order, so the order is the same whichever
+    // pairs are compared; one place is ordered by text, ignoring case.
+    EXPECT_THAT(Texts(byPosition), ElementsAre("Zeta", "alpha", "c", "A", "b"));
     EXPECT_EQ(byPosition[0]->Next(), byPosition[1].Get());
     EXPECT_EQ(byPosition[4]->Next(), nullptr);
 
-    // The alphabetical sort leaves the chain alone: "b" still leads to where the last relink said.
+    // The alphabetical sort leaves the chain alone: "A" still leads to where the last relink said.
     TNodeList byText = byPosition;
     AlphaSortList(byText);
     EXPECT_THAT(Texts(byText), ElementsAre("A", "alpha", "b", "c", "Zeta"));
     EXPECT_EQ(byText[0]->Next(), byText[2].Get());
+    EXPECT_EQ(byText[4]->Next(), byText[1].Get());
 }
 
 TEST(ExplorerNodes, AnswerTheStructureView) {

@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/personality/explorer/PasExplorer.h"
 #include "pellam/personality/options/ProjectOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/project/PackageEditorState.h"
@@ -32,6 +33,10 @@ TProjOptsManagerClass RegisteredManagerClass(const std::string& personality, boo
 }
 
 }  // namespace
+
+Ref<IExplorerController> TPascalUpdaters::GetExplorerController() {
+    return PasExplorerController();
+}
 
 bool TPascalUpdaters::CanHandleFile(std::string_view fileName) {
     if (HasExtension(fileName, ".tlb"))

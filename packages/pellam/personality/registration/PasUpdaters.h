@@ -31,6 +31,8 @@ public:
     Ref<IProjectUpdater> CreateProjectUpdater(const Ref<IProject>& project) override;
     Ref<IProjectOptions> CreateProjectOptions(const Ref<IProject>& project, std::string_view fileName,
                                               const Ref<IProjectCreator>& creator) override;
+    /// The module explorer of Pascal units, which also answers for the class structure view.
+    Ref<IExplorerController> GetExplorerController() override;
 };
 
 /// One factory is registered at a time. It gives way only to one of its own class or of a class derived from that.

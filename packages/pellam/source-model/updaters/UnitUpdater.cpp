@@ -182,7 +182,17 @@ void TUnitUpdater::RenameField(std::string_view className, std::string_view name
     ValidateNameChange(name, newName, owner);
     // The designer's rename of a component comes back through the form updater.
     if (const auto form = GetForm(owner); !form || !form->RenameComponent(name, newName))
-        Edit([&] { ReplaceName(FindField(owner, name).IdentPos, name, newName); });
+        Edit([&] {
+            ReplaceName(FindField(owner, name).IdentPos, name, newName);
+            // The properties that read, write or test the field keep naming it.
+            if (owner)
+                for (const auto& property : owner->Properties.Symbols())
+                        for (const auto& [accessor, position] : {std::pair(property.ReadIdent, property.ReadPos),
+                                                             {property.WriteIdent, property.WritePos},
+                                                             {property.StoredIdent, property.StoredPos}})
+                        if (position && SameText(accessor, name))
+                            ReplaceName(position, accessor, newName);
+        });
 }
 
 void TUnitUpdater::RenameMethod(std::string_view className, std::string_view name, std::string_view newName) {

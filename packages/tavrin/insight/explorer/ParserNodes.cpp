@@ -201,7 +201,7 @@ int ComparePositions(TNode& a, TNode& b) {
     const int left = positionOf(a), right = positionOf(b);
     if (left != right)
         return left < right ? -1 : 1;
-    return CompareISortString(a, b);
+    return left == 0 ? 0 : CompareISortString(a, b);
 }
 
 void LinkList(TNodeList& list) {

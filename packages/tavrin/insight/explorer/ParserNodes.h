@@ -97,7 +97,7 @@ private:
 
 /// A node of an explorer tree. Its children are made on first demand and then kept; the structure view's state of
 /// the node (expanded, selected, focused, its data word) is kept here, so that it outlives a rebuild of the view.
-class TNode : public IOTAStructureNode, public IOTAStructureNodePopup, public IOTAEditableStructureNode, public INode {
+class TNode : public virtual IOTAStructureNode, public IOTAStructureNodePopup, public IOTAEditableStructureNode, public INode {
 public:
     TNode(TNode* parent, TNodeOrder order);
 
@@ -177,8 +177,8 @@ private:
 
 /// Case-insensitive, by the ISortString texts; a node without one sorts as the empty text.
 int CompareISortString(TNode& a, TNode& b);
-/// Position first, then text. A node without a position stands at 0, so that the order is the same whichever pair
-/// the sort compares.
+/// Position first, then text. Nodes without a position (folders) come first and keep their order among themselves,
+/// so that the order is the same whichever pairs the sort compares.
 int ComparePositions(TNode& a, TNode& b);
 /// Sets each node's next sibling to the one after it.
 void LinkList(TNodeList& list);

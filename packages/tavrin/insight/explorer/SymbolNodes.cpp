@@ -58,7 +58,7 @@ void TFieldSymbolNode::GetPosition(int& top, int& position) {
 
 std::string TFieldSymbolNode::DoRename(std::string_view className, std::string_view newName,
                                        const Ref<IUnitUpdater>& updater) {
-    updater->RenameField(className, GetString(), newName);
+    updater->RenameField(className, FSymbol ? FSymbol->GetIdent() : std::string(), newName);
     return std::string(newName);
 }
 
@@ -133,7 +133,7 @@ void TMethodSymbolNode::UpdateSignatures(TNodeList* list, TMethodSymbol& method,
 
 std::string TMethodSymbolNode::DoRename(std::string_view className, std::string_view newName,
                                         const Ref<IUnitUpdater>& updater) {
-    updater->RenameMethod(className, GetString(), newName);
+    updater->RenameMethod(className, FSymbol ? FSymbol->GetIdent() : std::string(), newName);
     return std::string(newName);
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "pellam/personality/explorer/PasExplorerNodes.h"
+#include "tavrin/insight/explorer/ModuleExplorer.h"
+
+namespace pellam {
+
+class TPasExplorerController;
+
+/// A class in the class structure view. Its children are classes (by the display order), its members those of the
+/// class itself, laid out without folders.
+class TPasClassViewNode : public TPasClassNode, public IOTAClassStructureNode {
+public:
+    TPasClassViewNode(TNode* parent, TBaseSymbol* symbol, Ref<ISource> source);
+
+    std::vector<Ref<TPasClassViewNode>> Classes;
+
+    std::string GetString() override;
+    int GetChildCount() override { return static_cast<int>(Classes.size()); }
+    Ref<IOTAStructureNode> GetChild(int index) override;
+    int GetMemberCount() override;
+    Ref<IOTAStructureNode> GetMember(int index) override;
+    const Ref<ISource>& Source() const { return FSource; }
+
+private:
+    Ref<ISource> FSource;
+};
+
+/// The classes of every open Pascal unit, for the class structure view.
+class TPasClassExplorer : public TClassExplorer {
+public:
+    explicit TPasClassExplorer(TPasExplorerController& controller) : FController(&controller) {}
+
+    const std::vector<Ref<TPasClassViewNode>>& Roots() const { return FRoots; }
+
+    void Repopulate() override;
+    std::string GetContextIdent() override { return "PascalClassExplorerContext"; }
+    unsigned GetTreeOptions() override { return 0; }
+    int GetRootNodeCount() override { return static_cast<int>(FRoots.size()); }
+    Ref<IOTAStructureNode> GetRootNode(int index) override;
+    bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
+    bool SameContext(const Ref<IOTAStructureContext>& other) override { return other == this; }
+
+private:
+    TWeak<TPasExplorerController> FController;
+    std::vector<Ref<TPasClassViewNode>> FRoots;
+    /// What the nodes point into.
+    std::vector<std::shared_ptr<TUnitSymbol>> FUnits;
+};
+
+}  // namespace pellam

@@ -1,0 +1,386 @@
+#include "pellam/personality/explorer/PasExplorer.h"
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "pellam/personality/explorer/PasClassExplorer.h"
+#include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
+#include "pellam/source-model/updaters/UnitUpdater.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "ui/Images.h"
+
+namespace pellam {
+
+/// The top of a model's tree, which knows its model.
+class TPasRootNode : public TPasUnitNode, public INodeGraphModel {
+public:
+    TPasRootNode(TNodeOrder order, TBaseSymbol* symbol, TPasExplorerModel& model)
+        : TPasUnitNode(nullptr, order, symbol), FModel(&model) {}
+
+    Ref<IGraphModel> GetOwnerModel() override { return FModel.Lock(); }
+
+private:
+    TWeak<TPasExplorerModel> FModel;
+};
+
+namespace {
+
+/// An editor's text as the source model reads it. The editor's readers serve any thread.
+class TSourceModule : public IModule {
+public:
+    explicit TSourceModule(Ref<ISource> source) : FSource(std::move(source)) {}
+    Ref<ISource> GetSource() override { return FSource; }
+
+private:
+    Ref<ISource> FSource;
+};
+
+template <class F>
+void ForEachSignature(const TDeclaredTypes& types, F visit) {
+    for (auto& owner : types.Classes.Symbols()) {
+        for (auto& method : owner.Methods.Symbols())
+            for (auto& signature : method.Signatures())
+                visit(signature);
+        ForEachSignature(owner.Nested, visit);
+    }
+}
+
+Ref<TPasExplorerController> Controller;
+
+}  // namespace
+
+TPasExplorerModel::TPasExplorerModel(TPasExplorerController* controller) : FController(controller) {
+    NewRoot();
+}
+
+void TPasExplorerModel::NewRoot() {
+    SetExplorerSettings(TPasExplorerSettings::Current());
+    FRoot = New<TPasRootNode>(ExplorerSettings().Order, FUnit.get(), *this);
+}
+
+TPasUnitNode& TPasExplorerModel::Root() const {
+    return *FRoot;
+}
+
+void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
+    if (source == FSource)
+        return;
+    const TParseLock lock;
+    FSource = source;
+    FModule = source ? New<TSourceModule>(source) : nullptr;
+    FManager = FModule ? New<TUnitManager>(FModule) : nullptr;
+    FModified = true;
+}
+
+void TPasExplorerModel::Parse() {
+    if (!FManager || !FModified.exchange(false))
+        return;
+    FManager->Modified();
+    try {
+        FManager->CheckParsed();
+    } catch (const EAbort&) {
+        FModified = true;  // The text changed while it was read: the next run reads it again.
+        return;
+    } catch (const std::exception&) {
+        // A unit with an error still has the symbols up to it.
+    }
+    if (auto unit = FManager->UnitSymbol())
+        Post(this, [this, unit] { ApplyParse(unit); });
+}
+
+void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
+    SetExplorerSettings(TPasExplorerSettings::Current());
+    // The old symbols stay until every node has let go of them.
+    const auto old = std::exchange(FUnit, std::move(unit));
+    FRoot->NewSymbol(FUnit.get(), TNode::IgnoreChanges);
+    NotifyChanged();
+    OnApplied.Send();
+    if (auto controller = FController.Lock())
+        controller->UnitApplied();
+}
+
+void TPasExplorerModel::Rebuild() {
+    FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
+    NewRoot();
+    NotifyChanged();
+}
+
+void TPasExplorerModel::NotifyChanged() {
+    std::erase_if(FListeners, [](const auto& listener) { return !listener; });
+    for (const auto& listener : std::vector(FListeners))
+        if (auto* alive = listener.Get())
+            alive->ModelStructureChanged({TGraphChange::Structure, nullptr});
+    if (auto view = Service<IOTAStructureView>(); view && SameContext(view->GetStructureContext()))
+        view->StructureChanged(true);
+}
+
+Ref<IGraphLocation> TPasExplorerModel::GetRoot() {
+    return FRoot->Location();
+}
+
+void TPasExplorerModel::AddListener(IGraphModelListener& listener) {
+    FListeners.emplace_back(&listener);
+}
+
+void TPasExplorerModel::RemoveListener(IGraphModelListener& listener) {
+    std::erase_if(FListeners, [&](const auto& known) { return known == &listener; });
+}
+
+bool TPasExplorerModel::CanEditText(const Ref<IGraphLocation>& location) {
+    auto renaming = Supports<IRenaming>(location);
+    return renaming && renaming->CanRename();
+}
+
+void TPasExplorerModel::SetText(const Ref<IGraphLocation>& location, std::string_view text) {
+    if (auto renaming = Supports<IRenaming>(location))
+        renaming->Rename(text, GetUnitUpdater());
+}
+
+TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int) {
+    // TODO(insight): complete the class at the place once the Pascal class completer exists.
+    return {};
+}
+
+TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
+    if (!FUnit)
+        return {};
+    TEditorPosition target;
+    const auto visit = [&](TMethodSignature& signature) {
+        if (target.Caret)
+            return;
+        const bool inDeclaration =
+            signature.HeaderPos && position >= signature.HeaderPos && position <= signature.HeaderEnd;
+        const int implementationEnd = signature.ImplEnd ? signature.ImplEnd : signature.CodeHeaderEnd;
+        const bool inImplementation =
+            signature.CodePos && position >= signature.CodePos && position <= implementationEnd;
+        if (inDeclaration && signature.CodePos)
+            target = {signature.BeginPos ? signature.BeginPos : signature.CodeNamePos, signature.CodePos};
+        else if (inImplementation && signature.HeaderNamePos)
+            target = {signature.HeaderNamePos, 0};
+    };
+    ForEachSignature(*FUnit, visit);
+    for (auto& routine : FUnit->Procedures.Symbols())
+        for (auto& signature : routine.Signatures())
+            visit(signature);
+    return target;
+}
+
+Ref<IUnitUpdater> TPasExplorerModel::GetUnitUpdater() {
+    if (!FModule)
+        throw Exception("The structure belongs to no source.");
+    return New<TUnitUpdater>(ManagerCache().GetUnitManager(FModule));
+}
+
+namespace {
+
+TPasClassNode* ClassNodeOf(const Ref<IGraphLocation>& location) {
+    auto node = Supports<INode>(location);
+    for (TNode* up = node ? node->GetNode() : nullptr; up; up = up->Parent())
+        if (auto* owner = dynamic_cast<TPasClassNode*>(up))
+            return owner;
+    return nullptr;
+}
+
+}  // namespace
+
+bool TPasExplorerModel::CanNewItem(const Ref<IGraphLocation>& node) {
+    return ClassNodeOf(node) && FSource && !FSource->GetReadOnly();
+}
+
+Ref<IGraphLocation> TPasExplorerModel::NewItem(const Ref<IGraphLocation>& node) {
+    auto* owner = CanNewItem(node) ? ClassNodeOf(node) : nullptr;
+    if (!owner)
+        return nullptr;
+    owner->SetExpanded(true);
+    return New<TPasNewNode>(owner, owner->Order(), nullptr)->Location();
+}
+
+std::string TPasExplorerModel::GetContextIdent() {
+    return "Pascal:" + (FSource ? FSource->GetFileName() : std::string());
+}
+
+Ref<IOTAStructureNode> TPasExplorerModel::GetRootNode(int index) {
+    return index == 0 ? FRoot : nullptr;
+}
+
+bool TPasExplorerModel::ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned) {
+    auto target = Supports<INode>(node);
+    int top = 0, position = 0;
+    if (!target || !FSource || !FindSourcePosition(target->GetNode()->Location(), top, position))
+        return false;
+    MoveEditor(*FSource, {position, top});
+    return true;
+}
+
+bool TPasExplorerModel::SameContext(const Ref<IOTAStructureContext>& other) {
+    auto* model = dynamic_cast<TPasExplorerModel*>(other.Get());
+    return model && (model == this || (FSource && model->FSource == FSource));
+}
+
+void TPasExplorerModel::ContextActivated() {
+    AddPasNodeImages();
+}
+
+TPasClassExplorer& TPasExplorerController::ClassExplorer() {
+    if (!FClassExplorer)
+        FClassExplorer = New<TPasClassExplorer>(*this);
+    return *FClassExplorer;
+}
+
+bool TPasExplorerController::QueryDelegates(TInterfaceQuery& query) {
+    return query.Wants<IClassExplorerController>() && query.Ask(&ClassExplorer());
+}
+
+void TPasExplorerController::UnitApplied() {
+    auto view = Service<IOTAClassStructureView>();
+    if (!view)
+        return;
+    auto& context = ClassExplorer();
+    auto current = view->GetStructureContext();
+    if (current && !context.SameContext(current))
+        return;
+    context.Repopulate();
+    if (current)
+        view->StructureChanged(true);
+    else
+        view->SetStructureContext(&context);
+}
+
+void TPasExplorerController::OptionsChanged() {
+    for (const auto& model : Models())
+        if (auto* pascal = dynamic_cast<TPasExplorerModel*>(model.Get()))
+            pascal->Rebuild();
+    if (FClassExplorer)
+        FClassExplorer->Repopulate();
+}
+
+void TPasExplorerController::BeforeDestruction() {
+    FClassExplorer = nullptr;
+    TModuleExplorer::BeforeDestruction();
+}
+
+namespace {
+
+/// An editor buffer as the explorer sees it.
+class TPasExplorerEditor : public IExplorerEditor {
+public:
+    explicit TPasExplorerEditor(const Ref<IOTAEditBuffer>& buffer) : FBuffer(buffer.Get()) {}
+
+    IOTAEditBuffer* Buffer() const { return FBuffer.Get(); }
+    Ref<ISource> GetExplorerSource() override { return Supports<ISource>(FBuffer.Lock()); }
+    int GetCurrentPos() override {
+        auto buffer = FBuffer.Lock();
+        auto view = buffer ? buffer->GetTopView() : nullptr;
+        return view ? static_cast<int>(view->CharPosToPos(view->ConvertPos(view->GetCursorPos()))) : 0;
+    }
+    void ShowPosition(int top, int position) override {
+        if (auto source = GetExplorerSource())
+            source->ShowText(top ? top : position, position);
+    }
+
+private:
+    TWeak<IOTAEditBuffer> FBuffer;
+};
+
+/// Hands the editors' events to the controller, and the structure of the active one to the structure view.
+class TPasEditorWatcher : public INTAEditServicesNotifier {
+public:
+    void EditorViewActivated(INTAEditWindow&, IOTAEditView& view) override {
+        auto editor = EditorOf(view);
+        if (!editor || !Controller)
+            return;
+        auto model = Controller->ModuleChanged(editor);
+        if (auto structure = Service<IOTAStructureView>())
+            structure->SetStructureContext(Supports<IOTAStructureContext>(model));
+    }
+    void EditorViewModified(INTAEditWindow&, IOTAEditView& view) override {
+        if (auto editor = EditorOf(view, false); editor && Controller)
+            Controller->ModuleModified(editor);
+    }
+    void WindowNotification(INTAEditWindow&, TOperation) override { DropClosed(); }
+
+private:
+    Ref<TPasExplorerEditor> EditorOf(IOTAEditView& view, bool create = true) {
+        DropClosed();
+        auto buffer = view.GetBuffer();
+        if (!buffer || !HasPascalName(buffer->GetFileName()))
+            return nullptr;
+        for (const auto& editor : FEditors)
+            if (editor->Buffer() == buffer.Get())
+                return editor;
+        if (!create)
+            return nullptr;
+        return FEditors.emplace_back(New<TPasExplorerEditor>(buffer));
+    }
+
+    /// Editors whose buffers have gone are closed for the controller.
+    void DropClosed() {
+        std::erase_if(FEditors, [](const Ref<TPasExplorerEditor>& editor) {
+            if (editor->Buffer())
+                return false;
+            if (Controller)
+                Controller->EditorClosed(editor);
+            return true;
+        });
+    }
+
+    static bool HasPascalName(std::string_view fileName) {
+        return IndexText(ExtractFileExt(fileName), {".pas", ".pp", ".dpr", ".lpr", ".dpk", ".inc", ".spr"}) >= 0;
+    }
+
+    std::vector<Ref<TPasExplorerEditor>> FEditors;
+};
+
+int WatcherIndex = -1;
+TEventBase::THandlerId OptionsHandler = 0;
+
+}  // namespace
+
+Ref<TPasExplorerController> PasExplorerController() {
+    return Controller;
+}
+
+void AddPasNodeImages() {
+    if (ImageIndexOffset >= 0)
+        return;
+    auto view = Service<IOTAStructureView>();
+    if (!view)
+        return;
+    int first = -1;
+    for (const char* name : PasNodeImageNames()) {
+        const int index = view->AddIconImage(ThemeIcon(name), false);
+        if (first < 0)
+            first = index;
+    }
+    ImageIndexOffset = first;
+}
+
+void InitPasExplorer() {
+    Controller = New<TPasExplorerController>();
+    GetPasExplorerController = [] { return Ref<IExplorerController>(Controller); };
+    if (auto editors = Service<IOTAEditorServices>())
+        WatcherIndex = editors->AddNotifier(New<TPasEditorWatcher>());
+    if (ModExplorerOpts)
+        OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
+            if (Controller)
+                Controller->OptionsChanged();
+        });
+}
+
+void DonePasExplorer() {
+    if (ModExplorerOpts && OptionsHandler)
+        ModExplorerOpts->EvModuleExplorerOptionsChanged.Remove(OptionsHandler);
+    OptionsHandler = 0;
+    if (auto editors = Service<IOTAEditorServices>(); editors && WatcherIndex >= 0)
+        editors->RemoveNotifier(WatcherIndex);
+    WatcherIndex = -1;
+    GetPasExplorerController = nullptr;
+    Controller = nullptr;
+}
+
+}  // namespace pellam

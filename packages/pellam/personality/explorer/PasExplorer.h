@@ -1,0 +1,125 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "pellam/personality/explorer/PasExplorerNodes.h"
+#include "tavrin/insight/explorer/ModuleExplorer.h"
+
+namespace tavrin {
+struct IModule;
+}
+
+namespace pellam {
+
+class TPasClassExplorer;
+class TPasExplorerController;
+class TPasRootNode;
+class TUnitManager;
+
+/// The structure of the unit that one editor shows, and the structure view's context for it. The parser thread reads
+/// the editor's text into a unit symbol; the main thread then rebinds the tree to it, so that nodes of symbols that
+/// stay keep their state.
+class TPasExplorerModel : public IWritableGraphModel,
+                          public IModuleExplorer,
+                          public IParsedExplorer,
+                          public IOTAStructureContext,
+                          public IOTAStructureNodeStatePreserver,
+                          public IOTAStructureContextActivation {
+public:
+    explicit TPasExplorerModel(TPasExplorerController* controller = nullptr);
+
+    TPasUnitNode& Root() const;
+    /// That of the last parse that was applied; null before the first.
+    const std::shared_ptr<TUnitSymbol>& Unit() const { return FUnit; }
+    const Ref<ISource>& Source() const { return FSource; }
+    /// Rebinds the tree to a parse. Main thread.
+    void ApplyParse(std::shared_ptr<TUnitSymbol> unit);
+    /// Builds the tree anew, for other options.
+    void Rebuild();
+    /// Sent after each parse that was applied.
+    TEvent<> OnApplied;
+
+    // IGraphModel
+    Ref<IGraphLocation> GetRoot() override;
+    void AddListener(IGraphModelListener& listener) override;
+    void RemoveListener(IGraphModelListener& listener) override;
+    // IWritableGraphModel
+    bool CanEditText(const Ref<IGraphLocation>& location) override;
+    void SetText(const Ref<IGraphLocation>& location, std::string_view text) override;
+
+    // IModuleExplorer
+    TEditorPosition CompleteClass(ISource& source, int position) override;
+    TEditorPosition Navigate(ISource& source, int position) override;
+    void SetSource(const Ref<ISource>& source) override;
+    Ref<IUnitUpdater> GetUnitUpdater() override;
+    bool CanNewItem(const Ref<IGraphLocation>& node) override;
+    Ref<IGraphLocation> NewItem(const Ref<IGraphLocation>& node) override;
+
+    // IParsedExplorer
+    void Parse() override;
+    void Modified() override { FModified = true; }
+
+    // IOTAStructureContext
+    std::string GetContextIdent() override;
+    std::string GetStructureType() override { return "Pascal"; }
+    unsigned GetTreeOptions() override { return static_cast<unsigned>(TOTAStructureTreeOption::RightClickSelect); }
+    int GetRootNodeCount() override { return 1; }
+    Ref<IOTAStructureNode> GetRootNode(int index) override;
+    bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
+    bool SameContext(const Ref<IOTAStructureContext>& other) override;
+
+    // IOTAStructureNodeStatePreserver
+    TOTANodePreservationMode GetNodePreservationMode() override { return TOTANodePreservationMode::ByNode; }
+    void PreserveNodeStates() override {}
+    void RestoreNodeState(const Ref<IOTAStructureNode>&) override {}
+
+    // IOTAStructureContextActivation
+    void ContextActivated() override;
+
+private:
+    void NewRoot();
+    void NotifyChanged();
+
+    TWeak<TPasExplorerController> FController;
+    /// Written under the parser thread's lock, so the parse may read it.
+    Ref<ISource> FSource;
+    Ref<IModule> FModule;
+    /// Only the parser thread parses with it.
+    Ref<TUnitManager> FManager;
+    std::atomic<bool> FModified = true;
+
+    Ref<TPasRootNode> FRoot;
+    std::shared_ptr<TUnitSymbol> FUnit;
+    std::vector<TWeak<IGraphModelListener>> FListeners;
+};
+
+/// The Pascal personality's controller: a model for every editor, and the class structure context over them all.
+class TPasExplorerController : public TModuleExplorer {
+public:
+    TPasClassExplorer& ClassExplorer();
+    /// A model applied a parse.
+    void UnitApplied();
+    /// The options changed: every tree is built anew.
+    void OptionsChanged();
+
+    bool QueryDelegates(TInterfaceQuery& query) override;
+
+protected:
+    Ref<IInterface> CreateModel() override { return New<TPasExplorerModel>(this); }
+    void BeforeDestruction() override;
+
+private:
+    Ref<TPasClassExplorer> FClassExplorer;
+};
+
+/// The personality's controller; null while the personality is not installed.
+Ref<TPasExplorerController> PasExplorerController();
+
+/// Adds the node images to the structure view once it exists, and points the nodes at them.
+void AddPasNodeImages();
+
+void InitPasExplorer();
+void DonePasExplorer();
+
+}  // namespace pellam

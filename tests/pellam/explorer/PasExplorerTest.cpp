@@ -1,0 +1,305 @@
+#include <gmock/gmock.h>
+
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "pellam/personality/explorer/PasClassExplorer.h"
+#include "pellam/personality/explorer/PasExplorer.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/TextModule.h"
+
+using namespace pellam;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+constexpr std::string_view Unit1 = R"(unit Unit1;
+interface
+uses Classes;
+type
+  TBase = class
+  end;
+  TForm1 = class(TBase)
+  private
+    FCount: Integer;
+    procedure AClick(Sender: TObject);
+  public
+    property Count: Integer read FCount write FCount;
+  end;
+var
+  Form1: TForm1;
+implementation
+uses SysUtils;
+procedure TForm1.AClick(Sender: TObject);
+begin
+  Inc(FCount);
+end;
+
+end.)";
+
+/// Every node below the given one, as "caption" lines indented by depth.
+void Walk(IOTAStructureNode& node, int depth, std::vector<std::string>& lines) {
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        auto child = node.GetChild(i);
+        lines.push_back(std::string(2 * depth, ' ') + child->GetCaption());
+        Walk(*child, depth + 1, lines);
+    }
+}
+
+std::vector<std::string> Tree(IOTAStructureContext& context) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < context.GetRootNodeCount(); ++i)
+        Walk(*context.GetRootNode(i), 0, lines);
+    return lines;
+}
+
+/// The node at a path of captions from the top.
+Ref<IOTAStructureNode> Find(IOTAStructureContext& context, std::initializer_list<std::string_view> path) {
+    Ref<IOTAStructureNode> node = context.GetRootNode(0);
+    for (auto caption : path) {
+        Ref<IOTAStructureNode> next;
+        for (int i = 0; node && i < node->GetChildCount() && !next; ++i)
+            if (node->GetChild(i)->GetCaption() == caption)
+                next = node->GetChild(i);
+        node = next;
+    }
+    return node;
+}
+
+class PasExplorer : public testing::Test {
+protected:
+    PasExplorer() {
+        InitModExplorerOptions();
+        Model->SetSource(Module);
+        Reparse();
+    }
+    ~PasExplorer() override { DoneModExplorerOptions(); }
+
+    /// A pause after typing: the parser thread reads the text, and the main thread applies what it found.
+    void Reparse() {
+        Model->Modified();
+        {
+            const TParseLock lock;
+            Model->Parse();
+        }
+        ProcessPostedCalls();
+    }
+
+    Ref<TTextModule> Module = New<TTextModule>(std::string(Unit1));
+    Ref<TPasExplorerModel> Model = New<TPasExplorerModel>();
+};
+
+TEST_F(PasExplorer, ShowsTheUnitsMembersInFolders) {
+    EXPECT_THAT(Tree(*Model), ElementsAre("Classes", "  TBase", "  TForm1(TBase)", "    Fields", "      FCount: Integer",
+                                          "    Properties", "      Count: Integer", "    Methods",
+                                          "      AClick(Sender: TObject)", "Variables/Constants", "  Form1: TForm1",
+                                          "Uses", "  Classes", "  SysUtils"));
+    // The class folder starts expanded, as the options have it; the members' folders do not.
+    EXPECT_TRUE(Find(*Model, {"Classes"})->GetExpanded());
+    EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields"})->GetExpanded());
+}
+
+TEST_F(PasExplorer, DoubleClickMovesTheCaretToTheMember) {
+    const auto method = Find(*Model, {"Classes", "TForm1(TBase)", "Methods", "AClick(Sender: TObject)"});
+    ASSERT_TRUE(method);
+    EXPECT_TRUE(Model->ContextDefaultNodeAction(method, static_cast<unsigned>(TOTAKeyState::LeftButton)));
+    // Into the body of the implementation.
+    ASSERT_TRUE(Module->ShownPos);
+    EXPECT_EQ(Module->Text.substr(*Module->ShownPos, 10), "  Inc(FCou");
+
+    EXPECT_TRUE(Model->ContextDefaultNodeAction(Find(*Model, {"Variables/Constants", "Form1: TForm1"}), 0));
+    EXPECT_EQ(Module->Text.substr(*Module->ShownPos, 5), "Form1");
+    // A folder has no place of its own.
+    Module->ShownPos.reset();
+    EXPECT_FALSE(Model->ContextDefaultNodeAction(Find(*Model, {"Uses"}), 0));
+}
+
+TEST_F(PasExplorer, ANewFieldAppearsAndExpandedFoldersStayOpen) {
+    const auto fields = Find(*Model, {"Classes", "TForm1(TBase)", "Fields"});
+    const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
+    fields->SetExpanded(true);
+    count->SetSelected(true);
+
+    Module->Text = ReplaceStr(Module->Text, "    FCount: Integer;\n", "    FCount: Integer;\n    FName: string;\n");
+    Reparse();
+
+    EXPECT_EQ(Find(*Model, {"Classes", "TForm1(TBase)", "Fields"}), fields);
+    EXPECT_TRUE(fields->GetExpanded());
+    EXPECT_EQ(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"}), count);
+    EXPECT_TRUE(count->GetSelected());
+    ASSERT_TRUE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FName: string"}));
+
+    // Deleting the class's body leaves its folders empty, not the tree broken.
+    Module->Text = ReplaceStr(Module->Text, "    FName: string;\n", "");
+    Reparse();
+    EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FName: string"}));
+}
+
+TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {
+    const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
+    auto editable = Supports<IOTAEditableStructureNode>(count);
+    ASSERT_TRUE(editable && editable->GetCanEdit());
+    EXPECT_EQ(editable->GetEditCaption(), "FCount");
+    editable->SetValue("FTotal");
+    EXPECT_THAT(Module->Text, testing::HasSubstr("    FTotal: Integer;"));
+    EXPECT_THAT(Module->Text, testing::HasSubstr("property Count: Integer read FTotal write FTotal;"));
+    // The body is not the updater's to change.
+    EXPECT_THAT(Module->Text, testing::HasSubstr("Inc(FCount);"));
+
+    Reparse();
+    EXPECT_TRUE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FTotal: Integer"}));
+
+    // A name that Pascal refuses leaves the source as it was.
+    const std::string before = Module->Text;
+    auto total = Supports<IOTAEditableStructureNode>(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FTotal: Integer"}));
+    EXPECT_THROW(total->SetValue("1st"), Exception);
+    EXPECT_EQ(Module->Text, before);
+}
+
+TEST_F(PasExplorer, NewItemAddsAPublicMember) {
+    const auto form = Find(*Model, {"Classes", "TForm1(TBase)"});
+    auto location = Supports<INode>(form)->GetNode()->Location();
+    ASSERT_TRUE(Model->CanNewItem(location));
+    EXPECT_FALSE(Model->CanNewItem(Supports<INode>(Find(*Model, {"Uses"}))->GetNode()->Location()));
+    auto item = Supports<IOTAEditableStructureNode>(Model->NewItem(location));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetEditCaption(), "<item>");
+    item->SetValue("FExtra: Boolean");
+    Reparse();
+    EXPECT_TRUE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FExtra: Boolean"}));
+    EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", ""})) << "the placeholder goes with the next parse";
+}
+
+TEST_F(PasExplorer, FollowsTheOptions) {
+    auto& options = *ModExplorerOpts;
+    options.Grouping.Set(static_cast<int>(TExplorerGrouping::Visibility));
+    options.Sorting.Set(static_cast<int>(TExplorerSorting::Alphabetical));
+    options.DeclarationSyntax.Set(false);
+    options.FindCategory("Uses")->Visible->Set(false);
+    options.FindCategory("Private")->Visible->Set(true);
+    Model->Rebuild();
+    EXPECT_THAT(Tree(*Model), ElementsAre("Classes", "  TBase", "  TForm1", "    Private", "      AClick", "      FCount",
+                                          "    Public", "      Count", "Variables/Constants", "  Form1"));
+
+    options.Grouping.Set(static_cast<int>(TExplorerGrouping::None));
+    Model->Rebuild();
+    EXPECT_THAT(Tree(*Model), ElementsAre("Classes", "  TBase", "  TForm1", "    AClick", "    Count", "    FCount",
+                                          "Variables/Constants", "  Form1"));
+}
+
+TEST_F(PasExplorer, NavigateSwitchesBetweenDeclarationAndImplementation) {
+    const auto at = [&](std::string_view text) { return static_cast<int>(Module->Text.find(text)); };
+    const int declaration = at("procedure AClick");
+    const auto toBody = Model->Navigate(*Module, declaration + 12);
+    EXPECT_EQ(Module->Text.substr(toBody.Caret, 5), "  Inc");
+    EXPECT_EQ(toBody.Top, at("procedure TForm1.AClick"));
+    const auto back = Model->Navigate(*Module, at("Inc(FCount)"));
+    EXPECT_EQ(back.Caret, declaration + 10);
+    EXPECT_EQ(back.Top, 0);
+    EXPECT_EQ(Model->Navigate(*Module, at("uses Classes")).Caret, 0);
+}
+
+/// The class structure view, as far as the class explorer uses it.
+class TClassView : public IQuorvelIDEServices, public IOTAClassStructureView {
+public:
+    Ref<TObject> GetService(TInterfaceId service) override { return QueryInterface(this, service); }
+
+    void BeginUpdate() override { ++Updates; }
+    void EndUpdate() override {}
+    Ref<IOTAStructureContext> GetStructureContext() override { return Context; }
+    std::string GetStructureType() override { return {}; }
+    void SetStructureContext(const Ref<IOTAStructureContext>& context) override { Context = context; }
+    void StructureChanged(bool) override { ++Refreshes; }
+    void NodeSelected(const Ref<IOTAStructureNode>&) override {}
+    void NodeFocused(const Ref<IOTAStructureNode>&) override {}
+    void NodeEdited(const Ref<IOTAStructureNode>&) override {}
+    int AddNotifier(const Ref<IOTAClassStructureNotifier>&) override { return 0; }
+    void RemoveNotifier(int) override {}
+    void NodeChanged(const Ref<IOTAStructureNode>&, const Ref<IOTAStructureNode>&, TOTANodeChange) override {}
+    void ClearSelection() override {}
+    void FocusNode(const Ref<IOTAStructureNode>&) override {}
+    Ref<IOTAStructureNode> GetFirstSelected() override { return {}; }
+    Ref<IOTAStructureNode> GetNextSelected(const Ref<IOTAStructureNode>&) override { return {}; }
+    int GetSelectedCount() override { return 0; }
+    Ref<IOTAStructureNode> GetFirstSelectedDetail() override { return {}; }
+    Ref<IOTAStructureNode> GetNextSelectedDetail() override { return {}; }
+    int GetSelectedDetailCount() override { return 0; }
+    bool EditNode(const Ref<IOTAStructureNode>&, bool) override { return false; }
+    void SelectNode(const Ref<IOTAStructureNode>&) override {}
+    int AddIconImage(const QIcon&, TOTAClassViewImages) override { return Images++; }
+    bool GetVisible() override { return true; }
+
+    Ref<IOTAStructureContext> Context;
+    int Updates = 0, Refreshes = 0, Images = 20;
+};
+
+std::vector<std::string> ClassTree(TPasClassExplorer& context) {
+    std::vector<std::string> lines;
+    for (const auto& root : context.Roots()) {
+        lines.push_back(root->GetCaption());
+        Walk(*root, 1, lines);
+    }
+    return lines;
+}
+
+TEST_F(PasExplorer, ClassStructureListsClassesAndTheirMembers) {
+    auto view = New<TClassView>();
+    QuorvelIDEServices = view;
+    InitParserThread();
+    {
+        auto controller = New<TPasExplorerController>();
+        Module->Text = ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
+                                  "  TBase = class\n  end;\n  TOuter = class\n  type\n    TInner = class\n    end;\n  end;\n");
+        auto editor = [&] {
+            class TEditor : public IExplorerEditor {
+            public:
+                explicit TEditor(Ref<ISource> source) : FSource(std::move(source)) {}
+                Ref<ISource> GetExplorerSource() override { return FSource; }
+                int GetCurrentPos() override { return 0; }
+                void ShowPosition(int, int) override {}
+
+            private:
+                Ref<ISource> FSource;
+            };
+            return New<TEditor>(Module);
+        }();
+        auto model = Supports<TPasExplorerModel>(controller->ModuleChanged(editor));
+        {
+            const TParseLock lock;
+            TModuleExplorer::ParseAll();
+        }
+        ProcessPostedCalls();
+
+        // The first parse gives the class view its context.
+        auto& classes = controller->ClassExplorer();
+        ASSERT_EQ(view->Context, &classes);
+        EXPECT_EQ(classes.GetButtonImageIndex(0), 20);
+        EXPECT_THAT(ClassTree(classes), ElementsAre("TForm1", "  TBase", "TOuter", "TOuter.TInner"));
+        const auto* form = classes.Roots()[0].Get();
+        std::vector<std::string> members;
+        for (int i = 0; i < const_cast<TPasClassViewNode*>(form)->GetMemberCount(); ++i)
+            members.push_back(const_cast<TPasClassViewNode*>(form)->GetMember(i)->GetCaption());
+        EXPECT_THAT(members, ElementsAre("AClick(Sender: TObject)", "Count: Integer", "FCount: Integer"));
+
+        // "Base to Derived" makes the base classes the roots, and is the button that is now disabled.
+        classes.Invoke(1);
+        EXPECT_THAT(ClassTree(classes), ElementsAre("TBase", "  TForm1", "TOuter", "TOuter.TInner"));
+        EXPECT_FALSE(classes.GetButtonEnabled(1));
+        EXPECT_TRUE(classes.GetButtonEnabled(0));
+        EXPECT_EQ(view->Updates, 1);
+
+        classes.Invoke(2);
+        EXPECT_THAT(ClassTree(classes), ElementsAre("TBase", "TForm1", "TOuter", "  TOuter.TInner"));
+
+        // Double-clicking a class shows its declaration.
+        EXPECT_TRUE(classes.ContextDefaultNodeAction(classes.Roots()[1], 0));
+        EXPECT_EQ(Module->Text.substr(*Module->ShownPos, 6), "TForm1");
+        EXPECT_TRUE(Supports<IClassExplorerController>(controller));
+    }
+    DoneParserThread();
+    QuorvelIDEServices = nullptr;
+}
+
+}  // namespace
