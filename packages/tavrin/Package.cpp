@@ -85,6 +85,7 @@
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tavrin/workbench/options/ModExplorerOptions.h"
+#include "tavrin/workbench/options/ModExplorerPage.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/options/ReopenMenuOptionsPage.h"
 #include "tavrin/workbench/toolbars/NativeServices.h"
@@ -111,6 +112,7 @@ constexpr TUnit Units[] = {
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
     {"ModExplorerOptions", InitModExplorerOptions, DoneModExplorerOptions},
+    {"ModExplorerPage", InitModExplorerPage, DoneModExplorerPage},
     {"ReopenMenuOptionsPage", InitReopenMenuOptionsPage, DoneReopenMenuOptionsPage},
     {"OTAPackageServices", InitOTAPackageServices, DoneOTAPackageServices},
     {"NativeServices", InitNativeServices, DoneNativeServices},

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tavrin {
+
+void InitModExplorerPage();
+void DoneModExplorerPage();
+
+}  // namespace tavrin
