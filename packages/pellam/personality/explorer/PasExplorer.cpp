@@ -78,6 +78,10 @@ void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
 }
 
 void TPasExplorerModel::Parse() {
+    {
+        const std::scoped_lock retired(FRetiredLock);
+        FRetired.reset();
+    }
     if (!FManager || !FModified.exchange(false))
         return;
     FManager->Modified();
@@ -96,8 +100,12 @@ void TPasExplorerModel::Parse() {
 void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
     SetExplorerSettings(TPasExplorerSettings::Current());
     // The old symbols stay until every node has let go of them.
-    const auto old = std::exchange(FUnit, std::move(unit));
+    auto old = std::exchange(FUnit, std::move(unit));
     FRoot->NewSymbol(FUnit.get(), TNode::IgnoreChanges);
+    {
+        const std::scoped_lock retired(FRetiredLock);
+        FRetired = std::move(old);
+    }
     NotifyChanged();
     OnApplied.Send();
     if (auto controller = FController.Lock())

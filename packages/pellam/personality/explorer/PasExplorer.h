@@ -91,6 +91,9 @@ private:
 
     Ref<TPasRootNode> FRoot;
     std::shared_ptr<TUnitSymbol> FUnit;
+    /// A unit that the tree no longer points into, for the parser thread to free: a large one takes a while.
+    std::mutex FRetiredLock;
+    std::shared_ptr<TUnitSymbol> FRetired;
     std::vector<TWeak<IGraphModelListener>> FListeners;
 };
 

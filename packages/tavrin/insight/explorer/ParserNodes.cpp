@@ -77,6 +77,12 @@ Ref<IGraphLocation> TNode::Location() {
     return FLocation;
 }
 
+IPositioning* TNode::Positioning() {
+    if (!FPositioning)
+        FPositioning = dynamic_cast<IPositioning*>(this);
+    return *FPositioning;
+}
+
 bool TNode::QueryDelegates(TInterfaceQuery& query) {
     return query.Wants<IGraphLocation, ILinkedNode>() && query.Ask(Location());
 }
@@ -191,17 +197,25 @@ int CompareISortString(TNode& a, TNode& b) {
     return (result > 0) - (result < 0);
 }
 
-int ComparePositions(TNode& a, TNode& b) {
-    const auto positionOf = [](TNode& node) {
-        int top = 0, position = 0;
-        if (auto positioning = Supports<IPositioning>(&node))
-            positioning->GetPosition(top, position);
-        return position;
-    };
-    const int left = positionOf(a), right = positionOf(b);
+namespace {
+
+int PositionOf(TNode& node) {
+    int top = 0, position = 0;
+    if (auto* positioning = node.Positioning())
+        positioning->GetPosition(top, position);
+    return position;
+}
+
+int CompareKeys(int left, int right, TNode& a, TNode& b) {
     if (left != right)
         return left < right ? -1 : 1;
     return left == 0 ? 0 : CompareISortString(a, b);
+}
+
+}  // namespace
+
+int ComparePositions(TNode& a, TNode& b) {
+    return CompareKeys(PositionOf(a), PositionOf(b), a, b);
 }
 
 void LinkList(TNodeList& list) {
@@ -210,15 +224,30 @@ void LinkList(TNodeList& list) {
 }
 
 void AlphaSortList(TNodeList& list) {
-    std::ranges::stable_sort(list, [](const Ref<TNode>& a, const Ref<TNode>& b) { return CompareISortString(*a, *b) < 0; });
+    // Each text is read once, not once for every comparison.
+    std::vector<std::pair<std::string, Ref<TNode>>> keyed;
+    keyed.reserve(list.size());
+    for (auto& node : list)
+        keyed.emplace_back(SortString(*node), std::move(node));
+    std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = std::move(keyed[i].second);
 }
 
 void SortAndLink(TNodeList& list, TNodeOrder order) {
-    if (order == noPosition)
-        std::ranges::stable_sort(list,
-                                 [](const Ref<TNode>& a, const Ref<TNode>& b) { return ComparePositions(*a, *b) < 0; });
-    else
+    if (order == noPosition) {
+        std::vector<std::pair<int, Ref<TNode>>> keyed;
+        keyed.reserve(list.size());
+        for (auto& node : list)
+            keyed.emplace_back(PositionOf(*node), std::move(node));
+        std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) {
+            return CompareKeys(a.first, b.first, *a.second, *b.second) < 0;
+        });
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i] = std::move(keyed[i].second);
+    } else {
         AlphaSortList(list);
+    }
     LinkList(list);
 }
 

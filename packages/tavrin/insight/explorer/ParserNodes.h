@@ -157,6 +157,10 @@ public:
     virtual bool HasChildren();
     /// The index of the node's kind among the node images; -1 for none.
     virtual int GetIndex() { return -1; }
+    /// Null for a node that stands for no symbol. Cheaper than a cast, which a parse makes for every node.
+    virtual class TSymbolNode* AsSymbolNode() { return nullptr; }
+    /// The node's own IPositioning, looked up once: every sort after a parse asks for it.
+    IPositioning* Positioning();
 
     bool QueryDelegates(TInterfaceQuery& query) override;
 
@@ -173,6 +177,7 @@ private:
     TNodeOrder FOrder;
     intptr_t FData = 0;
     Ref<IGraphLocation> FLocation;
+    std::optional<IPositioning*> FPositioning;
 };
 
 /// Case-insensitive, by the ISortString texts; a node without one sorts as the empty text.

@@ -26,7 +26,7 @@ TBaseSymbol* FindSymbol(const TChildSources& sources, std::string_view ident, co
 }
 
 TBaseSymbol* FindSymbolFor(const TChildSources& sources, TNode& child) {
-    auto* symbolNode = dynamic_cast<TSymbolNode*>(&child);
+    auto* symbolNode = child.AsSymbolNode();
     if (!symbolNode || !symbolNode->Symbol())
         return nullptr;
     for (const auto& source : sources) {
@@ -76,11 +76,15 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
                     TNodeList* children, const TRecordChange& recordChange, TNodeOrder order) {
     if (!children)
         return;
+    // The new symbols that kept a node: they need no look-up among the old sources below.
+    std::vector<const TBaseSymbol*> rebound;
+    rebound.reserve(children->size());
     for (auto i = std::ssize(*children) - 1; i >= 0; --i) {
         const Ref<TNode> child = (*children)[i];
-        auto* symbolNode = dynamic_cast<TSymbolNode*>(child.Get());
+        auto* symbolNode = child->AsSymbolNode();
         if (auto* found = FindSymbolFor(newSources, *child)) {
             symbolNode->NewSymbol(found, recordChange);
+            rebound.push_back(found);
             continue;
         }
         children->erase(children->begin() + i);
@@ -88,12 +92,14 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
         if (symbolNode)
             symbolNode->NewSymbol(nullptr, recordChange);
     }
+    std::ranges::sort(rebound);
     for (const auto& source : newSources) {
         if (!source.Table)
             continue;
         for (int i = 0; i < source.Table->Count(); ++i) {
             auto& symbol = source.Table->SymbolAt(i);
-            if ((source.Filter && !source.Filter(symbol)) || FindSymbol(oldSources, symbol.GetIdent(), source.NodeClass))
+            if (std::ranges::binary_search(rebound, &symbol) || (source.Filter && !source.Filter(symbol)) ||
+                FindSymbol(oldSources, symbol.GetIdent(), source.NodeClass))
                 continue;
             Ref<TNode> child = source.NodeClass.Create(&parent, order, &symbol);
             children->push_back(child);
@@ -108,7 +114,7 @@ void ClearSymbols(TNodeList& list) {
         auto& child = *list[i];
         if (auto* children = child.Children())
             ClearSymbols(*children);
-        if (auto* symbolNode = dynamic_cast<TSymbolNode*>(&child))
+        if (auto* symbolNode = child.AsSymbolNode())
             symbolNode->NewSymbol(nullptr, TNode::IgnoreChanges);
     }
 }

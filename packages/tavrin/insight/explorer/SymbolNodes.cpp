@@ -46,7 +46,10 @@ std::string TClassSymbolNode::RenameMember(std::string_view newName, const Ref<I
 void TFieldSymbolNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {
     TClassSymbolNode::NewSymbol(symbol, recordChange);
     auto* field = dynamic_cast<TFieldSymbol*>(symbol);
-    if (FFieldSymbol && field && FFieldSymbol->GetTypeIdent() != field->GetTypeIdent())
+    const auto typeOf = [](const TFieldSymbol& symbol) {
+        return symbol.FieldDecl ? std::string_view(symbol.FieldDecl->TypeIdent) : std::string_view();
+    };
+    if (FFieldSymbol && field && typeOf(*FFieldSymbol) != typeOf(*field))
         recordChange(this, ckModified);
     FFieldSymbol = field;
 }

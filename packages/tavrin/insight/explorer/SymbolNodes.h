@@ -17,7 +17,7 @@ struct TSymbolNodeClass {
     Ref<TSymbolNode> (*Create)(TNode* parent, TNodeOrder order, TBaseSymbol* symbol) = nullptr;
 
     bool operator==(const TSymbolNodeClass& other) const { return Type && other.Type && *Type == *other.Type; }
-    bool IsClassOf(const TNode& node) const { return Type && *Type == typeid(node); }
+    bool IsClassOf(const TNode& node) const { return Type && (Type == &typeid(node) || *Type == typeid(node)); }
 };
 
 template <std::derived_from<TSymbolNode> T>
@@ -37,6 +37,7 @@ public:
     TSymbolNode(TNode* parent, TNodeOrder order, TBaseSymbol* symbol);
 
     TBaseSymbol* Symbol() const { return FSymbol; }
+    TSymbolNode* AsSymbolNode() override { return this; }
     /// Rebinds the node after a parse; null when the node is being dropped. Changes are reported to `recordChange`.
     virtual void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange);
     virtual bool GetIncomplete(const TBaseSymbol* /*symbol*/) { return false; }

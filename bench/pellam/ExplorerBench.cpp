@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "bench/pellam/SampleUnit.h"
+#include "pellam/personality/explorer/PasExplorer.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tests/support/TextModule.h"
+
+namespace pellam {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double MillisecondsSince(TClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
+}
+
+/// Every node, as a view that shows the whole tree expanded asks for it.
+int ShowAll(IOTAStructureNode& node) {
+    int count = 1;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        count += ShowAll(*node.GetChild(i));
+    return count;
+}
+
+/// A pause after typing a field into a unit: the parser thread's part (reading the unit) and the main thread's part
+/// (rebinding the tree to what it found). The second is all that the main thread waits for.
+void StructureAfterTyping(benchmark::State& state) {
+    auto module = New<TTextModule>(UnitOf(state.range(0)));
+    auto model = New<TPasExplorerModel>();
+    model->SetSource(module);
+    const auto pause = [&] {
+        model->Modified();
+        const auto start = TClock::now();
+        {
+            const TParseLock lock;
+            model->Parse();
+        }
+        const double parsed = MillisecondsSince(start);
+        const auto applying = TClock::now();
+        ProcessPostedCalls();
+        return std::pair(parsed, MillisecondsSince(applying));
+    };
+    pause();
+    const int nodes = ShowAll(*model->GetRootNode(0));
+
+    double worstTotal = 0, worstMain = 0, sumMain = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string field = Format("    FTyped%d: Integer;\n", typed++);
+        module->Text = ReplaceStr(module->Text, "    FName, FPath: string;\n", "    FName, FPath: string;\n" + field);
+        state.ResumeTiming();
+        const auto [parsed, applied] = pause();
+        worstTotal = std::max(worstTotal, parsed + applied);
+        worstMain = std::max(worstMain, applied);
+        sumMain += applied;
+    }
+    state.counters["mean_main_thread_ms"] = sumMain / std::max(typed, 1);
+    state.counters["nodes"] = nodes;
+    state.counters["worst_total_ms"] = worstTotal;
+    state.counters["worst_main_thread_ms"] = worstMain;
+}
+
+BENCHMARK(StructureAfterTyping)->ArgName("lines")->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pellam
