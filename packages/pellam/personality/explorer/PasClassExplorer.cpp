@@ -34,6 +34,24 @@ Ref<IOTAStructureNode> TPasClassViewNode::GetMember(int index) {
 
 namespace {
 
+/// The top of the class tree: it holds the classes that are shown first.
+class TClassListNode : public TNode {
+public:
+    TClassListNode() : TNode(nullptr, noAlphabetical) { FChildren.emplace(); }
+
+    void AddAll(const std::vector<Ref<TPasClassViewNode>>& classes) {
+        FChildren->assign(classes.begin(), classes.end());
+        LinkList(*FChildren);
+    }
+};
+
+}  // namespace
+
+TPasClassExplorer::TPasClassExplorer(TPasExplorerController& controller)
+    : FController(&controller), FTop(New<TClassListNode>()) {}
+
+namespace {
+
 struct TClassEntry {
     TClassSymbol* Symbol;
     Ref<ISource> Source;
@@ -108,19 +126,22 @@ void TPasClassExplorer::Repopulate() {
         };
 
     std::vector<Ref<TPasClassViewNode>> roots;
+    auto top = New<TClassListNode>();
     for (const auto& entry : classes)
         if (isRoot(entry)) {
             std::set<const TClassSymbol*> path;
-            roots.push_back(make(nullptr, entry, path));
+            roots.push_back(make(top.Get(), entry, path));
         }
     std::ranges::stable_sort(roots,
                              [](const auto& a, const auto& b) { return CompareText(a->GetString(), b->GetString()) < 0; });
+    top->AddAll(roots);
     FRoots = std::move(roots);
+    FTop = top;
     FUnits = std::move(units);
 }
 
 Ref<IOTAStructureNode> TPasClassExplorer::GetRootNode(int index) {
-    return index >= 0 && index < GetRootNodeCount() ? FRoots[index] : nullptr;
+    return index == 0 ? FTop : nullptr;
 }
 
 bool TPasClassExplorer::ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned) {

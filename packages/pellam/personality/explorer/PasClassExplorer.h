@@ -29,14 +29,15 @@ private:
 /// The classes of every open Pascal unit, for the class structure view.
 class TPasClassExplorer : public TClassExplorer {
 public:
-    explicit TPasClassExplorer(TPasExplorerController& controller) : FController(&controller) {}
+    explicit TPasClassExplorer(TPasExplorerController& controller);
 
     const std::vector<Ref<TPasClassViewNode>>& Roots() const { return FRoots; }
 
     void Repopulate() override;
     std::string GetContextIdent() override { return "PascalClassExplorerContext"; }
     unsigned GetTreeOptions() override { return 0; }
-    int GetRootNodeCount() override { return static_cast<int>(FRoots.size()); }
+    /// One root, which is not shown: its children, the classes, are the top level.
+    int GetRootNodeCount() override { return 1; }
     Ref<IOTAStructureNode> GetRootNode(int index) override;
     bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
     bool SameContext(const Ref<IOTAStructureContext>& other) override { return other == this; }
@@ -44,6 +45,7 @@ public:
 private:
     TWeak<TPasExplorerController> FController;
     std::vector<Ref<TPasClassViewNode>> FRoots;
+    Ref<TNode> FTop;
     /// What the nodes point into.
     std::vector<std::shared_ptr<TUnitSymbol>> FUnits;
 };

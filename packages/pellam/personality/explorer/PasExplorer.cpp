@@ -9,6 +9,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/parser/ParserThread.h"
@@ -213,7 +214,19 @@ std::string TPasExplorerModel::GetContextIdent() {
 }
 
 Ref<IOTAStructureNode> TPasExplorerModel::GetRootNode(int index) {
-    return index == 0 ? FRoot : nullptr;
+    const int others = static_cast<int>(FOtherRoots.size());
+    if (index >= 0 && index < others)
+        return FOtherRoots[index];
+    return index == others ? FRoot : nullptr;
+}
+
+void TPasExplorerModel::AddRootNode(const Ref<IOTAStructureNode>& node, int index) {
+    if (node && std::ranges::find(FOtherRoots, node) == FOtherRoots.end())
+        FOtherRoots.insert(FOtherRoots.begin() + std::clamp<int>(index, 0, static_cast<int>(FOtherRoots.size())), node);
+}
+
+void TPasExplorerModel::DeleteRootNode(const Ref<IOTAStructureNode>& node) {
+    std::erase(FOtherRoots, node);
 }
 
 bool TPasExplorerModel::ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned) {
@@ -244,10 +257,42 @@ bool TPasExplorerController::QueryDelegates(TInterfaceQuery& query) {
     return query.Wants<IClassExplorerController>() && query.Ask(&ClassExplorer());
 }
 
-void TPasExplorerController::UnitApplied() {
+namespace {
+
+/// Hears when the class structure view shows, or loses its context, so that it gets the classes again.
+class TClassViewListener : public IOTAClassStructureNotifier {
+public:
+    explicit TClassViewListener(TPasExplorerController& controller) : FController(&controller) {}
+
+    void VisibleChanged(bool visible) override {
+        if (visible)
+            Offer();
+    }
+    void StructureChanged(const Ref<IOTAStructureContext>& context) override {
+        if (!context)
+            Offer();
+    }
+
+private:
+    void Offer() {
+        // After the view's own change has ended.
+        Post(FController.Get(), [controller = FController] {
+            if (auto alive = controller.Lock())
+                alive->OfferClassContext();
+        });
+    }
+
+    TWeak<TPasExplorerController> FController;
+};
+
+}  // namespace
+
+void TPasExplorerController::OfferClassContext() {
     auto view = Service<IOTAClassStructureView>();
     if (!view)
         return;
+    if (FClassViewNotifier < 0)
+        FClassViewNotifier = view->AddNotifier(New<TClassViewListener>(*this));
     auto& context = ClassExplorer();
     auto current = view->GetStructureContext();
     if (current && !context.SameContext(current))
@@ -259,6 +304,10 @@ void TPasExplorerController::UnitApplied() {
         view->SetStructureContext(&context);
 }
 
+void TPasExplorerController::UnitApplied() {
+    OfferClassContext();
+}
+
 void TPasExplorerController::OptionsChanged() {
     for (const auto& model : Models())
         if (auto* pascal = dynamic_cast<TPasExplorerModel*>(model.Get()))
@@ -268,6 +317,8 @@ void TPasExplorerController::OptionsChanged() {
 }
 
 void TPasExplorerController::BeforeDestruction() {
+    if (auto view = Service<IOTAClassStructureView>(); view && FClassViewNotifier >= 0)
+        view->RemoveNotifier(FClassViewNotifier);
     FClassExplorer = nullptr;
     TModuleExplorer::BeforeDestruction();
 }
@@ -295,27 +346,27 @@ private:
     TWeak<IOTAEditBuffer> FBuffer;
 };
 
-/// Hands the editors' events to the controller, and the structure of the active one to the structure view.
+/// Hands the editors' events to the controller, and the structure of a page of Pascal to the structure view.
 class TPasEditorWatcher : public INTAEditServicesNotifier {
 public:
-    void EditorViewActivated(INTAEditWindow&, IOTAEditView& view) override {
-        auto editor = EditorOf(view);
+    /// The model of the buffer's unit; nothing for a buffer of another language.
+    Ref<IInterface> ContextFor(const Ref<IOTAEditBuffer>& buffer) {
+        auto editor = EditorOf(buffer);
         if (!editor || !Controller)
-            return;
-        auto model = Controller->ModuleChanged(editor);
-        if (auto structure = Service<IOTAStructureView>())
-            structure->SetStructureContext(Supports<IOTAStructureContext>(model));
+            return nullptr;
+        AddPasNodeImages();
+        return Controller->ModuleChanged(editor);
     }
+
     void EditorViewModified(INTAEditWindow&, IOTAEditView& view) override {
-        if (auto editor = EditorOf(view, false); editor && Controller)
+        if (auto editor = EditorOf(view.GetBuffer(), false); editor && Controller)
             Controller->ModuleModified(editor);
     }
     void WindowNotification(INTAEditWindow&, TOperation) override { DropClosed(); }
 
 private:
-    Ref<TPasExplorerEditor> EditorOf(IOTAEditView& view, bool create = true) {
+    Ref<TPasExplorerEditor> EditorOf(const Ref<IOTAEditBuffer>& buffer, bool create = true) {
         DropClosed();
-        auto buffer = view.GetBuffer();
         if (!buffer || !HasPascalName(buffer->GetFileName()))
             return nullptr;
         for (const auto& editor : FEditors)
@@ -344,6 +395,7 @@ private:
     std::vector<Ref<TPasExplorerEditor>> FEditors;
 };
 
+Ref<TPasEditorWatcher> Watcher;
 int WatcherIndex = -1;
 TEventBase::THandlerId OptionsHandler = 0;
 
@@ -371,8 +423,10 @@ void AddPasNodeImages() {
 void InitPasExplorer() {
     Controller = New<TPasExplorerController>();
     GetPasExplorerController = [] { return Ref<IExplorerController>(Controller); };
+    Watcher = New<TPasEditorWatcher>();
     if (auto editors = Service<IOTAEditorServices>())
-        WatcherIndex = editors->AddNotifier(New<TPasEditorWatcher>());
+        WatcherIndex = editors->AddNotifier(Watcher);
+    SetSourceStructureProvider([](const Ref<IOTAEditBuffer>& buffer) { return Watcher->ContextFor(buffer); });
     if (ModExplorerOpts)
         OptionsHandler = ModExplorerOpts->EvModuleExplorerOptionsChanged.Add(nullptr, [] {
             if (Controller)
@@ -384,9 +438,11 @@ void DonePasExplorer() {
     if (ModExplorerOpts && OptionsHandler)
         ModExplorerOpts->EvModuleExplorerOptionsChanged.Remove(OptionsHandler);
     OptionsHandler = 0;
+    SetSourceStructureProvider(nullptr);
     if (auto editors = Service<IOTAEditorServices>(); editors && WatcherIndex >= 0)
         editors->RemoveNotifier(WatcherIndex);
     WatcherIndex = -1;
+    Watcher = nullptr;
     GetPasExplorerController = nullptr;
     Controller = nullptr;
 }

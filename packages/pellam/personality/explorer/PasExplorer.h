@@ -64,8 +64,11 @@ public:
     std::string GetContextIdent() override;
     std::string GetStructureType() override { return "Pascal"; }
     unsigned GetTreeOptions() override { return static_cast<unsigned>(TOTAStructureTreeOption::RightClickSelect); }
-    int GetRootNodeCount() override { return 1; }
+    /// The unit's tree, after the roots that others add (such as the errors).
+    int GetRootNodeCount() override { return static_cast<int>(FOtherRoots.size()) + 1; }
     Ref<IOTAStructureNode> GetRootNode(int index) override;
+    void AddRootNode(const Ref<IOTAStructureNode>& node, int index) override;
+    void DeleteRootNode(const Ref<IOTAStructureNode>& node) override;
     bool ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState) override;
     bool SameContext(const Ref<IOTAStructureContext>& other) override;
 
@@ -95,6 +98,7 @@ private:
     std::mutex FRetiredLock;
     std::shared_ptr<TUnitSymbol> FRetired;
     std::vector<TWeak<IGraphModelListener>> FListeners;
+    std::vector<Ref<IOTAStructureNode>> FOtherRoots;
 };
 
 /// The Pascal personality's controller: a model for every editor, and the class structure context over them all.
@@ -103,6 +107,8 @@ public:
     TPasClassExplorer& ClassExplorer();
     /// A model applied a parse.
     void UnitApplied();
+    /// Gives the class structure view the classes of the open units when it shows none.
+    void OfferClassContext();
     /// The options changed: every tree is built anew.
     void OptionsChanged();
 
@@ -114,6 +120,7 @@ protected:
 
 private:
     Ref<TPasClassExplorer> FClassExplorer;
+    int FClassViewNotifier = -1;
 };
 
 /// The personality's controller; null while the personality is not installed.

@@ -239,6 +239,24 @@ Ref<IInterface> TEditView::GetModule() {
     return FEditBuffer ? FEditBuffer->Module() : nullptr;
 }
 
+namespace {
+
+TSourceStructureProvider& SourceStructureProvider() {
+    static TSourceStructureProvider provider;
+    return provider;
+}
+
+}  // namespace
+
+void SetSourceStructureProvider(TSourceStructureProvider provider) {
+    SourceStructureProvider() = std::move(provider);
+}
+
+Ref<IInterface> TEditView::GetStructureContext() {
+    const auto& provider = SourceStructureProvider();
+    return FEditBuffer && provider ? provider(FEditBuffer->GetSourceEditor()) : nullptr;
+}
+
 bool TEditView::GetIsReadOnly() {
     return FEditBuffer && FEditBuffer->GetReadOnly();
 }

@@ -13,6 +13,11 @@ class TEditSource;
 struct IEditControl;
 struct IEditModule;
 
+/// The structure that the structure view shows for a page of source, as a language personality answers it for the
+/// page's buffer; nothing for a language without one.
+using TSourceStructureProvider = std::function<Ref<IInterface>(const Ref<IOTAEditBuffer>& buffer)>;
+void SetSourceStructureProvider(TSourceStructureProvider provider);
+
 /// A page that shows a text, with a caret and a scroll position of its own. Make it with NewEditView.
 ///
 /// The text is a buffer's, whose child buffers each get a child page. A page without a buffer is a free agent: it
@@ -74,6 +79,7 @@ public:
     bool GetModified() override;
     int GetImageIndex() override;
     int GetOverlayImageIndex() override;
+    Ref<IInterface> GetStructureContext() override;
     std::string GetStructureType() override { return "SourceCode.StructureType"; }
     QWidget* GetViewObject() override;
     bool SameEditBuffer(TCustomEditView& other) override;

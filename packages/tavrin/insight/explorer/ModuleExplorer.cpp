@@ -180,7 +180,7 @@ TClassExplorer::TClassExplorer() {
     if (!view)
         return;
     bool first = true;
-    for (const char* icon : {"arrow-up", "arrow-down", "view-list-tree"}) {
+    for (const char* icon : {"structure-derived-to-base", "structure-base-to-derived", "view-list-tree"}) {
         const int index = view->AddIconImage(ThemeIcon(icon), TOTAClassViewImages::NodeImages);
         if (std::exchange(first, false))
             FToolbarImageOffset = index;

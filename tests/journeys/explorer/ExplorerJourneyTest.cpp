@@ -1,0 +1,147 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include "controls/VirtualTree.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/structure/ClassStructureView.h"
+#include "tavrin/structure/StructureViewForm.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+#include "ui/Menus.h"
+
+namespace {
+
+constexpr std::string_view Unit = R"(unit Unit1;
+
+interface
+
+type
+  TBase = class
+  end;
+
+  TForm1 = class(TBase)
+  private
+    FCount: Integer;
+    procedure AClick(Sender: TObject);
+  public
+    property Count: Integer read FCount write FCount;
+  end;
+
+implementation
+
+procedure TForm1.AClick(Sender: TObject);
+begin
+  Inc(FCount);
+end;
+
+end.
+)";
+
+/// A user who opens a unit and looks at its structure.
+class PascalStructure : public EditorWindow {
+protected:
+    PascalStructure() { Write("Unit1.pas", Unit); }
+
+    void OpenUnit() {
+        ExpectFileDialog({Path("Unit1.pas")});
+        Menu("FileOpenItem");
+    }
+
+    static TVirtualTree& Tree() { return StructureViewForm()->Tree(); }
+    static TVirtualNode* Row(TVirtualTree& tree, std::string_view caption) {
+        return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; });
+    }
+    /// Opens the folders on the way, as a user clicks their arrows.
+    static TVirtualNode* Open(TVirtualTree& tree, std::initializer_list<std::string_view> path) {
+        TVirtualNode* row = nullptr;
+        for (auto caption : path) {
+            WaitFor([&] { return Row(tree, caption); });
+            row = Row(tree, caption);
+            tree.SetExpanded(row, true);
+            Settle();
+        }
+        return row;
+    }
+    static void DoubleClick(TVirtualTree& tree, TVirtualNode* row) {
+        tree.ScrollIntoView(row);
+        Settle();
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(row).center());
+        Settle();
+    }
+    static int CaretLine() { return Service<IOTAEditorServices>()->GetTopView()->GetCursorPos().Line; }
+    static std::string Text() { return Editor().CurEditView()->GetEditBuffer()->GetText(); }
+};
+
+TEST_F(PascalStructure, MembersInFoldersFollowTheSource) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        TVirtualTree& tree = Tree();
+        // Double-clicking a method moves the caret into its body.
+        DoubleClick(tree, Open(tree, {"Classes", "TForm1(TBase)", "Methods", "AClick(Sender: TObject)"}));
+        WaitFor([] { return CaretLine() == 21; });
+
+        // A new field after a pause in typing: it appears, and the open folder stays open.
+        Open(tree, {"Fields"});
+        auto view = Service<IOTAEditorServices>()->GetTopView();
+        view->SetCursorPos({1, 12});
+        Editor().setFocus();
+        Type("    FName: string;\n");
+        WaitFor([&] { return Row(tree, "FName: string"); });
+        EXPECT_TRUE(Row(tree, "Fields")->Expanded());
+        Screenshot("pascal-structure");
+
+        // Renaming a field in the tree renames it in the source, with its property's reader and writer.
+        auto* count = Row(tree, "FCount: Integer");
+        ASSERT_TRUE(count);
+        tree.SelectOnly(count);
+        QAction* rename = nullptr;
+        for (QAction* action : StructureViewForm()->NodePopupMenu(count)->findChildren<QAction*>())
+            if (action->objectName() == "RenameItem" || FromQt(action->text()) == "&Rename")
+                rename = action;
+        ASSERT_TRUE(rename && rename->isEnabled());
+        rename->trigger();
+        QLineEdit* editor = nullptr;
+        WaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) && editor->isVisible(); });
+        EXPECT_EQ(FromQt(editor->text()), "FCount");
+        editor->selectAll();
+        Type("FTotal");
+        Press("Return");
+        WaitFor([] { return Text().find("read FTotal write FTotal;") != std::string::npos; });
+        EXPECT_NE(Text().find("    FTotal: Integer;"), std::string::npos);
+        WaitFor([&] { return Row(tree, "FTotal: Integer"); });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        WaitFor([] { return Row(Tree(), "Classes"); });
+        Menu("ViewClassStructureItem");
+        TClassStructureViewForm& form = *ClassStructureViewForm();
+        WaitFor([&] { return form.isVisible(); });
+        TVirtualTree& tree = form.Tree();
+        // Derived to base: the most derived class is a root, its base below it.
+        WaitFor([&] { return Row(tree, "TForm1") && !Row(tree, "TForm1")->Parent(); });
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(Row(tree, "TForm1")).center());
+        WaitFor([&] { return form.DetailView().count() == 3; });
+
+        QToolBar& toolbar = form.StructureToolbar();
+        QAction* baseToDerived = nullptr;
+        for (QAction* action : toolbar.actions())
+            if (FromQt(action->text()) == "Base to Derived")
+                baseToDerived = action;
+        ASSERT_TRUE(baseToDerived);
+        QTest::mouseClick(toolbar.widgetForAction(baseToDerived), Qt::LeftButton);
+        WaitFor([&] { return Row(tree, "TBase") && !Row(tree, "TBase")->Parent(); });
+        WaitFor([&] { return !baseToDerived->isEnabled(); });
+        Screenshot("pascal-class-structure");
+    });
+}
+
+}  // namespace
