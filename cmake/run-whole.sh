@@ -3,8 +3,6 @@
 # its own. A fixture that leaves a registration behind, or a test that leans on what an earlier one left, fails here.
 #
 #   cmake/run-whole.sh [release|debug|asan]     (release when left out; after a build of the tests)
-#
-# The programs named in tests/whole-run-pending.txt still fail whole and are left out until their fixtures are mended.
 set -euo pipefail
 
 # One program, with its output shown only when it fails. (Not an exported function: the IDE's journeys refuse to
@@ -22,12 +20,10 @@ fi
 
 root=$(dirname "$(realpath "$0")")/..
 tests=$root/build/${1:-release}/tests
-pending=$(sed 's/#.*//' "$root/tests/whole-run-pending.txt" | xargs)
 
 programs=()
 for program in "$tests"/test-*; do
     [[ -x $program && -f $program ]] || continue
-    [[ " $pending " == *" $(basename "$program") "* ]] && continue
     programs+=("$program")
 done
 ((${#programs[@]} > 0)) || { echo "No test programs in $tests" >&2 && exit 1; }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -42,6 +43,8 @@ constexpr char InspectorCaption[] = "Debug Inspector";
 constexpr int InspectorHelp = 1377;
 constexpr char NoProcessText[] = "[process not accessible]";
 constexpr char DisabledText[] = "<disabled>";
+constexpr char AwaitingText[] = "Waiting for the debugger...";
+constexpr char CancelledText[] = "Inspection cancelled";
 constexpr const char* TabCaptions[] = {"Data", "Methods", "Properties"};
 constexpr const char* ListNames[] = {"DataPropList", "MethodPropList", "PropertyPropList"};
 
@@ -155,7 +158,15 @@ TDebugInspector::TDebugInspector() : TDockableForm(InspectorSection, InspectorCa
             SetCategory(static_cast<TMemberType>(category.toInt()));
     });
     FStatusBar = Named<QLabel>("StatusBar");
-    SetBody(Column{Row{Stretch(FInstanceLabel), FInstanceList}, FTabControl, Stretch(FPages), FStatusBar});
+    // While the kernel works on the value: the user may go on, or give up on it.
+    auto* animation = Named<QProgressBar>("Animation");
+    animation->setRange(0, 0);
+    animation->setTextVisible(false);
+    FBusyRow = Panel(Row{Label("BusyLabel", AwaitingText), Stretch(animation),
+                         Button("CancelButton", "Cancel", [this] { CancelAwait(); })});
+    SetComponentName(FBusyRow, "BusyRow");
+    FBusyRow->hide();
+    SetBody(Column{Row{Stretch(FInstanceLabel), FInstanceList}, FBusyRow, FTabControl, Stretch(FPages), FStatusBar});
 
     // The debugger options give a new window its display options; afterwards they are the window's own.
     if (const drossel::TVornDebugOptions* options = drossel::GlobalVornDebuggerOptions()) {
@@ -177,8 +188,70 @@ void TDebugInspector::ChangeStayOnTopState() {
 }
 
 TDebugInspector::~TDebugInspector() {
+    if (const auto cancelled = EndAwait().second)
+        Guarded(cancelled);
     Unsubscribe();
     std::erase(FInspectors, this);
+}
+
+void TDebugInspector::AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<void()> answered,
+                                  std::function<void()> cancelled) {
+    if (const auto older = EndAwait().second)
+        older();
+    vorn::TDebugKernel* kernel = drossel::DebuggerKernel();
+    if (kernel)
+        kernel->ProcessEvents();
+    if (!kernel || !walk || !vorn::IsDeferred(walk->GetLastResult())) {
+        // Answered already, or nobody is left to answer: the walk tells which.
+        answered();
+        return;
+    }
+    FAwaited = std::move(walk);
+    FAnswered = std::move(answered);
+    FCancelled = std::move(cancelled);
+    FAwaitKernel = kernel;
+    FAwaitHandler = kernel->EvApiComplete.Add(this, [this](vorn::TErrInfo&) {
+        // Notices of other calls leave the wait as it is.
+        if (!FAwaited || vorn::IsDeferred(FAwaited->GetLastResult()))
+            return;
+        // The window goes on once the kernel has finished its notice.
+        Post(this, EndAwait().first);
+    });
+    // The window is on the new value from now on; until the answer it knows only its expression.
+    FInspector = nullptr;
+    FInstanceName = FAwaited->GetExpression();
+    FInstanceType.clear();
+    FInstanceAddr.clear();
+    UpdateTabs();
+    BlankLists();
+    UpdateStatusBar();
+    FTabControl->setEnabled(false);
+    FPages->setEnabled(false);
+    FBusyRow->show();
+}
+
+std::pair<std::function<void()>, std::function<void()>> TDebugInspector::EndAwait() {
+    if (!FAwaitHandler)
+        return {};
+    // The kernel may have gone first, and its events with it.
+    if (drossel::DebuggerKernel() == FAwaitKernel)
+        FAwaitKernel->EvApiComplete.Remove(FAwaitHandler);
+    FAwaitHandler = 0;
+    FAwaitKernel = nullptr;
+    FAwaited = nullptr;
+    FBusyRow->hide();
+    FTabControl->setEnabled(!FLocked);
+    FPages->setEnabled(!FLocked);
+    return {std::exchange(FAnswered, {}), std::exchange(FCancelled, {})};
+}
+
+void TDebugInspector::CancelAwait() {
+    if (!Awaiting())
+        return;
+    if (const auto cancelled = EndAwait().second)
+        cancelled();
+    BlankLists();
+    FStatusBar->setText(ToQt(CancelledText));
 }
 
 void TDebugInspector::Subscribe() {
@@ -490,7 +563,7 @@ void TDebugInspector::EnableControls(bool enable) {
 }
 
 void TDebugInspector::UpdateInspector() {
-    if (FFreed || !FInspector || FLocked)
+    if (FFreed || !FInspector || FLocked || Awaiting())
         return;
     drossel::TThread* thread = FThread.Get();
     if (!thread || !thread->Process())
@@ -580,6 +653,7 @@ void TDebugInspector::Activate() {
 
 bool TDebugInspector::CloseQuery() {
     FWantToClose = true;
+    CancelAwait();
     if (!FLocked || FLockedBecauseRunning)
         return true;
     // Closed once the pending call is over.
@@ -646,6 +720,48 @@ bool TDebugInspector::EditAction(TEditAction action) {
 
 // Opening windows
 
+namespace {
+
+TDebugInspector* NewInspectorWindow(QPoint point, bool positionRelativeToEditPos) {
+    auto* window = new TDebugInspector();
+    window->SetPosition(point, positionRelativeToEditPos);
+    return window;
+}
+
+/// Shows the inspector in the window; a window made for it that has nothing to show goes again.
+TDebugInspector* Present(TDebugInspector* window, bool created, const Ref<IOTAExpressionInspector>& inspector,
+                         std::string_view name, int selectIndex) {
+    if (!window->SetData(inspector, name)) {
+        if (created)
+            window->CloseInspector();
+        return created ? nullptr : window;
+    }
+    if (selectIndex != 0)
+        window->SelectRow(selectIndex);
+    window->Activate();
+    return window;
+}
+
+/// Shows the kernel's answer on an expression in the window, or in a new one without a window.
+void ShowInspection(std::string_view expression, const Ref<vorn::IVornInspect>& inspect, drossel::TThread& thread,
+                    TDebugInspector* window, bool created, bool positionRelativeToEditPos) {
+    // The inspector owns the walk from here on.
+    Ref<IOTAExpressionInspector> inspector(
+        TDebuggerExpressionInspector::Wrap(inspect, thread, {.GroupAncestors = false}));
+    // A plug-in's inspector enabled for the value's type shows it in place of the debugger's.
+    if (tavrin::DebugMgr) {
+        TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
+        inspector =
+            tavrin::UseCustomInspector(tavrin::DebugMgr->DebuggerVisualizers, expression, std::move(inspector), result);
+    }
+    if (window)
+        Present(window, created, inspector, {}, 0);
+    else
+        CreateDebugInspector(inspector, nullptr, {}, NoPoint, 0, positionRelativeToEditPos);
+}
+
+}  // namespace
+
 void ShowInspector(TDebugInspector* window, QPoint point) {
     const auto expression = tavrin::InspectDialog(std::max(point.x(), 0), std::max(point.y(), 0));
     if (expression)
@@ -657,9 +773,10 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
     drossel::TDebugger* debugger = CurrentEngineDebugger();
     if (!debugger || !debugger->CurrentProcess() || !debugger->CurrentProcess()->CurrentThread())
         return;
+    drossel::TThread& engineThread = *debugger->CurrentProcess()->CurrentThread();
     vorn::IVornThread* thread = nullptr;
     try {
-        thread = &debugger->CurrentProcess()->CurrentThread()->VornThread();
+        thread = &engineThread.VornThread();
     } catch (const Exception& e) {
         ShowError(e.Message());
         return;
@@ -685,19 +802,26 @@ void Inspect(std::string_view expression, TDebugInspector* window, const vorn::T
             return;
         }
     }
-    // Its type tells which inspector shows it.
-    if (vorn::IsDeferred(inspect->GetLastResult()))
-        WaitForKernel([&inspect] { return !vorn::IsDeferred(inspect->GetLastResult()); });
-    // The inspector owns the walk from here on.
-    Ref<IOTAExpressionInspector> inspector(TDebuggerExpressionInspector::Wrap(
-        inspect, *debugger->CurrentProcess()->CurrentThread(), {.GroupAncestors = false}));
-    // A plug-in's inspector enabled for the value's type shows it in place of the debugger's.
-    if (tavrin::DebugMgr) {
-        TOTAEvaluateResult result = TOTAEvaluateResult::Ok;
-        inspector =
-            tavrin::UseCustomInspector(tavrin::DebugMgr->DebuggerVisualizers, expression, std::move(inspector), result);
+    if (!vorn::IsDeferred(inspect->GetLastResult())) {
+        ShowInspection(expression, inspect, engineThread, window, false, positionRelativeToEditPos);
+        return;
     }
-    CreateDebugInspector(inspector, window, {}, NoPoint, 0, positionRelativeToEditPos);
+    // Its type tells which inspector shows it: the window shows the value once the kernel has answered.
+    const bool created = !window;
+    if (created)
+        window = NewInspectorWindow(NoPoint, positionRelativeToEditPos);
+    window->AwaitKernel(
+        inspect,
+        [expression = std::string(expression), inspect, thread = TWeak(&engineThread), window, created] {
+            if (drossel::TThread* alive = thread.Get())
+                ShowInspection(expression, inspect, *alive, window, created, false);
+        },
+        [inspect, thread = TWeak(&engineThread)] {
+            // A walk of a thread that has ended is the kernel's to drop.
+            if (thread.Get())
+                inspect->Close();
+        });
+    window->Activate();
 }
 
 TDebugInspector* CreateDebugInspector(const Ref<vorn::IVornInspect>& inspect, TDebugInspector* window,
@@ -719,21 +843,16 @@ TDebugInspector* CreateDebugInspector(const Ref<IOTAExpressionInspector>& inspec
     if (!inspector)
         return nullptr;
     const bool created = !window;
-    if (created) {
-        window = new TDebugInspector();
-        window->SetPosition(point, positionRelativeToEditPos);
-    }
+    if (created)
+        window = NewInspectorWindow(point, positionRelativeToEditPos);
     auto* ours = dynamic_cast<TDebuggerExpressionInspector*>(inspector.Get());
     vorn::IVornInspect* kernel = ours ? ours->VornInspect() : nullptr;
-    if (kernel && vorn::IsDeferred(kernel->GetLastResult()))
-        WaitForKernel([kernel] { return !vorn::IsDeferred(kernel->GetLastResult()); });
-    if (!window->SetData(inspector, name)) {
-        if (created)
-            window->CloseInspector();
-        return created ? nullptr : window;
-    }
-    if (selectIndex != 0)
-        window->SelectRow(selectIndex);
+    if (!kernel || !vorn::IsDeferred(kernel->GetLastResult()))
+        return Present(window, created, inspector, name, selectIndex);
+    // The inspector, which owns the walk, lets it go when the wait is cancelled.
+    window->AwaitKernel(kernel, [window, created, inspector, name = std::string(name), selectIndex] {
+        Present(window, created, inspector, name, selectIndex);
+    });
     window->Activate();
     return window;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPoint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "controls/Property.h"
@@ -13,6 +15,10 @@ class QLineEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+
+namespace vorn {
+class TDebugKernel;
+}
 
 namespace drossel {
 class TDebugger;
@@ -86,6 +92,14 @@ public:
     /// Reads the value again after the program stopped or its memory changed.
     void UpdateInspector();
 
+    /// Shows a busy row with Cancel until the kernel's walk has its answer, and then runs `answered`, from the kernel's
+    /// notice. The window serves input meanwhile. Cancel, closing the window or another wait runs `cancelled` instead.
+    void AwaitKernel(Ref<vorn::IVornInspect> walk, std::function<void()> answered,
+                     std::function<void()> cancelled = {});
+    bool Awaiting() const { return FAwaitHandler != 0; }
+    /// Ends the wait for the kernel; the window stays, empty, for the next expression.
+    void CancelAwait();
+
 protected:
     bool CloseQuery() override;
     void closeEvent(QCloseEvent* event) override;
@@ -119,6 +133,8 @@ private:
     std::string RowExpression(const TInspectRow& row) const;
     void ShowHistoryMenu();
     void Free();
+    /// Stops hearing the kernel and takes the busy row away; the callbacks are handed back.
+    std::pair<std::function<void()>, std::function<void()>> EndAwait();
     TInspListBox* ActiveList() const;
 
     QLineEdit* FInstanceLabel;
@@ -128,6 +144,13 @@ private:
     TInspListBox* FLists[3];
     QLabel* FStatusBar;
     QObject* FDrop;
+    QWidget* FBusyRow;
+
+    /// The wait for the kernel's answer.
+    Ref<vorn::IVornInspect> FAwaited;
+    std::function<void()> FAnswered, FCancelled;
+    vorn::TDebugKernel* FAwaitKernel = nullptr;
+    TEventBase::THandlerId FAwaitHandler = 0;
 
     Ref<IOTAExpressionInspector> FInspector;
     /// The debugger's inspector that it shows, and its kernel walk; none for a plug-in's.

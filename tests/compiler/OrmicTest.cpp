@@ -2,6 +2,7 @@
 #include "base/Packages.h"
 #include "compiler/Options.h"
 #include "tests/compiler/Workshop.h"
+#include "tests/support/Undo.h"
 
 namespace ormic {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(Ormic, SaysWhyItFailed) {
     EXPECT_EQ(CompileAndRun("Demo.spr"), "");
     EXPECT_FALSE(FileExists(Path("Demo")));
 
-    SetEnvironmentVariable("PATH", Folder);
+    const TScopedEnvironmentVariable noCompiler("PATH", Folder);
     EXPECT_FALSE(Compile("Demo.spr"));
     EXPECT_THAT(Messages, ElementsAre(HasSubstr("Install Free Pascal")));
 }

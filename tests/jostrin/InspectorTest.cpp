@@ -340,6 +340,69 @@ TEST_F(Inspector, AnExpressionUnknownAtTheLineIsInspectedWhereTheProgramStands) 
     DoneDbgInsp();
 }
 
+TEST_F(Inspector, AWindowWaitsForTheKernelWithoutHoldingTheUserAndCancelLeavesItUsable) {
+    NeedApplication();
+    std::vector<Ref<TFakeInspect>> walks;
+    KernelThread().OnInspect = [&walks](std::string_view expr, Ref<vorn::IVornInspect>& inspect) {
+        const auto walk = New<TFakeInspect>();
+        walk->Expr = std::string(expr);
+        walk->Data = {Member("N", "1")};
+        walk->Last = vorn::DeferredResult(4);
+        walks.push_back(walk);
+        inspect = walk;
+        return vorn::DeferredResult(4);
+    };
+    const auto notice = [](vorn::TErrInfoKind kind) {
+        vorn::TErrInfo info{.Kind = kind};
+        drossel::DebuggerKernel()->EvApiComplete.Send(info);
+    };
+
+    // The call comes back at once: the window shows its busy row while the kernel works.
+    Inspect("x", nullptr, {}, false);
+    ASSERT_EQ(InspectorWindows().size(), 1u);
+    TDebugInspector& window = *InspectorWindows().front();
+    auto* busy = window.findChild<QWidget*>("BusyRow");
+    EXPECT_TRUE(window.Awaiting());
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(window.HeaderText(), "x");
+
+    // Posted calls and the kernel's notices of other calls are served, and the wait goes on.
+    bool served = false;
+    Post(nullptr, [&served] { served = true; });
+    notice(vorn::TErrInfoKind::InspectMember);
+    Pump();
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(window.Awaiting());
+
+    // Cancel lets the walk go; its answer, should it still come, changes nothing.
+    ClickButton(window, "CancelButton");
+    EXPECT_FALSE(window.Awaiting());
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_EQ(walks[0]->Closed, 1);
+    walks[0]->Last = vorn::Ok;
+    notice(vorn::TErrInfoKind::InspectResult);
+    Pump();
+    EXPECT_TRUE(window.Rows().empty());
+
+    // The window takes the next expression, and shows it once the kernel has answered.
+    Inspect("y", &window, {}, false);
+    ASSERT_EQ(walks.size(), 2u);
+    EXPECT_TRUE(window.Awaiting());
+    walks[1]->Last = vorn::Ok;
+    notice(vorn::TErrInfoKind::InspectResult);
+    Pump();
+    EXPECT_FALSE(window.Awaiting());
+    EXPECT_THAT(window.Rows(), ElementsAre(testing::Field(&TInspectRow::Name, "N")));
+    EXPECT_EQ(window.HeaderText(), "y: TThing $1000");
+    EXPECT_EQ(walks[1]->Closed, 0);
+
+    // A window that goes while it waits lets its walk go too.
+    Inspect("z", nullptr, {}, false);
+    ASSERT_EQ(walks.size(), 3u);
+    DoneDbgInsp();
+    EXPECT_EQ(walks[2]->Closed, 1);
+}
+
 TEST_F(Inspector, TheRangeCommandListsTheChosenElementsAndIgnoresTheSameRangeAgain) {
     NeedApplication();
     const auto walk = New<TFakeInspect>();

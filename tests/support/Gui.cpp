@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <deque>
+#include <utility>
 
 #include "ui/Forms.h"
 
@@ -38,6 +39,13 @@ protected:
     }
 };
 
+/// The answers of the test that runs; a test's answers and its refusal of other dialogs end with it.
+TDialogAnswers* Answers = nullptr;
+
+class TEndOfTest : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { delete std::exchange(Answers, nullptr); }
+};
+
 }  // namespace
 
 TApplication& NeedApplication() {
@@ -61,8 +69,13 @@ bool WaitUntil(const std::function<bool()>& condition, TMilliseconds timeout) {
 }
 
 void OnNextDialog(std::function<void(QWidget& dialog)> answer) {
-    static auto* answers = new TDialogAnswers;
-    answers->Waiting.push_back(std::move(answer));
+    [[maybe_unused]] static const bool listening = [] {
+        testing::UnitTest::GetInstance()->listeners().Append(new TEndOfTest);
+        return true;
+    }();
+    if (!Answers)
+        Answers = new TDialogAnswers;
+    Answers->Waiting.push_back(std::move(answer));
 }
 
 void AnswerNextMessage(std::string button, std::string* text) {

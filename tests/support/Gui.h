@@ -13,7 +13,7 @@ TApplication& NeedApplication();
 bool WaitUntil(const std::function<bool()>& condition, TMilliseconds timeout = TMilliseconds(10'000));
 
 /// Hands the next modal window to `answer`, once it shows. If that leaves it open, it is cancelled.
-/// From the first call on, a dialog for which no answer waits fails the test.
+/// From the first call on, a dialog for which no answer waits fails the test; the next test starts afresh.
 void OnNextDialog(std::function<void(QWidget& dialog)> answer);
 /// Clicks a named button, such as "YesButton", in the next message box, and keeps the box's text.
 void AnswerNextMessage(std::string button, std::string* text = nullptr);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "base/Files.h"
+#include "base/Scope.h"
 #include "tests/support/Gui.h"
 #include "ui/Dialogs.h"
 #include "ui/Hints.h"
@@ -136,7 +137,8 @@ TEST_F(Forms, AWorkersErrorIsShownOnTheMainThread) {
 
 TEST_F(Forms, IdleFollowsPostedCallsAndThenRests) {
     int idles = 0;
-    Application().Idle.Add([&] { ++idles; });
+    const auto counting = Application().Idle.Add([&] { ++idles; });
+    const TFinally done([counting] { Application().Idle.Remove(counting); });
     Post(nullptr, [] {});
     ASSERT_TRUE(WaitUntil([&] { return idles == 1; }));
     EXPECT_FALSE(WaitUntil([&] { return idles > 1; }, TMilliseconds(150)));

@@ -42,6 +42,7 @@ TEST(CompilerLock, AWaitingMainThreadAsksTheHolderToGiveWayAndServesIt) {
 }
 
 TEST(CommonOptions, AreOfferedOnlyToTheirPersonalities) {
+    const TFinally done([] { DoneOptionManager(); });
     RegisterCommonOptions();
     RegisterCommonOptions();
     const struct {

@@ -79,9 +79,6 @@ protected:
         InitMessageServices();
         InitMSBuildInterop();
         RegisterOpenHandler(&FHandler);
-        SetEnvironmentVariable("APPDATA", ConfigDirectory());
-        SetEnvironmentVariable("ORVOAPPDATABASEDIR", rkBaseProduct);
-        SetEnvironmentVariable("ProductVersion", rkBaseVersion);
         EnvironmentOptions().ShowCompilerProgress.Set(false);
     }
 
@@ -90,6 +87,7 @@ protected:
         UnregisterOpenHandler(&FHandler);
         DoneMSBuildInterop();
         DoneMessageServices();
+        DoneMsgLines();
     }
 
     /// Its compiler is that shell command, and it makes "<name>.out".
@@ -125,6 +123,8 @@ protected:
 
 private:
     TTargetsProjectHandler FHandler;
+    const TScopedEnvironmentVariable FAppData{"APPDATA", ConfigDirectory()},
+        FBaseDir{"ORVOAPPDATABASEDIR", rkBaseProduct}, FVersion{"ProductVersion", rkBaseVersion};
 };
 
 }  // namespace tavrin

@@ -184,6 +184,7 @@ TEST_F(DocModule, TheGauntletRunsByPriorityAndAnAbortLeavesNoModule) {
         std::function<void()> Run;
     };
     std::string order;
+    const TFinally done([] { ModuleHandlerGauntlet.Clear(); });
     for (auto [name, priority] : {std::pair{'a', 10}, {'b', 5}, {'c', 10}})
         ModuleHandlerGauntlet.Add(std::make_unique<TMember>([&order, name] { order += name; }), priority);
     ModuleHandlerGauntlet.Add(std::make_unique<TMember>(ModuleAbort), 20);

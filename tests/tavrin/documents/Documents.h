@@ -15,6 +15,7 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 
@@ -96,6 +97,8 @@ protected:
         return NewModule<TTextDocument>(Folder / name);
     }
 
+    THomeOfItsOwn Home;
+    TScopedUserSettings Settings;
     TTempDirectory Folder;
 };
 

@@ -25,6 +25,11 @@ struct TTextFormHandler : TModuleFormHandler {
 
 struct FileHist : TDocumentTest {
     FileHist() { RegisterClosedFileType<TClosedText>("Text"); }
+    ~FileHist() override {
+        ClosedFileList.Clear();
+        ClosedFileList.SetCapacity(Capacity);
+        UnregisterClosedFileType("Text");
+    }
 
     static TStrings Names() {
         TStrings names;
@@ -32,6 +37,8 @@ struct FileHist : TDocumentTest {
             names.push_back(ExtractFileName(entry->FileName));
         return names;
     }
+
+    const int Capacity = ClosedFileList.Capacity();
 };
 
 TEST_F(FileHist, KeepsTheLastFewThatExistWithoutRepeats) {
@@ -72,6 +79,7 @@ TEST_F(FileHist, AnnouncesChangesOnceAtTheLastUnlock) {
 
 TEST_F(FileHist, TheMenuReopensAFileAsItWas) {
     RegisterDesktopFormHandler(std::make_unique<TTextFormHandler>());
+    const TFinally done([] { UnregisterDesktopFormHandler("Text"); });
     TMenu menu("FileClosedFilesItem");
     AttachReopenMenu(menu);
     menu.Update();

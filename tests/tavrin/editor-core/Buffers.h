@@ -14,6 +14,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/services/files/FileFilters.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 
@@ -50,6 +51,9 @@ struct TBufferTest : testing::Test {
     ~TBufferTest() override {
         Buffers.clear();
         DoneEditorBuffers();
+        UnregisterSFMFilters();
+        DoneFileFilters();
+        DonePersonalityServices();
     }
 
     TEditBuffer& Open(std::string_view bytes, std::string_view name = "Unit1.pas", TEditBuffer* owner = nullptr) {
@@ -69,6 +73,7 @@ struct TBufferTest : testing::Test {
         writer->Insert(text);
     }
 
+    TScopedUserSettings Settings;
     TTempDirectory Folder;
     std::vector<Owned<TEditBuffer>> Buffers;
 };

@@ -71,6 +71,7 @@ protected:
         DoneProjectGroups();
         DoneProjectModule();
         DoneModuleServices();
+        MainProjectGroup().SetProjectCreateMode(FCreateMode);
     }
 
     std::string WriteProject(std::string_view name) {
@@ -102,6 +103,7 @@ protected:
 
 private:
     TEmptyProjectHandler FHandler;
+    const TProjectCreateMode FCreateMode = MainProjectGroup().GetProjectCreateMode();
 };
 
 }  // namespace tavrin

@@ -33,6 +33,11 @@ struct MessageServices : testing::Test {
         InitMessageServices();
         Messages = Service<IOTAMessageServices>();
     }
+    ~MessageServices() override {
+        DoneMessageServices();
+        DoneMsgLines();
+        DonePersonalityServices();
+    }
 
     Ref<IOTAMessageServices> Messages;
     IMessageGroup& Build = LineBufferList().BuildGroup();

@@ -20,6 +20,8 @@ int LineNow(const TFileMessageLine& line) {
 }
 
 struct MsgLines : TBufferTest {
+    ~MsgLines() override { DoneMsgLines(); }
+
     IMessageGroup& Build = LineBufferList().BuildGroup();
 };
 

@@ -8,6 +8,7 @@
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -17,12 +18,24 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::ThrowsMessage;
 
+/// Each test starts from the stored defaults, and its options and the handlers it adds go with it.
+struct TFreshOptions {
+    TFreshOptions() { DoneEnvironmentOptions(); }
+    ~TFreshOptions() { DoneEnvironmentOptions(); }
+    TScopedUserSettings Settings;
+};
+
+struct SourceOptions : testing::Test {
+    TFreshOptions Fresh;
+};
+
 TEnvironmentOptions& Restart() {
     DoneEnvironmentOptions();
     return EnvironmentOptions();
 }
 
 TEST(EnvironmentOptions, AnnouncesByGroupAtOnceOrWhenEditingEnds) {
+    const TFreshOptions fresh;
     auto& options = EnvironmentOptions();
     options.SendModified();
     TStrings log;
@@ -50,6 +63,7 @@ TEST(EnvironmentOptions, AnnouncesByGroupAtOnceOrWhenEditingEnds) {
 }
 
 TEST(EnvironmentOptions, TheFontFollowsAcceptedChangesAndColoursRevert) {
+    const TFreshOptions fresh;
     NeedApplication();
     auto& options = EnvironmentOptions();
     options.EditorFont.Set("No Such Font");
@@ -76,6 +90,7 @@ TEST(EnvironmentOptions, TheFontFollowsAcceptedChangesAndColoursRevert) {
 }
 
 TEST(EnvironmentOptions, UpgradesOldSettings) {
+    const TFreshOptions fresh;
     UserSettings().Write(EnvironmentOptions().EditorOptions.KeyPath(), "Editor SpeedSetting",
                          TSettingValue::Integer(0x82));
     EnvironmentOptions().AdvancedSearch = asFileMask;
@@ -83,7 +98,7 @@ TEST(EnvironmentOptions, UpgradesOldSettings) {
     EXPECT_EQ(EnvironmentOptions().AdvancedSearch, asFileMask);
 }
 
-TEST(SourceOptions, AreChosenByFileName) {
+TEST_F(SourceOptions, AreChosenByFileName) {
     auto& options = EnvironmentOptions();
     options.AddCodeInsightLanguage("Quorvel.EditOptions.SQL");
     options.AddCodeInsightLanguage(PascalSourceOptionID);
@@ -108,20 +123,25 @@ TEST(SourceOptions, AreChosenByFileName) {
     EXPECT_EQ(options.SourceOptionName.Value(), "Make");
 }
 
-TEST(SourceOptions, RefuseWhatWouldBreakThem) {
+TEST_F(SourceOptions, RefuseWhatWouldBreakThem) {
     auto& options = EnvironmentOptions();
     options.MoveToOption("Quorvel.EditOptions.SQL");
     EXPECT_THAT([&] { options.FileExtensions.Set("ddl;PAS"); },
                 ThrowsMessage<EOptionError>("Ambiguous file extension - pas already exists in the group Pascal"));
     EXPECT_THROW(options.FileExtensions.Set(" "), EOptionError);
+    // The user is told why, and the value stays.
+    NeedApplication();
+    std::string told;
+    AnswerNextMessage("OKButton", &told);
     EXPECT_THROW(options.TabStops.Set("8 4"), EAbort);
+    EXPECT_EQ(told, "Invalid tab stop");
     EXPECT_THROW(options.DeleteEditorSourceOption(0), EOptionError);
     EXPECT_THROW(options.AddEditorSourceOption("../x"), EOptionError);
     EXPECT_EQ(options.FileExtensions.Value(), "sql");
     EXPECT_EQ(options.GetTabRack().TabWidth, 2);
 }
 
-TEST(SourceOptions, SurviveARestartWithTheirPairs) {
+TEST_F(SourceOptions, SurviveARestartWithTheirPairs) {
     auto& options = EnvironmentOptions();
     options.DeleteEditorSourceOption(12);
     EXPECT_EQ(options.EditorSourceOptions.KeyIndex(), 0);

@@ -9,6 +9,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 #include "tests/tavrin/repository/StoredItems.h"
 
 namespace tavrin {
@@ -39,6 +40,7 @@ struct Store : Test {
         return ids;
     }
 
+    THomeOfItsOwn Home;
     std::string File;
     int Creator, Writes = 0;
 };

@@ -1,5 +1,7 @@
 #include "tavrin/services/startup/IDETimerServices.h"
 
+#include <memory>
+
 #include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -83,11 +85,19 @@ private:
     std::string FLogFileName;
 };
 
+/// Made at the first use, from the command line as it is then.
+std::unique_ptr<TOTATimerServices> Services;
+
 }  // namespace
 
 IOTATimerServices& TimerServices() {
-    static TOTATimerServices services;
-    return services;
+    if (!Services)
+        Services = std::make_unique<TOTATimerServices>();
+    return *Services;
+}
+
+void DoneIDETimerServices() {
+    Services.reset();
 }
 
 void InitIDETimerServices() {

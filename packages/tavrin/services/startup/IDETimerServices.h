@@ -20,5 +20,7 @@ private:
 
 /// Offers the service to plug-ins until the main window is destroyed, and writes the log then.
 void InitIDETimerServices();
+/// Forgets the timers; the next use reads the command line again.
+void DoneIDETimerServices();
 
 }  // namespace tavrin

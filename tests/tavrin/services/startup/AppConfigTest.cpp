@@ -1,7 +1,9 @@
 #include "tavrin/services/startup/AppConfig.h"
 
 #include "base/Environment.h"
+#include "base/Scope.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/services/about/Splash.h"
 #include "tavrin/services/startup/AppRegConfig.h"
 #include "tavrin/services/startup/EnvironmentList.h"
 
@@ -73,6 +75,7 @@ TEST(AppConfig, AppliesTheUsersEnvironmentExceptTheRoot) {
     ini.WriteString(EnvironmentVariablesSection, "ORVO", "/elsewhere");
     ini.WriteString(EnvironmentVariablesSection, "Platform", "Mine");
     InitAppConfig();
+    const TFinally done([] { DoneSplashServices(); });
     EXPECT_EQ(GetEnvironmentVariable("LANGDIR"), "DE");
     EXPECT_EQ(GetEnvironmentVariable("ORVO"), fnRootDir());
 

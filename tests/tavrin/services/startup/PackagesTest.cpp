@@ -1,6 +1,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/packages/IDEPackages.h"
 #include "tests/plugins/Trace.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -10,6 +11,14 @@ using namespace testing;
 struct TRecordingList : TOptionsPackageList {
     void HandleError(const std::exception& error, int) override { Errors.push_back(error.what()); }
     TStrings Errors;
+};
+
+/// What a test loads goes with it.
+struct IDEPackages : Test {
+    ~IDEPackages() override {
+        Packages().Clear();
+        TakeTrace();
+    }
 };
 
 TEST(PackageInfo, IsReadWithoutRunningThePackage) {
@@ -24,7 +33,7 @@ TEST(PackageInfo, IsReadWithoutRunningThePackage) {
     EXPECT_EQ(TPackageFlags{0x08100000}.Consumer(), pcSarvik);
 }
 
-TEST(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
+TEST_F(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
     const auto alpha = LoadIDEPackage(TestPackage("Alpha"));
     LoadIDEPackage(TestPackage("Alpha"));
     EXPECT_EQ(TakeTrace(), "+Alpha Second First");
@@ -32,7 +41,7 @@ TEST(IDEPackages, RegisterTheirUnitsLastFirstAndOnlyOnce) {
         EXPECT_TRUE(Packages().FindPackage(name) == alpha) << name;
 }
 
-TEST(IDEPackages, ARequiredOneGoesWithTheLastThatNeedsIt) {
+TEST_F(IDEPackages, ARequiredOneGoesWithTheLastThatNeedsIt) {
     const auto beta = LoadIDEPackage(TestPackage("Beta")), gamma = LoadIDEPackage(TestPackage("Gamma"));
     EXPECT_EQ(TakeTrace(), "+Alpha +Beta +Gamma");
     EXPECT_FALSE(Packages().FindPackage("Alpha.qpl")->GetInstalled());
@@ -48,7 +57,7 @@ TEST(IDEPackages, ARequiredOneGoesWithTheLastThatNeedsIt) {
     EXPECT_THAT(Packages().Items(), IsEmpty());
 }
 
-TEST(IDEPackages, MakeWayForACompileAndComeBack) {
+TEST_F(IDEPackages, MakeWayForACompileAndComeBack) {
     const auto alpha = LoadIDEPackage(TestPackage("Alpha"));
     LoadIDEPackage(TestPackage("Beta"));
     TakeTrace();
@@ -61,13 +70,13 @@ TEST(IDEPackages, MakeWayForACompileAndComeBack) {
     EXPECT_THAT(Packages().Items(), IsEmpty());
 }
 
-TEST(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
+TEST_F(IDEPackages, FailuresAndTheFilterLeaveTheOthersLoading) {
     TRecordingList list;
     list.Add(TestPackage("Missing"), "");
     list.Add(TestPackage("Faulty"), "");
     list.Add(TestPackage("Beta"), "", "Tosk");
     list.Add(TestPackage("Gamma"), "", "Sarvik.Win32");
-    SetCommandLine({"file.pas", "-pother,sarvik.win32;x", "-PTosk"});
+    const TScopedCommandLine arguments({"file.pas", "-pother,sarvik.win32;x", "-PTosk"});
     LoadIDEPackages(list, GetPackageFilter());
     EXPECT_EQ(TakeTrace(), "+Alpha +Gamma");
     EXPECT_THAT(list.Errors, ElementsAre(StartsWith("Can't load package Missing.qpl."),

@@ -6,6 +6,7 @@
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/services/startup/ModuleDirectoryServices.h"
 #include "tavrin/services/startup/PersonalityServices.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -127,14 +128,18 @@ TEST_F(Services, DialogsStartWhereTheUserWasLast) {
     EXPECT_EQ(directories->GetSaveFileDirectory(), "/projects/");
 }
 
-TEST(Timers, AreOffWithoutTheSwitch) {
+struct Timers : testing::Test {
+    ~Timers() override { DoneIDETimerServices(); }
+};
+
+TEST_F(Timers, AreOffWithoutTheSwitch) {
     EXPECT_EQ(TimerServices().StartTimer("a", "b"), -1);
     EXPECT_EQ(TimerServices().GetTimer(0)->GetElapsedMs(), -1);
 }
 
-TEST(Timers, EachIsLoggedOnce) {
+TEST_F(Timers, EachIsLoggedOnce) {
     const TTempDirectory folder;
-    SetCommandLine({"/ts" + folder / "new/times.log"});
+    const TScopedCommandLine arguments({"/ts" + folder / "new/times.log"});
     IOTATimerServices& timers = TimerServices();
     timers.StartTimer("Open", "Files");
     timers.StartTimer("Open", "Files");
