@@ -906,6 +906,49 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     }
 }
 
+// Values whose bytes gdb prints unlike the program: texts past ASCII, routines held in variables, Booleans of other
+// sizes, Currency, class references and Variants that hold strings.
+TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
+    const auto proc = Start("kinds");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "kinds", 48);
+    const struct {
+        std::string_view expr, value;
+    } cases[] = {
+        {"Greek", "'ünter'#9'x'"},
+        {"Smile", "'😀ok'"},
+        {"Blank", "''"},
+        {"Accent", "'été'"},
+        {"Utf", "'ünter'"},
+        {"Letters", "['a'..'c', 'x']"},
+        {"Digit", "7"},
+        {"Flag", "True"},
+        {"NoFlag", "False"},
+        {"WFlag", "True"},
+        {"LFlag", "True"},
+        {"Money", "12.3456"},
+        {"Debt", "-7.5"},
+        {"Least", "-9223372036854775808"},
+        {"Most", "18446744073709551615"},
+        {"Notify", "kinds.Announce"},
+        {"NoNotify", "nil"},
+        {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: 0x*)"},
+        {"NoEvent", "nil"},
+        {"Kind", "TButton"},
+        {"Text", "'hello'"},
+        {"Wide", "'wïde'"},
+        {"Cash", "12.3456"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(Evaluate(*thread, c.expr), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(IsOk(thread->Inspect(c.expr, {}, inspect))) << c.expr << ": " << LastError();
+        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
+    }
+    WaitFor([] { return true; });
+    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+}
+
 }  // namespace
 }  // namespace vorn
 
@@ -935,9 +978,9 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
         {"Short", "'longer than it was'", "'longer than it was'", true},
         {"Short", "Sharer", "'shortest'", true},
         {"Tiny", "'ab'", "'ab'", true},
-        {"UniOwn", "'uñí'", "'u'#241#237", true},  // in UTF-16, as Pascal writes those characters
+        {"UniOwn", "'uñí'", "'uñí'", true},
         {"Uni", "'u'", "'u'", false},  // a constant, which UniAlias holds too
-        {"WideOwn", "'wïde'", "'w'#239'de'", true},
+        {"WideOwn", "'wïde'", "'wïde'", true},
         {"Wide", "'w'", "'w'", false},
     };
     for (const auto& c : changes) {
