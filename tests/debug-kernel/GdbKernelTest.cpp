@@ -799,8 +799,6 @@ TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
 namespace vorn {
 namespace {
 
-using GdbKernelValues = Debuggee;
-
 /// A pattern in which "*" stands for any text and everything else for itself.
 std::string Wildcard(std::string_view pattern) {
     std::string regex;
@@ -810,6 +808,18 @@ std::string Wildcard(std::string_view pattern) {
                                                                                         : std::string(1, c);
     return regex;
 }
+
+class GdbKernelValues : public Debuggee {
+protected:
+    /// Evaluating and inspecting the expression both show the value, a pattern as Wildcard reads it.
+    void ExpectReadsAs(IVornThread& thread, std::string_view expr, std::string_view value) {
+        EXPECT_THAT(Evaluate(thread, expr), testing::MatchesRegex(Wildcard(value))) << expr;
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(IsOk(thread.Inspect(expr, {}, inspect))) << expr << ": " << LastError();
+        EXPECT_FALSE(inspect->GetError()) << expr << ": " << inspect->GetErrorText();
+        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(value))) << expr;
+    }
+};
 
 // Every kind of value that a program with classes holds, read in a method of a class: gdb must not die, and each
 // value reads as the program would write it.
@@ -862,13 +872,8 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         {"Amount", "312.45"},
         {"Note", "'rent'"},
     };
-    for (const auto& c : cases) {
-        EXPECT_THAT(Evaluate(*thread, c.expr), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-        Ref<IVornInspect> inspect;
-        ASSERT_TRUE(IsOk(thread->Inspect(c.expr, {}, inspect))) << c.expr << ": " << LastError();
-        EXPECT_FALSE(inspect->GetError()) << c.expr << ": " << inspect->GetErrorText();
-        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-    }
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
 
     // New values in Pascal's own terms: strings of each kind, and fields of elements of dynamic arrays.
     const struct {
@@ -939,12 +944,8 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
         {"Wide", "'wïde'"},
         {"Cash", "12.3456"},
     };
-    for (const auto& c : cases) {
-        EXPECT_THAT(Evaluate(*thread, c.expr), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-        Ref<IVornInspect> inspect;
-        ASSERT_TRUE(IsOk(thread->Inspect(c.expr, {}, inspect))) << c.expr << ": " << LastError();
-        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-    }
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
     WaitFor([] { return true; });
     EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
 }
