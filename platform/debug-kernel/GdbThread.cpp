@@ -417,7 +417,7 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     if (!IsBarePointer(value)) {
-        value = ExpandArrayFields(std::move(value), text, frame);
+        value = ExpandRoutineFields(ExpandArrayFields(std::move(value), text, frame), text, frame);
         return Ok;
     }
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
@@ -445,7 +445,7 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
                 fields.starts_with("{") && PascalValue(fields) != "()")
-                value = ExpandArrayFields(std::move(fields), text, frame);
+                value = ExpandRoutineFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
     return Ok;
 }
 
@@ -542,6 +542,65 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
             parts.push_back(spell(each));
     parts.push_back(spell(linker->Routine));
     return Join(parts, ".");
+}
+
+std::string TThread::ExpandRoutineFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // Where a braced text ends.
+    const auto closing = [&](size_t open) {
+        int depth = 0;
+        for (size_t at = open; at < value.size(); ++at)
+            if (value[at] == '{')
+                ++depth;
+            else if (value[at] == '}' && --depth == 0)
+                return at + 1;
+        return value.size();
+    };
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        // Each field of the outermost level: "{NAME = " or ", NAME = ".
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        const size_t name = value.find_first_not_of(' ', at + 1);
+        size_t equals = name;
+        while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
+            ++equals;
+        if (name == std::string::npos || equals == name || value.compare(equals, 4, " = {") != 0)
+            continue;
+        const size_t start = equals + 3;
+        const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
+                            value.compare(start, 17, "{Proc = {function") == 0;
+        const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
+        if (!method && !routine)
+            continue;
+        // A procedure variable's text goes on past its braces, to the address that gdb gives.
+        size_t end = closing(start);
+        if (routine)
+            end = std::min(value.find_first_of(",}", end), value.size());
+        const std::string expr = Format("(%s).%s", text, value.substr(name, equals - name));
+        if (auto shown = ValueAsProgram(expr, frame, value.substr(start, end - start))) {
+            value.replace(start, end - start, *shown);
+            end = start + shown->size();
+        }
+        at = end - 1;
+    }
+    return value;
 }
 
 std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {

@@ -7,8 +7,11 @@ type
   TOnEvent = procedure(Sender: TObject) of object;
   TPoint = record X, Y: Integer; end;
   TButton = class
+    OnClick: TOnEvent;
+    Handler: TNotify;
     procedure Clicked(Sender: TObject);
   end;
+  THooks = record Before, After: TNotify; Count: Integer; end;
 var
   Greek, Smile, Blank: UnicodeString;
   Accent: WideString;
@@ -25,6 +28,7 @@ var
   OnEvent, NoEvent: TOnEvent;
   Button: TButton;
   Kind: TClass;
+  Hooks: THooks;
   Text, Wide, Cash: Variant;
 procedure TButton.Clicked(Sender: TObject); begin end;
 procedure Announce(Amount: Integer); begin writeln(Amount); end;
@@ -43,6 +47,8 @@ begin
   Notify := @Announce; NoNotify := nil;
   Button := TButton.Create;
   OnEvent := @Button.Clicked; NoEvent := nil;
+  Button.OnClick := @Button.Clicked; Button.Handler := @Announce;
+  Hooks.After := @Announce; Hooks.Count := 1;
   Kind := TButton;
   Text := 'hello'; Wide := UnicodeString('wïde'); Cash := Money;
   writeln(Greek, Utf, Digit, Money, Least, Most);
