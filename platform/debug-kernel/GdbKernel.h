@@ -176,6 +176,17 @@ public:
     /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);
+    /// As ExpandArrayFields, for each field that holds a routine: its routine's name, as ValueAsProgram gives it.
+    std::string ExpandRoutineFields(std::string value, const std::string& text, uint32_t frame);
+    /// What gdb prints unlike the program for the value whose text is given, as the program holds it: a procedure
+    /// variable's routine (gdb shows the variable's own address), a method pointer's routine and object, a Boolean of
+    /// a size of its own, a Currency, a Variant's string. Nothing for any other value.
+    std::optional<std::string> ValueAsProgram(const std::string& text, uint32_t frame, const std::string& value);
+    /// The linker's name of what lies at the address, or nothing; inside says whether the address lies past its
+    /// start.
+    std::string SymbolAt(uint64_t addr, bool* inside = nullptr);
+    /// The routine at the address as Pascal names it, "Books.TLedger.Add"; nothing where no routine starts there.
+    std::optional<std::string> RoutineAt(uint64_t addr, uint32_t frame);
     /// "--thread N --frame F", for the commands that take it.
     std::string Select(uint32_t frame = 0) const;
     /// The frame, counted from 0, whose scope an evaluation at the place has: the innermost that stands at that line of

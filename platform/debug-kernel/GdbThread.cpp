@@ -303,12 +303,7 @@ TResult TThread::GetCallHeader(uint32_t frame, std::string& text) {
 std::string TThread::CallName(TFrame& call, bool& withTypes) {
     withTypes = false;
     if (!call.Symbol) {
-        call.Symbol.emplace();
-        // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
-        if (const auto reply = FProc.Send(
-                Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(GetFlatAddr(call.Addr))))))
-            if (!reply->Console.starts_with("No symbol"))
-                *call.Symbol = reply->Console.substr(0, reply->Console.find_first_of(" \n"));
+        call.Symbol = SymbolAt(GetFlatAddr(call.Addr));
     }
     const std::string& symbol = *call.Symbol;
     const bool unknown = call.Func.empty() || call.Func == "??";
@@ -417,8 +412,12 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     value = reply->Result.Results.Get("value");
+    if (auto shown = ValueAsProgram(text, frame, value)) {
+        value = *std::move(shown);
+        return Ok;
+    }
     if (!IsBarePointer(value)) {
-        value = ExpandArrayFields(std::move(value), text, frame);
+        value = ExpandRoutineFields(ExpandArrayFields(std::move(value), text, frame), text, frame);
         return Ok;
     }
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
@@ -434,6 +433,11 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         value = type.ends_with("STRING") ? "''" : IsDynamicArrayType(type) ? "()" : "nil";
         return Ok;
     }
+    // A class reference (TClass) points at its class's table, and reads as the class's name.
+    if (const std::string symbol = SymbolAt(data); symbol.starts_with("VMT_$") && symbol.find("$$_") != std::string::npos) {
+        value = symbol.substr(symbol.rfind("$$_") + 3);
+        return Ok;
+    }
     // A class reference names its type without a pointer mark; a plain pointer shows as its address.
     if (!type.empty() && !type.ends_with("*") && !type.ends_with("[]"))
         if (const auto object =
@@ -441,8 +445,162 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
                 fields.starts_with("{") && PascalValue(fields) != "()")
-                value = ExpandArrayFields(std::move(fields), text, frame);
+                value = ExpandRoutineFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
     return Ok;
+}
+
+std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint32_t frame, const std::string& value) {
+    const auto evaluate = [&](const std::string& expr, bool inC) -> std::optional<std::string> {
+        if (inC)
+            FProc.Send("-gdb-set language c");
+        const auto reply =
+            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)));
+        if (inC)
+            FProc.Send("-gdb-set language auto");
+        return reply ? std::optional(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    // A routine's address as the program holds it: gdb's Pascal prints the procedure variable's own address.
+    const auto routine = [&](const std::string& holder) -> std::optional<std::string> {
+        const auto code = evaluate(Format("*(void**)&(%s)", InC(holder, frame)), true);
+        if (!code)
+            return std::nullopt;
+        const uint64_t addr = ParseNumber(code->substr(code->find("0x"))).value_or(0);
+        if (!addr)
+            return std::string("nil");
+        if (auto name = RoutineAt(addr, frame))
+            return name;
+        return AddrToString(GetNativeProcAddr(addr));
+    };
+    if (value.starts_with("{procedure ") || value.starts_with("{function "))
+        return routine(text);
+    // A method pointer: the routine and the object that it is called for.
+    if (value.starts_with("{Proc = {procedure ") || value.starts_with("{Proc = {function ")) {
+        const auto code = routine(text);
+        const size_t self = value.rfind(", Self = ");
+        if (!code || self == std::string::npos)
+            return std::nullopt;
+        if (*code == "nil")
+            return code;
+        return Format("{Proc = %s, Self = %s}", *code, value.substr(self + 9, value.size() - self - 10));
+    }
+    // A Variant that holds a string holds the string's address.
+    for (const auto& [kind, field, type] : {std::tuple("{VTYPE = 256,", "VSTRING", "ANSISTRING"),
+                                            std::tuple("{VTYPE = 258,", "VUSTRING", "UNICODESTRING")})
+        if (value.starts_with(kind)) {
+            auto chars = evaluate(Format("%s((%s).%s)", type, text, field), false);
+            return chars && IsBarePointer(*chars) ? std::string("''") : chars;
+        }
+    // Whole numbers that the program writes otherwise: Booleans of other sizes than one byte's, and a Currency,
+    // which holds ten thousand times its value.
+    // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
+    const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
+    if (!digits.empty() && std::ranges::all_of(digits, [](char c) { return IsDigit(c); })) {
+        const auto number = TryStrToInt64(value);
+        const auto reply = FProc.Send(
+            Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + text)));
+        if (!reply || !reply->Console.starts_with("type = "))
+            return std::nullopt;
+        const std::string type = UpperCase(TrimView(reply->Console.substr(7)));
+        if (type == "BYTEBOOL" || type == "WORDBOOL" || type == "LONGBOOL" || type == "QWORDBOOL" ||
+            type == "BOOLEAN16" || type == "BOOLEAN32" || type == "BOOLEAN64")
+            return std::string(value == "0" ? "False" : "True");
+        if (type == "CURRENCY" && number)
+            return CurrencyText(*number);
+    }
+    return std::nullopt;
+}
+
+std::string TThread::SymbolAt(uint64_t addr, bool* inside) {
+    // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
+    const auto reply = FProc.Send(Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(addr))));
+    if (!reply || reply->Console.starts_with("No symbol"))
+        return {};
+    const size_t end = reply->Console.find_first_of(" \n");
+    if (inside)
+        *inside = reply->Console.compare(end, 3, " + ") == 0;
+    return reply->Console.substr(0, end);
+}
+
+std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
+    bool inside = false;
+    const std::string symbol = SymbolAt(addr, &inside);
+    // Only where a routine starts.
+    if (symbol.empty() || inside)
+        return std::nullopt;
+    const auto linker = ParseLinkerName(symbol);
+    if (!linker)
+        return symbol.empty() || IsDataSymbol(symbol) ? std::nullopt : std::optional(symbol);
+    const auto& frames = Frames();
+    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    const auto spell = [&](std::string_view upper) {
+        const std::string standard = StandardCase(upper);
+        return standard != upper ? standard : FProc.SpellingNear(file, upper);
+    };
+    TStrings parts{spell(linker->Unit)};
+    for (const auto& each : Split(linker->Class, "."))
+        if (!each.empty())
+            parts.push_back(spell(each));
+    parts.push_back(spell(linker->Routine));
+    return Join(parts, ".");
+}
+
+std::string TThread::ExpandRoutineFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // Where a braced text ends.
+    const auto closing = [&](size_t open) {
+        int depth = 0;
+        for (size_t at = open; at < value.size(); ++at)
+            if (value[at] == '{')
+                ++depth;
+            else if (value[at] == '}' && --depth == 0)
+                return at + 1;
+        return value.size();
+    };
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        // Each field of the outermost level: "{NAME = " or ", NAME = ".
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        const size_t name = value.find_first_not_of(' ', at + 1);
+        size_t equals = name;
+        while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
+            ++equals;
+        if (name == std::string::npos || equals == name || value.compare(equals, 4, " = {") != 0)
+            continue;
+        const size_t start = equals + 3;
+        const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
+                            value.compare(start, 17, "{Proc = {function") == 0;
+        const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
+        if (!method && !routine)
+            continue;
+        // A procedure variable's text goes on past its braces, to the address that gdb gives.
+        size_t end = closing(start);
+        if (routine)
+            end = std::min(value.find_first_of(",}", end), value.size());
+        const std::string expr = Format("(%s).%s", text, value.substr(name, equals - name));
+        if (auto shown = ValueAsProgram(expr, frame, value.substr(start, end - start))) {
+            value.replace(start, end - start, *shown);
+            end = start + shown->size();
+        }
+        at = end - 1;
+    }
+    return value;
 }
 
 std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {

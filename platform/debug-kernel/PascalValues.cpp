@@ -1,5 +1,6 @@
 #include "debug-kernel/PascalValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/Format.h"
 #include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace vorn {
 namespace {
@@ -198,6 +201,102 @@ std::string ShortestReal(std::string_view text) {
     return Shortest(value);
 }
 
+std::optional<std::string> PascalText(std::string_view literal) {
+    literal = TrimView(literal);
+    if (literal.empty() || (literal.front() != '\'' && literal.front() != '#'))
+        return std::nullopt;
+    // The code units: the bytes of quoted parts, and "#n" as it stands.
+    std::vector<uint32_t> units;
+    for (size_t pos = 0; pos < literal.size();) {
+        if (literal[pos] == '\'') {
+            for (++pos;; ++pos) {
+                if (pos >= literal.size())
+                    return std::nullopt;
+                if (literal[pos] == '\'') {
+                    if (pos + 1 < literal.size() && literal[pos + 1] == '\'') {
+                        units.push_back('\'');
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                units.push_back(static_cast<unsigned char>(literal[pos]));
+            }
+        } else if (literal[pos] == '#') {
+            size_t end = ++pos;
+            while (end < literal.size() && IsDigit(literal[end]))
+                ++end;
+            const auto code = TryStrToInt64(literal.substr(pos, end - pos));
+            if (!code || *code < 0 || *code > 0xFFFF)
+                return std::nullopt;
+            units.push_back(static_cast<uint32_t>(*code));
+            pos = end;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // gdb gives a UnicodeString's UTF-16 units and an AnsiString's bytes alike. A unit past a byte is UTF-16; bytes
+    // that form UTF-8 are its characters; other bytes are characters of their own.
+    std::vector<char32_t> chars;
+    if (std::ranges::any_of(units, [](uint32_t unit) { return unit > 0xFF; })) {
+        for (size_t i = 0; i < units.size(); ++i) {
+            const uint32_t unit = units[i];
+            if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] < 0xE000) {
+                chars.push_back(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
+            } else {
+                chars.push_back(unit);
+            }
+        }
+    } else {
+        std::string bytes;
+        for (const uint32_t unit : units)
+            bytes += static_cast<char>(unit);
+        if (IsValidUtf8(bytes)) {
+            for (size_t pos = 0; pos < bytes.size();) {
+                const auto decoded = DecodeUtf8(bytes, pos);
+                chars.push_back(decoded.Code);
+                pos += decoded.Length;
+            }
+        } else {
+            chars.assign(units.begin(), units.end());
+        }
+    }
+    std::string text;
+    bool quoted = false;
+    for (const char32_t c : chars) {
+        // Control characters and lone surrogates by their number, as Pascal writes them.
+        const bool printable = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0xD800 && c < 0xE000);
+        if (printable != quoted) {
+            text += '\'';
+            quoted = printable;
+        }
+        if (!printable)
+            text += Format("#%d", static_cast<int64_t>(c));
+        else if (c == '\'')
+            text += "''";
+        else
+            AppendUtf8(text, c);
+    }
+    if (quoted)
+        text += '\'';
+    return text.empty() ? std::string("''") : text;
+}
+
+std::string CurrencyText(int64_t scaled) {
+    const bool negative = scaled < 0;
+    // In unsigned terms, where the lowest value has a magnitude too.
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+    std::string text = (negative ? "-" : "") + std::to_string(magnitude / 10000);
+    if (uint64_t fraction = magnitude % 10000) {
+        std::string digits = Format("%.4d", static_cast<int64_t>(fraction));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
 namespace {
 
 std::string PascalAtom(std::string atom) {
@@ -208,12 +307,13 @@ std::string PascalAtom(std::string atom) {
         return "True";
     if (atom == "false")
         return "False";
+    if (auto text = PascalText(atom))
+        return *std::move(text);
     // A string: gdb shows the address of its characters, then the characters.
     if (atom.starts_with("0x")) {
-        const size_t quote = atom.find(" '");
-        const size_t blank = atom.find(' ');
-        if (quote != std::string::npos && quote == blank)
-            return atom.substr(quote + 1);
+        if (const size_t blank = atom.find(' '); blank != std::string::npos)
+            if (auto text = PascalText(std::string_view(atom).substr(blank + 1)))
+                return *std::move(text);
         // Read in C terms, as inside a dynamic array: the address, maybe a symbol, then the characters in double
         // quotes.
         if (const size_t dquote = atom.find(" \""); dquote != std::string::npos && atom.ends_with('"')) {
@@ -258,7 +358,7 @@ std::optional<std::string> VariantValue(const TNode& node) {
         return std::nullopt;
     static const std::pair<int, std::string_view> kinds[] = {
         {2, "VSMALLINT"},  {3, "VINTEGER"},  {4, "VSINGLE"},    {5, "VDOUBLE"},     {6, "VCURRENCY"},
-        {7, "VDATE"},      {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},      {18, "VWORD"},
+        {7, "VDATE"},      {8, "VOLESTR"},   {11, "VBOOLEAN"}, {16, "VSHORTINT"}, {17, "VBYTE"},      {18, "VWORD"},
         {19, "VLONGWORD"}, {20, "VINT64"},   {21, "VQWORD"},    {0x100, "VSTRING"}, {0x102, "VUSTRING"},
     };
     const auto kind = TryStrToInt64(TrimView(node.Values.front().Atom));
@@ -275,10 +375,13 @@ std::optional<std::string> VariantValue(const TNode& node) {
             if (node.Names[i] == field) {
                 std::string value = Write(node.Values[i]);
                 // A string kind holds the characters' address: a nil one is the empty string.
-                if (code >= 0x100 && value.starts_with("0x"))
+                if ((code >= 0x100 || code == 8) && value.starts_with("0x"))
                     value = value == "0x0" ? "''" : value;
                 if (code == 11)
                     value = value == "0" ? "False" : "True";
+                if (code == 6)
+                    if (const auto scaled = TryStrToInt64(value))
+                        value = CurrencyText(*scaled);
                 return value;
             }
     }

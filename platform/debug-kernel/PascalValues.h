@@ -24,6 +24,14 @@ std::string ShortestReal(std::string_view text);
 /// sequence ("'it''s'#10"). Nothing when the text is not one.
 std::optional<std::string> ParsePascalString(std::string_view text);
 
+/// A string literal as gdb prints it ("#252'n'#9"), written as the program holds the text: its characters in quotes
+/// ("'ün'#9"), with "#n" only for control characters. gdb gives a character past ASCII as the number of a UTF-16 unit
+/// or of a byte of UTF-8. Nothing when the text is not a literal.
+std::optional<std::string> PascalText(std::string_view literal);
+
+/// A Currency, which holds ten thousand times its value, as Pascal reads it: 123456 is "12.3456".
+std::string CurrencyText(int64_t scaled);
+
 /// Applies the format letters of a watch ("H" hexadecimal, "D" decimal, "C" character) to every whole number of a
 /// value that PascalValue wrote. Other letters leave the value as it is.
 std::string ApplyFormats(std::string_view value, std::string_view formats);

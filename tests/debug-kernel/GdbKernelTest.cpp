@@ -799,8 +799,6 @@ TEST_F(GdbKernel, AMissingGdbIsAClearErrorAndTheNextStartWorks) {
 namespace vorn {
 namespace {
 
-using GdbKernelValues = Debuggee;
-
 /// A pattern in which "*" stands for any text and everything else for itself.
 std::string Wildcard(std::string_view pattern) {
     std::string regex;
@@ -810,6 +808,18 @@ std::string Wildcard(std::string_view pattern) {
                                                                                         : std::string(1, c);
     return regex;
 }
+
+class GdbKernelValues : public Debuggee {
+protected:
+    /// Evaluating and inspecting the expression both show the value, a pattern as Wildcard reads it.
+    void ExpectReadsAs(IVornThread& thread, std::string_view expr, std::string_view value) {
+        EXPECT_THAT(Evaluate(thread, expr), testing::MatchesRegex(Wildcard(value))) << expr;
+        Ref<IVornInspect> inspect;
+        ASSERT_TRUE(IsOk(thread.Inspect(expr, {}, inspect))) << expr << ": " << LastError();
+        EXPECT_FALSE(inspect->GetError()) << expr << ": " << inspect->GetErrorText();
+        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(value))) << expr;
+    }
+};
 
 // Every kind of value that a program with classes holds, read in a method of a class: gdb must not die, and each
 // value reads as the program would write it.
@@ -862,13 +872,8 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
         {"Amount", "312.45"},
         {"Note", "'rent'"},
     };
-    for (const auto& c : cases) {
-        EXPECT_THAT(Evaluate(*thread, c.expr), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-        Ref<IVornInspect> inspect;
-        ASSERT_TRUE(IsOk(thread->Inspect(c.expr, {}, inspect))) << c.expr << ": " << LastError();
-        EXPECT_FALSE(inspect->GetError()) << c.expr << ": " << inspect->GetErrorText();
-        EXPECT_THAT(inspect->GetValue(), testing::MatchesRegex(Wildcard(c.value))) << c.expr;
-    }
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
 
     // New values in Pascal's own terms: strings of each kind, and fields of elements of dynamic arrays.
     const struct {
@@ -906,6 +911,47 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
     }
 }
 
+// Values whose bytes gdb prints unlike the program: texts past ASCII, routines held in variables, Booleans of other
+// sizes, Currency, class references and Variants that hold strings.
+TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
+    const auto proc = Start("kinds");
+    const auto thread = MainThread(*proc);
+    RunToLine(*proc, "kinds", 54);
+    const struct {
+        std::string_view expr, value;
+    } cases[] = {
+        {"Greek", "'ünter'#9'x'"},
+        {"Smile", "'😀ok'"},
+        {"Blank", "''"},
+        {"Accent", "'été'"},
+        {"Utf", "'ünter'"},
+        {"Letters", "['a'..'c', 'x']"},
+        {"Digit", "7"},
+        {"Flag", "True"},
+        {"NoFlag", "False"},
+        {"WFlag", "True"},
+        {"LFlag", "True"},
+        {"Money", "12.3456"},
+        {"Debt", "-7.5"},
+        {"Least", "-9223372036854775808"},
+        {"Most", "18446744073709551615"},
+        {"Notify", "kinds.Announce"},
+        {"NoNotify", "nil"},
+        {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: 0x*)"},
+        {"NoEvent", "nil"},
+        {"Kind", "TButton"},
+        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: 0x*); Handler: kinds.Announce)"},
+        {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1)"},
+        {"Text", "'hello'"},
+        {"Wide", "'wïde'"},
+        {"Cash", "12.3456"},
+    };
+    for (const auto& c : cases)
+        ExpectReadsAs(*thread, c.expr, c.value);
+    WaitFor([] { return true; });
+    EXPECT_FALSE(Client->Gone) << Join(Client->Events, ", ");
+}
+
 }  // namespace
 }  // namespace vorn
 
@@ -935,9 +981,9 @@ TEST_F(GdbKernelTexts, ANewTextNeverOverwritesAConstantOrAnotherVariablesString)
         {"Short", "'longer than it was'", "'longer than it was'", true},
         {"Short", "Sharer", "'shortest'", true},
         {"Tiny", "'ab'", "'ab'", true},
-        {"UniOwn", "'uñí'", "'u'#241#237", true},  // in UTF-16, as Pascal writes those characters
+        {"UniOwn", "'uñí'", "'uñí'", true},
         {"Uni", "'u'", "'u'", false},  // a constant, which UniAlias holds too
-        {"WideOwn", "'wïde'", "'w'#239'de'", true},
+        {"WideOwn", "'wïde'", "'wïde'", true},
         {"Wide", "'w'", "'w'", false},
     };
     for (const auto& c : changes) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <climits>
+
 #include "base/Format.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
@@ -180,9 +182,36 @@ TEST(PascalValues, WritesGdbsValuesAsPascal) {
         {"{VTYPE = 16, RES1 = 0, VSMALLINT = 42, VDOUBLE = 2.0750757125332355e-322, VSHORTINT = 42}", "42"},
         {"{VTYPE = 5, RES1 = 0, VSMALLINT = 0, VDOUBLE = 2.5, VSHORTINT = 0}", "2.5"},
         {"{VTYPE = 0, RES1 = 0, VSMALLINT = 0}", "Unassigned"},
+        {"{VTYPE = 6, RES1 = 0, VCURRENCY = 123456}", "12.3456"},
+        // Characters past ASCII come as numbers: of UTF-16 units or of UTF-8 bytes. Only control characters keep them.
+        {"0x476018 #252'nter'#9'x'", "'\u00fcnter'#9'x'"},
+        {"0x4760b0 #55357#56832'ok'", "'\U0001F600ok'"},
+        {"0x476090 #195#188'nter'", "'\u00fcnter'"},
+        {"#233't'", "'\u00e9t'"},
+        {"0x45a018 #39'x'#127", "'''x'#127"},
+        {"{A = 0x45a018 #252, B = 1}", "(A: '\u00fc'; B: 1)"},
+        {"0x476018 #55357'x'", "#55357'x'"},
+        {"113 'q'", "113 'q'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PascalValue(c.gdb), c.pascal) << c.gdb;
+}
+
+TEST(PascalValues, CurrencyKeepsFourDecimalsAtMostEvenAtItsExtremes) {
+    const struct {
+        int64_t scaled;
+        std::string_view text;
+    } cases[] = {
+        {123456, "12.3456"},
+        {-75000, "-7.5"},
+        {50000, "5"},
+        {-1, "-0.0001"},
+        {0, "0"},
+        {INT64_MIN, "-922337203685477.5808"},
+        {INT64_MAX, "922337203685477.5807"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CurrencyText(c.scaled), c.text) << c.scaled;
 }
 
 TEST(PascalValues, PartsOfAnObjectComeWithTheirAncestorsRootFirst) {
