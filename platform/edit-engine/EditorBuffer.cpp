@@ -83,7 +83,7 @@ size_t TEditorBuffer::Read(TEdFile& file, char* dest, size_t amount) const {
 
 void TEditorBuffer::SetLineFlags(int line, uint16_t flags) {
     if (FText.HasLine(line))
-        FText.SetFlags(line, flags);
+        FText.SetMarks(line, FText.Info(line).Frozen, flags);
 }
 
 void TEditorBuffer::MarkLinesSaved() {
@@ -118,7 +118,11 @@ void TEditorBuffer::SetFrozenNumber(int line, int frozen) {
     if (!FFrozen)
         FreezeLines();
     if (FText.HasLine(line))
-        FText.SetFrozen(line, frozen > 0 ? frozen : line > 1 ? -std::abs(FText.Info(line - 1).Frozen) : 0);
+        FText.SetMarks(line,
+                       frozen > 0 ? frozen
+                       : line > 1 ? -std::abs(FText.Info(line - 1).Frozen)
+                                  : 0,
+                       FText.Info(line).Flags);
 }
 
 void TEditorBuffer::SetSyntaxLang(TEkView& view, uint8_t language) {
@@ -258,19 +262,19 @@ void TEditorBuffer::AssignLineInfo(const TTextChange& change, const std::vector<
         uint16_t flags = line == keptLine ? kept.Flags : 0;
         if (line != keptLine || !untouched)
             flags = (flags & ~EngineLineFlags) | LineFlagUnsaved;
-        FText.SetFrozen(line, line == keptLine ? kept.Frozen : -std::abs(frozenBefore));
-        FText.SetFlags(line, flags);
+        FText.SetMarks(line, line == keptLine ? kept.Frozen : -std::abs(frozenBefore), flags);
     }
     FText.SetClass(first, oldLines.front().Class);
 }
 
 void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
     for (int line = firstLine; const TLineInfo& old : edit.Lines) {
+        TLineInfo info = FText.Info(line);
         if (edit.SaveCount == FSaveCount)
-            FText.SetFlags(line, (FText.Info(line).Flags & ~EngineLineFlags) | (old.Flags & EngineLineFlags));
+            info.Flags = (info.Flags & ~EngineLineFlags) | (old.Flags & EngineLineFlags);
         if (edit.FreezeCount == FFreezeCount)
-            FText.SetFrozen(line, old.Frozen);
-        ++line;
+            info.Frozen = old.Frozen;
+        FText.SetMarks(line++, info.Frozen, info.Flags);
     }
 }
 

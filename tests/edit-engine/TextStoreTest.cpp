@@ -167,7 +167,7 @@ TEST(TextStore, EditsAcrossChunkEdgesKeepLinesAndInfo) {
             for (int each = std::max(1, line - 2); each <= std::min(line + reach + 2, fixture.Store.LineCount());
                  ++each) {
                 fixture.Store.SetClass(each, static_cast<uint8_t>(each % 7 + 1));
-                fixture.Store.SetFlags(each, static_cast<uint16_t>(each));
+                fixture.Store.SetMarks(each, 0, static_cast<uint16_t>(each));
                 fixture.Plain.Infos[each - 1] = {0, static_cast<uint16_t>(each), static_cast<uint8_t>(each % 7 + 1)};
             }
             int last = std::min(line + reach, fixture.Store.LineCount());
@@ -220,8 +220,8 @@ TEST(TextStore, RandomEditsAgreeWithPlainText) {
         TLineInfo& info = fixture.Plain.Infos[line - 1];
         switch (below(8)) {
             case 0: store.SetClass(line, info.Class = static_cast<uint8_t>(below(4))); break;
-            case 1: store.SetFlags(line, info.Flags = static_cast<uint16_t>(below(3))); break;
-            case 2: store.SetFrozen(line, info.Frozen = -static_cast<int>(below(3))); break;
+            case 1: store.SetMarks(line, info.Frozen, info.Flags = static_cast<uint16_t>(below(3))); break;
+            case 2: store.SetMarks(line, info.Frozen = -static_cast<int>(below(3)), info.Flags); break;
             case 3:
                 store.FreezeNumbers();
                 for (size_t each = 0; each < fixture.Plain.Infos.size(); ++each)

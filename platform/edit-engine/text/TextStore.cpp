@@ -180,15 +180,19 @@ std::string_view TTextStore::Line(int line) const {
     if (!HasLine(line))
         return {};
     auto [chunk, row] = Find(line);
-    uint32_t start = chunk->Start(row);
-    std::string_view bytes(chunk->Text.data() + start, chunk->End(row) - start);
-    return bytes.substr(0, bytes.size() - LineBreakText(BreakOf(bytes)).size());
+    // Often called: this drops the line end without naming it.
+    std::string_view bytes = chunk->LineWithBreak(row);
+    size_t length = bytes.size();
+    if (length && bytes[length - 1] == '\n')
+        --length;
+    if (length && bytes[length - 1] == '\r')
+        --length;
+    return bytes.substr(0, length);
 }
 
 TLineBreakStyle TTextStore::Break(int line) const {
     auto [chunk, row] = Find(line);
-    uint32_t start = chunk->Start(row);
-    return BreakOf({chunk->Text.data() + start, chunk->End(row) - start});
+    return BreakOf(chunk->LineWithBreak(row));
 }
 
 uint8_t TTextStore::Class(int line) const {
@@ -199,7 +203,7 @@ uint8_t TTextStore::Class(int line) const {
 TLineInfo TTextStore::Info(int line) const {
     auto [chunk, row] = Find(line);
     TMarks marks = chunk->MarksAt(row);
-    return {marks.Frozen, marks.Flags, chunk->ClassAt(row), Break(line)};
+    return {marks.Frozen, marks.Flags, chunk->ClassAt(row), BreakOf(chunk->LineWithBreak(row))};
 }
 
 void TTextStore::SetClass(int line, uint8_t lineClass) {
@@ -211,20 +215,12 @@ void TTextStore::SetClass(int line, uint8_t lineClass) {
     chunk->Classes[row] = lineClass;
 }
 
-void TTextStore::SetFrozen(int line, int frozen) {
+void TTextStore::SetMarks(int line, int frozen, uint16_t flags) {
     auto [chunk, row] = Find(line);
-    if (chunk->MarksAt(row).Frozen == frozen)
+    if (chunk->MarksAt(row) == TMarks{frozen, flags})
         return;
     chunk->MakeMarks();
-    chunk->Marks[row].Frozen = frozen;
-}
-
-void TTextStore::SetFlags(int line, uint16_t flags) {
-    auto [chunk, row] = Find(line);
-    if (chunk->MarksAt(row).Flags == flags)
-        return;
-    chunk->MakeMarks();
-    chunk->Marks[row].Flags = flags;
+    chunk->Marks[row] = {frozen, flags};
 }
 
 void TTextStore::FreezeNumbers() {

@@ -54,8 +54,7 @@ public:
     TLineBreakStyle Break(int line) const;
     uint8_t Class(int line) const;
     void SetClass(int line, uint8_t lineClass);
-    void SetFrozen(int line, int frozen);
-    void SetFlags(int line, uint16_t flags);
+    void SetMarks(int line, int frozen, uint16_t flags);
     /// Gives every line its own number as its frozen number.
     void FreezeNumbers();
     /// Passes the flags of each line that has some, and keeps what it answers.
@@ -107,6 +106,10 @@ private:
         size_t Count() const { return Ends.size() + 1; }
         uint32_t Start(size_t row) const { return row ? Ends[row - 1] : 0; }
         uint32_t End(size_t row) const { return row < Ends.size() ? Ends[row] : static_cast<uint32_t>(Text.size()); }
+        std::string_view LineWithBreak(size_t row) const {
+            uint32_t start = Start(row);
+            return {Text.data() + start, End(row) - start};
+        }
         TExtent Extent() const { return {static_cast<int>(Count()), static_cast<int64_t>(Text.size())}; }
         uint8_t ClassAt(size_t row) const { return Classes.empty() ? 0 : Classes[row]; }
         TMarks MarksAt(size_t row) const;
