@@ -254,11 +254,12 @@ void TBaseStructureViewServices::SelectNode(const Ref<IOTAStructureNode>& node) 
     TVirtualTree& tree = GetStructureTree();
     if (!node)
         return;
-    std::vector<Ref<IOTAStructureNode>> path;
+    // The node opens too, so that what it holds comes into sight with it.
+    std::vector<Ref<IOTAStructureNode>> path{node};
     for (auto ancestor = node->GetParent(); ancestor; ancestor = ancestor->GetParent())
         path.insert(path.begin(), ancestor);
-    for (const auto& ancestor : path)
-        if (TVirtualNode* row = RowOf(ancestor))
+    for (const auto& step : path)
+        if (TVirtualNode* row = RowOf(step))
             tree.SetExpanded(row, true);
     if (TVirtualNode* row = RowOf(node))
         tree.SelectOnly(row);

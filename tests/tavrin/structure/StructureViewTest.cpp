@@ -219,6 +219,13 @@ TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
     EXPECT_EQ(Rows(Row("TData")), "Value Other");
 }
 
+TEST_F(StructureTest, SelectNodeOpensTheNodeItselfAsWellAsItsAncestors) {
+    auto context = Unit();
+    Service->SetStructureContext(context);
+    Service->SelectNode(context->Roots[0]->Children[0]->Children[1]);
+    EXPECT_EQ(Rows(), "Classes(TForm1+ [TData](Value)) Uses+");
+}
+
 TEST_F(StructureTest, SortableNodesOrderTheirChildrenStrictly) {
     struct TSortable : TTestNode, IOTASortableStructureNode {
         TSortable(std::string caption, int index, bool byIndex)
