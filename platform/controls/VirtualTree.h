@@ -138,6 +138,10 @@ public:
     int AddColumn(std::string_view caption, int width);
     void SetColumnCaption(int column, std::string_view caption);
     void SetMultiSelect(bool on);
+    /// Whether pressing the right button on a row selects it and gives it the focus, as the left one does. On at
+    /// first; when off, the right button leaves selection and focus alone and only asks for the menu.
+    void SetRightClickSelect(bool on) { FRightClickSelect = on; }
+    bool RightClickSelect() const { return FRightClickSelect; }
     void SetGridLines(bool on);
     /// 0 fits the font and the images.
     void SetNodeHeight(int height);
@@ -299,6 +303,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -360,6 +365,7 @@ private:
     TDropMode FDropMode = TDropMode::Nowhere;
     TEdit FEdit;
     std::string FSearchText;
+    bool FRightClickSelect = true;
     QTimer FSearchTimeout;
     /// Runs what waits for the event loop.
     QTimer FSettle;

@@ -48,6 +48,12 @@ void TVirtualTree::keyPressEvent(QKeyEvent* event) {
     ReportCheck();
 }
 
+void TVirtualTree::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && !FRightClickSelect)
+        return event->accept();
+    QTreeView::mousePressEvent(event);
+}
+
 void TVirtualTree::mouseReleaseEvent(QMouseEvent* event) {
     QTreeView::mouseReleaseEvent(event);
     ReportCheck();

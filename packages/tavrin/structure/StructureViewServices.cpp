@@ -89,6 +89,7 @@ void TBaseStructureViewServices::ApplyContext(const Ref<IOTAStructureContext>& c
     if (!widget && context) {
         const unsigned options = context->GetTreeOptions();
         form.Tree().SetMultiSelect(options & unsigned(TOTAStructureTreeOption::MultiSelect));
+        form.Tree().SetRightClickSelect(options & unsigned(TOTAStructureTreeOption::RightClickSelect));
     }
     form.RebuildToolbar(context);
     StructureChanged(false);

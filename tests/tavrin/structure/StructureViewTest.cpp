@@ -1,4 +1,5 @@
 #include <QScrollBar>
+#include <QTest>
 #include <thread>
 
 #include "base/Threads.h"
@@ -217,6 +218,26 @@ TEST_F(StructureTest, SelectNodeOpensTheWayAndNodeChangedFollowsTheContext) {
     EXPECT_EQ(Rows(Row("TData")), "");
     Tree().SetExpanded(Row("TData"), true);
     EXPECT_EQ(Rows(Row("TData")), "Value Other");
+}
+
+TEST_F(StructureTest, TheRightButtonSelectsOnlyWhenTheContextAsksForIt) {
+    const auto rightPress = [this](const char* caption) {
+        QTest::mousePress(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
+        QTest::mouseRelease(Tree().viewport(), Qt::RightButton, {}, Tree().CellRect(Row(caption)).center());
+    };
+    auto context = Unit();
+    context->Options = unsigned(TOTAStructureTreeOption::RightClickSelect);
+    Service->SetStructureContext(context);
+    rightPress("Uses");
+    EXPECT_TRUE(Tree().IsSelected(Row("Uses")));
+
+    auto other = Unit();
+    Service->SetStructureContext(other);
+    Tree().SelectOnly(Row("Classes"));
+    rightPress("Uses");
+    EXPECT_TRUE(Tree().IsSelected(Row("Classes")));
+    EXPECT_FALSE(Tree().IsSelected(Row("Uses")));
+    EXPECT_EQ(Tree().FocusedNode(), Row("Classes"));
 }
 
 TEST_F(StructureTest, SelectNodeOpensTheNodeItselfAsWellAsItsAncestors) {
