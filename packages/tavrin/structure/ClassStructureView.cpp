@@ -1,5 +1,6 @@
 #include "tavrin/structure/ClassStructureView.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSplitter>
@@ -159,7 +160,9 @@ TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* se
     });
     Connect(FDetailView, &QListWidget::itemDoubleClicked, this,
             [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
-    Connect(FDetailView, &QListWidget::itemActivated, this, [this] { Guarded([this] { DefaultDetailNodeAction(); }); });
+    // Not through the list's activation, which comes with the double click as well, and with a single click where
+    // the desktop opens items so: Enter opens the member, as a double click does.
+    FDetailView->installEventFilter(this);
     Application().FocusChanged.Add(this, [this](QWidget* focused) {
         if (focused != FDetailView)
             return;
@@ -168,6 +171,16 @@ TClassStructureViewForm::TClassStructureViewForm(TClassStructureViewServices* se
             if (const auto member = MemberOf(selected.front()))
                 service->DetailNodeFocused(member);
     });
+}
+
+bool TClassStructureViewForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FDetailView || event->type() != QEvent::KeyPress)
+        return TStructureViewForm::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    Guarded([this] { DefaultDetailNodeAction(); });
+    return true;
 }
 
 TClassStructureViewServices* TClassStructureViewForm::Service() const {

@@ -78,6 +78,9 @@ public:
     static Ref<IOTAStructureNode> MemberOf(const QListWidgetItem* item);
     void SetMembers(const Ref<IOTAClassStructureNode>& node);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TClassStructureViewServices* Service() const;
     void DefaultDetailNodeAction();

@@ -1,4 +1,5 @@
 #include <QListWidget>
+#include <QTest>
 
 #include "tavrin/projects/project/ProjectEvents.h"
 #include "tavrin/structure/ClassStructureView.h"
@@ -87,6 +88,20 @@ TEST_F(ClassStructure, SelectingAClassListsItsMembers) {
     // Activating a class reaches the class view's own context.
     Form->DefaultNodeAction();
     EXPECT_THAT(Context->Actions, ElementsAre("TDerived"));
+}
+
+TEST_F(ClassStructure, ADoubleClickOrEnterOpensAMemberOnce) {
+    Form->Tree().SelectOnly(Row("TBase"));
+    QListWidget& members = Form->DetailView();
+    members.item(1)->setSelected(true);
+    Log.clear();
+    Form->resize(300, 400);
+    const QPoint at = members.visualItemRect(members.item(1)).center();
+    QTest::mouseClick(members.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(members.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_THAT(Log, ElementsAre("open FValue"));
+    QTest::keyClick(&members, Qt::Key_Return);
+    EXPECT_THAT(Log, ElementsAre("open FValue", "open FValue"));
 }
 
 TEST_F(ClassStructure, ChangesToAProjectsModulesClearTheContext) {
