@@ -66,6 +66,7 @@ void TStructureViewForm::EditEnded() {
     service->NodeEdited(TServices::NodeOf(FTree->FocusedNode()));
     if (std::exchange(FLockedFromNewText, false))
         service->EndUpdate();
+    service->EditEnded();
 }
 
 // Menus

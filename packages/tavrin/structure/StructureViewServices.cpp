@@ -125,8 +125,18 @@ void TBaseStructureViewServices::StructureChanged(bool deferred) {
     }
     if (deferred)
         return Post(&FDeferredInstance, [this] { StructureChanged(false); });
+    if (GetStructureTree().IsEditing()) {
+        // A rebuild would take the row being edited away, and what the user has typed with it.
+        FChangedWhileEditing = true;
+        return;
+    }
     Refresh();
     NotifyStructureChanged();
+}
+
+void TBaseStructureViewServices::EditEnded() {
+    if (std::exchange(FChangedWhileEditing, false))
+        StructureChanged(true);
 }
 
 void TBaseStructureViewServices::SyncStructureChanged() {

@@ -54,6 +54,8 @@ public:
     /// A node was activated and did not handle it itself.
     virtual void DefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned keyState);
     virtual void VisibleChanged(bool visible);
+    /// The user ended an in-place edit: a refresh held back while it lasted runs now.
+    void EditEnded();
 
     /// Follows the code editor: the context of the view that the top edit window shows.
     void OnEditorViewsChanged(const Ref<IOTAStructureContext>& context, const std::string& structureType);
@@ -99,6 +101,8 @@ private:
     Ref<IOTAStructureContext> FTempContext;
     std::atomic<int> FUpdateCount = 0;
     bool FStructureChanged = false;
+    /// A refresh came while a row was being edited in place.
+    bool FChangedWhileEditing = false;
     /// Lets one other thread at a time hand a context over. The main thread never takes it.
     std::mutex FSynchronizer;
     /// Receives the deferred refreshes, and drops them when the service goes.

@@ -164,6 +164,20 @@ TEST_F(StructureCommands, ARefusedNameIsReportedAndTheUpdateForItEnds) {
     EXPECT_EQ(Active().Caption, "OkClick");
 }
 
+TEST_F(StructureCommands, ARefreshWaitsForTheEditThatIsUnderWay) {
+    const int before = Service->Refreshes;
+    ASSERT_TRUE(Service->EditNode(Node, false));
+    Service->StructureChanged(false);  // as a parse that ends while the user types the new name
+    auto* editor = Tree().findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && Tree().IsEditing());
+    EXPECT_EQ(Service->Refreshes, before);
+    editor->setText("OkClick");
+    Tree().EndEditNode();
+    Application().ProcessMessages();
+    EXPECT_EQ(Active().Caption, "OkClick");
+    EXPECT_EQ(Service->Refreshes, before + 1);
+}
+
 TEST_F(StructureCommands, ANodesMenuHasItsCommandsThenTheContextsThenTheWindows) {
     for (int time = 0; time < 2; ++time) {
         TMenu* menu = Form->NodePopupMenu(Row("Button1Click"));
