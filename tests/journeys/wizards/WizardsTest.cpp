@@ -98,4 +98,63 @@ TEST_F(Wizards, AnotherChoiceTakesAnotherWayAndCancelLeavesNothingBehind) {
     });
 }
 
+TEST_F(Wizards, ARemovedUnitStaysGoneAfterAFilterOrAnAdd) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            SetEnvironmentVariable("WIZARDRY_UNITS", "ready");
+            Next("Options");
+            Next("Unit");
+            auto& list = Get<TVirtualTree>("ListView");
+            WaitFor([&] { return list.RootNodeCount() == 3; });
+            const auto units = [&] {
+                std::vector<std::string> shown;
+                for (TVirtualNode* row = list.First(); row; row = list.Next(row))
+                    shown.push_back(list.OnGetText(*row, 0));
+                std::ranges::sort(shown);
+                return shown;
+            };
+            list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == "Widgets"; }));
+            Click("RemoveButton");
+            EXPECT_EQ(units(), (std::vector<std::string>{"Forms", "Shapes"}));
+            Fill("Search", "s");
+            Fill("Search", "");
+            Settle();
+            EXPECT_EQ(units(), (std::vector<std::string>{"Forms", "Shapes"}));
+            Click("AddButton");
+            EXPECT_EQ(units(), (std::vector<std::string>{"Extra", "Forms", "Shapes"}));
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+    });
+}
+
+TEST_F(Wizards, ASnippetWizardOfFramesKeepsAPageThatMayNotBeLeftAndFinishesOnce) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Snippet", [&](QWidget&) {
+            EXPECT_EQ(Title(), "Name");
+            EXPECT_FALSE(Enabled("BackButton"));
+            EXPECT_FALSE(Enabled("FinishButton"));
+            Click("NextButton");
+            EXPECT_EQ(Title(), "Name") << "an empty name keeps the page";
+            Fill("SnippetName", "Greeting");
+            Next("Summary");
+            EXPECT_EQ(Get<QLabel>("Summary").text(), "A snippet named Greeting");
+            EXPECT_TRUE(Enabled("BackButton"));
+            Click("BackButton");
+            EXPECT_EQ(Title(), "Name");
+            EXPECT_FALSE(Enabled("BackButton")) << "the first page has none before it";
+            Next("Summary");
+            Click("FinishButton");
+        });
+        Menu("WizardryNewSnippet");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "name name-back snippet Greeting");
+        ExpectDialog("New Snippet", [&](QWidget&) { Click("CancelButton"); });
+        Menu("WizardryNewSnippet");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "name no snippet");
+    });
+}
+
 }  // namespace
