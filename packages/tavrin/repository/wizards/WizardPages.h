@@ -13,6 +13,10 @@ Ref<IWizardPageCreator> NewPackageWizardCreator();
 Ref<IWizardPageCreator> WSDLLocationWizardCreator();
 Ref<IWizardPageCreator> FeaturesWizardCreator();
 
+/// Whether an items page's row shows the item: one value against the caption, more against the caption and exactly
+/// the sub-items that follow it. Exact and case-sensitive.
+bool SelectionRowMatches(const TSelectionItem& row, const TSelectionItem& item);
+
 /// For pages: a creator that makes pages of type P, reporting P's identifier.
 template <class P>
 class TPageCreator : public IWizardPageCreator {
