@@ -1,9 +1,12 @@
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
 #include "base/Environment.h"
 #include "controls/VirtualTree.h"
+#include <gmock/gmock.h>
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 
@@ -27,6 +30,17 @@ struct Wizards : Journey {
     static void Next(std::string_view expected) {
         Click("NextButton");
         EXPECT_EQ(Title(), expected);
+    }
+    /// What the edit offers as the user types.
+    static std::vector<std::string> Offered(std::string_view edit) {
+        std::vector<std::string> names;
+        QCompleter* completer = Get<QLineEdit>(edit).completer();
+        if (!completer)
+            return names;
+        const QAbstractItemModel& model = *completer->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.push_back(model.index(row, 0).data().toString().toStdString());
+        return names;
     }
     static bool WizardOpen() {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -154,6 +168,24 @@ TEST_F(Wizards, ASnippetWizardOfFramesKeepsAPageThatMayNotBeLeftAndFinishesOnce)
         Menu("WizardryNewSnippet");
         WaitForDialogs();
         EXPECT_EQ(TakeTrace(), "name no snippet");
+    });
+}
+
+TEST_F(Wizards, TheComponentAndPackagePagesOfferTheProjectsUnitsAndTheKnownPackages) {
+    const std::string unit = Write("shop/Shapes.pas", "unit Shapes;\n\ninterface\n\nimplementation\n\nend.\n");
+    const std::string program =
+        Write("shop/Shop.spr", "program Shop;\n\nuses\n  Shapes in 'Shapes.pas';\n\nbegin\nend.\n");
+    Run({"-NS", program}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            Click("Choice2");
+            Next("Component");
+            EXPECT_THAT(Offered("EditFileName"), testing::ElementsAre(unit));
+            Next("Package");
+            EXPECT_THAT(Offered("EditPackageName"), testing::Contains("Wizardry"));
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
     });
 }
 

@@ -2,11 +2,17 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QScrollArea>
 
 #include "base/Paths.h"
+#include "base/Text.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/PackageServices.h"
+#include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -26,6 +32,22 @@ QWidget* NewFrame(IWizardPage& page, std::string_view name) {
     auto* frame = new QWidget(OwnerOf(page));
     frame->setObjectName(ToQt(name));
     return frame;
+}
+
+/// Offers the names as the user types, whatever their case.
+void OfferNames(QLineEdit& edit, const TStrings& names) {
+    QStringList list;
+    for (const std::string& name : names)
+        list.push_back(ToQt(name));
+    auto* completer = new QCompleter(list, &edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setObjectName(edit.objectName() + "Names");
+    edit.setCompleter(completer);
+}
+
+void AddOnce(TStrings& names, std::string name) {
+    if (!name.empty() && std::ranges::none_of(names, [&](const std::string& known) { return SameText(known, name); }))
+        names.push_back(std::move(name));
 }
 
 // Options
@@ -258,6 +280,7 @@ public:
         });
         FPageNames = EditableComboBox("PageNames", FPalettePages, FPalettePage.empty() ? "Samples" : FPalettePage);
         FEditFileName = Edit("EditFileName", FUnitFileName);
+        OfferNames(*FEditFileName, ProjectUnitFiles());
         FEditFileName->installEventFilter(new TKeyFilter(FEditFileName, FileNameRejects));
         auto* browseButton = Button("BrowseButton", "...", [this] {
             if (FBrowseCallback)
@@ -345,6 +368,7 @@ public:
             return FPage;
         FPage = NewFrame(*this, "NewPackageFrame");
         FName = Edit("EditPackageName");
+        OfferNames(*FName, KnownPackageNames());
         FDescriptionEdit = Edit("EditDescription");
         FBrowse = Button("BrowsePackageName", "...", [this] {
             if (FBrowseCallback)
@@ -454,6 +478,39 @@ private:
 };
 
 }  // namespace
+
+TStrings ProjectUnitFiles() {
+    TStrings files;
+    const auto modules = Service<IOTAModuleServices>();
+    const Ref<IOTAProject> project = modules ? modules->GetActiveProject() : nullptr;
+    if (!project)
+        return files;
+    for (int i = 0, count = project->GetModuleCount(); i < count; ++i) {
+        const Ref<IOTAModuleInfo> module = project->GetModule(i);
+        if (!module)
+            continue;
+        const TOTAModuleType type = module->GetModuleType();
+        if (type == TOTAModuleType::Unit || type == TOTAModuleType::Form || type == TOTAModuleType::DataModule)
+            AddOnce(files, module->GetFileName());
+    }
+    return files;
+}
+
+TStrings KnownPackageNames() {
+    TStrings names;
+    const auto modules = Service<IOTAModuleServices>();
+    if (const Ref<IOTAProjectGroup> group = modules ? modules->GetMainProjectGroup() : nullptr)
+        for (int i = 0, count = group->GetProjectCount(); i < count; ++i)
+            if (const Ref<IOTAProject> project = group->GetProject(i); project && project->GetProjectType() == "Package")
+                AddOnce(names, ExtractFileStem(project->GetFileName()));
+    if (const auto packages = Service<IOTAPackageServices>())
+        for (int i = 0, count = packages->GetPackageCount(); i < count; ++i) {
+            // By the package file's own spelling, which the IDE's list of names does not keep.
+            const Ref<IOTAPackageInfo> info = packages->GetPackage(i);
+            AddOnce(names, ExtractFileStem(info ? info->GetFileName() : packages->GetPackageName(i)));
+        }
+    return names;
+}
 
 Ref<IWizardPageCreator> OptionsWizardCreator() {
     return New<TPageCreator<TOptionsWizardPage>>(pageid::Options);
