@@ -175,17 +175,22 @@ TEST_F(Wizards, TheComponentAndPackagePagesOfferTheProjectsUnitsAndTheKnownPacka
     const std::string unit = Write("shop/Shapes.pas", "unit Shapes;\n\ninterface\n\nimplementation\n\nend.\n");
     const std::string program =
         Write("shop/Shop.spr", "program Shop;\n\nuses\n  Shapes in 'Shapes.pas';\n\nbegin\nend.\n");
-    Run({"-NS", program}, [&] {
+    const std::string package = Write("shop/Parts.spk", "package Parts;\n\nend.\n");
+    Run({"-NS", package, program}, [&] {
         ExpectDialog("New Widget", [&](QWidget&) {
             Click("Choice2");
             Next("Component");
             EXPECT_THAT(Offered("EditFileName"), testing::ElementsAre(unit));
             Next("Package");
-            EXPECT_THAT(Offered("EditPackageName"), testing::Contains("Wizardry"));
+            const auto packages = Offered("EditPackageName");
+            ASSERT_FALSE(packages.empty());
+            EXPECT_EQ(packages.front(), "Parts") << "the group's own packages first";
+            EXPECT_THAT(packages, testing::Contains("Wizardry"));
             Click("CancelButton");
         });
         Menu("WizardryNewWidget");
         WaitForDialogs();
+        ExpectMessage("Save changes to project group", "NoButton");
     });
 }
 
