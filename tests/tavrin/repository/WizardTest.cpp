@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include "tavrin/repository/wizards/FeaturesList.h"
 #include "tavrin/repository/wizards/Wizard.h"
+#include "tavrin/repository/wizards/WizardForm.h"
 #include "tavrin/repository/wizards/WizardPages.h"
 #include "tests/support/Gui.h"
+#include "ui/Components.h"
 
 namespace tavrin {
 namespace {
@@ -161,6 +167,32 @@ TEST_F(Wizard, ChoicePagesWithoutARealChoiceArePassedUpToALimit) {
         EXPECT_FALSE(wizard->GoBack());
         wizard->Cleanup();
     }
+}
+
+TEST_F(Wizard, PagesKeepWhatTheUserChoseAfterTheWindowWent) {
+    const auto options = Supports<IOptionsPage>(OptionsWizardCreator()->CreatePage());
+    options->AddOption(1, "Comments", true, {});
+    const auto choice = Supports<IChoicePage>(ChoiceWizardCreator()->CreatePage());
+    choice->AddChoice(1, "Plain", true);
+    choice->AddChoice(2, "Container", false);
+    const auto component = Supports<INewComponentPage>(NewComponentWizardCreator()->CreatePage());
+    component->SetComponentName("TWidget1");
+    Logic->First = options;
+    TheWizard->AddPage(pageid::Options, "", To(choice));
+    TheWizard->AddPage(pageid::Options, "", pageid::Choice, "", To(component), true);
+    TheWizard->AddPage(pageid::Choice, "", pageid::NewComponent, "", To(nullptr), true);
+    TheWizard->CreateForm();
+    for (int page = 0; page < 3; ++page)
+        ASSERT_TRUE(TheWizard->GoNext());
+    QWidget& form = *TheWizard->Form();
+    FindComponent<QCheckBox>(&form, "Option1")->setChecked(false);
+    FindComponent<QRadioButton>(&form, "Choice2")->setChecked(true);
+    FindComponent<QLineEdit>(&form, "NewClassName")->setText("TGadget");
+    TheWizard->Cleanup();
+    EXPECT_EQ(options->Checked(1), TOptionChecked::Unchecked);
+    EXPECT_EQ(choice->Selection(), 2);
+    EXPECT_EQ(component->GetComponentName(), "TGadget");
+    EXPECT_EQ(component->GetPalettePage(), "Samples");
 }
 
 TEST(Features, SelectAllTicksWhatIsNotAllTickedAndClearsWhatIs) {
