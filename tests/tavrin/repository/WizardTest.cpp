@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "tavrin/repository/wizards/FeaturesList.h"
+#include "tavrin/repository/wizards/SimpleWizard.h"
 #include "tavrin/repository/wizards/Wizard.h"
 #include "tavrin/repository/wizards/WizardForm.h"
 #include "tavrin/repository/wizards/WizardPages.h"
@@ -193,6 +194,54 @@ TEST_F(Wizard, PagesKeepWhatTheUserChoseAfterTheWindowWent) {
     EXPECT_EQ(choice->Selection(), 2);
     EXPECT_EQ(component->GetComponentName(), "TGadget");
     EXPECT_EQ(component->GetPalettePage(), "Samples");
+}
+
+namespace simple = simplewizard;
+
+struct TFramePage : simple::TWizardFrame {
+    using TWizardFrame::TWizardFrame;
+    std::string GetTitle() override { return "Only"; }
+};
+
+/// A one-page wizard of frames that refuses to finish until allowed to.
+struct TOnePageWizard : simple::TWizard {
+    simple::TWizardFrame* GetFirstPage() override {
+        SetFinishButton(true);
+        SetCancelButton(true);
+        return Page = new TFramePage(this);
+    }
+    bool Finish() override { return ++Finishes, MayFinish; }
+
+    TFramePage* Page = nullptr;
+    bool MayFinish = false;
+    int Finishes = 0;
+};
+
+TEST(SimpleWizard, ARefusedFinishKeepsTheDialogAndAPageWithoutHelpTakesTheWizards) {
+    NeedApplication();
+    const auto wizard = New<TOnePageWizard>();
+    wizard->SetHelpContext(42);
+    bool stillOpen = false;
+    OnNextDialog([&](QWidget& dialog) {
+        EXPECT_EQ(HelpContextOf(wizard->Page), 42);
+        EXPECT_FALSE(wizard->GetPreviousButton()) << "the wizard never enabled Back";
+        ClickButton(dialog, "FinishButton");
+        stillOpen = dialog.isVisible();
+        wizard->MayFinish = true;
+        ClickButton(dialog, "FinishButton");
+    });
+    EXPECT_TRUE(wizard->Run());
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(wizard->Finishes, 2);
+    EXPECT_FALSE(wizard->GetWizardForm()->CurrentPage()) << "each run has a form of its own";
+
+    simple::TSimpleWizardForm form;
+    try {
+        form.ShowPage(nullptr, false);
+        ADD_FAILURE();
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "WizardPage expected but was not returned");
+    }
 }
 
 TEST(Features, SelectAllTicksWhatIsNotAllTickedAndClearsWhatIs) {

@@ -189,42 +189,13 @@ bool TWizard::Run() {
     return result == Ok;
 }
 
-QPushButton* TWizard::Button(QPushButton* TSimpleWizardForm::* button) const {
-    return FForm ? FForm.get()->*button : nullptr;
+bool TWizard::Enabled(QPushButton* TSimpleWizardForm::* button) const {
+    return FForm && (FForm.get()->*button)->isEnabled();
 }
 
-bool TWizard::GetCancelButton() {
-    const QPushButton* button = Button(&TSimpleWizardForm::CancelButton);
-    return button && button->isEnabled();
-}
-bool TWizard::GetFinishButton() {
-    const QPushButton* button = Button(&TSimpleWizardForm::FinishButton);
-    return button && button->isEnabled();
-}
-bool TWizard::GetNextButton() {
-    const QPushButton* button = Button(&TSimpleWizardForm::NextButton);
-    return button && button->isEnabled();
-}
-bool TWizard::GetPreviousButton() {
-    const QPushButton* button = Button(&TSimpleWizardForm::BackButton);
-    return button && button->isEnabled();
-}
-
-void TWizard::SetCancelButton(bool enabled) {
-    if (QPushButton* button = Button(&TSimpleWizardForm::CancelButton))
-        button->setEnabled(enabled);
-}
-void TWizard::SetFinishButton(bool enabled) {
-    if (QPushButton* button = Button(&TSimpleWizardForm::FinishButton))
-        button->setEnabled(enabled);
-}
-void TWizard::SetNextButton(bool enabled) {
-    if (QPushButton* button = Button(&TSimpleWizardForm::NextButton))
-        button->setEnabled(enabled);
-}
-void TWizard::SetPreviousButton(bool enabled) {
-    if (QPushButton* button = Button(&TSimpleWizardForm::BackButton))
-        button->setEnabled(enabled);
+void TWizard::Enable(QPushButton* TSimpleWizardForm::* button, bool enabled) {
+    if (FForm)
+        (FForm.get()->*button)->setEnabled(enabled);
 }
 
 void TWizard::SetImage(const QPixmap& image) {

@@ -48,14 +48,14 @@ public:
     ~TWizard() override;
 
     bool Cancel() override { return true; }
-    bool GetCancelButton() override;
+    bool GetCancelButton() override { return Enabled(&TSimpleWizardForm::CancelButton); }
     TWizardFrame* GetCurrentPage() override { return FForm ? FForm->CurrentPage() : nullptr; }
-    bool GetFinishButton() override;
+    bool GetFinishButton() override { return Enabled(&TSimpleWizardForm::FinishButton); }
     TWizardFrame* GetFirstPage() override { return nullptr; }
     int GetHelpContext() override { return FHelpContext; }
-    bool GetNextButton() override;
+    bool GetNextButton() override { return Enabled(&TSimpleWizardForm::NextButton); }
     TWizardFrame* GetNextPage(TWizardFrame*) override { return nullptr; }
-    bool GetPreviousButton() override;
+    bool GetPreviousButton() override { return Enabled(&TSimpleWizardForm::BackButton); }
     TWizardFrame* GetPreviousPage(TWizardFrame* current) override {
         return current ? current->GetPreviousPage() : nullptr;
     }
@@ -63,17 +63,18 @@ public:
     TSimpleWizardForm* GetWizardForm() override;
     bool Finish() override { return true; }
     bool Run() override;
-    void SetCancelButton(bool enabled) override;
-    void SetFinishButton(bool enabled) override;
+    void SetCancelButton(bool enabled) override { Enable(&TSimpleWizardForm::CancelButton, enabled); }
+    void SetFinishButton(bool enabled) override { Enable(&TSimpleWizardForm::FinishButton, enabled); }
     void SetHelpContext(int context) override { FHelpContext = context; }
     void SetImage(const QPixmap& image) override;
-    void SetNextButton(bool enabled) override;
-    void SetPreviousButton(bool enabled) override;
+    void SetNextButton(bool enabled) override { Enable(&TSimpleWizardForm::NextButton, enabled); }
+    void SetPreviousButton(bool enabled) override { Enable(&TSimpleWizardForm::BackButton, enabled); }
     void SetTitle(std::string_view title) override;
 
 private:
-    /// Null without a form.
-    QPushButton* Button(QPushButton* TSimpleWizardForm::* button) const;
+    // Without a form every button reads as disabled and setting one does nothing.
+    bool Enabled(QPushButton* TSimpleWizardForm::* button) const;
+    void Enable(QPushButton* TSimpleWizardForm::* button, bool enabled);
 
     std::unique_ptr<TSimpleWizardForm> FForm;
     int FHelpContext = 0;
