@@ -303,7 +303,7 @@ TEST(Features, MisusedIDsThrowAndChangeNothing) {
         try {
             misuse();
             ADD_FAILURE() << message;
-        } catch (const EFeaturesException& error) {
+        } catch (const TFeaturesException& error) {
             EXPECT_EQ(error.what(), message);
         }
     }
