@@ -34,8 +34,8 @@ using TWizardFunctionCallback = std::function<Ref<IWizardPage>(const Ref<IWizard
 using TWizardProcedureCallback = std::function<void(const Ref<IWizardPage>& page)>;
 using TWizardEvent = TWizardProcedureCallback;
 
-enum class TWizardButton { Back, Next, Finish, Cancel };
-using TWizardButtonState = TFlagSet<TWizardButton>;
+enum class TWizardButtons { Back, Next, Finish, Cancel };
+using TWizardButtonState = TFlagSet<TWizardButtons>;
 
 enum class TWizardOption { NoNavigation, ShowInfo, PageNumbers };
 using TWizardOptions = TFlagSet<TWizardOption>;

@@ -1,9 +1,12 @@
 #include <QApplication>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
 #include "base/Environment.h"
 #include "controls/VirtualTree.h"
+#include <gmock/gmock.h>
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 
@@ -27,6 +30,17 @@ struct Wizards : Journey {
     static void Next(std::string_view expected) {
         Click("NextButton");
         EXPECT_EQ(Title(), expected);
+    }
+    /// What the edit offers as the user types.
+    static std::vector<std::string> Offered(std::string_view edit) {
+        std::vector<std::string> names;
+        QCompleter* completer = Get<QLineEdit>(edit).completer();
+        if (!completer)
+            return names;
+        const QAbstractItemModel& model = *completer->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            names.push_back(model.index(row, 0).data().toString().toStdString());
+        return names;
     }
     static bool WizardOpen() {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -95,6 +109,88 @@ TEST_F(Wizards, AnotherChoiceTakesAnotherWayAndCancelLeavesNothingBehind) {
         WaitForDialogs();
         EXPECT_EQ(TakeTrace(), "start cancel");
         EXPECT_FALSE(WizardOpen());
+    });
+}
+
+TEST_F(Wizards, ARemovedUnitStaysGoneAfterAFilterOrAnAdd) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            SetEnvironmentVariable("WIZARDRY_UNITS", "ready");
+            Next("Options");
+            Next("Unit");
+            auto& list = Get<TVirtualTree>("ListView");
+            WaitFor([&] { return list.RootNodeCount() == 3; });
+            const auto units = [&] {
+                std::vector<std::string> shown;
+                for (TVirtualNode* row = list.First(); row; row = list.Next(row))
+                    shown.push_back(list.OnGetText(*row, 0));
+                std::ranges::sort(shown);
+                return shown;
+            };
+            list.SelectOnly(list.Find([&](TVirtualNode& row) { return list.OnGetText(row, 0) == "Widgets"; }));
+            Click("RemoveButton");
+            EXPECT_EQ(units(), (std::vector<std::string>{"Forms", "Shapes"}));
+            Fill("Search", "s");
+            Fill("Search", "");
+            Settle();
+            EXPECT_EQ(units(), (std::vector<std::string>{"Forms", "Shapes"}));
+            Click("AddButton");
+            EXPECT_EQ(units(), (std::vector<std::string>{"Extra", "Forms", "Shapes"}));
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+    });
+}
+
+TEST_F(Wizards, ASnippetWizardOfFramesKeepsAPageThatMayNotBeLeftAndFinishesOnce) {
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Snippet", [&](QWidget&) {
+            EXPECT_EQ(Title(), "Name");
+            EXPECT_FALSE(Enabled("BackButton"));
+            EXPECT_FALSE(Enabled("FinishButton"));
+            Click("NextButton");
+            EXPECT_EQ(Title(), "Name") << "an empty name keeps the page";
+            Fill("SnippetName", "Greeting");
+            Next("Summary");
+            EXPECT_EQ(Get<QLabel>("Summary").text(), "A snippet named Greeting");
+            EXPECT_TRUE(Enabled("BackButton"));
+            Click("BackButton");
+            EXPECT_EQ(Title(), "Name");
+            EXPECT_FALSE(Enabled("BackButton")) << "the first page has none before it";
+            Next("Summary");
+            Click("FinishButton");
+        });
+        Menu("WizardryNewSnippet");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "name name-back snippet Greeting");
+        ExpectDialog("New Snippet", [&](QWidget&) { Click("CancelButton"); });
+        Menu("WizardryNewSnippet");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "name no snippet");
+    });
+}
+
+TEST_F(Wizards, TheComponentAndPackagePagesOfferTheProjectsUnitsAndTheKnownPackages) {
+    const std::string unit = Write("shop/Shapes.pas", "unit Shapes;\n\ninterface\n\nimplementation\n\nend.\n");
+    const std::string program =
+        Write("shop/Shop.spr", "program Shop;\n\nuses\n  Shapes in 'Shapes.pas';\n\nbegin\nend.\n");
+    const std::string package = Write("shop/Parts.spk", "package Parts;\n\nend.\n");
+    Run({"-NS", package, program}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            Click("Choice2");
+            Next("Component");
+            EXPECT_THAT(Offered("EditFileName"), testing::ElementsAre(unit));
+            Next("Package");
+            const auto packages = Offered("EditPackageName");
+            ASSERT_FALSE(packages.empty());
+            EXPECT_EQ(packages.front(), "Parts") << "the group's own packages first";
+            EXPECT_THAT(packages, testing::Contains("Wizardry"));
+            Click("CancelButton");
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+        ExpectMessage("Save changes to project group", "NoButton");
     });
 }
 

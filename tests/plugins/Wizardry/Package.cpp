@@ -5,9 +5,11 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/WizardFramework.h"
+#include "tavrin/repository/wizards/SimpleWizard.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tests/plugins/Trace.h"
 #include "ui/Actions.h"
+#include "ui/Layout.h"
 
 namespace {
 
@@ -132,6 +134,72 @@ private:
     Ref<IFeaturesPage> FFeatures;
 };
 
+namespace simple = tavrin::simplewizard;
+
+/// The snippet's name; it may not be left forward while empty.
+class TNameFrame : public simple::TWizardFrame {
+public:
+    explicit TNameFrame(const Ref<simple::IWizard>& wizard) : TWizardFrame(wizard) {
+        Name = Edit("SnippetName");
+        SetBody(Column{Label("NameLabel", "&Name:"), Name, Stretch()});
+    }
+    std::string GetTitle() override { return "Name"; }
+    std::string GetDescription() override { return "What the new snippet is called"; }
+    void Show(bool back) override {
+        Trace(back ? "name-back" : "name");
+        const Ref<simple::IWizard> wizard = Wizard();
+        wizard->SetNextButton(true);
+        wizard->SetFinishButton(false);
+        wizard->SetCancelButton(true);
+    }
+    bool Hide(bool back) override { return back || !Name->text().isEmpty(); }
+
+    QLineEdit* Name;
+};
+
+class TSummaryFrame : public simple::TWizardFrame {
+public:
+    explicit TSummaryFrame(const Ref<simple::IWizard>& wizard) : TWizardFrame(wizard) {
+        Summary = Label("Summary");
+        SetBody(Column{Summary, Stretch()});
+    }
+    std::string GetTitle() override { return "Summary"; }
+    void Show(bool) override {
+        const Ref<simple::IWizard> wizard = Wizard();
+        wizard->SetPreviousButton(true);
+        wizard->SetNextButton(false);
+        wizard->SetFinishButton(true);
+    }
+
+    QLabel* Summary;
+};
+
+/// A New Snippet wizard written with the lighter kit: it orders its own two pages.
+class TSnippetWizard : public simple::TWizard {
+public:
+    std::string GetTitle() override { return "New Snippet"; }
+    simple::TWizardFrame* GetFirstPage() override {
+        FName = new TNameFrame(this);
+        return FName;
+    }
+    simple::TWizardFrame* GetNextPage(simple::TWizardFrame* current) override {
+        if (current != FName)
+            return nullptr;
+        if (!FSummary)
+            FSummary = new TSummaryFrame(this);
+        FSummary->Summary->setText("A snippet named " + FName->Name->text());
+        return FSummary;
+    }
+    bool Finish() override {
+        Trace("snippet " + FromQt(FName->Name->text()));
+        return true;
+    }
+
+private:
+    TNameFrame* FName = nullptr;
+    TSummaryFrame* FSummary = nullptr;
+};
+
 TEventBase::THandlerId Registering;
 
 void AddCommand() {
@@ -141,6 +209,12 @@ void AddCommand() {
         wizard->Show();
     });
     Service<INTAServices>()->AddActionMenu("FileNewOtherItem", action, action);
+    auto* snippet = new TAction(nullptr, {.Name = "WizardryNewSnippet", .Caption = "New &Snippet..."});
+    snippet->OnExecute.Add(nullptr, [] {
+        if (!New<TSnippetWizard>()->Run())
+            Trace("no snippet");
+    });
+    Service<INTAServices>()->AddActionMenu("FileNewOtherItem", snippet, snippet);
 }
 
 void RegisterWithMainForm() {
@@ -155,4 +229,4 @@ void Unregister() {
 
 constexpr TUnit Units[] = {{"Wizardry", nullptr, Unregister, RegisterWithMainForm}};
 
-LINTERA_PACKAGE(Units, "Description=A New Widget wizard built of every kind of ready-made wizard page\n")
+LINTERA_PACKAGE(Units, "Description=A New Widget wizard built of every kind of ready-made wizard page, and a New Snippet wizard of frames\n")

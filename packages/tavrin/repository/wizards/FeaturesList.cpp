@@ -1,13 +1,13 @@
 #include "tavrin/repository/wizards/FeaturesList.h"
 
-#include "base/Text.h"
+#include "base/Format.h"
 
 namespace tavrin {
 
 namespace {
 
 std::string NotFound(int id) {
-    return Concat({"Feature ID not found: ", std::to_string(id)});
+    return Format("Feature ID not found: %d", id);
 }
 
 bool IsTicked(const TBaseFeatureObject& object) {
@@ -45,12 +45,12 @@ TFeatureItemCheckState TFeatureItem::GetChecked() {
 template <class T>
 void TFeaturesList::Add(int parentID, int id, std::string_view name, std::string_view description) {
     if (FDictionary.contains(id))
-        throw EFeaturesException(Concat({"Duplicate feature ID not allowed: ", std::to_string(id)}));
+        throw TFeaturesException(Format("Duplicate feature ID not allowed: %d", id));
     TBaseFeatureObject* parent = nullptr;
     if (parentID != TopLevel) {
         parent = Find(parentID);
         if (!parent)
-            throw EFeaturesException(NotFound(parentID));
+            throw TFeaturesException(NotFound(parentID));
     }
     auto object = std::make_unique<T>(parent, id, std::string(name), std::string(description));
     FDictionary[id] = object.get();
@@ -77,14 +77,14 @@ TFeatureItem* TFeaturesList::FindItem(int id) const {
 TBaseFeatureObject& TFeaturesList::Get(int id) const {
     TBaseFeatureObject* object = Find(id);
     if (!object)
-        throw EFeaturesException(NotFound(id));
+        throw TFeaturesException(NotFound(id));
     return *object;
 }
 
 TFeatureItem& TFeaturesList::GetFeatureItem(int id) const {
     auto* item = dynamic_cast<TFeatureItem*>(&Get(id));
     if (!item)
-        throw EFeaturesException("Operation only allowed on feature items");
+        throw TFeaturesException("Operation only allowed on feature items");
     return *item;
 }
 

@@ -9,7 +9,7 @@
 
 namespace tavrin {
 
-struct EFeaturesException : Exception {
+struct TFeaturesException : Exception {
     using Exception::Exception;
 };
 
@@ -29,8 +29,8 @@ public:
     void NeedsCheckUpdate() { FUpdateCheckState = true; }
 
     int ID() const { return FID; }
-    const std::string& Name() const { return FName; }
-    const std::string& Description() const { return FDescription; }
+    const std::string& GetFeatureName() const { return FName; }
+    const std::string& GetFeatureDescription() const { return FDescription; }
     TBaseFeatureObject* Owner() const { return FOwner; }
     const std::vector<std::unique_ptr<TBaseFeatureObject>>& SubFeatures() const { return FSubFeatures; }
     bool HasSubFeatures() const { return !FSubFeatures.empty(); }
@@ -73,8 +73,8 @@ public:
 
     bool GetItemChecked(int id) const;
     void SetItemChecked(int id, bool value);
-    std::string GetCaption(int id) const { return Get(id).Name(); }
-    std::string GetDescription(int id) const { return Get(id).Description(); }
+    std::string GetCaption(int id) const { return Get(id).GetFeatureName(); }
+    std::string GetDescription(int id) const { return Get(id).GetFeatureDescription(); }
     TBaseFeatureObject* Find(int id) const;
     TFeatureItem* FindItem(int id) const;
     int Count() const { return static_cast<int>(FList.size()); }

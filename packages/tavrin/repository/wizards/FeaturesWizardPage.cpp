@@ -29,7 +29,7 @@ public:
         CheckBoxSelectAll = CheckBox("CheckBoxSelectAll", "Select / deselect all");
         CheckBoxSelectAll->setTristate(true);
         SetLayout(this, Column{Stretch(TreeFiles), CheckBoxSelectAll}, TMargins::None);
-        TreeFiles->OnGetText = [](TVirtualNode& node, int) { return Object(node).Name(); };
+        TreeFiles->OnGetText = [](TVirtualNode& node, int) { return Object(node).GetFeatureName(); };
         TreeFiles->OnChecked.Add(this, [this](TVirtualNode& node) { Checked(node); });
         TreeFiles->OnSelectionChanged.Add(this, [this] { SelectingChanged(); });
         TreeFiles->OnFocusChanged.Add(this, [this](TVirtualNode*) { SelectingChanged(); });
@@ -176,9 +176,9 @@ private:
     bool FChecking = false, FUpdating = false;
 };
 
-class TFeaturesWizardPage : public TWizardPage, public IFeaturesPage {
+class TLinkvaultFeaturesWizardPage : public TWizardPage, public IFeaturesPage {
 public:
-    ~TFeaturesWizardPage() override { delete FFrame.data(); }
+    ~TLinkvaultFeaturesWizardPage() override { delete FFrame.data(); }
 
     void AddItem(int id, std::string_view name, std::string_view description) override {
         FFeatures.AddItem(TFeaturesList::TopLevel, id, name, description);
@@ -234,7 +234,7 @@ private:
 }  // namespace
 
 Ref<IWizardPageCreator> FeaturesWizardCreator() {
-    return New<TPageCreator<TFeaturesWizardPage>>(pageid::Features);
+    return New<TPageCreator<TLinkvaultFeaturesWizardPage>>(pageid::Features);
 }
 
 }  // namespace tavrin

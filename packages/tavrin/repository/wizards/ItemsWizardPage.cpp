@@ -22,16 +22,6 @@ using THolder = std::shared_ptr<const TSelectionItem>;
 constexpr char LoadingText[] = "Loading...";
 constexpr char NoItemsText[] = "No items available.";
 
-/// Whether the row shows the item: one value against the caption, more against the caption and exactly the
-/// sub-items that follow it. Exact and case-sensitive.
-bool RowMatches(const TSelectionItem& row, const TSelectionItem& item) {
-    if (item.empty() || row.empty())
-        return false;
-    if (item.size() == 1)
-        return row.front() == item.front();
-    return row == item;
-}
-
 bool ContainsText(const TSelectionItem& row, const std::string& lowered) {
     for (const std::string& value : row)
         if (LowerCase(value).find(lowered) != std::string::npos)
@@ -308,7 +298,7 @@ void TListFrame::RowSelected() {
 bool TListFrame::Select(const TSelectionItem& item) {
     if (!Supports<ISelectionManagerEx>(FSelectionManager) || item.empty())
         return false;
-    TVirtualNode* node = ListView->Find([&](TVirtualNode& row) { return RowMatches(RowOf(row), item); });
+    TVirtualNode* node = ListView->Find([&](TVirtualNode& row) { return SelectionRowMatches(RowOf(row), item); });
     if (!node)
         return false;
     ListView->setFocus();
@@ -327,7 +317,7 @@ void TListFrame::Add() {
     const TSelectionItem values = extended->OnAdd();
     if (values.empty())
         return;
-    const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const THolder& h) { return RowMatches(*h, values); });
+    const bool known = std::any_of(FItems.begin(), FItems.end(), [&](const THolder& h) { return SelectionRowMatches(*h, values); });
     if (!known) {
         FItems.push_back(std::make_shared<const TSelectionItem>(values));
         FinishLoading();
@@ -389,6 +379,14 @@ bool TListFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace
+
+bool SelectionRowMatches(const TSelectionItem& row, const TSelectionItem& item) {
+    if (item.empty() || row.empty())
+        return false;
+    if (item.size() == 1)
+        return row.front() == item.front();
+    return row == item;
+}
 
 Ref<IWizardPageCreator> ItemsWizardCreator() {
     return New<TPageCreator<TItemsWizardPage>>(pageid::Selection);

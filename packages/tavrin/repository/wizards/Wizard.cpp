@@ -253,10 +253,10 @@ void TWizard::SaveButtons() {
     if (!FCurrent)
         return;
     TWizardButtonState state;
-    state.Set(TWizardButton::Back, FBackEnabled);
-    state.Set(TWizardButton::Next, FNextEnabled);
-    state.Set(TWizardButton::Finish, FFinishEnabled);
-    state.Set(TWizardButton::Cancel, FCancelEnabled);
+    state.Set(TWizardButtons::Back, FBackEnabled);
+    state.Set(TWizardButtons::Next, FNextEnabled);
+    state.Set(TWizardButtons::Finish, FFinishEnabled);
+    state.Set(TWizardButtons::Cancel, FCancelEnabled);
     FCurrent->SetState(state);
 }
 
@@ -348,10 +348,10 @@ bool TWizard::GoBack() {
     if (page)
         Display(page);
     const TWizardButtonState state = FCurrent->GetState();
-    FBackEnabled = state.Has(TWizardButton::Back);
-    FNextEnabled = state.Has(TWizardButton::Next);
-    FFinishEnabled = state.Has(TWizardButton::Finish);
-    FCancelEnabled = state.Has(TWizardButton::Cancel);
+    FBackEnabled = state.Has(TWizardButtons::Back);
+    FNextEnabled = state.Has(TWizardButtons::Next);
+    FFinishEnabled = state.Has(TWizardButtons::Finish);
+    FCancelEnabled = state.Has(TWizardButtons::Cancel);
     Announce(current, page, TPageTransition::Back);
     DoButtons();
     SaveButtons();

@@ -65,8 +65,9 @@ TWizardForm::TWizardForm() : TDialog("Untitled") {
 
     QWidget* messagePanel = WindowPanel("MessagePanel", Column{PageTitle, Indent(PageDescription)});
     InfoPanel = WindowPanel("InfoPanel", Row{Stretch(PageInfo), InfoButton});
-    SetBody(Column{Tight(Column{messagePanel, InfoPanel, HorizontalLine()}),
-                   Stretch(Panel(Row{Image1, Stretch(Panel1)}, TMargins::Usual)), HorizontalLine(),
+    QWidget* mainPanel = Panel(Row{Image1, Stretch(Panel1)}, TMargins::Usual);
+    mainPanel->setObjectName("MainPanel");
+    SetBody(Column{Tight(Column{messagePanel, InfoPanel, HorizontalLine()}), Stretch(mainPanel), HorizontalLine(),
                    Row{PageCountLabel, Stretch(), BackButton, NextButton, FinishButton, CancelButton, HelpButton, grip}},
             TMargins::None);
     setTabOrder(NextButton, BackButton);

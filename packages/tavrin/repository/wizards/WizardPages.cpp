@@ -2,11 +2,18 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollArea>
 
 #include "base/Paths.h"
+#include "base/Text.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/PackageServices.h"
+#include "plugin-api/Projects.h"
+#include "plugin-api/Services.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
@@ -28,12 +35,28 @@ QWidget* NewFrame(IWizardPage& page, std::string_view name) {
     return frame;
 }
 
+/// Offers the names as the user types, whatever their case.
+void OfferNames(QLineEdit& edit, const TStrings& names) {
+    QStringList list;
+    for (const std::string& name : names)
+        list.push_back(ToQt(name));
+    auto* completer = new QCompleter(list, &edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setObjectName(edit.objectName() + "Names");
+    edit.setCompleter(completer);
+}
+
+void AddOnce(TStrings& names, std::string name) {
+    if (!name.empty() && std::ranges::none_of(names, [&](const std::string& known) { return SameText(known, name); }))
+        names.push_back(std::move(name));
+}
+
 // Options
 
 class TOptionsWizardPage : public TWizardPage, public IOptionsPage {
 public:
     void AddOption(int id, std::string_view description, bool checked, TWizardProcedureCallback callback) override {
-        FItems.push_back({true, id, std::string(description), checked, std::move(callback)});
+        FItems.push_back({true, id, std::string(description), checked, checked, std::move(callback)});
         ++FOptionsCount;
     }
     void AddGroup(std::string_view description) override {
@@ -45,8 +68,8 @@ public:
     TOptionChecked Checked(int id) override {
         for (const TItem& item : FItems)
             if (item.IsOption && item.ID == id) {
-                // Before the page is built, its box would show the default.
-                const bool checked = item.CheckBox ? item.CheckBox->isChecked() : item.CheckedByDefault;
+                // Before the page is built its box would show the default; after its window went, the last tick.
+                const bool checked = item.CheckBox ? item.CheckBox->isChecked() : item.Ticked;
                 return checked ? TOptionChecked::Checked : TOptionChecked::Unchecked;
             }
         return TOptionChecked::NoOption;
@@ -72,10 +95,13 @@ public:
         auto* list = new QWidget;
         auto* column = new QVBoxLayout(list);
         bool headingSeen = false;
-        for (TItem& item : FItems) {
+        for (size_t i = 0; i < FItems.size(); ++i) {
+            TItem& item = FItems[i];
             if (item.IsOption) {
                 item.CheckBox = CheckBox(Concat({"Option", std::to_string(item.ID)}), item.Description,
                                          item.CheckedByDefault);
+                Connect(item.CheckBox.data(), &QCheckBox::toggled, item.CheckBox.data(),
+                        [this, i](bool ticked) { FItems[i].Ticked = ticked; });
                 column->addWidget(item.CheckBox);
                 if (headingSeen)
                     column->itemAt(column->count() - 1)->widget()->setContentsMargins(5, 0, 0, 0);
@@ -101,10 +127,12 @@ private:
         int ID;
         std::string Description;
         bool CheckedByDefault = false;
+        bool Ticked = false;
         TWizardProcedureCallback Callback;
-        QCheckBox* CheckBox = nullptr;
+        // The boxes go with the wizard's window; the page may be asked after that.
+        QPointer<QCheckBox> CheckBox;
     };
-    QWidget* FPage = nullptr;
+    QPointer<QWidget> FPage;
     std::vector<TItem> FItems;
     bool FLoading = true;
     int FOptionsCount = 0, FGroupCount = 0;
@@ -124,11 +152,17 @@ public:
     }
     int ChoiceCount() override { return static_cast<int>(FChoices.size()); }
     int Selection() override {
+        bool shown = false;
         for (const TChoice& choice : FChoices)
-            if (choice.RadioButton && choice.RadioButton->isChecked())
-                return FSelected = choice.ID;
-        // Before the page is built, the choice that it will tick.
-        return FPage ? -1 : FSelected != -1 ? FSelected : FChoices.empty() ? -1 : FChoices.front().ID;
+            if (choice.RadioButton) {
+                shown = true;
+                if (choice.RadioButton->isChecked())
+                    return FSelected = choice.ID;
+            }
+        if (shown)
+            return -1;
+        // Before the page is built, the choice that it will tick; after its window went, the last one ticked.
+        return FSelected != -1 ? FSelected : FChoices.empty() ? -1 : FChoices.front().ID;
     }
     TWizardProcedureCallback GetChoiceCallback(int id) {
         for (const TChoice& choice : FChoices)
@@ -157,7 +191,12 @@ public:
                 FSelected = choice.ID;
             choice.RadioButton = RadioButton(Concat({"Choice", std::to_string(choice.ID)}), choice.Description, ticked);
             column->addWidget(choice.RadioButton);
-            Connect(choice.RadioButton, &QRadioButton::clicked, choice.RadioButton, [this] { Clicked(); });
+            Connect(choice.RadioButton.data(), &QRadioButton::clicked, choice.RadioButton.data(), [this] { Clicked(); });
+            Connect(choice.RadioButton.data(), &QRadioButton::toggled, choice.RadioButton.data(),
+                    [this, id = choice.ID](bool on) {
+                        if (on)
+                            FSelected = id;
+                    });
         }
         column->addStretch();
         FPage = NewFrame(*this, "ChoiceFrame");
@@ -171,7 +210,7 @@ private:
         int ID;
         std::string Description;
         TWizardProcedureCallback Callback;
-        QRadioButton* RadioButton = nullptr;
+        QPointer<QRadioButton> RadioButton;
     };
 
     void Clicked() {
@@ -186,7 +225,7 @@ private:
             callback(this);
     }
 
-    QWidget* FPage = nullptr;
+    QPointer<QWidget> FPage;
     std::vector<TChoice> FChoices;
     int FSelected = -1;
     bool FLoading = true, FBuilding = false;
@@ -258,6 +297,7 @@ public:
         });
         FPageNames = EditableComboBox("PageNames", FPalettePages, FPalettePage.empty() ? "Samples" : FPalettePage);
         FEditFileName = Edit("EditFileName", FUnitFileName);
+        OfferNames(*FEditFileName, ProjectUnitFiles());
         FEditFileName->installEventFilter(new TKeyFilter(FEditFileName, FileNameRejects));
         auto* browseButton = Button("BrowseButton", "...", [this] {
             if (FBrowseCallback)
@@ -291,10 +331,16 @@ public:
                 wrappers->setChecked(FromQt(text) != FValue);
             });
         }
-        SetLayout(FPage, Column{Form{{classLabel, Row{Stretch(FNewClassName), classNamesButton}},
-                                     {"&Palette Page:", FPageNames},
-                                     {unitLabel, Row{Stretch(FEditFileName), browseButton}},
-                                     {"&Search path:", FEditSearchPath},
+        Keep(FNewClassName, FComponentName);
+        Keep(FEditFileName, FUnitFileName);
+        Keep(FEditSearchPath, FSearchPath);
+        FPalettePage = FromQt(FPageNames->currentText());
+        Connect(FPageNames.data(), &QComboBox::currentTextChanged, FPageNames.data(),
+                [this](const QString& text) { FPalettePage = FromQt(text); });
+        SetLayout(FPage, Column{Form{{classLabel, Row{Stretch(FNewClassName.data()), classNamesButton}},
+                                     {"&Palette Page:", FPageNames.data()},
+                                     {unitLabel, Row{Stretch(FEditFileName.data()), browseButton}},
+                                     {"&Search path:", FEditSearchPath.data()},
                                      {TLayoutItem(), wrappers}},
                                 Stretch()});
         classLabel->setBuddy(FNewClassName);
@@ -303,6 +349,9 @@ public:
     }
 
 private:
+    static void Keep(QLineEdit* edit, std::string& field) {
+        Connect(edit, &QLineEdit::textChanged, edit, [&field](const QString& text) { field = FromQt(text); });
+    }
     static void Store(QLineEdit* edit, std::string& field, std::string_view value) {
         if (edit)
             edit->setText(ToQt(value));
@@ -310,9 +359,10 @@ private:
             field = value;
     }
 
-    QWidget* FPage = nullptr;
-    QLineEdit *FNewClassName = nullptr, *FEditFileName = nullptr, *FEditSearchPath = nullptr;
-    QComboBox* FPageNames = nullptr;
+    // The controls go with the wizard's window; the fields keep what they last held.
+    QPointer<QWidget> FPage;
+    QPointer<QLineEdit> FNewClassName, FEditFileName, FEditSearchPath;
+    QPointer<QComboBox> FPageNames;
     std::string FPalettePage, FComponentName, FUnitFileName, FSearchPath;
     TStrings FPalettePages;
     bool FSingleComponent = true, FDirectoryBased = false, FEnableCheckBox = false;
@@ -345,21 +395,22 @@ public:
             return FPage;
         FPage = NewFrame(*this, "NewPackageFrame");
         FName = Edit("EditPackageName");
+        OfferNames(*FName, KnownPackageNames());
         FDescriptionEdit = Edit("EditDescription");
         FBrowse = Button("BrowsePackageName", "...", [this] {
             if (FBrowseCallback)
                 FBrowseCallback(this);
         });
-        SetLayout(FPage, Column{Form{{"&Package name:", Row{Stretch(FName), FBrowse}},
-                                     {"&Description:", FDescriptionEdit}},
+        SetLayout(FPage, Column{Form{{"&Package name:", Row{Stretch(FName.data()), FBrowse.data()}},
+                                     {"&Description:", FDescriptionEdit.data()}},
                                 Stretch()});
-        Connect(FName, &QLineEdit::textEdited, FPage, [this] {
+        Connect(FName.data(), &QLineEdit::textEdited, FPage.data(), [this] {
             FPackageName = FromQt(FName->text());
             SetModified(true);
             if (FOnChange)
                 FOnChange(this);
         });
-        Connect(FDescriptionEdit, &QLineEdit::textEdited, FPage, [this] {
+        Connect(FDescriptionEdit.data(), &QLineEdit::textEdited, FPage.data(), [this] {
             FDescription = FromQt(FDescriptionEdit->text());
             SetModified(true);
         });
@@ -374,9 +425,9 @@ public:
     }
 
 private:
-    QWidget* FPage = nullptr;
-    QLineEdit *FName = nullptr, *FDescriptionEdit = nullptr;
-    QPushButton* FBrowse = nullptr;
+    QPointer<QWidget> FPage;
+    QPointer<QLineEdit> FName, FDescriptionEdit;
+    QPointer<QPushButton> FBrowse;
     std::string FPackageName, FDescription;
     TWizardEvent FBrowseCallback, FOnChange;
 };
@@ -421,16 +472,16 @@ public:
         open->setShortcut(QKeySequence("Ctrl+O"));
         open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         FPage->addAction(open);
-        Connect(open, &QAction::triggered, FPage, [this] { OpenSource(); });
+        Connect(open, &QAction::triggered, FPage.data(), [this] { OpenSource(); });
         FUserName = Edit("UserName");
         FPassword = Edit("Password");
         FPassword->setEchoMode(QLineEdit::Password);
         FProxy = Edit("ProxyName");
         QGroupBox* source = Group(" WSDL Source ", Column{Label("SourceLabel", "&Location of WSDL File or URL:"),
-                                                         Row{Stretch(FSource), select}});
+                                                         Row{Stretch(FSource.data()), select}});
         source->setObjectName("SchemaSourceBox");
         QGroupBox* authentication =
-            Group(" Authentication ", Form{{"&User Name:", FUserName}, {"&Password:", FPassword}, {"Pro&xy:", FProxy}});
+            Group(" Authentication ", Form{{"&User Name:", FUserName.data()}, {"&Password:", FPassword.data()}, {"Pro&xy:", FProxy.data()}});
         authentication->setObjectName("GroupBox1");
         SetLayout(FPage, Column{source, authentication, Stretch()});
         return FPage;
@@ -446,14 +497,48 @@ private:
         SetLastWSDLSourceDir(IncludeTrailingPathDelimiter(ExtractFilePath(FromQt(name))));
     }
 
-    QWidget* FPage = nullptr;
-    QComboBox* FSource = nullptr;
-    QLineEdit *FUserName = nullptr, *FPassword = nullptr, *FProxy = nullptr;
+    // Nothing is read from the controls once the wizard's window went.
+    QPointer<QWidget> FPage;
+    QPointer<QComboBox> FSource;
+    QPointer<QLineEdit> FUserName, FPassword, FProxy;
     std::string FLastSourceDir;
     TStrings FHistory;
 };
 
 }  // namespace
+
+TStrings ProjectUnitFiles() {
+    TStrings files;
+    const auto modules = Service<IOTAModuleServices>();
+    const Ref<IOTAProject> project = modules ? modules->GetActiveProject() : nullptr;
+    if (!project)
+        return files;
+    for (int i = 0, count = project->GetModuleCount(); i < count; ++i) {
+        const Ref<IOTAModuleInfo> module = project->GetModule(i);
+        if (!module)
+            continue;
+        const TOTAModuleType type = module->GetModuleType();
+        if (type == TOTAModuleType::Unit || type == TOTAModuleType::Form || type == TOTAModuleType::DataModule)
+            AddOnce(files, module->GetFileName());
+    }
+    return files;
+}
+
+TStrings KnownPackageNames() {
+    TStrings names;
+    const auto modules = Service<IOTAModuleServices>();
+    if (const Ref<IOTAProjectGroup> group = modules ? modules->GetMainProjectGroup() : nullptr)
+        for (int i = 0, count = group->GetProjectCount(); i < count; ++i)
+            if (const Ref<IOTAProject> project = group->GetProject(i); project && project->GetProjectType() == "Package")
+                AddOnce(names, ExtractFileStem(project->GetFileName()));
+    if (const auto packages = Service<IOTAPackageServices>())
+        for (int i = 0, count = packages->GetPackageCount(); i < count; ++i) {
+            // By the package file's own spelling, which the IDE's list of names does not keep.
+            const Ref<IOTAPackageInfo> info = packages->GetPackage(i);
+            AddOnce(names, ExtractFileStem(info ? info->GetFileName() : packages->GetPackageName(i)));
+        }
+    return names;
+}
 
 Ref<IWizardPageCreator> OptionsWizardCreator() {
     return New<TPageCreator<TOptionsWizardPage>>(pageid::Options);

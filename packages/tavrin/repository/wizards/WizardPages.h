@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Text.h"
 #include "plugin-api/WizardFramework.h"
 
 namespace tavrin {
@@ -12,6 +13,15 @@ Ref<IWizardPageCreator> NewComponentWizardCreator();
 Ref<IWizardPageCreator> NewPackageWizardCreator();
 Ref<IWizardPageCreator> WSDLLocationWizardCreator();
 Ref<IWizardPageCreator> FeaturesWizardCreator();
+
+/// What the component and package pages offer as the user types: the files of the active project's units, and the
+/// package projects of the project group followed by the packages the IDE knows.
+TStrings ProjectUnitFiles();
+TStrings KnownPackageNames();
+
+/// Whether an items page's row shows the item: one value against the caption, more against the caption and exactly
+/// the sub-items that follow it. Exact and case-sensitive.
+bool SelectionRowMatches(const TSelectionItem& row, const TSelectionItem& item);
 
 /// For pages: a creator that makes pages of type P, reporting P's identifier.
 template <class P>
