@@ -15,6 +15,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdLoading.h"
 #include "tavrin/editor-core/kernel/EdProcs.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -439,10 +440,13 @@ private:
         FActivating = true;
         TFinally done([this] { FActivating = false; });
         Options.Read();
-        const bool changed = FParser->ActivateModule(TEditView::Of(Ref<IInterface>(&view)));
+        TEditView* editView = TEditView::Of(Ref<IInterface>(&view));
+        const bool changed = FParser->ActivateModule(editView);
         if (IsInBatchOpenClose())
             return;
-        if (changed) {
+        // A large source is left to the parser thread, so that showing it does not hold up the window.
+        TEditBuffer* buffer = editView ? editView->GetEditBuffer() : nullptr;
+        if (changed && !(buffer && buffer->GetEditorFileSize() >= LargeSourceSize)) {
             TParseLock lock(ParseThread);
             FParser->ElisionParse(true);
         }
