@@ -150,7 +150,8 @@ private:
         return FDynamic ? Format("(%s)^%s", FExpr, name) : Format("(%s)%s", FExpr, name);
     }
 
-    std::string TypeOf(const std::string& expr) { return FThread->TypeName(expr, FFrame); }
+    /// The type as the sources spell it: Pascal's names ignore case, and so do those that compare them.
+    std::string TypeOf(const std::string& expr) { return FThread->Respell(FThread->TypeName(expr, FFrame), FFrame); }
 
     void Load() {
         ReadValue();

@@ -371,14 +371,14 @@ TEST_F(GdbKernel, TheInspectorWalksObjectsRecordsAndLocals) {
     EXPECT_FALSE(shape->GetError()) << shape->GetErrorText();
     EXPECT_EQ(shape->GetKind(), 0u);
     EXPECT_EQ(shape->GetValue(), "(Sides: 4; Title: 'square')");
-    EXPECT_EQ(shape->GetTypeName(), "TSHAPE");
+    EXPECT_EQ(shape->GetTypeName(), "TShape");
     EXPECT_EQ(shape->GetAncestorCount(), 1u);
     ASSERT_EQ(shape->GetMemberCount(TMemberList::Data), 2u);
     TInspectMember member;
     ASSERT_TRUE(IsOk(shape->GetMember(TMemberList::Data, 1, member)));
     EXPECT_EQ(member.Name, "Title");
     EXPECT_EQ(member.Value, "'square'");
-    EXPECT_EQ(member.Type, "ANSISTRING");
+    EXPECT_EQ(member.Type, "AnsiString");
     EXPECT_EQ(member.Flags, 0x1u);
 
     Ref<IVornInspect> point;

@@ -22,7 +22,10 @@ template <class I>
 std::vector<Ref<I>> TVisualizerList::OfType(std::string_view type) const {
     std::vector<Ref<I>> found;
     for (const TItem& item : FLinearList)
-        if (item.Enabled && std::ranges::count(item.Types, type, &TOTAVisualizedType::TypeName) > 0)
+        // Pascal's type names ignore case.
+        if (item.Enabled && std::ranges::any_of(item.Types, [&](const TOTAVisualizedType& each) {
+                return SameText(each.TypeName, type);
+            }))
             if (auto visualizer = Supports<I>(item.Visualizer))
                 found.push_back(std::move(visualizer));
     return found;
@@ -137,7 +140,7 @@ Ref<IOTAExpressionInspector> UseCustomInspector(const TVisualizerList& visualize
 
 std::optional<std::string> FindVisualizerConflict(const std::vector<Ref<IOTADebuggerVisualizer>>& enabled) {
     // For each kind, the type names claimed so far and by whom.
-    std::map<std::string, const Ref<IOTADebuggerVisualizer>*> replaced, inspected;
+    TTextMap<const Ref<IOTADebuggerVisualizer>*> replaced, inspected;
     for (const auto& visualizer : enabled) {
         const bool replaces = bool(Supports<IReplacer>(visualizer)), inspects = bool(Supports<IInspector>(visualizer));
         if (!replaces && !inspects)

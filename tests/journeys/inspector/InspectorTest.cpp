@@ -369,7 +369,7 @@ TEST_F(Inspecting, EveryKindOfValueInAMethodShowsOnHoverInWatchesEvaluateAndInsp
         });
         ASSERT_TRUE(Get<TAction>("TypeCastItem").Execute());
         WaitForDialogs();
-        WaitFor([&] { return window.HeaderText().starts_with("TObject(Self): TOBJECT"); });
+        WaitFor([&] { return window.HeaderText().starts_with("TObject(Self): TObject"); });
 
         // An array has a range and its elements keep their order.
         tavrin::DebugMgr->DoInspect("Entries");

@@ -174,6 +174,8 @@ TEST_F(DebuggerMgr, ASecondReplacerForATypeStaysDisabled) {
     list.Add(first);
     list.Add(second);
     EXPECT_EQ(shown(), "first");
+    // A type's name ignores case, as Pascal's names do.
+    EXPECT_EQ(DebugMgr->GetReplacerValue({"d", "TDATE", "plain"}), "first");
     EXPECT_FALSE(AppIniFile().ReadBool("Debugging\\Visualizers", "second", true));
     list.Remove(first);
     EXPECT_EQ(shown(), "plain");
