@@ -176,8 +176,9 @@ public:
     /// gdb's text of a record or object value whose text is given, with each field that is a dynamic array shown
     /// with its elements instead of its address.
     std::string ExpandArrayFields(std::string value, const std::string& text, uint32_t frame);
-    /// As ExpandArrayFields, for each field that holds a routine: its routine's name, as ValueAsProgram gives it.
-    std::string ExpandRoutineFields(std::string value, const std::string& text, uint32_t frame);
+    /// As ExpandArrayFields, for each field that gdb prints unlike the program: a routine's name, as ValueAsProgram
+    /// gives it, a Currency or a Boolean wider than a byte as the program holds it.
+    std::string ExpandHeldFields(std::string value, const std::string& text, uint32_t frame);
     /// What gdb prints unlike the program for the value whose text is given, as the program holds it: a procedure
     /// variable's routine (gdb shows the variable's own address), a method pointer's routine and object, a Boolean of
     /// a size of its own, a Currency, a Variant's string. Nothing for any other value.

@@ -417,7 +417,7 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
         return Ok;
     }
     if (!IsBarePointer(value)) {
-        value = ExpandRoutineFields(ExpandArrayFields(std::move(value), text, frame), text, frame);
+        value = ExpandHeldFields(ExpandArrayFields(std::move(value), text, frame), text, frame);
         return Ok;
     }
     // A string, a class reference or a dynamic array prints as an address: show what it stands for. gdb reads the
@@ -445,9 +445,31 @@ TResult TThread::EvaluateRaw(const std::string& text, uint32_t frame, std::strin
             // An interface has no fields of its own to show.
             if (std::string fields = object->Result.Results.Get("value");
                 fields.starts_with("{") && PascalValue(fields) != "()")
-                value = ExpandRoutineFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
+                value = ExpandHeldFields(ExpandArrayFields(std::move(fields), text, frame), text, frame);
     return Ok;
 }
+
+namespace {
+
+bool IsDecimal(std::string_view text) {
+    const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+    return !digits.empty() && std::ranges::all_of(digits, [](char c) { return IsDigit(c); });
+}
+
+/// A whole number of the type that the program writes otherwise: a Boolean of another size than one byte's, and a
+/// Currency, which holds ten thousand times its value.
+std::optional<std::string> NumberAsProgram(std::string_view typeName, const std::string& value) {
+    const std::string type = UpperCase(typeName);
+    if (type == "BYTEBOOL" || type == "WORDBOOL" || type == "LONGBOOL" || type == "QWORDBOOL" ||
+        type == "BOOLEAN16" || type == "BOOLEAN32" || type == "BOOLEAN64")
+        return std::string(value == "0" ? "False" : "True");
+    if (type == "CURRENCY")
+        if (const auto number = TryStrToInt64(value))
+            return CurrencyText(*number);
+    return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint32_t frame, const std::string& value) {
     const auto evaluate = [&](const std::string& expr, bool inC) -> std::optional<std::string> {
@@ -490,22 +512,13 @@ std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint
             auto chars = evaluate(Format("%s((%s).%s)", type, text, field), false);
             return chars && IsBarePointer(*chars) ? std::string("''") : chars;
         }
-    // Whole numbers that the program writes otherwise: Booleans of other sizes than one byte's, and a Currency,
-    // which holds ten thousand times its value.
     // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
-    const std::string_view digits = std::string_view(value).substr(value.starts_with('-') ? 1 : 0);
-    if (!digits.empty() && std::ranges::all_of(digits, [](char c) { return IsDigit(c); })) {
-        const auto number = TryStrToInt64(value);
+    if (IsDecimal(value)) {
         const auto reply = FProc.Send(
             Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + text)));
         if (!reply || !reply->Console.starts_with("type = "))
             return std::nullopt;
-        const std::string type = UpperCase(TrimView(reply->Console.substr(7)));
-        if (type == "BYTEBOOL" || type == "WORDBOOL" || type == "LONGBOOL" || type == "QWORDBOOL" ||
-            type == "BOOLEAN16" || type == "BOOLEAN32" || type == "BOOLEAN64")
-            return std::string(value == "0" ? "False" : "True");
-        if (type == "CURRENCY" && number)
-            return CurrencyText(*number);
+        return NumberAsProgram(TrimView(reply->Console.substr(7)), value);
     }
     return std::nullopt;
 }
@@ -544,7 +557,7 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
     return Join(parts, ".");
 }
 
-std::string TThread::ExpandRoutineFields(std::string value, const std::string& text, uint32_t frame) {
+std::string TThread::ExpandHeldFields(std::string value, const std::string& text, uint32_t frame) {
     if (!value.starts_with("{"))
         return value;
     // Where a braced text ends.
@@ -557,6 +570,12 @@ std::string TThread::ExpandRoutineFields(std::string value, const std::string& t
                 return at + 1;
         return value.size();
     };
+    // Whole numbers among the fields, which their types may show otherwise.
+    struct TNumber {
+        std::string Name;
+        size_t From, To;
+    };
+    std::vector<TNumber> numbers;
     int depth = 0;
     char quote = 0;
     for (size_t at = 0; at < value.size(); ++at) {
@@ -581,14 +600,21 @@ std::string TThread::ExpandRoutineFields(std::string value, const std::string& t
         size_t equals = name;
         while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
             ++equals;
-        if (name == std::string::npos || equals == name || value.compare(equals, 4, " = {") != 0)
+        if (name == std::string::npos || equals == name || value.compare(equals, 3, " = ") != 0)
             continue;
         const size_t start = equals + 3;
+        if (const size_t end = value.find_first_of(",}", start);
+            end != std::string::npos && IsDecimal(std::string_view(value).substr(start, end - start))) {
+            numbers.push_back({value.substr(name, equals - name), start, end});
+            continue;
+        }
         const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
                             value.compare(start, 17, "{Proc = {function") == 0;
         const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
-        if (!method && !routine)
+        if (!method && !routine) {
+            at = start - 1;
             continue;
+        }
         // A procedure variable's text goes on past its braces, to the address that gdb gives.
         size_t end = closing(start);
         if (routine)
@@ -600,6 +626,26 @@ std::string TThread::ExpandRoutineFields(std::string value, const std::string& t
         }
         at = end - 1;
     }
+    if (numbers.empty())
+        return value;
+    // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
+    FProc.Send("-gdb-set language c");
+    const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                         mi::Quote("ptype/m " + InC(text, frame))));
+    FProc.Send("-gdb-set language auto");
+    if (!reply || !reply->Console.starts_with("type = "))
+        return value;
+    TTextMap<std::string> types;
+    for (const auto& line : Split(reply->Console, "\n")) {
+        const std::string_view field = TrimView(line);
+        const size_t blank = field.rfind(' ');
+        if (blank != std::string_view::npos && field.ends_with(';'))
+            types.emplace(field.substr(blank + 1, field.size() - blank - 2), field.substr(0, blank));
+    }
+    for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
+        if (const auto type = types.find(number->Name); type != types.end())
+            if (auto shown = NumberAsProgram(type->second, value.substr(number->From, number->To - number->From)))
+                value.replace(number->From, number->To - number->From, *shown);
     return value;
 }
 

@@ -916,7 +916,7 @@ TEST_F(GdbKernelValues, ReadsEveryKindOfValueInAMethodWithoutEndingTheSession) {
 TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
     const auto proc = Start("kinds");
     const auto thread = MainThread(*proc);
-    RunToLine(*proc, "kinds", 54);
+    RunToLine(*proc, "kinds", 55);
     const struct {
         std::string_view expr, value;
     } cases[] = {
@@ -940,8 +940,8 @@ TEST_F(GdbKernelValues, ValuesThatGdbPrintsRawReadAsTheProgramHoldsThem) {
         {"OnEvent", "(Proc: kinds.TButton.Clicked; Self: 0x*)"},
         {"NoEvent", "nil"},
         {"Kind", "TButton"},
-        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: 0x*); Handler: kinds.Announce)"},
-        {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1)"},
+        {"Button", "(OnClick: (Proc: kinds.TButton.Clicked; Self: 0x*); Handler: kinds.Announce; Price: 1.25)"},
+        {"Hooks", "(Before: nil; After: kinds.Announce; Count: 1; Paid: 2.5; Done: True)"},
         {"Text", "'hello'"},
         {"Wide", "'wïde'"},
         {"Cash", "12.3456"},

@@ -9,9 +9,10 @@ type
   TButton = class
     OnClick: TOnEvent;
     Handler: TNotify;
+    Price: Currency;
     procedure Clicked(Sender: TObject);
   end;
-  THooks = record Before, After: TNotify; Count: Integer; end;
+  THooks = record Before, After: TNotify; Count: Integer; Paid: Currency; Done: LongBool; end;
 var
   Greek, Smile, Blank: UnicodeString;
   Accent: WideString;
@@ -47,8 +48,8 @@ begin
   Notify := @Announce; NoNotify := nil;
   Button := TButton.Create;
   OnEvent := @Button.Clicked; NoEvent := nil;
-  Button.OnClick := @Button.Clicked; Button.Handler := @Announce;
-  Hooks.After := @Announce; Hooks.Count := 1;
+  Button.OnClick := @Button.Clicked; Button.Handler := @Announce; Button.Price := 1.25;
+  Hooks.After := @Announce; Hooks.Count := 1; Hooks.Paid := 2.5; Hooks.Done := True;
   Kind := TButton;
   Text := 'hello'; Wide := UnicodeString('wïde'); Cash := Money;
   writeln(Greek, Utf, Digit, Money, Least, Most);
