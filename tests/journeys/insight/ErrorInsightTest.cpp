@@ -276,6 +276,41 @@ TEST_F(ErrorInsight, APascalSyntaxErrorShowsAfterAPauseAndGoesWhenFixed) {
     });
 }
 
+TEST_F(ErrorInsight, APauseInTypingFoldsANewRoutineAndUnderlinesAnError) {
+    using namespace std::chrono;
+    constexpr std::string_view Declared =
+        "unit Unit1;\n\ninterface\n\ntype\n  TFoo = class\n    FA: Integer;\n  end;\n\n"
+        "implementation\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Declared)}, [&] {
+        TEkView& page = *Editor().EkView();
+        WaitFor([&] { return IsElisionTreePresent(page); });
+        // Nothing here asks for a parse: the keys and the pause alone must bring it.
+        Editor().GotoLine(11);
+        Type("procedure Main;\nbegin WriteLn; end;\n");
+        WaitFor([&] { return IsStartOfElisionBlock(page, 11); });
+        EXPECT_TRUE(IsEndOfElisionBlock(page, 12));
+
+        Editor().GotoLine(7);
+        Press("End");
+        Type(" !!");
+        const auto typed = steady_clock::now();
+        EXPECT_FALSE(WavyAt(7)) << "the parse waits for a pause";
+        WaitFor([] { return WavyAt(7); });
+        EXPECT_GE(steady_clock::now() - typed, milliseconds(400));
+        ASSERT_EQ(Marks().size(), 1u);
+        EXPECT_EQ(Marks()[0].first, 7);
+        EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 7")));
+        Screenshot("pascal-error-after-a-pause");
+
+        // The wave goes at the first key, and after the next pause the error stays gone.
+        Press("BackSpace BackSpace");
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        WaitFor([] { return ErrorRows().empty(); });
+        EXPECT_FALSE(WavyAt(7));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(ErrorInsight, AFileClosesWhileItsParseHandsOverToTheWindow) {
     Write("Unit1.txt", Unit);
     Run({"-NS"}, [&] {
