@@ -108,9 +108,10 @@ TEST_F(PascalStructure, MembersInFoldersFollowTheSource) {
         QLineEdit* editor = nullptr;
         WaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) && editor->isVisible(); });
         EXPECT_EQ(FromQt(editor->text()), "FCount");
+        // Typed into the in-place editor, which may not have the focus yet.
         editor->selectAll();
-        Type("FTotal");
-        Press("Return");
+        QTest::keyClicks(editor, "FTotal");
+        QTest::keyClick(editor, Qt::Key_Return);
         WaitFor([] { return Text().find("read FTotal write FTotal;") != std::string::npos; });
         EXPECT_NE(Text().find("    FTotal: Integer;"), std::string::npos);
         WaitFor([&] { return Row(tree, "FTotal: Integer"); });
