@@ -7,6 +7,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/structure/ClassStructureView.h"
@@ -142,6 +143,12 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
         WaitFor([&] { return Row(tree, "TBase") && !Row(tree, "TBase")->Parent(); });
         WaitFor([&] { return !baseToDerived->isEnabled(); });
         Screenshot("pascal-class-structure");
+
+        // Closing the unit ends its structure.
+        ASSERT_EQ(pellam::PasExplorerController()->Models().size(), 1u);
+        Menu("FileCloseItem");
+        WaitFor([] { return pellam::PasExplorerController()->Models().empty(); });
+        WaitFor([] { return !Row(Tree(), "Classes"); });
     });
 }
 
