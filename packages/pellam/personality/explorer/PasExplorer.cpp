@@ -103,11 +103,15 @@ void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
     SetExplorerSettings(TPasExplorerSettings::Current());
     // The old symbols stay until every node has let go of them.
     auto old = std::exchange(FUnit, std::move(unit));
-    FRoot->NewSymbol(FUnit.get(), TNode::IgnoreChanges);
+    bool changed = !old;
+    FRoot->NewSymbol(FUnit.get(), [&changed](const Ref<TNode>&, TChangeKind) { changed = true; });
     {
         const std::scoped_lock retired(FRetiredLock);
         FRetired = std::move(old);
     }
+    // A parse that changed nothing that shows leaves the views alone, and a name being edited in place with them.
+    if (!changed)
+        return;
     NotifyChanged();
     OnApplied.Send();
     if (auto controller = FController.Lock())

@@ -93,6 +93,7 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             symbolNode->NewSymbol(nullptr, recordChange);
     }
     std::ranges::sort(rebound);
+    const size_t kept = children->size();
     for (const auto& source : newSources) {
         if (!source.Table)
             continue;
@@ -106,7 +107,15 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             recordChange(child, ckAdded);
         }
     }
+    const TNodeList before(children->begin(), children->begin() + kept);
     SortAndLink(*children, order);
+    // Nodes that stayed but now stand in another order change how the parent shows.
+    std::vector<TNode*> stayed;
+    for (const auto& child : *children)
+        if (std::ranges::find(before, child) != before.end())
+            stayed.push_back(child.Get());
+    if (!std::ranges::equal(stayed, before, {}, {}, [](const Ref<TNode>& node) { return node.Get(); }))
+        recordChange(&parent, ckModified);
 }
 
 void ClearSymbols(TNodeList& list) {
