@@ -107,15 +107,11 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             recordChange(child, ckAdded);
         }
     }
-    const TNodeList before(children->begin(), children->begin() + kept);
-    SortAndLink(*children, order);
-    // Nodes that stayed but now stand in another order change how the parent shows.
-    std::vector<TNode*> stayed;
-    for (const auto& child : *children)
-        if (std::ranges::find(before, child) != before.end())
-            stayed.push_back(child.Get());
-    if (!std::ranges::equal(stayed, before, {}, {}, [](const Ref<TNode>& node) { return node.Get(); }))
+    // Nodes that stayed but now stand in another order change how the parent shows. The sort is stable, so they
+    // move among themselves only when they are out of order now.
+    if (!IsSortedBy(*children, kept, order))
         recordChange(&parent, ckModified);
+    SortAndLink(*children, order);
 }
 
 void ClearSymbols(TNodeList& list) {
