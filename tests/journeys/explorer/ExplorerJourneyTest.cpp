@@ -7,6 +7,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/structure/ClassStructureView.h"
@@ -108,9 +109,10 @@ TEST_F(PascalStructure, MembersInFoldersFollowTheSource) {
         QLineEdit* editor = nullptr;
         WaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) && editor->isVisible(); });
         EXPECT_EQ(FromQt(editor->text()), "FCount");
+        // Typed into the in-place editor, which may not have the focus yet.
         editor->selectAll();
-        Type("FTotal");
-        Press("Return");
+        QTest::keyClicks(editor, "FTotal");
+        QTest::keyClick(editor, Qt::Key_Return);
         WaitFor([] { return Text().find("read FTotal write FTotal;") != std::string::npos; });
         EXPECT_NE(Text().find("    FTotal: Integer;"), std::string::npos);
         WaitFor([&] { return Row(tree, "FTotal: Integer"); });
@@ -141,6 +143,12 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
         WaitFor([&] { return Row(tree, "TBase") && !Row(tree, "TBase")->Parent(); });
         WaitFor([&] { return !baseToDerived->isEnabled(); });
         Screenshot("pascal-class-structure");
+
+        // Closing the unit ends its structure.
+        ASSERT_EQ(pellam::PasExplorerController()->Models().size(), 1u);
+        Menu("FileCloseItem");
+        WaitFor([] { return pellam::PasExplorerController()->Models().empty(); });
+        WaitFor([] { return !Row(Tree(), "Classes"); });
     });
 }
 

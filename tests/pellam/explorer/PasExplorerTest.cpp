@@ -137,6 +137,35 @@ TEST_F(PasExplorer, ANewFieldAppearsAndExpandedFoldersStayOpen) {
     EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FName: string"}));
 }
 
+TEST_F(PasExplorer, OnlyAParseThatChangesWhatShowsIsAnnounced) {
+    int announced = 0;
+    Model->OnApplied.Add(nullptr, [&] { ++announced; });
+    const struct {
+        std::string_view From, To;
+        int Announced;
+    } edits[] = {
+        {"", "", 0},                                                  // the same text again
+        {"  Inc(FCount);", "  Inc(FCount, 2);", 0},                   // inside a body
+        {"    FCount: Integer;", "    FCount: Int64;", 1},            // a field's type
+        {"TForm1 = class(TBase)", "TForm1 = class(TObject)", 1},      // an ancestor
+        {"uses Classes;", "uses SysUtils, Classes;", 1},              // a used unit moves up
+        {"uses SysUtils, Classes;\n", "", 1},                         // a clause gone
+    };
+    for (const auto& [from, to, expected] : edits) {
+        if (!from.empty())
+            Module->Text = ReplaceStr(Module->Text, from, to);
+        announced = 0;
+        Reparse();
+        EXPECT_EQ(announced, expected) << from;
+    }
+    // Under source order, two members that change places change how their folder shows.
+    Module->Text = ReplaceStr(Module->Text, "  private\n    FCount: Int64;\n    procedure AClick(Sender: TObject);\n",
+                              "  private\n    procedure AClick(Sender: TObject);\n    FCount: Int64;\n");
+    announced = 0;
+    Reparse();
+    EXPECT_EQ(announced, 0) << "they stand in different folders";
+}
+
 TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {
     const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
     auto editable = Supports<IOTAEditableStructureNode>(count);

@@ -74,8 +74,10 @@ TEST(SymbolGroups, GroupFolderKeepsTheNodesOfSymbolsThatStay) {
     EXPECT_TRUE(fa->GetExpanded());
     EXPECT_EQ(dynamic_cast<TSymbolNode&>(*fa).Symbol(), second.Fields.FindSymbol("FA"));
     using TSeen = std::pair<std::string, TChangeKind>;
+    // FA now stands after Run: the folder itself shows differently.
     EXPECT_THAT(changes.Seen, testing::UnorderedElementsAre(TSeen{"Stop", ckRemoved}, TSeen{"FB", ckRemoved},
-                                                            TSeen{"Stop", ckAdded}, TSeen{"FC", ckAdded}));
+                                                            TSeen{"Stop", ckAdded}, TSeen{"FC", ckAdded},
+                                                            TSeen{"Members", ckModified}));
     // The sibling chain follows the new order.
     EXPECT_EQ((*folder->Children())[0]->Next(), run.Get());
     EXPECT_EQ((*folder->Children())[3]->Next(), nullptr);

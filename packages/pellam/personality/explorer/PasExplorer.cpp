@@ -9,6 +9,7 @@
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
@@ -102,11 +103,15 @@ void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
     SetExplorerSettings(TPasExplorerSettings::Current());
     // The old symbols stay until every node has let go of them.
     auto old = std::exchange(FUnit, std::move(unit));
-    FRoot->NewSymbol(FUnit.get(), TNode::IgnoreChanges);
+    bool changed = !old;
+    FRoot->NewSymbol(FUnit.get(), [&changed](const Ref<TNode>&, TChangeKind) { changed = true; });
     {
         const std::scoped_lock retired(FRetiredLock);
         FRetired = std::move(old);
     }
+    // A parse that changed nothing that shows leaves the views alone, and a name being edited in place with them.
+    if (!changed)
+        return;
     NotifyChanged();
     OnApplied.Send();
     if (auto controller = FController.Lock())
@@ -325,12 +330,30 @@ void TPasExplorerController::BeforeDestruction() {
 
 namespace {
 
+/// Hears when a buffer's text ends, and has the editors looked over once that is done.
+class TBufferListener : public IOTAEditorNotifier {
+public:
+    explicit TBufferListener(std::function<void()> closed) : FClosed(std::move(closed)) {}
+    void Destroyed() override { Post(nullptr, FClosed); }
+
+private:
+    std::function<void()> FClosed;
+};
+
 /// An editor buffer as the explorer sees it.
 class TPasExplorerEditor : public IExplorerEditor {
 public:
-    explicit TPasExplorerEditor(const Ref<IOTAEditBuffer>& buffer) : FBuffer(buffer.Get()) {}
+    TPasExplorerEditor(const Ref<IOTAEditBuffer>& buffer, std::function<void()> closed) : FBuffer(buffer.Get()) {
+        buffer->AddNotifier(New<TBufferListener>(std::move(closed)));
+    }
 
     IOTAEditBuffer* Buffer() const { return FBuffer.Get(); }
+    /// The buffer's text has ended, though the object that stood for it may live on.
+    bool Closed() const {
+        auto buffer = FBuffer.Lock();
+        auto* source = dynamic_cast<TEditSource*>(buffer.Get());
+        return !buffer || (source && !source->GetEditBuffer());
+    }
     Ref<ISource> GetExplorerSource() override { return Supports<ISource>(FBuffer.Lock()); }
     int GetCurrentPos() override {
         auto buffer = FBuffer.Lock();
@@ -345,6 +368,9 @@ public:
 private:
     TWeak<IOTAEditBuffer> FBuffer;
 };
+
+class TPasEditorWatcher;
+Ref<TPasEditorWatcher> Watcher;
 
 /// Hands the editors' events to the controller, and the structure of a page of Pascal to the structure view.
 class TPasEditorWatcher : public INTAEditServicesNotifier {
@@ -364,28 +390,23 @@ public:
     }
     void WindowNotification(INTAEditWindow&, TOperation) override { DropClosed(); }
 
+    /// Editors whose buffers have gone are closed for the controller, and their structure leaves the view.
+    void DropClosed();
+
 private:
     Ref<TPasExplorerEditor> EditorOf(const Ref<IOTAEditBuffer>& buffer, bool create = true) {
         DropClosed();
         if (!buffer || !HasPascalName(buffer->GetFileName()))
             return nullptr;
         for (const auto& editor : FEditors)
-            if (editor->Buffer() == buffer.Get())
+            if (editor->Buffer() == buffer.Get() && !editor->Closed())
                 return editor;
         if (!create)
             return nullptr;
-        return FEditors.emplace_back(New<TPasExplorerEditor>(buffer));
-    }
-
-    /// Editors whose buffers have gone are closed for the controller.
-    void DropClosed() {
-        std::erase_if(FEditors, [](const Ref<TPasExplorerEditor>& editor) {
-            if (editor->Buffer())
-                return false;
-            if (Controller)
-                Controller->EditorClosed(editor);
-            return true;
-        });
+        return FEditors.emplace_back(New<TPasExplorerEditor>(buffer, [] {
+            if (Watcher)
+                Watcher->DropClosed();
+        }));
     }
 
     static bool HasPascalName(std::string_view fileName) {
@@ -395,7 +416,25 @@ private:
     std::vector<Ref<TPasExplorerEditor>> FEditors;
 };
 
-Ref<TPasEditorWatcher> Watcher;
+void TPasEditorWatcher::DropClosed() {
+    std::vector<Ref<TPasExplorerEditor>> closed;
+    std::erase_if(FEditors, [&](const Ref<TPasExplorerEditor>& editor) {
+        if (!editor->Closed())
+            return false;
+        closed.push_back(editor);
+        return true;
+    });
+    // The view may ask for a structure again meanwhile, which looks the editors over anew.
+    for (const auto& editor : closed) {
+        if (!Controller)
+            return;
+        auto context = Supports<IOTAStructureContext>(Controller->FindModel(editor));
+        if (auto view = Service<IOTAStructureView>(); view && context && context->SameContext(view->GetStructureContext()))
+            view->SetStructureContext(nullptr);
+        Controller->EditorClosed(editor);
+    }
+}
+
 int WatcherIndex = -1;
 TEventBase::THandlerId OptionsHandler = 0;
 

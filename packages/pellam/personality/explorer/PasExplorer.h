@@ -37,7 +37,7 @@ public:
     void ApplyParse(std::shared_ptr<TUnitSymbol> unit);
     /// Builds the tree anew, for other options.
     void Rebuild();
-    /// Sent after each parse that was applied.
+    /// Sent after each parse that changed what the tree shows.
     TEvent<> OnApplied;
 
     // IGraphModel

@@ -194,6 +194,15 @@ void TPasInterfaceNode::GetPosition(int& top, int& position) {
     position = symbol ? symbol->IdentPos : 0;
 }
 
+void TPasClassNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {
+    auto* before = ClassSymbol();
+    auto* after = dynamic_cast<TClassSymbol*>(symbol);
+    const bool otherAncestor = before && after && before->Ancestor != after->Ancestor;
+    TSubListNode::NewSymbol(symbol, recordChange);
+    if (otherAncestor)
+        recordChange(this, ckModified);
+}
+
 std::string TPasClassNode::GetString() {
     auto* symbol = ClassSymbol();
     if (!symbol)

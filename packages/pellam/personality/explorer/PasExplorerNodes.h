@@ -58,6 +58,8 @@ public:
 
     void GetPosition(int& top, int& position) override;
     TClassSymbol* ClassSymbol() const { return dynamic_cast<TClassSymbol*>(FSymbol); }
+    /// A new ancestor changes the caption.
+    void NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) override;
     int GetIndex() override { return static_cast<int>(TPasNodeImage::Class); }
     std::string GetString() override;
     std::string GetEditString() override { return TSubListNode::GetString(); }

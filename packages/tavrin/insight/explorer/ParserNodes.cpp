@@ -234,6 +234,24 @@ void AlphaSortList(TNodeList& list) {
         list[i] = std::move(keyed[i].second);
 }
 
+bool IsSortedBy(const TNodeList& list, size_t count, TNodeOrder order) {
+    count = std::min(count, list.size());
+    if (order == noPosition) {
+        int previous = count ? PositionOf(*list[0]) : 0;
+        for (size_t i = 1; i < count; ++i) {
+            const int position = PositionOf(*list[i]);
+            if (CompareKeys(position, previous, *list[i], *list[i - 1]) < 0)
+                return false;
+            previous = position;
+        }
+        return true;
+    }
+    for (size_t i = 1; i < count; ++i)
+        if (CompareISortString(*list[i], *list[i - 1]) < 0)
+            return false;
+    return true;
+}
+
 void SortAndLink(TNodeList& list, TNodeOrder order) {
     if (order == noPosition) {
         std::vector<std::pair<int, Ref<TNode>>> keyed;

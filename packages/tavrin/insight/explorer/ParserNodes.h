@@ -191,5 +191,7 @@ void LinkList(TNodeList& list);
 void AlphaSortList(TNodeList& list);
 /// Sorts stably by the order and relinks.
 void SortAndLink(TNodeList& list, TNodeOrder order);
+/// Whether the first `count` nodes already stand in the order, so that sorting would not move them among themselves.
+bool IsSortedBy(const TNodeList& list, size_t count, TNodeOrder order);
 
 }  // namespace tavrin

@@ -93,6 +93,7 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             symbolNode->NewSymbol(nullptr, recordChange);
     }
     std::ranges::sort(rebound);
+    const size_t kept = children->size();
     for (const auto& source : newSources) {
         if (!source.Table)
             continue;
@@ -106,6 +107,10 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
             recordChange(child, ckAdded);
         }
     }
+    // Nodes that stayed but now stand in another order change how the parent shows. The sort is stable, so they
+    // move among themselves only when they are out of order now.
+    if (!IsSortedBy(*children, kept, order))
+        recordChange(&parent, ckModified);
     SortAndLink(*children, order);
 }
 
