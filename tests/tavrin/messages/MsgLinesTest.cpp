@@ -91,7 +91,8 @@ TEST_F(MsgLines, ALineWhoseFileFailsToOpenIsRemovedAnnouncedAndThenFreed) {
     const TWeak line = &AddError(Build, {Folder / "Bad.pas", 1});
     const TLine& next = Build.Add<TTitleLine>("Next");
     int announced = 0;
-    Build.LinesRemoved.Add([&] { ++announced; });
+    const auto counting = Build.LinesRemoved.Add([&] { ++announced; });
+    const TFinally stopCounting([&] { Build.LinesRemoved.Remove(counting); });
     EXPECT_ANY_THROW(line->GotoSource());
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(next.Index(), 0);

@@ -96,9 +96,10 @@ void TWizardForm::SetWizard(const Ref<IWizard>& wizard) {
 
 void TWizardForm::SetInfoMode(TInfoState state) {
     FInfoState = state;
-    InfoButton->setParent(nullptr);
     switch (state) {
     case TInfoState::None:
+        // Hidden, but still the form's, so that it goes with it.
+        InfoButton->setParent(InfoPanel);
         InfoPanel->hide();
         InfoButton->hide();
         break;
