@@ -79,6 +79,8 @@
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/differences/DiffView.h"
+#include "tavrin/workbench/differences/DiffViewers.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
@@ -118,6 +120,7 @@ constexpr TUnit Units[] = {
     {"NativeServices", InitNativeServices, DoneNativeServices},
     {"BaseExplorer", InitBaseExplorer, DoneBaseExplorer},
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
+    {"DiffViewers", InitDiffViewers, DoneDiffViewers},
     {"HistoryButtons", InitHistoryButtons},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
@@ -182,6 +185,7 @@ constexpr TUnit Units[] = {
 
     // editor
     {"EditorServices", InitEditorServices, DoneEditorServices},
+    {"DiffView", InitDiffView, DoneDiffView},
     {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},
