@@ -142,6 +142,9 @@ void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view left
     }
     if (!leftShown.empty())
         leftShown.pop_back(), rightShown.pop_back();
+    // Marks are cursors, which every insertion would move: drop them before the text changes.
+    FLeft->setExtraSelections({});
+    FRight->setExtraSelections({});
     FLeft->setPlainText(ToQt(leftShown));
     FRight->setPlainText(ToQt(rightShown));
     const auto& rows = FRows->Rows();
@@ -220,7 +223,7 @@ void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std
     FMerged.clear();
     FConflicts = 0;
     int rowCount = 0;
-    for (const TMergeRegion& region : MergeLines(DiffLinesOf(mine), DiffLinesOf(base), DiffLinesOf(theirs))) {
+    for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
         const TStrings* lines[3] = {&region.Mine, &region.Base, &region.Theirs};
         const size_t height = std::max({region.Mine.size(), region.Base.size(), region.Theirs.size()});
         for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine)
@@ -243,6 +246,7 @@ void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std
     for (int side = 0; side < 3; ++side) {
         if (!shown[side].empty())
             shown[side].pop_back();
+        FPanes[side]->setExtraSelections({});
         FPanes[side]->setPlainText(ToQt(shown[side]));
         for (const auto& [row, color] : rowMarks[side])
             marks[side].append(LineMark(FPanes[side], row, color));
