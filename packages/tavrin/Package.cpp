@@ -81,6 +81,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
@@ -121,6 +122,7 @@ constexpr TUnit Units[] = {
     {"BaseExplorer", InitBaseExplorer, DoneBaseExplorer},
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
     {"DiffViewers", InitDiffViewers, DoneDiffViewers},
+    {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
     {"HistoryButtons", InitHistoryButtons},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
