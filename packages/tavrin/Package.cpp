@@ -81,6 +81,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
@@ -188,6 +189,7 @@ constexpr TUnit Units[] = {
     // editor
     {"EditorServices", InitEditorServices, DoneEditorServices},
     {"DiffView", InitDiffView, DoneDiffView},
+    {"HistoryView", InitHistoryView, DoneHistoryView},
     {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},

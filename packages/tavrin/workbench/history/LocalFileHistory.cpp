@@ -24,21 +24,22 @@ bool IsBackup(std::string_view fileName) { return fileName.ends_with('~'); }
 
 TTimeStamp Distance(TTimeStamp a, TTimeStamp b) { return a > b ? a - b : b - a; }
 
-/// The content of the open document's editor of that file, when the document is open.
-Ref<IOTAEditorContent> OpenContent(const std::string& fileName, bool onlyModified) {
+}  // namespace
+
+Ref<IOTAEditorContent> OpenEditorContent(const std::string& fileName, bool onlyModified, Ref<IOTAModule>* module) {
     TDocModule* document = FindDocModule(fileName);
     if (!document || (onlyModified && !document->GetModified()))
         return nullptr;
-    const auto module = Supports<IOTAModule>(document);
-    if (!module)
+    const auto found = Supports<IOTAModule>(document);
+    if (!found)
         return nullptr;
-    for (int index = 0; index < module->GetModuleFileCount(); ++index)
-        if (auto editor = module->GetModuleFileEditor(index); editor && editor->GetFileName() == fileName)
+    if (module)
+        *module = found;
+    for (int index = 0; index < found->GetModuleFileCount(); ++index)
+        if (auto editor = found->GetModuleFileEditor(index); editor && editor->GetFileName() == fileName)
             return Supports<IOTAEditorContent>(editor);
     return nullptr;
 }
-
-}  // namespace
 
 bool SameVersionTime(TTimeStamp a, TTimeStamp b) {
     return Distance(a, b) / NanosecondsPerSecond <= VersionToleranceSeconds;
@@ -151,7 +152,7 @@ void TLocalFileHistoryProvider::AddTemporaryLabel(std::string_view labelName, co
     TFileNameAgeBucketList& table = FLocalFileLabels[std::string(labelName)];
     for (const std::string& fileName : files) {
         TTimeStamp age = NoTime;
-        if (const auto content = OpenContent(fileName, true)) {
+        if (const auto content = OpenEditorContent(fileName, true)) {
             // A modified buffer is written first, so that the label names a version on disk.
             const Ref<TStream> text = content->GetContent();
             TDefaultFileSystem fileSystem;
@@ -176,7 +177,7 @@ void TLocalFileHistoryProvider::RevertTemporaryLabel(std::string_view labelName)
         return;
     for (const auto& [fileName, age] : label->second.Items()) {
         if (FindDocModule(fileName)) {
-            const auto content = OpenContent(fileName, false);
+            const auto content = OpenEditorContent(fileName, false);
             const std::string version = content ? VersionAt(fileName, age) : "";
             if (!version.empty()) {
                 TFileStream stream(version);

@@ -8,10 +8,16 @@
 #include "base/DateTime.h"
 #include "base/Text.h"
 #include "plugin-api/FileHistory.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/SourceEditor.h"
 
 /// The versions of a file that lie on the local disk: the saved file and the copies that saving keeps in the
 /// backup folder beside it.
 namespace tavrin {
+
+/// The editor of the file in its open document; empty when it is not open, or with `onlyModified` not modified.
+Ref<IOTAEditorContent> OpenEditorContent(const std::string& fileName, bool onlyModified,
+                                         Ref<IOTAModule>* module = nullptr);
 
 /// Two times within this whole number of seconds stand for one version.
 inline constexpr int VersionToleranceSeconds = 2;
