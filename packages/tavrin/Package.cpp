@@ -84,6 +84,7 @@
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
+#include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -190,6 +191,7 @@ constexpr TUnit Units[] = {
     {"EditorServices", InitEditorServices, DoneEditorServices},
     {"DiffView", InitDiffView, DoneDiffView},
     {"HistoryView", InitHistoryView, DoneHistoryView},
+    {"Transfer", InitTransfer, DoneTransfer},
     {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},

@@ -9,6 +9,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "ui/Application.h"
+#include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 
@@ -108,6 +109,14 @@ public:
         if (!filters.isEmpty()) {
             setNameFilters(filters);
             selectNameFilter(filters.value(options.FilterIndex - 1, filters.front()));
+        }
+        if (options.ExecutablesFirst) {
+            const QDir::Filters all = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
+            auto show = [this, all, first = filters.value(0)](const QString& chosen) {
+                setFilter(chosen == first ? all | QDir::Executable : all);
+            };
+            show(selectedNameFilter());
+            Connect(this, &QFileDialog::filterSelected, this, show);
         }
         setDefaultSuffix(ToQt(options.DefaultExt));
         setOption(DontConfirmOverwrite, !options.OverwritePrompt);

@@ -63,6 +63,8 @@ struct TFileDialog {
     /// The names of encodings to choose from, if any, and the choice among them, which counts from 0.
     TStrings Encodings;
     int EncodingIndex = 0;
+    /// The first filter shows only the files that may be run, as programs are chosen.
+    bool ExecutablesFirst = false;
 
     /// These answer full paths, or nothing when cancelled.
     std::optional<std::string> Open();
