@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
 #include "tavrin/workbench/tools/TranUtil.h"

@@ -140,7 +140,10 @@ std::string ItemNameFor(std::string_view title, const QWidget* menu) {
 
 void BuildMenu() {
     QAction* marker = LastMarker;
-    auto* menu = marker ? dynamic_cast<TMenu*>(marker->parent()) : nullptr;
+    TMenu* menu = nullptr;
+    for (QObject* shown : marker ? marker->associatedObjects() : QList<QObject*>())
+        if (!menu)
+            menu = dynamic_cast<TMenu*>(shown);
     if (!menu)
         return;
     const QList<QAction*> actions = menu->actions();
