@@ -81,6 +81,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/differences/DiffView.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/help/HelpSelector.h"
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
@@ -125,6 +126,7 @@ constexpr TUnit Units[] = {
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
     {"DiffViewers", InitDiffViewers, DoneDiffViewers},
     {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
+    {"HelpSelector", InitHelpSelector, DoneHelpSelector},
     {"HistoryButtons", InitHistoryButtons},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
