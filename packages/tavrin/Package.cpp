@@ -80,6 +80,7 @@
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/differences/DiffView.h"
+#include "tavrin/workbench/differences/DiffViewerPages.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
 #include "tavrin/workbench/help/HelpSelector.h"
 #include "tavrin/workbench/history/HistoryView.h"
@@ -192,6 +193,7 @@ constexpr TUnit Units[] = {
     // editor
     {"EditorServices", InitEditorServices, DoneEditorServices},
     {"DiffView", InitDiffView, DoneDiffView},
+    {"DiffViewerPages", InitDiffViewerPages, DoneDiffViewerPages},
     {"HistoryView", InitHistoryView, DoneHistoryView},
     {"Transfer", InitTransfer, DoneTransfer},
     {"EditorPages", InitEditorPages, DoneEditorPages},

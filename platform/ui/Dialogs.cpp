@@ -258,6 +258,13 @@ std::optional<std::string> TFileDialog::Save() {
     return First(AskForFiles(*this, QFileDialog::AcceptSave, QFileDialog::AnyFile));
 }
 
+std::optional<std::string> SelectProgram(std::string_view fileName) {
+    TFileDialog dialog{.Title = "Select Program", .Filter = "Programs (*)|*|Any file (*.*)|*.*"};
+    dialog.FileName = fileName;
+    dialog.ExecutablesFirst = true;
+    return dialog.Open();
+}
+
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir) {
     UseThemeInFileDialogs();
     TQtFileDialog dialog("FolderDialog", title, QFileDialog::Directory);

@@ -72,6 +72,9 @@ struct TFileDialog {
     std::optional<std::string> Save();
 };
 
+/// "Select Program": the files that may be run, or any file; the offered name is its starting point.
+std::optional<std::string> SelectProgram(std::string_view fileName = {});
+
 /// The window is named "FolderDialog".
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir = {});
 

@@ -19,8 +19,6 @@ namespace tavrin {
 namespace {
 
 constexpr int LongestTitle = 80, LongestField = 255;
-/// The first shows the files that may be run.
-constexpr std::string_view ProgramsFilter = "Programs (*)|*|Any file (*.*)|*.*";
 
 class TTransEditDlg : public TDialog {
 public:
@@ -63,9 +61,7 @@ private:
     }
 
     void Browse() {
-        TFileDialog dialog{.Title = "Select Program", .Filter = std::string(ProgramsFilter), .FileName = Text(FProgram)};
-        dialog.ExecutablesFirst = true;
-        const std::optional<std::string> program = dialog.Open();
+        const std::optional<std::string> program = SelectProgram(Text(FProgram));
         if (!program)
             return;
         SetText(FProgram, *program);
