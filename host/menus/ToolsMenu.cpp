@@ -26,9 +26,8 @@ void AddToolsMenu(TMainForm& form) {
                            .Hint = "Define Custom Build Tools",
                            .Execute = tavrin::ShowCustomToolsDialog});
     // The user's own tools follow this item.
-    form.AddCommand(menu, {.Name = "ToolsTools",
-                           .Caption = "Configure &Tools...",
-                           .Execute = [] { tavrin::EditTransferItems(); }});
+    form.AddCommand(
+        menu, {.Name = "ToolsTools", .Caption = "Configure &Tools...", .Execute = [] { tavrin::EditTransferItems(); }});
     tavrin::LoadTransfer(FindMenuItem(&menu, "ToolsToolsItem"));
 }
 

@@ -48,7 +48,9 @@ std::vector<THunk> HunksOf(const std::vector<TDiffStep>& script) {
     return hunks;
 }
 
-TStrings Slice(const TStrings& lines, int start, int end) { return {lines.begin() + start, lines.begin() + end}; }
+TStrings Slice(const TStrings& lines, int start, int end) {
+    return {lines.begin() + start, lines.begin() + end};
+}
 
 }  // namespace
 
@@ -198,8 +200,9 @@ std::vector<TMergeRegion> MergeLines(const TStrings& base, const TStrings& mine,
     size_t i = 0, j = 0;
     auto same = [&](int upTo) {
         if (upTo > baseAt)
-            regions.push_back({TMergeRegion::TKind::Same, Slice(base, baseAt, upTo), Slice(mine, baseAt + mineShift,
-                               upTo + mineShift), Slice(theirs, baseAt + theirShift, upTo + theirShift)});
+            regions.push_back({TMergeRegion::TKind::Same, Slice(base, baseAt, upTo),
+                               Slice(mine, baseAt + mineShift, upTo + mineShift),
+                               Slice(theirs, baseAt + theirShift, upTo + theirShift)});
         baseAt = std::max(baseAt, upTo);
     };
     while (i < ours.size() || j < others.size()) {

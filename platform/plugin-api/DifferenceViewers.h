@@ -18,10 +18,9 @@ struct IOTABaseCustomDifferenceViewer : virtual IInterface {
 };
 
 struct IOTACustomDifferenceViewer : virtual IOTABaseCustomDifferenceViewer {
-    virtual void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right,
-                                const std::string& leftDisplayName, const std::string& rightDisplayName,
-                                const std::string& leftFileName, const std::string& rightFileName,
-                                TOTADiffFlag leftFlag, TOTADiffFlag rightFlag) = 0;
+    virtual void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right, const std::string& leftDisplayName,
+                                const std::string& rightDisplayName, const std::string& leftFileName,
+                                const std::string& rightFileName, TOTADiffFlag leftFlag, TOTADiffFlag rightFlag) = 0;
 };
 
 /// Mine and theirs are merged over the base into the file named FileName; with `wait` the call returns when the
@@ -46,10 +45,10 @@ struct IOTACustomDifferenceManager : virtual IInterface {
     virtual Ref<IOTACustomDifferenceViewer> GetInternalDifferenceViewer(int index) = 0;
     /// -1 for none.
     virtual int RegisterCustomDifferenceViewer(Ref<IOTACustomDifferenceViewer> viewer) = 0;
-    virtual void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right,
-                                const std::string& leftDisplayName, const std::string& rightDisplayName,
-                                const std::string& leftFileName, const std::string& rightFileName,
-                                TOTADiffFlag leftFlag, TOTADiffFlag rightFlag, TOTADifferenceType type) = 0;
+    virtual void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right, const std::string& leftDisplayName,
+                                const std::string& rightDisplayName, const std::string& leftFileName,
+                                const std::string& rightFileName, TOTADiffFlag leftFlag, TOTADiffFlag rightFlag,
+                                TOTADifferenceType type) = 0;
     virtual void UnRegisterCustomDifferenceViewer(int index) = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTreeView>
@@ -258,11 +259,17 @@ std::optional<std::string> TFileDialog::Save() {
     return First(AskForFiles(*this, QFileDialog::AcceptSave, QFileDialog::AnyFile));
 }
 
-std::optional<std::string> SelectProgram(std::string_view fileName) {
+bool BrowseForProgram(QLineEdit& program, QLineEdit& workingDirectory) {
     TFileDialog dialog{.Title = "Select Program", .Filter = "Programs (*)|*|Any file (*.*)|*.*"};
-    dialog.FileName = fileName;
+    dialog.FileName = FromQt(program.text());
     dialog.ExecutablesFirst = true;
-    return dialog.Open();
+    const std::optional<std::string> chosen = dialog.Open();
+    if (!chosen)
+        return false;
+    program.setText(ToQt(*chosen));
+    if (workingDirectory.text().isEmpty())
+        workingDirectory.setText(ToQt(ExcludeTrailingPathDelimiter(ExtractFilePath(*chosen))));
+    return true;
 }
 
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir) {

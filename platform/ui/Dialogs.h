@@ -11,6 +11,8 @@
 class QWidget;
 
 /// The standard dialogs. All are modal and belong to the main thread. This header needs no Qt.
+class QLineEdit;
+
 inline namespace tessel {
 
 enum class TMsgDlgType { Warning, Error, Information, Confirmation };
@@ -72,8 +74,9 @@ struct TFileDialog {
     std::optional<std::string> Save();
 };
 
-/// "Select Program": the files that may be run, or any file; the offered name is its starting point.
-std::optional<std::string> SelectProgram(std::string_view fileName = {});
+/// "Select Program", from the program that the field names: the files that may be run, or any file. The choice goes
+/// into the field, and its folder into an empty working directory. Answers whether the user chose one.
+bool BrowseForProgram(QLineEdit& program, QLineEdit& workingDirectory);
 
 /// The window is named "FolderDialog".
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir = {});

@@ -147,8 +147,10 @@ TEST(TextDiff, PairsChangedLinesSideBySideAndFindsEachChange) {
         {"a\nb\nc\n", "a\nB\nc\n", {{Same, 0, 0}, {Changed, 1, 1}, {Same, 2, 2}}, {1}},
         {"a\nb\nc\n", "a\nc\n", {{Same, 0, 0}, {Removed, 1, -1}, {Same, 2, 1}}, {1}},
         {"a\n", "x\na\ny\nz\n", {{Added, -1, 0}, {Same, 0, 1}, {Added, -1, 2}, {Added, -1, 3}}, {0, 2}},
-        {"a\nb\nc\nd\n", "a\nB\nc\nD\nE\n",
-         {{Same, 0, 0}, {Changed, 1, 1}, {Same, 2, 2}, {Changed, 3, 3}, {Added, -1, 4}}, {1, 3}},
+        {"a\nb\nc\nd\n",
+         "a\nB\nc\nD\nE\n",
+         {{Same, 0, 0}, {Changed, 1, 1}, {Same, 2, 2}, {Changed, 3, 3}, {Added, -1, 4}},
+         {1, 3}},
         {"", "", {}, {}},
     };
     for (const auto& [left, right, rows, changes] : cases) {

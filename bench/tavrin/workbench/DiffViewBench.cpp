@@ -15,7 +15,8 @@ namespace {
 std::pair<std::string, std::string> Versions(int lines, int changes) {
     std::string before, after;
     for (int line = 0; line < lines; ++line) {
-        const std::string text = Format("    Value%d := Compute(Value%d, %d);  // line %d\n", line, line - 1, line, line);
+        const std::string text =
+            Format("    Value%d := Compute(Value%d, %d);  // line %d\n", line, line - 1, line, line);
         before += text;
         after += line % (lines / changes) == 0 ? Format("    Value%d := Other(%d);\n", line, line) : text;
     }

@@ -41,7 +41,7 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "afirst\n");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("LeftPane").toPlainText()), "afirst");
         EXPECT_EQ(FromQt(Get<QPlainTextEdit>("RightPane").toPlainText()), "abcfirst");
-        EXPECT_EQ(Get<QPlainTextEdit>("LeftPane").extraSelections().size(), 1);  // the line
+        EXPECT_EQ(Get<QPlainTextEdit>("LeftPane").extraSelections().size(), 1);   // the line
         EXPECT_EQ(Get<QPlainTextEdit>("RightPane").extraSelections().size(), 2);  // the line and "bc"
         Screenshot("history-differences");
 

@@ -69,8 +69,7 @@ TEST_F(DiffViewers, ARequestGoesToTheViewerItAsksForOrThePreferredOne) {
     manager.AddNewExternal(TExternalItem("Meld", "Meld", "true", "", "", TViewType::Diff));
     manager.DefaultExternal = "MELD";  // names ignore case
     auto show = [&](TOTADifferenceType type) {
-        manager.ShowDifference(nullptr, nullptr, "left", "right", "", "", TOTADiffFlag::File, TOTADiffFlag::File,
-                               type);
+        manager.ShowDifference(nullptr, nullptr, "left", "right", "", "", TOTADiffFlag::File, TOTADiffFlag::File, type);
     };
     show(TOTADifferenceType::Internal);
     show(TOTADifferenceType::Preferred);
@@ -93,8 +92,8 @@ TEST_F(DiffViewers, ARequestGoesToTheViewerItAsksForOrThePreferredOne) {
 TEST_F(DiffViewers, ProgramsAreStoredUnderTheirNamesAndCancelRestoresThem) {
     {
         TDifferenceManager manager(Settings);
-        manager.AddNewExternal(TExternalItem("Meld", "Meld", "meld", "$(HOME)", "$(LeftFileName) $(RightFileName)",
-                                             TViewType::Diff));
+        manager.AddNewExternal(
+            TExternalItem("Meld", "Meld", "meld", "$(HOME)", "$(LeftFileName) $(RightFileName)", TViewType::Diff));
         manager.AddNewExternal(TExternalItem("Term", "Terminal diff", "x-terminal-emulator", "",
                                              "-e diff -u $(LeftFileName) $(RightFileName)", TViewType::Diff));
         manager.DefaultExternal = "Term";
@@ -125,8 +124,8 @@ TEST_F(DiffViewers, ProgramsAreStoredUnderTheirNamesAndCancelRestoresThem) {
 
 TEST_F(DiffViewers, AMacroValueStaysOneArgumentAndTheProgramIsFoundOnThePath) {
     const std::string hostile = Folder / "it's \"$(x)\"; rm -rf ~.pas";
-    const TExternalItem item("Cmp", "Cmp", "cmp", Folder.Path() + "/",
-                             "-s '$(LeftFileName)' $(RightFileName) \"a b\"", TViewType::Diff);
+    const TExternalItem item("Cmp", "Cmp", "cmp", Folder.Path() + "/", "-s '$(LeftFileName)' $(RightFileName) \"a b\"",
+                             TViewType::Diff);
     const TViewerCommand command = ViewerCommand(item, {{"LeftFileName", hostile}, {"RightFileName", "x y"}});
     EXPECT_THAT(command.Arguments, testing::ElementsAre(FindProgram("cmp"), "-s", hostile, "x y", "a b"));
     EXPECT_EQ(command.Directory, Folder.Path());
@@ -134,8 +133,8 @@ TEST_F(DiffViewers, AMacroValueStaysOneArgumentAndTheProgramIsFoundOnThePath) {
 
 TEST_F(DiffViewers, AnExternalMergeRunsWithoutAShellAndItsSavedStreamsAreOurs) {
     TMergeManager merges(Settings);
-    merges.AddNewExternal(TExternalItem("Copy", "Copy", "cp", "$(BaseDisplay)", "-- $(MyFileName) $(OutputFileName)",
-                                        TViewType::Merge));
+    merges.AddNewExternal(
+        TExternalItem("Copy", "Copy", "cp", "$(BaseDisplay)", "-- $(MyFileName) $(OutputFileName)", TViewType::Merge));
     merges.DefaultExternal = "Copy";
     const std::string mine = Folder / "mine; touch pwned", output = Folder / "out $(x) 'q'.pas";
     WriteFile(mine, "my text\n");

@@ -18,16 +18,23 @@ TEST(HelpList, FindsEveryStoredKeywordWhateverItsPrefix) {
     THelpList list;
     for (const char* keyword : {"TForm", "tlist", "Abort", "zz", "TList", "tfont", "\xC3\xA9t\xC3\xA9", "ab"})
         list.Add(keyword);
-    EXPECT_THAT(list.Strings(), ElementsAre("ab", "abort", "tfont", "tform", "tlist", "tlist", "zz",
-                                            "\xC3\xA9t\xC3\xA9"));
+    EXPECT_THAT(list.Strings(),
+                ElementsAre("ab", "abort", "tfont", "tform", "tlist", "tlist", "zz", "\xC3\xA9t\xC3\xA9"));
     const struct {
         std::string_view key;
         bool exists;
     } cases[] = {
-        {"TFORM", true}, {"tfont", true}, {"ab", true}, {"Abort", true},
+        {"TFORM", true},
+        {"tfont", true},
+        {"ab", true},
+        {"Abort", true},
         {"zz", true},                 // the last prefix
         {"\xC3\xA9t\xC3\xA9", true},  // the newest keyword, beyond ASCII
-        {"tf", false},  {"t", false},  {"", false},  {"abc", false}, {"zzz", false},
+        {"tf", false},
+        {"t", false},
+        {"", false},
+        {"abc", false},
+        {"zzz", false},
     };
     for (const auto& [key, exists] : cases)
         EXPECT_EQ(list.Exists(key), exists) << key;

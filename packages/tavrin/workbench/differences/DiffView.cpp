@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 
 #include "base/Files.h"
-#include "ui/Connect.h"
-#include "ui/QtText.h"
 #include "tavrin/editor-core/options/EditorFonts.h"
 #include "tavrin/workbench/differences/DiffViewers.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -26,8 +26,12 @@ struct TDiffColors {
 TDiffColors ColorsOfEditor() {
     const TSyntaxAttributes& colors = EnvironmentOptions().GetEdFont().EdColors();
     auto background = [&](TAttributeIndex index) { return ToQColor(colors[index].Background()); };
-    TDiffColors result{ToQColor(colors[aiPlainText].Foreground()), background(aiWhitespace),
-                       background(aiDiffAddition), background(aiDiffDeletion), background(aiDiffMove), {}};
+    TDiffColors result{ToQColor(colors[aiPlainText].Foreground()),
+                       background(aiWhitespace),
+                       background(aiDiffAddition),
+                       background(aiDiffDeletion),
+                       background(aiDiffMove),
+                       {}};
     result.Characters = result.Changed.darker(130);
     return result;
 }
@@ -151,24 +155,19 @@ void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view left
     for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
         const TDiffRow& row = rows[index];
         switch (row.Kind) {
-        case TDiffRowKind::Same:
-            break;
-        case TDiffRowKind::Removed:
-            leftMarks.append(LineMark(FLeft, index, colors.Removed));
-            break;
-        case TDiffRowKind::Added:
-            rightMarks.append(LineMark(FRight, index, colors.Added));
-            break;
-        case TDiffRowKind::Changed: {
-            leftMarks.append(LineMark(FLeft, index, colors.Changed));
-            rightMarks.append(LineMark(FRight, index, colors.Changed));
-            const TCharChanges changes = DiffCharacters(left[row.Left], right[row.Right]);
-            for (TTextRange range : changes.Left)
-                leftMarks.append(CharMark(FLeft, index, left[row.Left], range, colors.Characters));
-            for (TTextRange range : changes.Right)
-                rightMarks.append(CharMark(FRight, index, right[row.Right], range, colors.Characters));
-            break;
-        }
+            case TDiffRowKind::Same: break;
+            case TDiffRowKind::Removed: leftMarks.append(LineMark(FLeft, index, colors.Removed)); break;
+            case TDiffRowKind::Added: rightMarks.append(LineMark(FRight, index, colors.Added)); break;
+            case TDiffRowKind::Changed: {
+                leftMarks.append(LineMark(FLeft, index, colors.Changed));
+                rightMarks.append(LineMark(FRight, index, colors.Changed));
+                const TCharChanges changes = DiffCharacters(left[row.Left], right[row.Right]);
+                for (TTextRange range : changes.Left)
+                    leftMarks.append(CharMark(FLeft, index, left[row.Left], range, colors.Characters));
+                for (TTextRange range : changes.Right)
+                    rightMarks.append(CharMark(FRight, index, right[row.Right], range, colors.Characters));
+                break;
+            }
         }
     }
     FLeft->setExtraSelections(leftMarks);
@@ -178,7 +177,9 @@ void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view left
         GoTo(FRows->Changes().front());
 }
 
-std::string TDifferenceFrame::SideText(bool right) const { return FromQt((right ? FRight : FLeft)->toPlainText()); }
+std::string TDifferenceFrame::SideText(bool right) const {
+    return FromQt((right ? FRight : FLeft)->toPlainText());
+}
 
 void TDifferenceFrame::GoTo(int row) {
     if (row < 0)
@@ -190,9 +191,13 @@ void TDifferenceFrame::GoTo(int row) {
     }
 }
 
-void TDifferenceFrame::NextChange() { GoTo(FRows->NextChange(FCurrentRow)); }
+void TDifferenceFrame::NextChange() {
+    GoTo(FRows->NextChange(FCurrentRow));
+}
 
-void TDifferenceFrame::PreviousChange() { GoTo(FRows->PreviousChange(FCurrentRow)); }
+void TDifferenceFrame::PreviousChange() {
+    GoTo(FRows->PreviousChange(FCurrentRow));
+}
 
 TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("MergeFrame");

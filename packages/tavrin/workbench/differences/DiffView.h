@@ -47,8 +47,8 @@ class TMergeFrame : public QWidget {
 public:
     explicit TMergeFrame(QWidget* parent = nullptr);
 
-    void SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName,
-                  std::string_view base, std::string_view theirName, std::string_view theirs);
+    void SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName, std::string_view base,
+                  std::string_view theirName, std::string_view theirs);
     /// Mine where both changed the same lines.
     const std::string& MergedText() const { return FMerged; }
     int ConflictCount() const { return FConflicts; }

@@ -41,18 +41,19 @@ public:
                                           .Execute = [this] { InsertMacro(); },
                                           .Enabled = [this] { return FMacros->currentItem() != nullptr; }});
         auto* insertButton = Button("InsertButton", "&Insert", [insert] { insert->trigger(); });
-        SetBody(Column{Form{{"&Title:", FTitle},
-                            {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "...", [this] { Browse(); })}},
-                            {"&Working directory:", FWorkingDir},
-                            {"P&arameters:", FParameters}},
-                       Stretch(Row{Stretch(FMacros), Column{insertButton, Stretch()}}), Buttons(Ok | Cancel | Help)});
+        SetBody(Column{
+            Form{{"&Title:", FTitle},
+                 {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "...",
+                                                             [this] { BrowseForProgram(*FProgram, *FWorkingDir); })}},
+                 {"&Working directory:", FWorkingDir},
+                 {"P&arameters:", FParameters}},
+            Stretch(Row{Stretch(FMacros), Column{insertButton, Stretch()}}), Buttons(Ok | Cancel | Help)});
         setMinimumSize(sizeHint());
         resize(AppIniFile().ReadInteger(DialogSection, "Width", width()),
                AppIniFile().ReadInteger(DialogSection, "Height", height()));
         Connect(FMacros, &QTreeWidget::itemDoubleClicked, this, [this] { InsertMacro(); });
-        Connect(FMacros, &QTreeWidget::currentItemChanged, this, [insertButton, this] {
-            insertButton->setEnabled(FMacros->currentItem());
-        });
+        Connect(FMacros, &QTreeWidget::currentItemChanged, this,
+                [insertButton, this] { insertButton->setEnabled(FMacros->currentItem()); });
         insertButton->setEnabled(false);
         OnChange({FTitle, FProgram}, [this] { UpdateOk(); });
         UpdateOk();
@@ -84,16 +85,6 @@ private:
             FParameters->insert(row->text(0));
     }
 
-    void Browse() {
-        const std::optional<std::string> program = SelectProgram(Text(FProgram));
-        if (!program)
-            return;
-        SetText(FProgram, *program);
-        if (Text(FWorkingDir).empty())
-            SetText(FWorkingDir, ExcludeTrailingPathDelimiter(ExtractFilePath(*program)));
-        UpdateOk();
-    }
-
     QLineEdit* FTitle = Edit("TitleEdit");
     QLineEdit* FProgram = Edit("ProgramEdit");
     QLineEdit* FWorkingDir = Edit("WorkingDirEdit");
@@ -111,20 +102,30 @@ struct TPageTexts {
     int AddEditHelpContext;
 };
 
-constexpr TPageTexts DiffTexts{"Difference Viewer", 2108, "&Default internal difference viewer:",
-                               "&External difference viewers:", " Preferred difference viewer ",
-                               "External Difference Viewer", 16004};
-constexpr TPageTexts MergeTexts{"Merge Viewer", 2109, "&Default internal merge viewer:", "&External merge viewers:",
-                                " Preferred merge viewer ", "External Merge Viewer", 16005};
+constexpr TPageTexts DiffTexts{"Difference Viewer",
+                               2108,
+                               "&Default internal difference viewer:",
+                               "&External difference viewers:",
+                               " Preferred difference viewer ",
+                               "External Difference Viewer",
+                               16004};
+constexpr TPageTexts MergeTexts{"Merge Viewer",
+                                2109,
+                                "&Default internal merge viewer:",
+                                "&External merge viewers:",
+                                " Preferred merge viewer ",
+                                "External Merge Viewer",
+                                16005};
 
 /// Edits the manager's programs in place; Cancel puts them back, OK stores them with the defaults.
 class TBaseDifferenceViewerPage : public TPropertySheet {
 public:
     TBaseDifferenceViewerPage(TBaseDifferenceManager& manager, const TPageTexts& texts)
-        : TPropertySheet(texts.Caption, EnvironmentOptionsArea, texts.HelpContext), Manager(manager), FTexts(texts),
+        : TPropertySheet(texts.Caption, EnvironmentOptionsArea, texts.HelpContext),
+          Manager(manager),
+          FTexts(texts),
           FPreferred(RadioGroup("PreferredGroup", texts.Preferred, {"I&nternal viewer", "E&xternal viewer"})) {
-        SetBody(Column{Form{{texts.DefaultLabel, FInternal}},
-                       texts.ExternalLabel,
+        SetBody(Column{Form{{texts.DefaultLabel, FInternal}}, texts.ExternalLabel,
                        Stretch(Row{Stretch(FExternal), Column{FDefault, FAdd, FDelete, FEdit, Stretch()}}),
                        FPreferred});
         FExternal->setSortingEnabled(true);
@@ -137,9 +138,8 @@ public:
             FExternal->addItem(ToQt(name));
         FPreferred->SetItemIndex(Manager.Preferred == TPreferredViewer::Internal ? 0 : 1);
         FillInternal();
-        Connect(FInternal, &QComboBox::activated, this, [this](int index) {
-            DefaultDiff = FromQt(FInternal->itemData(index).toString());
-        });
+        Connect(FInternal, &QComboBox::activated, this,
+                [this](int index) { DefaultDiff = FromQt(FInternal->itemData(index).toString()); });
         Connect(FExternal, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
         Connect(FExternal, &QListWidget::itemDoubleClicked, this, [this] {
             if (FEdit->isEnabled())
@@ -180,9 +180,7 @@ private:
         FInternal->setCurrentIndex(selected >= 0 ? selected : own >= 0 ? own : 0);
     }
 
-    std::string Selected() const {
-        return FExternal->currentItem() ? FromQt(FExternal->currentItem()->text()) : "";
-    }
+    std::string Selected() const { return FExternal->currentItem() ? FromQt(FExternal->currentItem()->text()) : ""; }
 
     void UpdateControls() {
         const bool selected = FExternal->currentItem() != nullptr;

@@ -70,8 +70,7 @@ protected:
             else
                 StartDetached(options);
         } catch (const EOSError& error) {
-            MessageDlg(Format("Unable to execute '%s' (Error %d)", Join(command.Arguments, " "),
-                              error.ErrorCode()),
+            MessageDlg(Format("Unable to execute '%s' (Error %d)", Join(command.Arguments, " "), error.ErrorCode()),
                        TMsgDlgType::Error);
         }
     }
@@ -131,8 +130,12 @@ TExternalItem::TExternalItem(std::string name, TViewType type)
 
 TExternalItem::TExternalItem(std::string name, std::string title, std::string programName, std::string workingDir,
                              std::string commandLine, TViewType type)
-    : CommandLine(std::move(commandLine)), ProgramName(std::move(programName)), Title(std::move(title)),
-      WorkingDir(std::move(workingDir)), Name(std::move(name)), BaseKey(ExternalSection(type) + "\\" + Name) {}
+    : CommandLine(std::move(commandLine)),
+      ProgramName(std::move(programName)),
+      Title(std::move(title)),
+      WorkingDir(std::move(workingDir)),
+      Name(std::move(name)),
+      BaseKey(ExternalSection(type) + "\\" + Name) {}
 
 void TExternalItem::Read(const TCustomIniFile& settings) {
     CommandLine = settings.ReadString(BaseKey, "CommandLine");
@@ -291,7 +294,9 @@ void TBaseDifferenceManager::GetExternalList(TStrings& names) const {
         names.push_back(item.Name);
 }
 
-void TBaseDifferenceManager::BackUpItems() { FBackupList = std::make_unique<TExternalList>(FExternalList); }
+void TBaseDifferenceManager::BackUpItems() {
+    FBackupList = std::make_unique<TExternalList>(FExternalList);
+}
 
 void TBaseDifferenceManager::RevertItems() {
     if (FBackupList)
@@ -299,9 +304,8 @@ void TBaseDifferenceManager::RevertItems() {
 }
 
 Ref<IOTABaseCustomDifferenceViewer> TBaseDifferenceManager::ViewerFor(TOTADifferenceType type) {
-    const bool external =
-        type == TOTADifferenceType::External ||
-        (type == TOTADifferenceType::Preferred && Preferred == TPreferredViewer::External);
+    const bool external = type == TOTADifferenceType::External ||
+                          (type == TOTADifferenceType::Preferred && Preferred == TPreferredViewer::External);
     return external ? GetDefaultExternalDiffViewerIntf() : GetDefaultInternalDiffViewerIntf();
 }
 
@@ -327,8 +331,8 @@ void TMergeManager::ShowMerge(const Ref<TStream>& base, const Ref<TStream>& thei
                               const std::string& baseFileName, const std::string& theirFileName,
                               const std::string& myFileName, TOTADifferenceType type, bool wait) {
     if (auto viewer = Supports<IOTACustomMergeViewer>(ViewerFor(type)))
-        viewer->ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName,
-                          baseFileName, theirFileName, myFileName, wait);
+        viewer->ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName, baseFileName,
+                          theirFileName, myFileName, wait);
 }
 
 void DeleteTempFiles() {
@@ -403,8 +407,8 @@ public:
                    const std::string& myDisplayName, const std::string& fileName, const std::string& baseFileName,
                    const std::string& theirFileName, const std::string& myFileName, TOTADifferenceType type,
                    bool wait) override {
-        Merge().ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName,
-                          baseFileName, theirFileName, myFileName, type, wait);
+        Merge().ShowMerge(base, theirs, mine, baseDisplayName, theirDisplayName, myDisplayName, fileName, baseFileName,
+                          theirFileName, myFileName, type, wait);
     }
     void UnRegisterCustomMergeViewer(int index) override { Merge().UnRegisterCustomMerge(index); }
 

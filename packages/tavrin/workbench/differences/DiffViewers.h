@@ -134,8 +134,7 @@ public:
     void ShowMerge(const Ref<TStream>& base, const Ref<TStream>& theirs, const Ref<TStream>& mine,
                    const std::string& baseDisplayName, const std::string& theirDisplayName,
                    const std::string& myDisplayName, const std::string& fileName, const std::string& baseFileName,
-                   const std::string& theirFileName, const std::string& myFileName, TOTADifferenceType type,
-                   bool wait);
+                   const std::string& theirFileName, const std::string& myFileName, TOTADifferenceType type, bool wait);
 };
 
 /// Both live from start-up to shut-down.

@@ -50,7 +50,9 @@ void THelpList::GetIndicesOf(std::string_view key, int& first, int& last) const 
     last = FIndices[Cell(c1, c2) + 1];
 }
 
-bool THelpList::Exists(std::string_view key) const { return !GetMatches(key).empty(); }
+bool THelpList::Exists(std::string_view key) const {
+    return !GetMatches(key).empty();
+}
 
 TStrings THelpList::GetMatches(std::string_view key) const {
     int first = 0, last = 0;

@@ -39,8 +39,12 @@ int SelectHelpTopic(const TStrings& items) {
     return selector.SelectedString();
 }
 
-void InitHelpSelector() { ExtensionIndex = AddOTAExtension(New<TIDEHelpSelector>()); }
+void InitHelpSelector() {
+    ExtensionIndex = AddOTAExtension(New<TIDEHelpSelector>());
+}
 
-void DoneHelpSelector() { RemoveOTAExtension(std::exchange(ExtensionIndex, -1)); }
+void DoneHelpSelector() {
+    RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+}
 
 }  // namespace tavrin

@@ -10,7 +10,9 @@
 namespace tavrin {
 namespace {
 
-int GroupOf(const QAction* item) { return item->property(MenuGroupIndexProperty).toInt(); }
+int GroupOf(const QAction* item) {
+    return item->property(MenuGroupIndexProperty).toInt();
+}
 
 }  // namespace
 

@@ -99,8 +99,8 @@ THistoryFrame::THistoryFrame(QWidget* parent)
 
 std::string THistoryFrame::Caption(int version) const {
     const TVersion& entry = FVersions[version];
-    return Concat({entry.History->GetIdent(entry.Index), "  ",
-                   FormatDateTime(DateFormat, entry.History->GetDate(entry.Index))});
+    return Concat(
+        {entry.History->GetIdent(entry.Index), "  ", FormatDateTime(DateFormat, entry.History->GetDate(entry.Index))});
 }
 
 std::string THistoryFrame::Content(int version) const {
@@ -147,8 +147,8 @@ void THistoryFrame::SelectionChanged() {
         return;
     }
     const TVersion& entry = FVersions[version];
-    FInfo->setText(ToQt(Format("File: %s\nVersion: %s\nDate: %s\nAuthor: %s\nComment: %s\nLabels: %s",
-                               FFileName, entry.History->GetIdent(entry.Index),
+    FInfo->setText(ToQt(Format("File: %s\nVersion: %s\nDate: %s\nAuthor: %s\nComment: %s\nLabels: %s", FFileName,
+                               entry.History->GetIdent(entry.Index),
                                FormatDateTime(DateFormat, entry.History->GetDate(entry.Index)),
                                entry.History->GetAuthor(entry.Index), entry.History->GetComment(entry.Index),
                                Join(entry.History->GetLabels(entry.Index), ", "))));
@@ -206,8 +206,12 @@ int ViewHandle = -1;
 
 }  // namespace
 
-void InitHistoryView() { ViewHandle = RegisterEditorSubView(New<THistoryView>()); }
+void InitHistoryView() {
+    ViewHandle = RegisterEditorSubView(New<THistoryView>());
+}
 
-void DoneHistoryView() { UnregisterEditorSubView(std::exchange(ViewHandle, -1)); }
+void DoneHistoryView() {
+    UnregisterEditorSubView(std::exchange(ViewHandle, -1));
+}
 
 }  // namespace tavrin

@@ -20,9 +20,13 @@
 namespace tavrin {
 namespace {
 
-bool IsBackup(std::string_view fileName) { return fileName.ends_with('~'); }
+bool IsBackup(std::string_view fileName) {
+    return fileName.ends_with('~');
+}
 
-TTimeStamp Distance(TTimeStamp a, TTimeStamp b) { return a > b ? a - b : b - a; }
+TTimeStamp Distance(TTimeStamp a, TTimeStamp b) {
+    return a > b ? a - b : b - a;
+}
 
 }  // namespace
 

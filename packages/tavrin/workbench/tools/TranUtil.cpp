@@ -10,8 +10,24 @@
 namespace tavrin {
 namespace {
 
-enum class TMacro { Col, Row, CurToken, Path, Name, NameOnly, Ext, EdName, Project, ExeName, HostName, Params, Prompt,
-                    Save, SaveAll, Marroww };
+enum class TMacro {
+    Col,
+    Row,
+    CurToken,
+    Path,
+    Name,
+    NameOnly,
+    Ext,
+    EdName,
+    Project,
+    ExeName,
+    HostName,
+    Params,
+    Prompt,
+    Save,
+    SaveAll,
+    Marroww
+};
 
 constexpr std::array<TTransferMacro, 16> Macros = {{
     {"$COL", false, "Cursor column in topmost editor"},
@@ -35,7 +51,9 @@ constexpr std::array<TTransferMacro, 16> Macros = {{
 constexpr int LongestLiteral = 255;
 constexpr std::string_view DefaultPrompt = "Enter run parameters";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 /// What one token stands for.
 struct TValue {
@@ -157,14 +175,10 @@ private:
         const std::string argument = WithoutDoubleQuotes(ReadArgument());
         Expect(')', "Missing close parenthesis");
         switch (macro) {
-        case TMacro::Path:
-            return {ExtractFilePath(argument)};
-        case TMacro::Name:
-            return {ExtractFileName(argument)};
-        case TMacro::NameOnly:
-            return {ChangeFileExt(ExtractFileName(argument), "")};
-        default:
-            return {ExtractFileExt(argument)};
+            case TMacro::Path: return {ExtractFilePath(argument)};
+            case TMacro::Name: return {ExtractFileName(argument)};
+            case TMacro::NameOnly: return {ChangeFileExt(ExtractFileName(argument), "")};
+            default: return {ExtractFileExt(argument)};
         }
     }
 
@@ -189,45 +203,34 @@ private:
 
     TValue Macro(TMacro macro) {
         switch (macro) {
-        case TMacro::Path:
-        case TMacro::Name:
-        case TMacro::NameOnly:
-        case TMacro::Ext:
-            return FileNamePart(macro);
-        case TMacro::Prompt:
-            return Prompt();
-        case TMacro::Marroww:
-            throw TStop{CommandDebuggerSetup};
-        default:
-            break;
+            case TMacro::Path:
+            case TMacro::Name:
+            case TMacro::NameOnly:
+            case TMacro::Ext: return FileNamePart(macro);
+            case TMacro::Prompt: return Prompt();
+            case TMacro::Marroww: throw TStop{CommandDebuggerSetup};
+            default: break;
         }
         if (!FState)
             return {};
         switch (macro) {
-        case TMacro::Col:
-        case TMacro::Row: {
-            const auto caret = FState->Caret();
-            return {caret ? std::to_string(macro == TMacro::Col ? caret->first : caret->second) : ""};
-        }
-        case TMacro::CurToken:
-            return {FState->CurrentToken()};
-        case TMacro::EdName:
-            return {FState->EditorFileName()};
-        case TMacro::Project:
-            return {FState->ProjectName()};
-        case TMacro::ExeName:
-            return {FState->ExeName()};
-        case TMacro::HostName:
-            return {FState->HostName()};
-        case TMacro::Params:
-            return {FState->RunParams(), true};
-        case TMacro::Save:
-        case TMacro::SaveAll:
-            if (!(macro == TMacro::Save ? FState->Save() : FState->SaveAll()))
-                throw TStop{CommandAbandoned};
-            return {};
-        default:
-            return {};
+            case TMacro::Col:
+            case TMacro::Row: {
+                const auto caret = FState->Caret();
+                return {caret ? std::to_string(macro == TMacro::Col ? caret->first : caret->second) : ""};
+            }
+            case TMacro::CurToken: return {FState->CurrentToken()};
+            case TMacro::EdName: return {FState->EditorFileName()};
+            case TMacro::Project: return {FState->ProjectName()};
+            case TMacro::ExeName: return {FState->ExeName()};
+            case TMacro::HostName: return {FState->HostName()};
+            case TMacro::Params: return {FState->RunParams(), true};
+            case TMacro::Save:
+            case TMacro::SaveAll:
+                if (!(macro == TMacro::Save ? FState->Save() : FState->SaveAll()))
+                    throw TStop{CommandAbandoned};
+                return {};
+            default: return {};
         }
     }
 
@@ -259,7 +262,9 @@ private:
 
 }  // namespace
 
-std::span<const TTransferMacro> TransferMacros() { return Macros; }
+std::span<const TTransferMacro> TransferMacros() {
+    return Macros;
+}
 
 void FillMacroList(std::vector<std::pair<std::string, std::string>>& list) {
     for (const TTransferMacro& macro : Macros)

@@ -42,13 +42,15 @@ public:
         }
         FMacroArea = Panel(Column{Label("MacrosLabel", "Ma&cros:"), Row{Stretch(FMacroList), FInsert}});
         FMacroArea->hide();
-        SetBody(Column{Form{{"&Title:", FTitle},
-                            {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "&Browse...",
-                                                                       [this] { Browse(); })}},
-                            {"&Working dir:", FWorkingDir},
-                            {"Para&meters:", FParameters}},
-                       Stretch(FMacroArea), Buttons(Ok | Cancel | Help, {FMacroButton})});
-        Connect(FMacroButton, &QPushButton::clicked, this, [this] { FMacroArea->setVisible(!FMacroArea->isVisible()); });
+        SetBody(Column{
+            Form{{"&Title:", FTitle},
+                 {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "&Browse...",
+                                                             [this] { BrowseForProgram(*FProgram, *FWorkingDir); })}},
+                 {"&Working dir:", FWorkingDir},
+                 {"Para&meters:", FParameters}},
+            Stretch(FMacroArea), Buttons(Ok | Cancel | Help, {FMacroButton})});
+        Connect(FMacroButton, &QPushButton::clicked, this,
+                [this] { FMacroArea->setVisible(!FMacroArea->isVisible()); });
         Connect(FInsert, &QPushButton::clicked, this, [this] { InsertMacro(); });
         Connect(FMacroList, &QTreeWidget::itemDoubleClicked, this, [this] { InsertMacro(); });
         OnAccept([this] { Accept(); });
@@ -58,15 +60,6 @@ private:
     void InsertMacro() {
         if (QTreeWidgetItem* row = FMacroList->currentItem())
             FParameters->insert(row->text(0));
-    }
-
-    void Browse() {
-        const std::optional<std::string> program = SelectProgram(Text(FProgram));
-        if (!program)
-            return;
-        SetText(FProgram, *program);
-        if (Text(FWorkingDir).empty())
-            SetText(FWorkingDir, ExcludeTrailingPathDelimiter(ExtractFilePath(*program)));
     }
 
     [[noreturn]] void Refuse(QLineEdit* field, std::string_view message) {
@@ -113,10 +106,10 @@ private:
 class TTransferDialog : public TDialog {
 public:
     explicit TTransferDialog(TTransferList& list) : TDialog("Tool Options", 1427), FList(list) {
-        SetBody(Column{Row{Stretch(Column{"&Tools:", Stretch(FItems)}),
-                           Column{FAdd, FDelete, FEdit, FUp, FDown, Stretch()}},
-                       Row{Label("ConflictLegend", "* = conflicting shortcut keys."), Stretch(), FClose,
-                           Button("HelpButton", "Help")}});
+        SetBody(Column{
+            Row{Stretch(Column{"&Tools:", Stretch(FItems)}), Column{FAdd, FDelete, FEdit, FUp, FDown, Stretch()}},
+            Row{Label("ConflictLegend", "* = conflicting shortcut keys."), Stretch(), FClose,
+                Button("HelpButton", "Help")}});
         FClose->setDefault(true);
         Connect(FItems, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
         Connect(FItems, &QListWidget::itemDoubleClicked, this, [this] { EditItem(); });
@@ -193,7 +186,9 @@ private:
 
 }  // namespace
 
-void ShowTransferDialog(TTransferList& list) { TTransferDialog(list).ShowModal(); }
+void ShowTransferDialog(TTransferList& list) {
+    TTransferDialog(list).ShowModal();
+}
 
 bool EditTransferItem(const TTransferList& list, TTransferItem& item, bool editing) {
     TTransferItem edited = item;

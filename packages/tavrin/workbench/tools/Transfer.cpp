@@ -21,8 +21,8 @@
 #include "tavrin/editor-core/options/EditorTypes.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
-#include "tavrin/services/AppStrs.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "tavrin/services/utils/StringUtils.h"
 #include "tavrin/workbench/tools/TranUtil.h"
@@ -38,7 +38,9 @@ constexpr std::string_view Section = "Transfer";
 constexpr int ToolHelpContext = 1163;
 constexpr int LongestToken = 80;
 
-std::string ItemSection(std::string_view key) { return Concat({Section, "\\", key}); }
+std::string ItemSection(std::string_view key) {
+    return Concat({Section, "\\", key});
+}
 
 TTransferItem ReadItem(const TCustomIniFile& settings, std::string key) {
     const std::string section = ItemSection(key);
@@ -46,7 +48,9 @@ TTransferItem ReadItem(const TCustomIniFile& settings, std::string key) {
             settings.ReadString(section, "WorkingDir"), settings.ReadString(section, "Params")};
 }
 
-bool Faulty(const TTransferItem& item) { return ValidateCommand(item.CommandLine, nullptr, false) > 0; }
+bool Faulty(const TTransferItem& item) {
+    return ValidateCommand(item.CommandLine, nullptr, false) > 0;
+}
 
 /// What the macros stand for in the IDE as it is now.
 class TIDETransferState : public ITransferState {
@@ -63,8 +67,8 @@ public:
         if (!page)
             return {};
         const auto personalities = Service<IOTAPersonalityServices>();
-        const TCharSet chars = personalities ? IdentChars(personalities->GetFilePersonality(page->GetFileName()))
-                                             : TCharSet();
+        const TCharSet chars =
+            personalities ? IdentChars(personalities->GetFilePersonality(page->GetFileName())) : TCharSet();
         return GetEditorToken(page, LongestToken, chars.Empty() ? TCharSet("0-9A-Z_a-z") : chars, false, reNone);
     }
     std::string EditorFileName() override {
@@ -168,8 +172,8 @@ void BuildMenu() {
 
 /// Shows what the tool writes in a group of the message view named after it, as it comes.
 void RunWithOutput(const std::string& title, const TToolLaunch& launch) {
-    auto child = std::make_shared<TChildProcess>(TProcessOptions{.Arguments = launch.Arguments,
-                                                                 .Directory = launch.Directory});
+    auto child =
+        std::make_shared<TChildProcess>(TProcessOptions{.Arguments = launch.Arguments, .Directory = launch.Directory});
     const auto messages = Service<IOTAMessageServices>();
     if (messages) {
         messages->ClearMessageGroup(messages->AddMessageGroup(title));
@@ -263,9 +267,8 @@ std::string TTransferList::UniqueKey(std::string_view title, const TTransferItem
     if (base.empty())
         base = "Tool";
     auto taken = [&](const std::string& key) {
-        return std::ranges::any_of(FItems, [&](const TTransferItem& item) {
-            return &item != except && SameText(item.Key, key);
-        });
+        return std::ranges::any_of(
+            FItems, [&](const TTransferItem& item) { return &item != except && SameText(item.Key, key); });
     };
     std::string key = base;
     for (int number = 2; taken(key); ++number)
@@ -314,7 +317,9 @@ void ListTransfer(TStrings& names) {
         names.push_back(item.Name());
 }
 
-bool TransferItemExists(std::string_view name) { return TransferList().Find(name) != nullptr; }
+bool TransferItemExists(std::string_view name) {
+    return TransferList().Find(name) != nullptr;
+}
 
 int PrepareTool(const TTransferItem& item, ITransferState* state, TToolLaunch& launch, bool execute) {
     const std::string program = StripQuotes(ExpandRootMacro(item.Path));
@@ -347,8 +352,8 @@ void ExecuteTransferItemName(std::string_view name) {
     if (result == CommandAbandoned || result == CommandDebuggerSetup)
         return;
     if (result > 0) {
-        if (Confirm(Format("The %s transfer macro contains syntax errors. Would you like to edit it now?",
-                           item->Title))) {
+        if (Confirm(
+                Format("The %s transfer macro contains syntax errors. Would you like to edit it now?", item->Title))) {
             TTransferItem edited = *item;
             if (EditTransferItem(TransferList(), edited, true)) {
                 *const_cast<TTransferItem*>(item) = std::move(edited);
