@@ -60,9 +60,9 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     TPropertySheet& page = Page();
     EXPECT_FALSE(Get<TRadioGroup>("PreferredGroup").isEnabled());
     Answer("Meld", "meld");
-    ClickButton(page, "AddButton");
+    ClickButton(page, "AddViewerButton");
     Answer("Kdiff", "kdiff3");
-    ClickButton(page, "AddButton");
+    ClickButton(page, "AddViewerButton");
     auto& list = Get<QListWidget>("ExternalList");
     ASSERT_EQ(list.count(), 2);
     EXPECT_TRUE(list.item(1)->font().bold());  // sorted: Kdiff, then Meld, the first added and so the default
@@ -71,7 +71,7 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     // Renaming keeps the list and the stored names in step.
     list.setCurrentRow(1);
     Answer("Meld 3", "meld");
-    ClickButton(page, "EditButton");
+    ClickButton(page, "EditViewerButton");
     TStrings names;
     DifferenceManager().GetExternalList(names);
     EXPECT_THAT(names, testing::UnorderedElementsAre("Kdiff", "Meld 3"));
@@ -87,7 +87,7 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     TPropertySheet& again = *Pages.Add("TDifferenceViewerPage");
     auto& shown = *again.findChild<QListWidget*>("ExternalList");
     shown.setCurrentRow(0);
-    ClickButton(again, "DeleteButton");
+    ClickButton(again, "DeleteViewerButton");
     EXPECT_EQ(DifferenceManager().GetExternalCount(), 1);
     TCloseMessage cancelled(false);
     again.Dispatch(cancelled);

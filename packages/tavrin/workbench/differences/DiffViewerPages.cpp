@@ -236,10 +236,10 @@ private:
     const TPageTexts& FTexts;
     QComboBox* FInternal = ComboBox("DefaultInternalCombo");
     QListWidget* FExternal = ListBox("ExternalList");
-    QPushButton* FDefault = Button("DefaultButton", "De&fault", [this] { MakeDefault(); });
-    QPushButton* FAdd = Button("AddButton", "&Add", [this] { AddItem(); });
-    QPushButton* FDelete = Button("DeleteButton", "Dele&te", [this] { DeleteItem(); });
-    QPushButton* FEdit = Button("EditButton", "Ed&it", [this] { EditItem(); });
+    QPushButton* FDefault = Button("DefaultViewerButton", "De&fault", [this] { MakeDefault(); });
+    QPushButton* FAdd = Button("AddViewerButton", "&Add", [this] { AddItem(); });
+    QPushButton* FDelete = Button("DeleteViewerButton", "Dele&te", [this] { DeleteItem(); });
+    QPushButton* FEdit = Button("EditViewerButton", "Ed&it", [this] { EditItem(); });
     TRadioGroup* FPreferred;
 };
 
