@@ -5,6 +5,7 @@
 #include "tavrin/repository/dialogs/TemplateLibsDlg.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/tools/Transfer.h"
 
 namespace host {
 
@@ -24,6 +25,10 @@ void AddToolsMenu(TMainForm& form) {
                            .Icon = "run-build-configure",
                            .Hint = "Define Custom Build Tools",
                            .Execute = tavrin::ShowCustomToolsDialog});
+    // The user's own tools follow this item.
+    form.AddCommand(
+        menu, {.Name = "ToolsTools", .Caption = "Configure &Tools...", .Execute = [] { tavrin::EditTransferItems(); }});
+    tavrin::LoadTransfer(FindMenuItem(&menu, "ToolsToolsItem"));
 }
 
 }  // namespace host

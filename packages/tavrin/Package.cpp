@@ -79,7 +79,14 @@
 #include "tavrin/workbench/messages/MessageServices.h"
 #include "tavrin/workbench/messages/MessageView.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/differences/DiffView.h"
+#include "tavrin/workbench/differences/DiffViewerPages.h"
+#include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/help/HelpSelector.h"
+#include "tavrin/workbench/history/HistoryView.h"
+#include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
+#include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
 #include "tavrin/workbench/navigation/WindowList.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -118,6 +125,9 @@ constexpr TUnit Units[] = {
     {"NativeServices", InitNativeServices, DoneNativeServices},
     {"BaseExplorer", InitBaseExplorer, DoneBaseExplorer},
     {"HistoryServices", InitHistoryServices, DoneHistoryServices},
+    {"DiffViewers", InitDiffViewers, DoneDiffViewers},
+    {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
+    {"HelpSelector", InitHelpSelector, DoneHelpSelector},
     {"HistoryButtons", InitHistoryButtons},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
@@ -182,6 +192,10 @@ constexpr TUnit Units[] = {
 
     // editor
     {"EditorServices", InitEditorServices, DoneEditorServices},
+    {"DiffView", InitDiffView, DoneDiffView},
+    {"DiffViewerPages", InitDiffViewerPages, DoneDiffViewerPages},
+    {"HistoryView", InitHistoryView, DoneHistoryView},
+    {"Transfer", InitTransfer, DoneTransfer},
     {"EditorPages", InitEditorPages, DoneEditorPages},
     {"EditWindowList", InitEditWindows, DoneEditWindows},
     {"EditorActions", InitEditorActions, DoneEditorActions},

@@ -1,117 +1,247 @@
 #include "base/TextDiff.h"
 
+#include <dtl/dtl.hpp>
+
 #include <algorithm>
-#include <vector>
+#include <unordered_map>
 
 #include "base/Format.h"
+#include "base/Utf8.h"
 
 inline namespace tessel {
 namespace {
 
 constexpr int ContextLines = 3;
 
-enum class TEdit : char { Same = ' ', Removed = '-', Added = '+' };
+/// Numbers the distinct lines of both texts, so that the search compares integers and keeps no copies of text.
+std::pair<std::vector<int>, std::vector<int>> Numbered(const TStrings& before, const TStrings& after) {
+    std::unordered_map<std::string_view, int> numbers;
+    auto number = [&numbers](const TStrings& lines) {
+        std::vector<int> result;
+        result.reserve(lines.size());
+        for (const std::string& line : lines)
+            result.push_back(numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second);
+        return result;
+    };
+    auto a = number(before);
+    return {std::move(a), number(after)};
+}
 
-struct TDiffLine {
-    TEdit Edit;
-    int OldLine, NewLine;  // 0-based positions before the line in each text
+/// A stretch of the base that one side replaced with other lines.
+struct THunk {
+    int BaseStart, BaseEnd;
+    int Start, End;  // in the changed side
 };
 
-TStrings LinesOf(std::string_view text) {
+std::vector<THunk> HunksOf(const std::vector<TDiffStep>& script) {
+    std::vector<THunk> hunks;
+    for (size_t index = 0; index < script.size();) {
+        if (script[index].Edit == TDiffEdit::Same) {
+            ++index;
+            continue;
+        }
+        THunk hunk{script[index].Old, script[index].Old, script[index].New, script[index].New};
+        for (; index < script.size() && script[index].Edit != TDiffEdit::Same; ++index)
+            (script[index].Edit == TDiffEdit::Removed ? hunk.BaseEnd : hunk.End)++;
+        hunks.push_back(hunk);
+    }
+    return hunks;
+}
+
+TStrings Slice(const TStrings& lines, int start, int end) {
+    return {lines.begin() + start, lines.begin() + end};
+}
+
+}  // namespace
+
+std::vector<TDiffStep> DiffSequences(const std::vector<int>& before, const std::vector<int>& after) {
+    dtl::Diff<int> diff(before, after, true);
+    diff.compose();
+    std::vector<TDiffStep> script;
+    const auto& steps = diff.getSes().getSequence();
+    script.reserve(steps.size());
+    int old = 0, now = 0;
+    for (const auto& [element, info] : steps) {
+        if (info.type == dtl::SES_COMMON)
+            script.push_back({TDiffEdit::Same, old++, now++});
+        else if (info.type == dtl::SES_DELETE)
+            script.push_back({TDiffEdit::Removed, old++, now});
+        else
+            script.push_back({TDiffEdit::Added, old, now++});
+    }
+    return script;
+}
+
+std::vector<TDiffStep> DiffLines(const TStrings& before, const TStrings& after) {
+    auto [a, b] = Numbered(before, after);
+    return DiffSequences(a, b);
+}
+
+TStrings DiffLinesOf(std::string_view text) {
     TStrings lines = Split(AdjustLineBreaks(text, "\n"), "\n");
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
 }
 
-/// The whole old text out, the whole new one in: for texts too unlike to be worth a search.
-std::vector<TDiffLine> Replacement(const TStrings& a, const TStrings& b) {
-    std::vector<TDiffLine> script;
-    for (int x = 0; x < static_cast<int>(a.size()); ++x)
-        script.push_back({TEdit::Removed, x, 0});
-    for (int y = 0; y < static_cast<int>(b.size()); ++y)
-        script.push_back({TEdit::Added, static_cast<int>(a.size()), y});
-    return script;
-}
-
-/// The shortest edit script, by the greedy search along diagonals; its time grows with the size of the change.
-std::vector<TDiffLine> Script(const TStrings& a, const TStrings& b) {
-    constexpr int MaxCost = 4000;
-    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size()), offset = n + m + 1;
-    std::vector<int> furthest(2 * offset + 1, 0);
-    // Before step d, the diagonals -d-1 .. d+1 of `furthest`: all that step d reads.
-    std::vector<std::vector<int>> trace;
-    auto before = [&](int d, int k) { return trace[d][k + d + 1]; };
-    for (int cost = 0; cost <= std::min(n + m, MaxCost); ++cost) {
-        trace.emplace_back(furthest.begin() + offset - cost - 1, furthest.begin() + offset + cost + 2);
-        for (int k = -cost; k <= cost; k += 2) {
-            const bool down = k == -cost || (k != cost && furthest[offset + k - 1] < furthest[offset + k + 1]);
-            int x = down ? furthest[offset + k + 1] : furthest[offset + k - 1] + 1, y = x - k;
-            while (x < n && y < m && a[x] == b[y])
-                ++x, ++y;
-            furthest[offset + k] = x;
-            if (x < n || y < m)
-                continue;
-            std::vector<TDiffLine> script;
-            for (int d = cost; d > 0; --d) {
-                const bool wasDown = k == -d || (k != d && before(d, k - 1) < before(d, k + 1));
-                const int previousK = wasDown ? k + 1 : k - 1;
-                const int previousX = before(d, previousK), previousY = previousX - previousK;
-                while (x > previousX + (wasDown ? 0 : 1) && y > previousY + (wasDown ? 1 : 0))
-                    script.push_back({TEdit::Same, --x, --y});
-                if (wasDown)
-                    script.push_back({TEdit::Added, x, --y});
-                else
-                    script.push_back({TEdit::Removed, --x, y});
-                k = previousK;
-            }
-            while (x > 0 && y > 0)
-                script.push_back({TEdit::Same, --x, --y});
-            std::ranges::reverse(script);
-            return script;
-        }
-    }
-    return Replacement(a, b);
-}
-
-}  // namespace
-
 std::string UnifiedDiff(std::string_view oldName, std::string_view oldText, std::string_view newName,
                         std::string_view newText) {
-    const TStrings a = LinesOf(oldText), b = LinesOf(newText);
-    const std::vector<TDiffLine> script = Script(a, b);
+    const TStrings a = DiffLinesOf(oldText), b = DiffLinesOf(newText);
+    const std::vector<TDiffStep> script = DiffLines(a, b);
     const int count = static_cast<int>(script.size());
     std::string result;
     for (int start = 0; start < count;) {
-        while (start < count && script[start].Edit == TEdit::Same)
+        while (start < count && script[start].Edit == TDiffEdit::Same)
             ++start;
         if (start == count)
             break;
         // A hunk runs while changes come no further apart than twice the context.
         int end = start, first = std::max(0, start - ContextLines);
         for (int same = 0; end < count && same <= 2 * ContextLines; ++end)
-            same = script[end].Edit == TEdit::Same ? same + 1 : 0;
-        while (end > start && script[end - 1].Edit == TEdit::Same)
+            same = script[end].Edit == TDiffEdit::Same ? same + 1 : 0;
+        while (end > start && script[end - 1].Edit == TDiffEdit::Same)
             --end;
         const int last = std::min(count, end + ContextLines);
         int oldCount = 0, newCount = 0;
         for (int index = first; index < last; ++index) {
-            oldCount += script[index].Edit != TEdit::Added;
-            newCount += script[index].Edit != TEdit::Removed;
+            oldCount += script[index].Edit != TDiffEdit::Added;
+            newCount += script[index].Edit != TDiffEdit::Removed;
         }
         if (result.empty())
             result = Format("--- %s\n+++ %s\n", oldName, newName);
-        result += Format("@@ -%d,%d +%d,%d @@\n", script[first].OldLine + (oldCount ? 1 : 0), oldCount,
-                         script[first].NewLine + (newCount ? 1 : 0), newCount);
+        result += Format("@@ -%d,%d +%d,%d @@\n", script[first].Old + (oldCount ? 1 : 0), oldCount,
+                         script[first].New + (newCount ? 1 : 0), newCount);
         for (int index = first; index < last; ++index) {
-            const TDiffLine& line = script[index];
+            const TDiffStep& line = script[index];
             result += static_cast<char>(line.Edit);
-            result += line.Edit == TEdit::Added ? b[line.NewLine] : a[line.OldLine];
+            result += line.Edit == TDiffEdit::Added ? b[line.New] : a[line.Old];
             result += '\n';
         }
         start = last;
     }
     return result;
+}
+
+TSideBySide::TSideBySide(const TStrings& left, const TStrings& right) {
+    const std::vector<TDiffStep> script = DiffLines(left, right);
+    for (size_t index = 0; index < script.size();) {
+        if (script[index].Edit == TDiffEdit::Same) {
+            FRows.push_back({TDiffRowKind::Same, script[index].Old, script[index].New});
+            ++index;
+            continue;
+        }
+        std::vector<int> removed, added;
+        for (; index < script.size() && script[index].Edit != TDiffEdit::Same; ++index)
+            if (script[index].Edit == TDiffEdit::Removed)
+                removed.push_back(script[index].Old);
+            else
+                added.push_back(script[index].New);
+        FChanges.push_back(static_cast<int>(FRows.size()));
+        for (size_t pair = 0; pair < std::max(removed.size(), added.size()); ++pair) {
+            if (pair < removed.size() && pair < added.size())
+                FRows.push_back({TDiffRowKind::Changed, removed[pair], added[pair]});
+            else if (pair < removed.size())
+                FRows.push_back({TDiffRowKind::Removed, removed[pair], -1});
+            else
+                FRows.push_back({TDiffRowKind::Added, -1, added[pair]});
+        }
+    }
+}
+
+int TSideBySide::NextChange(int row) const {
+    const auto next = std::ranges::upper_bound(FChanges, row);
+    return next == FChanges.end() ? -1 : *next;
+}
+
+int TSideBySide::PreviousChange(int row) const {
+    const auto next = std::ranges::lower_bound(FChanges, row);
+    return next == FChanges.begin() ? -1 : *std::prev(next);
+}
+
+TCharChanges DiffCharacters(std::string_view left, std::string_view right) {
+    struct TChars {
+        std::vector<int> Codes, Offsets;
+    };
+    auto decode = [](std::string_view text) {
+        TChars chars;
+        for (size_t offset = 0; offset < text.size();) {
+            const TDecodedChar c = DecodeUtf8(text, offset);
+            chars.Codes.push_back(static_cast<int>(c.Code));
+            chars.Offsets.push_back(static_cast<int>(offset));
+            offset += c.Length;
+        }
+        chars.Offsets.push_back(static_cast<int>(text.size()));
+        return chars;
+    };
+    const TChars a = decode(left), b = decode(right);
+    TCharChanges changes;
+    auto mark = [](std::vector<TTextRange>& ranges, const TChars& chars, int index) {
+        const int start = chars.Offsets[index], length = chars.Offsets[index + 1] - start;
+        if (!ranges.empty() && ranges.back().Start + ranges.back().Length == start)
+            ranges.back().Length += length;
+        else
+            ranges.push_back({start, length});
+    };
+    for (const TDiffStep& step : DiffSequences(a.Codes, b.Codes))
+        if (step.Edit == TDiffEdit::Removed)
+            mark(changes.Left, a, step.Old);
+        else if (step.Edit == TDiffEdit::Added)
+            mark(changes.Right, b, step.New);
+    return changes;
+}
+
+std::vector<TMergeRegion> MergeLines(const TStrings& base, const TStrings& mine, const TStrings& theirs) {
+    const int baseCount = static_cast<int>(base.size());
+    const std::vector<THunk> ours = HunksOf(DiffLines(base, mine));
+    const std::vector<THunk> others = HunksOf(DiffLines(base, theirs));
+    std::vector<TMergeRegion> regions;
+    // Where a side has no hunk, its lines run in step with the base at a fixed distance.
+    int baseAt = 0, mineShift = 0, theirShift = 0;
+    size_t i = 0, j = 0;
+    auto same = [&](int upTo) {
+        if (upTo > baseAt)
+            regions.push_back({TMergeRegion::TKind::Same, Slice(base, baseAt, upTo),
+                               Slice(mine, baseAt + mineShift, upTo + mineShift),
+                               Slice(theirs, baseAt + theirShift, upTo + theirShift)});
+        baseAt = std::max(baseAt, upTo);
+    };
+    while (i < ours.size() || j < others.size()) {
+        // The next cluster: hunks of either side that overlap or touch at an insertion point.
+        const bool oursFirst = j == others.size() || (i < ours.size() && ours[i].BaseStart <= others[j].BaseStart);
+        int start = oursFirst ? ours[i].BaseStart : others[j].BaseStart, end = start;
+        const size_t i0 = i, j0 = j;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (; i < ours.size() && (ours[i].BaseStart < end || ours[i].BaseStart == start); ++i, grew = true)
+                end = std::max(end, ours[i].BaseEnd);
+            for (; j < others.size() && (others[j].BaseStart < end || others[j].BaseStart == start); ++j, grew = true)
+                end = std::max(end, others[j].BaseEnd);
+        }
+        same(start);
+        // Each side's lines for the base stretch [start, end): its hunks plus the unchanged lines between them.
+        auto sideRange = [&](const std::vector<THunk>& hunks, size_t from, size_t to, int shift) {
+            if (from == to)
+                return std::pair{start + shift, end + shift};
+            return std::pair{hunks[from].Start - (hunks[from].BaseStart - start),
+                             hunks[to - 1].End + (end - hunks[to - 1].BaseEnd)};
+        };
+        const auto [mineStart, mineEnd] = sideRange(ours, i0, i, mineShift);
+        const auto [theirStart, theirEnd] = sideRange(others, j0, j, theirShift);
+        TMergeRegion region{TMergeRegion::TKind::Conflict, Slice(base, start, end), Slice(mine, mineStart, mineEnd),
+                            Slice(theirs, theirStart, theirEnd)};
+        if (j == j0)
+            region.Kind = TMergeRegion::TKind::Mine;
+        else if (i == i0)
+            region.Kind = TMergeRegion::TKind::Theirs;
+        else if (region.Mine == region.Theirs)
+            region.Kind = TMergeRegion::TKind::Both;
+        regions.push_back(std::move(region));
+        baseAt = end;
+        mineShift = mineEnd - end;
+        theirShift = theirEnd - end;
+    }
+    same(baseCount);
+    return regions;
 }
 
 }  // namespace tessel

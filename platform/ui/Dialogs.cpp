@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTreeView>
@@ -9,6 +10,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "ui/Application.h"
+#include "ui/Connect.h"
 #include "ui/Forms.h"
 #include "ui/Images.h"
 
@@ -108,6 +110,14 @@ public:
         if (!filters.isEmpty()) {
             setNameFilters(filters);
             selectNameFilter(filters.value(options.FilterIndex - 1, filters.front()));
+        }
+        if (options.ExecutablesFirst) {
+            const QDir::Filters all = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
+            auto show = [this, all, first = filters.value(0)](const QString& chosen) {
+                setFilter(chosen == first ? all | QDir::Executable : all);
+            };
+            show(selectedNameFilter());
+            Connect(this, &QFileDialog::filterSelected, this, show);
         }
         setDefaultSuffix(ToQt(options.DefaultExt));
         setOption(DontConfirmOverwrite, !options.OverwritePrompt);
@@ -247,6 +257,19 @@ TStrings TFileDialog::OpenMany() {
 
 std::optional<std::string> TFileDialog::Save() {
     return First(AskForFiles(*this, QFileDialog::AcceptSave, QFileDialog::AnyFile));
+}
+
+bool BrowseForProgram(QLineEdit& program, QLineEdit& workingDirectory) {
+    TFileDialog dialog{.Title = "Select Program", .Filter = "Programs (*)|*|Any file (*.*)|*.*"};
+    dialog.FileName = FromQt(program.text());
+    dialog.ExecutablesFirst = true;
+    const std::optional<std::string> chosen = dialog.Open();
+    if (!chosen)
+        return false;
+    program.setText(ToQt(*chosen));
+    if (workingDirectory.text().isEmpty())
+        workingDirectory.setText(ToQt(ExcludeTrailingPathDelimiter(ExtractFilePath(*chosen))));
+    return true;
 }
 
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir) {

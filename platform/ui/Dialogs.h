@@ -11,6 +11,8 @@
 class QWidget;
 
 /// The standard dialogs. All are modal and belong to the main thread. This header needs no Qt.
+class QLineEdit;
+
 inline namespace tessel {
 
 enum class TMsgDlgType { Warning, Error, Information, Confirmation };
@@ -63,12 +65,18 @@ struct TFileDialog {
     /// The names of encodings to choose from, if any, and the choice among them, which counts from 0.
     TStrings Encodings;
     int EncodingIndex = 0;
+    /// The first filter shows only the files that may be run, as programs are chosen.
+    bool ExecutablesFirst = false;
 
     /// These answer full paths, or nothing when cancelled.
     std::optional<std::string> Open();
     TStrings OpenMany();
     std::optional<std::string> Save();
 };
+
+/// "Select Program", from the program that the field names: the files that may be run, or any file. The choice goes
+/// into the field, and its folder into an empty working directory. Answers whether the user chose one.
+bool BrowseForProgram(QLineEdit& program, QLineEdit& workingDirectory);
 
 /// The window is named "FolderDialog".
 std::optional<std::string> SelectDirectory(std::string_view title, std::string_view initialDir = {});

@@ -136,4 +136,80 @@ TEST(TextDiff, ShowsEachChangeWithItsContextInUnifiedForm) {
         EXPECT_EQ(UnifiedDiff("o", before, "n", after), expected) << before << "|" << after;
 }
 
+TEST(TextDiff, PairsChangedLinesSideBySideAndFindsEachChange) {
+    using enum TDiffRowKind;
+    const struct {
+        std::string_view left, right;
+        std::vector<TDiffRow> rows;
+        std::vector<int> changes;
+    } cases[] = {
+        {"a\nb\n", "a\nb\n", {{Same, 0, 0}, {Same, 1, 1}}, {}},
+        {"a\nb\nc\n", "a\nB\nc\n", {{Same, 0, 0}, {Changed, 1, 1}, {Same, 2, 2}}, {1}},
+        {"a\nb\nc\n", "a\nc\n", {{Same, 0, 0}, {Removed, 1, -1}, {Same, 2, 1}}, {1}},
+        {"a\n", "x\na\ny\nz\n", {{Added, -1, 0}, {Same, 0, 1}, {Added, -1, 2}, {Added, -1, 3}}, {0, 2}},
+        {"a\nb\nc\nd\n",
+         "a\nB\nc\nD\nE\n",
+         {{Same, 0, 0}, {Changed, 1, 1}, {Same, 2, 2}, {Changed, 3, 3}, {Added, -1, 4}},
+         {1, 3}},
+        {"", "", {}, {}},
+    };
+    for (const auto& [left, right, rows, changes] : cases) {
+        const TSideBySide view(DiffLinesOf(left), DiffLinesOf(right));
+        EXPECT_EQ(view.Rows(), rows) << left << "|" << right;
+        EXPECT_EQ(view.Changes(), changes) << left << "|" << right;
+    }
+    const TSideBySide view(DiffLinesOf("a\nb\nc\nd\ne\n"), DiffLinesOf("a\nB\nc\nd\nE\n"));
+    EXPECT_EQ(view.NextChange(-1), 1);
+    EXPECT_EQ(view.NextChange(1), 4);
+    EXPECT_EQ(view.NextChange(4), -1);
+    EXPECT_EQ(view.PreviousChange(4), 1);
+    EXPECT_EQ(view.PreviousChange(3), 1);
+    EXPECT_EQ(view.PreviousChange(1), -1);
+}
+
+TEST(TextDiff, MarksChangedCharactersWithoutSplittingOne) {
+    const struct {
+        std::string_view left, right;
+        std::vector<TTextRange> inLeft, inRight;
+    } cases[] = {
+        {"x := 1;", "x := 12;", {}, {{6, 1}}},
+        {"x := 1;", "y := 1;", {{0, 1}}, {{0, 1}}},
+        {"été", "ete", {{0, 2}, {3, 2}}, {{0, 1}, {2, 1}}},  // two-byte characters stay whole
+        {"abc", "", {{0, 3}}, {}},
+        {"same", "same", {}, {}},
+    };
+    for (const auto& [left, right, inLeft, inRight] : cases) {
+        const TCharChanges changes = DiffCharacters(left, right);
+        EXPECT_EQ(changes.Left, inLeft) << left << "|" << right;
+        EXPECT_EQ(changes.Right, inRight) << left << "|" << right;
+    }
+}
+
+TEST(TextDiff, MergesBothSidesAndFlagsOverlappingChanges) {
+    using enum TMergeRegion::TKind;
+    auto merged = [](std::string_view base, std::string_view mine, std::string_view theirs) {
+        std::string text;
+        for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
+            text += std::string(1, "=MTBC"[static_cast<int>(region.Kind)]) + ":";
+            for (const std::string& line : region.Kind == Theirs ? region.Theirs : region.Mine)
+                text += line;
+            text += region.Kind == Conflict ? "/" + Join(region.Theirs, "") + " " : " ";
+        }
+        return text;
+    };
+    const struct {
+        std::string_view base, mine, theirs, expected;
+    } cases[] = {
+        {"a\nb\nc\n", "a\nb\nc\n", "a\nb\nc\n", "=:abc "},
+        {"a\nb\nc\nd\n", "A\nb\nc\nd\n", "a\nb\nc\nD\n", "M:A =:bc T:D "},
+        {"a\nb\nc\n", "a\nX\nc\n", "a\nY\nc\n", "=:a C:X/Y =:c "},
+        {"a\nb\nc\n", "a\nX\nc\n", "a\nX\nc\n", "=:a B:X =:c "},
+        {"a\nb\n", "a\nm\nb\n", "a\nt\nb\n", "=:a C:m/t =:b "},  // two insertions at one place
+        {"a\nb\nc\n", "a\nc\n", "a\nb\nc\nd\n", "=:a M: =:c T:d "},
+        {"", "x\n", "", "M:x "},
+    };
+    for (const auto& [base, mine, theirs, expected] : cases)
+        EXPECT_EQ(merged(base, mine, theirs), expected) << base << "|" << mine << "|" << theirs;
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tavrin/editor/EditorViewFiles.h"
 #include "tavrin/editor/window/EditorDockableForm.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/workbench/history/HistoryView.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 #include "ui/docking/DockArea.h"
 
@@ -49,8 +50,10 @@ public:
     TEditView* Page = NewEditView<TEditView>(nullptr, nullptr);
 };
 
+/// These look at the sub-views of plug-ins alone, without the IDE's own History page.
 TEST_F(EditorWindow, SubViewsAreOrderedRememberedAndRemoved) {
     Run({"-NS", A, B, C}, [&] {
+        DoneHistoryView();
         TTabSet& views = *Top().StatusBar().ViewBar;
         EXPECT_FALSE(views.isVisible());
         const int small = RegisterEditorSubView(New<TNoteView>("a")), big = RegisterEditorSubView(New<TNoteView>("B"));
@@ -80,6 +83,7 @@ TEST_F(EditorWindow, SubViewsAreOrderedRememberedAndRemoved) {
 
 TEST_F(EditorWindow, ASubViewBorrowsTheEditorAndOutlivesThePage) {
     Run({"-NS", A, B}, [&] {
+        DoneHistoryView();
         const auto diff = New<TDiffView>();
         const int handle = RegisterEditorSubView(diff);
         Top().NextBufferView();
@@ -97,6 +101,7 @@ TEST_F(EditorWindow, ASubViewBorrowsTheEditorAndOutlivesThePage) {
 
 TEST_F(EditorWindow, APageThatCannotBeClonedMovesAndItsSubViewIsSaved) {
     Run({"-NS"}, [&] {
+        DoneHistoryView();
         const int handle = RegisterEditorSubView(New<TNoteView>("Note"));
         ExpectFileDialog({A});
         Menu("FileOpenItem");

@@ -1,0 +1,331 @@
+#include "tavrin/workbench/differences/DiffView.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "base/Files.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+struct TDiffColors {
+    QColor Text, Window, Added, Removed, Changed, Characters;
+};
+
+TDiffColors ColorsOfEditor() {
+    const TSyntaxAttributes& colors = EnvironmentOptions().GetEdFont().EdColors();
+    auto background = [&](TAttributeIndex index) { return ToQColor(colors[index].Background()); };
+    TDiffColors result{ToQColor(colors[aiPlainText].Foreground()),
+                       background(aiWhitespace),
+                       background(aiDiffAddition),
+                       background(aiDiffDeletion),
+                       background(aiDiffMove),
+                       {}};
+    result.Characters = result.Changed.darker(130);
+    return result;
+}
+
+QPlainTextEdit* NewPane(QWidget* parent, const char* name) {
+    auto* pane = new QPlainTextEdit(parent);
+    pane->setObjectName(name);
+    pane->setReadOnly(true);
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->setFont(EnvironmentOptions().GetEdFont().FontRecord().Font({}));
+    const TDiffColors colors = ColorsOfEditor();
+    QPalette palette = pane->palette();
+    palette.setColor(QPalette::Base, colors.Window);
+    palette.setColor(QPalette::Text, colors.Text);
+    pane->setPalette(palette);
+    return pane;
+}
+
+QLabel* NewName(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+/// Keeps the panes at the same line and column.
+void ScrollTogether(const std::vector<QPlainTextEdit*>& panes, QWidget* owner) {
+    for (QPlainTextEdit* pane : panes)
+        for (QPlainTextEdit* other : panes)
+            if (other != pane) {
+                Connect(pane->verticalScrollBar(), &QScrollBar::valueChanged, owner,
+                        [other](int value) { other->verticalScrollBar()->setValue(value); });
+                Connect(pane->horizontalScrollBar(), &QScrollBar::valueChanged, owner,
+                        [other](int value) { other->horizontalScrollBar()->setValue(value); });
+            }
+}
+
+QTextEdit::ExtraSelection LineMark(QPlainTextEdit* pane, int row, const QColor& color) {
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(pane->document()->findBlockByNumber(row));
+    mark.format.setBackground(color);
+    mark.format.setProperty(QTextFormat::FullWidthSelection, true);
+    return mark;
+}
+
+QTextEdit::ExtraSelection CharMark(QPlainTextEdit* pane, int row, std::string_view line, TTextRange range,
+                                   const QColor& color) {
+    QTextEdit::ExtraSelection mark;
+    const QTextBlock block = pane->document()->findBlockByNumber(row);
+    // Qt counts UTF-16 units, the ranges bytes.
+    const int start = static_cast<int>(ToQt(line.substr(0, range.Start)).size());
+    const int length = static_cast<int>(ToQt(line.substr(range.Start, range.Length)).size());
+    mark.cursor = QTextCursor(block);
+    mark.cursor.setPosition(block.position() + start);
+    mark.cursor.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+    mark.format.setBackground(color);
+    return mark;
+}
+
+}  // namespace
+
+TDifferenceFrame::TDifferenceFrame(QWidget* parent)
+    : QWidget(parent),
+      FLeftName(NewName(this, "LeftName")),
+      FRightName(NewName(this, "RightName")),
+      FLeft(NewPane(this, "LeftPane")),
+      FRight(NewPane(this, "RightPane")),
+      FRows(std::make_unique<TSideBySide>(TStrings{}, TStrings{})) {
+    setObjectName("DifferenceFrame");
+    auto* tools = new QToolBar(this);
+    auto* previous = tools->addAction("&Previous Change");
+    previous->setObjectName("PreviousChangeAction");
+    previous->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Up));
+    auto* next = tools->addAction("&Next Change");
+    next->setObjectName("NextChangeAction");
+    next->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Down));
+    Connect(previous, &QAction::triggered, this, [this] { PreviousChange(); });
+    Connect(next, &QAction::triggered, this, [this] { NextChange(); });
+
+    auto* panes = new QHBoxLayout;
+    for (auto [name, pane] : {std::pair{FLeftName, FLeft}, std::pair{FRightName, FRight}}) {
+        auto* side = new QVBoxLayout;
+        side->addWidget(name);
+        side->addWidget(pane);
+        panes->addLayout(side);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools);
+    layout->addLayout(panes);
+    ScrollTogether({FLeft, FRight}, this);
+}
+
+TDifferenceFrame::~TDifferenceFrame() = default;
+
+void TDifferenceFrame::SetTexts(std::string_view leftName, std::string_view leftText, std::string_view rightName,
+                                std::string_view rightText) {
+    const TStrings left = DiffLinesOf(leftText), right = DiffLinesOf(rightText);
+    FRows = std::make_unique<TSideBySide>(left, right);
+    FLeftName->setText(ToQt(leftName));
+    FRightName->setText(ToQt(rightName));
+    const TDiffColors colors = ColorsOfEditor();
+    std::string leftShown, rightShown;
+    QList<QTextEdit::ExtraSelection> leftMarks, rightMarks;
+    for (const TDiffRow& row : FRows->Rows()) {
+        if (row.Left >= 0)
+            leftShown += left[row.Left];
+        if (row.Right >= 0)
+            rightShown += right[row.Right];
+        leftShown += '\n';
+        rightShown += '\n';
+    }
+    if (!leftShown.empty())
+        leftShown.pop_back(), rightShown.pop_back();
+    // Marks are cursors, which every insertion would move: drop them before the text changes.
+    FLeft->setExtraSelections({});
+    FRight->setExtraSelections({});
+    FLeft->setPlainText(ToQt(leftShown));
+    FRight->setPlainText(ToQt(rightShown));
+    const auto& rows = FRows->Rows();
+    for (int index = 0; index < static_cast<int>(rows.size()); ++index) {
+        const TDiffRow& row = rows[index];
+        switch (row.Kind) {
+            case TDiffRowKind::Same: break;
+            case TDiffRowKind::Removed: leftMarks.append(LineMark(FLeft, index, colors.Removed)); break;
+            case TDiffRowKind::Added: rightMarks.append(LineMark(FRight, index, colors.Added)); break;
+            case TDiffRowKind::Changed: {
+                leftMarks.append(LineMark(FLeft, index, colors.Changed));
+                rightMarks.append(LineMark(FRight, index, colors.Changed));
+                const TCharChanges changes = DiffCharacters(left[row.Left], right[row.Right]);
+                for (TTextRange range : changes.Left)
+                    leftMarks.append(CharMark(FLeft, index, left[row.Left], range, colors.Characters));
+                for (TTextRange range : changes.Right)
+                    rightMarks.append(CharMark(FRight, index, right[row.Right], range, colors.Characters));
+                break;
+            }
+        }
+    }
+    FLeft->setExtraSelections(leftMarks);
+    FRight->setExtraSelections(rightMarks);
+    FCurrentRow = -1;
+    if (!FRows->Changes().empty())
+        GoTo(FRows->Changes().front());
+}
+
+std::string TDifferenceFrame::SideText(bool right) const {
+    return FromQt((right ? FRight : FLeft)->toPlainText());
+}
+
+void TDifferenceFrame::GoTo(int row) {
+    if (row < 0)
+        return;
+    FCurrentRow = row;
+    for (QPlainTextEdit* pane : {FLeft, FRight}) {
+        pane->setTextCursor(QTextCursor(pane->document()->findBlockByNumber(row)));
+        pane->centerCursor();
+    }
+}
+
+void TDifferenceFrame::NextChange() {
+    GoTo(FRows->NextChange(FCurrentRow));
+}
+
+void TDifferenceFrame::PreviousChange() {
+    GoTo(FRows->PreviousChange(FCurrentRow));
+}
+
+TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
+    setObjectName("MergeFrame");
+    static const char* const names[3][2] = {
+        {"MineName", "MinePane"}, {"BaseName", "BasePane"}, {"TheirName", "TheirPane"}};
+    auto* layout = new QHBoxLayout(this);
+    for (int side = 0; side < 3; ++side) {
+        FNames[side] = NewName(this, names[side][0]);
+        FPanes[side] = NewPane(this, names[side][1]);
+        auto* column = new QVBoxLayout;
+        column->addWidget(FNames[side]);
+        column->addWidget(FPanes[side]);
+        layout->addLayout(column);
+    }
+    ScrollTogether({FPanes[0], FPanes[1], FPanes[2]}, this);
+}
+
+void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName,
+                           std::string_view base, std::string_view theirName, std::string_view theirs) {
+    using TKind = TMergeRegion::TKind;
+    const std::string_view shownNames[3] = {mineName, baseName, theirName};
+    for (int side = 0; side < 3; ++side)
+        FNames[side]->setText(ToQt(shownNames[side]));
+    const TDiffColors colors = ColorsOfEditor();
+    std::string shown[3];
+    QList<QTextEdit::ExtraSelection> marks[3];
+    std::vector<std::pair<int, QColor>> rowMarks[3];
+    FMerged.clear();
+    FConflicts = 0;
+    int rowCount = 0;
+    for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
+        const TStrings* lines[3] = {&region.Mine, &region.Base, &region.Theirs};
+        const size_t height = std::max({region.Mine.size(), region.Base.size(), region.Theirs.size()});
+        for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine)
+            FMerged += line + "\n";
+        FConflicts += region.Kind == TKind::Conflict;
+        for (int side = 0; side < 3; ++side) {
+            const bool changed = (side == 0 && (region.Kind == TKind::Mine || region.Kind == TKind::Both)) ||
+                                 (side == 2 && (region.Kind == TKind::Theirs || region.Kind == TKind::Both));
+            const QColor color = region.Kind == TKind::Conflict ? colors.Removed : changed ? colors.Added : QColor();
+            for (size_t row = 0; row < height; ++row) {
+                if (row < lines[side]->size())
+                    shown[side] += (*lines[side])[row];
+                shown[side] += '\n';
+                if (color.isValid())
+                    rowMarks[side].emplace_back(rowCount + static_cast<int>(row), color);
+            }
+        }
+        rowCount += static_cast<int>(height);
+    }
+    for (int side = 0; side < 3; ++side) {
+        if (!shown[side].empty())
+            shown[side].pop_back();
+        FPanes[side]->setExtraSelections({});
+        FPanes[side]->setPlainText(ToQt(shown[side]));
+        for (const auto& [row, color] : rowMarks[side])
+            marks[side].append(LineMark(FPanes[side], row, color));
+        FPanes[side]->setExtraSelections(marks[side]);
+    }
+}
+
+namespace {
+
+std::string TextOf(const Ref<TStream>& stream, const std::string& fileName, TOTADiffFlag flag) {
+    if (flag >= TOTADiffFlag::Stream) {
+        if (!stream)
+            return {};
+        stream->Seek(0);
+        return stream->ReadToEnd();
+    }
+    return FileExists(fileName) ? ReadFile(fileName) : std::string();
+}
+
+QWidget* NewViewerWindow(const char* name, const QString& caption, QWidget* frame) {
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(name);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(window);
+    frame->setParent(window);
+    layout->addWidget(frame);
+    window->resize(1000, 700);
+    window->show();
+    return window;
+}
+
+/// The viewer that comes with the IDE, for differences and for merges.
+class TDefaultDiffViewer : public IOTACustomDifferenceViewer, public IOTACustomMergeViewer {
+public:
+    std::string GetName() override { return std::string(DefaultViewerName); }
+    std::string GetDisplayName() override { return "Default Viewer"; }
+
+    void ShowDifference(const Ref<TStream>& left, const Ref<TStream>& right, const std::string& leftDisplayName,
+                        const std::string& rightDisplayName, const std::string& leftFileName,
+                        const std::string& rightFileName, TOTADiffFlag leftFlag, TOTADiffFlag rightFlag) override {
+        auto* frame = new TDifferenceFrame;
+        frame->SetTexts(leftDisplayName, TextOf(left, leftFileName, leftFlag), rightDisplayName,
+                        TextOf(right, rightFileName, rightFlag));
+        NewViewerWindow("DifferenceViewerWindow", "Differences", frame);
+    }
+
+    void ShowMerge(const Ref<TStream>& base, const Ref<TStream>& theirs, const Ref<TStream>& mine,
+                   const std::string& baseDisplayName, const std::string& theirDisplayName,
+                   const std::string& myDisplayName, const std::string&, const std::string& baseFileName,
+                   const std::string& theirFileName, const std::string& myFileName, bool) override {
+        auto text = [](const Ref<TStream>& stream, const std::string& fileName) {
+            return TextOf(stream, fileName, stream ? TOTADiffFlag::Stream : TOTADiffFlag::File);
+        };
+        auto* frame = new TMergeFrame;
+        frame->SetTexts(myDisplayName, text(mine, myFileName), baseDisplayName, text(base, baseFileName),
+                        theirDisplayName, text(theirs, theirFileName));
+        NewViewerWindow("MergeViewerWindow", "Merge", frame);
+    }
+};
+
+int DiffIndex = -1, MergeIndex = -1;
+
+}  // namespace
+
+void InitDiffView() {
+    auto viewer = New<TDefaultDiffViewer>();
+    DiffIndex = DifferenceManager().RegisterCustomDifferenceViewer(viewer);
+    MergeIndex = MergeManager().RegisterCustomMerge(viewer);
+}
+
+void DoneDiffView() {
+    DifferenceManager().UnRegisterCustomDifferenceViewer(std::exchange(DiffIndex, -1));
+    MergeManager().UnRegisterCustomMerge(std::exchange(MergeIndex, -1));
+}
+
+}  // namespace tavrin

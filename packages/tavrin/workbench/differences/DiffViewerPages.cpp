@@ -1,0 +1,296 @@
+#include "tavrin/workbench/differences/DiffViewerPages.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "base/Paths.h"
+#include "controls/PropertySheets.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/differences/DiffViewers.h"
+#include "tavrin/workbench/options/EnvironmentPages.h"
+#include "ui/Actions.h"
+#include "ui/Connect.h"
+#include "ui/Dialogs.h"
+#include "ui/Forms.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr char DiffPageClass[] = "TDifferenceViewerPage", MergePageClass[] = "TMergeViewerPage";
+constexpr char DialogSection[] = "TNewDiffViewDialog";
+
+class TNewDiffViewDialog : public TDialog {
+public:
+    TNewDiffViewDialog(std::string_view caption, TBaseDifferenceManager& manager, int helpContext)
+        : TDialog(caption, helpContext) {
+        setObjectName(DialogSection);
+        FMacros->setObjectName("MacroList");
+        FMacros->setRootIsDecorated(false);
+        FMacros->setHeaderLabels({"Macro", "Description"});
+        for (const TViewerMacro& macro : manager.GetMacros()) {
+            auto* row = new QTreeWidgetItem(FMacros);
+            row->setText(0, ToQt(Concat({"$(", macro.Name, ")"})));
+            row->setText(1, ToQt(macro.Description));
+        }
+        auto* insert = new TAction(this, {.Name = "InsertMacroAction",
+                                          .Caption = "Insert selected Macro into Parameters",
+                                          .Execute = [this] { InsertMacro(); },
+                                          .Enabled = [this] { return FMacros->currentItem() != nullptr; }});
+        auto* insertButton = Button("InsertButton", "&Insert", [insert] { insert->trigger(); });
+        SetBody(Column{
+            Form{{"&Title:", FTitle},
+                 {"&Program:", Row{Stretch(FProgram), Button("BrowseButton", "...",
+                                                             [this] { BrowseForProgram(*FProgram, *FWorkingDir); })}},
+                 {"&Working directory:", FWorkingDir},
+                 {"P&arameters:", FParameters}},
+            Stretch(Row{Stretch(FMacros), Column{insertButton, Stretch()}}), Buttons(Ok | Cancel | Help)});
+        setMinimumSize(sizeHint());
+        resize(AppIniFile().ReadInteger(DialogSection, "Width", width()),
+               AppIniFile().ReadInteger(DialogSection, "Height", height()));
+        Connect(FMacros, &QTreeWidget::itemDoubleClicked, this, [this] { InsertMacro(); });
+        Connect(FMacros, &QTreeWidget::currentItemChanged, this,
+                [insertButton, this] { insertButton->setEnabled(FMacros->currentItem()); });
+        insertButton->setEnabled(false);
+        OnChange({FTitle, FProgram}, [this] { UpdateOk(); });
+        UpdateOk();
+        Closed.Add(this, [this](TModalResult) {
+            AppIniFile().WriteInteger(DialogSection, "Width", width());
+            AppIniFile().WriteInteger(DialogSection, "Height", height());
+        });
+    }
+
+    void Fill(const TExternalItem& item) {
+        SetText(FTitle, item.Title);
+        SetText(FProgram, item.ProgramName);
+        SetText(FWorkingDir, item.WorkingDir);
+        SetText(FParameters, item.CommandLine);
+    }
+    std::string Title() const { return Text(FTitle); }
+    std::string ProgramName() const { return Text(FProgram); }
+    std::string WorkingDir() const { return Text(FWorkingDir); }
+    std::string Parameters() const { return Text(FParameters); }
+
+private:
+    void UpdateOk() {
+        if (QPushButton* ok = StandardButton(Ok))
+            ok->setEnabled(!Text(FTitle).empty() && !Text(FProgram).empty());
+    }
+
+    void InsertMacro() {
+        if (QTreeWidgetItem* row = FMacros->currentItem())
+            FParameters->insert(row->text(0));
+    }
+
+    QLineEdit* FTitle = Edit("TitleEdit");
+    QLineEdit* FProgram = Edit("ProgramEdit");
+    QLineEdit* FWorkingDir = Edit("WorkingDirEdit");
+    QLineEdit* FParameters = Edit("ParametersEdit");
+    QTreeWidget* FMacros = new QTreeWidget(this);
+};
+
+struct TPageTexts {
+    const char* Caption;
+    int HelpContext;
+    const char* DefaultLabel;
+    const char* ExternalLabel;
+    const char* Preferred;
+    const char* AddEditTitle;
+    int AddEditHelpContext;
+};
+
+constexpr TPageTexts DiffTexts{"Difference Viewer",
+                               2108,
+                               "&Default internal difference viewer:",
+                               "&External difference viewers:",
+                               " Preferred difference viewer ",
+                               "External Difference Viewer",
+                               16004};
+constexpr TPageTexts MergeTexts{"Merge Viewer",
+                                2109,
+                                "&Default internal merge viewer:",
+                                "&External merge viewers:",
+                                " Preferred merge viewer ",
+                                "External Merge Viewer",
+                                16005};
+
+/// Edits the manager's programs in place; Cancel puts them back, OK stores them with the defaults.
+class TBaseDifferenceViewerPage : public TPropertySheet {
+public:
+    TBaseDifferenceViewerPage(TBaseDifferenceManager& manager, const TPageTexts& texts)
+        : TPropertySheet(texts.Caption, EnvironmentOptionsArea, texts.HelpContext),
+          Manager(manager),
+          FTexts(texts),
+          FPreferred(RadioGroup("PreferredGroup", texts.Preferred, {"I&nternal viewer", "E&xternal viewer"})) {
+        SetBody(Column{Form{{texts.DefaultLabel, FInternal}}, texts.ExternalLabel,
+                       Stretch(Row{Stretch(FExternal), Column{FDefault, FAdd, FDelete, FEdit, Stretch()}}),
+                       FPreferred});
+        FExternal->setSortingEnabled(true);
+        Manager.BackUpItems();
+        DefaultDiff = Manager.DefaultInternal;
+        DefaultExternalDiff = Manager.DefaultExternal;
+        TStrings names;
+        Manager.GetExternalList(names);
+        for (const std::string& name : names)
+            FExternal->addItem(ToQt(name));
+        FPreferred->SetItemIndex(Manager.Preferred == TPreferredViewer::Internal ? 0 : 1);
+        FillInternal();
+        Connect(FInternal, &QComboBox::activated, this,
+                [this](int index) { DefaultDiff = FromQt(FInternal->itemData(index).toString()); });
+        Connect(FExternal, &QListWidget::currentRowChanged, this, [this] { UpdateControls(); });
+        Connect(FExternal, &QListWidget::itemDoubleClicked, this, [this] {
+            if (FEdit->isEnabled())
+                EditItem();
+            else if (FAdd->isEnabled())
+                AddItem();
+        });
+        UpdateControls();
+        On<TCloseMessage>([this](TCloseMessage& message) {
+            if (!message.Accepted) {
+                Manager.RevertItems();
+                return;
+            }
+            Manager.DefaultInternal = DefaultDiff;
+            Manager.DefaultExternal = DefaultExternalDiff;
+            Manager.Preferred = FPreferred->ItemIndex() == 1 ? TPreferredViewer::External : TPreferredViewer::Internal;
+            Manager.SaveItems();
+        });
+    }
+
+    TBaseDifferenceManager& Manager;
+    std::string DefaultDiff, DefaultExternalDiff;
+
+private:
+    void FillInternal() {
+        int selected = -1, own = -1;
+        for (int slot = 0; slot < Manager.GetCount(); ++slot) {
+            const auto viewer = Manager.GetDiffViewers(slot);
+            if (!viewer)
+                continue;
+            const std::string name = viewer->GetName();
+            if (SameText(name, DefaultDiff))
+                selected = FInternal->count();
+            if (SameText(name, DefaultViewerName))
+                own = FInternal->count();
+            FInternal->addItem(ToQt(viewer->GetDisplayName()), ToQt(name));
+        }
+        FInternal->setCurrentIndex(selected >= 0 ? selected : own >= 0 ? own : 0);
+    }
+
+    std::string Selected() const { return FExternal->currentItem() ? FromQt(FExternal->currentItem()->text()) : ""; }
+
+    void UpdateControls() {
+        const bool selected = FExternal->currentItem() != nullptr;
+        for (QPushButton* button : {FDefault, FDelete, FEdit})
+            button->setEnabled(selected);
+        FPreferred->setEnabled(FExternal->count() > 0);
+        if (!FPreferred->isEnabled())
+            FPreferred->SetItemIndex(0);
+        for (int row = 0; row < FExternal->count(); ++row) {
+            QFont font = FExternal->item(row)->font();
+            font.setBold(SameText(FromQt(FExternal->item(row)->text()), DefaultExternalDiff));
+            FExternal->item(row)->setFont(font);
+        }
+    }
+
+    void AddItem() {
+        const std::string name = AddDiffenceViewer(FTexts.AddEditTitle, Manager, FTexts.AddEditHelpContext);
+        if (name.empty())
+            return;
+        if (DefaultExternalDiff.empty())
+            DefaultExternalDiff = name;
+        auto* item = new QListWidgetItem(ToQt(name), FExternal);
+        FExternal->setCurrentItem(item);
+        UpdateControls();
+    }
+
+    void EditItem() {
+        const std::string old = Selected();
+        const std::string name = EditDiffenceViewer(FTexts.AddEditTitle, Manager, old, FTexts.AddEditHelpContext);
+        if (name.empty() || name == old)
+            return;
+        if (SameText(DefaultExternalDiff, old))
+            DefaultExternalDiff = name;
+        delete FExternal->currentItem();
+        FExternal->setCurrentItem(new QListWidgetItem(ToQt(name), FExternal));
+        UpdateControls();
+    }
+
+    void DeleteItem() {
+        const std::string name = Selected();
+        delete FExternal->currentItem();
+        Manager.DeleteExternal(name);
+        if (SameText(DefaultExternalDiff, name))
+            DefaultExternalDiff = FExternal->count() > 0 ? FromQt(FExternal->item(0)->text()) : "";
+        UpdateControls();
+    }
+
+    void MakeDefault() {
+        DefaultExternalDiff = Selected();
+        UpdateControls();
+    }
+
+    const TPageTexts& FTexts;
+    QComboBox* FInternal = ComboBox("DefaultInternalCombo");
+    QListWidget* FExternal = ListBox("ExternalList");
+    QPushButton* FDefault = Button("DefaultViewerButton", "De&fault", [this] { MakeDefault(); });
+    QPushButton* FAdd = Button("AddViewerButton", "&Add", [this] { AddItem(); });
+    QPushButton* FDelete = Button("DeleteViewerButton", "Dele&te", [this] { DeleteItem(); });
+    QPushButton* FEdit = Button("EditViewerButton", "Ed&it", [this] { EditItem(); });
+    TRadioGroup* FPreferred;
+};
+
+class TDifferenceViewerPage : public TBaseDifferenceViewerPage {
+public:
+    TDifferenceViewerPage() : TBaseDifferenceViewerPage(DifferenceManager(), DiffTexts) {}
+};
+
+class TMergeViewerPage : public TBaseDifferenceViewerPage {
+public:
+    TMergeViewerPage() : TBaseDifferenceViewerPage(MergeManager(), MergeTexts) {}
+};
+
+}  // namespace
+
+std::string AddDiffenceViewer(std::string_view caption, TBaseDifferenceManager& manager, int helpContext) {
+    TNewDiffViewDialog dialog(caption, manager, helpContext);
+    if (!dialog.Execute())
+        return {};
+    const std::string name = dialog.Title();
+    manager.AddNewExternal(TExternalItem(name, name, dialog.ProgramName(), dialog.WorkingDir(), dialog.Parameters(),
+                                         manager.GetViewType()));
+    return name;
+}
+
+std::string EditDiffenceViewer(std::string_view caption, TBaseDifferenceManager& manager, std::string_view name,
+                               int helpContext) {
+    TExternalItem* item = nullptr;
+    if (!manager.GetExternalByName(name, item))
+        return {};
+    TNewDiffViewDialog dialog(caption, manager, helpContext);
+    dialog.Fill(*item);
+    if (!dialog.Execute())
+        return {};
+    // The item is stored anew under its new name, so that the list and the settings keep to one name.
+    const std::string newName = dialog.Title();
+    TExternalItem edited(newName, newName, dialog.ProgramName(), dialog.WorkingDir(), dialog.Parameters(),
+                         manager.GetViewType());
+    manager.DeleteExternal(name);
+    manager.AddNewExternal(std::move(edited));
+    return newName;
+}
+
+void InitDiffViewerPages() {
+    RegisterPropertySheetClass<TDifferenceViewerPage>(DiffPageClass);
+    RegisterPropertySheetClass<TMergeViewerPage>(MergePageClass);
+}
+
+void DoneDiffViewerPages() {
+    UnregisterPropertySheetClass(DiffPageClass);
+    UnregisterPropertySheetClass(MergePageClass);
+}
+
+}  // namespace tavrin

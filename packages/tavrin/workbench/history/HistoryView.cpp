@@ -1,0 +1,217 @@
+#include "tavrin/workbench/history/HistoryView.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Streams.h"
+#include "plugin-api/EditorSubViews.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/options/EditorFonts.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/services/files/BackupFiles.h"
+#include "tavrin/workbench/differences/DiffView.h"
+#include "tavrin/workbench/history/LocalFileHistory.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Connect.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::string_view DateFormat = "yyyy-mm-dd hh:nn:ss";
+
+}  // namespace
+
+THistoryFrame::THistoryFrame(QWidget* parent)
+    : QWidget(parent),
+      FList(new QTreeWidget(this)),
+      FTabs(new QTabWidget(this)),
+      FContents(new QPlainTextEdit(this)),
+      FInfo(new QLabel(this)),
+      FLeft(new QComboBox(this)),
+      FRight(new QComboBox(this)),
+      FDifferences(new TDifferenceFrame(this)) {
+    setObjectName("HistoryFrame");
+    FList->setObjectName("VersionList");
+    FList->setRootIsDecorated(false);
+    FList->setHeaderLabels({"Version", "Date", "Label", "Author"});
+    FList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FTabs->setObjectName("HistoryTabs");
+    FContents->setObjectName("ContentsPane");
+    FContents->setReadOnly(true);
+    FContents->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FContents->setFont(EnvironmentOptions().GetEdFont().FontRecord().Font({}));
+    FInfo->setObjectName("InfoLabel");
+    FInfo->setTextFormat(Qt::PlainText);
+    FInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    FInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FLeft->setObjectName("LeftVersion");
+    FRight->setObjectName("RightVersion");
+
+    auto* differences = new QWidget(this);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel("&Left:", differences));
+    choice->addWidget(FLeft, 1);
+    choice->addWidget(new QLabel("&Right:", differences));
+    choice->addWidget(FRight, 1);
+    auto* differencesLayout = new QVBoxLayout(differences);
+    differencesLayout->addLayout(choice);
+    differencesLayout->addWidget(FDifferences);
+    FTabs->addTab(FContents, "&Contents");
+    FTabs->addTab(FInfo, "&Info");
+    FTabs->addTab(differences, "&Differences");
+
+    auto* tools = new QToolBar(this);
+    auto* refresh = tools->addAction("Re&fresh");
+    refresh->setObjectName("HistoryRefreshAction");
+    auto* revert = tools->addAction("Re&vert");
+    revert->setObjectName("HistoryRevertAction");
+    Connect(refresh, &QAction::triggered, this, [this] { ShowFile(FFileName); });
+    Connect(revert, &QAction::triggered, this, [this] { RevertSelected(); });
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(FList);
+    splitter->addWidget(FTabs);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(tools);
+    layout->addWidget(splitter);
+
+    Connect(FList, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
+    Connect(FLeft, &QComboBox::currentIndexChanged, this, [this](int) { UpdateDifferences(); });
+    Connect(FRight, &QComboBox::currentIndexChanged, this, [this](int) { UpdateDifferences(); });
+}
+
+std::string THistoryFrame::Caption(int version) const {
+    const TVersion& entry = FVersions[version];
+    return Concat(
+        {entry.History->GetIdent(entry.Index), "  ", FormatDateTime(DateFormat, entry.History->GetDate(entry.Index))});
+}
+
+std::string THistoryFrame::Content(int version) const {
+    if (version < 0 || version >= VersionCount())
+        return {};
+    const TVersion& entry = FVersions[version];
+    return entry.History->GetContent(entry.Index);
+}
+
+void THistoryFrame::ShowFile(const std::string& fileName) {
+    FFileName = fileName;
+    FVersions.clear();
+    const QSignalBlocker blockList(FList), blockLeft(FLeft), blockRight(FRight);
+    FList->clear();
+    FLeft->clear();
+    FRight->clear();
+    const auto manager = Service<IOTAFileHistoryManager>();
+    for (int provider = 0; manager && !fileName.empty() && provider < manager->GetCount(); ++provider) {
+        const auto source = manager->GetFileHistoryProvider(provider);
+        const auto history = source ? source->GetFileHistory(fileName) : nullptr;
+        for (int index = 0; history && index < history->GetCount(); ++index)
+            FVersions.push_back({history, index});
+    }
+    for (int version = 0; version < VersionCount(); ++version) {
+        const TVersion& entry = FVersions[version];
+        auto* item = new QTreeWidgetItem(FList);
+        item->setText(0, ToQt(entry.History->GetIdent(entry.Index)));
+        item->setText(1, ToQt(FormatDateTime(DateFormat, entry.History->GetDate(entry.Index))));
+        item->setText(2, ToQt(Join(entry.History->GetLabels(entry.Index), ", ")));
+        item->setText(3, ToQt(entry.History->GetAuthor(entry.Index)));
+        FLeft->addItem(ToQt(Caption(version)));
+        FRight->addItem(ToQt(Caption(version)));
+    }
+    if (VersionCount() > 0)
+        FList->setCurrentItem(FList->topLevelItem(0));
+    SelectionChanged();
+}
+
+void THistoryFrame::SelectionChanged() {
+    const int version = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
+    FContents->setPlainText(ToQt(Content(version)));
+    if (version < 0) {
+        FInfo->clear();
+        return;
+    }
+    const TVersion& entry = FVersions[version];
+    FInfo->setText(ToQt(Format("File: %s\nVersion: %s\nDate: %s\nAuthor: %s\nComment: %s\nLabels: %s", FFileName,
+                               entry.History->GetIdent(entry.Index),
+                               FormatDateTime(DateFormat, entry.History->GetDate(entry.Index)),
+                               entry.History->GetAuthor(entry.Index), entry.History->GetComment(entry.Index),
+                               Join(entry.History->GetLabels(entry.Index), ", "))));
+    // The selected version against the next newer one, or against the file for the file itself.
+    const QSignalBlocker blockLeft(FLeft), blockRight(FRight);
+    FLeft->setCurrentIndex(version + 1 < VersionCount() && version == 0 ? 1 : version);
+    FRight->setCurrentIndex(0);
+    UpdateDifferences();
+}
+
+void THistoryFrame::UpdateDifferences() {
+    const int left = FLeft->currentIndex(), right = FRight->currentIndex();
+    FDifferences->SetTexts(left >= 0 ? Caption(left) : "", Content(left), right >= 0 ? Caption(right) : "",
+                           Content(right));
+}
+
+void THistoryFrame::RevertSelected() {
+    const int version = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
+    if (version <= 0 || FFileName.empty())
+        return;
+    if (!Confirm(Format("Revert %s to version %s?", ExtractFileName(FFileName), Caption(version))))
+        return;
+    const std::string text = Content(version);
+    Ref<IOTAModule> module;
+    if (const auto content = OpenEditorContent(FFileName, false, &module)) {
+        // Saving keeps what was on disk as a backup.
+        TMemoryStream stream(text);
+        content->SetContent(stream);
+        module->Save(false, true);
+    } else {
+        const std::string backup = MakeBackupFileName(FFileName, true);
+        CopyFile(FFileName, backup, TOverwrite::Yes);
+        WriteFile(FFileName, text);
+    }
+    if (const auto manager = Service<IOTAFileHistoryManager>())
+        manager->UpdateProviders();
+    ShowFile(FFileName);
+}
+
+namespace {
+
+class THistoryView : public INTACustomEditorSubView {
+public:
+    std::string GetViewIdentifier() override { return "Olvanta.FileHistoryView"; }
+    std::string GetCaption() override { return "History"; }
+    bool Handles(const Ref<IInterface>& context) override { return FileExists(ContextToFilename(context)); }
+    QWidget* CreateFrame() override { return new THistoryFrame; }
+    void Display(const Ref<IInterface>& context, QWidget* view) override {
+        if (auto* frame = dynamic_cast<THistoryFrame*>(view))
+            frame->ShowFile(context ? ContextToFilename(context) : "");
+    }
+};
+
+int ViewHandle = -1;
+
+}  // namespace
+
+void InitHistoryView() {
+    ViewHandle = RegisterEditorSubView(New<THistoryView>());
+}
+
+void DoneHistoryView() {
+    UnregisterEditorSubView(std::exchange(ViewHandle, -1));
+}
+
+}  // namespace tavrin

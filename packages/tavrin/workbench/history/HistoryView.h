@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "plugin-api/FileHistory.h"
+
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+
+/// The "History" page of the editor window: the versions that the history providers know of the file, what each
+/// holds, and the differences between two of them. A version can become the file again.
+namespace tavrin {
+
+class TDifferenceFrame;
+
+class THistoryFrame : public QWidget {
+public:
+    explicit THistoryFrame(QWidget* parent = nullptr);
+
+    /// Reads the versions anew. An empty name shows nothing.
+    void ShowFile(const std::string& fileName);
+    const std::string& FileName() const { return FFileName; }
+    int VersionCount() const { return static_cast<int>(FVersions.size()); }
+    /// Asks, then makes the selected version the file's content; what it replaces is kept as a backup.
+    void RevertSelected();
+
+private:
+    struct TVersion {
+        Ref<IOTAFileHistory> History;
+        int Index;
+    };
+
+    void SelectionChanged();
+    void UpdateDifferences();
+    std::string Content(int version) const;
+    std::string Caption(int version) const;
+
+    std::string FFileName;
+    std::vector<TVersion> FVersions;
+    QTreeWidget* FList;
+    QTabWidget* FTabs;
+    QPlainTextEdit* FContents;
+    QLabel* FInfo;
+    QComboBox* FLeft;
+    QComboBox* FRight;
+    TDifferenceFrame* FDifferences;
+};
+
+void InitHistoryView();
+void DoneHistoryView();
+
+}  // namespace tavrin

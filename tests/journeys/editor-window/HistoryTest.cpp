@@ -1,0 +1,59 @@
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+
+namespace {
+
+/// The row of the version list whose version column reads so.
+int RowOf(QTreeWidget& list, std::string_view version) {
+    for (int row = 0; row < list.topLevelItemCount(); ++row)
+        if (FromQt(list.topLevelItem(row)->text(0)) == version)
+            return row;
+    throw Exception(Format("No version %s", version));
+}
+
+TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne) {
+    const std::string unit = Write("Notes.pas", "first\n");
+    Run({"-NS", unit}, [&] {
+        for (const char* word : {"a", "b", "c"}) {
+            Type(word);
+            Press("Ctrl+S");
+        }
+        TTabSet& views = *Top().StatusBar().ViewBar;
+        ClickTab(0);
+        int history = -1;
+        for (int index = 0; index < views.Count(); ++index)
+            if (views.Caption(index) == "History")
+                history = index;
+        ASSERT_GE(history, 0);
+        ClickTab(history, Qt::LeftButton, views);
+        auto& list = Get<QTreeWidget>("VersionList");
+        ASSERT_EQ(list.topLevelItemCount(), 4);
+        EXPECT_EQ(FromQt(list.topLevelItem(0)->text(0)), "File");
+        EXPECT_EQ(FromQt(list.topLevelItem(0)->text(2)), "Local file");
+
+        // The second backup against the file: the one line differs on both sides.
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~2~")));
+        Settle();
+        EXPECT_EQ(FromQt(Get<QPlainTextEdit>("ContentsPane").toPlainText()), "afirst\n");
+        EXPECT_EQ(FromQt(Get<QPlainTextEdit>("LeftPane").toPlainText()), "afirst");
+        EXPECT_EQ(FromQt(Get<QPlainTextEdit>("RightPane").toPlainText()), "abcfirst");
+        EXPECT_EQ(Get<QPlainTextEdit>("LeftPane").extraSelections().size(), 1);   // the line
+        EXPECT_EQ(Get<QPlainTextEdit>("RightPane").extraSelections().size(), 2);  // the line and "bc"
+        Screenshot("history-differences");
+
+        list.setCurrentItem(list.topLevelItem(RowOf(list, "~1~")));
+        ExpectMessage("Revert Notes.pas", "YesButton");
+        Get<QAction>("HistoryRevertAction").trigger();
+        WaitForDialogs();
+        EXPECT_EQ(Editor().Lines().Get(0), "first");
+        EXPECT_EQ(Get<QTreeWidget>("VersionList").topLevelItemCount(), 5);
+    });
+    EXPECT_EQ(ReadFile(unit), "first\n");
+    EXPECT_EQ(ReadFile(ExtractFilePath(unit) + "__history/Notes.pas.~4~"), "abcfirst\n");
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include "tavrin/workbench/differences/DiffView.h"
+
+#include <gmock/gmock.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include "base/Format.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
+
+namespace {
+
+using namespace tavrin;
+
+/// The frame reads the editor's font and colours when it is made.
+struct TWithOptions {
+    TWithOptions() {
+        NeedApplication();
+        InitAppIniFile();
+    }
+};
+
+struct DiffView : testing::Test, TWithOptions {
+    QPlainTextEdit& Pane(const char* name) { return *Frame.findChild<QPlainTextEdit*>(name); }
+    int CursorRow(const char* name) { return Pane(name).textCursor().blockNumber(); }
+
+    TDifferenceFrame Frame;
+};
+
+TEST_F(DiffView, ShowsTheSidesAlignedWithEachChangeMarkedAndGoesFromChangeToChange) {
+    Frame.SetTexts("old", "a\nb\nc\nd\n", "new", "a\nB\nc\nd\ne\n");
+    EXPECT_EQ(Frame.SideText(false), "a\nb\nc\nd\n");
+    EXPECT_EQ(Frame.SideText(true), "a\nB\nc\nd\ne");
+    // One mark for each changed line on its side, and one for the changed character.
+    EXPECT_EQ(Pane("LeftPane").extraSelections().size(), 2);
+    EXPECT_EQ(Pane("RightPane").extraSelections().size(), 3);
+    EXPECT_EQ(Frame.CurrentRow(), 1);
+    EXPECT_EQ(CursorRow("RightPane"), 1);
+
+    Frame.show();
+    Frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame));
+    QTest::keyClick(&Pane("LeftPane"), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(Frame.CurrentRow(), 4);
+    EXPECT_EQ(CursorRow("LeftPane"), 4);
+    Frame.findChild<QAction*>("NextChangeAction")->trigger();  // there is none after the last
+    EXPECT_EQ(Frame.CurrentRow(), 4);
+    Frame.findChild<QAction*>("PreviousChangeAction")->trigger();
+    EXPECT_EQ(CursorRow("RightPane"), 1);
+}
+
+TEST_F(DiffView, BothSidesScrollTogether) {
+    std::string left, right;
+    for (int line = 0; line < 500; ++line) {
+        left += Format("line %d\n", line);
+        right += Format("line %d%s\n", line, line % 100 == 0 ? " changed" : "");
+    }
+    Frame.resize(600, 300);
+    Frame.show();
+    Frame.SetTexts("old", left, "new", right);
+    Pane("LeftPane").verticalScrollBar()->setValue(250);
+    EXPECT_EQ(Pane("RightPane").verticalScrollBar()->value(), 250);
+    Pane("RightPane").verticalScrollBar()->setValue(17);
+    EXPECT_EQ(Pane("LeftPane").verticalScrollBar()->value(), 17);
+}
+
+TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
+    TWithOptions options;
+    TMergeFrame frame;
+    frame.SetTexts("mine", "A\nb\nX\nd\n", "base", "a\nb\nc\nd\n", "theirs", "a\nb\nY\nd\ne\n");
+    EXPECT_EQ(frame.MergedText(), "A\nb\nX\nd\ne\n");
+    EXPECT_EQ(frame.ConflictCount(), 1);
+    EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("TheirPane")->toPlainText()), "a\nb\nY\nd\ne");
+    EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("MinePane")->toPlainText()), "A\nb\nX\nd\n");
+}
+
+}  // namespace

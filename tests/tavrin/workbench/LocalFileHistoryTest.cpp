@@ -1,0 +1,101 @@
+#include "tavrin/workbench/history/LocalFileHistory.h"
+
+#include <gmock/gmock.h>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::ElementsAre;
+
+constexpr TTimeStamp Second = NanosecondsPerSecond;
+constexpr TTimeStamp Start = 1'700'000'000 * Second;
+
+struct LocalFileHistory : testing::Test {
+    LocalFileHistory() { ForceDirectories(Folder / "__history"); }
+
+    /// A version with its own text, written at a time.
+    std::string Version(std::string_view name, std::string_view text, TTimeStamp time) {
+        const std::string fileName = name.ends_with('~') ? Folder / ("__history/" + std::string(name)) : Folder / name;
+        WriteFile(fileName, text);
+        FileSetAge(fileName, time);
+        return fileName;
+    }
+
+    TTempDirectory Folder;
+    std::string Unit = Folder / "Unit1.pas";
+    TLocalFileHistoryProvider Provider;
+};
+
+TEST_F(LocalFileHistory, ListsTheFileThenItsCopiesByNumberEachWithWhatItIs) {
+    EXPECT_EQ(Provider.GetFileHistory(Unit), nullptr);
+    Version("Unit1.pas", "now", Start + 30 * Second);
+    for (const int number : {10, 1, 2})
+        Version(Format("Unit1.pas.~%d~", number), Format("v%d", number), Start + number * Second);
+    const auto history = Provider.GetFileHistory(Unit);
+    ASSERT_EQ(history->GetCount(), 4);
+    TStrings idents, contents;
+    for (int index = 0; index < history->GetCount(); ++index) {
+        idents.push_back(history->GetIdent(index));
+        contents.push_back(history->GetContent(index));
+    }
+    EXPECT_THAT(idents, ElementsAre("File", "~1~", "~2~", "~10~"));
+    EXPECT_THAT(contents, ElementsAre("now", "v1", "v2", "v10"));
+    EXPECT_EQ(history->GetEntryKind(0), TOTAHistoryStyle::File);
+    EXPECT_EQ(history->GetEntryKind(1), TOTAHistoryStyle::LocalFile);
+    EXPECT_EQ(history->GetComment(0), "Local saved file");
+    EXPECT_EQ(history->GetComment(3), "Local backup file");
+    EXPECT_THAT(history->GetLabels(0), ElementsAre("Local file"));
+    EXPECT_THAT(history->GetLabels(2), ElementsAre("Local backup"));
+    EXPECT_EQ(history->GetDate(2), Start + 2 * Second);
+    EXPECT_FALSE(history->GetAuthor(0).empty());
+    EXPECT_THROW(history->GetIdent(4), EListError);
+
+    DeleteFile(Folder / "__history/Unit1.pas.~2~");
+    EXPECT_EQ(history->GetContent(2), "");  // a version that went away
+}
+
+TEST_F(LocalFileHistory, ALabelFollowsItsVersionIntoTheBackupsAndTheClosestTimeWins) {
+    Version("Unit1.pas", "labelled", Start);
+    Provider.AddTemporaryLabel("Refactoring", {Unit, Folder / "missing.pas"});
+    Provider.AddTemporaryLabel("refactoring", {Unit});  // the same label
+    // A save within a second: the labelled text goes to a copy, and the file is newer but still close.
+    Version("Unit1.pas.~1~", "labelled", Start);
+    Version("Unit1.pas", "changed", Start + Second);
+    auto history = Provider.GetFileHistory(Unit);
+    EXPECT_THAT(history->GetLabels(0), ElementsAre("Local file"));
+    EXPECT_THAT(history->GetLabels(1), ElementsAre("Local backup", "Refactoring"));
+
+    Provider.RevertTemporaryLabel("REFACTORING");
+    EXPECT_EQ(ReadFile(Unit), "labelled");
+    EXPECT_EQ(FileAge(Unit), Start);
+    Provider.RevertTemporaryLabel("never added");
+}
+
+TEST_F(LocalFileHistory, MatchesTimesWithinTwoWholeSeconds) {
+    const struct {
+        TTimeStamp apart;
+        bool same;
+    } cases[] = {{0, true}, {2 * Second + Second * 9 / 10, true}, {3 * Second, false}, {-4 * Second, false}};
+    for (const auto& [apart, same] : cases)
+        EXPECT_EQ(SameVersionTime(Start, Start + apart), same) << apart;
+}
+
+TEST_F(LocalFileHistory, AFullHistoryLosesItsOldestCopyThatNoLabelNames) {
+    const TStrings backups = {Version("Unit1.pas.~1~", "1", Start), Version("Unit1.pas.~2~", "2", Start + 10 * Second),
+                              Version("Unit1.pas.~3~", "3", Start + 20 * Second)};
+    Version("Unit1.pas", "1", Start);
+    Provider.AddTemporaryLabel("Keep", {Unit});
+    Provider.DeleteOldBackupFile(Unit, backups);
+    EXPECT_TRUE(FileExists(backups[0]));
+    EXPECT_FALSE(FileExists(backups[1]));
+    EXPECT_TRUE(FileExists(backups[2]));
+
+    Provider.DeleteOldBackupFile(Unit, {backups[0]});  // every copy labelled: none goes
+    EXPECT_TRUE(FileExists(backups[0]));
+}
+
+}  // namespace

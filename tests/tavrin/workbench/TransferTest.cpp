@@ -1,0 +1,135 @@
+#include "tavrin/workbench/tools/Transfer.h"
+
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Process.h"
+#include "tavrin/workbench/tools/TranUtil.h"
+
+namespace {
+
+using namespace tavrin;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+/// An IDE with one file open at line 3, column 7.
+struct TState : ITransferState {
+    std::optional<std::pair<int, int>> Caret() override { return std::pair{7, 3}; }
+    std::string CurrentToken() override { return "Counter"; }
+    std::string EditorFileName() override { return FileName; }
+    std::string ProjectName() override { return "Demo"; }
+    std::string ExeName() override { return "/src/my app/Demo"; }
+    std::string HostName() override { return ExeName(); }
+    std::string RunParams() override { return "-v 'two words' x"; }
+    std::optional<std::string> Prompt(std::string_view prompt, std::string_view value) override {
+        Log += Format("prompt %s [%s] ", prompt, value);
+        return Answer;
+    }
+    bool Save() override { return Log += "save ", Saves; }
+    bool SaveAll() override { return Log += "saveall ", Saves; }
+
+    std::string FileName = "/src/it's $(x); rm.pas";
+    std::optional<std::string> Answer = "a 'b c'";
+    bool Saves = true;
+    std::string Log;
+};
+
+TEST(Transfer, AValueStaysInOneArgumentAndOnlyTypedLinesSplit) {
+    const struct {
+        std::string_view line;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"-w $EDNAME", {"-w", "/src/it's $(x); rm.pas"}},
+        {"$PATH($EDNAME)", {"/src/"}},
+        {"$NAME($EDNAME) $NAMEONLY(x.y.z) $EXT(a.pas)", {"it's $(x); rm.pas", "x.y", ".pas"}},
+        {"+$ROW $col", {"+3", "7"}},  // names ignore case
+        {"$$HOME $CURTOKEN", {"$HOME", "Counter"}},
+        {"$PARAMS end", {"-v", "two words", "x", "end"}},
+        {"-o \"out dir/f\" 'a b'", {"-o", "out dir/f", "a b"}},
+        {"$EXENAME $PROJECT", {"/src/my app/Demo", "Demo"}},
+        {"$SAVE $SAVEALL", {}},
+    };
+    for (const auto& [line, arguments] : cases) {
+        TState state;
+        TStrings result;
+        EXPECT_EQ(ValidateCommand(line, &result, false, &state), CommandValid) << line;
+        EXPECT_THAT(result, ElementsAreArray(arguments)) << line;
+    }
+}
+
+TEST(Transfer, PromptsAndSavesOnlyWhenRunAndStopsWhenCancelled) {
+    TState state;
+    TStrings result;
+    EXPECT_EQ(ValidateCommand("$PROMPT('a b', Value) $SAVE", &result, false, &state), CommandValid);
+    EXPECT_EQ(state.Log, "prompt Value [a b] save ");
+    EXPECT_THAT(result, ElementsAre("a", "b c"));
+
+    state.Log.clear();
+    EXPECT_EQ(ValidateCommand("$PROMPT(x) $SAVE", nullptr, false, &state), CommandValid);  // only checked
+    EXPECT_EQ(state.Log, "");
+    EXPECT_EQ(ValidateCommand("$PROMPT(x)", &result, false, &state), CommandValid);
+    EXPECT_EQ(state.Log, "prompt Enter run parameters [x] ");
+
+    state.Answer.reset();
+    EXPECT_EQ(ValidateCommand("$PROMPT(x) $SAVE", &result, false, &state), CommandAbandoned);
+    state.Saves = false;
+    EXPECT_EQ(ValidateCommand("$SAVEALL", &result, false, &state), CommandAbandoned);
+    EXPECT_EQ(ValidateCommand("a $MARROWW", &result, false, &state), CommandDebuggerSetup);
+}
+
+TEST(Transfer, ASyntaxErrorAnswersWhereReadingStood) {
+    const struct {
+        std::string_view line;
+        int position;
+    } cases[] = {{"$PATH x", 6}, {"a $FOO", 7}, {"$NAME($EDNAME", 14}, {"'a (b'", 4}};
+    for (const auto& [line, position] : cases)
+        EXPECT_EQ(ValidateCommand(line, nullptr, false), position) << line;
+}
+
+TEST(Transfer, ToolsAreStoredUnderUniqueKeysInTheirOrderAndOldSettingsAreStillRead) {
+    TSettingsStore store;
+    TRegistryIniFile settings("Base", store);
+    settings.WriteString("Transfer\\Grep", "Title", "&Grep");
+    settings.WriteString("Transfer\\Grep", "Path", "grep");
+    settings.WriteString("Transfer\\Go", "Title", "&Go");
+    settings.WriteString("Transfer\\Go", "Params", "$FOO");
+    settings.WriteString("Transfer", "Order", "Go;Grep");
+    settings.WriteInteger("Transfer", "Count", 2);
+    settings.WriteString("Transfer", "Title0", "&Grep");
+    settings.WriteString("Transfer", "Title1", "Old; one\\x");
+    settings.WriteString("Transfer", "Path1", "old");
+
+    TTransferList list;
+    EXPECT_EQ(list.Load(settings), 1);  // $FOO
+    TStrings names;
+    for (const TTransferItem& item : list.Items())
+        names.push_back(item.Key);
+    EXPECT_THAT(names, ElementsAre("Go", "Grep", "Old_ one_x"));
+    EXPECT_TRUE(list.AcceleratorConflicts(list.Items()[0]));
+    EXPECT_FALSE(list.AcceleratorConflicts(list.Items()[2]));
+    EXPECT_EQ(list.Find("Grep")->Path, "grep");
+    EXPECT_TRUE(list.TitleTaken("G&o"));
+    EXPECT_FALSE(list.TitleTaken("Go", &list.Items()[0]));
+    EXPECT_EQ(list.UniqueKey("&grep"), "grep (2)");  // keys ignore case, as settings keys do
+    EXPECT_EQ(list.UniqueKey("Grep", &list.Items()[1]), "Grep");
+
+    list.Save(settings);
+    EXPECT_FALSE(settings.ValueExists("Transfer", "Count"));
+    EXPECT_EQ(settings.ReadString("Transfer", "Order"), "Go;Grep;Old_ one_x");
+    TTransferList again;
+    again.Load(settings);
+    EXPECT_EQ(again.Items().size(), 3u);
+    EXPECT_EQ(again.Items()[2].Title, "Old; one\\x");
+}
+
+TEST(Transfer, AToolRunsItsProgramFromThePathInTheFolderOfItsMacros) {
+    TState state;
+    const TTransferItem item{"Wc", "Word count", "wc", "$PATH($EDNAME)", "-w $EDNAME"};
+    TToolLaunch launch;
+    ASSERT_EQ(PrepareTool(item, &state, launch, false), CommandValid);
+    EXPECT_THAT(launch.Arguments, ElementsAre(FindProgram("wc"), "-w", "/src/it's $(x); rm.pas"));
+    EXPECT_EQ(launch.Directory, "/src");
+}
+
+}  // namespace
