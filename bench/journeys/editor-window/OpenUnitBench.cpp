@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/parser/ParserThread.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -126,7 +127,8 @@ class TLargeFileOpener : Journey {
 public:
     explicit TLargeFileOpener(int64_t bytes) : FSource(Write("Large.pas", LargeUnit(bytes))) {}
 
-    /// Seconds to open, the longest stillness in seconds, and the megabytes beyond what the IDE held before.
+    /// Seconds to open, the longest stillness in seconds, and the megabytes beyond what the IDE held before: at their
+    /// peak until the file showed, and until the parser thread's pass over it had ended.
     std::vector<double> Measure() {
         Run({"-NS"}, [&] {
             const double before = Megabytes("VmRSS:");
@@ -149,8 +151,13 @@ public:
             ticks.stop();
             if (!tavrin::FindTopEditView())
                 throw Exception("The file did not open");
-            Write("figures", Format("%s %s %s", FloatToStr(opened), FloatToStr(Seconds(stillest)),
-                                    FloatToStr(Megabytes("VmHWM:") - before)));
+            const double openedPeak = Megabytes("VmHWM:") - before;
+            // The folds, error marks and structure that follow are part of what opening costs.
+            if (!tavrin::ParseThread->WaitForParse(true, std::chrono::minutes(5)))
+                throw Exception("The parse did not end");
+            Settle();
+            Write("figures", Format("%s %s %s %s", FloatToStr(opened), FloatToStr(Seconds(stillest)),
+                                    FloatToStr(openedPeak), FloatToStr(Megabytes("VmHWM:") - before)));
             tavrin::FindTopEditView()->GetEditBuffer()->SetModified(false);
         });
         return Figures(Read("figures"));
@@ -170,6 +177,8 @@ void OpenLargeUnit(benchmark::State& state) {
         state.counters["stillest_ms"] = figures[1] * 1000;
         state.counters["beyond_mb"] = figures[2];
         state.counters["beyond_x_size"] = figures[2] / static_cast<double>(state.range(0));
+        state.counters["parsed_beyond_mb"] = figures[3];
+        state.counters["parsed_beyond_x_size"] = figures[3] / static_cast<double>(state.range(0));
     }
 }
 

@@ -9,7 +9,9 @@
 #include "plugin-api/Services.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/structure/ClassStructureView.h"
 #include "tavrin/structure/StructureViewForm.h"
 #include "tests/journeys/editor-window/EditWindows.h"
@@ -149,6 +151,24 @@ TEST_F(PascalStructure, ClassStructureListsMembersAndTurnsRound) {
         Menu("FileCloseItem");
         WaitFor([] { return pellam::PasExplorerController()->Models().empty(); });
         WaitFor([] { return !Row(Tree(), "Classes"); });
+    });
+}
+
+TEST_F(PascalStructure, ASourceTooLargeToParseSaysSoAndGetsNoFolds) {
+    std::string text = "unit Large;\ninterface\nimplementation\n";
+    while (std::ssize(text) <= tavrin::MaxBackgroundParseSize)
+        text += "procedure P;\nbegin\nend;\n\n";
+    Write("Large.pas", text + "end.\n");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Large.pas")});
+        Tolerate("LoadingDialog");
+        Menu("FileOpenItem");
+        TVirtualTree& tree = Tree();
+        WaitFor([&] { return Row(tree, "Too large to show its structure"); });
+        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+        Settle();
+        EXPECT_FALSE(tavrin::IsElisionTreePresent(Editor().CurEditView()->GetEditBuffer()->GetEkView()));
+        Editor().CurEditView()->GetEditBuffer()->SetModified(false);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
 #include "tavrin/insight/todo/ToDoItems.h"
+#include "tavrin/projects/parser/ParserThread.h"
 
 using namespace pellam;
 using namespace tavrin;
@@ -157,7 +158,13 @@ TEST(PasCFileHandler, GivesTheListItsItemsWithTheirLines) {
         return HasExtension(name, ".pas") ? CFileHandlerClassOf<TPasCFileHandler>() : nullptr;
     });
     const auto items = ReadFileToDos(folder / "u.pas");
+    // A source too large for the parser thread is left out rather than read on the main thread.
+    std::string large = "unit big;\n{ TODO : Split }\n";
+    large.resize(MaxBackgroundParseSize + 1, ' ');
+    WriteFile(folder / "big.pas", large);
+    const auto fromLarge = ReadFileToDos(folder / "big.pas");
     GetCFileHandlerProc = saved;
+    EXPECT_TRUE(fromLarge.empty());
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].Line, 3);
     EXPECT_EQ(items[0].Owner, "Ann");

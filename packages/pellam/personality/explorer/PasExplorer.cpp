@@ -17,6 +17,27 @@
 #include "ui/Images.h"
 
 namespace pellam {
+namespace {
+
+constexpr std::string_view sTooLargeForStructure = "Too large to show its structure";
+
+/// Whether the text is beyond what the parser thread parses.
+bool TooLargeToParse(const Ref<ISource>& source) {
+    auto* text = dynamic_cast<TEditSource*>(source.Get());
+    return text && text->GetTextSize() > MaxBackgroundParseSize;
+}
+
+/// A line of the tree that only says something.
+class TNoteNode : public TNode, public IStringObject {
+public:
+    TNoteNode(TNode* parent, std::string_view text) : TNode(parent, noPosition), FText(text) {}
+    std::string GetString() override { return FText; }
+
+private:
+    std::string FText;
+};
+
+}  // namespace
 
 /// The top of a model's tree, which knows its model.
 class TPasRootNode : public TPasUnitNode, public INodeGraphModel {
@@ -25,6 +46,8 @@ public:
         : TPasUnitNode(nullptr, order, symbol), FModel(&model) {}
 
     Ref<IGraphModel> GetOwnerModel() override { return FModel.Lock(); }
+    /// Without symbols, the note that says why.
+    int GetChildCount() override { return FSymbol ? TPasUnitNode::GetChildCount() : TNode::GetChildCount(); }
 
 private:
     TWeak<TPasExplorerModel> FModel;
@@ -86,6 +109,10 @@ void TPasExplorerModel::Parse() {
     }
     if (!FManager || !FModified.exchange(false))
         return;
+    if (TooLargeToParse(FSource)) {
+        Post(this, [this] { ApplyTooLarge(); });
+        return;
+    }
     FManager->Modified();
     try {
         FManager->CheckParsed();
@@ -99,8 +126,25 @@ void TPasExplorerModel::Parse() {
         Post(this, [this, unit] { ApplyParse(unit); });
 }
 
+void TPasExplorerModel::ApplyTooLarge() {
+    if (FTooLarge)
+        return;
+    FTooLarge = true;
+    auto old = std::exchange(FUnit, nullptr);
+    FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
+    NewRoot();
+    FRoot->AddNode(New<TNoteNode>(FRoot.Get(), sTooLargeForStructure));
+    {
+        const std::scoped_lock retired(FRetiredLock);
+        FRetired = std::move(old);
+    }
+    NotifyChanged();
+}
+
 void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
     SetExplorerSettings(TPasExplorerSettings::Current());
+    if (std::exchange(FTooLarge, false))
+        NewRoot();
     // The old symbols stay until every node has let go of them.
     auto old = std::exchange(FUnit, std::move(unit));
     bool changed = !old;

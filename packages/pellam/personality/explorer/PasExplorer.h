@@ -37,6 +37,8 @@ public:
     void ApplyParse(std::shared_ptr<TUnitSymbol> unit);
     /// Builds the tree anew, for other options.
     void Rebuild();
+    /// Whether the last parse found the text too large to show its structure. Main thread.
+    bool TooLarge() const { return FTooLarge; }
     /// Sent after each parse that changed what the tree shows.
     TEvent<> OnApplied;
 
@@ -83,6 +85,8 @@ public:
 private:
     void NewRoot();
     void NotifyChanged();
+    /// Lets go of the symbols and says why the tree is empty. Main thread.
+    void ApplyTooLarge();
 
     TWeak<TPasExplorerController> FController;
     /// Written under the parser thread's lock, so the parse may read it.
@@ -94,6 +98,7 @@ private:
 
     Ref<TPasRootNode> FRoot;
     std::shared_ptr<TUnitSymbol> FUnit;
+    bool FTooLarge = false;
     /// A unit that the tree no longer points into, for the parser thread to free: a large one takes a while.
     std::mutex FRetiredLock;
     std::shared_ptr<TUnitSymbol> FRetired;

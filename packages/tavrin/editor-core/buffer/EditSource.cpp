@@ -213,6 +213,11 @@ Ref<IReader> TEditSource::GetReader() {
     return FEkView ? New<TEditReader>(*FEkView) : nullptr;
 }
 
+int64_t TEditSource::GetTextSize() {
+    const std::scoped_lock engine(EkCriticalSection);
+    return FEkView ? FEkView->Editor->Text().Size() : 0;
+}
+
 Ref<IOTAEditWriter> TEditSource::CreateWriter() {
     return Supports<IOTAEditWriter>(GetWriter());
 }

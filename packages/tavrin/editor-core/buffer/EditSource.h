@@ -25,6 +25,8 @@ public:
     explicit TEditSource(TEditView& freeAgent);
 
     TEditBuffer* GetEditBuffer() const { return FEditBuffer.Get(); }
+    /// The text's size in bytes, for any thread; 0 once the text has ended.
+    int64_t GetTextSize();
     TObject* GetInstance() override { return this; }
 
     // For the buffer and its pages

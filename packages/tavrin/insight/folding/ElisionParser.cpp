@@ -12,6 +12,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/editor-core/buffer/EditSource.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
@@ -68,6 +69,8 @@ struct IElisionModule : virtual IInterface {
     virtual Ref<IOTAEditor> GetEditor() = 0;
     /// The editor's file name, as it was when the editor was set; for any thread.
     virtual std::string GetEditorFileName() = 0;
+    /// Whether its text is too large to be parsed in the background.
+    virtual bool TooLargeToParse() = 0;
     virtual void SetEditor(const Ref<IOTAEditor>& editor) = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
@@ -96,6 +99,10 @@ public:
     std::string GetEditorFileName() override {
         std::scoped_lock lock(FNameLock);
         return FEditorFileName;
+    }
+    bool TooLargeToParse() override {
+        std::scoped_lock lock(FNameLock);
+        return FEditorSource && FEditorSource->GetTextSize() > MaxBackgroundParseSize;
     }
     void SetEditor(const Ref<IOTAEditor>& editor) override;
     void Lock() override { FLock.lock(); }
@@ -131,6 +138,7 @@ private:
     TServingMutex FLock;
     std::mutex FNameLock;
     std::string FEditorFileName;
+    Ref<TEditSource> FEditorSource;
 };
 
 /// One parse's result, waiting for the main thread.
@@ -222,6 +230,7 @@ void TElisionModule::SetEditor(const Ref<IOTAEditor>& editor) {
     FEditor = editor;
     std::scoped_lock lock(FNameLock);
     FEditorFileName = editor ? editor->GetFileName() : std::string();
+    FEditorSource = dynamic_cast<TEditSource*>(editor.Get());
 }
 
 /// A caret in a region is after its start and not after its end.
@@ -338,13 +347,16 @@ void TElisionParser::ElisionParse(bool withoutErrors) {
         TScopedTimer timer(Format("TElisionParser.ElisionParse(%s) - Module: %s", withoutErrors ? "True" : "False",
                                   ExtractFileName(fileName)),
                            sCodeEditorTimers);
+        // A source too large to parse gets no folds and no error marks, rather than those of an older text.
+        const bool tooLarge = module->TooLargeToParse();
         TOTARegions regions;
-        if (Options.EnableElisions) {
+        if (Options.EnableElisions && !tooLarge) {
             regions = regionSource->GetRegions(fileName);
             NormalizeRegions(regions);
         }
         TOTAErrors errors;
-        if (const auto errorSource = module->GetModuleErrors(); !withoutErrors && Options.ErrorInsight && errorSource)
+        if (const auto errorSource = module->GetModuleErrors();
+            !withoutErrors && Options.ErrorInsight && errorSource && !tooLarge)
             errors = errorSource->GetErrors(fileName);
         if (BufferModificationCount != modCount)
             return;

@@ -5,11 +5,22 @@
 #include <charconv>
 
 #include "base/Encodings.h"
+#include "base/Files.h"
 #include "base/Paths.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/todo/IDEToDoIntf.h"
+#include "tavrin/projects/parser/ParserThread.h"
 
 namespace tavrin {
 namespace {
+
+/// The size of the text a scan would read: the editor's, when the file is open in one.
+int64_t TextSize(const std::string& fileName) {
+    if (TEditBuffer* buffer = FindEditBuffer(fileName))
+        return buffer->GetEditorFileSize();
+    const auto info = GetFileInfo(fileName);
+    return info ? info->Size : 0;
+}
 
 struct TDelimiters {
     std::string_view Opener, Closer;
@@ -103,6 +114,9 @@ std::optional<TToDoItem> ParseToDoComment(std::string_view comment, int position
 std::vector<TToDoItem> ReadFileToDos(const std::string& fileName) {
     const TCFileHandlerClass handlerClass = GetCFileHandler(fileName);
     if (!handlerClass)
+        return {};
+    // A source too large for the parser thread is left out here too: reading it would hold up the window.
+    if (TextSize(fileName) > MaxBackgroundParseSize)
         return {};
     std::string text;
     try {

@@ -3,6 +3,7 @@
 #include <any>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -14,6 +15,11 @@
 #include "base/Threads.h"
 
 namespace tavrin {
+
+/// A source larger than this is not parsed in the background: its folds, error marks and structure say nothing, since
+/// parsing it would cost many times its size in memory. Real units stay far below it; the compiler's own largest
+/// sources are about 6 MB.
+inline constexpr int64_t MaxBackgroundParseSize = int64_t{16} << 20;
 
 struct IParseThreadParser : virtual IInterface {
     /// Runs on the parser thread, under its lock. It should look at GetCancelState often, and return when that is set.
