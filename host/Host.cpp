@@ -15,9 +15,12 @@
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/packages/ExptMain.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "ui/Menus.h"
 
 namespace host {
 namespace {
@@ -50,6 +53,20 @@ void SwitchLayoutsWithDebugger() {
         &layouts, [=, &layouts](const Ref<IOTAProcess>& process) { layouts.ProcessTerminated(countWith(process)); });
 }
 
+/// The expert libraries of the settings, whose menu wizards and experts get items in the Help menu.
+void LoadExpertLibraries(TMainForm& mainForm) {
+    tavrin::ExpertServices->LoadExperts(tavrin::AppIniFile());
+    tavrin::ExpertServices->LoadWizards(tavrin::AppIniFile());
+    TMenu* help = FindMenu(&mainForm, "HelpMenu");
+    if (!help)
+        return;
+    tavrin::ExpertServices->InsertIntoMenu(*help, TExpertStyle::Standard, FindMenuItem(help, "HelpProgGuideSeparater"));
+    help->Opening.Add(help, [help] {
+        if (tavrin::ExpertServices)
+            tavrin::ExpertServices->UpdateMenuItems(*help);
+    });
+}
+
 /// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
 void Run() {
     TSettingsSaver settings;
@@ -72,6 +89,9 @@ void Run() {
     SwitchLayoutsWithDebugger();
     HookDebugger();
     TFinally unhookDebugger(UnhookDebugger);
+    tavrin::InitExpertInterface();
+    TFinally doneExperts(tavrin::DoneExpertInterface);
+    LoadExpertLibraries(mainForm);
 
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);
