@@ -40,3 +40,22 @@ using TWizardInitProc = bool (*)(IQuorvelIDEServices* services, TWizardRegisterP
                                  TWizardTerminateProc* terminate);
 
 }  // namespace dravel
+
+inline namespace dravel {
+
+/// Set by the IDE at start-up. A package calls RegisterPackageWizard, or this one for an old-style expert, whose
+/// object the IDE then owns.
+extern bool (*LibraryWizardProc)(const Ref<IOTAWizard>& wizard);
+extern bool (*LibraryExpertProc)(TIExpert* expert);
+
+/// For a package's Register routine: the wizard goes again when the package is unloaded. Throws what the IDE refuses.
+void RegisterPackageWizard(const Ref<IOTAWizard>& wizard);
+
+/// Adds and removes wizards at any time, as the services object: `Service<IOTAWizardServices>()`.
+struct IOTAWizardServices : virtual IInterface {
+    /// The wizard's index, or -1 when another wizard of its ID string came first.
+    virtual int AddWizard(const Ref<IOTAWizard>& wizard) = 0;
+    virtual void RemoveWizard(int index) = 0;
+};
+
+}  // namespace dravel
