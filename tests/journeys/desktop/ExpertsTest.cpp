@@ -75,3 +75,19 @@ TEST_F(Experts, AListedExpertRunsFromTheHelpMenuAndGoesWhenUnlisted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Experts, APackagesWizardAndExpertRunFromTheHelpMenu) {
+    WithSettings([](TRegistryIniFile& settings) {
+        settings.WriteString("Known IDE Packages", TestPackage("SamplePackage"), "SamplePackage");
+    });
+    Run({"-NS"}, [&] {
+        Menu("Help|Sample Package Wizard");
+        EXPECT_EQ(MessageViewForm().CurMessageView().Group()->GetGroupName(), "Sample Package");
+        Menu("Lintera_SamplePackageExpert");
+        EXPECT_EQ(MessageViewForm().CurMessageView().RootNodeCount(), 2);
+    });
+}
+
+}  // namespace
