@@ -15,9 +15,13 @@
 #include "tavrin/repository/store/RepositoryManager.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/packages/ExpertReg.h"
+#include "tavrin/services/packages/ExptMain.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "ui/Application.h"
+#include "ui/Menus.h"
 
 namespace host {
 namespace {
@@ -50,9 +54,56 @@ void SwitchLayoutsWithDebugger() {
         &layouts, [=, &layouts](const Ref<IOTAProcess>& process) { layouts.ProcessTerminated(countWith(process)); });
 }
 
+/// Where menu wizards and experts show: below this item of the Help menu.
+constexpr const char* ExpertsAnchor = "HelpProgGuideSeparater";
+bool ExpertMenuBuilt = false;
+
+void RebuildExpertMenu() {
+    if (!ExpertMenuBuilt || !QuorvelIDE)
+        return;
+    if (TMenu* help = FindMenu(QuorvelIDE->GetMainForm(), "HelpMenu"))
+        tavrin::ExpertServices->RebuildMenu(*help, TExpertStyle::Standard, FindMenuItem(help, ExpertsAnchor));
+}
+
+/// What packages register goes to the expert services, and into the Help menu once that is built.
+class TExpertManager : public IIDEExpert {
+public:
+    void AddExpert(TIExpert* expert) override {
+        tavrin::ExpertServices->AddExpert(expert);
+        RebuildExpertMenu();
+    }
+    void RemoveExpert(TIExpert* expert) override { tavrin::ExpertServices->RemoveExpert(expert); }
+    int AddWizard(const Ref<IOTAWizard>& wizard) override {
+        const int index = tavrin::ExpertServices->AddWizard(wizard);
+        RebuildExpertMenu();
+        return index;
+    }
+    void RemoveWizard(int index) override { tavrin::ExpertServices->RemoveWizard(index); }
+};
+
+/// The expert libraries of the settings, whose menu wizards and experts get items in the Help menu.
+void LoadExpertLibraries(TMainForm& mainForm) {
+    tavrin::ExpertServices->LoadExperts(tavrin::AppIniFile());
+    tavrin::ExpertServices->LoadWizards(tavrin::AppIniFile());
+    TMenu* help = FindMenu(&mainForm, "HelpMenu");
+    if (!help)
+        return;
+    tavrin::ExpertServices->InsertIntoMenu(*help, TExpertStyle::Standard, FindMenuItem(help, ExpertsAnchor));
+    ExpertMenuBuilt = true;
+    help->Opening.Add(help, [help] {
+        if (tavrin::ExpertServices)
+            tavrin::ExpertServices->UpdateMenuItems(*help);
+    });
+}
+
 /// Each step is followed by what undoes it, so shutting down is starting up in reverse, however far that got.
 void Run() {
     TSettingsSaver settings;
+    // Packages register their wizards as they load, so the experts come first and go last.
+    tavrin::InitExpertInterface();
+    TFinally doneExperts(tavrin::DoneExpertInterface);
+    tavrin::InitExpertManager(New<TExpertManager>());
+    TFinally doneExpertManager(tavrin::DoneExpertManager);
 
     TLibraryModule& core = LoadPackage("Tavrin.qpl");
     TFinally unloadCore([&] { UnloadPackage(core); });
@@ -72,6 +123,8 @@ void Run() {
     SwitchLayoutsWithDebugger();
     HookDebugger();
     TFinally unhookDebugger(UnhookDebugger);
+    LoadExpertLibraries(mainForm);
+    TFinally forgetExpertMenu([] { ExpertMenuBuilt = false; });
 
     TDocumentKeeper documents;
     const TSessionGuard session(mainForm);

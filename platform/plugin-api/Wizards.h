@@ -24,6 +24,11 @@ struct IOTAWizard : virtual IOTANotifier {
     virtual void Execute() = 0;
 };
 
+/// A wizard that the IDE runs from an item of its Help menu.
+struct IOTAMenuWizard : virtual IOTAWizard {
+    virtual std::string GetMenuText() = 0;
+};
+
 /// A wizard of the New Items gallery. To be listed it must also be a form wizard or a project wizard.
 struct IOTARepositoryWizard : virtual IOTAWizard {
     virtual std::string GetAuthor() = 0;

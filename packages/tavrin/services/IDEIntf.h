@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/Event.h"
+#include "plugin-api/Experts.h"
 #include "plugin-api/ProductInfo.h"
 
 class QMainWindow;
@@ -43,6 +44,15 @@ struct ISplashScreen : virtual IOTASplashScreenServices {
 
 /// Set by the host before it sends MainFormCreated; empty while there is no main window.
 extern Ref<IQuorvelIDE> QuorvelIDE;
+
+/// How the host keeps the wizards and old-style experts that packages register.
+struct IIDEExpert : virtual IInterface {
+    virtual void AddExpert(TIExpert* expert) = 0;
+    virtual void RemoveExpert(TIExpert* expert) = 0;
+    /// Answers the index under which RemoveWizard takes it back.
+    virtual int AddWizard(const Ref<IOTAWizard>& wizard) = 0;
+    virtual void RemoveWizard(int index) = 0;
+};
 extern Ref<ISplashScreen> SplashScreen;
 
 /// Does nothing while there is no main window.

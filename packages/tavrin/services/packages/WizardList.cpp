@@ -2,7 +2,7 @@
 
 namespace tavrin {
 
-// TODO(services): the expert services, which put the wizards of plug-ins here.
+// The expert services place the wizards of packages and expert libraries here.
 TNotifierList<IOTAWizard>& WizardList() {
     static TNotifierList<IOTAWizard> wizards;
     return wizards;
