@@ -150,14 +150,37 @@ bool TSignal::Wait(TMilliseconds timeout) const {
     return WaitServing(timeout, [this] { return IsSet(); });
 }
 
+/// Under the queue's mutex. The first waiter gets a free lock, or a call that the first waiter's thread serves while it
+/// waits: that call must not wait behind the wait it interrupts.
+bool TServingMutex::TakeIfFirst(uint64_t ticket) {
+    if (FDepth > 0 || FWaiters.front().Thread != std::this_thread::get_id())
+        return false;
+    std::erase_if(FWaiters, [ticket](const TWaiter& waiter) { return waiter.Ticket == ticket; });
+    FOwner = std::this_thread::get_id();
+    FDepth = 1;
+    return true;
+}
+
 bool TServingMutex::try_lock_for(TMilliseconds timeout) {
-    return WaitServing(timeout, [this] {
-        if (FDepth > 0 && !HeldByThisThread())
+    uint64_t ticket = 0;
+    {
+        const TLock lock(Queue().Mutex);
+        if (HeldByThisThread() || (FDepth == 0 && FWaiters.empty())) {
+            FOwner = std::this_thread::get_id();
+            ++FDepth;
+            return true;
+        }
+        if (timeout <= TMilliseconds::zero())
             return false;
-        FOwner = std::this_thread::get_id();
-        ++FDepth;
+        ticket = FNextTicket++;
+        FWaiters.push_back({ticket, std::this_thread::get_id()});
+    }
+    if (WaitServing(timeout, [&] { return TakeIfFirst(ticket); }))
         return true;
-    });
+    const TLock lock(Queue().Mutex);
+    std::erase_if(FWaiters, [ticket](const TWaiter& waiter) { return waiter.Ticket == ticket; });
+    Queue().Changed.notify_all();  // The next one may be first now.
+    return false;
 }
 
 void TServingMutex::unlock() {

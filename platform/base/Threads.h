@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -45,6 +47,9 @@ private:
 
 /// A recursive mutex whose waits on the main thread keep serving Synchronize: for a lock that a worker holds while it
 /// calls the main thread. Use std::mutex for all others.
+/// Waiters get it in the order they came, and before a thread that lets go of it can take it back, so a worker that
+/// takes it again and again keeps nobody out for longer than one of its turns. A call that a waiter serves meanwhile
+/// may take it in the waiter's place.
 class TServingMutex {
 public:
     void lock() { try_lock_for(Forever); }
@@ -54,8 +59,18 @@ public:
     bool HeldByThisThread() const { return FOwner == std::this_thread::get_id(); }
 
 private:
+    struct TWaiter {
+        uint64_t Ticket;
+        std::thread::id Thread;
+    };
+
+    bool TakeIfFirst(uint64_t ticket);
+
     std::atomic<std::thread::id> FOwner;
     int FDepth = 0;
+    /// Those who wait, in order. Guarded by the main thread's queue.
+    std::deque<TWaiter> FWaiters;
+    uint64_t FNextTicket = 0;
 };
 
 /// A named thread that is asked to stop, and waited for, when it is destroyed: declare it after what it uses.

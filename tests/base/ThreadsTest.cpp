@@ -24,6 +24,77 @@ TEST(Threads, WaitsOnTheMainThreadServeSynchronize) {
     EXPECT_TRUE(onMainThread);
 }
 
+/// A thread that takes the lock back at once when it lets go of it must not keep a waiter out: the waiter is next.
+TEST(Threads, AServingMutexIsHandedToItsWaitersInTurn) {
+    using TClock = std::chrono::steady_clock;
+    TServingMutex mutex;
+    TSignal looping;
+    std::atomic<int> rounds = 0;
+    TWorkerThread worker("Worker", [&](TWorkerThread& self) {
+        while (!self.Terminated()) {
+            const std::lock_guard lock(mutex);
+            for (const auto start = TClock::now(); TClock::now() - start < std::chrono::microseconds(200);)
+                ;  // The work done under the lock.
+            if (++rounds == 1)
+                looping.Set();
+        }
+    });
+    looping.Wait();
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int before = rounds;
+        ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(100))) << "attempt " << attempt;
+        mutex.unlock();
+        // Let the worker take it again, so that each attempt waits for a release.
+        while (rounds == before)
+            std::this_thread::yield();
+    }
+}
+
+TEST(Threads, AServingMutexForgetsAWaiterWhoseTimeRanOutAndLetsItsOwnerNest) {
+    TServingMutex mutex;
+    TSignal locked, release;
+    TWorkerThread worker("Worker", [&](TWorkerThread&) {
+        const std::lock_guard lock(mutex);
+        locked.Set();
+        release.Wait();
+    });
+    locked.Wait();
+    EXPECT_FALSE(mutex.try_lock());
+    EXPECT_FALSE(mutex.try_lock_for(TMilliseconds(20)));
+    release.Set();
+    ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(5000)));
+    EXPECT_TRUE(mutex.try_lock());
+    mutex.unlock();
+    EXPECT_TRUE(mutex.HeldByThisThread());
+    mutex.unlock();
+    EXPECT_FALSE(mutex.HeldByThisThread());
+}
+
+/// A call that the waiting main thread runs for a worker may take the lock the main thread waits for.
+TEST(Threads, AServingMutexLetsACallServedWhileWaitingTakeItFirst) {
+    TServingMutex mutex;
+    TSignal locked, release;
+    bool ranLocked = false;
+    TWorkerThread holder("Holder", [&](TWorkerThread&) {
+        const std::lock_guard lock(mutex);
+        locked.Set();
+        release.Wait();
+    });
+    locked.Wait();
+    TWorkerThread caller("Caller", [&](TWorkerThread& self) {
+        self.Sleep(TMilliseconds(20));  // Till the main thread waits for the lock.
+        Synchronize([&] {
+            release.Set();
+            const std::lock_guard again(mutex);
+            ranLocked = mutex.HeldByThisThread();
+        });
+    });
+    ASSERT_TRUE(mutex.try_lock_for(TMilliseconds(5000)));
+    mutex.unlock();
+    caller.WaitFor();
+    EXPECT_TRUE(ranLocked);
+}
+
 TEST(Threads, PostedCallsRunInOrderUnlessTheirReceiverDied) {
     std::string calls;
     SetErrorReporter([&](const std::exception& error) { calls += error.what(); });
