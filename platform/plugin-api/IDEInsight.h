@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/Interfaces.h"
 
@@ -22,6 +23,25 @@ struct INTAIDEInsightItem : virtual IInterface {
     virtual bool GetVisible() = 0;
     /// Refreshes what the item shows, once each time the items are loaded.
     virtual void Update() = 0;
+};
+
+}  // namespace dravel
+
+inline namespace dravel {
+
+/// The items of one category of the IDE's search.
+struct IOTAIDEInsightCategory : virtual IInterface {
+    virtual int GetCount() = 0;
+    virtual Ref<INTAIDEInsightItem> GetItem(int index) = 0;
+};
+
+/// Where plug-ins add what the IDE's search finds: `Service<IOTAIDEInsightService>()`.
+struct IOTAIDEInsightService : virtual IInterface {
+    /// The category is made on its first item.
+    virtual void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) = 0;
+    /// Null when it has no items.
+    virtual Ref<IOTAIDEInsightCategory> GetCategory(std::string_view name) = 0;
+    virtual void RemoveItem(const Ref<INTAIDEInsightItem>& item) = 0;
 };
 
 }  // namespace dravel

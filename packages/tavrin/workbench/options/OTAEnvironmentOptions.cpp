@@ -4,6 +4,7 @@
 
 #include "controls/PropertySheets.h"
 #include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/AddInOptionsInsight.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
@@ -119,19 +120,30 @@ public:
     }
 };
 
+/// Null while the IDE offers no search of its own; the pages are then only recorded.
+Ref<IOTAIDEInsightService> InsightService() {
+    // TODO(ide-insight): the IDE's search window offers IOTAIDEInsightService through the services object.
+    return Service<IOTAIDEInsightService>();
+}
+
 class TEnvironmentOptionsServices : public INTAEnvironmentOptionsServices {
 public:
     explicit TEnvironmentOptionsServices(TOTAAddInEnvironmentOptions& module) : FModule(&module) {}
 
-    // TODO(ide-insight): when IncludeInIDEInsight says so, these two also register and unregister the frame there.
     void RegisterAddInOptions(const Ref<INTAAddInOptions>& addInOptions) override {
-        if (addInOptions)
-            FModule->Registered.push_back(addInOptions);
+        if (!addInOptions)
+            return;
+        FModule->Registered.push_back(addInOptions);
+        if (addInOptions->IncludeInIDEInsight())
+            RegisterAddInFrame(InsightService(), addInOptions, addInOptions->GetArea(), addInOptions->GetCaption());
     }
 
     void UnregisterAddInOptions(const Ref<INTAAddInOptions>& addInOptions) override {
-        if (FModule)
-            std::erase(FModule->Registered, addInOptions);
+        if (!FModule)
+            return;
+        std::erase(FModule->Registered, addInOptions);
+        if (addInOptions && addInOptions->IncludeInIDEInsight())
+            UnregisterAddInFrame(InsightService(), addInOptions);
     }
 
 private:
