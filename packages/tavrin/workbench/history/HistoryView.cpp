@@ -33,7 +33,7 @@
 namespace tavrin {
 namespace {
 
-constexpr std::string_view DateFormat = "yyyy-mm-dd hh:nn:ss";
+constexpr std::string_view DateFormat = "%Y-%m-%d %H:%M:%S";  // a strftime pattern
 
 }  // namespace
 
