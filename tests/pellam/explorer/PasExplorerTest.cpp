@@ -84,7 +84,9 @@ protected:
             const TParseLock lock;
             Model->Parse();
         }
-        ProcessPostedCalls();
+        do
+            ProcessPostedCalls();
+        while (Model->Applying());
     }
 
     Ref<TTextModule> Module = New<TTextModule>(std::string(Unit1));
@@ -164,6 +166,57 @@ TEST_F(PasExplorer, OnlyAParseThatChangesWhatShowsIsAnnounced) {
     announced = 0;
     Reparse();
     EXPECT_EQ(announced, 0) << "they stand in different folders";
+}
+
+/// The unit symbol that a parse of the text gives.
+std::shared_ptr<TUnitSymbol> Parsed(std::string_view text) {
+    auto model = New<TPasExplorerModel>();
+    model->SetSource(New<TTextModule>(std::string(text)));
+    {
+        const TParseLock lock;
+        model->Parse();
+    }
+    ProcessPostedCalls();
+    return model->Unit();
+}
+
+TEST_F(PasExplorer, AParseIsAppliedInSlicesAndAnnouncedOnceWhole) {
+    const auto fields = Find(*Model, {"Classes", "TForm1(TBase)", "Fields"});
+    const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
+    fields->SetExpanded(true);
+    count->SetSelected(true);
+    const std::string added = ReplaceStr(std::string(Unit1), "    FCount: Integer;\n",
+                                         "    FCount: Integer;\n    FName: string;\n  end;\n  TOther = class\n    FOn: Boolean;\n");
+    const std::string renamed = ReplaceStr(added, "FName: string", "FPath: string");
+    const auto first = Parsed(added), second = Parsed(renamed);
+    int announced = 0;
+    Model->OnApplied.Add(nullptr, [&] { ++announced; });
+
+    // A slice of no time does one node's children a turn; the views hear nothing meanwhile.
+    const auto before = Tree(*Model);
+    Model->ApplyParseInSlices(first, {});
+    ASSERT_TRUE(Model->Applying());
+    EXPECT_EQ(announced, 0);
+    // A newer parse halfway takes over what is left.
+    Model->ApplyParseInSlices(second, {});
+    EXPECT_EQ(announced, 0);
+    int turns = 0;
+    for (; Model->Applying() && turns < 100; ++turns)
+        ProcessPostedCalls();
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(Model->Applying());
+    EXPECT_EQ(announced, 1);
+
+    auto whole = New<TPasExplorerModel>();
+    whole->ApplyParse(second);
+    EXPECT_EQ(Tree(*Model), Tree(*whole));
+    EXPECT_NE(Tree(*Model), before);
+    EXPECT_EQ(Find(*Model, {"Classes", "TForm1(TBase)", "Fields"}), fields);
+    EXPECT_TRUE(fields->GetExpanded());
+    EXPECT_EQ(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"}), count);
+    EXPECT_TRUE(count->GetSelected());
+    EXPECT_TRUE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FPath: string"}));
+    EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FName: string"}));
 }
 
 TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {

@@ -105,7 +105,7 @@ void TPasExplorerModel::SetSource(const Ref<ISource>& source) {
 void TPasExplorerModel::Parse() {
     {
         const std::scoped_lock retired(FRetiredLock);
-        FRetired.reset();
+        FRetired.clear();
     }
     if (!FManager || !FModified.exchange(false))
         return;
@@ -123,47 +123,86 @@ void TPasExplorerModel::Parse() {
         // A unit with an error still has the symbols up to it.
     }
     if (auto unit = FManager->UnitSymbol())
-        Post(this, [this, unit] { ApplyParse(unit); });
+        Post(this, [this, unit] { ApplyParseInSlices(unit); });
 }
 
 void TPasExplorerModel::ApplyTooLarge() {
     if (FTooLarge)
         return;
     FTooLarge = true;
-    auto old = std::exchange(FUnit, nullptr);
+    if (auto old = std::exchange(FUnit, nullptr))
+        FHeld.push_back(std::move(old));
     FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
+    // Slices still to come have no tree left to update.
+    ++FSlices;
+    FUpdates.Clear();
+    FChanged = false;
+    RetireHeld();
     NewRoot();
     FRoot->AddNode(New<TNoteNode>(FRoot.Get(), sTooLargeForStructure));
-    {
-        const std::scoped_lock retired(FRetiredLock);
-        FRetired = std::move(old);
-    }
     NotifyChanged();
 }
 
 void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
+    ++FSlices;
+    BeginApply(std::move(unit));
+    ContinueApply(std::chrono::steady_clock::duration::max());
+}
+
+void TPasExplorerModel::ApplyParseInSlices(std::shared_ptr<TUnitSymbol> unit, std::chrono::steady_clock::duration slice) {
+    ++FSlices;
+    BeginApply(std::move(unit));
+    if (!ContinueApply(slice))
+        PostSlice(slice);
+}
+
+void TPasExplorerModel::PostSlice(std::chrono::steady_clock::duration slice) {
+    Post(this, [this, slice, slices = FSlices] {
+        if (slices == FSlices && !ContinueApply(slice))
+            PostSlice(slice);
+    });
+}
+
+void TPasExplorerModel::BeginApply(std::shared_ptr<TUnitSymbol> unit) {
     SetExplorerSettings(TPasExplorerSettings::Current());
     if (std::exchange(FTooLarge, false))
         NewRoot();
     // The old symbols stay until every node has let go of them.
-    auto old = std::exchange(FUnit, std::move(unit));
-    bool changed = !old;
-    FRoot->NewSymbol(FUnit.get(), [&changed](const Ref<TNode>&, TChangeKind) { changed = true; });
-    {
-        const std::scoped_lock retired(FRetiredLock);
-        FRetired = std::move(old);
-    }
+    if (auto old = std::exchange(FUnit, std::move(unit)))
+        FHeld.push_back(std::move(old));
+    else
+        FChanged = true;
+    const TDeferredUpdates::TScope scope(FUpdates);
+    FRoot->NewSymbol(FUnit.get(), FUpdates.RecordChange());
+}
+
+bool TPasExplorerModel::ContinueApply(std::chrono::steady_clock::duration budget) {
+    if (!FUpdates.Run(budget))
+        return false;
+    RetireHeld();
     // A parse that changed nothing that shows leaves the views alone, and a name being edited in place with them.
-    if (!changed)
-        return;
+    if (!std::exchange(FChanged, false))
+        return true;
     NotifyChanged();
     OnApplied.Send();
     if (auto controller = FController.Lock())
         controller->UnitApplied();
+    return true;
+}
+
+void TPasExplorerModel::RetireHeld() {
+    const std::scoped_lock retired(FRetiredLock);
+    for (auto& unit : FHeld)
+        FRetired.push_back(std::move(unit));
+    FHeld.clear();
 }
 
 void TPasExplorerModel::Rebuild() {
     FRoot->NewSymbol(nullptr, TNode::IgnoreChanges);
+    // No node of the old tree waits for its symbols any more; the new one is bound whole.
+    ++FSlices;
+    FUpdates.Clear();
+    RetireHeld();
     NewRoot();
     NotifyChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -33,8 +34,16 @@ public:
     /// That of the last parse that was applied; null before the first.
     const std::shared_ptr<TUnitSymbol>& Unit() const { return FUnit; }
     const Ref<ISource>& Source() const { return FSource; }
-    /// Rebinds the tree to a parse. Main thread.
+    /// Rebinds the tree to a parse, whole. Main thread.
     void ApplyParse(std::shared_ptr<TUnitSymbol> unit);
+    /// Rebinds the tree to a parse in slices of a few milliseconds, each in its own turn of the event loop, so that
+    /// typing in a large unit does not stall the window. The views hear of it once the last slice is done. A newer
+    /// parse takes over the slices still left. Main thread.
+    void ApplyParseInSlices(std::shared_ptr<TUnitSymbol> unit, std::chrono::steady_clock::duration slice = ApplySlice);
+    /// Short enough that the window keeps up with typing and painting between slices.
+    static constexpr std::chrono::milliseconds ApplySlice{4};
+    /// Slices of a parse are still to come.
+    bool Applying() const { return !FUpdates.Empty(); }
     /// Builds the tree anew, for other options.
     void Rebuild();
     /// Whether the last parse found the text too large to show its structure. Main thread.
@@ -87,6 +96,14 @@ private:
     void NotifyChanged();
     /// Lets go of the symbols and says why the tree is empty. Main thread.
     void ApplyTooLarge();
+    /// Binds the root to the unit; the updates of what lies below are queued.
+    void BeginApply(std::shared_ptr<TUnitSymbol> unit);
+    /// Runs queued updates for up to the time; once none is left, frees what the tree no longer points into and tells
+    /// the views. True when done.
+    bool ContinueApply(std::chrono::steady_clock::duration budget);
+    void PostSlice(std::chrono::steady_clock::duration slice);
+    /// Hands the units that the tree no longer points into to the parser thread.
+    void RetireHeld();
 
     TWeak<TPasExplorerController> FController;
     /// Written under the parser thread's lock, so the parse may read it.
@@ -99,9 +116,16 @@ private:
     Ref<TPasRootNode> FRoot;
     std::shared_ptr<TUnitSymbol> FUnit;
     bool FTooLarge = false;
-    /// A unit that the tree no longer points into, for the parser thread to free: a large one takes a while.
+    /// Units that the tree no longer points into, for the parser thread to free: a large one takes a while.
     std::mutex FRetiredLock;
-    std::shared_ptr<TUnitSymbol> FRetired;
+    std::vector<std::shared_ptr<TUnitSymbol>> FRetired;
+    /// Units replaced while updates were queued: nodes still waiting for theirs may point into them.
+    std::vector<std::shared_ptr<TUnitSymbol>> FHeld;
+    /// Something that shows changed since the views last heard.
+    bool FChanged = false;
+    TDeferredUpdates FUpdates{[this](const Ref<TNode>&, TChangeKind) { FChanged = true; }};
+    /// Tells a posted slice whether a newer parse, or a rebuild, has taken over since.
+    unsigned FSlices = 0;
     std::vector<TWeak<IGraphModelListener>> FListeners;
     std::vector<Ref<IOTAStructureNode>> FOtherRoots;
 };

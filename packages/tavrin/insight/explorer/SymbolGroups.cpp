@@ -109,9 +109,14 @@ void UpdateChildren(TNode& parent, const TChildSources& oldSources, const TChild
     }
     // Nodes that stayed but now stand in another order change how the parent shows. The sort is stable, so they
     // move among themselves only when they are out of order now.
-    if (!IsSortedBy(*children, kept, order))
+    const bool inOrder = IsSortedBy(*children, kept, order);
+    if (!inOrder)
         recordChange(&parent, ckModified);
-    SortAndLink(*children, order);
+    // Most parses add nothing and move nothing: then only a removal needs the chain renewed.
+    if (inOrder && children->size() == kept)
+        LinkList(*children);
+    else
+        SortAndLink(*children, order);
 }
 
 void ClearSymbols(TNodeList& list) {
@@ -216,9 +221,37 @@ TChildSources TSubListNode::SourcesOf(const TGroupTable* list) {
     return sources;
 }
 
+thread_local TDeferredUpdates* TDeferredUpdates::FCurrent = nullptr;
+
+bool TDeferredUpdates::Run(std::chrono::steady_clock::duration budget) {
+    const TScope scope(*this);
+    using TClock = std::chrono::steady_clock;
+    const auto end = budget == TClock::duration::max() ? TClock::time_point::max() : TClock::now() + budget;
+    while (!FNodes.empty()) {
+        const Ref<TSubListNode> node = std::move(FNodes.front());
+        FNodes.pop_front();
+        if (std::exchange(node->FDeferred, false))
+            node->UpdateSubList(FRecordChange);
+        if (TClock::now() >= end)
+            break;
+    }
+    return FNodes.empty();
+}
+
 void TSubListNode::NewSymbol(TBaseSymbol* symbol, const TRecordChange& recordChange) {
     TSymbolNode::NewSymbol(symbol, recordChange);
-    std::unique_ptr<TGroupTable> subList = symbol ? GetSubList(*symbol) : nullptr;
+    // Only children that were made cost much to update; the rest is done at once.
+    if (auto* deferred = TDeferredUpdates::Current(); deferred && symbol && FChildren && !FChildren->empty()) {
+        if (!std::exchange(FDeferred, true))
+            deferred->Defer(this);
+        return;
+    }
+    FDeferred = false;
+    UpdateSubList(recordChange);
+}
+
+void TSubListNode::UpdateSubList(const TRecordChange& recordChange) {
+    std::unique_ptr<TGroupTable> subList = FSymbol ? GetSubList(*FSymbol) : nullptr;
     if (subList) {
         if (!FChildren)
             FChildren.emplace();

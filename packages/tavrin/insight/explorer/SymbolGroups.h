@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <memory>
 
 #include "tavrin/insight/explorer/SymbolNodes.h"
@@ -108,6 +110,44 @@ protected:
     TGroupSymbol* FGroupSymbol = nullptr;
 };
 
+class TSubListNode;
+
+/// Updates of children that a rebinding leaves for later, so that a large tree follows a parse over several turns of
+/// the event loop. While a queue is current on the thread, a node with a list of groups takes its new symbol at once
+/// (its parent sorts by it) and leaves its children to the queue; until their turn they keep the old symbols, which
+/// must live until the queue is empty. A node is queued once, however many parses rebind it meanwhile.
+class TDeferredUpdates {
+public:
+    /// Makes the queue current on this thread for the scope's life.
+    class TScope {
+    public:
+        explicit TScope(TDeferredUpdates& updates) : FPrevious(std::exchange(FCurrent, &updates)) {}
+        ~TScope() { FCurrent = FPrevious; }
+        TScope(const TScope&) = delete;
+        TScope& operator=(const TScope&) = delete;
+
+    private:
+        TDeferredUpdates* FPrevious;
+    };
+
+    /// The changes of the updates that it runs go to `recordChange`.
+    explicit TDeferredUpdates(TRecordChange recordChange) : FRecordChange(std::move(recordChange)) {}
+
+    static TDeferredUpdates* Current() { return FCurrent; }
+    const TRecordChange& RecordChange() const { return FRecordChange; }
+    void Defer(const Ref<TSubListNode>& node) { FNodes.push_back(node); }
+    /// Runs updates, each of which may queue more, until none is left or the time is up. True when none is left.
+    bool Run(std::chrono::steady_clock::duration budget);
+    bool Empty() const { return FNodes.empty(); }
+    /// Forgets what is queued, for a tree that lets go of its symbols.
+    void Clear() { FNodes.clear(); }
+
+private:
+    static thread_local TDeferredUpdates* FCurrent;
+    TRecordChange FRecordChange;
+    std::deque<Ref<TSubListNode>> FNodes;
+};
+
 /// A node whose symbol has a list of groups, shown as folders, or laid out directly below it when collapsed.
 class TSubListNode : public TSymbolNode, public INewable {
 public:
@@ -133,9 +173,15 @@ protected:
     bool FCollapsed = false;
 
 private:
+    friend class TDeferredUpdates;
+
     TChildSources SourcesOf(const TGroupTable* list);
+    /// Brings the children in line with the symbol's groups.
+    void UpdateSubList(const TRecordChange& recordChange);
 
     std::unique_ptr<TGroupTable> FSubList;
+    /// Queued: the children still stand for the groups in FSubList, not yet for the symbol's.
+    bool FDeferred = false;
 };
 
 }  // namespace tavrin
