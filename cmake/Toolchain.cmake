@@ -17,7 +17,8 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-m
 # The standard library's own std::stable_sort uses something deprecated, and clang 19 blames the caller.
 add_compile_options(-Wno-deprecated-declarations)
 add_compile_definitions(QT_NO_KEYWORDS)
-add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
+# Identical functions, most of them instances of one template for different types, are kept once.
+add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions LINKER:--icf=safe)
 
 option(LINTERA_SANITIZE "Check addresses and undefined behaviour, and build the fuzzers" OFF)
 if(LINTERA_SANITIZE)

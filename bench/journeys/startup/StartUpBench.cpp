@@ -156,22 +156,35 @@ public:
         const double seconds = TSeconds(TClock::now() - start).count();
         if (const auto exitCode = editor.Wait(TMilliseconds(0)))
             throw Exception(Format("%s ended with %d", FCommand.front(), *exitCode));
+        FPeakMegabytes = PeakMegabytes(editor.Id());
         editor.Kill();
         editor.Wait();
         Screen().WaitFor([] { return !Screen().ShowsTitle("Sample"); }, "the window's end");
         return seconds;
     }
 
+    /// The most memory that the program held, up to the last time its window showed.
+    double PeakMegabytes() const { return FPeakMegabytes; }
+
 private:
+    static double PeakMegabytes(int process) {
+        for (const std::string& line : Split(ReadFile(Format("/proc/%d/status", process)), "\n"))
+            if (line.starts_with("VmHWM:"))
+                return std::stod(line.substr(6)) / 1024;
+        throw Exception("The kernel does not say how much memory the program held");
+    }
+
     TTempDirectory FHome;
     TStrings FCommand;
+    double FPeakMegabytes = 0;
 };
 
 std::string BuildFile(std::string_view name) {
     return ExtractFilePath(ExtractFileDir(ExecutablePath())) + std::string(name);
 }
 
-/// The time to the IDE's main window, against that to a bare Qt window, which the counter "times" relates them by.
+/// The time to the IDE's main window, against that to a bare Qt window, which the counter "times" relates them by;
+/// "memory_times" relates the memory that each held when its window showed.
 void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     TEditor bare({BuildFile("bench/bare-window")});
     switches.insert(switches.begin(), BuildFile("bin/orvo"));
@@ -185,6 +198,9 @@ void ShowTheMainWindow(benchmark::State& state, TStrings switches) {
     }
     state.counters["bare_ms"] = benchmark::Counter(1000 * bareSeconds / state.iterations());
     state.counters["times"] = benchmark::Counter(ideSeconds / bareSeconds);
+    state.counters["bare_mb"] = benchmark::Counter(bare.PeakMegabytes());
+    state.counters["mb"] = benchmark::Counter(ide.PeakMegabytes());
+    state.counters["memory_times"] = benchmark::Counter(ide.PeakMegabytes() / bare.PeakMegabytes());
 }
 
 BENCHMARK_CAPTURE(ShowTheMainWindow, WithSplash, TStrings{})
