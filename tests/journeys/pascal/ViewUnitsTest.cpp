@@ -1,8 +1,6 @@
 #include <QCheckBox>
 
-#include "controls/VirtualTree.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -10,13 +8,6 @@ namespace {
 using testing::Contains;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
-
-TStrings Titles(TVirtualTree& tree) {
-    TStrings titles;
-    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
-        titles.push_back(NodeDataOf(*node)->Item->Item->GetTitle());
-    return titles;
-}
 
 TEST_F(PascalProjects, ViewUnitsFindsAUnitAmongHundreds) {
     TStrings uses;

@@ -202,9 +202,11 @@ public:
                                             // control once modules answer Help Insight.
                                             .Execute = [] {},
                                             .Enabled = [] {
-                                                // TODO(ide-insight): and the current module offers Help Insight and
-                                                // says it is available now; no module does yet.
-                                                return EnvironmentOptions().CodeInsightHelpInsight.Value() && false;
+                                                if (!EnvironmentOptions().CodeInsightHelpInsight.Value())
+                                                    return false;
+                                                // TODO(ide-insight): enabled while the current module offers Help
+                                                // Insight and says it is available now; no module offers it yet.
+                                                return false;
                                             }});
         ViewSelectView = actions->Add({.Name = "ViewSelectView",
                                        .Caption = "Select View",
