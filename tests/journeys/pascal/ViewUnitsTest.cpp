@@ -71,4 +71,39 @@ TEST_F(PascalProjects, ViewUnitsFindsAUnitAmongHundreds) {
     });
 }
 
+TEST_F(PascalProjects, ViewUnitsOffersTheWholeGroupWhenAsked) {
+    WriteUnit("tool/ToolGrid.pas", "CTool", "tool");
+    WriteUnit("app/AppGrid.pas", "CApp", "app");
+    Run({"-NS", WriteProgram("tool/Tool.spr", "", "ToolGrid in 'ToolGrid.pas'")});
+    Run({"-NS", WriteProgram("app/App.spr", "", "AppGrid in 'AppGrid.pas'")}, [&] {
+        ExpectFileDialog({Path("tool/Tool.sproj")});
+        Menu("ProjectAddExistingProjectItem");
+        WaitFor([] { return MainProjectGroup().GetItemCount() == 2; });
+        ExpectDialog("ViewFormUnitDialog", [&](QWidget&) {
+            auto& units = Get<TVirtualTree>("DrawTree");
+            auto& all = Get<QCheckBox>("cbAllProjects");
+            ASSERT_TRUE(all.isEnabled());
+            EXPECT_FALSE(all.isChecked());
+            // The project just added is the active one.
+            ASSERT_EQ(Project().GetModuleName(), "Tool");
+            const TStrings active = Titles(units);
+            EXPECT_THAT(active, Contains("ToolGrid.pas"));
+            EXPECT_THAT(active, Not(Contains("AppGrid.pas")));
+            Click("cbAllProjects");
+            EXPECT_THAT(Titles(units), Contains("ToolGrid.pas"));
+            EXPECT_THAT(Titles(units), Contains("AppGrid.pas"));
+            Click("CancelBtn");
+        });
+        Menu("ViewUnitItem");
+        // The choice holds for the next search.
+        ExpectDialog("ViewFormUnitDialog", [&](QWidget&) {
+            EXPECT_TRUE(Get<QCheckBox>("cbAllProjects").isChecked());
+            EXPECT_THAT(Titles(Get<TVirtualTree>("DrawTree")), Contains("AppGrid.pas"));
+            Click("CancelBtn");
+        });
+        Menu("ViewUnitItem");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
