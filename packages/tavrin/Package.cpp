@@ -85,6 +85,7 @@
 #include "tavrin/workbench/help/HelpSelector.h"
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
+#include "tavrin/workbench/modules/ViewCommands.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
 #include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
@@ -129,6 +130,7 @@ constexpr TUnit Units[] = {
     {"LocalFileHistory", InitLocalFileHistory, DoneLocalFileHistory},
     {"HelpSelector", InitHelpSelector, DoneHelpSelector},
     {"HistoryButtons", InitHistoryButtons},
+    {"ViewCommands", InitViewCommands, DoneViewCommands},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
 

@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Scope.h"
+#include "controls/VirtualTree.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -14,6 +15,7 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/Journey.h"
 
 using namespace tavrin;
@@ -61,6 +63,13 @@ protected:
     }
 
     static TEditView& Page() { return *TWeak(FindTopEditView()); }
+    /// The titles of the items that a search window lists, in its order.
+    static TStrings Titles(TVirtualTree& tree) {
+        TStrings titles;
+        for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
+            titles.push_back(NodeDataOf(*node)->Item->Item->GetTitle());
+        return titles;
+    }
     /// In the file that the editor shows: puts the caret before a text, and types.
     static void TypeBefore(std::string_view place, std::string_view text) {
         TEditBuffer& buffer = *Page().GetEditBuffer();

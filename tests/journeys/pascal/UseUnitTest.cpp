@@ -1,19 +1,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "controls/VirtualTree.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
-#include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
-
-TStrings Titles(TVirtualTree& tree) {
-    TStrings titles;
-    for (TVirtualNode* node = tree.First(); node; node = tree.Next(node))
-        titles.push_back(NodeDataOf(*node)->Item->Item->GetTitle());
-    return titles;
-}
 
 TEST_F(PascalProjects, UseUnitAddsAUnitOfTheProjectToTheUsesClause) {
     WriteUnit("Use/Words.pas", "Word1", "one");

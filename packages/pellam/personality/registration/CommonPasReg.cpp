@@ -122,6 +122,7 @@ void TProductStartup::AddPersonality(std::string_view name) {
     if (IndexText(name, {sSarvikPersonality, sDotNetPersonality}) >= 0) {
         AddFileType(name);
         AddPersonalityTraits<IProjectCompileMenuItemTrait, IViewMenuFormItemTrait, IViewMenuUnitItemTrait,
+                             IViewMenuToggleFormUnitItemTrait,
                              IModulesQueryFunctionsTrait, IOptionSetTrait, ICharacterSetsTrait>(name, FTraits);
     }
     const auto services = PersonalityServices();

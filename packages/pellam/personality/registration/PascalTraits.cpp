@@ -18,6 +18,7 @@
 #include "tavrin/build/progress/ProgressMonitor.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/project/CodeIProject.h"
 
 namespace pellam {
@@ -119,8 +120,18 @@ bool TPascalPersonalityTraits::CanView() {
     return ActiveProjectModule();
 }
 
-TViewFiles TPascalPersonalityTraits::GetViewUnits(ICustomProject& project) {
+TViewFiles TPascalPersonalityTraits::GetViewFiles(ICustomProject& project) {
     return CommonViewUnit(project);
+}
+
+bool TPascalPersonalityTraits::CanToggle() {
+    TDocModule* module = ActiveModule();
+    return module && (module->HasForm() || module->ExternalViewerActive());
+}
+
+void TPascalPersonalityTraits::Toggle() {
+    if (CanToggle())
+        ToggleForm();
 }
 
 TViewFiles TPascalPersonalityTraits::GetViewForms(ICustomProject& project) {

@@ -23,6 +23,7 @@ class TPascalPersonalityTraits : public IOptionSetTrait,
                                  public ICharacterSetsTrait,
                                  public IViewMenuUnitItemTrait,
                                  public IViewMenuFormItemTrait,
+                                 public IViewMenuToggleFormUnitItemTrait,
                                  public IProjectCompileMenuItemTrait,
                                  public IModulesQueryFunctionsTrait {
 public:
@@ -46,8 +47,12 @@ public:
     bool SupportsUnicodeIdentifiers() override { return true; }
 
     bool CanView() override;
-    TViewFiles GetViewUnits(ICustomProject& project) override;
+    TViewFiles GetViewFiles(ICustomProject& project) override;
     TViewFiles GetViewForms(ICustomProject& project) override;
+    /// Only a module with a form has something to switch to.
+    bool CanToggle() override;
+    std::string GetToggleCaption() override { return "To&ggle Form/Unit"; }
+    void Toggle() override;
     // TODO(packages): showing the project's information in a TCompInfoDlg.
     bool CanCompile(const Ref<ICustomProject>& project) override;
 

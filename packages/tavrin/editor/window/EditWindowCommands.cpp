@@ -10,6 +10,7 @@
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/modules/ViewCommands.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Menus.h"
 
@@ -150,7 +151,7 @@ void TEditWindow::CreateKeyItems() {
     add("dPrevPageAlt", "Prev page keybinding Alt", [this] { PrevEditView(); });
     add("ecNextBufferView", "Next Buffer View Key binding", [this] { NextBufferView(); });
     add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { PrevBufferView(); });
-    add("ViewToggleFormItem", "View Toggle Form Key binding", ToggleForm);
+    add("ViewToggleFormItem", "View Toggle Form Key binding", ViewToggleForm);
     menu->Add(FActions->Find("ecClosePageAction"), "ecClosePage");
     menu->Add(FActions->Find("ecCloseAllOtherPages"), "ecCloseAllOtherPagesItem");
     RegisterMenu(menu);

@@ -31,11 +31,17 @@ using TViewFiles = std::map<std::string, std::string>;
 /// What the View menu lists of a project's units, and of its forms.
 struct IViewMenuUnitItemTrait : virtual IInterface {
     virtual bool CanView() = 0;
-    virtual TViewFiles GetViewUnits(ICustomProject& project) = 0;
+    virtual TViewFiles GetViewFiles(ICustomProject& project) = 0;
 };
 struct IViewMenuFormItemTrait : virtual IInterface {
     virtual bool CanView() = 0;
     virtual TViewFiles GetViewForms(ICustomProject& project) = 0;
+};
+/// What View > Toggle Form/Unit does in the active module, and what it is called there.
+struct IViewMenuToggleFormUnitItemTrait : virtual IInterface {
+    virtual bool CanToggle() = 0;
+    virtual std::string GetToggleCaption() = 0;
+    virtual void Toggle() = 0;
 };
 
 }  // namespace tavrin

@@ -4,12 +4,19 @@
 
 #include "base/Paths.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/services/IDEIntf.h"
 
 namespace tavrin {
 
 void TFAIFile::Execute() {
     QuorvelIDE->OpenFile(FFileName);
+}
+
+void TFAIForm::Execute() {
+    QuorvelIDE->OpenFile(FileName());
+    if (TDocModule* module = FindDocModule(FileName()); module && !module->ExternalViewerActive())
+        module->ShowExternalViewer();
 }
 
 std::string TFAIFile::GetDescription() {

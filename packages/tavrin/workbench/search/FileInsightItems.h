@@ -27,4 +27,19 @@ private:
     std::string FFileName;
 };
 
+/// A form that the user can open in its designer: found by the form's name, shown with its file.
+class TFAIForm : public TFAIFile {
+public:
+    TFAIForm(std::string_view fileName, std::string_view formName) : TFAIFile(fileName), FFormName(formName) {}
+
+    const std::string& FormName() const { return FFormName; }
+
+    void Execute() override;
+    std::string GetDescription() override { return FileName(); }
+    std::string GetTitle() override { return FFormName; }
+
+private:
+    std::string FFormName;
+};
+
 }  // namespace tavrin
