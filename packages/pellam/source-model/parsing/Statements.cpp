@@ -16,8 +16,8 @@ TWord WordOf(const TPascalScanner& scanner) {
     if (scanner.Token() != tk::Keyword)
         return TWord::Other;
     static constexpr std::pair<std::string_view, TWord> Words[] = {
-        {"if", TWord::If},         {"then", TWord::Then},       {"else", TWord::Else},       {"while", TWord::While},
-        {"do", TWord::Do},         {"with", TWord::With},       {"raise", TWord::Raise},     {"goto", TWord::Goto},
+        {"if", TWord::If},         {"then", TWord::Then},       {"else", TWord::Else},   {"while", TWord::While},
+        {"do", TWord::Do},         {"with", TWord::With},       {"raise", TWord::Raise}, {"goto", TWord::Goto},
         {"except", TWord::Except}, {"finally", TWord::Finally},
     };
     for (const auto& [text, word] : Words)
@@ -139,10 +139,10 @@ void TStatementCheck::CheckAdjacent(bool startsOperand, TWord word) {
     if (!Checking() || !FAfterOperand || FScanner.MacrosOn())
         return;
     const TToken token = FScanner.Token();
-    const bool startsStatement = token == tk::Begin || token == tk::Case || token == tk::Try ||
-                                 token == tk::Repeat || token == tk::For || token == tk::Inherited ||
-                                 token == tk::Asm || word == TWord::If || word == TWord::While ||
-                                 word == TWord::With || word == TWord::Raise || word == TWord::Goto;
+    const bool startsStatement = token == tk::Begin || token == tk::Case || token == tk::Try || token == tk::Repeat ||
+                                 token == tk::For || token == tk::Inherited || token == tk::Asm || word == TWord::If ||
+                                 word == TWord::While || word == TWord::With || word == TWord::Raise ||
+                                 word == TWord::Goto;
     const std::string_view expected = FPending.empty() ? "';'" : FPending;
     if (startsStatement) {
         ReportHere(expected);
@@ -152,7 +152,8 @@ void TStatementCheck::CheckAdjacent(bool startsOperand, TWord word) {
     const bool glued = FScanner.GetSymbolPos() == FScanner.GetTokenPos();
     // A condition may leave out the operator between them.
     const bool afterDirective = FScanner.GetPrecedingEnd() != FScanner.GetSymbolPos();
-    if (!startsOperand || afterDirective || (glued && FAfterNumber) || (FAfterString && (token == tk::StringLiteral || IsCharacterCode())))
+    if (!startsOperand || afterDirective || (glued && FAfterNumber) ||
+        (FAfterString && (token == tk::StringLiteral || IsCharacterCode())))
         return;
     // Names that may stand before another name: "specialize TList<T>", "on E: Exception", "raise E at Address",
     // "otherwise Statement".
@@ -175,8 +176,8 @@ bool TStatementCheck::Step() {
     const bool name = IsNameToken(token) && FScanner.TokenText() != "@";
     const bool operand = name || token == tk::Number || token == tk::StringLiteral;
     constexpr TTokenSet EndsCondition{';', tk::End, tk::Begin, tk::Until, tk::Case, tk::Try, tk::Repeat, tk::For};
-    CheckPending(EndsCondition.Has(token) || word == TWord::Else || word == TWord::Except ||
-                     word == TWord::Finally || word == TWord::If || word == TWord::While || word == TWord::With ||
+    CheckPending(EndsCondition.Has(token) || word == TWord::Else || word == TWord::Except || word == TWord::Finally ||
+                     word == TWord::If || word == TWord::While || word == TWord::With ||
                      (word == TWord::Do && FPending != "DO") || (word == TWord::Then && FPending != "THEN") ||
                      (token == tk::Of && FPending != "OF"),
                  word);
@@ -194,7 +195,8 @@ bool TStatementCheck::Step() {
         FPending = {};
     const bool gluedNumber = FAfterNumber && token == tk::Number && FScanner.GetSymbolPos() == FScanner.GetTokenPos();
     // "^M" is a character.
-    const bool controlCharacter = FAfterCaret && token == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos();
+    const bool controlCharacter =
+        FAfterCaret && token == tk::Ident && FScanner.GetSymbolPos() == FScanner.GetTokenPos();
     FAfterString = token == tk::StringLiteral || IsCharacterCode() || (gluedNumber && FAfterString) || controlCharacter;
     FAfterCaret = token == '^';
     FAfterNumber = token == tk::Number || (token == tk::Invalid && FScanner.TokenText() == "%");
@@ -216,9 +218,7 @@ bool TStatementCheck::Step() {
         case tk::Asm: return SkipAsm();
         case tk::Begin:
         case tk::Try:
-        case tk::Repeat:
-            FBlocks.push_back({token});
-            break;
+        case tk::Repeat: FBlocks.push_back({token}); break;
         case tk::Case:
             FBlocks.push_back({token});
             FPending = "OF";
