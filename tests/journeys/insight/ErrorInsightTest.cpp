@@ -2,7 +2,6 @@
 
 #include "controls/VirtualTree.h"
 #include "plugin-api/Regions.h"
-#include "ui/Hints.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -11,20 +10,19 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/errors/ErrorInsite.h"
 #include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/parser/ParserThread.h"
-#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/editor-window/EditWindows.h"
+#include "ui/Hints.h"
 
 namespace {
 
 /// Checks syntax as a language would, only more simply: every "!!" is an error. It folds the text as one block.
 class TBangChecker : public IOTAModuleRegions, public IOTAModuleErrors {
 public:
-    TOTARegions GetRegions(std::string_view) override {
-        return {{TOTARegionKind::Method, {7, 0}, {11, 4}, "Main"}};
-    }
+    TOTARegions GetRegions(std::string_view) override { return {{TOTARegionKind::Method, {7, 0}, {11, 4}, "Main"}}; }
 
     TOTAErrors GetErrors(std::string_view fileName) override {
         const TLockedBuffer buffer = LockEditBuffer(fileName);
@@ -34,7 +32,8 @@ public:
         const TStrings lines = SplitLines(buffer->GetText());
         for (size_t line = 0; line < lines.size(); ++line)
             if (const size_t at = lines[line].find("!!"); at != std::string::npos)
-                errors.push_back({"Unexpected '!!'", {static_cast<int>(line) + 1, static_cast<int>(at)},
+                errors.push_back({"Unexpected '!!'",
+                                  {static_cast<int>(line) + 1, static_cast<int>(at)},
                                   {static_cast<int>(line) + 1, static_cast<int>(at) + 2}});
         return errors;
     }
@@ -307,6 +306,28 @@ TEST_F(ErrorInsight, APauseInTypingFoldsANewRoutineAndUnderlinesAnError) {
         EXPECT_THAT(Marks(), testing::IsEmpty());
         WaitFor([] { return ErrorRows().empty(); });
         EXPECT_FALSE(WavyAt(7));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(ErrorInsight, AnErrorInsideARoutineBodyIsUnderlinedUntilItIsDeleted) {
+    constexpr std::string_view Source =
+        "unit Unit1;\n\ninterface\n\nimplementation\n\nprocedure Main;\nbegin\n  WriteLn('one');\n"
+        "  WriteLn('two');\nend;\n\nend.\n";
+    Run({"-NS", Write("Unit1.pas", Source)}, [&] {
+        WaitFor([] { return IsElisionTreePresent(*Editor().EkView()); });
+        Editor().GotoLine(9);
+        Press("End");
+        Type(" !!");
+        WaitFor([] { return WavyAt(9); });
+        EXPECT_THAT(Marks(),
+                    testing::ElementsAre(testing::Pair(9, "Expected a statement but invalid character '!' found")));
+        EXPECT_THAT(ErrorRows(), testing::ElementsAre("Errors", testing::HasSubstr("at line 9")));
+
+        Press("BackSpace BackSpace BackSpace");
+        WaitFor([] { return ErrorRows().empty(); });
+        EXPECT_THAT(Marks(), testing::IsEmpty());
+        EXPECT_FALSE(WavyAt(9));
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -65,6 +65,9 @@ TCorpusResult ParseCorpus(const fs::path& root) {
         if (manager->HasError())
             result.Refused.emplace_back(fs::relative(path, root).string(),
                                         Format("%d: %s", manager->ErrorPos(), manager->ErrorMessage()));
+        else if (const auto& errors = manager->SyntaxErrors(); !errors.empty())
+            result.Refused.emplace_back(fs::relative(path, root).string(),
+                                        Format("%d: %s", errors.front().Start, errors.front().Message));
     }
     return result;
 }

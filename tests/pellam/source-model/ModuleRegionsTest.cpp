@@ -47,6 +47,62 @@ TEST(ModuleErrors, MarkEachErrorOnItsTokenAndGoOnAfterIt) {
     }
 }
 
+TEST(ModuleErrors, FindTheFirstErrorInEachBlockOfStatements) {
+    // The body starts on line 6; each line of it is indented by two columns.
+    const struct {
+        std::string_view Body;
+        TMark Mark;
+    } cases[] = {
+        {"  WriteLn('one'); !!", {6, 18, 19, "Expected a statement but invalid character '!' found"}},
+        {"  A := 1\n  B := 2;", {7, 2, 3, "Expected ';' but an identifier found"}},
+        {"  A := F(1)\n  if A then B;", {7, 2, 4, "Expected ';' but if found"}},
+        {"  if A > 1\n    B := 2;", {7, 4, 5, "Expected THEN but an identifier found"}},
+        {"  if A > 1;", {6, 10, 11, "Expected THEN but ';' found"}},
+        {"  while A\n  begin end;", {7, 2, 7, "Expected DO but BEGIN found"}},
+        {"  for I := 1 to 2\n    B := 1;", {7, 4, 5, "Expected DO but an identifier found"}},
+        {"  with A\n    B := 1;", {7, 4, 5, "Expected DO but an identifier found"}},
+        {"  case A\n    1: B := 2;\n  end;", {7, 4, 5, "Expected OF but a number found"}},
+        {"  repeat\n    A := 1;\n  end;", {8, 2, 5, "Expected UNTIL but END found"}},
+        {"  until A;", {6, 2, 7, "Expected END but UNTIL found"}},
+        {"  try\n    A := 1;\n  except\n  finally\n  end;", {9, 2, 9, "Expected END but finally found"}},
+        {"  begin\n    A := 1;\n  except\n  end;", {8, 2, 8, "Expected END but except found"}},
+        {"  S := 'abc;", {6, 7, 12, "Unterminated string"}},
+        {"  begin\n    A := 1;\n  end.\n  B := 2;", {8, 5, 6, "Expected ';' but '.' found"}},
+    };
+    for (const auto& [body, mark] : cases) {
+        SCOPED_TRACE(body);
+        const TMarkedSource source("unit U;\ninterface\nimplementation\nprocedure P;\nbegin\n" + std::string(body) +
+                                   "\nend;\nend.\n");
+        auto handler = New<TModuleRegions>(source.Module);
+        const auto marks = MarksOf(handler->GetErrors(source.Module->FileName));
+        ASSERT_FALSE(marks.empty());
+        EXPECT_EQ(marks.front(), mark);
+        // The declarations around the error are still read.
+        EXPECT_FALSE(handler->Manager().HasError()) << handler->Manager().ErrorMessage();
+        EXPECT_NE(handler->Manager().FindMethodByName("", "P"), nullptr);
+    }
+}
+
+TEST(ModuleErrors, CheckTheMainBlockAndTheSectionsOfAUnit) {
+    const struct {
+        std::string_view Source;
+        TMark Mark;
+    } cases[] = {
+        {"program P;\nbegin\n  A := 1\n  B := 2;\nend.\n", {4, 2, 3, "Expected ';' but an identifier found"}},
+        {"unit U;\ninterface\nimplementation\ninitialization\n  if A B;\nend.\n",
+         {5, 7, 8, "Expected THEN but an identifier found"}},
+        {"unit U;\ninterface\nimplementation\ninitialization\nfinalization\n  X ?;\nend.\n",
+         {6, 4, 5, "Expected ';' but invalid character '?' found"}},
+        {"program P;\nbegin\n  if A then begin\n    B;\n  end.\n  C;\nend.\n", {5, 5, 6, "Expected ';' but '.' found"}},
+    };
+    for (const auto& [text, mark] : cases) {
+        SCOPED_TRACE(text);
+        const TMarkedSource source(text);
+        auto handler = New<TModuleRegions>(source.Module);
+        EXPECT_THAT(MarksOf(handler->GetErrors(source.Module->FileName)), ElementsAre(mark));
+    }
+}
+
 TEST(ModuleErrors, AnswerOnlyForTheModulesFileAndFromTheParseThatFoldsServe) {
     const TMarkedSource source("unit U;\ninterface\nvar A: Integer\nimplementation\nprocedure P;\nbegin\nend;\nend.\n");
     auto handler = New<TModuleRegions>(source.Module);

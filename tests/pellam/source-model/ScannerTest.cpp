@@ -154,7 +154,7 @@ TEST(PascalScanner, NamesWhatItExpectedAndFound) {
         {")", "')'"},           {"", "the end of the file"},
         {"x", "an identifier"}, {"begin", "BEGIN"},
         {"Then", "Then"},       {"until", "UNTIL"},
-        {"'s'", "a string"},    {"\x80", "invalid character character #128"},
+        {"'s'", "a string"},    {"\x80", "invalid character #128"},
     };
     for (const auto& [text, found] : cases)
         EXPECT_THAT([&] { TStarted(text).Expect(';'); },

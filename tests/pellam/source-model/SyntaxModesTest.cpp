@@ -124,6 +124,40 @@ implementation
 procedure Last; begin end;
 end.)",
      "Last"},
+    {"statements that look like errors", R"(unit U; {$mode objfpc}{$H+} interface
+implementation
+uses SysUtils;
+type generic TBox<T> = class F: T; end;
+procedure Tricky(P: PInteger; var S: string);
+label Again, 10;
+var B: specialize TBox<Integer>; C: Char; I: Integer;
+begin
+  Again: B := specialize TBox<Integer>.Create;
+  try
+    if (P <> nil) and (P^ in [1..3, 5]) then Inc(P^) else P := @I;
+    S := 'it''s' + #13#10'next'#9 + S[1];
+    C := ^M;
+    case S[1] of 'a'..'z', '_': I := Ord(C); else I := 0; end;
+    for I := 10 downto 1 do with B do F := I;
+    repeat Dec(I) until (I = 0) or not Assigned(B);
+    while I < 3 do begin Inc(I); if I = 2 then Break; end;
+    asm
+      movl $0, %eax
+    end;
+    10: inherited;
+    if I > 5 then goto Again;
+  except
+    on E: EConvertError do raise Exception.Create(E.Message) at nil;
+    on Exception do Exit;
+  end;
+  try B.F := 1; finally B.Free; end;
+end;
+initialization
+  begin Tricky(nil, PString(nil)^); end;
+finalization
+  if True then ;
+end.)",
+     "Tricky"},
 };
 
 TEST(SyntaxModes, EveryConstructParsesWithoutError) {
@@ -133,6 +167,8 @@ TEST(SyntaxModes, EveryConstructParsesWithoutError) {
         auto manager = New<TUnitManager>(source.Module);
         manager->CheckParsed();
         EXPECT_FALSE(manager->HasError()) << manager->ErrorMessage() << " at " << manager->ErrorPos();
+        for (const auto& error : manager->SyntaxErrors())
+            ADD_FAILURE() << error.Message << " at " << error.Start;
         const size_t dot = found.rfind('.');
         const std::string className(dot == std::string_view::npos ? "" : found.substr(0, dot));
         const std::string methodName(found.substr(dot == std::string_view::npos ? 0 : dot + 1));

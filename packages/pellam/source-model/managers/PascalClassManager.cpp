@@ -12,12 +12,17 @@ void TPascalClassManager::ClearError() {
     FSyntaxErrors.clear();
 }
 
-void TPascalClassManager::RecordError(const EParseError& error, TClassSymbol* inClass) {
+void TPascalClassManager::RecordSyntaxError(const EParseError& error) {
     const int position = error.Position != 0 ? error.Position : FScanner.GetTokenPos();
     // The error is reported where it was found, so the scanner still stands on that token.
     const int end = position == FScanner.GetTokenPos() ? std::max(FScanner.GetSourcePos(), position + 1) : position + 1;
     if (FSyntaxErrors.empty() || FSyntaxErrors.back().Start != position)
         FSyntaxErrors.push_back({position, end, error.Message()});
+}
+
+void TPascalClassManager::RecordError(const EParseError& error, TClassSymbol* inClass) {
+    const int position = error.Position != 0 ? error.Position : FScanner.GetTokenPos();
+    RecordSyntaxError(error);
     if (inClass && inClass->ErrorMessage.empty()) {
         inClass->ErrorPos = position;
         inClass->ErrorMessage = error.Message();

@@ -37,6 +37,8 @@ protected:
 
     void ClearError();
     void RecordError(const EParseError& error, TClassSymbol* inClass = nullptr);
+    /// One that is shown but does not stop an edit of the module: the declarations around it were read.
+    void RecordSyntaxError(const EParseError& error);
 
 private:
     void ParseClassOrName();

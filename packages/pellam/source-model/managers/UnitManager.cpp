@@ -49,6 +49,7 @@ std::vector<TSourcePart> PartsOf(const TUnitSymbol* unit) {
 
 TUnitManager::TUnitManager(const Ref<IModule>& module) : TPascalClassManager(module, TModuleTarget::Unknown) {
     FScanner.OnComment = [this](const TComment& comment) { HandleComment(comment); };
+    FScanner.OnStatementError = [this](const EParseError& error) { RecordSyntaxError(error); };
 }
 
 void TUnitManager::HandleComment(const TComment& comment) {

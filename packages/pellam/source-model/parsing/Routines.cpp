@@ -1,6 +1,7 @@
 #include "pellam/source-model/parsing/Routines.h"
 
 #include "pellam/source-model/parsing/MethodText.h"
+#include "pellam/source-model/parsing/Statements.h"
 
 namespace pellam {
 namespace {
@@ -46,8 +47,10 @@ bool ParseLocalDeclarations(TPascalScanner& scanner, TSymbolTable<TNestedProcSym
 }
 
 /// From inside a body to the ";" after its "end", where it stays.
-bool SkipStatements(TPascalScanner& scanner) {
-    return scanner.SkipTo(tk::End, TSkip::Body, TSkipOption::Past) && scanner.Token() == ';';
+bool SkipStatements(TPascalScanner& scanner, bool isAssembler) {
+    if (isAssembler ? !scanner.SkipTo(tk::End, TSkip::Body) : !PassStatements(scanner, tk::End))
+        return false;
+    return scanner.NextSymbol() == ';';
 }
 
 void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>& routines) {
@@ -61,8 +64,9 @@ void ParseNestedRoutine(TPascalScanner& scanner, TSymbolTable<TNestedProcSymbol>
         return;
 
     routine.BeginPos = scanner.GetNextLinePos();
+    const bool isAssembler = scanner.Token() == tk::Asm;
     scanner.NextSymbol();
-    if (SkipStatements(scanner))
+    if (SkipStatements(scanner, isAssembler))
         routine.ImplEnd = scanner.Expect(';');
 }
 
@@ -169,13 +173,14 @@ TBodyResult ParseRoutineBody(TPascalScanner& scanner, TMethodSignature& signatur
     const bool hasDeclarations = scanner.GetTokenPos() != signature.CodeHeaderEnd;
 
     signature.BeginPos = scanner.GetNextLinePos();
+    const bool isAssembler = scanner.Token() == tk::Asm;
     scanner.NextSymbol();
     if (scanner.Accept(tk::Inherited) && scanner.Token() == ';') {
         signature.BeginPos = scanner.GetNextLinePos();
         scanner.NextSymbol();
     }
     const bool hasCode = hasDeclarations || scanner.Token() != tk::End;
-    if (!SkipStatements(scanner))
+    if (!SkipStatements(scanner, isAssembler))
         return TBodyResult::Unfinished;
 
     signature.Empty = !hasCode && scanner.Comment().End <= signature.CodePos;

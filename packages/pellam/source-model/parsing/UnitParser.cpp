@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "pellam/source-model/parsing/MemberParser.h"
 #include "pellam/source-model/parsing/Routines.h"
+#include "pellam/source-model/parsing/Statements.h"
 #include "tavrin/projects/code/CodeManager.h"
 
 namespace pellam {
@@ -152,7 +153,8 @@ void TUnitParser::ParseImplementationWord() {
 /// A block that does not end the text is the body of a routine whose heading could not be read.
 void TUnitParser::ParseMainBlock() {
     const int start = FScanner.GetTokenPos();
-    if (FScanner.SkipTo(tk::End, TSkip::Body, TSkipOption::First) && FScanner.PeekText() == "." &&
+    FScanner.NextSymbol();
+    if (PassStatements(FScanner, tk::End) && FScanner.PeekText() == "." &&
         FUnit.StatementPos == 0)
         FUnit.StatementPos = FUnit.InitializationStartPos = start;
 }
@@ -166,7 +168,7 @@ void TUnitParser::ParseStatementSection() {
         FUnit.FinalizationStartPos = FScanner.GetSourcePos();
     }
     FScanner.NextSymbol();
-    FScanner.SkipTo({tk::Finalization, tk::End}, TSkip::Body);
+    PassStatements(FScanner, {tk::Finalization, tk::End});
 }
 
 /// False for an "end" that no "." follows.

@@ -48,6 +48,7 @@ void TPascalScanner::ScannerStarted() {
 }
 
 void TPascalScanner::ResetScan() {
+    FMacros = false;
     if (Text().starts_with(ByteOrderMark))
         FSourcePos = ByteOrderMark.size();
     FSymbolPos = 0;
@@ -142,6 +143,7 @@ int TPascalScanner::WordEndFrom(int position) const {
 TToken TPascalScanner::ScanLiteral() {
     const std::string& text = Text();
     const int start = FSourcePos++;
+    FLiteralUnterminated = false;
     while (FSourcePos < TextSize() && text[FSourcePos] != '\r' && text[FSourcePos] != '\n') {
         if (text[FSourcePos++] != '\'')
             continue;
@@ -149,6 +151,7 @@ TToken TPascalScanner::ScanLiteral() {
             return tk::StringLiteral;
         ++FSourcePos;
     }
+    FLiteralUnterminated = true;
     if (start <= Blocks.CursorPos && Blocks.CursorPos <= FSourcePos)
         PushCursorBlock(tk::StringLiteral, start);
     return tk::StringLiteral;
@@ -214,6 +217,8 @@ void TPascalScanner::CheckDirective(TComment& comment) {
         CheckRegion(comment, position);
     else if (SameText(directive, "ENDREGION"))
         CheckEndRegion(comment);
+    else if (SameText(directive, "MACRO"))
+        FMacros = text[position] != '-' && !SameText(TextBetween(position, WordEndFrom(position)), "OFF");
     else
         FConditionals.Apply(directive, TextBetween(position, WordEndFrom(position)));
 }

@@ -11,6 +11,10 @@
 #include "tavrin/projects/code/MethodRecord.h"
 #include "tavrin/projects/code/Scanner.h"
 
+namespace tavrin {
+struct EParseError;
+}
+
 namespace pellam {
 
 class TTokenSet {
@@ -124,6 +128,14 @@ public:
     std::function<void(const TComment&)> OnComment;
     /// Makes comments tokens, until the scanner is started again.
     bool ReturnComments = false;
+    /// Whether {$MACRO ON} holds, so that a name may stand for any text.
+    bool MacrosOn() const { return FMacros; }
+    /// Whether the current string literal lacks its closing quote on its line.
+    bool LiteralUnterminated() const { return FLiteralUnterminated; }
+    /// Given the syntax errors in statements, which are checked only where it is set.
+    std::function<void(const EParseError&)> OnStatementError;
+    /// How a user is told of the token: "an identifier", "';'", "END".
+    std::string TokenName(TToken token) const;
     /// Asked every few hundred tokens whether to stop.
     std::function<bool()> Cancelled;
 
@@ -160,7 +172,6 @@ private:
     void CheckEndRegion(TComment& comment);
     void RecordComment(TComment comment);
 
-    std::string TokenName(TToken token) const;
     std::string ExpectNamedType();
     std::string ExpectProceduralType();
     bool SkipElement(const TTokenSet& skipTokens, TSkip skip, bool recordBodies);
@@ -176,6 +187,8 @@ private:
     int FFormSectionStartPos = -1, FFormSectionEndPos = -1;
     TFlagSet<TCursorState> FCursorState;
     int FTokensUnchecked = 0;
+    bool FLiteralUnterminated = false;
+    bool FMacros = false;
 };
 
 /// For reading comments: it starts before the first token, so that the comments at the top are not passed.

@@ -1,4 +1,5 @@
 #include "base/Format.h"
+#include "base/Text.h"
 #include "pellam/source-model/scanner/PascalScanner.h"
 #include "tavrin/projects/code/CodeManager.h"
 
@@ -23,7 +24,7 @@ std::string TPascalScanner::TokenName(TToken token) const {
         case tk::Invalid: {
             const char c = Text()[FTokenPos];
             const int code = static_cast<unsigned char>(c);
-            return Format("invalid character character %s",
+            return Format("invalid character %s",
                           code >= 32 && code <= 127 ? Format("'%s'", c) : Format("#%d", code));
         }
     }
