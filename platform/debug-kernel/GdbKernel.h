@@ -460,6 +460,16 @@ std::string UpperCaseNames(std::string_view expr);
 bool IsDynamicArrayType(std::string_view type);
 /// An index taken through a dynamic array's pointer as gdb's C writes it: "A^[i]" as "(*A)[i]".
 std::string DereferencesInC(std::string text);
+/// Where the operand ends before this position begins: names, fields, dereferences and whole brackets or parentheses.
+size_t OperandStart(std::string_view text, size_t end);
+/// Whether an expression assigns (":=" outside quotes).
+bool HasAssignment(std::string_view expr);
+/// Whether gdb answered an address alone, "0x..." and nothing else.
+bool IsBarePointer(std::string_view value);
+/// Whether a Pascal expression means the same in gdb's C and cannot change the program there, where "=" assigns.
+bool IsSafeInC(std::string_view text);
+/// The most elements of a dynamic array that a value shows.
+constexpr uint64_t MaxArrayElements = 200;
 /// gdb's "0x…" or decimal text as a number.
 std::optional<uint64_t> ParseNumber(std::string_view text);
 

@@ -1,0 +1,307 @@
+#include <fstream>
+#include <sstream>
+
+#include "base/Encodings.h"
+#include "base/Format.h"
+#include "base/Identifiers.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "debug-kernel/Decoder.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalNames.h"
+#include "debug-kernel/PascalValues.h"
+
+
+// Evaluating and changing: what an expression may do, Modify, and how a string gets a new text.
+namespace vorn::gdb {
+
+bool TThread::PrepareEvaluation(const std::string& text, TSideEffects sideEffects, std::string& error) {
+    if (sideEffects == TSideEffects::None && HasAssignment(text)) {
+        error = "An expression that changes the program cannot be shown here";
+        return false;
+    }
+    // Without side effects, nothing may run inside the program either.
+    const std::string calls = sideEffects == TSideEffects::None ? "off" : "on";
+    if (FProc.FSideEffectsState != calls) {
+        FProc.Send("-gdb-set may-call-functions " + calls);
+        FProc.FSideEffectsState = calls;
+    }
+    return true;
+}
+
+TResult TThread::Evaluate(std::string_view expr, std::string_view formats, TSideEffects sideEffects,
+                          const TCodePos& place, TEvalResultInfo& result) {
+    result = {};
+    result.Expr = std::string(expr);
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    std::string text = GdbExpression(expr);
+    std::string value, error;
+    const uint32_t frame = FrameAt(place);
+    if (!PrepareEvaluation(text, sideEffects, error)) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
+    }
+    text = IndexDynamicArrays(text, frame);
+    if (const auto bound = ArrayBound(text, frame, error); bound || !error.empty()) {
+        result.ReturnCode = error.empty() ? 0 : 1;
+        result.Result = error.empty() ? ApplyFormats(*bound, formats) : error;
+        return Ok;
+    }
+    if (const TResult outcome = EvaluateRaw(text, frame, value, result.Type, error); !IsOk(outcome))
+        return outcome;
+    if (!error.empty() && text.find("^[") != std::string::npos && IsSafeInC(text)) {
+        // gdb's Pascal reads no field of an element that it reached through the pointer; its C does.
+        FProc.Send("-gdb-set language c");
+        const auto reply =
+            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(InC(text, frame))),
+                       TKernelError::EvaluateFailed);
+        FProc.Send("-gdb-set language auto");
+        if (reply && !IsBarePointer(value = reply->Result.Results.Get("value")))
+            error.clear();
+    }
+    if (!error.empty()) {
+        result.ReturnCode = 1;
+        result.Result = error;
+        return Ok;
+    }
+    result.Result = ApplyFormats(Respell(PascalValue(value), frame), formats);
+    result.ReturnCode = 0;
+    result.CanModify = true;
+    return Ok;
+}
+
+namespace {
+
+/// Whether the bytes from addr on lie in memory that the program allocated and may write: not its file's constants
+/// nor its code. gdb writes read-only pages through ptrace all the same, so this is asked before, not found after.
+bool InWritableHeap(uint32_t pid, uint64_t addr, uint64_t size) {
+    std::ifstream maps(Format("/proc/%d/maps", pid));
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device, inode, path;
+        fields >> range >> perms >> offset >> device >> inode;
+        std::getline(fields >> std::ws, path);
+        const size_t dash = range.find('-');
+        if (dash == std::string::npos)
+            continue;
+        const uint64_t from = std::stoull(range.substr(0, dash), nullptr, 16);
+        const uint64_t to = std::stoull(range.substr(dash + 1), nullptr, 16);
+        if (addr >= from && addr < to)
+            return addr + size <= to && perms.size() >= 2 && perms[1] == 'w' && (path.empty() || path == "[heap]");
+    }
+    return false;
+}
+
+/// A type's name in upper case, as it is compared here; a string of a declared size has no name of its own in gdb's
+/// C, and reads "struct SHORTSTRING".
+std::string StringTypeName(std::string_view type) {
+    std::string name = UpperCase(type);
+    if (name.starts_with("STRUCT "))
+        name.erase(0, 7);
+    return name;
+}
+
+bool IsStringType(std::string_view type) {
+    return type == "SHORTSTRING" || type.starts_with("STRING[") || type == "ANSISTRING" || type == "RAWBYTESTRING" ||
+           type == "UTF8STRING" || type == "UNICODESTRING" || type == "WIDESTRING";
+}
+
+}  // namespace
+
+TResult TThread::Modify(std::string_view expr, std::string_view value, std::string& result, int32_t& returnCode) {
+    if (FProc.Running())
+        return FProc.Fail(TKernelError::AlreadyRunning, "Debug process is already running");
+    const std::string target = IndexDynamicArrays(GdbExpression(expr), 0);
+    const std::string source = GdbExpression(value);
+    std::string error;
+    // gdb's Pascal takes a quoted text of more than one character for a name, and cannot make the string that a
+    // variable would then hold; nor does it assign a field of an element reached through a dynamic array's pointer.
+    // Both are done in C terms, which call nothing but the program's own run-time library.
+    std::optional<std::string> chars = ParsePascalString(source);
+    if (!chars && IsStringType(StringTypeName(TypeName(target, 0)))) {
+        // Another string's text, never its pointer: gdb would copy that without counting the new holder.
+        TEvalResultInfo info;
+        if (const TResult outcome = Evaluate(value, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+            return outcome;
+        chars = info.ReturnCode == 0 ? ParsePascalString(info.Result) : std::nullopt;
+        if (!chars) {
+            result = info.ReturnCode == 0 ? Format("%s takes a text, and %s is %s", expr, value, info.Result)
+                                          : info.Result;
+            returnCode = 1;
+            return Ok;
+        }
+    }
+    if (chars)
+        error = AssignString(target, *chars);
+    else if (target.find("^[") != std::string::npos && IsSafeInC(target) && IsSafeInC(source)) {
+        FProc.Send("-gdb-set language c");
+        const std::string assignment = Format("%s = %s", InC(target, 0), InC(source, 0));
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(assignment)),
+                                      TKernelError::ModifyFailed);
+        FProc.Send("-gdb-set language auto");
+        if (!reply) {
+            if (!FProc.LinkAlive())
+                return ErrorResult(TKernelError::KernelGone);
+            error = FProc.LastErrorText();
+        }
+    } else {
+        TEvalResultInfo info;
+        const std::string assignment = Format("%s := %s", target, source);
+        if (const TResult outcome = Evaluate(assignment, {}, TSideEffects::Allowed, {}, info); !IsOk(outcome))
+            return outcome;
+        Invalidate();
+        result = info.Result;
+        returnCode = info.ReturnCode;
+        return Ok;
+    }
+    Invalidate();
+    if (!error.empty()) {
+        result = error;
+        returnCode = 1;
+        return Ok;
+    }
+    TEvalResultInfo info;
+    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        return outcome;
+    result = info.Result;
+    returnCode = info.ReturnCode;
+    return Ok;
+}
+
+std::string TThread::WhyNoCalls() {
+    if (FProc.FCallRefusal)
+        return *FProc.FCallRefusal;
+    // After a call gdb puts every register back. Where it cannot write the vector registers, the call still runs but
+    // is reported as failed, and leaves those registers as the called routine left them: such a call is never made.
+    // Writing one lane of a register that nothing in a stopped program reads, then putting it back, tells.
+    const auto lane = [this](std::string_view change) {
+        return FProc.Send(Format("-data-evaluate-expression %s %s", Select(),
+                                 mi::Quote(Format("$xmm15.v4_int32[0] = $xmm15.v4_int32[0] %s", change))),
+                          TKernelError::ModifyFailed);
+    };
+    if (lane("^ 1")) {
+        lane("^ 1");
+        FProc.FCallRefusal = std::string();
+    } else
+        FProc.FCallRefusal = FProc.LastErrorText();
+    return *FProc.FCallRefusal;
+}
+
+std::string TThread::AssignString(const std::string& target, const std::string& chars) {
+    const std::string type = StringTypeName(TypeName(target, 0));
+    FProc.Send("-gdb-set language c");
+    const TFinally restore([this] { FProc.Send("-gdb-set language auto"); });
+    const std::string variable = InC(target, 0);
+    const auto number = [&](const std::string& cExpr) -> std::optional<uint64_t> {
+        const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(cExpr)),
+                                      TKernelError::ModifyFailed);
+        return reply ? ParseNumber(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    const auto write = [&](uint64_t addr, std::string_view bytes) {
+        uint32_t done = 0;
+        FProc.WriteMemory(GetNativeProcAddr(addr), static_cast<uint32_t>(bytes.size()),
+                          reinterpret_cast<const uint8_t*>(bytes.data()), done);
+        return done == bytes.size();
+    };
+    if (type == "SHORTSTRING" || type.starts_with("STRING[")) {
+        // A length byte, then the characters, in a buffer of fixed size that is the variable's own.
+        const auto size = number(Format("(unsigned long long)sizeof(%s)", variable));
+        const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+        if (!size || !addr)
+            return FProc.LastErrorText();
+        if (chars.size() + 1 > *size)
+            return Format("%s holds at most %d characters", target, *size - 1);
+        return write(*addr, std::string(1, static_cast<char>(chars.size())) + chars) ? std::string()
+                                                                                     : FProc.LastErrorText();
+    }
+    // AnsiString and UnicodeString (which WideString is here) share a layout: before the characters, a code page and
+    // the size of a character (4 bytes with padding), the count of references (-1 for a constant), then the length in
+    // characters; after them a terminating zero character.
+    const bool wide = type == "UNICODESTRING" || type == "WIDESTRING";
+    if (!wide && type != "ANSISTRING" && type != "RAWBYTESTRING" && type != "UTF8STRING")
+        return Format("Only string variables take a new text here, and %s is %s", target,
+                      type.empty() ? "no variable" : type);
+    const size_t unit = wide ? 2 : 1;
+    const std::string units = wide ? Encode(chars, TEncoding::Utf16LE) : chars;
+    const auto length = static_cast<int64_t>(units.size() / unit);
+    const auto addr = number(Format("(unsigned long long)&(%s)", variable));
+    const auto data = number(Format("(unsigned long long)(%s)", variable));
+    if (!addr || !data)
+        return FProc.LastErrorText();
+    // The empty string is no string at all. What the variable held stays where it is: a leak, never a string freed
+    // under another holder.
+    if (units.empty())
+        return write(*addr, std::string(sizeof(uint64_t), '\0')) ? std::string() : FProc.LastErrorText();
+    constexpr uint64_t HeaderSize = 24;
+    struct {
+        uint16_t CodePage, ElementSize;
+        uint32_t Padding;
+        int64_t References, Length;
+    } header{};
+    if (*data) {
+        uint32_t done = 0;
+        FProc.ReadMemory(GetNativeProcAddr(*data - HeaderSize), HeaderSize, reinterpret_cast<uint8_t*>(&header), done);
+        if (done != HeaderSize || header.ElementSize != unit || header.Length < 0)
+            return Format("%s holds no string that can be read", target);
+        // Its characters are written in place only where they are the variable's alone, on the heap, with room for
+        // them: a constant or a string that another variable holds too must keep its text.
+        uint32_t pid = 0;
+        TProcAddr base;
+        FProc.GetOsProcessInfo(pid, base);
+        if (header.References == 1 && length <= header.Length &&
+            InWritableHeap(pid, *data - HeaderSize, HeaderSize + (header.Length + 1) * unit)) {
+            return write(*data, units + std::string(unit, '\0')) &&
+                           write(*data - 8, {reinterpret_cast<const char*>(&length), sizeof length})
+                       ? std::string()
+                       : FProc.LastErrorText();
+        }
+    }
+    // Else the run-time library gives the variable a string of its own, which needs a call into the program.
+    if (const std::string why = WhyNoCalls(); !why.empty()) {
+        const std::string held = !*data                    ? Format("%s holds no string yet", target)
+                                 : header.References < 0   ? Format("%s holds a constant", target)
+                                 : header.References > 1   ? Format("%s shares its string with another variable", target)
+                                                           : Format("%s has room for %d characters", target,
+                                                                    header.Length);
+        return Format("%s, so it needs a new string, which only a call into the program can make, and gdb cannot "
+                      "call here (%s). Nothing was changed",
+                      held, why);
+    }
+    const std::string resize =
+        wide ? Format("((void (*)(void*, long long))fpc_unicodestr_setlength)(&(%s), %d)", variable, length)
+             : Format("((void (*)(void*, long long, unsigned short))fpc_ansistr_setlength)(&(%s), %d, %d)", variable,
+                      length, *data ? header.CodePage : type == "UTF8STRING" ? 65001 : 0);
+    FProc.Send("-gdb-set may-call-functions on");
+    FProc.FSideEffectsState = "on";
+    if (!FProc.Send(Format("-data-evaluate-expression %s %s", Select(), mi::Quote(resize)), TKernelError::ModifyFailed))
+        return FProc.LastErrorText();
+    const auto fresh = number(Format("(unsigned long long)(%s)", variable));
+    if (!fresh || !*fresh)
+        return FProc.LastErrorText();
+    return write(*fresh, units) ? std::string() : FProc.LastErrorText();
+}
+
+TResult TThread::EvaluateCondition(std::string_view expr, std::string& error, int32_t& returnCode) {
+    TEvalResultInfo info;
+    if (const TResult outcome = Evaluate(expr, {}, TSideEffects::None, {}, info); !IsOk(outcome))
+        return outcome;
+    if (info.ReturnCode != 0) {
+        error = info.Result;
+        returnCode = 1;
+        return Ok;
+    }
+    const auto number = TryStrToInt64(info.Result);
+    const bool holds = SameText(info.Result, "True") || (number && *number != 0);
+    if (!holds && !SameText(info.Result, "False") && !number) {
+        error = Format("The condition is no Boolean: %s", info.Result);
+        returnCode = 1;
+        return Ok;
+    }
+    returnCode = holds ? -1 : 0;
+    return Ok;
+}
+
+}  // namespace vorn::gdb

@@ -1,0 +1,549 @@
+#include <fstream>
+#include <sstream>
+
+#include "base/Encodings.h"
+#include "base/Format.h"
+#include "base/Identifiers.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "debug-kernel/Decoder.h"
+#include "debug-kernel/GdbKernel.h"
+#include "debug-kernel/PascalNames.h"
+#include "debug-kernel/PascalValues.h"
+
+
+// Reading values as the program holds them: fields held by address, dynamic arrays, types and their names.
+namespace vorn::gdb {
+
+namespace {
+
+bool IsDecimal(std::string_view text) {
+    const std::string_view digits = text.substr(text.starts_with('-') ? 1 : 0);
+    return !digits.empty() && std::ranges::all_of(digits, [](char c) { return IsDigit(c); });
+}
+
+/// A whole number of the type that the program writes otherwise: a Boolean of another size than one byte's, and a
+/// Currency, which holds ten thousand times its value.
+std::optional<std::string> NumberAsProgram(std::string_view typeName, const std::string& value) {
+    const std::string type = UpperCase(typeName);
+    if (type == "BYTEBOOL" || type == "WORDBOOL" || type == "LONGBOOL" || type == "QWORDBOOL" ||
+        type == "BOOLEAN16" || type == "BOOLEAN32" || type == "BOOLEAN64")
+        return std::string(value == "0" ? "False" : "True");
+    if (type == "CURRENCY")
+        if (const auto number = TryStrToInt64(value))
+            return CurrencyText(*number);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> TThread::ValueAsProgram(const std::string& text, uint32_t frame, const std::string& value) {
+    const auto evaluate = [&](const std::string& expr, bool inC) -> std::optional<std::string> {
+        if (inC)
+            FProc.Send("-gdb-set language c");
+        const auto reply =
+            FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(expr)));
+        if (inC)
+            FProc.Send("-gdb-set language auto");
+        return reply ? std::optional(reply->Result.Results.Get("value")) : std::nullopt;
+    };
+    // A routine's address as the program holds it: gdb's Pascal prints the procedure variable's own address.
+    const auto routine = [&](const std::string& holder) -> std::optional<std::string> {
+        const auto code = evaluate(Format("*(void**)&(%s)", InC(holder, frame)), true);
+        if (!code)
+            return std::nullopt;
+        const uint64_t addr = ParseNumber(code->substr(code->find("0x"))).value_or(0);
+        if (!addr)
+            return std::string("nil");
+        if (auto name = RoutineAt(addr, frame))
+            return name;
+        return AddrToString(GetNativeProcAddr(addr));
+    };
+    if (value.starts_with("{procedure ") || value.starts_with("{function "))
+        return routine(text);
+    // A method pointer: the routine and the object that it is called for.
+    if (value.starts_with("{Proc = {procedure ") || value.starts_with("{Proc = {function ")) {
+        const auto code = routine(text);
+        const size_t self = value.rfind(", Self = ");
+        if (!code || self == std::string::npos)
+            return std::nullopt;
+        if (*code == "nil")
+            return code;
+        return Format("{Proc = %s, Self = %s}", *code, value.substr(self + 9, value.size() - self - 10));
+    }
+    // A Variant that holds a string holds the string's address.
+    for (const auto& [kind, field, type] : {std::tuple("{VTYPE = 256,", "VSTRING", "ANSISTRING"),
+                                            std::tuple("{VTYPE = 258,", "VUSTRING", "UNICODESTRING")})
+        if (value.starts_with(kind)) {
+            auto chars = evaluate(Format("%s((%s).%s)", type, text, field), false);
+            return chars && IsBarePointer(*chars) ? std::string("''") : chars;
+        }
+    // Asked only of a decimal number: gdb's Pascal may die naming an unnamed array's type.
+    if (IsDecimal(value)) {
+        const auto reply = FProc.Send(
+            Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + text)));
+        if (!reply || !reply->Console.starts_with("type = "))
+            return std::nullopt;
+        return NumberAsProgram(TrimView(reply->Console.substr(7)), value);
+    }
+    return std::nullopt;
+}
+
+std::string TThread::SymbolAt(uint64_t addr, bool* inside) {
+    // "P$BOOKS$_$TLEDGER_$__$$_ADD$DOUBLE$ANSISTRING + 33 in section .text"
+    const auto reply = FProc.Send(Format("-interpreter-exec console %s", mi::Quote("info symbol " + Hex(addr))));
+    if (!reply || reply->Console.starts_with("No symbol"))
+        return {};
+    const size_t end = reply->Console.find_first_of(" \n");
+    if (inside)
+        *inside = reply->Console.compare(end, 3, " + ") == 0;
+    return reply->Console.substr(0, end);
+}
+
+std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
+    bool inside = false;
+    const std::string symbol = SymbolAt(addr, &inside);
+    // Only where a routine starts.
+    if (symbol.empty() || inside)
+        return std::nullopt;
+    const auto linker = ParseLinkerName(symbol);
+    if (!linker)
+        return symbol.empty() || IsDataSymbol(symbol) ? std::nullopt : std::optional(symbol);
+    const auto& frames = Frames();
+    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    const auto spell = [&](std::string_view upper) {
+        const std::string standard = StandardCase(upper);
+        return standard != upper ? standard : FProc.SpellingNear(file, upper);
+    };
+    TStrings parts{spell(linker->Unit)};
+    for (const auto& each : Split(linker->Class, "."))
+        if (!each.empty())
+            parts.push_back(spell(each));
+    parts.push_back(spell(linker->Routine));
+    return Join(parts, ".");
+}
+
+std::string TThread::ExpandHeldFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // Where a braced text ends.
+    const auto closing = [&](size_t open) {
+        int depth = 0;
+        for (size_t at = open; at < value.size(); ++at)
+            if (value[at] == '{')
+                ++depth;
+            else if (value[at] == '}' && --depth == 0)
+                return at + 1;
+        return value.size();
+    };
+    // Whole numbers among the fields, which their types may show otherwise.
+    struct TNumber {
+        std::string Name;
+        size_t From, To;
+    };
+    std::vector<TNumber> numbers;
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        // Each field of the outermost level: "{NAME = " or ", NAME = ".
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        const size_t name = value.find_first_not_of(' ', at + 1);
+        size_t equals = name;
+        while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
+            ++equals;
+        if (name == std::string::npos || equals == name || value.compare(equals, 3, " = ") != 0)
+            continue;
+        const size_t start = equals + 3;
+        if (const size_t end = value.find_first_of(",}", start);
+            end != std::string::npos && IsDecimal(std::string_view(value).substr(start, end - start))) {
+            numbers.push_back({value.substr(name, equals - name), start, end});
+            continue;
+        }
+        const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
+                            value.compare(start, 17, "{Proc = {function") == 0;
+        const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
+        if (!method && !routine) {
+            at = start - 1;
+            continue;
+        }
+        // A procedure variable's text goes on past its braces, to the address that gdb gives.
+        size_t end = closing(start);
+        if (routine)
+            end = std::min(value.find_first_of(",}", end), value.size());
+        const std::string expr = Format("(%s).%s", text, value.substr(name, equals - name));
+        if (auto shown = ValueAsProgram(expr, frame, value.substr(start, end - start))) {
+            value.replace(start, end - start, *shown);
+            end = start + shown->size();
+        }
+        at = end - 1;
+    }
+    if (numbers.empty())
+        return value;
+    // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
+    FProc.Send("-gdb-set language c");
+    const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                         mi::Quote("ptype/m " + InC(text, frame))));
+    FProc.Send("-gdb-set language auto");
+    if (!reply || !reply->Console.starts_with("type = "))
+        return value;
+    TTextMap<std::string> types;
+    for (const auto& line : Split(reply->Console, "\n")) {
+        const std::string_view field = TrimView(line);
+        const size_t blank = field.rfind(' ');
+        if (blank != std::string_view::npos && field.ends_with(';'))
+            types.emplace(field.substr(blank + 1, field.size() - blank - 2), field.substr(0, blank));
+    }
+    for (auto number = numbers.rbegin(); number != numbers.rend(); ++number)
+        if (const auto type = types.find(number->Name); type != types.end())
+            if (auto shown = NumberAsProgram(type->second, value.substr(number->From, number->To - number->From)))
+                value.replace(number->From, number->To - number->From, *shown);
+    return value;
+}
+
+std::string TThread::ExpandArrayFields(std::string value, const std::string& text, uint32_t frame) {
+    if (!value.starts_with("{"))
+        return value;
+    // The fields of the outermost level whose value is an address alone: "{NAME = 0x1234, ...}".
+    struct TField {
+        size_t From, To;
+        std::string Name;
+        uint64_t Data;
+    };
+    std::vector<TField> fields;
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        if (depth != 1 || (c != '{' && c != ','))
+            continue;
+        size_t name = value.find_first_not_of(' ', at + 1);
+        const size_t equals = value.find(" = 0x", name);
+        if (name == std::string::npos || equals == std::string::npos)
+            continue;
+        const std::string fieldName = value.substr(name, equals - name);
+        const size_t digits = equals + 5;
+        const size_t end = value.find_first_not_of("0123456789abcdef", digits);
+        if (fieldName.empty() || !std::ranges::all_of(fieldName, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }) || end == std::string::npos ||
+            (value[end] != ',' && value[end] != '}'))
+            continue;
+        fields.push_back({equals + 3, end, fieldName, std::stoull(value.substr(digits, end - digits), nullptr, 16)});
+    }
+    // Each dynamic array among them shows its elements, as it does alone.
+    for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
+        const std::string expr = Format("(%s).%s", text, field->Name);
+        const std::string type = CType(expr, frame);
+        if (!IsDynamicArrayType(type))
+            continue;
+        FProc.Send("-gdb-set language c");
+        const std::string elements = DynamicElements("(" + InC(expr, frame) + ")", type, field->Data, frame);
+        FProc.Send("-gdb-set language auto");
+        value.replace(field->From, field->To - field->From, elements);
+    }
+    return value;
+}
+
+bool IsSafeInC(std::string_view text) {
+    return text.find_first_of("=<>:'\"") == std::string_view::npos && text.find("--") == std::string_view::npos &&
+           text.find("++") == std::string_view::npos;
+}
+
+namespace {
+
+/// gdb's C text of array elements, with the null pointers of string fields (an empty name: of the elements
+/// themselves) written as the empty string.
+std::string EmptyStringsAsQuotes(std::string text, const TStrings& fields) {
+    for (const auto& field : fields) {
+        const std::string nil = field.empty() ? std::string("0x0") : field + " = 0x0";
+        for (size_t at = text.find(nil); at != std::string::npos; at = text.find(nil, at + 1)) {
+            const size_t end = at + nil.size();
+            const bool starts = at == 0 || text[at - 1] == ' ' || text[at - 1] == '{';
+            if (starts && (end == text.size() || text[end] == ',' || text[end] == '}'))
+                text.replace(end - 3, 3, "''");
+        }
+    }
+    return text;
+}
+
+/// The element type of a dynamic array's C type: "T (*)[]" gives "T", "T (*(*)[])[]" gives "T (*)[]".
+std::string ElementType(const std::string& type) {
+    if (!IsDynamicArrayType(type))
+        return type;
+    const size_t inner = type.rfind("(*)[]");
+    std::string element = type.substr(0, inner) + type.substr(inner + 5);
+    return std::string(TrimView(element));
+}
+
+}  // namespace
+
+std::string TThread::CType(const std::string& text, uint32_t frame) {
+    const auto ask = [&](std::string_view command) -> std::string {
+        const auto reply = FProc.Send(Format("-interpreter-exec %s console %s", Select(frame),
+                                             mi::Quote(Format("%s %s", command, InC(text, frame)))));
+        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
+                                                              : std::string();
+    };
+    FProc.Send("-gdb-set language c");
+    std::string type = ask("whatis");
+    // A named array type hides what it is behind its name: look through it. gdb's C cannot print the methods of a
+    // Pascal class and aborts on them, so they are left out.
+    if (!type.empty() && !IsDynamicArrayType(type))
+        if (const std::string resolved = ask("ptype/m"); !resolved.empty()) {
+            const TStrings lines = Split(resolved, "\n");
+            std::string name(TrimView(lines.front()));
+            if (lines.size() > 1) {
+                // A record prints its fields between braces: keep its name and what follows them.
+                if (name.ends_with(" {"))
+                    name.resize(name.size() - 2);
+                if (const size_t blank = name.find(' '); blank != std::string::npos)
+                    name = name.substr(blank + 1);  // "struct TITEM"
+                name += std::string(TrimView(lines.back())).substr(1);
+            }
+            if (IsDynamicArrayType(name))
+                type = name;
+        }
+    FProc.Send("-gdb-set language auto");
+    return type;
+}
+
+std::string TThread::TypeName(const std::string& text, uint32_t frame) {
+    const auto whatis = [&](const std::string& expr) -> std::string {
+        const auto reply =
+            FProc.Send(Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+        return reply && reply->Console.starts_with("type = ") ? std::string(TrimView(reply->Console.substr(7)))
+                                                              : std::string();
+    };
+    // gdb's C names the type one step down, as declared, and prints no unnamed Pascal type, which gdb's Pascal
+    // may die on (an element of an array of arrays). What C cannot read, such as a cast "TFoo(P)", goes to Pascal,
+    // whose casts name their type.
+    FProc.Send("-gdb-set language c");
+    std::string type = whatis(InC(text, frame));
+    FProc.Send("-gdb-set language auto");
+    return type.empty() ? whatis(text) : type;
+}
+
+std::string TThread::Respell(std::string_view value, uint32_t frame) {
+    const auto& frames = Frames();
+    const std::string file = frame < frames.size() ? frames[frame].FullName : std::string();
+    return RespellNames(value, [&](std::string_view word) {
+        const std::string standard = StandardCase(word);
+        return standard != word ? standard : FProc.SpellingNear(file, word);
+    });
+}
+
+std::string TThread::InC(std::string_view text, uint32_t frame) {
+    std::string result = UpperCaseNames(DereferencesInC(std::string(text)));
+    const auto isNameChar = [](char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; };
+    bool quoted = false;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (result[i] == '\'')
+            quoted = !quoted;
+        if (quoted || !(IsAsciiLetter(result[i]) || result[i] == '_') || (i > 0 && isNameChar(result[i - 1])))
+            continue;
+        size_t end = i;
+        while (end < result.size() && isNameChar(result[end]))
+            ++end;
+        // Only a name that stands first in its operand can be a variable; after "." it is a field.
+        const bool first = i == 0 || (result[i - 1] != '.' && result[i - 1] != '$' && result[i - 1] != '>');
+        const std::string name = result.substr(i, end - i);
+        if (first && name == "SELF") {
+            result.replace(i, end - i, "this");
+            end = i + 4;
+        } else if (first && name != "this" && !IsDigit(name[0])) {
+            auto [known, added] = FFieldsOfSelf.try_emplace({frame, name}, false);
+            if (added) {
+                const auto whatis = [&](const std::string& expr) {
+                    const auto reply = FProc.Send(
+                        Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("whatis " + expr)));
+                    return reply && reply->Console.starts_with("type = ");
+                };
+                known->second = !whatis(name) && whatis("this." + name);
+            }
+            if (known->second) {
+                result.insert(i, "this.");
+                end += 5;
+            }
+        }
+        i = end - 1;
+    }
+    return result;
+}
+
+std::optional<int64_t> TThread::CountBefore(uint64_t data) {
+    int64_t count = 0;
+    uint32_t done = 0;
+    FProc.ReadMemory(GetNativeProcAddr(data - 8), 8, reinterpret_cast<uint8_t*>(&count), done);
+    return done == 8 ? std::optional(count) : std::nullopt;
+}
+
+std::string TThread::DynamicElements(const std::string& cExpr, const std::string& type, uint64_t data, uint32_t frame,
+                                     int depth) {
+    if (!data)
+        return "{}";
+    // A dynamic array keeps its highest index just before its first element.
+    const auto high = CountBefore(data);
+    if (!high || *high < 0 || *high >= (int64_t{1} << 40))
+        return Hex(data);
+    const uint64_t count = std::min(static_cast<uint64_t>(*high) + 1, MaxArrayElements);
+    uint32_t done = 0;
+    const std::string element = ElementType(type);
+    if (IsDynamicArrayType(element) && depth < 8) {
+        // An array of arrays: each element is an array of its own.
+        std::vector<uint64_t> pointers(count);
+        FProc.ReadMemory(GetNativeProcAddr(data), static_cast<uint32_t>(count * 8),
+                         reinterpret_cast<uint8_t*>(pointers.data()), done);
+        if (done != count * 8)
+            return Hex(data);
+        std::vector<std::string> parts;
+        for (uint64_t i = 0; i < count; ++i)
+            parts.push_back(DynamicElements(Format("(*%s)[%d]", cExpr, i), element, pointers[i], frame, depth + 1));
+        return "{" + Join(parts, ", ") + "}";
+    }
+    const auto elements = FProc.Send(
+        Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(Format("(*%s)[0]@%d", cExpr, count))));
+    if (!elements)
+        return Hex(data);
+    // gdb's C shows an empty string as the null pointer that it is: write it as the program would.
+    TStrings strings;
+    if (element.ends_with("STRING"))
+        strings.push_back({});
+    else if (const auto fields = FProc.Send(
+                 Format("-interpreter-exec %s console %s", Select(frame), mi::Quote("ptype/m " + element)))) {
+        for (const auto& line : Split(fields->Console, "\n")) {
+            const std::string_view field = TrimView(line);
+            const size_t blank = field.rfind(' ');
+            if (blank != std::string_view::npos && field.ends_with(';') && field.substr(0, blank).ends_with("STRING"))
+                strings.emplace_back(field.substr(blank + 1, field.size() - blank - 2));
+        }
+    }
+    return EmptyStringsAsQuotes(elements->Result.Results.Get("value"), strings);
+}
+
+std::string TThread::IndexDynamicArrays(const std::string& text, uint32_t frame) {
+    std::string result = text;
+    bool quoted = false;
+    // The element type of the last index taken through its pointer, and where that index ends: "A[i][j]" indexes
+    // an element of A next.
+    std::string elementType;
+    size_t elementEnd = std::string::npos;
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (result[i] == '\'')
+            quoted = !quoted;
+        if (quoted || result[i] != '[' || i == 0 || result[i - 1] == '^')
+            continue;
+        const size_t start = OperandStart(result, i);
+        if (start == i)
+            continue;
+        // gdb cannot index what it knows only as a pointer to elements of unknown size. Its C names the type of a
+        // plain operand; an element of an array of arrays is known from the array's type.
+        const std::string operand = result.substr(start, i - start);
+        const std::string type = elementEnd + 1 == i ? elementType : CType(operand, frame);
+        elementEnd = std::string::npos;
+        if (!IsDynamicArrayType(type))
+            continue;
+        result.insert(i, "^");
+        ++i;
+        int depth = 0;
+        for (size_t end = i; end < result.size(); ++end) {
+            depth += result[end] == '[' ? 1 : result[end] == ']' ? -1 : 0;
+            if (depth == 0) {
+                elementType = ElementType(type);
+                elementEnd = end;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> TThread::ArrayBound(const std::string& text, uint32_t frame, std::string& error) {
+    const std::string_view whole = TrimView(text);
+    const size_t open = whole.find('(');
+    if (open == std::string_view::npos || !whole.ends_with(")"))
+        return std::nullopt;
+    const std::string function = UpperCase(std::string(TrimView(whole.substr(0, open))));
+    if (function != "LENGTH" && function != "HIGH" && function != "LOW")
+        return std::nullopt;
+    const std::string operand(TrimView(whole.substr(open + 1, whole.size() - open - 2)));
+    // The call's own parentheses must enclose the whole operand.
+    int nesting = 0;
+    for (const char c : operand)
+        if ((nesting += c == '(' ? 1 : c == ')' ? -1 : 0) < 0)
+            return std::nullopt;
+    if (operand.empty() || nesting != 0)
+        return std::nullopt;
+    // An open array parameter comes with its highest index.
+    std::string high, type;
+    if (IsOk(EvaluateRaw("high" + UpperCaseNames(operand), frame, high, type, error)) && error.empty() &&
+        TryStrToInt64(high)) {
+        const int64_t last = *TryStrToInt64(high);
+        return std::to_string(function == "LOW" ? 0 : function == "HIGH" ? last : last + 1);
+    }
+    error.clear();
+    const auto reply = FProc.Send(Format("-data-evaluate-expression %s %s", Select(frame), mi::Quote(operand)),
+                                  TKernelError::EvaluateFailed);
+    if (!reply)
+        return std::nullopt;  // gdb says why when it evaluates the whole
+    // gdb's Pascal shows a string as its address and text, an element of an array of arrays as a typed address.
+    std::string value = reply->Result.Results.Get("value");
+    bool dynamic = false, string = false;
+    if (constexpr std::string_view element = "(^(array of "; value.starts_with(element)) {
+        dynamic = true;
+        value = value.substr(value.find(") ") + 2);
+    } else if (const size_t quote = value.find(" '"); value.starts_with("0x") && quote != std::string::npos) {
+        string = true;
+        value.resize(quote);
+    } else if (IsBarePointer(value)) {
+        type = CType(operand, frame);
+        dynamic = IsDynamicArrayType(type);
+        string = type.ends_with("STRING");
+    }
+    if (!dynamic && !string) {
+        error = Format("%s needs a dynamic array, an open array or a string", function);
+        return std::nullopt;
+    }
+    // Both keep a count just before their first element: the highest index of an array, the length of a string.
+    int64_t count = 0;
+    if (const auto pointer = ParseNumber(value); pointer && *pointer) {
+        const auto stored = CountBefore(*pointer);
+        if (!stored) {
+            error = Format("The count of %s cannot be read", operand);
+            return std::nullopt;
+        }
+        count = dynamic ? *stored + 1 : *stored;
+    }
+    if (function == "LENGTH")
+        return std::to_string(count);
+    if (string)
+        return std::to_string(function == "LOW" ? 1 : count);
+    return std::to_string(function == "LOW" ? 0 : count - 1);
+}
+
+}  // namespace vorn::gdb
