@@ -17,8 +17,7 @@ add_compile_options(-Wall -Wextra -Werror -Wno-missing-field-initializers -Wno-m
 # The standard library's own std::stable_sort uses something deprecated, and clang 19 blames the caller.
 add_compile_options(-Wno-deprecated-declarations)
 add_compile_definitions(QT_NO_KEYWORDS)
-# Identical functions, most of them instances of one template for different types, are kept once.
-add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions LINKER:--icf=safe)
+add_link_options(-fuse-ld=mold LINKER:--as-needed LINKER:-Bsymbolic-functions)
 
 option(LINTERA_SANITIZE "Check addresses and undefined behaviour, and build the fuzzers" OFF)
 if(LINTERA_SANITIZE)
@@ -28,4 +27,7 @@ if(LINTERA_SANITIZE)
 else()
     # A missing function fails the link. The sanitizers' own functions live in the executable.
     add_link_options(LINKER:-z,defs)
+    # Identical functions, most of them instances of one template for different types, are kept once. (Debian's mold
+    # crashes folding a sanitized program, which is for checking, not for size.)
+    add_link_options(LINKER:--icf=safe)
 endif()
