@@ -34,6 +34,10 @@ TEST_F(EditorWindow, HistoryShowsTheSavedVersionsTheirDifferencesAndRevertsToOne
         ASSERT_EQ(list.topLevelItemCount(), 4);
         EXPECT_EQ(FromQt(list.topLevelItem(0)->text(0)), "File");
         EXPECT_EQ(FromQt(list.topLevelItem(0)->text(2)), "Local file");
+        // Each version with the date and time it was saved.
+        for (int row = 0; row < list.topLevelItemCount(); ++row)
+            EXPECT_THAT(FromQt(list.topLevelItem(row)->text(1)),
+                        testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}"));
 
         // The second backup against the file: the one line differs on both sides.
         list.setCurrentItem(list.topLevelItem(RowOf(list, "~2~")));
