@@ -123,6 +123,36 @@ std::optional<std::string> TThread::RoutineAt(uint64_t addr, uint32_t frame) {
     return Join(parts, ".");
 }
 
+namespace {
+
+/// Calls visit at each field of a braced value's outermost level, at its "{" or ",", passing over quoted text. The
+/// visit may change the value and move the place on.
+template <class F>
+void ForEachOutermostField(const std::string& value, F&& visit) {
+    int depth = 0;
+    char quote = 0;
+    for (size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (quote) {
+            if (c == '\\')
+                ++at;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}')
+            --depth;
+        if (depth == 1 && (c == '{' || c == ','))
+            visit(at);
+    }
+}
+
+}  // namespace
+
 std::string TThread::ExpandHeldFields(std::string value, const std::string& text, uint32_t frame) {
     if (!value.starts_with("{"))
         return value;
@@ -142,44 +172,26 @@ std::string TThread::ExpandHeldFields(std::string value, const std::string& text
         size_t From, To;
     };
     std::vector<TNumber> numbers;
-    int depth = 0;
-    char quote = 0;
-    for (size_t at = 0; at < value.size(); ++at) {
-        const char c = value[at];
-        if (quote) {
-            if (c == '\\')
-                ++at;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"')
-            quote = c;
-        else if (c == '{')
-            ++depth;
-        else if (c == '}')
-            --depth;
-        // Each field of the outermost level: "{NAME = " or ", NAME = ".
-        if (depth != 1 || (c != '{' && c != ','))
-            continue;
+    // Each field of the outermost level: "{NAME = " or ", NAME = ".
+    ForEachOutermostField(value, [&](size_t& at) {
         const size_t name = value.find_first_not_of(' ', at + 1);
         size_t equals = name;
         while (equals < value.size() && IsIdentifierPartChar(static_cast<unsigned char>(value[equals])))
             ++equals;
         if (name == std::string::npos || equals == name || value.compare(equals, 3, " = ") != 0)
-            continue;
+            return;
         const size_t start = equals + 3;
         if (const size_t end = value.find_first_of(",}", start);
             end != std::string::npos && IsDecimal(std::string_view(value).substr(start, end - start))) {
             numbers.push_back({value.substr(name, equals - name), start, end});
-            continue;
+            return;
         }
         const bool method = value.compare(start, 18, "{Proc = {procedure") == 0 ||
                             value.compare(start, 17, "{Proc = {function") == 0;
         const bool routine = value.compare(start, 11, "{procedure ") == 0 || value.compare(start, 10, "{function ") == 0;
         if (!method && !routine) {
             at = start - 1;
-            continue;
+            return;
         }
         // A procedure variable's text goes on past its braces, to the address that gdb gives.
         size_t end = closing(start);
@@ -191,7 +203,7 @@ std::string TThread::ExpandHeldFields(std::string value, const std::string& text
             end = start + shown->size();
         }
         at = end - 1;
-    }
+    });
     if (numbers.empty())
         return value;
     // The fields' types, from one look at the value's: "    CURRENCY PRICE;".
@@ -225,37 +237,19 @@ std::string TThread::ExpandArrayFields(std::string value, const std::string& tex
         uint64_t Data;
     };
     std::vector<TField> fields;
-    int depth = 0;
-    char quote = 0;
-    for (size_t at = 0; at < value.size(); ++at) {
-        const char c = value[at];
-        if (quote) {
-            if (c == '\\')
-                ++at;
-            else if (c == quote)
-                quote = 0;
-            continue;
-        }
-        if (c == '\'' || c == '"')
-            quote = c;
-        else if (c == '{')
-            ++depth;
-        else if (c == '}')
-            --depth;
-        if (depth != 1 || (c != '{' && c != ','))
-            continue;
+    ForEachOutermostField(value, [&](size_t at) {
         size_t name = value.find_first_not_of(' ', at + 1);
         const size_t equals = value.find(" = 0x", name);
         if (name == std::string::npos || equals == std::string::npos)
-            continue;
+            return;
         const std::string fieldName = value.substr(name, equals - name);
         const size_t digits = equals + 5;
         const size_t end = value.find_first_not_of("0123456789abcdef", digits);
         if (fieldName.empty() || !std::ranges::all_of(fieldName, [](char c) { return IsIdentifierPartChar(static_cast<unsigned char>(c)); }) || end == std::string::npos ||
             (value[end] != ',' && value[end] != '}'))
-            continue;
+            return;
         fields.push_back({equals + 3, end, fieldName, std::stoull(value.substr(digits, end - digits), nullptr, 16)});
-    }
+    });
     // Each dynamic array among them shows its elements, as it does alone.
     for (auto field = fields.rbegin(); field != fields.rend(); ++field) {
         const std::string expr = Format("(%s).%s", text, field->Name);

@@ -35,7 +35,7 @@ operator ** (const a: T; b: Integer): T; begin end;
 operator in (const a: Integer; const b: array of Integer): Boolean; begin end;
 end.)",
      "+"},
-    {"class operators of an advanced record", R"(unit U; {$mode delphi} interface
+    {"class operators of an advanced record", R"(unit U; {$mode objfpc}{$modeswitch advancedrecords} interface
 type TRec = record
   A: Integer;
   class operator := (AColor: Integer): TRec; inline;

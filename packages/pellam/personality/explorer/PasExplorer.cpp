@@ -493,7 +493,7 @@ private:
     }
 
     static bool HasPascalName(std::string_view fileName) {
-        return IndexText(ExtractFileExt(fileName), {".pas", ".pp", ".dpr", ".lpr", ".dpk", ".inc", ".spr"}) >= 0;
+        return IndexText(ExtractFileExt(fileName), {".pas", ".pp", ".dpr", ".lpr", ".inc", ".spr"}) >= 0;
     }
 
     std::vector<Ref<TPasExplorerEditor>> FEditors;
