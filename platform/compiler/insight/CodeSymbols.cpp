@@ -1,0 +1,217 @@
+#include "compiler/insight/CodeSymbols.h"
+
+namespace ormic::insight {
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+void LinkSymbols(std::vector<TCodeSymbol>& symbols, std::unordered_multimap<std::string, size_t>& index,
+                 const TCodeType* owner, const TCodeUnit* unit);
+
+void LinkType(TCodeType& type, const TCodeSymbol* symbol, const TCodeUnit* unit);
+
+void LinkRef(TTypeRef& ref, const TCodeUnit* unit) {
+    if (ref.Inline) LinkType(*ref.Inline, nullptr, unit);
+}
+
+void LinkRoutine(TCodeRoutine& routine, const TCodeUnit* unit) {
+    for (auto& p : routine.Params) LinkRef(p.Type, unit);
+    LinkRef(routine.Result, unit);
+    if (routine.Locals) LinkSymbols(routine.Locals->Symbols, routine.Locals->Index, nullptr, unit);
+}
+
+void LinkType(TCodeType& type, const TCodeSymbol* symbol, const TCodeUnit* unit) {
+    type.Symbol = symbol;
+    LinkRef(type.Ancestor, unit);
+    LinkRef(type.HelperFor, unit);
+    LinkRef(type.Target, unit);
+    if (type.Signature) LinkRoutine(*type.Signature, unit);
+    LinkSymbols(type.Members, type.MemberIndex, &type, unit);
+}
+
+void LinkSymbols(std::vector<TCodeSymbol>& symbols, std::unordered_multimap<std::string, size_t>& index,
+                 const TCodeType* owner, const TCodeUnit* unit) {
+    index.clear();
+    index.reserve(symbols.size());
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        auto& s = symbols[i];
+        s.Owner = owner;
+        s.Unit = unit;
+        index.emplace(IdentKey(s.Name), i);
+        LinkRef(s.Type, unit);
+        for (auto& p : s.Indexes) LinkRef(p.Type, unit);
+        // A forward declaration may share its definition with the full one, which comes later and so wins.
+        if (s.Definition) LinkType(*s.Definition, &s, unit);
+        if (s.Routine) LinkRoutine(*s.Routine, unit);
+    }
+}
+
+/// Equal keys in a multimap come in no set order: sort them back into declaration order.
+std::vector<const TCodeSymbol*> Collect(const std::unordered_multimap<std::string, size_t>& index,
+                                        const std::vector<TCodeSymbol>& symbols, std::string_view name) {
+    std::vector<size_t> at;
+    auto [from, to] = index.equal_range(IdentKey(name));
+    for (auto it = from; it != to; ++it)
+        if (it->second < symbols.size()) at.push_back(it->second);
+    std::sort(at.begin(), at.end());
+    std::vector<const TCodeSymbol*> found;
+    found.reserve(at.size());
+    for (size_t i : at) found.push_back(&symbols[i]);
+    return found;
+}
+
+const char* ModeText(TParamMode mode) {
+    switch (mode) {
+        case TParamMode::Const: return "const ";
+        case TParamMode::Var: return "var ";
+        case TParamMode::Out: return "out ";
+        case TParamMode::ConstRef: return "constref ";
+        case TParamMode::Value: break;
+    }
+    return "";
+}
+
+const char* RoutineWord(TRoutineKind kind) {
+    switch (kind) {
+        case TRoutineKind::Function: return "function";
+        case TRoutineKind::Constructor: return "constructor";
+        case TRoutineKind::Destructor: return "destructor";
+        case TRoutineKind::Operator: return "operator";
+        case TRoutineKind::Procedure: break;
+    }
+    return "procedure";
+}
+
+}  // namespace
+
+bool SameIdent(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+std::string IdentKey(std::string_view name) {
+    std::string key(name);
+    for (auto& c : key) c = LowerAscii(c);
+    return key;
+}
+
+std::vector<const TCodeSymbol*> TCodeType::FindMembers(std::string_view name) const {
+    return Collect(MemberIndex, Members, name);
+}
+
+std::vector<const TCodeSymbol*> TCodeScope::FindAll(std::string_view name) const { return Collect(Index, Symbols, name); }
+
+const TCodeSymbol* TCodeScope::Find(std::string_view name) const {
+    auto all = FindAll(name);
+    return all.empty() ? nullptr : all.back();
+}
+
+void TCodeUnit::Link() {
+    Symbol.Kind = TSymbolKind::Unit;
+    if (Symbol.Name.empty()) Symbol.Name = Name;
+    if (!Symbol.Declared.Known()) Symbol.Declared = Declared;
+    if (Symbol.Comment.empty()) Symbol.Comment = Comment;
+    Symbol.Unit = this;
+    LinkSymbols(Interface.Symbols, Interface.Index, nullptr, this);
+    LinkSymbols(Implementation.Symbols, Implementation.Index, nullptr, this);
+}
+
+std::string TypeText(const TTypeRef& ref) {
+    if (!ref.Name.empty()) return ref.Name;
+    if (!ref.Inline) return {};
+    if (!ref.Inline->Text.empty()) return ref.Inline->Text;
+    const auto& t = *ref.Inline;
+    switch (t.Kind) {
+        case TTypeKind::Array: return (t.Ranges.empty() ? "array of " : "array[...] of ") + TypeText(t.Target);
+        case TTypeKind::Set: return "set of " + TypeText(t.Target);
+        case TTypeKind::Pointer: return "^" + TypeText(t.Target);
+        case TTypeKind::ClassRef: return "class of " + TypeText(t.Target);
+        case TTypeKind::Record: return "record";
+        case TTypeKind::Procedural:
+            return t.Signature ? std::string(RoutineWord(t.Signature->Kind)) + SignatureText(*t.Signature)
+                               : std::string("procedure");
+        default: return {};
+    }
+}
+
+std::string SignatureText(const TCodeRoutine& routine) {
+    std::string text;
+    if (!routine.Params.empty()) {
+        text += '(';
+        for (size_t i = 0; i < routine.Params.size(); ++i) {
+            const auto& p = routine.Params[i];
+            if (i) text += "; ";
+            text += ModeText(p.Mode);
+            text += p.Name;
+            if (!p.Type.Empty()) {
+                text += ": ";
+                if (p.OpenArray) text += "array of ";
+                text += TypeText(p.Type);
+            }
+            if (!p.Default.empty()) text += " = " + p.Default;
+        }
+        text += ')';
+    }
+    if (!routine.Result.Empty()) text += ": " + TypeText(routine.Result);
+    return text;
+}
+
+std::string DeclarationText(const TCodeSymbol& s) {
+    std::string prefix = s.ClassMember ? "class " : "";
+    auto typed = [&](const char* word) {
+        std::string text = prefix + word + s.Name;
+        if (!s.Type.Empty()) text += ": " + TypeText(s.Type);
+        return text;
+    };
+    switch (s.Kind) {
+        case TSymbolKind::Unit: return "unit " + s.Name;
+        case TSymbolKind::Constant: {
+            std::string text = (s.ResourceString ? "resourcestring " : "const ") + s.Name;
+            if (!s.Type.Empty()) text += ": " + TypeText(s.Type);
+            if (!s.Value.empty()) text += " = " + s.Value;
+            return text;
+        }
+        case TSymbolKind::Type: {
+            std::string text = "type " + s.Name;
+            if (s.Definition && !s.Definition->GenericParams.empty()) {
+                text += '<';
+                for (size_t i = 0; i < s.Definition->GenericParams.size(); ++i)
+                    text += (i ? ", " : "") + s.Definition->GenericParams[i];
+                text += '>';
+            }
+            if (s.Definition && !s.Definition->Text.empty()) text += " = " + s.Definition->Text;
+            return text;
+        }
+        case TSymbolKind::Variable: return typed("var ");
+        case TSymbolKind::Field: return typed("var ");
+        case TSymbolKind::Parameter: return std::string(ModeText(s.Mode)) + typed("");
+        case TSymbolKind::EnumValue: return s.Owner && s.Owner->Symbol ? s.Name + ": " + s.Owner->Symbol->Name : s.Name;
+        case TSymbolKind::Label: return "label " + s.Name;
+        case TSymbolKind::Property: {
+            std::string text = prefix + "property " + s.Name;
+            if (!s.Indexes.empty()) {
+                text += '[';
+                for (size_t i = 0; i < s.Indexes.size(); ++i) {
+                    if (i) text += "; ";
+                    text += ModeText(s.Indexes[i].Mode) + s.Indexes[i].Name + ": " + TypeText(s.Indexes[i].Type);
+                }
+                text += ']';
+            }
+            if (!s.Type.Empty()) text += ": " + TypeText(s.Type);
+            if (!s.Reader.empty()) text += " read " + s.Reader;
+            if (!s.Writer.empty()) text += " write " + s.Writer;
+            return text;
+        }
+        case TSymbolKind::Routine: {
+            if (!s.Routine) return "procedure " + s.Name;
+            std::string text = prefix + RoutineWord(s.Routine->Kind) + " " + s.Name + SignatureText(*s.Routine);
+            return text;
+        }
+    }
+    return s.Name;
+}
+
+}  // namespace ormic::insight

@@ -1,0 +1,274 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace ormic::insight {
+
+/// The declarations of Pascal units, as code insight needs them: what a name is, where it was declared, what its type
+/// holds. Plain data, filled either from a unit's source text or from a compiled unit, then read by the resolver.
+///
+/// Invariants:
+/// - Names are kept as declared; every lookup compares them as Pascal does, without regard to ASCII case
+///   (`SameIdent`, `IdentKey`).
+/// - A type is referred to by the text that names it (`TTypeRef::Name`, as written, dots included) and resolved late,
+///   in the scope of the reference, since it may live in another unit. A type written in place (`array of T`, a
+///   record inside a variable, a procedural type of a parameter) is owned by the reference (`TTypeRef::Inline`).
+/// - Once filled, a unit is `Link`ed and then never changed: back pointers (`Owner`, `Unit`) and the name indexes
+///   point into its vectors. Share it as `std::shared_ptr<const TCodeUnit>`; a symbol's address stays valid for as
+///   long as its unit is held.
+/// - Lines and columns are 1-based, columns count bytes; 0 is "unknown" (a compiled unit may not know its columns).
+/// - Members and symbols keep their order of declaration, so "scope order" is the order of these vectors.
+/// - Several routines of one name in one scope form an overload set: `TCodeScope::FindAll` gives them in order.
+/// - Nothing here throws on bad data: an empty name, an unresolved type or a missing unit is a partial answer.
+
+/// Pascal's comparison of identifiers: ASCII letters without regard to case, any other byte as it stands.
+bool SameIdent(std::string_view a, std::string_view b);
+/// The identifier in ASCII lower case, to key maps with.
+std::string IdentKey(std::string_view name);
+
+struct TSourceSpot {
+    std::string File;
+    int Line = 0, Column = 0;
+    bool Known() const { return Line > 0; }
+};
+
+enum class TSymbolKind {
+    Unit,
+    Constant,      ///< also a resource string (`TCodeSymbol::ResourceString`)
+    Type,
+    Variable,      ///< also a thread variable and a typed constant
+    Field,
+    Property,
+    Routine,       ///< procedure, function, constructor, destructor, operator, method
+    EnumValue,
+    Parameter,
+    Label,
+};
+
+/// Ordered from the narrowest to the widest. `Default` is a symbol outside any class (or a record's member before any
+/// visibility section), which counts as public.
+enum class TVisibility { StrictPrivate, Private, StrictProtected, Protected, Default, Public, Published, Automated };
+
+enum class TTypeKind {
+    Unknown,       ///< not understood; a partial answer
+    Alias,         ///< `TFoo = TBar` or `type TBar` (`Target`)
+    Ordinal,       ///< an integer, character or Boolean type, or a subrange (`Low`, `High`)
+    Float,
+    String,        ///< any string type; `Low`/`High` hold a short string's length
+    Enumeration,   ///< its values are `Members` of kind EnumValue
+    Set,           ///< `set of Element`
+    Array,         ///< `array[Ranges] of Element`; no ranges is a dynamic array (`Dynamic`)
+    Pointer,       ///< `^Target`; an untyped pointer has no target
+    ClassRef,      ///< `class of Target`
+    Record,
+    Object,
+    Class,
+    Interface,     ///< also a dispatch interface
+    ClassHelper,   ///< `class helper for HelperFor`
+    RecordHelper,  ///< `record helper` / `type helper for HelperFor`
+    Procedural,    ///< `Signature`; `OfObject`, `Reference`
+    File,          ///< `file of Element` or `text`
+    Variant,
+    GenericParam,  ///< a type parameter of a generic, inside it
+};
+
+enum class TParamMode { Value, Const, Var, Out, ConstRef };
+
+struct TCodeType;
+struct TCodeRoutine;
+struct TCodeSymbol;
+struct TCodeUnit;
+
+/// A type as it is written at a use.
+struct TTypeRef {
+    /// The name, as written: "Integer", "Classes.TStringList", "TList<Integer>". Empty for a type written in place.
+    std::string Name;
+    std::shared_ptr<TCodeType> Inline;
+    bool Empty() const { return Name.empty() && !Inline; }
+};
+
+struct TCodeParam {
+    std::string Name;
+    TParamMode Mode = TParamMode::Value;
+    /// Empty for an untyped `var`, `const` or `out` parameter.
+    TTypeRef Type;
+    /// `array of` in front of the type.
+    bool OpenArray = false;
+    /// The default value's text, empty for none.
+    std::string Default;
+    TSourceSpot Declared;
+};
+
+enum class TRoutineKind { Procedure, Function, Constructor, Destructor, Operator };
+enum class TDispatch { Static, Virtual, Dynamic, Override, Message };
+
+struct TCodeScope;
+
+/// A routine's heading and, from source, where its body lies and what it declares.
+struct TCodeRoutine {
+    TRoutineKind Kind = TRoutineKind::Procedure;
+    std::vector<TCodeParam> Params;
+    /// Empty for a procedure, constructor or destructor.
+    TTypeRef Result;
+    TDispatch Dispatch = TDispatch::Static;
+    bool Abstract = false, Overload = false, Reintroduce = false, Static = false, Inline = false;
+    bool External = false, Forward = false;
+    /// `class procedure`, `class function`, ... (with `Static` a static class method).
+    bool ClassMethod = false;
+    /// "cdecl", "stdcall", ...; empty for the default.
+    std::string CallingConvention;
+    /// The message of a message method, as written.
+    std::string Message;
+    /// For a method implemented outside its class ("TFoo.TBar.Baz"), the class path "TFoo.TBar"; empty otherwise.
+    std::string ClassPath;
+    /// Where the implementation's heading stands (source only; for a declaration inside a class, filled when the
+    /// implementation was found).
+    TSourceSpot Implementation;
+    /// Source only: the byte offsets of the body's `begin` and of its closing `end`, 0 when there is no body.
+    size_t BodyBegin = 0, BodyEnd = 0;
+    /// Source only: the offset where the routine's declarations start (after its heading) and its locals.
+    size_t DeclBegin = 0;
+    std::shared_ptr<TCodeScope> Locals;
+};
+
+/// One declared name.
+struct TCodeSymbol {
+    TSymbolKind Kind = TSymbolKind::Variable;
+    std::string Name;
+    TSourceSpot Declared;
+    /// The comment right above the declaration (or at its end, on the same line), without its delimiters.
+    std::string Comment;
+    TVisibility Visibility = TVisibility::Default;
+    /// A `class var`, a `class property`, a class method.
+    bool ClassMember = false;
+
+    /// The type of a constant, variable, field, property, parameter or enumeration value; a function's is in
+    /// `Routine->Result`. Empty for an untyped constant.
+    TTypeRef Type;
+    /// A constant's value, an enumeration value's ordinal or a parameter's default, as written.
+    std::string Value;
+    bool ResourceString = false;
+
+    /// A type symbol's definition; for `TFoo = class;` (forward) the full declaration found later, when there is one.
+    std::shared_ptr<TCodeType> Definition;
+
+    /// A property's accessors, as written; an array property's indexes; `default` on an array property.
+    std::string Reader, Writer, Stored, DefaultValue;
+    std::vector<TCodeParam> Indexes;
+    bool DefaultProperty = false;
+
+    std::shared_ptr<TCodeRoutine> Routine;
+    /// A parameter's mode, when this is a parameter in a routine's locals.
+    TParamMode Mode = TParamMode::Value;
+
+    /// Set by `TCodeUnit::Link`: the type that declares this member (null outside a type) and the unit.
+    const TCodeType* Owner = nullptr;
+    const TCodeUnit* Unit = nullptr;
+
+    bool IsType() const { return Kind == TSymbolKind::Type; }
+    bool IsFunction() const { return Routine && Routine->Kind == TRoutineKind::Function; }
+};
+
+/// A type's definition.
+struct TCodeType {
+    TTypeKind Kind = TTypeKind::Unknown;
+    /// The declared name, empty for a type written in place.
+    std::string Name;
+    /// The text of the definition as written, for a hint ("array of Integer", "class(TObject)").
+    std::string Text;
+    /// Type parameters of a generic ("T", "K"), in order.
+    std::vector<std::string> GenericParams;
+
+    /// A class, object or interface: its ancestor (empty: the language's root), the interfaces it implements.
+    TTypeRef Ancestor;
+    std::vector<TTypeRef> Interfaces;
+    /// A helper: the type it helps.
+    TTypeRef HelperFor;
+    bool Abstract = false, Sealed = false, Packed = false;
+    /// `TFoo = class;` with its body elsewhere.
+    bool Forward = false;
+
+    /// Fields, methods, properties, nested types and constants of a structured type; the values of an enumeration.
+    std::vector<TCodeSymbol> Members;
+
+    /// Alias, pointer, class reference: the named type; set, array, file: the element.
+    TTypeRef Target;
+    /// An array's index ranges as written ("0..9", "Boolean"); empty for a dynamic array.
+    std::vector<std::string> Ranges;
+    /// An ordinal's subrange, as written.
+    std::string Low, High;
+    /// A procedural type's heading.
+    std::shared_ptr<TCodeRoutine> Signature;
+    bool OfObject = false, Reference = false;
+
+    /// Set by `TCodeUnit::Link`: the symbol that names this type, null for one written in place.
+    const TCodeSymbol* Symbol = nullptr;
+
+    bool IsStructured() const {
+        return Kind == TTypeKind::Record || Kind == TTypeKind::Object || Kind == TTypeKind::Class ||
+               Kind == TTypeKind::Interface || Kind == TTypeKind::ClassHelper || Kind == TTypeKind::RecordHelper;
+    }
+    bool IsDynamicArray() const { return Kind == TTypeKind::Array && Ranges.empty(); }
+    /// Members of that name, in declaration order (more than one for overloads). Usable after `Link`.
+    std::vector<const TCodeSymbol*> FindMembers(std::string_view name) const;
+
+    /// Set by `Link`: members by `IdentKey`, in declaration order.
+    std::unordered_multimap<std::string, size_t> MemberIndex;
+};
+
+struct TUsedUnit {
+    std::string Name;
+    /// The file of an `in 'file'` clause, empty for none.
+    std::string InFile;
+    TSourceSpot Declared;
+};
+
+/// The declarations of one section of a unit (or of a routine, as its locals), with the units it uses.
+struct TCodeScope {
+    std::vector<TUsedUnit> Uses;
+    std::vector<TCodeSymbol> Symbols;
+
+    /// The symbols of that name in declaration order; several for an overload set. Usable after `Link`.
+    std::vector<const TCodeSymbol*> FindAll(std::string_view name) const;
+    /// The last declared of that name (a later declaration hides an earlier one), null for none.
+    const TCodeSymbol* Find(std::string_view name) const;
+
+    /// Set by `Link`: symbols by `IdentKey`, in declaration order.
+    std::unordered_multimap<std::string, size_t> Index;
+};
+
+enum class TUnitKind { Unit, Program, Library, Package };
+
+struct TCodeUnit {
+    TUnitKind Kind = TUnitKind::Unit;
+    std::string Name;
+    std::string FileName;
+    TSourceSpot Declared;
+    std::string Comment;
+    /// A program's or library's declarations and uses are in `Interface`; its `Implementation` stays empty.
+    TCodeScope Interface, Implementation;
+    /// The first error that stopped the reading of the declarations (what stands above it was kept); empty for none.
+    std::string Error;
+    TSourceSpot ErrorAt;
+
+    /// The unit as a symbol (kind Unit), so that `SysUtils.` can be resolved like any other name.
+    TCodeSymbol Symbol;
+
+    /// Sets the back pointers and the name indexes, recursively. Call once, after filling and before sharing.
+    void Link();
+};
+
+/// The type text of a reference for a hint: its name, or the written text of a type in place.
+std::string TypeText(const TTypeRef&);
+/// The parameter list and result of a heading: "(const S: string; Index: Integer = 0): Boolean".
+std::string SignatureText(const TCodeRoutine&);
+/// A declaration in one line, as the hint of a symbol shows it: "function Add(const S: string): Integer",
+/// "property Count: Integer read GetCount", "const MaxSize = 10", "type TFoo = class(TObject)".
+std::string DeclarationText(const TCodeSymbol&);
+
+}  // namespace ormic::insight
