@@ -28,6 +28,7 @@
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/services/EditorServices.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
@@ -205,6 +206,7 @@ constexpr TUnit Units[] = {
     {"EditorBindings", InitEditorBindings, DoneEditorBindings},
     {"IncrementalSearch", nullptr, DoneIncrementalSearch},
     {"FileFind", InitFileFind, DoneFileFind},
+    {"SyncEdit", InitSyncEdit, DoneSyncEdit},
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},

@@ -1,0 +1,147 @@
+#include "tavrin/editor/syncedit/SyncEditManager.h"
+
+#include <QToolTip>
+
+#include "base/Scope.h"
+#include "plugin-api/EditView.h"
+
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/marks/LineMarks.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/syncedit/SyncButton.h"
+#include "tavrin/editor/syncedit/SyncEditPainter.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+Ref<TSyncEditManager> TheManager;
+bool Ended = false;
+uint64_t BufferCreatedHook = 0;
+
+constexpr std::string_view NavigationHint = "<tab> or <shift + tab> to navigate";
+
+TCustomEditControl* ControlOf(TEditView& view) { return dynamic_cast<TCustomEditControl*>(view.Editor.Get()); }
+
+/// Every buffer gets its sync object as a mark for all its lines; the buffer owns it.
+void AttachPainter(TEditBuffer& buffer) {
+    buffer.LineMarks().AddLineMark(0, std::make_unique<TSyncEditPainter>(buffer));
+}
+
+}  // namespace
+
+TSyncEditManager::TSyncEditManager() = default;
+TSyncEditManager::~TSyncEditManager() = default;
+
+void TSyncEditManager::UnRegisterMark(const TSyncEditPainter& painter) {
+    if (const auto entry = FMarks.find(&painter.EditBuffer()); entry != FMarks.end() && entry->second == &painter)
+        FMarks.erase(entry);
+}
+
+TSyncEditPainter* TSyncEditManager::GetMark(const TEditBuffer* buffer) const {
+    const auto entry = FMarks.find(buffer);
+    return entry == FMarks.end() ? nullptr : entry->second;
+}
+
+void TSyncEditManager::SendSyncEvent(TOTASyncEditPointEventType event) {
+    for (const Ref<IOTASyncEditNotifier>& notifier : FNotifiers.Items())
+        notifier->OnSyncEdit(FPoints, event);
+}
+
+void TSyncEditManager::SendPointEvent(const Ref<IOTASyncEditPoint>& point, TOTASyncEditPointEventType event) {
+    for (const Ref<IOTASyncEditNotifier>& notifier : FNotifiers.Items())
+        notifier->OnPoint(point, FPoints, event);
+}
+
+void TSyncEditManager::ShowHint(std::string_view hint, const Ref<IOTAEditView>& otaView) {
+    if (!EnvironmentOptions().CodeInsightSyncEditHints.Value())
+        return;
+    HideHint();
+    TEditView* view = TEditView::Of(Ref<IInterface>(otaView));
+    TCustomEditControl* control = view ? ControlOf(*view) : nullptr;
+    if (!control || hint.empty())
+        return;
+    std::string text(hint);
+    if (std::exchange(FFirstHint, false))
+        text += "\n" + std::string(NavigationHint);
+    control->SetAnchorPos(view->EkView.Cursor);
+    QToolTip::showText(control->mapToGlobal(control->AnchorPoint()), ToQt(text), control);
+}
+
+void TSyncEditManager::HideHint() {
+    QToolTip::hideText();
+}
+
+void TSyncEditManager::CancelSyncEdit() {
+    TEditView* view = FindTopEditView();
+    TCustomEditControl* control = view ? ControlOf(*view) : nullptr;
+    TSyncEditPainter* painter = view ? GetMark(view->GetEditBuffer()) : nullptr;
+    if (FMode == TOTASyncMode::None || !control || !painter)
+        return;
+    painter->SetSyncButtonState(GetSyncButton(*control), view, TOTASyncEditPointEventType::Cancelled, false);
+}
+
+void TSyncEditManager::SyncEditBlock(const Ref<IOTAEditView>& otaView, const Ref<IOTASyncEditPoints>& points) {
+    TEditView* view = TEditView::Of(Ref<IInterface>(otaView));
+    TCustomEditControl* control = view ? ControlOf(*view) : nullptr;
+    if (!control || !otaView->GetBlock() || !otaView->GetBlock()->GetIsValid())
+        return;
+    FPoints = points;
+    TSyncEditPainter* painter = GetMark(view->GetEditBuffer());
+    if (!painter)
+        return;
+    TSyncButton& button = GetSyncButton(*control);
+    button.SetEditView(view);
+    SetMode(points ? TOTASyncMode::Points : TOTASyncMode::Identifiers);
+    painter->FInvoking = true;
+    const TFinally invoked([painter] { painter->FInvoking = false; });
+    if (points)
+        HideUnhideBlock(view->EkView, false, false);
+    const TFinally shown([&] {
+        if (points)
+            HideUnhideBlock(view->EkView, true, false);
+    });
+    control->EdRefresh(true);
+    if (!button.OnDownChanged)
+        button.OnDownChanged = [painter](TSyncButton& sender) { painter->SyncButtonDownChanged(sender); };
+    FFirstHint = true;
+    if (button.Down()) {
+        button.FLeaveEventType = TOTASyncEditPointEventType::Cancelled;
+        button.SetDown(false);
+        button.OnDownChanged = [painter](TSyncButton& sender) { painter->SyncButtonDownChanged(sender); };
+        button.SetEditView(view);
+        FPoints = points;
+    }
+    button.FLeaveEventType = TOTASyncEditPointEventType::Started;
+    button.SetDown(true);
+    button.PostVisible(true);
+}
+
+Ref<ISyncEditServices> SyncEditManager() {
+    if (!TheManager && !Ended) {
+        TheManager = New<TSyncEditManager>();
+        TheManager->SetOTAIndex(AddOTAExtension(TheManager));
+    }
+    return TheManager;
+}
+
+TSyncEditManager* SyncEditManagerIfAny() { return TheManager.Get(); }
+
+void InitSyncEdit() {
+    SyncEditManager();
+    BufferCreatedHook = EvEditBufferCreated.Add(AttachPainter);
+}
+
+void DoneSyncEdit() {
+    EvEditBufferCreated.Remove(BufferCreatedHook);
+    if (TheManager) {
+        RemoveOTAExtension(TheManager->OTAIndex());
+        TheManager = nullptr;
+    }
+    Ended = true;
+}
+
+}  // namespace tavrin

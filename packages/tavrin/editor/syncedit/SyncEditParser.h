@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tavrin/editor-core/kernel/EK.h"
+
+/// Reading a region of text into the words that sync edit links. No windows, no buffers: text in, symbols out.
+namespace tavrin {
+
+enum class TSyncToken : uint8_t { End, Symbol, String, Integer, Float, WideString, Other };
+
+/// Splits UTF-8 text into symbols, strings, numbers and single characters. It knows no comments, so a word in a
+/// comment is a word like any other. A quoted run that a line end interrupts simply ends there.
+class TSyncEditParser {
+public:
+    /// `cStyleStrings`: a backslash before the quote keeps a quoted run open.
+    explicit TSyncEditParser(std::string_view text, bool cStyleStrings = false);
+
+    TSyncToken NextToken();
+    TSyncToken Token() const { return FToken; }
+    /// Of a symbol or a number: its bytes. Of a string, nothing.
+    std::string_view TokenString() const;
+    /// 1-based line of the current token.
+    int SourceLine() const { return FSourceLine; }
+    /// 0-based byte column of the current token in its line.
+    int LinePos() const { return static_cast<int>(FTokenStart - FLineStart); }
+    /// The suffix letter of a floating-point number, or 0.
+    char FloatType() const { return FFloatType; }
+
+private:
+    void SkipBlanks();
+    size_t IdentifierCharLength(size_t at) const;
+    void ScanString();
+    void ScanNumber();
+
+    std::string_view FText;
+    bool FCStyleStrings;
+    size_t FPos = 0;
+    size_t FTokenStart = 0;
+    size_t FLineStart = 0;
+    int FSourceLine = 1;
+    TSyncToken FToken = TSyncToken::End;
+    char FFloatType = 0;
+};
+
+/// One linked word of a sync run: its text and the start of each occurrence.
+struct TSyncSymbol {
+    std::string FSymbol;
+    std::vector<TCharPos> Locations;
+    /// The width of the text in screen columns.
+    int DisplayWidth = 0;
+    /// For each location, its entry in the run's tracker, or -1.
+    std::vector<int> TrackIndecies;
+    /// The start of the active occurrence kept from before an insertion at its very start; line 0 for none.
+    TCharPos TempPos;
+    /// The caret is in one of its occurrences.
+    bool Active = false;
+};
+
+void SetSymbolText(TSyncSymbol& symbol, std::string_view text);
+
+struct TSyncParseOptions {
+    bool CaseSensitive = false;
+    /// A word for which this answers true is never linked.
+    std::function<bool(std::string_view)> IsExcluded;
+    /// Stop at the first word seen twice.
+    bool CheckOnly = false;
+};
+
+struct TSyncParseResult {
+    /// In the order of their first occurrence; each with its locations in text order.
+    std::vector<TSyncSymbol> Symbols;
+    /// Some word occurs twice.
+    bool Found = false;
+};
+
+/// The identifiers of `text`, which starts at `start` in the buffer.
+TSyncParseResult ParseSyncIdentifiers(std::string_view text, TCharPos start, const TSyncParseOptions& options);
+
+}  // namespace tavrin

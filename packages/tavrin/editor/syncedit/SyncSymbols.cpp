@@ -1,0 +1,183 @@
+#include "tavrin/editor/syncedit/SyncSymbols.h"
+
+#include <algorithm>
+#include <map>
+
+#include "base/Text.h"
+#include "tavrin/editor-core/kernel/EdTrackr.h"
+
+namespace tavrin {
+namespace {
+
+constexpr uintptr_t ClientTag = uintptr_t(1) << (sizeof(uintptr_t) * 8 - 1);
+constexpr int LocationBits = 32;
+
+}  // namespace
+
+void* TSyncSymbolTable::OccurrenceData(int symbol, int location) {
+    // Symbol + 1, so that no occurrence has null data.
+    return reinterpret_cast<void*>((uintptr_t(symbol + 1) << LocationBits) | uintptr_t(uint32_t(location)));
+}
+
+void* TSyncSymbolTable::ClientData(int slot) {
+    return reinterpret_cast<void*>(ClientTag | uintptr_t(slot));
+}
+
+void TSyncSymbolTable::PositionMoved(TCharPos oldPos, TCharPos newPos, void* data) {
+    const auto value = reinterpret_cast<uintptr_t>(data);
+    if (value == 0)
+        return;
+    TCharPos* target = nullptr;
+    if (value & ClientTag) {
+        const size_t slot = value & ~ClientTag;
+        if (slot < ClientPositions.size())
+            target = &ClientPositions[slot];
+    } else {
+        const size_t symbol = (value >> LocationBits) - 1, location = value & 0xFFFFFFFFU;
+        if (symbol < Symbols.size() && location < Symbols[symbol].Locations.size())
+            target = &Symbols[symbol].Locations[location];
+    }
+    if (target && *target == oldPos)
+        *target = newPos;
+}
+
+void TSyncSymbolTable::BuildLineIndex(TCharPos start, TCharPos after, int minCount, TEdTracker* tracker) {
+    if (tracker)
+        tracker->Clear();
+    LineOffset = start.LineNum;
+    Lines.assign(std::max(0, after.LineNum - start.LineNum + 1), {});
+    for (int s = 0; s < static_cast<int>(Symbols.size()); ++s) {
+        TSyncSymbol& symbol = Symbols[s];
+        symbol.TrackIndecies.assign(symbol.Locations.size(), -1);
+        if (static_cast<int>(symbol.Locations.size()) <= minCount) {
+            symbol.Locations.clear();
+            symbol.TrackIndecies.clear();
+            if (s < static_cast<int>(Origins.size()))
+                Origins[s].clear();
+            continue;
+        }
+        for (int k = 0; k < static_cast<int>(symbol.Locations.size()); ++k) {
+            const TCharPos location = symbol.Locations[k];
+            const int row = location.LineNum - LineOffset;
+            if (row < 0 || row >= static_cast<int>(Lines.size()))
+                continue;
+            auto& entries = Lines[row];
+            const auto place = std::ranges::find_if(entries, [&](const TSymbolCharPos& entry) {
+                return Symbols[entry.SyncSymbolIndex].Locations[entry.CharPosIndex].Index > location.Index;
+            });
+            entries.insert(place, {k, s});
+            if (tracker)
+                symbol.TrackIndecies[k] = tracker->AddPos(location, OccurrenceData(s, k));
+        }
+    }
+    UpdatePointOffsets();
+}
+
+void TSyncSymbolTable::UpdatePointOffsets() {
+    for (size_t s = 0; s < Origins.size() && s < Symbols.size(); ++s)
+        for (size_t k = 0; k < Origins[s].size() && k < Symbols[s].Locations.size(); ++k) {
+            const TPointOffset& origin = Origins[s][k];
+            const TCharPos location = Symbols[s].Locations[k];
+            if (origin.Point && location.LineNum >= 0 && origin.Offset < origin.Point->GetCount())
+                origin.Point->SetOffset(origin.Offset, {location.LineNum, location.Index});
+        }
+}
+
+const std::vector<TSymbolCharPos>* TSyncSymbolTable::Row(int line) const {
+    const int row = line - LineOffset;
+    return row >= 0 && row < static_cast<int>(Lines.size()) ? &Lines[row] : nullptr;
+}
+
+const TSyncSymbol* TSyncSymbolTable::SymbolOf(const TSymbolCharPos& entry) const {
+    return entry.SyncSymbolIndex >= 0 && entry.SyncSymbolIndex < static_cast<int>(Symbols.size())
+               ? &Symbols[entry.SyncSymbolIndex]
+               : nullptr;
+}
+
+const TCharPos* TSyncSymbolTable::LocationOf(const TSymbolCharPos& entry) const {
+    const TSyncSymbol* symbol = SymbolOf(entry);
+    return symbol && entry.CharPosIndex >= 0 && entry.CharPosIndex < static_cast<int>(symbol->Locations.size())
+               ? &symbol->Locations[entry.CharPosIndex]
+               : nullptr;
+}
+
+int TSyncSymbolTable::ActiveSymbol() const {
+    const auto active = std::ranges::find_if(Symbols, &TSyncSymbol::Active);
+    return active == Symbols.end() ? -1 : static_cast<int>(active - Symbols.begin());
+}
+
+bool TextHasBreak(std::string_view text, bool points) {
+    return text.find_first_of(points ? "\r\n" : "\r\n \t") != std::string_view::npos;
+}
+
+bool SyncEditRefuses(const TSyncSymbolTable& table, TQueryEdit event, TCharPos caret, bool insertMode,
+                     std::string_view text, bool points) {
+    const std::vector<TSymbolCharPos>* row = table.Row(caret.LineNum);
+    const auto anyEntry = [&](auto refuses) {
+        if (row)
+            for (const TSymbolCharPos& entry : *row)
+                if (const TCharPos* location = table.LocationOf(entry))
+                    if (refuses(location->Index, static_cast<int>(table.SymbolOf(entry)->FSymbol.size())))
+                        return true;
+        return false;
+    };
+    const int c = caret.Index;
+    switch (event) {
+        case TQueryEdit::DeleteLeft:
+            return !points && anyEntry([&](int loc, int bytes) { return c == loc || c == loc + bytes + 1; });
+        case TQueryEdit::DeleteRight:
+            return !points && anyEntry([&](int loc, int bytes) { return c == loc - 1 || (c == loc + bytes && bytes > 0); });
+        case TQueryEdit::InsertChar:
+        case TQueryEdit::InsertText:
+            if (!insertMode)
+                return anyEntry([&](int loc, int bytes) { return c == loc - 1 || c == loc + bytes; });
+            if (table.ActiveSymbol() < 0)
+                return false;
+            if (!text.empty() && (text[0] == '\r' || text[0] == '\n' || text[0] == '\t' || (!points && text[0] == ' ')))
+                return true;
+            return event == TQueryEdit::InsertText && TextHasBreak(text, points);
+        default: return false;
+    }
+}
+
+bool CanDeleteSyncRange(const TSyncSymbolTable& table, TCharPos start, TCharPos after) {
+    for (const TSyncSymbol& symbol : table.Symbols)
+        for (const TCharPos location : symbol.Locations) {
+            const TCharPos end{location.Index + static_cast<int>(symbol.FSymbol.size()), location.LineNum};
+            // Touching the start from the left, or starting at the end, counts as crossing.
+            const bool crosses = (start < location && after > end) ||
+                                 (location <= start && start <= end && after > end) ||
+                                 (start < location && location <= after && after <= end);
+            if (crosses)
+            return false;
+        }
+    return true;
+}
+
+TSyncSymbolTable SymbolsFromPoints(IOTASyncEditPoints& points, bool caseSensitive, bool& found) {
+    TSyncSymbolTable table;
+    std::map<std::string, size_t> names;
+    int editable = 0;
+    for (int i = 0; i < points.GetCount(); ++i) {
+        const Ref<IOTASyncEditPoint> point = points.GetPoints(i);
+        if (!point)
+            continue;
+        const std::string name = caseSensitive ? point->GetName() : LowerCase(point->GetName());
+        const auto [entry, added] = names.try_emplace(name, table.Symbols.size());
+        if (added) {
+            SetSymbolText(table.Symbols.emplace_back(), point->GetText());
+            table.Origins.emplace_back();
+        }
+        editable += point->GetEditable() ? 1 : 0;
+        TSyncSymbol& symbol = table.Symbols[entry->second];
+        for (int j = 0; j < point->GetCount(); ++j) {
+            const TOTACharPos offset = point->GetOffset(j);
+            symbol.Locations.push_back({offset.CharIndex, offset.Line});
+            table.Origins[entry->second].push_back({point, j});
+        }
+    }
+    found = points.GetCount() > 0 && editable > 0;
+    return table;
+}
+
+}  // namespace tavrin
