@@ -5,6 +5,7 @@
 
 #include "base/FlagSet.h"
 #include "plugin-api/CharPos.h"
+#include "plugin-api/SyncEdit.h"
 #include "plugin-api/SourceEditor.h"
 
 class QWidget;
@@ -140,6 +141,13 @@ struct IOTAEditBlock : virtual IInterface {
     virtual void Print() = 0;
     /// Without a name it asks the user. False when there is no block.
     virtual bool SaveToFile(std::string_view fileName) = 0;
+
+    // Sync edit of the block: its words, or with points the places to fill in, are edited together.
+    virtual TOTASyncMode GetSyncMode() = 0;
+    /// Only when a block is marked.
+    virtual void SyncEditBlock(const Ref<IOTASyncEditPoints>& points) = 0;
+    virtual int AddNotifier(const Ref<IOTASyncEditNotifier>& notifier) = 0;
+    virtual void RemoveNotifier(int index) = 0;
 };
 
 enum class TOTAModificationType { Saved, Unsaved, Any };

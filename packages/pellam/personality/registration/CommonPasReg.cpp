@@ -112,7 +112,7 @@ void TProductStartup::SarvikPostCreate() {
 void TProductStartup::AddFileType(std::string_view personality) {
     PersonalityServices()->AddFileType(personality, PascalFileType);
     AddFileTraits<IOpenFileAtCursorFileTrait, IInsertGuidFileTrait, IInsertCompilerOptionsTrait, ICommentSourceTrait,
-                  IBlockCompletionTrait, ICharacterSetsTrait>(personality, FTraits);
+                  IBlockCompletionTrait, ICharacterSetsTrait, ISyncEditIdentifierExclusionTrait>(personality, FTraits);
     PersonalityServices()->AddFileExtensions(personality, PascalFileType, PascalExtensions);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "base/Text.h"
 #include "pellam/Pellam.h"
+#include "plugin-api/SyncEdit.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/build/configurations/NamedOptionSet.h"
@@ -12,8 +14,7 @@
 /// What the core asks of a Pascal personality.
 namespace pellam {
 
-// TODO(insight): IMethodNavigationTrait, and ISyncEditIdentifierExclusionTrait, which excludes the reserved words but
-// "string" and is not for the default personality.
+// TODO(insight): IMethodNavigationTrait.
 class TPascalPersonalityTraits : public IOptionSetTrait,
                                  public IBlockCompletionTrait,
                                  public ICommentSourceTrait,
@@ -25,7 +26,8 @@ class TPascalPersonalityTraits : public IOptionSetTrait,
                                  public IViewMenuFormItemTrait,
                                  public IViewMenuToggleFormUnitItemTrait,
                                  public IProjectCompileMenuItemTrait,
-                                 public IModulesQueryFunctionsTrait {
+                                 public IModulesQueryFunctionsTrait,
+                                 public ISyncEditIdentifierExclusionTrait {
 public:
     Ref<IOptionSet> CreateOptionSet(std::string_view fileName, bool loadIfExists) override;
     void ToggleComment(TEditView& view) override { BlockComment(view, "//", "///"); }
@@ -57,6 +59,9 @@ public:
     bool CanCompile(const Ref<ICustomProject>& project) override;
 
     bool IsReservedWord(std::string_view word) override;
+    /// Reserved words are never linked, but "string" is: it is also the name of a type.
+    bool IsExcluded(std::string_view ident) override { return !SameText(ident, "string") && IsReservedWord(ident); }
+    bool IsCaseSensitive() override { return false; }
     /// The open form file of a unit if `wantForm` is set, and the open unit of a form file.
     TDocModule* FindModuleFile(std::string_view fileName, bool wantForm) override;
 };

@@ -2,11 +2,11 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor/services/OTAEditView.h"
 #include "tavrin/editor/services/ViewFace.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 
 namespace tavrin {
 namespace {
 
-// TODO(insight): GetSyncMode, SyncEditBlock and their notifiers, through the sync-edit manager
 class TOTAEditBlock : public IOTAEditBlock, TViewFace {
 public:
     explicit TOTAEditBlock(TEditView& view) : TViewFace(view) {}
@@ -79,6 +79,19 @@ public:
         else
             WriteFile(fileName, GetText());
         return true;
+    }
+
+    TOTASyncMode GetSyncMode() override { return SyncEditManager() ? SyncEditManager()->GetMode() : TOTASyncMode::None; }
+    void SyncEditBlock(const Ref<IOTASyncEditPoints>& points) override {
+        if (GetIsValid() && SyncEditManager())
+            SyncEditManager()->SyncEditBlock(FEditView->GetOTAEditView(), points);
+    }
+    int AddNotifier(const Ref<IOTASyncEditNotifier>& notifier) override {
+        return SyncEditManager() ? SyncEditManager()->AddNotifier(notifier) : -1;
+    }
+    void RemoveNotifier(int index) override {
+        if (SyncEditManager())
+            SyncEditManager()->RemoveNotifier(index);
     }
 
 private:

@@ -62,9 +62,13 @@ void TSyncSymbolTable::BuildLineIndex(TCharPos start, TCharPos after, int minCou
             if (row < 0 || row >= static_cast<int>(Lines.size()))
                 continue;
             auto& entries = Lines[row];
-            const auto place = std::ranges::find_if(entries, [&](const TSymbolCharPos& entry) {
-                return Symbols[entry.SyncSymbolIndex].Locations[entry.CharPosIndex].Index > location.Index;
-            });
+            // The row stays sorted by column: after all entries at or before this one.
+            const auto place = std::upper_bound(entries.begin(), entries.end(), location.Index,
+                                                [&](int index, const TSymbolCharPos& entry) {
+                                                    return index < Symbols[entry.SyncSymbolIndex]
+                                                                       .Locations[entry.CharPosIndex]
+                                                                       .Index;
+                                                });
             entries.insert(place, {k, s});
             if (tracker)
                 symbol.TrackIndecies[k] = tracker->AddPos(location, OccurrenceData(s, k));

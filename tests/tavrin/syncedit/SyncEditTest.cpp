@@ -1,0 +1,199 @@
+#include <gmock/gmock.h>
+
+#include "base/Streams.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdProcs.h"
+#include "tavrin/editor-core/kernel/EdTrackr.h"
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor/syncedit/SyncSymbols.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+/// The linked words with their occurrences, "word@line:index ...".
+std::vector<std::string> Linked(std::string_view text, TSyncParseOptions options = {}) {
+    std::vector<std::string> linked;
+    for (const TSyncSymbol& symbol : ParseSyncIdentifiers(text, {0, 1}, options).Symbols) {
+        if (symbol.Locations.size() < 2)
+            continue;
+        std::string entry = symbol.FSymbol;
+        for (const TCharPos location : symbol.Locations)
+            entry += " " + std::to_string(location.LineNum) + ":" + std::to_string(location.Index);
+        linked.push_back(entry);
+    }
+    return linked;
+}
+
+TEST(SyncEditParsing, LinksRepeatedWordsWhole) {
+    const struct {
+        std::string_view Text;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"Count := Count + Counter", {"Count 1:0 1:9"}},
+        {"a-Count; Count", {"Count 1:2 1:9"}},       // a minus does not swallow the C
+        {"0..Size; Size", {"Size 1:3 1:9"}},          // nor do the digits before a range
+        {"1e5 e5 e5", {"e5 1:4 1:7"}},                // an exponent after digits is the number's
+        {"x := 1.5D; 2S S", {}},                      // suffixes after digits, when no word goes on
+        {"2Sum Sum", {"Sum 1:1 1:5"}},                // ... but a word that goes on is a word
+        {"'Name' Name 'it''s Name' Name", {"Name 1:7 1:25"}},
+        {"List\n  list", {"List 1:0 2:2"}},           // case-blind, with the text of the first
+        {"\xD0\xB8\xD0\xBC\xD1\x8F + \xD0\xB8\xD0\xBC\xD1\x8F", {"\xD0\xB8\xD0\xBC\xD1\x8F 1:0 1:9"}},
+        {"a\xE3\x80\x80" "a", {"a 1:0 1:4"}},          // the ideographic space is a blank
+        {"{ Total } Total", {"Total 1:2 1:10"}},      // comments are text like any other
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_THAT(Linked(text), ElementsAreArray(expected)) << text;
+}
+
+TEST(SyncEditParsing, ATraitExcludesWordsAndMayKeepCase) {
+    TSyncParseOptions options;
+    options.IsExcluded = [](std::string_view word) { return word == "begin"; };
+    EXPECT_THAT(Linked("begin x begin x", options), ElementsAre("x 1:6 1:14"));
+    options.CaseSensitive = true;
+    EXPECT_THAT(Linked("List list List", options), ElementsAre("List 1:0 1:10"));
+    EXPECT_THAT(Linked(R"("a\"b" b)", {}), ElementsAre());
+}
+
+struct SyncTracking : testing::Test {
+    SyncTracking() {
+        NeedApplication();
+        InitEditorKernel();
+        NewEditor(View);
+    }
+    ~SyncTracking() override { DoneEditorKernel(); }
+
+    void Load(std::string text) {
+        TMemoryStream stream(std::move(text));
+        ReadFromStream(View, stream);
+    }
+    void Insert(TCharPos at, std::string_view text) { EkEval(View, {TReplaceRangeArgs{{at, at}, std::string(text)}}); }
+
+    /// The table of the text's identifiers, tracked.
+    void Track(std::string_view text) {
+        Table.Symbols = ParseSyncIdentifiers(text, {0, 1}, {}).Symbols;
+        Tracker.OnPosMoved = [this](TCharPos oldPos, TCharPos newPos, void*& data) {
+            Table.PositionMoved(oldPos, newPos, data);
+        };
+        Table.BuildLineIndex({0, 1}, {0, 1}, 1, &Tracker);
+    }
+
+    TEkView View;
+    TSyncSymbolTable Table;
+    TEdTracker Tracker{nullptr};
+};
+
+TEST_F(SyncTracking, OccurrencesFollowTheTextWhileTheTableChanges) {
+    Load("ab ab cd cd");
+    Tracker.SetEditBuffer(&View);
+    Track("ab ab cd cd");
+    // Growing the table would move the slots; positions are found by index, not by address.
+    Table.Symbols.reserve(Table.Symbols.capacity() + 16);
+    Table.Symbols[1].Locations.reserve(64);
+    Insert({3, 1}, "xy");
+    EXPECT_THAT(Table.Symbols[0].Locations, ElementsAre(TCharPos{0, 1}, TCharPos{5, 1}));
+    EXPECT_THAT(Table.Symbols[1].Locations, ElementsAre(TCharPos{8, 1}, TCharPos{11, 1}));
+}
+
+TEST_F(SyncTracking, EveryOccurrenceIsTrackedBeyond32767) {
+    std::string text;
+    for (int i = 0; i < 32770; ++i)
+        text += "a ";
+    Load(text);
+    Tracker.SetEditBuffer(&View);
+    Track(text);
+    ASSERT_EQ(Table.Symbols[0].Locations.size(), 32770U);
+    EXPECT_EQ(Tracker.Count(), 32770);
+    Insert({0, 1}, "b");
+    EXPECT_EQ(Table.Symbols[0].Locations.back(), (TCharPos{2 * 32769 + 1, 1}));
+    EXPECT_EQ(Table.Row(1)->size(), 32770U);
+}
+
+struct TPoint : IOTASyncEditPoint {
+    TPoint(std::string name, std::vector<TOTACharPos> offsets) : Name(std::move(name)), Offsets(std::move(offsets)) {}
+    void AddOffset(TOTACharPos offset) override { Offsets.push_back(offset); }
+    void RemoveOffset(int index) override { Offsets.erase(Offsets.begin() + index); }
+    int GetCount() override { return static_cast<int>(Offsets.size()); }
+    bool GetEditable() override { return true; }
+    std::string GetHint() override { return {}; }
+    std::string GetName() override { return Name; }
+    TOTACharPos GetOffset(int index) override { return Offsets.at(index); }
+    std::string GetText() override { return "i"; }
+    void SetEditable(bool) override {}
+    void SetHint(std::string_view) override {}
+    void SetName(std::string_view) override {}
+    void SetOffset(int index, TOTACharPos value) override { Offsets.at(index) = value; }
+    void SetText(std::string_view) override {}
+    bool GetMultiLine() override { return false; }
+    void SetMultiLine(bool) override {}
+    std::string Name;
+    std::vector<TOTACharPos> Offsets;
+};
+
+struct TPoints : IOTASyncEditPoints {
+    int AddPoint(const Ref<IOTASyncEditPoint>& point) override {
+        Items.push_back(point);
+        return GetCount() - 1;
+    }
+    void RemovePoint(const Ref<IOTASyncEditPoint>&) override {}
+    Ref<IOTASyncEditPoint> GetPoints(int index) override {
+        return index >= 0 && index < GetCount() ? Items[index] : nullptr;
+    }
+    int GetCount() override { return static_cast<int>(Items.size()); }
+    std::vector<Ref<IOTASyncEditPoint>> Items;
+};
+
+TEST(SyncEditPoints, EachLocationGoesBackToThePointItCameFrom) {
+    const auto first = New<TPoint>("i", std::vector<TOTACharPos>{{1, 4}});
+    const auto second = New<TPoint>("i", std::vector<TOTACharPos>{{1, 9}, {2, 3}});
+    const auto points = New<TPoints>();
+    points->AddPoint(first);
+    points->AddPoint(second);
+    bool found = false;
+    TSyncSymbolTable table = SymbolsFromPoints(*points, false, found);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(table.Symbols.size(), 1U);
+    for (TCharPos& location : table.Symbols[0].Locations)
+        location.Index += 2;
+    table.BuildLineIndex({0, 1}, {0, 2}, 0, nullptr);
+    EXPECT_THAT(first->Offsets, ElementsAre(TOTACharPos{1, 6}));
+    EXPECT_THAT(second->Offsets, ElementsAre(TOTACharPos{1, 11}, TOTACharPos{2, 5}));
+}
+
+TEST(SyncEditGuard, RefusesEditsBesideAnOccurrenceCountingBytes) {
+    // "имя" is six bytes and three UTF-16 units: its end is at byte 10.
+    TSyncSymbolTable table;
+    table.Symbols = ParseSyncIdentifiers("x = \xD0\xB8\xD0\xBC\xD1\x8F + \xD0\xB8\xD0\xBC\xD1\x8F", {0, 1}, {}).Symbols;
+    table.BuildLineIndex({0, 1}, {0, 1}, 1, nullptr);
+    table.Symbols[table.Symbols.size() - 1].Active = true;
+    using enum TQueryEdit;
+    const struct {
+        TQueryEdit Event;
+        int Caret;
+        bool Refused;
+    } cases[] = {
+        {DeleteLeft, 10, false},   // the occurrence's last character
+        {DeleteLeft, 11, true},    // the blank after it
+        {DeleteLeft, 7, false},    // inside, the UTF-16 length would have refused this
+        {DeleteLeft, 4, true},     // the blank before it
+        {DeleteRight, 3, true},
+        {DeleteRight, 10, true},
+        {DeleteRight, 6, false},
+    };
+    for (const auto& [event, caret, refused] : cases)
+        EXPECT_EQ(SyncEditRefuses(table, event, {caret, 1}, true, {}, false), refused)
+            << static_cast<int>(event) << " at " << caret;
+    EXPECT_TRUE(SyncEditRefuses(table, InsertChar, {6, 1}, true, " ", false));
+    EXPECT_FALSE(SyncEditRefuses(table, InsertChar, {6, 1}, true, " ", true));
+    EXPECT_TRUE(SyncEditRefuses(table, InsertText, {6, 1}, true, "a\nb", true));
+    EXPECT_TRUE(SyncEditRefuses(table, InsertChar, {10, 1}, false, "z", false));  // overwriting the blank after it
+    EXPECT_FALSE(CanDeleteSyncRange(table, {8, 1}, {12, 1}));
+    EXPECT_TRUE(CanDeleteSyncRange(table, {5, 1}, {9, 1}));
+    EXPECT_TRUE(CanDeleteSyncRange(table, {0, 1}, {2, 1}));
+}
+
+}  // namespace
+}  // namespace tavrin
