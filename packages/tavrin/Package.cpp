@@ -87,6 +87,7 @@
 #include "tavrin/workbench/history/HistoryView.h"
 #include "tavrin/workbench/history/LocalFileHistory.h"
 #include "tavrin/workbench/modules/ViewCommands.h"
+#include "tavrin/workbench/search/IDEInsightService.h"
 #include "tavrin/workbench/navigation/HistoryButtons.h"
 #include "tavrin/workbench/tools/Transfer.h"
 #include "tavrin/workbench/navigation/HistoryServices.h"
@@ -117,6 +118,7 @@ constexpr TUnit Units[] = {
     {"CoreAboutBox", InitAboutBox, DoneAboutBox},
 
     // workbench
+    {"IDEInsightService", InitIDEInsightService, DoneIDEInsightService},
     {"EnvironmentOptions", InitEnvironmentOptions, DoneEnvironmentOptions},
     {"OTAEnvironmentOptions", InitOTAEnvironmentOptions, DoneOTAEnvironmentOptions},
     {"EnvironmentPages", InitEnvironmentPages, DoneEnvironmentPages},
@@ -132,6 +134,7 @@ constexpr TUnit Units[] = {
     {"HelpSelector", InitHelpSelector, DoneHelpSelector},
     {"HistoryButtons", InitHistoryButtons},
     {"ViewCommands", InitViewCommands, DoneViewCommands},
+    {"IDEInsightCommands", InitIDEInsightCommands, DoneIDEInsightCommands},
     {"WindowList", InitWindowList},
     {"Desktop", nullptr, DoneDesktop},
 

@@ -7,6 +7,10 @@
 
 class QIcon;
 
+inline namespace tessel {
+class TActionList;
+}
+
 inline namespace dravel {
 
 /// One thing that the IDE's search windows find: shown by its title and description, run when the user picks it.
@@ -29,19 +33,52 @@ struct INTAIDEInsightItem : virtual IInterface {
 
 inline namespace dravel {
 
-/// The items of one category of the IDE's search.
+/// The items of one category of the IDE's search. A category that the user switched off is not asked for items.
 struct IOTAIDEInsightCategory : virtual IInterface {
+    virtual void ClearItems() = 0;
+    virtual std::string GetCaption() = 0;
+    virtual bool GetDisabled() = 0;
+    virtual void SetDisabled(bool disabled) = 0;
     virtual int GetCount() = 0;
     virtual Ref<INTAIDEInsightItem> GetItem(int index) = 0;
 };
 
+struct IOTAIDEInsightService;
+
+/// Asked for the items of a search each time the search window opens; what it adds that is not sticky is dropped when
+/// the window closes.
+struct IOTAIDEInsightNotifier : virtual IInterface {
+    virtual void RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>& context) = 0;
+};
+
+/// Offered beside IOTAIDEInsightNotifier by a notifier that wants to know when the items of a search are let go.
+struct IOTAIDEInsightItemsReleased : virtual IInterface {
+    virtual void ItemsReleased(const Ref<IInterface>& context) = 0;
+};
+
 /// Where plug-ins add what the IDE's search finds: `Service<IOTAIDEInsightService>()`.
 struct IOTAIDEInsightService : virtual IInterface {
-    /// The category is made on its first item.
+    /// The category is made on its first item; an empty one puts the item at the top of the results.
     virtual void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) = 0;
-    /// Null when it has no items.
-    virtual Ref<IOTAIDEInsightCategory> GetCategory(std::string_view name) = 0;
+    /// Every entry of that very item.
     virtual void RemoveItem(const Ref<INTAIDEInsightItem>& item) = 0;
+    virtual int AddNotifier(const Ref<IOTAIDEInsightNotifier>& notifier) = 0;
+    /// An index that was never handed out is ignored.
+    virtual void RemoveNotifier(int index) = 0;
+    virtual int CategoryCount() = 0;
+    /// Throws for an index outside the categories.
+    virtual Ref<IOTAIDEInsightCategory> GetCategory(int index) = 0;
+    /// Null when there is none and it is not to be made.
+    virtual Ref<IOTAIDEInsightCategory> GetCategory(std::string_view name, bool create = false) = 0;
+    /// Opens the search window and runs what the user picks.
+    virtual void Invoke() = 0;
+};
+
+/// The part of the search service that takes whole lists of commands: each command with a category becomes an item.
+struct INTAIDEInsightService : virtual IInterface {
+    /// An empty category means "Commands". The list must outlive its registration or be removed first.
+    virtual int AddActionList(TActionList* actionList, std::string_view titlePrefix, std::string_view category) = 0;
+    virtual void RemoveActionList(int index) = 0;
 };
 
 }  // namespace dravel

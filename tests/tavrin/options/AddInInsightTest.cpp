@@ -18,6 +18,10 @@ using TItems = std::vector<Ref<INTAIDEInsightItem>>;
 class TCategory : public IOTAIDEInsightCategory {
 public:
     explicit TCategory(TItems& items) : FItems(items) {}
+    void ClearItems() override { FItems.clear(); }
+    std::string GetCaption() override { return "Preferences"; }
+    bool GetDisabled() override { return false; }
+    void SetDisabled(bool) override {}
     int GetCount() override { return static_cast<int>(FItems.size()); }
     Ref<INTAIDEInsightItem> GetItem(int index) override { return FItems.at(index); }
     TItems& FItems;
@@ -30,7 +34,12 @@ public:
         EXPECT_EQ(category, "Preferences");
         Items.push_back(item);
     }
-    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view) override { return New<TCategory>(Items); }
+    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view, bool) override { return New<TCategory>(Items); }
+    Ref<IOTAIDEInsightCategory> GetCategory(int) override { return New<TCategory>(Items); }
+    int AddNotifier(const Ref<IOTAIDEInsightNotifier>&) override { return -1; }
+    void RemoveNotifier(int) override {}
+    int CategoryCount() override { return 1; }
+    void Invoke() override {}
     void RemoveItem(const Ref<INTAIDEInsightItem>& item) override { std::erase(Items, item); }
 
     /// Each as "description: title".

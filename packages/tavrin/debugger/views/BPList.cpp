@@ -13,6 +13,8 @@
 #include "controls/PropControls.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/IDEInsight.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/BreakpointDlg.h"
 #include "tavrin/debugger/BreakpointLines.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -227,10 +229,13 @@ TBPWindow::TBPWindow()
     DebugMgr->EvCurrentProcessChanged.Add(this, [this] { FTree->Invalidate(); });
     DebugMgr->EvCurrentDebuggerChanged.Add(this, [this] { FTree->Invalidate(); });
     UpdateContents();
-    // TODO(ide-insight): the window's commands join the IDE's command search, under the window's caption.
+    if (const auto insight = Service<INTAIDEInsightService>())
+        FInsightCommands = insight->AddActionList(ToolActionList, "", BreakpointCaption);
 }
 
 TBPWindow::~TBPWindow() {
+    if (const auto insight = Service<INTAIDEInsightService>())
+        insight->RemoveActionList(FInsightCommands);
     FTree->Clear();
     Expire();
 }
@@ -241,7 +246,12 @@ void TBPWindow::BuildCommands() {
         return [this, command] { return RowCommands(FocusedRow()).Has(command); };
     };
     const auto any = [] { return !AllBreakpoints().empty(); };
-    const auto add = [this](TActionInfo info) { return ToolActionList->Add(std::move(info)); };
+    // The category names them in the IDE's command search and in the toolbar's customizing.
+    const auto add = [this](TActionInfo info) {
+        if (info.Category.empty())
+            info.Category = "Breakpoints";
+        return ToolActionList->Add(std::move(info));
+    };
     FAddSourceCmd = add({.Name = "AddSourceBreakpointCommand",
                          .Caption = "&Source Breakpoint...",
                          .Icon = "gutter-break",

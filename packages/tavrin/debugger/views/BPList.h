@@ -68,6 +68,8 @@ private:
     /// For a click on a row.
     TMenu* FRowMenu = nullptr;
     TAction* FAddSourceCmd = nullptr;
+    /// The registration of the window's commands with the IDE's search.
+    int FInsightCommands = -1;
 };
 
 TBPWindow& BreakpointWindow();

@@ -8,6 +8,8 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/IDEInsight.h"
+#include "plugin-api/Services.h"
 #include "plugin-api/MainWindowServices.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
@@ -116,7 +118,8 @@ TProjectManagerForm::TProjectManagerForm()
     SetKeyMapName(*this, "projectMgr");
     BuildViewCommands();
     BuildToolbar();
-    // TODO(ide-insight): list ToolActionList under "Project Manager".
+    if (const auto insight = Service<INTAIDEInsightService>())
+        FInsightCommands = insight->AddActionList(ToolActionList, "", Title);
 
     LoadColumnWidth(*FTree, TProjectTree::FileColumn, "Header0");
     LoadColumnWidth(*FTree, TProjectTree::PathColumn, "Header1");
@@ -142,6 +145,8 @@ TProjectManagerForm::TProjectManagerForm()
 }
 
 TProjectManagerForm::~TProjectManagerForm() {
+    if (const auto insight = Service<INTAIDEInsightService>())
+        insight->RemoveActionList(FInsightCommands);
     Expire();
     GetNodeStates = nullptr;
 }

@@ -27,6 +27,9 @@ public:
     void SaveWindowState(TCustomIniFile& desktop, bool isProject) override;
 
 private:
+    /// The registration of the window's commands with the IDE's search.
+    int FInsightCommands = -1;
+
     void RefreshDisplay();
     void ModuleActivated(TDocModule* module);
     void SetShowPath(bool show);

@@ -120,9 +120,8 @@ public:
     }
 };
 
-/// Null while the IDE offers no search of its own; the pages are then only recorded.
+/// Null before the IDE's search is there, or after it has gone; the pages are then only recorded.
 Ref<IOTAIDEInsightService> InsightService() {
-    // TODO(ide-insight): the IDE's search window offers IOTAIDEInsightService through the services object.
     return Service<IOTAIDEInsightService>();
 }
 

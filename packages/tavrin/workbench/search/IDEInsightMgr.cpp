@@ -6,7 +6,10 @@
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
+#include "tavrin/workbench/search/IDEInsightService.h"
 
 namespace tavrin {
 
@@ -62,8 +65,79 @@ int MatchesFilter(INTAIDEInsightItem& item, const TStrings& words) {
 
 }  // namespace
 
+namespace {
+
+class TCategoryIntf : public IOTAIDEInsightCategory {
+public:
+    TCategoryIntf(TBaseIDEInsightManager& manager, TIDEInsightCategory& category)
+        : FManager(manager), FCategory(category) {}
+
+    void ClearItems() override { FCategory.Items.clear(); }
+    std::string GetCaption() override { return FCategory.Caption; }
+    bool GetDisabled() override { return FCategory.Disabled; }
+    void SetDisabled(bool disabled) override { FCategory.Disabled = disabled; }
+    int GetCount() override { return static_cast<int>(FCategory.Items.size()); }
+    Ref<INTAIDEInsightItem> GetItem(int index) override { return FCategory.Items.at(index)->Item; }
+
+private:
+    [[maybe_unused]] TBaseIDEInsightManager& FManager;
+    TIDEInsightCategory& FCategory;
+};
+
+template <class F>
+void Swallowing(F&& call) {
+    try {
+        call();
+    } catch (...) {
+        // A source that fails gives nothing to this search; the others still do.
+    }
+}
+
+}  // namespace
+
+Ref<IOTAIDEInsightCategory> CategoryIntf(TBaseIDEInsightManager& manager, TIDEInsightCategory& category) {
+    return New<TCategoryIntf>(manager, category);
+}
+
+TBaseIDEInsightManager::TBaseIDEInsightManager() = default;
+
+TBaseIDEInsightManager::~TBaseIDEInsightManager() {
+    FNotifiers.Clear();
+    // The sources take their items out of this manager as they go, so they end while the lists are whole.
+    FActionSources.clear();
+}
+
+int TBaseIDEInsightManager::AddActionList(TActionList& actionList, std::string_view titlePrefix,
+                                          std::string_view category) {
+    FActionSources.push_back(std::make_unique<TFAIActionManager>(*this, actionList, titlePrefix, category));
+    return static_cast<int>(FActionSources.size()) - 1;
+}
+
+void TBaseIDEInsightManager::RemoveActionList(int index) {
+    if (index >= 0 && index < static_cast<int>(FActionSources.size()))
+        FActionSources[index].reset();
+}
+
+Ref<IOTAIDEInsightCategory> TBaseIDEInsightManager::GetCategoryIntf(int index) {
+    return CategoryIntf(*this, *FCategories.at(index));
+}
+
+Ref<IOTAIDEInsightCategory> TBaseIDEInsightManager::GetCategoryIntf(std::string_view name) {
+    TIDEInsightCategory* category = GetCategory(name, false);
+    return category ? CategoryIntf(*this, *category) : nullptr;
+}
+
 void TBaseIDEInsightManager::NotifyLoading() {
-    // TODO(ide-insight): ask the notifiers and the action-list sources of the IDE search service for their items.
+    // Whatever the notifiers add goes to this manager, whichever window asked.
+    const Ref<IOTAIDEInsightService> service = New<TIDEInsightService>(*this);
+    for (const auto& notifier : FNotifiers)
+        Swallowing([&] { notifier->RequestingItems(service, Context); });
+    for (const auto& source : FActionSources)
+        if (source)
+            Swallowing([&] {
+                if (!GetCategory(source->Category(), true)->Disabled)
+                    source->AddComponents(*service);
+            });
 }
 
 void TBaseIDEInsightManager::ReadCategoryStates() {
@@ -131,6 +205,9 @@ void TBaseIDEInsightManager::UpdateItems() {
 }
 
 void TBaseIDEInsightManager::UnloadItems() {
+    for (const auto& notifier : FNotifiers)
+        if (const auto released = Supports<IOTAIDEInsightItemsReleased>(notifier))
+            Swallowing([&] { released->ItemsReleased(Context); });
     auto unload = [](TIDEInsightItems& items) { std::erase_if(items, [](const auto& e) { return !e->Item->GetSticky(); }); };
     unload(FItems);
     for (const auto& category : FCategories)

@@ -6,8 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/NotifierList.h"
 #include "base/Text.h"
 #include "plugin-api/IDEInsight.h"
+
+inline namespace tessel {
+class TActionList;
+}
 
 inline namespace kiriv {
 class TVirtualNode;
@@ -61,12 +66,14 @@ TStrings SplitFilterWords(std::string_view text);
 /// The 1-based place of the word in the text, without regard to case; 0 when it is not there.
 int PatternMatch(std::string_view text, std::string_view word);
 
+class TFAIActionManager;
+
 class TBaseIDEInsightManager {
 public:
-    TBaseIDEInsightManager() = default;
+    TBaseIDEInsightManager();
     TBaseIDEInsightManager(const TBaseIDEInsightManager&) = delete;
     TBaseIDEInsightManager& operator=(const TBaseIDEInsightManager&) = delete;
-    virtual ~TBaseIDEInsightManager() = default;
+    virtual ~TBaseIDEInsightManager();
 
     /// Where the disabled categories are kept; empty keeps none.
     virtual std::string GetSettingsSection() = 0;
@@ -82,17 +89,31 @@ public:
     /// Every entry of that very item.
     void RemoveItem(const Ref<INTAIDEInsightItem>& item);
 
+    int AddNotifier(Ref<IOTAIDEInsightNotifier> notifier) { return FNotifiers.Add(std::move(notifier)); }
+    /// An index outside the list is ignored.
+    void RemoveNotifier(int index) { FNotifiers.Remove(index); }
+    /// Each command of the list that has a category becomes a sticky item, the first time the items are loaded. An
+    /// empty category means "Commands".
+    int AddActionList(TActionList& actionList, std::string_view titlePrefix, std::string_view category);
+    void RemoveActionList(int index);
+
     int CategoryCount() const { return static_cast<int>(FCategories.size()); }
     TIDEInsightCategory& GetCategory(int index) const { return *FCategories.at(index); }
     /// By exact caption; null when there is none and it is not to be made.
     TIDEInsightCategory* GetCategory(std::string_view name, bool create);
     TIDEInsightCategory& CreateCategory(std::string_view name);
+    /// The category as plug-ins see it. Ordinals outside the list throw.
+    Ref<IOTAIDEInsightCategory> GetCategoryIntf(int index);
+    /// Null when no category has that caption.
+    Ref<IOTAIDEInsightCategory> GetCategoryIntf(std::string_view name);
     const TIDEInsightItems& UncategorisedItems() const { return FItems; }
 
     void LoadItems();
     void UpdateItems();
-    /// Drops what is not sticky; the categories stay.
+    /// Tells the notifiers that the items of the search are let go, and drops what is not sticky; the categories stay.
     void UnloadItems();
+    /// Passed to the notifiers; nothing sets it in the IDE itself.
+    Ref<IInterface> Context;
 
     /// Rebuilds the tree: the uncategorised items that match, then a node for each enabled category with matches.
     void Filter(std::string_view text, TVirtualTree& tree);
@@ -108,6 +129,12 @@ private:
     /// Captions compare exactly.
     std::map<std::string, TIDEInsightCategory*, std::less<>> FCategoryNames;
     TIDEInsightItems FItems;
+    TNotifierList<IOTAIDEInsightNotifier> FNotifiers;
+    /// Removed sources leave an empty slot, so that the indexes of the others stay.
+    std::vector<std::unique_ptr<TFAIActionManager>> FActionSources;
 };
+
+/// The categories of a search as plug-ins reach them: a view of one category that the manager owns.
+Ref<IOTAIDEInsightCategory> CategoryIntf(TBaseIDEInsightManager& manager, TIDEInsightCategory& category);
 
 }  // namespace tavrin

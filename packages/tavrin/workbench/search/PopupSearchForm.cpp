@@ -94,6 +94,7 @@ bool TPopupSearchForm::Execute() {
 }
 
 void TPopupSearchForm::Filter(const std::string& text) {
+    FLastFiltered = text;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const TFinally restore([] { QApplication::restoreOverrideCursor(); });
     FManager.Filter(text, *FDrawTree);
@@ -178,9 +179,15 @@ bool TPopupSearchForm::CloseQuery(TModalResult result) {
     return true;
 }
 
+bool TPopupSearchForm::FilterPending() const {
+    return FFilterEdit->FilterPending() || FLastFiltered != Text(FFilterEdit);
+}
+
 void TPopupSearchForm::RunPendingFilter() {
-    if (FFilterEdit->FilterPending())
-        FFilterEdit->Flush();
+    // Any change counts, not only letters and digits: Enter right after "_" or a Backspace acts on what the box holds.
+    FFilterEdit->Flush();
+    if (FLastFiltered != Text(FFilterEdit))
+        Filter(Text(FFilterEdit));
 }
 
 void TPopupSearchForm::CheckClose() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     void ClearItems();
 
     TFilterEdit& FilterEdit() const { return *FFilterEdit; }
+    /// Whether the box holds text that the results do not show yet.
+    bool FilterPending() const;
     TVirtualTree& DrawTree() const { return *FDrawTree; }
 
 protected:
@@ -62,6 +65,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool CloseQuery(TModalResult result) override;
 
+    TBaseIDEInsightManager& Manager() const { return FManager; }
+
     /// Room between the tree and the buttons, for a descendant's controls.
     QWidget* const ExtraPanel;
 
@@ -77,6 +82,8 @@ private:
     TVirtualTree* FDrawTree;
     QPushButton *FOKBtn, *FCancelBtn;
     INTAIDEInsightItemArray FChosen;
+    /// What the results show; none before the first run.
+    std::optional<std::string> FLastFiltered;
     bool FShown = false;
 };
 

@@ -1,0 +1,311 @@
+#include "tavrin/workbench/search/IDEInsightItems.h"
+
+#include <QKeySequence>
+
+#include "base/Paths.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/project-manager/window/ProjectFrm.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/history/FileHist.h"
+#include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/repository/gallery/Gallery.h"
+#include "tavrin/workbench/desktop/DesktopStates.h"
+#include "tavrin/workbench/modules/BrowseOptionDlg.h"
+#include "tavrin/workbench/search/IDEInsightMgr.h"
+#include "ui/Actions.h"
+#include "ui/Images.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+
+std::string StripAmpersand(std::string_view caption) {
+    static constexpr std::string_view doubled = "&&", placeholder = "!@DbL_AmP@!";
+    std::string text(caption);
+    const bool hasDoubled = text.find(doubled) != std::string::npos;
+    if (hasDoubled)
+        text = ReplaceStr(text, doubled, placeholder);
+    std::erase(text, '&');
+    text = Trim(text);
+    return hasDoubled ? ReplaceStr(text, placeholder, "&") : text;
+}
+
+bool TBaseIDEInsightItem::GetGlyph(QIcon& glyph) {
+    if (!FGlyph) {
+        QIcon painted;
+        FGlyph = Draw(painted) ? painted : QIcon();
+    }
+    glyph = *FGlyph;
+    return true;
+}
+
+// Commands
+
+TFAIAction::TFAIAction(TAction& action, std::string_view titlePrefix) : FAction(&action), FTitlePrefix(titlePrefix) {}
+
+void TFAIAction::Execute() {
+    if (FAction)
+        FAction->Execute();
+}
+
+std::string TFAIAction::GetDescription() {
+    return FAction ? FromQt(FAction->shortcut().toString(QKeySequence::PortableText)) : std::string();
+}
+
+std::string TFAIAction::GetTitle() {
+    if (!FAction)
+        return {};
+    std::string title;
+    if (!FTitlePrefix.empty())
+        title += FTitlePrefix + " | ";
+    if (!FAction->Category().empty())
+        title += FAction->Category() + " | ";
+    const std::string hint = FromQt(FAction->toolTip());
+    // Qt makes up a tool tip from the caption when none was given; only one of our own counts as a hint.
+    const std::string caption = StripAmpersand(FAction->Caption());
+    return title + (!hint.empty() && hint != caption ? hint : caption);
+}
+
+bool TFAIAction::GetVisible() {
+    return FAction && FAction->isVisible() && FAction->isEnabled();
+}
+
+void TFAIAction::Update() {
+    if (FAction)
+        FAction->Update();
+}
+
+bool TFAIAction::Draw(QIcon& glyph) {
+    if (!FAction || FAction->icon().isNull())
+        return false;
+    glyph = FAction->icon();
+    return true;
+}
+
+TFAIActionManager::TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList,
+                                     std::string_view titlePrefix, std::string_view category)
+    : FOwner(owner), FActionList(&actionList), FTitlePrefix(titlePrefix),
+      FCategory(category.empty() ? sCommandsCategory : category) {}
+
+TFAIActionManager::~TFAIActionManager() {
+    for (const auto& item : FItems)
+        FOwner.RemoveItem(item);
+}
+
+void TFAIActionManager::AddComponents(IOTAIDEInsightService& service) {
+    // An action that was destroyed since leaves the search; its item no longer reaches it.
+    std::erase_if(FItems, [&](const Ref<TFAIAction>& item) {
+        if (item->Action())
+            return false;
+        service.RemoveItem(item);
+        return true;
+    });
+    if (!std::exchange(FFirstLoad, false) || !FActionList)
+        return;
+    for (TAction* action : FActionList->Actions()) {
+        if (action->Category().empty())
+            continue;
+        const auto& item = FItems.emplace_back(New<TFAIAction>(*action, FTitlePrefix));
+        service.AddItem(item, FCategory);
+    }
+}
+
+// New items
+
+TFAIGalleryItem::TFAIGalleryItem(std::unique_ptr<TGalleryItem> item) : FItem(std::move(item)) {}
+
+TFAIGalleryItem::~TFAIGalleryItem() = default;
+
+void TFAIGalleryItem::Execute() {
+    const TBrowseOptions offered = FItem->GetBrowseOptions() - TBrowseOption::Internal;
+    int ways = 0;
+    for (const TBrowseOption option : {TBrowseOption::Copy, TBrowseOption::Inherit, TBrowseOption::Reference})
+        ways += offered.Has(option);
+    TBrowseOption choice = TBrowseOption::Internal;
+    if (ways > 1 && !ShowBrowseOptionDialog(FItem->Name, offered, choice))
+        return;
+    RunGalleryItem(*FItem, choice);
+}
+
+std::string TFAIGalleryItem::GetDescription() {
+    std::string description = FItem->Description;
+    if (FItem->GetBrowseOptions().Has(TBrowseOption::Inherit))
+        description = description.empty() ? "inheritable" : "inheritable - " + description;
+    return description;
+}
+
+std::string TFAIGalleryItem::GetTitle() {
+    return FItem->Name;
+}
+
+bool TFAIGalleryItem::GetVisible() {
+    return IsItemVisible(*FItem);
+}
+
+bool TFAIGalleryItem::Draw(QIcon& glyph) {
+    glyph = FItem->Icon.Image;
+    return !glyph.isNull();
+}
+
+// Files and projects
+
+void TFAIEditBuffer::Execute() {
+    if (const auto editors = Service<IOTAEditorServices>())
+        for (const auto& buffer : editors->GetEditBuffers())
+            if (buffer->GetFileName() == FileName()) {
+                buffer->Show();
+                return;
+            }
+    TFAIFile::Execute();
+}
+
+void TFAIRecentFile::Execute() {
+    TClosedFileList& list = FIsProject ? ClosedProjectList : ClosedFileList;
+    if (TClosedFile* entry = list.Find(FileName()))
+        entry->ReOpen();
+}
+
+std::string TFAIProject::GetTitle() {
+    return ExtractFileName(ChangeFileExt(FileName(), ""));
+}
+
+void TFAIProject::Execute() {
+    FocusWindow(ProjectManagerForm());
+    for (TBaseProject* project : MainProjectGroup().GetItems())
+        if (project->GetFileName() == FileName()) {
+            MainProjectGroup().ActivateProject(project);
+            return;
+        }
+}
+
+// Desktops
+
+void TFAIDesktopStateItem::Execute() {
+    if (const TDesktopState* state = DesktopStates().Find(FDisplayName))
+        state->Load();
+}
+
+bool TFAIDesktopStateItem::Draw(QIcon& glyph) {
+    glyph = ThemeIcon("view-split-left-right");
+    return !glyph.isNull();
+}
+
+// Option pages
+
+void TIDEInsightEnvPageManager::AddPages(IOTAIDEInsightService& /*service*/) {
+    if (!std::exchange(FNeedsLoad, false))
+        return;
+    // TODO(ide-insight): read each environment option page's description with the option-page scanner and add the
+    // page and each of its labelled controls under "Preferences".
+}
+
+// The default sources
+
+namespace {
+
+/// The category to fill, unless the user switched it off.
+Ref<IOTAIDEInsightCategory> Wanted(IOTAIDEInsightService& service, std::string_view caption) {
+    auto category = service.GetCategory(caption, true);
+    return category && !category->GetDisabled() ? category : nullptr;
+}
+
+template <class F>
+void Swallowing(F&& fill) {
+    try {
+        fill();
+    } catch (...) {
+        // One source that fails leaves the other categories filled.
+    }
+}
+
+TIDEInsightEnvPageManager* EnvPageManager = nullptr;
+
+void AddClosed(IOTAIDEInsightService& service, std::string_view caption, const TClosedFileList& list, bool projects) {
+    if (!Wanted(service, caption))
+        return;
+    for (const auto& entry : list.Items())
+        if (entry->GetValid())
+            service.AddItem(New<TFAIRecentFile>(entry->FileName, projects), caption);
+}
+
+}  // namespace
+
+void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
+    if (!service)
+        return;
+    if (Wanted(*service, sNewItemsCategory))
+        Swallowing([&] {
+            const bool showAll = std::exchange(ShowAllGalleryItems, false);
+            TGalleryItems items;
+            try {
+                items = LoadGallery();
+            } catch (...) {
+                ShowAllGalleryItems = showAll;
+                throw;
+            }
+            ShowAllGalleryItems = showAll;
+            for (auto& item : items)
+                service->AddItem(New<TFAIGalleryItem>(std::move(item)), sNewItemsCategory);
+        });
+    if (Wanted(*service, sOpenFilesCategory))
+        Swallowing([&] {
+            if (const auto editors = Service<IOTAEditorServices>())
+                for (const auto& buffer : editors->GetEditBuffers())
+                    if (buffer->GetEditViewCount() > 0)
+                        service->AddItem(New<TFAIEditBuffer>(buffer->GetFileName()), sOpenFilesCategory);
+        });
+    AddClosed(*service, sRecentFilesCategory, ClosedFileList, false);
+    AddClosed(*service, sRecentProjectsCategory, ClosedProjectList, true);
+    if (Wanted(*service, sCodeTemplatesCategory)) {
+        // TODO(ide-insight): the templates of the top edit buffer's kind, from the code-template service, each
+        // inserted into the top edit view when chosen.
+    }
+    if (Wanted(*service, sDesktopsCategory))
+        for (const TDesktopState* state : DesktopStates().Items())
+            service->AddItem(New<TFAIDesktopStateItem>(state->DisplayName()), sDesktopsCategory);
+    if (Wanted(*service, sProjectsCategory))
+        for (TBaseProject* project : MainProjectGroup().GetItems())
+            service->AddItem(New<TFAIProject>(project->GetFileName()), sProjectsCategory);
+    if (EnvPageManager && Wanted(*service, "Preferences"))
+        EnvPageManager->AddPages(*service);
+}
+
+namespace {
+
+struct TDefaultSources {
+    TIDEInsightEnvPageManager EnvPages;
+    int Notifier = -1, Commands = -1;
+};
+
+std::unique_ptr<TDefaultSources> DefaultSources;
+
+}  // namespace
+
+void RegisterDefaultIDEInsights() {
+    const auto service = Service<IOTAIDEInsightService>();
+    const auto lists = Supports<INTAIDEInsightService>(service);
+    if (!service || !lists || DefaultSources)
+        return;
+    DefaultSources = std::make_unique<TDefaultSources>();
+    EnvPageManager = &DefaultSources->EnvPages;
+    DefaultSources->Notifier = service->AddNotifier(New<TDefaultIDEInsightNotifier>());
+    if (const auto ide = Service<INTAServices>(); ide && ide->GetActionList())
+        DefaultSources->Commands = lists->AddActionList(ide->GetActionList(), "", "");
+}
+
+void UnregisterDefaultIDEInsights() {
+    if (!DefaultSources)
+        return;
+    if (const auto service = Service<IOTAIDEInsightService>()) {
+        service->RemoveNotifier(DefaultSources->Notifier);
+        if (const auto lists = Supports<INTAIDEInsightService>(service))
+            lists->RemoveActionList(DefaultSources->Commands);
+    }
+    EnvPageManager = nullptr;
+    DefaultSources.reset();
+}
+
+}  // namespace tavrin

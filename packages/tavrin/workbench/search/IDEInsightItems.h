@@ -1,0 +1,177 @@
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/IDEInsight.h"
+#include "ui/Actions.h"
+#include "tavrin/workbench/search/FileInsightItems.h"
+
+
+/// What the IDE's search finds out of the box, and the sources that hand it to the search service.
+namespace tavrin {
+
+class TBaseIDEInsightManager;
+class TGalleryItem;
+class TBaseProject;
+
+/// The caption without its accelerator marks: "&&" stays as one "&", a single "&" goes, and so do outer blanks.
+std::string StripAmpersand(std::string_view caption);
+
+/// An item whose glyph is painted once, on first use.
+class TBaseIDEInsightItem : public INTAIDEInsightItem {
+public:
+    void Execute() override {}
+    std::string GetDescription() override { return {}; }
+    bool GetDescriptionSearchable() override { return true; }
+    bool GetGlyph(QIcon& glyph) override;
+    bool GetSticky() override { return false; }
+    std::string GetTitle() override { return {}; }
+    bool GetVisible() override { return true; }
+    void Update() override {}
+
+protected:
+    /// Answers whether there is a glyph.
+    virtual bool Draw(QIcon& glyph) = 0;
+
+private:
+    std::optional<QIcon> FGlyph;
+};
+
+/// A command: "prefix | category | hint or caption", found by that alone, shown with its shortcut. Once the action is
+/// gone the item is hidden and does nothing.
+class TFAIAction : public TBaseIDEInsightItem {
+public:
+    TFAIAction(TAction& action, std::string_view titlePrefix);
+
+    TAction* Action() const { return FAction; }
+
+    void Execute() override;
+    std::string GetDescription() override;
+    bool GetDescriptionSearchable() override { return false; }
+    bool GetSticky() override { return true; }
+    std::string GetTitle() override;
+    bool GetVisible() override;
+    void Update() override;
+
+protected:
+    bool Draw(QIcon& glyph) override;
+
+private:
+    QPointer<TAction> FAction;
+    std::string FTitlePrefix;
+};
+
+/// The source for one list of commands: each command with a category becomes an item, once; the items are sticky.
+class TFAIActionManager {
+public:
+    /// An empty category becomes "Commands".
+    TFAIActionManager(TBaseIDEInsightManager& owner, TActionList& actionList, std::string_view titlePrefix,
+                      std::string_view category);
+    /// Takes its items out of the search.
+    ~TFAIActionManager();
+
+    const std::string& Category() const { return FCategory; }
+    void AddComponents(IOTAIDEInsightService& service);
+
+private:
+    TBaseIDEInsightManager& FOwner;
+    QPointer<TActionList> FActionList;
+    std::string FTitlePrefix, FCategory;
+    bool FFirstLoad = true;
+    std::vector<Ref<TFAIAction>> FItems;
+};
+
+/// What File > New offers: found by name and description, shown with its personality and whether it inherits.
+class TFAIGalleryItem : public TBaseIDEInsightItem {
+public:
+    explicit TFAIGalleryItem(std::unique_ptr<TGalleryItem> item);
+    ~TFAIGalleryItem() override;
+
+    /// Asks how to create it when it can be made in more than one way; a cancel does nothing.
+    void Execute() override;
+    std::string GetDescription() override;
+    std::string GetTitle() override;
+    bool GetVisible() override;
+
+protected:
+    bool Draw(QIcon& glyph) override;
+
+private:
+    std::unique_ptr<TGalleryItem> FItem;
+};
+
+/// A file open in the editor, brought to the front.
+class TFAIEditBuffer : public TFAIFile {
+public:
+    using TFAIFile::TFAIFile;
+    void Execute() override;
+};
+
+/// A file or project closed lately, opened again as it was.
+class TFAIRecentFile : public TFAIFile {
+public:
+    TFAIRecentFile(std::string_view fileName, bool isProject) : TFAIFile(fileName), FIsProject(isProject) {}
+    void Execute() override;
+
+private:
+    bool FIsProject;
+};
+
+/// A project of the open group, made the active one.
+class TFAIProject : public TFAIFile {
+public:
+    using TFAIFile::TFAIFile;
+    void Execute() override;
+    std::string GetDescription() override { return FileName(); }
+    bool GetDescriptionSearchable() override { return true; }
+    std::string GetTitle() override;
+};
+
+/// A desktop layout, applied without becoming the selected one.
+class TFAIDesktopStateItem : public TBaseIDEInsightItem {
+public:
+    explicit TFAIDesktopStateItem(std::string_view displayName) : FDisplayName(displayName) {}
+    void Execute() override;
+    std::string GetTitle() override { return FDisplayName; }
+
+protected:
+    bool Draw(QIcon& glyph) override;
+
+private:
+    std::string FDisplayName;
+};
+
+/// The pages of Tools > Options and the labelled controls on them, under "Preferences"; read once, when the category
+/// is first wanted.
+class TIDEInsightEnvPageManager {
+public:
+    void AddPages(IOTAIDEInsightService& service);
+
+private:
+    bool FNeedsLoad = true;
+};
+
+/// Each search asks it for new items, open files, lately closed files and projects, desktops, the projects of the
+/// group and the option pages, each category unless the user switched it off.
+class TDefaultIDEInsightNotifier : public IOTAIDEInsightNotifier {
+public:
+    void RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>& context) override;
+};
+
+/// The captions of the built-in categories.
+inline constexpr char sNewItemsCategory[] = "New Items", sOpenFilesCategory[] = "Open Files",
+                      sRecentFilesCategory[] = "Recent Files", sRecentProjectsCategory[] = "Recent Projects",
+                      sCodeTemplatesCategory[] = "Code Templates", sDesktopsCategory[] = "Desktop SpeedSettings",
+                      sProjectsCategory[] = "Projects", sCommandsCategory[] = "Commands";
+
+/// Registers the built-in sources with the search service, once, at start-up.
+void RegisterDefaultIDEInsights();
+void UnregisterDefaultIDEInsights();
+
+}  // namespace tavrin
