@@ -8,9 +8,11 @@
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
+#include "ui/Actions.h"
 
 namespace {
 
@@ -124,6 +126,88 @@ TEST(IDEInsight, KeepsTheDisabledCategoriesWithoutGaps) {
     EXPECT_EQ(AppIniFile().ReadString("Insight", "Disabled1", ""), "Forms");
 }
 
+TEST(IDEInsight, StripsAcceleratorMarks) {
+    const struct { std::string_view caption, expected; } cases[] = {
+        {"&Open...", "Open..."},
+        {"Tom && &Jerry ", "Tom & Jerry"},
+        {"&&&Save", "&Save"},
+        {"Plain", "Plain"},
+    };
+    for (const auto& [caption, expected] : cases)
+        EXPECT_EQ(StripAmpersand(caption), expected) << caption;
+}
+
+/// Adds one loose item per search, and counts when the items are let go.
+class TNotifier : public IOTAIDEInsightNotifier, public IOTAIDEInsightItemsReleased {
+public:
+    explicit TNotifier(bool fails = false) : FFails(fails) {}
+    void RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) override {
+        if (FFails)
+            throw Exception("A plug-in failed.");
+        service->AddItem(New<TItem>("Loose"), "Plug-in");
+    }
+    void ItemsReleased(const Ref<IInterface>&) override { ++Released; }
+    int Released = 0;
+
+private:
+    bool FFails;
+};
+
+TEST(IDEInsight, AsksTheNotifiersEachSearchAndGoesOnPastOneThatFails) {
+    NeedApplication();
+    TManager manager;
+    manager.AddNotifier(New<TNotifier>(true));
+    const auto notifier = New<TNotifier>();
+    const int index = manager.AddNotifier(notifier);
+    manager.LoadItems();
+    ASSERT_NE(manager.GetCategory("Plug-in", false), nullptr);
+    EXPECT_EQ(manager.GetCategory("Plug-in", false)->Items.size(), 1u);
+    manager.UnloadItems();
+    EXPECT_EQ(notifier->Released, 1);
+    EXPECT_TRUE(manager.GetCategory("Plug-in", false)->Items.empty());
+    manager.RemoveNotifier(index);
+    manager.RemoveNotifier(7);
+    manager.LoadItems();
+    EXPECT_TRUE(manager.GetCategory("Plug-in", false)->Items.empty());
+}
+
+TEST(IDEInsight, OffersTheCommandsOfAnActionListOnceAndForgetsThoseDestroyed) {
+    NeedApplication();
+    TManager manager;
+    TActionList actions;
+    actions.Add({.Name = "FileOpen", .Caption = "&Open...", .Category = "File", .Shortcut = "Ctrl+O"});
+    actions.Add({.Name = "FileSave", .Caption = "&Save", .Category = "File", .Hint = "Save the file"});
+    actions.Add({.Name = "Hidden", .Caption = "Hidden", .Category = "File", .Visible = [] { return false; }});
+    actions.Add({.Name = "Loose", .Caption = "Loose"});
+    manager.AddActionList(actions, "", "");
+    manager.LoadItems();
+    manager.LoadItems();
+    TIDEInsightCategory* commands = manager.GetCategory("Commands", false);
+    ASSERT_NE(commands, nullptr);
+    ASSERT_EQ(commands->Items.size(), 3u);  // once, and without the command that has no category
+    INTAIDEInsightItem& open = *commands->Items[0]->Item;
+    EXPECT_EQ(open.GetTitle(), "File | Open...");
+    EXPECT_EQ(open.GetDescription(), "Ctrl+O");
+    EXPECT_FALSE(open.GetDescriptionSearchable());
+    EXPECT_EQ(commands->Items[1]->Item->GetTitle(), "File | Save the file");
+    EXPECT_FALSE(commands->Items[2]->Item->GetVisible());
+
+    manager.UnloadItems();
+    EXPECT_EQ(commands->Items.size(), 3u);  // commands are sticky
+    delete actions.Find("FileOpen");
+    EXPECT_FALSE(open.GetVisible());
+    manager.LoadItems();
+    EXPECT_EQ(commands->Items.size(), 2u);
+
+    manager.GetCategory("Commands", false)->Disabled = true;
+    const int prefixed = manager.AddActionList(actions, "Window", "Tools");
+    manager.LoadItems();
+    ASSERT_NE(manager.GetCategory("Tools", false), nullptr);
+    EXPECT_EQ(manager.GetCategory("Tools", false)->Items.front()->Item->GetTitle(), "Window | File | Save the file");
+    manager.RemoveActionList(prefixed);
+    EXPECT_TRUE(manager.GetCategory("Tools", false)->Items.empty());
+}
+
 /// A search of two categories, shown by the test's answer.
 class PopupSearch : public testing::Test {
 protected:
@@ -162,6 +246,34 @@ TEST_F(PopupSearch, OpensCollapsedAndEnterActsOnWhatWasTyped) {
         QTest::keyClick(&form.FilterEdit(), Qt::Key_Return);
     });
     EXPECT_THAT(picked, testing::Optional(ElementsAre("Save All")));
+}
+
+TEST_F(PopupSearch, EnterRunsTheFilterWheneverTheTextChangedSinceTheLastRun) {
+    // Each row starts from results that show another item first than the text that follows wants.
+    const struct { std::string typed; std::function<void(TFilterEdit&)> edit; std::string picked; } cases[] = {
+        {"save", [](TFilterEdit& box) { QTest::keyClick(&box, Qt::Key_Underscore); }, "Save_Copy"},
+        {"save_", [](TFilterEdit& box) { QTest::keyClick(&box, Qt::Key_Backspace); }, "Save All"},
+        {"save", [](TFilterEdit& box) {
+             const QSignalBlocker quiet(box);  // no delay starts: only the text tells that it changed
+             box.setText("save_");
+         },
+         "Save_Copy"},
+    };
+    for (const auto& [typed, edit, expected] : cases) {
+        // Closing the window dropped the items of the search before.
+        for (const char* title : {"Save All", "Save_Copy", "Open File"})
+            FManager.AddItem(New<TItem>(title), "Commands");
+        const auto picked = Pick([&](TPopupSearchForm& form) {
+            form.FilterEdit().setFocus();
+            QTest::keyClicks(&form.FilterEdit(), QString::fromStdString(typed));
+            form.FilterEdit().Flush();
+            EXPECT_FALSE(form.FilterPending());
+            edit(form.FilterEdit());
+            EXPECT_TRUE(form.FilterPending());
+            QTest::keyClick(&form.FilterEdit(), Qt::Key_Return);
+        });
+        EXPECT_THAT(picked, testing::Optional(ElementsAre(expected))) << typed;
+    }
 }
 
 TEST_F(PopupSearch, EnterOnACategoryFoldsItAndTheKeysLeaveTheTreeAtItsEnds) {

@@ -65,8 +65,8 @@ std::string TFAIAction::GetTitle() {
         title += FAction->Category() + " | ";
     const std::string hint = FromQt(FAction->toolTip());
     // Qt makes up a tool tip from the caption when none was given; only one of our own counts as a hint.
-    const std::string caption = StripAmpersand(FAction->Caption());
-    return title + (!hint.empty() && hint != caption ? hint : caption);
+    const bool hasHint = !hint.empty() && FAction->toolTip() != FAction->iconText();
+    return title + (hasHint ? hint : StripAmpersand(FAction->Caption()));
 }
 
 bool TFAIAction::GetVisible() {
