@@ -91,8 +91,7 @@ TFAIActionManager::TFAIActionManager(TBaseIDEInsightManager& owner, TActionList&
       FCategory(category.empty() ? sCommandsCategory : category) {}
 
 TFAIActionManager::~TFAIActionManager() {
-    for (const auto& item : FItems)
-        FOwner.RemoveItem(item);
+    FOwner.RemoveItems({FItems.begin(), FItems.end()});
 }
 
 void TFAIActionManager::AddComponents(IOTAIDEInsightService& service) {

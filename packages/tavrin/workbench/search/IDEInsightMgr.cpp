@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <unordered_set>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -49,8 +50,8 @@ int PatternMatch(std::string_view text, std::string_view word) {
 namespace {
 
 /// The smallest place of all words, or -1 when one of them is missing.
-int MatchesFilter(INTAIDEInsightItem& item, const TStrings& words) {
-    std::string text = item.GetTitle();
+int MatchesFilter(INTAIDEInsightItem& item, std::string_view title, const TStrings& words) {
+    std::string text(title);
     if (item.GetDescriptionSearchable())
         text += " " + item.GetDescription();
     int best = -1;
@@ -179,6 +180,16 @@ void TBaseIDEInsightManager::RemoveItem(const Ref<INTAIDEInsightItem>& item) {
         remove(category->Items);
 }
 
+void TBaseIDEInsightManager::RemoveItems(const std::vector<Ref<INTAIDEInsightItem>>& items) {
+    std::unordered_set<const INTAIDEInsightItem*> gone;
+    for (const auto& item : items)
+        gone.insert(item.Get());
+    auto remove = [&](TIDEInsightItems& list) { std::erase_if(list, [&](const auto& e) { return gone.contains(e->Item.Get()); }); };
+    remove(FItems);
+    for (const auto& category : FCategories)
+        remove(category->Items);
+}
+
 TIDEInsightCategory* TBaseIDEInsightManager::GetCategory(std::string_view name, bool create) {
     if (const auto found = FCategoryNames.find(name); found != FCategoryNames.end())
         return found->second;
@@ -246,10 +257,12 @@ void TBaseIDEInsightManager::PopulateCategoryNode(TVirtualNode* node, TIDEInsigh
 void TBaseIDEInsightManager::PopulateItemNode(TVirtualNode* parent, TIDEInsightItem& item, const TStrings& words,
                                               TVirtualTree& tree) {
     item.MatchPosition = -1;
-    if (item.Item->GetTitle().empty() || !item.Item->GetVisible())
+    item.Title = item.Item->GetTitle();
+    if (item.Title.empty() || !item.Item->GetVisible())
         return;
+    item.SortKey = LowerCase(item.Title);
     if (!words.empty()) {
-        item.MatchPosition = MatchesFilter(*item.Item, words);
+        item.MatchPosition = MatchesFilter(*item.Item, item.Title, words);
         if (!item.GetMatched())
             return;
     }
@@ -265,7 +278,7 @@ bool TBaseIDEInsightManager::ResultLess(TVirtualNode& first, TVirtualNode& secon
     const int x = a->Item->MatchPosition, y = b->Item->MatchPosition;
     if ((x == 1 || y == 1) && x != y)
         return x - y < 0;
-    return CompareText(a->Item->Item->GetTitle(), b->Item->Item->GetTitle()) < 0;
+    return a->Item->SortKey < b->Item->SortKey;
 }
 
 }  // namespace tavrin

@@ -28,6 +28,10 @@ struct TIDEInsightItem {
     explicit TIDEInsightItem(Ref<INTAIDEInsightItem> item) : Item(std::move(item)) {}
 
     Ref<INTAIDEInsightItem> Item;
+    /// The item's title as the last filter run read it; sorting and painting use it, so that it is asked once.
+    std::string Title;
+    /// The title in lower case, which orders the results.
+    std::string SortKey;
     /// 1-based; -1 when the item did not match or no words were given.
     int MatchPosition = -1;
 
@@ -88,6 +92,8 @@ public:
     void AddItem(Ref<INTAIDEInsightItem> item, std::string_view category);
     /// Every entry of that very item.
     void RemoveItem(const Ref<INTAIDEInsightItem>& item);
+    /// Every entry of these items, in one pass over the lists.
+    void RemoveItems(const std::vector<Ref<INTAIDEInsightItem>>& items);
 
     int AddNotifier(Ref<IOTAIDEInsightNotifier> notifier) { return FNotifiers.Add(std::move(notifier)); }
     /// An index outside the list is ignored.

@@ -262,7 +262,7 @@ std::string TPopupSearchForm::NodeText(TVirtualNode& node) {
         return text;
     }
     INTAIDEInsightItem& item = *data->Item->Item;
-    std::string text = item.GetTitle();
+    std::string text = data->Item->Title;
     if (const std::string description = item.GetDescription(); !description.empty())
         text += " (" + description + ")";
     return text;
