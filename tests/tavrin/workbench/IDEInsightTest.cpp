@@ -4,14 +4,18 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "base/Format.h"
 #include "base/IniFile.h"
 #include "controls/FilterEdit.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "tavrin/workbench/search/PopupSearchForm.h"
 #include "tests/support/Gui.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
 #include "ui/Actions.h"
 
 namespace {
@@ -307,6 +311,75 @@ TEST_F(PopupSearch, KeepsItsSizeAndForgetsTheItemsOfOneSearch) {
         EXPECT_EQ(form.width(), 500);
         form.close();
     }) == std::nullopt);
+}
+
+TEST(IDEInsightWindow, NarrowsALongListToAShareOfEachCategoryAndWidensItOnRequest) {
+    NeedApplication();
+    InitAppIniFile();
+    TManager manager;
+    for (int index = 0; index < 30; ++index)
+        manager.AddItem(New<TItem>(Format("Command %d", index), "", false, true), "Commands");
+    for (int index = 0; index < 3; ++index)
+        manager.AddItem(New<TItem>(Format("Command file %d", index), "", false, true), "Files");
+    TIDEInsightForm form(manager);
+    form.resize(400, 300);
+    OnNextDialog([&](QWidget&) {
+        const auto search = [&](const char* text) {
+            form.FilterEdit().setText(text);
+            form.FilterEdit().Flush();
+        };
+        search("command");
+        ASSERT_TRUE(form.CanListNarrow());
+        TVirtualTree& tree = form.DrawTree();
+        TVirtualNode* commands = tree.First();
+        EXPECT_EQ(tree.OnGetText(*commands, 0), "Commands (30)");
+        EXPECT_EQ(Text(&form.NarrowBtn()), "Show &all");
+        int shown = 0;
+        for (int index = 0; index < commands->ChildCount(); ++index)
+            shown += commands->Child(index)->Visible();
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, 30);
+        EXPECT_TRUE(tree.First(TWalk::Visible) && tree.FirstSelected());  // the first match stays selected
+
+        form.NarrowBtn().click();
+        EXPECT_EQ(Text(&form.NarrowBtn()), "Coll&apse list");
+        EXPECT_EQ(tree.OnGetText(*commands, 0), "Commands");
+        for (int index = 0; index < commands->ChildCount(); ++index)
+            EXPECT_TRUE(commands->Child(index)->Visible());
+
+        search("file");
+        EXPECT_FALSE(form.NarrowBtn().isEnabled());  // three rows fit
+        form.close();
+    });
+    INTAIDEInsightItemArray items;
+    EXPECT_FALSE(form.Execute(items));
+    EXPECT_FALSE(AppIniFile().ReadBool("TIDEInsightForm", "Narrow", true));
+}
+
+TEST(IDEInsightWindow, ACategorySwitchedOffInTheMenuLeavesTheResults) {
+    NeedApplication();
+    InitAppIniFile();
+    TManager manager;
+    manager.Section = "Insight";
+    manager.AddItem(New<TItem>("Open", "", false, true), "Commands");
+    manager.AddItem(New<TItem>("Open.pas", "", false, true), "Files");
+    TIDEInsightForm form(manager);
+    OnNextDialog([&](QWidget&) {
+        form.PopulateCategoriesMenu();
+        const auto entries = form.CategoriesMenu().actions();
+        ASSERT_EQ(entries.size(), 4);  // two categories, a separator and "Enable All"
+        EXPECT_EQ(entries[3]->text(), "Enable All");
+        entries[1]->setChecked(false);
+        EXPECT_THAT(Shown(form.DrawTree()), ElementsAre("Commands: Open"));
+        entries[3]->trigger();
+        EXPECT_THAT(Shown(form.DrawTree()), ElementsAre("Commands: Open", "Files: Open.pas"));
+        form.PopulateCategoriesMenu();
+        form.CategoriesMenu().actions()[0]->setChecked(false);
+        form.close();
+    });
+    INTAIDEInsightItemArray items;
+    form.Execute(items);
+    EXPECT_EQ(AppIniFile().ReadString("Insight", "Disabled0", ""), "Commands");
 }
 
 }  // namespace
