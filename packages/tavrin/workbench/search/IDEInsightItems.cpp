@@ -6,12 +6,14 @@
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/MainWindowServices.h"
+#include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/project-manager/window/ProjectFrm.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/history/FileHist.h"
 #include "tavrin/projects/project/ProjectModule.h"
+#include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/modules/BrowseOptionDlg.h"
@@ -265,18 +267,51 @@ void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService
     if (Wanted(*service, sDesktopsCategory))
         for (const TDesktopState* state : DesktopStates().Items())
             service->AddItem(New<TFAIDesktopStateItem>(state->DisplayName()), sDesktopsCategory);
-    if (Wanted(*service, sProjectsCategory))
-        for (TBaseProject* project : MainProjectGroup().GetItems())
-            service->AddItem(New<TFAIProject>(project->GetFileName()), sProjectsCategory);
     if (EnvPageManager && Wanted(*service, "Preferences"))
         EnvPageManager->AddPages(*service);
+}
+
+void TViewUnitsIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service,
+                                                   const Ref<IInterface>&) {
+    if (!service)
+        return;
+    TViewUnitsViews views = FViews;
+    const auto off = [&](std::string_view caption) {
+        const auto category = service->GetCategory(caption, false);
+        return category && category->GetDisabled();
+    };
+    views.Set(TViewUnitsView::vuUnits, views.Has(TViewUnitsView::vuUnits) && !off(sFilesCategory));
+    views.Set(TViewUnitsView::vuForms, views.Has(TViewUnitsView::vuForms) && !off(sFormsCategory));
+    views.Set(TViewUnitsView::vuProjects, views.Has(TViewUnitsView::vuProjects) && !off(sProjectsCategory));
+    const auto personalities = PersonalityServices();
+    TViewFiles units, forms;
+    for (TBaseProject* item : MainProjectGroup().GetItems()) {
+        const auto project = Supports<ICustomProject>(item);
+        if (project && personalities && personalities->PersonalityExists(project->GetPersonality())) {
+            const std::string personality = project->GetPersonality();
+            if (views.Has(TViewUnitsView::vuUnits))
+                if (const auto trait = Supports<IViewMenuUnitItemTrait>(personalities->FindTrait(
+                        personality, TInterfaceId::Of<IViewMenuUnitItemTrait>())))
+                    units.merge(trait->GetViewFiles(*project));  // a file listed twice keeps its first name
+            if (views.Has(TViewUnitsView::vuForms))
+                if (const auto trait = Supports<IViewMenuFormItemTrait>(personalities->FindTrait(
+                        personality, TInterfaceId::Of<IViewMenuFormItemTrait>())))
+                    forms.merge(trait->GetViewForms(*project));
+        }
+        if (views.Has(TViewUnitsView::vuProjects))
+            service->AddItem(New<TFAIProject>(item->GetFileName()), sProjectsCategory);
+    }
+    for (const auto& [fileName, name] : units)
+        service->AddItem(New<TFAIFile>(fileName), sFilesCategory);
+    for (const auto& [fileName, formName] : forms)
+        service->AddItem(New<TFAIForm>(fileName, formName), sFormsCategory);
 }
 
 namespace {
 
 struct TDefaultSources {
     TIDEInsightEnvPageManager EnvPages;
-    int Notifier = -1, Commands = -1;
+    int Notifier = -1, ViewUnits = -1, Commands = -1;
 };
 
 std::unique_ptr<TDefaultSources> DefaultSources;
@@ -291,6 +326,8 @@ void RegisterDefaultIDEInsights() {
     DefaultSources = std::make_unique<TDefaultSources>();
     EnvPageManager = &DefaultSources->EnvPages;
     DefaultSources->Notifier = service->AddNotifier(New<TDefaultIDEInsightNotifier>());
+    DefaultSources->ViewUnits = service->AddNotifier(New<TViewUnitsIDEInsightNotifier>(
+        TViewUnitsViews{TViewUnitsView::vuUnits, TViewUnitsView::vuForms, TViewUnitsView::vuProjects}));
     if (const auto ide = Service<INTAServices>(); ide && ide->GetActionList())
         DefaultSources->Commands = lists->AddActionList(ide->GetActionList(), "", "");
 }
@@ -300,6 +337,7 @@ void UnregisterDefaultIDEInsights() {
         return;
     if (const auto service = Service<IOTAIDEInsightService>()) {
         service->RemoveNotifier(DefaultSources->Notifier);
+        service->RemoveNotifier(DefaultSources->ViewUnits);
         if (const auto lists = Supports<INTAIDEInsightService>(service))
             lists->RemoveActionList(DefaultSources->Commands);
     }

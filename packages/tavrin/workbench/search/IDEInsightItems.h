@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FlagSet.h"
 #include "plugin-api/IDEInsight.h"
 #include "ui/Actions.h"
 #include "tavrin/workbench/search/FileInsightItems.h"
@@ -157,18 +158,32 @@ private:
     bool FNeedsLoad = true;
 };
 
-/// Each search asks it for new items, open files, lately closed files and projects, desktops, the projects of the
-/// group and the option pages, each category unless the user switched it off.
+/// Each search asks it for new items, open files, lately closed files and projects, desktops and the option pages,
+/// each category unless the user switched it off.
 class TDefaultIDEInsightNotifier : public IOTAIDEInsightNotifier {
 public:
     void RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>& context) override;
+};
+
+enum class TViewUnitsView { vuUnits, vuForms, vuProjects };
+using TViewUnitsViews = TFlagSet<TViewUnitsView>;
+
+/// The units, forms and projects of the open group, each kind unless its category is switched off.
+class TViewUnitsIDEInsightNotifier : public IOTAIDEInsightNotifier {
+public:
+    explicit TViewUnitsIDEInsightNotifier(TViewUnitsViews views) : FViews(views) {}
+    void RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>& context) override;
+
+private:
+    TViewUnitsViews FViews;
 };
 
 /// The captions of the built-in categories.
 inline constexpr char sNewItemsCategory[] = "New Items", sOpenFilesCategory[] = "Open Files",
                       sRecentFilesCategory[] = "Recent Files", sRecentProjectsCategory[] = "Recent Projects",
                       sCodeTemplatesCategory[] = "Code Templates", sDesktopsCategory[] = "Desktop SpeedSettings",
-                      sProjectsCategory[] = "Projects", sCommandsCategory[] = "Commands";
+                      sProjectsCategory[] = "Projects",
+                      sFilesCategory[] = "Files", sFormsCategory[] = "Forms", sCommandsCategory[] = "Commands";
 
 /// Registers the built-in sources with the search service, once, at start-up.
 void RegisterDefaultIDEInsights();
