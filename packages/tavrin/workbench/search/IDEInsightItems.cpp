@@ -3,6 +3,7 @@
 #include <QKeySequence>
 
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/MainWindowServices.h"
@@ -128,6 +129,10 @@ void TFAIGalleryItem::Execute() {
     TBrowseOption choice = TBrowseOption::Internal;
     if (ways > 1 && !ShowBrowseOptionDialog(FItem->Name, offered, choice))
         return;
+    // Unlike File > New, which starts a new group, a project made from the search joins the open one.
+    const TProjectCreateMode mode = MainProjectGroup().GetProjectCreateMode();
+    MainProjectGroup().SetProjectCreateMode(TProjectCreateMode::AddToGroup);
+    const TFinally restore([mode] { MainProjectGroup().SetProjectCreateMode(mode); });
     RunGalleryItem(*FItem, choice);
 }
 
