@@ -152,6 +152,7 @@ TSyncButton& GetSyncButton(TCustomEditControl& control) {
     if (TSyncButton* button = FindSyncButton(&control))
         return *button;
     auto* button = new TSyncButton(control);
+    BindSyncEditMenu();
     // The sync edit command toggles the run of a visible button.
     control.OnSyncEdit.Add([button = QPointer<TSyncButton>(button)] {
         if (button && (button->isVisible() || button->Down())) {

@@ -1,8 +1,10 @@
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 
+#include <QMenu>
 #include <QToolTip>
 
 #include "base/Scope.h"
+#include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditView.h"
 
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -13,6 +15,8 @@
 #include "tavrin/editor/syncedit/SyncEditPainter.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+#include "ui/Keys.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -21,6 +25,23 @@ namespace {
 Ref<TSyncEditManager> TheManager;
 bool Ended = false;
 uint64_t BufferCreatedHook = 0;
+
+/// A menu that is never shown. Its one item carries no action: it only gives the key mappings something to attach
+/// the sync edit shortcut to, by its name.
+struct TSyncEditController {
+    TSyncEditController() : FSyncEditItem(FBindingMenu.addAction(QString())) {
+        FSyncEditItem->setObjectName("SyncEditItem");
+    }
+    ~TSyncEditController() {
+        if (FMenuBound)
+            UnregisterMenu(&FBindingMenu);
+    }
+    QMenu FBindingMenu;
+    QAction* FSyncEditItem;
+    bool FMenuBound = false;
+};
+
+std::unique_ptr<TSyncEditController> Controller;
 
 constexpr std::string_view NavigationHint = "<tab> or <shift + tab> to navigate";
 
@@ -130,13 +151,30 @@ Ref<ISyncEditServices> SyncEditManager() {
 
 TSyncEditManager* SyncEditManagerIfAny() { return TheManager.Get(); }
 
+void BindSyncEditMenu() {
+    if (Controller && !Controller->FMenuBound) {
+        RegisterMenu(&Controller->FBindingMenu);
+        Controller->FMenuBound = true;
+    }
+}
+
+std::string SyncButtonHint() {
+    std::string hint = "Sync Edit Mode";
+    if (const TShortCut key = Controller ? FromKeySequence(Controller->FSyncEditItem->shortcut()) : 0)
+        hint += " (" + ShortCutToText(key) + ")";
+    return hint;
+}
+
 void InitSyncEdit() {
+    if (HasApplication())
+        Controller = std::make_unique<TSyncEditController>();
     SyncEditManager();
     BufferCreatedHook = EvEditBufferCreated.Add(AttachPainter);
 }
 
 void DoneSyncEdit() {
     EvEditBufferCreated.Remove(BufferCreatedHook);
+    Controller = nullptr;
     if (TheManager) {
         RemoveOTAExtension(TheManager->OTAIndex());
         TheManager = nullptr;

@@ -139,6 +139,7 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
             CurBlockAfter = range.After;
         }
         placed.setGeometry(line.Rect.left() + 2, line.Rect.top() + line.Rect.height() / 2 - 10, 20, 20);
+        placed.setToolTip(ToQt(SyncButtonHint()));
         if (IsTopView(view) && !inSync)
             SetSyncButtonState(placed, &view, Accepted, FValidParse);
     }
@@ -148,7 +149,7 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
     const std::vector<TSymbolCharPos>* row = FTable.Row(line.Line);
     if (!row || row->empty())
         return;
-    const TCharPos begin = FBeginMark >= 0 ? GetMarkerPos(ek, FBeginMark) : TCharPos{-1, -1};
+    const TCharPos begin = FBeginMark > 0 ? GetMarkerPos(ek, FBeginMark) : TCharPos{-1, -1};
     const TLineRuler ruler = ek.Editor->Ruler(line.Line);
     const QColor pen = ToQColor(control->SyntaxAttributes()[aiSyncEditHighlight].Foreground());
     painter.save();
@@ -473,7 +474,7 @@ void TSyncEditPainter::GuardEdit(TQueryEdit event, std::string_view text, bool& 
                 return;
             }
             const int active = FTable.ActiveSymbol();
-            if (active < 0 || FBeginMark < 0)
+            if (active < 0 || FBeginMark <= 0)
                 return;
             TSyncSymbol& symbol = FTable.Symbols[active];
             const TCharPos begin = GetMarkerPos(ek, FBeginMark), end = GetMarkerPos(ek, FEndMark);
@@ -513,6 +514,8 @@ void TSyncEditPainter::BufferChanged(TCustomEditControl& control) {
 /// the first, while the tracker moves the positions that lie after each change.
 void TSyncEditPainter::Replay(TCustomEditControl& control, int active) {
     TEkView& ek = *control.EkView();
+    if (FBeginMark <= 0 || FEndMark <= 0)
+        return;
     TSyncSymbol& symbol = FTable.Symbols[active];
     const TCharPos caretBefore = Caret(ek);
     TCharPos start = GetMarkerPos(ek, FBeginMark);

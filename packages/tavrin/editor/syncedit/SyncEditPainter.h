@@ -52,7 +52,8 @@ private:
     TEditBuffer* FEditBuffer;
     TSyncSymbolTable FTable;
     std::unique_ptr<TEdTracker> FTracker;
-    int FBeginMark = -1, FEndMark = -1;
+    /// Kernel markers around the active occurrence; 0 until the kernel hands them out.
+    int FBeginMark = 0, FEndMark = 0;
     TCharPos CurBlockStart, CurBlockAfter;
     TEdPos FLastCursor;
     TEdModes FSavedModes;

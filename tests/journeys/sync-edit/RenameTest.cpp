@@ -1,0 +1,112 @@
+#include <QTest>
+
+#include "base/Format.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/syncedit/SyncButton.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tests/journeys/Journey.h"
+#include "ui/Components.h"
+
+namespace tavrin {
+namespace {
+
+/// A routine whose local name is repeated, beside one that only begins with it.
+constexpr std::string_view Unit =
+    "unit Unit1;\n"
+    "\n"
+    "interface\n"
+    "\n"
+    "implementation\n"
+    "\n"
+    "procedure Run;\n"
+    "var\n"
+    "  Count: Integer;\n"
+    "  Counter: Integer;\n"
+    "begin\n"
+    "  Count := 0;\n"
+    "  Counter := Count + 1;\n"
+    "  Count := Count * Counter;\n"
+    "end;\n"
+    "\n"
+    "end.\n";
+
+class SyncEdit : public Journey {
+protected:
+    static TEditControl& Editor() { return *FindComponent<TEditControl>(&GetTopEditWindow(), "Editor"); }
+    static TSyncButton* Button() { return FindSyncButton(&Editor()); }
+    static std::string Line(int line) { return Editor().Lines().Get(line - 1); }
+    static std::string Routine() {
+        std::string text;
+        for (int line = 7; line <= 15; ++line)
+            text += Line(line) + "\n";
+        return text;
+    }
+
+    /// Marks the routine from the line after its end up to its first line, as a user does with the keys.
+    static void MarkRoutine() {
+        Press("Ctrl+Home");
+        for (int line = 1; line < 16; ++line)
+            Press("Down");
+        for (int line = 7; line <= 15; ++line)
+            Press("Shift+Up");
+        WaitFor([] { return Button() && Button()->isVisible(); });
+    }
+
+    static void ClickButton() {
+        TSyncButton& button = *Button();
+        QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+        Settle();
+    }
+
+    /// Renames Count to Total, then Counter to a name outside ASCII, and leaves.
+    static void Rename(const std::function<void()>& start) {
+        const std::string before = Routine();
+        MarkRoutine();
+        // The button sits in the gutter, on the block's first line while the caret is below the block.
+        TSyncButton& button = *Button();
+        const QRect lineRect = Editor().RangeRect({1, 7}, {2, 7});
+        EXPECT_LT(button.geometry().left(), Editor().LeftGutter());
+        EXPECT_NEAR(button.geometry().center().y(), lineRect.center().y(), 2);
+        EXPECT_EQ(button.toolTip().toStdString(), "Sync Edit Mode (Shift+Ctrl+J)");
+        start();
+        ASSERT_TRUE(button.Down());
+        // The first linked word is selected: typing replaces it and every other occurrence, not Counter.
+        Type("Total");
+        EXPECT_EQ(Line(9), "  Total: Integer;");
+        EXPECT_EQ(Line(10), "  Counter: Integer;");
+        EXPECT_EQ(Line(13), "  Counter := Total + 1;");
+        EXPECT_EQ(Line(14), "  Total := Total * Counter;");
+        // Tab: Integer, then Counter.
+        Press("Tab Tab");
+        Type("Z\u00E4hler");
+        EXPECT_EQ(Line(10), "  Z\u00E4hler: Integer;");
+        EXPECT_EQ(Line(13), "  Z\u00E4hler := Total + 1;");
+        EXPECT_EQ(Line(14), "  Total := Total * Z\u00E4hler;");
+        Type("1");
+        EXPECT_EQ(Line(14), "  Total := Total * Z\u00E4hler1;");
+        Press("Esc");
+        EXPECT_FALSE(button.Down());
+        // What is typed after the run is no longer linked.
+        Type("x");
+        EXPECT_EQ(Line(10), "  Z\u00E4hler1x: Integer;");
+        EXPECT_EQ(Line(13), "  Z\u00E4hler1 := Total + 1;");
+        Press("Ctrl+Z");
+        Press("Ctrl+Z");
+        EXPECT_EQ(Routine(), before);
+        EXPECT_FALSE(button.Down());
+    }
+};
+
+TEST_F(SyncEdit, TheGutterButtonRenamesEveryOccurrenceAndOneUndoRevertsIt) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        Rename(ClickButton);
+        Screenshot("sync-edit-reverted");
+    });
+}
+
+TEST_F(SyncEdit, TheKeyStartsTheRunAsTheButtonDoes) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] { Rename([] { Press("Ctrl+Shift+J"); }); });
+}
+
+}  // namespace
+}  // namespace tavrin
