@@ -42,13 +42,13 @@ protected:
         return text;
     }
 
-    /// Marks the routine from the line after its end up to its first line, as a user does with the keys.
+    /// Marks the routine from its first line to the line after its end, as a user does with the keys.
     static void MarkRoutine() {
         Press("Ctrl+Home");
-        for (int line = 1; line < 16; ++line)
+        for (int line = 1; line < 7; ++line)
             Press("Down");
         for (int line = 7; line <= 15; ++line)
-            Press("Shift+Up");
+            Press("Shift+Down");
         WaitFor([] { return Button() && Button()->isVisible(); });
     }
 
@@ -62,7 +62,7 @@ protected:
     static void Rename(const std::function<void()>& start) {
         const std::string before = Routine();
         MarkRoutine();
-        // The button sits in the gutter, on the block's first line while the caret is below the block.
+        // The button sits in the gutter, on the block's first line while the caret is at the block's end.
         TSyncButton& button = *Button();
         const QRect lineRect = Editor().RangeRect({1, 7}, {2, 7});
         EXPECT_LT(button.geometry().left(), Editor().LeftGutter());

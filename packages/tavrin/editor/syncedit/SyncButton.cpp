@@ -7,6 +7,7 @@
 #include <QStylePainter>
 
 #include "base/Threads.h"
+#include "ui/Images.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
@@ -103,13 +104,9 @@ void TSyncButton::paintEvent(QPaintEvent*) {
         option.state |= QStyle::State_Sunken | QStyle::State_On;
     else
         option.state |= QStyle::State_Raised;
-    option.icon = QIcon::fromTheme("edit-rename");
-    option.iconSize = QSize(16, 16);
+    option.icon = ThemeIcon("gutter-sync-edit");
+    option.iconSize = QSize(14, 14);
     option.toolButtonStyle = Qt::ToolButtonIconOnly;
-    if (option.icon.isNull()) {
-        option.text = "≡";
-        option.toolButtonStyle = Qt::ToolButtonTextOnly;
-    }
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }
 

@@ -129,7 +129,9 @@ void TSyncEditPainter::DrawMark(const TMarkedLine& line, QPainter& painter) {
     const TMarkedRange range = GetMarkedRange(ek, inSync);
     const bool changed = range.Start != CurBlockStart || (!inSync && range.After != CurBlockAfter);
     const bool offer = changed && !inSync;
-    const int buttonLine = inSync || !CursorInBlock(ek) ? range.Start.LineNum : ek.Cursor.LineNum;
+    // A caret at the very end of the block, as marking with Shift+Down leaves it, is not inside it.
+    const bool caretInBlock = CursorInBlock(ek) && Caret(ek) != range.After;
+    const int buttonLine = inSync || !caretInBlock ? range.Start.LineNum : ek.Cursor.LineNum;
     if (line.Line == buttonLine) {
         TSyncButton& placed = GetSyncButton(*control);
         if (offer && IsTopView(view)) {
