@@ -117,19 +117,21 @@ struct TPoint : IOTASyncEditPoint {
     void AddOffset(TOTACharPos offset) override { Offsets.push_back(offset); }
     void RemoveOffset(int index) override { Offsets.erase(Offsets.begin() + index); }
     int GetCount() override { return static_cast<int>(Offsets.size()); }
-    bool GetEditable() override { return true; }
+    bool GetEditable() override { return Editable; }
     std::string GetHint() override { return {}; }
     std::string GetName() override { return Name; }
     TOTACharPos GetOffset(int index) override { return Offsets.at(index); }
-    std::string GetText() override { return "i"; }
-    void SetEditable(bool) override {}
+    std::string GetText() override { return Text; }
+    void SetEditable(bool value) override { Editable = value; }
     void SetHint(std::string_view) override {}
     void SetName(std::string_view) override {}
     void SetOffset(int index, TOTACharPos value) override { Offsets.at(index) = value; }
-    void SetText(std::string_view) override {}
+    void SetText(std::string_view value) override { Text = value; }
     bool GetMultiLine() override { return false; }
     void SetMultiLine(bool) override {}
     std::string Name;
+    std::string Text = "i";
+    bool Editable = true;
     std::vector<TOTACharPos> Offsets;
 };
 
@@ -138,7 +140,7 @@ struct TPoints : IOTASyncEditPoints {
         Items.push_back(point);
         return GetCount() - 1;
     }
-    void RemovePoint(const Ref<IOTASyncEditPoint>&) override {}
+    void RemovePoint(const Ref<IOTASyncEditPoint>& point) override { std::erase(Items, point); }
     Ref<IOTASyncEditPoint> GetPoints(int index) override {
         return index >= 0 && index < GetCount() ? Items[index] : nullptr;
     }
@@ -161,6 +163,64 @@ TEST(SyncEditPoints, EachLocationGoesBackToThePointItCameFrom) {
     table.BuildLineIndex({0, 1}, {0, 2}, 0, nullptr);
     EXPECT_THAT(first->Offsets, ElementsAre(TOTACharPos{1, 6}));
     EXPECT_THAT(second->Offsets, ElementsAre(TOTACharPos{1, 11}, TOTACharPos{2, 5}));
+}
+
+/// Two points on line 1: "name" at 0 and 10, "Größe" (seven bytes) at 20, and "name" again on line 2.
+struct SyncPointDeletion : testing::Test {
+    SyncPointDeletion() {
+        name->Text = "name";
+        size->Text = "Gr\xC3\xB6\xC3\x9F" "e";
+        points->AddPoint(name);
+        points->AddPoint(size);
+        bool found = false;
+        table = SymbolsFromPoints(*points, false, found);
+        table.BuildLineIndex({0, 1}, {0, 2}, 0, nullptr);
+    }
+    const Ref<TPoint> name = New<TPoint>("name", std::vector<TOTACharPos>{{1, 0}, {1, 10}, {2, 0}});
+    const Ref<TPoint> size = New<TPoint>("size", std::vector<TOTACharPos>{{1, 20}});
+    const Ref<TPoints> points = New<TPoints>();
+    TSyncSymbolTable table;
+};
+
+TEST_F(SyncPointDeletion, AnOccurrenceDeletedWholeLeavesItsPoint) {
+    EXPECT_FALSE(table.DeleteRange({8, 1}, {16, 1}, points.Get(), nullptr));
+    EXPECT_THAT(name->Offsets, ElementsAre(TOTACharPos{1, 0}, TOTACharPos{2, 0}));
+    EXPECT_EQ(name->Text, "name");
+    ASSERT_EQ(table.Symbols[0].Locations.size(), 2U);
+    // The index still finds every remaining occurrence, in its new place among the locations.
+    for (const auto& row : table.Lines)
+        for (const TSymbolCharPos& entry : row)
+            EXPECT_NE(table.LocationOf(entry), nullptr);
+    EXPECT_EQ(table.Lines[0].size(), 2U);
+    // The last place of the last editable point: the points are to be dropped.
+    name->Editable = false;
+    EXPECT_TRUE(table.DeleteRange({19, 1}, {28, 1}, points.Get(), nullptr));
+    EXPECT_THAT(points->Items, ElementsAre(Ref<IOTASyncEditPoint>(name)));
+}
+
+TEST_F(SyncPointDeletion, APointLosesWhatIsCutFromItsText) {
+    table.DeleteRange({12, 1}, {16, 1}, points.Get(), nullptr);  // the tail of the second "name"
+    EXPECT_EQ(name->Text, "na");
+    table.DeleteRange({20, 1}, {27, 1}, points.Get(), nullptr);  // exactly the occurrence: it stays, empty
+    EXPECT_EQ(size->Text, "");
+    EXPECT_THAT(size->Offsets, ElementsAre(TOTACharPos{1, 20}));
+    table.DeleteRange({0, 1}, {2, 1}, points.Get(), nullptr);  // its head: the text stays until the replay
+    EXPECT_EQ(name->Text, "na");
+}
+
+TEST_F(SyncPointDeletion, DeleteAndBackspaceTakeWholeCharactersFromTheirEnd) {
+    const int last = static_cast<int>(table.Lines[0].size()) - 1;  // "Größe"
+    table.DeleteAtPointBoundary(0, last, false, points.Get(), nullptr);
+    EXPECT_EQ(size->Text, "Gr\xC3\xB6\xC3\x9F");
+    table.DeleteAtPointBoundary(0, last, false, points.Get(), nullptr);
+    EXPECT_EQ(size->Text, "Gr\xC3\xB6");
+    table.DeleteAtPointBoundary(0, last, true, points.Get(), nullptr);
+    EXPECT_EQ(size->Text, "r\xC3\xB6");
+    // An empty point goes from the text when a character beside it is deleted.
+    size->Text.clear();
+    EXPECT_FALSE(table.DeleteAtPointBoundary(0, last, true, points.Get(), nullptr));
+    EXPECT_TRUE(size->Offsets.empty());
+    EXPECT_THAT(points->Items, ElementsAre(Ref<IOTASyncEditPoint>(name)));
 }
 
 TEST(SyncEditGuard, RefusesEditsBesideAnOccurrenceCountingBytes) {

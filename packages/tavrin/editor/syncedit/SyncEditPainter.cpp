@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "base/Scope.h"
+#include "base/Threads.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -446,18 +447,53 @@ void TSyncEditPainter::GuardEdit(TQueryEdit event, std::string_view text, bool& 
     if (!button || !button->Down())
         return;
     const bool points = Mode() == TOTASyncMode::Points;
+    TSyncEditManager* manager = SyncEditManagerIfAny();
     const TCharPos caret = Caret(ek);
     const bool insertMode = ek.Editor->EdModes.Has(TEdMode::InsertMode);
     switch (event) {
         case TQueryEdit::UndoRedo: FInUndoRedo = true; return;
         case TQueryEdit::DeleteBlock:
-            if (!FUpdatingIdents && !points) {
+            if (!FUpdatingIdents) {
                 const TMarkedRange block = text.empty() ? GetMarkedRange(ek, false)
                                                         : TMarkedRange{false, GetMarkerPos(ek, TempPosMarker),
                                                                        GetMarkerPos(ek, TempEndMarker)};
-                if (!CanDeleteSyncRange(FTable, block.Start, block.After))
-                    allow = false;
+                if (!points) {
+                    if (!CanDeleteSyncRange(FTable, block.Start, block.After))
+                        allow = false;
+                    return;
+                }
+                const Ref<IOTASyncEditPoints> held = manager ? manager->GetPoints() : nullptr;
+                if (FTable.DeleteRange(block.Start, block.After, held.Get(), FTracker.get()) && manager)
+                    manager->SetPoints(nullptr);
+                // A region that loses all its lines leaves nothing to edit.
+                if (static_cast<int>(FTable.Lines.size()) < block.After.LineNum - block.Start.LineNum && manager)
+                    Post(&button->Control(), [manager = SyncEditManager()] { manager->CancelSyncEdit(); });
             }
+            return;
+        case TQueryEdit::DeleteLeft:
+        case TQueryEdit::DeleteRight:
+            if (points) {
+                // Deleting the character after or before an occurrence of a point: its text loses it.
+                const bool atStart = event == TQueryEdit::DeleteRight;
+                const int row = caret.LineNum - FTable.LineOffset;
+                if (row < 0 || row >= static_cast<int>(FTable.Lines.size()))
+                    return;
+                for (int e = 0; e < static_cast<int>(FTable.Lines[row].size()); ++e) {
+                    const TSymbolCharPos entry = FTable.Lines[row][e];
+                    const TSyncSymbol* symbol = FTable.SymbolOf(entry);
+                    const TCharPos* location = FTable.LocationOf(entry);
+                    if (!symbol || !location ||
+                        caret.Index != location->Index + (atStart ? 0 : Bytes(*symbol)))
+                        continue;
+                    const Ref<IOTASyncEditPoints> held = manager ? manager->GetPoints() : nullptr;
+                    if (FTable.DeleteAtPointBoundary(row, e, atStart, held.Get(), FTracker.get()) && manager)
+                        manager->SetPoints(nullptr);
+                    return;
+                }
+                return;
+            }
+            if (!FUpdatingIdents && SyncEditRefuses(FTable, event, caret, insertMode, text, points))
+                allow = false;
             return;
         case TQueryEdit::InsertChar:
         case TQueryEdit::InsertText: {

@@ -110,6 +110,108 @@ int TSyncSymbolTable::ActiveSymbol() const {
     return active == Symbols.end() ? -1 : static_cast<int>(active - Symbols.begin());
 }
 
+bool TSyncSymbolTable::RemoveLocation(int s, int k, IOTASyncEditPoints* points, TEdTracker* tracker) {
+    TSyncSymbol& symbol = Symbols[s];
+    symbol.Active = false;
+    for (auto& row : Lines)
+        std::erase_if(row, [&](const TSymbolCharPos& entry) {
+            return entry.SyncSymbolIndex == s && entry.CharPosIndex == k;
+        });
+    for (auto& row : Lines)
+        for (TSymbolCharPos& entry : row)
+            if (entry.SyncSymbolIndex == s && entry.CharPosIndex > k)
+                --entry.CharPosIndex;
+    if (k < static_cast<int>(symbol.TrackIndecies.size())) {
+        if (tracker && symbol.TrackIndecies[k] >= 0)
+            tracker->SetData(symbol.TrackIndecies[k], nullptr);
+        symbol.TrackIndecies.erase(symbol.TrackIndecies.begin() + k);
+    }
+    symbol.Locations.erase(symbol.Locations.begin() + k);
+    // The later occurrences moved up a place: what the tracker keeps with them must say so.
+    if (tracker)
+        for (int later = k; later < static_cast<int>(symbol.TrackIndecies.size()); ++later)
+            if (symbol.TrackIndecies[later] >= 0)
+                tracker->SetData(symbol.TrackIndecies[later], OccurrenceData(s, later));
+    if (s >= static_cast<int>(Origins.size()) || k >= static_cast<int>(Origins[s].size()))
+        return false;
+    const TPointOffset origin = Origins[s][k];
+    Origins[s].erase(Origins[s].begin() + k);
+    if (!origin.Point || origin.Offset >= origin.Point->GetCount())
+        return false;
+    origin.Point->RemoveOffset(origin.Offset);
+    for (auto& offsets : Origins)
+        for (TPointOffset& other : offsets)
+            if (other.Point == origin.Point && other.Offset > origin.Offset)
+                --other.Offset;
+    if (origin.Point->GetCount() > 0 || !points)
+        return false;
+    points->RemovePoint(origin.Point);
+    for (int i = 0; i < points->GetCount(); ++i)
+        if (const Ref<IOTASyncEditPoint> point = points->GetPoints(i); point && point->GetEditable())
+            return false;
+    return true;
+}
+
+bool TSyncSymbolTable::DeleteAtPointBoundary(int row, int entry, bool atStart, IOTASyncEditPoints* points,
+                                             TEdTracker* tracker) {
+    const TSymbolCharPos at = Lines[row][entry];
+    if (at.SyncSymbolIndex >= static_cast<int>(Origins.size()) ||
+        at.CharPosIndex >= static_cast<int>(Origins[at.SyncSymbolIndex].size()))
+        return false;
+    const Ref<IOTASyncEditPoint> point = Origins[at.SyncSymbolIndex][at.CharPosIndex].Point;
+    if (!point)
+        return false;
+    std::string text = point->GetText();
+    if (text.empty())
+        return RemoveLocation(at.SyncSymbolIndex, at.CharPosIndex, points, tracker);
+    // Whole characters: the text is UTF-8.
+    if (atStart) {
+        size_t next = 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        text.erase(0, next);
+    } else {
+        size_t last = text.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(text[last]) & 0xC0) == 0x80)
+            --last;
+        text.erase(last);
+    }
+    point->SetText(text);
+    return false;
+}
+
+bool TSyncSymbolTable::DeleteRange(TCharPos start, TCharPos after, IOTASyncEditPoints* points,
+                                   TEdTracker* tracker) {
+    bool noneEditable = false;
+    const int first = std::max(0, start.LineNum - LineOffset);
+    const int last = std::min(static_cast<int>(Lines.size()) - 1, after.LineNum - LineOffset);
+    for (int row = first; row <= last; ++row)
+        for (int e = static_cast<int>(Lines[row].size()) - 1; e >= 0; --e) {
+            const TSymbolCharPos entry = Lines[row][e];
+            const TSyncSymbol* symbol = SymbolOf(entry);
+            const TCharPos* found = LocationOf(entry);
+            if (!symbol || !found || entry.SyncSymbolIndex >= static_cast<int>(Origins.size()) ||
+                entry.CharPosIndex >= static_cast<int>(Origins[entry.SyncSymbolIndex].size()))
+                continue;
+            const Ref<IOTASyncEditPoint> point = Origins[entry.SyncSymbolIndex][entry.CharPosIndex].Point;
+            if (!point)
+                continue;
+            const TCharPos location = *found;
+            const TCharPos end{location.Index + static_cast<int>(symbol->FSymbol.size()), location.LineNum};
+            if (start <= location && end > start) {
+                if (after < end)
+                    continue;  // it ends inside the occurrence, whose tail stays
+                if (after == end && start == location)
+                    point->SetText({});
+                else
+                    noneEditable |= RemoveLocation(entry.SyncSymbolIndex, entry.CharPosIndex, points, tracker);
+            } else if (start > location && start < end && after >= end) {
+                point->SetText(point->GetText().substr(0, start.Index - location.Index));
+            }
+        }
+    return noneEditable;
+}
+
 bool TextHasBreak(std::string_view text, bool points) {
     return text.find_first_of(points ? "\r\n" : "\r\n \t") != std::string_view::npos;
 }

@@ -53,6 +53,20 @@ public:
     void PositionMoved(TCharPos oldPos, TCharPos newPos, void* data);
     /// Where client positions live while they are tracked.
     std::vector<TCharPos> ClientPositions;
+
+    // Template mode: keeping the points in step with a deletion, told before it happens. Each answers true when the
+    // points then hold no editable point, so that the run's points are to be dropped.
+
+    /// Deleting start..after: an occurrence that it takes whole leaves its point, and a point that has no place left
+    /// leaves `points`; a point whose text it cuts at the end keeps the part before.
+    bool DeleteRange(TCharPos start, TCharPos after, IOTASyncEditPoints* points, TEdTracker* tracker);
+    /// Deleting one character at the start (Delete) or at the end (Backspace) of an occurrence: its point's text
+    /// loses that character. An empty point there is removed from the text instead.
+    bool DeleteAtPointBoundary(int row, int entry, bool atStart, IOTASyncEditPoints* points, TEdTracker* tracker);
+
+private:
+    /// Removes the occurrence from the symbol, its row, the tracker and its point.
+    bool RemoveLocation(int symbol, int location, IOTASyncEditPoints* points, TEdTracker* tracker);
 };
 
 /// Whether an edit at the caret would damage an occurrence or join it with its neighbours: deleting the character
