@@ -29,6 +29,53 @@ std::string FoldedKey(std::string_view text, bool caseSensitive) {
 
 }  // namespace
 
+TSyncEditTemplateParser::TSyncEditTemplateParser(std::string_view text, std::string_view delimiter) : FText(text) {
+    SetDelimiter(delimiter);
+    NextToken();
+}
+
+void TSyncEditTemplateParser::SeekDelimiter() {
+    while (FPos < FText.size() && FText[FPos] != FDelimiter.front()) {
+        if (FText[FPos] == '\n')
+            ++FSourceLine;
+        FPos += IsHigh(FText[FPos]) ? std::max(1, DecodeUtf8(FText, FPos).Length) : 1;
+    }
+}
+
+int TSyncEditTemplateParser::MatchDelimiter() {
+    for (const char d : FDelimiter) {
+        const char c = At(FText, FPos);
+        if (c != d) {
+            if (FPos < FText.size())
+                ++FPos;
+            return static_cast<unsigned char>(c);
+        }
+        ++FPos;
+    }
+    return 0;
+}
+
+int TSyncEditTemplateParser::NextToken() {
+    SeekDelimiter();
+    FTokenStart = FPos;
+    if (FPos >= FText.size())
+        return FToken = 0;
+    if (const int mismatch = MatchDelimiter())
+        return FToken = mismatch;
+    SeekDelimiter();
+    if (FPos >= FText.size())
+        return FToken = 0;
+    const int mismatch = MatchDelimiter();
+    return FToken = mismatch ? mismatch : 1;
+}
+
+std::string_view TSyncEditTemplateParser::TokenString() const {
+    std::string_view token = FText.substr(FTokenStart, FPos - FTokenStart);
+    if (FToken == 1 && token.size() >= 2 * FDelimiter.size())
+        token = token.substr(FDelimiter.size(), token.size() - 2 * FDelimiter.size());
+    return token;
+}
+
 TSyncEditParser::TSyncEditParser(std::string_view text, bool cStyleStrings)
     : FText(text), FCStyleStrings(cStyleStrings) {
     NextToken();

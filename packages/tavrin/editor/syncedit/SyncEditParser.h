@@ -47,6 +47,40 @@ private:
     char FFloatType = 0;
 };
 
+/// Finds the names that a delimiter encloses on both sides, as "$name$" with the default delimiter "$", in UTF-8
+/// text; the text between them is passed over. Offsets are bytes from the start of the text.
+class TSyncEditTemplateParser {
+public:
+    /// An empty delimiter is "$".
+    explicit TSyncEditTemplateParser(std::string_view text, std::string_view delimiter = {});
+
+    /// 0 at the end of the text and for a name left open there, 1 for a name, otherwise the byte at which the
+    /// delimiter stopped matching.
+    int NextToken();
+    int Token() const { return FToken; }
+    /// Of a name: the name alone.
+    std::string_view TokenString() const;
+    size_t TokenStart() const { return FTokenStart; }
+    size_t TokenEnd() const { return FPos; }
+    /// 1-based line of the current token.
+    int SourceLine() const { return FSourceLine; }
+    const std::string& Delimiter() const { return FDelimiter; }
+    void SetDelimiter(std::string_view delimiter) { FDelimiter = delimiter.empty() ? "$" : std::string(delimiter); }
+
+private:
+    /// Moves, a character at a time, to the next place where the delimiter may start.
+    void SeekDelimiter();
+    /// 0 when it matches there, else the first byte that does not; the position moves past what was compared.
+    int MatchDelimiter();
+
+    std::string_view FText;
+    std::string FDelimiter;
+    size_t FPos = 0;
+    size_t FTokenStart = 0;
+    int FSourceLine = 1;
+    int FToken = 0;
+};
+
 /// One linked word of a sync run: its text and the start of each occurrence.
 struct TSyncSymbol {
     std::string FSymbol;

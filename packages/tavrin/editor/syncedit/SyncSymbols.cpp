@@ -212,6 +212,59 @@ bool TSyncSymbolTable::DeleteRange(TCharPos start, TCharPos after, IOTASyncEditP
     return noneEditable;
 }
 
+namespace {
+
+/// Which collection, point and offset a tracked position stands for; never null.
+struct TPointSlot {
+    uint16_t Collection;
+    uint16_t Point;
+    uint32_t Offset;
+};
+
+void* PackSlot(size_t collection, int point, int offset) {
+    return reinterpret_cast<void*>((uintptr_t(collection + 1) << 48) | (uintptr_t(uint16_t(point)) << 32) |
+                                   uintptr_t(uint32_t(offset)));
+}
+
+TPointSlot UnpackSlot(void* data) {
+    const auto value = reinterpret_cast<uintptr_t>(data);
+    return {static_cast<uint16_t>((value >> 48) - 1), static_cast<uint16_t>(value >> 32),
+            static_cast<uint32_t>(value)};
+}
+
+}  // namespace
+
+TPointTracker::TPointTracker(const TEkView& view, const Ref<IOTASyncEditPoints>& points)
+    : FTracker(std::make_unique<TEdTracker>(&view)) {
+    FTracker->OnPosMoved = [this](TCharPos oldPos, TCharPos newPos, void*& data) {
+        if (!data)
+            return;
+        const TPointSlot slot = UnpackSlot(data);
+        if (slot.Collection >= FPoints.size())
+            return;
+        const Ref<IOTASyncEditPoint> point = FPoints[slot.Collection]->GetPoints(slot.Point);
+        if (point && static_cast<int>(slot.Offset) < point->GetCount() &&
+            point->GetOffset(static_cast<int>(slot.Offset)) == TOTACharPos{oldPos.LineNum, oldPos.Index})
+            point->SetOffset(static_cast<int>(slot.Offset), {newPos.LineNum, newPos.Index});
+    };
+    AddPoints(points);
+}
+
+TPointTracker::~TPointTracker() = default;
+
+void TPointTracker::AddPoints(const Ref<IOTASyncEditPoints>& points) {
+    if (!points || FPoints.size() >= 0xFFFE)
+        return;
+    FPoints.push_back(points);
+    const int count = std::min(points->GetCount(), 0xFFFF);
+    for (int i = 0; i < count; ++i)
+        if (const Ref<IOTASyncEditPoint> point = points->GetPoints(i))
+            for (int j = 0; j < point->GetCount(); ++j) {
+                const TOTACharPos offset = point->GetOffset(j);
+                FTracker->AddPos({offset.CharIndex, offset.Line}, PackSlot(FPoints.size() - 1, i, j));
+            }
+}
+
 bool TextHasBreak(std::string_view text, bool points) {
     return text.find_first_of(points ? "\r\n" : "\r\n \t") != std::string_view::npos;
 }

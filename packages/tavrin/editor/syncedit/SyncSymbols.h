@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "plugin-api/SyncEdit.h"
@@ -67,6 +68,21 @@ public:
 private:
     /// Removes the occurrence from the symbol, its row, the tracker and its point.
     bool RemoveLocation(int symbol, int location, IOTASyncEditPoints* points, TEdTracker* tracker);
+};
+
+/// Keeps the offsets of template points where the text moves them, while the tracker lives.
+class TPointTracker {
+public:
+    TPointTracker(const TEkView& view, const Ref<IOTASyncEditPoints>& points);
+    ~TPointTracker();
+
+    /// Tracks every offset of every point of `points`, which need not be the points of the constructor.
+    void AddPoints(const Ref<IOTASyncEditPoints>& points);
+
+private:
+    std::unique_ptr<TEdTracker> FTracker;
+    /// The collections tracked, in the order added.
+    std::vector<Ref<IOTASyncEditPoints>> FPoints;
 };
 
 /// Whether an edit at the caret would damage an occurrence or join it with its neighbours: deleting the character
