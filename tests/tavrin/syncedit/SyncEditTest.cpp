@@ -58,6 +58,37 @@ TEST(SyncEditParsing, ATraitExcludesWordsAndMayKeepCase) {
     EXPECT_THAT(Linked(R"("a\"b" b)", {}), ElementsAre());
 }
 
+/// The tokens of a template text, "kind:text@start-end" for names and the kind alone for the rest.
+std::vector<std::string> TemplateTokens(std::string_view text, std::string_view delimiter) {
+    std::vector<std::string> tokens;
+    TSyncEditTemplateParser parser(text, delimiter);
+    for (; parser.Token() != 0; parser.NextToken())
+        tokens.push_back(parser.Token() == 1 ? std::string(parser.TokenString()) + "@" +
+                                                   std::to_string(parser.TokenStart()) + "-" +
+                                                   std::to_string(parser.TokenEnd())
+                                             : std::to_string(parser.Token()));
+    return tokens;
+}
+
+TEST(SyncEditTemplateParsing, FindsNamesBetweenDelimiters) {
+    const struct {
+        std::string_view Text, Delimiter;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"for $i$ := $from$ to", "", {"i@4-7", "from@11-17"}},
+        {"a $$name$$ b", "$$", {"name@2-10"}},
+        {"\xC3\xA4$\xC3\xB6$", "", {"\xC3\xB6@2-6"}},  // names and the text around them in UTF-8
+        {"$ x $$y$$", "$$", {"32", "y@4-9"}},                 // a delimiter that stops matching
+        {"$$open", "$$", {}},                                 // left open at the end
+        {"$$a$", "$$", {}},                                   // the closing one cut short by the end
+        {"#a# b", "#", {"a@0-3"}},
+    };
+    for (const auto& [text, delimiter, expected] : cases)
+        EXPECT_THAT(TemplateTokens(text, delimiter), ElementsAreArray(expected)) << text;
+    TSyncEditTemplateParser parser("x\ny\n$name$", {});
+    EXPECT_EQ(parser.SourceLine(), 3);
+}
+
 struct SyncTracking : testing::Test {
     SyncTracking() {
         NeedApplication();
@@ -163,6 +194,30 @@ TEST(SyncEditPoints, EachLocationGoesBackToThePointItCameFrom) {
     table.BuildLineIndex({0, 1}, {0, 2}, 0, nullptr);
     EXPECT_THAT(first->Offsets, ElementsAre(TOTACharPos{1, 6}));
     EXPECT_THAT(second->Offsets, ElementsAre(TOTACharPos{1, 11}, TOTACharPos{2, 5}));
+}
+
+TEST_F(SyncTracking, TemplatePointsFollowTheText) {
+    Load("for i := 1 to n do i\nn");
+    const auto i = New<TPoint>("i", std::vector<TOTACharPos>{{1, 4}, {1, 19}});
+    const auto n = New<TPoint>("n", std::vector<TOTACharPos>{{1, 14}, {2, 0}});
+    const auto first = New<TPoints>(), second = New<TPoints>();
+    first->AddPoint(i);
+    second->AddPoint(n);
+    {
+        TPointTracker tracker(View, first);
+        tracker.AddPoints(second);
+        Insert({0, 1}, "ab");
+        Insert({17, 1}, "xyz");  // after n, before the second i
+        EXPECT_THAT(i->Offsets, ElementsAre(TOTACharPos{1, 6}, TOTACharPos{1, 24}));
+        EXPECT_THAT(n->Offsets, ElementsAre(TOTACharPos{1, 16}, TOTACharPos{2, 0}));
+        // An offset that the plug-in moved itself is left where it put it.
+        i->Offsets[0] = {1, 0};
+        Insert({0, 1}, "c");
+        EXPECT_THAT(i->Offsets, ElementsAre(TOTACharPos{1, 0}, TOTACharPos{1, 25}));
+    }
+    EXPECT_THAT(n->Offsets, ElementsAre(TOTACharPos{1, 17}, TOTACharPos{2, 0}));
+    Insert({0, 1}, "d");  // no longer tracked
+    EXPECT_THAT(n->Offsets, ElementsAre(TOTACharPos{1, 17}, TOTACharPos{2, 0}));
 }
 
 /// Two points on line 1: "name" at 0 and 10, "Größe" (seven bytes) at 20, and "name" again on line 2.

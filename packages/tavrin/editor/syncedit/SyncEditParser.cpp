@@ -1,6 +1,7 @@
 #include "tavrin/editor/syncedit/SyncEditParser.h"
 
 #include <map>
+#include <optional>
 
 #include "base/Utf8.h"
 
@@ -42,17 +43,19 @@ void TSyncEditTemplateParser::SeekDelimiter() {
     }
 }
 
-int TSyncEditTemplateParser::MatchDelimiter() {
+std::optional<int> TSyncEditTemplateParser::MatchDelimiter() {
     for (const char d : FDelimiter) {
         const char c = At(FText, FPos);
         if (c != d) {
             if (FPos < FText.size())
                 ++FPos;
+            if (c == '\n')
+                ++FSourceLine;
             return static_cast<unsigned char>(c);
         }
         ++FPos;
     }
-    return 0;
+    return std::nullopt;
 }
 
 int TSyncEditTemplateParser::NextToken() {
@@ -60,13 +63,12 @@ int TSyncEditTemplateParser::NextToken() {
     FTokenStart = FPos;
     if (FPos >= FText.size())
         return FToken = 0;
-    if (const int mismatch = MatchDelimiter())
-        return FToken = mismatch;
+    if (const std::optional<int> mismatch = MatchDelimiter())
+        return FToken = *mismatch;
     SeekDelimiter();
     if (FPos >= FText.size())
         return FToken = 0;
-    const int mismatch = MatchDelimiter();
-    return FToken = mismatch ? mismatch : 1;
+    return FToken = MatchDelimiter().value_or(1);
 }
 
 std::string_view TSyncEditTemplateParser::TokenString() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +71,9 @@ public:
 private:
     /// Moves, a character at a time, to the next place where the delimiter may start.
     void SeekDelimiter();
-    /// 0 when it matches there, else the first byte that does not; the position moves past what was compared.
-    int MatchDelimiter();
+    /// Nothing when it matches there, else the first byte that does not (0 at the end of the text); the position
+    /// moves past what was compared.
+    std::optional<int> MatchDelimiter();
 
     std::string_view FText;
     std::string FDelimiter;

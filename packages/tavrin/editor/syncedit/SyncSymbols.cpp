@@ -212,40 +212,18 @@ bool TSyncSymbolTable::DeleteRange(TCharPos start, TCharPos after, IOTASyncEditP
     return noneEditable;
 }
 
-namespace {
-
-/// Which collection, point and offset a tracked position stands for; never null.
-struct TPointSlot {
-    uint16_t Collection;
-    uint16_t Point;
-    uint32_t Offset;
-};
-
-void* PackSlot(size_t collection, int point, int offset) {
-    return reinterpret_cast<void*>((uintptr_t(collection + 1) << 48) | (uintptr_t(uint16_t(point)) << 32) |
-                                   uintptr_t(uint32_t(offset)));
-}
-
-TPointSlot UnpackSlot(void* data) {
-    const auto value = reinterpret_cast<uintptr_t>(data);
-    return {static_cast<uint16_t>((value >> 48) - 1), static_cast<uint16_t>(value >> 32),
-            static_cast<uint32_t>(value)};
-}
-
-}  // namespace
-
 TPointTracker::TPointTracker(const TEkView& view, const Ref<IOTASyncEditPoints>& points)
     : FTracker(std::make_unique<TEdTracker>(&view)) {
+    // A tracked position carries the number of its slot, counted from 1 so that it is never null.
     FTracker->OnPosMoved = [this](TCharPos oldPos, TCharPos newPos, void*& data) {
-        if (!data)
+        const auto slot = reinterpret_cast<uintptr_t>(data);
+        if (slot == 0 || slot > FSlots.size())
             return;
-        const TPointSlot slot = UnpackSlot(data);
-        if (slot.Collection >= FPoints.size())
-            return;
-        const Ref<IOTASyncEditPoint> point = FPoints[slot.Collection]->GetPoints(slot.Point);
-        if (point && static_cast<int>(slot.Offset) < point->GetCount() &&
-            point->GetOffset(static_cast<int>(slot.Offset)) == TOTACharPos{oldPos.LineNum, oldPos.Index})
-            point->SetOffset(static_cast<int>(slot.Offset), {newPos.LineNum, newPos.Index});
+        const TSlot& where = FSlots[slot - 1];
+        const Ref<IOTASyncEditPoint> point = FPoints[where.Collection]->GetPoints(where.Point);
+        if (point && where.Offset < point->GetCount() &&
+            point->GetOffset(where.Offset) == TOTACharPos{oldPos.LineNum, oldPos.Index})
+            point->SetOffset(where.Offset, {newPos.LineNum, newPos.Index});
     };
     AddPoints(points);
 }
@@ -253,15 +231,15 @@ TPointTracker::TPointTracker(const TEkView& view, const Ref<IOTASyncEditPoints>&
 TPointTracker::~TPointTracker() = default;
 
 void TPointTracker::AddPoints(const Ref<IOTASyncEditPoints>& points) {
-    if (!points || FPoints.size() >= 0xFFFE)
+    if (!points)
         return;
     FPoints.push_back(points);
-    const int count = std::min(points->GetCount(), 0xFFFF);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < points->GetCount(); ++i)
         if (const Ref<IOTASyncEditPoint> point = points->GetPoints(i))
             for (int j = 0; j < point->GetCount(); ++j) {
                 const TOTACharPos offset = point->GetOffset(j);
-                FTracker->AddPos({offset.CharIndex, offset.Line}, PackSlot(FPoints.size() - 1, i, j));
+                FSlots.push_back({FPoints.size() - 1, i, j});
+                FTracker->AddPos({offset.CharIndex, offset.Line}, reinterpret_cast<void*>(uintptr_t(FSlots.size())));
             }
 }
 

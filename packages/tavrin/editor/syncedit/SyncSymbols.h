@@ -80,9 +80,17 @@ public:
     void AddPoints(const Ref<IOTASyncEditPoints>& points);
 
 private:
+    /// Which offset of which point a tracked position stands for.
+    struct TSlot {
+        size_t Collection;
+        int Point;
+        int Offset;
+    };
+
     std::unique_ptr<TEdTracker> FTracker;
     /// The collections tracked, in the order added.
     std::vector<Ref<IOTASyncEditPoints>> FPoints;
+    std::vector<TSlot> FSlots;
 };
 
 /// Whether an edit at the caret would damage an occurrence or join it with its neighbours: deleting the character
