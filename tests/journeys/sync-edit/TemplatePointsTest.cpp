@@ -1,0 +1,160 @@
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SyncEdit.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor/syncedit/SyncButton.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tests/journeys/Journey.h"
+#include "ui/Components.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using enum TOTASyncEditPointEventType;
+
+constexpr std::string_view Unit =
+    "unit Unit1;\n"
+    "\n"
+    "implementation\n"
+    "\n"
+    "procedure Run;\n"
+    "begin\n"
+    "  for i := 0 to n do\n"
+    "    Write(i);\n"
+    "end;\n"
+    "\n"
+    "end.\n";
+
+/// A place of a template, as a template engine hands it over.
+struct TPoint : IOTASyncEditPoint {
+    TPoint(std::string name, std::string text, std::vector<TOTACharPos> offsets, bool editable = true)
+        : Name(std::move(name)), Text(std::move(text)), Editable(editable), Offsets(std::move(offsets)) {}
+    void AddOffset(TOTACharPos offset) override { Offsets.push_back(offset); }
+    void RemoveOffset(int index) override { Offsets.erase(Offsets.begin() + index); }
+    int GetCount() override { return static_cast<int>(Offsets.size()); }
+    bool GetEditable() override { return Editable; }
+    std::string GetHint() override { return "the " + Name; }
+    std::string GetName() override { return Name; }
+    TOTACharPos GetOffset(int index) override { return Offsets.at(index); }
+    std::string GetText() override { return Text; }
+    void SetEditable(bool value) override { Editable = value; }
+    void SetHint(std::string_view) override {}
+    void SetName(std::string_view value) override { Name = value; }
+    void SetOffset(int index, TOTACharPos value) override { Offsets.at(index) = value; }
+    void SetText(std::string_view value) override { Text = value; }
+    bool GetMultiLine() override { return false; }
+    void SetMultiLine(bool) override {}
+    std::string Name, Text;
+    bool Editable;
+    std::vector<TOTACharPos> Offsets;
+};
+
+struct TPoints : IOTASyncEditPoints {
+    int AddPoint(const Ref<IOTASyncEditPoint>& point) override {
+        Items.push_back(point);
+        return GetCount() - 1;
+    }
+    void RemovePoint(const Ref<IOTASyncEditPoint>& point) override { std::erase(Items, point); }
+    Ref<IOTASyncEditPoint> GetPoints(int index) override {
+        return index >= 0 && index < GetCount() ? Items[index] : nullptr;
+    }
+    int GetCount() override { return static_cast<int>(Items.size()); }
+    std::vector<Ref<IOTASyncEditPoint>> Items;
+};
+
+/// What a template engine hears: "run:" events of the run, "name+" and "name-" as the caret enters and leaves.
+struct TListener : IOTASyncEditNotifier {
+    void OnSyncEdit(const Ref<IOTASyncEditPoints>&, TOTASyncEditPointEventType event) override {
+        Heard.push_back(event == Started ? "run:started" : event == Accepted ? "run:accepted" : "run:cancelled");
+    }
+    void OnPoint(const Ref<IOTASyncEditPoint>& point, const Ref<IOTASyncEditPoints>&,
+                 TOTASyncEditPointEventType event) override {
+        Heard.push_back(point->GetName() + (event == Started ? "+" : "-"));
+    }
+    std::vector<std::string> Heard;
+};
+
+class SyncEditTemplate : public Journey {
+protected:
+    static TEditControl& Editor() { return *FindComponent<TEditControl>(&GetTopEditWindow(), "Editor"); }
+    static std::string Line(int line) { return Editor().Lines().Get(line - 1); }
+
+    /// The loop of the routine, with its variable and its bound to fill in; the called routine is shown, not filled.
+    static Ref<TPoints> LoopPoints(std::string variable = "i", std::string bound = "n") {
+        const auto points = New<TPoints>();
+        points->AddPoint(New<TPoint>("i", variable, std::vector<TOTACharPos>{{7, 6}, {8, 10}}));
+        points->AddPoint(New<TPoint>("Write", "Write", std::vector<TOTACharPos>{{8, 4}}, false));
+        points->AddPoint(New<TPoint>("n", bound, std::vector<TOTACharPos>{{7, 16}}));
+        return points;
+    }
+
+    /// Marks the loop's lines and hands the points over, as a template engine does after inserting its text.
+    static void Expand(const Ref<IOTASyncEditPoints>& points) {
+        const Ref<IOTAEditView> view = Service<IOTAEditorServices>()->GetTopView();
+        ASSERT_TRUE(view);
+        view->GetPosition()->Move(7, 1);
+        view->GetBlock()->BeginBlock();
+        view->GetPosition()->Move(9, 1);
+        view->GetBlock()->EndBlock();
+        view->GetBlock()->SyncEditBlock(points);
+        Settle();
+    }
+
+    static TOTASyncMode Mode() { return Service<IOTAEditorServices>()->GetTopView()->GetBlock()->GetSyncMode(); }
+};
+
+TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        const auto listener = New<TListener>();
+        const Ref<ISyncEditServices> services = Service<ISyncEditServices>();
+        ASSERT_TRUE(services);
+        const int index = services->AddNotifier(listener);
+        const Ref<TPoints> points = LoopPoints();
+        Expand(points);
+        EXPECT_EQ(Mode(), TOTASyncMode::Points);
+        ASSERT_TRUE(FindSyncButton(&Editor()) && FindSyncButton(&Editor())->Down());
+
+        // The first place is selected: typing replaces it everywhere, and the point learns its new text.
+        Type("k");
+        EXPECT_EQ(Line(7), "  for k := 0 to n do");
+        EXPECT_EQ(Line(8), "    Write(k);");
+        EXPECT_EQ(points->Items[0]->GetText(), "k");
+        // Tab goes on to the bound and passes over the routine, which is not to be filled in.
+        Press("Tab");
+        Type("Count");
+        EXPECT_EQ(Line(7), "  for k := 0 to Count do");
+        EXPECT_EQ(Line(8), "    Write(k);");
+        // Tab after the last place accepts the template; the points know where their places are now.
+        Press("Tab");
+        EXPECT_EQ(Mode(), TOTASyncMode::None);
+        EXPECT_FALSE(FindSyncButton(&Editor())->Down());
+        EXPECT_THAT(points->Items[2]->GetOffset(0), (TOTACharPos{7, 16}));
+        // The caret starts in the first place as the run starts, and leaves the last as it ends: only moving
+        // between them is told of.
+        EXPECT_THAT(listener->Heard, ElementsAre("run:started", "i-", "n+", "run:accepted"));
+
+        // Enter accepts too, and types no line break; Esc cancels.
+        listener->Heard.clear();
+        Expand(LoopPoints("k", "Count"));
+        Press("Return");
+        EXPECT_EQ(Line(8), "    Write(k);");
+        Expand(LoopPoints("k", "Count"));
+        Press("Esc");
+        EXPECT_EQ(Line(7), "  for k := 0 to Count do");
+        EXPECT_EQ(Mode(), TOTASyncMode::None);
+        EXPECT_THAT(listener->Heard, ElementsAre("run:started", "run:accepted", "run:started", "run:cancelled"));
+
+        // A listener that was removed hears nothing more.
+        services->RemoveNotifier(index);
+        listener->Heard.clear();
+        Expand(LoopPoints("k", "Count"));
+        Press("Esc");
+        EXPECT_TRUE(listener->Heard.empty());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
+}  // namespace tavrin
