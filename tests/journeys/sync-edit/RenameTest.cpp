@@ -108,5 +108,57 @@ TEST_F(SyncEdit, TheKeyStartsTheRunAsTheButtonDoes) {
     Run({"-NS", Write("Unit1.pas", Unit)}, [&] { Rename([] { Press("Ctrl+Shift+J"); }); });
 }
 
+TEST_F(SyncEdit, UndoInARunTakesBackTheWholeRunAtOnce) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        const std::string before = Routine();
+        MarkRoutine();
+        Press("Ctrl+Shift+J");
+        ASSERT_TRUE(Button()->Down());
+        Type("Total");
+        Press("Tab Tab");
+        Type("Sum");
+        EXPECT_EQ(Line(14), "  Total := Total * Sum;");
+        // What the run typed is one step: undoing it takes back every occurrence and ends the run.
+        Press("Ctrl+Z");
+        EXPECT_EQ(Routine(), before);
+        EXPECT_FALSE(Button()->Down());
+        WaitFor([] { return Button()->isVisible(); });
+    });
+}
+
+/// Lines that begin with the linked word, so that the region starts with an occurrence.
+constexpr std::string_view Program =
+    "program P;\n"
+    "var\n"
+    "  n: Integer;\n"
+    "begin\n"
+    "n := 1;\n"
+    "n := n + 1;\n"
+    "end.\n";
+
+TEST_F(SyncEdit, ARegionThatStartsWithAWordKeepsItLinked) {
+    Run({"-NS", Write("P.pas", Program)}, [&] {
+        Press("Ctrl+Home");
+        for (int line = 1; line < 5; ++line)
+            Press("Down");
+        Press("Shift+Down Shift+Down");
+        WaitFor([] { return Button() && Button()->isVisible(); });
+        Press("Ctrl+Shift+J");
+        ASSERT_TRUE(Button()->Down());
+        Type("total");
+        EXPECT_EQ(Line(5), "total := 1;");
+        EXPECT_EQ(Line(6), "total := total + 1;");
+        // A change outside every occurrence reads the region again: the first word is still in it.
+        Press("End");
+        Type(" ");
+        Press("Home");
+        Type("k");
+        EXPECT_EQ(Line(5), "ktotal := 1; ");
+        EXPECT_EQ(Line(6), "ktotal := ktotal + 1;");
+        Press("Esc");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
 }  // namespace tavrin
