@@ -1,3 +1,5 @@
+#include <QToolTip>
+
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -5,6 +7,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Components.h"
 
@@ -111,9 +114,13 @@ TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
         const Ref<ISyncEditServices> services = Service<ISyncEditServices>();
         ASSERT_TRUE(services);
         const int index = services->AddNotifier(listener);
+        // As the Hints box of the code insight options turns them on.
+        EnvironmentOptions().CodeInsightSyncEditHints.Set(true);
         const Ref<TPoints> points = LoopPoints();
         Expand(points);
         EXPECT_EQ(Mode(), TOTASyncMode::Points);
+        // The place's hint shows, and the first one tells how to move on.
+        EXPECT_EQ(QToolTip::text().toStdString(), "the i\n<tab> or <shift + tab> to navigate");
         ASSERT_TRUE(FindSyncButton(&Editor()) && FindSyncButton(&Editor())->Down());
 
         // The first place is selected: typing replaces it everywhere, and the point learns its new text.
@@ -123,6 +130,7 @@ TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
         EXPECT_EQ(points->Items[0]->GetText(), "k");
         // Tab goes on to the bound and passes over the routine, which is not to be filled in.
         Press("Tab");
+        EXPECT_EQ(QToolTip::text().toStdString(), "the n");
         Type("Count");
         EXPECT_EQ(Line(7), "  for k := 0 to Count do");
         EXPECT_EQ(Line(8), "    Write(k);");
@@ -145,6 +153,14 @@ TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
         EXPECT_EQ(Line(7), "  for k := 0 to Count do");
         EXPECT_EQ(Mode(), TOTASyncMode::None);
         EXPECT_THAT(listener->Heard, ElementsAre("run:started", "run:accepted", "run:started", "run:cancelled"));
+
+        // A new template over a running one ends that one first; leaving the region cancels.
+        listener->Heard.clear();
+        Expand(LoopPoints("k", "Count"));
+        Expand(LoopPoints("k", "Count"));
+        Press("Ctrl+Home");
+        EXPECT_EQ(Mode(), TOTASyncMode::None);
+        EXPECT_THAT(listener->Heard, ElementsAre("run:started", "run:cancelled", "run:started", "run:cancelled"));
 
         // A listener that was removed hears nothing more.
         services->RemoveNotifier(index);
