@@ -2,10 +2,12 @@
 
 #include "base/Format.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tests/journeys/Journey.h"
 #include "ui/Components.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -123,6 +125,34 @@ TEST_F(SyncEdit, UndoInARunTakesBackTheWholeRunAtOnce) {
         EXPECT_EQ(Routine(), before);
         EXPECT_FALSE(Button()->Down());
         WaitFor([] { return Button()->isVisible(); });
+    });
+}
+
+TEST_F(SyncEdit, TheOtherOccurrencesAreFramedAndOtherLinkedWordsUnderlined) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        MarkRoutine();
+        Press("Ctrl+Shift+J");
+        Settle();
+        const QImage image = Editor().viewport()->grab().toImage();
+        const QRgb pen = ToQColor(Editor().SyntaxAttributes()[aiSyncEditHighlight].Foreground()).rgb();
+        const int height = Editor().CharHeight();
+        // Pixels a little way into a word's top edge and into its underline.
+        const auto top = [&](int line, int col) {
+            const QRect rect = Editor().RangeRect({col, line}, {col + 5, line});
+            return image.pixel(rect.left() + 2, rect.top()) == pen;
+        };
+        const auto under = [&](int line, int col) {
+            const QRect rect = Editor().RangeRect({col, line}, {col + 5, line});
+            return image.pixel(rect.left() + 2, rect.top() + height - 2) == pen;
+        };
+        EXPECT_FALSE(top(9, 3)) << "the word being typed in has no frame";
+        EXPECT_TRUE(top(12, 3)) << "its other occurrences have";
+        EXPECT_TRUE(top(14, 12));
+        EXPECT_FALSE(top(10, 3)) << "another linked word is underlined, not framed";
+        EXPECT_TRUE(under(10, 3));
+        EXPECT_FALSE(top(11, 3)) << "begin is never linked";
+        EXPECT_FALSE(under(11, 3));
+        Press("Esc");
     });
 }
 
