@@ -1,6 +1,9 @@
 #include <QTest>
 
 #include "base/Format.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
@@ -153,6 +156,36 @@ TEST_F(SyncEdit, TheOtherOccurrencesAreFramedAndOtherLinkedWordsUnderlined) {
         EXPECT_FALSE(top(11, 3)) << "begin is never linked";
         EXPECT_FALSE(under(11, 3));
         Press("Esc");
+    });
+}
+
+TEST_F(SyncEdit, TheButtonIsOfferedOnlyForALineBlockWithARepeatedWord) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        Press("Ctrl+Home");
+        for (int line = 1; line < 9; ++line)
+            Press("Down");
+        // Count once, then a second time as the block grows.
+        Press("Shift+Down");
+        Settle();
+        EXPECT_FALSE(Button() && Button()->isVisible());
+        Press("Shift+Down Shift+Down Shift+Down Shift+Down");
+        WaitFor([] { return Button() && Button()->isVisible(); });
+        Press("Ctrl+Home");
+        Settle();
+        EXPECT_FALSE(Button()->isVisible()) << "no block, no button";
+        // A column block over the same lines offers none.
+        const Ref<IOTAEditView> view = Service<IOTAEditorServices>()->GetTopView();
+        const Ref<IOTAEditBlock> block = view->GetBlock();
+        view->GetPosition()->Move(9, 1);
+        block->BeginBlock();
+        view->GetPosition()->Move(13, 8);
+        block->EndBlock();
+        block->SetStyle(TOTABlockType::Column);
+        Editor().EdRefresh(true);
+        Settle();
+        ASSERT_TRUE(block->GetIsValid());
+        EXPECT_EQ(block->GetStyle(), TOTABlockType::Column);
+        EXPECT_FALSE(Button()->isVisible());
     });
 }
 
