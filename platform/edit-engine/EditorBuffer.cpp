@@ -281,7 +281,9 @@ void TEditorBuffer::RestoreLineInfo(int firstLine, const TUndoEdit& edit) {
 /// Applies a step and turns it into its own opposite. Answers the last change made.
 TTextChange TEditorBuffer::Reverse(TEkView& view, TUndoStep& step, TEkExecuteOp op) {
     TBlockState block = std::exchange(step.Block, BlockState());
+    // Undo takes back edits and client records from the last to the first, redo replays them in order.
     std::ranges::reverse(step.Edits);
+    std::ranges::reverse(step.Clients);
     TTextChange change;
     for (TUndoEdit& edit : step.Edits) {
         TUndoEdit reversal{.Kind = edit.Kind};

@@ -153,6 +153,22 @@ TEST(UndoHistory, DropsTheOldestStepsAndTellsTheirClients) {
     EXPECT_TRUE(editor.Buffer().ModifyFlags.Has(TModifyFlag::Modified));
 }
 
+TEST(UndoHistory, UndoTellsTheClientsOfAStepInReverseAndRedoInOrder) {
+    std::vector<std::string> calls;
+    const auto named = [&](std::string name) {
+        return TEkUndoRedoProc([&calls, name](TEkExecuteOp op) {
+            if (op != EKExecuteOpDestroy)
+                calls.push_back(name + (op == EKExecuteOpUndo ? " undo" : " redo"));
+        });
+    };
+    const TEkUndoRedoProc first = named("first"), second = named("second");
+    TTestEditor editor;
+    editor.Run({StartPlayback, TAddClientUndoOp{&first}, TKeys{"ab"}, TAddClientUndoOp{&second}, StopPlayback, Undo,
+                Redo});
+    EXPECT_THAT(calls, testing::ElementsAre("second undo", "first undo", "first redo", "second redo"));
+    EXPECT_EQ(editor.Text(), "ab");
+}
+
 TEST(Editing, HeedsTheLockAndTheVeto) {
     TTestEditor editor("a");
     TReplaceRangeArgs writerEdit{{{0, 1}, {0, 1}}, "w"};

@@ -128,6 +128,15 @@ TEST_F(SyncEdit, UndoInARunTakesBackTheWholeRunAtOnce) {
         EXPECT_EQ(Routine(), before);
         EXPECT_FALSE(Button()->Down());
         WaitFor([] { return Button()->isVisible(); });
+        // Redo brings it all back, in a run again; leaving it and undoing once more reverts it all again.
+        Press("Shift+Ctrl+Z");
+        EXPECT_EQ(Line(14), "  Total := Total * Sum;");
+        EXPECT_TRUE(Button()->Down());
+        Press("Esc");
+        EXPECT_FALSE(Button()->Down());
+        Press("Ctrl+Z");
+        EXPECT_EQ(Routine(), before);
+        EXPECT_FALSE(Button()->Down());
     });
 }
 
