@@ -87,10 +87,11 @@ private:
         int Offset;
     };
 
-    std::unique_ptr<TEdTracker> FTracker;
     /// The collections tracked, in the order added.
     std::vector<Ref<IOTASyncEditPoints>> FPoints;
     std::vector<TSlot> FSlots;
+    /// Last, so that it goes first.
+    std::unique_ptr<TEdTracker> FTracker;
 };
 
 /// Whether an edit at the caret would damage an occurrence or join it with its neighbours: deleting the character
