@@ -120,6 +120,12 @@ TEST_F(SyncEdit, UndoInARunTakesBackTheWholeRunAtOnce) {
         Press("Ctrl+Shift+J");
         ASSERT_TRUE(Button()->Down());
         Type("Total");
+        // A blank would split the word: it is refused. Backspace takes a character from every occurrence.
+        Type(" ");
+        EXPECT_EQ(Line(9), "  Total: Integer;");
+        Press("Backspace");
+        EXPECT_EQ(Line(14), "  Tota := Tota * Counter;");
+        Type("l");
         Press("Tab Tab");
         Type("Sum");
         EXPECT_EQ(Line(14), "  Total := Total * Sum;");
