@@ -150,7 +150,7 @@ TEST_F(SyncEdit, TheOtherOccurrencesAreFramedAndOtherLinkedWordsUnderlined) {
     Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
         MarkRoutine();
         Press("Ctrl+Shift+J");
-        Settle();
+        Screenshot("sync-edit-run");
         const QImage image = Editor().viewport()->grab().toImage();
         const QRgb pen = ToQColor(Editor().SyntaxAttributes()[aiSyncEditHighlight].Foreground()).rgb();
         const int height = Editor().CharHeight();
