@@ -418,7 +418,7 @@ TJsonReader::TToken TJsonReader::ReadWord() {
     Fail(Format("expected a value, found \"%s\"", FToken.substr(0, start) + word));
 }
 
-TJsonValue TJsonReader::ReadValue() {
+TJsonValue TJsonReader::ReadValue(TToken first) {
     TJsonValue root;
     // The containers being filled; each lives in its parent's last slot, which stays put while it is being filled.
     std::vector<TJsonValue*> open;
@@ -429,8 +429,9 @@ TJsonValue TJsonReader::ReadValue() {
         TJsonValue& parent = *open.back();
         return parent.IsObject() ? parent.Add(std::move(name), std::move(value)) : parent.Add(std::move(value));
     };
-    do {
-        switch (Next()) {
+    TToken token = first;
+    for (;; token = Next()) {
+        switch (token) {
             case TToken::BeginObject: open.push_back(&place(TJsonValue::Object())); break;
             case TToken::BeginArray: open.push_back(&place(TJsonValue::Array())); break;
             case TToken::EndObject:
@@ -447,8 +448,9 @@ TJsonValue TJsonReader::ReadValue() {
             case TToken::Null: place(TJsonValue()); break;
             case TToken::End: Fail("expected a value");
         }
-    } while (!open.empty());
-    return root;
+        if (open.empty() && token != TToken::Name)
+            return root;
+    }
 }
 
 void TJsonReader::SkipValue() {

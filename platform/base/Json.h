@@ -121,7 +121,9 @@ public:
     size_t Column() const { return FPosition - FLineStart + 1; }
 
     /// Reads the value that the next token starts, whole. Throws EJsonError when no value comes next.
-    TJsonValue ReadValue();
+    TJsonValue ReadValue() { return ReadValue(Next()); }
+    /// Reads the value whose first token was just read.
+    TJsonValue ReadValue(TToken first);
     /// Reads past the value that the next token starts.
     void SkipValue();
     /// After a BeginObject or BeginArray token: reads past the rest of that object or array.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "base/Json.h"
+#include "compiler/insight/CodeSymbols.h"
+
+namespace ormic::ppu {
+
+/// The names that a compiled unit gives its own types, by the numbers under which other units refer to them. A
+/// nested type is named with its enclosing types ("TOuter.TInner").
+struct TPpuTypeNames {
+    std::string Unit;
+    std::unordered_map<int64_t, std::string> Types;
+    /// The `IdentKey`s of the type names, to tell when a reference needs its unit's name to be unambiguous.
+    std::unordered_set<std::string> Keys;
+};
+
+/// Fills the model of one unit from what the unit dumper writes of it, in two steps: `Read` takes the text as it
+/// streams by, one declaration at a time, so that a huge unit is never held whole; `Finish` names the types that
+/// other units declare, once their names are known. Text that breaks off keeps what stands above the break and
+/// says why in `TCodeUnit::Error`.
+class TPpuUnitReader {
+public:
+    /// `sourceFolders`: where to look for the sources that the unit was compiled from, after its own folder.
+    TPpuUnitReader(std::string ppuFile, std::vector<std::string> sourceFolders);
+    ~TPpuUnitReader();
+
+    /// Throws nothing: a fault in the text ends the reading and is kept.
+    void Read(TJsonReader& reader);
+    /// Valid after Read.
+    std::shared_ptr<const TPpuTypeNames> Names() const { return FNames; }
+    /// The units that the types refer to, by name, as the dump numbers them.
+    const std::vector<std::string>& ReferencedUnits() const { return FReferencedUnits; }
+
+    using TNamesOf = std::function<std::shared_ptr<const TPpuTypeNames>(const std::string& unitName)>;
+    /// The linked unit; null when the text held no unit at all.
+    std::shared_ptr<insight::TCodeUnit> Finish(const TNamesOf& namesOf);
+
+private:
+    struct TDef;
+    struct TState;
+    class TResolver;
+
+    std::unique_ptr<TState> F;
+    std::shared_ptr<TPpuTypeNames> FNames;
+    std::vector<std::string> FReferencedUnits;
+};
+
+}  // namespace ormic::ppu

@@ -1,0 +1,212 @@
+#include "compiler/ppu/PpuUnitSource.h"
+
+#include <sys/stat.h>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+
+namespace ormic::ppu {
+
+using namespace insight;
+
+namespace {
+
+constexpr std::string_view UnitPathLine = "Using unit path: ";
+
+}  // namespace
+
+TStrings AskCompilerUnitPath(const std::string& compiler) {
+    if (FindProgram(compiler).empty() && compiler.find('/') == compiler.npos)
+        return {};
+    // The compiler tells its search path as it starts, even for a source that is not there.
+    const TTempDirectory directory;
+    TProcessOptions options;
+    options.Arguments = {compiler, "-va", directory / "none.pas"};
+    options.Directory = directory.Path();
+    TStrings folders;
+    try {
+        RunProcess(options, [&](std::string_view line) {
+            const size_t at = line.find(UnitPathLine);
+            if (at == line.npos)
+                return;
+            std::string folder = ExcludeTrailingPathDelimiter(TrimRight(line.substr(at + UnitPathLine.size())));
+            if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+                folders.push_back(std::move(folder));
+        });
+    } catch (const EOSError&) {
+        return {};
+    }
+    return folders;
+}
+
+TPpuUnitSource::TPpuUnitSource(TPpuSourceOptions options)
+    : FOptions(std::move(options)), FUnitPathKnown(FOptions.CompilerUnitPath.has_value()) {}
+
+TPpuUnitSource::~TPpuUnitSource() {
+    if (!FWorker)
+        return;
+    {
+        std::lock_guard lock(FMutex);
+        FWorker->Terminate();
+    }
+    FWorkArrived.notify_all();
+    FWorker.reset();
+}
+
+const TStrings& TPpuUnitSource::CompilerUnitPath() {
+    std::call_once(FUnitPathAsked, [this] {
+        FCompilerUnitPath =
+            FOptions.CompilerUnitPath ? *FOptions.CompilerUnitPath : AskCompilerUnitPath(FOptions.Compiler);
+        FUnitPathKnown = true;
+    });
+    return FCompilerUnitPath;
+}
+
+TStrings TPpuUnitSource::Folders(const std::vector<std::string>& searchPath) {
+    TStrings folders(searchPath.begin(), searchPath.end());
+    const TStrings& own = CompilerUnitPath();
+    folders.insert(folders.end(), own.begin(), own.end());
+    return folders;
+}
+
+std::string TPpuUnitSource::Locate(std::string_view unitName, const std::vector<std::string>& searchPath) {
+    if (unitName.empty() || unitName.find('/') != unitName.npos)
+        return {};
+    // The compiler writes unit files in lower case, and finds them also as the name is written.
+    const std::string lower = LowerCase(std::string(unitName)) + ".ppu";
+    const std::string written = std::string(unitName) + ".ppu";
+    for (const std::string& folder : Folders(searchPath))
+        for (const std::string* name : {&lower, &written}) {
+            const std::string path = JoinPath(folder, *name);
+            struct stat info{};
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return path;
+            if (name == &lower && lower == written)
+                break;
+        }
+    return {};
+}
+
+std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& path, bool mayCreate) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    const TFileId id{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    const int64_t modified = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+    std::lock_guard lock(FMutex);
+    if (const auto known = FPaths.find(path); known != FPaths.end() && known->second != id)
+        FEntries.erase(known->second);  // the file was replaced
+    FPaths[path] = id;
+    if (const auto found = FEntries.find(id); found != FEntries.end())
+        if (found->second->Modified == modified && found->second->Size == info.st_size)
+            return TClaim{found->second, nullptr, nullptr};
+    if (!mayCreate)
+        return std::nullopt;
+    TClaim claim{std::make_shared<TEntry>(), std::make_unique<std::promise<std::shared_ptr<const TPpuTypeNames>>>(),
+                 std::make_unique<std::promise<std::shared_ptr<const TCodeUnit>>>()};
+    claim.Entry->Modified = modified;
+    claim.Entry->Size = info.st_size;
+    claim.Entry->Names = claim.Names->get_future().share();
+    claim.Entry->Unit = claim.Unit->get_future().share();
+    FEntries[id] = claim.Entry;
+    return claim;
+}
+
+void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath) {
+    bool namesKept = false;
+    try {
+        ++FDumpCount;
+        TProcessOptions options;
+        options.Arguments = {FOptions.Dumper, "-Fj", path};
+        options.Directory = ExtractFileDir(path);
+        TChildProcess dumper(options);
+        const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
+        TJsonReader json([&]() -> std::optional<std::string> {
+            for (;;) {
+                const auto left =
+                    std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+                if (left <= TMilliseconds(0)) {
+                    dumper.Kill();
+                    throw Exception(
+                        Format("The unit dumper took longer than %d seconds.",
+                               std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
+                }
+                std::optional<std::string> chunk = dumper.Read(left);
+                if (!chunk || !chunk->empty())
+                    return chunk;
+            }
+        });
+        TPpuUnitReader reader(path, searchPath);
+        reader.Read(json);
+        dumper.Kill();
+        claim.Names->set_value(reader.Names());
+        namesKept = true;
+        claim.Unit->set_value(
+            reader.Finish([&](const std::string& unitName) { return NamesOf(unitName, searchPath); }));
+    } catch (...) {
+        // Nothing that fails here may leave a waiter waiting.
+        if (!namesKept)
+            claim.Names->set_value(std::make_shared<TPpuTypeNames>());
+        claim.Unit->set_value(nullptr);
+    }
+}
+
+std::shared_ptr<const TPpuTypeNames> TPpuUnitSource::NamesOf(const std::string& unitName,
+                                                             const std::vector<std::string>& searchPath) {
+    const std::string path = Locate(unitName, searchPath);
+    if (path.empty())
+        return nullptr;
+    std::optional<TClaim> claim = Claim(path, true);
+    if (!claim)
+        return nullptr;
+    if (claim->Names)
+        ReadClaimed(path, *claim, searchPath);
+    return claim->Entry->Names.get();
+}
+
+std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
+                                                      const std::vector<std::string>& searchPath) {
+    if (IsMainThread()) {
+        // Never waits: what is not ready is read behind, for a later request.
+        const std::string path = FUnitPathKnown ? Locate(unitName, searchPath) : std::string();
+        if (!path.empty())
+            if (const std::optional<TClaim> claim = Claim(path, false);
+                claim && claim->Entry->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                return claim->Entry->Unit.get();
+        ReadBehind(std::string(unitName), searchPath);
+        return nullptr;
+    }
+    const std::string path = Locate(unitName, searchPath);
+    if (path.empty())
+        return nullptr;
+    std::optional<TClaim> claim = Claim(path, true);
+    if (!claim)
+        return nullptr;
+    if (claim->Unit)
+        ReadClaimed(path, *claim, searchPath);
+    return claim->Entry->Unit.get();
+}
+
+void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
+    std::lock_guard lock(FMutex);
+    FWork.emplace_back(std::move(unitName), std::move(searchPath));
+    if (!FWorker)
+        FWorker = std::make_unique<TWorkerThread>("compiled units", [this](TWorkerThread& self) {
+            std::unique_lock lock(FMutex);
+            for (;;) {
+                FWorkArrived.wait(lock, [&] { return !FWork.empty() || self.Terminated(); });
+                if (self.Terminated())
+                    return;
+                auto [name, path] = std::move(FWork.front());
+                FWork.pop_front();
+                lock.unlock();
+                Find(name, path);
+                lock.lock();
+            }
+        });
+    FWorkArrived.notify_one();
+}
+
+}  // namespace ormic::ppu

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "compiler/insight/CompiledUnitSource.h"
+#include "compiler/ppu/PpuUnit.h"
+
+namespace ormic::ppu {
+
+struct TPpuSourceOptions {
+    /// The unit dumper, looked up in PATH unless it holds a "/".
+    std::string Dumper = "ppudump";
+    /// The longest that one unit may take to dump; the largest of fpc's own take about 3 s.
+    TMilliseconds TimeLimit = std::chrono::seconds(60);
+    /// The compiler, asked once for its unit folders, unless they are given.
+    std::string Compiler = "fpc";
+    std::optional<TStrings> CompilerUnitPath;
+};
+
+/// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
+TStrings AskCompilerUnitPath(const std::string& compiler);
+
+/// Compiled units, read from their ".ppu" files through the unit dumper. Each file is read once for as long as its
+/// device, inode, time and size stay the same; a request for a unit that is being read waits for that reading, so
+/// the dumper runs once however many ask. A unit's references to the types of other units are named by reading
+/// those units too. On the main thread Find never waits: it answers what is ready and reads the rest behind.
+class TPpuUnitSource final : public insight::ICompiledUnitSource {
+public:
+    explicit TPpuUnitSource(TPpuSourceOptions options = {});
+    ~TPpuUnitSource() override;
+
+    std::shared_ptr<const insight::TCodeUnit> Find(std::string_view unitName,
+                                                   const std::vector<std::string>& searchPath) override;
+    /// The file that Find reads for the unit, or empty.
+    std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
+    /// How often the dumper has been started.
+    size_t DumpCount() const { return FDumpCount; }
+
+private:
+    struct TFileId {
+        uint64_t Device = 0, Inode = 0;
+        auto operator<=>(const TFileId&) const = default;
+    };
+    struct TEntry {
+        int64_t Modified = 0, Size = 0;
+        std::shared_future<std::shared_ptr<const TPpuTypeNames>> Names;
+        std::shared_future<std::shared_ptr<const insight::TCodeUnit>> Unit;
+    };
+    struct TClaim {
+        std::shared_ptr<TEntry> Entry;
+        /// Set when the caller has to read the file and keep these promises.
+        std::unique_ptr<std::promise<std::shared_ptr<const TPpuTypeNames>>> Names;
+        std::unique_ptr<std::promise<std::shared_ptr<const insight::TCodeUnit>>> Unit;
+    };
+
+    const TStrings& CompilerUnitPath();
+    TStrings Folders(const std::vector<std::string>& searchPath);
+    std::optional<TClaim> Claim(const std::string& path, bool mayCreate);
+    void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
+    std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
+                                                 const std::vector<std::string>& searchPath);
+    void ReadBehind(std::string unitName, std::vector<std::string> searchPath);
+
+    const TPpuSourceOptions FOptions;
+    std::once_flag FUnitPathAsked;
+    TStrings FCompilerUnitPath;
+    std::atomic<bool> FUnitPathKnown;
+    std::atomic<size_t> FDumpCount = 0;
+
+    std::mutex FMutex;
+    std::map<TFileId, std::shared_ptr<TEntry>> FEntries;
+    std::unordered_map<std::string, TFileId> FPaths;
+
+    std::condition_variable FWorkArrived;
+    std::deque<std::pair<std::string, std::vector<std::string>>> FWork;
+    std::unique_ptr<TWorkerThread> FWorker;
+};
+
+}  // namespace ormic::ppu

@@ -1,0 +1,316 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "base/Files.h"
+#include "base/Process.h"
+#include "compiler/ppu/PpuUnitSource.h"
+
+using namespace ormic::insight;
+using namespace ormic::ppu;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+/// The one source for the compiler's own units, shared by the tests that read them.
+TPpuUnitSource& CompilerUnits() {
+    static TPpuUnitSource source;
+    return source;
+}
+
+/// Code insight asks from a worker; on the main thread a request never waits for the dumper.
+std::shared_ptr<const TCodeUnit> Find(TPpuUnitSource& source, std::string_view unit,
+                                      const std::vector<std::string>& searchPath = {}) {
+    std::shared_ptr<const TCodeUnit> found;
+    std::thread([&] { found = source.Find(unit, searchPath); }).join();
+    return found;
+}
+
+const TCodeSymbol* Member(const TCodeType& type, std::string_view name) {
+    const auto found = type.FindMembers(name);
+    return found.empty() ? nullptr : found.front();
+}
+
+const TCodeType* TypeNamed(const TCodeUnit& unit, std::string_view name) {
+    const TCodeSymbol* symbol = unit.Interface.Find(name);
+    return symbol && symbol->Definition ? symbol->Definition.get() : nullptr;
+}
+
+TEST(PpuUnits, ReadTheCompilersOwnUnits) {
+    const auto system = Find(CompilerUnits(), "System", {});
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->Name, "System");
+    ASSERT_TRUE(system->Interface.Find("integer"));
+    EXPECT_TRUE(system->Interface.Find("Integer")->IsType());
+    EXPECT_TRUE(system->Error.empty()) << system->Error;
+
+    const auto sysUtils = Find(CompilerUnits(), "sysutils", {});
+    ASSERT_TRUE(sysUtils);
+    const auto formats = sysUtils->Interface.FindAll("Format");
+    ASSERT_GE(formats.size(), 2u);
+    const TCodeRoutine& first = *formats[0]->Routine;
+    EXPECT_EQ(first.Kind, TRoutineKind::Function);
+    EXPECT_EQ(TypeText(first.Result), "AnsiString");
+    ASSERT_EQ(first.Params.size(), 2u);
+    EXPECT_EQ(first.Params[0].Mode, TParamMode::Const);
+    EXPECT_TRUE(first.Params[1].OpenArray);
+    EXPECT_EQ(formats[1]->Routine->Params.size(), 3u);
+    EXPECT_EQ(TypeText(formats[1]->Routine->Params[2].Type), "TFormatSettings");
+    EXPECT_NE(formats[0]->Declared.Line, formats[1]->Declared.Line);
+    EXPECT_EQ(formats[0]->Declared.File, "sysstrh.inc");  // fpc's sources are not installed with its units
+}
+
+TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
+    const auto classes = Find(CompilerUnits(), "Classes", {});
+    ASSERT_TRUE(classes);
+    const TCodeType* list = TypeNamed(*classes, "TStringList");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Kind, TTypeKind::Class);
+    EXPECT_EQ(list->Ancestor.Name, "TStrings");
+    EXPECT_EQ(list->Text, "class(TStrings)");
+    for (const char* name : {"Sorted", "Sort", "Add"})
+        EXPECT_TRUE(Member(*list, name)) << name;
+    const TCodeSymbol* sorted = Member(*list, "Sorted");
+    EXPECT_EQ(sorted->Kind, TSymbolKind::Property);
+    EXPECT_EQ(sorted->Reader, "GetSorted");
+    EXPECT_EQ(sorted->Writer, "SetSorted");
+    EXPECT_EQ(TypeText(sorted->Type), "Boolean");
+    EXPECT_EQ(Member(*list, "Add")->Routine->Dispatch, TDispatch::Override);
+    EXPECT_EQ(Member(*list, "Grow")->Visibility, TVisibility::Private);
+
+    const TCodeType* strings = TypeNamed(*classes, "TStrings");
+    ASSERT_TRUE(strings);
+    EXPECT_EQ(strings->Ancestor.Name, "TPersistent");
+    const TCodeSymbol* items = Member(*strings, "Strings");
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(items->DefaultProperty);
+    ASSERT_EQ(items->Indexes.size(), 1u);
+    EXPECT_EQ(items->Indexes[0].Name, "Index");
+    EXPECT_EQ(Member(*strings, "Count")->Reader, "GetCount");
+    EXPECT_EQ(Member(*strings, "Count")->Writer, "");
+    EXPECT_EQ(Member(*strings, "Add")->Routine->Dispatch, TDispatch::Virtual);
+    EXPECT_EQ(TypeNamed(*classes, "TPersistent")->Ancestor.Name, "TObject");
+}
+
+TEST(PpuUnits, AnswerNothingForAUnitThatIsNotThere) {
+    EXPECT_EQ(Find(CompilerUnits(), "NoSuchUnitAnywhere", {}), nullptr);
+    EXPECT_EQ(Find(CompilerUnits(), "../rtl/system", {}), nullptr);
+    EXPECT_EQ(Find(CompilerUnits(), "", {}), nullptr);
+}
+
+/// A unit of our own, compiled for the test, with a kind of each declaration.
+constexpr std::string_view Sample = R"(unit sample;
+{$mode objfpc}{$H+}
+interface
+type
+  TColor = (Red, Green = 5, Blue);
+  TColors = set of TColor;
+  TThing = class(TObject)
+  private
+    FName: string;
+  protected
+    procedure SetName(const AValue: string); virtual;
+  public
+    constructor Create(const AName: string = 'x'; Color: TColor = Green; Flag: Boolean = True);
+    function Get(I: Integer): string; overload;
+    function Get(const S: string): string; overload;
+    property Name: string read FName write SetName;
+    property Items[I: Integer]: string read Get; default;
+  end;
+  generic TBox<T> = class
+    Value: T;
+  end;
+  TRec = record A, B: Integer; end;
+  PRec = ^TRec;
+  TThingClass = class of TThing;
+  TNotify = procedure(Sender: TObject) of object;
+  TDigits = array[0..9] of Char;
+  TRecs = array of TRec;
+const
+  Max = 10;
+  Title = 'it''s';
+  Primaries: TColors = [];
+  Both = [Red, Blue];
+var
+  Global: TThing;
+procedure Clear(var Buffer; const Items: array of Integer);
+implementation
+procedure TThing.SetName(const AValue: string); begin end;
+constructor TThing.Create(const AName: string; Color: TColor; Flag: Boolean); begin end;
+function TThing.Get(I: Integer): string; begin end;
+function TThing.Get(const S: string): string; begin end;
+procedure Clear(var Buffer; const Items: array of Integer); begin end;
+end.
+)";
+
+class PpuSample : public testing::Test {
+protected:
+    void SetUp() override {
+        ForceDirectories(FTemp / "src");
+        ForceDirectories(FTemp / "out");
+        WriteFile(FTemp / "src/sample.pas", Sample);
+        TProcessOptions options;
+        options.Arguments = {"fpc", "-FU" + (FTemp / "out"), FTemp / "src/sample.pas"};
+        const TProcessResult result = RunProcess(options);
+        ASSERT_EQ(result.ExitCode, 0) << result.Output;
+        FUnit = Find(CompilerUnits(), "Sample", {FTemp / "out", FTemp / "src"});
+        ASSERT_TRUE(FUnit);
+    }
+
+    const TCodeType& Type(std::string_view name) {
+        const TCodeType* type = TypeNamed(*FUnit, name);
+        EXPECT_TRUE(type) << name;
+        static const TCodeType none;
+        return type ? *type : none;
+    }
+
+    TTempDirectory FTemp;
+    std::shared_ptr<const TCodeUnit> FUnit;
+};
+
+TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
+    EXPECT_EQ(Type("TColor").Text, "(Red, Green, Blue)");
+    EXPECT_EQ(Type("TColor").Members[1].Value, "5");
+    EXPECT_EQ(Type("TColors").Text, "set of TColor");
+    EXPECT_EQ(Type("TRec").Kind, TTypeKind::Record);
+    EXPECT_EQ(Type("PRec").Text, "^TRec");
+    EXPECT_EQ(Type("TThingClass").Text, "class of TThing");
+    EXPECT_EQ(Type("TNotify").Text, "procedure(Sender: TObject) of object");
+    EXPECT_EQ(Type("TDigits").Text, "array[0..9] of Char");
+    EXPECT_TRUE(Type("TRecs").IsDynamicArray());
+    EXPECT_THAT(Type("TBox").GenericParams, ElementsAre("T"));
+    EXPECT_EQ(TypeText(Type("TBox").Members.at(0).Type), "T");
+    EXPECT_EQ(FUnit->Interface.FindAll("TBox").size(), 1u);
+
+    EXPECT_EQ(FUnit->Interface.Find("Max")->Value, "10");
+    EXPECT_EQ(FUnit->Interface.Find("Title")->Value, "'it''s'");
+    EXPECT_EQ(FUnit->Interface.Find("Both")->Value, "[Red, Blue]");
+    EXPECT_EQ(FUnit->Interface.Find("Global")->Kind, TSymbolKind::Variable);
+    EXPECT_EQ(TypeText(FUnit->Interface.Find("Global")->Type), "TThing");
+
+    const TCodeRoutine& clear = *FUnit->Interface.Find("Clear")->Routine;
+    ASSERT_EQ(clear.Params.size(), 2u);
+    EXPECT_EQ(clear.Params[0].Mode, TParamMode::Var);
+    EXPECT_TRUE(clear.Params[0].Type.Empty());
+    EXPECT_TRUE(clear.Params[1].OpenArray);
+    EXPECT_EQ(SignatureText(clear), "(var Buffer; const Items: array of LongInt)");
+}
+
+TEST_F(PpuSample, MapsMembersWithVisibilityDefaultsAndAccessors) {
+    const TCodeType& thing = Type("TThing");
+    EXPECT_EQ(Member(thing, "FName")->Visibility, TVisibility::Private);
+    EXPECT_EQ(Member(thing, "SetName")->Visibility, TVisibility::Protected);
+    const TCodeSymbol* create = Member(thing, "Create");
+    EXPECT_EQ(create->Visibility, TVisibility::Public);
+    EXPECT_EQ(create->Routine->Kind, TRoutineKind::Constructor);
+    EXPECT_EQ(SignatureText(*create->Routine),
+              "(const AName: AnsiString = 'x'; Color: TColor = Green; Flag: Boolean = True)");
+    const auto gets = thing.FindMembers("Get");
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[0]->Declared.Line, 14);
+    EXPECT_EQ(gets[1]->Declared.Line, 15);
+    EXPECT_EQ(Member(thing, "Name")->Reader, "FName");
+    EXPECT_EQ(Member(thing, "Name")->Writer, "SetName");
+    EXPECT_TRUE(Member(thing, "Items")->DefaultProperty);
+    EXPECT_EQ(Member(thing, "Items")->Reader, "Get");
+    // The source is found on the search path, where go to definition can open it.
+    EXPECT_EQ(create->Declared.File, FTemp / "src/sample.pas");
+    EXPECT_EQ(create->Declared.Line, 13);
+    EXPECT_EQ(FUnit->FileName, FTemp / "src/sample.pas");
+}
+
+/// A unit dumper that writes the text beside the unit file, so that a test can hand over any text.
+class FakeDumper : public testing::Test {
+protected:
+    FakeDumper() {
+        WriteFile(FTemp / "dump",
+                  "#!/bin/sh\nsleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\ncat \"${2%.ppu}.json\"\n");
+        TProcessOptions chmod;
+        chmod.Arguments = {"chmod", "+x", FTemp / "dump"};
+        RunProcess(chmod);
+    }
+
+    TPpuSourceOptions Options() const {
+        TPpuSourceOptions options;
+        options.Dumper = FTemp / "dump";
+        options.CompilerUnitPath = TStrings{};
+        return options;
+    }
+
+    void Unit(std::string_view name, std::string_view json, std::string_view ppu = "ppu") {
+        WriteFile(FTemp / (std::string(name) + ".json"), json);
+        WriteFile(FTemp / (std::string(name) + ".ppu"), ppu);
+    }
+
+    static std::string UnitText(std::string_view constant) {
+        return R"([{"Name": "Fake", "Interface": [{"Type": "const", "Name": ")" + std::string(constant) +
+               R"(", "ValType": "int", "Value": 1}]}])";
+    }
+
+    TTempDirectory FTemp;
+};
+
+TEST_F(FakeDumper, KeepsWhatStandsAboveABreakAndRefusesWhatHoldsNoUnit) {
+    TPpuUnitSource source(Options());
+    Unit("cut", R"([{"Name": "Cut", "Interface": [{"Type": "const", "Name": "Kept", "ValType": "int", "Value": 7},
+                   {"Type": "const", "Name": "Lost", "Val)");
+    const auto cut = Find(source, "Cut", {FTemp.Path()});
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->Interface.Find("Kept")->Value, "7");
+    EXPECT_FALSE(cut->Interface.Find("Lost"));
+    EXPECT_THAT(cut->Error, HasSubstr("line 2"));
+
+    Unit("crashed", "An unhandled exception occurred at $00000000004769A9:\n");
+    EXPECT_EQ(Find(source, "crashed", {FTemp.Path()}), nullptr);
+    Unit("empty", "");
+    EXPECT_EQ(Find(source, "empty", {FTemp.Path()}), nullptr);
+}
+
+TEST_F(FakeDumper, ReadsAFileOnceUntilItChanges) {
+    TPpuUnitSource source(Options());
+    Unit("fake", UnitText("First"));
+    EXPECT_TRUE(Find(source, "Fake", {FTemp.Path()})->Interface.Find("First"));
+    EXPECT_TRUE(Find(source, "FAKE", {FTemp.Path()})->Interface.Find("First"));
+    EXPECT_EQ(source.DumpCount(), 1u);
+
+    Unit("fake", UnitText("Second"), "a longer unit file");
+    EXPECT_TRUE(Find(source, "Fake", {FTemp.Path()})->Interface.Find("Second"));
+    EXPECT_EQ(source.DumpCount(), 2u);
+
+    // Replaced by another file of the same size and time: another inode.
+    const TTimeStamp age = FileAge(FTemp / "fake.ppu");
+    Unit("fake", UnitText("Third"), "a longer unit file");
+    FileSetAge(FTemp / "fake.ppu", age);
+    EXPECT_TRUE(Find(source, "Fake", {FTemp.Path()})->Interface.Find("Third"));
+    EXPECT_EQ(source.DumpCount(), 3u);
+}
+
+TEST_F(FakeDumper, RunsTheDumperOnceForRequestsThatComeTogether) {
+    TPpuSourceOptions options = Options();
+    TPpuUnitSource source(options);
+    Unit("slow", UnitText("Slow"));
+    WriteFile(FTemp / "slow.delay", "0.3");
+    std::vector<std::shared_ptr<const TCodeUnit>> found(6);
+    std::vector<std::thread> threads;
+    for (auto& unit : found)
+        threads.emplace_back([&] { unit = source.Find("slow", {FTemp.Path()}); });
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& unit : found) {
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(unit, found[0]);
+    }
+    EXPECT_EQ(source.DumpCount(), 1u);
+}
+
+TEST_F(FakeDumper, GivesUpOnADumperThatTakesTooLong) {
+    TPpuSourceOptions options = Options();
+    options.TimeLimit = TMilliseconds(100);
+    TPpuUnitSource source(options);
+    Unit("stuck", UnitText("Never"));
+    WriteFile(FTemp / "stuck.delay", "30");
+    EXPECT_EQ(Find(source, "stuck", {FTemp.Path()}), nullptr);
+}
+
+}  // namespace
