@@ -14,6 +14,8 @@ using namespace insight;
 namespace {
 
 constexpr std::string_view UnitPathLine = "Using unit path: ";
+/// How soon a dump in progress notices that the source is being destroyed.
+constexpr TMilliseconds ClosingCheck(100);
 
 }  // namespace
 
@@ -45,6 +47,7 @@ TPpuUnitSource::TPpuUnitSource(TPpuSourceOptions options)
     : FOptions(std::move(options)), FUnitPathKnown(FOptions.CompilerUnitPath.has_value()) {}
 
 TPpuUnitSource::~TPpuUnitSource() {
+    FClosing = true;
     if (!FWorker)
         return;
     {
@@ -117,30 +120,35 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
 void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath) {
     bool namesKept = false;
     try {
-        ++FDumpCount;
-        TProcessOptions options;
-        options.Arguments = {FOptions.Dumper, "-Fj", path};
-        options.Directory = ExtractFileDir(path);
-        TChildProcess dumper(options);
-        const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
-        TJsonReader json([&]() -> std::optional<std::string> {
-            for (;;) {
-                const auto left =
-                    std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
-                if (left <= TMilliseconds(0)) {
-                    dumper.Kill();
-                    throw Exception(
-                        Format("The unit dumper took longer than %d seconds.",
-                               std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
-                }
-                std::optional<std::string> chunk = dumper.Read(left);
-                if (!chunk || !chunk->empty())
-                    return chunk;
-            }
-        });
+        if (FClosing)
+            throw Exception("The compiled units are no longer wanted.");
         TPpuUnitReader reader(path, searchPath);
-        reader.Read(json);
-        dumper.Kill();
+        {
+            // The dumper is reaped before the units that this one refers to are read: those reads nest, and each
+            // dumper left unreaped would hold a process slot until the outermost unit is done.
+            ++FDumpCount;
+            TProcessOptions options;
+            options.Arguments = {FOptions.Dumper, "-Fj", path};
+            options.Directory = ExtractFileDir(path);
+            TChildProcess dumper(options);
+            const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
+            TJsonReader json([&]() -> std::optional<std::string> {
+                for (;;) {
+                    if (FClosing)
+                        throw Exception("The compiled units are no longer wanted.");
+                    const auto left =
+                        std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+                    if (left <= TMilliseconds(0))
+                        throw Exception(
+                            Format("The unit dumper took longer than %d seconds.",
+                                   std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
+                    std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
+                    if (!chunk || !chunk->empty())
+                        return chunk;
+                }
+            });
+            reader.Read(json);
+        }
         claim.Names->set_value(reader.Names());
         namesKept = true;
         claim.Unit->set_value(
@@ -191,7 +199,12 @@ std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
 
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
     std::lock_guard lock(FMutex);
+    // The editor asks again at every key while a unit is being read; one reading is enough.
+    for (const auto& [name, path] : FWork)
+        if (SameText(name, unitName) && path == searchPath)
+            return;
     FWork.emplace_back(std::move(unitName), std::move(searchPath));
+    // One worker for all that the main thread leaves behind; it lives as long as the source.
     if (!FWorker)
         FWorker = std::make_unique<TWorkerThread>("compiled units", [this](TWorkerThread& self) {
             std::unique_lock lock(FMutex);
@@ -199,11 +212,11 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                 FWorkArrived.wait(lock, [&] { return !FWork.empty() || self.Terminated(); });
                 if (self.Terminated())
                     return;
-                auto [name, path] = std::move(FWork.front());
-                FWork.pop_front();
+                auto [name, path] = FWork.front();
                 lock.unlock();
                 Find(name, path);
                 lock.lock();
+                FWork.pop_front();
             }
         });
     FWorkArrived.notify_one();

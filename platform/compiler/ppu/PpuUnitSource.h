@@ -77,6 +77,8 @@ private:
     TStrings FCompilerUnitPath;
     std::atomic<bool> FUnitPathKnown;
     std::atomic<size_t> FDumpCount = 0;
+    /// Set by the destructor: dumps in progress give up.
+    std::atomic<bool> FClosing = false;
 
     std::mutex FMutex;
     std::map<TFileId, std::shared_ptr<TEntry>> FEntries;

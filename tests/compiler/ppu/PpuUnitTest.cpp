@@ -225,7 +225,11 @@ class FakeDumper : public testing::Test {
 protected:
     FakeDumper() {
         WriteFile(FTemp / "dump",
-                  "#!/bin/sh\nsleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\ncat \"${2%.ppu}.json\"\n");
+                  "#!/bin/sh\n"
+                  // How many dumpers that went before are still unreaped beside this one.
+                  "ps -o stat= --ppid $PPID | grep -c Z > \"${2%.ppu}.unreaped\"\n"
+                  "echo started > \"${2%.ppu}.started\"\n"
+                  "sleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\ncat \"${2%.ppu}.json\"\n");
         TProcessOptions chmod;
         chmod.Arguments = {"chmod", "+x", FTemp / "dump"};
         RunProcess(chmod);
@@ -302,6 +306,39 @@ TEST_F(FakeDumper, RunsTheDumperOnceForRequestsThatComeTogether) {
         EXPECT_EQ(unit, found[0]);
     }
     EXPECT_EQ(source.DumpCount(), 1u);
+}
+
+TEST_F(FakeDumper, NamesTypesOfOtherUnitsAndReapsEachDumperFirst) {
+    TPpuUnitSource source(Options());
+    Unit("outer", R"([{"Name": "Outer", "Units": ["Inner"], "Interface": [
+                       {"Type": "var", "Name": "Shared", "VarType": {"Unit": 0, "Id": 4}}]}])");
+    Unit("inner", R"([{"Name": "Inner", "Interface": [
+                       {"Type": "rec", "Name": "TInner", "Id": 4, "SymId": 1, "Fields": []}]}])");
+    const auto outer = Find(source, "Outer", {FTemp.Path()});
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(TypeText(outer->Interface.Find("Shared")->Type), "TInner");
+    EXPECT_EQ(source.DumpCount(), 2u);
+    // The inner unit is read while the outer one is being finished: its dumper must be gone by then.
+    EXPECT_EQ(Trim(ReadFile(FTemp / "inner.unreaped")), "0");
+}
+
+TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
+    Unit("stuck", UnitText("Never"));
+    WriteFile(FTemp / "stuck.delay", "30");
+    TProcessOptions fifo;
+    fifo.Arguments = {"mkfifo", FTemp / "stuck.started"};
+    ASSERT_EQ(RunProcess(fifo).ExitCode, 0);
+    TProcessOptions listen;
+    listen.Arguments = {"cat", FTemp / "stuck.started"};
+    TChildProcess started(listen);
+    const auto begun = std::chrono::steady_clock::now();
+    {
+        TPpuUnitSource source(Options());
+        // On the main thread the request goes to the source's own worker, which is still reading when the source goes.
+        EXPECT_EQ(source.Find("stuck", {FTemp.Path()}), nullptr);
+        ASSERT_THAT(started.Read(std::chrono::seconds(10)).value_or(""), HasSubstr("started"));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(10));
 }
 
 TEST_F(FakeDumper, GivesUpOnADumperThatTakesTooLong) {
