@@ -762,6 +762,76 @@ private:
     std::unordered_set<const TCodeType*> FVisited;
 };
 
+namespace {
+
+/// Hands back what the containers hold beyond their contents: all compiled units stay in memory together, and the
+/// lists grown one entry at a time would otherwise keep up to half as much again.
+class TCompactor {
+public:
+    void Scope(TCodeScope& scope) {
+        Shrink(scope.Uses);
+        Symbols(scope.Symbols);
+    }
+
+private:
+    template <typename T>
+    static void Shrink(std::vector<T>& items) {
+        if (items.capacity() > items.size())
+            std::vector<T>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())).swap(items);
+    }
+    static void Shrink(std::string& text) { text.shrink_to_fit(); }
+
+    void Symbols(std::vector<TCodeSymbol>& symbols) {
+        Shrink(symbols);
+        for (TCodeSymbol& symbol : symbols) {
+            Shrink(symbol.Value);
+            Ref(symbol.Type);
+            Params(symbol.Indexes);
+            if (symbol.Definition)
+                Type(*symbol.Definition);
+            if (symbol.Routine)
+                Routine(*symbol.Routine);
+        }
+    }
+
+    void Params(std::vector<TCodeParam>& params) {
+        Shrink(params);
+        for (TCodeParam& param : params) {
+            Ref(param.Type);
+            Shrink(param.Default);
+        }
+    }
+
+    void Routine(TCodeRoutine& routine) {
+        Params(routine.Params);
+        Ref(routine.Result);
+    }
+
+    void Ref(TTypeRef& ref) {
+        Shrink(ref.Name);
+        if (ref.Inline)
+            Type(*ref.Inline);
+    }
+
+    void Type(TCodeType& type) {
+        if (!FVisited.insert(&type).second)
+            return;
+        Shrink(type.Text);
+        Shrink(type.GenericParams);
+        Shrink(type.Ranges);
+        Ref(type.Ancestor);
+        Ref(type.HelperFor);
+        Ref(type.Target);
+        if (type.Signature)
+            Routine(*type.Signature);
+        Symbols(type.Members);
+    }
+
+    std::unordered_set<const TCodeType*> FVisited;
+};
+
+}  // namespace
+
 std::shared_ptr<TCodeUnit> TPpuUnitReader::Finish(const TNamesOf& namesOf) {
     const std::shared_ptr<TCodeUnit> unit = std::move(F->Unit);
     if (!unit)
@@ -790,6 +860,7 @@ std::shared_ptr<TCodeUnit> TPpuUnitReader::Finish(const TNamesOf& namesOf) {
     unit->Symbol.Kind = TSymbolKind::Unit;
     unit->Symbol.Name = unit->Name;
     unit->Symbol.Declared = unit->Declared;
+    TCompactor().Scope(unit->Interface);
     unit->Link();
     F = std::make_unique<TState>();
     return unit;
