@@ -1,6 +1,7 @@
 #include "base/Packages.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/explorer/PasExplorer.h"
 #include "pellam/personality/options/PasOptions.h"
@@ -21,6 +22,7 @@ constexpr TUnit Units[] = {
 
     // personality
     {"PasCppComInOut", InitPasCppComInOut, DonePasCppComInOut},
+    {"CompiledUnits", InitCompiledUnits, DoneCompiledUnits},
     {"PasOptions", InitPasOptions, DonePasOptions},
     {"ResourceItemContainer", RegisterResourceItemContainer, UnregisterResourceItemContainer},
     {"ResourceMgrDlg", InitResourceMgrDlg, DoneResourceMgrDlg},

@@ -20,4 +20,9 @@ public:
                                                   const std::vector<std::string>& searchPath) = 0;
 };
 
+/// The provider that code insight uses unless it is given another; null until one is registered at start-up.
+std::shared_ptr<ICompiledUnitSource> DefaultCompiledUnitSource();
+/// Registers it (null unregisters). Any thread.
+void SetDefaultCompiledUnitSource(std::shared_ptr<ICompiledUnitSource> source);
+
 }  // namespace ormic::insight
