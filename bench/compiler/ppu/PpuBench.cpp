@@ -1,0 +1,115 @@
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "compiler/ppu/PpuUnitSource.h"
+
+namespace ormic::ppu {
+namespace {
+
+/// Resident memory in megabytes, after handing back to the system what the reading left free.
+double ResidentMegabytes() {
+    malloc_trim(0);
+    const std::string statm = ReadFile("/proc/self/statm");
+    const long pages = std::stol(statm.substr(statm.find(' ') + 1));
+    return static_cast<double>(pages) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+/// The bytes that the program's allocations hold, without what the allocator keeps free.
+double AllocatedMegabytes() {
+    return static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd) / (1 << 20);
+}
+
+/// The symbols of a scope with the members of the types that it declares.
+size_t CountSymbols(const std::vector<insight::TCodeSymbol>& symbols) {
+    size_t count = symbols.size();
+    for (const insight::TCodeSymbol& symbol : symbols)
+        if (symbol.Definition)
+            count += CountSymbols(symbol.Definition->Members);
+    return count;
+}
+
+/// The units of the run-time library and the free component library, by name.
+TStrings RtlAndFclUnits() {
+    TStrings units;
+    for (const std::string& folder : AskCompilerUnitPath("fpc")) {
+        const std::string name = ExtractFileName(folder);
+        if (!StartsText(name, "rtl") && !StartsText(name, "fcl"))
+            continue;
+        for (const TFileInfo& file : ListDirectory(folder, "*.ppu"))
+            units.push_back(ExtractFileStem(file.Name));
+    }
+    return units;
+}
+
+/// Reads every unit once, on one worker as code insight does and on three, and tells the memory that the cache holds
+/// then.
+void ReadAllRtlAndFcl(benchmark::State& state) {
+    const TStrings units = RtlAndFclUnits();
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        const double allocatedBefore = AllocatedMegabytes();
+        auto source = std::make_unique<TPpuUnitSource>();
+        std::atomic<size_t> next = 0, read = 0;
+        std::vector<std::thread> workers;
+        for (int64_t i = 0; i < state.range(0); ++i)
+            workers.emplace_back([&] {
+                for (size_t unit = next++; unit < units.size(); unit = next++)
+                    if (source->Find(units[unit], {}))
+                        ++read;
+            });
+        for (auto& worker : workers)
+            worker.join();
+        state.counters["units"] = static_cast<double>(units.size());
+        state.counters["read"] = static_cast<double>(read);
+        state.counters["dumps"] = static_cast<double>(source->DumpCount());
+        state.counters["extra MB"] = ResidentMegabytes() - before;
+        state.counters["allocated MB"] = AllocatedMegabytes() - allocatedBefore;
+        size_t symbols = 0;
+        for (const std::string& unit : units)
+            if (const auto found = source->Find(unit, {}))
+                symbols += CountSymbols(found->Interface.Symbols);
+        state.counters["symbols"] = static_cast<double>(symbols);
+        state.PauseTiming();
+        source.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReadAllRtlAndFcl)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+/// What a project that uses SysUtils and Classes makes code insight read: those units and all that their
+/// declarations refer to.
+void ReadWhatAProjectUses(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        auto source = std::make_unique<TPpuUnitSource>();
+        std::thread([&] {
+            for (const char* unit : {"System", "ObjPas", "SysUtils", "Classes"})
+                source->Find(unit, {});
+        }).join();
+        state.counters["dumps"] = static_cast<double>(source->DumpCount());
+        state.counters["extra MB"] = ResidentMegabytes() - before;
+        state.PauseTiming();
+        source.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReadWhatAProjectUses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// A request for a unit that has been read: finding its file and seeing that it has not changed.
+void WarmLookup(benchmark::State& state) {
+    TPpuUnitSource source;
+    std::thread([&] { source.Find("Classes", {}); }).join();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.Find("Classes", {}));
+}
+BENCHMARK(WarmLookup)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ormic::ppu
