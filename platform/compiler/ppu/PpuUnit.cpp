@@ -842,12 +842,16 @@ std::shared_ptr<TCodeUnit> TPpuUnitReader::Finish(const TNamesOf& namesOf) {
     std::unordered_map<std::string, std::string> sources;
     auto sourcePath = [&](const std::string& name) -> const std::string& {
         auto [found, added] = sources.try_emplace(name, name);
-        if (added && !name.empty())
-            for (const std::string& folder : folders)
-                if (std::string path = JoinPath(folder, name); FileExists(path)) {
-                    found->second = std::move(path);
-                    break;
-                }
+        if (!added || name.empty())
+            return found->second;
+        for (const std::string& folder : folders)
+            if (std::string path = JoinPath(folder, name); FileExists(path)) {
+                found->second = std::move(path);
+                return found->second;
+            }
+        if (FFindSource)
+            if (std::string path = FFindSource(name); !path.empty())
+                found->second = std::move(path);
         return found->second;
     };
     TResolver resolver(*F, *FNames, FReferencedUnits, namesOf);

@@ -39,6 +39,10 @@ public:
     /// The units that the types refer to, by name, as the dump numbers them.
     const std::vector<std::string>& ReferencedUnits() const { return FReferencedUnits; }
 
+    /// Where a source that is neither beside the unit nor on the search path lies, by its name; empty when unknown.
+    using TFindSource = std::function<std::string(const std::string& fileName)>;
+    void SetSourceFinder(TFindSource find) { FFindSource = std::move(find); }
+
     using TNamesOf = std::function<std::shared_ptr<const TPpuTypeNames>(const std::string& unitName)>;
     /// The linked unit; null when the text held no unit at all.
     std::shared_ptr<insight::TCodeUnit> Finish(const TNamesOf& namesOf);
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<TState> F;
     std::shared_ptr<TPpuTypeNames> FNames;
     std::vector<std::string> FReferencedUnits;
+    TFindSource FFindSource;
 };
 
 }  // namespace ormic::ppu

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -41,6 +43,91 @@ TStrings AskCompilerUnitPath(const std::string& compiler) {
         return {};
     }
     return folders;
+}
+
+std::string FindCompilerSources(const std::string& compiler) {
+    const std::string program = FindProgram(compiler);
+    if (program.empty())
+        return {};
+    TProcessOptions options;
+    options.Arguments = {compiler, "-iV"};
+    std::string version;
+    try {
+        const TProcessResult result = RunProcess(options);
+        if (result.ExitCode != 0)
+            return {};
+        version = Trim(result.Output);
+    } catch (const EOSError&) {
+        return {};
+    }
+    if (version.empty() || version.find('/') != version.npos)
+        return {};
+    // The program is PREFIX/bin/fpc, or a link to it.
+    const std::string prefix = ExtractFileDir(ExtractFileDir(RealPath(program)));
+    const std::string sources = JoinPath(prefix, "share/fpcsrc/" + version);
+    return DirectoryExists(sources) ? sources : std::string();
+}
+
+namespace {
+
+/// How well the folders of a source suit the target that the unit was compiled for: the lower the better. The
+/// compiler's sources hold a file of one name for each system and processor ("rtl/unix/classes.pp",
+/// "rtl/win/classes.pp"); the compiler takes the target's own, then the shared ones.
+size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::string>& preferred) {
+    size_t rank = preferred.size();
+    for (const auto& part : relative.parent_path())
+        for (size_t i = 0; i < preferred.size(); ++i)
+            if (SameText(part.string(), preferred[i]))
+                rank = std::min(rank, i);
+    return rank;
+}
+
+}  // namespace
+
+std::string TPpuUnitSource::FindCompilerSource(const std::string& ppuFile, const std::string& fileName) {
+    std::call_once(FSourcesAsked, [this] {
+        FCompilerSources = FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
+    });
+    if (FCompilerSources.empty() || fileName.find('/') != fileName.npos)
+        return {};
+    // Only the compiler's own units come from its sources: ".../units/x86_64-linux/fcl-base/fpjson.ppu".
+    const std::string folder = ExtractFileDir(ppuFile);
+    const TStrings& own = CompilerUnitPath();
+    if (std::find(own.begin(), own.end(), folder) == own.end())
+        return {};
+    const std::string part = ExtractFileName(folder);
+    const std::string tree =
+        SameText(part, "rtl") ? JoinPath(FCompilerSources, "rtl") : JoinPath(FCompilerSources, "packages/" + part);
+    const std::string target = ExtractFileName(ExtractFileDir(folder));
+    const size_t dash = target.find('-');
+    const std::string cpu = target.substr(0, dash), system = dash == target.npos ? "" : target.substr(dash + 1);
+    const std::vector<std::string> preferred{system, "unix", cpu, "inc", "objpas", "src"};
+
+    std::lock_guard lock(FSourceMutex);
+    auto [files, added] = FSourceFiles.try_emplace(tree);
+    if (added) {
+        std::error_code error;
+        for (auto entry = std::filesystem::recursive_directory_iterator(
+                 tree, std::filesystem::directory_options::skip_permission_denied, error);
+             !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (entry->is_directory(error) && (name == "tests" || name == "examples"))
+                entry.disable_recursion_pending();
+            else if (entry->is_regular_file(error))
+                files->second.emplace(LowerCase(name), entry->path().string());
+        }
+    }
+    std::string best;
+    size_t bestRank = 0;
+    const auto [first, last] = files->second.equal_range(LowerCase(fileName));
+    for (auto candidate = first; candidate != last; ++candidate) {
+        const size_t rank = TargetRank(std::filesystem::path(candidate->second).lexically_relative(tree), preferred);
+        if (best.empty() || rank < bestRank || (rank == bestRank && candidate->second < best)) {
+            best = candidate->second;
+            bestRank = rank;
+        }
+    }
+    return best;
 }
 
 TPpuUnitSource::TPpuUnitSource(TPpuSourceOptions options)
@@ -123,6 +210,7 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         if (FClosing)
             throw Exception("The compiled units are no longer wanted.");
         TPpuUnitReader reader(path, searchPath);
+        reader.SetSourceFinder([&](const std::string& name) { return FindCompilerSource(path, name); });
         {
             // The dumper is reaped before the units that this one refers to are read: those reads nest, and each
             // dumper left unreaped would hold a process slot until the outermost unit is done.

@@ -26,10 +26,17 @@ struct TPpuSourceOptions {
     /// The compiler, asked once for its unit folders, unless they are given.
     std::string Compiler = "fpc";
     std::optional<TStrings> CompilerUnitPath;
+    /// The compiler's own sources, where the declarations of its units are shown; looked for beside the compiler
+    /// unless given. Empty for none.
+    std::optional<std::string> CompilerSources;
 };
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
 TStrings AskCompilerUnitPath(const std::string& compiler);
+
+/// The source tree that the compiler's packages install for its version ("share/fpcsrc/3.2.2" under its prefix),
+/// or empty.
+std::string FindCompilerSources(const std::string& compiler);
 
 /// Compiled units, read from their ".ppu" files through the unit dumper. Each file is read once for as long as its
 /// device, inode, time and size stay the same; a request for a unit that is being read waits for that reading, so
@@ -71,11 +78,18 @@ private:
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
     void ReadBehind(std::string unitName, std::vector<std::string> searchPath);
+    /// The source of one of the compiler's own units, by the name that the unit gives it.
+    std::string FindCompilerSource(const std::string& ppuFile, const std::string& fileName);
 
     const TPpuSourceOptions FOptions;
     std::once_flag FUnitPathAsked;
     TStrings FCompilerUnitPath;
     std::atomic<bool> FUnitPathKnown;
+    std::once_flag FSourcesAsked;
+    std::string FCompilerSources;
+    std::mutex FSourceMutex;
+    /// The files of each part of the compiler's sources by their lower-case names, gathered when first needed.
+    std::map<std::string, std::unordered_multimap<std::string, std::string>> FSourceFiles;
     std::atomic<size_t> FDumpCount = 0;
     /// Set by the destructor: dumps in progress give up.
     std::atomic<bool> FClosing = false;

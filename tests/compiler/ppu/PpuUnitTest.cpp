@@ -9,6 +9,7 @@
 using namespace ormic::insight;
 using namespace ormic::ppu;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 
 namespace {
@@ -25,6 +26,12 @@ std::shared_ptr<const TCodeUnit> Find(TPpuUnitSource& source, std::string_view u
     std::shared_ptr<const TCodeUnit> found;
     std::thread([&] { found = source.Find(unit, searchPath); }).join();
     return found;
+}
+
+/// The text of the line that a declaration points at.
+std::string SourceLine(const TSourceSpot& spot) {
+    const TStrings lines = SplitLines(ReadFile(spot.File));
+    return spot.Line >= 1 && static_cast<size_t>(spot.Line) <= lines.size() ? lines[spot.Line - 1] : "";
 }
 
 const TCodeSymbol* Member(const TCodeType& type, std::string_view name) {
@@ -58,7 +65,24 @@ TEST(PpuUnits, ReadTheCompilersOwnUnits) {
     EXPECT_EQ(formats[1]->Routine->Params.size(), 3u);
     EXPECT_EQ(TypeText(formats[1]->Routine->Params[2].Type), "TFormatSettings");
     EXPECT_NE(formats[0]->Declared.Line, formats[1]->Declared.Line);
-    EXPECT_EQ(formats[0]->Declared.File, "sysstrh.inc");  // fpc's sources are not installed with its units
+    // The compiler's sources lie apart from its units; the declaration is found in them at its line.
+    EXPECT_THAT(formats[0]->Declared.File, EndsWith("/rtl/objpas/sysutils/sysstrh.inc"));
+    EXPECT_THAT(SourceLine(formats[0]->Declared), HasSubstr("Format"));
+}
+
+TEST(PpuUnits, FindTheSourcesOfTheCompilersUnitsForTheirTarget) {
+    const auto classes = Find(CompilerUnits(), "Classes", {});
+    ASSERT_TRUE(classes);
+    // Each system has a "classes.pp"; the units were compiled for this one.
+    EXPECT_THAT(classes->FileName, EndsWith("/rtl/unix/classes.pp"));
+    const TCodeSymbol* list = classes->Interface.Find("TStringList");
+    EXPECT_THAT(list->Declared.File, EndsWith("/rtl/objpas/classes/classesh.inc"));
+    EXPECT_THAT(SourceLine(list->Declared), HasSubstr("TStringList"));
+
+    TPpuSourceOptions without;
+    without.CompilerSources = "";
+    TPpuUnitSource source(without);
+    EXPECT_EQ(Find(source, "SysUtils")->Interface.Find("Format")->Declared.File, "sysstrh.inc");
 }
 
 TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
