@@ -346,6 +346,38 @@ struct TPpuUnitReader::TState {
         return symbol;
     }
 
+    /// A generic's parameters with a constraint ("T: TObject") are not among its fields: the dump declares them
+    /// as types of the unit, just before the generic and on its line. They are taken back into the generic.
+    void TakeConstrainedParams(const TJsonValue& entry, TCodeSymbol& generic, std::vector<TCodeSymbol>& before) {
+        const std::string& name = entry["Name"].Text();
+        const size_t dollar = name.find('$');
+        if (entry["Type"].Text() != "obj" || dollar == 0 || dollar == name.npos || !generic.Definition)
+            return;
+        size_t count = 0;
+        if (std::from_chars(name.data() + dollar + 1, name.data() + name.size(), count).ec != std::errc())
+            return;
+        std::vector<std::pair<int, std::string>> params;
+        for (const TJsonValue& field : entry["Fields"].Items())
+            if (field["Type"].Text() == "undefined" && !IsInternal(field["Name"].Text()))
+                params.emplace_back(Spot(field).Column, field["Name"].Text());
+        const size_t unconstrained = params.size();
+        while (params.size() < count && !before.empty()) {
+            const TCodeSymbol& last = before.back();
+            if (last.Kind != TSymbolKind::Type || last.Declared.File != generic.Declared.File ||
+                last.Declared.Line != generic.Declared.Line || last.Declared.Column >= generic.Declared.Column)
+                break;
+            params.emplace_back(last.Declared.Column, last.Name);
+            before.pop_back();
+        }
+        if (params.size() == unconstrained)
+            return;
+        std::stable_sort(params.begin(), params.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        generic.Definition->GenericParams.clear();
+        for (auto& [column, param] : params)
+            generic.Definition->GenericParams.push_back(std::move(param));
+    }
+
     std::string Accessor(const TJsonValue& accessor) {
         if (!accessor.IsObject() || accessor.Find("Unit"))
             return {};
@@ -474,8 +506,10 @@ void TPpuUnitReader::Read(TJsonReader& reader) {
             int64_t lastRoutine = -1;
             for (T item = reader.Next(); item != T::EndArray; item = reader.Next()) {
                 const TJsonValue entry = reader.ReadValue(item);
-                if (std::optional<TCodeSymbol> symbol = F->MapSymbol(entry, {}, lastRoutine))
+                if (std::optional<TCodeSymbol> symbol = F->MapSymbol(entry, {}, lastRoutine)) {
+                    F->TakeConstrainedParams(entry, *symbol, unit->Interface.Symbols);
                     unit->Interface.Symbols.push_back(std::move(*symbol));
+                }
             }
         }
     } catch (const EJsonError& error) {

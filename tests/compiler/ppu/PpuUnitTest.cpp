@@ -117,6 +117,22 @@ TEST(PpuUnits, GiveClassesWithTheirMembersAndAncestors) {
     EXPECT_EQ(TypeNamed(*classes, "TPersistent")->Ancestor.Name, "TObject");
 }
 
+TEST(PpuUnits, KeepGenericsWithTheirParameters) {
+    const auto fgl = Find(CompilerUnits(), "fgl", {});
+    ASSERT_TRUE(fgl);
+    const TCodeType* list = TypeNamed(*fgl, "TFPGList");
+    ASSERT_TRUE(list);
+    EXPECT_THAT(list->GenericParams, ElementsAre("T"));
+    const TCodeSymbol* items = Member(*list, "Items");
+    ASSERT_TRUE(items);
+    EXPECT_EQ(TypeText(items->Type), "T");
+    EXPECT_EQ(items->Reader, "Get");
+    EXPECT_THAT(TypeNamed(*fgl, "TFPGObjectList")->GenericParams, ElementsAre("T"));
+    EXPECT_THAT(TypeNamed(*fgl, "TFPGMapObject")->GenericParams, ElementsAre("TKey", "TData"));
+    EXPECT_FALSE(fgl->Interface.Find("T"));
+    EXPECT_FALSE(fgl->Interface.Find("TData"));
+}
+
 TEST(PpuUnits, AnswerNothingForAUnitThatIsNotThere) {
     EXPECT_EQ(Find(CompilerUnits(), "NoSuchUnitAnywhere", {}), nullptr);
     EXPECT_EQ(Find(CompilerUnits(), "../rtl/system", {}), nullptr);
@@ -145,6 +161,7 @@ type
   generic TBox<T> = class
     Value: T;
   end;
+  generic TPair<TKey; TValue: TObject> = class Key: TKey; Value: TValue; end;
   TRec = record A, B: Integer; end;
   PRec = ^TRec;
   TThingClass = class of TThing;
@@ -206,6 +223,10 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_THAT(Type("TBox").GenericParams, ElementsAre("T"));
     EXPECT_EQ(TypeText(Type("TBox").Members.at(0).Type), "T");
     EXPECT_EQ(FUnit->Interface.FindAll("TBox").size(), 1u);
+    // A parameter with a constraint belongs to its generic, not to the unit.
+    EXPECT_THAT(Type("TPair").GenericParams, ElementsAre("TKey", "TValue"));
+    EXPECT_EQ(TypeText(Type("TPair").Members.at(1).Type), "TValue");
+    EXPECT_FALSE(FUnit->Interface.Find("TValue"));
 
     EXPECT_EQ(FUnit->Interface.Find("Max")->Value, "10");
     EXPECT_EQ(FUnit->Interface.Find("Title")->Value, "'it''s'");
