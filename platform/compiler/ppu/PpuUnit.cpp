@@ -1,7 +1,9 @@
 #include "compiler/ppu/PpuUnit.h"
 
+#include <cctype>
 #include <charconv>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -798,6 +800,94 @@ private:
 
 namespace {
 
+/// How a line declares a structured type of that name: not at all, ahead of its body ("TList = class;"), or with
+/// it ("TList = class(TObject)"). The column is where the name stands.
+enum class TDeclaration { None, Forward, Body };
+
+TDeclaration DeclarationIn(std::string_view line, std::string_view name, int& column) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == line.npos || line.size() - at < name.size() || !SameText(line.substr(at, name.size()), name))
+        return TDeclaration::None;
+    column = static_cast<int>(at) + 1;
+    at += name.size();
+    const auto skipBlanks = [&] {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+    };
+    const auto word = [&] {
+        skipBlanks();
+        const size_t begin = at;
+        while (at < line.size() && (std::isalnum(static_cast<unsigned char>(line[at])) || line[at] == '_'))
+            ++at;
+        return line.substr(begin, at - begin);
+    };
+    skipBlanks();
+    if (at >= line.size() || line[at] != '=')
+        return TDeclaration::None;
+    ++at;
+    std::string_view kind = word();
+    if (SameText(kind, "packed"))
+        kind = word();
+    if (!SameText(kind, "class") && !SameText(kind, "object") && !SameText(kind, "interface") &&
+        !SameText(kind, "dispinterface"))
+        return TDeclaration::None;
+    skipBlanks();
+    if (at < line.size() && line[at] == ';')
+        return TDeclaration::Forward;
+    const size_t next = at;
+    if (SameText(word(), "of"))  // a class reference
+        return TDeclaration::None;
+    at = next;
+    return TDeclaration::Body;
+}
+
+/// Moves the declarations of classes and interfaces that the unit declares ahead ("TList = class;") to their
+/// bodies, which go to declaration should show. Of several bodies (one for each branch of a condition), the one that
+/// holds the members is taken.
+class TForwardMover {
+public:
+    void Symbols(std::vector<TCodeSymbol>& symbols) {
+        for (TCodeSymbol& symbol : symbols)
+            if (symbol.Kind == TSymbolKind::Type && symbol.Definition && symbol.Definition->IsStructured() &&
+                symbol.Declared.Known() && IsAbsolutePath(symbol.Declared.File))
+                Move(symbol);
+    }
+
+private:
+    void Move(TCodeSymbol& symbol) {
+        const TStrings& lines = Lines(symbol.Declared.File);
+        const size_t forward = static_cast<size_t>(symbol.Declared.Line);
+        int column = 0;
+        if (forward > lines.size() || DeclarationIn(lines[forward - 1], symbol.Name, column) != TDeclaration::Forward)
+            return;
+        size_t limit = lines.size();
+        for (const TCodeSymbol& member : symbol.Definition->Members)
+            if (member.Declared.File == symbol.Declared.File && member.Declared.Line > symbol.Declared.Line)
+                limit = std::min(limit, static_cast<size_t>(member.Declared.Line));
+        for (size_t line = forward + 1; line <= limit; ++line)
+            if (DeclarationIn(lines[line - 1], symbol.Name, column) == TDeclaration::Body) {
+                symbol.Declared.Line = static_cast<int>(line);
+                symbol.Declared.Column = column;
+                if (limit == lines.size())
+                    break;  // without members to tell, the first body
+            }
+    }
+
+    const TStrings& Lines(const std::string& file) {
+        auto [found, added] = FFiles.try_emplace(file);
+        if (added) {
+            try {
+                found->second = SplitLines(ReadFile(file));
+            } catch (const Exception&) {
+                // Unreadable: the declarations keep the places that the unit gives.
+            }
+        }
+        return found->second;
+    }
+
+    std::unordered_map<std::string, TStrings> FFiles;
+};
+
 /// Hands back what the containers hold beyond their contents: all compiled units stay in memory together, and the
 /// lists grown one entry at a time would otherwise keep up to half as much again.
 class TCompactor {
@@ -891,6 +981,7 @@ std::shared_ptr<TCodeUnit> TPpuUnitReader::Finish(const TNamesOf& namesOf) {
     TResolver resolver(*F, *FNames, FReferencedUnits, namesOf);
     resolver.SpotResolver = [&](TSourceSpot& spot) { spot.File = sourcePath(spot.File); };
     resolver.Symbols(unit->Interface.Symbols);
+    TForwardMover().Symbols(unit->Interface.Symbols);
 
     unit->Kind = TUnitKind::Unit;
     unit->FileName = F->Files.empty() ? F->PpuFile : sourcePath(F->Files[0]);

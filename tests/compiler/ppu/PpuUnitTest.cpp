@@ -77,7 +77,12 @@ TEST(PpuUnits, FindTheSourcesOfTheCompilersUnitsForTheirTarget) {
     EXPECT_THAT(classes->FileName, EndsWith("/rtl/unix/classes.pp"));
     const TCodeSymbol* list = classes->Interface.Find("TStringList");
     EXPECT_THAT(list->Declared.File, EndsWith("/rtl/objpas/classes/classesh.inc"));
-    EXPECT_THAT(SourceLine(list->Declared), HasSubstr("TStringList"));
+    // Declared ahead, and twice under conditions: go to declaration shows the body that holds the members.
+    EXPECT_THAT(SourceLine(list->Declared), HasSubstr("TStringList = class(TStrings)"));
+    const TCodeSymbol* field = Member(*list->Definition, "FList");
+    ASSERT_TRUE(field);
+    EXPECT_LT(list->Declared.Line, field->Declared.Line);
+    EXPECT_GT(list->Declared.Line, field->Declared.Line - 5);
 
     TPpuSourceOptions without;
     without.CompilerSources = "";
