@@ -62,6 +62,11 @@ std::string PascalName(std::string_view name) {
     return std::string(dollar == 0 || dollar == name.npos ? name : name.substr(0, dollar));
 }
 
+/// A specialization is known to code insight by the generic it comes from, and declares no name of its own.
+bool IsSpecialization(std::string_view name) {
+    return name.find("$crc") != name.npos;
+}
+
 bool IsInternal(std::string_view name) {
     return name.empty() || name[0] == '$';
 }
@@ -158,8 +163,10 @@ struct TPpuUnitReader::TState {
             type->Name = name;
         TDef def;
         def.Type = type;
+        // A specialization that the compiler made for its own use ("TBox$1$crcE0B4E8C7" for a field of type
+        // `specialize TBox<T>`) is named by the generic, wherever it stands.
         if (!type->Name.empty())
-            def.Name = owner.empty() ? type->Name : owner + "." + type->Name;
+            def.Name = owner.empty() || IsSpecialization(entry["Name"].Text()) ? type->Name : owner + "." + type->Name;
         FillType(*type, kind, entry, def);
         if (const std::optional<int64_t> id = entry["Id"].AsInteger())
             Defs[*id] = std::move(def);
@@ -341,7 +348,7 @@ struct TPpuUnitReader::TState {
             return std::nullopt;
         // A type definition; it has a name when a type symbol declares it.
         std::shared_ptr<TCodeType> type = Define(entry, owner);
-        if (IsInternal(name) || !entry.Find("SymId") || kind == "undefined")
+        if (IsInternal(name) || !entry.Find("SymId") || kind == "undefined" || IsSpecialization(name))
             return std::nullopt;
         symbol.Kind = TSymbolKind::Type;
         symbol.Definition = std::move(type);

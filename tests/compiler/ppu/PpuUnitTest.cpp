@@ -167,6 +167,12 @@ type
     Value: T;
   end;
   generic TPair<TKey; TValue: TObject> = class Key: TKey; Value: TValue; end;
+  generic TOuter<T> = class
+  public type
+    TInnerBox = specialize TBox<T>;
+  public
+    Inner: specialize TBox<T>;
+  end;
   TRec = record A, B: Integer; end;
   PRec = ^TRec;
   TThingClass = class of TThing;
@@ -232,6 +238,11 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_THAT(Type("TPair").GenericParams, ElementsAre("TKey", "TValue"));
     EXPECT_EQ(TypeText(Type("TPair").Members.at(1).Type), "TValue");
     EXPECT_FALSE(FUnit->Interface.Find("TValue"));
+    // What a generic specializes for itself is no member of it, and is known by the generic's name.
+    const TCodeType& outer = Type("TOuter");
+    EXPECT_EQ(outer.FindMembers("TBox").size(), 0u);
+    EXPECT_EQ(TypeText(Member(outer, "Inner")->Type), "TBox");
+    EXPECT_EQ(TypeText(Member(outer, "TInnerBox")->Definition->Target), "TBox");
 
     EXPECT_EQ(FUnit->Interface.Find("Max")->Value, "10");
     EXPECT_EQ(FUnit->Interface.Find("Title")->Value, "'it''s'");
