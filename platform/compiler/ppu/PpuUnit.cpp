@@ -380,8 +380,7 @@ struct TPpuUnitReader::TState {
         }
         if (params.size() == unconstrained)
             return;
-        std::stable_sort(params.begin(), params.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(params.begin(), params.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         generic.Definition->GenericParams.clear();
         for (auto& [column, param] : params)
             generic.Definition->GenericParams.push_back(std::move(param));

@@ -86,7 +86,8 @@ size_t TargetRank(const std::filesystem::path& relative, const std::vector<std::
 
 std::string TPpuUnitSource::FindCompilerSource(const std::string& ppuFile, const std::string& fileName) {
     std::call_once(FSourcesAsked, [this] {
-        FCompilerSources = FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
+        FCompilerSources =
+            FOptions.CompilerSources ? *FOptions.CompilerSources : FindCompilerSources(FOptions.Compiler);
     });
     if (FCompilerSources.empty() || fileName.find('/') != fileName.npos)
         return {};
