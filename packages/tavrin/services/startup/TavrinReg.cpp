@@ -56,7 +56,6 @@ void LoadIDEPackages() {
 }
 
 void RegisterStartupServices() {
-    // TODO(repository): when the main form exists, the three wizard page creators.
     // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
