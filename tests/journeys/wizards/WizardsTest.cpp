@@ -1,14 +1,19 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
 #include "base/Environment.h"
+#include "base/Paths.h"
 #include "controls/VirtualTree.h"
 #include <gmock/gmock.h>
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -87,7 +92,7 @@ TEST_F(Wizards, NextAndBackFollowThePageGraphAndOnlyTheLastPageFinishes) {
         });
         Menu("WizardryNewWidget");
         WaitForDialogs();
-        EXPECT_EQ(TakeTrace(), "start finish TWidget1 WidgetPack plain");
+        EXPECT_EQ(TakeTrace(), "start finish TWidget1 WidgetPack plain /src/widgets.wsdl");
         EXPECT_FALSE(WizardOpen());
     });
 }
@@ -168,6 +173,39 @@ TEST_F(Wizards, ASnippetWizardOfFramesKeepsAPageThatMayNotBeLeftAndFinishesOnce)
         Menu("WizardryNewSnippet");
         WaitForDialogs();
         EXPECT_EQ(TakeTrace(), "name no snippet");
+    });
+}
+
+TEST_F(Wizards, TheServicePageOffersItsHistoryAndTakesAServiceFileFromTheOpenDialog) {
+    const std::string service = Write("services/shop.wsdl", "<definitions/>\n");
+    Run({"-NS"}, [&] {
+        ExpectDialog("New Widget", [&](QWidget&) {
+            Click("Choice2");
+            Next("Component");
+            Next("Package");
+            Next("Service");
+            auto& source = Get<QComboBox>("WSDLSource");
+            EXPECT_EQ(source.currentText().toStdString(), "/src/widgets.wsdl");
+            EXPECT_FALSE(Get("UDDIBrow").isVisible());
+            Click("SelectWSDLButton");
+            EXPECT_EQ(source.currentText().toStdString(), service);
+            Next("Features");
+            Click("FinishButton");
+        });
+        ExpectDialog("OpenDialog", [&](QWidget& window) {
+            auto& dialog = dynamic_cast<QFileDialog&>(window);
+            EXPECT_THAT(dialog.nameFilters(), ElementsAre("WSDL Files (*.wsdl, *.xml) (*.wsdl *.xml)",
+                                                          "XML Files (*.xml) (*.xml)", "All files (*.*) (*)"));
+            EXPECT_EQ(dialog.defaultSuffix(), "wsdl");
+            dialog.setDirectory(QString::fromStdString(ExtractFileDir(service)));
+            Get<QAbstractItemView>("listView").clearSelection();
+            SetText(&Get("fileNameEdit"), service);
+            static_cast<QDialog&>(dialog).accept();
+        });
+        Menu("WizardryNewWidget");
+        WaitForDialogs();
+        EXPECT_EQ(TakeTrace(), "start finish TWidget1 WidgetPack plain " + service + " from " +
+                                   ExtractFileDir(service) + "/");
     });
 }
 

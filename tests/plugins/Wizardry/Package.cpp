@@ -99,7 +99,9 @@ public:
     }
     void Finish() override {
         Trace(Concat({"finish ", FComponent->GetComponentName(), " ", FPackage->GetPackageName(), " ",
-                      FFeatures->GetItemChecked(1) ? "streaming" : "plain"}));
+                      FFeatures->GetItemChecked(1) ? "streaming" : "plain", " ", FService->GetWSDLLocation()}));
+        if (const std::string folder = FService->GetLastWSDLSourceDir(); !folder.empty())
+            Trace("from " + folder);
     }
     void Cancel() override { Trace("cancel"); }
     Ref<IWizard> GetWizard() override { return FWizard.Lock(); }

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCompleter>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
@@ -16,6 +15,7 @@
 #include "plugin-api/Services.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
+#include "ui/Dialogs.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
 
@@ -468,6 +468,10 @@ public:
         FPage = NewFrame(*this, "WSDLImporterWizardLocationFrame");
         FSource = EditableComboBox("WSDLSource", FHistory, FHistory.empty() ? "" : FHistory.front());
         auto* select = Button("SelectWSDLButton", "...", [this] { OpenSource(); });
+        // The page imports from files and addresses only: there is no registry of services to search.
+        auto* uddi = Button("UDDIBrow", "Search &UDDI...");
+        uddi->setEnabled(false);
+        uddi->hide();
         auto* open = Named<QAction>("OpenSource", "...", FPage);
         open->setShortcut(QKeySequence("Ctrl+O"));
         open->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -478,7 +482,7 @@ public:
         FPassword->setEchoMode(QLineEdit::Password);
         FProxy = Edit("ProxyName");
         QGroupBox* source = Group(" WSDL Source ", Column{Label("SourceLabel", "&Location of WSDL File or URL:"),
-                                                         Row{Stretch(FSource.data()), select}});
+                                                         Row{Stretch(FSource.data()), select}, Row{Stretch(), uddi}});
         source->setObjectName("SchemaSourceBox");
         QGroupBox* authentication =
             Group(" Authentication ", Form{{"&User Name:", FUserName.data()}, {"&Password:", FPassword.data()}, {"Pro&xy:", FProxy.data()}});
@@ -489,12 +493,16 @@ public:
 
 private:
     void OpenSource() {
-        const QString name = QFileDialog::getOpenFileName(
-            FPage, "Open", ToQt(FLastSourceDir), "WSDL Files (*.wsdl *.xml);;XML Files (*.xml);;All files (*)");
-        if (name.isEmpty())
+        TFileDialog dialog{
+            .Title = "Open",
+            .Filter = "WSDL Files (*.wsdl, *.xml)|*.wsdl;*.xml|XML Files (*.xml)|*.xml|All files (*.*)|*.*",
+            .InitialDir = FLastSourceDir,
+            .DefaultExt = ".wsdl"};
+        const std::optional<std::string> name = dialog.Open();
+        if (!name)
             return;
-        FSource->setCurrentText(name);
-        SetLastWSDLSourceDir(IncludeTrailingPathDelimiter(ExtractFilePath(FromQt(name))));
+        FSource->setCurrentText(ToQt(*name));
+        SetLastWSDLSourceDir(IncludeTrailingPathDelimiter(ExtractFilePath(*name)));
     }
 
     // Nothing is read from the controls once the wizard's window went.
