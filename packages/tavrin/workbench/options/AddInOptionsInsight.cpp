@@ -10,21 +10,12 @@
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
 
 namespace {
-
-std::string StripAmpersand(std::string_view caption) {
-    std::string stripped;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size())
-            ++i;
-        stripped += caption[i];
-    }
-    return stripped;
-}
 
 /// Opens Tools > Options at its page.
 class TIDEInsightEnvPage : public INTAIDEInsightItem {

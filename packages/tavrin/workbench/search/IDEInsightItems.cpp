@@ -26,14 +26,7 @@
 namespace tavrin {
 
 std::string StripAmpersand(std::string_view caption) {
-    static constexpr std::string_view doubled = "&&", placeholder = "!@DbL_AmP@!";
-    std::string text(caption);
-    const bool hasDoubled = text.find(doubled) != std::string::npos;
-    if (hasDoubled)
-        text = ReplaceStr(text, doubled, placeholder);
-    std::erase(text, '&');
-    text = Trim(text);
-    return hasDoubled ? ReplaceStr(text, placeholder, "&") : text;
+    return Trim(StripHotkey(caption));
 }
 
 bool TBaseIDEInsightItem::GetGlyph(QIcon& glyph) {
