@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "tavrin/services/AppStrs.h"
 #include "tests/support/Gui.h"
@@ -76,6 +77,46 @@ TEST(MergeView, LaysMyTheBaseAndTheirChangesSideBySideAndKeepsMineInAConflict) {
     EXPECT_EQ(frame.ConflictCount(), 1);
     EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("TheirPane")->toPlainText()), "a\nb\nY\nd\ne");
     EXPECT_EQ(FromQt(frame.findChild<QPlainTextEdit*>("MinePane")->toPlainText()), "A\nb\nX\nd\n");
+}
+
+TEST(MergeView, TheEditedResultIsSavedToTheOutputWithMyLineEndsAndOnlyOnSave) {
+    TWithOptions options;
+    TTempDirectory folder;
+    const std::string output = folder / "merged.pas";
+    WriteFile(output, "before\n");
+    const auto merge = [] {
+        auto* frame = new TMergeFrame;
+        frame->SetTexts("mine", "A\r\nb\r\nX\r\n", "base", "a\nb\nc\n", "theirs", "a\nb\nY\n");
+        return frame;
+    };
+    const auto editResult = [](QWidget& window) {
+        auto& result = *window.findChild<QPlainTextEdit*>("ResultPane");
+        EXPECT_EQ(FromQt(result.toPlainText()), "A\nb\nX");
+        EXPECT_EQ(result.extraSelections().size(), 1) << "the conflict is marked in the result";
+        EXPECT_FALSE(result.isReadOnly());
+        result.setPlainText("A\nb\nX or Y");
+    };
+
+    OnNextDialog([&](QWidget& window) {
+        editResult(window);
+        ClickButton(window, "CancelButton");
+    });
+    EXPECT_FALSE(ShowMergeWindow(merge(), output, true));
+    EXPECT_EQ(ReadFile(output), "before\n");
+
+    OnNextDialog([&](QWidget& window) {
+        editResult(window);
+        ClickButton(window, "OKButton");
+    });
+    EXPECT_TRUE(ShowMergeWindow(merge(), output, true));
+    EXPECT_EQ(ReadFile(output), "A\r\nb\r\nX or Y\r\n");
+
+    // Without an output file there is nothing to save.
+    OnNextDialog([&](QWidget& window) {
+        EXPECT_FALSE(window.findChild<QWidget*>("OKButton"));
+        ClickButton(window, "CloseButton");
+    });
+    EXPECT_FALSE(ShowMergeWindow(merge(), "", true));
 }
 
 }  // namespace

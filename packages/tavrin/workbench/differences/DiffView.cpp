@@ -14,6 +14,8 @@
 #include "tavrin/workbench/differences/DiffViewers.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Connect.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -203,16 +205,34 @@ TMergeFrame::TMergeFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("MergeFrame");
     static const char* const names[3][2] = {
         {"MineName", "MinePane"}, {"BaseName", "BasePane"}, {"TheirName", "TheirPane"}};
-    auto* layout = new QHBoxLayout(this);
+    auto* sides = new QHBoxLayout;
     for (int side = 0; side < 3; ++side) {
         FNames[side] = NewName(this, names[side][0]);
         FPanes[side] = NewPane(this, names[side][1]);
         auto* column = new QVBoxLayout;
         column->addWidget(FNames[side]);
         column->addWidget(FPanes[side]);
-        layout->addLayout(column);
+        sides->addLayout(column);
     }
     ScrollTogether({FPanes[0], FPanes[1], FPanes[2]}, this);
+    FResult = NewPane(this, "ResultPane");
+    FResult->setReadOnly(false);
+    QLabel* resultName = NewName(this, "ResultName");
+    resultName->setText("&Result:");
+    resultName->setTextFormat(Qt::AutoText);
+    resultName->setBuddy(FResult);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(sides, 3);
+    layout->addWidget(resultName);
+    layout->addWidget(FResult, 2);
+}
+
+std::string TMergeFrame::ResultText() const {
+    std::string text = FromQt(FResult->toPlainText());
+    if (!FMerged.empty() && FMerged.back() == '\n')
+        text += '\n';
+    return FLineEnd == "\n" ? text : ReplaceStr(text, "\n", FLineEnd);
 }
 
 void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std::string_view baseName,
@@ -227,12 +247,18 @@ void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std
     std::vector<std::pair<int, QColor>> rowMarks[3];
     FMerged.clear();
     FConflicts = 0;
-    int rowCount = 0;
+    FLineEnd = mine.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    QList<int> conflictRows;
+    int rowCount = 0, resultRow = 0;
     for (const TMergeRegion& region : MergeLines(DiffLinesOf(base), DiffLinesOf(mine), DiffLinesOf(theirs))) {
         const TStrings* lines[3] = {&region.Mine, &region.Base, &region.Theirs};
         const size_t height = std::max({region.Mine.size(), region.Base.size(), region.Theirs.size()});
-        for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine)
+        for (const std::string& line : region.Kind == TKind::Theirs ? region.Theirs : region.Mine) {
             FMerged += line + "\n";
+            if (region.Kind == TKind::Conflict)
+                conflictRows.append(resultRow);
+            ++resultRow;
+        }
         FConflicts += region.Kind == TKind::Conflict;
         for (int side = 0; side < 3; ++side) {
             const bool changed = (side == 0 && (region.Kind == TKind::Mine || region.Kind == TKind::Both)) ||
@@ -257,6 +283,39 @@ void TMergeFrame::SetTexts(std::string_view mineName, std::string_view mine, std
             marks[side].append(LineMark(FPanes[side], row, color));
         FPanes[side]->setExtraSelections(marks[side]);
     }
+    std::string result = FMerged;
+    if (!result.empty())
+        result.pop_back();
+    FResult->setExtraSelections({});
+    FResult->setPlainText(ToQt(result));
+    QList<QTextEdit::ExtraSelection> resultMarks;
+    for (int row : conflictRows)
+        resultMarks.append(LineMark(FResult, row, colors.Removed));
+    FResult->setExtraSelections(resultMarks);
+}
+
+bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool wait) {
+    auto* window = new TDialog("Merge");
+    window->setObjectName("MergeViewerWindow");
+    window->setWindowFlag(Qt::WindowMaximizeButtonHint);
+    frame->setParent(window);
+    const bool saves = !outputFileName.empty();
+    window->SetBody(Column{Stretch(frame), Buttons(saves ? Ok | Cancel : TButtons(TModalResult::Close))});
+    if (saves) {
+        window->StandardButton(Ok)->setText("&Save");
+        window->StandardButton(Ok)->setToolTip(ToQt(outputFileName));
+        // A failed write shows its message and keeps the window, and with it the result.
+        window->OnAccept([frame, outputFileName] { WriteFile(outputFileName, frame->ResultText()); });
+    }
+    window->resize(1000, 700);
+    if (!wait) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setModal(false);
+        window->show();
+        return false;
+    }
+    const std::unique_ptr<TDialog> owned(window);
+    return window->ShowModal() == Ok;
 }
 
 namespace {
@@ -301,15 +360,15 @@ public:
 
     void ShowMerge(const Ref<TStream>& base, const Ref<TStream>& theirs, const Ref<TStream>& mine,
                    const std::string& baseDisplayName, const std::string& theirDisplayName,
-                   const std::string& myDisplayName, const std::string&, const std::string& baseFileName,
-                   const std::string& theirFileName, const std::string& myFileName, bool) override {
+                   const std::string& myDisplayName, const std::string& fileName, const std::string& baseFileName,
+                   const std::string& theirFileName, const std::string& myFileName, bool wait) override {
         auto text = [](const Ref<TStream>& stream, const std::string& fileName) {
             return TextOf(stream, fileName, stream ? TOTADiffFlag::Stream : TOTADiffFlag::File);
         };
         auto* frame = new TMergeFrame;
         frame->SetTexts(myDisplayName, text(mine, myFileName), baseDisplayName, text(base, baseFileName),
                         theirDisplayName, text(theirs, theirFileName));
-        NewViewerWindow("MergeViewerWindow", "Merge", frame);
+        ShowMergeWindow(frame, fileName, wait);
     }
 };
 

@@ -42,7 +42,8 @@ private:
     int FCurrentRow = -1;
 };
 
-/// A merge: my text, the base and their text side by side, region beside region, conflicts marked.
+/// A merge: my text, the base and their text side by side, region beside region, conflicts marked; below them the
+/// result, which the user edits before it is saved.
 class TMergeFrame : public QWidget {
 public:
     explicit TMergeFrame(QWidget* parent = nullptr);
@@ -52,13 +53,22 @@ public:
     /// Mine where both changed the same lines.
     const std::string& MergedText() const { return FMerged; }
     int ConflictCount() const { return FConflicts; }
+    /// The result as the user left it, with the line ends of my text.
+    std::string ResultText() const;
 
 private:
     QLabel* FNames[3];
     QPlainTextEdit* FPanes[3];
+    QPlainTextEdit* FResult;
     std::string FMerged;
+    std::string FLineEnd = "\n";
     int FConflicts = 0;
 };
+
+/// Shows a merge in a window of its own. With an output file the window offers Save, which writes the result
+/// there; closing it otherwise leaves that file as it was. With `wait` it returns once the window has closed,
+/// answering whether the result was saved.
+bool ShowMergeWindow(TMergeFrame* frame, const std::string& outputFileName, bool wait);
 
 /// Registers the viewer with both managers.
 void InitDiffView();
