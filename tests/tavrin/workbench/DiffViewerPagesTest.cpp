@@ -94,4 +94,42 @@ TEST_F(DiffViewerPages, AddsEditsAndDeletesProgramsAndStoresThemOnlyOnOk) {
     EXPECT_EQ(DifferenceManager().GetExternalCount(), 2);
 }
 
+TEST_F(DiffViewerPages, ATitleTakenByAnotherProgramOrHoldingABackslashIsRefusedAndLosesNothing) {
+    TPropertySheet& page = Page();
+    Answer("Meld", "meld");
+    ClickButton(page, "AddViewerButton");
+    Answer("Kdiff", "kdiff3");
+    ClickButton(page, "AddViewerButton");
+    auto& list = Get<QListWidget>("ExternalList");
+
+    const struct {
+        std::string title;
+        bool editing;
+        std::string message;
+    } cases[] = {{"MELD", false, "A viewer called MELD already exists"},
+                 {"meld", true, "A viewer called meld already exists"},  // Kdiff renamed onto Meld
+                 {"Diff\\tool", false, "A title cannot contain \"\\\""}};
+    for (const auto& [title, editing, message] : cases) {
+        std::string shown;
+        Answer(title, "other");
+        AnswerNextMessage("OKButton", &shown);
+        list.setCurrentRow(0);
+        ClickButton(page, editing ? "EditViewerButton" : "AddViewerButton");
+        EXPECT_EQ(shown, message);
+        EXPECT_EQ(list.count(), 2) << title;
+        TExternalItem* meld = nullptr;
+        ASSERT_TRUE(DifferenceManager().GetExternalByName("Meld", meld));
+        EXPECT_EQ(meld->ProgramName, "meld") << title;
+        EXPECT_EQ(DifferenceManager().GetExternalCount(), 2) << title;
+    }
+
+    // A program may keep its own title in another case.
+    list.setCurrentRow(1);
+    Answer("MELD", "meld");
+    ClickButton(page, "EditViewerButton");
+    TStrings names;
+    DifferenceManager().GetExternalList(names);
+    EXPECT_THAT(names, testing::UnorderedElementsAre("Kdiff", "MELD"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "controls/PropertySheets.h"
 #include "tavrin/services/AppStrs.h"
@@ -25,7 +26,9 @@ constexpr char DialogSection[] = "TNewDiffViewDialog";
 
 class TNewDiffViewDialog : public TDialog {
 public:
-    TNewDiffViewDialog(std::string_view caption, TBaseDifferenceManager& manager, int helpContext)
+    /// `editing` names the program being edited, which may keep its title.
+    TNewDiffViewDialog(std::string_view caption, TBaseDifferenceManager& manager, int helpContext,
+                       std::string_view editing = {})
         : TDialog(caption, helpContext) {
         setObjectName(DialogSection);
         FMacros->setObjectName("MacroList");
@@ -57,6 +60,16 @@ public:
         insertButton->setEnabled(false);
         OnChange({FTitle, FProgram}, [this] { UpdateOk(); });
         UpdateOk();
+        // The title is the program's key in the settings: another program's would replace it, and a "\" would
+        // make a section of its own.
+        OnAccept([this, &manager, editing = std::string(editing)] {
+            const std::string title = Title();
+            if (ContainsStr(title, "\\"))
+                throw Exception("A title cannot contain \"\\\"");
+            TExternalItem* existing = nullptr;
+            if (!SameText(title, editing) && manager.GetExternalByName(title, existing))
+                throw Exception(Format("A viewer called %s already exists", title));
+        });
         Closed.Add(this, [this](TModalResult) {
             AppIniFile().WriteInteger(DialogSection, "Width", width());
             AppIniFile().WriteInteger(DialogSection, "Height", height());
@@ -270,7 +283,7 @@ std::string EditDiffenceViewer(std::string_view caption, TBaseDifferenceManager&
     TExternalItem* item = nullptr;
     if (!manager.GetExternalByName(name, item))
         return {};
-    TNewDiffViewDialog dialog(caption, manager, helpContext);
+    TNewDiffViewDialog dialog(caption, manager, helpContext, name);
     dialog.Fill(*item);
     if (!dialog.Execute())
         return {};
