@@ -2,10 +2,16 @@
 
 #include <gmock/gmock.h>
 
+#include <QLineEdit>
+#include <QWidget>
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
 #include "tavrin/workbench/tools/TranUtil.h"
+#include "tavrin/workbench/tools/TransDlg.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -130,6 +136,32 @@ TEST(Transfer, AToolRunsItsProgramFromThePathInTheFolderOfItsMacros) {
     ASSERT_EQ(PrepareTool(item, &state, launch, false), CommandValid);
     EXPECT_THAT(launch.Arguments, ElementsAre(FindProgram("wc"), "-w", "/src/it's $(x); rm.pas"));
     EXPECT_EQ(launch.Directory, "/src");
+}
+
+TEST(Transfer, AnEditedToolMayKeepItsOwnTitleButNotTakeAnothers) {
+    NeedApplication();
+    TTransferList list;
+    list.Items() = {{"Grep", "&Grep", "grep", "", ""}, {"Word count", "Word count", "wc", "", ""}};
+    // The refusal, if any, comes while the dialog is open; the dialog is then cancelled.
+    const auto edit = [&](int row, std::string_view field, std::string value, std::string* refusal = nullptr) {
+        OnNextDialog([field, value](QWidget& dialog) {
+            SetText(dialog.findChild<QLineEdit*>(ToQt(field)), value);
+            ClickButton(dialog, "OKButton");
+        });
+        if (refusal)
+            AnswerNextMessage("OKButton", refusal);
+        TTransferItem item = list.Items()[row];
+        return EditTransferItem(list, item, true) ? std::optional(item) : std::nullopt;
+    };
+
+    const std::optional<TTransferItem> grep = edit(0, "edProgram", "egrep");
+    ASSERT_TRUE(grep);
+    EXPECT_EQ(grep->Path, "egrep");
+    EXPECT_EQ(grep->Key, "Grep");
+
+    std::string shown;
+    EXPECT_FALSE(edit(1, "edTitle", "G&rep", &shown));
+    EXPECT_EQ(shown, "A tool called Grep already exists");
 }
 
 }  // namespace

@@ -22,8 +22,9 @@ constexpr int LongestTitle = 80, LongestField = 255;
 
 class TTransEditDlg : public TDialog {
 public:
-    TTransEditDlg(const TTransferList& list, TTransferItem& item, bool editing)
-        : TDialog("Tool Properties", 1426), FList(list), FItem(item), FInEditMode(editing) {
+    /// `self` is the tool of the list that is being edited, which may keep its own title.
+    TTransEditDlg(const TTransferList& list, TTransferItem& item, const TTransferItem* self)
+        : TDialog("Tool Properties", 1426), FList(list), FItem(item), FSelf(self) {
         FTitle->setMaxLength(LongestTitle);
         FProgram->setMaxLength(LongestField);
         FParameters->setMaxLength(LongestField);
@@ -77,7 +78,7 @@ private:
         if (Trim(Text(FProgram)).empty())
             Refuse(FProgram, "The Program cannot be blank");
         // Editing may not take another tool's title either: their keys would clash.
-        if (FList.TitleTaken(title, FInEditMode ? &FItem : nullptr))
+        if (FList.TitleTaken(title, FSelf))
             Refuse(FTitle, Format("A tool called %s already exists", StripHotkey(title)));
         if (error > 0) {
             FParameters->setFocus();
@@ -92,7 +93,7 @@ private:
 
     const TTransferList& FList;
     TTransferItem& FItem;
-    bool FInEditMode;
+    const TTransferItem* FSelf;
     QLineEdit* FTitle = Edit("edTitle");
     QLineEdit* FProgram = Edit("edProgram");
     QLineEdit* FWorkingDir = Edit("edWorkingDir");
@@ -191,15 +192,16 @@ void ShowTransferDialog(TTransferList& list) {
 }
 
 bool EditTransferItem(const TTransferList& list, TTransferItem& item, bool editing) {
-    TTransferItem edited = item;
-    TTransEditDlg dialog(list, edited, editing);
-    if (!dialog.Execute())
-        return false;
-    // The key follows the title, unique among the others.
+    // The item is a copy: the tool it came from is found by its key, which is unique.
     const TTransferItem* self = nullptr;
     for (const TTransferItem& other : list.Items())
         if (editing && other.Key == item.Key)
             self = &other;
+    TTransferItem edited = item;
+    TTransEditDlg dialog(list, edited, self);
+    if (!dialog.Execute())
+        return false;
+    // The key follows the title, unique among the others.
     edited.Key = list.UniqueKey(edited.Title, self);
     item = std::move(edited);
     return true;
