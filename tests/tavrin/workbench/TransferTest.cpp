@@ -2,7 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
 #include <QLineEdit>
+#include <filesystem>
+#include <fstream>
 #include <QWidget>
 
 #include "base/Files.h"
@@ -162,6 +166,32 @@ TEST(Transfer, AnEditedToolMayKeepItsOwnTitleButNotTakeAnothers) {
     std::string shown;
     EXPECT_FALSE(edit(1, "edTitle", "G&rep", &shown));
     EXPECT_EQ(shown, "A tool called Grep already exists");
+}
+
+/// The ids of this process's children that run the program.
+std::vector<int> ChildrenRunning(std::string_view program) {
+    std::vector<int> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        // A process may end while it is looked at: its file then reads as nothing.
+        std::ifstream file(entry.path() / "stat");
+        std::string stat;
+        std::getline(file, stat);
+        // pid (comm) state ppid ...
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.substr(stat.find('(') + 1, close - stat.find('(') - 1) != program)
+            continue;
+        if (std::stoi(stat.substr(close + 4)) == getpid())
+            ids.push_back(std::stoi(stat));
+    }
+    return ids;
+}
+
+TEST(Transfer, AToolThatStillRunsEndsWithTheIDE) {
+    TransferList().Items() = {{"Sleep", "Sleep", "sleep", "", "30"}};
+    ExecuteTransferItemName("Sleep");
+    EXPECT_EQ(ChildrenRunning("sleep").size(), 1u);
+    DoneTransfer();
+    EXPECT_THAT(ChildrenRunning("sleep"), testing::IsEmpty());
 }
 
 }  // namespace

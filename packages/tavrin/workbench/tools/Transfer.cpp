@@ -2,13 +2,14 @@
 
 #include <QAction>
 #include <QMenu>
-#include <thread>
+#include <memory>
 
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Process.h"
 #include "base/Settings.h"
+#include "base/Threads.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Messages.h"
@@ -170,8 +171,26 @@ void BuildMenu() {
     }
 }
 
+/// A tool that runs, and the thread that reads what it writes. Ending it kills the tool and waits for the thread.
+struct TToolRun {
+    std::shared_ptr<TChildProcess> Child;
+    std::unique_ptr<TWorkerThread> Reader;
+
+    ~TToolRun() {
+        if (Reader && !Reader->Finished())
+            Child->Kill();
+    }
+};
+
+/// The tools started from the menu; those that have ended are let go when the next one starts.
+std::vector<std::unique_ptr<TToolRun>>& ToolRuns() {
+    static std::vector<std::unique_ptr<TToolRun>> runs;
+    return runs;
+}
+
 /// Shows what the tool writes in a group of the message view named after it, as it comes.
 void RunWithOutput(const std::string& title, const TToolLaunch& launch) {
+    std::erase_if(ToolRuns(), [](const auto& run) { return run->Reader->Finished(); });
     auto child =
         std::make_shared<TChildProcess>(TProcessOptions{.Arguments = launch.Arguments, .Directory = launch.Directory});
     const auto messages = Service<IOTAMessageServices>();
@@ -179,8 +198,9 @@ void RunWithOutput(const std::string& title, const TToolLaunch& launch) {
         messages->ClearMessageGroup(messages->AddMessageGroup(title));
         messages->ShowMessageView(messages->GetGroup(title));
     }
-    std::thread([child, title] {
-        NameCurrentThread("Tool output");
+    auto run = std::make_unique<TToolRun>();
+    run->Child = child;
+    run->Reader = std::make_unique<TWorkerThread>("Tool output", [child, title](TWorkerThread&) {
         auto show = [title](std::string line) {
             Post(nullptr, [title, line = std::move(line)] {
                 if (const auto messages = Service<IOTAMessageServices>())
@@ -198,7 +218,8 @@ void RunWithOutput(const std::string& title, const TToolLaunch& launch) {
         const std::optional<int> code = child->Wait();
         if (code && *code != 0)
             show(Format("%s ended with code %d", title, *code));
-    }).detach();
+    });
+    ToolRuns().push_back(std::move(run));
 }
 
 }  // namespace
@@ -378,6 +399,8 @@ void ExecuteTransferItemName(std::string_view name) {
 void InitTransfer() {}
 
 void DoneTransfer() {
+    // No tool outlives the IDE, nor a thread that reads one.
+    ToolRuns().clear();
     LastMarker = nullptr;
     TheList.reset();
 }
