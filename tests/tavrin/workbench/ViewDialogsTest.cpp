@@ -74,6 +74,19 @@ TEST_F(ViewDialogs, TypingTheStartOfANamePicksItAndAnythingElsePicksNothing) {
     EXPECT_THAT(dialog.SelectedFiles(), ElementsAre("/lib/Other.pas"));
 }
 
+TEST_F(ViewDialogs, NamesAreListedAndFoundWhateverTheirCase) {
+    TViewDialog dialog(nullptr, [](TViewListFiles& files, bool) {
+        files = {{"Main", "/src/Main.spr"}, {"frmAbout", "/src/frmAbout.pas"}, {"Unit1", "/src/Unit1.pas"}};
+    });
+    EXPECT_THAT(Names(dialog.ListBox()), ElementsAre("frmAbout", "Main", "Unit1"));
+    OnNextDialog([&](QWidget& window) {
+        QTest::keyClicks(window.findChild<QLineEdit*>("Edit"), "FRM");
+        EXPECT_THAT(dialog.SelectedFiles(), ElementsAre("/src/frmAbout.pas"));
+        window.findChild<QPushButton*>("OKButton")->click();
+    });
+    ASSERT_TRUE(dialog.Execute());
+}
+
 TEST_F(ViewDialogs, RemembersTheGroupChoiceAndTheSize) {
     {
         TViewDialog dialog(nullptr, GetFiles);

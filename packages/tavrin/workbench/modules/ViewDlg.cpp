@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
+#include <vector>
 
 #include "base/IniFile.h"
 #include "tavrin/services/AppStrs.h"
@@ -38,7 +40,8 @@ TViewDialog::TViewDialog(QWidget* owner, TGetFiles getFiles)
     setParent(owner, windowFlags());
     FStatusBar->setObjectName("StatusBar");
     FStatusBar->setSizeGripEnabled(false);
-    FListBox->setSortingEnabled(true);
+    // The list keeps the order that GetFiles gives it: Qt would sort it by case, and typing looks names up without.
+    FListBox->setSortingEnabled(false);
     FListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     SetBody(Column{FEdit, Stretch(FListBox), FProjectGroup, Buttons(Ok | Cancel | Help), FStatusBar});
     FOKButton = StandardButton(Ok);
@@ -72,10 +75,17 @@ TViewDialog::~TViewDialog() {
 void TViewDialog::GetFiles() {
     TViewListFiles files;
     FGetFiles(files, FProjectGroup->isChecked());
+    std::vector<std::pair<QString, QString>> entries;
+    for (const auto& [name, path] : files)
+        entries.emplace_back(ToQt(name), ToQt(path));
+    // In the order in which typing looks names up; names that differ only by case keep the map's order.
+    std::ranges::stable_sort(entries, [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
     FListBox->clear();
-    for (const auto& [name, path] : files) {
-        auto* item = new QListWidgetItem(ToQt(name), FListBox);
-        item->setData(PathRole, ToQt(path));
+    for (const auto& [name, path] : entries) {
+        auto* item = new QListWidgetItem(name, FListBox);
+        item->setData(PathRole, path);
     }
     UpdateStatusBar();
 }
