@@ -29,6 +29,7 @@
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/services/EditorServices.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
+#include "tavrin/editor/templates/TemplateService.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
@@ -210,6 +211,7 @@ constexpr TUnit Units[] = {
     {"IncrementalSearch", nullptr, DoneIncrementalSearch},
     {"FileFind", InitFileFind, DoneFileFind},
     {"SyncEdit", InitSyncEdit, DoneSyncEdit},
+    {"CodeTemplates", InitCodeTemplates, DoneCodeTemplates},
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},

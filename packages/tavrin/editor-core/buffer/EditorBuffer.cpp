@@ -119,7 +119,10 @@ void TEditBuffer::BeforeDestruction() {
 
 void TEditBuffer::WatchEngine() {
     TEditorBuffer& text = *FEkView.Editor;
-    text.OnChange = [](const TTextChange&) { ++BufferModificationCount; };
+    text.OnChange = [this](const TTextChange& change) {
+        ++BufferModificationCount;
+        EvTextChange.Send(change);
+    };
     text.OnLoad = [this] {
         ++BufferModificationCount;
         FDebugMarks->Reset();

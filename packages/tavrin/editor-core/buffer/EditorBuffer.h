@@ -7,6 +7,7 @@
 #include "base/Event.h"
 #include "base/Text.h"
 #include "base/Threads.h"
+#include "edit-engine/text/TextChange.h"
 #include "tavrin/editor-core/kernel/EK.h"
 #include "tavrin/editor-core/options/EditorTypes.h"
 
@@ -173,6 +174,8 @@ public:
     /// Asked before each edit, with the text that it inserts. A handler refuses by clearing `allow`; the remaining
     /// handlers should then leave it so.
     TEvent<TQueryEdit, std::string_view, bool& /*allow*/> EvQueryEditEvent;
+    /// Told of each single change, in the middle of a command: a handler may read the text but not edit it.
+    TEvent<const TTextChange&> EvTextChange;
 
 protected:
     ~TEditBuffer() override;

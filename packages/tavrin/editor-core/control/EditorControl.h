@@ -378,6 +378,8 @@ extern TEvent<TCustomEditControl&> EvEditorControlSetFocus, EvEditorControlKillF
 extern std::function<void(TCustomEditControl&, char32_t key, bool automatic)> InvokeCodeCompletion;
 extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
+/// Set by the code templates: expands a template for a typed key, and answers whether the key was taken.
+extern std::function<bool(TCustomEditControl&, char32_t key)> ExpandCodeTemplateOnKey;
 
 void DoneEditorControl();
 

@@ -422,6 +422,8 @@ void TCustomEditControl::CodeTemplate() {
     if (CancelKibitzProcessing)
         CancelKibitzProcessing();
     OnCodeTemplate.Send();
+    if (InvokeCodeTemplate)
+        InvokeCodeTemplate(*this);
 }
 
 void TCustomEditControl::ToggleBreakpoint(bool toggleDisable) {

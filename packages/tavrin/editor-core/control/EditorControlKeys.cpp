@@ -203,8 +203,9 @@ char32_t TCustomEditControl::HandleKeyPress(char32_t key) {
 }
 
 bool TCustomEditControl::AutoCompleteCodeTemplate(char32_t key) {
-    // TODO(insight): for any other key, the code template services may expand a template in the page's plug-in view.
-    return key == '\r' && AutoCompleteBlock();
+    if (key == '\r')
+        return AutoCompleteBlock();
+    return EkView() && ExpandCodeTemplateOnKey && ExpandCodeTemplateOnKey(*this, key);
 }
 
 bool TCustomEditControl::AutoCompleteBlock() {
