@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "tavrin/editor/templates/CodeTemplates.h"
+#include "tavrin/editor/templates/TemplateService.h"
+#include "tavrin/editor/templates/TemplateSession.h"
+#include "tests/support/Gui.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string File(std::string_view templates) {
+    return "<codetemplates>" + std::string(templates) + "</codetemplates>";
+}
+
+TEST(CodeTemplateFiles, RefuseWhatCannotBeExpandedNamingTheFile) {
+    const struct { std::string xml, error; } cases[] = {
+        {"<codetemplates><template", "Line 1"},
+        {"<templates/>", "root element"},
+        {File(R"(<template><code>x</code></template>)"), "name \"\""},
+        {File(R"(<template name="a b"><code>x</code></template>)"), "name \"a b\""},
+        {File(R"(<template name="t"><code>if |c then</code></template>)"), "not closed"},
+        {File(R"(<template name="t"><code>|a-b|</code></template>)"), "place \"a-b\""},
+        {File(R"(<template name="t"><point name="a"/><point name="a"/><code>|a|</code></template>)"), "two places"},
+        {File(R"(<template name="t"><point name="end"/><code>x</code></template>)"), "place named \"end\""},
+        {File(R"(<template name="t"><point name="a" editable="maybe"/><code>|a|</code></template>)"), "true or false"},
+        {File(R"(<template name="t"><code language="pascal" delimiter="x">x</code></template>)"), "delimiter"},
+        {File(R"(<template name="t"></template>)"), "no code"},
+        {R"(<!DOCTYPE c [<!ENTITY e SYSTEM "file:///etc/passwd">]><codetemplates><template name="t"><code>&e;</code></template></codetemplates>)",
+         ""},
+    };
+    for (const auto& [xml, error] : cases) {
+        try {
+            ParseCodeTemplates(xml, "/home/u/mine.xml");
+            ADD_FAILURE() << xml;
+        } catch (const ECodeTemplateError& e) {
+            EXPECT_THAT(e.Message(), HasSubstr("/home/u/mine.xml: ")) << xml;
+            EXPECT_THAT(e.Message(), HasSubstr(error)) << xml;
+        }
+    }
+}
+
+TEST(CodeTemplateFiles, ReadPointsScriptsAndCode) {
+    const auto templates = ParseCodeTemplates(File(R"(
+        <template name="for" description="for loop" invoke="manual">
+          <point name="var" editable="false"><text>I</text><hint>the loop variable</hint></point>
+          <script language="Sarvik" onenter="true" onleave="false">DeclareVariable(|var|, Integer);</script>
+          <code language="Pascal" delimiter="$"><![CDATA[
+for $var$ := $from$ to 9 do $$;
+  ]]></code>
+        </template>)"),
+                                              "f.xml");
+    ASSERT_EQ(templates.size(), 1u);
+    const TCodeTemplate& t = templates[0];
+    EXPECT_EQ(t.Name, "for");
+    EXPECT_EQ(t.Language, "pascal");
+    EXPECT_FALSE(t.ExpandsOnTab);
+    EXPECT_EQ(t.Delimiter, '$');
+    EXPECT_EQ(t.Code, "for $var$ := $from$ to 9 do $$;");
+    ASSERT_EQ(t.Points.size(), 2u);
+    EXPECT_EQ(t.Points[0].Hint, "the loop variable");
+    EXPECT_FALSE(t.Points[0].Editable);
+    // A place that only the code names gets an empty default.
+    EXPECT_EQ(t.Points[1].Name, "from");
+    EXPECT_EQ(t.Points[1].Default, "");
+    ASSERT_EQ(t.Scripts.size(), 1u);
+    EXPECT_TRUE(t.Scripts[0].OnEnter);
+    EXPECT_FALSE(t.Scripts[0].OnLeave);
+}
+
+TEST(CodeTemplateFiles, ExpandWithIndentAndPlaces) {
+    using TRanges = std::vector<std::pair<size_t, size_t>>;
+    const struct {
+        std::string code, indent, text;
+        std::vector<TRanges> ranges;
+        std::optional<size_t> end;
+    } cases[] = {
+        {"for |v| := 0 to |n| do", "", "for I := 0 to N do", {{{4, 5}}, {{14, 15}}}, {}},
+        {"a\nb|end|", "  ", "a\n  b", {}, 5},
+        {"|v|.Create;\r\n|v|.Free;", "\t", "I.Create;\n\tI.Free;", {{{0, 1}, {11, 12}}}, {}},
+        {"x || y", "", "x | y", {}, {}},
+        // Places keep the order of the template's points, not of the code.
+        {"|n| |v|", "", "N I", {{{2, 3}}, {{0, 1}}}, {}},
+    };
+    for (const auto& [code, indent, text, ranges, end] : cases) {
+        TCodeTemplate t{.Name = "t", .Points = {{.Name = "v", .Default = "I"}, {.Name = "n", .Default = "N"}},
+                        .Code = code};
+        const TExpansion expansion = ExpandTemplate(t, indent, "\n");
+        EXPECT_EQ(expansion.Text, text) << code;
+        std::vector<TRanges> found;
+        for (const TExpandedPoint& point : expansion.Points)
+            found.push_back(point.Ranges);
+        EXPECT_EQ(found, ranges) << code;
+        EXPECT_EQ(expansion.End, end) << code;
+    }
+}
+
+TEST(CodeTemplateFiles, TheUsersTemplatesReplaceAndAdd) {
+    TTempDirectory shipped, user;
+    WriteFile(shipped / "a.xml", File(R"(<template name="for"><code language="pascal">shipped</code></template>
+                                         <template name="while"><code language="pascal">w</code></template>)"));
+    WriteFile(user / "b.xml", File(R"(<template name="For"><code language="pascal">mine</code></template>
+                                      <template name="note"><code>any</code></template>)"));
+    WriteFile(user / "broken.xml", "<codetemplates>");
+    TCodeTemplateLibrary library;
+    library.Load({shipped.Path(), user.Path(), "/nonexistent"});
+    EXPECT_EQ(library.Find("FOR", "pascal")->Code, "mine");
+    EXPECT_EQ(library.Find("note", "pascal")->Code, "any");
+    EXPECT_EQ(library.Find("while", "c"), nullptr);
+    ASSERT_EQ(library.Errors().size(), 1u);
+    EXPECT_THAT(library.Errors()[0], HasSubstr("broken.xml"));
+    std::vector<std::string> names;
+    for (const TCodeTemplate* t : library.ForLanguage("pascal"))
+        names.push_back(t->Name);
+    EXPECT_THAT(names, ElementsAre("For", "note", "while"));
+}
+
+TEST(CodeTemplateFiles, TheShippedPascalSetIsComplete) {
+    NeedApplication();
+    ReloadCodeTemplates();
+    EXPECT_THAT(CodeTemplates().Errors(), testing::IsEmpty());
+    for (std::string_view name : {"for", "forin", "fors", "if", "ifeb", "while", "repeat", "case", "trye", "tryf",
+                                  "procedure", "function", "class", "record", "property", "inherited", "writeln"})
+        EXPECT_NE(CodeTemplates().Find(name, "pascal"), nullptr) << name;
+}
+
+// The session
+
+TTextChange Insert(TCharPos at, int length) {
+    return {at, at, {at.Index + length, at.LineNum}};
+}
+TTextChange Remove(TCharPos from, TCharPos to) {
+    return {from, to, from};
+}
+
+TTemplateSession ForLoop() {
+    // for I := 0 to N do   with I at 4..5 and N at 14..15 on line 1, and I again on line 2 at 2..3
+    return TTemplateSession({{"v", {{{4, 1}, {5, 1}}, {{2, 2}, {3, 2}}}}, {"n", {{{14, 1}, {15, 1}}}}}, TCharPos{0, 3});
+}
+
+TEST(TemplateSession, FollowsChangesAndTellsWhichPlaceWasEdited) {
+    const struct {
+        const char* what;
+        TTextChange change;
+        bool kept;
+        std::optional<int> editedPoint;
+        TSessionOccurrence v0, n0;
+    } cases[] = {
+        {"typing at the end of a place widens it", Insert({5, 1}, 2), true, 0, {{4, 1}, {7, 1}}, {{16, 1}, {17, 1}}},
+        {"typing at its start too", Insert({4, 1}, 1), true, 0, {{4, 1}, {6, 1}}, {{15, 1}, {16, 1}}},
+        {"replacing the whole text", {{4, 1}, {5, 1}, {7, 1}}, true, 0, {{4, 1}, {7, 1}}, {{16, 1}, {17, 1}}},
+        {"deleting it all leaves an empty place", Remove({4, 1}, {5, 1}), true, 0, {{4, 1}, {4, 1}},
+         {{13, 1}, {14, 1}}},
+        {"typing between places edits none", Insert({8, 1}, 1), true, {}, {{4, 1}, {5, 1}}, {{15, 1}, {16, 1}}},
+        {"a line above moves all down", {{0, 1}, {0, 1}, {0, 2}}, true, {}, {{4, 2}, {5, 2}}, {{14, 2}, {15, 2}}},
+        {"a deletion across an edge ends the session", Remove({3, 1}, {5, 1}), false, {}, {{3, 1}, {3, 1}},
+         {{12, 1}, {13, 1}}},
+    };
+    for (const auto& c : cases) {
+        TTemplateSession session = ForLoop();
+        EXPECT_EQ(session.Follow(c.change), c.kept) << c.what;
+        const auto edited = session.TakeEdited();
+        EXPECT_EQ(edited ? std::optional(edited->Point) : std::nullopt, c.editedPoint) << c.what;
+        EXPECT_EQ(session.Points()[0].Occurrences[0], c.v0) << c.what;
+        EXPECT_EQ(session.Points()[1].Occurrences[0], c.n0) << c.what;
+        EXPECT_FALSE(session.TakeEdited()) << c.what;
+    }
+}
+
+TEST(TemplateSession, MovesRoundAndKeepsTheExitInPlace) {
+    TTemplateSession session = ForLoop();
+    EXPECT_EQ(session.Current(), 0);
+    session.MoveNext();
+    EXPECT_EQ(session.Current(), 1);
+    session.MoveNext();
+    EXPECT_EQ(session.Current(), 0);
+    session.MovePrevious();
+    EXPECT_EQ(session.Current(), 1);
+    EXPECT_EQ(session.PointAt({5, 1}), 0);
+    EXPECT_EQ(session.PointAt({10, 1}), -1);
+    // Editing the second occurrence makes its place the current one.
+    session.Follow(Insert({3, 2}, 1));
+    EXPECT_EQ(session.Current(), 0);
+    EXPECT_EQ(session.TakeEdited()->Occurrence, 1);
+    session.Follow({{0, 1}, {0, 1}, {0, 2}});
+    EXPECT_EQ(session.ExitPos(), (TCharPos{0, 4}));
+    // The session's own edits of the other occurrences mark nothing.
+    session.SetMirroring(true);
+    session.Follow(Insert({5, 2}, 1));
+    EXPECT_FALSE(session.TakeEdited());
+}
+
+}  // namespace
+}  // namespace tavrin

@@ -1,0 +1,112 @@
+#include <QMenu>
+
+#include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor/templates/TemplateService.h"
+#include "tests/tavrin/editor-control/Controls.h"
+
+namespace tavrin {
+namespace {
+
+struct TemplateEditing : TControlTest {
+    TemplateEditing() {
+        InitCodeTemplates();
+        ReloadCodeTemplates();
+    }
+    ~TemplateEditing() override { DoneCodeTemplates(); }
+
+    std::string Text() const {
+        const TTextStore& text = View().Editor->Text();
+        return text.Bytes(0, text.Size());
+    }
+    std::string Selected() const { return BlockIsMarked(View()) ? WriteBlockToString(View()) : ""; }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(Control.get(), key, modifiers);
+        QApplication::processEvents();
+    }
+    void Type(const char* text) {
+        QTest::keyClicks(Control.get(), text);
+        QApplication::processEvents();
+    }
+    /// Puts the caret after the text of a line.
+    void After(std::string_view text, int line) {
+        Show(text);
+        GotoLineCol(View(), line, GetLineLength(View(), line) + 1);
+    }
+};
+
+TEST_F(TemplateEditing, ForAndTabSelectsTheVariableThenTheBounds) {
+    After("begin\n  for\nend.\n", 2);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Text(), "begin\n  for I := 0 to List.Count - 1 do\n  begin\n    \n  end;\nend.\n");
+    EXPECT_TRUE(IsFillingCodeTemplate(*Control));
+    EXPECT_EQ(Selected(), "I");
+    Type("Idx");
+    EXPECT_EQ(GetLineText(View(), 2), "  for Idx := 0 to List.Count - 1 do");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selected(), "0");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selected(), "List.Count - 1");
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), "0");
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(IsFillingCodeTemplate(*Control));
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(Control->CaretY(), 4);
+    EXPECT_EQ(Control->CharXIndex(), 4);
+}
+
+TEST_F(TemplateEditing, OneUndoRevertsTheExpansion) {
+    After("begin\n  while\nend.\n", 2);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(IsFillingCodeTemplate(*Control));
+    EXPECT_NE(Text(), "begin\n  while\nend.\n");
+    Control->DoUndo();
+    EXPECT_EQ(Text(), "begin\n  while\nend.\n");
+}
+
+TEST_F(TemplateEditing, WhatIsTypedIntoAPlaceAppearsInItsTwins) {
+    After("  tryf", 1);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selected(), "Obj");
+    Type("List");
+    // A new file has the line ends of the settings.
+    EXPECT_EQ(Text(), "  List := TObject.Create;\r\n  try\r\n    \r\n  finally\r\n    List.Free;\r\n  end;");
+    Key(Qt::Key_Tab);
+    Type("TStringList");
+    EXPECT_EQ(GetLineText(View(), 1), "  List := TStringList.Create;");
+    // Back in the first place, typing at its end widens both occurrences.
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    GotoLineCol(View(), 1, 7);
+    Type("s");
+    EXPECT_EQ(GetLineText(View(), 5), "    Lists.Free;");
+}
+
+TEST_F(TemplateEditing, AWordThatNamesNoTemplateKeepsItsTab) {
+    After("  fox", 1);
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(IsFillingCodeTemplate(*Control));
+    EXPECT_TRUE(GetLineText(View(), 1).starts_with("  fox")) << GetLineText(View(), 1);
+}
+
+TEST_F(TemplateEditing, CtrlJExpandsTheOneThatFitsOrOffersTheList) {
+    After("  wh", 1);
+    Control->CodeTemplate();
+    EXPECT_EQ(GetLineText(View(), 1), "  while True do");
+    Key(Qt::Key_Escape);
+
+    After("x := 1;\n", 2);
+    Control->CodeTemplate();
+    QMenu* list = Control->findChild<QMenu*>("CodeTemplateList");
+    ASSERT_NE(list, nullptr);
+    QAction* repeat = list->findChild<QAction*>("repeat");
+    ASSERT_NE(repeat, nullptr);
+    repeat->trigger();
+    QApplication::processEvents();
+    // The template takes the line ends of the file.
+    EXPECT_EQ(Text(), "x := 1;\nrepeat\n  \nuntil True;");
+    EXPECT_EQ(Selected(), "True");
+}
+
+}  // namespace
+}  // namespace tavrin
