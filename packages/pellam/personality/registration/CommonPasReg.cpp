@@ -11,6 +11,7 @@
 #include "pellam/personality/registration/PascalOpenHandlers.h"
 #include "pellam/personality/registration/PascalTraits.h"
 #include "pellam/personality/registration/SarvikCmds.h"
+#include "pellam/personality/templates/SarvikTemplateScript.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/DeskUtil.h"
@@ -92,6 +93,7 @@ void TProductStartup::BeforeDestruction() {
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().UnregisterCompiler(cLinux64Platform, sSarvikPersonality);
+    UnregisterTemplateEngine();
     UnregisterPascalOpenHandlers();
     UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
     tavrin::GetUsesFormType = nullptr;
@@ -105,7 +107,7 @@ void TProductStartup::SarvikPostCreate() {
     CreatePMMUninstall();
     InitSarvikCommands();
     RegisterHandler();
-    // TODO(insight): register the TSarvikTemplateEngine.
+    RegisterTemplateEngine();
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
 
