@@ -30,6 +30,7 @@
 #include "tavrin/editor/services/EditorServices.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/templates/TemplateService.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
@@ -219,6 +220,7 @@ constexpr TUnit Units[] = {
     {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},
     {"ElisionParser", InitElisionParser, DoneElisionParser},
     {"ToDoList", InitToDoList, DoneToDoList},
+    {"HelpInsight", InitHelpInsight, DoneHelpInsight},
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},

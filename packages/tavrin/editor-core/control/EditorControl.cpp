@@ -32,6 +32,8 @@ std::function<void(TCustomEditControl&, char32_t, bool)> InvokeCodeCompletion;
 std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlink;
 std::function<std::string(TCustomEditControl&, int, int)> InvokeGetHotlinkHint;
 std::function<bool(TCustomEditControl&, char32_t)> ExpandCodeTemplateOnKey;
+std::function<bool(TCustomEditControl&, int, int, THintInfo&)> ShowHelpInsightTipHook;
+std::function<void()> CancelHelpInsightTipHook;
 
 const std::vector<TCustomEditControl*>& EditControlList() {
     return Controls;
@@ -46,6 +48,8 @@ void DoneEditorControl() {
     InvokeCodeTemplate = InvokeHotlink = {};
     InvokeGetHotlinkHint = {};
     ExpandCodeTemplateOnKey = {};
+    ShowHelpInsightTipHook = {};
+    CancelHelpInsightTipHook = {};
     EvEditorHintShowEvent.Clear();
     ReadWriteBlockFilter.clear();
 }

@@ -380,6 +380,9 @@ extern std::function<void(TCustomEditControl&)> InvokeCodeTemplate, InvokeHotlin
 extern std::function<std::string(TCustomEditControl&, int line, int col)> InvokeGetHotlinkHint;
 /// Set by the code templates: expands a template for a typed key, and answers whether the key was taken.
 extern std::function<bool(TCustomEditControl&, char32_t key)> ExpandCodeTemplateOnKey;
+/// Set by Help Insight: fills the hint in with the description of the symbol at the line and the byte (from 1).
+extern std::function<bool(TCustomEditControl&, int line, int col, THintInfo&)> ShowHelpInsightTipHook;
+extern std::function<void()> CancelHelpInsightTipHook;
 
 void DoneEditorControl();
 

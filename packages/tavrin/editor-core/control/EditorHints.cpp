@@ -43,9 +43,14 @@ void TEditorHintShowEvent::Send(TCustomEditControl& sender, THintInfo& hint, boo
     FEvent.Send(sender, hint, canShow, answered);
 }
 
-bool TCustomEditControl::CheckHelpInsight(THintInfo&) {
-    // TODO(insight): with CodeInsightHelpInsight on and the mouse right of the gutter, answer ShowHelpInsightTip.
-    return false;
+bool TCustomEditControl::CheckHelpInsight(THintInfo& hint) {
+    if (!ShowHelpInsightTipHook || !EkView() || !EnvironmentOptions().CodeInsightHelpInsight.Value())
+        return false;
+    const TEdPos pos = CharAtPoint(hint.CursorPos);
+    if (pos.Col < 1 || (pos.Col == 1 && hint.CursorPos.x() <= LeftGutter()))
+        return false;
+    const TCharPos at = EdPosToCharPos(*EkView(), pos);
+    return ShowHelpInsightTipHook(*this, at.LineNum, at.Index + 1, hint);
 }
 
 TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
@@ -55,7 +60,8 @@ TEditorHints::TEditorHints(TCustomEditControl& control) : FControl(control) {
 void TEditorHints::FormHintShow(THintInfo& hint, bool& canShow) {
     const TEdPos pos = FControl.CharAtPoint(hint.CursorPos);
     if (const std::optional<TEdPos> awaited = std::exchange(FReshowPos, {}); awaited && awaited != pos) {
-        // TODO(insight): CancelHelpInsightTip.
+        if (CancelHelpInsightTipHook)
+            CancelHelpInsightTipHook();
         FEvaluation = TEvaluation::Idle;
         StopListening();
     }

@@ -14,8 +14,10 @@
 #include "plugin-api/MainWindowServices.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
+#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectModule.h"
@@ -198,15 +200,14 @@ public:
         actnViewHelpInsight = actions->Add({.Name = "actnViewHelpInsight",
                                             .Caption = "&Help Insight",
                                             .Category = "View",
-                                            // TODO(ide-insight): show the Help Insight tip of the first editor
-                                            // control once modules answer Help Insight.
-                                            .Execute = [] {},
+                                            .Execute =
+                                                [] {
+                                                    if (TCustomEditControl* control = LastEditControl())
+                                                        ShowEditorHelpInsightTip(*control);
+                                                },
                                             .Enabled = [] {
-                                                if (!EnvironmentOptions().CodeInsightHelpInsight.Value())
-                                                    return false;
-                                                // TODO(ide-insight): enabled while the current module offers Help
-                                                // Insight and says it is available now; no module offers it yet.
-                                                return false;
+                                                return EnvironmentOptions().CodeInsightHelpInsight.Value() &&
+                                                       HelpInsightAvailable();
                                             }});
         ViewSelectView = actions->Add({.Name = "ViewSelectView",
                                        .Caption = "Select View",

@@ -1,0 +1,330 @@
+#include "tavrin/insight/help-insight/HelpInsight.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "base/Files.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/HelpInsight.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/insight/help-insight/HelpInsightPages.h"
+#include "tavrin/projects/parser/ParserThread.h"
+#include "tavrin/services/AppStrs.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int DefaultWidth = 350;
+constexpr TMilliseconds LongestWait{250};
+constexpr TMilliseconds AskAgain{500};
+constexpr TMilliseconds HoverHideTimeout{65535};
+constexpr std::string_view Scheme = "helpinsight";
+
+struct THelpInsightResult {
+    std::string Info;
+    int Line = 0, Col = 0, Width = 0;
+};
+
+Ref<IParserTask> PendingHelpInsightTask;
+QPointer<THelpInsightWindow> SharedHelpInsightWindow;
+
+Ref<IOTAHelpInsight> CurrentHelpInsight() {
+    const auto modules = Service<IOTAModuleServices>();
+    return modules ? Supports<IOTAHelpInsight>(modules->CurrentModule()) : nullptr;
+}
+
+/// Where the symbol starts, in the control's coordinates: the top left of its first character.
+QPoint SymbolPoint(const TCustomEditControl& control, int line, int col) {
+    const TEdPos pos = CharPosToEdPos(*control.EkView(), {std::max(col - 1, 0), line});
+    return control.PointFromEdPos(pos);
+}
+
+void OpenFileLink(const TFileLink& link, QWidget* oldFocus) {
+    AddHistoryItem(link.File, link.Line, link.Col);
+    const auto modules = Service<IOTAModuleServices>();
+    const Ref<IOTAModule> module = modules ? modules->OpenModule(link.File) : nullptr;
+    if (!module)
+        return;
+    module->ShowFilename(link.File);
+    const auto editor = Supports<IOTASourceEditor>(module->GetCurrentEditor());
+    if (!editor || editor->GetEditViewCount() == 0)
+        return;
+    const Ref<IOTAEditView> view = editor->GetEditView(0);
+    const TOTAEditPos pos = view->ConvertPos(TOTACharPos{link.Line, std::max(link.Col - 1, 0)});
+    view->GetPosition()->Move(pos.Line, pos.Col);
+    view->Paint();
+    if (oldFocus)
+        oldFocus->setFocus();
+}
+
+}  // namespace
+
+// The browser
+
+THelpInsightBrowser::THelpInsightBrowser(QWidget* parent) : QTextBrowser(parent), FTemplateDirectory(fnTemplateDir()) {
+    setObjectName("HelpInsightBrowser");
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setFocusPolicy(Qt::NoFocus);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameStyle(QFrame::NoFrame);
+    Connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        if (url.scheme() == ToQt(Scheme) && OnLink)
+            OnLink(HelpInsightRequestName(FromQt(url.toString(QUrl::FullyEncoded))));
+    });
+}
+
+void THelpInsightBrowser::SetPage(std::string html) {
+    FPage = std::move(html);
+    document()->setBaseUrl(QUrl(ToQt(std::string(Scheme) + ":/default.html")));
+    setHtml(ToQt(FPage));
+}
+
+QVariant THelpInsightBrowser::loadResource(int type, const QUrl& url) {
+    if (url.scheme() != ToQt(Scheme))
+        return {};
+    const std::string name = HelpInsightRequestName(FromQt(url.toString(QUrl::FullyEncoded)));
+    switch (ClassifyHelpInsightRequest(name)) {
+        case THelpInsightRequest::Page: return QByteArray::fromStdString(FPage);
+        // Links are the user's to follow, never an image's or a style sheet's.
+        case THelpInsightRequest::FileLink:
+        case THelpInsightRequest::TypeLink: return {};
+        case THelpInsightRequest::TemplateFile: break;
+    }
+    const std::string decoded = FromQt(QUrl::fromPercentEncoding(QByteArray::fromStdString(name)));
+    const std::optional<std::string> path = ResolveTemplateFile(FTemplateDirectory, decoded);
+    if (path && FileExists(*path)) {
+        try {
+            return QByteArray::fromStdString(ReadFile(*path));
+        } catch (const Exception&) {
+            // Answered as a missing file.
+        }
+    }
+    if (type == QTextDocument::HtmlResource)
+        return QByteArray::fromStdString(UnableToLocatePage(decoded));
+    return {};
+}
+
+void THelpInsightBrowser::mousePressEvent(QMouseEvent* event) {
+    if (FIgnoreClicks || event->button() == Qt::RightButton)
+        return event->accept();
+    QTextBrowser::mousePressEvent(event);
+}
+
+void THelpInsightBrowser::mouseReleaseEvent(QMouseEvent* event) {
+    if (FIgnoreClicks || event->button() == Qt::RightButton)
+        return event->accept();
+    QTextBrowser::mouseReleaseEvent(event);
+}
+
+void THelpInsightBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+}
+
+// The window
+
+THelpInsightWindow::THelpInsightWindow() : FBrowser(new THelpInsightBrowser) {
+    setObjectName("HelpInsightWindow");
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setBackgroundRole(QPalette::Base);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(FBrowser);
+    resize(DefaultWidth, 300);
+    FBrowser->OnLink = [this](const std::string& name) { FollowLink(name); };
+}
+
+void THelpInsightWindow::Prepare(const THintInfo& info) {
+    FOldFocus = QApplication::focusWidget();
+    FHelpCanceled = false;
+    Load(info.HintStr, false);
+}
+
+void THelpInsightWindow::ActivateWideHint(QPoint at, const std::string& html) {
+    FOldFocus = QApplication::focusWidget();
+    FHelpCanceled = false;
+    if (!(FInsightWindow && isVisible()))
+        move(at);
+    Load(html, false);
+    if (FBrowser->Page().empty() || FHelpCanceled)
+        return;
+    if (!FInsightWindow)
+        FitToMonitor();
+    show();
+    raise();
+}
+
+void THelpInsightWindow::CancelHelpRequest() {
+    FHelpCanceled = true;
+}
+
+void THelpInsightWindow::AddHook(TCustomEditControl* control) {
+    if (FHooked)
+        FHooked->HookControls.Remove(this);
+    FHooked = control;
+    if (control)
+        control->HookControls.Add(this);
+}
+
+THookResult THelpInsightWindow::KeyDown(const QKeyEvent&) {
+    hide();
+    AddHook(nullptr);
+    return THookResult::Pass;
+}
+
+void THelpInsightWindow::Load(const std::string& html, bool typePage) {
+    FBrowser->SetPage(PrepareHelpInsightHtml(html));
+    QTextDocument& document = *FBrowser->document();
+    const QScreen* monitor = screen();
+    const int limit = monitor ? monitor->availableGeometry().height() / 3 : 400;
+    document.setTextWidth(-1);
+    const int ideal = static_cast<int>(document.idealWidth()) + 4;
+    const int width = typePage ? std::max(this->width(), ideal) : std::max(DefaultWidth, std::min(ideal, 2 * DefaultWidth));
+    document.setTextWidth(width - 2);
+    int height = static_cast<int>(document.size().height());
+    height = height < 25 ? 25 : std::min(height, limit);
+    height += 5;
+    if (typePage)
+        height = std::max(height, this->height());
+    resize(width, std::max(height, 50));
+}
+
+void THelpInsightWindow::FollowLink(const std::string& name) {
+    switch (ClassifyHelpInsightRequest(name)) {
+        case THelpInsightRequest::FileLink:
+            hide();
+            if (const std::optional<TFileLink> link = ParseFileLink(name))
+                OpenFileLink(*link, FOldFocus);
+            break;
+        case THelpInsightRequest::TypeLink:
+            if (const Ref<IOTAHelpInsight> help = CurrentHelpInsight())
+                if (const std::string page = help->QueryTypeHelpInsight(TypeLinkName(name)); !page.empty())
+                    Load(page, true);
+            break;
+        default: break;
+    }
+}
+
+void THelpInsightWindow::FitToMonitor() {
+    const QScreen* monitor = QGuiApplication::screenAt(pos());
+    if (!monitor)
+        return;
+    const QRect area = monitor->availableGeometry();
+    QRect place = geometry();
+    if (place.bottom() > area.bottom())
+        place.setHeight(std::max(area.bottom() - place.top(), 50));
+    if (const int over = place.right() - area.right(); over > 0) {
+        place.moveLeft(place.left() - over);
+        if (place.left() < area.left()) {
+            place.moveLeft(area.left());
+            place.setWidth(area.width() - 20);
+        }
+    }
+    setGeometry(place);
+}
+
+// The requests
+
+bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInfo& info) {
+    if (GetBackgroundCompileActive() || !control.EkView())
+        return false;
+    const Ref<IOTAHelpInsight> help = CurrentHelpInsight();
+    if (!help)
+        return false;
+    const auto query = [help](int line, int col) {
+        THelpInsightResult result{.Line = line, .Col = col, .Width = 100};
+        result.Info = help->QueryHelpInsight(result.Line, result.Col, result.Width);
+        return result;
+    };
+    std::any value;
+    if (!ParseThread) {
+        value = query(line, col);
+    } else {
+        // A request that is on its way is waited for, with the place that it was made for.
+        if (!PendingHelpInsightTask)
+            PendingHelpInsightTask = ParseThread->StartTask(
+                false, [query, line, col](IParserTask& task) { task.SetValue("TaskResult", query(line, col)); });
+        if (!PendingHelpInsightTask->WaitFor(LongestWait)) {
+            info.ReshowTimeout = AskAgain;
+            info.HintStr = "Parsing...";
+            return true;
+        }
+        value = std::exchange(PendingHelpInsightTask, nullptr)->GetValue("TaskResult");
+    }
+    const auto* result = std::any_cast<THelpInsightResult>(&value);
+    if (!result || result->Info.empty() || result->Line <= 0 || result->Col <= 0)
+        return false;
+    const QPoint at = SymbolPoint(control, result->Line, result->Col);
+    const int cell = control.CharWidth(), lineHeight = control.LineRect(result->Line).height();
+    info.HintPos = control.viewport()->mapToGlobal(at + QPoint(0, lineHeight));
+    info.CursorRect = QRect(QPoint(at.x() - cell, at.y()), QPoint(at.x() + result->Width * cell + cell, at.y() + lineHeight + 2));
+    info.HintStr = result->Info;
+    info.HideTimeout = HoverHideTimeout;
+    info.CreateWindow = [] { return new THelpInsightWindow; };
+    return true;
+}
+
+void CancelHelpInsightTip() {
+    if (const Ref<IParserTask> task = std::exchange(PendingHelpInsightTask, nullptr))
+        task->Cancel();
+}
+
+void ShowEditorHelpInsightTip(TCustomEditControl& control) {
+    if (GetBackgroundCompileActive() || !control.EkView())
+        return;
+    const Ref<IOTAHelpInsight> help = CurrentHelpInsight();
+    if (!help)
+        return;
+    int line = 0, col = 0, width = 100;
+    const std::string html = help->QueryHelpInsight(line, col, width);
+    if (html.empty())
+        return;
+    if (line <= 0 || col <= 0) {
+        line = control.CaretY();
+        col = control.CharXIndex() + 1;
+    }
+    const QPoint at = SymbolPoint(control, line, col) + QPoint(0, control.LineRect(line).height());
+    if (!SharedHelpInsightWindow)
+        SharedHelpInsightWindow = new THelpInsightWindow;
+    SharedHelpInsightWindow->AddHook(&control);
+    SharedHelpInsightWindow->ActivateWideHint(control.viewport()->mapToGlobal(at), html);
+}
+
+bool HelpInsightAvailable() {
+    const Ref<IOTAHelpInsight> help = CurrentHelpInsight();
+    return help && help->HelpInsightAvailable();
+}
+
+std::unique_ptr<THelpInsightWindow> CreateHelpInsightWindow() {
+    auto window = std::make_unique<THelpInsightWindow>();
+    window->SetIgnoreClicks(true);
+    return window;
+}
+
+void InitHelpInsight() {
+    ShowHelpInsightTipHook = ShowHelpInsightTip;
+    CancelHelpInsightTipHook = CancelHelpInsightTip;
+}
+
+void DoneHelpInsight() {
+    ShowHelpInsightTipHook = {};
+    CancelHelpInsightTipHook = {};
+    CancelHelpInsightTip();
+    delete SharedHelpInsightWindow.data();
+}
+
+}  // namespace tavrin

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <memory>
+#include <string>
+
+#include "tavrin/editor-core/control/HookControls.h"
+#include "ui/Hints.h"
+
+/// Help Insight: the description of a symbol, a page of HTML that the module of the page supplies, in a small window
+/// that never takes the keyboard focus. It shows when the mouse rests on a symbol, on the View menu's command, and
+/// beside the completion list.
+namespace tavrin {
+
+class TCustomEditControl;
+
+/// Serves the "helpinsight" protocol itself: the page, and the images and style sheets that it refers to from the
+/// template folder. It runs no scripts and reaches no network. Links are followed only when clicked.
+class THelpInsightBrowser : public QTextBrowser {
+public:
+    explicit THelpInsightBrowser(QWidget* parent = nullptr);
+
+    void SetPage(std::string html);
+    const std::string& Page() const { return FPage; }
+    void SetIgnoreClicks(bool ignore) { FIgnoreClicks = ignore; }
+    /// Where the page's references are looked for.
+    void SetTemplateDirectory(std::string directory) { FTemplateDirectory = std::move(directory); }
+
+    QVariant loadResource(int type, const QUrl& name) override;
+
+    /// A click on a link of the protocol, with the name of the request.
+    std::function<void(const std::string& name)> OnLink;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    std::string FPage;
+    std::string FTemplateDirectory;
+    bool FIgnoreClicks = false;
+};
+
+class THelpInsightWindow : public THintWindow, public IEditorHook {
+public:
+    THelpInsightWindow();
+
+    void Prepare(const THintInfo& info) override;
+    /// Shows the page at the point, sized to it.
+    void ActivateWideHint(QPoint at, const std::string& html);
+    /// A page that arrives later is not shown.
+    void CancelHelpRequest();
+    /// The completion list that it accompanies; it stays beside that.
+    void SetCodeInsightWindow(QWidget* list) { FInsightWindow = list; }
+    void SetIgnoreClicks(bool ignore) { FBrowser->SetIgnoreClicks(ignore); }
+    /// Hides on a key in that control; null only unhooks.
+    void AddHook(TCustomEditControl* control);
+
+    THelpInsightBrowser& Browser() { return *FBrowser; }
+
+    THookResult KeyDown(const QKeyEvent&) override;
+
+private:
+    void Load(const std::string& html, bool typePage);
+    void FollowLink(const std::string& name);
+    void FitToMonitor();
+
+    THelpInsightBrowser* FBrowser;
+    QPointer<QWidget> FInsightWindow;
+    TWeak<TCustomEditControl> FHooked;
+    QPointer<QWidget> FOldFocus;
+    bool FHelpCanceled = false;
+};
+
+/// For the editor's hint: fills the hint in and answers true when the symbol at the line and column (a byte of the
+/// line, from 1) has a description, or the description is on its way ("Parsing...").
+bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInfo& info);
+/// The mouse has left the place of a request that has not delivered.
+void CancelHelpInsightTip();
+/// The View menu's command: the description of what the personality chooses, at once.
+void ShowEditorHelpInsightTip(TCustomEditControl& control);
+/// Whether the module of the front page offers a description now.
+bool HelpInsightAvailable();
+/// For the completion list; clicks in it are ignored.
+std::unique_ptr<THelpInsightWindow> CreateHelpInsightWindow();
+
+void InitHelpInsight();
+void DoneHelpInsight();
+
+}  // namespace tavrin
