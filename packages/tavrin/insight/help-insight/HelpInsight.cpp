@@ -211,8 +211,8 @@ void THelpInsightWindow::FollowLink(const std::string& name) {
                 OpenFileLink(*link, FOldFocus);
             break;
         case THelpInsightRequest::TypeLink:
-            if (const Ref<IOTAHelpInsight> help = CurrentHelpInsight())
-                if (const std::string page = help->QueryTypeHelpInsight(TypeLinkName(name)); !page.empty())
+            if (FHelp)
+                if (const std::string page = FHelp->QueryTypeHelpInsight(TypeLinkName(name)); !page.empty())
                     Load(page, true);
             break;
         default: break;
@@ -274,7 +274,11 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
     info.CursorRect = QRect(QPoint(at.x() - cell, at.y()), QPoint(at.x() + result->Width * cell + cell, at.y() + lineHeight + 2));
     info.HintStr = result->Info;
     info.HideTimeout = HoverHideTimeout;
-    info.CreateWindow = [] { return new THelpInsightWindow; };
+    info.CreateWindow = [help] {
+        auto* window = new THelpInsightWindow;
+        window->SetHelpInsight(help);
+        return window;
+    };
     return true;
 }
 
@@ -284,15 +288,18 @@ void CancelHelpInsightTip() {
 }
 
 void ShowEditorHelpInsightTip(TCustomEditControl& control) {
-    if (GetBackgroundCompileActive() || !control.EkView())
-        return;
-    const Ref<IOTAHelpInsight> help = CurrentHelpInsight();
-    if (!help)
-        return;
+    if (!GetBackgroundCompileActive())
+        if (const Ref<IOTAHelpInsight> help = CurrentHelpInsight())
+            ShowEditorHelpInsightTip(control, help);
+}
+
+THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help) {
+    if (!control.EkView())
+        return nullptr;
     int line = 0, col = 0, width = 100;
     const std::string html = help->QueryHelpInsight(line, col, width);
     if (html.empty())
-        return;
+        return nullptr;
     if (line <= 0 || col <= 0) {
         line = control.CaretY();
         col = control.CharXIndex() + 1;
@@ -301,7 +308,9 @@ void ShowEditorHelpInsightTip(TCustomEditControl& control) {
     if (!SharedHelpInsightWindow)
         SharedHelpInsightWindow = new THelpInsightWindow;
     SharedHelpInsightWindow->AddHook(&control);
+    SharedHelpInsightWindow->SetHelpInsight(help);
     SharedHelpInsightWindow->ActivateWideHint(control.viewport()->mapToGlobal(at), html);
+    return SharedHelpInsightWindow;
 }
 
 bool HelpInsightAvailable() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "plugin-api/HelpInsight.h"
 #include "tavrin/editor-core/control/HookControls.h"
 #include "ui/Hints.h"
 
@@ -56,6 +57,8 @@ public:
     void SetIgnoreClicks(bool ignore) { FBrowser->SetIgnoreClicks(ignore); }
     /// Hides on a key in that control; null only unhooks.
     void AddHook(TCustomEditControl* control);
+    /// Who answers the page's type links: the module that described it.
+    void SetHelpInsight(Ref<IOTAHelpInsight> help) { FHelp = std::move(help); }
 
     THelpInsightBrowser& Browser() { return *FBrowser; }
 
@@ -67,6 +70,7 @@ private:
     void FitToMonitor();
 
     THelpInsightBrowser* FBrowser;
+    Ref<IOTAHelpInsight> FHelp;
     QPointer<QWidget> FInsightWindow;
     TWeak<TCustomEditControl> FHooked;
     QPointer<QWidget> FOldFocus;
@@ -80,6 +84,8 @@ bool ShowHelpInsightTip(TCustomEditControl& control, int line, int col, THintInf
 void CancelHelpInsightTip();
 /// The View menu's command: the description of what the personality chooses, at once.
 void ShowEditorHelpInsightTip(TCustomEditControl& control);
+/// The same with the description of that module; answers the window, or null when there is nothing to show.
+THelpInsightWindow* ShowEditorHelpInsightTip(TCustomEditControl& control, const Ref<IOTAHelpInsight>& help);
 /// Whether the module of the front page offers a description now.
 bool HelpInsightAvailable();
 /// For the completion list; clicks in it are ignored.
