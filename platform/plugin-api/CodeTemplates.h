@@ -5,30 +5,16 @@
 #include <vector>
 
 #include "base/Interfaces.h"
-#include "plugin-api/CharPos.h"
+#include "plugin-api/SyncEdit.h"
 
 /// Live code templates: a piece of code with places to fill in, expanded by its name and Tab or picked from a list.
-/// Places of one name are linked: what is typed into one appears in all. A template may name a script engine,
-/// which the language's personality registers, to run the template's script when it is expanded or left.
+/// Places of one name are linked: what is typed into one appears in all. While the user fills them in, scripts see
+/// them as sync-edit points, one for each name, whose offsets are where its occurrences start. A template may name a
+/// script engine, which the language's personality registers, to run the template's script when it is expanded or
+/// left.
 inline namespace dravel {
 
 struct IOTAEditView;
-
-/// One place of an expanded template: its name, its text as it stands now, and where it occurs.
-struct IOTASyncEditPoint : virtual IInterface {
-    virtual std::string GetName() = 0;
-    /// The text of the first occurrence.
-    virtual std::string GetText() = 0;
-    virtual int GetCount() = 0;
-    virtual TOTACharPos GetOccurrence(int index) = 0;
-    /// Moves where an occurrence starts, for one who changed the text around it.
-    virtual void SetOccurrence(int index, TOTACharPos position) = 0;
-};
-
-struct IOTASyncEditPoints : virtual IInterface {
-    virtual int GetCount() = 0;
-    virtual Ref<IOTASyncEditPoint> GetPoint(int index) = 0;
-};
 
 /// A place as the template file defines it.
 struct IOTACodeTemplatePoint : virtual IInterface {
@@ -64,6 +50,8 @@ struct IOTACodeTemplateServices : virtual IInterface {
     virtual std::vector<Ref<IOTACodeTemplateScriptEngine>> GetScriptEngines() = 0;
     /// The names of the templates that fit the view's file, in the order of the list.
     virtual std::vector<std::string> GetTemplateNames(IOTAEditView& view) = 0;
+    /// The same templates themselves.
+    virtual std::vector<Ref<IOTACodeTemplate>> GetTemplates(IOTAEditView& view) = 0;
     /// Expands the template of that name at the view's caret, in the place of the word before it. Answers whether
     /// there was one.
     virtual bool InsertTemplate(IOTAEditView& view, std::string_view name) = 0;

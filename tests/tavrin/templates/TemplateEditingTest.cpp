@@ -1,6 +1,9 @@
 #include <QMenu>
 
+#include "plugin-api/CodeTemplates.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "tavrin/editor/templates/CodeTemplates.h"
 #include "tavrin/editor/templates/TemplateService.h"
 #include "tests/tavrin/editor-control/Controls.h"
 
@@ -106,6 +109,58 @@ TEST_F(TemplateEditing, CtrlJExpandsTheOneThatFitsOrOffersTheList) {
     // The template takes the line ends of the file.
     EXPECT_EQ(Text(), "x := 1;\nrepeat\n  \nuntil True;");
     EXPECT_EQ(Selected(), "True");
+}
+
+/// A script engine that declares its variable above the template, as a language would.
+struct TDeclaringEngine : IOTACodeTemplateScriptEngine {
+    std::string GetIDString() override { return "Test.Declaring"; }
+    std::string GetLanguage() override { return "Declaring"; }
+    void Execute(const Ref<IOTACodeTemplate>& t, const Ref<IOTACodeTemplatePoint>&, const Ref<IOTASyncEditPoints>& points,
+                 std::string_view script, bool& accepted) override {
+        if (!points) {
+            accepted = script != "refuse";
+            return;
+        }
+        const Ref<IOTASyncEditPoint> variable = points->GetPoints(0);
+        Before = variable->GetOffset(0);
+        Delimiter = t->GetDelimiter();
+        EkEval(*LastEditControl()->EkView(), {TReplaceRangeArgs{{{0, 1}, {0, 1}}, "var " + variable->GetText() + ";\n"}});
+        After = variable->GetOffset(0);
+        Text = variable->GetText();
+    }
+    TOTACharPos Before, After;
+    std::string Text;
+    char Delimiter = 0;
+};
+
+TEST_F(TemplateEditing, ScriptsSeeThePlacesAndCanRefuse) {
+    const auto engine = New<TDeclaringEngine>();
+    const int index = Service<IOTACodeTemplateServices>()->RegisterScriptEngine(engine);
+    const TCodeTemplate t{.Name = "loop",
+                          .Delimiter = '$',
+                          .Points = {{.Name = "v", .Default = "I"}, {.Name = "fixed", .Default = "X", .Editable = false},
+                                     {.Name = "n", .Default = "9"}},
+                          .Scripts = {{.Language = "declaring", .Text = "DeclareVariable($v$, Integer);"}},
+                          .Code = "for $v$ := $fixed$ to $n$ do"};
+    After("  loop", 1);
+    ASSERT_TRUE(ExpandCodeTemplate(*Control, t));
+    Type("K");
+    // The place that is not editable is passed over.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Selected(), "9");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(engine->Text, "K");
+    EXPECT_EQ(engine->Delimiter, '$');
+    EXPECT_EQ(engine->Before, (TOTACharPos{1, 6}));
+    EXPECT_EQ(engine->After, (TOTACharPos{2, 6}));
+    EXPECT_EQ(GetLineText(View(), 2), "  for K := X to 9 do");
+
+    TCodeTemplate refused = t;
+    refused.Scripts = {{.Language = "Declaring", .Text = "refuse", .OnEnter = true, .OnLeave = false}};
+    After("  loop", 1);
+    EXPECT_FALSE(ExpandCodeTemplate(*Control, refused));
+    EXPECT_EQ(GetLineText(View(), 1), "  loop");
+    Service<IOTACodeTemplateServices>()->UnregisterScriptEngine(index);
 }
 
 }  // namespace

@@ -41,13 +41,13 @@ std::string LiteralTypeOf(std::string_view rest) {
 
 Ref<IOTASyncEditPoint> FindPoint(IOTASyncEditPoints& points, std::string_view name) {
     for (int i = 0; i < points.GetCount(); ++i)
-        if (const Ref<IOTASyncEditPoint> point = points.GetPoint(i); SameText(point->GetName(), name))
+        if (const Ref<IOTASyncEditPoint> point = points.GetPoints(i); SameText(point->GetName(), name))
             return point;
     return nullptr;
 }
 
 TOTACharPos End(IOTASyncEditPoint& point, int occurrence) {
-    const TOTACharPos start = point.GetOccurrence(occurrence);
+    const TOTACharPos start = point.GetOffset(occurrence);
     const std::string text = point.GetText();
     const size_t lastBreak = text.find_last_of('\n');
     if (lastBreak == std::string::npos)
@@ -150,7 +150,7 @@ void TSarvikTemplateEngine::Execute(const Ref<IOTACodeTemplate>& codeTemplate, c
                     break;
                 const Ref<IOTASyncEditPoint> target = point ? FindPoint(*points, point->GetName()) : nullptr;
                 for (int i = 0; target && i < points->GetCount(); ++i)
-                    if (const auto each = points->GetPoint(i); SameText(each->GetName(), statement.FirstName))
+                    if (const auto each = points->GetPoints(i); SameText(each->GetName(), statement.FirstName))
                         GenerateCases(Trim(each->GetText()), *each, *target, *view);
                 break;
             }
@@ -189,7 +189,7 @@ void TSarvikTemplateEngine::GenerateCases(std::string_view expression, IOTASyncE
         return;
     const Ref<IOTAEditWriter> writer = view.GetBuffer()->CreateUndoableWriter();
     for (int i = 0; i < target.GetCount(); ++i) {
-        const TOTACharPos at = target.GetOccurrence(i);
+        const TOTACharPos at = target.GetOffset(i);
         writer->CopyTo(static_cast<int>(view.CharPosToPos(at)));
         writer->Insert(CaseLabelsText(members, view.ConvertPos(at).Col));
     }
@@ -202,15 +202,15 @@ void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::strin
         return;
     // The template's places follow every change of the buffer themselves, so a declaration inserted above them
     // leaves them on their texts.
-    DeclareVariableProc(view.CharPosToPos(point.GetOccurrence(0)), name, std::string(typeName));
+    DeclareVariableProc(view.CharPosToPos(point.GetOffset(0)), name, std::string(typeName));
 }
 
 void TSarvikTemplateEngine::RemoveTemplate(IOTASyncEditPoints& points, IOTAEditView& view) {
     std::optional<TOTACharPos> start, end;
     for (int i = 0; i < points.GetCount(); ++i) {
-        const Ref<IOTASyncEditPoint> point = points.GetPoint(i);
+        const Ref<IOTASyncEditPoint> point = points.GetPoints(i);
         for (int o = 0; o < point->GetCount(); ++o) {
-            const TOTACharPos from = point->GetOccurrence(o), to = End(*point, o);
+            const TOTACharPos from = point->GetOffset(o), to = End(*point, o);
             start = start ? std::min(*start, from) : from;
             end = end ? std::max(*end, to) : to;
         }

@@ -129,6 +129,34 @@ public:
 
     TCustomEditControl* Control() const { return FControl.Get(); }
     TTemplateSession& Session() { return FSession; }
+
+    /// What scripts may change of a place beyond its occurrences.
+    struct TAttributes {
+        bool Editable = true;
+        std::string Hint;
+        bool MultiLine = false;
+    };
+    TAttributes& Attributes(int point) {
+        while (FAttributes.size() < FSession.Points().size()) {
+            const TTemplatePoint* defined = FTemplate.FindPoint(FSession.Points()[FAttributes.size()].Name);
+            FAttributes.push_back(defined ? TAttributes{defined->Editable, defined->Hint} : TAttributes{});
+        }
+        return FAttributes.at(point);
+    }
+
+    /// Puts the text into every occurrence of the place, as the session's own edit.
+    void SetPointText(int point, std::string_view text) {
+        TCustomEditControl* control = FControl.Get();
+        if (!control || !control->EkView())
+            return;
+        const TFinally own([&] { FSession.SetMirroring(false); });
+        FSession.SetMirroring(true);
+        for (size_t i = 0; i < FSession.Points().at(point).Occurrences.size(); ++i) {
+            const TSessionOccurrence o = FSession.Points()[point].Occurrences[i];
+            EkEval(*control->EkView(), {TReplaceRangeArgs{{o.Start, o.End}, text}});
+        }
+        control->Refresh();
+    }
     const TCodeTemplate& Template() const { return FTemplate; }
 
     std::string TextOf(const TSessionOccurrence& o) const {
@@ -149,9 +177,25 @@ public:
         else
             HideBlock(view);
         control->Refresh();
-        const TTemplatePoint* defined = FTemplate.FindPoint(point.Name);
-        if (defined && !defined->Hint.empty())
-            QToolTip::showText(control->mapToGlobal(control->CaretRect().bottomLeft()), ToQt(defined->Hint), control);
+        if (const std::string& hint = Attributes(FSession.Current()).Hint; !hint.empty())
+            QToolTip::showText(control->mapToGlobal(control->CaretRect().bottomLeft()), ToQt(hint), control);
+    }
+
+    /// To the next or previous place that the user may edit, and selects it.
+    void Move(bool forward) {
+        for (size_t tries = 0; tries < FSession.Points().size(); ++tries) {
+            forward ? FSession.MoveNext() : FSession.MovePrevious();
+            if (Attributes(FSession.Current()).Editable)
+                break;
+        }
+        SelectCurrent();
+    }
+
+    void Start() {
+        if (Attributes(FSession.Current()).Editable)
+            SelectCurrent();
+        else
+            Move(true);
     }
 
     /// Runs the scripts, then puts the caret where the template says and lets go.
@@ -192,16 +236,9 @@ public:
         Mirror();
         switch (event.key()) {
             case Qt::Key_Tab:
-                if (event.modifiers() & Qt::ShiftModifier)
-                    FSession.MovePrevious();
-                else
-                    FSession.MoveNext();
-                SelectCurrent();
+                Move(!(event.modifiers() & Qt::ShiftModifier));
                 break;
-            case Qt::Key_Backtab:
-                FSession.MovePrevious();
-                SelectCurrent();
-                break;
+            case Qt::Key_Backtab: Move(false); break;
             default: Leave(true);
         }
         return THookResult::Swallow;
@@ -260,35 +297,48 @@ private:
     TWeak<TEditBuffer> FBuffer;
     TCodeTemplate FTemplate;
     TTemplateSession FSession;
+    std::vector<TAttributes> FAttributes;
     bool FMirrorPosted = false;
 };
 
+/// A place of the template being filled in, as scripts see it.
 class TSyncPointFace : public IOTASyncEditPoint {
 public:
     TSyncPointFace(TTemplateController& owner, int index) : FOwner(&owner), FIndex(index) {}
 
     std::string GetName() override { return Point().Name; }
-    std::string GetText() override { return FOwner->TextOf(Point().Occurrences.front()); }
+    std::string GetText() override { return Owner().TextOf(Point().Occurrences.front()); }
+    void SetText(std::string_view value) override { Owner().SetPointText(FIndex, value); }
     int GetCount() override { return static_cast<int>(Point().Occurrences.size()); }
-    TOTACharPos GetOccurrence(int index) override {
+    TOTACharPos GetOffset(int index) override {
         const TCharPos pos = Point().Occurrences.at(index).Start;
         return {pos.LineNum, pos.Index};
     }
-    void SetOccurrence(int index, TOTACharPos position) override {
-        auto& o = const_cast<TSessionOccurrence&>(Point().Occurrences.at(index));
-        const int length = o.End.LineNum == o.Start.LineNum ? o.End.Index - o.Start.Index : -1;
-        const int lines = o.End.LineNum - o.Start.LineNum;
-        o.Start = {position.CharIndex, position.Line};
-        o.End = length >= 0 ? TCharPos{position.CharIndex + length, position.Line}
-                            : TCharPos{o.End.Index, position.Line + lines};
+    void SetOffset(int index, TOTACharPos value) override {
+        Owner().Session().MoveOccurrence(FIndex, index, {value.CharIndex, value.Line});
     }
+    void AddOffset(TOTACharPos offset) override {
+        const TCharPos start{offset.CharIndex, offset.Line};
+        const TSessionOccurrence& first = Point().Occurrences.front();
+        const int length = first.End.LineNum == first.Start.LineNum ? first.End.Index - first.Start.Index : 0;
+        Owner().Session().AddOccurrence(FIndex, {start, {start.Index + length, start.LineNum}});
+    }
+    void RemoveOffset(int index) override { Owner().Session().RemoveOccurrence(FIndex, index); }
+    void SetName(std::string_view value) override { Owner().Session().Rename(FIndex, std::string(value)); }
+    bool GetEditable() override { return Owner().Attributes(FIndex).Editable; }
+    void SetEditable(bool value) override { Owner().Attributes(FIndex).Editable = value; }
+    std::string GetHint() override { return Owner().Attributes(FIndex).Hint; }
+    void SetHint(std::string_view value) override { Owner().Attributes(FIndex).Hint = value; }
+    bool GetMultiLine() override { return Owner().Attributes(FIndex).MultiLine; }
+    void SetMultiLine(bool value) override { Owner().Attributes(FIndex).MultiLine = value; }
 
 private:
-    const TSessionPoint& Point() const {
+    TTemplateController& Owner() const {
         if (!FOwner)
             throw Exception("The template is no longer being filled in");
-        return FOwner->Session().Points().at(FIndex);
+        return *FOwner;
     }
+    const TSessionPoint& Point() const { return Owner().Session().Points().at(FIndex); }
 
     TWeak<TTemplateController> FOwner;
     int FIndex;
@@ -298,10 +348,16 @@ class TSyncPointsFace : public IOTASyncEditPoints {
 public:
     explicit TSyncPointsFace(TTemplateController& owner) : FOwner(&owner) {}
     int GetCount() override { return FOwner ? static_cast<int>(FOwner->Session().Points().size()) : 0; }
-    Ref<IOTASyncEditPoint> GetPoint(int index) override {
+    Ref<IOTASyncEditPoint> GetPoints(int index) override {
         if (index < 0 || index >= GetCount())
-            throw Exception("There is no such place in the template");
+            return nullptr;
         return New<TSyncPointFace>(*FOwner, index);
+    }
+    int AddPoint(const Ref<IOTASyncEditPoint>&) override {
+        throw Exception("The places of a template are those of its file");
+    }
+    void RemovePoint(const Ref<IOTASyncEditPoint>&) override {
+        throw Exception("The places of a template are those of its file");
     }
 
 private:
@@ -394,6 +450,13 @@ public:
                 names.push_back(t->Name);
         return names;
     }
+    std::vector<Ref<IOTACodeTemplate>> GetTemplates(IOTAEditView& view) override {
+        std::vector<Ref<IOTACodeTemplate>> templates;
+        if (TCustomEditControl* control = ControlOf(view))
+            for (const TCodeTemplate* t : CodeTemplates().ForLanguage(LanguageOf(*control)))
+                templates.push_back(New<TTemplateFace>(*t));
+        return templates;
+    }
     bool InsertTemplate(IOTAEditView& view, std::string_view name) override {
         TCustomEditControl* control = ControlOf(view);
         const TCodeTemplate* t = control ? CodeTemplates().Find(name, LanguageOf(*control)) : nullptr;
@@ -458,7 +521,7 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
         return true;
     }
     Active = New<TTemplateController>(control, t, std::move(session));
-    Active->SelectCurrent();
+    Active->Start();
     return true;
 }
 

@@ -44,6 +44,23 @@ int TTemplateSession::PointAt(TCharPos pos) const {
     return -1;
 }
 
+void TTemplateSession::MoveOccurrence(int point, int occurrence, TCharPos start) {
+    TSessionOccurrence& o = FPoints.at(point).Occurrences.at(occurrence);
+    o.End = o.End.LineNum == o.Start.LineNum ? TCharPos{start.Index + o.End.Index - o.Start.Index, start.LineNum}
+                                             : TCharPos{o.End.Index, start.LineNum + o.End.LineNum - o.Start.LineNum};
+    o.Start = start;
+}
+
+void TTemplateSession::AddOccurrence(int point, TSessionOccurrence occurrence) {
+    FPoints.at(point).Occurrences.push_back(occurrence);
+}
+
+void TTemplateSession::RemoveOccurrence(int point, int occurrence) {
+    std::vector<TSessionOccurrence>& occurrences = FPoints.at(point).Occurrences;
+    if (occurrences.size() > 1)
+        occurrences.erase(occurrences.begin() + occurrence);
+}
+
 bool TTemplateSession::Follow(const TTextChange& change) {
     std::optional<TEdited> inside;
     bool cutsAcross = false;

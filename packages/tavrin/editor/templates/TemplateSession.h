@@ -50,6 +50,13 @@ public:
     };
     /// Hands it over once.
     std::optional<TEdited> TakeEdited() { return std::exchange(FEdited, {}); }
+    /// For scripts that move, add or remove occurrences, or rename a place. An occurrence keeps its length when moved.
+    void MoveOccurrence(int point, int occurrence, TCharPos start);
+    void AddOccurrence(int point, TSessionOccurrence occurrence);
+    /// The last occurrence of a place stays.
+    void RemoveOccurrence(int point, int occurrence);
+    void Rename(int point, std::string name) { FPoints.at(point).Name = std::move(name); }
+
     /// Changes made meanwhile are the session's own: they are followed but mark nothing as edited.
     void SetMirroring(bool mirroring) { FMirroring = mirroring; }
 
