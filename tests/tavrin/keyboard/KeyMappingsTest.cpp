@@ -91,6 +91,27 @@ TEST_F(KeyMappings, EveryMappingHasTheMenusCommands) {
     }
 }
 
+TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
+    const struct {
+        const char *Mapping, *Keys;
+    } cases[] = {
+        {"Internal", "Ctrl+J"},     {"Classic", "Ctrl+J"},       {"Brief", "Ctrl+J"},
+        {"Marrow32", "Ctrl+J"},     {"Epsilon", "Alt+J"},        {"VisualStudio", "Ctrl+K X"},
+        {"VisualBasic", "Shift+Ctrl+T"},
+    };
+    int offered = 0;
+    InvokeCodeTemplate = [&offered](TCustomEditControl&) { ++offered; };
+    for (const auto& [mapping, keys] : cases) {
+        UseMapping(mapping);
+        Show("for|\n");
+        const int before = offered;
+        Press(keys);
+        EXPECT_EQ(offered, before + 1) << mapping << ": " << keys;
+        EXPECT_EQ(Shown(), "for|\n") << mapping;
+    }
+    InvokeCodeTemplate = {};
+}
+
 TEST_F(KeyMappings, TheDebuggersCommandsNeverShareAKey) {
     // The editor's own debug commands that run a menu item's command may share its key; no other two may.
     const char* items[] = {

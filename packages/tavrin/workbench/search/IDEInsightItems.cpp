@@ -4,9 +4,12 @@
 
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "plugin-api/CodeTemplates.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/MainWindowServices.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
@@ -192,6 +195,28 @@ bool TFAIDesktopStateItem::Draw(QIcon& glyph) {
     return !glyph.isNull();
 }
 
+// Code templates
+
+namespace {
+
+Ref<IOTAEditView> TopEditView() {
+    const auto editors = Service<IOTAEditorServices>();
+    return editors ? editors->GetTopView() : nullptr;
+}
+
+}  // namespace
+
+void TFAICodeTemplateItem::Execute() {
+    const auto templates = Service<IOTACodeTemplateServices>();
+    if (const Ref<IOTAEditView> view = TopEditView(); templates && view)
+        templates->InsertTemplate(*view, FName);
+}
+
+bool TFAICodeTemplateItem::Draw(QIcon& glyph) {
+    glyph = ThemeIcon("insert-text");
+    return !glyph.isNull();
+}
+
 // Option pages
 
 void TIDEInsightEnvPageManager::AddPages(IOTAIDEInsightService& /*service*/) {
@@ -230,6 +255,23 @@ void AddClosed(IOTAIDEInsightService& service, std::string_view caption, const T
             service.AddItem(New<TFAIRecentFile>(entry->FileName, projects), caption);
 }
 
+/// Only while a source file is being edited: the templates that fit it.
+void AddCodeTemplates(IOTAIDEInsightService& service) {
+    const auto templates = Service<IOTACodeTemplateServices>();
+    const auto modules = Service<IOTAModuleServices>();
+    const Ref<IOTAModule> module = modules ? modules->CurrentModule() : nullptr;
+    const Ref<IOTAEditView> view = TopEditView();
+    if (!templates || !module || !Supports<IOTASourceEditor>(module->GetCurrentEditor()) || !view)
+        return;
+    const std::vector<Ref<IOTACodeTemplate>> fitting = templates->GetTemplates(*view);
+    if (fitting.empty())
+        return;
+    if (const auto category = service.GetCategory(sCodeTemplatesCategory, true))
+        category->ClearItems();
+    for (const Ref<IOTACodeTemplate>& t : fitting)
+        service.AddItem(New<TFAICodeTemplateItem>(t->GetName(), t->GetDescription()), sCodeTemplatesCategory);
+}
+
 }  // namespace
 
 void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
@@ -258,10 +300,8 @@ void TDefaultIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService
         });
     AddClosed(*service, sRecentFilesCategory, ClosedFileList, false);
     AddClosed(*service, sRecentProjectsCategory, ClosedProjectList, true);
-    if (Wanted(*service, sCodeTemplatesCategory)) {
-        // TODO(ide-insight): the templates of the top edit buffer's kind, from the code-template service, each
-        // inserted into the top edit view when chosen.
-    }
+    if (Wanted(*service, sCodeTemplatesCategory))
+        AddCodeTemplates(*service);
     if (Wanted(*service, sDesktopsCategory))
         for (const TDesktopState* state : DesktopStates().Items())
             service->AddItem(New<TFAIDesktopStateItem>(state->DisplayName()), sDesktopsCategory);

@@ -148,6 +148,23 @@ private:
     std::string FDisplayName;
 };
 
+/// A code template that fits the file on top; choosing it expands the template at that file's caret.
+class TFAICodeTemplateItem : public TBaseIDEInsightItem {
+public:
+    TFAICodeTemplateItem(std::string_view name, std::string_view description)
+        : FName(name), FDescription(description) {}
+    void Execute() override;
+    std::string GetTitle() override { return FName; }
+    std::string GetDescription() override { return FDescription; }
+    bool GetDescriptionSearchable() override { return false; }
+
+protected:
+    bool Draw(QIcon& glyph) override;
+
+private:
+    std::string FName, FDescription;
+};
+
 /// The pages of Tools > Options and the labelled controls on them, under "Preferences"; read once, when the category
 /// is first wanted.
 class TIDEInsightEnvPageManager {
