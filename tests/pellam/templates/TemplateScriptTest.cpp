@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 
 #include "pellam/personality/templates/SarvikTemplateScript.h"
+#include "plugin-api/EditView.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/DeclareVariable.h"
+#include "tests/tavrin/editor-core/Buffers.h"
 
 namespace pellam {
 namespace {
@@ -62,6 +67,74 @@ TEST(TemplateScript, IsTheEngineOfTheSarvikLanguage) {
     bool accepted = true;
     engine.Execute(nullptr, nullptr, nullptr, "ValidateForTemplate;", accepted);
     EXPECT_TRUE(accepted);
+}
+
+/// A place with its occurrences, as the editor hands them to scripts.
+struct TPlace : IOTASyncEditPoint {
+    TPlace(std::string name, std::string text, std::vector<TOTACharPos> offsets)
+        : Name(std::move(name)), Text(std::move(text)), Offsets(std::move(offsets)) {}
+    void AddOffset(TOTACharPos offset) override { Offsets.push_back(offset); }
+    void RemoveOffset(int index) override { Offsets.erase(Offsets.begin() + index); }
+    int GetCount() override { return static_cast<int>(Offsets.size()); }
+    bool GetEditable() override { return true; }
+    std::string GetHint() override { return {}; }
+    std::string GetName() override { return Name; }
+    TOTACharPos GetOffset(int index) override { return Offsets.at(index); }
+    std::string GetText() override { return Text; }
+    void SetEditable(bool) override {}
+    void SetHint(std::string_view) override {}
+    void SetName(std::string_view) override {}
+    void SetOffset(int index, TOTACharPos value) override { Offsets.at(index) = value; }
+    void SetText(std::string_view) override {}
+    bool GetMultiLine() override { return false; }
+    void SetMultiLine(bool) override {}
+    std::string Name, Text;
+    std::vector<TOTACharPos> Offsets;
+};
+
+struct TPlaces : IOTASyncEditPoints {
+    int AddPoint(const Ref<IOTASyncEditPoint>& point) override {
+        Items.push_back(point);
+        return GetCount() - 1;
+    }
+    void RemovePoint(const Ref<IOTASyncEditPoint>&) override {}
+    Ref<IOTASyncEditPoint> GetPoints(int index) override {
+        return index >= 0 && index < GetCount() ? Items[index] : nullptr;
+    }
+    int GetCount() override { return static_cast<int>(Items.size()); }
+    std::vector<Ref<IOTASyncEditPoint>> Items;
+};
+
+struct TemplateScriptOnABuffer : tavrin::TBufferTest {
+    ~TemplateScriptOnABuffer() override { tavrin::DeclareVariableProc = {}; }
+};
+
+TEST_F(TemplateScriptOnABuffer, ADeclarationAboveLeavesThePlacesOnTheirTexts) {
+    tavrin::TEditBuffer& buffer = Open("begin\n  for K := 1 to N do\n    W(K);\nend.\n");
+    const Ref<IOTAEditView> view = buffer.OpenNewView()->GetOTAEditView();
+    const auto variable = New<TPlace>("var", "K", std::vector<TOTACharPos>{{2, 6}, {3, 6}});
+    const auto bound = New<TPlace>("to", "N", std::vector<TOTACharPos>{{2, 16}});
+    // A script that moved an occurrence itself keeps it where it put it.
+    const auto moved = New<TPlace>("moved", "W", std::vector<TOTACharPos>{{3, 4}});
+    const auto places = New<TPlaces>();
+    for (const auto& place : {Ref<IOTASyncEditPoint>(variable), Ref<IOTASyncEditPoint>(bound), Ref<IOTASyncEditPoint>(moved)})
+        places->AddPoint(place);
+    std::vector<std::tuple<int64_t, std::string, std::string>> declared;
+    tavrin::DeclareVariableProc = [&](int64_t offset, const std::string& name, const std::string& type) {
+        declared.emplace_back(offset, name, type);
+        moved->Offsets[0] = {9, 9};
+        Replace(buffer, 0, 0, "var K: Integer;\n\n");
+    };
+    TSarvikTemplateEngine().DeclareVariable(*variable, "Integer", *places, *view);
+    EXPECT_EQ(declared, (std::vector<std::tuple<int64_t, std::string, std::string>>{{12, "K", "Integer"}}));
+    EXPECT_EQ(variable->Offsets, (std::vector<TOTACharPos>{{4, 6}, {5, 6}}));
+    EXPECT_EQ(bound->Offsets, (std::vector<TOTACharPos>{{4, 16}}));
+    EXPECT_EQ(moved->Offsets, (std::vector<TOTACharPos>{{9, 9}}));
+
+    // No declaration for a text that is no identifier.
+    variable->Text = "1x";
+    TSarvikTemplateEngine().DeclareVariable(*variable, "Integer", *places, *view);
+    EXPECT_EQ(declared.size(), 1U);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "base/Paths.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
 #include "tavrin/editor/templates/TemplateService.h"
-#include "tavrin/editor/templates/TemplateSession.h"
 #include "tests/support/Gui.h"
 
 namespace tavrin {
@@ -126,72 +125,6 @@ TEST(CodeTemplateFiles, TheShippedPascalSetIsComplete) {
     for (std::string_view name : {"for", "forin", "fors", "if", "ifeb", "while", "repeat", "case", "trye", "tryf",
                                   "procedure", "function", "class", "record", "property", "inherited", "writeln"})
         EXPECT_NE(CodeTemplates().Find(name, "pascal"), nullptr) << name;
-}
-
-// The session
-
-TTextChange Insert(TCharPos at, int length) {
-    return {at, at, {at.Index + length, at.LineNum}};
-}
-TTextChange Remove(TCharPos from, TCharPos to) {
-    return {from, to, from};
-}
-
-TTemplateSession ForLoop() {
-    // for I := 0 to N do   with I at 4..5 and N at 14..15 on line 1, and I again on line 2 at 2..3
-    return TTemplateSession({{"v", {{{4, 1}, {5, 1}}, {{2, 2}, {3, 2}}}}, {"n", {{{14, 1}, {15, 1}}}}}, TCharPos{0, 3});
-}
-
-TEST(TemplateSession, FollowsChangesAndTellsWhichPlaceWasEdited) {
-    const struct {
-        const char* what;
-        TTextChange change;
-        bool kept;
-        std::optional<int> editedPoint;
-        TSessionOccurrence v0, n0;
-    } cases[] = {
-        {"typing at the end of a place widens it", Insert({5, 1}, 2), true, 0, {{4, 1}, {7, 1}}, {{16, 1}, {17, 1}}},
-        {"typing at its start too", Insert({4, 1}, 1), true, 0, {{4, 1}, {6, 1}}, {{15, 1}, {16, 1}}},
-        {"replacing the whole text", {{4, 1}, {5, 1}, {7, 1}}, true, 0, {{4, 1}, {7, 1}}, {{16, 1}, {17, 1}}},
-        {"deleting it all leaves an empty place", Remove({4, 1}, {5, 1}), true, 0, {{4, 1}, {4, 1}},
-         {{13, 1}, {14, 1}}},
-        {"typing between places edits none", Insert({8, 1}, 1), true, {}, {{4, 1}, {5, 1}}, {{15, 1}, {16, 1}}},
-        {"a line above moves all down", {{0, 1}, {0, 1}, {0, 2}}, true, {}, {{4, 2}, {5, 2}}, {{14, 2}, {15, 2}}},
-        {"a deletion across an edge ends the session", Remove({3, 1}, {5, 1}), false, {}, {{3, 1}, {3, 1}},
-         {{12, 1}, {13, 1}}},
-    };
-    for (const auto& c : cases) {
-        TTemplateSession session = ForLoop();
-        EXPECT_EQ(session.Follow(c.change), c.kept) << c.what;
-        const auto edited = session.TakeEdited();
-        EXPECT_EQ(edited ? std::optional(edited->Point) : std::nullopt, c.editedPoint) << c.what;
-        EXPECT_EQ(session.Points()[0].Occurrences[0], c.v0) << c.what;
-        EXPECT_EQ(session.Points()[1].Occurrences[0], c.n0) << c.what;
-        EXPECT_FALSE(session.TakeEdited()) << c.what;
-    }
-}
-
-TEST(TemplateSession, MovesRoundAndKeepsTheExitInPlace) {
-    TTemplateSession session = ForLoop();
-    EXPECT_EQ(session.Current(), 0);
-    session.MoveNext();
-    EXPECT_EQ(session.Current(), 1);
-    session.MoveNext();
-    EXPECT_EQ(session.Current(), 0);
-    session.MovePrevious();
-    EXPECT_EQ(session.Current(), 1);
-    EXPECT_EQ(session.PointAt({5, 1}), 0);
-    EXPECT_EQ(session.PointAt({10, 1}), -1);
-    // Editing the second occurrence makes its place the current one.
-    session.Follow(Insert({3, 2}, 1));
-    EXPECT_EQ(session.Current(), 0);
-    EXPECT_EQ(session.TakeEdited()->Occurrence, 1);
-    session.Follow({{0, 1}, {0, 1}, {0, 2}});
-    EXPECT_EQ(session.ExitPos(), (TCharPos{0, 4}));
-    // The session's own edits of the other occurrences mark nothing.
-    session.SetMirroring(true);
-    session.Follow(Insert({5, 2}, 1));
-    EXPECT_FALSE(session.TakeEdited());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
 #include "tavrin/editor/templates/TemplateService.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tests/tavrin/editor-control/Controls.h"
 
 namespace tavrin {
@@ -12,6 +13,9 @@ namespace {
 
 struct TemplateEditing : TControlTest {
     TemplateEditing() {
+        // Every buffer gets its sync object from then on; the sync service lives as long as the process.
+        static const bool syncing = (InitSyncEdit(), true);
+        (void)syncing;
         InitCodeTemplates();
         ReloadCodeTemplates();
     }
@@ -78,11 +82,15 @@ TEST_F(TemplateEditing, WhatIsTypedIntoAPlaceAppearsInItsTwins) {
     Key(Qt::Key_Tab);
     Type("TStringList");
     EXPECT_EQ(GetLineText(View(), 1), "  List := TStringList.Create;");
-    // Back in the first place, typing at its end widens both occurrences.
+    // From the end of a place, Shift+Tab selects that place first, then the one before.
     Key(Qt::Key_Tab, Qt::ShiftModifier);
-    GotoLineCol(View(), 1, 7);
-    Type("s");
-    EXPECT_EQ(GetLineText(View(), 5), "    Lists.Free;");
+    EXPECT_EQ(Selected(), "TStringList");
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), "List");
+    // Typed over again, the place changes in both occurrences.
+    Type("Items");
+    EXPECT_EQ(GetLineText(View(), 1), "  Items := TStringList.Create;");
+    EXPECT_EQ(GetLineText(View(), 5), "    Items.Free;");
 }
 
 TEST_F(TemplateEditing, AWordThatNamesNoTemplateKeepsItsTab) {
@@ -125,10 +133,9 @@ struct TDeclaringEngine : IOTACodeTemplateScriptEngine {
         Before = variable->GetOffset(0);
         Delimiter = t->GetDelimiter();
         EkEval(*LastEditControl()->EkView(), {TReplaceRangeArgs{{{0, 1}, {0, 1}}, "var " + variable->GetText() + ";\n"}});
-        After = variable->GetOffset(0);
         Text = variable->GetText();
     }
-    TOTACharPos Before, After;
+    TOTACharPos Before;
     std::string Text;
     char Delimiter = 0;
 };
@@ -144,6 +151,7 @@ TEST_F(TemplateEditing, ScriptsSeeThePlacesAndCanRefuse) {
                           .Code = "for $v$ := $fixed$ to $n$ do"};
     After("  loop", 1);
     ASSERT_TRUE(ExpandCodeTemplate(*Control, t));
+    QApplication::processEvents();
     Type("K");
     // The place that is not editable is passed over.
     Key(Qt::Key_Tab);
@@ -152,7 +160,6 @@ TEST_F(TemplateEditing, ScriptsSeeThePlacesAndCanRefuse) {
     EXPECT_EQ(engine->Text, "K");
     EXPECT_EQ(engine->Delimiter, '$');
     EXPECT_EQ(engine->Before, (TOTACharPos{1, 6}));
-    EXPECT_EQ(engine->After, (TOTACharPos{2, 6}));
     EXPECT_EQ(GetLineText(View(), 2), "  for K := X to 9 do");
 
     TCodeTemplate refused = t;

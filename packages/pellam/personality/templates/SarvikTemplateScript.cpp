@@ -195,14 +195,41 @@ void TSarvikTemplateEngine::GenerateCases(std::string_view expression, IOTASyncE
     }
 }
 
-void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::string_view typeName,
-                                            IOTASyncEditPoints& /*points*/, IOTAEditView& view) {
-    const std::string name = point.GetText();
-    if (!DeclareVariableProc || !IsValidIdent(name) || !OTAEditViewToTEditView(view))
+TPointTracker::TPointTracker(const tavrin::TEkView& view, Ref<IOTASyncEditPoints> points)
+    : TEdTracker(&view), FPoints(std::move(points)) {
+    for (int p = 0; p < FPoints->GetCount(); ++p)
+        if (const Ref<IOTASyncEditPoint> point = FPoints->GetPoints(p))
+            for (int o = 0; o < point->GetCount(); ++o) {
+                const TOTACharPos at = point->GetOffset(o);
+                FOrigins.push_back({p, o});
+                // The data is the origin's number, counted from 1 so that no entry carries null.
+                AddPos({at.CharIndex, at.Line}, reinterpret_cast<void*>(FOrigins.size()));
+            }
+    OnPosMoved = [this](tavrin::TCharPos oldPos, tavrin::TCharPos newPos, void*& data) { Moved(oldPos, newPos, data); };
+}
+
+void TPointTracker::Moved(tavrin::TCharPos oldPos, tavrin::TCharPos newPos, void* data) {
+    const size_t number = reinterpret_cast<size_t>(data);
+    if (number == 0 || number > FOrigins.size())
         return;
-    // The template's places follow every change of the buffer themselves, so a declaration inserted above them
-    // leaves them on their texts.
-    DeclareVariableProc(view.CharPosToPos(point.GetOffset(0)), name, std::string(typeName));
+    const TOrigin origin = FOrigins[number - 1];
+    const Ref<IOTASyncEditPoint> point = FPoints->GetPoints(origin.Point);
+    if (!point || origin.Occurrence >= point->GetCount())
+        return;
+    if (point->GetOffset(origin.Occurrence) == TOTACharPos{oldPos.LineNum, oldPos.Index})
+        point->SetOffset(origin.Occurrence, {newPos.LineNum, newPos.Index});
+}
+
+void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::string_view typeName,
+                                            IOTASyncEditPoints& points, IOTAEditView& view) {
+    const std::string name = point.GetText();
+    tavrin::TEditView* editView = OTAEditViewToTEditView(view);
+    if (!DeclareVariableProc || !IsValidIdent(name) || !editView)
+        return;
+    const int64_t offset = view.CharPosToPos(point.GetOffset(0));
+    // A declaration inserted above the template leaves its places on their texts.
+    const TPointTracker tracker(editView->EkView, Ref<IOTASyncEditPoints>(&points));
+    DeclareVariableProc(offset, name, std::string(typeName));
 }
 
 void TSarvikTemplateEngine::RemoveTemplate(IOTASyncEditPoints& points, IOTAEditView& view) {

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QMenu>
-#include <QToolTip>
 #include <optional>
 
 #include "base/Paths.h"
@@ -16,7 +15,7 @@
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
-#include "tavrin/editor/templates/TemplateSession.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -105,268 +104,154 @@ private:
     TCodeTemplate FTemplate;
 };
 
+/// One place of a template being filled in. While the user fills it in, the sync run keeps its offsets and text up
+/// to date; scripts may change them too.
+class TTemplateSyncPoint : public IOTASyncEditPoint {
+public:
+    TTemplateSyncPoint(std::string name, std::string text, bool editable, std::string hint)
+        : FName(std::move(name)), FText(std::move(text)), FHint(std::move(hint)), FEditable(editable) {}
+
+    void AddOffset(TOTACharPos offset) override { FOffsets.push_back(offset); }
+    void RemoveOffset(int index) override { FOffsets.erase(FOffsets.begin() + Checked(index)); }
+    int GetCount() override { return static_cast<int>(FOffsets.size()); }
+    bool GetEditable() override { return FEditable; }
+    std::string GetHint() override { return FHint; }
+    std::string GetName() override { return FName; }
+    TOTACharPos GetOffset(int index) override { return FOffsets[Checked(index)]; }
+    std::string GetText() override { return FText; }
+    void SetEditable(bool value) override { FEditable = value; }
+    void SetHint(std::string_view value) override { FHint = value; }
+    void SetName(std::string_view value) override { FName = value; }
+    void SetOffset(int index, TOTACharPos value) override { FOffsets[Checked(index)] = value; }
+    void SetText(std::string_view value) override { FText = value; }
+    bool GetMultiLine() override { return FMultiLine; }
+    void SetMultiLine(bool value) override { FMultiLine = value; }
+
+private:
+    size_t Checked(int index) const {
+        if (index < 0 || index >= static_cast<int>(FOffsets.size()))
+            throw Exception("The place \"" + FName + "\" has no occurrence " + std::to_string(index));
+        return static_cast<size_t>(index);
+    }
+
+    std::string FName, FText, FHint;
+    std::vector<TOTACharPos> FOffsets;
+    bool FEditable, FMultiLine = false;
+};
+
+class TTemplateSyncPoints : public IOTASyncEditPoints {
+public:
+    int AddPoint(const Ref<IOTASyncEditPoint>& point) override {
+        FPoints.push_back(point);
+        return static_cast<int>(FPoints.size() - 1);
+    }
+    void RemovePoint(const Ref<IOTASyncEditPoint>& point) override { std::erase(FPoints, point); }
+    Ref<IOTASyncEditPoint> GetPoints(int index) override {
+        return index >= 0 && index < GetCount() ? FPoints[index] : nullptr;
+    }
+    int GetCount() override { return static_cast<int>(FPoints.size()); }
+
+private:
+    std::vector<Ref<IOTASyncEditPoint>> FPoints;
+};
+
 class TTemplateController;
 Ref<TTemplateController> Active;
 
-/// One template being filled in: it sees the control's keys first and follows its buffer.
-class TTemplateController : public IEditorHook {
+/// One template being filled in. The editor's sync run links its places, moves between them on Tab and follows the
+/// text; the controller runs the template's scripts when the run is accepted and puts the caret where the template
+/// says.
+class TTemplateController : public IOTASyncEditNotifier {
 public:
-    TTemplateController(TCustomEditControl& control, TCodeTemplate t, TTemplateSession session)
-        : FControl(&control),
-          FBuffer(control.CurEditView()->GetEditBuffer()),
-          FTemplate(std::move(t)),
-          FSession(std::move(session)) {
-        FBuffer->EvTextChange.Add(this, [this](const TTextChange& change) { Follow(change); });
-        control.HookControls.Add(this);
-    }
-
-    void Detach() {
-        if (FBuffer)
-            FBuffer->EvTextChange.Remove(this);
-        if (FControl)
-            FControl->HookControls.Remove(this);
-    }
+    TTemplateController(TCustomEditControl& control, TCodeTemplate t, Ref<IOTASyncEditPoints> points, int exitMarker)
+        : FControl(&control), FTemplate(std::move(t)), FPoints(std::move(points)), FExitMarker(exitMarker) {}
 
     TCustomEditControl* Control() const { return FControl.Get(); }
-    TTemplateSession& Session() { return FSession; }
+    const Ref<IOTASyncEditPoints>& Points() const { return FPoints; }
 
-    /// What scripts may change of a place beyond its occurrences.
-    struct TAttributes {
-        bool Editable = true;
-        std::string Hint;
-        bool MultiLine = false;
-    };
-    TAttributes& Attributes(int point) {
-        while (FAttributes.size() < FSession.Points().size()) {
-            const TTemplatePoint* defined = FTemplate.FindPoint(FSession.Points()[FAttributes.size()].Name);
-            FAttributes.push_back(defined ? TAttributes{defined->Editable, defined->Hint} : TAttributes{});
-        }
-        return FAttributes.at(point);
+    void OnSyncEdit(const Ref<IOTASyncEditPoints>& points, TOTASyncEditPointEventType event) override {
+        if (points != FPoints || event == TOTASyncEditPointEventType::Started)
+            return;
+        // The run reports its end while it is still taking itself apart.
+        Post(this, [this, accepted = event == TOTASyncEditPointEventType::Accepted] { Leave(accepted); });
     }
+    void OnPoint(const Ref<IOTASyncEditPoint>&, const Ref<IOTASyncEditPoints>&, TOTASyncEditPointEventType) override {}
 
-    /// Puts the text into every occurrence of the place, as the session's own edit.
-    void SetPointText(int point, std::string_view text) {
+    /// On acceptance runs the scripts and puts the caret where the template says; cancelled, it leaves the caret
+    /// where it is unless it is still inside the template.
+    void Leave(bool accepted) {
+        const Ref<TTemplateController> self = this;
+        if (Active == this)
+            Active = nullptr;
+        if (const Ref<ISyncEditServices> sync = SyncEditManager(); sync && FNotifierIndex >= 0)
+            sync->RemoveNotifier(std::exchange(FNotifierIndex, -1));
         TCustomEditControl* control = FControl.Get();
         if (!control || !control->EkView())
             return;
-        const TFinally own([&] { FSession.SetMirroring(false); });
-        FSession.SetMirroring(true);
-        for (size_t i = 0; i < FSession.Points().at(point).Occurrences.size(); ++i) {
-            const TSessionOccurrence o = FSession.Points()[point].Occurrences[i];
-            EkEval(*control->EkView(), {TReplaceRangeArgs{{o.Start, o.End}, text}});
-        }
-        control->Refresh();
-    }
-    const TCodeTemplate& Template() const { return FTemplate; }
-
-    std::string TextOf(const TSessionOccurrence& o) const {
-        const TTextStore& text = FControl->EkView()->Editor->Text();
-        return text.Bytes(text.OffsetOf(o.Start), text.OffsetOf(o.End));
-    }
-
-    void SelectCurrent() {
-        TCustomEditControl* control = FControl.Get();
-        if (!control || FSession.Points().empty())
-            return;
+        if (accepted)
+            RunScripts();
         TEkView& view = *control->EkView();
-        const TSessionPoint& point = FSession.Points()[FSession.Current()];
-        const TSessionOccurrence& o = point.Occurrences.front();
-        GotoCharPos(view, o.End);
-        if (o.Start != o.End)
-            SetBlockDescription(view, {TBlockType::NonInclusive, {false, o.Start, o.End}});
-        else
+        const TCharPos exit = GetMarkerPos(view, FExitMarker);
+        if (accepted || InsideTemplate(EdPosToCharPos(view, view.Cursor))) {
             HideBlock(view);
+            GotoCharPos(view, exit);
+        }
         control->Refresh();
-        if (const std::string& hint = Attributes(FSession.Current()).Hint; !hint.empty())
-            QToolTip::showText(control->mapToGlobal(control->CaretRect().bottomLeft()), ToQt(hint), control);
     }
 
-    /// To the next or previous place that the user may edit, and selects it.
-    void Move(bool forward) {
-        for (size_t tries = 0; tries < FSession.Points().size(); ++tries) {
-            forward ? FSession.MoveNext() : FSession.MovePrevious();
-            if (Attributes(FSession.Current()).Editable)
-                break;
-        }
-        SelectCurrent();
-    }
-
-    void Start() {
-        if (Attributes(FSession.Current()).Editable)
-            SelectCurrent();
-        else
-            Move(true);
-    }
-
-    /// Runs the scripts, then puts the caret where the template says and lets go.
-    void Leave(bool runScripts) {
-        const Ref<TTemplateController> self = this;
-        if (runScripts)
-            RunScripts(false);
-        if (TCustomEditControl* control = FControl.Get(); control && control->EkView()) {
-            Mirror();
-            TEkView& view = *control->EkView();
+    /// Links the places of the text from start to after and selects the first.
+    void Start(TCharPos start, TCharPos after) {
+        TCustomEditControl* control = FControl.Get();
+        const Ref<ISyncEditServices> sync = SyncEditManager();
+        if (!control || !control->EkView() || !control->CurEditView() || !sync || Active != this)
+            return Leave(false);
+        TEkView& view = *control->EkView();
+        FNotifierIndex = sync->AddNotifier(this);
+        SetBlockDescription(view, {TBlockType::NonInclusive, {false, start, after}});
+        sync->SyncEditBlock(control->CurEditView()->GetOTAEditView(), FPoints);
+        if (sync->GetMode() != TOTASyncMode::Points || sync->GetPoints() != FPoints) {
             HideBlock(view);
-            GotoCharPos(view, FSession.ExitPos());
-            control->Refresh();
+            Leave(false);
         }
-        QToolTip::hideText();
-        if (Active == this)
-            Active = nullptr;
-        Detach();
     }
 
-    void RunScripts(bool entering) {
+    /// Ends the run, which then lets go of the template.
+    void Cancel() {
+        if (const Ref<ISyncEditServices> sync = SyncEditManager(); sync && sync->GetPoints() == FPoints)
+            sync->CancelSyncEdit();
+        else
+            Leave(false);
+    }
+
+private:
+    void RunScripts() {
         const Ref<IOTACodeTemplate> face = New<TTemplateFace>(FTemplate);
         for (const TTemplateScript& script : FTemplate.Scripts)
-            if (script.OnLeave && !entering)
+            if (script.OnLeave)
                 if (const auto engine = EngineFor(script.Language)) {
                     bool accepted = true;
-                    engine->Execute(face, nullptr, SyncPoints(), script.Text, accepted);
+                    engine->Execute(face, nullptr, FPoints, script.Text, accepted);
                 }
     }
 
-    Ref<IOTASyncEditPoints> SyncPoints();
-
-    bool ClaimsKey(const QKeyEvent& event) override { return IsSessionKey(event); }
-
-    THookResult KeyDown(const QKeyEvent& event) override {
-        if (!IsSessionKey(event))
-            return THookResult::Pass;
-        Mirror();
-        switch (event.key()) {
-            case Qt::Key_Tab:
-                Move(!(event.modifiers() & Qt::ShiftModifier));
-                break;
-            case Qt::Key_Backtab: Move(false); break;
-            default: Leave(true);
-        }
-        return THookResult::Swallow;
-    }
-
-    void CancelMode(bool /*focusLost*/) override { Post(this, [this] { Leave(false); }); }
-
-    void Mirror() {
-        const std::optional<TTemplateSession::TEdited> edited = FSession.TakeEdited();
-        TCustomEditControl* control = FControl.Get();
-        if (!edited || !control || !control->EkView())
-            return;
-        TEkView& view = *control->EkView();
-        const std::string text = TextOf(FSession.Points()[edited->Point].Occurrences[edited->Occurrence]);
-        const TFinally own([&] { FSession.SetMirroring(false); });
-        FSession.SetMirroring(true);
-        const size_t count = FSession.Points()[edited->Point].Occurrences.size();
-        for (size_t i = 0; i < count; ++i) {
-            const TSessionOccurrence o = FSession.Points()[edited->Point].Occurrences[i];
-            if (static_cast<int>(i) != edited->Occurrence && TextOf(o) != text)
-                EkEval(view, {TReplaceRangeArgs{{o.Start, o.End}, text}});
-        }
-        control->Refresh();
-    }
-
-private:
-    static bool IsSessionKey(const QKeyEvent& event) {
-        const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        if (modifiers != Qt::NoModifier)
-            return false;
-        switch (event.key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape: return true;
-            default: return false;
-        }
-    }
-
-    void Follow(const TTextChange& change) {
-        if (!FSession.Follow(change)) {
-            Post(this, [this] { Leave(false); });
-            return;
-        }
-        if (!FMirrorPosted) {
-            FMirrorPosted = true;
-            Post(this, [this] {
-                FMirrorPosted = false;
-                Mirror();
-            });
-        }
+    bool InsideTemplate(TCharPos caret) const {
+        for (int i = 0; i < FPoints->GetCount(); ++i)
+            if (const Ref<IOTASyncEditPoint> point = FPoints->GetPoints(i))
+                for (int o = 0; o < point->GetCount(); ++o) {
+                    const TOTACharPos at = point->GetOffset(o);
+                    if (at.Line == caret.LineNum && caret.Index >= at.CharIndex &&
+                        caret.Index <= at.CharIndex + static_cast<int>(point->GetText().size()))
+                        return true;
+                }
+        return false;
     }
 
     TWeak<TCustomEditControl> FControl;
-    TWeak<TEditBuffer> FBuffer;
     TCodeTemplate FTemplate;
-    TTemplateSession FSession;
-    std::vector<TAttributes> FAttributes;
-    bool FMirrorPosted = false;
+    Ref<IOTASyncEditPoints> FPoints;
+    int FExitMarker;
+    int FNotifierIndex = -1;
 };
-
-/// A place of the template being filled in, as scripts see it.
-class TSyncPointFace : public IOTASyncEditPoint {
-public:
-    TSyncPointFace(TTemplateController& owner, int index) : FOwner(&owner), FIndex(index) {}
-
-    std::string GetName() override { return Point().Name; }
-    std::string GetText() override { return Owner().TextOf(Point().Occurrences.front()); }
-    void SetText(std::string_view value) override { Owner().SetPointText(FIndex, value); }
-    int GetCount() override { return static_cast<int>(Point().Occurrences.size()); }
-    TOTACharPos GetOffset(int index) override {
-        const TCharPos pos = Point().Occurrences.at(index).Start;
-        return {pos.LineNum, pos.Index};
-    }
-    void SetOffset(int index, TOTACharPos value) override {
-        Owner().Session().MoveOccurrence(FIndex, index, {value.CharIndex, value.Line});
-    }
-    void AddOffset(TOTACharPos offset) override {
-        const TCharPos start{offset.CharIndex, offset.Line};
-        const TSessionOccurrence& first = Point().Occurrences.front();
-        const int length = first.End.LineNum == first.Start.LineNum ? first.End.Index - first.Start.Index : 0;
-        Owner().Session().AddOccurrence(FIndex, {start, {start.Index + length, start.LineNum}});
-    }
-    void RemoveOffset(int index) override { Owner().Session().RemoveOccurrence(FIndex, index); }
-    void SetName(std::string_view value) override { Owner().Session().Rename(FIndex, std::string(value)); }
-    bool GetEditable() override { return Owner().Attributes(FIndex).Editable; }
-    void SetEditable(bool value) override { Owner().Attributes(FIndex).Editable = value; }
-    std::string GetHint() override { return Owner().Attributes(FIndex).Hint; }
-    void SetHint(std::string_view value) override { Owner().Attributes(FIndex).Hint = value; }
-    bool GetMultiLine() override { return Owner().Attributes(FIndex).MultiLine; }
-    void SetMultiLine(bool value) override { Owner().Attributes(FIndex).MultiLine = value; }
-
-private:
-    TTemplateController& Owner() const {
-        if (!FOwner)
-            throw Exception("The template is no longer being filled in");
-        return *FOwner;
-    }
-    const TSessionPoint& Point() const { return Owner().Session().Points().at(FIndex); }
-
-    TWeak<TTemplateController> FOwner;
-    int FIndex;
-};
-
-class TSyncPointsFace : public IOTASyncEditPoints {
-public:
-    explicit TSyncPointsFace(TTemplateController& owner) : FOwner(&owner) {}
-    int GetCount() override { return FOwner ? static_cast<int>(FOwner->Session().Points().size()) : 0; }
-    Ref<IOTASyncEditPoint> GetPoints(int index) override {
-        if (index < 0 || index >= GetCount())
-            return nullptr;
-        return New<TSyncPointFace>(*FOwner, index);
-    }
-    int AddPoint(const Ref<IOTASyncEditPoint>&) override {
-        throw Exception("The places of a template are those of its file");
-    }
-    void RemovePoint(const Ref<IOTASyncEditPoint>&) override {
-        throw Exception("The places of a template are those of its file");
-    }
-
-private:
-    TWeak<TTemplateController> FOwner;
-};
-
-Ref<IOTASyncEditPoints> TTemplateController::SyncPoints() {
-    return New<TSyncPointsFace>(*this);
-}
 
 /// Runs the scripts that belong to the expansion; answers whether they let the template be expanded.
 bool AcceptedByScripts(const TCodeTemplate& t) {
@@ -488,7 +373,7 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
     if (!control.CanEdit() || !control.CurEditView() || !control.CurEditView()->GetEditBuffer())
         return false;
     if (Active)
-        Active->Leave(true);
+        Active->Cancel();
     if (!AcceptedByScripts(t))
         return false;
     TEkView& view = *control.EkView();
@@ -504,24 +389,35 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
         const TFinally stop([&] { StopPlayback(view); });
         EkEval(view, {TReplaceRangeArgs{{start, word.End}, view.Editor->WithOwnLineBreaks(expansion.Text)}});
     }
-    std::vector<TSessionPoint> points;
-    for (const TExpandedPoint& p : expansion.Points) {
-        TSessionPoint point{.Name = p.Name};
-        for (const auto& [from, to] : p.Ranges)
-            point.Occurrences.push_back({PosInText(expansion.Text, from, start), PosInText(expansion.Text, to, start)});
-        points.push_back(std::move(point));
-    }
-    std::optional<TCharPos> exit;
-    if (expansion.End)
-        exit = PosInText(expansion.Text, *expansion.End, start);
-    TTemplateSession session(std::move(points), exit);
-    if (session.Points().empty()) {
-        GotoCharPos(view, exit.value_or(PosInText(expansion.Text, expansion.Text.size(), start)));
+    const std::optional<size_t> endOffset = expansion.End;
+    const TCharPos after = PosInText(expansion.Text, expansion.Text.size(), start);
+    const TCharPos exit = endOffset ? PosInText(expansion.Text, *endOffset, start) : after;
+    const Ref<ISyncEditServices> sync = SyncEditManager();
+    if (expansion.Points.empty() || !sync) {
+        GotoCharPos(view, exit);
         control.Refresh();
         return true;
     }
-    Active = New<TTemplateController>(control, t, std::move(session));
-    Active->Start();
+    const auto points = New<TTemplateSyncPoints>();
+    for (const TExpandedPoint& p : expansion.Points) {
+        const TTemplatePoint* defined = t.FindPoint(p.Name);
+        const auto& [from, to] = p.Ranges.front();
+        const auto point = New<TTemplateSyncPoint>(p.Name, expansion.Text.substr(from, to - from),
+                                                   !defined || defined->Editable, defined ? defined->Hint : "");
+        for (const auto& range : p.Ranges) {
+            const TCharPos at = PosInText(expansion.Text, range.first, start);
+            point->AddOffset({at.LineNum, at.Index});
+        }
+        points->AddPoint(point);
+    }
+    // The edit engine keeps the marker where the caret goes on leaving, whatever is typed before it.
+    const int exitMarker = SetMarkerPosEx(view, 0, exit);
+    GotoCharPos(view, exit);
+    control.Refresh();
+    Active = New<TTemplateController>(control, t, points, exitMarker);
+    // The run starts once the key that expanded the template is done with, so that the key does not act on the
+    // place that the run selects.
+    Post(Active.Get(), [controller = Active.Get(), start, after] { controller->Start(start, after); });
     return true;
 }
 
@@ -533,7 +429,7 @@ void InitCodeTemplates() {
 
 void DoneCodeTemplates() {
     if (Active)
-        Active->Leave(false);
+        Active->Cancel();
     ExpandCodeTemplateOnKey = {};
     InvokeCodeTemplate = {};
     RemoveOTAExtension(ServicesIndex);
