@@ -5,7 +5,10 @@
 
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/kernel/EdTransfer.h"
+#include "controls/FilterEdit.h"
+#include "controls/VirtualTree.h"
 #include "tavrin/editor/templates/TemplateService.h"
+#include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tests/journeys/editor-window/EditWindows.h"
 
 namespace {
@@ -51,9 +54,40 @@ TEST_F(CodeTemplates, ForAndTabThenTheVariableAndTheBounds) {
         Settle();
         // The list goes once it has been answered.
         EXPECT_FALSE(list);
-        EXPECT_EQ(Line(13), "WriteLn('Hello');");
+        // It goes where the caret is, indented as the line before.
+        EXPECT_EQ(Line(13), "  WriteLn('Hello');");
         EXPECT_EQ(Selected(), "'Hello'");
         Press("Enter");
+        EXPECT_FALSE(Filling());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosenOne) {
+    Run({"-NS", Write("Unit1.pas", Unit)}, [&] {
+        Editor().GotoLine(9);
+        Press("End");
+        Press("Enter");
+        ExpectDialog("VID Odudova", [&](QWidget& dialog) {
+            auto& form = dynamic_cast<tavrin::TIDEInsightForm&>(dialog);
+            const auto chosen = [&form] {
+                TVirtualNode* node = form.DrawTree().FirstSelected();
+                return node ? form.DrawTree().OnGetText(*node, 0) : std::string();
+            };
+            Type("repeat");
+            form.FilterEdit().Flush();
+            // The row shows the template's name with its description.
+            ASSERT_EQ(chosen(), "repeat (repeat loop)");
+            Press("Enter");
+        });
+        Press("Ctrl+.");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(Line(10), "  repeat");
+        EXPECT_EQ(Line(12), "  until True;");
+        EXPECT_TRUE(Filling());
+        EXPECT_EQ(Selected(), "True");
+        Press("Esc");
         EXPECT_FALSE(Filling());
         ExpectMessage("Save changes", "NoButton");
     });

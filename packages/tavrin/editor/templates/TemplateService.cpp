@@ -379,15 +379,21 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
     TEkView& view = *control.EkView();
     const TWordAtCaret word = WordBeforeCaret(control);
     const bool replacesWord = !word.Word.empty() && StartsText(t.Name, word.Word);
-    const TCharPos start = replacesWord ? word.Start : word.End;
-    const std::string line = GetLineText(view, start.LineNum);
-    const std::string indent = line.substr(0, std::min(line.find_first_not_of(" \t"), line.size()));
+    const std::string line = GetLineText(view, word.End.LineNum);
+    // A caret beyond the end of the line, as after Enter on an indented line, stands in blanks that are not there
+    // yet: the template goes where the caret is.
+    const int beyond = replacesWord ? 0 : std::max(control.CharXIndex() - static_cast<int>(line.size()), 0);
+    const std::string padding(beyond, ' ');
+    const TCharPos start = replacesWord ? word.Start : TCharPos{word.End.Index + beyond, word.End.LineNum};
+    const std::string before = line.substr(0, word.End.Index) + padding;
+    const std::string indent = before.substr(0, std::min(before.find_first_not_of(" \t"), before.size()));
     const TExpansion expansion = ExpandTemplate(t, indent, "\n");
 
     StartPlayback(view);
     {
         const TFinally stop([&] { StopPlayback(view); });
-        EkEval(view, {TReplaceRangeArgs{{start, word.End}, view.Editor->WithOwnLineBreaks(expansion.Text)}});
+        EkEval(view, {TReplaceRangeArgs{{replacesWord ? word.Start : word.End, word.End},
+                                        padding + view.Editor->WithOwnLineBreaks(expansion.Text)}});
     }
     const std::optional<size_t> endOffset = expansion.End;
     const TCharPos after = PosInText(expansion.Text, expansion.Text.size(), start);
