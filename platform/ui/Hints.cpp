@@ -49,9 +49,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::MouseMove:
-                MouseMoved(static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event));
+                // The mouse over the hint itself: where it came from still counts.
+                if (!InsideWindow(watched))
+                    MouseMoved(static_cast<QWidget*>(watched), *static_cast<QMouseEvent*>(event));
                 break;
             case QEvent::Leave:
+                if (watched == FControl && !WindowHolds())
+                    Cancel();
+                break;
             case QEvent::Hide:
             case QEvent::KeyPress:
             case QEvent::MouseButtonPress:
@@ -74,10 +79,20 @@ private:
         FPosition = event.pos();
         if (staysValid)
             return;
+        if (WindowHolds()) {
+            FCursorRect = {};
+            return;
+        }
         Cancel();
         if (event.buttons() == Qt::NoButton)
             FAskTimer.StartOnce(HintPause);
     }
+
+    bool InsideWindow(const QObject* watched) const {
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        return FWindow && widget && (widget == FWindow || FWindow->isAncestorOf(widget));
+    }
+    bool WindowHolds() const { return FWindow && FWindow->isVisible() && !FWindow->ShouldHideHint(); }
 
     void Ask() {
         auto found = FHandlers.find(FControl);

@@ -18,6 +18,9 @@ public:
 
     /// Takes its contents and size from the hint; the service then places and shows it.
     virtual void Prepare(const THintInfo& info);
+    /// Whether the hint may go now that the mouse has left its place. A window whose contents the user may reach
+    /// with the mouse, such as links, answers false while the mouse is over it.
+    virtual bool ShouldHideHint() { return true; }
 };
 
 /// One request for a hint. The handler finds every member filled in with the usual value.

@@ -202,6 +202,43 @@ TEST_F(Forms, AHintIsAskedForAgainAndGoesWhenTheMouseLeavesItsRectangle) {
     EXPECT_FALSE(CurrentHintWindow());
 }
 
+TEST_F(Forms, AHintWindowThatTheMouseMayEnterStaysWhileItSaysSo) {
+    struct THoldingWindow : THintWindow {
+        bool ShouldHideHint() override { return !*Holding; }
+        bool* Holding = nullptr;
+    };
+    bool holding = true;
+    TForm form;
+    form.Show();
+    SetHintHandler(&form, [&](THintInfo& info) {
+        info.HintStr = "links";
+        info.CursorRect = {0, 0, 20, 20};
+        info.CreateWindow = [&holding] {
+            auto* window = new THoldingWindow;
+            window->Holding = &holding;
+            return window;
+        };
+        return true;
+    });
+    auto moveTo = [&](QWidget& widget, QPoint position) {
+        QMouseEvent move(QEvent::MouseMove, position, widget.mapToGlobal(position), {}, {}, {});
+        QApplication::sendEvent(&widget, &move);
+    };
+    moveTo(form, {5, 5});
+    ASSERT_TRUE(WaitUntil([] { return CurrentHintWindow() && CurrentHintWindow()->isVisible(); }));
+    THintWindow* shown = CurrentHintWindow();
+    // On its way to the hint the mouse leaves its place and the control, and moves over the hint.
+    moveTo(form, {25, 25});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&form, &leave);
+    moveTo(*shown, {3, 3});
+    EXPECT_EQ(CurrentHintWindow(), shown);
+    // Away from it, the hint goes.
+    holding = false;
+    moveTo(form, {30, 30});
+    EXPECT_EQ(CurrentHintWindow(), nullptr);
+}
+
 TEST_F(Forms, AHintThatShowedNothingIsAskedForAgainWhenTheMouseMovesOn) {
     TForm form;
     form.Show();

@@ -1,3 +1,4 @@
+#include <QCursor>
 #include <QTest>
 
 #include "base/Files.h"
@@ -77,6 +78,12 @@ TEST_F(HelpInsightWindow, TheCommandShowsThePageUntilAKeyAndFollowsTypeLinksOnAC
     EXPECT_EQ(help->TypeAsked, "TList");
     EXPECT_THAT(window->Browser().Page(), testing::HasSubstr("The type TList"));
     EXPECT_TRUE(window->isVisible());
+
+    // The tip stays while the mouse is over it, so that its links can be reached.
+    QCursor::setPos(window->frameGeometry().center());
+    EXPECT_FALSE(window->ShouldHideHint());
+    QCursor::setPos(window->frameGeometry().bottomRight() + QPoint(20, 20));
+    EXPECT_TRUE(window->ShouldHideHint());
 
     QTest::keyClick(Control.get(), 'a');
     EXPECT_FALSE(window->isVisible());

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -152,6 +153,10 @@ void THelpInsightWindow::Prepare(const THintInfo& info) {
     FOldFocus = QApplication::focusWidget();
     FHelpCanceled = false;
     Load(info.HintStr, false);
+}
+
+bool THelpInsightWindow::ShouldHideHint() {
+    return !frameGeometry().contains(QCursor::pos());
 }
 
 void THelpInsightWindow::ActivateWideHint(QPoint at, const std::string& html) {

@@ -48,6 +48,8 @@ public:
     THelpInsightWindow();
 
     void Prepare(const THintInfo& info) override;
+    /// A hover tip stays while the mouse is over it, so that its links can be reached.
+    bool ShouldHideHint() override;
     /// Shows the page at the point, sized to it.
     void ActivateWideHint(QPoint at, const std::string& html);
     /// A page that arrives later is not shown.
