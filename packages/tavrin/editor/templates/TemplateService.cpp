@@ -13,6 +13,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/kernel/EdTrackr.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/templates/CodeTemplates.h"
 #include "tavrin/editor/syncedit/SyncEditManager.h"
@@ -163,8 +164,11 @@ Ref<TTemplateController> Active;
 /// says.
 class TTemplateController : public IOTASyncEditNotifier {
 public:
-    TTemplateController(TCustomEditControl& control, TCodeTemplate t, Ref<IOTASyncEditPoints> points, int exitMarker)
-        : FControl(&control), FTemplate(std::move(t)), FPoints(std::move(points)), FExitMarker(exitMarker) {}
+    /// The edit engine keeps the exit where it belongs, whatever is typed before it.
+    TTemplateController(TCustomEditControl& control, TCodeTemplate t, Ref<IOTASyncEditPoints> points, TCharPos exit)
+        : FControl(&control), FTemplate(std::move(t)), FPoints(std::move(points)), FExit(control.EkView()) {
+        FExit.AddPos(exit, nullptr);
+    }
 
     TCustomEditControl* Control() const { return FControl.Get(); }
     const Ref<IOTASyncEditPoints>& Points() const { return FPoints; }
@@ -191,8 +195,9 @@ public:
         if (accepted)
             RunScripts();
         TEkView& view = *control->EkView();
-        const TCharPos exit = GetMarkerPos(view, FExitMarker);
-        if (accepted || InsideTemplate(EdPosToCharPos(view, view.Cursor))) {
+        const TCharPos exit = FExit.GetPosition(0);
+        // An exit whose line was deleted leaves the caret where it is.
+        if (exit.LineNum > 0 && (accepted || InsideTemplate(EdPosToCharPos(view, view.Cursor)))) {
             HideBlock(view);
             GotoCharPos(view, exit);
         }
@@ -249,7 +254,7 @@ private:
     TWeak<TCustomEditControl> FControl;
     TCodeTemplate FTemplate;
     Ref<IOTASyncEditPoints> FPoints;
-    int FExitMarker;
+    TEdTracker FExit;
     int FNotifierIndex = -1;
 };
 
@@ -416,11 +421,9 @@ bool ExpandCodeTemplate(TCustomEditControl& control, const TCodeTemplate& t) {
         }
         points->AddPoint(point);
     }
-    // The edit engine keeps the marker where the caret goes on leaving, whatever is typed before it.
-    const int exitMarker = SetMarkerPosEx(view, 0, exit);
     GotoCharPos(view, exit);
     control.Refresh();
-    Active = New<TTemplateController>(control, t, points, exitMarker);
+    Active = New<TTemplateController>(control, t, points, exit);
     // The run starts once the key that expanded the template is done with, so that the key does not act on the
     // place that the run selects.
     Post(Active.Get(), [controller = Active.Get(), start, after] { controller->Start(start, after); });
