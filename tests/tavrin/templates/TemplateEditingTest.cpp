@@ -93,6 +93,22 @@ TEST_F(TemplateEditing, WhatIsTypedIntoAPlaceAppearsInItsTwins) {
     EXPECT_EQ(GetLineText(View(), 5), "    Items.Free;");
 }
 
+TEST_F(TemplateEditing, ASecondTemplateEndsTheFirstAndIsFilledInItself) {
+    After("begin\n  while\nend.\n", 2);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Selected(), "True");
+    const TCodeTemplate* repeat = CodeTemplates().Find("repeat", "pascal");
+    ASSERT_NE(repeat, nullptr);
+    GotoLineCol(View(), 4, 5);
+    ASSERT_TRUE(ExpandCodeTemplate(*Control, *repeat));
+    QApplication::processEvents();
+    EXPECT_TRUE(IsFillingCodeTemplate(*Control));
+    EXPECT_EQ(Selected(), "True");
+    Type("Done");
+    EXPECT_EQ(GetLineText(View(), 6), "    until Done;");
+    EXPECT_EQ(GetLineText(View(), 2), "  while True do");
+}
+
 TEST_F(TemplateEditing, AWordThatNamesNoTemplateKeepsItsTab) {
     After("  fox", 1);
     Key(Qt::Key_Tab);

@@ -184,6 +184,8 @@ public:
     /// On acceptance runs the scripts and puts the caret where the template says; cancelled, it leaves the caret
     /// where it is unless it is still inside the template.
     void Leave(bool accepted) {
+        if (std::exchange(FLeft, true))
+            return;
         const Ref<TTemplateController> self = this;
         if (Active == this)
             Active = nullptr;
@@ -220,12 +222,11 @@ public:
         }
     }
 
-    /// Ends the run, which then lets go of the template.
+    /// Ends the run, and lets go of the template at once.
     void Cancel() {
         if (const Ref<ISyncEditServices> sync = SyncEditManager(); sync && sync->GetPoints() == FPoints)
             sync->CancelSyncEdit();
-        else
-            Leave(false);
+        Leave(false);
     }
 
 private:
@@ -256,6 +257,7 @@ private:
     Ref<IOTASyncEditPoints> FPoints;
     TEdTracker FExit;
     int FNotifierIndex = -1;
+    bool FLeft = false;
 };
 
 /// Runs the scripts that belong to the expansion; answers whether they let the template be expanded.
