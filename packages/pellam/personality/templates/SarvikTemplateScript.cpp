@@ -8,6 +8,7 @@
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/syncedit/SyncSymbols.h"
 #include "tavrin/insight/DeclareVariable.h"
 
 namespace pellam {
@@ -195,31 +196,6 @@ void TSarvikTemplateEngine::GenerateCases(std::string_view expression, IOTASyncE
     }
 }
 
-TPointTracker::TPointTracker(const tavrin::TEkView& view, Ref<IOTASyncEditPoints> points)
-    : TEdTracker(&view), FPoints(std::move(points)) {
-    for (int p = 0; p < FPoints->GetCount(); ++p)
-        if (const Ref<IOTASyncEditPoint> point = FPoints->GetPoints(p))
-            for (int o = 0; o < point->GetCount(); ++o) {
-                const TOTACharPos at = point->GetOffset(o);
-                FOrigins.push_back({p, o});
-                // The data is the origin's number, counted from 1 so that no entry carries null.
-                AddPos({at.CharIndex, at.Line}, reinterpret_cast<void*>(FOrigins.size()));
-            }
-    OnPosMoved = [this](tavrin::TCharPos oldPos, tavrin::TCharPos newPos, void*& data) { Moved(oldPos, newPos, data); };
-}
-
-void TPointTracker::Moved(tavrin::TCharPos oldPos, tavrin::TCharPos newPos, void* data) {
-    const size_t number = reinterpret_cast<size_t>(data);
-    if (number == 0 || number > FOrigins.size())
-        return;
-    const TOrigin origin = FOrigins[number - 1];
-    const Ref<IOTASyncEditPoint> point = FPoints->GetPoints(origin.Point);
-    if (!point || origin.Occurrence >= point->GetCount())
-        return;
-    if (point->GetOffset(origin.Occurrence) == TOTACharPos{oldPos.LineNum, oldPos.Index})
-        point->SetOffset(origin.Occurrence, {newPos.LineNum, newPos.Index});
-}
-
 void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::string_view typeName,
                                             IOTASyncEditPoints& points, IOTAEditView& view) {
     const std::string name = point.GetText();
@@ -228,7 +204,7 @@ void TSarvikTemplateEngine::DeclareVariable(IOTASyncEditPoint& point, std::strin
         return;
     const int64_t offset = view.CharPosToPos(point.GetOffset(0));
     // A declaration inserted above the template leaves its places on their texts.
-    const TPointTracker tracker(editView->EkView, Ref<IOTASyncEditPoints>(&points));
+    const tavrin::TPointTracker tracker(editView->EkView, Ref<IOTASyncEditPoints>(&points));
     DeclareVariableProc(offset, name, std::string(typeName));
 }
 

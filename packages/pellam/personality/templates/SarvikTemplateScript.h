@@ -14,8 +14,6 @@ namespace tavrin {
 class TEditView;
 }
 
-#include "tavrin/editor-core/kernel/EdTrackr.h"
-
 /// The script engine of Pascal templates. A script is one statement a line:
 ///   InvokeClassCompletion;   InvokeCodeCompletion;   RemoveTemplate;   ValidateForTemplate;
 ///   PopulateCase(|expression|);   DeclareVariable(|variable|, TypeName);   DeclareVariable(|variable|, |type|);
@@ -51,22 +49,6 @@ std::string WordBefore(std::string_view line, size_t index);
 
 /// The text that one occurrence of the target place gets: the labels, each on a line of its own under the first.
 std::string CaseLabelsText(const std::vector<std::string>& members, int column);
-
-/// Keeps every occurrence of the template's places on its text while the buffer changes under them: each position
-/// that moves is written back to its place, unless a script has moved that occurrence meanwhile.
-class TPointTracker : public tavrin::TEdTracker {
-public:
-    TPointTracker(const tavrin::TEkView& view, Ref<IOTASyncEditPoints> points);
-
-private:
-    struct TOrigin {
-        int Point, Occurrence;
-    };
-    void Moved(tavrin::TCharPos oldPos, tavrin::TCharPos newPos, void* data);
-
-    Ref<IOTASyncEditPoints> FPoints;
-    std::vector<TOrigin> FOrigins;
-};
 
 class TSarvikTemplateEngine : public IOTACodeTemplateScriptEngine {
 public:
