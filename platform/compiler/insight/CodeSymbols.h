@@ -39,9 +39,9 @@ struct TSourceSpot {
 
 enum class TSymbolKind {
     Unit,
-    Constant,      ///< also a resource string (`TCodeSymbol::ResourceString`)
+    Constant,      ///< also a typed constant (with a `Type`) and a resource string (`TCodeSymbol::ResourceString`)
     Type,
-    Variable,      ///< also a thread variable and a typed constant
+    Variable,      ///< also a thread variable
     Field,
     Property,
     Routine,       ///< procedure, function, constructor, destructor, operator, method

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/PascalSymbols.h"
+
+namespace pellam::semantics {
+
+/// One token of the code that the compiler sees, with its reserved word's code where it has one.
+struct TSourceToken {
+    TToken Kind = tk::EndOfFile;
+    int Pos = 0, End = 0;
+};
+
+struct TSourceComment {
+    int Start = 0, End = 0;
+    std::string_view Text;
+    bool Line = false;
+};
+
+/// A text cut into tokens once, for the declarations parser and for questions at a position. Conditionals are
+/// evaluated as the scanner evaluates them. Holds its own copy of the text.
+class TSourceTokens {
+public:
+    explicit TSourceTokens(std::string text, std::string_view fileName = {});
+
+    const std::string& Text() const { return FText; }
+    const std::vector<TSourceToken>& Tokens() const { return FTokens; }
+    const std::vector<TSourceComment>& Comments() const { return FComments; }
+
+    std::string_view TextOf(const TSourceToken& t) const {
+        return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End - t.Pos));
+    }
+    /// 1-based line and byte column of an offset.
+    int LineOf(int position) const;
+    int ColumnOf(int position) const;
+    /// The offset of a 1-based line and column, clamped to the text.
+    int PositionOf(int line, int column) const;
+
+    /// The index of the first token that starts at or after the position.
+    size_t TokenAt(int position) const;
+    /// Whether the position lies inside a comment or a string literal, where nothing is completed.
+    bool InCommentOrString(int position) const;
+    /// The comment right above the token (with only blanks between), or at the end of the line before the next one.
+    std::string CommentAbove(int position) const;
+
+private:
+    std::string FText;
+    std::vector<TSourceToken> FTokens;
+    std::vector<TSourceComment> FComments;
+    std::vector<int> FLineStarts;
+};
+
+/// Compares a word with the token's text as Pascal compares names.
+bool WordIs(std::string_view text, std::string_view word);
+
+}  // namespace pellam::semantics
