@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pellam/source-model/semantics/DeclarationParser.h"
+
+namespace pellam::semantics {
+
+using ormic::insight::TCodeSymbol;
+using ormic::insight::TCodeType;
+using ormic::insight::TCodeUnit;
+
+/// Finds a used unit by name; null when there is none. Called once per name and resolver.
+using TUnitLookup = std::function<std::shared_ptr<const TCodeUnit>(std::string_view unitName)>;
+
+/// What the source expects at a position.
+enum class TPositionKind { None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section };
+
+/// What is valid at a position of a unit.
+struct TPositionAnswer {
+    TPositionKind Kind = TPositionKind::None;
+    /// The part of a name before the position, which the list is filtered by.
+    std::string Partial;
+    /// After a dot: what stands before it (null when it is not a symbol, as a cast or a call's result).
+    const TCodeSymbol* Symbol = nullptr;
+    /// Inside a call's brackets: the routine called, its overloads, the 0-based parameter the position is in.
+    const TCodeSymbol* Proc = nullptr;
+    std::vector<const TCodeSymbol*> Overloads;
+    int ParamIndex = 0;
+    /// The names valid there, innermost scope first (members: the type's own before its ancestors').
+    std::vector<const TCodeSymbol*> Symbols;
+};
+
+/// Answers the questions of code insight at positions of one parsed unit. Holds the units it looked up, so the
+/// symbols it answers stay valid for as long as it lives. Partial answers only, never an exception, for unknown or
+/// broken code.
+class TResolver {
+public:
+    TResolver(TParsedUnit unit, TUnitLookup lookup);
+
+    const TParsedUnit& Unit() const { return FUnit; }
+    TPositionAnswer At(int position);
+    /// The symbol that the name at the position refers to (for a declaration to go to), null when unknown.
+    const TCodeSymbol* SymbolAt(int position);
+
+    /// The type of a value of the symbol (a function's result; a type symbol's own type), null when unknown.
+    const TCodeType* TypeOf(const TCodeSymbol& symbol);
+    /// A type written at a use in the symbol's unit, aliases followed.
+    const TCodeType* Resolve(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
+    /// The ancestor of a class, object or interface (a class without one descends from TObject).
+    const TCodeType* AncestorOf(const TCodeType& type);
+    /// The members visible from `viewer` (the class whose method asks; null outside a method) in `viewerUnit`, the
+    /// type's own first, then its ancestors'.
+    std::vector<const TCodeSymbol*> Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly = false);
+    /// A unit by name: this one, or one found through the lookup.
+    const TCodeUnit* FindUnit(std::string_view name);
+
+private:
+    struct TScopeEntry;
+    struct TValue {
+        const TCodeType* Type = nullptr;
+        const TCodeSymbol* Symbol = nullptr;
+        const TCodeUnit* Namespace = nullptr;
+        bool TypeName = false;
+    };
+
+    /// The type that a reference names, without following it if it is an alias.
+    const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
+    std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
+    std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name);
+    std::vector<const TCodeSymbol*> LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own);
+    std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name);
+    TValue Evaluate(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
+    TValue ValueOf(const TCodeSymbol* symbol);
+    const TCodeType* ClassOf(const std::string& path, const TCodeUnit* context);
+    bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
+    bool DescendsFrom(const TCodeType* type, const TCodeType* ancestor);
+    size_t ExpressionStart(size_t end) const;
+
+    TParsedUnit FUnit;
+    TUnitLookup FLookup;
+    std::map<std::string, std::shared_ptr<const TCodeUnit>> FUnits;
+    int FDepth = 0;
+};
+
+}  // namespace pellam::semantics

@@ -1,0 +1,377 @@
+#include <gmock/gmock.h>
+
+#include "pellam/source-model/semantics/Resolver.h"
+
+namespace pellam::semantics {
+namespace {
+
+using testing::IsSupersetOf;
+using testing::Not;
+using testing::Contains;
+
+constexpr std::string_view SystemUnit = R"(unit System;
+interface
+type
+  TObject = class
+  public
+    constructor Create;
+    destructor Destroy; virtual;
+    function ClassName: string;
+  end;
+  TClass = class of TObject;
+  Integer = longint;
+procedure WriteLn(const S: string);
+implementation
+end.
+)";
+
+constexpr std::string_view ClassesUnit = R"(unit Classes;
+interface
+type
+  TStrings = class
+  private
+    FUpdateCount: Integer;
+  protected
+    function Get(Index: Integer): string; virtual; abstract;
+  public
+    function Add(const S: string): Integer; virtual;
+    { The number of strings. }
+    property Count: Integer read GetCount;
+    property Strings[Index: Integer]: string read Get write Put; default;
+  end;
+  TStringList = class(TStrings)
+  strict private
+    FSorted: Boolean;
+  protected
+    procedure Changed; virtual;
+  public
+    procedure Sort; virtual;
+    property Sorted: Boolean read FSorted write SetSorted;
+  end;
+implementation
+end.
+)";
+
+constexpr std::string_view SysUtilsUnit = R"(unit SysUtils;
+interface
+type
+  Exception = class(TObject)
+  public
+    Message: string;
+  end;
+function Format(const Fmt: string; const Args: array of const): string; overload;
+function Format(const Fmt: string; const Args: array of const; Settings: Integer): string; overload;
+function IntToStr(Value: Integer): string;
+implementation
+end.
+)";
+
+/// Units by name, each parsed from its text; the one asked about has "‹›" at the position.
+class ResolverTest : public testing::Test {
+protected:
+    std::map<std::string, std::string> Units{
+        {"system", std::string(SystemUnit)}, {"classes", std::string(ClassesUnit)}, {"sysutils", std::string(SysUtilsUnit)}};
+
+    TUnitLookup Lookup() {
+        return [this](std::string_view name) -> std::shared_ptr<const TCodeUnit> {
+            auto it = Units.find(ormic::insight::IdentKey(name));
+            if (it == Units.end()) return nullptr;
+            return ParseDeclarations(it->second, it->first + ".pas").Unit;
+        };
+    }
+
+    TPositionAnswer Ask(std::string_view marked) {
+        const auto at = marked.find("‹›");
+        std::string text(marked);
+        text.erase(at, std::string_view("‹›").size());
+        FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+        return FResolver->At(int(at));
+    }
+
+    static std::vector<std::string> Names(const std::vector<const TCodeSymbol*>& symbols) {
+        std::vector<std::string> names;
+        for (auto* s : symbols) names.push_back(s->Name);
+        return names;
+    }
+
+    std::unique_ptr<TResolver> FResolver;
+};
+
+constexpr std::string_view Head = R"(unit Main;
+interface
+uses Classes, SysUtils;
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  PPoint = ^TPoint;
+  TPoints = array of TPoint;
+  TShape = class(TStringList)
+  private
+    FName: string;
+    FOrigin: TPoint;
+    FPoints: TPoints;
+    function GetOrigin: PPoint;
+  public
+    procedure Draw(Scale: Integer; const Title: string = 'x');
+    function Clone: TShape;
+    property Origin: PPoint read GetOrigin;
+  end;
+implementation
+)";
+
+struct TMemberCase {
+    std::string_view Name;
+    std::string_view Body;
+    std::vector<std::string> Listed, NotListed;
+};
+
+TEST_F(ResolverTest, MembersAfterADot) {
+    const TMemberCase cases[] = {
+        {"variable of a compiled-in class",
+         "procedure Run;\nvar L: TStringList;\nbegin\n  L.‹›\nend;\nend.\n",
+         {"Add", "Count", "Sorted", "Strings", "Sort", "ClassName", "Create"},
+         {"Changed", "Get", "FSorted", "FUpdateCount"}},
+        {"Self inside a method",
+         "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  Self.‹›\nend;\nend.\n",
+         {"FName", "Draw", "Changed", "Get", "Add"},
+         {"FSorted", "FUpdateCount"}},
+        {"record field of a dynamic array element",
+         "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  FPoints[0].‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {"FName"}},
+        {"property, index, pointer and field",
+         "procedure Run(S: TShape);\nbegin\n  S.Clone.Origin^.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
+        {"a cast",
+         "procedure Run(O: TObject);\nbegin\n  TShape(O).‹›\nend;\nend.\n",
+         {"Draw", "Clone", "Sorted", "FName"},
+         {"Changed"}},
+        {"a function's result, called with brackets",
+         "function Make: TShape;\nbegin\nend;\nprocedure Run;\nbegin\n  Make().‹›\nend;\nend.\n",
+         {"Draw", "Clone"},
+         {}},
+        {"a unit's name",
+         "procedure Run;\nbegin\n  SysUtils.‹›\nend;\nend.\n",
+         {"Format", "IntToStr", "Exception"},
+         {"TStringList"}},
+        {"a default array property",
+         "procedure Run(L: TList);\nvar S: TShape;\nbegin\n  S[0].‹›\nend;\nend.\n",
+         {},
+         {"X"}},
+        {"inside with",
+         "procedure Run(P: TPoint);\nbegin\n  with P do\n    X.‹›\nend;\nend.\n",
+         {},
+         {"Draw"}},
+        {"partial name after the dot",
+         "procedure Run;\nvar L: TStringList;\nbegin\n  L.So‹›\nend;\nend.\n",
+         {"Sort", "Sorted", "Add"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto answer = Ask(std::string(Head) + std::string(c.Body));
+        EXPECT_EQ(answer.Kind, TPositionKind::Member);
+        const auto names = Names(answer.Symbols);
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+    }
+}
+
+TEST_F(ResolverTest, PartialNameAndSymbolBeforeTheDot) {
+    const auto answer = Ask(std::string(Head) + "procedure Run;\nvar List: TStringList;\nbegin\n  List.So‹›rt;\nend;\nend.\n");
+    EXPECT_EQ(answer.Partial, "So");
+    ASSERT_TRUE(answer.Symbol);
+    EXPECT_EQ(answer.Symbol->Name, "List");
+}
+
+TEST_F(ResolverTest, ScopeOfAStatement) {
+    const auto answer = Ask(std::string(Head) + R"(function TShape.Clone: TShape;
+var Count2: Integer;
+  procedure Nested(Depth: Integer);
+  var Inner: Boolean;
+  begin
+    ‹›
+  end;
+begin
+end;
+procedure Draw2;
+begin
+end;
+end.
+)");
+    EXPECT_EQ(answer.Kind, TPositionKind::Stmt);
+    const auto names = Names(answer.Symbols);
+    EXPECT_THAT(names, IsSupersetOf({"Inner", "Depth", "Nested", "Count2", "Result", "Self", "FName", "Sorted",
+                                     "TPoint", "Draw2", "Format", "TStringList", "WriteLn", "SysUtils"}));
+    EXPECT_THAT(names, Not(Contains("FSorted")));
+    // The innermost scope comes first.
+    EXPECT_EQ(names.front(), "Depth");
+}
+
+TEST_F(ResolverTest, WithBringsMembersIntoScope) {
+    const auto answer = Ask(std::string(Head) + R"(procedure Run(P: TPoint; S: TShape);
+begin
+  with P, S do
+  begin
+    if X > 0 then
+      ‹›
+  end;
+  with S do Draw(1);
+end;
+end.
+)");
+    const auto names = Names(answer.Symbols);
+    EXPECT_THAT(names, IsSupersetOf({"X", "Y", "Draw", "P"}));
+    // S comes after P, so it is searched first.
+    EXPECT_LT(std::ranges::find(names, "Draw") - names.begin(), std::ranges::find(names, "X") - names.begin());
+
+    const auto after = Ask(std::string(Head) + R"(procedure Run(P: TPoint);
+begin
+  with P do X := 1;
+  ‹›
+end;
+end.
+)");
+    EXPECT_THAT(Names(after.Symbols), Not(Contains("X")));
+}
+
+struct TCallCase {
+    std::string_view Name;
+    std::string_view Body;
+    std::string_view Proc;
+    size_t Overloads;
+    int Param;
+};
+
+TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
+    const TCallCase cases[] = {
+        {"first parameter", "procedure Run;\nbegin\n  Format(‹›\nend;\nend.\n", "Format", 2, 0},
+        {"after a comma", "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n", "Format", 2, 1},
+        {"commas inside brackets do not count", "procedure Run;\nbegin\n  Format('%d', [1, 2], ‹›\nend;\nend.\n",
+         "Format", 2, 2},
+        {"a nested call is the current one",
+         "procedure Run;\nbegin\n  Format(IntToStr(‹›\nend;\nend.\n", "IntToStr", 1, 0},
+        {"a method", "procedure Run(S: TShape);\nbegin\n  S.Draw(1, ‹›\nend;\nend.\n", "Draw", 1, 1},
+        {"through a unit", "procedure Run;\nbegin\n  SysUtils.IntToStr(‹›\nend;\nend.\n", "IntToStr", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto answer = Ask(std::string(Head) + std::string(c.Body));
+        EXPECT_EQ(answer.Kind, TPositionKind::Argument);
+        ASSERT_TRUE(answer.Proc);
+        EXPECT_EQ(answer.Proc->Name, c.Proc);
+        EXPECT_EQ(answer.Overloads.size(), c.Overloads);
+        EXPECT_EQ(answer.ParamIndex, c.Param);
+    }
+}
+
+TEST_F(ResolverTest, KindOfThePosition) {
+    const std::pair<std::string_view, TPositionKind> cases[] = {
+        {"var\n  V: ‹›\nimplementation\nend.\n", TPositionKind::Type},
+        {"const\n  C = ‹›\nimplementation\nend.\n", TPositionKind::ConstExpr},
+        {"type\n  TA = ‹›\nimplementation\nend.\n", TPositionKind::Type},
+        {"type\n  TA = class\n    ‹›\n  end;\nimplementation\nend.\n", TPositionKind::ClassDecl},
+        {"‹›\nimplementation\nend.\n", TPositionKind::Section},
+        {"implementation\nprocedure Run;\nbegin\n  ‹›\nend;\nend.\n", TPositionKind::Stmt},
+        {"implementation\nprocedure Run;\nbegin\n  if ‹›\nend;\nend.\n", TPositionKind::Expr},
+        {"implementation\nprocedure Run;\nbegin\n  // L.‹›\nend;\nend.\n", TPositionKind::None},
+        {"implementation\nprocedure Run;\nbegin\n  WriteLn('L.‹›\nend;\nend.\n", TPositionKind::None},
+        {"implementation\nprocedure Run;\nbegin\n  { L.‹› }\nend;\nend.\n", TPositionKind::None},
+    };
+    for (const auto& [body, kind] : cases) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(Ask("unit U;\ninterface\nuses SysUtils;\n" + std::string(body)).Kind, kind);
+    }
+    const auto types = Ask("unit U;\ninterface\nuses SysUtils;\nvar\n  V: ‹›\nimplementation\nend.\n");
+    EXPECT_THAT(Names(types.Symbols), Contains("Exception"));
+    EXPECT_THAT(Names(types.Symbols), Not(Contains("Format")));
+}
+
+TEST_F(ResolverTest, VisibilityAcrossUnits) {
+    Units["shapes"] = R"(unit Shapes;
+interface
+type
+  TBase = class
+  strict private
+    FHidden: Integer;
+  private
+    FUnitOnly: Integer;
+  strict protected
+    FFamily: Integer;
+  protected
+    FNear: Integer;
+  public
+    Visible: Integer;
+  end;
+implementation
+end.
+)";
+    const std::string head = "unit Main;\ninterface\nuses Shapes;\ntype\n  TDerived = class(TBase)\n    procedure Go;\n  end;\nimplementation\n";
+    const auto outside = Ask(head + "procedure Run(B: TBase);\nbegin\n  B.‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(outside.Symbols), testing::ElementsAre("Visible", "Create", "Destroy", "ClassName"));
+    const auto inside = Ask(head + "procedure TDerived.Go;\nbegin\n  Self.‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(inside.Symbols), IsSupersetOf({"Go", "FFamily", "FNear", "Visible"}));
+    EXPECT_THAT(Names(inside.Symbols), Not(Contains("FHidden")));
+    EXPECT_THAT(Names(inside.Symbols), Not(Contains("FUnitOnly")));
+}
+
+TEST_F(ResolverTest, BrokenSourcesGivePartialAnswers) {
+    // A syntax error below: what stands above still completes.
+    const auto above = Ask(std::string(Head) + R"(procedure Run(S: TShape);
+begin
+  S.‹›
+end;
+procedure Broken(;
+var x: = ;
+end.
+)");
+    EXPECT_THAT(Names(above.Symbols), IsSupersetOf({"Draw", "Clone"}));
+    EXPECT_FALSE(FResolver->Unit().Unit->Error.empty());
+
+    // A used unit that is missing: the unit's own names still complete, and nothing from it is made up.
+    const auto missing = Ask(R"(unit Main;
+interface
+uses Missing, Classes;
+type
+  TOwn = class
+    Field: Integer;
+  end;
+implementation
+procedure Run(O: TOwn; M: TMissing);
+begin
+  O.‹›
+end;
+end.
+)");
+    EXPECT_THAT(Names(missing.Symbols), IsSupersetOf({"Field", "ClassName"}));
+    const auto unknown = Ask("unit Main;\ninterface\nuses Missing;\nimplementation\nprocedure Run(M: TMissing);\nbegin\n  M.‹›\nend;\nend.\n");
+    EXPECT_EQ(unknown.Kind, TPositionKind::Member);
+    EXPECT_TRUE(unknown.Symbols.empty());
+
+    // Garbage, unclosed blocks and an empty text answer without throwing.
+    for (std::string_view text : {"‹›", "unit‹›", "unit U; interface type T = class(T) end; implementation procedure X; begin T.‹›",
+                                  "begin (((( [[ ‹›", "unit U; interface type A = B; B = A; var V: A; implementation begin V.‹›"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(Ask(text));
+    }
+}
+
+TEST_F(ResolverTest, DeclarationOfANameAtAPosition) {
+    const std::string text = std::string(Head) + "procedure Run(S: TShape);\nbegin\n  S.Draw(1);\nend;\nend.\n";
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    const auto* draw = FResolver->SymbolAt(int(text.find("Draw(1")) + 2);
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->Kind, ormic::insight::TSymbolKind::Routine);
+    EXPECT_EQ(draw->Declared.Line, 17);
+    // Its body was found in the implementation.
+    EXPECT_EQ(draw->Routine->Params.size(), 2u);
+    const auto* list = FResolver->SymbolAt(int(text.find("TStringList")) + 3);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Unit->Name, "Classes");
+    EXPECT_EQ(list->Declared.Line, 15);
+}
+
+}  // namespace
+}  // namespace pellam::semantics
