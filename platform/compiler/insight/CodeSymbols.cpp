@@ -141,11 +141,17 @@ std::string SignatureText(const TCodeRoutine& routine) {
     std::string text;
     if (!routine.Params.empty()) {
         text += '(';
+        // Parameters of one mode and type are written as one group, as they were most likely declared.
+        auto sameGroup = [&](const TCodeParam& a, const TCodeParam& b) {
+            return a.Mode == b.Mode && a.OpenArray == b.OpenArray && a.Default.empty() && b.Default.empty() &&
+                   !a.Type.Empty() && !a.Type.Name.empty() && SameIdent(a.Type.Name, b.Type.Name);
+        };
         for (size_t i = 0; i < routine.Params.size(); ++i) {
             const auto& p = routine.Params[i];
-            if (i) text += "; ";
-            text += ModeText(p.Mode);
+            if (i) text += i && sameGroup(routine.Params[i - 1], p) ? ", " : "; ";
+            if (!i || !sameGroup(routine.Params[i - 1], p)) text += ModeText(p.Mode);
             text += p.Name;
+            if (i + 1 < routine.Params.size() && sameGroup(p, routine.Params[i + 1])) continue;
             if (!p.Type.Empty()) {
                 text += ": ";
                 if (p.OpenArray) text += "array of ";

@@ -1,12 +1,27 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "compiler/insight/CodeSymbols.h"
 #include "pellam/Pellam.h"
 #include "tavrin/build/Compiler.h"
 
+namespace ormic::insight {
+class ICompiledUnitSource;
+}
+
 namespace pellam {
 
-/// Only the compiler knows what is inside. Null is none.
-using PSymbol = const struct TCompiledSymbol*;
+namespace semantics {
+class TResolver;
+struct TParsedUnit;
+}  // namespace semantics
+
+/// A symbol that code insight knows; it stays valid until the next code-insight compile. Null is none.
+using PSymbol = const ormic::insight::TCodeSymbol*;
 using TSymList = std::vector<PSymbol>;
 
 /// What the source expects at the place where a compile for code insight stopped.
@@ -22,8 +37,11 @@ struct TUnitFileName {
 };
 
 struct TKibitzRequest {
+    /// The compiler's command line; its "-Fu" folders are searched for units.
     std::string Options, FileName;
+    /// The units of the project, by name, with their files.
     std::vector<TUnitFileName> Units;
+    /// The source where the caret stands (the file when empty), and its 1-based line and byte column.
     std::string StopSrc;
     int StopLine = 0, StopCol = 0;
     bool DoMake = false;
@@ -31,24 +49,96 @@ struct TKibitzRequest {
 
 struct TKibitzResult {
     TKibitzKind Kind = TKibitzKind::None;
+    /// After a dot, what stands before it; for a call, the routine called.
     PSymbol Symbol = nullptr, Proc = nullptr;
+    /// The 0-based parameter of the call that holds the caret.
     int FormalInx = 0;
     std::string PartialIden;
 };
 
-/// The compiler's knowledge of symbols. Hold the compiler lock for as long as any is in use.
-// TODO(insight): it knows none yet, so each question finds nothing; those about a symbol come with the first that does.
+/// The bits of GetSymbolFlags.
+namespace symflags {
+inline constexpr uint32_t KindMask = 15;
+inline constexpr uint32_t KindConst = 1, KindType = 2, KindVar = 3, KindProcedure = 4, KindFunction = 5, KindUnit = 6,
+                          KindLabel = 7, KindProperty = 8, KindParam = 9;
+inline constexpr uint32_t Private = 0x100, Virtual = 0x200, Protected = 0x400, Published = 0x800, Abstract = 0x1000,
+                          Dynamic = 0x2000;
+inline constexpr uint32_t ParamInOut = 0x4000, ParamIn = 0x8000, ParamOut = 0xC000, ParamModeMask = 0xC000;
+inline constexpr uint32_t Constructor = 0x20000, Destructor = 0x40000, ClassMember = 0x800000, Strict = 0x10000000;
+}  // namespace symflags
+
+/// The texts that GetSymbolText gives.
+namespace symtext {
+inline constexpr uint16_t Declaration = 0, Name = 0x10, TypeText = 0x108;
+}
+
+/// What code insight knows of symbols: the declarations of the project's units, read from their buffers (unsaved
+/// edits count) or files, and of compiled units through a provider. Hold the compiler lock for as long as any symbol
+/// is in use; a question never throws for broken code, it finds less.
 class TSymbolBrowser {
 public:
-    TKibitzResult Kibitz(const TKibitzRequest&) { return {}; }
-    TSymList GetValidSymbols(const TKibitzResult&) { return {}; }
-    TSymList KibitzGetOverloads(const TKibitzResult&) { return {}; }
+    /// Gives the text of a source: that of its buffer when it is open, else of its file; nothing when neither is.
+    using TSourceReader = std::function<std::optional<std::string>(const std::string& fileName)>;
 
-    PSymbol GetUnitSymbol(std::string_view /*options*/, std::string_view /*fileName*/, std::string_view /*unitName*/) {
-        return nullptr;
-    }
-    PSymbol FindSymbol(std::string_view /*name*/, PSymbol /*scope*/) { return nullptr; }
-    PSymbol FindSymSource(std::string_view /*name*/, TSourcePos& /*position*/) { return nullptr; }
+    TSymbolBrowser();
+    ~TSymbolBrowser();
+
+    /// Where the units that exist only compiled come from; none finds none of them.
+    void SetCompiledUnits(std::shared_ptr<ormic::insight::ICompiledUnitSource> source);
+    void SetSourceReader(TSourceReader reader);
+
+    TKibitzResult Kibitz(const TKibitzRequest&);
+    /// What is valid where the last compile stopped, innermost scope first.
+    TSymList GetValidSymbols(const TKibitzResult&);
+    /// The overloads of the routine called there.
+    TSymList KibitzGetOverloads(const TKibitzResult&);
+
+    /// The unit as a symbol, found as a compile of that file would find it.
+    PSymbol GetUnitSymbol(std::string_view options, std::string_view fileName, std::string_view unitName);
+    /// A name as it is seen inside the scope (a unit, type or routine), or where the last compile stopped.
+    PSymbol FindSymbol(std::string_view name, PSymbol scope);
+    /// The symbol that a name refers to where the last compile stopped, with the position of its declaration.
+    PSymbol FindSymSource(std::string_view name, TSourcePos& position);
+    /// The symbol named at a 1-based line and byte column of a source, for a declaration to go to.
+    PSymbol FindSymbolAt(const TKibitzRequest& request);
+
+    /// The members of a type (of a symbol's type for a value), a unit's interface or a routine's parameters.
+    TSymList GetSymbols(PSymbol root);
+    PSymbol GetTypeSymbol(PSymbol symbol);
+    PSymbol GetAncestor(PSymbol symbol);
+    PSymbol GetResultType(PSymbol symbol);
+    /// The routines of the symbol's name that overload it, itself first.
+    TSymList GetOverloads(PSymbol scope, PSymbol symbol);
+    uint32_t GetSymbolFlags(PSymbol symbol);
+    std::string GetSymbolText(PSymbol symbol, uint16_t flags);
+    /// The comment above the declaration.
+    std::string GetSymbolDocumentation(PSymbol symbol);
+    /// "Unit.Type.Member".
+    std::string GetSymbolPath(PSymbol symbol);
+    ormic::insight::TSourceSpot FindDeclaration(PSymbol symbol);
+    /// The files that positions (TSourcePos::FileIndex) are counted in.
+    int GetFileIndex(std::string_view fileName);
+    std::string GetFileName(int index);
+
+private:
+    struct TCachedUnit;
+    std::shared_ptr<const semantics::TParsedUnit> Parse(const std::string& fileName);
+    std::shared_ptr<const ormic::insight::TCodeUnit> FindUnit(std::string_view unitName,
+                                                             const TKibitzRequest& request);
+    std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
+    const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
+    PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;
+
+    std::recursive_mutex FLock;
+    std::shared_ptr<ormic::insight::ICompiledUnitSource> FCompiled;
+    TSourceReader FReader;
+    /// Parses by file name, kept while their text stays the same.
+    std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
+    /// The last compile's resolver, which holds the units its symbols belong to.
+    std::unique_ptr<semantics::TResolver> FResolver;
+    TKibitzRequest FLastRequest;
+    TSymList FValid, FOverloads;
+    std::vector<std::string> FFiles;
 };
 
 }  // namespace pellam

@@ -665,6 +665,11 @@ TPositionAnswer TResolver::At(int position) {
     return answer;
 }
 
+std::vector<const TCodeSymbol*> TResolver::Find(std::string_view name, int position) {
+    const auto chain = ScopeChain(position, FUnit.Tokens->TokenAt(position));
+    return Lookup(chain, name);
+}
+
 const TCodeSymbol* TResolver::SymbolAt(int position) {
     const auto& src = *FUnit.Tokens;
     const auto& tokens = src.Tokens();

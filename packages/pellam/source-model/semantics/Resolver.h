@@ -47,6 +47,9 @@ public:
     /// The symbol that the name at the position refers to (for a declaration to go to), null when unknown.
     const TCodeSymbol* SymbolAt(int position);
 
+    /// The symbols that a name means at a position, as the scopes there see it (several for overloads).
+    std::vector<const TCodeSymbol*> Find(std::string_view name, int position);
+
     /// The type of a value of the symbol (a function's result; a type symbol's own type), null when unknown.
     const TCodeType* TypeOf(const TCodeSymbol& symbol);
     /// A type written at a use in the symbol's unit, aliases followed.

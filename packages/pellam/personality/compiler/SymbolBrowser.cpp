@@ -1,0 +1,404 @@
+#include "pellam/personality/compiler/SymbolBrowser.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "compiler/insight/CompiledUnitSource.h"
+#include "pellam/source-model/semantics/Resolver.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
+
+namespace pellam {
+
+using namespace ormic::insight;
+
+namespace {
+
+constexpr std::string_view UnitExtensions[] = {".pas", ".pp", ".p"};
+
+Ref<IOTAModule> OpenModule(const std::string& fileName) {
+    const auto modules = Service<IOTAModuleServices>();
+    return modules ? modules->FindModule(fileName) : nullptr;
+}
+
+/// The text of an open module's buffer, else of the file.
+std::optional<std::string> ReadSource(const std::string& fileName) {
+    if (const auto module = OpenModule(fileName))
+        if (const auto own = Supports<IModule>(dynamic_cast<TObject*>(module.Get())))
+            if (const auto source = own->GetSource()) return ReadAllText(*source->GetReader());
+    if (!FileExists(fileName)) return std::nullopt;
+    try {
+        return ReadDocumentFile(fileName);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// The folders that "-Fu" options name, in their order.
+std::vector<std::string> UnitFolders(std::string_view options) {
+    std::vector<std::string> folders;
+    size_t at = 0;
+    while ((at = options.find("-Fu", at)) != std::string_view::npos) {
+        const bool starts = at == 0 || options[at - 1] == ' ';
+        at += 3;
+        if (!starts) continue;
+        std::string folder;
+        if (at < options.size() && (options[at] == '"' || options[at] == '\'')) {
+            const char quote = options[at++];
+            const size_t end = options.find(quote, at);
+            folder = std::string(options.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+            at = end == std::string_view::npos ? options.size() : end + 1;
+        } else {
+            const size_t end = options.find(' ', at);
+            folder = std::string(options.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+            at = end == std::string_view::npos ? options.size() : end;
+        }
+        for (const auto& part : Split(folder, ";"))
+            if (!part.empty()) folders.push_back(part);
+    }
+    return folders;
+}
+
+TKibitzKind KindOf(semantics::TPositionKind kind) {
+    using enum semantics::TPositionKind;
+    switch (kind) {
+        case None: return TKibitzKind::None;
+        case Error: return TKibitzKind::Error;
+        case Member: return TKibitzKind::Field;
+        case Argument: return TKibitzKind::Argument;
+        case Type: return TKibitzKind::Type;
+        case Expr: return TKibitzKind::Expr;
+        case Stmt: return TKibitzKind::Stmt;
+        case ConstExpr: return TKibitzKind::ConstExpr;
+        case ClassDecl: return TKibitzKind::Token;
+        case Section: return TKibitzKind::TokenClass;
+    }
+    return TKibitzKind::None;
+}
+
+}  // namespace
+
+struct TSymbolBrowser::TCachedUnit {
+    size_t Hash = 0, Size = 0;
+    std::shared_ptr<const semantics::TParsedUnit> Parsed;
+};
+
+TSymbolBrowser::TSymbolBrowser() : FReader(ReadSource) {}
+TSymbolBrowser::~TSymbolBrowser() = default;
+
+void TSymbolBrowser::SetCompiledUnits(std::shared_ptr<ICompiledUnitSource> source) {
+    std::lock_guard lock(FLock);
+    FCompiled = std::move(source);
+}
+
+void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
+    std::lock_guard lock(FLock);
+    FReader = reader ? std::move(reader) : TSourceReader(ReadSource);
+    FCache.clear();
+}
+
+std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::string& fileName) {
+    auto text = FReader(fileName);
+    if (!text) return nullptr;
+    const size_t hash = std::hash<std::string>{}(*text);
+    auto& cached = FCache[fileName];
+    if (cached && cached->Hash == hash && cached->Size == text->size()) return cached->Parsed;
+    auto entry = std::make_shared<TCachedUnit>();
+    entry->Hash = hash;
+    entry->Size = text->size();
+    entry->Parsed = std::make_shared<semantics::TParsedUnit>(semantics::ParseDeclarations(std::move(*text), fileName));
+    cached = entry;
+    return entry->Parsed;
+}
+
+std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitName, const TKibitzRequest& request) {
+    // A unit of the project, then a source beside the file or in the unit folders, then a compiled one.
+    for (const auto& u : request.Units)
+        if (SameIdent(u.UnitName, unitName) && !u.FileName.empty())
+            if (auto parsed = Parse(u.FileName)) return parsed->Unit;
+    std::vector<std::string> folders;
+    for (const auto& file : {request.StopSrc, request.FileName})
+        if (!file.empty()) folders.push_back(ExtractFilePath(file));
+    const auto searchPath = UnitFolders(request.Options);
+    folders.insert(folders.end(), searchPath.begin(), searchPath.end());
+    for (const auto& folder : folders)
+        for (auto extension : UnitExtensions)
+            for (const std::string& name : {std::string(unitName), IdentKey(unitName)}) {
+                const std::string file = JoinPath(folder, name + std::string(extension));
+                if (FileExists(file) || OpenModule(file))
+                    if (auto parsed = Parse(file)) return parsed->Unit;
+            }
+    if (FCompiled) {
+        try {
+            return FCompiled->Find(unitName, searchPath);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzRequest& request, int& position) {
+    const std::string file = request.StopSrc.empty() ? request.FileName : request.StopSrc;
+    auto parsed = file.empty() ? nullptr : Parse(file);
+    if (!parsed) return nullptr;
+    position = parsed->Tokens->PositionOf(request.StopLine, request.StopCol);
+    return std::make_unique<semantics::TResolver>(
+        *parsed, [this, request](std::string_view name) { return FindUnit(name, request); });
+}
+
+TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
+    std::lock_guard lock(FLock);
+    FValid.clear();
+    FOverloads.clear();
+    FLastRequest = request;
+    int position = 0;
+    FResolver = ResolverFor(request, position);
+    TKibitzResult result;
+    if (!FResolver) {
+        result.Kind = TKibitzKind::Error;
+        return result;
+    }
+    auto answer = FResolver->At(position);
+    result.Kind = KindOf(answer.Kind);
+    result.PartialIden = answer.Partial;
+    result.Symbol = answer.Kind == semantics::TPositionKind::Argument ? answer.Proc : answer.Symbol;
+    result.Proc = answer.Proc;
+    result.FormalInx = answer.ParamIndex;
+    FValid = std::move(answer.Symbols);
+    FOverloads = std::move(answer.Overloads);
+    return result;
+}
+
+TSymList TSymbolBrowser::GetValidSymbols(const TKibitzResult&) {
+    std::lock_guard lock(FLock);
+    return FValid;
+}
+
+TSymList TSymbolBrowser::KibitzGetOverloads(const TKibitzResult& result) {
+    std::lock_guard lock(FLock);
+    return result.Kind == TKibitzKind::Argument ? FOverloads : TSymList{};
+}
+
+PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view fileName, std::string_view unitName) {
+    std::lock_guard lock(FLock);
+    TKibitzRequest request;
+    request.Options = options;
+    request.FileName = fileName;
+    int position = 0;
+    auto resolver = ResolverFor(request, position);
+    if (!resolver) {
+        // Without a source to start from, the unit is looked for as the compile would, and held by the cache.
+        const auto unit = FindUnit(unitName, request);
+        return unit ? &unit->Symbol : nullptr;
+    }
+    FResolver = std::move(resolver);
+    FLastRequest = request;
+    const TCodeUnit* unit = FResolver->FindUnit(unitName);
+    return unit ? &unit->Symbol : nullptr;
+}
+
+PSymbol TSymbolBrowser::FindSymbol(std::string_view name, PSymbol scope) {
+    std::lock_guard lock(FLock);
+    if (!FResolver) return nullptr;
+    if (!scope) {
+        // As seen where the last compile stopped.
+        for (auto* s : FValid)
+            if (SameIdent(s->Name, name)) return s;
+        const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
+        const auto found = FResolver->Find(name, position);
+        return found.empty() ? nullptr : found.front();
+    }
+    if (scope->Kind == TSymbolKind::Unit && scope->Unit) return scope->Unit->Interface.Find(name);
+    if (scope->Routine && scope->Routine->Locals) return scope->Routine->Locals->Find(name);
+    if (const TCodeType* type = TypeOf(scope))
+        for (auto* m : FResolver->Members(*type, type))
+            if (SameIdent(m->Name, name)) return m;
+    return nullptr;
+}
+
+PSymbol TSymbolBrowser::FindSymSource(std::string_view name, TSourcePos& position) {
+    std::lock_guard lock(FLock);
+    position = {};
+    PSymbol symbol = FindSymbol(name, nullptr);
+    if (!symbol) return nullptr;
+    const TSourceSpot spot = FindDeclaration(symbol);
+    if (spot.Known()) {
+        position.FileIndex = GetFileIndex(spot.File);
+        position.LineNo = spot.Line;
+    }
+    return symbol;
+}
+
+PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
+    std::lock_guard lock(FLock);
+    FLastRequest = request;
+    FValid.clear();
+    FOverloads.clear();
+    int position = 0;
+    FResolver = ResolverFor(request, position);
+    return FResolver ? FResolver->SymbolAt(position) : nullptr;
+}
+
+const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
+    return symbol && FResolver ? FResolver->TypeOf(*symbol) : nullptr;
+}
+
+PSymbol TSymbolBrowser::SymbolOfType(const TCodeType* type) const { return type ? type->Symbol : nullptr; }
+
+TSymList TSymbolBrowser::GetSymbols(PSymbol root) {
+    std::lock_guard lock(FLock);
+    TSymList list;
+    if (!root) return list;
+    if (root->Kind == TSymbolKind::Unit && root->Unit) {
+        for (const auto& s : root->Unit->Interface.Symbols) list.push_back(&s);
+        return list;
+    }
+    if (root->Routine && root->Routine->Locals) {
+        for (const auto& s : root->Routine->Locals->Symbols)
+            if (s.Kind == TSymbolKind::Parameter && !SameIdent(s.Name, "Self")) list.push_back(&s);
+        return list;
+    }
+    if (const TCodeType* type = TypeOf(root))
+        for (auto* m : FResolver->Members(*type, type)) list.push_back(m);
+    return list;
+}
+
+PSymbol TSymbolBrowser::GetTypeSymbol(PSymbol symbol) {
+    std::lock_guard lock(FLock);
+    if (!symbol || symbol->IsType() || symbol->Kind == TSymbolKind::Routine) return nullptr;
+    return SymbolOfType(TypeOf(symbol));
+}
+
+PSymbol TSymbolBrowser::GetAncestor(PSymbol symbol) {
+    std::lock_guard lock(FLock);
+    const TCodeType* type = TypeOf(symbol);
+    return type ? SymbolOfType(FResolver->AncestorOf(*type)) : nullptr;
+}
+
+PSymbol TSymbolBrowser::GetResultType(PSymbol symbol) {
+    std::lock_guard lock(FLock);
+    if (!symbol || !symbol->IsFunction() || !FResolver) return nullptr;
+    return SymbolOfType(FResolver->Resolve(symbol->Routine->Result, symbol->Unit));
+}
+
+TSymList TSymbolBrowser::GetOverloads(PSymbol scope, PSymbol symbol) {
+    std::lock_guard lock(FLock);
+    TSymList list;
+    if (!symbol) return list;
+    auto add = [&](PSymbol m) {
+        if (m->Kind == TSymbolKind::Routine && std::ranges::find(list, m) == list.end()) list.push_back(m);
+    };
+    if (symbol->Owner) {
+        for (auto* m : symbol->Owner->FindMembers(symbol->Name)) add(m);
+    } else if (symbol->Unit) {
+        for (auto* m : symbol->Unit->Interface.FindAll(symbol->Name)) add(m);
+        for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name)) add(m);
+    }
+    if (scope && scope->Routine && scope->Routine->Locals)
+        for (auto* m : scope->Routine->Locals->FindAll(symbol->Name)) add(m);
+    // The symbol asked about first.
+    if (auto it = std::ranges::find(list, symbol); it != list.end()) std::rotate(list.begin(), it, it + 1);
+    else list.insert(list.begin(), symbol);
+    return list;
+}
+
+uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
+    using namespace symflags;
+    if (!s) return 0;
+    uint32_t flags = 0;
+    switch (s->Kind) {
+        case TSymbolKind::Constant:
+        case TSymbolKind::EnumValue: flags = KindConst; break;
+        case TSymbolKind::Type: flags = KindType; break;
+        case TSymbolKind::Variable:
+        case TSymbolKind::Field: flags = KindVar; break;
+        case TSymbolKind::Unit: flags = KindUnit; break;
+        case TSymbolKind::Label: flags = KindLabel; break;
+        case TSymbolKind::Property: flags = KindProperty; break;
+        case TSymbolKind::Parameter:
+            flags = KindParam;
+            if (s->Mode == TParamMode::Var) flags |= ParamInOut;
+            else if (s->Mode == TParamMode::Const || s->Mode == TParamMode::ConstRef) flags |= ParamIn;
+            else if (s->Mode == TParamMode::Out) flags |= ParamOut;
+            break;
+        case TSymbolKind::Routine:
+            // Constructors and destructors have no kind code of their own, only their flag.
+            if (!s->Routine) flags = KindProcedure;
+            else if (s->Routine->Kind == TRoutineKind::Constructor) flags = Constructor;
+            else if (s->Routine->Kind == TRoutineKind::Destructor) flags = Destructor;
+            else flags = s->Routine->Kind == TRoutineKind::Function ? KindFunction : KindProcedure;
+            break;
+    }
+    switch (s->Visibility) {
+        case TVisibility::StrictPrivate: flags |= Private | Strict; break;
+        case TVisibility::Private: flags |= Private; break;
+        case TVisibility::StrictProtected: flags |= Protected | Strict; break;
+        case TVisibility::Protected: flags |= Protected; break;
+        case TVisibility::Published: flags |= Published; break;
+        default: break;
+    }
+    if (s->Routine) {
+        if (s->Routine->Dispatch == TDispatch::Virtual || s->Routine->Dispatch == TDispatch::Override) flags |= Virtual;
+        if (s->Routine->Dispatch == TDispatch::Dynamic || s->Routine->Dispatch == TDispatch::Message) flags |= Dynamic;
+        if (s->Routine->Abstract) flags |= Abstract;
+    }
+    if (s->ClassMember) flags |= ClassMember;
+    return flags;
+}
+
+std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
+    if (!s) return {};
+    if (flags == symtext::Name) return s->Name;
+    if (flags == symtext::TypeText) {
+        // What follows the name: a routine's word and signature, a constant's value, else the type.
+        if (s->Routine) {
+            const auto kind = s->Routine->Kind;
+            const char* word = kind == TRoutineKind::Function      ? "function"
+                               : kind == TRoutineKind::Constructor ? "constructor"
+                               : kind == TRoutineKind::Destructor  ? "destructor"
+                                                                   : "procedure";
+            return word + SignatureText(*s->Routine);
+        }
+        if (s->Kind == TSymbolKind::EnumValue || (s->Kind == TSymbolKind::Constant && s->Type.Empty())) return s->Value;
+        if (s->Kind == TSymbolKind::Type) return s->Definition ? s->Definition->Text : std::string();
+        return TypeText(s->Type);
+    }
+    return DeclarationText(*s);
+}
+
+std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) { return symbol ? symbol->Comment : std::string(); }
+
+std::string TSymbolBrowser::GetSymbolPath(PSymbol symbol) {
+    if (!symbol) return {};
+    std::string path = symbol->Name;
+    for (const TCodeType* owner = symbol->Owner; owner && owner->Symbol; owner = owner->Symbol->Owner)
+        path = owner->Symbol->Name + "." + path;
+    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit) path = symbol->Unit->Name + "." + path;
+    return path;
+}
+
+TSourceSpot TSymbolBrowser::FindDeclaration(PSymbol symbol) {
+    if (!symbol) return {};
+    TSourceSpot spot = symbol->Declared;
+    if (spot.File.empty() && symbol->Unit) spot.File = symbol->Unit->FileName;
+    return spot;
+}
+
+int TSymbolBrowser::GetFileIndex(std::string_view fileName) {
+    std::lock_guard lock(FLock);
+    for (size_t i = 0; i < FFiles.size(); ++i)
+        if (SameFileName(FFiles[i], fileName)) return int(i);
+    FFiles.emplace_back(fileName);
+    return int(FFiles.size() - 1);
+}
+
+std::string TSymbolBrowser::GetFileName(int index) {
+    std::lock_guard lock(FLock);
+    return index >= 0 && size_t(index) < FFiles.size() ? FFiles[size_t(index)] : std::string();
+}
+
+}  // namespace pellam

@@ -1,0 +1,178 @@
+#include <gmock/gmock.h>
+
+#include "compiler/insight/CompiledUnitSource.h"
+#include "pellam/personality/compiler/SymbolBrowser.h"
+#include "pellam/source-model/semantics/DeclarationParser.h"
+
+namespace pellam {
+namespace {
+
+using ormic::insight::TCodeUnit;
+using testing::Contains;
+using testing::IsSupersetOf;
+using testing::Not;
+
+/// Compiled units, given as sources and counted as they are asked for.
+class TFakeCompiledUnits : public ormic::insight::ICompiledUnitSource {
+public:
+    std::map<std::string, std::string> Sources;
+    std::vector<std::string> Asked;
+
+    std::shared_ptr<const TCodeUnit> Find(std::string_view unitName, const std::vector<std::string>&) override {
+        Asked.emplace_back(unitName);
+        auto it = Sources.find(ormic::insight::IdentKey(unitName));
+        if (it == Sources.end()) return nullptr;
+        return semantics::ParseDeclarations(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
+    }
+};
+
+class SymbolBrowserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Compiled->Sources["system"] =
+            "unit System;\ninterface\ntype\n  TObject = class\n  public\n    constructor Create;\n  end;\nimplementation\nend.\n";
+        Compiled->Sources["sysutils"] = R"(unit SysUtils;
+interface
+function Format(const Fmt: string; const Args: array of const): string; overload;
+function Format(const Fmt: string; const Args: array of const; Settings: Integer): string; overload;
+implementation
+end.
+)";
+        Files["/p/shapes.pas"] = R"(unit Shapes;
+interface
+type
+  TShape = class
+  private
+    FSecret: Integer;
+  protected
+    procedure Paint; virtual; abstract;
+  public
+    { Moves the shape by so many pixels. }
+    procedure Move(DX, DY: Integer);
+    property Secret: Integer read FSecret write FSecret;
+  end;
+implementation
+procedure TShape.Move(DX, DY: Integer);
+begin
+end;
+end.
+)";
+        Browser.SetCompiledUnits(Compiled);
+        Browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
+            auto it = Files.find(file);
+            if (it == Files.end()) return std::nullopt;
+            return it->second;
+        });
+    }
+
+    /// Writes the main unit, with "‹›" at the caret, and asks there.
+    TKibitzResult KibitzAt(std::string marked) {
+        const auto at = marked.find("‹›");
+        marked.erase(at, std::string_view("‹›").size());
+        const std::string before = marked.substr(0, at);
+        Request.StopLine = int(std::ranges::count(before, '\n')) + 1;
+        Request.StopCol = int(at - (before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1)) + 1;
+        Files[Request.FileName] = marked;
+        return Browser.Kibitz(Request);
+    }
+
+    std::vector<std::string> Names(const TSymList& list) {
+        std::vector<std::string> names;
+        for (PSymbol s : list) names.push_back(s->Name);
+        return names;
+    }
+
+    std::shared_ptr<TFakeCompiledUnits> Compiled = std::make_shared<TFakeCompiledUnits>();
+    std::map<std::string, std::string> Files;
+    TSymbolBrowser Browser;
+    TKibitzRequest Request{.Options = "-Fu/p/lib", .FileName = "/p/main.pas",
+                           .Units = {{"Shapes", "/p/shapes.pas"}}};
+};
+
+constexpr std::string_view Main = "unit Main;\ninterface\nuses SysUtils, Shapes;\nimplementation\n";
+
+TEST_F(SymbolBrowserTest, CompletesFromTheBufferAsItStands) {
+    auto result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Field);
+    ASSERT_TRUE(result.Symbol);
+    EXPECT_EQ(result.Symbol->Name, "S");
+    const auto names = Names(Browser.GetValidSymbols(result));
+    EXPECT_THAT(names, IsSupersetOf({"Move", "Secret", "Create"}));
+    EXPECT_THAT(names, Not(Contains("Paint")));
+    EXPECT_THAT(names, Not(Contains("FSecret")));
+
+    // An unsaved edit of a used unit counts at the next request.
+    Files["/p/shapes.pas"].replace(Files["/p/shapes.pas"].find("procedure Move"), 14, "procedure Shift");
+    result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Contains("Shift"));
+    EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Not(Contains("Move")));
+}
+
+TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
+    const auto result = KibitzAt(std::string(Main) + "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Argument);
+    EXPECT_EQ(result.FormalInx, 1);
+    ASSERT_TRUE(result.Proc);
+    const auto overloads = Browser.KibitzGetOverloads(result);
+    ASSERT_EQ(overloads.size(), 2u);
+    EXPECT_EQ(Browser.GetSymbolText(overloads[1], symtext::TypeText),
+              "function(const Fmt: string; const Args: array of const; Settings: Integer): string");
+    EXPECT_EQ(Browser.GetSymbols(overloads[0]).size(), 0u);  // no body: no locals
+}
+
+TEST_F(SymbolBrowserTest, WithoutCompiledUnitsTheProjectStillCompletes) {
+    Browser.SetCompiledUnits(nullptr);
+    const auto result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  ‹›\nend;\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Stmt);
+    const auto names = Names(Browser.GetValidSymbols(result));
+    EXPECT_THAT(names, IsSupersetOf({"S", "Run", "TShape", "Shapes"}));
+    EXPECT_THAT(names, Not(Contains("Format")));
+}
+
+TEST_F(SymbolBrowserTest, WhatIsKnownOfASymbol) {
+    Files["/p/main.pas"] = std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.Move(1, 2);\nend;\nend.\n";
+    Request.StopLine = 7;
+    Request.StopCol = 6;
+    const PSymbol move = Browser.FindSymbolAt(Request);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->Name, "Move");
+    const auto spot = Browser.FindDeclaration(move);
+    EXPECT_EQ(spot.File, "/p/shapes.pas");
+    EXPECT_EQ(spot.Line, 11);
+    EXPECT_EQ(move->Routine->Implementation.Line, 15);
+    EXPECT_EQ(Browser.GetSymbolDocumentation(move), "Moves the shape by so many pixels.");
+    EXPECT_EQ(Browser.GetSymbolPath(move), "Shapes.TShape.Move");
+    EXPECT_EQ(Browser.GetSymbolFlags(move) & symflags::KindMask, symflags::KindProcedure);
+    EXPECT_EQ(Browser.GetSymbolText(move, symtext::Declaration), "procedure Move(DX, DY: Integer)");
+
+    const PSymbol shape = Browser.GetTypeSymbol(Browser.FindSymbol("S", nullptr));
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Name, "TShape");
+    const PSymbol root = Browser.GetAncestor(shape);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Name, "TObject");
+    const auto members = Browser.GetSymbols(shape);
+    const PSymbol paint = Browser.FindSymbol("Paint", shape);
+    ASSERT_TRUE(paint);
+    EXPECT_EQ(Browser.GetSymbolFlags(paint) & (symflags::Protected | symflags::Abstract | symflags::Virtual),
+              symflags::Protected | symflags::Abstract | symflags::Virtual);
+    EXPECT_THAT(Names(members), Contains("FSecret"));
+
+    TSourcePos pos;
+    ASSERT_TRUE(Browser.FindSymSource("TShape", pos));
+    EXPECT_EQ(Browser.GetFileName(pos.FileIndex), "/p/shapes.pas");
+    EXPECT_EQ(pos.LineNo, 4);
+    EXPECT_TRUE(Browser.GetUnitSymbol(Request.Options, Request.FileName, "SysUtils"));
+    EXPECT_FALSE(Browser.GetUnitSymbol(Request.Options, Request.FileName, "Nowhere"));
+}
+
+TEST_F(SymbolBrowserTest, AMissingSourceIsAnError) {
+    Request.FileName = "/p/gone.pas";
+    Request.StopLine = 1;
+    EXPECT_EQ(Browser.Kibitz(Request).Kind, TKibitzKind::Error);
+    EXPECT_TRUE(Browser.GetValidSymbols({}).empty());
+    EXPECT_FALSE(Browser.FindSymbol("X", nullptr));
+}
+
+}  // namespace
+}  // namespace pellam
