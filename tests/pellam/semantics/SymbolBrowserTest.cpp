@@ -129,6 +129,19 @@ TEST_F(SymbolBrowserTest, WithoutCompiledUnitsTheProjectStillCompletes) {
     EXPECT_THAT(names, Not(Contains("Format")));
 }
 
+TEST_F(SymbolBrowserTest, TheRegisteredProviderServesEveryBrowser) {
+    TSymbolBrowser other;
+    other.SetSourceReader([this](const std::string& file) -> std::optional<std::string> { return Files[file]; });
+    ormic::insight::SetDefaultCompiledUnitSource(Compiled);
+    Files["/p/main.pas"] = std::string(Main) + "procedure Run;\nbegin\n  \nend;\nend.\n";
+    Request.StopLine = 7;
+    Request.StopCol = 3;
+    const auto names = Names(other.GetValidSymbols(other.Kibitz(Request)));
+    ormic::insight::SetDefaultCompiledUnitSource(nullptr);
+    EXPECT_THAT(names, Contains("Format"));
+    EXPECT_THAT(Names(other.GetValidSymbols(other.Kibitz(Request))), Not(Contains("Format")));
+}
+
 TEST_F(SymbolBrowserTest, WhatIsKnownOfASymbol) {
     Files["/p/main.pas"] = std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.Move(1, 2);\nend;\nend.\n";
     Request.StopLine = 7;

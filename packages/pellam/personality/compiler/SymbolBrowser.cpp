@@ -92,6 +92,7 @@ TSymbolBrowser::~TSymbolBrowser() = default;
 void TSymbolBrowser::SetCompiledUnits(std::shared_ptr<ICompiledUnitSource> source) {
     std::lock_guard lock(FLock);
     FCompiled = std::move(source);
+    FCompiledSet = true;
 }
 
 void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
@@ -131,9 +132,10 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
                 if (FileExists(file) || OpenModule(file))
                     if (auto parsed = Parse(file)) return parsed->Unit;
             }
-    if (FCompiled) {
+    const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+    if (compiled) {
         try {
-            return FCompiled->Find(unitName, searchPath);
+            return compiled->Find(unitName, searchPath);
         } catch (const std::exception&) {
             return nullptr;
         }

@@ -83,7 +83,8 @@ public:
     TSymbolBrowser();
     ~TSymbolBrowser();
 
-    /// Where the units that exist only compiled come from; none finds none of them.
+    /// Where the units that exist only compiled come from, in place of the one registered for all browsers
+    /// (`ormic::insight::SetDefaultCompiledUnitSource`); null finds none of them.
     void SetCompiledUnits(std::shared_ptr<ormic::insight::ICompiledUnitSource> source);
     void SetSourceReader(TSourceReader reader);
 
@@ -131,6 +132,7 @@ private:
 
     std::recursive_mutex FLock;
     std::shared_ptr<ormic::insight::ICompiledUnitSource> FCompiled;
+    bool FCompiledSet = false;
     TSourceReader FReader;
     /// Parses by file name, kept while their text stays the same.
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
