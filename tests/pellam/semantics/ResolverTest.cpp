@@ -179,6 +179,165 @@ TEST_F(ResolverTest, MembersAfterADot) {
     }
 }
 
+constexpr std::string_view FeaturesHead = R"(unit Main;
+interface
+uses Classes;
+type
+  TColor = (clRed, clGreen, clBlue);
+  TColors = set of TColor;
+  TPoint = record
+    X, Y: Integer;
+  end;
+  PPoint = ^TPoint;
+  TPointHelper = record helper for TPoint
+    function Length: Integer;
+  end;
+  TStringsHelper = class helper for TStrings
+    procedure AddPair(const Name, Value: string);
+  end;
+  TShape = class
+  private
+    FName: string;
+    function GetName: string;
+  public
+    class var Count: Integer;
+    constructor Create(const Name: string);
+    function Area: Integer; overload;
+    function Area(Scale: Integer): Integer; overload;
+    property Name: string read GetName;
+    property Corner: TPoint read FCorner;
+  end;
+  TShapeClass = class of TShape;
+implementation
+)";
+
+TEST_F(ResolverTest, MembersOfEachKindOfType) {
+    const TMemberCase cases[] = {
+        {"Result inside a function", "function Make: TShape;\nbegin\n  Result.‹›\nend;\nend.\n",
+         {"Area", "Name", "Create"}, {"X"}},
+        {"a property read by a function", "procedure Run(S: TShape);\nbegin\n  S.Corner.‹›\nend;\nend.\n",
+         {"X", "Y", "Length"}, {"Area"}},
+        {"a record helper adds to the record", "procedure Run(P: TPoint);\nbegin\n  P.‹›\nend;\nend.\n",
+         {"X", "Y", "Length"}, {}},
+        {"a class helper reaches descendants", "procedure Run(L: TStringList);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"AddPair", "Add", "Sorted"}, {}},
+        {"an enumeration's values", "procedure Run;\nbegin\n  TColor.‹›\nend;\nend.\n",
+         {"clRed", "clGreen", "clBlue"}, {"X"}},
+        {"a set has no members", "procedure Run(C: TColors);\nbegin\n  C.‹›\nend;\nend.\n", {}, {"clRed"}},
+        {"a cast to a pointer, dereferenced", "procedure Run(Q: Pointer);\nbegin\n  PPoint(Q)^.‹›\nend;\nend.\n",
+         {"X", "Y"}, {}},
+        {"a pointer to a record without the caret", "procedure Run(Q: PPoint);\nbegin\n  Q.‹›\nend;\nend.\n",
+         {"X", "Y"}, {}},
+        {"a class reference has no instance fields",
+         "procedure Run(C: TShapeClass);\nbegin\n  C.‹›\nend;\nend.\n", {"Create", "Count", "Area"}, {"FName"}},
+        {"a class reference's constructor gives an instance",
+         "procedure Run(C: TShapeClass);\nbegin\n  C.Create('a').‹›\nend;\nend.\n", {"Name", "Area"}, {}},
+        {"a nested routine sees the outer one's locals",
+         "procedure Run;\nvar S: TShape;\n  procedure Inner;\n  begin\n    S.‹›\n  end;\nbegin\nend;\nend.\n",
+         {"Area"}, {}},
+        {"an overloaded function's result", "procedure Run(S: TShape);\nbegin\n  S.Area(2).‹›\nend;\nend.\n",
+         {}, {"Area"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto answer = Ask(std::string(FeaturesHead) + std::string(c.Body));
+        EXPECT_EQ(answer.Kind, TPositionKind::Member);
+        const auto names = Names(answer.Symbols);
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+    }
+}
+
+TEST_F(ResolverTest, AnUnfinishedDotLeavesTheBlocksAroundItWhole) {
+    // The word after "L." on the next line is "end" itself, not a member being typed.
+    const auto answer = Ask(std::string(FeaturesHead) + R"(procedure Run;
+var S: TShape;
+  procedure Inner;
+  begin
+    S.
+  end;
+begin
+end;
+procedure Later(P: TPoint);
+begin
+  P.‹›
+end;
+end.
+)");
+    EXPECT_EQ(FResolver->Unit().Unit->Error, "");
+    EXPECT_THAT(Names(answer.Symbols), IsSupersetOf({"X", "Y"}));
+    EXPECT_THAT(Names(answer.Symbols), Not(Contains("Area")));
+}
+
+TEST_F(ResolverTest, GenericsAreSpecialisedByTheirArguments) {
+    Units["gen"] = R"(unit Gen;
+interface
+type
+  TList<T> = class
+  private
+    FItems: array of T;
+    function GetItem(Index: Integer): T;
+  public
+    function Add(const Value: T): Integer;
+    function First: T;
+    property Items[Index: Integer]: T read GetItem; default;
+  end;
+  TObjectList<T: class> = class(TList<T>)
+    OwnsObjects: Boolean;
+  end;
+  TPair<K, V> = record
+    Key: K;
+    Value: V;
+  end;
+  generic TFpList<T> = class
+    function Last: T;
+  end;
+implementation
+end.
+)";
+    const std::string head = R"(unit Main;
+interface
+uses Gen;
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  TShape = class
+    procedure Draw;
+  end;
+  TPointList = TList<TPoint>;
+  TFpPoints = specialize TFpList<TPoint>;
+implementation
+)";
+    const TMemberCase cases[] = {
+        {"a function's result", "procedure Run(L: TList<TPoint>);\nbegin\n  L.First.‹›\nend;\nend.\n",
+         {"X", "Y"}, {"Add"}},
+        {"the default property", "procedure Run(L: TList<TPoint>);\nbegin\n  L[0].‹›\nend;\nend.\n", {"X", "Y"}, {}},
+        {"an array property", "procedure Run(L: TList<TPoint>);\nbegin\n  L.Items[1].‹›\nend;\nend.\n", {"X", "Y"}, {}},
+        {"an ancestor specialised by the descendant",
+         "procedure Run(L: TObjectList<TShape>);\nbegin\n  L.First.‹›\nend;\nend.\n", {"Draw"}, {"X"}},
+        {"two parameters", "procedure Run(P: TPair<string, TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n",
+         {"Draw"}, {}},
+        {"an alias of a specialisation", "procedure Run(L: TPointList);\nbegin\n  L.First.‹›\nend;\nend.\n",
+         {"X", "Y"}, {}},
+        {"specialize", "procedure Run(L: TFpPoints);\nbegin\n  L.Last.‹›\nend;\nend.\n", {"X", "Y"}, {}},
+        {"nested arguments", "procedure Run(L: TList<TList<TPoint>>);\nbegin\n  L.First[0].‹›\nend;\nend.\n",
+         {"X", "Y"}, {}},
+        {"the generic's own members", "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"Add", "First", "Items"}, {"FItems", "X"}},
+        {"too few arguments answer nothing wrong", "procedure Run(P: TPair<TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n",
+         {}, {"Draw"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto answer = Ask(head + std::string(c.Body));
+        EXPECT_EQ(answer.Kind, TPositionKind::Member);
+        const auto names = Names(answer.Symbols);
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+    }
+}
+
 TEST_F(ResolverTest, PartialNameAndSymbolBeforeTheDot) {
     const auto answer = Ask(std::string(Head) + "procedure Run;\nvar List: TStringList;\nbegin\n  List.So‹›rt;\nend;\nend.\n");
     EXPECT_EQ(answer.Partial, "So");

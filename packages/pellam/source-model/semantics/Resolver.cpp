@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
+
 namespace pellam::semantics {
 
 using namespace ormic::insight;
@@ -22,6 +24,33 @@ struct TDepthGuard {
 std::string_view BaseName(std::string_view name) {
     const auto angle = name.find('<');
     return angle == std::string_view::npos ? name : name.substr(0, angle);
+}
+
+/// The arguments written in a specialisation, outermost level only: "TMap<string, TList<Integer>>" gives "string" and
+/// "TList<Integer>"; none for a name without them or with unbalanced brackets.
+std::vector<std::string> GenericArguments(std::string_view name) {
+    std::vector<std::string> args;
+    const auto open = name.find('<');
+    if (open == std::string_view::npos || name.back() != '>') return args;
+    int depth = 0;
+    size_t from = open + 1;
+    for (size_t i = open + 1; i + 1 < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        else if (name[i] == '>' && --depth < 0) return {};
+        else if (name[i] == ',' && depth == 0) {
+            args.emplace_back(Trim(name.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    if (depth != 0) return {};
+    args.emplace_back(Trim(name.substr(from, name.size() - 1 - from)));
+    return args;
+}
+
+/// The unit that declares a type; for a type written in place, that of its members, if it has any.
+const TCodeUnit* UnitOf(const TCodeType& type) {
+    if (type.Symbol) return type.Symbol->Unit;
+    return type.Members.empty() ? nullptr : type.Members.front().Unit;
 }
 
 bool IsWord(const TSourceTokens& t, const TSourceToken& token, std::string_view word) {
@@ -139,6 +168,69 @@ const TCodeType* TResolver::Resolve(const TTypeRef& ref, const TCodeUnit* contex
     return type;
 }
 
+const TCodeUnit* TResolver::UnitIn(const TCodeType& type) const {
+    const TCodeUnit* unit = UnitOf(type);
+    return unit ? unit : FUnit.Unit.get();
+}
+
+TResolver::TBound TResolver::ResolveBound(const TTypeRef& ref, const TCodeUnit* context, const TGenericArgs& args) {
+    TDepthGuard guard(FDepth);
+    if (guard.Exceeded()) return {};
+    TTypeRef current = ref;
+    TGenericArgs inForce = args;
+    for (int step = 0; step < MaxDepth; ++step) {
+        // A type written in place inside a generic ("array of T") sees the generic's arguments.
+        if (current.Inline) return {current.Inline.get(), inForce};
+        if (current.Name.empty()) return {};
+        if (inForce && current.Name.find_first_of(".<") == std::string::npos)
+            for (const auto& arg : *inForce)
+                if (SameIdent(arg.Name, current.Name)) return arg.Bound;
+        const TCodeType* type = ResolveDirect(current, context);
+        if (!type) return {};
+        TGenericArgs own;
+        const auto written = GenericArguments(current.Name);
+        if (!written.empty() && !type->GenericParams.empty()) {
+            auto bound = std::make_shared<std::vector<TGenericArg>>();
+            for (size_t i = 0; i < written.size() && i < type->GenericParams.size(); ++i)
+                bound->push_back({type->GenericParams[i], ResolveBound({.Name = written[i], .Inline = {}}, context, inForce)});
+            own = std::move(bound);
+        }
+        if (type->Kind != TTypeKind::Alias || type->Target.Empty()) return {type, own};
+        // `TPoints = TList<TPoint>`, `TFoo<T> = TBar<T>`: the alias's target, in the unit that declares it.
+        current = type->Target;
+        if (type->Symbol && type->Symbol->Unit) context = type->Symbol->Unit;
+        inForce = own;
+    }
+    return {};
+}
+
+TResolver::TBound TResolver::TypeOfBound(const TCodeSymbol& symbol, const TGenericArgs& args) {
+    switch (symbol.Kind) {
+        case TSymbolKind::Type:
+        case TSymbolKind::EnumValue:
+        case TSymbolKind::Unit:
+        case TSymbolKind::Label: return {TypeOf(symbol), nullptr};
+        case TSymbolKind::Routine:
+            return symbol.Routine ? ResolveBound(symbol.Routine->Result, symbol.Unit, args) : TBound{};
+        case TSymbolKind::Property:
+            if (symbol.Type.Empty()) return {TypeOf(symbol), nullptr};
+            return ResolveBound(symbol.Type, symbol.Unit, args);
+        default: return ResolveBound(symbol.Type, symbol.Unit, args);
+    }
+}
+
+TResolver::TGenericArgs TResolver::ArgsFor(const TCodeType* start, TGenericArgs args, const TCodeType* owner) {
+    for (int i = 0; start && i < MaxDepth; ++i) {
+        if (start == owner) return args;
+        if (start->Ancestor.Empty()) return nullptr;
+        const TBound ancestor = ResolveBound(start->Ancestor, UnitOf(*start), args);
+        if (ancestor.Type == start) return nullptr;
+        start = ancestor.Type;
+        args = ancestor.Args;
+    }
+    return nullptr;
+}
+
 const TCodeType* TResolver::TypeOf(const TCodeSymbol& symbol) {
     TDepthGuard guard(FDepth);
     if (guard.Exceeded()) return nullptr;
@@ -172,8 +264,41 @@ const TCodeType* TResolver::AncestorOf(const TCodeType& type) {
     return nullptr;
 }
 
-std::vector<const TCodeSymbol*> TResolver::MembersNamed(const TCodeType& type, std::string_view name) {
+const TCodeType* TResolver::ActiveHelper(const TCodeType& type) {
+    if (type.Kind == TTypeKind::ClassHelper || type.Kind == TTypeKind::RecordHelper) return nullptr;
+    if (!FHelpersCollected) {
+        FHelpersCollected = true;
+        auto collect = [&](const TCodeScope& scope) {
+            // A later declaration is the one in force, so each scope is read from its end.
+            for (auto it = scope.Symbols.rbegin(); it != scope.Symbols.rend(); ++it) {
+                const auto& def = it->Definition;
+                if (!it->IsType() || !def) continue;
+                if (def->Kind != TTypeKind::ClassHelper && def->Kind != TTypeKind::RecordHelper) continue;
+                if (const TCodeType* helped = Resolve(def->HelperFor, it->Unit)) FHelpers.emplace_back(def.get(), helped);
+            }
+        };
+        const TCodeUnit& unit = *FUnit.Unit;
+        collect(unit.Implementation);
+        collect(unit.Interface);
+        for (const auto* uses : {&unit.Implementation.Uses, &unit.Interface.Uses})
+            for (auto it = uses->rbegin(); it != uses->rend(); ++it)
+                if (const TCodeUnit* used = FindUnit(it->Name)) collect(used->Interface);
+        if (!SameIdent(unit.Name, "System"))
+            if (const TCodeUnit* system = FindUnit("System")) collect(system->Interface);
+    }
+    for (const auto& [helper, helped] : FHelpers)
+        if (helped == &type || (type.Kind == TTypeKind::Class && DescendsFrom(&type, helped))) return helper;
+    return nullptr;
+}
+
+std::vector<const TCodeSymbol*> TResolver::MembersNamed(const TCodeType& type, std::string_view name,
+                                                        bool withHelpers) {
     std::vector<const TCodeSymbol*> found;
+    // A helper's member hides the type's own of that name.
+    if (const TCodeType* helper = withHelpers ? ActiveHelper(type) : nullptr) {
+        found = helper->FindMembers(name);
+        if (!found.empty()) return found;
+    }
     const TCodeType* level = &type;
     for (int i = 0; level && i < MaxDepth; ++i) {
         for (auto* m : level->FindMembers(name)) found.push_back(m);
@@ -185,7 +310,7 @@ std::vector<const TCodeSymbol*> TResolver::MembersNamed(const TCodeType& type, s
         if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
             const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
             if (const TCodeType* helped = Resolve(level->HelperFor, unit))
-                for (auto* m : MembersNamed(*helped, name)) found.push_back(m);
+                for (auto* m : MembersNamed(*helped, name, false)) found.push_back(m);
             if (!found.empty()) break;
         }
         level = AncestorOf(*level);
@@ -211,7 +336,16 @@ bool TResolver::Visible(const TCodeSymbol& member, const TCodeType* viewer) {
 }
 
 std::vector<const TCodeSymbol*> TResolver::Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly) {
+    return MembersOf(type, viewer, staticOnly, true);
+}
+
+std::vector<const TCodeSymbol*> TResolver::MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
+                                                     bool withHelpers) {
     std::vector<const TCodeSymbol*> members;
+    if (const TCodeType* helper = withHelpers ? ActiveHelper(type) : nullptr)
+        for (const auto& m : helper->Members)
+            if (Visible(m, viewer) && !(staticOnly && m.Kind == TSymbolKind::Field && !m.ClassMember))
+                members.push_back(&m);
     const TCodeType* level = &type;
     std::vector<const TCodeType*> seen;
     for (int i = 0; level && i < MaxDepth && std::ranges::find(seen, level) == seen.end(); ++i) {
@@ -238,7 +372,7 @@ std::vector<const TCodeSymbol*> TResolver::Members(const TCodeType& type, const 
         if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
             const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
             if (const TCodeType* helped = Resolve(level->HelperFor, unit))
-                for (auto* m : Members(*helped, viewer, staticOnly)) members.push_back(m);
+                for (auto* m : MembersOf(*helped, viewer, staticOnly, false)) members.push_back(m);
         }
         if (level->Kind == TTypeKind::Enumeration) break;
         level = AncestorOf(*level);
@@ -342,7 +476,7 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
     return LookupInUnit(*FUnit.Unit, name, true);
 }
 
-TResolver::TValue TResolver::ValueOf(const TCodeSymbol* symbol) {
+TResolver::TValue TResolver::ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args) {
     TValue v;
     v.Symbol = symbol;
     if (!symbol) return v;
@@ -351,7 +485,9 @@ TResolver::TValue TResolver::ValueOf(const TCodeSymbol* symbol) {
         return v;
     }
     v.TypeName = symbol->IsType();
-    v.Type = TypeOf(*symbol);
+    const TBound bound = TypeOfBound(*symbol, args);
+    v.Type = bound.Type;
+    v.Args = bound.Args;
     return v;
 }
 
@@ -437,15 +573,24 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             if (i >= end || !IsNameToken(tokens[i].Kind)) return {};
             const auto name = src.TextOf(tokens[i]);
             std::vector<const TCodeSymbol*> found;
+            TBound of{v.Type, v.Args};
             if (v.Namespace) found = v.Namespace->Interface.FindAll(name);
             else if (v.Type) {
-                const TCodeType* t = v.Type;
-                if (t->Kind == TTypeKind::Pointer) t = Resolve(t->Target, t->Symbol ? t->Symbol->Unit : FUnit.Unit.get());
-                if (t && t->Kind == TTypeKind::ClassRef) t = Resolve(t->Target, t->Symbol ? t->Symbol->Unit : FUnit.Unit.get());
-                if (t) found = MembersNamed(*t, name);
+                // `P.Field` for a pointer to a record, `C.Create` for a class reference.
+                if (of.Type->Kind == TTypeKind::Pointer) of = ResolveBound(of.Type->Target, UnitIn(*of.Type), of.Args);
+                if (of.Type && of.Type->Kind == TTypeKind::ClassRef)
+                    of = ResolveBound(of.Type->Target, UnitIn(*of.Type), of.Args);
+                if (of.Type) found = MembersNamed(*of.Type, name);
             }
             std::erase_if(found, [&](auto* s) { return !Visible(*s, viewer); });
-            v = ValueOf(found.empty() ? nullptr : found.front());
+            const TCodeSymbol* member = found.empty() ? nullptr : found.front();
+            v = ValueOf(member, member && of.Type ? ArgsFor(of.Type, of.Args, member->Owner) : nullptr);
+            // `TStringList.Create` makes a TStringList, whichever ancestor declared the constructor.
+            if (member && member->Routine && member->Routine->Kind == TRoutineKind::Constructor && of.Type &&
+                of.Type->IsStructured()) {
+                v.Type = of.Type;
+                v.Args = of.Args;
+            }
             if (!v.Type && !v.Namespace) return {};
             ++i;
         } else if (k == '[') {
@@ -458,27 +603,32 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             }
             ++i;
             const TCodeType* t = v.Type;
+            // `L.Strings[0]`: an array property's index gives the property's own type.
+            const bool arrayProperty = v.Symbol && v.Symbol->Kind == TSymbolKind::Property && !v.Symbol->Indexes.empty();
             v.Symbol = nullptr;
             v.TypeName = false;
             if (!t) return {};
-            if (t->Kind == TTypeKind::Array) {
-                v.Type = Resolve(t->Target, t->Symbol ? t->Symbol->Unit : FUnit.Unit.get());
-            } else if (t->Kind == TTypeKind::Pointer) {
-                v.Type = Resolve(t->Target, t->Symbol ? t->Symbol->Unit : FUnit.Unit.get());
+            if (arrayProperty) continue;
+            TBound element;
+            if (t->Kind == TTypeKind::Array || t->Kind == TTypeKind::Pointer) {
+                element = ResolveBound(t->Target, UnitIn(*t), v.Args);
             } else if (t->IsStructured()) {
+                // The default array property, of the type or of an ancestor.
                 const TCodeSymbol* indexed = nullptr;
                 for (const TCodeType* level = t; level && !indexed; level = AncestorOf(*level))
                     for (const auto& m : level->Members)
                         if (m.Kind == TSymbolKind::Property && m.DefaultProperty) indexed = &m;
-                v.Type = indexed ? TypeOf(*indexed) : nullptr;
-            } else {
-                v.Type = nullptr;
+                if (indexed) element = TypeOfBound(*indexed, ArgsFor(t, v.Args, indexed->Owner));
             }
+            v.Type = element.Type;
+            v.Args = element.Args;
             if (!v.Type) return {};
         } else if (k == '^') {
             ++i;
             if (!v.Type || v.Type->Kind != TTypeKind::Pointer) return {};
-            v.Type = Resolve(v.Type->Target, v.Type->Symbol ? v.Type->Symbol->Unit : FUnit.Unit.get());
+            const TBound target = ResolveBound(v.Type->Target, UnitIn(*v.Type), v.Args);
+            v.Type = target.Type;
+            v.Args = target.Args;
             v.Symbol = nullptr;
         } else if (k == '(') {
             int depth = 0;
@@ -492,7 +642,9 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             if (v.TypeName) {
                 v.TypeName = false;
             } else if (v.Type && v.Type->Kind == TTypeKind::Procedural && v.Type->Signature) {
-                v.Type = Resolve(v.Type->Signature->Result, v.Symbol ? v.Symbol->Unit : FUnit.Unit.get());
+                const TBound result = ResolveBound(v.Type->Signature->Result, UnitIn(*v.Type), v.Args);
+                v.Type = result.Type;
+                v.Args = result.Args;
             }
             v.Symbol = nullptr;
         } else {

@@ -58,27 +58,56 @@ public:
     const TCodeType* AncestorOf(const TCodeType& type);
     /// The members visible from `viewer` (the class whose method asks; null outside a method) in `viewerUnit`, the
     /// type's own first, then its ancestors'.
+    /// A helper in scope for the type (for a class, also one for an ancestor) comes first; the innermost declared
+    /// helper wins, as only one is active for a type.
     std::vector<const TCodeSymbol*> Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly = false);
+    /// The helper that is active for a type where this unit is, null for none.
+    const TCodeType* ActiveHelper(const TCodeType& type);
     /// A unit by name: this one, or one found through the lookup.
     const TCodeUnit* FindUnit(std::string_view name);
 
 private:
     struct TScopeEntry;
+    struct TGenericArg;
+    /// What the parameters of a specialised generic stand for ("T" for "TPoint" in `TList<TPoint>`); null for none.
+    using TGenericArgs = std::shared_ptr<const std::vector<TGenericArg>>;
+    /// A type together with the arguments it was specialised with.
+    struct TBound {
+        const TCodeType* Type = nullptr;
+        TGenericArgs Args;
+    };
+    struct TGenericArg {
+        std::string Name;
+        TBound Bound;
+    };
     struct TValue {
         const TCodeType* Type = nullptr;
+        TGenericArgs Args;
         const TCodeSymbol* Symbol = nullptr;
         const TCodeUnit* Namespace = nullptr;
         bool TypeName = false;
     };
+
+    /// A type written at a use, with the generic arguments in force there: a parameter name gives its argument, a
+    /// specialisation binds the generic's parameters, aliases are followed.
+    TBound ResolveBound(const ormic::insight::TTypeRef& ref, const TCodeUnit* context, const TGenericArgs& args);
+    /// The type of a value of the symbol, with the arguments of the specialisation whose member it is.
+    TBound TypeOfBound(const TCodeSymbol& symbol, const TGenericArgs& args);
+    /// The arguments in force for the members of `owner`, an ancestor of (or equal to) `start`, given `start`'s.
+    TGenericArgs ArgsFor(const TCodeType* start, TGenericArgs args, const TCodeType* owner);
+    /// The unit whose names a type's references are resolved in: the one that declares it, else this one.
+    const TCodeUnit* UnitIn(const TCodeType& type) const;
 
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
     std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name);
     std::vector<const TCodeSymbol*> LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own);
-    std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name);
+    std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
+    std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
+                                              bool withHelpers);
     TValue Evaluate(const std::vector<TScopeEntry>& chain, size_t first, size_t end);
-    TValue ValueOf(const TCodeSymbol* symbol);
+    TValue ValueOf(const TCodeSymbol* symbol, const TGenericArgs& args = {});
     const TCodeType* ClassOf(const std::string& path, const TCodeUnit* context);
     bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
     bool DescendsFrom(const TCodeType* type, const TCodeType* ancestor);
@@ -88,6 +117,9 @@ private:
     TUnitLookup FLookup;
     std::map<std::string, std::shared_ptr<const TCodeUnit>> FUnits;
     int FDepth = 0;
+    /// The helpers in scope, innermost first, each with the type it helps; collected on first use.
+    std::vector<std::pair<const TCodeType*, const TCodeType*>> FHelpers;
+    bool FHelpersCollected = false;
 };
 
 }  // namespace pellam::semantics

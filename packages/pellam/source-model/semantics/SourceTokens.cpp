@@ -29,6 +29,17 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     for (TToken t = scanner.TokenToSymbol(); t != tk::EndOfFile; t = scanner.NextSymbol())
         FTokens.push_back({t, scanner.GetTokenPos(), scanner.GetSourcePos()});
     scanner.StopScanner();
+    // After a dot the scanner takes a reserved word for a member's name. Where the word starts a later line, the
+    // dot is the end of an unfinished line ("L." above "end;"), and the word is the reserved one again, so that the
+    // blocks around it still close where they do.
+    for (size_t i = 1; i < FTokens.size(); ++i) {
+        auto& t = FTokens[i];
+        const auto& dot = FTokens[i - 1];
+        if (dot.Kind != '.' || t.Kind != tk::Ident) continue;
+        if (FText.find('\n', size_t(dot.End)) >= size_t(t.Pos)) continue;
+        const std::string_view word = TextOf(t);
+        if (IsPascalReservedWord(word)) t.Kind = FindPascalSymbol(word);
+    }
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
 
