@@ -75,6 +75,15 @@ inline constexpr uint16_t Declaration = 0, Name = 0x10, TypeText = 0x108;
 /// What code insight knows of symbols: the declarations of the project's units, read from their buffers (unsaved
 /// edits count) or files, and of compiled units through a provider. Hold the compiler lock for as long as any symbol
 /// is in use; a question never throws for broken code, it finds less.
+///
+/// A code-insight manager reaches it through the compiler (`IPascalCompiler::CompilerKibitz`, `Browser`):
+/// - completion: `Kibitz` at the caret, then `GetValidSymbols` with its result; `Kind` says what the place expects,
+///   `PartialIden` what was typed of the name, `Symbol` what stands before a dot;
+/// - parameter hints: `Kibitz` inside the brackets, then `KibitzGetOverloads`, `GetSymbols` of each for its
+///   parameters and `FormalInx` for the one that holds the caret;
+/// - hints and go to declaration: `FindSymbolAt` (or `FindSymSource` after a `Kibitz`), then `FindDeclaration`,
+///   `GetSymbolText` and `GetSymbolDocumentation`.
+/// Symbols stay valid until the next `Kibitz`, `FindSymbolAt` or `GetUnitSymbol` of the same browser.
 class TSymbolBrowser {
 public:
     /// Gives the text of a source: that of its buffer when it is open, else of its file; nothing when neither is.
