@@ -423,7 +423,16 @@ TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
         EXPECT_EQ(answer.Proc->Name, c.Proc);
         EXPECT_EQ(answer.Overloads.size(), c.Overloads);
         EXPECT_EQ(answer.ParamIndex, c.Param);
+        EXPECT_EQ(answer.ParamStarts.size(), size_t(c.Param) + 2);  // the bracket and each argument so far
     }
+    // Arguments after the caret count too; brackets inside an argument do not split it.
+    const std::string text = std::string(Head) + "procedure Run;\nbegin\n  Format('%d', [1, 2], 3);\nend;\nend.\n";
+    FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
+    const size_t call = text.find("Format(");
+    const auto answer = FResolver->At(int(call) + 7);
+    EXPECT_EQ(answer.ParamStarts, (std::vector<int>{int(call) + 6, int(call) + 7, int(text.find("[1")),
+                                                    int(text.find("3);"))}));
+    EXPECT_EQ(FResolver->At(int(text.find("3);"))).ParamIndex, 2);
 }
 
 TEST_F(ResolverTest, KindOfThePosition) {

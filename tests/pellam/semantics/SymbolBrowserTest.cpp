@@ -112,6 +112,8 @@ TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {
     const auto result = KibitzAt(std::string(Main) + "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n");
     EXPECT_EQ(result.Kind, TKibitzKind::Argument);
     EXPECT_EQ(result.FormalInx, 1);
+    // The bracket, the first argument, and the second one just after its comma.
+    EXPECT_EQ(result.ParamPos, (std::vector<TLineCol>{{7, 9}, {7, 10}, {7, 15}}));
     ASSERT_TRUE(result.Proc);
     const auto overloads = Browser.KibitzGetOverloads(result);
     ASSERT_EQ(overloads.size(), 2u);

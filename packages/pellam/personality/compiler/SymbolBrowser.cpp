@@ -170,6 +170,8 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     result.Symbol = answer.Kind == semantics::TPositionKind::Argument ? answer.Proc : answer.Symbol;
     result.Proc = answer.Proc;
     result.FormalInx = answer.ParamIndex;
+    const auto& tokens = *FResolver->Unit().Tokens;
+    for (const int at : answer.ParamStarts) result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});
     FValid = std::move(answer.Symbols);
     FOverloads = std::move(answer.Overloads);
     return result;

@@ -47,12 +47,21 @@ struct TKibitzRequest {
     bool DoMake = false;
 };
 
+/// A 1-based line and byte column.
+struct TLineCol {
+    int LineNo = 0, ColNo = 0;
+    bool operator==(const TLineCol&) const = default;
+};
+
 struct TKibitzResult {
     TKibitzKind Kind = TKibitzKind::None;
     /// After a dot, what stands before it; for a call, the routine called.
     PSymbol Symbol = nullptr, Proc = nullptr;
     /// The 0-based parameter of the call that holds the caret.
     int FormalInx = 0;
+    /// For a call: where its opening bracket stands, then where each argument starts (right after its comma for one
+    /// not typed yet), in the stop source.
+    std::vector<TLineCol> ParamPos;
     std::string PartialIden;
 };
 

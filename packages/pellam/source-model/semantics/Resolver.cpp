@@ -733,6 +733,7 @@ TPositionAnswer TResolver::At(int position) {
                 answer.Proc = overloads.front();
                 answer.Overloads = std::move(overloads);
                 answer.ParamIndex = commas;
+                answer.ParamStarts = ArgumentStarts(i - 1);
                 break;
             } else if (k == ',' && depth == 0) ++commas;
             else if (depth == 0 && (k == ';' || k == tk::Begin || k == tk::End || IsWord(src, t, "then") ||
@@ -815,6 +816,37 @@ TPositionAnswer TResolver::At(int position) {
         if (const TCodeUnit* system = FindUnit("System"))
             for (const auto& s : system->Interface.Symbols) add(s);
     return answer;
+}
+
+std::vector<int> TResolver::ArgumentStarts(size_t open) const {
+    const auto& src = *FUnit.Tokens;
+    const auto& tokens = src.Tokens();
+    std::vector<int> starts{tokens[open].Pos};
+    auto ends = [&](size_t j) {
+        if (j >= tokens.size()) return true;
+        const auto& t = tokens[j];
+        return t.Kind == ')' || t.Kind == ';' || t.Kind == tk::Begin || t.Kind == tk::End || IsWord(src, t, "then") ||
+               IsWord(src, t, "do");
+    };
+    for (size_t j = open + 1;; ++j) {
+        // `j` is where an argument starts; one not typed yet starts right after its bracket or comma.
+        if (ends(j) || tokens[j].Kind == ',') {
+            const bool emptyCall = j == open + 1 && j < tokens.size() && tokens[j].Kind == ')';
+            if (!emptyCall) starts.push_back(tokens[j - 1].End);
+            if (j >= tokens.size() || tokens[j].Kind != ',') break;
+            continue;
+        }
+        starts.push_back(tokens[j].Pos);
+        int depth = 0;
+        for (; j < tokens.size(); ++j) {
+            const auto k = tokens[j].Kind;
+            if (k == '(' || k == '[') ++depth;
+            else if (depth > 0 && (k == ')' || k == ']')) --depth;
+            else if (depth == 0 && (k == ',' || ends(j))) break;
+        }
+        if (j >= tokens.size() || tokens[j].Kind != ',') break;
+    }
+    return starts;
 }
 
 std::vector<const TCodeSymbol*> TResolver::Find(std::string_view name, int position) {

@@ -31,6 +31,9 @@ struct TPositionAnswer {
     const TCodeSymbol* Proc = nullptr;
     std::vector<const TCodeSymbol*> Overloads;
     int ParamIndex = 0;
+    /// Inside a call's brackets: the offset of the opening bracket, then where each argument starts (just after its
+    /// comma for one not yet typed). Empty for no call.
+    std::vector<int> ParamStarts;
     /// The names valid there, innermost scope first (members: the type's own before its ancestors').
     std::vector<const TCodeSymbol*> Symbols;
 };
@@ -112,6 +115,7 @@ private:
     bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
     bool DescendsFrom(const TCodeType* type, const TCodeType* ancestor);
     size_t ExpressionStart(size_t end) const;
+    std::vector<int> ArgumentStarts(size_t open) const;
 
     TParsedUnit FUnit;
     TUnitLookup FLookup;
