@@ -1,11 +1,50 @@
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 #include "base/Format.h"
 #include "bench/pellam/SampleUnit.h"
+#include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
+#include "pellam/source-model/semantics/DeclarationParser.h"
 
 namespace pellam {
 namespace {
+
+/// SysUtils and Classes as compiled units of 3,000 lines each, each read once, as the provider of compiled units
+/// keeps them for the session.
+class TCompiledUnits : public ormic::insight::ICompiledUnitSource {
+public:
+    TCompiledUnits() {
+        std::string sysUtils = UnitOf(3000);
+        sysUtils.replace(0, sysUtils.find(';'), "unit SysUtils");
+        sysUtils.replace(sysUtils.find("uses Classes;\n"), 13, "");
+        Rename(sysUtils, "TItem", "TSysItem");
+        std::string classes = UnitOf(3000);
+        classes.replace(0, classes.find(';'), "unit Classes");
+        classes.replace(classes.find("uses Classes;"), 13, "uses SysUtils;");
+        classes.replace(classes.find("type\n") + 5, 0, "  TPersistent = class\n  end;\n");
+        Rename(classes, "TItem", "TClassItem");
+        for (const auto& text : {sysUtils, classes}) {
+            auto unit = semantics::ParseDeclarations(text, "/usr/lib/fpc/units/" + text.substr(5, text.find(';') - 5));
+            FUnits[ormic::insight::IdentKey(unit.Unit->Name)] = unit.Unit;
+        }
+    }
+
+    std::shared_ptr<const ormic::insight::TCodeUnit> Find(std::string_view unitName,
+                                                          const std::vector<std::string>&) override {
+        auto it = FUnits.find(ormic::insight::IdentKey(unitName));
+        return it == FUnits.end() ? nullptr : it->second;
+    }
+
+    static void Rename(std::string& text, std::string_view from, std::string_view to) {
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+    }
+
+private:
+    std::map<std::string, std::shared_ptr<const ormic::insight::TCodeUnit>> FUnits;
+};
 
 /// A project in memory: a main unit of so many lines that uses `units` project units of 1,000 lines each, the last
 /// searched of which declares the type completed on.
@@ -38,6 +77,8 @@ struct TProject {
     }
 
     void Attach(TSymbolBrowser& browser) {
+        static const auto compiled = std::make_shared<TCompiledUnits>();
+        browser.SetCompiledUnits(compiled);
         browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
             auto it = Files.find(file);
             return it == Files.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -52,13 +93,24 @@ void Complete(benchmark::State& state, TSymbolBrowser& browser, const TKibitzReq
     benchmark::DoNotOptimize(symbols.data());
 }
 
-/// The list after "." with every unit already read: the cost of each key that opens it.
+/// The list after "." with every unit already read: the cost of each key that opens it. Each repetition is one
+/// request, so that the statistics over them are those of single requests.
 void CompleteWarm(benchmark::State& state) {
-    TProject project(state.range(0), 3);
-    TSymbolBrowser browser;
-    project.Attach(browser);
+    static TProject project(5000, 3);
+    static TSymbolBrowser browser;
+    static const bool attached = [] {
+        project.Attach(browser);
+        return true;
+    }();
+    benchmark::DoNotOptimize(attached);
     Complete(state, browser, project.Request);
     for (auto _ : state) Complete(state, browser, project.Request);
+}
+
+double Percentile95(const std::vector<double>& values) {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
 /// The main unit edited before each request: it is read again, the used units are not.
@@ -103,7 +155,12 @@ void HintAndDeclaration(benchmark::State& state) {
     }
 }
 
-BENCHMARK(CompleteWarm)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteWarm)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ComputeStatistics("p95", Percentile95)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteCold)->Arg(3)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
