@@ -113,6 +113,24 @@ double Percentile95(const std::vector<double>& values) {
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.95))];
 }
 
+/// The list at the start of a statement, warm: every name in scope, those of SysUtils and Classes among them.
+void CompleteStatementWarm(benchmark::State& state) {
+    TProject project(5000, 3);
+    auto& main = project.Files[project.Request.FileName];
+    main.replace(main.find("  L.\n"), 5, "  \n");
+    TKibitzRequest request = project.Request;
+    request.StopCol = 3;
+    TSymbolBrowser browser;
+    project.Attach(browser);
+    size_t listed = 0;
+    for (auto _ : state) {
+        const auto result = browser.Kibitz(request);
+        listed = browser.GetValidSymbols(result).size();
+        if (result.Kind != TKibitzKind::Stmt || listed == 0) state.SkipWithError("nothing listed in a statement");
+    }
+    state.counters["listed"] = double(listed);
+}
+
 /// The main unit edited before each request: it is read again, the used units are not.
 void CompleteAfterAnEdit(benchmark::State& state) {
     TProject project(state.range(0), 3);
@@ -161,6 +179,7 @@ BENCHMARK(CompleteWarm)
     ->ComputeStatistics("p95", Percentile95)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteStatementWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteCold)->Arg(3)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
