@@ -89,7 +89,8 @@ struct TProject {
 void Complete(benchmark::State& state, TSymbolBrowser& browser, const TKibitzRequest& request) {
     const auto result = browser.Kibitz(request);
     const auto symbols = browser.GetValidSymbols(result);
-    if (result.Kind != TKibitzKind::Field || symbols.empty()) state.SkipWithError("nothing listed after the dot");
+    if (result.Kind != TKibitzKind::Field || symbols.empty())
+        state.SkipWithError("nothing listed after the dot");
     benchmark::DoNotOptimize(symbols.data());
 }
 
@@ -104,7 +105,8 @@ void CompleteWarm(benchmark::State& state) {
     }();
     benchmark::DoNotOptimize(attached);
     Complete(state, browser, project.Request);
-    for (auto _ : state) Complete(state, browser, project.Request);
+    for (auto _ : state)
+        Complete(state, browser, project.Request);
 }
 
 double Percentile95(const std::vector<double>& values) {
@@ -126,7 +128,8 @@ void CompleteStatementWarm(benchmark::State& state) {
     for (auto _ : state) {
         const auto result = browser.Kibitz(request);
         listed = browser.GetValidSymbols(result).size();
-        if (result.Kind != TKibitzKind::Stmt || listed == 0) state.SkipWithError("nothing listed in a statement");
+        if (result.Kind != TKibitzKind::Stmt || listed == 0)
+            state.SkipWithError("nothing listed in a statement");
     }
     state.counters["listed"] = double(listed);
 }
@@ -168,8 +171,10 @@ void HintAndDeclaration(benchmark::State& state) {
     project.Attach(browser);
     for (auto _ : state) {
         const auto result = browser.Kibitz(call);
-        if (browser.KibitzGetOverloads(result).empty()) state.SkipWithError("no overloads");
-        if (!browser.FindSymbolAt(name)) state.SkipWithError("no declaration");
+        if (browser.KibitzGetOverloads(result).empty())
+            state.SkipWithError("no overloads");
+        if (!browser.FindSymbolAt(name))
+            state.SkipWithError("no declaration");
     }
 }
 

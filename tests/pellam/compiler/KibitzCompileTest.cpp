@@ -36,7 +36,8 @@ protected:
 
     std::vector<std::string> Names(const TKibitzResult& result) {
         std::vector<std::string> names;
-        for (PSymbol s : Compiler.Browser().GetValidSymbols(result)) names.push_back(s->Name);
+        for (PSymbol s : Compiler.Browser().GetValidSymbols(result))
+            names.push_back(s->Name);
         return names;
     }
 

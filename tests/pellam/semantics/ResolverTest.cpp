@@ -5,9 +5,9 @@
 namespace pellam::semantics {
 namespace {
 
+using testing::Contains;
 using testing::IsSupersetOf;
 using testing::Not;
-using testing::Contains;
 
 constexpr std::string_view SystemUnit = R"(unit System;
 interface
@@ -69,13 +69,15 @@ end.
 /// Units by name, each parsed from its text; the one asked about has "‹›" at the position.
 class ResolverTest : public testing::Test {
 protected:
-    std::map<std::string, std::string> Units{
-        {"system", std::string(SystemUnit)}, {"classes", std::string(ClassesUnit)}, {"sysutils", std::string(SysUtilsUnit)}};
+    std::map<std::string, std::string> Units{{"system", std::string(SystemUnit)},
+                                             {"classes", std::string(ClassesUnit)},
+                                             {"sysutils", std::string(SysUtilsUnit)}};
 
     TUnitLookup Lookup() {
         return [this](std::string_view name) -> std::shared_ptr<const TCodeUnit> {
             auto it = Units.find(ormic::insight::IdentKey(name));
-            if (it == Units.end()) return nullptr;
+            if (it == Units.end())
+                return nullptr;
             return ParseDeclarations(it->second, it->first + ".pas").Unit;
         };
     }
@@ -90,7 +92,8 @@ protected:
 
     static std::vector<std::string> Names(const std::vector<const TCodeSymbol*>& symbols) {
         std::vector<std::string> names;
-        for (auto* s : symbols) names.push_back(s->Name);
+        for (auto* s : symbols)
+            names.push_back(s->Name);
         return names;
     }
 
@@ -160,10 +163,7 @@ TEST_F(ResolverTest, MembersAfterADot) {
          "procedure Run(L: TList);\nvar S: TShape;\nbegin\n  S[0].‹›\nend;\nend.\n",
          {},
          {"X"}},
-        {"inside with",
-         "procedure Run(P: TPoint);\nbegin\n  with P do\n    X.‹›\nend;\nend.\n",
-         {},
-         {"Draw"}},
+        {"inside with", "procedure Run(P: TPoint);\nbegin\n  with P do\n    X.‹›\nend;\nend.\n", {}, {"Draw"}},
         {"partial name after the dot",
          "procedure Run;\nvar L: TStringList;\nbegin\n  L.So‹›\nend;\nend.\n",
          {"Sort", "Sorted", "Add"},
@@ -175,7 +175,8 @@ TEST_F(ResolverTest, MembersAfterADot) {
         EXPECT_EQ(answer.Kind, TPositionKind::Member);
         const auto names = Names(answer.Symbols);
         EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
     }
 }
 
@@ -213,30 +214,51 @@ implementation
 
 TEST_F(ResolverTest, MembersOfEachKindOfType) {
     const TMemberCase cases[] = {
-        {"Result inside a function", "function Make: TShape;\nbegin\n  Result.‹›\nend;\nend.\n",
-         {"Area", "Name", "Create"}, {"X"}},
-        {"a property read by a function", "procedure Run(S: TShape);\nbegin\n  S.Corner.‹›\nend;\nend.\n",
-         {"X", "Y", "Length"}, {"Area"}},
-        {"a record helper adds to the record", "procedure Run(P: TPoint);\nbegin\n  P.‹›\nend;\nend.\n",
-         {"X", "Y", "Length"}, {}},
-        {"a class helper reaches descendants", "procedure Run(L: TStringList);\nbegin\n  L.‹›\nend;\nend.\n",
-         {"AddPair", "Add", "Sorted"}, {}},
-        {"an enumeration's values", "procedure Run;\nbegin\n  TColor.‹›\nend;\nend.\n",
-         {"clRed", "clGreen", "clBlue"}, {"X"}},
+        {"Result inside a function",
+         "function Make: TShape;\nbegin\n  Result.‹›\nend;\nend.\n",
+         {"Area", "Name", "Create"},
+         {"X"}},
+        {"a property read by a function",
+         "procedure Run(S: TShape);\nbegin\n  S.Corner.‹›\nend;\nend.\n",
+         {"X", "Y", "Length"},
+         {"Area"}},
+        {"a record helper adds to the record",
+         "procedure Run(P: TPoint);\nbegin\n  P.‹›\nend;\nend.\n",
+         {"X", "Y", "Length"},
+         {}},
+        {"a class helper reaches descendants",
+         "procedure Run(L: TStringList);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"AddPair", "Add", "Sorted"},
+         {}},
+        {"an enumeration's values",
+         "procedure Run;\nbegin\n  TColor.‹›\nend;\nend.\n",
+         {"clRed", "clGreen", "clBlue"},
+         {"X"}},
         {"a set has no members", "procedure Run(C: TColors);\nbegin\n  C.‹›\nend;\nend.\n", {}, {"clRed"}},
-        {"a cast to a pointer, dereferenced", "procedure Run(Q: Pointer);\nbegin\n  PPoint(Q)^.‹›\nend;\nend.\n",
-         {"X", "Y"}, {}},
-        {"a pointer to a record without the caret", "procedure Run(Q: PPoint);\nbegin\n  Q.‹›\nend;\nend.\n",
-         {"X", "Y"}, {}},
+        {"a cast to a pointer, dereferenced",
+         "procedure Run(Q: Pointer);\nbegin\n  PPoint(Q)^.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
+        {"a pointer to a record without the caret",
+         "procedure Run(Q: PPoint);\nbegin\n  Q.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
         {"a class reference has no instance fields",
-         "procedure Run(C: TShapeClass);\nbegin\n  C.‹›\nend;\nend.\n", {"Create", "Count", "Area"}, {"FName"}},
+         "procedure Run(C: TShapeClass);\nbegin\n  C.‹›\nend;\nend.\n",
+         {"Create", "Count", "Area"},
+         {"FName"}},
         {"a class reference's constructor gives an instance",
-         "procedure Run(C: TShapeClass);\nbegin\n  C.Create('a').‹›\nend;\nend.\n", {"Name", "Area"}, {}},
+         "procedure Run(C: TShapeClass);\nbegin\n  C.Create('a').‹›\nend;\nend.\n",
+         {"Name", "Area"},
+         {}},
         {"a nested routine sees the outer one's locals",
          "procedure Run;\nvar S: TShape;\n  procedure Inner;\n  begin\n    S.‹›\n  end;\nbegin\nend;\nend.\n",
-         {"Area"}, {}},
-        {"an overloaded function's result", "procedure Run(S: TShape);\nbegin\n  S.Area(2).‹›\nend;\nend.\n",
-         {}, {"Area"}},
+         {"Area"},
+         {}},
+        {"an overloaded function's result",
+         "procedure Run(S: TShape);\nbegin\n  S.Area(2).‹›\nend;\nend.\n",
+         {},
+         {"Area"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -244,7 +266,8 @@ TEST_F(ResolverTest, MembersOfEachKindOfType) {
         EXPECT_EQ(answer.Kind, TPositionKind::Member);
         const auto names = Names(answer.Symbols);
         EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
     }
 }
 
@@ -310,23 +333,34 @@ type
 implementation
 )";
     const TMemberCase cases[] = {
-        {"a function's result", "procedure Run(L: TList<TPoint>);\nbegin\n  L.First.‹›\nend;\nend.\n",
-         {"X", "Y"}, {"Add"}},
+        {"a function's result",
+         "procedure Run(L: TList<TPoint>);\nbegin\n  L.First.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {"Add"}},
         {"the default property", "procedure Run(L: TList<TPoint>);\nbegin\n  L[0].‹›\nend;\nend.\n", {"X", "Y"}, {}},
         {"an array property", "procedure Run(L: TList<TPoint>);\nbegin\n  L.Items[1].‹›\nend;\nend.\n", {"X", "Y"}, {}},
         {"an ancestor specialised by the descendant",
-         "procedure Run(L: TObjectList<TShape>);\nbegin\n  L.First.‹›\nend;\nend.\n", {"Draw"}, {"X"}},
-        {"two parameters", "procedure Run(P: TPair<string, TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n",
-         {"Draw"}, {}},
-        {"an alias of a specialisation", "procedure Run(L: TPointList);\nbegin\n  L.First.‹›\nend;\nend.\n",
-         {"X", "Y"}, {}},
+         "procedure Run(L: TObjectList<TShape>);\nbegin\n  L.First.‹›\nend;\nend.\n",
+         {"Draw"},
+         {"X"}},
+        {"two parameters", "procedure Run(P: TPair<string, TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n", {"Draw"}, {}},
+        {"an alias of a specialisation",
+         "procedure Run(L: TPointList);\nbegin\n  L.First.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
         {"specialize", "procedure Run(L: TFpPoints);\nbegin\n  L.Last.‹›\nend;\nend.\n", {"X", "Y"}, {}},
-        {"nested arguments", "procedure Run(L: TList<TList<TPoint>>);\nbegin\n  L.First[0].‹›\nend;\nend.\n",
-         {"X", "Y"}, {}},
-        {"the generic's own members", "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n",
-         {"Add", "First", "Items"}, {"FItems", "X"}},
-        {"too few arguments answer nothing wrong", "procedure Run(P: TPair<TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n",
-         {}, {"Draw"}},
+        {"nested arguments",
+         "procedure Run(L: TList<TList<TPoint>>);\nbegin\n  L.First[0].‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
+        {"the generic's own members",
+         "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n",
+         {"Add", "First", "Items"},
+         {"FItems", "X"}},
+        {"too few arguments answer nothing wrong",
+         "procedure Run(P: TPair<TShape>);\nbegin\n  P.Value.‹›\nend;\nend.\n",
+         {},
+         {"Draw"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -334,12 +368,14 @@ implementation
         EXPECT_EQ(answer.Kind, TPositionKind::Member);
         const auto names = Names(answer.Symbols);
         EXPECT_THAT(names, IsSupersetOf(c.Listed));
-        for (const auto& name : c.NotListed) EXPECT_THAT(names, Not(Contains(name)));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
     }
 }
 
 TEST_F(ResolverTest, PartialNameAndSymbolBeforeTheDot) {
-    const auto answer = Ask(std::string(Head) + "procedure Run;\nvar List: TStringList;\nbegin\n  List.So‹›rt;\nend;\nend.\n");
+    const auto answer =
+        Ask(std::string(Head) + "procedure Run;\nvar List: TStringList;\nbegin\n  List.So‹›rt;\nend;\nend.\n");
     EXPECT_EQ(answer.Partial, "So");
     ASSERT_TRUE(answer.Symbol);
     EXPECT_EQ(answer.Symbol->Name, "List");
@@ -410,8 +446,8 @@ TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
         {"after a comma", "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n", "Format", 2, 1},
         {"commas inside brackets do not count", "procedure Run;\nbegin\n  Format('%d', [1, 2], ‹›\nend;\nend.\n",
          "Format", 2, 2},
-        {"a nested call is the current one",
-         "procedure Run;\nbegin\n  Format(IntToStr(‹›\nend;\nend.\n", "IntToStr", 1, 0},
+        {"a nested call is the current one", "procedure Run;\nbegin\n  Format(IntToStr(‹›\nend;\nend.\n", "IntToStr", 1,
+         0},
         {"a method", "procedure Run(S: TShape);\nbegin\n  S.Draw(1, ‹›\nend;\nend.\n", "Draw", 1, 1},
         {"through a unit", "procedure Run;\nbegin\n  SysUtils.IntToStr(‹›\nend;\nend.\n", "IntToStr", 1, 0},
     };
@@ -430,8 +466,8 @@ TEST_F(ResolverTest, CallsAndTheCurrentParameter) {
     FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
     const size_t call = text.find("Format(");
     const auto answer = FResolver->At(int(call) + 7);
-    EXPECT_EQ(answer.ParamStarts, (std::vector<int>{int(call) + 6, int(call) + 7, int(text.find("[1")),
-                                                    int(text.find("3);"))}));
+    EXPECT_EQ(answer.ParamStarts,
+              (std::vector<int>{int(call) + 6, int(call) + 7, int(text.find("[1")), int(text.find("3);"))}));
     EXPECT_EQ(FResolver->At(int(text.find("3);"))).ParamIndex, 2);
 }
 
@@ -476,7 +512,9 @@ type
 implementation
 end.
 )";
-    const std::string head = "unit Main;\ninterface\nuses Shapes;\ntype\n  TDerived = class(TBase)\n    procedure Go;\n  end;\nimplementation\n";
+    const std::string head =
+        "unit Main;\ninterface\nuses Shapes;\ntype\n  TDerived = class(TBase)\n    procedure Go;\n  "
+        "end;\nimplementation\n";
     const auto outside = Ask(head + "procedure Run(B: TBase);\nbegin\n  B.‹›\nend;\nend.\n");
     EXPECT_THAT(Names(outside.Symbols), testing::ElementsAre("Visible", "Create", "Destroy", "ClassName"));
     const auto inside = Ask(head + "procedure TDerived.Go;\nbegin\n  Self.‹›\nend;\nend.\n");
@@ -514,13 +552,16 @@ end;
 end.
 )");
     EXPECT_THAT(Names(missing.Symbols), IsSupersetOf({"Field", "ClassName"}));
-    const auto unknown = Ask("unit Main;\ninterface\nuses Missing;\nimplementation\nprocedure Run(M: TMissing);\nbegin\n  M.‹›\nend;\nend.\n");
+    const auto unknown =
+        Ask("unit Main;\ninterface\nuses Missing;\nimplementation\nprocedure Run(M: TMissing);\nbegin\n  "
+            "M.‹›\nend;\nend.\n");
     EXPECT_EQ(unknown.Kind, TPositionKind::Member);
     EXPECT_TRUE(unknown.Symbols.empty());
 
     // Garbage, unclosed blocks and an empty text answer without throwing.
-    for (std::string_view text : {"‹›", "unit‹›", "unit U; interface type T = class(T) end; implementation procedure X; begin T.‹›",
-                                  "begin (((( [[ ‹›", "unit U; interface type A = B; B = A; var V: A; implementation begin V.‹›"}) {
+    for (std::string_view text :
+         {"‹›", "unit‹›", "unit U; interface type T = class(T) end; implementation procedure X; begin T.‹›",
+          "begin (((( [[ ‹›", "unit U; interface type A = B; B = A; var V: A; implementation begin V.‹›"}) {
         SCOPED_TRACE(text);
         EXPECT_NO_THROW(Ask(text));
     }

@@ -21,7 +21,8 @@ public:
     std::shared_ptr<const TCodeUnit> Find(std::string_view unitName, const std::vector<std::string>&) override {
         Asked.emplace_back(unitName);
         auto it = Sources.find(ormic::insight::IdentKey(unitName));
-        if (it == Sources.end()) return nullptr;
+        if (it == Sources.end())
+            return nullptr;
         return semantics::ParseDeclarations(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
     }
 };
@@ -30,7 +31,8 @@ class SymbolBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
         Compiled->Sources["system"] =
-            "unit System;\ninterface\ntype\n  TObject = class\n  public\n    constructor Create;\n  end;\nimplementation\nend.\n";
+            "unit System;\ninterface\ntype\n  TObject = class\n  public\n    constructor Create;\n  "
+            "end;\nimplementation\nend.\n";
         Compiled->Sources["sysutils"] = R"(unit SysUtils;
 interface
 function Format(const Fmt: string; const Args: array of const): string; overload;
@@ -60,7 +62,8 @@ end.
         Browser.SetCompiledUnits(Compiled);
         Browser.SetSourceReader([this](const std::string& file) -> std::optional<std::string> {
             auto it = Files.find(file);
-            if (it == Files.end()) return std::nullopt;
+            if (it == Files.end())
+                return std::nullopt;
             return it->second;
         });
     }
@@ -78,15 +81,15 @@ end.
 
     std::vector<std::string> Names(const TSymList& list) {
         std::vector<std::string> names;
-        for (PSymbol s : list) names.push_back(s->Name);
+        for (PSymbol s : list)
+            names.push_back(s->Name);
         return names;
     }
 
     std::shared_ptr<TFakeCompiledUnits> Compiled = std::make_shared<TFakeCompiledUnits>();
     std::map<std::string, std::string> Files;
     TSymbolBrowser Browser;
-    TKibitzRequest Request{.Options = "-Fu/p/lib", .FileName = "/p/main.pas",
-                           .Units = {{"Shapes", "/p/shapes.pas"}}};
+    TKibitzRequest Request{.Options = "-Fu/p/lib", .FileName = "/p/main.pas", .Units = {{"Shapes", "/p/shapes.pas"}}};
 };
 
 constexpr std::string_view Main = "unit Main;\ninterface\nuses SysUtils, Shapes;\nimplementation\n";

@@ -24,9 +24,12 @@ TProjectUnits UnitsOf(const TFileEntries& entries) {
     TProjectUnits found;
     for (const auto& entry : entries) {
         const auto* uses = dynamic_cast<const TUsesEntry*>(entry.Get());
-        if (!uses) continue;
-        if (uses->UsesFormType == TUsesFormType::PackageImport) found.Packages += uses->ModuleName() + ";";
-        else if (!uses->FileName().empty()) found.Units.push_back({uses->ModuleName(), uses->FileName()});
+        if (!uses)
+            continue;
+        if (uses->UsesFormType == TUsesFormType::PackageImport)
+            found.Packages += uses->ModuleName() + ";";
+        else if (!uses->FileName().empty())
+            found.Units.push_back({uses->ModuleName(), uses->FileName()});
     }
     return found;
 }
@@ -45,7 +48,8 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
     std::string cmdLine;
     TProjectUnits units;
     if (const auto own = Supports<IProject>(project)) {
-        if (!own->SourceIsValid()) return result;
+        if (!own->SourceIsValid())
+            return result;
         cmdLine = GetCompilerCommandLine(project);
         try {
             units = UnitsOf(project->GetProjectFileEntries());
@@ -54,7 +58,8 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
             units = {};
         }
     }
-    if (IsSystemUnit(fileName)) cmdLine += " -y";
+    if (IsSystemUnit(fileName))
+        cmdLine += " -y";
 
     const TWaitCursor wait;
     if (project) {
@@ -64,7 +69,8 @@ TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, co
     bool cancel = false;
     EvBeforeCompile.Send(project, TCompileType::Kibitz, cancel);
     const auto told = Supports<IOTAProject>(project);
-    if (cancel || tavrin::BeforeCompile(told, true)) return result;
+    if (cancel || tavrin::BeforeCompile(told, true))
+        return result;
 
     cmdLine += " -LU" + units.Packages;
     TKibitzRequest request{.Options = cmdLine,

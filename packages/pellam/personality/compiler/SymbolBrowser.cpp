@@ -28,8 +28,10 @@ Ref<IOTAModule> OpenModule(const std::string& fileName) {
 std::optional<std::string> ReadSource(const std::string& fileName) {
     if (const auto module = OpenModule(fileName))
         if (const auto own = Supports<IModule>(dynamic_cast<TObject*>(module.Get())))
-            if (const auto source = own->GetSource()) return ReadAllText(*source->GetReader());
-    if (!FileExists(fileName)) return std::nullopt;
+            if (const auto source = own->GetSource())
+                return ReadAllText(*source->GetReader());
+    if (!FileExists(fileName))
+        return std::nullopt;
     try {
         return ReadDocumentFile(fileName);
     } catch (const std::exception&) {
@@ -44,7 +46,8 @@ std::vector<std::string> UnitFolders(std::string_view options) {
     while ((at = options.find("-Fu", at)) != std::string_view::npos) {
         const bool starts = at == 0 || options[at - 1] == ' ';
         at += 3;
-        if (!starts) continue;
+        if (!starts)
+            continue;
         std::string folder;
         if (at < options.size() && (options[at] == '"' || options[at] == '\'')) {
             const char quote = options[at++];
@@ -57,7 +60,8 @@ std::vector<std::string> UnitFolders(std::string_view options) {
             at = end == std::string_view::npos ? options.size() : end;
         }
         for (const auto& part : Split(folder, ";"))
-            if (!part.empty()) folders.push_back(part);
+            if (!part.empty())
+                folders.push_back(part);
     }
     return folders;
 }
@@ -103,10 +107,12 @@ void TSymbolBrowser::SetSourceReader(TSourceReader reader) {
 
 std::shared_ptr<const semantics::TParsedUnit> TSymbolBrowser::Parse(const std::string& fileName) {
     auto text = FReader(fileName);
-    if (!text) return nullptr;
+    if (!text)
+        return nullptr;
     const size_t hash = std::hash<std::string>{}(*text);
     auto& cached = FCache[fileName];
-    if (cached && cached->Hash == hash && cached->Size == text->size()) return cached->Parsed;
+    if (cached && cached->Hash == hash && cached->Size == text->size())
+        return cached->Parsed;
     auto entry = std::make_shared<TCachedUnit>();
     entry->Hash = hash;
     entry->Size = text->size();
@@ -119,10 +125,12 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
     // A unit of the project, then a source beside the file or in the unit folders, then a compiled one.
     for (const auto& u : request.Units)
         if (SameIdent(u.UnitName, unitName) && !u.FileName.empty())
-            if (auto parsed = Parse(u.FileName)) return parsed->Unit;
+            if (auto parsed = Parse(u.FileName))
+                return parsed->Unit;
     std::vector<std::string> folders;
     for (const auto& file : {request.StopSrc, request.FileName})
-        if (!file.empty()) folders.push_back(ExtractFilePath(file));
+        if (!file.empty())
+            folders.push_back(ExtractFilePath(file));
     const auto searchPath = UnitFolders(request.Options);
     folders.insert(folders.end(), searchPath.begin(), searchPath.end());
     for (const auto& folder : folders)
@@ -130,7 +138,8 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
             for (const std::string& name : {std::string(unitName), IdentKey(unitName)}) {
                 const std::string file = JoinPath(folder, name + std::string(extension));
                 if (FileExists(file) || OpenModule(file))
-                    if (auto parsed = Parse(file)) return parsed->Unit;
+                    if (auto parsed = Parse(file))
+                        return parsed->Unit;
             }
     const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
     if (compiled) {
@@ -146,7 +155,8 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
 std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzRequest& request, int& position) {
     const std::string file = request.StopSrc.empty() ? request.FileName : request.StopSrc;
     auto parsed = file.empty() ? nullptr : Parse(file);
-    if (!parsed) return nullptr;
+    if (!parsed)
+        return nullptr;
     position = parsed->Tokens->PositionOf(request.StopLine, request.StopCol);
     return std::make_unique<semantics::TResolver>(
         *parsed, [this, request](std::string_view name) { return FindUnit(name, request); });
@@ -171,7 +181,8 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     result.Proc = answer.Proc;
     result.FormalInx = answer.ParamIndex;
     const auto& tokens = *FResolver->Unit().Tokens;
-    for (const int at : answer.ParamStarts) result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});
+    for (const int at : answer.ParamStarts)
+        result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});
     FValid = std::move(answer.Symbols);
     FOverloads = std::move(answer.Overloads);
     return result;
@@ -207,20 +218,25 @@ PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view
 
 PSymbol TSymbolBrowser::FindSymbol(std::string_view name, PSymbol scope) {
     std::lock_guard lock(FLock);
-    if (!FResolver) return nullptr;
+    if (!FResolver)
+        return nullptr;
     if (!scope) {
         // As seen where the last compile stopped.
         for (auto* s : FValid)
-            if (SameIdent(s->Name, name)) return s;
+            if (SameIdent(s->Name, name))
+                return s;
         const int position = FResolver->Unit().Tokens->PositionOf(FLastRequest.StopLine, FLastRequest.StopCol);
         const auto found = FResolver->Find(name, position);
         return found.empty() ? nullptr : found.front();
     }
-    if (scope->Kind == TSymbolKind::Unit && scope->Unit) return scope->Unit->Interface.Find(name);
-    if (scope->Routine && scope->Routine->Locals) return scope->Routine->Locals->Find(name);
+    if (scope->Kind == TSymbolKind::Unit && scope->Unit)
+        return scope->Unit->Interface.Find(name);
+    if (scope->Routine && scope->Routine->Locals)
+        return scope->Routine->Locals->Find(name);
     if (const TCodeType* type = TypeOf(scope))
         for (auto* m : FResolver->Members(*type, type))
-            if (SameIdent(m->Name, name)) return m;
+            if (SameIdent(m->Name, name))
+                return m;
     return nullptr;
 }
 
@@ -228,7 +244,8 @@ PSymbol TSymbolBrowser::FindSymSource(std::string_view name, TSourcePos& positio
     std::lock_guard lock(FLock);
     position = {};
     PSymbol symbol = FindSymbol(name, nullptr);
-    if (!symbol) return nullptr;
+    if (!symbol)
+        return nullptr;
     const TSourceSpot spot = FindDeclaration(symbol);
     if (spot.Known()) {
         position.FileIndex = GetFileIndex(spot.File);
@@ -251,29 +268,36 @@ const TCodeType* TSymbolBrowser::TypeOf(PSymbol symbol) {
     return symbol && FResolver ? FResolver->TypeOf(*symbol) : nullptr;
 }
 
-PSymbol TSymbolBrowser::SymbolOfType(const TCodeType* type) const { return type ? type->Symbol : nullptr; }
+PSymbol TSymbolBrowser::SymbolOfType(const TCodeType* type) const {
+    return type ? type->Symbol : nullptr;
+}
 
 TSymList TSymbolBrowser::GetSymbols(PSymbol root) {
     std::lock_guard lock(FLock);
     TSymList list;
-    if (!root) return list;
+    if (!root)
+        return list;
     if (root->Kind == TSymbolKind::Unit && root->Unit) {
-        for (const auto& s : root->Unit->Interface.Symbols) list.push_back(&s);
+        for (const auto& s : root->Unit->Interface.Symbols)
+            list.push_back(&s);
         return list;
     }
     if (root->Routine && root->Routine->Locals) {
         for (const auto& s : root->Routine->Locals->Symbols)
-            if (s.Kind == TSymbolKind::Parameter && !SameIdent(s.Name, "Self")) list.push_back(&s);
+            if (s.Kind == TSymbolKind::Parameter && !SameIdent(s.Name, "Self"))
+                list.push_back(&s);
         return list;
     }
     if (const TCodeType* type = TypeOf(root))
-        for (auto* m : FResolver->Members(*type, type)) list.push_back(m);
+        for (auto* m : FResolver->Members(*type, type))
+            list.push_back(m);
     return list;
 }
 
 PSymbol TSymbolBrowser::GetTypeSymbol(PSymbol symbol) {
     std::lock_guard lock(FLock);
-    if (!symbol || symbol->IsType() || symbol->Kind == TSymbolKind::Routine) return nullptr;
+    if (!symbol || symbol->IsType() || symbol->Kind == TSymbolKind::Routine)
+        return nullptr;
     return SymbolOfType(TypeOf(symbol));
 }
 
@@ -285,34 +309,44 @@ PSymbol TSymbolBrowser::GetAncestor(PSymbol symbol) {
 
 PSymbol TSymbolBrowser::GetResultType(PSymbol symbol) {
     std::lock_guard lock(FLock);
-    if (!symbol || !symbol->IsFunction() || !FResolver) return nullptr;
+    if (!symbol || !symbol->IsFunction() || !FResolver)
+        return nullptr;
     return SymbolOfType(FResolver->Resolve(symbol->Routine->Result, symbol->Unit));
 }
 
 TSymList TSymbolBrowser::GetOverloads(PSymbol scope, PSymbol symbol) {
     std::lock_guard lock(FLock);
     TSymList list;
-    if (!symbol) return list;
+    if (!symbol)
+        return list;
     auto add = [&](PSymbol m) {
-        if (m->Kind == TSymbolKind::Routine && std::ranges::find(list, m) == list.end()) list.push_back(m);
+        if (m->Kind == TSymbolKind::Routine && std::ranges::find(list, m) == list.end())
+            list.push_back(m);
     };
     if (symbol->Owner) {
-        for (auto* m : symbol->Owner->FindMembers(symbol->Name)) add(m);
+        for (auto* m : symbol->Owner->FindMembers(symbol->Name))
+            add(m);
     } else if (symbol->Unit) {
-        for (auto* m : symbol->Unit->Interface.FindAll(symbol->Name)) add(m);
-        for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name)) add(m);
+        for (auto* m : symbol->Unit->Interface.FindAll(symbol->Name))
+            add(m);
+        for (auto* m : symbol->Unit->Implementation.FindAll(symbol->Name))
+            add(m);
     }
     if (scope && scope->Routine && scope->Routine->Locals)
-        for (auto* m : scope->Routine->Locals->FindAll(symbol->Name)) add(m);
+        for (auto* m : scope->Routine->Locals->FindAll(symbol->Name))
+            add(m);
     // The symbol asked about first.
-    if (auto it = std::ranges::find(list, symbol); it != list.end()) std::rotate(list.begin(), it, it + 1);
-    else list.insert(list.begin(), symbol);
+    if (auto it = std::ranges::find(list, symbol); it != list.end())
+        std::rotate(list.begin(), it, it + 1);
+    else
+        list.insert(list.begin(), symbol);
     return list;
 }
 
 uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
     using namespace symflags;
-    if (!s) return 0;
+    if (!s)
+        return 0;
     uint32_t flags = 0;
     switch (s->Kind) {
         case TSymbolKind::Constant:
@@ -325,16 +359,23 @@ uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
         case TSymbolKind::Property: flags = KindProperty; break;
         case TSymbolKind::Parameter:
             flags = KindParam;
-            if (s->Mode == TParamMode::Var) flags |= ParamInOut;
-            else if (s->Mode == TParamMode::Const || s->Mode == TParamMode::ConstRef) flags |= ParamIn;
-            else if (s->Mode == TParamMode::Out) flags |= ParamOut;
+            if (s->Mode == TParamMode::Var)
+                flags |= ParamInOut;
+            else if (s->Mode == TParamMode::Const || s->Mode == TParamMode::ConstRef)
+                flags |= ParamIn;
+            else if (s->Mode == TParamMode::Out)
+                flags |= ParamOut;
             break;
         case TSymbolKind::Routine:
             // Constructors and destructors have no kind code of their own, only their flag.
-            if (!s->Routine) flags = KindProcedure;
-            else if (s->Routine->Kind == TRoutineKind::Constructor) flags = Constructor;
-            else if (s->Routine->Kind == TRoutineKind::Destructor) flags = Destructor;
-            else flags = s->Routine->Kind == TRoutineKind::Function ? KindFunction : KindProcedure;
+            if (!s->Routine)
+                flags = KindProcedure;
+            else if (s->Routine->Kind == TRoutineKind::Constructor)
+                flags = Constructor;
+            else if (s->Routine->Kind == TRoutineKind::Destructor)
+                flags = Destructor;
+            else
+                flags = s->Routine->Kind == TRoutineKind::Function ? KindFunction : KindProcedure;
             break;
     }
     switch (s->Visibility) {
@@ -346,17 +387,23 @@ uint32_t TSymbolBrowser::GetSymbolFlags(PSymbol s) {
         default: break;
     }
     if (s->Routine) {
-        if (s->Routine->Dispatch == TDispatch::Virtual || s->Routine->Dispatch == TDispatch::Override) flags |= Virtual;
-        if (s->Routine->Dispatch == TDispatch::Dynamic || s->Routine->Dispatch == TDispatch::Message) flags |= Dynamic;
-        if (s->Routine->Abstract) flags |= Abstract;
+        if (s->Routine->Dispatch == TDispatch::Virtual || s->Routine->Dispatch == TDispatch::Override)
+            flags |= Virtual;
+        if (s->Routine->Dispatch == TDispatch::Dynamic || s->Routine->Dispatch == TDispatch::Message)
+            flags |= Dynamic;
+        if (s->Routine->Abstract)
+            flags |= Abstract;
     }
-    if (s->ClassMember) flags |= ClassMember;
+    if (s->ClassMember)
+        flags |= ClassMember;
     return flags;
 }
 
 std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
-    if (!s) return {};
-    if (flags == symtext::Name) return s->Name;
+    if (!s)
+        return {};
+    if (flags == symtext::Name)
+        return s->Name;
     if (flags == symtext::TypeText) {
         // What follows the name: a routine's word and signature, a constant's value, else the type.
         if (s->Routine) {
@@ -367,35 +414,44 @@ std::string TSymbolBrowser::GetSymbolText(PSymbol s, uint16_t flags) {
                                                                    : "procedure";
             return word + SignatureText(*s->Routine);
         }
-        if (s->Kind == TSymbolKind::EnumValue || (s->Kind == TSymbolKind::Constant && s->Type.Empty())) return s->Value;
-        if (s->Kind == TSymbolKind::Type) return s->Definition ? s->Definition->Text : std::string();
+        if (s->Kind == TSymbolKind::EnumValue || (s->Kind == TSymbolKind::Constant && s->Type.Empty()))
+            return s->Value;
+        if (s->Kind == TSymbolKind::Type)
+            return s->Definition ? s->Definition->Text : std::string();
         return TypeText(s->Type);
     }
     return DeclarationText(*s);
 }
 
-std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) { return symbol ? symbol->Comment : std::string(); }
+std::string TSymbolBrowser::GetSymbolDocumentation(PSymbol symbol) {
+    return symbol ? symbol->Comment : std::string();
+}
 
 std::string TSymbolBrowser::GetSymbolPath(PSymbol symbol) {
-    if (!symbol) return {};
+    if (!symbol)
+        return {};
     std::string path = symbol->Name;
     for (const TCodeType* owner = symbol->Owner; owner && owner->Symbol; owner = owner->Symbol->Owner)
         path = owner->Symbol->Name + "." + path;
-    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit) path = symbol->Unit->Name + "." + path;
+    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit)
+        path = symbol->Unit->Name + "." + path;
     return path;
 }
 
 TSourceSpot TSymbolBrowser::FindDeclaration(PSymbol symbol) {
-    if (!symbol) return {};
+    if (!symbol)
+        return {};
     TSourceSpot spot = symbol->Declared;
-    if (spot.File.empty() && symbol->Unit) spot.File = symbol->Unit->FileName;
+    if (spot.File.empty() && symbol->Unit)
+        spot.File = symbol->Unit->FileName;
     return spot;
 }
 
 int TSymbolBrowser::GetFileIndex(std::string_view fileName) {
     std::lock_guard lock(FLock);
     for (size_t i = 0; i < FFiles.size(); ++i)
-        if (SameFileName(FFiles[i], fileName)) return int(i);
+        if (SameFileName(FFiles[i], fileName))
+            return int(i);
     FFiles.emplace_back(fileName);
     return int(FFiles.size() - 1);
 }

@@ -142,8 +142,7 @@ public:
 private:
     struct TCachedUnit;
     std::shared_ptr<const semantics::TParsedUnit> Parse(const std::string& fileName);
-    std::shared_ptr<const ormic::insight::TCodeUnit> FindUnit(std::string_view unitName,
-                                                             const TKibitzRequest& request);
+    std::shared_ptr<const ormic::insight::TCodeUnit> FindUnit(std::string_view unitName, const TKibitzRequest& request);
     std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
     const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
     PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;

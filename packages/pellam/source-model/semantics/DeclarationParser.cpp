@@ -16,16 +16,18 @@ struct ESyntax {
 };
 
 constexpr std::array RoutineDirectives = {
-    "virtual",   "dynamic", "override", "abstract",     "overload",  "reintroduce", "static",   "inline",
-    "cdecl",     "stdcall", "pascal",   "register",     "safecall",  "message",     "external", "forward",
-    "assembler", "export",  "far",      "near",         "deprecated", "platform",   "experimental", "library",
-    "final",     "dispid",  "varargs",  "unimplemented", "noreturn", "winapi",      "nostackframe", "interrupt",
-    "local",     "iocheck", "alias",    "cppdecl",      "mwpascal",  "hardfloat",   "ms_abi_default", "sysv_abi_default",
-    "vectorcall", "enumerator", "compilerproc", "rtlproc", "weakexternal", "cblock", "oldfpccall", "softfloat"};
-constexpr std::array CallingConventions = {"cdecl", "stdcall", "pascal", "register", "safecall", "winapi",
-                                           "cppdecl", "mwpascal", "vectorcall", "oldfpccall"};
-constexpr std::array PropertyWords = {"read", "write", "stored", "default", "nodefault", "index", "implements",
-                                      "readonly", "writeonly", "dispid", "add", "remove"};
+    "virtual",      "dynamic",   "override",       "abstract",         "overload",     "reintroduce",
+    "static",       "inline",    "cdecl",          "stdcall",          "pascal",       "register",
+    "safecall",     "message",   "external",       "forward",          "assembler",    "export",
+    "far",          "near",      "deprecated",     "platform",         "experimental", "library",
+    "final",        "dispid",    "varargs",        "unimplemented",    "noreturn",     "winapi",
+    "nostackframe", "interrupt", "local",          "iocheck",          "alias",        "cppdecl",
+    "mwpascal",     "hardfloat", "ms_abi_default", "sysv_abi_default", "vectorcall",   "enumerator",
+    "compilerproc", "rtlproc",   "weakexternal",   "cblock",           "oldfpccall",   "softfloat"};
+constexpr std::array CallingConventions = {"cdecl",  "stdcall", "pascal",   "register",   "safecall",
+                                           "winapi", "cppdecl", "mwpascal", "vectorcall", "oldfpccall"};
+constexpr std::array PropertyWords = {"read",       "write",    "stored",    "default", "nodefault", "index",
+                                      "implements", "readonly", "writeonly", "dispid",  "add",       "remove"};
 
 template <size_t N>
 bool InWords(std::string_view word, const std::array<const char*, N>& words) {
@@ -35,8 +37,10 @@ bool InWords(std::string_view word, const std::array<const char*, N>& words) {
 class TDeclarationParser {
 public:
     TDeclarationParser(const TSourceTokens& tokens, TCodeUnit& unit)
-        : F(tokens), T(tokens.Tokens()), FUnit(unit), FEof{tk::EndOfFile, int(tokens.Text().size()),
-                                                            int(tokens.Text().size())} {}
+        : F(tokens),
+          T(tokens.Tokens()),
+          FUnit(unit),
+          FEof{tk::EndOfFile, int(tokens.Text().size()), int(tokens.Text().size())} {}
 
     int ImplementationPos = 0;
 
@@ -59,36 +63,42 @@ private:
     bool At(char c, size_t ahead = 0) const { return Kind(ahead) == TToken(c); }
     bool AtWord(std::string_view w, size_t ahead = 0) const {
         const TToken k = Kind(ahead);
-        return (k == tk::Ident || k == tk::Keyword || k >= tk::Keyword) && k != tk::StringLiteral &&
-               k != tk::Number && WordIs(Text(ahead), w);
+        return (k == tk::Ident || k == tk::Keyword || k >= tk::Keyword) && k != tk::StringLiteral && k != tk::Number &&
+               WordIs(Text(ahead), w);
     }
     bool AtEnd() const { return FAt >= T.size(); }
     void Next() {
-        if (FAt < T.size()) ++FAt;
+        if (FAt < T.size())
+            ++FAt;
     }
     bool Accept(char c) {
-        if (!At(c)) return false;
+        if (!At(c))
+            return false;
         Next();
         return true;
     }
     bool AcceptWord(std::string_view w) {
-        if (!AtWord(w)) return false;
+        if (!AtWord(w))
+            return false;
         Next();
         return true;
     }
     [[noreturn]] void Fail(std::string_view what) const {
-        throw ESyntax{std::string(what) + " expected but " + (AtEnd() ? std::string("end of file") :
-                                                              "\"" + std::string(Text()) + "\"") + " found",
+        throw ESyntax{std::string(what) + " expected but " +
+                          (AtEnd() ? std::string("end of file") : "\"" + std::string(Text()) + "\"") + " found",
                       Tok().Pos};
     }
     void Expect(char c) {
-        if (!Accept(c)) Fail(std::string("\"") + c + "\"");
+        if (!Accept(c))
+            Fail(std::string("\"") + c + "\"");
     }
     bool AtName() const { return IsNameToken(Kind()); }
     std::string Name() {
-        if (!AtName()) Fail("identifier");
+        if (!AtName())
+            Fail("identifier");
         std::string name(Text());
-        if (!name.empty() && name[0] == '&') name.erase(0, 1);
+        if (!name.empty() && name[0] == '&')
+            name.erase(0, 1);
         Next();
         return name;
     }
@@ -96,7 +106,8 @@ private:
 
     /// The text from one token to before another, its line breaks and runs of blanks made one blank.
     std::string TextFrom(size_t first, size_t end) const {
-        if (first >= end || first >= T.size()) return {};
+        if (first >= end || first >= T.size())
+            return {};
         const int from = T[first].Pos, to = T[std::min(end, T.size()) - 1].End;
         std::string text;
         bool blank = false;
@@ -106,7 +117,8 @@ private:
                 blank = !text.empty();
                 continue;
             }
-            if (blank) text += ' ';
+            if (blank)
+                text += ' ';
             blank = false;
             text += c;
         }
@@ -117,11 +129,15 @@ private:
         int depth = 0;
         while (!AtEnd()) {
             const TToken k = Kind();
-            if (depth == 0 && k < 128 && closers.find(char(k)) != std::string_view::npos) break;
-            if (depth == 0 && (k == tk::End || k == tk::Begin || k == tk::Implementation)) break;
-            if (k == '(' || k == '[') ++depth;
+            if (depth == 0 && k < 128 && closers.find(char(k)) != std::string_view::npos)
+                break;
+            if (depth == 0 && (k == tk::End || k == tk::Begin || k == tk::Implementation))
+                break;
+            if (k == '(' || k == '[')
+                ++depth;
             if (k == ')' || k == ']') {
-                if (depth == 0) break;
+                if (depth == 0)
+                    break;
                 --depth;
             }
             Next();
@@ -148,15 +164,18 @@ private:
     void ParseModule() {
         const bool isUnit = AtWord("unit");
         if (isUnit || AtWord("program") || AtWord("library") || AtWord("package")) {
-            FUnit.Kind = isUnit ? TUnitKind::Unit : AtWord("program") ? TUnitKind::Program
-                                                  : AtWord("library") ? TUnitKind::Library : TUnitKind::Package;
+            FUnit.Kind = isUnit              ? TUnitKind::Unit
+                         : AtWord("program") ? TUnitKind::Program
+                         : AtWord("library") ? TUnitKind::Library
+                                             : TUnitKind::Package;
             const int declStart = Tok().Pos;
             Next();
             const int namePos = Tok().Pos;
             FUnit.Name = DottedName();
             FUnit.Declared = Spot(namePos);
             FUnit.Comment = F.CommentAbove(declStart);
-            if (Accept('(')) SkipExpression(")"), Accept(')');
+            if (Accept('('))
+                SkipExpression(")"), Accept(')');
             SkipDirectives();
             Expect(';');
         } else {
@@ -166,10 +185,12 @@ private:
             Section(FUnit.Interface, nullptr);
             return;
         }
-        if (!Accept(char(tk::Interface)) && Kind() != tk::Interface) Fail("INTERFACE");
+        if (!Accept(char(tk::Interface)) && Kind() != tk::Interface)
+            Fail("INTERFACE");
         Section(FUnit.Interface, nullptr, true);
         if (Kind() != tk::Implementation) {
-            if (AtEnd()) return;
+            if (AtEnd())
+                return;
             Fail("IMPLEMENTATION");
         }
         ImplementationPos = Tok().Pos;
@@ -189,7 +210,8 @@ private:
     void SkipDirectives() {
         while (AtWord("deprecated") || AtWord("platform") || AtWord("experimental") || AtWord("library")) {
             Next();
-            if (Kind() == tk::StringLiteral) Next();
+            if (Kind() == tk::StringLiteral)
+                Next();
         }
     }
 
@@ -225,10 +247,10 @@ private:
                 routine->BodyBegin = size_t(Tok().Pos);
                 SkipBlock();
                 routine->BodyEnd = size_t(FAt > 0 ? T[FAt - 1].Pos : 0);
-                if (AtEnd() && FAt > 0 && Kind(0) != tk::End) routine->BodyEnd = F.Text().size();
+                if (AtEnd() && FAt > 0 && Kind(0) != tk::End)
+                    routine->BodyEnd = F.Text().size();
                 return;
-            } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization ||
-                       k == tk::End) {
+            } else if (k == tk::Implementation || k == tk::Initialization || k == tk::Finalization || k == tk::End) {
                 return;
             } else {
                 Fail("declaration");
@@ -238,10 +260,13 @@ private:
 
     bool AtRoutineStart() const {
         const TToken k = Kind();
-        if (k == tk::Procedure || k == tk::Function || k == tk::Constructor || k == tk::Destructor) return true;
-        if (k == tk::Operator && !At(':', 1) && !At('=', 1)) return true;
-        if (k == tk::Class) return Kind(1) == tk::Procedure || Kind(1) == tk::Function || Kind(1) == tk::Operator ||
-                                   Kind(1) == tk::Constructor || Kind(1) == tk::Destructor;
+        if (k == tk::Procedure || k == tk::Function || k == tk::Constructor || k == tk::Destructor)
+            return true;
+        if (k == tk::Operator && !At(':', 1) && !At('=', 1))
+            return true;
+        if (k == tk::Class)
+            return Kind(1) == tk::Procedure || Kind(1) == tk::Function || Kind(1) == tk::Operator ||
+                   Kind(1) == tk::Constructor || Kind(1) == tk::Destructor;
         return AtWord("generic") && (Kind(1) == tk::Procedure || Kind(1) == tk::Function);
     }
 
@@ -256,7 +281,8 @@ private:
         int depth = 0;
         while (!AtEnd()) {
             const TToken k = Kind();
-            if (k == tk::Begin || k == tk::Case || k == tk::Try || k == tk::Asm || k == tk::Record) ++depth;
+            if (k == tk::Begin || k == tk::Case || k == tk::Try || k == tk::Asm || k == tk::Record)
+                ++depth;
             else if (k == tk::End && --depth <= 0) {
                 Next();
                 return;
@@ -280,7 +306,8 @@ private:
                 }
             }
             scope.Uses.push_back(std::move(used));
-            if (!Accept(',')) break;
+            if (!Accept(','))
+                break;
         }
         Expect(';');
     }
@@ -289,9 +316,9 @@ private:
         const TToken k = Kind();
         return AtEnd() || k == tk::Const || k == tk::Type || k == tk::Var || k == tk::ThreadVar ||
                k == tk::ResourceString || k == tk::Begin || k == tk::Asm || k == tk::Implementation ||
-               k == tk::Initialization || k == tk::Finalization || k == tk::End || k == tk::Label ||
-               k == tk::Uses || k == tk::Exports || k == tk::Property || k == tk::Case || AtRoutineStart() ||
-               k == tk::Class || IsVisibilityToken(k) || AtWord("strict");
+               k == tk::Initialization || k == tk::Finalization || k == tk::End || k == tk::Label || k == tk::Uses ||
+               k == tk::Exports || k == tk::Property || k == tk::Case || AtRoutineStart() || k == tk::Class ||
+               IsVisibilityToken(k) || AtWord("strict");
     }
 
     void Constants(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings) {
@@ -303,8 +330,10 @@ private:
             const int declStart = Tok().Pos;
             auto s = Declared(TSymbolKind::Constant, Name(), declStart, declStart, visibility);
             s.ResourceString = resourceStrings;
-            if (Accept(':')) s.Type = TypeRef(s.Name);
-            if (Accept('=')) s.Value = Expression(";");
+            if (Accept(':'))
+                s.Type = TypeRef(s.Name);
+            if (Accept('='))
+                s.Value = Expression(";");
             SkipDirectives();
             Expect(';');
             into.push_back(std::move(s));
@@ -322,7 +351,8 @@ private:
             const int namePos = Tok().Pos;
             auto s = Declared(TSymbolKind::Type, Name(), namePos, declStart, visibility);
             std::vector<std::string> generics;
-            if (At('<')) generics = GenericParams();
+            if (At('<'))
+                generics = GenericParams();
             Expect('=');
             TTypeRef ref = TypeRef(s.Name);
             if (ref.Inline) {
@@ -336,8 +366,10 @@ private:
             s.Definition->Name = s.Name;
             s.Definition->GenericParams = std::move(generics);
             SkipDirectives();
-            if (!s.Definition->Forward || !At(';')) Expect(';');
-            else Next();
+            if (!s.Definition->Forward || !At(';'))
+                Expect(';');
+            else
+                Next();
             while (AtWord("cdecl") || AtWord("stdcall") || AtWord("safecall") || AtWord("pascal") ||
                    AtWord("register") || AtWord("winapi")) {
                 Next();
@@ -350,12 +382,14 @@ private:
 
     /// An enumeration's values are names of the scope that declares it too.
     void AddEnumValues(std::vector<TCodeSymbol>& into, const TCodeSymbol& type) {
-        if (!type.Definition || type.Definition->Kind != TTypeKind::Enumeration) return;
+        if (!type.Definition || type.Definition->Kind != TTypeKind::Enumeration)
+            return;
         for (const auto& value : type.Definition->Members) {
             TCodeSymbol copy = value;
             copy.Type.Name = type.Name;
             copy.Type.Inline.reset();
-            if (type.Name.empty()) copy.Type.Inline = type.Definition;
+            if (type.Name.empty())
+                copy.Type.Inline = type.Definition;
             into.push_back(std::move(copy));
         }
     }
@@ -364,11 +398,14 @@ private:
         std::vector<std::string> names;
         Expect('<');
         while (!AtEnd() && !At('>')) {
-            if (AtName()) names.emplace_back(Name());
+            if (AtName())
+                names.emplace_back(Name());
             else if (At(':')) {
                 Next();
-                while (!AtEnd() && !At(';') && !At('>')) Next();
-            } else Next();
+                while (!AtEnd() && !At(';') && !At('>'))
+                    Next();
+            } else
+                Next();
         }
         Expect('>');
         return names;
@@ -396,13 +433,16 @@ private:
         Expect(':');
         TTypeRef type = TypeRef({});
         std::string value;
-        if (AtWord("absolute")) Next(), SkipExpression(";)"), value.clear();
-        if (Accept('=')) value = Expression(closers);
+        if (AtWord("absolute"))
+            Next(), SkipExpression(";)"), value.clear();
+        if (Accept('='))
+            value = Expression(closers);
         SkipDirectives();
         // `cvar; external;` and their like belong to the variable.
         if (Accept(';'))
             while (AtWord("cvar") || AtWord("external") || AtWord("export") || AtWord("public")) {
-                if (IsVisibilityToken(Kind()) && kind == TSymbolKind::Field) break;
+                if (IsVisibilityToken(Kind()) && kind == TSymbolKind::Field)
+                    break;
                 SkipExpression(";");
                 Accept(';');
             }
@@ -432,7 +472,8 @@ private:
         TTypeRef ref;
         if (AcceptWord("packed") || AcceptWord("bitpacked")) {
             ref = TypeRef(name);
-            if (ref.Inline) ref.Inline->Packed = true;
+            if (ref.Inline)
+                ref.Inline->Packed = true;
             return ref;
         }
         const TToken k = Kind();
@@ -461,7 +502,8 @@ private:
                     v.Value = std::to_string(ordinal);
                 ++ordinal;
                 t->Members.push_back(std::move(v));
-                if (!Accept(',')) break;
+                if (!Accept(','))
+                    break;
             }
             Expect(')');
             t->Text = TextFrom(first, FAt);
@@ -472,7 +514,8 @@ private:
             auto t = inlineType(k == tk::Set ? TTypeKind::Set : TTypeKind::File);
             Next();
             if (k == tk::Set || Kind() == tk::Of) {
-                if (Kind() != tk::Of) Fail("OF");
+                if (Kind() != tk::Of)
+                    Fail("OF");
                 Next();
                 t->Target = TypeRef({});
             }
@@ -486,11 +529,13 @@ private:
             if (Accept('[')) {
                 while (!AtEnd() && !At(']')) {
                     t->Ranges.push_back(Expression(",]"));
-                    if (!Accept(',')) break;
+                    if (!Accept(','))
+                        break;
                 }
                 Expect(']');
             }
-            if (Kind() != tk::Of) Fail("OF");
+            if (Kind() != tk::Of)
+                Fail("OF");
             Next();
             if (Kind() == tk::Const) {
                 Next();
@@ -514,16 +559,20 @@ private:
             auto t = inlineType(TTypeKind::Procedural);
             if (AcceptWord("reference")) {
                 t->Reference = true;
-                if (!AcceptWord("to")) Fail("TO");
+                if (!AcceptWord("to"))
+                    Fail("TO");
             }
             t->Signature = std::make_shared<TCodeRoutine>();
             t->Signature->Kind = Kind() == tk::Function ? TRoutineKind::Function : TRoutineKind::Procedure;
             Next();
-            if (At('(')) Params(t->Signature->Params);
-            if (t->Signature->Kind == TRoutineKind::Function && Accept(':')) t->Signature->Result = TypeRef({});
+            if (At('('))
+                Params(t->Signature->Params);
+            if (t->Signature->Kind == TRoutineKind::Function && Accept(':'))
+                t->Signature->Result = TypeRef({});
             if (Kind() == tk::Of) {
                 Next();
-                if (!AcceptWord("object")) Fail("OBJECT");
+                if (!AcceptWord("object"))
+                    Fail("OBJECT");
                 t->OfObject = true;
             } else if (AtWord("is") && AtWord("nested", 1)) {
                 Next(), Next();
@@ -545,7 +594,8 @@ private:
             ref.Name = "string";
             return ref;
         }
-        if (AcceptWord("specialize")) return TypeRef(name);
+        if (AcceptWord("specialize"))
+            return TypeRef(name);
         // A name, or the low bound of a subrange.
         if (AtName() && !(At('.', 1) && At('.', 2)) && Kind(1) != tk::DotDot) {
             std::string text = DottedName();
@@ -555,10 +605,14 @@ private:
                 int depth = 1;
                 bool first = true;
                 while (!AtEnd() && depth > 0) {
-                    if (At('<')) ++depth;
-                    if (At('>') && --depth == 0) break;
-                    if (At(',')) text += ", ", first = true;
-                    else text += Text(), first = false;
+                    if (At('<'))
+                        ++depth;
+                    if (At('>') && --depth == 0)
+                        break;
+                    if (At(','))
+                        text += ", ", first = true;
+                    else
+                        text += Text(), first = false;
                     Next();
                 }
                 Expect('>');
@@ -572,7 +626,8 @@ private:
         }
         auto t = inlineType(TTypeKind::Ordinal);
         t->Low = Expression(";),=]");
-        if (t->Low.empty()) Fail("type");
+        if (t->Low.empty())
+            Fail("type");
         if (Kind() == tk::DotDot) {
             Next();
             t->High = Expression(";),=]");
@@ -610,10 +665,12 @@ private:
                 t->Text = "class";
                 return t;
             }
-            if (AcceptWord("helper")) t->Kind = TTypeKind::ClassHelper;
+            if (AcceptWord("helper"))
+                t->Kind = TTypeKind::ClassHelper;
         } else if (k == tk::Record) {
             t->Kind = TTypeKind::Record;
-            if (AcceptWord("helper")) t->Kind = TTypeKind::RecordHelper;
+            if (AcceptWord("helper"))
+                t->Kind = TTypeKind::RecordHelper;
         } else if (k == tk::Object) {
             t->Kind = TTypeKind::Object;
         } else {
@@ -625,20 +682,27 @@ private:
             }
         }
         while (AtWord("abstract") || AtWord("sealed") || AtWord("external")) {
-            if (AtWord("abstract")) t->Abstract = true;
-            if (AtWord("sealed")) t->Sealed = true;
+            if (AtWord("abstract"))
+                t->Abstract = true;
+            if (AtWord("sealed"))
+                t->Sealed = true;
             Next();
-            if (Kind() == tk::StringLiteral) Next();
+            if (Kind() == tk::StringLiteral)
+                Next();
         }
         if (Accept('(')) {
             bool firstAncestor = true;
             while (!AtEnd() && !At(')')) {
                 TTypeRef ancestor = TypeRef({});
-                if (firstAncestor && t->Kind != TTypeKind::Interface) t->Ancestor = ancestor;
-                else if (firstAncestor) t->Ancestor = ancestor;
-                else t->Interfaces.push_back(ancestor);
+                if (firstAncestor && t->Kind != TTypeKind::Interface)
+                    t->Ancestor = ancestor;
+                else if (firstAncestor)
+                    t->Ancestor = ancestor;
+                else
+                    t->Interfaces.push_back(ancestor);
                 firstAncestor = false;
-                if (!Accept(',')) break;
+                if (!Accept(','))
+                    break;
             }
             Expect(')');
         }
@@ -651,10 +715,13 @@ private:
         }
         t->Text = TextFrom(first, FAt);
         // `TFoo = class(TBar);` has no body.
-        if (t->Kind == TTypeKind::Class && At(';')) return t;
-        if (At('[')) SkipAttribute();  // an interface's GUID
+        if (t->Kind == TTypeKind::Class && At(';'))
+            return t;
+        if (At('['))
+            SkipAttribute();  // an interface's GUID
         Members(*t, visibility, name);
-        if (Kind() != tk::End) Fail("END");
+        if (Kind() != tk::End)
+            Fail("END");
         Next();
         return t;
     }
@@ -677,7 +744,8 @@ private:
                 SkipAttribute();
             } else if (k == tk::Var || (k == tk::Class && Kind(1) == tk::Var) || k == tk::ThreadVar) {
                 const bool classMember = k == tk::Class;
-                if (classMember) Next();
+                if (classMember)
+                    Next();
                 Next();
                 Variables(type.Members, TSymbolKind::Field, visibility, classMember);
             } else if (k == tk::Const) {
@@ -689,12 +757,14 @@ private:
             } else if (k == tk::Property || (k == tk::Class && Kind(1) == tk::Property)) {
                 const bool classMember = k == tk::Class;
                 const int declStart = Tok().Pos;
-                if (classMember) Next();
+                if (classMember)
+                    Next();
                 Next();
                 Property(type, visibility, classMember, declStart);
             } else if (AtRoutineStart()) {
                 auto s = Heading(visibility, false);
-                if (s.Routine && s.Routine->Kind == TRoutineKind::Constructor && s.Name.empty()) s.Name = "Create";
+                if (s.Routine && s.Routine->Kind == TRoutineKind::Constructor && s.Name.empty())
+                    s.Name = "Create";
                 type.Members.push_back(std::move(s));
             } else if (k == tk::Case) {
                 VariantPart(type, visibility);
@@ -721,15 +791,18 @@ private:
         } else {
             TypeRef({});
         }
-        if (Kind() != tk::Of) Fail("OF");
+        if (Kind() != tk::Of)
+            Fail("OF");
         Next();
         while (!AtEnd() && Kind() != tk::End && !At(')')) {
             SkipExpression(":");
             Expect(':');
             Expect('(');
             while (!AtEnd() && !At(')')) {
-                if (Kind() == tk::Case) VariantPart(type, visibility);
-                else FieldGroup(type.Members, TSymbolKind::Field, visibility, false, ";)");
+                if (Kind() == tk::Case)
+                    VariantPart(type, visibility);
+                else
+                    FieldGroup(type.Members, TSymbolKind::Field, visibility, false, ";)");
             }
             Expect(')');
             Accept(';');
@@ -744,19 +817,26 @@ private:
             ParamList(s.Indexes, ']');
             Expect(']');
         }
-        if (Accept(':')) s.Type = TypeRef({});
+        if (Accept(':'))
+            s.Type = TypeRef({});
         while (!AtEnd() && !At(';') && Kind() != tk::End) {
-            if (!InWords(Text(), PropertyWords)) Fail("\";\"");
+            if (!InWords(Text(), PropertyWords))
+                Fail("\";\"");
             const std::string word(Text());
             Next();
             std::string arg;
             const size_t from = FAt;
-            while (!AtEnd() && !At(';') && Kind() != tk::End && !InWords(Text(), PropertyWords)) Next();
+            while (!AtEnd() && !At(';') && Kind() != tk::End && !InWords(Text(), PropertyWords))
+                Next();
             arg = TextFrom(from, FAt);
-            if (WordIs(word, "read")) s.Reader = arg;
-            else if (WordIs(word, "write")) s.Writer = arg;
-            else if (WordIs(word, "stored")) s.Stored = arg;
-            else if (WordIs(word, "default")) s.DefaultValue = arg;
+            if (WordIs(word, "read"))
+                s.Reader = arg;
+            else if (WordIs(word, "write"))
+                s.Writer = arg;
+            else if (WordIs(word, "stored"))
+                s.Stored = arg;
+            else if (WordIs(word, "default"))
+                s.DefaultValue = arg;
         }
         SkipDirectives();
         Expect(';');
@@ -776,11 +856,16 @@ private:
                 continue;
             }
             TParamMode mode = TParamMode::Value;
-            if (Kind() == tk::Const) mode = TParamMode::Const, Next();
-            else if (Kind() == tk::Var) mode = TParamMode::Var, Next();
-            else if (AtWord("out") && IsNameToken(Kind(1))) mode = TParamMode::Out, Next();
-            else if (AtWord("constref")) mode = TParamMode::ConstRef, Next();
-            if (At('[')) SkipAttribute();
+            if (Kind() == tk::Const)
+                mode = TParamMode::Const, Next();
+            else if (Kind() == tk::Var)
+                mode = TParamMode::Var, Next();
+            else if (AtWord("out") && IsNameToken(Kind(1)))
+                mode = TParamMode::Out, Next();
+            else if (AtWord("constref"))
+                mode = TParamMode::ConstRef, Next();
+            if (At('['))
+                SkipAttribute();
             std::vector<TCodeParam> group;
             do {
                 TCodeParam p;
@@ -796,12 +881,15 @@ private:
                 if (Kind() == tk::Array && Kind(1) == tk::Of) {
                     Next(), Next();
                     open = true;
-                    if (Kind() == tk::Const) Next(), type.Name = "const";
-                    else type = TypeRef({});
+                    if (Kind() == tk::Const)
+                        Next(), type.Name = "const";
+                    else
+                        type = TypeRef({});
                 } else {
                     type = TypeRef({});
                 }
-                if (Accept('=')) value = Expression(std::string(";") + closer);
+                if (Accept('='))
+                    value = Expression(std::string(";") + closer);
             }
             for (auto& p : group) {
                 p.Type = type;
@@ -809,7 +897,8 @@ private:
                 p.Default = value;
                 params.push_back(std::move(p));
             }
-            if (!Accept(';')) break;
+            if (!Accept(';'))
+                break;
         }
     }
 
@@ -842,53 +931,74 @@ private:
             Next();
         } else {
             name = Name();
-            if (At('<')) GenericParams();
+            if (At('<'))
+                GenericParams();
             while (At('.')) {
                 Next();
-                if (!routine->ClassPath.empty()) routine->ClassPath += '.';
+                if (!routine->ClassPath.empty())
+                    routine->ClassPath += '.';
                 routine->ClassPath += name;
                 name = Name();
-                if (At('<')) GenericParams();
+                if (At('<'))
+                    GenericParams();
             }
         }
         auto s = Declared(TSymbolKind::Routine, std::move(name), namePos, declStart, visibility);
         s.ClassMember = routine->ClassMethod;
-        if (At('(')) Params(routine->Params);
+        if (At('('))
+            Params(routine->Params);
         // An operator may name its result.
-        if (routine->Kind == TRoutineKind::Operator && AtName()) Next();
+        if (routine->Kind == TRoutineKind::Operator && AtName())
+            Next();
         if (Accept(':')) {
             routine->Result = TypeRef({});
             if (routine->Kind == TRoutineKind::Operator || routine->Kind == TRoutineKind::Procedure)
                 routine->Kind = TRoutineKind::Function;
         }
-        if (!Accept(';') && !AtDirective(implementation)) Fail("\";\"");
+        if (!Accept(';') && !AtDirective(implementation))
+            Fail("\";\"");
         while (AtDirective(implementation)) {
             const std::string word(Text());
             Next();
             const size_t from = FAt;
             SkipExpression(";");
             const std::string arg = TextFrom(from, FAt);
-            if (WordIs(word, "virtual")) routine->Dispatch = TDispatch::Virtual;
-            else if (WordIs(word, "dynamic")) routine->Dispatch = TDispatch::Dynamic;
-            else if (WordIs(word, "override")) routine->Dispatch = TDispatch::Override;
-            else if (WordIs(word, "message")) routine->Dispatch = TDispatch::Message, routine->Message = arg;
-            else if (WordIs(word, "abstract")) routine->Abstract = true;
-            else if (WordIs(word, "overload")) routine->Overload = true;
-            else if (WordIs(word, "reintroduce")) routine->Reintroduce = true;
-            else if (WordIs(word, "static")) routine->Static = true;
-            else if (WordIs(word, "inline")) routine->Inline = true;
-            else if (WordIs(word, "external")) routine->External = true;
-            else if (WordIs(word, "forward")) routine->Forward = true;
-            else if (InWords(word, CallingConventions)) routine->CallingConvention = IdentKey(word);
-            if (!Accept(';') && !AtDirective(implementation)) break;
+            if (WordIs(word, "virtual"))
+                routine->Dispatch = TDispatch::Virtual;
+            else if (WordIs(word, "dynamic"))
+                routine->Dispatch = TDispatch::Dynamic;
+            else if (WordIs(word, "override"))
+                routine->Dispatch = TDispatch::Override;
+            else if (WordIs(word, "message"))
+                routine->Dispatch = TDispatch::Message, routine->Message = arg;
+            else if (WordIs(word, "abstract"))
+                routine->Abstract = true;
+            else if (WordIs(word, "overload"))
+                routine->Overload = true;
+            else if (WordIs(word, "reintroduce"))
+                routine->Reintroduce = true;
+            else if (WordIs(word, "static"))
+                routine->Static = true;
+            else if (WordIs(word, "inline"))
+                routine->Inline = true;
+            else if (WordIs(word, "external"))
+                routine->External = true;
+            else if (WordIs(word, "forward"))
+                routine->Forward = true;
+            else if (InWords(word, CallingConventions))
+                routine->CallingConvention = IdentKey(word);
+            if (!Accept(';') && !AtDirective(implementation))
+                break;
         }
         s.Routine = std::move(routine);
         return s;
     }
 
     bool AtDirective(bool implementation) const {
-        if (!(Kind() == tk::Ident || Kind() == tk::Keyword || Kind() == '[')) return false;
-        if (Kind() == '[') return false;
+        if (!(Kind() == tk::Ident || Kind() == tk::Keyword || Kind() == '['))
+            return false;
+        if (Kind() == '[')
+            return false;
         if (InWords(Text(), RoutineDirectives)) {
             // In a class `Message: string` is a field.
             return !At(':', 1) && !At(',', 1);
@@ -920,7 +1030,8 @@ private:
             d.BodyBegin = routine.BodyBegin;
             d.BodyEnd = routine.BodyEnd;
             d.Locals = routine.Locals;
-            if (d.ClassPath.empty()) d.ClassPath = routine.ClassPath;
+            if (d.ClassPath.empty())
+                d.ClassPath = routine.ClassPath;
             // Parameters may be left out at the implementation; those of the declaration count.
             return;
         }
@@ -974,9 +1085,11 @@ private:
     }
 
     static bool SameParams(const TCodeRoutine& a, const TCodeRoutine& b) {
-        if (a.Params.size() != b.Params.size()) return false;
+        if (a.Params.size() != b.Params.size())
+            return false;
         for (size_t i = 0; i < a.Params.size(); ++i)
-            if (!SameIdent(TypeText(a.Params[i].Type), TypeText(b.Params[i].Type))) return false;
+            if (!SameIdent(TypeText(a.Params[i].Type), TypeText(b.Params[i].Type)))
+                return false;
         return true;
     }
 
@@ -987,7 +1100,8 @@ private:
             if (s.Kind != TSymbolKind::Routine || !s.Routine || !SameIdent(s.Name, body.Name) || s.Routine->BodyBegin)
                 continue;
             if (body.Routine->Params.empty() || SameParams(*s.Routine, *body.Routine)) {
-                if (SameParams(*s.Routine, *body.Routine)) return &s;
+                if (SameParams(*s.Routine, *body.Routine))
+                    return &s;
                 any = &s;
                 ++candidates;
             }
@@ -998,7 +1112,8 @@ private:
     TCodeSymbol* FindDeclaration(TCodeScope& scope, const TCodeSymbol& body) {
         const std::string& path = body.Routine->ClassPath;
         if (path.empty()) {
-            if (TCodeSymbol* found = Match(scope.Symbols, body)) return found;
+            if (TCodeSymbol* found = Match(scope.Symbols, body))
+                return found;
             return &scope == &FUnit.Implementation ? Match(FUnit.Interface.Symbols, body) : nullptr;
         }
         TCodeType* type = FindClass(path);
@@ -1022,11 +1137,13 @@ private:
                         found = it->Definition.get();
                         break;
                     }
-                if (!found || dot == std::string_view::npos) break;
+                if (!found || dot == std::string_view::npos)
+                    break;
                 rest.remove_prefix(dot + 1);
                 level = &found->Members;
             }
-            if (found) return found;
+            if (found)
+                return found;
         }
         return nullptr;
     }
@@ -1042,9 +1159,11 @@ void CollectBodies(const std::vector<TCodeSymbol>& symbols, std::vector<const TC
     for (const auto& s : symbols) {
         if (s.Routine && s.Routine->BodyBegin) {
             bodies.push_back(&s);
-            if (s.Routine->Locals) CollectBodies(s.Routine->Locals->Symbols, bodies);
+            if (s.Routine->Locals)
+                CollectBodies(s.Routine->Locals->Symbols, bodies);
         }
-        if (s.Definition && s.Kind == TSymbolKind::Type) CollectBodies(s.Definition->Members, bodies);
+        if (s.Definition && s.Kind == TSymbolKind::Type)
+            CollectBodies(s.Definition->Members, bodies);
     }
 }
 
@@ -1060,8 +1179,10 @@ TParsedUnit ParseDeclarations(std::string text, const std::string& fileName) {
     if (unit->Name.empty()) {
         // Named after its file, as the compiler would take it.
         std::string_view base = fileName;
-        if (const auto slash = base.rfind('/'); slash != std::string_view::npos) base.remove_prefix(slash + 1);
-        if (const auto dot = base.rfind('.'); dot != std::string_view::npos) base = base.substr(0, dot);
+        if (const auto slash = base.rfind('/'); slash != std::string_view::npos)
+            base.remove_prefix(slash + 1);
+        if (const auto dot = base.rfind('.'); dot != std::string_view::npos)
+            base = base.substr(0, dot);
         unit->Name = std::string(base);
     }
     unit->Link();

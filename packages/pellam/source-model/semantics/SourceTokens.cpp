@@ -7,22 +7,28 @@
 
 namespace pellam::semantics {
 
-bool WordIs(std::string_view text, std::string_view word) { return ormic::insight::SameIdent(text, word); }
+bool WordIs(std::string_view text, std::string_view word) {
+    return ormic::insight::SameIdent(text, word);
+}
 
 TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
     FLineStarts.push_back(0);
     for (size_t i = 0; i < FText.size(); ++i)
-        if (FText[i] == '\n') FLineStarts.push_back(int(i + 1));
+        if (FText[i] == '\n')
+            FLineStarts.push_back(int(i + 1));
 
     TPascalScanner scanner;
     scanner.OnComment = [this](const TComment& c) {
-        if (c.End <= c.Start) return;
+        if (c.End <= c.Start)
+            return;
         const std::string_view whole = std::string_view(FText).substr(size_t(c.Start), size_t(c.End - c.Start));
         // Directives steer the scanner; they describe nothing.
-        if (whole.starts_with("{$") || whole.starts_with("(*$")) return;
-        FComments.push_back({c.Start, c.End, std::string_view(FText).substr(size_t(c.StartText),
-                                                                           size_t(std::max(0, c.EndText - c.StartText))),
-                             whole.starts_with("//")});
+        if (whole.starts_with("{$") || whole.starts_with("(*$"))
+            return;
+        FComments.push_back(
+            {c.Start, c.End,
+             std::string_view(FText).substr(size_t(c.StartText), size_t(std::max(0, c.EndText - c.StartText))),
+             whole.starts_with("//")});
     };
     scanner.StartScannerString(FText);
     FTokens.reserve(FText.size() / 5);
@@ -35,10 +41,13 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
     for (size_t i = 1; i < FTokens.size(); ++i) {
         auto& t = FTokens[i];
         const auto& dot = FTokens[i - 1];
-        if (dot.Kind != '.' || t.Kind != tk::Ident) continue;
-        if (FText.find('\n', size_t(dot.End)) >= size_t(t.Pos)) continue;
+        if (dot.Kind != '.' || t.Kind != tk::Ident)
+            continue;
+        if (FText.find('\n', size_t(dot.End)) >= size_t(t.Pos))
+            continue;
         const std::string_view word = TextOf(t);
-        if (IsPascalReservedWord(word)) t.Kind = FindPascalSymbol(word);
+        if (IsPascalReservedWord(word))
+            t.Kind = FindPascalSymbol(word);
     }
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
@@ -54,11 +63,14 @@ int TSourceTokens::ColumnOf(int position) const {
 }
 
 int TSourceTokens::PositionOf(int line, int column) const {
-    if (line < 1) return 0;
-    if (size_t(line) > FLineStarts.size()) return int(FText.size());
+    if (line < 1)
+        return 0;
+    if (size_t(line) > FLineStarts.size())
+        return int(FText.size());
     const int start = FLineStarts[size_t(line - 1)];
     int end = size_t(line) < FLineStarts.size() ? FLineStarts[size_t(line)] - 1 : int(FText.size());
-    if (end > start && FText[size_t(end - 1)] == '\r') --end;
+    if (end > start && FText[size_t(end - 1)] == '\r')
+        --end;
     return std::clamp(start + std::max(column, 1) - 1, start, end);
 }
 
@@ -81,10 +93,12 @@ bool TSourceTokens::InCommentOrString(int position) const {
     const size_t i = TokenAt(position);
     if (i > 0) {
         const auto& t = FTokens[i - 1];
-        if (t.Kind == tk::StringLiteral && position > t.Pos && position < t.End) return true;
+        if (t.Kind == tk::StringLiteral && position > t.Pos && position < t.End)
+            return true;
         if (t.Kind == tk::StringLiteral && position == t.End) {
             const auto literal = TextOf(t);
-            if (literal.size() < 2 || literal.back() != '\'') return true;
+            if (literal.size() < 2 || literal.back() != '\'')
+                return true;
         }
     }
     return false;
@@ -93,14 +107,17 @@ bool TSourceTokens::InCommentOrString(int position) const {
 std::string TSourceTokens::CommentAbove(int position) const {
     auto blanks = [&](int from, int to) {
         for (int i = from; i < to; ++i)
-            if (!std::isspace(static_cast<unsigned char>(FText[size_t(i)]))) return false;
+            if (!std::isspace(static_cast<unsigned char>(FText[size_t(i)])))
+                return false;
         return true;
     };
     auto c = std::upper_bound(FComments.begin(), FComments.end(), position,
                               [](int p, const TSourceComment& c) { return p < c.Start; });
-    if (c == FComments.begin()) return {};
+    if (c == FComments.begin())
+        return {};
     size_t last = size_t(c - FComments.begin()) - 1;
-    if (FComments[last].End > position || !blanks(FComments[last].End, position)) return {};
+    if (FComments[last].End > position || !blanks(FComments[last].End, position))
+        return {};
     // A run of line comments above is one comment.
     size_t first = last;
     while (FComments[first].Line && first > 0 && FComments[first - 1].Line &&
@@ -109,9 +126,12 @@ std::string TSourceTokens::CommentAbove(int position) const {
     std::string text;
     for (size_t i = first; i <= last; ++i) {
         std::string_view part = FComments[i].Text;
-        while (!part.empty() && (part.front() == '/' || part.front() == ' ')) part.remove_prefix(1);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-        if (!text.empty()) text += '\n';
+        while (!part.empty() && (part.front() == '/' || part.front() == ' '))
+            part.remove_prefix(1);
+        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back())))
+            part.remove_suffix(1);
+        if (!text.empty())
+            text += '\n';
         text += part;
     }
     return text;
