@@ -184,6 +184,15 @@ TEST_F(SymbolBrowserTest, WhatIsKnownOfASymbol) {
     EXPECT_FALSE(Browser.GetUnitSymbol(Request.Options, Request.FileName, "Nowhere"));
 }
 
+TEST_F(SymbolBrowserTest, AUnitFoundWithoutASourceStaysValid) {
+    // The fake provider keeps nothing, so only the browser holds the unit.
+    const PSymbol unit = Browser.GetUnitSymbol(Request.Options, "/p/unsaved.pas", "SysUtils");
+    ASSERT_TRUE(unit);
+    ASSERT_TRUE(unit->Unit);
+    EXPECT_EQ(unit->Unit->Name, "SysUtils");
+    EXPECT_THAT(Names(Browser.GetSymbols(unit)), Contains("Format"));
+}
+
 TEST_F(SymbolBrowserTest, AMissingSourceIsAnError) {
     Request.FileName = "/p/gone.pas";
     Request.StopLine = 1;

@@ -206,9 +206,10 @@ PSymbol TSymbolBrowser::GetUnitSymbol(std::string_view options, std::string_view
     int position = 0;
     auto resolver = ResolverFor(request, position);
     if (!resolver) {
-        // Without a source to start from, the unit is looked for as the compile would, and held by the cache.
-        const auto unit = FindUnit(unitName, request);
-        return unit ? &unit->Symbol : nullptr;
+        // Without a source to start from, the unit is looked for as the compile would, and held here until the
+        // next question, whether or not its provider keeps it.
+        FHeldUnit = FindUnit(unitName, request);
+        return FHeldUnit ? &FHeldUnit->Symbol : nullptr;
     }
     FResolver = std::move(resolver);
     FLastRequest = request;

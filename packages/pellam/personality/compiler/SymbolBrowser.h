@@ -155,6 +155,8 @@ private:
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
     /// The last compile's resolver, which holds the units its symbols belong to.
     std::unique_ptr<semantics::TResolver> FResolver;
+    /// The unit that `GetUnitSymbol` found without a source to resolve from.
+    std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
     std::vector<std::string> FFiles;
