@@ -567,6 +567,32 @@ end.
     }
 }
 
+TEST_F(ResolverTest, EveryPositionOfATextBeingTypedAnswers) {
+    // As the user types the text from its start, and at every place of the whole.
+    const std::string text = std::string(FeaturesHead) + R"(procedure TShape.Area(Scale: Integer): Integer;
+var L: TList<TPoint>; P: PPoint;
+  function Inner(const S: string = 'a.b'): TShape;
+  begin
+    with Corner, Self do Result := TShapeClass(ClassType).Create(S);
+  end;
+begin
+  { L. } Result := Inner().Area + L[0].X + P^.Y; // S.
+  inherited Area(Scale * 2);
+end;
+end.
+)";
+    for (size_t length = 0; length <= text.size(); length += 3) {
+        const std::string typed = text.substr(0, length);
+        TResolver resolver(ParseDeclarations(typed, "main.pas"), Lookup());
+        EXPECT_NO_THROW(resolver.At(int(typed.size()))) << typed;
+    }
+    TResolver whole(ParseDeclarations(text, "main.pas"), Lookup());
+    for (int at = -1; at <= int(text.size()) + 1; ++at) {
+        EXPECT_NO_THROW(whole.At(at)) << at;
+        EXPECT_NO_THROW(whole.SymbolAt(at)) << at;
+    }
+}
+
 TEST_F(ResolverTest, DeclarationOfANameAtAPosition) {
     const std::string text = std::string(Head) + "procedure Run(S: TShape);\nbegin\n  S.Draw(1);\nend;\nend.\n";
     FResolver = std::make_unique<TResolver>(ParseDeclarations(text, "main.pas"), Lookup());
