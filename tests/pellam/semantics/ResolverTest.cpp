@@ -483,11 +483,26 @@ TEST_F(ResolverTest, KindOfThePosition) {
         {"implementation\nprocedure Run;\nbegin\n  // L.‹›\nend;\nend.\n", TPositionKind::None},
         {"implementation\nprocedure Run;\nbegin\n  WriteLn('L.‹›\nend;\nend.\n", TPositionKind::None},
         {"implementation\nprocedure Run;\nbegin\n  { L.‹› }\nend;\nend.\n", TPositionKind::None},
+        {"implementation\nprocedure ‹›\nend.\n", TPositionKind::ProcDecl},
+        {"implementation\nfunction Tw‹›\nend.\n", TPositionKind::ProcDecl},
+        {"type\n  TA = class\n    procedure ‹›\n  end;\nimplementation\nend.\n", TPositionKind::ClassDecl},
+        {"procedure ‹›\nimplementation\nend.\n", TPositionKind::Section},
     };
     for (const auto& [body, kind] : cases) {
         SCOPED_TRACE(body);
         EXPECT_EQ(Ask("unit U;\ninterface\nuses SysUtils;\n" + std::string(body)).Kind, kind);
     }
+    // An implementation's heading offers the unit's types that have methods.
+    const auto heading =
+        Ask("unit U;\ninterface\ntype\n  TA = class\n    procedure Go;\n  end;\n  TB = class\n  end;\n"
+            "  TP = record\n    X: Integer;\n  end;\nimplementation\nprocedure ‹›\nend.\n");
+    EXPECT_THAT(Names(heading.Symbols), testing::ElementsAre("TA"));
+    // A statement of a method sees its locals, its class and the unit; a comment sees nothing.
+    EXPECT_EQ(Ask(std::string(Head) +
+                  "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  ‹›\nend;\nend.\n")
+                  .Scopes,
+              4);
+    EXPECT_EQ(Ask(std::string(Head) + "{ ‹› }\nend.\n").Scopes, 0);
     const auto types = Ask("unit U;\ninterface\nuses SysUtils;\nvar\n  V: ‹›\nimplementation\nend.\n");
     EXPECT_THAT(Names(types.Symbols), Contains("Exception"));
     EXPECT_THAT(Names(types.Symbols), Not(Contains("Format")));

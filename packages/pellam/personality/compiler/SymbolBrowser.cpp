@@ -79,6 +79,7 @@ TKibitzKind KindOf(semantics::TPositionKind kind) {
         case ConstExpr: return TKibitzKind::ConstExpr;
         case ClassDecl: return TKibitzKind::Token;
         case Section: return TKibitzKind::TokenClass;
+        case ProcDecl: return TKibitzKind::ProcDecl;
     }
     return TKibitzKind::None;
 }
@@ -180,6 +181,7 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     result.Symbol = answer.Kind == semantics::TPositionKind::Argument ? answer.Proc : answer.Symbol;
     result.Proc = answer.Proc;
     result.FormalInx = answer.ParamIndex;
+    result.ScopeCnt = answer.Scopes;
     const auto& tokens = *FResolver->Unit().Tokens;
     for (const int at : answer.ParamStarts)
         result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});

@@ -59,6 +59,8 @@ struct TKibitzResult {
     PSymbol Symbol = nullptr, Proc = nullptr;
     /// The 0-based parameter of the call that holds the caret.
     int FormalInx = 0;
+    /// The number of scopes searched for names there; 0 where nothing could be answered.
+    int ScopeCnt = 0;
     /// For a call: where its opening bracket stands, then where each argument starts (right after its comma for one
     /// not typed yet), in the stop source.
     std::vector<TLineCol> ParamPos;

@@ -773,6 +773,7 @@ TPositionAnswer TResolver::At(int position) {
         return answer;  // inside a number or a symbol
     }
     const auto chain = ScopeChain(position, end);
+    answer.Scopes = int(chain.size());
     const TCodeType* viewer = nullptr;
     for (const auto& e : chain)
         if (e.Members && !e.Scope)
@@ -897,6 +898,18 @@ TPositionAnswer TResolver::At(int position) {
                     --depth;
                 } else if (k == tk::Implementation || k == tk::Interface || k == tk::Begin)
                     break;
+            }
+            // The heading of a routine's implementation: the unit's own types whose methods it may implement.
+            const bool heading = before == tk::Procedure || before == tk::Function || before == tk::Constructor ||
+                                 before == tk::Destructor;
+            if (answer.Kind == TPositionKind::Section && heading && position >= FUnit.ImplementationPos) {
+                answer.Kind = TPositionKind::ProcDecl;
+                for (const auto* scope : {&FUnit.Unit->Interface, &FUnit.Unit->Implementation})
+                    for (const auto& s : scope->Symbols)
+                        if (s.IsType() && s.Definition && s.Definition->IsStructured() &&
+                            std::ranges::any_of(s.Definition->Members,
+                                                [](const TCodeSymbol& m) { return m.Kind == TSymbolKind::Routine; }))
+                            answer.Symbols.push_back(&s);
             }
             return answer;
         }

@@ -17,8 +17,10 @@ using ormic::insight::TCodeUnit;
 /// Finds a used unit by name; null when there is none. Called once per name and resolver.
 using TUnitLookup = std::function<std::shared_ptr<const TCodeUnit>(std::string_view unitName)>;
 
-/// What the source expects at a position.
-enum class TPositionKind { None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section };
+/// What the source expects at a position: nothing (a comment, a string); after a dot; an argument of a call; a type;
+/// an expression; a statement; a constant's value; a member's declaration in a class body; a declaration in a
+/// section; the name of a routine whose implementation is being written.
+enum class TPositionKind { None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section, ProcDecl };
 
 /// What is valid at a position of a unit.
 struct TPositionAnswer {
@@ -31,6 +33,9 @@ struct TPositionAnswer {
     const TCodeSymbol* Proc = nullptr;
     std::vector<const TCodeSymbol*> Overloads;
     int ParamIndex = 0;
+    /// The number of scopes that the names there were looked for in (the innermost routine's, ..., the unit's); 0
+    /// where the position has none, as in a comment.
+    int Scopes = 0;
     /// Inside a call's brackets: the offset of the opening bracket, then where each argument starts (just after its
     /// comma for one not yet typed). Empty for no call.
     std::vector<int> ParamStarts;
