@@ -329,6 +329,9 @@ type
     procedure Draw;
   end;
   TPointList = TList<TPoint>;
+  TOwnPoints = class(TList<TPoint>)
+    procedure Go;
+  end;
   TFpPoints = specialize TFpList<TPoint>;
 implementation
 )";
@@ -353,6 +356,11 @@ implementation
          "procedure Run(L: TList<TList<TPoint>>);\nbegin\n  L.First[0].‹›\nend;\nend.\n",
          {"X", "Y"},
          {}},
+        {"with on a specialisation",
+         "procedure Run(L: TList<TPoint>);\nbegin\n  with L do\n    First.‹›\nend;\nend.\n",
+         {"X", "Y"},
+         {}},
+        {"a method of a descendant", "procedure TOwnPoints.Go;\nbegin\n  First.‹›\nend;\nend.\n", {"X", "Y"}, {}},
         {"the generic's own members",
          "procedure Run(L: TList<TPoint>);\nbegin\n  L.‹›\nend;\nend.\n",
          {"Add", "First", "Items"},

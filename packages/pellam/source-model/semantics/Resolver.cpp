@@ -70,6 +70,8 @@ struct TResolver::TScopeEntry {
     const TCodeType* Members = nullptr;
     const TCodeUnit* Unit = nullptr;
     bool Own = false;
+    /// For `Members`: the arguments of the specialisation (a `with` on a `TList<TPoint>`).
+    TGenericArgs Args;
 };
 
 TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(unit)), FLookup(std::move(lookup)) {}
@@ -512,7 +514,7 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
             evalChain.insert(evalChain.end(), outer.begin(), outer.end());
             const TValue v = Evaluate(evalChain, w.First, w.End);
             if (v.Type)
-                withScopes.push_back({nullptr, v.Type, &unit, true});
+                withScopes.push_back({nullptr, v.Type, &unit, true, v.Args});
         }
         for (auto it = withScopes.rbegin(); it != withScopes.rend(); ++it)
             chain.push_back(*it);
@@ -535,8 +537,11 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
     return chain;
 }
 
-std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>& chain, std::string_view name) {
+std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>& chain, std::string_view name,
+                                                  const TScopeEntry** from) {
     for (const auto& e : chain) {
+        if (from)
+            *from = &e;
         std::vector<const TCodeSymbol*> found;
         if (e.Scope)
             found = e.Scope->FindAll(name);
@@ -546,6 +551,8 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
         if (!found.empty())
             return found;
     }
+    if (from)
+        *from = nullptr;
     return LookupInUnit(*FUnit.Unit, name, true);
 }
 
@@ -626,7 +633,6 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
     for (const auto& e : chain)
         if (e.Members && !e.Scope)
             viewer = e.Members;
-    auto lookupHere = [&](std::string_view name) { return Lookup(chain, name); };
     if (tokens[i].Kind == tk::Inherited) {
         ++i;
         const TCodeType* cls = nullptr;
@@ -643,8 +649,12 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
             v.Type = ancestor;
         }
     } else if (IsNameToken(tokens[i].Kind) || tokens[i].Kind == tk::String) {
-        const auto found = lookupHere(src.TextOf(tokens[i]));
-        v = ValueOf(found.empty() ? nullptr : found.front());
+        const TScopeEntry* from = nullptr;
+        const auto found = Lookup(chain, src.TextOf(tokens[i]), &from);
+        const TCodeSymbol* symbol = found.empty() ? nullptr : found.front();
+        // A member of the class of a method, or of a `with`, sees the arguments that its type was specialised with.
+        const bool member = symbol && from && from->Members && !from->Scope;
+        v = ValueOf(symbol, member ? ArgsFor(from->Members, from->Args, symbol->Owner) : nullptr);
         ++i;
     } else {
         return {};

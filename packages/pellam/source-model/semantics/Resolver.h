@@ -109,7 +109,10 @@ private:
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
-    std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name);
+    /// The symbols of that name in the innermost scope of the chain that has any; `from` tells which scope (null for
+    /// the unit and those it uses).
+    std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name,
+                                           const TScopeEntry** from = nullptr);
     std::vector<const TCodeSymbol*> LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own);
     std::vector<const TCodeSymbol*> MembersNamed(const TCodeType& type, std::string_view name, bool withHelpers = true);
     std::vector<const TCodeSymbol*> MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
