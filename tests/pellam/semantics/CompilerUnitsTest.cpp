@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "compiler/ppu/PpuUnitSource.h"
+#include "pellam/personality/compiler/SymbolBrowser.h"
+
+namespace pellam {
+namespace {
+
+using testing::Contains;
+using testing::IsSupersetOf;
+using testing::Not;
+
+/// The compiler's own units, read once for all the questions below.
+std::shared_ptr<ormic::ppu::TPpuUnitSource> TheCompilersUnits() {
+    static const auto source = std::make_shared<ormic::ppu::TPpuUnitSource>();
+    return source;
+}
+
+/// A project unit that uses SysUtils and Classes, asked about where "‹›" stands. Code insight asks from a worker,
+/// where a request waits for the units that are still being read.
+class CompilerUnits : public testing::Test {
+protected:
+    TKibitzResult KibitzAt(std::string marked) {
+        const auto at = marked.find("‹›");
+        marked.erase(at, std::string_view("‹›").size());
+        const std::string before = marked.substr(0, at);
+        TKibitzRequest request{.Options = {}, .FileName = "/p/main.pas"};
+        request.StopLine = int(std::ranges::count(before, '\n')) + 1;
+        request.StopCol = int(at - (before.rfind('\n') == std::string::npos ? 0 : before.rfind('\n') + 1)) + 1;
+        Text = std::move(marked);
+        TKibitzResult result;
+        std::thread([&] { result = Browser.Kibitz(request); }).join();
+        return result;
+    }
+
+    std::vector<std::string> Names(const TSymList& list) {
+        std::vector<std::string> names;
+        for (PSymbol s : list)
+            names.push_back(s->Name);
+        return names;
+    }
+
+    void SetUp() override {
+        Browser.SetCompiledUnits(TheCompilersUnits());
+        Browser.SetSourceReader([this](const std::string&) -> std::optional<std::string> { return Text; });
+    }
+
+    std::string Text;
+    TSymbolBrowser Browser;
+};
+
+constexpr std::string_view Head = R"(unit Main;
+interface
+uses SysUtils, Classes;
+type
+  TOwnComponent = class(TComponent)
+  public
+    procedure Go;
+  end;
+implementation
+)";
+
+struct TCase {
+    std::string_view Name, Body;
+    std::vector<std::string> Listed, NotListed;
+};
+
+TEST_F(CompilerUnits, CompleteAfterADotInAProjectUsingSysUtilsAndClasses) {
+    const TCase cases[] = {
+        {"a string list",
+         "procedure Run;\nvar L: TStringList;\nbegin\n  L.‹›\nend;\nend.\n",
+         {"Add", "Count", "Sorted", "Strings", "Sort"},
+         {"Changed", "FSorted"}},
+        {"Self inside a method sees what its ancestors protect",
+         "procedure TOwnComponent.Go;\nbegin\n  Self.‹›\nend;\nend.\n",
+         {"Go", "Name", "Owner", "Loaded"},
+         {"FOwner"}},
+        {"a unit's name",
+         "procedure Run;\nbegin\n  SysUtils.‹›\nend;\nend.\n",
+         {"Format", "IntToStr", "Exception"},
+         {"TStringList"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto result = KibitzAt(std::string(Head) + std::string(c.Body));
+        EXPECT_EQ(result.Kind, TKibitzKind::Field);
+        const auto names = Names(Browser.GetValidSymbols(result));
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
+    }
+}
+
+TEST_F(CompilerUnits, ShowTheOverloadsOfACall) {
+    const auto result = KibitzAt(std::string(Head) + "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Argument);
+    EXPECT_EQ(result.FormalInx, 1);
+    EXPECT_GE(Browser.KibitzGetOverloads(result).size(), 2u);
+}
+
+}  // namespace
+}  // namespace pellam
