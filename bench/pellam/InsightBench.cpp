@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include "base/Format.h"
 #include "bench/pellam/SampleUnit.h"
 #include "compiler/insight/CompiledUnitSource.h"
+#include "compiler/ppu/PpuUnitSource.h"
 #include "pellam/personality/compiler/SymbolBrowser.h"
 #include "pellam/source-model/semantics/DeclarationParser.h"
 
@@ -158,6 +160,21 @@ void CompleteCold(benchmark::State& state) {
     state.counters["units"] = double(state.range(0));
 }
 
+/// The very first request of a session with the compiler's own SysUtils and Classes, read through their dumps, asked
+/// from a worker as code insight does.
+void CompleteColdWithTheCompilersUnits(benchmark::State& state) {
+    TProject project(5000, 3);
+    for (auto _ : state) {
+        TSymbolBrowser browser;
+        project.Attach(browser);
+        browser.SetCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>());
+        size_t listed = 0;
+        std::thread([&] { listed = browser.GetValidSymbols(browser.Kibitz(project.Request)).size(); }).join();
+        if (listed == 0)
+            state.SkipWithError("nothing listed after the dot");
+    }
+}
+
 /// Parameters of a call and the declaration of a name, warm.
 void HintAndDeclaration(benchmark::State& state) {
     TProject project(5000, 3);
@@ -187,6 +204,7 @@ BENCHMARK(CompleteWarm)
 BENCHMARK(CompleteStatementWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteCold)->Arg(3)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteColdWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
