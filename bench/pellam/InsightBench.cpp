@@ -14,7 +14,7 @@ namespace pellam {
 namespace {
 
 /// SysUtils and Classes as compiled units of 3,000 lines each, each read once, as the provider of compiled units
-/// keeps them for the session.
+/// keeps them while the IDE runs.
 class TCompiledUnits : public ormic::insight::ICompiledUnitSource {
 public:
     TCompiledUnits() {
@@ -149,7 +149,7 @@ void CompleteAfterAnEdit(benchmark::State& state) {
     }
 }
 
-/// The very first request of a session: every unit read.
+/// The very first request after the IDE starts: every unit read.
 void CompleteCold(benchmark::State& state) {
     TProject project(5000, int(state.range(0)));
     for (auto _ : state) {
@@ -160,8 +160,8 @@ void CompleteCold(benchmark::State& state) {
     state.counters["units"] = double(state.range(0));
 }
 
-/// The very first request of a session with the compiler's own SysUtils and Classes, read through their dumps, asked
-/// from a worker as code insight does.
+/// The very first request after the IDE starts, with the compiler's own SysUtils and Classes, read through their dumps,
+/// asked from a worker as code insight does.
 void CompleteColdWithTheCompilersUnits(benchmark::State& state) {
     TProject project(5000, 3);
     for (auto _ : state) {
