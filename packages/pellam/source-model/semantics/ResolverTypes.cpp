@@ -1,0 +1,423 @@
+// The resolver's knowledge of names and types: units, type references with their generic arguments, ancestors,
+// helpers, members and their visibility.
+#include <algorithm>
+
+#include "base/Text.h"
+#include "pellam/source-model/semantics/Resolver.h"
+#include "pellam/source-model/semantics/ResolverDepth.h"
+
+namespace pellam::semantics {
+
+using namespace ormic::insight;
+
+namespace {
+
+/// The name without generic arguments: "TList<Integer>" gives "TList".
+std::string_view BaseName(std::string_view name) {
+    const auto angle = name.find('<');
+    return angle == std::string_view::npos ? name : name.substr(0, angle);
+}
+
+/// The arguments written in a specialisation, outermost level only: "TMap<string, TList<Integer>>" gives "string" and
+/// "TList<Integer>"; none for a name without them or with unbalanced brackets.
+std::vector<std::string> GenericArguments(std::string_view name) {
+    std::vector<std::string> args;
+    const auto open = name.find('<');
+    if (open == std::string_view::npos || name.back() != '>')
+        return args;
+    int depth = 0;
+    size_t from = open + 1;
+    for (size_t i = open + 1; i + 1 < name.size(); ++i) {
+        if (name[i] == '<')
+            ++depth;
+        else if (name[i] == '>' && --depth < 0)
+            return {};
+        else if (name[i] == ',' && depth == 0) {
+            args.emplace_back(Trim(name.substr(from, i - from)));
+            from = i + 1;
+        }
+    }
+    if (depth != 0)
+        return {};
+    args.emplace_back(Trim(name.substr(from, name.size() - 1 - from)));
+    return args;
+}
+
+/// The unit that declares a type; for a type written in place, that of its members, if it has any.
+const TCodeUnit* UnitOf(const TCodeType& type) {
+    if (type.Symbol)
+        return type.Symbol->Unit;
+    return type.Members.empty() ? nullptr : type.Members.front().Unit;
+}
+
+}  // namespace
+
+const TCodeUnit* TResolver::FindUnit(std::string_view name) {
+    if (name.empty())
+        return nullptr;
+    if (SameIdent(name, FUnit.Unit->Name))
+        return FUnit.Unit.get();
+    const std::string key = IdentKey(name);
+    auto it = FUnits.find(key);
+    if (it == FUnits.end())
+        it = FUnits.emplace(key, FLookup ? FLookup(name) : nullptr).first;
+    return it->second.get();
+}
+
+std::vector<const TCodeSymbol*> TResolver::LookupInUnit(const TCodeUnit& unit, std::string_view name, bool own) {
+    std::vector<const TCodeSymbol*> found;
+    auto add = [&](std::vector<const TCodeSymbol*> more) {
+        for (auto* s : more)
+            if (!(s->Routine && !s->Routine->ClassPath.empty() && !s->Owner))
+                found.push_back(s);
+    };
+    // Later declarations hide earlier ones, so the implementation comes first.
+    if (own)
+        add(unit.Implementation.FindAll(name));
+    add(unit.Interface.FindAll(name));
+    if (!found.empty())
+        return found;
+    if (SameIdent(name, unit.Name))
+        return {&unit.Symbol};
+    TDepthGuard guard(FDepth);
+    if (guard.Exceeded())
+        return {};
+    auto search = [&](const std::vector<TUsedUnit>& uses) {
+        for (auto it = uses.rbegin(); it != uses.rend() && found.empty(); ++it) {
+            if (SameIdent(it->Name, name)) {
+                if (const TCodeUnit* used = FindUnit(it->Name))
+                    found.push_back(&used->Symbol);
+                continue;
+            }
+            if (const TCodeUnit* used = FindUnit(it->Name))
+                add(used->Interface.FindAll(name));
+        }
+    };
+    if (own)
+        search(unit.Implementation.Uses);
+    search(unit.Interface.Uses);
+    if (found.empty() && !SameIdent(unit.Name, "System"))
+        if (const TCodeUnit* system = FindUnit("System"))
+            add(system->Interface.FindAll(name));
+    return found;
+}
+
+const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* context) {
+    TDepthGuard guard(FDepth);
+    if (guard.Exceeded())
+        return nullptr;
+    const TCodeType* type = ref.Inline.get();
+    if (!type && !ref.Name.empty() && context) {
+        std::string_view name = BaseName(ref.Name);
+        // "Unit.Type", "TOuter.TInner" or both.
+        const TCodeType* outer = nullptr;
+        const TCodeUnit* unit = context;
+        bool first = true;
+        while (!name.empty()) {
+            const auto dot = name.find('.');
+            const std::string_view part = name.substr(0, dot);
+            const TCodeSymbol* symbol = nullptr;
+            if (outer) {
+                for (auto* m : MembersNamed(*outer, part))
+                    if (m->IsType())
+                        symbol = m;
+            } else {
+                for (auto* s : first ? LookupInUnit(*unit, part, unit == context) : unit->Interface.FindAll(part))
+                    if (s->IsType() || s->Kind == TSymbolKind::Unit) {
+                        symbol = s;
+                        break;
+                    }
+            }
+            first = false;
+            if (!symbol)
+                return nullptr;
+            if (symbol->Kind == TSymbolKind::Unit) {
+                unit = symbol->Unit;
+                if (!unit || dot == std::string_view::npos)
+                    return nullptr;
+            } else {
+                outer = symbol->Definition.get();
+                if (!outer)
+                    return nullptr;
+                if (outer->Forward && symbol->Unit) {
+                    // The full declaration comes later in the same section.
+                    for (auto* s : LookupInUnit(*symbol->Unit, symbol->Name, true))
+                        if (s->IsType() && s->Definition && !s->Definition->Forward) {
+                            outer = s->Definition.get();
+                            break;
+                        }
+                }
+            }
+            if (dot == std::string_view::npos)
+                break;
+            name.remove_prefix(dot + 1);
+        }
+        type = outer;
+    }
+    return type;
+}
+
+const TCodeType* TResolver::Resolve(const TTypeRef& ref, const TCodeUnit* context) {
+    const TCodeType* type = ResolveDirect(ref, context);
+    // Aliases name their target in the unit that declares them; a cycle ends after so many steps.
+    for (int step = 0; type && type->Kind == TTypeKind::Alias && !type->Target.Empty() && step < MaxDepth; ++step) {
+        const TCodeUnit* in = type->Symbol ? type->Symbol->Unit : context;
+        const TCodeType* target = ResolveDirect(type->Target, in);
+        if (!target || target == type)
+            break;
+        type = target;
+    }
+    return type;
+}
+
+const TCodeUnit* TResolver::UnitIn(const TCodeType& type) const {
+    const TCodeUnit* unit = UnitOf(type);
+    return unit ? unit : FUnit.Unit.get();
+}
+
+TResolver::TBound TResolver::ResolveBound(const TTypeRef& ref, const TCodeUnit* context, const TGenericArgs& args) {
+    TDepthGuard guard(FDepth);
+    if (guard.Exceeded())
+        return {};
+    TTypeRef current = ref;
+    TGenericArgs inForce = args;
+    for (int step = 0; step < MaxDepth; ++step) {
+        // A type written in place inside a generic ("array of T") sees the generic's arguments.
+        if (current.Inline)
+            return {current.Inline.get(), inForce};
+        if (current.Name.empty())
+            return {};
+        if (inForce && current.Name.find_first_of(".<") == std::string::npos)
+            for (const auto& arg : *inForce)
+                if (SameIdent(arg.Name, current.Name))
+                    return arg.Bound;
+        const TCodeType* type = ResolveDirect(current, context);
+        if (!type)
+            return {};
+        TGenericArgs own;
+        const auto written = GenericArguments(current.Name);
+        if (!written.empty() && !type->GenericParams.empty()) {
+            auto bound = std::make_shared<std::vector<TGenericArg>>();
+            for (size_t i = 0; i < written.size() && i < type->GenericParams.size(); ++i)
+                bound->push_back(
+                    {type->GenericParams[i], ResolveBound({.Name = written[i], .Inline = {}}, context, inForce)});
+            own = std::move(bound);
+        }
+        if (type->Kind != TTypeKind::Alias || type->Target.Empty())
+            return {type, own};
+        // `TPoints = TList<TPoint>`, `TFoo<T> = TBar<T>`: the alias's target, in the unit that declares it.
+        current = type->Target;
+        if (type->Symbol && type->Symbol->Unit)
+            context = type->Symbol->Unit;
+        inForce = own;
+    }
+    return {};
+}
+
+TResolver::TBound TResolver::TypeOfBound(const TCodeSymbol& symbol, const TGenericArgs& args) {
+    switch (symbol.Kind) {
+        case TSymbolKind::Type:
+        case TSymbolKind::EnumValue:
+        case TSymbolKind::Unit:
+        case TSymbolKind::Label: return {TypeOf(symbol), nullptr};
+        case TSymbolKind::Routine:
+            return symbol.Routine ? ResolveBound(symbol.Routine->Result, symbol.Unit, args) : TBound{};
+        case TSymbolKind::Property:
+            if (symbol.Type.Empty())
+                return {TypeOf(symbol), nullptr};
+            return ResolveBound(symbol.Type, symbol.Unit, args);
+        default: return ResolveBound(symbol.Type, symbol.Unit, args);
+    }
+}
+
+TResolver::TGenericArgs TResolver::ArgsFor(const TCodeType* start, TGenericArgs args, const TCodeType* owner) {
+    for (int i = 0; start && i < MaxDepth; ++i) {
+        if (start == owner)
+            return args;
+        if (start->Ancestor.Empty())
+            return nullptr;
+        const TBound ancestor = ResolveBound(start->Ancestor, UnitOf(*start), args);
+        if (ancestor.Type == start)
+            return nullptr;
+        start = ancestor.Type;
+        args = ancestor.Args;
+    }
+    return nullptr;
+}
+
+const TCodeType* TResolver::TypeOf(const TCodeSymbol& symbol) {
+    TDepthGuard guard(FDepth);
+    if (guard.Exceeded())
+        return nullptr;
+    switch (symbol.Kind) {
+        case TSymbolKind::Type: return Resolve({.Name = {}, .Inline = symbol.Definition}, symbol.Unit);
+        case TSymbolKind::Routine: return symbol.Routine ? Resolve(symbol.Routine->Result, symbol.Unit) : nullptr;
+        case TSymbolKind::EnumValue:
+            return symbol.Type.Empty() && symbol.Owner ? symbol.Owner : Resolve(symbol.Type, symbol.Unit);
+        case TSymbolKind::Property:
+            if (symbol.Type.Empty() && symbol.Owner)  // redeclared: the ancestor's has the type
+                if (const TCodeType* ancestor = AncestorOf(*symbol.Owner))
+                    for (auto* p : MembersNamed(*ancestor, symbol.Name))
+                        if (p != &symbol && p->Kind == TSymbolKind::Property)
+                            return TypeOf(*p);
+            return Resolve(symbol.Type, symbol.Unit);
+        default: return Resolve(symbol.Type, symbol.Unit);
+    }
+}
+
+const TCodeType* TResolver::AncestorOf(const TCodeType& type) {
+    const TCodeUnit* unit = type.Symbol ? type.Symbol->Unit : nullptr;
+    if (!unit && !type.Members.empty())
+        unit = type.Members.front().Unit;
+    if (!type.Ancestor.Empty()) {
+        const TCodeType* ancestor = Resolve(type.Ancestor, unit);
+        return ancestor == &type ? nullptr : ancestor;
+    }
+    if (type.Kind == TTypeKind::Class && !(type.Symbol && SameIdent(type.Symbol->Name, "TObject")) && unit) {
+        const TCodeType* root = Resolve({.Name = "TObject", .Inline = {}}, unit);
+        return root == &type ? nullptr : root;
+    }
+    return nullptr;
+}
+
+const TCodeType* TResolver::ActiveHelper(const TCodeType& type) {
+    if (type.Kind == TTypeKind::ClassHelper || type.Kind == TTypeKind::RecordHelper)
+        return nullptr;
+    if (!FHelpersCollected) {
+        FHelpersCollected = true;
+        auto collect = [&](const TCodeScope& scope) {
+            // A later declaration is the one in force, so each scope is read from its end.
+            for (auto it = scope.Symbols.rbegin(); it != scope.Symbols.rend(); ++it) {
+                const auto& def = it->Definition;
+                if (!it->IsType() || !def)
+                    continue;
+                if (def->Kind != TTypeKind::ClassHelper && def->Kind != TTypeKind::RecordHelper)
+                    continue;
+                if (const TCodeType* helped = Resolve(def->HelperFor, it->Unit))
+                    FHelpers.emplace_back(def.get(), helped);
+            }
+        };
+        const TCodeUnit& unit = *FUnit.Unit;
+        collect(unit.Implementation);
+        collect(unit.Interface);
+        for (const auto* uses : {&unit.Implementation.Uses, &unit.Interface.Uses})
+            for (auto it = uses->rbegin(); it != uses->rend(); ++it)
+                if (const TCodeUnit* used = FindUnit(it->Name))
+                    collect(used->Interface);
+        if (!SameIdent(unit.Name, "System"))
+            if (const TCodeUnit* system = FindUnit("System"))
+                collect(system->Interface);
+    }
+    for (const auto& [helper, helped] : FHelpers)
+        if (helped == &type || (type.Kind == TTypeKind::Class && DescendsFrom(&type, helped)))
+            return helper;
+    return nullptr;
+}
+
+std::vector<const TCodeSymbol*> TResolver::MembersNamed(const TCodeType& type, std::string_view name,
+                                                        bool withHelpers) {
+    std::vector<const TCodeSymbol*> found;
+    // A helper's member hides the type's own of that name.
+    if (const TCodeType* helper = withHelpers ? ActiveHelper(type) : nullptr) {
+        found = helper->FindMembers(name);
+        if (!found.empty())
+            return found;
+    }
+    const TCodeType* level = &type;
+    for (int i = 0; level && i < MaxDepth; ++i) {
+        for (auto* m : level->FindMembers(name))
+            found.push_back(m);
+        if (!found.empty()) {
+            // Overloads go on into the ancestors.
+            const bool overloaded =
+                std::ranges::all_of(found, [](auto* s) { return s->Routine && s->Routine->Overload; });
+            if (!overloaded)
+                break;
+        }
+        if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
+            const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
+            if (const TCodeType* helped = Resolve(level->HelperFor, unit))
+                for (auto* m : MembersNamed(*helped, name, false))
+                    found.push_back(m);
+            if (!found.empty())
+                break;
+        }
+        level = AncestorOf(*level);
+    }
+    return found;
+}
+
+bool TResolver::DescendsFrom(const TCodeType* type, const TCodeType* ancestor) {
+    for (int i = 0; type && i < MaxDepth; ++i, type = AncestorOf(*type))
+        if (type == ancestor)
+            return true;
+    return false;
+}
+
+bool TResolver::Visible(const TCodeSymbol& member, const TCodeType* viewer) {
+    const bool sameUnit = member.Unit == FUnit.Unit.get();
+    switch (member.Visibility) {
+        case TVisibility::StrictPrivate: return viewer && viewer == member.Owner;
+        case TVisibility::Private: return sameUnit || (viewer && viewer == member.Owner);
+        case TVisibility::StrictProtected: return viewer && DescendsFrom(viewer, member.Owner);
+        case TVisibility::Protected: return sameUnit || (viewer && DescendsFrom(viewer, member.Owner));
+        default: return true;
+    }
+}
+
+std::vector<const TCodeSymbol*> TResolver::Members(const TCodeType& type, const TCodeType* viewer, bool staticOnly) {
+    return MembersOf(type, viewer, staticOnly, true);
+}
+
+std::vector<const TCodeSymbol*> TResolver::MembersOf(const TCodeType& type, const TCodeType* viewer, bool staticOnly,
+                                                     bool withHelpers) {
+    std::vector<const TCodeSymbol*> members;
+    if (const TCodeType* helper = withHelpers ? ActiveHelper(type) : nullptr)
+        for (const auto& m : helper->Members)
+            if (Visible(m, viewer) && !(staticOnly && m.Kind == TSymbolKind::Field && !m.ClassMember))
+                members.push_back(&m);
+    const TCodeType* level = &type;
+    std::vector<const TCodeType*> seen;
+    for (int i = 0; level && i < MaxDepth && std::ranges::find(seen, level) == seen.end(); ++i) {
+        seen.push_back(level);
+        const TCodeType* members_of = level;
+        if (members_of->Kind == TTypeKind::ClassRef) {
+            const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
+            members_of = Resolve(level->Target, unit);
+            if (!members_of)
+                break;
+            level = members_of;
+            staticOnly = true;
+        }
+        if (level->Kind == TTypeKind::Pointer) {  // `P.Field` for a pointer to a record
+            const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
+            level = Resolve(level->Target, unit);
+            continue;
+        }
+        if (!level->IsStructured() && level->Kind != TTypeKind::Enumeration)
+            break;
+        for (const auto& m : level->Members) {
+            if (!Visible(m, viewer))
+                continue;
+            if (staticOnly && (m.Kind == TSymbolKind::Field && !m.ClassMember))
+                continue;
+            members.push_back(&m);
+        }
+        if (level->Kind == TTypeKind::ClassHelper || level->Kind == TTypeKind::RecordHelper) {
+            const TCodeUnit* unit = level->Symbol ? level->Symbol->Unit : nullptr;
+            if (const TCodeType* helped = Resolve(level->HelperFor, unit))
+                for (auto* m : MembersOf(*helped, viewer, staticOnly, false))
+                    members.push_back(m);
+        }
+        if (level->Kind == TTypeKind::Enumeration)
+            break;
+        level = AncestorOf(*level);
+    }
+    return members;
+}
+
+const TCodeType* TResolver::ClassOf(const std::string& path, const TCodeUnit* context) {
+    return path.empty() ? nullptr : Resolve({.Name = path, .Inline = {}}, context);
+}
+
+}  // namespace pellam::semantics
