@@ -581,6 +581,20 @@ end.
     EXPECT_EQ(unknown.Kind, TPositionKind::Member);
     EXPECT_TRUE(unknown.Symbols.empty());
 
+    // Inside a with on something unknown, a name may be its member: no list is better than another name's.
+    const auto unknownWith = Ask(std::string(Head) + R"(procedure Run(P: TPoint; M: TMissing);
+begin
+  with M do
+    P.‹›
+end;
+end.
+)");
+    EXPECT_TRUE(unknownWith.Symbols.empty());
+    const auto afterIt =
+        Ask(std::string(Head) +
+            "procedure Run(P: TPoint; M: TMissing);\nbegin\n  with M do P.Y := 1;\n  P.‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(afterIt.Symbols), IsSupersetOf({"X", "Y"}));
+
     // Garbage, unclosed blocks and an empty text answer without throwing.
     for (std::string_view text :
          {"‹›", "unit‹›", "unit U; interface type T = class(T) end; implementation procedure X; begin T.‹›",

@@ -24,6 +24,8 @@ struct TResolver::TScopeEntry {
     bool Own = false;
     /// For `Members`: the arguments of the specialisation (a `with` on a `TList<TPoint>`).
     TGenericArgs Args;
+    /// A `with` on an expression of unknown type: a name looked up through it is unknown too.
+    bool Unknown = false;
 };
 
 TResolver::TResolver(TParsedUnit unit, TUnitLookup lookup) : FUnit(std::move(unit)), FLookup(std::move(lookup)) {}
@@ -97,8 +99,8 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
             std::reverse(evalChain.begin(), evalChain.end());
             evalChain.insert(evalChain.end(), outer.begin(), outer.end());
             const TValue v = Evaluate(evalChain, w.First, w.End);
-            if (v.Type)
-                withScopes.push_back({nullptr, v.Type, &unit, true, v.Args});
+            // A with whose type is unknown may hold any name, so nothing outside it can be told for sure.
+            withScopes.push_back({nullptr, v.Type, &unit, true, v.Args, !v.Type});
         }
         for (auto it = withScopes.rbegin(); it != withScopes.rend(); ++it)
             chain.push_back(*it);
@@ -126,6 +128,8 @@ std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>
     for (const auto& e : chain) {
         if (from)
             *from = &e;
+        if (e.Unknown)
+            return {};
         std::vector<const TCodeSymbol*> found;
         if (e.Scope)
             found = e.Scope->FindAll(name);
