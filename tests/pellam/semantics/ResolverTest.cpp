@@ -20,6 +20,7 @@ type
   end;
   TClass = class of TObject;
   Integer = longint;
+  AnsiString = string[255];
 procedure WriteLn(const S: string);
 implementation
 end.
@@ -196,6 +197,9 @@ type
   TStringsHelper = class helper for TStrings
     procedure AddPair(const Name, Value: string);
   end;
+  TStrHelper = type helper for string
+    function Upper: string;
+  end;
   TShape = class
   private
     FName: string;
@@ -230,6 +234,27 @@ TEST_F(ResolverTest, MembersOfEachKindOfType) {
          "procedure Run(L: TStringList);\nbegin\n  L.‹›\nend;\nend.\n",
          {"AddPair", "Add", "Sorted"},
          {}},
+        {"a type helper for string", "procedure Run(S: string);\nbegin\n  S.‹›\nend;\nend.\n", {"Upper"}, {}},
+        {"a string list's strings",
+         "procedure Run(L: TStringList);\nbegin\n  L.Strings[0].‹›\nend;\nend.\n",
+         {"Upper"},
+         {"Add"}},
+        {"an exception handler's variable",
+         "procedure Run;\nbegin\n  try\n  except\n    on E: TShape do\n      E.‹›\n  end;\nend;\nend.\n",
+         {"Area"},
+         {}},
+        {"a handler's block",
+         "procedure Run;\nbegin\n  try\n  except\n    on E: TShape do\n    begin\n      E.Area;\n      E.‹›\n    "
+         "end;\n  end;\n"
+         "end;\nend.\n",
+         {"Area"},
+         {}},
+        {"a later handler's variable of the same name",
+         "procedure Run;\nbegin\n  try\n  except\n    on E: TShape do E.Area;\n    on E: TPoint do\n      E.‹›\n  "
+         "end;\nend;\n"
+         "end.\n",
+         {"X"},
+         {"Area"}},
         {"an enumeration's values",
          "procedure Run;\nbegin\n  TColor.‹›\nend;\nend.\n",
          {"clRed", "clGreen", "clBlue"},

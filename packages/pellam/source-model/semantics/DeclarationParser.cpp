@@ -477,7 +477,8 @@ private:
             return ref;
         }
         const TToken k = Kind();
-        if (k == tk::Class || k == tk::Object || k == tk::Record || k == tk::Interface || k == tk::DispInterface) {
+        if (k == tk::Class || k == tk::Object || k == tk::Record || k == tk::Interface || k == tk::DispInterface ||
+            (k == tk::Type && AtWord("helper", 1))) {
             ref.Inline = Structured(name);
             return ref;
         }
@@ -667,7 +668,7 @@ private:
             }
             if (AcceptWord("helper"))
                 t->Kind = TTypeKind::ClassHelper;
-        } else if (k == tk::Record) {
+        } else if (k == tk::Record || k == tk::Type) {  // `type helper for Integer` is a record helper
             t->Kind = TTypeKind::Record;
             if (AcceptWord("helper"))
                 t->Kind = TTypeKind::RecordHelper;

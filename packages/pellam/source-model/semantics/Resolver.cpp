@@ -44,10 +44,12 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
     }
     // `with` statements of the innermost body whose statement holds the position, innermost last.
     if (!bodies.empty() && bodies.back()->Routine->BodyBegin && int(bodies.back()->Routine->BodyBegin) < position) {
+        /// A `with` expression, or the exception variable of an `on E: EType do` handler (`Handler`, its name's token).
         struct TWith {
             size_t First, End;
             int Depth;
             bool Block;
+            size_t Handler = 0;
         };
         std::vector<TWith> withs;
         int depth = 0;
@@ -65,6 +67,18 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
             }
             if (t.Kind == ';' || IsWord(*FUnit.Tokens, t, "else"))
                 std::erase_if(withs, [&](const TWith& w) { return !w.Block && depth <= w.Depth; });
+            if (IsWord(*FUnit.Tokens, t, "on") && i + 2 < stop && IsNameToken(tokens[i + 1].Kind) &&
+                tokens[i + 2].Kind == ':') {
+                size_t j = i + 3;
+                while (j < stop && !IsWord(*FUnit.Tokens, tokens[j], "do"))
+                    ++j;
+                if (j >= stop)
+                    break;  // the position is inside the handler's heading
+                const bool block = j + 1 < tokens.size() && tokens[j + 1].Kind == tk::Begin;
+                withs.push_back({i + 3, j, block ? depth + 1 : depth, block, i + 1});
+                i = j;
+                continue;
+            }
             if (IsWord(*FUnit.Tokens, t, "with")) {
                 size_t j = i + 1, from = j;
                 int brackets = 0;
@@ -95,6 +109,10 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
                 outer.push_back({(*it)->Routine->Locals.get(), nullptr, &unit, true});
         std::vector<TScopeEntry> withScopes;
         for (const auto& w : withs) {
+            if (w.Handler) {
+                withScopes.push_back({&HandlerScope(w.Handler, w.First, w.End), nullptr, &unit, true});
+                continue;
+            }
             std::vector<TScopeEntry> evalChain = withScopes;
             std::reverse(evalChain.begin(), evalChain.end());
             evalChain.insert(evalChain.end(), outer.begin(), outer.end());
@@ -121,6 +139,22 @@ std::vector<TResolver::TScopeEntry> TResolver::ScopeChain(int position, size_t f
         chain.push_back({&unit.Implementation, nullptr, &unit, true});
     chain.push_back({&unit.Interface, nullptr, &unit, true});
     return chain;
+}
+
+const TCodeScope& TResolver::HandlerScope(size_t name, size_t typeFirst, size_t typeEnd) {
+    const auto& src = *FUnit.Tokens;
+    const auto& tokens = src.Tokens();
+    TCodeSymbol variable;
+    variable.Kind = TSymbolKind::Variable;
+    variable.Name = std::string(src.TextOf(tokens[name]));
+    variable.Declared = {FUnit.Unit->FileName, src.LineOf(tokens[name].Pos), src.ColumnOf(tokens[name].Pos)};
+    for (size_t i = typeFirst; i < typeEnd; ++i)
+        variable.Type.Name += src.TextOf(tokens[i]);
+    variable.Unit = FUnit.Unit.get();
+    auto& scope = FHandlerScopes.emplace_back();
+    scope.Symbols.push_back(std::move(variable));
+    scope.Index.emplace(IdentKey(scope.Symbols.front().Name), 0);
+    return scope;
 }
 
 std::vector<const TCodeSymbol*> TResolver::Lookup(const std::vector<TScopeEntry>& chain, std::string_view name,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,6 +110,8 @@ private:
     /// The type that a reference names, without following it if it is an alias.
     const TCodeType* ResolveDirect(const ormic::insight::TTypeRef& ref, const TCodeUnit* context);
     std::vector<TScopeEntry> ScopeChain(int position, size_t firstToken);
+    /// The scope of an exception handler's variable (`on E: EType do`), from the tokens of its name and type.
+    const ormic::insight::TCodeScope& HandlerScope(size_t name, size_t typeFirst, size_t typeEnd);
     /// The symbols of that name in the innermost scope of the chain that has any; `from` tells which scope (null for
     /// the unit and those it uses).
     std::vector<const TCodeSymbol*> Lookup(const std::vector<TScopeEntry>& chain, std::string_view name,
@@ -132,6 +135,8 @@ private:
     /// The helpers in scope, innermost first, each with the type it helps; collected on first use.
     std::vector<std::pair<const TCodeType*, const TCodeType*>> FHelpers;
     bool FHelpersCollected = false;
+    /// The scopes of the exception handlers met so far; a deque, so that the chains pointing into it stay valid.
+    std::deque<ormic::insight::TCodeScope> FHandlerScopes;
 };
 
 }  // namespace pellam::semantics

@@ -128,6 +128,14 @@ const TCodeType* TResolver::ResolveDirect(const TTypeRef& ref, const TCodeUnit* 
                         break;
                     }
             }
+            // `string` is a reserved word, not a declared type: with long strings on, as projects have them, it is
+            // the System unit's AnsiString.
+            if (!symbol && first && dot == std::string_view::npos && SameIdent(part, "string"))
+                for (auto* s : LookupInUnit(*unit, "AnsiString", unit == context))
+                    if (s->IsType()) {
+                        symbol = s;
+                        break;
+                    }
             first = false;
             if (!symbol)
                 return nullptr;
