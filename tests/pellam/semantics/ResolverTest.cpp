@@ -525,6 +525,14 @@ TEST_F(ResolverTest, KindOfThePosition) {
         SCOPED_TRACE(body);
         EXPECT_EQ(Ask("unit U;\ninterface\nuses SysUtils;\n" + std::string(body)).Kind, kind);
     }
+    // After inherited in a method: the ancestor's routines, none of the class's own.
+    const auto inherited =
+        Ask(std::string(Head) +
+            "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  inherited ‹›\nend;\nend.\n");
+    EXPECT_THAT(Names(inherited.Symbols), IsSupersetOf({"Sort", "Changed", "Add", "ClassName"}));
+    EXPECT_THAT(Names(inherited.Symbols), Not(Contains("Draw")));
+    EXPECT_THAT(Names(inherited.Symbols), Not(Contains("Sorted")));
+
     // An implementation's heading offers the unit's types that have methods.
     const auto heading =
         Ask("unit U;\ninterface\ntype\n  TA = class\n    procedure Go;\n  end;\n  TB = class\n  end;\n"

@@ -547,6 +547,20 @@ TPositionAnswer TResolver::At(int position) {
         }
     }
 
+    // After `inherited`, in a method: the ancestor's routines that the method's class can call.
+    if (answer.Kind != TPositionKind::Argument && before == tk::Inherited && inBody) {
+        answer.Kind = TPositionKind::Expr;
+        const TCodeType* cls = nullptr;
+        for (const auto& e : chain)
+            if (e.Members && !e.Scope)
+                cls = e.Members;
+        if (const TCodeType* ancestor = cls ? AncestorOf(*cls) : nullptr)
+            for (auto* m : Members(*ancestor, viewer))
+                if (m->Kind == TSymbolKind::Routine)
+                    answer.Symbols.push_back(m);
+        return answer;
+    }
+
     // Everything in scope, innermost first; a type position takes only types and units.
     const bool typesOnly = answer.Kind == TPositionKind::Type;
     auto add = [&](const TCodeSymbol& s) {
