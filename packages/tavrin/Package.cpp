@@ -33,6 +33,7 @@
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/insight/folding/ElisionParser.h"
 #include "tavrin/insight/highlight/HighlightMgr.h"
@@ -216,6 +217,7 @@ constexpr TUnit Units[] = {
 
     // insight
     {"HighlightMgr", InitHighlightMgr, DoneHighlightMgr},
+    {"CodCmplt", InitCodCmplt, DoneCodCmplt},
     {"CreateUpdaters", nullptr, DoneCreateUpdaters},
     {"ModuleExplorer", InitModuleExplorer, DoneModuleExplorer},
     {"ElisionParser", InitElisionParser, DoneElisionParser},

@@ -10,6 +10,7 @@
 #include "plugin-api/History.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorStatus.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -415,6 +416,8 @@ void TCustomEditControl::DoAbstractElide() {
 }
 
 void TCustomEditControl::CodeCompletion(char32_t key) {
+    TKibitzingMonitor::Start(TCancelMode::Esc);
+    const TFinally finished([] { TKibitzingMonitor::Finished(); });
     OnCodeCompletion.Send(key, false);
 }
 

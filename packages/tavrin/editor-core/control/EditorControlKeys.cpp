@@ -5,6 +5,7 @@
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "plugin-api/Personalities.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/control/EditorKeyboard.h"
 #include "tavrin/editor-core/control/SearchPanel.h"
@@ -230,9 +231,12 @@ bool TCustomEditControl::AutoCompleteBlock() {
 }
 
 void TCustomEditControl::AutoInvokeCodeCompletion(char32_t key) {
-    // TODO(insight): run this, CodeCompletion, a hot link and the declaration hint under a TKibitzingMonitor.
-    if (InvokeCodeCompletion && EnvironmentOptions().CodeInsightAutoInvoke.Value())
-        InvokeCodeCompletion(*this, key, true);
+    if (!InvokeCodeCompletion || !EnvironmentOptions().CodeInsightAutoInvoke.Value())
+        return;
+    // Escape cancels a code-insight compile that this starts.
+    TKibitzingMonitor::Start(TCancelMode::Esc);
+    const TFinally finished([] { TKibitzingMonitor::Finished(); });
+    InvokeCodeCompletion(*this, key, true);
 }
 
 void TCustomEditControl::focusInEvent(QFocusEvent* event) {

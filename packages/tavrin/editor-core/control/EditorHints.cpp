@@ -2,7 +2,9 @@
 
 #include <QScreen>
 
+#include "base/Scope.h"
 #include "base/Utf8.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
@@ -155,7 +157,11 @@ bool TEditorHints::DeclarationHint(THintInfo& hint, TEdPos pos) {
     if (IsDebugging() || !InvokeGetHotlinkHint || !EnvironmentOptions().DeclarationInformation.Value())
         return false;
     const TEditorToken token = GetEvalTokenBlock(FControl.CurEditView(), AnyLength, false, pos);
-    hint.HintStr = InvokeGetHotlinkHint(FControl, pos.LineNum, pos.Col);
+    {
+        TKibitzingMonitor::Start({TCancelMode::MouseMove, TCancelMode::Esc});
+        const TFinally finished([] { TKibitzingMonitor::Finished(); });
+        hint.HintStr = InvokeGetHotlinkHint(FControl, pos.LineNum, pos.Col);
+    }
     PlaceBelow(hint, FControl.RangeRect(token.StartPos, token.EndPos));
     return !hint.HintStr.empty();
 }

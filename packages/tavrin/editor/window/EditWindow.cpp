@@ -297,6 +297,14 @@ IEditControl& TEditWindow::GetEditControl() {
     FEditControl->PopupMenu = FEditorLocalMenu;
     FEditControl->OnOpenFiles.Add(this, &TEditWindow::OpenDroppedFiles);
     FEditControl->OnNavigate.Add(this, Navigate);
+    FEditControl->OnCodeCompletion.Add(this, [this](char32_t key, bool automatic) {
+        if (InvokeCodeCompletion)
+            InvokeCodeCompletion(*FEditControl, key, automatic);
+    });
+    FEditControl->EvHotlinkClicked.Add(this, [](TCustomEditControl& control) {
+        if (InvokeHotlink)
+            InvokeHotlink(control);
+    });
     FEditorPanel->addWidget(FEditControl);
 
     const auto handler = New<TEditEventHandler>(this);

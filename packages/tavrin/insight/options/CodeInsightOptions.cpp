@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "plugin-api/CodeInsight.h"
+#include "plugin-api/Services.h"
 #include "controls/PropControls.h"
 #include "controls/PropSets.h"
 #include "controls/PropertySheets.h"
@@ -57,9 +59,12 @@ protected:
     /// Lists the source file types; the derived page calls it once it is laid out.
     void PropertySheetCreate() {
         FOptionsSaved = false;
-        // TODO(insight): list the identifiers of the code completion manager's code-insight managers; until it is
-        // there, the page edits the values that every source file type shares.
-        const TStrings managers;
+        // Without managers the page edits the values that every source file type shares.
+        TStrings managers;
+        if (const Ref<IOTACodeInsightServices> services = Service<IOTACodeInsightServices>())
+            for (int index = 0; index < services->GetCodeInsightManagerCount(); ++index)
+                if (const Ref<IOTACodeInsightManager> manager = services->GetCodeInsightManager(index))
+                    managers.push_back(manager->GetOptionSetName());
         for (const auto& identifier : managers)
             if (const std::string name = GetCodeMgrName(identifier); !name.empty())
                 CodeInsightManagerCombo->addItem(ToQt(name));

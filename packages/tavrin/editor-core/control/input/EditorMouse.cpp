@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 
 #include "base/Scope.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
 #include "plugin-api/EditView.h"
 #include "tavrin/editor-core/control/ControlDebugger.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -142,9 +143,13 @@ void TEditorMouse::Press(const QMouseEvent& event) {
     PressInText(pos, left && !onLink);
     FControl.Refresh();
     FControl.OnClick.Send();
-    if (onLink && event.modifiers().testFlag(Qt::ShiftModifier) && IsDebugging())
+    if (!onLink)
+        return;
+    TKibitzingMonitor::Start(TCancelMode::Esc);
+    const TFinally finished([] { TKibitzingMonitor::Finished(); });
+    if (event.modifiers().testFlag(Qt::ShiftModifier) && IsDebugging())
         FControl.DoCommandExecute("InspectAtCursor");
-    else if (onLink)
+    else
         FControl.EvHotlinkClicked.Send(FControl);
 }
 

@@ -1,0 +1,821 @@
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Exceptions.h"
+#include "plugin-api/PackageGroups.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/build/compiling/KibitzingMonitor.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int TokenLimit = 255;
+constexpr uint32_t ManagerShift = 24;
+constexpr uint32_t SymbolMask = (1u << ManagerShift) - 1;
+
+Ref<TCodeCompletionManager> Instance;
+int ExtensionIndex = -1;
+TEventBase::THandlerId GroupHandler = 0;
+
+TEnvironmentOptions& Options() {
+    return EnvironmentOptions();
+}
+
+/// The editor's own character set from the union of the managers' answers.
+TCharSet ToCharSet(const TSysCharSet& chars) {
+    std::string spelled;
+    // A "-" between two characters would span them: it goes first.
+    if (chars.Contains('-'))
+        spelled += '-';
+    for (char32_t c = 1; c < 256; ++c)
+        if (c != '-' && chars.Contains(c))
+            spelled += static_cast<char>(c);
+    return TCharSet(spelled);
+}
+
+TRipExtCharMode ExtCharMode(const TSysCharSet& chars) {
+    return chars.ContainsByte(0x80) ? reAll : reNone;
+}
+
+bool IsControlKey(char32_t key) {
+    return key < 32 && key != '\t' && key != '\n' && key != '\r';
+}
+
+}  // namespace
+
+// History
+
+std::string THistoryList::Lookup(std::string_view path) const {
+    if (path.empty())
+        return {};
+    const auto entry = std::ranges::find_if(FTable, [&](const auto& pair) { return SameText(pair.first, path); });
+    return entry == FTable.end() ? std::string() : entry->second;
+}
+
+void THistoryList::Store(std::string_view path, std::string_view value) {
+    if (path.empty() || value.empty())
+        return;
+    const auto entry = std::ranges::find_if(FTable, [&](const auto& pair) { return SameText(pair.first, path); });
+    if (entry != FTable.end())
+        entry->second = value;
+    else
+        FTable.emplace_back(path, value);
+}
+
+// Life
+
+TCodeCompletionManager::TCodeCompletionManager()
+    : FKibitzTimer([this] { KibitzTimerFired(); }), FTokenWindowTimer([this] { ParameterTimerFired(); }) {
+    EvBeforeCompile.Add(this, [this](const Ref<ICustomProject>&, TCompileType type, bool&) {
+        CancelBeforeCompile(type == TCompileType::Normal);
+    });
+}
+
+TCodeCompletionManager::~TCodeCompletionManager() {
+    FKibitzTimer.Stop();
+    FTokenWindowTimer.Stop();
+    EvBeforeCompile.Remove(this);
+}
+
+TCodeCompletionManager* CodeCompletionManager() {
+    return Instance.Get();
+}
+
+Ref<IOTACodeInsightServices> GlobalKibitzManager() {
+    return Instance;
+}
+
+// Holding the editor
+
+void TCodeCompletionManager::HoldEditor(TCustomEditControl* editor) {
+    if (editor) {
+        ++FEditorRefCount;
+        FEditor = editor;
+    } else {
+        ReleaseEditor();
+    }
+}
+
+void TCodeCompletionManager::ReleaseEditor() {
+    if (FEditorRefCount > 0 && --FEditorRefCount == 0)
+        FEditor = nullptr;
+}
+
+void TCodeCompletionManager::ReleaseEditorAll() {
+    FEditorRefCount = 0;
+    FEditor = nullptr;
+}
+
+// The registry
+
+int TCodeCompletionManager::AddCodeInsightManager(const Ref<IOTACodeInsightManager>& manager) {
+    if (!manager)
+        return -1;
+    const std::string id = manager->GetIDString();
+    size_t slot = 0;
+    for (; slot < FKibitzerList.size(); ++slot) {
+        if (!FKibitzerList[slot])
+            break;
+        if (SameText(FKibitzerList[slot]->Manager->GetIDString(), id))
+            return static_cast<int>(slot);
+    }
+    const TKibitzManagerReg reg{manager, CurrentGroup};
+    if (slot < FKibitzerList.size())
+        FKibitzerList[slot] = reg;
+    else
+        FKibitzerList.emplace_back(reg);
+    return static_cast<int>(slot);
+}
+
+void TCodeCompletionManager::RemoveCodeInsightManager(int index) {
+    if (index >= 0 && index < GetCodeInsightManagerCount())
+        FKibitzerList[index].reset();
+    FActiveManagers.clear();
+}
+
+Ref<IOTACodeInsightManager> TCodeCompletionManager::GetCodeInsightManager(int index) {
+    if (index < 0 || index >= GetCodeInsightManagerCount() || !FKibitzerList[index])
+        return nullptr;
+    return FKibitzerList[index]->Manager;
+}
+
+void TCodeCompletionManager::UnregisterGroup(int group) {
+    for (int slot = GetCodeInsightManagerCount() - 1; slot >= 0; --slot)
+        if (FKibitzerList[slot] && FKibitzerList[slot]->Group == group)
+            RemoveCodeInsightManager(slot);
+}
+
+// Services
+
+Ref<IOTAEditView> TCodeCompletionManager::GetEditView() {
+    if (FCustomCodeQuery || (!FEditor && FEditView))
+        return FEditView;
+    if (FEditor && FEditor->hasFocus() && FEditor->CurEditView())
+        return FEditor->CurEditView()->GetOTAEditView();
+    return nullptr;
+}
+
+Ref<IOTACodeInsightViewer> TCodeCompletionManager::GetViewer() {
+    if (FCustomCodeQuery || !FViewer)
+        return nullptr;
+    return Ref<IOTACodeInsightViewer>(FViewer.data());
+}
+
+Ref<IOTACodeInsightManager> TCodeCompletionManager::GetCurrentCodeInsightManager() {
+    return FActiveManagers.empty() ? nullptr : FActiveManagers.front();
+}
+
+void TCodeCompletionManager::InsertText(std::string_view str, bool replace) {
+    if (FCustomCodeQuery || !FEditor)
+        return;
+    TEditTemplate code;
+    code.Text = std::string(str);
+    code.Col = static_cast<int>(str.size());
+    code.Indent = true;
+    code.ReplaceToken = replace;
+    code.HighlightToken = replace;
+    FEditor->InsertTemplate(code);
+}
+
+void TCodeCompletionManager::SetQueryContext(const Ref<IOTAEditView>& editView,
+                                             const Ref<IOTACodeInsightManager>& codeInsightManager) {
+    FCustomCodeQuery = editView && codeInsightManager;
+    FEditView = editView;
+    FActiveManagers.clear();
+    if (codeInsightManager)
+        FActiveManagers.push_back(codeInsightManager);
+}
+
+void TCodeCompletionManager::CancelCodeInsightProcessing() {
+    if (FEditor) {
+        CloseCompletionList();
+        CloseParameterHints();
+        FKibitzTimer.Stop();
+        FTokenWindowTimer.Stop();
+        UnhookPendingKeys();
+        UntrackParameters();
+        ReleaseEditorAll();
+    }
+    FActiveManagers.clear();
+}
+
+void TCodeCompletionManager::CancelBeforeCompile(bool normalCompile) {
+    if (normalCompile)
+        CancelCodeInsightProcessing();
+}
+
+// The active managers
+
+void TCodeCompletionManager::RefreshActiveManagers(std::string fileName) {
+    if (!FActiveManagers.empty())
+        return;
+    if (fileName.empty()) {
+        const Ref<IOTAEditView> view = GetEditView();
+        const Ref<IOTAEditBuffer> buffer = view ? view->GetBuffer() : nullptr;
+        if (!buffer)
+            return;
+        fileName = buffer->GetFileName();
+    }
+    Ref<IOTACodeInsightManager> primary;
+    for (int slot = GetCodeInsightManagerCount() - 1; slot >= 0; --slot) {
+        const Ref<IOTACodeInsightManager> manager = GetCodeInsightManager(slot);
+        if (!manager || !manager->HandlesFile(fileName) || !manager->GetEnabled())
+            continue;
+        if (!primary && Supports<IOTAPrimaryCodeInsightManager>(manager))
+            primary = manager;
+        else
+            FActiveManagers.push_back(manager);
+    }
+    if (primary)
+        FActiveManagers.insert(FActiveManagers.begin(), primary);
+    if (FActiveManagers.size() > MaxActiveManagers)
+        FActiveManagers.resize(MaxActiveManagers);
+}
+
+// The merged symbol list
+
+std::pair<Ref<IOTACodeInsightSymbolList>, int> TCodeCompletionManager::ResolveSymbol(int index) {
+    if (index < 0 || index >= GetCount() || FActiveManagers.empty())
+        return {nullptr, -1};
+    const uint32_t entry = FAggregateSymbolList[index];
+    const size_t manager = entry >> ManagerShift;
+    if (manager >= FActiveManagers.size())
+        return {nullptr, -1};
+    return {FActiveManagers[manager]->GetSymbolList(), static_cast<int>(entry & SymbolMask)};
+}
+
+Ref<IOTACodeInsightManager> TCodeCompletionManager::SymbolOwner(int index) {
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    const size_t manager = FAggregateSymbolList[index] >> ManagerShift;
+    return manager < FActiveManagers.size() ? FActiveManagers[manager] : nullptr;
+}
+
+void TCodeCompletionManager::BuildAggregateList() {
+    FAggregateSymbolList.clear();
+    for (size_t manager = 0; manager < FActiveManagers.size(); ++manager) {
+        const Ref<IOTACodeInsightSymbolList> list = FActiveManagers[manager]->GetSymbolList();
+        const int count = list ? std::min<int>(list->GetCount(), SymbolMask + 1) : 0;
+        for (int symbol = 0; symbol < count; ++symbol)
+            FAggregateSymbolList.push_back(static_cast<uint32_t>(manager) << ManagerShift | static_cast<uint32_t>(symbol));
+    }
+}
+
+void TCodeCompletionManager::Clear() {
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        if (const Ref<IOTACodeInsightSymbolList> list = manager->GetSymbolList())
+            list->Clear();
+    FAggregateSymbolList.clear();
+}
+
+bool TCodeCompletionManager::GetSymbolIsReadWrite(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list && list->GetSymbolIsReadWrite(own);
+}
+
+bool TCodeCompletionManager::GetSymbolIsAbstract(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list && list->GetSymbolIsAbstract(own);
+}
+
+int TCodeCompletionManager::GetViewerSymbolFlags(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetViewerSymbolFlags(own) : 0;
+}
+
+int TCodeCompletionManager::GetViewerVisibilityFlags(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetViewerVisibilityFlags(own) : ViewerVisibility::Public;
+}
+
+int TCodeCompletionManager::GetProcDispatchFlags(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetProcDispatchFlags(own) : 0;
+}
+
+void TCodeCompletionManager::SetSortOrder(TOTASortOrder value) {
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        if (const Ref<IOTACodeInsightSymbolList> list = manager->GetSymbolList())
+            list->SetSortOrder(value);
+    BuildAggregateList();
+}
+
+TOTASortOrder TCodeCompletionManager::GetSortOrder() {
+    const Ref<IOTACodeInsightSymbolList> list = FActiveManagers.empty() ? nullptr : FActiveManagers[0]->GetSymbolList();
+    return list ? list->GetSortOrder() : TOTASortOrder::Alpha;
+}
+
+int TCodeCompletionManager::FindIdent(std::string_view ident) {
+    int before = 0, answer = -1;
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers) {
+        const Ref<IOTACodeInsightSymbolList> list = manager->GetSymbolList();
+        if (!list)
+            continue;
+        answer = list->FindIdent(ident);
+        if (answer >= 0)
+            return answer + before;
+        before += list->GetCount();
+    }
+    return answer;
+}
+
+bool TCodeCompletionManager::FindSymIndex(std::string_view ident, int& index) {
+    index = -1;
+    int before = 0;
+    std::optional<std::pair<bool, int>> first;
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers) {
+        const Ref<IOTACodeInsightSymbolList> list = manager->GetSymbolList();
+        if (!list)
+            continue;
+        int own = -1;
+        const bool found = list->FindSymIndex(ident, own);
+        if (found) {
+            index = own + before;
+            return true;
+        }
+        if (!first)
+            first.emplace(found, own);
+        before += list->GetCount();
+    }
+    if (!first)
+        return false;
+    index = first->second;
+    return first->first;
+}
+
+void TCodeCompletionManager::SetFilter(std::string_view filterText) {
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        if (const Ref<IOTACodeInsightSymbolList> list = manager->GetSymbolList())
+            list->SetFilter(filterText);
+    BuildAggregateList();
+}
+
+std::string TCodeCompletionManager::GetSymbolText(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetSymbolText(own) : std::string();
+}
+
+std::string TCodeCompletionManager::GetSymbolTypeText(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetSymbolTypeText(own) : std::string();
+}
+
+std::string TCodeCompletionManager::GetSymbolClassText(int index) {
+    const auto [list, own] = ResolveSymbol(index);
+    return list ? list->GetSymbolClassText(own) : std::string();
+}
+
+// Invocation
+
+int TCodeCompletionManager::DelayMs() {
+    return (Options().CodeCompleteDelay.Value() - 1) * 250;
+}
+
+bool TCodeCompletionManager::AutoInvokeAllowed(char32_t key) {
+    if (FViewer && FViewer->isVisible())
+        return false;
+    if (CodeTemplateBoxActive && CodeTemplateBoxActive())
+        return false;
+    const Ref<IOTAAutoCodeCompletionTrait> trait = Supports<IOTAAutoCodeCompletionTrait>(GetCurrentCodeInsightManager());
+    if (!trait || key > 255 || !trait->IdentFirstSet().Contains(key) || !FEditor->EkView())
+        return false;
+    // The character is typed after this: the one before the caret is the one before it.
+    const std::string line = FEditor->LineText();
+    const size_t caret = std::min<size_t>(FEditor->CharXIndex(), line.size());
+    const char before = caret == 0 ? '\n' : line[PreviousCharOffset(line, caret)];
+    return trait->IdentPrevSet().ContainsByte(static_cast<unsigned char>(before));
+}
+
+void TCodeCompletionManager::Invoke(TCustomEditControl& sender, char32_t key, bool automatic) {
+    HoldEditor(&sender);
+    RefreshActiveManagers();
+    if (automatic) {
+        if (!AutoInvokeAllowed(key)) {
+            FActiveManagers.clear();
+            return ReleaseEditor();
+        }
+        key = CodeInsightKey::Complete;
+    }
+    if (!FEditor || !FEditor->CurEditView() || !FEditor->CurEditView()->GetEditBuffer() ||
+        !GetCurrentCodeInsightManager())
+        return ReleaseEditor();
+    if (FKibitzing || FKibitzTimer.Running())
+        return ReleaseEditor();
+    for (size_t i = FActiveManagers.size(); i-- > 0;) {
+        bool allow = true;
+        FActiveManagers[i]->AllowCodeInsight(allow, key);
+        if (!allow)
+            FActiveManagers.erase(FActiveManagers.begin() + static_cast<ptrdiff_t>(i));
+    }
+    if (FActiveManagers.empty())
+        return ReleaseEditor();
+    InvokeKibitzManager(key, automatic);
+}
+
+void TCodeCompletionManager::InvokeKibitzManager(char32_t key, bool automatic) {
+    FInvokeType = key > CodeInsightKey::Hint ? TOTAInvokeType::Manual : TOTAInvokeType::Auto;
+    auto type = TOTACodeInsightType::None;
+    if (key <= CodeInsightKey::Hint)
+        type = static_cast<TOTACodeInsightType>(key + 1);
+    const TAttributeAtPos element = type == TOTACodeInsightType::Hint
+                                        ? FEditor->GetAttributeAtPos({FHintCol, FHintLine})
+                                        : FEditor->GetAttributeAtCursor(false);
+    GetCurrentCodeInsightManager()->GetCodeInsightType(key, element.Element, type, FInvokeType);
+    FManuallyInvoked = FInvokeType == TOTAInvokeType::Manual;
+    const int delay = Options().CodeCompleteDelay.Value();
+    switch (type) {
+        case TOTACodeInsightType::None: return ReleaseEditor();
+        case TOTACodeInsightType::CodeCompletion:
+            if (FManuallyInvoked)
+                return ShowCompletionList(FInvokeType);
+            if (!Options().CodeCompletion.Value())
+                return ReleaseEditor();
+            if (delay > 1 && !automatic)
+                return StartInvokeTimer();
+            if (IsValidCompletionToken())
+                return ShowCompletionList(TOTAInvokeType::Auto);
+            return ReleaseEditor();
+        case TOTACodeInsightType::ParameterInsight:
+            if (FManuallyInvoked ||
+                (Options().CodeParameters.Value() && (FInvokeType == TOTAInvokeType::Auto || delay == 1))) {
+                if (FTokenWindowActive)
+                    return ReleaseEditor();
+                return ShowParameterHints(FInvokeType);
+            }
+            if (!Options().CodeParameters.Value())
+                return ReleaseEditor();
+            TrackParameters();
+            return StartParameterTimer(true);
+        case TOTACodeInsightType::Browse: return BrowseSymbol(-1);
+        case TOTACodeInsightType::Hint: return ShowSymbolHint();
+    }
+}
+
+// The delay timer
+
+void TCodeCompletionManager::HookPendingKeys(bool keys) {
+    UnhookPendingKeys();
+    if (!FEditor)
+        return;
+    if (keys)
+        FPendingHandlers.push_back(FEditor->OnKeyPress.Add(this, [this](char32_t&) { CancelPendingInvoke(); }));
+    FPendingHandlers.push_back(FEditor->EvCaretLineChange.Add(this, [this](auto&) { CancelPendingInvoke(); }));
+    FPendingHandlers.push_back(FEditor->EvCaretColChange.Add(this, [this](auto&) { CancelPendingInvoke(); }));
+}
+
+void TCodeCompletionManager::UnhookPendingKeys() {
+    if (FEditor)
+        for (const TEventBase::THandlerId id : FPendingHandlers) {
+            FEditor->OnKeyPress.Remove(id);
+            FEditor->EvCaretLineChange.Remove(id);
+            FEditor->EvCaretColChange.Remove(id);
+        }
+    FPendingHandlers.clear();
+}
+
+void TCodeCompletionManager::StartInvokeTimer() {
+    FKeyWasPressed = false;
+    HookPendingKeys(true);
+    FKibitzTimer.StartOnce(TMilliseconds(DelayMs()));
+}
+
+void TCodeCompletionManager::CancelPendingInvoke() {
+    FKeyWasPressed = true;
+    FKibitzTimer.Stop();
+    if (FInvokeType != TOTAInvokeType::Auto)
+        FTokenWindowTimer.Stop();
+    UnhookPendingKeys();
+    ReleaseEditor();
+}
+
+void TCodeCompletionManager::KibitzTimerFired() {
+    if (!FEditor)
+        return;
+    FKibitzTimer.Stop();
+    UnhookPendingKeys();
+    if (!FKeyWasPressed && IsValidCompletionToken())
+        ShowCompletionList(TOTAInvokeType::Auto);
+    else
+        ReleaseEditor();
+}
+
+bool TCodeCompletionManager::IsValidCompletionToken() {
+    if (!FEditor)
+        return false;
+    RefreshActiveManagers();
+    if (!GetCurrentCodeInsightManager())
+        return false;
+    TSysCharSet chars;
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        chars |= manager->EditorTokenValidChars(true);
+    // Only what lies before the caret.
+    const TEditorToken token = RipEditorToken(
+        FEditor->CurEditView(), TokenLimit, [&](char c) { return chars.ContainsByte(static_cast<unsigned char>(c)); },
+        {}, false, ExtCharMode(chars));
+    bool any = false;
+    for (size_t i = FActiveManagers.size(); i-- > 0;) {
+        if (FActiveManagers[i]->PreValidateCodeInsight(token.Text))
+            any = true;
+        else
+            FActiveManagers.erase(FActiveManagers.begin() + static_cast<ptrdiff_t>(i));
+    }
+    return any;
+}
+
+// The completion list
+
+void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
+    FDeferEditorNil = false;
+    if (FEditor && !FEditor->hasFocus()) {
+        ReleaseEditor();
+        FActiveManagers.clear();
+        return;
+    }
+    if (FViewer && FViewer->isVisible())
+        return;
+    FKibitzing = true;
+    const TFinally finish([this] {
+        FKibitzing = false;
+        if (std::exchange(FDeferEditorNil, false))
+            ReleaseEditor();
+    });
+    RefreshActiveManagers();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    if (!current)
+        return ReleaseEditor();
+
+    TSysCharSet chars;
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        chars |= manager->EditorTokenValidChars(false);
+    const TEditorToken token =
+        GetEditorTokenBlock(FEditor->CurEditView(), TokenLimit, ToCharSet(chars), false, ExtCharMode(chars));
+    std::string seed = token.Text;
+    Options().CodeInsight.LoadPropValues();
+
+    try {
+        bool any = current->InvokeCodeCompletion(invokeType, seed);
+        if (!any)
+            FActiveManagers.erase(FActiveManagers.begin());
+        for (size_t i = FActiveManagers.size(); i-- > 0;) {
+            if (FActiveManagers[i] == current)
+                continue;
+            std::string own = seed;
+            if (FActiveManagers[i]->InvokeCodeCompletion(invokeType, own))
+                any = true;
+            else
+                FActiveManagers.erase(FActiveManagers.begin() + static_cast<ptrdiff_t>(i));
+        }
+        if (!any || TKibitzingMonitor::Canceled()) {
+            ReleaseEditor();
+            FActiveManagers.clear();
+            return;
+        }
+    } catch (...) {
+        Clear();
+        ReleaseEditor();
+        FActiveManagers.clear();
+        return;
+    }
+
+    BuildAggregateList();
+    if (GetCount() == 0) {
+        ReleaseEditor();
+        FActiveManagers.clear();
+        return;
+    }
+    PrepareViewer(token, seed);
+    if (!FViewer->isVisible()) {
+        CloseCompletionList();
+        EvKibitzFinished.Send();
+    }
+}
+
+THistoryList* TCodeCompletionManager::FindHistory(bool create) {
+    const Ref<IOTAEditorServices> editors = Service<IOTAEditorServices>();
+    const Ref<IOTAPersonalityServices> personalities = Service<IOTAPersonalityServices>();
+    const TEditView* view = FEditor ? FEditor->CurEditView() : nullptr;
+    if (!editors || !personalities || !view || !view->GetEditBuffer())
+        return nullptr;
+    const std::string fileName = const_cast<TEditView*>(view)->GetFileName();
+    const Ref<IOTAEditOptions> edOptions = editors->GetEditOptionsForFile(fileName);
+    const std::string optionsName = edOptions ? edOptions->GetOptionsName() : std::string();
+    const std::string personality = personalities->GetFilePersonality(fileName);
+    for (const auto& history : FHistoryList)
+        if (SameText(history->EdOptionsName(), optionsName) && SameText(history->Personality(), personality))
+            return history.get();
+    if (!create)
+        return nullptr;
+    return FHistoryList.emplace_back(std::make_unique<THistoryList>(optionsName, personality)).get();
+}
+
+void TCodeCompletionManager::PrepareViewer(const TEditorToken& token, std::string& seed) {
+    if (!FViewer) {
+        FViewer = new TCodeCompleteListView(*this);
+        FViewer->OnClose = [this] { CloseCompletionList(); };
+        FViewer->resize(FViewer->width(), std::max(100, FViewer->height()));
+        FOrgViewerItemHeight = FViewer->ItemHeight();
+    }
+    const QFontMetrics metrics(FViewer->font());
+    FSymbolClassWidth = 0;
+    for (const Ref<IOTACodeInsightManager>& manager : FActiveManagers)
+        FSymbolClassWidth = std::max(FSymbolClassWidth, metrics.horizontalAdvance(ToQt(manager->GetLongestItem())));
+    FViewer->resize(Options().CodeCompleteWidth.Value(), Options().CodeCompleteHeight.Value());
+    FViewer->SetItemHeight(Options().CodeInsightUseEditorFontPropField.Value() ? FEditor->CharHeight()
+                                                                              : FOrgViewerItemHeight);
+    FViewer->SetColor(ToQColor(FEditor->SyntaxAttributes()[aiWhitespace].Background()));
+    FViewer->OnAccept = [this] { AcceptCompletion(); };
+    FViewer->SetEditor(FEditor);
+    FViewer->SetHookEditor(true);
+    FViewer->SetTokenColumns(token.StartPos.Col, token.EndPos.Col);
+    FViewer->SetItemCount(0);
+    FViewer->SetMultiSelect(std::ranges::any_of(FActiveManagers, [](const auto& m) { return m->GetMultiSelect(); }));
+
+    bool fromHistory = false;
+    if (Options().CodeInsightHistory.Value() && seed.empty())
+        if (const Ref<IOTACodeCompletionHistory> history =
+                Supports<IOTACodeCompletionHistory>(GetCurrentCodeInsightManager()))
+            if (const THistoryList* list = FindHistory(false))
+                if (std::string value = list->Lookup(history->GetPath()); !value.empty()) {
+                    seed = std::move(value);
+                    fromHistory = true;
+                }
+    FViewer->SetHistorySelecting(fromHistory);
+    FViewer->ShowList(seed);
+    if (fromHistory) {
+        FViewer->SetHistorySelecting(false);
+        FViewer->ClearBuffer();
+    }
+}
+
+void TCodeCompletionManager::AcceptCompletion() {
+    if (FViewer)
+        FViewer->StopHelpInsight();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    if (!current || !FViewer)
+        return;
+    try {
+        const Ref<IOTACodeInsightManager> owner = SymbolOwner(FViewer->GetSelectedIndex());
+        const bool accepted = FViewer->Accepted();
+        bool displayParams = false;
+        const std::string ownerId = owner ? owner->GetIDString() : std::string();
+        // Done may close or refill the list: ask a copy.
+        const std::vector<Ref<IOTACodeInsightManager>> managers = FActiveManagers;
+        for (const Ref<IOTACodeInsightManager>& manager : managers)
+            displayParams |= manager->Done(accepted && owner && manager->GetIDString() == ownerId);
+        if (Options().CodeInsightHistory.Value() && owner == current && accepted)
+            if (const Ref<IOTACodeCompletionHistory> history = Supports<IOTACodeCompletionHistory>(owner))
+                if (THistoryList* list = FindHistory(true))
+                    list->Store(history->GetPath(), history->GetValue());
+        if (!owner)
+            if (const char32_t key = FViewer->GetCloseKey(); key != 0 && !IsControlKey(key))
+                InsertText(EncodeUtf8(key), false);
+        if (displayParams && Options().CodeParameters.Value() && FEditor)
+            Invoke(*FEditor, CodeInsightKey::Parameters, false);
+    } catch (...) {
+        if (!FViewer->isVisible())
+            CloseCompletionList();
+        throw;
+    }
+}
+
+void TCodeCompletionManager::CloseCompletionList() {
+    if (FViewer) {
+        FViewer->HideHelpInsight();
+        if (FEditor) {
+            FViewer->SetHookEditor(false);
+            FViewer->SetEditor(nullptr);
+        }
+        if (FKibitzing)
+            FDeferEditorNil = true;
+        else
+            ReleaseEditor();
+        Options().CodeCompleteHeight.Set(std::max(100, FViewer->height()));
+        Options().CodeCompleteWidth.Set(std::max(100, FViewer->width()));
+        Options().CodeInsight.SavePropValues();
+        FViewer->hide();
+        FViewer->SetItemCount(0);
+        Clear();
+    }
+    FActiveManagers.clear();
+}
+
+// Browsing and hints
+
+void TCodeCompletionManager::BrowseSymbol(int index) {
+    RefreshActiveManagers();
+    const TFinally finish([this] {
+        FActiveManagers.clear();
+        ReleaseEditor();
+        EvKibitzFinished.Send();
+    });
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    if (!current)
+        return;
+    std::string fileName;
+    int lineNum = 0;
+    bool found = false;
+    try {
+        found = current->GotoDefinition(fileName, lineNum, index);
+    } catch (...) {
+        if (FViewer && FViewer->isVisible())
+            FViewer->CloseUp(false);
+        throw;
+    }
+    if (!found)
+        throw ENonAIRException(Format("Unable to locate file \"%s\"", ExtractFileName(fileName)));
+    if (!fileName.empty() && lineNum > 0)
+        ShowInEditor(fileName, lineNum, 1, TShowModes{smHistory});
+}
+
+void TCodeCompletionManager::Hotlink(TCustomEditControl& sender) {
+    if (!CancelBackgroundCompile(false))
+        return;
+    if (FViewer && FViewer->isVisible()) {
+        FViewer->DoItemBrowse(FViewer->ItemIndex());
+        FViewer->CloseUp(false);
+        return;
+    }
+    if (GotoCurrentSymbolDeclaration && GotoCurrentSymbolDeclaration())
+        return;
+    Invoke(sender, CodeInsightKey::Browse, false);
+}
+
+std::string TCodeCompletionManager::GetHotlinkHint(TCustomEditControl& sender, int line, int col) {
+    FHintLine = line;
+    FHintCol = col;
+    // A request that ends early must not answer with the hint of the one before.
+    FHintText.clear();
+    Invoke(sender, CodeInsightKey::Hint, false);
+    return FHintText;
+}
+
+void TCodeCompletionManager::ShowSymbolHint() {
+    RefreshActiveManagers();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    if (!current)
+        return ReleaseEditor();
+    if ((!FViewer || !FViewer->isVisible()) && !FTokenWindowActive) {
+        FHintText = current->GetHintText(FHintLine, FHintCol);
+        FActiveManagers.clear();
+        ReleaseEditor();
+        EvKibitzFinished.Send();
+    } else {
+        FHintText.clear();
+        ReleaseEditor();
+    }
+}
+
+// Start-up
+
+void InitCodCmplt() {
+    Instance = New<TCodeCompletionManager>();
+    ExtensionIndex = AddOTAExtension(Instance);
+    TCodeCompletionManager* manager = Instance.Get();
+    InvokeCodeCompletion = [manager](TCustomEditControl& editor, char32_t key, bool automatic) {
+        manager->Invoke(editor, key, automatic);
+    };
+    InvokeHotlink = [manager](TCustomEditControl& editor) { manager->Hotlink(editor); };
+    InvokeGetHotlinkHint = [manager](TCustomEditControl& editor, int line, int col) {
+        return manager->GetHotlinkHint(editor, line, col);
+    };
+    CancelKibitzProcessing = [manager] { manager->CancelCodeInsightProcessing(); };
+    GroupHandler = NotifyGroupChange().Add(manager, [manager](int group) { manager->UnregisterGroup(group); });
+}
+
+void DoneCodCmplt() {
+    if (!Instance)
+        return;
+    NotifyGroupChange().Remove(GroupHandler);
+    if (ExtensionIndex >= 0)
+        RemoveOTAExtension(std::exchange(ExtensionIndex, -1));
+    InvokeCodeCompletion = {};
+    InvokeHotlink = {};
+    InvokeGetHotlinkHint = {};
+    CancelKibitzProcessing = {};
+    Instance->CancelCodeInsightProcessing();
+    Instance = nullptr;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,212 @@
+// The parameter hints of the code completion manager.
+
+#include <QApplication>
+
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int ParameterRetryMs = 300;
+/// A shorter wait than this came from typing: the hints then count as a typed trigger.
+constexpr int TypedTriggerMs = 400;
+
+TStrings SplitLines(const std::string& text) {
+    TStrings lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
+    const auto abandon = [this] {
+        if (FTokenWindowActive)
+            CloseParameterHints();
+        else
+            ReleaseEditor();
+    };
+    if (!FEditor || !FEditor->hasFocus())
+        return abandon();
+    FDeferEditorNil = false;
+    FKibitzing = true;
+    const TFinally finish([this] {
+        FKibitzing = false;
+        if (std::exchange(FDeferEditorNil, false))
+            ReleaseEditor();
+    });
+    RefreshActiveManagers();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    if (!current)
+        return ReleaseEditor();
+    int selectedIndex = 0;
+    if (!current->InvokeParameterCodeInsight(invokeType, selectedIndex))
+        return abandon();
+    const TFinally finished([] { EvKibitzFinished.Send(); });
+    const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
+    if (!params || params->GetProcedureCount() <= 0)
+        return abandon();
+    // TODO(editor): with "Sync Edit Params" on, an automatic request over a call whose parameter positions are known
+    // starts sync edit over the call's parameters instead, once a page's block can sync-edit.
+
+    if (!FTokenWindow) {
+        FTokenWindow = new TTokenWindow(QApplication::activeWindow());
+        FTokenWindow->setObjectName("CodeParamWindow");
+    }
+    FTokenWindow->BeginUpdate();
+    {
+        const TFinally update([this] { FTokenWindow->EndUpdate(); });
+        FTokenWindow->ClearGroups();
+        for (int i = 0; i < params->GetProcedureCount(); ++i)
+            if (const std::string text = params->GetProcedureParamsText(i); !text.empty())
+                FTokenWindow->AddGroup(SplitLines(text));
+    }
+    if (FTokenWindow->GetGroupCount() == 0)
+        return abandon();
+
+    FTokenWindow->SetDelimiter(params->GetParamDelimiter());
+    TOTAEditPos anchor{FEditor->CaretX(), FEditor->CaretY()};
+    current->ParameterCodeInsightAnchorPos(anchor);
+    FEditor->SetAnchorPos({anchor.Col, anchor.Line});
+    const QPoint point = FEditor->viewport()->mapToGlobal(FEditor->AnchorPoint());
+    if (!FTokenWindow->isVisible()) {
+        FParameterHandlers.push_back(
+            FEditor->OnAnchorPosChange.Add(this, [this](std::optional<QPoint> at) { AnchorMoved(at); }));
+        FEditor->HookControls.Add(FTokenWindow);
+        FTokenWindow->OnCancelMode = [this] { CloseParameterHints(); };
+    }
+    FTokenWindowActive = true;
+    FTokenWindow->SetItemIndex(selectedIndex);
+    FTokenWindow->SetCursorPos(point);
+    ShowParameterWindow();
+}
+
+void TCodeCompletionManager::TrackParameters() {
+    if (FTrackingParameters || !FEditor)
+        return;
+    FTrackingParameters = true;
+    FParameterHandlers.push_back(FEditor->EvCaretColChange.Add(this, [this](auto&) { UpdateParameterIndex(); }));
+    FParameterHandlers.push_back(FEditor->EvCaretLineChange.Add(this, [this](auto&) { UpdateParameterIndex(); }));
+    FParameterHandlers.push_back(FEditor->EvBufferChanged.Add(this, [this](auto&) { ParameterBufferChanged(); }));
+}
+
+void TCodeCompletionManager::UntrackParameters() {
+    if (FEditor)
+        for (const TEventBase::THandlerId id : FParameterHandlers) {
+            FEditor->EvCaretColChange.Remove(id);
+            FEditor->EvCaretLineChange.Remove(id);
+            FEditor->EvBufferChanged.Remove(id);
+            FEditor->OnAnchorPosChange.Remove(id);
+        }
+    FParameterHandlers.clear();
+    FTrackingParameters = false;
+}
+
+void TCodeCompletionManager::ShowParameterWindow() {
+    if (!FTokenWindowActive || !FTokenWindow || FTokenWindow->isVisible())
+        return;
+    TrackParameters();
+    FTokenWindow->VerticalSpacing = FEditor ? FEditor->CharHeight() : 0;
+    FTokenWindow->show();
+    FTokenWindow->raise();
+}
+
+void TCodeCompletionManager::UpdateParameterIndex() {
+    if (!FTokenWindowActive || !FTokenWindow || !FTokenWindow->isVisible() || !FEditor)
+        return;
+    RefreshActiveManagers();
+    const Ref<IOTACodeInsightManager> current = GetCurrentCodeInsightManager();
+    const int index =
+        current ? current->ParameterCodeInsightParamIndex({FEditor->CaretX(), FEditor->CaretY()}) : -1;
+    if (index >= 0)
+        FTokenWindow->SetItemIndex(index);
+    else
+        StartParameterTimer(false);
+}
+
+void TCodeCompletionManager::ParameterBufferChanged() {
+    if (FTokenWindowActive)
+        StartParameterTimer(true);
+}
+
+void TCodeCompletionManager::AnchorMoved(std::optional<QPoint> point) {
+    if (!point)
+        return HideParameterHints();
+    if (FTokenWindow && FEditor) {
+        FTokenWindow->SetCursorPos(FEditor->viewport()->mapToGlobal(*point));
+        ShowParameterWindow();
+    }
+}
+
+void TCodeCompletionManager::HideParameterHints() {
+    if (!FTokenWindowActive)
+        return;
+    if (FTokenWindow)
+        FTokenWindow->hide();
+    if (!FViewer || !FViewer->isVisible()) {
+        // The anchor keeps being followed, so that the hints come back with it.
+        if (FEditor)
+            for (const TEventBase::THandlerId id : FParameterHandlers) {
+                FEditor->EvCaretColChange.Remove(id);
+                FEditor->EvCaretLineChange.Remove(id);
+                FEditor->EvBufferChanged.Remove(id);
+            }
+        FTrackingParameters = false;
+        FActiveManagers.clear();
+    }
+}
+
+void TCodeCompletionManager::CloseParameterHints() {
+    HideParameterHints();
+    const bool wasActive = std::exchange(FTokenWindowActive, false);
+    FTokenWindowTimer.Stop();
+    if (!FEditor)
+        return;
+    if (FTokenWindow)
+        FEditor->HookControls.Remove(FTokenWindow);
+    UntrackParameters();
+    FEditor->SetAnchorPos({0, 0});
+    if (!wasActive)
+        return;
+    if (FKibitzing)
+        FDeferEditorNil = true;
+    else
+        ReleaseEditor();
+}
+
+void TCodeCompletionManager::StartParameterTimer(bool useDelay) {
+    FKeyWasPressed = false;
+    FTokenWindowTimer.Stop();
+    if (FEditor && !FTokenWindowActive)
+        HookPendingKeys(!FViewer || !FViewer->isVisible());
+    FTokenWindowInterval = useDelay ? DelayMs() : ParameterRetryMs;
+    FTokenWindowTimer.StartOnce(TMilliseconds(FTokenWindowInterval));
+}
+
+void TCodeCompletionManager::ParameterTimerFired() {
+    FTokenWindowTimer.Stop();
+    UnhookPendingKeys();
+    if (FViewer && FViewer->isVisible())
+        return;
+    ShowParameterHints(FTokenWindowInterval < TypedTriggerMs ? TOTAInvokeType::Timer : TOTAInvokeType::Auto);
+}
+
+}  // namespace tavrin

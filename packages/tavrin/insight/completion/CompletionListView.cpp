@@ -1,0 +1,645 @@
+#include "tavrin/insight/completion/CompletionListView.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSizeGrip>
+
+#include "base/Utf8.h"
+#include "controls/VirtualTree.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditorTokens.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionRow.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Connect.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+constexpr int TokenLimit = 255;
+/// Characters from here on are never offered to the managers.
+constexpr char32_t FirstUnofferedChar = 0x20AC;
+constexpr int Margin = 2;
+
+TCharSet ToCharSet(const TSysCharSet& chars) {
+    std::string spelled;
+    if (chars.Contains('-'))
+        spelled += '-';
+    for (char32_t c = 1; c < 256; ++c)
+        if (c != '-' && chars.Contains(c))
+            spelled += static_cast<char>(c);
+    return TCharSet(spelled);
+}
+
+bool IsNavigationKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: return true;
+        default: return false;
+    }
+}
+
+bool IsPlain(const QKeyEvent& event) {
+    return !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
+// The list box
+
+TIDEPopupListBox::TIDEPopupListBox(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+      FList(new TVirtualTree("KibitzList")) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    FList->setFocusPolicy(Qt::NoFocus);
+    FList->setMouseTracking(true);
+    // The editor keeps the focus, but the selection looks as it would in a focused list.
+    QPalette palette = FList->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    FList->setPalette(palette);
+    FList->OnGetText = [this](TVirtualNode& node, int) { return ListViewData(node.Index()); };
+    FList->OnDrawNode = [this](const TCellPaintInfo& info) {
+        const QPalette& colors = QApplication::palette();
+        QRect row = info.ContentRect.adjusted(-Margin, 0, 0, 0);
+        const bool hot = info.Node.Index() == FHotItem;
+        info.Painter.fillRect(row, info.Selected ? colors.color(QPalette::Highlight) : FList->palette().color(QPalette::Base));
+        info.Painter.setPen(info.Selected ? colors.color(QPalette::HighlightedText)
+                            : hot       ? colors.color(QPalette::Link)
+                                        : colors.color(QPalette::Text));
+        DrawLine(info.Painter, info.Node.Index(), row);
+    };
+    FList->OnGetNodeWidth = [this](TVirtualNode& node, const QFontMetrics&) {
+        QPainter painter(FList->viewport());
+        return DrawLine(painter, node.Index(), QRect(0, 0, 4096, ItemHeight()), false).width();
+    };
+    FList->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (hit.Node)
+            CloseUp(true);
+    });
+    FList->viewport()->installEventFilter(this);
+    SetLayout(this, FList, TMargins::None);
+    FGrip = new QSizeGrip(this);
+    FGrip->setFixedSize(FGrip->sizeHint());
+    resize(200, 100);
+}
+
+TIDEPopupListBox::~TIDEPopupListBox() {
+    Unhook();
+    Expire();
+}
+
+int TIDEPopupListBox::ItemCount() const {
+    return FList->RootNodeCount();
+}
+
+void TIDEPopupListBox::SetItemCount(int count) {
+    FList->BeginUpdate();
+    FList->SetRootNodeCount(0);
+    FList->SetRootNodeCount(count);
+    FList->EndUpdate();
+}
+
+int TIDEPopupListBox::ItemIndex() const {
+    const TVirtualNode* node = FList->FocusedNode();
+    return node ? node->Index() : -1;
+}
+
+void TIDEPopupListBox::SetItemIndex(int index) {
+    TVirtualNode* node = FList->Child(nullptr, index);
+    FList->SelectOnly(node);
+    if (!node)
+        FList->SetFocusedNode(nullptr);
+}
+
+bool TIDEPopupListBox::IsRowSelected(int index) const {
+    const TVirtualNode* node = FList->Child(nullptr, index);
+    return node && FList->IsSelected(node);
+}
+
+void TIDEPopupListBox::SetRowSelected(int index, bool selected) {
+    if (TVirtualNode* node = FList->Child(nullptr, index)) {
+        if (selected)
+            FList->SelectOnly(node);
+        else
+            FList->SetSelected(node, false);
+    }
+}
+
+void TIDEPopupListBox::SetMultiSelect(bool on) {
+    FList->SetMultiSelect(on && CanMultiSelect());
+}
+
+int TIDEPopupListBox::ItemHeight() const {
+    const int height = FList->sizeHintForRow(0);
+    return height > 0 ? height : FList->fontMetrics().height() + 2;
+}
+
+void TIDEPopupListBox::SetItemHeight(int height) {
+    FList->SetNodeHeight(height);
+}
+
+void TIDEPopupListBox::SetColor(const QColor& color) {
+    QPalette palette = FList->palette();
+    palette.setColor(QPalette::Base, color);
+    FList->setPalette(palette);
+}
+
+void TIDEPopupListBox::Repaint() {
+    FList->Invalidate();
+}
+
+void TIDEPopupListBox::ShowList(const std::string& seedText) {
+    FEditorKeyPressed = false;
+    if (FEditor) {
+        if (width() > FEditor->width())
+            resize(FEditor->width(), height());
+        QPoint at = FEditor->viewport()->mapToGlobal(FEditor->CaretRect().bottomLeft() + QPoint(0, 1));
+        const QScreen* screen = QGuiApplication::screenAt(at);
+        const QRect area = (screen ? screen : QGuiApplication::primaryScreen())->availableGeometry();
+        if (at.x() + width() > area.right() + 1)
+            at.setX(area.right() + 1 - width());
+        if (at.y() + height() > area.bottom() + 1)
+            at.setY(at.y() - height() - FEditor->CharHeight());
+        move(at);
+    }
+    FBuffer = seedText;
+    FCloseKey = 0;
+    SetPosition(FBuffer);
+}
+
+void TIDEPopupListBox::CloseUp(bool accept) {
+    if (!isVisible())
+        return;
+    FHotItem = -1;
+    hide();
+    FAccepted = accept;
+    if (OnAccept)
+        OnAccept();
+    if (OnClose)
+        OnClose();
+}
+
+void TIDEPopupListBox::SetEditor(TCustomEditControl* editor) {
+    if (editor == FEditor)
+        return;
+    Unhook();
+    FEditor = editor;
+}
+
+void TIDEPopupListBox::SetHookEditor(bool hook) {
+    Unhook();
+    if (!hook || !FEditor)
+        return;
+    FEditor->HookControls.Add(this);
+    FEditorHandlers = {
+        FEditor->OnKeyPress.Add(this, [this](char32_t& key) { EditorKey(key); }),
+        FEditor->EvBufferChanged.Add(this, [this](TCustomEditControl&) { EditorChanged(); }),
+        FEditor->EvCaretColChange.Add(this, [this](TCustomEditControl&) { EditorColChanged(); }),
+    };
+    FEditorHooked = true;
+}
+
+void TIDEPopupListBox::Unhook() {
+    if (!FEditorHooked || !FEditor) {
+        FEditorHooked = false;
+        return;
+    }
+    // TODO(editor): leave the block alone while the page is in sync-edit mode.
+    FEditor->HideBlock();
+    for (const TEventBase::THandlerId id : FEditorHandlers) {
+        FEditor->OnKeyPress.Remove(id);
+        FEditor->EvBufferChanged.Remove(id);
+        FEditor->EvCaretColChange.Remove(id);
+    }
+    FEditorHandlers.clear();
+    FEditor->HookControls.Remove(this);
+    FEditorHooked = false;
+}
+
+TSysCharSet TIDEPopupListBox::EditorTokenChars() {
+    return TSysCharSet::Identifier();
+}
+
+void TIDEPopupListBox::DoEditorKey(char32_t key, bool& close, bool& accept) {
+    accept = key == '\r';
+    close = accept || key == 27;
+}
+
+void TIDEPopupListBox::EditorKey(char32_t& key) {
+    if (key == ' ' && (QApplication::keyboardModifiers() & Qt::ControlModifier)) {
+        key = 0;
+        return;
+    }
+    bool close = false, accept = false;
+    if (key < FirstUnofferedChar)
+        DoEditorKey(key, close, accept);
+    if (accept && key != '\r')
+        FCloseKey = key;
+    if (accept)
+        key = 0;
+    if (close)
+        CloseUp(accept);
+    if (key != 0)
+        FEditorKeyPressed = true;
+}
+
+bool TIDEPopupListBox::ClaimsKey(const QKeyEvent& event) {
+    if (!isVisible() || !IsPlain(event))
+        return false;
+    return IsNavigationKey(event.key()) || event.key() == Qt::Key_Escape || event.key() == Qt::Key_Return ||
+           event.key() == Qt::Key_Enter || event.key() == Qt::Key_Tab;
+}
+
+void TIDEPopupListBox::MoveSelection(int delta) {
+    const int count = ItemCount();
+    if (count == 0)
+        return;
+    const int current = ItemIndex();
+    int target = current < 0 ? (delta > 0 ? 0 : count - 1) : current + delta;
+    target = std::clamp(target, 0, count - 1);
+    SetItemIndex(target);
+    FMatchIndex = target;
+}
+
+THookResult TIDEPopupListBox::KeyDown(const QKeyEvent& event) {
+    if (!isVisible())
+        return THookResult::Pass;
+    FMatchIndex = ItemIndex();
+    if (!IsPlain(event) && event.key() != Qt::Key_Left && event.key() != Qt::Key_Right)
+        return THookResult::Pass;
+    const int page = std::max(1, FList->viewport()->height() / std::max(1, ItemHeight()) - 1);
+    switch (event.key()) {
+        case Qt::Key_Up: MoveSelection(-1); return THookResult::Swallow;
+        case Qt::Key_Down: MoveSelection(1); return THookResult::Swallow;
+        case Qt::Key_PageUp: MoveSelection(-page); return THookResult::Swallow;
+        case Qt::Key_PageDown:
+            // Nothing below the last row.
+            if (ItemIndex() < ItemCount() - 1)
+                MoveSelection(page);
+            return THookResult::Swallow;
+        case Qt::Key_Home: MoveSelection(-ItemCount()); return THookResult::Swallow;
+        case Qt::Key_End: MoveSelection(ItemCount()); return THookResult::Swallow;
+        case Qt::Key_Escape: {
+            char32_t key = 27;
+            EditorKey(key);
+            return THookResult::Swallow;
+        }
+        case Qt::Key_Left:
+            if (!FBuffer.empty())
+                FBuffer.erase(PreviousCharOffset(FBuffer, FBuffer.size()));
+            SetPosition(FBuffer);
+            return THookResult::Pass;
+        case Qt::Key_Right: {
+            if (FEditor) {
+                const std::string line = FEditor->LineText();
+                const size_t caret = FEditor->CharXIndex();
+                if (caret < line.size())
+                    FBuffer += line.substr(caret, DecodeUtf8(line, caret).Length);
+            }
+            SetPosition(FBuffer);
+            return THookResult::Pass;
+        }
+        default: return THookResult::Pass;
+    }
+}
+
+void TIDEPopupListBox::CancelMode(bool) {
+    CloseUp(false);
+}
+
+void TIDEPopupListBox::EditorChanged() {
+    if (!FEditor || !isVisible())
+        return;
+    if (FBuffer.empty())
+        Repaint();
+    const TSysCharSet chars = EditorTokenChars();
+    const TEditorToken token = GetEditorTokenBlock(FEditor->CurEditView(), TokenLimit, ToCharSet(chars), false,
+                                                   chars.ContainsByte(0x80) ? reAll : reNone);
+    FBuffer = token.Text;
+    const int caret = FEditor->CaretX();
+    if (caret >= token.StartPos.Col && caret < token.EndPos.Col)
+        FBuffer = std::string(LeftChars(FBuffer, static_cast<size_t>(caret - token.StartPos.Col)));
+    FTokenEnd = token.EndPos.Col;
+    SetPosition(FBuffer);
+}
+
+void TIDEPopupListBox::EditorColChanged() {
+    if (!FEditor || !isVisible())
+        return;
+    // The caret may stand right after the token, where the user types.
+    const int caret = FEditor->CaretX();
+    if (caret < FTokenStart || caret > FTokenEnd)
+        CloseUp(false);
+}
+
+QRect TIDEPopupListBox::DrawLine(QPainter& canvas, int line, const QRect& rect, bool doDraw) {
+    QRect extent = rect;
+    extent.setRight(rect.left() - 1);
+    if (line < 0 || line >= ItemCount())
+        return extent;
+    if (IsCustomDrawnViewer(line)) {
+        QRect working = rect;
+        if (!doDraw)
+            working.setRight(working.left());
+        bool defaultDraw = true;
+        CustomDrawnViewerDrawLine(line, canvas, working, FDrawingHintText, doDraw, defaultDraw);
+        if (!defaultDraw) {
+            extent.setRight(working.right());
+            extent.setBottom(working.bottom());
+            return extent;
+        }
+    }
+    QRect working = rect;
+    if (DefaultViewerDrawLine(line, canvas, working, FDrawingHintText, doDraw)) {
+        extent.setRight(working.right());
+        extent.setBottom(working.bottom());
+        return extent;
+    }
+    // The generic layout: the kind column, the text in bold, the type text.
+    canvas.save();
+    int left = rect.left() + Margin;
+    const QString classText = ToQt(GetItemClassText(line));
+    if (doDraw)
+        canvas.drawText(QRect(left, rect.top(), GetItemClassWidth(line), rect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, classText);
+    left += GetItemClassWidth(line) + 1;
+    QFont bold = canvas.font();
+    bold.setBold(true);
+    canvas.setFont(bold);
+    const QString text = ToQt(ListViewData(line));
+    const int textWidth = canvas.fontMetrics().horizontalAdvance(text);
+    if (doDraw)
+        canvas.drawText(QRect(left, rect.top(), textWidth, rect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    left += textWidth;
+    bold.setBold(false);
+    canvas.setFont(bold);
+    if (const QString type = ToQt(GetItemTypeText(line)); !type.isEmpty()) {
+        const int typeWidth = canvas.fontMetrics().horizontalAdvance(type);
+        if (doDraw)
+            canvas.drawText(QRect(left, rect.top(), typeWidth, rect.height()),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, type);
+        left += typeWidth;
+    }
+    canvas.restore();
+    extent.setRight(left - 1);
+    return extent;
+}
+
+void TIDEPopupListBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FGrip->move(width() - FGrip->width(), height() - FGrip->height());
+    FGrip->raise();
+}
+
+bool TIDEPopupListBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FList->viewport())
+        return false;
+    if (event->type() == QEvent::MouseMove) {
+        const TVirtualNode* node = FList->NodeAt(static_cast<QMouseEvent*>(event)->pos());
+        const int hot = node && GetAllowBrowse(node->Index()) ? node->Index() : -1;
+        FList->viewport()->setCursor(hot >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (hot != FHotItem) {
+            FHotItem = hot;
+            Repaint();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        const TVirtualNode* node = FList->NodeAt(static_cast<QMouseEvent*>(event)->pos());
+        if (node && GetAllowBrowse(node->Index())) {
+            DoItemBrowse(node->Index());
+            CloseUp(false);
+            return true;
+        }
+        FMatchIndex = ItemIndex();
+    }
+    return false;
+}
+
+// The completion list
+
+TCodeCompleteListView::TCodeCompleteListView(TCodeCompletionManager& manager)
+    : FManager(manager), FPopupMenu(new QMenu(this)), FHelpInsightTimer([this] { HelpInsightTimerFired(); }) {
+    setObjectName("KibitzWindow");
+    FPopupMenu->setObjectName("KibitzPopupMenu");
+    auto* group = new QActionGroup(FPopupMenu);
+    ScopeSortItem = FPopupMenu->addAction("Sort by &Scope");
+    ScopeSortItem->setObjectName("ScopeSortItem");
+    AlphaSortItem = FPopupMenu->addAction("Sort by &Name");
+    AlphaSortItem->setObjectName("AlphaSortItem");
+    for (QAction* item : {ScopeSortItem, AlphaSortItem}) {
+        item->setCheckable(true);
+        group->addAction(item);
+    }
+    ScopeSortItem->setChecked(true);
+    Connect(ScopeSortItem, &QAction::triggered, this, [this] { SortBy(TOTASortOrder::Scope); });
+    Connect(AlphaSortItem, &QAction::triggered, this, [this] { SortBy(TOTASortOrder::Alpha); });
+}
+
+TCodeCompleteListView::~TCodeCompleteListView() = default;
+
+void TCodeCompleteListView::contextMenuEvent(QContextMenuEvent* event) {
+    FPopupMenu->popup(event->globalPos());
+}
+
+void TCodeCompleteListView::ShowList(const std::string& seedText) {
+    ScopeSortItem->setChecked(true);
+    TIDEPopupListBox::ShowList(seedText);
+    if (!EnvironmentOptions().ScopeSort.Value())
+        SortBy(TOTASortOrder::Alpha);
+    if (ItemCount() == 0) {
+        FManager.CloseCompletionList();
+        FHelpInsightTimer.Stop();
+        return;
+    }
+    FHelpInsightTimer.StartOnce(HelpInsightDelay);
+    show();
+    raise();
+}
+
+void TCodeCompleteListView::CloseUp(bool accept) {
+    HideHelpInsight();
+    TIDEPopupListBox::CloseUp(accept);
+    if (isVisible())
+        EvKibitzFinished.Send();
+}
+
+void TCodeCompleteListView::SortBy(TOTASortOrder order) {
+    (order == TOTASortOrder::Scope ? ScopeSortItem : AlphaSortItem)->setChecked(true);
+    const std::string selected = ItemIndex() >= 0 ? FManager.GetSymbolText(ItemIndex()) : std::string();
+    FManager.SetSortOrder(order);
+    Repaint();
+    SetPosition(FBuffer);
+    if (!selected.empty())
+        SetItemIndex(FManager.FindIdent(selected));
+    EnvironmentOptions().ScopeSort.Set(order == TOTASortOrder::Scope);
+    EnvironmentOptions().CodeInsight.SavePropValues();
+}
+
+TSysCharSet TCodeCompleteListView::EditorTokenChars() {
+    TSysCharSet chars = TIDEPopupListBox::EditorTokenChars();
+    for (const Ref<IOTACodeInsightManager>& manager : FManager.ActiveManagers())
+        chars |= manager->EditorTokenValidChars(false);
+    return chars;
+}
+
+void TCodeCompleteListView::DoItemBrowse(int index) {
+    FManager.BrowseSymbol(index);
+}
+
+void TCodeCompleteListView::SetPosition(const std::string& text) {
+    if (!FIsHistorySelecting)
+        FManager.SetFilter(text);
+    HideHelpInsight();
+    FHelpInsightTimer.StartOnce(HelpInsightDelay);
+    int match = -1;
+    if (!text.empty()) {
+        FManager.FindSymIndex(text, match);
+        SetItemCount(FManager.GetCount());
+        if (ItemCount() == 0)
+            return;
+        if (FManager.GetSortOrder() == TOTASortOrder::Alpha && match < 0)
+            SetItemIndex(0);
+        else if (match >= 0)
+            SetItemIndex(match);
+        else if (ItemIndex() >= 0)
+            SetRowSelected(ItemIndex(), false);
+    } else {
+        SetItemCount(FManager.GetCount());
+        const auto trait = Supports<IOTAAutoCodeCompletionTrait>(FManager.GetCurrentCodeInsightManager());
+        if (trait && trait->GetAutoCodeCompleteEnabled())
+            SetItemIndex(-1);
+        else
+            SetItemIndex(0);
+    }
+    const int newMatch = !text.empty() && match >= 0 && match < ItemCount() ? match : -1;
+    if (newMatch != FMatchIndex) {
+        FMatchIndex = newMatch;
+        Repaint();
+    }
+}
+
+std::string TCodeCompleteListView::SelectedItemText() {
+    if (!FBuffer.empty())
+        return FMatchIndex == -1 ? std::string() : FManager.GetSymbolText(FMatchIndex);
+    const int index = ItemIndex();
+    if (index < 0 || !IsRowSelected(index))
+        return {};
+    std::string text = FManager.GetSymbolText(index);
+    if (text.find('(') != std::string::npos)
+        text += '(';
+    return text;
+}
+
+bool TCodeCompleteListView::GetIsValidSelection() {
+    return FBuffer.empty() ? ItemIndex() != -1 : FMatchIndex != -1;
+}
+
+bool TCodeCompleteListView::GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager) {
+    const Ref<IOTACodeInsightManager> owner = FManager.SymbolOwner(ItemIndex());
+    return GetIsValidSelection() && owner && manager && owner->GetIDString() == manager->GetIDString();
+}
+
+bool TCodeCompleteListView::GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager, int index) {
+    const Ref<IOTACodeInsightManager> owner = FManager.SymbolOwner(index);
+    return IsRowSelected(index) && owner && manager && owner->GetIDString() == manager->GetIDString();
+}
+
+int TCodeCompleteListView::GetManagerSelectedIndex(const Ref<IOTACodeInsightManager>& manager) {
+    const Ref<IOTACodeInsightManager> owner = FManager.SymbolOwner(ItemIndex());
+    if (!owner || !manager || owner->GetIDString() != manager->GetIDString())
+        return -1;
+    return FManager.ResolveSymbol(ItemIndex()).second;
+}
+
+bool TCodeCompleteListView::CanMultiSelect() {
+    return std::ranges::any_of(FManager.ActiveManagers(), [](const auto& m) { return m->GetMultiSelect(); });
+}
+
+int TCodeCompleteListView::GetItemClassWidth(int) {
+    return FManager.SymbolClassWidth();
+}
+
+std::string TCodeCompleteListView::GetItemClassText(int index) {
+    return FManager.GetSymbolClassText(index);
+}
+
+std::string TCodeCompleteListView::GetItemTypeText(int index) {
+    return FManager.GetSymbolTypeText(index);
+}
+
+bool TCodeCompleteListView::IsCustomDrawnViewer(int index) {
+    return Supports<INTACustomDrawCodeInsightViewer>(FManager.SymbolOwner(index)) != nullptr;
+}
+
+bool TCodeCompleteListView::GetAllowBrowse(int index) {
+    const Ref<IOTACodeInsightManager> owner = FManager.SymbolOwner(index);
+    return owner && owner->IsViewerBrowsable(FManager.ResolveSymbol(index).second);
+}
+
+void TCodeCompleteListView::DoEditorKey(char32_t key, bool& close, bool& accept) {
+    const Ref<IOTACodeInsightManager> current = FManager.GetCurrentCodeInsightManager();
+    bool anyClose = false, anyAccept = false, currentClose = false, currentAccept = false;
+    // A manager may close the list, which empties the active managers: ask a copy.
+    const std::vector<Ref<IOTACodeInsightManager>> managers = FManager.ActiveManagers();
+    for (const Ref<IOTACodeInsightManager>& manager : managers) {
+        manager->OnEditorKey(key, close, accept);
+        anyClose |= close;
+        anyAccept |= accept;
+        if (manager == current) {
+            currentClose = close;
+            currentAccept = accept;
+        }
+    }
+    close = anyClose;
+    accept = anyAccept;
+    // The current manager has the last word on acceptance.
+    if (accept && current && !currentAccept) {
+        accept = currentAccept;
+        close = currentClose;
+    }
+}
+
+void TCodeCompleteListView::CustomDrawnViewerDrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText,
+                                                      bool doDraw, bool& defaultDraw) {
+    const auto viewer = Supports<INTACustomDrawCodeInsightViewer>(FManager.SymbolOwner(index));
+    if (!viewer) {
+        defaultDraw = true;
+        return;
+    }
+    viewer->DrawLine(FManager.ResolveSymbol(index).second, canvas, rect, drawingHintText, doDraw, defaultDraw);
+}
+
+bool TCodeCompleteListView::DefaultViewerDrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText,
+                                                  bool doDraw) {
+    DrawText(rect, canvas, doDraw, drawingHintText, FManager, index, FManager.GetSymbolText(index) + " ",
+             FManager.GetSymbolTypeText(index), {});
+    return true;
+}
+
+std::string TCodeCompleteListView::ListViewData(int index) {
+    return index >= 0 && index < FManager.GetCount() ? FManager.GetSymbolText(index) : std::string();
+}
+
+void TCodeCompleteListView::HelpInsightTimerFired() {
+    FHelpInsightTimer.Stop();
+    // TODO(insight): show the selected row's Help Insight page beside the list when "Help Insight" is on.
+}
+
+}  // namespace tavrin

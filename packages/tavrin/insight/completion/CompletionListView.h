@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "base/Event.h"
+#include "plugin-api/CodeInsight.h"
+#include "tavrin/editor-core/control/HookControls.h"
+#include "ui/Application.h"
+
+class QAction;
+class QResizeEvent;
+class QMenu;
+class QPainter;
+
+inline namespace kiriv {
+class TVirtualTree;
+}
+
+namespace tavrin {
+
+class TCodeCompletionManager;
+class TCustomEditControl;
+
+/// A list under the caret that an editor keeps typing into: it never takes the focus (that would end sync edit and
+/// macro recording), sees the editor's keys first, follows the token that the user types, and closes on acceptance,
+/// on Escape or when the caret leaves the token. It knows nothing of code insight: a descendant supplies the rows,
+/// their drawing and the key decisions.
+class TIDEPopupListBox : public QWidget, public IEditorHook {
+public:
+    explicit TIDEPopupListBox(QWidget* parent = nullptr);
+    ~TIDEPopupListBox() override;
+
+    /// Places the list under the caret and selects what seedText matches.
+    virtual void ShowList(const std::string& seedText);
+    /// Hides the list; OnAccept, then OnClose, follow on every close.
+    virtual void CloseUp(bool accept);
+
+    void SetEditor(TCustomEditControl* editor);
+    TCustomEditControl* GetEditor() const { return FEditor; }
+    void SetHookEditor(bool hook);
+    bool GetHookEditor() const { return FEditorHooked; }
+    void SetTokenColumns(int start, int end) {
+        FTokenStart = start;
+        FTokenEnd = end;
+    }
+
+    int ItemCount() const;
+    void SetItemCount(int count);
+    /// The focused row, -1 for none.
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool IsRowSelected(int index) const;
+    void SetRowSelected(int index, bool selected);
+    void SetMultiSelect(bool on);
+    int ItemHeight() const;
+    void SetItemHeight(int height);
+    void SetColor(const QColor& color);
+    void Repaint();
+
+    const std::string& Buffer() const { return FBuffer; }
+    void ClearBuffer() { FBuffer.clear(); }
+    int MatchIndex() const { return FMatchIndex; }
+    char32_t CloseKey() const { return FCloseKey; }
+    bool Accepted() const { return FAccepted; }
+    bool EditorKeyPressed() const { return FEditorKeyPressed; }
+
+    /// Draws row line, or with doDraw false only measures it; answers its extent.
+    QRect DrawLine(QPainter& canvas, int line, const QRect& rect, bool doDraw = true);
+    virtual TSysCharSet EditorTokenChars();
+
+    std::function<void()> OnAccept, OnClose;
+
+    // IEditorHook
+    bool ClaimsKey(const QKeyEvent& event) override;
+    THookResult KeyDown(const QKeyEvent& event) override;
+    void CancelMode(bool focusLost) override;
+
+    /// A character for the editor: the list may take it, accept or close.
+    void EditorKey(char32_t& key);
+
+protected:
+    virtual bool CanMultiSelect() { return false; }
+    virtual int GetItemClassWidth(int) { return 0; }
+    virtual std::string GetItemClassText(int) { return {}; }
+    virtual std::string GetItemTypeText(int) { return {}; }
+    virtual bool IsCustomDrawnViewer(int) { return false; }
+    virtual bool GetAllowBrowse(int) { return false; }
+    virtual void DoEditorKey(char32_t key, bool& close, bool& accept);
+    virtual void CustomDrawnViewerDrawLine(int, QPainter&, QRect&, bool, bool, bool& defaultDraw) { defaultDraw = true; }
+    virtual bool DefaultViewerDrawLine(int, QPainter&, QRect&, bool, bool) { return false; }
+    virtual std::string ListViewData(int) { return {}; }
+    /// Filters and selects by the text typed so far.
+    virtual void SetPosition(const std::string&) {}
+
+public:
+    virtual void DoItemBrowse(int) {}
+
+protected:
+    TVirtualTree& List() const { return *FList; }
+    bool FDrawingHintText = false;
+    std::string FBuffer;
+    int FMatchIndex = -1;
+
+private:
+    void EditorChanged();
+    void EditorColChanged();
+    void MoveSelection(int delta);
+    void Unhook();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    TVirtualTree* FList;
+    QWidget* FGrip;
+    int FHotItem = -1;
+    char32_t FCloseKey = 0;
+    bool FAccepted = false;
+    bool FEditorKeyPressed = false;
+    QPointer<TCustomEditControl> FEditor;
+    int FTokenStart = 0, FTokenEnd = 0;
+    bool FEditorHooked = false;
+    std::vector<TEventBase::THandlerId> FEditorHandlers;
+};
+
+/// The completion list of the code completion manager: its rows are the manager's merged symbol list, and each row's
+/// manager decides its drawing, browsing and keys.
+class TCodeCompleteListView : public TIDEPopupListBox, public IOTACodeInsightViewer90 {
+public:
+    static constexpr TMilliseconds HelpInsightDelay{800};
+
+    explicit TCodeCompleteListView(TCodeCompletionManager& manager);
+    ~TCodeCompleteListView() override;
+
+    void ShowList(const std::string& seedText) override;
+    void CloseUp(bool accept) override;
+    TSysCharSet EditorTokenChars() override;
+    void DoItemBrowse(int index) override;
+
+    // IOTACodeInsightViewer
+    bool GetSelected(int index) override { return IsRowSelected(index); }
+    int GetItemCount() override { return ItemCount(); }
+    std::string SelectedItemText() override;
+    int GetSelectedIndex() override { return ItemIndex(); }
+    char32_t GetCloseKey() override { return CloseKey(); }
+    bool GetIsValidSelection() override;
+    bool GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager) override;
+    bool GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager, int index) override;
+    int GetManagerSelectedIndex(const Ref<IOTACodeInsightManager>& manager) override;
+
+    void SetHistorySelecting(bool on) { FIsHistorySelecting = on; }
+    void StopHelpInsight() { FHelpInsightTimer.Stop(); }
+    void HideHelpInsight() {}
+    void SortBy(TOTASortOrder order);
+
+protected:
+    bool CanMultiSelect() override;
+    int GetItemClassWidth(int index) override;
+    std::string GetItemClassText(int index) override;
+    std::string GetItemTypeText(int index) override;
+    bool IsCustomDrawnViewer(int index) override;
+    bool GetAllowBrowse(int index) override;
+    void DoEditorKey(char32_t key, bool& close, bool& accept) override;
+    void CustomDrawnViewerDrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText, bool doDraw,
+                                   bool& defaultDraw) override;
+    bool DefaultViewerDrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText, bool doDraw) override;
+    std::string ListViewData(int index) override;
+    void SetPosition(const std::string& text) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void HelpInsightTimerFired();
+
+    TCodeCompletionManager& FManager;
+    QMenu* FPopupMenu;
+    QAction* ScopeSortItem;
+    QAction* AlphaSortItem;
+    TTimer FHelpInsightTimer;
+    bool FIsHistorySelecting = false;
+};
+
+}  // namespace tavrin
