@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -63,7 +64,9 @@ bool IsPlain(const QKeyEvent& event) {
 // The list box
 
 TIDEPopupListBox::TIDEPopupListBox(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
+    // A window of the tool-tip type is never activated, by any window manager or platform: the editor keeps the
+    // focus. Unlike a popup it grabs nothing, so sync edit and macro recording go on.
+    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint),
       FList(new TVirtualTree("KibitzList")) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -85,9 +88,12 @@ TIDEPopupListBox::TIDEPopupListBox(QWidget* parent)
                                         : colors.color(QPalette::Text));
         DrawLine(info.Painter, info.Node.Index(), row);
     };
-    FList->OnGetNodeWidth = [this](TVirtualNode& node, const QFontMetrics&) {
-        QPainter painter(FList->viewport());
-        return DrawLine(painter, node.Index(), QRect(0, 0, 4096, ItemHeight()), false).width();
+    FList->OnGetNodeWidth = [this](TVirtualNode& node, const QFontMetrics& metrics) {
+        // Measuring needs a painter, which a widget gives only while it paints.
+        QImage scratch(1, 1, QImage::Format_ARGB32);
+        QPainter painter(&scratch);
+        painter.setFont(FList->font());
+        return DrawLine(painter, node.Index(), QRect(0, 0, 4096, metrics.height()), false).width();
     };
     FList->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
         if (hit.Node)

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <QTest>
+
+#include "plugin-api/Exceptions.h"
+#include "plugin-api/PackageGroups.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "tests/support/Gui.h"
+#include "tests/tavrin/editor-control/Controls.h"
+#include "tests/tavrin/insight/FakeInsight.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+const std::vector<TFakeSymbol> Members = {
+    {"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"}, {"Count", "Integer", "property"},
+    {"Sort", "", "procedure"},         {"Strings", "[Index: Integer]: string", "property"},
+};
+
+struct Completion : TControlTest {
+    Completion() {
+        Fake->Symbols = Members;
+        Fake->TextBeforeCaret = [this] { return Control->LineText().substr(0, Control->CharXIndex()); };
+        Manager->AddCodeInsightManager(Fake);
+        InvokeCodeCompletion = [this](TCustomEditControl& editor, char32_t key, bool automatic) {
+            Manager->Invoke(editor, key, automatic);
+        };
+        Options().CodeCompleteDelay.Set(1);
+        Options().ScopeSort.Set(true);
+    }
+    ~Completion() override {
+        Manager->CancelCodeInsightProcessing();
+        if (Manager->Viewer())
+            delete Manager->Viewer();
+        if (Manager->TokenWindow())
+            delete Manager->TokenWindow();
+        InvokeCodeCompletion = {};
+        Options().CodeInsightAutoInvoke.Set(false);
+        Options().CodeCompleteDelay.Set(1);
+    }
+
+    static TEnvironmentOptions& Options() { return EnvironmentOptions(); }
+
+    /// Shows the text with the caret where "|" is.
+    void ShowAt(std::string text) {
+        const size_t caret = text.find('|');
+        std::string before = text.substr(0, caret);
+        text.erase(caret, 1);
+        Show(text);
+        const int line = static_cast<int>(std::count(before.begin(), before.end(), '\n')) + 1;
+        const size_t start = before.rfind('\n');
+        const int col = static_cast<int>(before.size() - (start == std::string::npos ? 0 : start + 1)) + 1;
+        MoveCaret(col, line);
+    }
+    void MoveCaret(int col, int line) {
+        View().Cursor = {col, line};
+        Control->Refresh();
+        QApplication::processEvents();
+    }
+    void Invoke(char32_t key) { Manager->Invoke(*Control, key, false); }
+    TCodeCompleteListView* List() const { return Manager->Viewer(); }
+    bool ListShown() const { return List() && List()->isVisible(); }
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int i = 0; List() && i < List()->ItemCount(); ++i)
+            rows.push_back(Manager->GetSymbolText(i));
+        return rows;
+    }
+    std::string Selected() const {
+        return List() && List()->ItemIndex() >= 0 ? Manager->GetSymbolText(List()->ItemIndex()) : std::string();
+    }
+    void Type(const char* text) { QTest::keyClicks(Control.get(), text); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Control.get(), key, modifiers); }
+    std::string Line() const { return Control->LineText(); }
+
+    Ref<TCodeCompletionManager> Manager = New<TCodeCompletionManager>();
+    Ref<TFakeInsightManager> Fake = New<TFakeInsightManager>(*Manager);
+};
+
+TEST_F(Completion, RegistryKeepsSlotsAndIdentities) {
+    const auto other = New<TFakeInsightManager>(*Manager, "Other.CodeInsight");
+    const auto sameId = New<TFakeInsightManager>(*Manager, "test.codeinsight");
+    EXPECT_EQ(Manager->AddCodeInsightManager(sameId), 0);  // ids ignore case
+    EXPECT_EQ(Manager->GetCodeInsightManager(0), Fake);
+    EXPECT_EQ(Manager->AddCodeInsightManager(other), 1);
+    EXPECT_EQ(Manager->AddCodeInsightManager(nullptr), -1);
+    Manager->RemoveCodeInsightManager(0);
+    Manager->RemoveCodeInsightManager(-1);
+    Manager->RemoveCodeInsightManager(2);
+    EXPECT_EQ(Manager->GetCodeInsightManagerCount(), 2);
+    EXPECT_EQ(Manager->GetCodeInsightManager(0), nullptr);
+    // An empty slot found before the same id wins.
+    EXPECT_EQ(Manager->AddCodeInsightManager(New<TFakeInsightManager>(*Manager, "Other.CodeInsight")), 0);
+    EXPECT_EQ(Manager->GetCodeInsightManagerCount(), 2);
+    EXPECT_EQ(Manager->GetCodeInsightManager(5), nullptr);
+}
+
+TEST_F(Completion, ServicesObjectAnswersForTheManager) {
+    EXPECT_EQ(Supports<IOTACodeInsightServices>(Manager), Manager);
+    EXPECT_EQ(Supports<IOTACodeInsightServices60>(Manager), Manager);
+}
+
+TEST_F(Completion, ListsTheSeedsMatchesAndEnterInsertsTheSelectedRow) {
+    ShowAt("begin\n  L.So|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort"));
+    EXPECT_EQ(Selected(), "Sorted");
+    Type("rt");
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort"));
+    Type("e");
+    EXPECT_THAT(Rows(), ElementsAre("Sorted"));
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Line(), "  L.Sorted");
+    EXPECT_THAT(Fake->DoneCalls, ElementsAre(true));
+    EXPECT_TRUE(Manager->ActiveManagers().empty());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, ArrowsChooseTheRowAndTheAcceptingKeyFollowsIt) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(List()->ItemCount(), 5);
+    // Nothing is preselected, so the first Down selects the first row.
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Selected(), "Add");
+    Type(".");
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(List()->GetCloseKey(), U'.');
+    EXPECT_EQ(Line(), "  L.Add.");
+}
+
+TEST_F(Completion, EscapeClosesWithoutInsertingAndTheKeyIsTaken) {
+    ShowAt("begin\n  L.So|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Line(), "  L.So");
+    EXPECT_THAT(Fake->DoneCalls, ElementsAre(false));
+}
+
+TEST_F(Completion, AKeyThatClosesWithoutARowIsTypedButControlKeysAreNot) {
+    ShowAt("begin\n  L.Zz|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    // The seed matches nothing, so no list shows.
+    EXPECT_FALSE(ListShown());
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Type("Zz");
+    EXPECT_TRUE(Rows().empty());
+    Type(".");
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Line(), "  L.Zz.");
+}
+
+TEST_F(Completion, CaretLeavingTheTokenClosesTheList) {
+    ShowAt("begin\n  L.Co|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    MoveCaret(5, 2);  // still in "Co"
+    EXPECT_TRUE(ListShown());
+    MoveCaret(4, 2);  // before it
+    EXPECT_FALSE(ListShown());
+    EXPECT_THAT(Fake->DoneCalls, ElementsAre(false));
+}
+
+TEST_F(Completion, SortsByScopeOrByNameAndRemembersTheChoice) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Add", "Count", "Sort", "Strings"));
+    List()->SortBy(TOTASortOrder::Alpha);
+    EXPECT_THAT(Rows(), ElementsAre("Add", "Count", "Sort", "Sorted", "Strings"));
+    EXPECT_FALSE(Options().ScopeSort.Value());
+    Key(Qt::Key_Escape);
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_THAT(Rows(), ElementsAre("Add", "Count", "Sort", "Sorted", "Strings"));
+    Options().ScopeSort.Set(true);
+}
+
+TEST_F(Completion, MergesTheListsOfAllManagersPrimaryFirst) {
+    const auto second = New<TPrimaryFakeInsightManager>(*Manager, "Second.CodeInsight");
+    second->Symbols = {{"Zeta"}, {"Alpha"}};
+    Manager->AddCodeInsightManager(second);
+    Fake->Symbols = {{"One"}, {"Two"}, {"Three"}};
+    ShowAt("begin\n  |\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    ASSERT_EQ(Manager->ActiveManagers().size(), 2u);
+    EXPECT_EQ(Manager->ActiveManagers()[0], second);  // primary, though registered last
+    EXPECT_THAT(Rows(), ElementsAre("Zeta", "Alpha", "One", "Two", "Three"));
+    EXPECT_EQ(Manager->ResolveSymbol(3).first, Fake->GetSymbolList());
+    EXPECT_EQ(Manager->ResolveSymbol(3).second, 1);
+    EXPECT_EQ(Manager->ResolveSymbol(5).second, -1);
+    EXPECT_EQ(Manager->FindIdent("Two"), 3);
+    EXPECT_EQ(Manager->SymbolOwner(4), Fake);
+}
+
+TEST_F(Completion, WithoutPrimaryTheManagersComeInReverseRegistryOrderAndDisabledOnesStayOut) {
+    const auto second = New<TFakeInsightManager>(*Manager, "Second.CodeInsight");
+    const auto disabled = New<TFakeInsightManager>(*Manager, "Disabled.CodeInsight");
+    disabled->Enabled = false;
+    disabled->Symbols = {{"Never"}};
+    second->Symbols = {{"Later"}};
+    Manager->AddCodeInsightManager(second);
+    Manager->AddCodeInsightManager(disabled);
+    Fake->Symbols = {{"Earlier"}};
+    ShowAt("begin\n  |\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_THAT(Manager->ActiveManagers(), ElementsAre(second, Fake));
+    EXPECT_THAT(Rows(), ElementsAre("Later", "Earlier"));
+}
+
+TEST_F(Completion, FilesOfOtherLanguagesGetNoList) {
+    Show("begin\nend\n", "Unit1.c");
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, AHintRequestThatEndsEarlyDoesNotAnswerTheLastHint) {
+    ShowAt("begin\n  Fo|\nend\n");
+    Fake->HintText = "function Format(...)";
+    EXPECT_EQ(Manager->GetHotlinkHint(*Control, 2, 3), "function Format(...)");
+    Fake->Allow = false;
+    EXPECT_EQ(Manager->GetHotlinkHint(*Control, 2, 3), "");
+    Fake->Allow = true;
+    Fake->Enabled = false;
+    EXPECT_EQ(Manager->GetHotlinkHint(*Control, 2, 3), "");
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, BrowsingThatFindsNothingSaysWhichFile) {
+    ShowAt("begin\n  Fo|\nend\n");
+    Fake->DefinitionFound = false;
+    Fake->DefinitionFile = "/src/lib/Missing.pas";
+    try {
+        Invoke(CodeInsightKey::Browse);
+        FAIL();
+    } catch (const ENonAIRException& error) {
+        EXPECT_STREQ(error.what(), "Unable to locate file \"Missing.pas\"");
+    }
+    EXPECT_EQ(Manager->Editor(), nullptr);
+    EXPECT_TRUE(Manager->ActiveManagers().empty());
+}
+
+TEST_F(Completion, ATypedTriggerWaitsForTheDelayAndAKeyCancelsIt) {
+    Options().CodeCompleteDelay.Set(3);
+    ShowAt("begin\n  L|\nend\n");
+    Invoke('.');
+    EXPECT_TRUE(Manager->InvokePending());
+    EXPECT_FALSE(ListShown());
+    Type("x");
+    EXPECT_FALSE(Manager->InvokePending());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke('.');
+    EXPECT_TRUE(Manager->InvokePending());
+    EXPECT_TRUE(WaitUntil([this] { return ListShown(); }));
+    EXPECT_EQ(List()->ItemCount(), 5);
+}
+
+TEST_F(Completion, WithoutDelayATypedTriggerShowsAtOnce) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke('.');
+    EXPECT_FALSE(Manager->InvokePending());
+    EXPECT_TRUE(ListShown());
+}
+
+TEST_F(Completion, TypingAnIdentifierOpensTheListOnlyWhereAnIdentifierMayStart) {
+    Options().CodeInsightAutoInvoke.Set(true);
+    ShowAt("begin\n  x|\nend\n");
+    Type("S");  // inside a word
+    EXPECT_FALSE(ListShown());
+    ShowAt("begin\n  x |\nend\n");
+    Type("S");
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(Line(), "  x S");
+    // The trait asks for no preselection of an empty filter; here "S" filters.
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort", "Strings"));
+}
+
+TEST_F(Completion, AnEmptyFilterPreselectsUnlessTheAutoTraitSaysNo) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_EQ(List()->ItemIndex(), -1);
+    Key(Qt::Key_Escape);
+    Fake->AutoEnabled = false;
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_EQ(List()->ItemIndex(), 0);
+}
+
+TEST_F(Completion, ParameterHintsFollowTheCommasAndEscapeClosesThem) {
+    Fake->Overloads = {"const Format: string\nconst Args: array of const",
+                       "const Format: string\nconst Args: array of const\nconst Settings: TFormatSettings"};
+    ShowAt("begin\n  S := Format(|);\nend\n");
+    Invoke(CodeInsightKey::Parameters);
+    ASSERT_TRUE(Manager->TokenWindowActive());
+    TTokenWindow& hints = *Manager->TokenWindow();
+    EXPECT_TRUE(hints.isVisible());
+    EXPECT_EQ(hints.GetGroupCount(), 2);
+    EXPECT_EQ(hints.ItemIndex(), 0);
+    Type("'%d',");
+    EXPECT_EQ(hints.ItemIndex(), 1);
+    EXPECT_EQ(hints.TokenData()[0][0].Text, "const Format: string; ");
+    EXPECT_EQ(hints.TokenData()[0][1].Text, "const Args: array of const");
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Manager->TokenWindowActive());
+    EXPECT_FALSE(hints.isVisible());
+    EXPECT_EQ(Line(), "  S := Format('%d',);");
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, AcceptingWithAParenthesisOpensTheParameterHints) {
+    Fake->Overloads = {"const S: string"};
+    ShowAt("begin\n  L.Ad|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    Type("(");
+    EXPECT_EQ(Line(), "  L.Add(");
+    EXPECT_TRUE(Manager->TokenWindowActive());
+    Key(Qt::Key_Escape);
+
+    Options().CodeParameters.Set(false);
+    ShowAt("begin\n  L.Ad|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    Type("(");
+    EXPECT_FALSE(Manager->TokenWindowActive());
+    Options().CodeParameters.Set(true);
+}
+
+TEST_F(Completion, TheListNeverTakesTheFocus) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    EXPECT_TRUE(Control->hasFocus());
+    EXPECT_TRUE(List()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_NE(List()->windowType(), Qt::Popup);
+}
+
+TEST_F(Completion, TheListKeepsItsSizeAcrossInvocationsButNeverBelowTheLeast) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    List()->resize(350, 60);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Options().CodeCompleteWidth.Value(), 350);
+    EXPECT_EQ(Options().CodeCompleteHeight.Value(), 100);
+    Invoke(CodeInsightKey::Complete);
+    EXPECT_EQ(List()->width(), 350);
+}
+
+TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {
+    Fake->Overloads = {"A: Integer"};
+    ShowAt("begin\n  F(|\nend\n");
+    Invoke(CodeInsightKey::Parameters);
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Manager->CancelCodeInsightProcessing();
+    EXPECT_FALSE(ListShown());
+    EXPECT_FALSE(Manager->TokenWindowActive());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, UnloadingAPackageRemovesItsManagers) {
+    Manager->UnregisterGroup(NoPackageGroup);
+    EXPECT_EQ(Manager->GetCodeInsightManager(0), nullptr);
+}
+
+}  // namespace
+}  // namespace tavrin
