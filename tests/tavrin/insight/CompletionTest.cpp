@@ -332,12 +332,15 @@ TEST_F(Completion, AcceptingWithAParenthesisOpensTheParameterHints) {
     EXPECT_TRUE(Manager->TokenWindowActive());
     Key(Qt::Key_Escape);
 
+    // Saved, as the options page leaves it: the list reads its options again when it opens.
     Options().CodeParameters.Set(false);
+    Options().CodeInsight.SavePropValues();
     ShowAt("begin\n  L.Ad|\nend\n");
     Invoke(CodeInsightKey::Complete);
     Type("(");
     EXPECT_FALSE(Manager->TokenWindowActive());
     Options().CodeParameters.Set(true);
+    Options().CodeInsight.SavePropValues();
 }
 
 TEST_F(Completion, TheListNeverTakesTheFocus) {
