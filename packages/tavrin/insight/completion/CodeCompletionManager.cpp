@@ -97,6 +97,9 @@ TCodeCompletionManager::~TCodeCompletionManager() {
     FKibitzTimer.Stop();
     FTokenWindowTimer.Stop();
     EvBeforeCompile.Remove(this);
+    if (FSyncEditNotifierIndex >= 0)
+        if (const Ref<ISyncEditServices> sync = Service<ISyncEditServices>())
+            sync->RemoveNotifier(std::exchange(FSyncEditNotifierIndex, -1));
 }
 
 TCodeCompletionManager* CodeCompletionManager() {

@@ -9,6 +9,7 @@
 
 #include "base/Event.h"
 #include "plugin-api/CodeInsight.h"
+#include "plugin-api/SyncEdit.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "ui/Application.h"
@@ -100,6 +101,10 @@ public:
     void HideParameterHints();
     void UpdateParameterIndex();
     bool TokenWindowActive() const { return FTokenWindowActive; }
+    /// Marks the call and lets the user fill in its parameters by sync edit, one point a parameter.
+    void SyncEditParameters(IOTACodeInsightParameterList100& params);
+    /// When a sync run over parameters is accepted, the caret goes to its point named "end".
+    void OnSyncEdit(const Ref<IOTASyncEditPoints>& points, TOTASyncEditPointEventType event);
 
     /// Null before first use.
     TCodeCompleteListView* Viewer() const { return FViewer; }
@@ -174,6 +179,8 @@ private:
     std::vector<std::unique_ptr<THistoryList>> FHistoryList;
     /// The handlers that a pending request hangs on the editor.
     std::vector<TEventBase::THandlerId> FPendingHandlers, FParameterHandlers;
+    /// Registered with sync edit the first time it runs over parameters; -1 before.
+    int FSyncEditNotifierIndex = -1;
 };
 
 /// The instance, while code insight runs.

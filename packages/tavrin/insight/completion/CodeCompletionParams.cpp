@@ -4,18 +4,25 @@
 
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/insight/completion/CompletionPoints.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
 namespace {
 
 constexpr int ParameterRetryMs = 300;
+constexpr std::string_view CodeInsightSection = "Code Insight", SyncEditParamsValue = "Sync Edit Params";
 /// A shorter wait than this came from typing: the hints then count as a typed trigger.
 constexpr int TypedTriggerMs = 400;
 
@@ -34,6 +41,21 @@ TStrings SplitLines(const std::string& text) {
     }
     return lines;
 }
+
+/// Hands the end of a sync run to the manager, which sync edit holds no reference of.
+class TParameterSyncNotifier : public IOTASyncEditNotifier {
+public:
+    explicit TParameterSyncNotifier(TCodeCompletionManager& manager) : FManager(&manager) {}
+    void OnSyncEdit(const Ref<IOTASyncEditPoints>& points, TOTASyncEditPointEventType event) override {
+        if (FManager)
+            FManager->OnSyncEdit(points, event);
+    }
+    void OnPoint(const Ref<IOTASyncEditPoint>&, const Ref<IOTASyncEditPoints>&, TOTASyncEditPointEventType) override {}
+    void Destroyed() override { FManager = nullptr; }
+
+private:
+    TCodeCompletionManager* FManager;
+};
 
 }  // namespace
 
@@ -64,8 +86,13 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
     const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
     if (!params || params->GetProcedureCount() <= 0)
         return abandon();
-    // TODO(editor): with "Sync Edit Params" on, an automatic request over a call whose parameter positions are known
-    // starts sync edit over the call's parameters instead, once a page's block can sync-edit.
+    if (const Ref<IOTACodeInsightParameterList100> positions = Supports<IOTACodeInsightParameterList100>(params);
+        positions && positions->GetParmCount() > 0 && invokeType == TOTAInvokeType::Auto &&
+        AppIniFile().ReadBool(CodeInsightSection, SyncEditParamsValue, false)) {
+        SyncEditParameters(*positions);
+        FDeferEditorNil = true;
+        return;
+    }
 
     if (!FTokenWindow) {
         FTokenWindow = new TTokenWindow(QApplication::activeWindow());
@@ -207,6 +234,61 @@ void TCodeCompletionManager::ParameterTimerFired() {
     if (FViewer && FViewer->isVisible())
         return;
     ShowParameterHints(FTokenWindowInterval < TypedTriggerMs ? TOTAInvokeType::Timer : TOTAInvokeType::Auto);
+}
+
+
+void TCodeCompletionManager::SyncEditParameters(IOTACodeInsightParameterList100& params) {
+    const int count = params.GetParmCount();
+    const Ref<IOTAEditView> view = GetEditView();
+    const Ref<ISyncEditServices> sync = Service<ISyncEditServices>();
+    if (count <= 0 || !view || !sync)
+        return;
+    const Ref<IOTAEditBlock> block = view->GetBlock();
+    if (!block)
+        return;
+    {
+        // Marking the call must not fill with tabs nor lose the block to the caret's moves.
+        TEditView* editView = TEditView::Of(Ref<IInterface>(view));
+        std::optional<TScopedEdModes> modes;
+        if (editView)
+            modes.emplace(editView->EkView, TEdModes{}, TEdModes{TEdMode::OptimalFill, TEdMode::PersistentBlocks});
+        const TOTAEditPos start = view->ConvertPos(params.GetCallStartPos());
+        const TOTAEditPos end = view->ConvertPos(params.GetCallEndPos());
+        view->GetPosition()->Move(start.Line, start.Col);
+        block->BeginBlock();
+        const TFinally ended([&] { block->EndBlock(); });
+        block->Extend(end.Line, end.Col);
+    }
+
+    const auto points = New<TCodeCompletionPoints>();
+    for (int j = 0; j < count; ++j) {
+        const auto point = New<TCodeCompletionPoint>();
+        point->AddOffset(params.GetParmPos(j));
+        const std::string name = params.GetParmName(j);
+        point->SetName(name);
+        point->SetText(name);
+        point->SetHint(params.GetParmHint(j));
+        point->SetEditable(!SameText(name, "end"));
+        points->AddPoint(point);
+    }
+    if (FSyncEditNotifierIndex < 0)
+        FSyncEditNotifierIndex = sync->AddNotifier(New<TParameterSyncNotifier>(*this));
+    block->SyncEditBlock(points);
+}
+
+void TCodeCompletionManager::OnSyncEdit(const Ref<IOTASyncEditPoints>& points, TOTASyncEditPointEventType event) {
+    if (event != TOTASyncEditPointEventType::Accepted || !points)
+        return;
+    const Ref<IOTAEditorServices> editors = Service<IOTAEditorServices>();
+    const Ref<IOTAEditView> view = editors ? editors->GetTopView() : nullptr;
+    if (!view)
+        return;
+    for (int i = 0; i < points->GetCount(); ++i)
+        if (const Ref<IOTASyncEditPoint> point = points->GetPoints(i);
+            point && point->GetName() == "end" && point->GetCount() > 0) {
+            view->SetCursorPos(view->ConvertPos(point->GetOffset(0)));
+            return;
+        }
 }
 
 }  // namespace tavrin
