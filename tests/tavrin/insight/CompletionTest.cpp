@@ -6,7 +6,10 @@
 #include "plugin-api/Exceptions.h"
 #include "plugin-api/PackageGroups.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/CompletionPoints.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-control/Controls.h"
@@ -378,6 +381,86 @@ TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {
 TEST_F(Completion, UnloadingAPackageRemovesItsManagers) {
     Manager->UnregisterGroup(NoPackageGroup);
     EXPECT_EQ(Manager->GetCodeInsightManager(0), nullptr);
+}
+
+TEST(CompletionPoints, HoldWhatTheyAreGivenAndAnswerNothingOutsideTheirIndexes) {
+    const auto point = New<TCodeCompletionPoint>();
+    EXPECT_EQ(point->GetCount(), 0);
+    EXPECT_FALSE(point->GetEditable());
+    EXPECT_FALSE(point->GetMultiLine());
+    EXPECT_EQ(point->GetName() + point->GetText() + point->GetHint(), "");
+    for (const int index : {4, 8, 12})
+        point->AddOffset({1, index});
+    point->RemoveOffset(0);
+    point->RemoveOffset(5);
+    point->SetOffset(-1, {9, 9});
+    ASSERT_EQ(point->GetCount(), 2);
+    EXPECT_EQ(point->GetOffset(0), (TOTACharPos{1, 8}));
+    EXPECT_EQ(point->GetOffset(1), (TOTACharPos{1, 12}));
+    EXPECT_EQ(point->GetOffset(2), TOTACharPos{});
+
+    const auto points = New<TCodeCompletionPoints>();
+    EXPECT_EQ(points->AddPoint(point), 0);
+    EXPECT_EQ(points->AddPoint(New<TCodeCompletionPoint>()), 1);
+    EXPECT_EQ(points->GetPoints(-1), nullptr);
+    EXPECT_EQ(points->GetPoints(2), nullptr);
+    points->RemovePoint(point);
+    points->RemovePoint(point);
+    EXPECT_EQ(points->GetCount(), 1);
+    EXPECT_NE(points->GetPoints(0), point);
+}
+
+struct SyncEditParams : Completion {
+    SyncEditParams() {
+        // Once a process: sync edit then follows every buffer made.
+        static const bool started = (InitSyncEdit(), true);
+        (void)started;
+        AppIniFile().WriteBool("Code Insight", "Sync Edit Params", true);
+        Fake->Overloads = {"A: Integer\nB: Integer"};
+        Fake->TypedInvokeType = TOTAInvokeType::Auto;
+    }
+    ~SyncEditParams() override {
+        // Without an edit window cancelling finds no page: the run is ended by hand.
+        if (const Ref<ISyncEditServices> sync = SyncEditManager()) {
+            sync->CancelSyncEdit();
+            sync->SetMode(TOTASyncMode::None);
+        }
+        AppIniFile().WriteBool("Code Insight", "Sync Edit Params", false);
+        Manager->CancelCodeInsightProcessing();
+    }
+};
+
+TEST_F(SyncEditParams, ACallWhoseParametersOpenByThemselvesIsFilledInBySyncEdit) {
+    ShowAt("begin\n  F(|X, Y);\nend\n");
+    Fake->Parms = {{"X", {2, 4}}, {"Y", {2, 7}}, {"end", {2, 9}}};
+    Fake->CallStart = {2, 2};
+    Fake->CallEnd = {2, 9};
+    Invoke('(');
+    EXPECT_FALSE(Manager->TokenWindowActive());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+    const Ref<ISyncEditServices> sync = SyncEditManager();
+    ASSERT_EQ(sync->GetMode(), TOTASyncMode::Points);
+    const Ref<IOTASyncEditPoints> points = sync->GetPoints();
+    ASSERT_EQ(points->GetCount(), 3);
+    const struct { std::string Name; bool Editable; } expected[] = {{"X", true}, {"Y", true}, {"end", false}};
+    for (int i = 0; i < 3; ++i) {
+        const Ref<IOTASyncEditPoint> point = points->GetPoints(i);
+        EXPECT_EQ(point->GetName(), expected[i].Name);
+        EXPECT_EQ(point->GetText(), expected[i].Name);
+        EXPECT_EQ(point->GetHint(), "the " + expected[i].Name);
+        EXPECT_EQ(point->GetEditable(), expected[i].Editable);
+    }
+}
+
+TEST_F(SyncEditParams, AskedForOrWithoutPositionsTheHintsShowInstead) {
+    ShowAt("begin\n  F(|X, Y);\nend\n");
+    Invoke('(');  // no positions
+    EXPECT_TRUE(Manager->TokenWindowActive());
+    Key(Qt::Key_Escape);
+    Fake->Parms = {{"X", {2, 4}}};
+    Invoke(CodeInsightKey::Parameters);
+    EXPECT_TRUE(Manager->TokenWindowActive());
+    EXPECT_EQ(SyncEditManager()->GetMode(), TOTASyncMode::None);
 }
 
 }  // namespace

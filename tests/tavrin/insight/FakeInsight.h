@@ -83,7 +83,7 @@ private:
 /// A language of ".pas" files that knows a fixed set of symbols and overloads: "." and Ctrl+Space complete, "("
 /// shows the parameters, and the parameter at the caret is the number of commas since the last "(".
 class TFakeInsightManager : public IOTACodeInsightManager,
-                            public IOTACodeInsightParameterList,
+                            public IOTACodeInsightParameterList100,
                             public IOTAAutoCodeCompletionTrait {
 public:
     explicit TFakeInsightManager(IOTACodeInsightServices& services, std::string id = "Test.CodeInsight")
@@ -98,6 +98,11 @@ public:
     std::string DefinitionFile;
     int DefinitionLine = 0;
     bool DefinitionFound = true;
+    /// Where the parameters of the call at the caret are, for sync edit; none by default.
+    std::vector<std::pair<std::string, TOTACharPos>> Parms;
+    TOTACharPos CallStart, CallEnd;
+    /// What "." and "(" ask for.
+    TOTAInvokeType TypedInvokeType = TOTAInvokeType::Timer;
     /// What Done saw.
     std::vector<bool> DoneCalls;
 
@@ -124,10 +129,10 @@ public:
         invokeType = TOTAInvokeType::Manual;
         if (key == '.') {
             type = TOTACodeInsightType::CodeCompletion;
-            invokeType = TOTAInvokeType::Timer;
+            invokeType = TypedInvokeType;
         } else if (key == '(') {
             type = TOTACodeInsightType::ParameterInsight;
-            invokeType = TOTAInvokeType::Timer;
+            invokeType = TypedInvokeType;
         } else if (key <= CodeInsightKey::Hint) {
             type = static_cast<TOTACodeInsightType>(key + 1);
         }
@@ -168,6 +173,12 @@ public:
     std::string GetParamDelimiter() override { return ";"; }
     int GetProcedureCount() override { return static_cast<int>(Overloads.size()); }
     std::string GetProcedureParamsText(int index) override { return Overloads.at(index); }
+    TOTACharPos GetParmPos(int index) override { return Parms.at(index).second; }
+    int GetParmCount() override { return static_cast<int>(Parms.size()); }
+    std::string GetParmName(int index) override { return Parms.at(index).first; }
+    std::string GetParmHint(int index) override { return "the " + Parms.at(index).first; }
+    TOTACharPos GetCallStartPos() override { return CallStart; }
+    TOTACharPos GetCallEndPos() override { return CallEnd; }
 
     // IOTAAutoCodeCompletionTrait
     TSysCharSet IdentFirstSet() override { return TSysCharSet::Range('A', 'Z') | TSysCharSet::Range('a', 'z'); }

@@ -21,6 +21,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
@@ -98,7 +99,7 @@ TCodeCompletionManager::~TCodeCompletionManager() {
     FTokenWindowTimer.Stop();
     EvBeforeCompile.Remove(this);
     if (FSyncEditNotifierIndex >= 0)
-        if (const Ref<ISyncEditServices> sync = Service<ISyncEditServices>())
+        if (TSyncEditManager* sync = SyncEditManagerIfAny())
             sync->RemoveNotifier(std::exchange(FSyncEditNotifierIndex, -1));
 }
 

@@ -11,6 +11,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/syncedit/SyncEditManager.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
@@ -240,7 +241,7 @@ void TCodeCompletionManager::ParameterTimerFired() {
 void TCodeCompletionManager::SyncEditParameters(IOTACodeInsightParameterList100& params) {
     const int count = params.GetParmCount();
     const Ref<IOTAEditView> view = GetEditView();
-    const Ref<ISyncEditServices> sync = Service<ISyncEditServices>();
+    const Ref<ISyncEditServices> sync = SyncEditManager();
     if (count <= 0 || !view || !sync)
         return;
     const Ref<IOTAEditBlock> block = view->GetBlock();
