@@ -355,6 +355,30 @@ TEST_F(Completion, TheListNeverTakesTheFocus) {
     EXPECT_NE(List()->windowType(), Qt::Popup);
 }
 
+TEST_F(Completion, ARowTooWideForTheListShowsInFullUnderTheMouse) {
+    Fake->Symbols = {{"Short", "Integer", "var"},
+                     {"ReplaceEveryOccurrenceOfThePatternInTheWholeTextOfTheUnit", "(const Text: string)"}};
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    QWidget* rows = List()->findChild<QAbstractScrollArea*>("KibitzList")->viewport();
+    const auto hintOver = [&](int row) {
+        const QPoint at(10, row * List()->ItemHeight() + List()->ItemHeight() / 2);
+        QHelpEvent event(QEvent::ToolTip, at, rows->mapToGlobal(at));
+        QApplication::sendEvent(rows, &event);
+        return List()->HintWindow() && List()->HintWindow()->isVisible();
+    };
+    EXPECT_FALSE(hintOver(0));
+    ASSERT_TRUE(hintOver(1));
+    EXPECT_EQ(List()->HintWindow()->Line(), 1);
+    EXPECT_GT(List()->HintWindow()->width(), rows->width());
+    EXPECT_TRUE(Control->hasFocus());
+    EXPECT_FALSE(hintOver(0));
+    hintOver(1);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(List()->HintWindow()->isVisible());
+}
+
 TEST_F(Completion, TheListKeepsItsSizeAcrossInvocationsButNeverBelowTheLeast) {
     ShowAt("begin\n  L.|\nend\n");
     Invoke(CodeInsightKey::Complete);

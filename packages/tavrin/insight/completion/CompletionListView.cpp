@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSizeGrip>
 
+#include "base/Scope.h"
 #include "base/Utf8.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/CompileEvents.h"
@@ -194,6 +195,7 @@ void TIDEPopupListBox::CloseUp(bool accept) {
     if (!isVisible())
         return;
     FHotItem = -1;
+    HideRowHint();
     hide();
     FAccepted = accept;
     if (OnAccept)
@@ -415,9 +417,42 @@ void TIDEPopupListBox::resizeEvent(QResizeEvent* event) {
     FGrip->raise();
 }
 
+QRect TIDEPopupListBox::CalcLineRect(QPainter& canvas, int line, int maxWidth) {
+    return DrawLine(canvas, line, QRect(0, 0, maxWidth, ItemHeight()), false);
+}
+
+bool TIDEPopupListBox::ShowRowHint(QPoint at) {
+    const TVirtualNode* node = FList->NodeAt(at);
+    if (!node)
+        return false;
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    painter.setFont(FList->font());
+    const int width = CalcLineRect(painter, node->Index(), screen()->availableGeometry().width()).width();
+    if (width <= FList->viewport()->width())
+        return false;
+    if (!FHintWindow)
+        FHintWindow = new TPopupHintWindow(*this);
+    const QRect row = FList->CellRect(node);
+    FHintWindow->ShowRow(node->Index(), FList->viewport()->mapToGlobal(row.topLeft()) - QPoint(3, 3));
+    return true;
+}
+
+void TIDEPopupListBox::HideRowHint() {
+    if (FHintWindow)
+        FHintWindow->hide();
+}
+
 bool TIDEPopupListBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != FList->viewport())
         return false;
+    if (event->type() == QEvent::ToolTip) {
+        if (!ShowRowHint(static_cast<QHelpEvent*>(event)->pos()))
+            HideRowHint();
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        HideRowHint();
     if (event->type() == QEvent::MouseMove) {
         const TVirtualNode* node = FList->NodeAt(static_cast<QMouseEvent*>(event)->pos());
         const int hot = node && GetAllowBrowse(node->Index()) ? node->Index() : -1;
@@ -436,6 +471,38 @@ bool TIDEPopupListBox::eventFilter(QObject* watched, QEvent* event) {
         FMatchIndex = ItemIndex();
     }
     return false;
+}
+
+// The hint of a clipped row
+
+TPopupHintWindow::TPopupHintWindow(TIDEPopupListBox& viewer)
+    : QWidget(&viewer, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), FViewer(viewer) {
+    setObjectName("RowHintWindow");
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPopupHintWindow::ShowRow(int line, QPoint topLeft) {
+    FLine = line;
+    setFont(FViewer.FList->font());
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    QPainter painter(&scratch);
+    painter.setFont(font());
+    const QRect extent = FViewer.CalcLineRect(painter, line, FViewer.screen()->availableGeometry().width());
+    setGeometry(QRect(topLeft, QSize(extent.width() + 6, FViewer.ItemHeight() + 2)));
+    show();
+    update();
+}
+
+void TPopupHintWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.setFont(font());
+    FViewer.FDrawingHintText = true;
+    const TFinally drawn([this] { FViewer.FDrawingHintText = false; });
+    FViewer.DrawLine(painter, FLine, rect().adjusted(2, 1, 0, -1));
 }
 
 // The completion list

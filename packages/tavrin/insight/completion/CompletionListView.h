@@ -13,6 +13,7 @@
 class QAction;
 class QResizeEvent;
 class QMenu;
+class QPaintEvent;
 class QPainter;
 
 inline namespace kiriv {
@@ -23,6 +24,23 @@ namespace tavrin {
 
 class TCodeCompletionManager;
 class TCustomEditControl;
+
+class TIDEPopupListBox;
+
+/// Shows a row that is too wide for the list in full, drawn exactly as the list draws it. Never takes the focus.
+class TPopupHintWindow : public QWidget {
+public:
+    explicit TPopupHintWindow(TIDEPopupListBox& viewer);
+    /// Shows row line with its top left at topLeft (screen coordinates).
+    void ShowRow(int line, QPoint topLeft);
+    int Line() const { return FLine; }
+
+private:
+    void paintEvent(QPaintEvent* event) override;
+
+    TIDEPopupListBox& FViewer;
+    int FLine = -1;
+};
 
 /// A list under the caret that an editor keeps typing into: it never takes the focus (that would end sync edit and
 /// macro recording), sees the editor's keys first, follows the token that the user types, and closes on acceptance,
@@ -69,6 +87,10 @@ public:
 
     /// Draws row line, or with doDraw false only measures it; answers its extent.
     QRect DrawLine(QPainter& canvas, int line, const QRect& rect, bool doDraw = true);
+    /// The extent of row line drawn from the origin, within maxWidth.
+    QRect CalcLineRect(QPainter& canvas, int line, int maxWidth);
+    /// The window that shows a clipped row in full; null until a row needed it.
+    TPopupHintWindow* HintWindow() const { return FHintWindow; }
     virtual TSysCharSet EditorTokenChars();
 
     std::function<void()> OnAccept, OnClose;
@@ -112,8 +134,14 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+    /// Shows the row under the mouse in full when the list clips it; answers whether it did.
+    bool ShowRowHint(QPoint at);
+    void HideRowHint();
+
+    friend class TPopupHintWindow;
     TVirtualTree* FList;
     QWidget* FGrip;
+    TPopupHintWindow* FHintWindow = nullptr;
     int FHotItem = -1;
     char32_t FCloseKey = 0;
     bool FAccepted = false;
