@@ -183,6 +183,29 @@ struct IOTACodeInsightViewer90 : virtual IOTACodeInsightViewer {
     virtual int GetManagerSelectedIndex(const Ref<IOTACodeInsightManager>& manager) = 0;
 };
 
+/// What test tools read of the open completion list and of the current manager's parameter list. The symbol getters
+/// read the merged list; the parameter getters the query chosen with QA_SetParamQueryIndex. Without a manager, list or
+/// query they answer empty, 0 or false.
+struct ICodeInsightViewerAutomation : virtual IInterface {
+    virtual void QA_SetParamQueryIndex(int index) = 0;
+    virtual int QA_ProcedureCount() = 0;
+    virtual std::string QA_FuncRetVal() = 0;
+    virtual std::string QA_ParamSymText(int index) = 0;
+    virtual std::string QA_ParamTypeText(int index) = 0;
+    virtual int QA_ParamCount() = 0;
+    virtual bool QA_ParamHasDefaultValue(int index) = 0;
+    virtual std::string QA_ParamInvokeTypeText(int index) = 0;
+    virtual std::string QA_SymbolClassText(int index) = 0;
+    virtual std::string QA_SymbolTypeText(int index) = 0;
+    virtual std::string QA_SymbolText(int index) = 0;
+    virtual int QA_SymbolFlags(int index) = 0;
+    virtual int QA_SymbolVisibility(int index) = 0;
+    virtual bool QA_SymbolIsAbstract(int index) = 0;
+    virtual int QA_FuncDispatchFlags(int index) = 0;
+    virtual bool QA_SymbolIsReadWrite(int index) = 0;
+    virtual int QA_ItemCount() = 0;
+};
+
 /// A language's code insight.
 struct IOTACodeInsightManager100 : virtual IInterface {
     virtual std::string GetName() = 0;

@@ -407,6 +407,39 @@ TEST_F(Completion, UnloadingAPackageRemovesItsManagers) {
     EXPECT_EQ(Manager->GetCodeInsightManager(0), nullptr);
 }
 
+struct TFakeQuery : IOTACodeInsightParamQuery {
+    int GetQueryParamCount() override { return 2; }
+    std::string GetQueryRetVal() override { return "string"; }
+    std::string GetQueryParamSymText(int index) override { return index == 0 ? "Format" : "Args"; }
+    std::string GetQueryParamTypeText(int index) override { return index == 0 ? "string" : "array of const"; }
+    bool GetQueryParamHasDefaultVal(int index) override { return index == 1; }
+    std::string GetQueryParamInvokeTypeText(int) override { return "const"; }
+};
+
+TEST_F(Completion, TestToolsReadTheOpenListAndTheParameters) {
+    Fake->Overloads = {"const Format: string\nconst Args: array of const", "const Format: string"};
+    ShowAt("begin\n  L.So|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    const Ref<ICodeInsightViewerAutomation> tool = Supports<ICodeInsightViewerAutomation>(Manager->GetViewer());
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->QA_ItemCount(), 2);
+    EXPECT_EQ(tool->QA_SymbolText(1), "Sort");
+    EXPECT_EQ(tool->QA_SymbolClassText(0), "property");
+    EXPECT_EQ(tool->QA_SymbolTypeText(0), "Boolean");
+    EXPECT_EQ(tool->QA_SymbolText(7), "");
+    EXPECT_EQ(tool->QA_ProcedureCount(), 2);
+    EXPECT_EQ(tool->QA_ParamCount(), 0);  // the language gives no query
+    Fake->Query = [](int overload) { return overload == 1 ? New<TFakeQuery>() : nullptr; };
+    tool->QA_SetParamQueryIndex(1);
+    EXPECT_EQ(tool->QA_ParamCount(), 2);
+    EXPECT_EQ(tool->QA_FuncRetVal(), "string");
+    EXPECT_EQ(tool->QA_ParamSymText(1) + ": " + tool->QA_ParamTypeText(1), "Args: array of const");
+    EXPECT_TRUE(tool->QA_ParamHasDefaultValue(1));
+    EXPECT_EQ(tool->QA_ParamInvokeTypeText(0), "const");
+    tool->QA_SetParamQueryIndex(0);
+    EXPECT_EQ(tool->QA_FuncRetVal(), "");
+}
+
 TEST(CompletionPoints, HoldWhatTheyAreGivenAndAnswerNothingOutsideTheirIndexes) {
     const auto point = New<TCodeCompletionPoint>();
     EXPECT_EQ(point->GetCount(), 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ public:
     /// Where the parameters of the call at the caret are, for sync edit; none by default.
     std::vector<std::pair<std::string, TOTACharPos>> Parms;
     TOTACharPos CallStart, CallEnd;
+    std::function<Ref<IOTACodeInsightParamQuery>(int overload)> Query;
     /// What "." and "(" ask for.
     TOTAInvokeType TypedInvokeType = TOTAInvokeType::Timer;
     /// What Done saw.
@@ -169,7 +171,7 @@ public:
     std::string GetOptionSetName() override { return "Quorvel.EditOptions.Test"; }
 
     // IOTACodeInsightParameterList
-    Ref<IOTACodeInsightParamQuery> GetParameterQuery(int) override { return nullptr; }
+    Ref<IOTACodeInsightParamQuery> GetParameterQuery(int index) override { return Query ? Query(index) : nullptr; }
     std::string GetParamDelimiter() override { return ";"; }
     int GetProcedureCount() override { return static_cast<int>(Overloads.size()); }
     std::string GetProcedureParamsText(int index) override { return Overloads.at(index); }

@@ -715,4 +715,58 @@ void TCodeCompleteListView::HelpInsightTimerFired() {
     // TODO(insight): show the selected row's Help Insight page beside the list when "Help Insight" is on.
 }
 
+// What test tools read
+
+Ref<IOTACodeInsightParamQuery> TCodeCompleteListView::ParamQuery() {
+    const Ref<IOTACodeInsightManager> current = FManager.GetCurrentCodeInsightManager();
+    const Ref<IOTACodeInsightParameterList> params = current ? current->GetParameterList() : nullptr;
+    return params ? params->GetParameterQuery(FParamQueryIndex) : nullptr;
+}
+
+int TCodeCompleteListView::QA_ProcedureCount() {
+    const Ref<IOTACodeInsightManager> current = FManager.GetCurrentCodeInsightManager();
+    const Ref<IOTACodeInsightParameterList> params = current ? current->GetParameterList() : nullptr;
+    return params ? params->GetProcedureCount() : 0;
+}
+
+std::string TCodeCompleteListView::QA_FuncRetVal() {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query ? query->GetQueryRetVal() : std::string();
+}
+
+std::string TCodeCompleteListView::QA_ParamSymText(int index) {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query ? query->GetQueryParamSymText(index) : std::string();
+}
+
+std::string TCodeCompleteListView::QA_ParamTypeText(int index) {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query ? query->GetQueryParamTypeText(index) : std::string();
+}
+
+int TCodeCompleteListView::QA_ParamCount() {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query ? query->GetQueryParamCount() : 0;
+}
+
+bool TCodeCompleteListView::QA_ParamHasDefaultValue(int index) {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query && query->GetQueryParamHasDefaultVal(index);
+}
+
+std::string TCodeCompleteListView::QA_ParamInvokeTypeText(int index) {
+    const Ref<IOTACodeInsightParamQuery> query = ParamQuery();
+    return query ? query->GetQueryParamInvokeTypeText(index) : std::string();
+}
+
+std::string TCodeCompleteListView::QA_SymbolClassText(int index) { return FManager.GetSymbolClassText(index); }
+std::string TCodeCompleteListView::QA_SymbolTypeText(int index) { return FManager.GetSymbolTypeText(index); }
+std::string TCodeCompleteListView::QA_SymbolText(int index) { return FManager.GetSymbolText(index); }
+int TCodeCompleteListView::QA_SymbolFlags(int index) { return FManager.GetViewerSymbolFlags(index); }
+int TCodeCompleteListView::QA_SymbolVisibility(int index) { return FManager.GetViewerVisibilityFlags(index); }
+bool TCodeCompleteListView::QA_SymbolIsAbstract(int index) { return FManager.GetSymbolIsAbstract(index); }
+int TCodeCompleteListView::QA_FuncDispatchFlags(int index) { return FManager.GetProcDispatchFlags(index); }
+bool TCodeCompleteListView::QA_SymbolIsReadWrite(int index) { return FManager.GetSymbolIsReadWrite(index); }
+int TCodeCompleteListView::QA_ItemCount() { return FManager.GetCount(); }
+
 }  // namespace tavrin

@@ -154,7 +154,9 @@ private:
 
 /// The completion list of the code completion manager: its rows are the manager's merged symbol list, and each row's
 /// manager decides its drawing, browsing and keys.
-class TCodeCompleteListView : public TIDEPopupListBox, public IOTACodeInsightViewer90 {
+class TCodeCompleteListView : public TIDEPopupListBox,
+                              public IOTACodeInsightViewer90,
+                              public ICodeInsightViewerAutomation {
 public:
     static constexpr TMilliseconds HelpInsightDelay{800};
 
@@ -176,6 +178,25 @@ public:
     bool GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager) override;
     bool GetManagerIsValidSelection(const Ref<IOTACodeInsightManager>& manager, int index) override;
     int GetManagerSelectedIndex(const Ref<IOTACodeInsightManager>& manager) override;
+
+    // ICodeInsightViewerAutomation
+    void QA_SetParamQueryIndex(int index) override { FParamQueryIndex = index; }
+    int QA_ProcedureCount() override;
+    std::string QA_FuncRetVal() override;
+    std::string QA_ParamSymText(int index) override;
+    std::string QA_ParamTypeText(int index) override;
+    int QA_ParamCount() override;
+    bool QA_ParamHasDefaultValue(int index) override;
+    std::string QA_ParamInvokeTypeText(int index) override;
+    std::string QA_SymbolClassText(int index) override;
+    std::string QA_SymbolTypeText(int index) override;
+    std::string QA_SymbolText(int index) override;
+    int QA_SymbolFlags(int index) override;
+    int QA_SymbolVisibility(int index) override;
+    bool QA_SymbolIsAbstract(int index) override;
+    int QA_FuncDispatchFlags(int index) override;
+    bool QA_SymbolIsReadWrite(int index) override;
+    int QA_ItemCount() override;
 
     void SetHistorySelecting(bool on) { FIsHistorySelecting = on; }
     void StopHelpInsight() { FHelpInsightTimer.Stop(); }
@@ -199,6 +220,8 @@ protected:
 
 private:
     void HelpInsightTimerFired();
+    /// The query of the current manager's parameter list that the automation getters read.
+    Ref<IOTACodeInsightParamQuery> ParamQuery();
 
     TCodeCompletionManager& FManager;
     QMenu* FPopupMenu;
@@ -206,6 +229,7 @@ private:
     QAction* AlphaSortItem;
     TTimer FHelpInsightTimer;
     bool FIsHistorySelecting = false;
+    int FParamQueryIndex = 0;
 };
 
 }  // namespace tavrin
