@@ -805,6 +805,10 @@ void InitCodCmplt() {
         return manager->GetHotlinkHint(editor, line, col);
     };
     CancelKibitzProcessing = [manager] { manager->CancelCodeInsightProcessing(); };
+    CancelKibitzing = [] {
+        if (Instance)
+            Instance->CancelCodeInsightProcessing();
+    };
     GroupHandler = NotifyGroupChange().Add(manager, [manager](int group) { manager->UnregisterGroup(group); });
 }
 
@@ -818,6 +822,7 @@ void DoneCodCmplt() {
     InvokeHotlink = {};
     InvokeGetHotlinkHint = {};
     CancelKibitzProcessing = {};
+    CancelKibitzing = {};
     Instance->CancelCodeInsightProcessing();
     Instance = nullptr;
 }

@@ -187,6 +187,9 @@ private:
 TCodeCompletionManager* CodeCompletionManager();
 Ref<IOTACodeInsightServices> GlobalKibitzManager();
 
+/// Ends every code-insight request in progress: the list, the parameter hints and the delay timers. Set while code
+/// insight runs.
+inline std::function<void()> CancelKibitzing;
 /// Set by a language: go to the declaration at the caret itself; answers whether it did.
 inline std::function<bool()> GotoCurrentSymbolDeclaration;
 /// Set by the code templates: while it answers true, nothing opens by itself.
