@@ -5,6 +5,7 @@
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tests/support/Gui.h"
+#include "ui/Application.h"
 #include "tests/tavrin/insight/FakeInsight.h"
 #include "tests/tavrin/keyboard/Keyboards.h"
 
@@ -112,6 +113,16 @@ TEST_F(CompletionKeys, AParenthesisShowsTheParametersAndTheBoldOneFollowsTheComm
     Press("Escape");
     EXPECT_FALSE(HintsShown());
     EXPECT_EQ(Shown(), "Format(x|");
+}
+
+TEST_F(CompletionKeys, F1OnTheOpenListAsksForItsHelp) {
+    std::vector<int> asked;
+    Application().HelpRequested.Add(Manager.Get(), [&](int context) { asked.push_back(context); });
+    Show("L.|");
+    Press("Ctrl+Space F1");
+    EXPECT_THAT(asked, ElementsAre(5900));
+    EXPECT_TRUE(ListShown());
+    Application().HelpRequested.Remove(Manager.Get());
 }
 
 TEST_F(CompletionKeys, EachMappingHasItsKeysForTheListAndTheParameters) {

@@ -16,12 +16,16 @@
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/HelpServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
 #include "ui/Connect.h"
 #include "ui/Layout.h"
 #include "ui/QtText.h"
@@ -30,6 +34,8 @@ namespace tavrin {
 namespace {
 
 constexpr int TokenLimit = 255;
+/// The help topic of the list and its menu.
+constexpr int ListHelpContext = 5900;
 /// Characters from here on are never offered to the managers.
 constexpr char32_t FirstUnofferedChar = 0x20AC;
 constexpr int Margin = 2;
@@ -521,6 +527,8 @@ TCodeCompleteListView::TCodeCompleteListView(TCodeCompletionManager& manager)
         group->addAction(item);
     }
     ScopeSortItem->setChecked(true);
+    SetHelpContext(this, ListHelpContext);
+    SetHelpContext(FPopupMenu, ListHelpContext);
     Connect(ScopeSortItem, &QAction::triggered, this, [this] { SortBy(TOTASortOrder::Scope); });
     Connect(AlphaSortItem, &QAction::triggered, this, [this] { SortBy(TOTASortOrder::Alpha); });
 }
@@ -713,6 +721,24 @@ std::string TCodeCompleteListView::ListViewData(int index) {
 void TCodeCompleteListView::HelpInsightTimerFired() {
     FHelpInsightTimer.Stop();
     // TODO(insight): show the selected row's Help Insight page beside the list when "Help Insight" is on.
+}
+
+bool TCodeCompleteListView::ShowHelp() {
+    if (!isVisible())
+        return false;
+    const Ref<IOTAHelpServices> help = Service<IOTAHelpServices>();
+    if (const int row = ItemIndex(); help && row >= 0) {
+        const std::string keyword = FManager.GetSymbolText(row);
+        if (!keyword.empty() && help->UnderstandsKeyword(keyword)) {
+            help->ShowKeywordHelp(keyword);
+            return true;
+        }
+    }
+    if (const int context = HelpContextOf(this); context != 0) {
+        Application().HelpContext(context);
+        return true;
+    }
+    return false;
 }
 
 // What test tools read

@@ -167,6 +167,8 @@ public:
     void CloseUp(bool accept) override;
     TSysCharSet EditorTokenChars() override;
     void DoItemBrowse(int index) override;
+    /// F1 while the list is open: help on the selected row when the help knows it, else on the list.
+    bool ShowHelp() override;
 
     // IOTACodeInsightViewer
     bool GetSelected(int index) override { return IsRowSelected(index); }
