@@ -1,0 +1,82 @@
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+#include "tests/tavrin/insight/FakeInsight.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+/// A user in a unit of a language that a plug-in completes.
+class CodeCompletion : public EditorWindow {
+protected:
+    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
+    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
+    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
+            rows.push_back(Manager().GetSymbolText(i));
+        return rows;
+    }
+    static std::string Text() {
+        const TTextStore& text = Editor().EkView()->Editor->Text();
+        return text.Bytes(0, text.Size());
+    }
+
+    /// Registers the language as a plug-in would, for the length of the steps.
+    static void WithLanguage(const std::function<void(TFakeInsightManager&)>& steps) {
+        const Ref<IOTACodeInsightServices> services = Service<IOTACodeInsightServices>();
+        ASSERT_TRUE(services);
+        const auto language = New<TFakeInsightManager>(*services);
+        language->Symbols = {{"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"},
+                             {"Count", "Integer", "property"}, {"Sort", "", "procedure"}};
+        language->Overloads = {"const Format: string\nconst Args: array of const"};
+        language->TextBeforeCaret = [] { return Editor().LineText().substr(0, Editor().CharXIndex()); };
+        const int slot = services->AddCodeInsightManager(language);
+        steps(*language);
+        services->RemoveCodeInsightManager(slot);
+    }
+};
+
+TEST_F(CodeCompletion, TheUserCompletesAMemberAndFillsInACall) {
+    Run({"-NS", Write("Unit1.pas", "begin\n  \nend.\n")}, [&] {
+        WithLanguage([](TFakeInsightManager&) {
+            Editor().GotoLine(2);
+            Press("End");
+            Type("L.");
+            WaitFor(ListShown);
+            EXPECT_TRUE(Editor().hasFocus());
+            EXPECT_THAT(Rows(), ElementsAre("Sorted", "Add", "Count", "Sort"));
+            Type("so");
+            EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort"));
+            Screenshot("completion-list");
+            Press("Enter");
+            EXPECT_FALSE(ListShown());
+            EXPECT_THAT(Text(), HasSubstr("  L.Sorted\n"));
+
+            Type(" := Format(");
+            WaitFor(HintsShown);
+            EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
+            Type("'%d', ");
+            EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
+            Screenshot("parameter-hints");
+            Press("Escape");
+            EXPECT_FALSE(HintsShown());
+            EXPECT_THAT(Text(), HasSubstr("  L.Sorted := Format('%d', \n"));
+
+            Press("Ctrl+Space");
+            EXPECT_TRUE(ListShown());
+            Press("Escape");
+            EXPECT_FALSE(ListShown());
+        });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
