@@ -509,6 +509,21 @@ TEST_F(SyncEditParams, ACallWhoseParametersOpenByThemselvesIsFilledInBySyncEdit)
     }
 }
 
+TEST_F(SyncEditParams, CompletingInsideTheRunLeavesItsBlock) {
+    ShowAt("begin\n  F(|Sort, Count);\nend\n");
+    Fake->Parms = {{"Sort", {2, 4}}, {"Count", {2, 10}}};
+    Fake->CallStart = {2, 2};
+    Fake->CallEnd = {2, 16};
+    Invoke('(');
+    ASSERT_EQ(SyncEditManager()->GetMode(), TOTASyncMode::Points);
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(SyncEditManager()->GetMode(), TOTASyncMode::Points);
+    EXPECT_TRUE(Control->CurEditView()->GetOTAEditView()->GetBlock()->GetIsValid());
+}
+
 TEST_F(SyncEditParams, AskedForOrWithoutPositionsTheHintsShowInstead) {
     ShowAt("begin\n  F(|X, Y);\nend\n");
     Invoke('(');  // no positions

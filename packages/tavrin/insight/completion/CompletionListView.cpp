@@ -16,10 +16,12 @@
 #include "base/Scope.h"
 #include "base/Utf8.h"
 #include "controls/VirtualTree.h"
+#include "plugin-api/EditView.h"
 #include "plugin-api/HelpServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
@@ -34,6 +36,13 @@ namespace tavrin {
 namespace {
 
 constexpr int TokenLimit = 255;
+
+bool InSyncEdit(TCustomEditControl& editor) {
+    TEditView* view = editor.CurEditView();
+    const Ref<IOTAEditView> page = view ? view->GetOTAEditView() : nullptr;
+    const Ref<IOTAEditBlock> block = page ? page->GetBlock() : nullptr;
+    return block && block->GetSyncMode() != TOTASyncMode::None;
+}
 /// The help topic of the list and its menu.
 constexpr int ListHelpContext = 5900;
 /// Characters from here on are never offered to the managers.
@@ -235,8 +244,9 @@ void TIDEPopupListBox::Unhook() {
         FEditorHooked = false;
         return;
     }
-    // TODO(editor): leave the block alone while the page is in sync-edit mode.
-    FEditor->HideBlock();
+    // A sync run lives in the block: hiding it would end the run.
+    if (!InSyncEdit(*FEditor))
+        FEditor->HideBlock();
     for (const TEventBase::THandlerId id : FEditorHandlers) {
         FEditor->OnKeyPress.Remove(id);
         FEditor->EvBufferChanged.Remove(id);
