@@ -125,7 +125,8 @@ public:
         closeViewer = accept || key == 27 || key == ' ' || key == ';';
     }
     bool HandlesFile(std::string_view fileName) override { return SameText(ExtractFileExt(fileName), Extension); }
-    std::string GetLongestItem() override { return "function"; }
+    /// The widest kind text, and room for the blank after it.
+    std::string GetLongestItem() override { return "procedure "; }
     Ref<IOTACodeInsightParameterList> GetParameterList() override { return Ref<IOTACodeInsightParameterList>(this); }
     void GetCodeInsightType(char32_t key, int, TOTACodeInsightType& type, TOTAInvokeType& invokeType) override {
         invokeType = TOTAInvokeType::Manual;
