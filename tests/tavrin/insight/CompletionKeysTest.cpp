@@ -59,9 +59,19 @@ TEST_F(CompletionKeys, CtrlSpaceListsTypingFiltersAndEnterInserts) {
     EXPECT_THAT(Rows(), ElementsAre("Sorted", "Add", "Count", "Sort"));
     Press("'so'");
     EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort"));
+    Press("Backspace");
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort")) << "the list follows what is taken back";
+    Press("'o'");
     Press("Down Return");
     EXPECT_FALSE(ListShown());
     EXPECT_EQ(Shown(), "L.Sort|");
+}
+
+TEST_F(CompletionKeys, TakingBackAllThatWasTypedKeepsTheListOpen) {
+    Show("L.|");
+    Press("Ctrl+Space 'c' Backspace");
+    EXPECT_TRUE(ListShown());
+    EXPECT_EQ(Rows().size(), 4U);
 }
 
 TEST_F(CompletionKeys, TabAcceptsAndEscapeLeavesTheText) {
