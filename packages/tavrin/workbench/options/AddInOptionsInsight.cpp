@@ -1,8 +1,5 @@
 #include "tavrin/workbench/options/AddInOptionsInsight.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
 #include <memory>
 #include <vector>
 
@@ -11,16 +8,15 @@
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OTAEnvironmentOptions.h"
 #include "tavrin/workbench/search/IDEInsightItems.h"
-#include "ui/QtText.h"
 
 namespace tavrin {
 
 namespace {
 
 /// Opens Tools > Options at its page.
-class TIDEInsightEnvPage : public INTAIDEInsightItem {
+class TIDEInsightAddInPage : public INTAIDEInsightItem {
 public:
-    TIDEInsightEnvPage(std::string area, std::string caption) : FArea(std::move(area)), FCaption(std::move(caption)) {}
+    TIDEInsightAddInPage(std::string area, std::string caption) : FArea(std::move(area)), FCaption(std::move(caption)) {}
 
     void Execute() override {
         if (EnvironmentOptions().Edit(Path(), FocusControl()))
@@ -41,10 +37,10 @@ protected:
     std::string FArea, FCaption;
 };
 
-class TIDEInsightAddInEnvPage : public TIDEInsightEnvPage, public IAddInEnvPage {
+class TIDEInsightAddInEnvPage : public TIDEInsightAddInPage, public IAddInEnvPage {
 public:
     TIDEInsightAddInEnvPage(std::string area, std::string caption, Ref<INTAAddInOptions> frameClass)
-        : TIDEInsightEnvPage(std::move(area), std::move(caption)), FFrameClass(std::move(frameClass)) {}
+        : TIDEInsightAddInPage(std::move(area), std::move(caption)), FFrameClass(std::move(frameClass)) {}
     Ref<INTAAddInOptions> GetFrameClass() override { return FFrameClass; }
 
 private:
@@ -68,9 +64,9 @@ private:
     std::string FControlCaption, FControlName;
 };
 
-class TIDEInsightThirdPartyEnvPage : public TIDEInsightEnvPage, public IThirdPartyPage {
+class TIDEInsightThirdPartyEnvPage : public TIDEInsightAddInPage, public IThirdPartyPage {
 public:
-    using TIDEInsightEnvPage::TIDEInsightEnvPage;
+    using TIDEInsightAddInPage::TIDEInsightAddInPage;
 };
 
 struct TAddInFrame {
@@ -79,30 +75,14 @@ struct TAddInFrame {
     std::string Caption;
 };
 
-struct TScannedControl {
-    std::string Name, Caption;
-};
-
-/// Makes the page once to read its labelled controls: buttons and group boxes by their own text, other controls by
-/// the label that is their buddy.
-std::vector<TScannedControl> ScanFrame(INTAAddInOptions& frameClass) {
-    std::vector<TScannedControl> controls;
+/// Makes the page once to read its labelled controls.
+std::vector<TScannedCaption> ScanFrame(INTAAddInOptions& frameClass) {
     const std::unique_ptr<QWidget> frame(frameClass.CreateFrame());
     if (!frame)
-        return controls;
-    for (QWidget* child : frame->findChildren<QWidget*>()) {
-        QString caption;
-        QWidget* control = child;
-        if (auto* button = qobject_cast<QAbstractButton*>(child))
-            caption = button->text();
-        else if (auto* box = qobject_cast<QGroupBox*>(child))
-            caption = box->title();
-        else if (auto* label = qobject_cast<QLabel*>(child); label && label->buddy())
-            caption = label->text(), control = label->buddy();
-        if (!caption.isEmpty() && !control->objectName().isEmpty())
-            controls.push_back({FromQt(control->objectName()), FromQt(caption)});
-    }
-    return controls;
+        return {};
+    TClassResourceScanner scanner;
+    scanner.ScanControls(*frame);
+    return scanner.Captions();
 }
 
 std::vector<TAddInFrame> AddInFrames;

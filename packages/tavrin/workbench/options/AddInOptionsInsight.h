@@ -2,12 +2,11 @@
 
 #include "plugin-api/IDEInsight.h"
 #include "plugin-api/Options.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 
 /// The pages that plug-ins add to Tools > Options, and the labelled controls on them, as items of the IDE's search
 /// under "Preferences". Main thread only.
 namespace tavrin {
-
-inline constexpr char sPreferencesCategory[] = "Preferences";
 
 /// An item that stands for a page, or a control on it, of one plug-in's options.
 struct IAddInEnvPage : virtual IInterface {

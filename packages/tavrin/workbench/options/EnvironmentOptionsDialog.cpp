@@ -33,13 +33,15 @@ constexpr const char* EnvOptionPropertySheets[] = {
 
 bool TEnvironmentOptions::Edit(std::string_view area, std::string_view focusControl) {
     TDefaultEnvironmentDialog dialog;
-    return RunDialog(dialog, area, focusControl, [&] {
-        // A plug-in whose page fails must not lock the user out of all others.
-        for (const char* className : EnvOptionPropertySheets)
-            Guarded([&] { dialog.Pages().Add(className); });
-        for (const auto& module : FAddIns)
-            Guarded([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
-    });
+    return RunDialog(dialog, area, focusControl, [&] { AddPages(dialog); });
+}
+
+void TEnvironmentOptions::AddPages(TBaseOptionsForm& dialog) {
+    // A plug-in whose page fails must not lock the user out of all others.
+    for (const char* className : EnvOptionPropertySheets)
+        Guarded([&] { dialog.Pages().Add(className); });
+    for (const auto& module : FAddIns)
+        Guarded([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
 }
 
 bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl) {

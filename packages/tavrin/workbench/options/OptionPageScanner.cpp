@@ -1,0 +1,225 @@
+#include "tavrin/workbench/options/OptionPageScanner.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+#include <map>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Text.h"
+#include "controls/PropertySheets.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/workbench/options/EnvironmentFile.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
+#include "ui/Images.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+/// The image of an option page among the IDE's images.
+constexpr int EnvPageImageIndex = 36;
+
+std::map<std::string, TOptionPageSource, std::less<>>& OptionPageSources() {
+    static std::map<std::string, TOptionPageSource, std::less<>> sources;
+    return sources;
+}
+
+std::string JoinPath(std::string_view area, std::string_view caption) {
+    return area.empty() ? std::string(caption) : Concat({area, ".", caption});
+}
+
+}  // namespace
+
+bool TClassResourceScanner::Scan(std::string_view pageClass, std::string& area, std::string& caption) {
+    FCaptions.clear();
+    area.clear();
+    caption.clear();
+    TPropertySheetControl pages;
+    const TPropertySheet* page = pages.Add(pageClass);
+    return page && Scan(*page, area, caption);
+}
+
+bool TClassResourceScanner::Scan(const TPropertySheet& page, std::string& area, std::string& caption) {
+    FCaptions.clear();
+    FGroups.clear();
+    area = page.Area;
+    caption = page.Caption;
+    if (area.empty())
+        if (const size_t dot = caption.rfind('.'); dot != std::string::npos) {
+            area = caption.substr(0, dot);
+            caption.erase(0, dot + 1);
+        }
+    ScanControls(page);
+    return !area.empty() || !caption.empty();
+}
+
+void TClassResourceScanner::ScanControls(const QWidget& root) {
+    FGroups.clear();
+    ScanChildren(root);
+}
+
+void TClassResourceScanner::ScanChildren(const QObject& parent) {
+    for (const QObject* child : parent.children())
+        if (child->isWidgetType())
+            ScanControl(static_cast<const QWidget&>(*child));
+}
+
+void TClassResourceScanner::ScanControl(const QWidget& control) {
+    const std::string name = ComponentName(&control);
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        // A label names the control it leads to, and nothing when it leads nowhere.
+        const QWidget* buddy = label->buddy();
+        if (!buddy || label->text().isEmpty())
+            return;
+        const std::string key = name.empty() ? Concat({"#label", std::to_string(++FLabelCount)}) : name;
+        FoundCaption(key, FromQt(label->text()));
+        FoundProxy(key, ComponentName(buddy));
+        return;
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(&control); group && !group->title().isEmpty()) {
+        const std::string title = FromQt(group->title());
+        if (!name.empty() && title.find('&') != std::string::npos)
+            FoundCaption(name, title);
+        FGroups.push_back(Trim(title));
+        ScanChildren(control);
+        FGroups.pop_back();
+        return;
+    }
+    if (HasCaption(control) && !name.empty())
+        if (const auto* button = qobject_cast<const QAbstractButton*>(&control); button && !button->text().isEmpty())
+            FoundCaption(name, FromQt(button->text()));
+    ScanChildren(control);
+}
+
+bool TClassResourceScanner::HasCaption(const QWidget& control) const {
+    return !qobject_cast<const QPushButton*>(&control) && !qobject_cast<const QToolButton*>(&control);
+}
+
+void TClassResourceScanner::FoundCaption(std::string_view name, std::string_view caption) {
+    std::string text = Trim(caption);
+    if (text.ends_with(':'))
+        text.pop_back();
+    for (const std::string& group : FGroups)
+        text += " - " + group;
+    if (std::ranges::find(FCaptions, name, &TScannedCaption::Name) == FCaptions.end())
+        FCaptions.push_back({std::string(name), std::move(text)});
+}
+
+void TClassResourceScanner::FoundProxy(std::string_view name, std::string_view proxy) {
+    const auto found = std::ranges::find(FCaptions, name, &TScannedCaption::Name);
+    if (found == FCaptions.end())
+        return;
+    // A control that nobody can find by name cannot take the focus; one that has a caption already keeps it.
+    if (proxy.empty() || std::ranges::find(FCaptions, proxy, &TScannedCaption::Name) != FCaptions.end())
+        FCaptions.erase(found);
+    else
+        found->Name = proxy;
+}
+
+std::string TScannedPage::Path() const { return JoinPath(Area, Caption); }
+
+std::vector<TScannedPage> ScanEnvironmentPages() {
+    std::vector<TScannedPage> scanned;
+    // The dialog gets its pages as Tools > Options does, and is never shown.
+    TDefaultEnvironmentDialog dialog;
+    EnvironmentOptions().AddPages(dialog);
+    for (const TPropertySheet* sheet : dialog.Pages().Sheets()) {
+        // A plug-in's page is made by the plug-in, not from a class; its own items cover it.
+        if (sheet->SheetClassName().empty())
+            continue;
+        TClassResourceScanner scanner;
+        TScannedPage page{sheet->SheetClassName(), {}, {}, {}};
+        if (scanner.Scan(*sheet, page.Area, page.Caption)) {
+            page.Controls = scanner.Captions();
+            scanned.push_back(std::move(page));
+        }
+    }
+    return scanned;
+}
+
+void ShowEnvironmentOptionPage(std::string_view area, std::string_view caption, std::string_view controlName) {
+    if (EnvironmentOptions().Edit(JoinPath(area, caption), controlName))
+        SaveEnvOptions();
+}
+
+void TIDEInsightEnvPage::Execute() { ShowEnvironmentOptionPage(Area, Caption); }
+
+std::string TIDEInsightEnvPage::GetDescription() { return ReplaceStr(Area, ".", " | "); }
+
+bool TIDEInsightEnvPage::GetGlyph(QIcon& glyph) {
+    TImageList* images = QuorvelIDE ? QuorvelIDE->GetImageList() : nullptr;
+    if (!images || EnvPageImageIndex >= images->Count())
+        return false;
+    glyph = images->Icon(EnvPageImageIndex);
+    return true;
+}
+
+std::string TIDEInsightEnvPage::GetTitle() { return Format("%s page", Caption); }
+
+void TIDEInsightEnvPageOption::Execute() { ShowEnvironmentOptionPage(Area, Caption, ControlName); }
+
+std::string TIDEInsightEnvPageOption::GetDescription() {
+    return Area.empty() ? Caption : TIDEInsightEnvPage::GetDescription() + " | " + Caption;
+}
+
+namespace {
+
+/// An item whose page belongs to another dialog, which opens it its own way.
+template <class TBase>
+class TOpenedBy : public TBase {
+public:
+    template <class... TArgs>
+    explicit TOpenedBy(TOptionPageOpener opener, std::string controlName, TArgs&&... args)
+        : TBase(std::forward<TArgs>(args)...), FOpener(std::move(opener)), FControlName(std::move(controlName)) {}
+    void Execute() override { FOpener(this->Area, this->Caption, FControlName); }
+
+private:
+    TOptionPageOpener FOpener;
+    std::string FControlName;
+};
+
+}  // namespace
+
+void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener) {
+    if (!opener) {
+        service.AddItem(New<TIDEInsightEnvPage>(page.Area, page.Caption), sPreferencesCategory);
+        for (const auto& control : page.Controls)
+            service.AddItem(
+                New<TIDEInsightEnvPageOption>(page.Area, page.Caption, StripHotkey(control.Caption), control.Name),
+                sPreferencesCategory);
+        return;
+    }
+    service.AddItem(New<TOpenedBy<TIDEInsightEnvPage>>(opener, "", page.Area, page.Caption), sPreferencesCategory);
+    for (const auto& control : page.Controls)
+        service.AddItem(New<TOpenedBy<TIDEInsightEnvPageOption>>(opener, control.Name, page.Area, page.Caption,
+                                                                 StripHotkey(control.Caption), control.Name),
+                        sPreferencesCategory);
+}
+
+void RegisterOptionPageSource(std::string_view name, TOptionPageSource source) {
+    OptionPageSources().insert_or_assign(std::string(name), std::move(source));
+}
+
+void UnregisterOptionPageSource(std::string_view name) {
+    if (const auto found = OptionPageSources().find(name); found != OptionPageSources().end())
+        OptionPageSources().erase(found);
+}
+
+void AddOptionPages(IOTAIDEInsightService& service) {
+    Guarded([&] {
+        for (const TScannedPage& page : ScanEnvironmentPages())
+            AddPageItems(service, page, {});
+    });
+    // One dialog whose pages fail must not take the others out of the search.
+    for (const auto& [name, source] : OptionPageSources())
+        Guarded([&] { source(service); });
+}
+
+}  // namespace tavrin
