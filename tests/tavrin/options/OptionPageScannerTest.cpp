@@ -32,8 +32,8 @@ public:
                                                       Group("Indentation", Column{CheckBox("cbSmart", "&Smart ")})});
         SetComponentName(options, "gbOptions");
         SetBody(Column{Form{{"&Font:", Edit("FontEdit")}, {"&Size:", Row{SpinBox("SizeEdit", 1, 9), "points"}}},
-                       Label("lbAlone", "Nothing follows"), Button("BrowseButton", "&Browse..."),
-                       CheckBox("", "Unnamed box"), options, Buttons(Help)});
+                       Button("BrowseButton", "&Browse..."), CheckBox("", "Unnamed box"), options, Buttons(Help),
+                       Label("lbAlone", "Nothing follows")});
     }
 };
 

@@ -3,12 +3,15 @@
 #include "controls/PropertySheets.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/options/LibraryOptions.h"
+#include "pellam/personality/options/ProjectPageNames.h"
 #include "pellam/personality/options/pages/OptionPages.h"
 #include "pellam/source-model/scanner/Conditionals.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 
 namespace pellam {
 namespace {
@@ -34,10 +37,31 @@ std::optional<TProjectDefines> FindProjectDefines(std::string_view fileName) {
                            TCompilerOptions(configurations->GetActiveConfiguration()).GetDefines()};
 }
 
+constexpr char ProjectOptionsArea[] = "Project Options";
+
+/// The pages that the project options show, read by their classes; those the personality has no class for are left out.
+void AddProjectOptionPages(IOTAIDEInsightService& service) {
+    for (int index = 0; index <= static_cast<int>(TProjPage::BuildEvents); ++index) {
+        const std::string_view pageClass = PageClassName(static_cast<TProjPage>(index));
+        TClassResourceScanner scanner;
+        TScannedPage page{std::string(pageClass), {}, {}, {}};
+        if (!scanner.Scan(pageClass, page.Area, page.Caption))
+            continue;
+        // The dialog finds its page by the caption; the area only says where the page lives.
+        const std::string pageName = page.Path();
+        page.Area = page.Area.empty() ? ProjectOptionsArea : Concat({ProjectOptionsArea, ".", page.Area});
+        page.Controls = scanner.Captions();
+        AddPageItems(service, page, [pageName](const std::string&, const std::string&, const std::string& control) {
+            if (const auto project = MainProjectGroup().GetActiveProject())
+                project->EditProjectOptions(pageName, control);
+        });
+    }
+}
+
 }  // namespace
 
 void InitPasOptions() {
-    // TODO(ide-insight): offer the pages, controls and rows of the project options as items of the search box.
+    RegisterOptionPageSource(ProjectOptionsArea, AddProjectOptionPages);
     EnvironmentOptions().RegisterAddInOptions<TPasAddInEnvironmentOptions>();
     InitLibraryOptions();
     RegisterOptionPages();
@@ -45,6 +69,7 @@ void InitPasOptions() {
 }
 
 void DonePasOptions() {
+    UnregisterOptionPageSource(ProjectOptionsArea);
     SetProjectDefinesFinder(nullptr);
     UnregisterOptionPages();
     DoneLibraryOptions();
