@@ -1,16 +1,54 @@
 #include <QMenu>
 
 #include "controls/FilterEdit.h"
+#include "controls/PropertySheets.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightForm.h"
 #include "tavrin/workbench/search/IDEInsightService.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Components.h"
+#include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
+
+using testing::IsEmpty;
+using testing::IsSupersetOf;
+
+
+/// The captions that a user reads on the page and cannot find: a labelled field, a check box or a choice that the
+/// scanner does not lead to.
+std::vector<std::string> UnfoundCaptions(const TPropertySheet& sheet, const std::vector<TScannedCaption>& found) {
+    const auto leadsTo = [&](const QWidget* control) {
+        const std::string name = ComponentName(control);
+        return !name.empty() && std::ranges::find(found, name, &TScannedCaption::Name) != found.end();
+    };
+    std::vector<std::string> unfound;
+    for (const QWidget* control : sheet.findChildren<QWidget*>()) {
+        std::string caption;
+        const QWidget* target = control;
+        if (const auto* label = qobject_cast<const QLabel*>(control); label && label->buddy() &&
+                                                                       !qobject_cast<QPushButton*>(label->buddy())) {
+            caption = FromQt(label->text());
+            target = label->buddy();
+            for (auto* next = qobject_cast<const QLabel*>(target); next && next->buddy();
+                 next = qobject_cast<const QLabel*>(target))
+                target = next->buddy();
+        } else if (const auto* box = qobject_cast<const QAbstractButton*>(control);
+                   box && (qobject_cast<const QCheckBox*>(box) || qobject_cast<const QRadioButton*>(box)) &&
+                   !dynamic_cast<const TRadioGroup*>(box->parentWidget())) {
+            caption = FromQt(box->text());
+        }
+        if (!caption.empty() && !leadsTo(target))
+            unfound.push_back(Concat({sheet.SheetClassName(), ": ", caption}));
+    }
+    return unfound;
+}
 
 struct IDEInsight : PascalProjects {
     /// Opens the search by its key, takes the steps in it, and waits until it has gone.
@@ -63,17 +101,42 @@ TEST_F(IDEInsight, ConsoleOffersTheNewItemAndCreatesTheProject) {
     });
 }
 
-// Waits on the environment option pages becoming searchable descriptions.
-TEST_F(IDEInsight, DISABLED_TabWidthOpensTheEditorOptionsOnThatField) {
+TEST_F(IDEInsight, TabStopsOpensTheEditorOptionsOnThatField) {
     Run({"-NS"}, [&] {
-        ExpectDialog("Editor Options", [&](QWidget& dialog) {
-            EXPECT_THAT(FromQt(dialog.focusWidget()->objectName()), HasSubstr("TabWidth"));
-            Click("CancelButton");
-        });
+        std::string area, focused;
         Search([&](TIDEInsightForm& form) {
-            Find(form, "tab width");
+            Find(form, "tab stops");
+            EXPECT_THAT(Chosen(form), HasSubstr("Tab stops"));
+            ExpectDialog("Options", [&](QWidget& dialog) {
+                area = dynamic_cast<TBaseOptionsForm&>(dialog).GetCurrentArea();
+                // An editable box gives the focus to its line, which has no name of its own.
+                for (const QWidget* widget = dialog.focusWidget(); widget && focused.empty();
+                     widget = widget->parentWidget())
+                    focused = ComponentName(widget);
+                Click("CancelButton");
+            });
             Press("Enter");
         });
+        EXPECT_EQ(area, "Editor Options.Source Options");
+        EXPECT_EQ(focused, "eoTabRack");
+    });
+}
+
+TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
+    Run({"-NS"}, [&] {
+        const auto pages = ScanEnvironmentPages();
+        TStrings classes;
+        TPropertySheetControl made;
+        for (const auto& page : pages) {
+            classes.push_back(page.PageClass);
+            const TPropertySheet* sheet = made.Add(page.PageClass);
+            ASSERT_TRUE(sheet) << page.PageClass;
+            EXPECT_THAT(UnfoundCaptions(*sheet, page.Controls), IsEmpty());
+            for (const auto& control : page.Controls)
+                EXPECT_TRUE(FindComponent<QWidget>(sheet, control.Name)) << page.PageClass << " " << control.Name;
+        }
+        EXPECT_THAT(classes, IsSupersetOf({"TEnvironmentOptionsPage", "TEditorOptions", "TEditorSourceOptionsPg",
+                                           "TEditorDisplay", "TEditorColor", "TDebuggerOptionsPage"}));
     });
 }
 

@@ -2,16 +2,8 @@
 
 #include <gmock/gmock.h>
 
-#include <QApplication>
-
+#include "base/Text.h"
 #include "controls/PropertySheets.h"
-#include "tavrin/debugger/DebuggerOptionPages.h"
-#include "tavrin/editor/options/EditorPages.h"
-#include "tavrin/services/AppStrs.h"
-#include "tavrin/services/IDEServices.h"
-#include "tavrin/workbench/options/BaseOptionsForm.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
-#include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
 
@@ -19,7 +11,6 @@ namespace tavrin {
 namespace {
 
 using testing::ElementsAre;
-using testing::Field;
 using testing::IsEmpty;
 
 MATCHER_P2(Caption, name, caption, "") { return arg.Name == name && arg.Caption == caption; }
@@ -33,7 +24,7 @@ public:
         SetComponentName(options, "gbOptions");
         SetBody(Column{Form{{"&Font:", Edit("FontEdit")}, {"&Size:", Row{SpinBox("SizeEdit", 1, 9), "points"}}},
                        Button("BrowseButton", "&Browse..."), CheckBox("", "Unnamed box"), options, Buttons(Help),
-                       Label("lbAlone", "Nothing follows")});
+                       Column{"Grid size", Row{"&X", SpinBox("GridX", 1, 9)}}, Label("lbAlone", "Nothing follows")});
     }
 };
 
@@ -47,7 +38,8 @@ TEST(OptionPageScanner, ReadsLabelledControlsGroupsAndThePlaceOfThePage) {
     EXPECT_EQ(caption, "Sample");
     EXPECT_THAT(scanner.Captions(),
                 ElementsAre(Caption("FontEdit", "&Font"), Caption("SizeEdit", "&Size"), Caption("gbOptions", "&Options"),
-                            Caption("cbTabs", "Use &tabs - &Options"), Caption("cbSmart", "&Smart - &Options - Indentation")));
+                            Caption("cbTabs", "Use &tabs - &Options"), Caption("cbSmart", "&Smart - &Options - Indentation"),
+                            Caption("GridX", "Grid size")));
 
     EXPECT_FALSE(scanner.Scan("TNotRegistered", area, caption));
     EXPECT_THAT(scanner.Captions(), IsEmpty());
@@ -60,8 +52,13 @@ public:
         EXPECT_EQ(category, "Preferences");
         Items.push_back(item);
     }
-    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view) override { return {}; }
     void RemoveItem(const Ref<INTAIDEInsightItem>&) override {}
+    int AddNotifier(const Ref<IOTAIDEInsightNotifier>&) override { return -1; }
+    void RemoveNotifier(int) override {}
+    int CategoryCount() override { return 0; }
+    Ref<IOTAIDEInsightCategory> GetCategory(int) override { return {}; }
+    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view, bool) override { return {}; }
+    void Invoke() override {}
 
     /// The first whose title and description hold every word.
     Ref<INTAIDEInsightItem> Find(std::initializer_list<std::string_view> words) const {
@@ -75,64 +72,28 @@ public:
     std::vector<Ref<INTAIDEInsightItem>> Items;
 };
 
-class EnvironmentPageSearch : public testing::Test {
-protected:
-    EnvironmentPageSearch() {
-        NeedApplication();
-        InitAppIniFile();
-        InitPersonalityServices();
-        InitEnvironmentPages();
-        InitEditorPages();
-        InitDebuggerOptionPages();
-    }
-    ~EnvironmentPageSearch() override {
-        DoneDebuggerOptionPages();
-        DoneEditorPages();
-        DoneEnvironmentPages();
-        DoneEnvironmentOptions();
-        DonePersonalityServices();
-    }
-};
-
-TEST_F(EnvironmentPageSearch, EveryPageYieldsItsLabelsAndEachLeadsToAControlOfThatName) {
-    const auto pages = ScanEnvironmentPages();
-    std::vector<std::string> classes;
-    for (const auto& page : pages)
-        classes.push_back(page.PageClass);
-    EXPECT_THAT(classes, testing::IsSupersetOf({"TEnvironmentOptionsPage", "TEditorOptions", "TEditorSourceOptionsPg",
-                                                "TEditorDisplay", "TEditorColor"}));
-    TPropertySheetControl made;
-    for (const auto& page : pages) {
-        EXPECT_FALSE(page.Controls.empty()) << page.PageClass;
-        const TPropertySheet* sheet = made.Add(page.PageClass);
-        ASSERT_TRUE(sheet) << page.PageClass;
-        for (const auto& control : page.Controls)
-            EXPECT_TRUE(FindComponent<QWidget>(sheet, control.Name)) << page.PageClass << " " << control.Name;
-    }
-}
-
-TEST_F(EnvironmentPageSearch, AnOptionOpensItsPageWithTheFocusOnIt) {
+TEST(OptionPageScanner, APageAndItsControlsAreFoundByTheirWordsAndPlace) {
     TItems items;
-    AddOptionPages(items);
-    const auto page = items.Find({"source options page"});
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->GetDescription(), "Editor Options");
-    const auto option = items.Find({"tab stops"});
-    ASSERT_TRUE(option);
-    EXPECT_EQ(option->GetTitle(), "Tab stops");
-    EXPECT_EQ(option->GetDescription(), "Editor Options | Source Options");
-    EXPECT_TRUE(option->GetSticky());
-
-    std::string focused, area;
-    OnNextDialog([&](QWidget& dialog) {
-        WaitUntil([&] { return QApplication::focusWidget() && !ComponentName(QApplication::focusWidget()).empty(); });
-        for (QWidget* widget = QApplication::focusWidget(); widget && focused.empty(); widget = widget->parentWidget())
-            focused = ComponentName(widget);
-        area = dynamic_cast<TBaseOptionsForm&>(dialog).GetCurrentArea();
+    TScannedPage page{"TSamplePage", "Environment Options", "Sample", {{"cbTabs", "Use &tabs - &Options"}}};
+    std::vector<std::string> opened;
+    AddPageItems(items, page, [&](const std::string& area, const std::string& caption, const std::string& control) {
+        opened.push_back(Concat({area, "|", caption, "|", control}));
     });
-    option->Execute();
-    EXPECT_EQ(area, "Editor Options.Source Options");
-    EXPECT_EQ(focused, "eoTabRack");
+    ASSERT_EQ(items.Items.size(), 2u);
+    EXPECT_EQ(items.Items[0]->GetTitle(), "Sample page");
+    EXPECT_EQ(items.Items[0]->GetDescription(), "Environment Options");
+    EXPECT_EQ(items.Items[1]->GetTitle(), "Use tabs - Options");
+    EXPECT_EQ(items.Items[1]->GetDescription(), "Environment Options | Sample");
+    EXPECT_TRUE(items.Items[1]->GetSticky());
+    for (const auto& item : items.Items)
+        item->Execute();
+    EXPECT_THAT(opened, ElementsAre("Environment Options|Sample|", "Environment Options|Sample|cbTabs"));
+
+    // A page without an area is described by nothing, and its controls by the page alone.
+    TItems bare;
+    AddPageItems(bare, {"TBare", "", "Bare", {{"Edit", "&Name"}}}, {});
+    EXPECT_EQ(bare.Items[0]->GetDescription(), "");
+    EXPECT_EQ(bare.Items[1]->GetDescription(), "Bare");
 }
 
 }  // namespace

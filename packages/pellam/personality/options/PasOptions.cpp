@@ -10,6 +10,7 @@
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/project/ProjectModule.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 
@@ -52,7 +53,7 @@ void AddProjectOptionPages(IOTAIDEInsightService& service) {
         page.Area = page.Area.empty() ? ProjectOptionsArea : Concat({ProjectOptionsArea, ".", page.Area});
         page.Controls = scanner.Captions();
         AddPageItems(service, page, [pageName](const std::string&, const std::string&, const std::string& control) {
-            if (const auto project = MainProjectGroup().GetActiveProject())
+            if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
                 project->EditProjectOptions(pageName, control);
         });
     }

@@ -76,6 +76,10 @@ void TClassResourceScanner::ScanControl(const QWidget& control) {
     if (const auto* label = qobject_cast<const QLabel*>(&control)) {
         // A label names the control it leads to, and nothing when it leads nowhere.
         const QWidget* buddy = label->buddy();
+        // A heading over labelled fields, such as "Grid size" above "X" and "Y", leads where the first of them does.
+        for (int depth = 0; depth < 8; ++depth)
+            if (const auto* next = qobject_cast<const QLabel*>(buddy); next && next->buddy())
+                buddy = next->buddy();
         if (!buddy || label->text().isEmpty())
             return;
         const std::string key = name.empty() ? Concat({"#label", std::to_string(++FLabelCount)}) : name;

@@ -21,6 +21,7 @@
 #include "tavrin/repository/gallery/Gallery.h"
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/modules/BrowseOptionDlg.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tavrin/workbench/search/IDEInsightMgr.h"
 #include "ui/Actions.h"
 #include "ui/Images.h"
@@ -219,11 +220,10 @@ bool TFAICodeTemplateItem::Draw(QIcon& glyph) {
 
 // Option pages
 
-void TIDEInsightEnvPageManager::AddPages(IOTAIDEInsightService& /*service*/) {
+void TIDEInsightEnvPageManager::AddPages(IOTAIDEInsightService& service) {
     if (!std::exchange(FNeedsLoad, false))
         return;
-    // TODO(ide-insight): read each environment option page's description with the option-page scanner and add the
-    // page and each of its labelled controls under "Preferences".
+    AddOptionPages(service);
 }
 
 // The default sources
