@@ -84,6 +84,16 @@ std::string FreeName(const QWidget& window, std::string base) {
     return name;
 }
 
+/// The pointer tells what letting go would do: make a button, move one, or remove it.
+void ShowDropCursors(QDrag& drag, bool madeFromCommand) {
+    constexpr int size = 22;
+    drag.setDragCursor(ThemeIcon("list-remove").pixmap(size), Qt::IgnoreAction);
+    if (madeFromCommand)
+        drag.setDragCursor(ThemeIcon("list-add").pixmap(size), Qt::CopyAction);
+    else
+        drag.setDragCursor(ThemeIcon("transform-move").pixmap(size), Qt::MoveAction);
+}
+
 /// Starts dragging a command from the list at once, as soon as the mouse moves far enough.
 class TCommandList : public QListWidget {
 public:
@@ -103,6 +113,7 @@ protected:
         auto* drag = new QDrag(this);
         drag->setMimeData(CustomizeDialog()->CommandData(QuorvelIDE->GetActionList()->Find(name)));
         drag->setPixmap(item->icon().pixmap(16));
+        ShowDropCursors(*drag, true);
         drag->exec(Qt::CopyAction);
     }
 };
@@ -458,6 +469,7 @@ void TCustomizeDlg::DragItem(QToolBar& toolbar, QAction& item) {
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(toolbar.widgetForAction(&item)->grab());
+    ShowDropCursors(*drag, false);
     FDragFrom = from;
     FDragItem = dragged;
     const Qt::DropAction done = drag->exec(Qt::MoveAction);
