@@ -1,6 +1,7 @@
 #include <QMenu>
 
 #include "controls/FilterEdit.h"
+#include "controls/InspListBox.h"
 #include "controls/PropertySheets.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
@@ -119,6 +120,28 @@ TEST_F(IDEInsight, TabStopsOpensTheEditorOptionsOnThatField) {
         });
         EXPECT_EQ(area, "Editor Options.Source Options");
         EXPECT_EQ(focused, "eoTabRack");
+    });
+}
+
+TEST_F(IDEInsight, OutputDirectoryOpensTheProjectOptionsOnItsRow) {
+    Run({"-NS", WriteProgram("Say.spr", "")}, [&] {
+        std::string page, row;
+        Search([&](TIDEInsightForm& form) {
+            Find(form, "output directory");
+            for (int step = 0; step < 30 && !Chosen(form).starts_with("Output directory ("); ++step)
+                Press("Down");
+            ASSERT_EQ(Chosen(form), "Output directory (Project Options | Sarvik Compiler)");
+            ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& dialog) {
+                TPropertySheet* active = dynamic_cast<TBaseOptionsForm&>(dialog).Pages().ActivePage();
+                page = active ? active->Path() : "";
+                if (auto* rows = active ? FindComponent<TInspListBox>(active, "PropList") : nullptr)
+                    row = rows->GetCurItemPath();
+                Click("CancelButton");
+            });
+            Press("Enter");
+        });
+        EXPECT_EQ(page, "Sarvik Compiler");
+        EXPECT_EQ(row, "Output directory");
     });
 }
 

@@ -1,5 +1,7 @@
 #include "pellam/personality/options/LibraryOptions.h"
 #include "pellam/personality/options/pages/FormLists.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/build/option-dialog/TaskOptionsPage.h"
 #include "tavrin/projects/code/CompilerEnvOptions.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/pellam/options/Options.h"
@@ -18,6 +20,26 @@ TEST_F(ProjectOptions, StartWithBaseDebugAndRelease) {
     EXPECT_THAT(Configuration("Debug")->GetValues("ORMIC_Define"), ElementsAre("DEBUG"));
     EXPECT_FALSE(Configuration("Release")->GetBoolean("ORMIC_DebugInformation"));
     EXPECT_FALSE(Supports<IDynamicLibraryProjectOptions>(Options));
+}
+
+TEST_F(ProjectOptions, TheSearchFindsEachCompilerOptionOnThePageThatShowsItsRow) {
+    const auto pages = ScanOptionGroupPages(sSarvikPersonality);
+    const auto page = [&](std::string_view path) {
+        const auto found = std::ranges::find(pages, path, &TScannedPage::Path);
+        return found == pages.end() ? nullptr : &*found;
+    };
+    const auto controls = [](const TScannedPage* page) {
+        TStrings found;
+        for (const auto& control : page->Controls)
+            found.push_back(control.Name + "=" + control.Caption);
+        return found;
+    };
+    // A group without a caption is shown on a page named after its task; one with a caption hangs under the task.
+    const TScannedPage* directories = page("Sarvik Compiler");
+    const TScannedPage* compiling = page("Sarvik Compiler.Compiling");
+    ASSERT_TRUE(directories && compiling);
+    EXPECT_THAT(controls(directories), testing::Contains("Output directory=Output directory"));
+    EXPECT_THAT(controls(compiling), testing::Contains("Code generation.Optimization=Optimization"));
 }
 
 TEST_F(ProjectOptions, PlugInsSeeTheActiveConfigurationAndTheIDETheBase) {

@@ -6,7 +6,9 @@
 #include "pellam/personality/options/ProjectPageNames.h"
 #include "pellam/personality/options/pages/OptionPages.h"
 #include "pellam/source-model/scanner/Conditionals.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/build/configurations/ConfigurationIntf.h"
+#include "tavrin/build/option-dialog/TaskOptionsPage.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -40,7 +42,19 @@ std::optional<TProjectDefines> FindProjectDefines(std::string_view fileName) {
 
 constexpr char ProjectOptionsArea[] = "Project Options";
 
-/// The pages that the project options show, read by their classes; those the personality has no class for are left out.
+/// Adds a page of the project options and its controls to the search; they open the dialog of the active project.
+void AddProjectPage(IOTAIDEInsightService& service, TScannedPage page) {
+    // The dialog finds its page by the path; the area of the items also says which dialog that is.
+    const std::string pageName = page.Path();
+    page.Area = page.Area.empty() ? ProjectOptionsArea : Concat({ProjectOptionsArea, ".", page.Area});
+    AddPageItems(service, page, [pageName](const std::string&, const std::string&, const std::string& control) {
+        if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
+            project->EditProjectOptions(pageName, control);
+    });
+}
+
+/// The pages that the project options show: those read by their classes, for which the personality has one, then
+/// those that the dialog makes of the option groups of the build tasks.
 void AddProjectOptionPages(IOTAIDEInsightService& service) {
     for (int index = 0; index <= static_cast<int>(TProjPage::BuildEvents); ++index) {
         const std::string_view pageClass = PageClassName(static_cast<TProjPage>(index));
@@ -48,15 +62,11 @@ void AddProjectOptionPages(IOTAIDEInsightService& service) {
         TScannedPage page{std::string(pageClass), {}, {}, {}};
         if (!scanner.Scan(pageClass, page.Area, page.Caption))
             continue;
-        // The dialog finds its page by the caption; the area only says where the page lives.
-        const std::string pageName = page.Path();
-        page.Area = page.Area.empty() ? ProjectOptionsArea : Concat({ProjectOptionsArea, ".", page.Area});
         page.Controls = scanner.Captions();
-        AddPageItems(service, page, [pageName](const std::string&, const std::string&, const std::string& control) {
-            if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
-                project->EditProjectOptions(pageName, control);
-        });
+        AddProjectPage(service, std::move(page));
     }
+    for (TScannedPage& page : ScanOptionGroupPages(sSarvikPersonality))
+        AddProjectPage(service, std::move(page));
 }
 
 }  // namespace

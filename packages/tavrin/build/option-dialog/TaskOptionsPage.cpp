@@ -3,11 +3,51 @@
 #include "controls/InspListBox.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
+#include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/option-editors/GroupProperties.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/workbench/options/InspectorLook.h"
 
 namespace tavrin {
+namespace {
+
+/// The rows of a group as its page shows them: its options, then its subgroups, whose rows lead with their name.
+void CollectOptions(IOTAOptionGroup& group, std::string_view personality, const std::string& path,
+                    std::vector<TScannedCaption>& found) {
+    for (const auto& option : group.Options())
+        if (!option->Hidden() && option->ValidFor(personality) && !option->Description().empty())
+            found.push_back({path + option->Description(), option->Description()});
+    for (const auto& subgroup : group.Groups())
+        if (!subgroup->Hidden() && subgroup->ValidFor(personality)) {
+            const std::string name = subgroup->Description().empty() ? subgroup->Name() : subgroup->Description();
+            CollectOptions(*subgroup, personality, path + name + ".", found);
+        }
+}
+
+void ScanGroups(TOTAOptionGroupArray groups, std::string_view personality, std::vector<TScannedPage>& pages) {
+    for (const auto& group : groups) {
+        if (group->Hidden())
+            continue;
+        // Placed as the dialog places its page: a group without a caption takes its task's, else hangs under it.
+        TScannedPage page{"TOptionGroupPage", {}, group->Description(), {}};
+        const auto taskGroup = Supports<IOTATaskOptionGroup>(group);
+        if (const auto task = taskGroup ? OptionManager().GetTask(taskGroup->TaskName()) : nullptr)
+            (page.Caption.empty() ? page.Caption : page.Area) = task->Description();
+        CollectOptions(*group, personality, {}, page.Controls);
+        if (!page.Caption.empty())
+            pages.push_back(std::move(page));
+    }
+}
+
+}  // namespace
+
+std::vector<TScannedPage> ScanOptionGroupPages(std::string_view personality) {
+    std::vector<TScannedPage> pages;
+    ScanGroups(OptionManager().FilterGroups(personality), personality, pages);
+    for (const auto& task : OptionManager().FilterTasks(personality))
+        ScanGroups(task->Groups(), personality, pages);
+    return pages;
+}
 
 TOptionGroupPage::TOptionGroupPage(Ref<IOTAOptionGroup> group, TPropertyDisplayOptions display)
     : TPropertySheet(group->Description(), {}, StrToIntDef(group->GetHelpKeyword(), 0)),

@@ -2,6 +2,7 @@
 
 #include "controls/PropertySheets.h"
 #include "tavrin/build/option-editors/OptionEditors.h"
+#include "tavrin/workbench/options/OptionPageScanner.h"
 
 inline namespace kiriv {
 class TInspListBox;
@@ -37,5 +38,9 @@ private:
     /// Null until it is initialized.
     TInspListBox* FPropList = nullptr;
 };
+
+/// The pages that the project options dialog makes of the option groups of a personality, read from the groups
+/// themselves: the IDE search finds each option by its description, and its name is the path that selects its row.
+std::vector<TScannedPage> ScanOptionGroupPages(std::string_view personality);
 
 }  // namespace tavrin
