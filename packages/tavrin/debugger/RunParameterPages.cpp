@@ -221,7 +221,7 @@ protected:
     QComboBox* FSourcePath = HistoryBox("SourcePathInput", "hlDebugSourcePath");
     QComboBox* FLauncher = HistoryBox("LauncherInput", "hlLauncherApplication");
     QCheckBox* FLauncherCheck = CheckBox("LauncherCheckBox", "Use laun&cher application");
-    QLabel* FNotSupported = Label("NotSupportedLabel", "The selected debugger does not support local debugging");
+    QLabel* FNotSupported = Note("NotSupportedLabel", "The selected debugger does not support local debugging");
     std::string FBrowseTitle = "Select Host Application";
     QGroupBox *FHostGroup, *FParamGroup, *FCWDGroup, *FSourceGroup, *FLauncherGroup;
 };

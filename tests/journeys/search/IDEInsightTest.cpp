@@ -3,6 +3,7 @@
 #include "controls/FilterEdit.h"
 #include "controls/InspListBox.h"
 #include "controls/PropertySheets.h"
+#include "pellam/personality/options/ProjectPageNames.h"
 #include "controls/VirtualTree.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
@@ -158,6 +159,19 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
             for (const auto& control : page.Controls)
                 EXPECT_TRUE(FindComponent<QWidget>(sheet, control.Name)) << page.PageClass << " " << control.Name;
         }
+        for (int index = 0; index <= static_cast<int>(pellam::TProjPage::BuildEvents); ++index) {
+            const std::string pageClass(pellam::PageClassName(static_cast<pellam::TProjPage>(index)));
+            TClassResourceScanner scanner;
+            std::string area, caption;
+            if (!scanner.Scan(pageClass, area, caption))
+                continue;
+            classes.push_back(pageClass);
+            const TPropertySheet* sheet = made.Add(pageClass);
+            ASSERT_TRUE(sheet) << pageClass;
+            EXPECT_THAT(UnfoundCaptions(*sheet, scanner.Captions()), IsEmpty());
+        }
+        EXPECT_THAT(classes, IsSupersetOf({"TApplicationOptionsPage", "TVersionInfoPage", "TDebuggerLocalPage",
+                                           "TEditBuildEventsPage"}));
         EXPECT_THAT(classes, IsSupersetOf({"TEnvironmentOptionsPage", "TEditorOptions", "TEditorSourceOptionsPg",
                                            "TEditorDisplay", "TEditorColor", "TDebuggerOptionsPage"}));
     });
