@@ -13,6 +13,15 @@
 inline namespace tessel {
 namespace {
 
+TActionGate& Gate() {
+    static TActionGate gate;
+    return gate;
+}
+
+bool Passes(const TAction& action) {
+    return !Gate() || Gate()(action);
+}
+
 std::vector<TAction*>& AllActions() {
     static auto& actions = *new std::vector<TAction*>;  // Actions may outlive static objects.
     return actions;
@@ -95,6 +104,8 @@ void TAction::SetCaption(std::string_view caption) {
 }
 
 void TAction::Update() {
+    if (!Passes(*this))
+        return;
     try {
         if (std::exchange(FUpdateFailed, false))
             setEnabled(true);
@@ -106,6 +117,8 @@ void TAction::Update() {
 }
 
 bool TAction::Execute() {
+    if (!Passes(*this))
+        return false;
     Update();
     if (!isEnabled())
         return false;
@@ -192,6 +205,10 @@ void UpdateActionsWithShortcut(QKeyCombination key) {
     QKeyEvent press(QEvent::KeyPress, key.key(), modifiers);
     const QKeySequence pressed = ToKeySequence(ShortCutOf(press));
     UpdateWhere(AllActions(), [&](const TAction& action) { return action.shortcuts().contains(pressed); });
+}
+
+void SetActionGate(TActionGate gate) {
+    Gate() = std::move(gate);
 }
 
 }  // namespace tessel

@@ -84,6 +84,11 @@ public:
 /// A flat row of small buttons. A null action is a separator.
 QToolBar* ToolBar(std::string_view name, std::initializer_list<QAction*> actions = {});
 
+/// While a gate is set, the actions that it refuses neither run nor update, from menus, keys and buttons alike: so a
+/// window that rearranges the commands keeps them from running. Null opens it again.
+using TActionGate = std::function<bool(const TAction&)>;
+void SetActionGate(TActionGate gate);
+
 /// The application calls these at idle time, and before it looks for a shortcut.
 void UpdateVisibleActions();
 void UpdateActionsWithShortcut(QKeyCombination key);

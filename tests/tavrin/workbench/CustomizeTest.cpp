@@ -51,6 +51,31 @@ TEST(Customize, OffersCommandsByCategoryOrAllByCaption) {
     EXPECT_THAT(names(""), testing::ElementsAre("Alpha", "Loose", "Open", "Shy", "Zed"));
 }
 
+TEST(Customize, WhileOpenNoCommandButItsOwnRunsOrUpdates) {
+    NeedApplication();
+    TActionList actions;
+    int ran = 0, updated = 0;
+    TAction* outside = actions.Add({.Name = "Outside", .Execute = [&] { ++ran; }, .Enabled = [&] {
+        ++updated;
+        return true;
+    }});
+    {
+        TCustomizeDlg dialog(actions, {}, nullptr);
+        dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+        EXPECT_FALSE(outside->Execute());
+        outside->Update();
+        outside->trigger();
+        EXPECT_EQ(ran + updated, 0);
+        // Its own commands still work: Escape closes it.
+        const auto* own = FindComponent<TActionList>(&dialog, "ActionList1");
+        TAction* close = own ? own->Find("CloseAction") : nullptr;
+        ASSERT_TRUE(close);
+        EXPECT_TRUE(close->Execute());
+    }
+    EXPECT_TRUE(outside->Execute());
+    EXPECT_EQ(ran, 1);
+}
+
 TEST(Customize, OffersHelpOnlyWhenAViewerListens) {
     NeedApplication();
     TActionList actions;

@@ -36,7 +36,7 @@ struct {
     int Page = 0;
 } Last;
 
-/// Whether toolbar buttons show their hints, and with their shortcuts. Lives as long as the IDE.
+/// Whether the IDE shows hints at all, and whether those of commands name their shortcuts. Lives as long as the IDE.
 class THintSwitch : public QObject {
 public:
     bool ShowTips = true;
@@ -54,10 +54,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ToolTip || !qobject_cast<QToolBar*>(watched->parent()))
+        if (event->type() != QEvent::ToolTip)
             return false;
         if (!ShowTips)
             return true;
+        if (!qobject_cast<QToolBar*>(watched->parent()))
+            return false;
         auto* button = qobject_cast<QToolButton*>(watched);
         if (!ShortcutsInTips || !button || !button->defaultAction() || button->defaultAction()->shortcut().isEmpty())
             return false;
@@ -238,6 +240,12 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
     if (QuorvelIDE && QuorvelIDE->GetMainMenu())
         QuorvelIDE->GetMainMenu()->setEnabled(false);
     qApp->installEventFilter(this);
+    SetActionGate([this](const TAction& action) {
+        for (const QObject* owner = action.parent(); owner; owner = owner->parent())
+            if (owner == this)
+                return true;
+        return false;
+    });
 
     if (Last.Bounds.isValid())
         setGeometry(FitToScreen(Last.Bounds));
@@ -247,6 +255,7 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
 }
 
 TCustomizeDlg::~TCustomizeDlg() {
+    SetActionGate(nullptr);
     qApp->removeEventFilter(this);
     if (QuorvelIDE && QuorvelIDE->GetMainMenu())
         QuorvelIDE->GetMainMenu()->setEnabled(true);
