@@ -27,6 +27,8 @@ constexpr char CommandMime[] = "application/x-orvo-toolbar-command";
 constexpr char ItemMime[] = "application/x-orvo-toolbar-item";
 constexpr char AllCommands[] = "[All Commands]";
 constexpr char SCustomizeSeparator[] = "Separator";
+constexpr char SConfirmToolbarReset[] = "Are you sure you want to reset the changes made to the '%s' toolbar?";
+constexpr char SConfirmToolbarsReset[] = "Are you sure you want to reset the changes made to the following toolbars?%s";
 constexpr int ToolbarsHelp = 2140, CommandsHelp = 2141, OptionsHelp = 2142, DialogHelp = 1648;
 
 QPointer<TCustomizeDlg> Instance;
@@ -149,11 +151,11 @@ std::vector<TAction*> TCommandChoice::Commands(const TActionList& actions, std::
 
 std::string ResetQuestion(const TStrings& captions) {
     if (captions.size() == 1)
-        return Format("Are you sure you want to reset the changes made to the '%s' toolbar?", captions.front());
+        return Format(SConfirmToolbarReset, captions.front());
     std::string list;
     for (const auto& caption : captions)
         list += "\n" + caption;
-    return Format("Are you sure you want to reset the changes made to the following toolbars?%s", "\n" + list);
+    return Format(SConfirmToolbarsReset, "\n" + list);
 }
 
 bool TCustomizeDlg::Customizable(const QToolBar& toolbar) {
@@ -197,8 +199,10 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
                                             "To add command buttons, drag and drop commands onto a toolbar. To remove "
                                             "command buttons, drag them off of a Toolbar.")}},
                    {"Options", Column{tips, shortcuts, Stretch()}}});
-    for (int page = 0; const int context : {ToolbarsHelp, CommandsHelp, OptionsHelp})
+    for (int page = 0; const int context : {ToolbarsHelp, CommandsHelp, OptionsHelp}) {
+        SetComponentName(FPages->widget(page), Format("TabSheet%d", page + 1));
         SetHelpContext(FPages->widget(page++), context);
+    }
     auto* help =
         Button("HelpButton", "Help", [this] { Application().HelpContext(HelpContextOf(FPages->currentWidget())); });
     SetBody(Column{Stretch(FPages), Row{help, Stretch(), Button("CloseButton", "Close", [this] { close(); })}});
