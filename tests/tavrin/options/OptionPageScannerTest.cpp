@@ -4,6 +4,11 @@
 
 #include "base/Text.h"
 #include "controls/PropertySheets.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/AddInOptions.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
 
@@ -94,6 +99,40 @@ TEST(OptionPageScanner, APageAndItsControlsAreFoundByTheirWordsAndPlace) {
     AddPageItems(bare, {"TBare", "", "Bare", {{"Edit", "&Name"}}}, {});
     EXPECT_EQ(bare.Items[0]->GetDescription(), "");
     EXPECT_EQ(bare.Items[1]->GetDescription(), "Bare");
+}
+
+/// Adds a page that cannot be made on this machine, as a plug-in's might.
+class TFailingPageOptions : public TAddInOptions {
+public:
+    bool GetIsModified() const override { return false; }
+    void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) override { pages.Add("TFailingPage"); }
+};
+
+TEST(OptionPageScanner, APageThatCannotBeMadeIsLeftOutInSilenceAndTheOthersStay) {
+    NeedApplication();
+    InitAppIniFile();
+    InitPersonalityServices();
+    InitEnvironmentPages();
+    RegisterPropertySheetClass("TFailingPage", []() -> TPropertySheet* { throw Exception("No fixed pitch fonts"); });
+    EnvironmentOptions().RegisterAddInOptions<TFailingPageOptions>();
+
+    bool asked = false;
+    OnNextDialog([&](QWidget&) { asked = true; });
+    std::vector<std::string> classes;
+    for (const auto& page : ScanEnvironmentPages())
+        classes.push_back(page.PageClass);
+    TClassResourceScanner scanner;
+    std::string area, caption;
+    EXPECT_FALSE(scanner.Scan("TFailingPage", area, caption));
+    EXPECT_FALSE(asked);
+    EXPECT_THAT(classes, testing::Contains("TEnvironmentOptionsPage"));
+    EXPECT_THAT(classes, testing::Not(testing::Contains("TFailingPage")));
+
+    EnvironmentOptions().UnregisterAddInOptions<TFailingPageOptions>();
+    UnregisterPropertySheetClass("TFailingPage");
+    DoneEnvironmentPages();
+    DoneEnvironmentOptions();
+    DonePersonalityServices();
 }
 
 }  // namespace

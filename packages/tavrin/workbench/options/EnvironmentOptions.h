@@ -71,8 +71,10 @@ public:
 
     /// Opens it at a dotted page path, with the focus on the named control. Answers whether it was accepted.
     bool Edit(std::string_view area = {}, std::string_view focusControl = {});
-    /// Gives the dialog the pages of Tools > Options: the built-in ones, then those of the add-in modules.
-    void AddPages(TBaseOptionsForm& dialog);
+    /// Gives the dialog the pages of Tools > Options: the built-in ones, then those of the add-in modules. A page that
+    /// fails is left out, with its message shown to the user or, for a dialog that nobody sees, skipped in silence.
+    enum class TPageFailure { Shown, Skipped };
+    void AddPages(TBaseOptionsForm& dialog, TPageFailure failure = TPageFailure::Shown);
     /// The same for a dialog that has its pages already.
     bool Edit(TBaseOptionsForm& dialog, std::string_view area = {}, std::string_view focusControl = {});
 

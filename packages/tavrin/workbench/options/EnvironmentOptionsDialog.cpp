@@ -36,12 +36,22 @@ bool TEnvironmentOptions::Edit(std::string_view area, std::string_view focusCont
     return RunDialog(dialog, area, focusControl, [&] { AddPages(dialog); });
 }
 
-void TEnvironmentOptions::AddPages(TBaseOptionsForm& dialog) {
+void TEnvironmentOptions::AddPages(TBaseOptionsForm& dialog, TPageFailure failure) {
     // A plug-in whose page fails must not lock the user out of all others.
+    const auto add = [failure](const std::function<void()>& work) {
+        if (failure == TPageFailure::Shown) {
+            Guarded(work);
+            return;
+        }
+        try {
+            work();
+        } catch (const std::exception&) {
+        }
+    };
     for (const char* className : EnvOptionPropertySheets)
-        Guarded([&] { dialog.Pages().Add(className); });
+        add([&] { dialog.Pages().Add(className); });
     for (const auto& module : FAddIns)
-        Guarded([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
+        add([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
 }
 
 bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl) {

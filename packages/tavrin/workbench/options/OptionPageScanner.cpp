@@ -42,7 +42,12 @@ bool TClassResourceScanner::Scan(std::string_view pageClass, std::string& area, 
     area.clear();
     caption.clear();
     TPropertySheetControl pages;
-    const TPropertySheet* page = pages.Add(pageClass);
+    const TPropertySheet* page = nullptr;
+    try {
+        page = pages.Add(pageClass);
+    } catch (const std::exception&) {
+        return false;  // A page that cannot be made here has nothing to be found by; opening it tells why.
+    }
     return page && Scan(*page, area, caption);
 }
 
@@ -133,7 +138,8 @@ std::vector<TScannedPage> ScanEnvironmentPages() {
     std::vector<TScannedPage> scanned;
     // The dialog gets its pages as Tools > Options does, and is never shown.
     TDefaultEnvironmentDialog dialog;
-    EnvironmentOptions().AddPages(dialog);
+    // The search reads the pages that can be made; one that fails says so when the user opens Tools > Options.
+    EnvironmentOptions().AddPages(dialog, TEnvironmentOptions::TPageFailure::Skipped);
     for (const TPropertySheet* sheet : dialog.Pages().Sheets()) {
         // A plug-in's page is made by the plug-in, not from a class; its own items cover it.
         if (sheet->SheetClassName().empty())

@@ -35,8 +35,8 @@ class TClassResourceScanner {
 public:
     virtual ~TClassResourceScanner() = default;
 
-    /// Makes a page of that registered class to read it, and frees it. False when the class is not registered, or the
-    /// page has neither area nor caption.
+    /// Makes a page of that registered class to read it, and frees it. False when the class is not registered, the
+    /// page cannot be made, or it has neither area nor caption.
     bool Scan(std::string_view pageClass, std::string& area, std::string& caption);
     /// Reads a page that exists. A caption of the form "A.B.C" on a page without area gives the area "A.B".
     bool Scan(const TPropertySheet& page, std::string& area, std::string& caption);
