@@ -3,8 +3,8 @@
 #include "controls/FilterEdit.h"
 #include "controls/InspListBox.h"
 #include "controls/PropertySheets.h"
-#include "pellam/personality/options/ProjectPageNames.h"
 #include "controls/VirtualTree.h"
+#include "pellam/personality/options/ProjectPageNames.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
@@ -22,7 +22,6 @@ namespace {
 using testing::IsEmpty;
 using testing::IsSupersetOf;
 
-
 /// The captions that a user reads on the page and cannot find: a labelled field, a check box or a choice that the
 /// scanner does not lead to.
 std::vector<std::string> UnfoundCaptions(const TPropertySheet& sheet, const std::vector<TScannedCaption>& found) {
@@ -34,8 +33,8 @@ std::vector<std::string> UnfoundCaptions(const TPropertySheet& sheet, const std:
     for (const QWidget* control : sheet.findChildren<QWidget*>()) {
         std::string caption;
         const QWidget* target = control;
-        if (const auto* label = qobject_cast<const QLabel*>(control); label && label->buddy() &&
-                                                                       !qobject_cast<QPushButton*>(label->buddy())) {
+        if (const auto* label = qobject_cast<const QLabel*>(control);
+            label && label->buddy() && !qobject_cast<QPushButton*>(label->buddy())) {
             caption = FromQt(label->text());
             target = label->buddy();
             for (auto* next = qobject_cast<const QLabel*>(target); next && next->buddy();

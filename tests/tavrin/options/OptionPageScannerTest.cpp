@@ -18,7 +18,9 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-MATCHER_P2(Caption, name, caption, "") { return arg.Name == name && arg.Caption == caption; }
+MATCHER_P2(Caption, name, caption, "") {
+    return arg.Name == name && arg.Caption == caption;
+}
 
 /// A page with one control of each kind that the scanner tells apart.
 class TSamplePage : public TPropertySheet {
@@ -42,9 +44,9 @@ TEST(OptionPageScanner, ReadsLabelledControlsGroupsAndThePlaceOfThePage) {
     EXPECT_EQ(area, "Environment Options");
     EXPECT_EQ(caption, "Sample");
     EXPECT_THAT(scanner.Captions(),
-                ElementsAre(Caption("FontEdit", "&Font"), Caption("SizeEdit", "&Size"), Caption("gbOptions", "&Options"),
-                            Caption("cbTabs", "Use &tabs - &Options"), Caption("cbSmart", "&Smart - &Options - Indentation"),
-                            Caption("GridX", "Grid size")));
+                ElementsAre(Caption("FontEdit", "&Font"), Caption("SizeEdit", "&Size"),
+                            Caption("gbOptions", "&Options"), Caption("cbTabs", "Use &tabs - &Options"),
+                            Caption("cbSmart", "&Smart - &Options - Indentation"), Caption("GridX", "Grid size")));
 
     EXPECT_FALSE(scanner.Scan("TNotRegistered", area, caption));
     EXPECT_THAT(scanner.Captions(), IsEmpty());

@@ -3,8 +3,8 @@
 #include "controls/InspListBox.h"
 #include "plugin-api/Projects.h"
 #include "tavrin/build/option-dialog/ProjOptDlg.h"
-#include "tavrin/build/options/OptionManager.h"
 #include "tavrin/build/option-editors/GroupProperties.h"
+#include "tavrin/build/options/OptionManager.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/workbench/options/InspectorLook.h"
 

@@ -16,7 +16,8 @@ namespace {
 /// Opens Tools > Options at its page.
 class TIDEInsightAddInPage : public INTAIDEInsightItem {
 public:
-    TIDEInsightAddInPage(std::string area, std::string caption) : FArea(std::move(area)), FCaption(std::move(caption)) {}
+    TIDEInsightAddInPage(std::string area, std::string caption)
+        : FArea(std::move(area)), FCaption(std::move(caption)) {}
 
     void Execute() override {
         if (EnvironmentOptions().Edit(Path(), FocusControl()))
@@ -53,7 +54,8 @@ public:
     TIDEInsightAddInEnvPageOption(std::string area, std::string caption, std::string controlCaption,
                                   std::string controlName, Ref<INTAAddInOptions> frameClass)
         : TIDEInsightAddInEnvPage(std::move(area), std::move(caption), std::move(frameClass)),
-          FControlCaption(std::move(controlCaption)), FControlName(std::move(controlName)) {}
+          FControlCaption(std::move(controlCaption)),
+          FControlName(std::move(controlName)) {}
     std::string GetTitle() override { return FControlCaption; }
     std::string GetDescription() override { return ReplaceStr(Path(), ".", " > "); }
 

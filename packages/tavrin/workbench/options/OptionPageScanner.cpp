@@ -16,6 +16,7 @@
 #include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentFile.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tavrin/workbench/search/IDEInsightItems.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
 #include "ui/QtText.h"
@@ -132,7 +133,9 @@ void TClassResourceScanner::FoundProxy(std::string_view name, std::string_view p
         found->Name = proxy;
 }
 
-std::string TScannedPage::Path() const { return JoinPath(Area, Caption); }
+std::string TScannedPage::Path() const {
+    return JoinPath(Area, Caption);
+}
 
 std::vector<TScannedPage> ScanEnvironmentPages() {
     std::vector<TScannedPage> scanned;
@@ -159,9 +162,13 @@ void ShowEnvironmentOptionPage(std::string_view area, std::string_view caption, 
         SaveEnvOptions();
 }
 
-void TIDEInsightEnvPage::Execute() { ShowEnvironmentOptionPage(Area, Caption); }
+void TIDEInsightEnvPage::Execute() {
+    ShowEnvironmentOptionPage(Area, Caption);
+}
 
-std::string TIDEInsightEnvPage::GetDescription() { return ReplaceStr(Area, ".", " | "); }
+std::string TIDEInsightEnvPage::GetDescription() {
+    return ReplaceStr(Area, ".", " | ");
+}
 
 bool TIDEInsightEnvPage::GetGlyph(QIcon& glyph) {
     TImageList* images = QuorvelIDE ? QuorvelIDE->GetImageList() : nullptr;
@@ -171,9 +178,13 @@ bool TIDEInsightEnvPage::GetGlyph(QIcon& glyph) {
     return true;
 }
 
-std::string TIDEInsightEnvPage::GetTitle() { return Format("%s page", Caption); }
+std::string TIDEInsightEnvPage::GetTitle() {
+    return Format("%s page", Caption);
+}
 
-void TIDEInsightEnvPageOption::Execute() { ShowEnvironmentOptionPage(Area, Caption, ControlName); }
+void TIDEInsightEnvPageOption::Execute() {
+    ShowEnvironmentOptionPage(Area, Caption, ControlName);
+}
 
 std::string TIDEInsightEnvPageOption::GetDescription() {
     return Area.empty() ? Caption : TIDEInsightEnvPage::GetDescription() + " | " + Caption;
@@ -202,14 +213,14 @@ void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOpt
         service.AddItem(New<TIDEInsightEnvPage>(page.Area, page.Caption), sPreferencesCategory);
         for (const auto& control : page.Controls)
             service.AddItem(
-                New<TIDEInsightEnvPageOption>(page.Area, page.Caption, StripHotkey(control.Caption), control.Name),
+                New<TIDEInsightEnvPageOption>(page.Area, page.Caption, StripAmpersand(control.Caption), control.Name),
                 sPreferencesCategory);
         return;
     }
     service.AddItem(New<TOpenedBy<TIDEInsightEnvPage>>(opener, "", page.Area, page.Caption), sPreferencesCategory);
     for (const auto& control : page.Controls)
         service.AddItem(New<TOpenedBy<TIDEInsightEnvPageOption>>(opener, control.Name, page.Area, page.Caption,
-                                                                 StripHotkey(control.Caption), control.Name),
+                                                                 StripAmpersand(control.Caption), control.Name),
                         sPreferencesCategory);
 }
 

@@ -64,7 +64,6 @@ private:
     int FLabelCount = 0;
 };
 
-
 /// A page of an options dialog as it is found: its place, and its controls.
 struct TScannedPage {
     std::string PageClass;
@@ -104,7 +103,8 @@ public:
 class TIDEInsightEnvPageOption : public TIDEInsightEnvPage {
 public:
     TIDEInsightEnvPageOption(std::string area, std::string caption, std::string text, std::string controlName)
-        : TIDEInsightEnvPage(std::move(area), std::move(caption)), Text(std::move(text)),
+        : TIDEInsightEnvPage(std::move(area), std::move(caption)),
+          Text(std::move(text)),
           ControlName(std::move(controlName)) {}
 
     void Execute() override;
@@ -118,8 +118,8 @@ inline constexpr char sPreferencesCategory[] = "Preferences";
 
 /// Adds the item of a page and one per control, under "Preferences". The opener runs for each of them with the page's
 /// area and caption and the control's name (empty for the page).
-using TOptionPageOpener = std::function<void(const std::string& area, const std::string& caption,
-                                             const std::string& controlName)>;
+using TOptionPageOpener =
+    std::function<void(const std::string& area, const std::string& caption, const std::string& controlName)>;
 void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener);
 
 /// Other options dialogs, such as the project options, add their pages to the search through a source.
