@@ -83,9 +83,13 @@ TEST(OptionPageScanner, APageAndItsControlsAreFoundByTheirWordsAndPlace) {
     TItems items;
     TScannedPage page{"TSamplePage", "Environment Options", "Sample", {{"cbTabs", "Use &tabs - &Options"}}};
     std::vector<std::string> opened;
-    AddPageItems(items, page, [&](const std::string& area, const std::string& caption, const std::string& control) {
-        opened.push_back(Concat({area, "|", caption, "|", control}));
-    });
+    bool available = true;
+    AddPageItems(
+        items, page,
+        [&](const std::string& area, const std::string& caption, const std::string& control) {
+            opened.push_back(Concat({area, "|", caption, "|", control}));
+        },
+        [&] { return available; });
     ASSERT_EQ(items.Items.size(), 2u);
     EXPECT_EQ(items.Items[0]->GetTitle(), "Sample page");
     EXPECT_EQ(items.Items[0]->GetDescription(), "Environment Options");
@@ -95,6 +99,10 @@ TEST(OptionPageScanner, APageAndItsControlsAreFoundByTheirWordsAndPlace) {
     for (const auto& item : items.Items)
         item->Execute();
     EXPECT_THAT(opened, ElementsAre("Environment Options|Sample|", "Environment Options|Sample|cbTabs"));
+    // Those of a dialog that cannot be opened now, such as the project options without a project, are not offered.
+    EXPECT_TRUE(items.Items[1]->GetVisible());
+    available = false;
+    EXPECT_FALSE(items.Items[0]->GetVisible() || items.Items[1]->GetVisible());
 
     // A page without an area is described by nothing, and its controls by the page alone.
     TItems bare;

@@ -42,15 +42,19 @@ std::optional<TProjectDefines> FindProjectDefines(std::string_view fileName) {
 
 constexpr char ProjectOptionsArea[] = "Project Options";
 
-/// Adds a page of the project options and its controls to the search; they open the dialog of the active project.
+/// Adds a page of the project options and its controls to the search. They are there while a project is open, and
+/// open the dialog of the active one.
 void AddProjectPage(IOTAIDEInsightService& service, TScannedPage page) {
     // The dialog finds its page by the path; the area of the items also says which dialog that is.
     const std::string pageName = page.Path();
     page.Area = page.Area.empty() ? ProjectOptionsArea : Concat({ProjectOptionsArea, ".", page.Area});
-    AddPageItems(service, page, [pageName](const std::string&, const std::string&, const std::string& control) {
-        if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
-            project->EditProjectOptions(pageName, control);
-    });
+    AddPageItems(
+        service, page,
+        [pageName](const std::string&, const std::string&, const std::string& control) {
+            if (TBaseProject* project = MainProjectGroup().GetActiveProjectObject())
+                project->EditProjectOptions(pageName, control);
+        },
+        [] { return MainProjectGroup().GetActiveProjectObject() != nullptr; });
 }
 
 /// The pages that the project options show: those read by their classes, for which the personality has one, then

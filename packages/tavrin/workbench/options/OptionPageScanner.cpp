@@ -192,23 +192,30 @@ std::string TIDEInsightEnvPageOption::GetDescription() {
 
 namespace {
 
-/// An item whose page belongs to another dialog, which opens it its own way.
+/// An item whose page belongs to another dialog, which opens it its own way, and may be there only at times.
 template <class TBase>
 class TOpenedBy : public TBase {
 public:
     template <class... TArgs>
-    explicit TOpenedBy(TOptionPageOpener opener, std::string controlName, TArgs&&... args)
-        : TBase(std::forward<TArgs>(args)...), FOpener(std::move(opener)), FControlName(std::move(controlName)) {}
+    explicit TOpenedBy(TOptionPageOpener opener, std::function<bool()> available, std::string controlName,
+                       TArgs&&... args)
+        : TBase(std::forward<TArgs>(args)...),
+          FOpener(std::move(opener)),
+          FAvailable(std::move(available)),
+          FControlName(std::move(controlName)) {}
     void Execute() override { FOpener(this->Area, this->Caption, FControlName); }
+    bool GetVisible() override { return !FAvailable || FAvailable(); }
 
 private:
     TOptionPageOpener FOpener;
+    std::function<bool()> FAvailable;
     std::string FControlName;
 };
 
 }  // namespace
 
-void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener) {
+void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener,
+                  std::function<bool()> available) {
     if (!opener) {
         service.AddItem(New<TIDEInsightEnvPage>(page.Area, page.Caption), sPreferencesCategory);
         for (const auto& control : page.Controls)
@@ -217,11 +224,13 @@ void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOpt
                 sPreferencesCategory);
         return;
     }
-    service.AddItem(New<TOpenedBy<TIDEInsightEnvPage>>(opener, "", page.Area, page.Caption), sPreferencesCategory);
+    service.AddItem(New<TOpenedBy<TIDEInsightEnvPage>>(opener, available, "", page.Area, page.Caption),
+                    sPreferencesCategory);
     for (const auto& control : page.Controls)
-        service.AddItem(New<TOpenedBy<TIDEInsightEnvPageOption>>(opener, control.Name, page.Area, page.Caption,
-                                                                 StripAmpersand(control.Caption), control.Name),
-                        sPreferencesCategory);
+        service.AddItem(
+            New<TOpenedBy<TIDEInsightEnvPageOption>>(opener, available, control.Name, page.Area, page.Caption,
+                                                     StripAmpersand(control.Caption), control.Name),
+            sPreferencesCategory);
 }
 
 void RegisterOptionPageSource(std::string_view name, TOptionPageSource source) {

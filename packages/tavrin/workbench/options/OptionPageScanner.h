@@ -120,7 +120,10 @@ inline constexpr char sPreferencesCategory[] = "Preferences";
 /// area and caption and the control's name (empty for the page).
 using TOptionPageOpener =
     std::function<void(const std::string& area, const std::string& caption, const std::string& controlName)>;
-void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener);
+/// Such items are listed only while `available` holds, when it is given: those of the project options while a project
+/// is open.
+void AddPageItems(IOTAIDEInsightService& service, const TScannedPage& page, TOptionPageOpener opener,
+                  std::function<bool()> available = {});
 
 /// Other options dialogs, such as the project options, add their pages to the search through a source.
 using TOptionPageSource = std::function<void(IOTAIDEInsightService&)>;
