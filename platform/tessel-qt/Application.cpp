@@ -1,0 +1,149 @@
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTimer>
+
+#include "tessel-qt/Registry.h"
+#include "tessel-qt/Widgets.h"
+
+namespace {
+
+using namespace tesselqt;
+
+/// The application when this library made it, with the arguments that it holds on to.
+struct TOwnApplication {
+    std::vector<std::string> Arguments;
+    std::vector<char*> Pointers;
+    int Count = 0;
+    std::unique_ptr<QApplication> Application;
+};
+
+TOwnApplication& Own() {
+    static TOwnApplication own;
+    return own;
+}
+
+/// Receives the queued calls on the application's thread.
+QObject* CallReceiver = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+TQ_API int32_t tq_initialize(int32_t argc, const char* const* argv) {
+    try {
+        if (QCoreApplication::instance()) {
+            CheckThread();
+        } else {
+            auto& own = Own();
+            for (int32_t index = 0; index < argc && argv; ++index)
+                own.Arguments.emplace_back(argv[index] ? argv[index] : "");
+            if (own.Arguments.empty())
+                own.Arguments.emplace_back("tessel");
+            for (auto& argument : own.Arguments)
+                own.Pointers.push_back(argument.data());
+            own.Pointers.push_back(nullptr);
+            own.Count = int(own.Arguments.size());
+            own.Application = std::make_unique<QApplication>(own.Count, own.Pointers.data());
+            // Programs end when they say so, not when their last window closes.
+            QApplication::setQuitOnLastWindowClosed(false);
+        }
+        if (!CallReceiver)
+            CallReceiver = new QObject;
+        return TQ_OK;
+    } catch (...) {
+        return EntryFailed();
+    }
+}
+
+TQ_API int32_t tq_finalize(void) {
+    return Entry([] {
+        Registry().Clear();
+        delete CallReceiver;
+        CallReceiver = nullptr;
+        Own().Application.reset();
+    });
+}
+
+TQ_API int32_t tq_set_application_name(const char* name, int32_t length) {
+    return Entry([&] { QApplication::setApplicationDisplayName(QtText(name, length)); });
+}
+
+TQ_API int32_t tq_run(int32_t* code) {
+    return Entry([&] {
+        CheckOut(code);
+        *code = QApplication::exec();
+    });
+}
+
+TQ_API int32_t tq_quit(int32_t code) {
+    return Entry([&] { QCoreApplication::exit(code); });
+}
+
+TQ_API int32_t tq_process_messages(void) {
+    return Entry([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+}
+
+TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data) {
+    try {
+        if (!fn)
+            Fail(TQ_BAD_ARGUMENT, "No function to call");
+        // The receiver is made and destroyed on the application's thread, by initialize and finalize only.
+        QObject* receiver = CallReceiver;
+        if (!receiver || !QCoreApplication::instance())
+            Fail(TQ_NO_APPLICATION, "The application has not been initialized");
+        QMetaObject::invokeMethod(receiver, [fn, data] { fn(data); }, Qt::QueuedConnection);
+        return TQ_OK;
+    } catch (...) {
+        return EntryFailed();
+    }
+}
+
+TQ_API int32_t tq_screen_size(int32_t* width, int32_t* height) {
+    return Entry([&] {
+        CheckOut(width), CheckOut(height);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->size() : QSize(1024, 768);
+        *width = size.width(), *height = size.height();
+    });
+}
+
+TQ_API int32_t tq_screen_ppi(int32_t* ppi) {
+    return Entry([&] {
+        CheckOut(ppi);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        *ppi = screen ? int32_t(screen->logicalDotsPerInch() + 0.5) : 96;
+    });
+}
+
+TQ_API int32_t tq_cursor_pos(int32_t* x, int32_t* y) {
+    return Entry([&] {
+        CheckOut(x), CheckOut(y);
+        const QPoint point = QCursor::pos();
+        *x = point.x(), *y = point.y();
+    });
+}
+
+TQ_API int32_t tq_beep(void) {
+    return Entry([] { QApplication::beep(); });
+}
+
+TQ_API int32_t tq_timer_create(tq_handle* result) {
+    return Entry([&] {
+        CheckOut(result);
+        auto* timer = new QTimer;
+        timer->setInterval(1000);
+        WireTimer(timer);
+        *result = Registry().Add(TKind::Timer, timer);
+    });
+}
+
+TQ_API int32_t tq_timer_set_interval(tq_handle timer, int32_t interval) {
+    return Entry([&] {
+        if (interval < 0)
+            Fail(TQ_BAD_ARGUMENT, "An interval cannot be negative");
+        Get<QTimer>(timer, TKind::Timer)->setInterval(interval);
+    });
+}
+
+}

@@ -1,0 +1,641 @@
+#include "tessel-qt/Widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "tessel-qt/Registry.h"
+#include "ui/QtText.h"
+
+namespace tesselqt {
+
+namespace {
+
+constexpr const char* KindProperty = "tesselKind";
+
+/// The page control that a tab sheet is a page of, or null.
+QTabWidget* PagesOf(QWidget* sheet) {
+    for (auto* parent = sheet->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* tabs = dynamic_cast<QTabWidget*>(parent))
+            return tabs->indexOf(sheet) >= 0 ? tabs : nullptr;
+    return nullptr;
+}
+
+QWidget* MakeWidget(int32_t kind) {
+    switch (kind) {
+        case TQ_FORM: return new TFormWidget;
+        case TQ_LABEL: {
+            auto* label = new QLabel;
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case TQ_EDIT: return new QLineEdit;
+        case TQ_MEMO: return new QPlainTextEdit;
+        case TQ_BUTTON: return new QPushButton;
+        case TQ_CHECKBOX: return new QCheckBox;
+        case TQ_RADIOBUTTON: return new QRadioButton;
+        case TQ_LISTBOX: return new QListWidget;
+        case TQ_COMBOBOX:
+        case TQ_COMBOBOX_LIST: {
+            auto* combo = new QComboBox;
+            combo->setEditable(kind == TQ_COMBOBOX);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            return combo;
+        }
+        case TQ_SCROLLBAR: return new QScrollBar(Qt::Horizontal);
+        case TQ_GROUPBOX: return new QGroupBox;
+        case TQ_PANEL: {
+            auto* panel = new TPanelWidget(nullptr);
+            panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            panel->setAutoFillBackground(true);
+            return panel;
+        }
+        case TQ_CUSTOM: return new TPaintedWidget;
+        case TQ_SPLITTER: {
+            auto* bar = new TPaintedWidget;
+            bar->setCursor(Qt::SplitHCursor);
+            return bar;
+        }
+        case TQ_IMAGE: return new TImageWidget;
+        case TQ_SCROLLBOX: return new TScrollBoxWidget(nullptr);
+        case TQ_PAGECONTROL: return new QTabWidget;
+        case TQ_TABSHEET: return new QWidget;
+        case TQ_TRACKBAR: {
+            auto* slider = new QSlider(Qt::Horizontal);
+            slider->setTickPosition(QSlider::TicksBelow);
+            return slider;
+        }
+        case TQ_PROGRESSBAR: return new QProgressBar;
+        case TQ_UPDOWN: return new QSpinBox;
+        case TQ_STATUSBAR: return new QStatusBar;
+        case TQ_TOOLBAR: return new QToolBar;
+        case TQ_TOOLBUTTON: return new QToolButton;
+        case TQ_LISTVIEW: {
+            auto* list = new QTreeWidget;
+            list->setRootIsDecorated(false);
+            return list;
+        }
+        case TQ_TREEVIEW: {
+            auto* tree = new QTreeWidget;
+            tree->setHeaderHidden(true);
+            return tree;
+        }
+        case TQ_STRINGGRID: {
+            auto* grid = new QTableWidget(5, 5);
+            grid->horizontalHeader()->hide();
+            grid->verticalHeader()->hide();
+            return grid;
+        }
+    }
+    Fail(TQ_BAD_ARGUMENT, "There is no widget of kind " + std::to_string(kind));
+}
+
+/// Places a widget in its new parent: a page control's sheets become its pages, a tool bar's buttons its items.
+void Place(QWidget* widget, QWidget* parent) {
+    if (KindOf(widget) == TQ_FORM) {
+        if (parent)
+            Fail(TQ_BAD_ARGUMENT, "A form has no parent");
+        return;
+    }
+    if (auto* tabs = widget->parentWidget() ? PagesOf(widget) : nullptr)
+        tabs->removeTab(tabs->indexOf(widget));
+    const bool visible = !widget->isHidden();
+    if (!parent) {
+        widget->setParent(nullptr);
+        return;
+    }
+    if (auto* tabs = dynamic_cast<QTabWidget*>(parent); tabs && KindOf(widget) == TQ_TABSHEET) {
+        tabs->addTab(widget, widget->windowTitle());
+        return;
+    }
+    if (auto* bar = dynamic_cast<QToolBar*>(parent)) {
+        bar->addWidget(widget);
+        return;
+    }
+    widget->setParent(ClientOf(parent));
+    widget->setVisible(visible);
+}
+
+void FitScrollBox(QWidget* widget) {
+    for (auto* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* box = dynamic_cast<TScrollBoxWidget*>(parent)) {
+            box->FitContent();
+            return;
+        }
+}
+
+}  // namespace
+
+int32_t KindOf(const QWidget* widget) {
+    return widget->property(KindProperty).toInt();
+}
+
+QWidget* ClientOf(QWidget* widget) {
+    if (auto* form = dynamic_cast<TFormWidget*>(widget))
+        return form->Client();
+    if (auto* box = dynamic_cast<TScrollBoxWidget*>(widget))
+        return box->widget();
+    return widget;
+}
+
+TFormWidget::TFormWidget() : FLayout(new QVBoxLayout(this)), FClient(new QWidget) {
+    FLayout->setContentsMargins(0, 0, 0, 0);
+    FLayout->setSpacing(0);
+    FLayout->addWidget(FClient, 1);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void TFormWidget::SetMenuBar(QMenuBar* bar) {
+    if (FMenuBar == bar)
+        return;
+    if (FMenuBar) {
+        FLayout->removeWidget(FMenuBar);
+        FMenuBar->hide();
+        FMenuBar->setParent(nullptr);
+    }
+    FMenuBar = bar;
+    if (bar) {
+        // The window keeps its client size: the bar is added above it.
+        const QSize client = FClient->size();
+        FLayout->setMenuBar(bar);
+        bar->show();
+        if (isVisible() || testAttribute(Qt::WA_Resized))
+            resize(client.width(), client.height() + bar->sizeHint().height());
+    }
+}
+
+void TFormWidget::closeEvent(QCloseEvent* event) {
+    tq_event query{.kind = TQ_EV_CLOSEQUERY};
+    QPointer self(this);
+    if (Registry().Send(this, query) && query.result == 0) {
+        event->ignore();
+        return;
+    }
+    if (!self)
+        return;
+    tq_event close{.kind = TQ_EV_CLOSE};
+    if (Registry().Send(this, close) && close.result == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TPaintedWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    SendPaint(this, painter);
+}
+
+void TPanelWidget::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    if (!FCaption.isEmpty())
+        painter.drawText(contentsRect(), Qt::AlignCenter, FCaption);
+    SendPaint(this, painter);
+}
+
+void TImageWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!FImage.isNull()) {
+        QRect target(QPoint(0, 0), FImage.size());
+        if (FFlags & TQ_IMAGE_STRETCH) {
+            QSize size = FImage.size();
+            size.scale(this->size(), FFlags & TQ_IMAGE_PROPORTIONAL ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio);
+            target.setSize(size);
+        } else if (FFlags & TQ_IMAGE_PROPORTIONAL && (FImage.width() > width() || FImage.height() > height())) {
+            target.setSize(FImage.size().scaled(this->size(), Qt::KeepAspectRatio));
+        }
+        if (FFlags & TQ_IMAGE_CENTER)
+            target.moveCenter(rect().center());
+        painter.drawImage(target, FImage);
+    }
+    SendPaint(this, painter);
+}
+
+TScrollBoxWidget::TScrollBoxWidget(QWidget* parent) : QScrollArea(parent) {
+    setWidget(new QWidget);
+    setWidgetResizable(false);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TScrollBoxWidget::FitContent() {
+    auto* content = widget();
+    QRect area = content->childrenRect() | QRect(0, 0, 1, 1);
+    content->resize(std::max(area.right() + 1, viewport()->width()), std::max(area.bottom() + 1, viewport()->height()));
+}
+
+void SendPaint(QWidget* widget, QPainter& painter) {
+    if (!Registry().HasHandler(widget))
+        return;
+    TCanvas canvas{&painter};
+    const tq_handle handle = Registry().AddCanvas(&canvas);
+    tq_event event{.kind = TQ_EV_PAINT, .width = widget->width(), .height = widget->height(), .canvas = handle};
+    Registry().Send(widget, event);
+    Registry().Remove(handle);
+}
+
+}  // namespace tesselqt
+
+using namespace tesselqt;
+
+namespace {
+
+/// Frame styles: 0 none, 1 raised, 2 lowered.
+QFrame::Shadow ShadowOf(int32_t bevel) {
+    return bevel == 2 ? QFrame::Sunken : QFrame::Raised;
+}
+
+}  // namespace
+
+extern "C" {
+
+TQ_API int32_t tq_widget_create(int32_t kind, tq_handle parent, tq_handle* result) {
+    return Entry([&] {
+        CheckOut(result);
+        QWidget* parentWidget = parent ? GetWidget(parent) : nullptr;
+        auto* widget = MakeWidget(kind);
+        widget->setProperty(KindProperty, kind);
+        if (kind == TQ_FORM)
+            widget->setAttribute(Qt::WA_DeleteOnClose, false);
+        else
+            widget->hide();
+        WireEvents(widget, kind);
+        *result = Registry().Add(TKind::Widget, widget);
+        if (parentWidget)
+            Place(widget, parentWidget);
+    });
+}
+
+TQ_API int32_t tq_destroy(tq_handle object) {
+    return Entry([&] {
+        const TKind kind = Registry().KindOf(object);
+        if (kind == TKind::Image || kind == TKind::Canvas) {
+            if (kind == TKind::Canvas)
+                Fail(TQ_BAD_ARGUMENT, "A canvas ends with tq_canvas_end");
+            if (Registry().Image(object)->paintingActive())
+                Fail(TQ_BAD_ARGUMENT, "An image cannot be destroyed while it is painted on");
+            Registry().Remove(object);
+            return;
+        }
+        QObject* target = Registry().Object(object, kind);
+        Registry().Remove(object);
+        if (auto* widget = dynamic_cast<QWidget*>(target)) {
+            widget->hide();
+            if (auto* tabs = PagesOf(widget))
+                tabs->removeTab(tabs->indexOf(widget));
+        }
+        // A widget may be destroyed from its own handler: Qt is still inside its code then.
+        if (Registry().Dispatching())
+            target->deleteLater();
+        else
+            delete target;
+    });
+}
+
+TQ_API int32_t tq_widget_kind(tq_handle widget, int32_t* kind) {
+    return Entry([&] {
+        CheckOut(kind);
+        *kind = KindOf(GetWidget(widget));
+    });
+}
+
+TQ_API int32_t tq_set_name(tq_handle object, const char* name, int32_t length) {
+    return Entry([&] {
+        const TKind kind = Registry().KindOf(object);
+        Registry().Object(object, kind)->setObjectName(QtText(name, length));
+    });
+}
+
+TQ_API int32_t tq_set_parent(tq_handle widget, tq_handle parent) {
+    return Entry([&] {
+        auto* child = GetWidget(widget);
+        QWidget* target = parent ? GetWidget(parent) : nullptr;
+        for (auto* above = target; above; above = above->parentWidget())
+            if (above == child)
+                Fail(TQ_BAD_ARGUMENT, "A widget cannot be placed inside itself");
+        Place(child, target);
+    });
+}
+
+TQ_API int32_t tq_set_bounds(tq_handle widget, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        target->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+        FitScrollBox(target);
+    });
+}
+
+TQ_API int32_t tq_get_bounds(tq_handle widget, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    return Entry([&] {
+        CheckOut(x), CheckOut(y), CheckOut(width), CheckOut(height);
+        const QRect area = GetWidget(widget)->geometry();
+        *x = area.x(), *y = area.y(), *width = area.width(), *height = area.height();
+    });
+}
+
+TQ_API int32_t tq_client_size(tq_handle widget, int32_t* width, int32_t* height) {
+    return Entry([&] {
+        CheckOut(width), CheckOut(height);
+        auto* target = GetWidget(widget);
+        QSize size;
+        if (auto* form = dynamic_cast<TFormWidget*>(target)) {
+            // Before the first layout the client has no size of its own yet.
+            const int bar = form->MenuBar() ? form->MenuBar()->sizeHint().height() : 0;
+            size = QSize(form->width(), std::max(form->height() - bar, 0));
+        } else if (auto* box = dynamic_cast<TScrollBoxWidget*>(target)) {
+            size = box->viewport()->size();
+        } else {
+            size = target->contentsRect().size();
+        }
+        *width = size.width(), *height = size.height();
+    });
+}
+
+TQ_API int32_t tq_set_client_size(tq_handle widget, int32_t width, int32_t height) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        int extraHeight = target->height() - target->contentsRect().height();
+        int extraWidth = target->width() - target->contentsRect().width();
+        if (auto* form = dynamic_cast<TFormWidget*>(target))
+            extraWidth = 0, extraHeight = form->MenuBar() ? form->MenuBar()->sizeHint().height() : 0;
+        target->resize(std::max(width, 0) + extraWidth, std::max(height, 0) + extraHeight);
+    });
+}
+
+TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length) {
+    return Entry([&] {
+        const QString value = QtText(text, length);
+        const TKind kind = Registry().KindOf(object);
+        QObject* target = Registry().Object(object, kind);
+        if (auto* action = dynamic_cast<QAction*>(target)) {
+            action->setSeparator(value == "-");
+            action->setText(value);
+            return;
+        }
+        if (auto* menu = dynamic_cast<QMenu*>(target)) {
+            menu->setTitle(value);
+            return;
+        }
+        auto* widget = dynamic_cast<QWidget*>(target);
+        if (!widget)
+            Fail(TQ_BAD_ARGUMENT, "The object has no text");
+        if (auto* panel = dynamic_cast<TPanelWidget*>(widget))
+            panel->SetCaption(value);
+        else if (auto* bar = dynamic_cast<QStatusBar*>(widget))
+            bar->showMessage(value);
+        else if (auto* button = dynamic_cast<QToolButton*>(widget))
+            button->setText(value);
+        else if (auto* label = dynamic_cast<QLabel*>(widget))
+            label->setText(value);
+        else if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))
+            memo->setPlainText(value);
+        else if (KindOf(widget) == TQ_TABSHEET) {
+            widget->setWindowTitle(value);
+            if (auto* tabs = PagesOf(widget))
+                tabs->setTabText(tabs->indexOf(widget), value);
+        } else if (KindOf(widget) == TQ_FORM || KindOf(widget) == TQ_CUSTOM || KindOf(widget) == TQ_IMAGE)
+            widget->setWindowTitle(value);
+        else
+            SetText(widget, FromQt(value));
+    });
+}
+
+TQ_API int32_t tq_get_text(tq_handle object, tq_text_fn put, void* context) {
+    return Entry([&] {
+        const TKind kind = Registry().KindOf(object);
+        QObject* target = Registry().Object(object, kind);
+        if (auto* action = dynamic_cast<QAction*>(target))
+            return Put(put, context, action->text());
+        if (auto* menu = dynamic_cast<QMenu*>(target))
+            return Put(put, context, menu->title());
+        auto* widget = dynamic_cast<QWidget*>(target);
+        if (!widget)
+            Fail(TQ_BAD_ARGUMENT, "The object has no text");
+        if (auto* panel = dynamic_cast<TPanelWidget*>(widget))
+            return Put(put, context, panel->Caption());
+        if (auto* bar = dynamic_cast<QStatusBar*>(widget))
+            return Put(put, context, bar->currentMessage());
+        if (auto* button = dynamic_cast<QToolButton*>(widget))
+            return Put(put, context, button->text());
+        if (auto* label = dynamic_cast<QLabel*>(widget))
+            return Put(put, context, label->text());
+        if (auto* memo = dynamic_cast<QPlainTextEdit*>(widget))
+            return Put(put, context, memo->toPlainText());
+        const int kindOf = KindOf(widget);
+        if (kindOf == TQ_TABSHEET || kindOf == TQ_FORM || kindOf == TQ_CUSTOM || kindOf == TQ_IMAGE)
+            return Put(put, context, widget->windowTitle());
+        PutBytes(put, context, Text(widget));
+    });
+}
+
+TQ_API int32_t tq_set_hint(tq_handle widget, const char* text, int32_t length) {
+    return Entry([&] { GetWidget(widget)->setToolTip(QtText(text, length)); });
+}
+
+TQ_API int32_t tq_set_font(tq_handle widget, const char* name, int32_t length, int32_t size, int32_t style) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        QFont font = QApplication::font();
+        if (const QString family = QtText(name, length); !family.isEmpty())
+            font.setFamily(family);
+        if (size > 0)
+            font.setPointSize(size);
+        font.setBold(style & TQ_BOLD);
+        font.setItalic(style & TQ_ITALIC);
+        font.setUnderline(style & TQ_UNDERLINE);
+        font.setStrikeOut(style & TQ_STRIKEOUT);
+        target->setFont(font);
+    });
+}
+
+TQ_API int32_t tq_default_font(tq_text_fn put, void* context, int32_t* size) {
+    return Entry([&] {
+        CheckOut(size);
+        const QFont font = QApplication::font();
+        *size = font.pointSize() > 0 ? font.pointSize() : 10;
+        Put(put, context, font.family());
+    });
+}
+
+TQ_API int32_t tq_set_color(tq_handle widget, uint32_t color) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        auto* painted = ClientOf(target);
+        QPalette palette = painted->palette();
+        const QColor value = ToQColor(color);
+        const QPalette standard = QApplication::palette(target);
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, value.isValid() ? value : standard.color(role));
+        painted->setPalette(palette);
+        // A label or paint box is transparent until it is given a colour of its own.
+        painted->setAutoFillBackground(value.isValid() || KindOf(target) == TQ_PANEL);
+        if (painted != target)
+            target->setPalette(palette);
+    });
+}
+
+TQ_API int32_t tq_set_text_color(tq_handle widget, uint32_t color) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        QPalette palette = target->palette();
+        const QColor value = ToQColor(color);
+        const QPalette standard = QApplication::palette(target);
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, value.isValid() ? value : standard.color(role));
+        target->setPalette(palette);
+    });
+}
+
+TQ_API int32_t tq_resolve_color(uint32_t color, uint32_t* rgb) {
+    return Entry([&] {
+        CheckOut(rgb);
+        *rgb = FromQColor(ToQColor(color));
+    });
+}
+
+TQ_API int32_t tq_set_visible(tq_handle object, int32_t visible) {
+    return Entry([&] {
+        const TKind kind = Registry().KindOf(object);
+        QObject* target = Registry().Object(object, kind);
+        if (auto* action = dynamic_cast<QAction*>(target))
+            return action->setVisible(visible);
+        auto* widget = dynamic_cast<QWidget*>(target);
+        if (!widget)
+            Fail(TQ_BAD_ARGUMENT, "The object cannot be shown");
+        if (auto* tabs = PagesOf(widget))
+            return tabs->setTabVisible(tabs->indexOf(widget), visible);
+        widget->setVisible(visible);
+    });
+}
+
+TQ_API int32_t tq_get_visible(tq_handle widget, int32_t* visible) {
+    return Entry([&] {
+        CheckOut(visible);
+        *visible = GetWidget(widget)->isVisible();
+    });
+}
+
+TQ_API int32_t tq_set_enabled(tq_handle object, int32_t enabled) {
+    return Entry([&] {
+        const TKind kind = Registry().KindOf(object);
+        QObject* target = Registry().Object(object, kind);
+        if (auto* action = dynamic_cast<QAction*>(target))
+            action->setEnabled(enabled);
+        else if (auto* widget = dynamic_cast<QWidget*>(target))
+            widget->setEnabled(enabled);
+        else if (auto* timer = dynamic_cast<QTimer*>(target))
+            enabled ? timer->start() : timer->stop();
+        else
+            Fail(TQ_BAD_ARGUMENT, "The object cannot be enabled");
+    });
+}
+
+TQ_API int32_t tq_raise(tq_handle widget) {
+    return Entry([&] { GetWidget(widget)->raise(); });
+}
+
+TQ_API int32_t tq_lower(tq_handle widget) {
+    return Entry([&] { GetWidget(widget)->lower(); });
+}
+
+TQ_API int32_t tq_set_tab_order(tq_handle after, tq_handle widget) {
+    return Entry([&] {
+        auto* second = GetWidget(widget);
+        if (after)
+            QWidget::setTabOrder(GetWidget(after), second);
+    });
+}
+
+TQ_API int32_t tq_set_tab_stop(tq_handle widget, int32_t tabStop) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        auto policy = target->focusPolicy();
+        if (tabStop)
+            policy = Qt::FocusPolicy(policy | Qt::TabFocus);
+        else
+            policy = Qt::FocusPolicy(policy & ~Qt::TabFocus);
+        target->setFocusPolicy(policy);
+    });
+}
+
+TQ_API int32_t tq_set_focus(tq_handle widget) {
+    return Entry([&] { GetWidget(widget)->setFocus(Qt::OtherFocusReason); });
+}
+
+TQ_API int32_t tq_has_focus(tq_handle widget, int32_t* focused) {
+    return Entry([&] {
+        CheckOut(focused);
+        *focused = GetWidget(widget)->hasFocus();
+    });
+}
+
+TQ_API int32_t tq_repaint(tq_handle widget) {
+    return Entry([&] { GetWidget(widget)->repaint(); });
+}
+
+TQ_API int32_t tq_invalidate(tq_handle widget) {
+    return Entry([&] { GetWidget(widget)->update(); });
+}
+
+TQ_API int32_t tq_set_cursor(tq_handle widget, int32_t cursor) {
+    return Entry([&] {
+        static constexpr Qt::CursorShape shapes[] = {Qt::ArrowCursor, Qt::ArrowCursor,  Qt::IBeamCursor,
+                                                     Qt::WaitCursor,  Qt::CrossCursor,  Qt::SplitHCursor,
+                                                     Qt::SplitVCursor, Qt::PointingHandCursor};
+        auto* target = GetWidget(widget);
+        if (cursor < 0 || cursor >= int32_t(std::size(shapes)))
+            Fail(TQ_BAD_ARGUMENT, "There is no such cursor");
+        if (cursor == TQ_CURSOR_DEFAULT && KindOf(target) != TQ_SPLITTER)
+            target->unsetCursor();
+        else if (cursor != TQ_CURSOR_DEFAULT)
+            target->setCursor(shapes[cursor]);
+    });
+}
+
+TQ_API int32_t tq_client_to_screen(tq_handle widget, int32_t* x, int32_t* y) {
+    return Entry([&] {
+        CheckOut(x), CheckOut(y);
+        const QPoint point = ClientOf(GetWidget(widget))->mapToGlobal(QPoint(*x, *y));
+        *x = point.x(), *y = point.y();
+    });
+}
+
+TQ_API int32_t tq_set_frame(tq_handle widget, int32_t outer, int32_t inner, int32_t width) {
+    return Entry([&] {
+        auto* frame = Get<QFrame>(widget);
+        const int32_t bevel = outer ? outer : inner;
+        if (bevel == 0) {
+            frame->setFrameShape(QFrame::NoFrame);
+            return;
+        }
+        frame->setFrameShape(QFrame::Panel);
+        frame->setFrameShadow(ShadowOf(bevel));
+        frame->setLineWidth(std::max(width, 1) * (outer && inner ? 2 : 1));
+    });
+}
+
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QScrollArea>
+#include <QWidget>
+
+#include "tessel-qt/TesselQt.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QTimer;
+class QVBoxLayout;
+
+/// The widget classes of our own, and what every widget made through the bridge shares.
+namespace tesselqt {
+
+/// The kind a widget was made as; kept as a property, so that one Qt class can serve several kinds.
+int32_t KindOf(const QWidget* widget);
+
+/// Where the children of a widget go: a form's client area, a scroll box's content.
+QWidget* ClientOf(QWidget* widget);
+
+/// Sends TQ_EV_PAINT with a canvas on the painter, if the widget has a handler.
+void SendPaint(QWidget* widget, QPainter& painter);
+
+/// Wires a new object's signals and events to its handler.
+void WireEvents(QWidget* widget, int32_t kind);
+void WireAction(QAction* action);
+void WireMenu(QMenu* menu);
+void WireTimer(QTimer* timer);
+
+/// A top-level window: an optional menu bar above the client area that children are placed in.
+class TFormWidget : public QWidget {
+public:
+    TFormWidget();
+
+    QWidget* Client() const { return FClient; }
+    void SetMenuBar(QMenuBar* bar);
+    QMenuBar* MenuBar() const { return FMenuBar; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QVBoxLayout* FLayout;
+    QWidget* FClient;
+    QMenuBar* FMenuBar = nullptr;
+};
+
+/// Draws only what its handler paints: shapes, bevels, paint boxes, splitters.
+class TPaintedWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+/// A frame with its caption in the middle, then what its handler paints.
+class TPanelWidget : public QFrame {
+public:
+    explicit TPanelWidget(QWidget* parent) : QFrame(parent) {}
+    void SetCaption(QString caption) {
+        FCaption = std::move(caption);
+        update();
+    }
+    const QString& Caption() const { return FCaption; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString FCaption;
+};
+
+/// Shows an image, stretched, centred or at its top left, then what its handler paints.
+class TImageWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+    void SetImage(QImage image, int32_t flags) {
+        FImage = std::move(image);
+        FFlags = flags;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage FImage;
+    int32_t FFlags = 0;
+};
+
+/// A scroll area whose content grows to hold its children.
+class TScrollBoxWidget : public QScrollArea {
+public:
+    explicit TScrollBoxWidget(QWidget* parent);
+    void FitContent();
+};
+
+}  // namespace tesselqt
