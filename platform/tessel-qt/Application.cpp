@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <QTimer>
+#include <mutex>
 
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
@@ -23,8 +24,10 @@ TOwnApplication& Own() {
     return own;
 }
 
-/// Receives the queued calls on the application's thread.
+/// Receives the queued calls on the application's thread. Any thread posts to it while the application's
+/// thread may be finalizing: the lock keeps it alive for the length of a post.
 QObject* CallReceiver = nullptr;
+std::mutex CallReceiverLock;
 
 }  // namespace
 
@@ -48,6 +51,7 @@ TQ_API int32_t tq_initialize(int32_t argc, const char* const* argv) {
             // Programs end when they say so, not when their last window closes.
             QApplication::setQuitOnLastWindowClosed(false);
         }
+        const std::lock_guard lock(CallReceiverLock);
         if (!CallReceiver)
             CallReceiver = new QObject;
         return TQ_OK;
@@ -59,8 +63,11 @@ TQ_API int32_t tq_initialize(int32_t argc, const char* const* argv) {
 TQ_API int32_t tq_finalize(void) {
     return Entry([] {
         Registry().Clear();
-        delete CallReceiver;
-        CallReceiver = nullptr;
+        {
+            const std::lock_guard lock(CallReceiverLock);
+            delete CallReceiver;
+            CallReceiver = nullptr;
+        }
         Own().Application.reset();
     });
 }
@@ -88,11 +95,11 @@ TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data) {
     try {
         if (!fn)
             Fail(TQ_BAD_ARGUMENT, "No function to call");
-        // The receiver is made and destroyed on the application's thread, by initialize and finalize only.
-        QObject* receiver = CallReceiver;
-        if (!receiver || !QCoreApplication::instance())
+        const std::lock_guard lock(CallReceiverLock);
+        if (!CallReceiver)
             Fail(TQ_NO_APPLICATION, "The application has not been initialized");
-        QMetaObject::invokeMethod(receiver, [fn, data] { fn(data); }, Qt::QueuedConnection);
+        // A call still queued when the receiver is destroyed is dropped with it.
+        QMetaObject::invokeMethod(CallReceiver, [fn, data] { fn(data); }, Qt::QueuedConnection);
         return TQ_OK;
     } catch (...) {
         return EntryFailed();

@@ -33,10 +33,12 @@ QStringList NameFilters(const QString& filter) {
 }
 
 /// The bit numbers of the Pascal set of message buttons, with Qt's buttons.
+/// All (bit 7) has no standard button of its own.
 constexpr QMessageBox::StandardButton MessageButtons[] = {
-    QMessageBox::Yes,   QMessageBox::No,       QMessageBox::Ok,      QMessageBox::Cancel,
-    QMessageBox::Abort, QMessageBox::Retry,    QMessageBox::Ignore,  QMessageBox::YesToAll,
-    QMessageBox::NoToAll, QMessageBox::YesToAll, QMessageBox::Help,  QMessageBox::Close};
+    QMessageBox::Yes,   QMessageBox::No,    QMessageBox::Ok,     QMessageBox::Cancel,  QMessageBox::Abort,
+    QMessageBox::Retry, QMessageBox::Ignore, QMessageBox::NoButton, QMessageBox::NoToAll, QMessageBox::YesToAll,
+    QMessageBox::Help,  QMessageBox::Close};
+constexpr int32_t AllButton = 7;
 
 }  // namespace
 
@@ -122,10 +124,8 @@ TQ_API int32_t tq_message_box(tq_handle parent, int32_t type, const char* title,
         std::vector<std::pair<QAbstractButton*, int32_t>> shown;
         for (int32_t bit = 0; bit < int32_t(std::size(MessageButtons)); ++bit)
             if (buttons & (1 << bit)) {
-                // Yes to all and No to all have no buttons of their own in Qt before 6.5: name them.
-                QAbstractButton* button = bit == 8   ? box.addButton(QMessageBox::tr("N&o to All"), QMessageBox::NoRole)
-                                          : bit == 7 ? box.addButton(QMessageBox::YesToAll)
-                                                     : box.addButton(MessageButtons[bit]);
+                QAbstractButton* button = bit == AllButton ? box.addButton("&All", QMessageBox::AcceptRole)
+                                                           : box.addButton(MessageButtons[bit]);
                 shown.emplace_back(button, bit);
             }
         if (shown.empty())

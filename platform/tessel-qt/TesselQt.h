@@ -164,6 +164,8 @@ TQ_API int32_t tq_get_bounds(tq_handle widget, int32_t* x, int32_t* y, int32_t* 
  * box's inside its frame and title. */
 TQ_API int32_t tq_client_size(tq_handle widget, int32_t* width, int32_t* height);
 TQ_API int32_t tq_set_client_size(tq_handle widget, int32_t width, int32_t height);
+/* The size the widget would take to show its content, as an auto-sized label or check box does. */
+TQ_API int32_t tq_preferred_size(tq_handle widget, int32_t* width, int32_t* height);
 /* Caption, title or text; a status bar's simple text. */
 TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length);
 TQ_API int32_t tq_get_text(tq_handle object, tq_text_fn put, void* context);

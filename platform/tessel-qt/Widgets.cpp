@@ -386,6 +386,17 @@ TQ_API int32_t tq_set_client_size(tq_handle widget, int32_t width, int32_t heigh
     });
 }
 
+TQ_API int32_t tq_preferred_size(tq_handle widget, int32_t* width, int32_t* height) {
+    return Entry([&] {
+        CheckOut(width), CheckOut(height);
+        auto* target = GetWidget(widget);
+        QSize size = target->sizeHint();
+        if (auto* label = dynamic_cast<QLabel*>(target); label && label->wordWrap())
+            size = QSize(target->width(), label->heightForWidth(target->width()));
+        *width = std::max(size.width(), 0), *height = std::max(size.height(), 0);
+    });
+}
+
 TQ_API int32_t tq_set_text(tq_handle object, const char* text, int32_t length) {
     return Entry([&] {
         const QString value = QtText(text, length);

@@ -1,0 +1,239 @@
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QThread>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <thread>
+
+#include "tests/support/Gui.h"
+#include "tessel-qt/TesselQt.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+std::string Text(tq_handle object) {
+    std::string text;
+    EXPECT_EQ(tq_get_text(object, [](void* c, const char* t, int32_t n) { static_cast<std::string*>(c)->assign(t, n); },
+                          &text),
+              TQ_OK);
+    return text;
+}
+
+std::string LastError() {
+    std::string text;
+    tq_last_error([](void* c, const char* t, int32_t n) { static_cast<std::string*>(c)->assign(t, n); }, &text);
+    return text;
+}
+
+template <class T = QWidget>
+T* Named(std::string_view name) {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QString::fromUtf8(name.data(), qsizetype(name.size())))
+            if (auto* found = dynamic_cast<T*>(widget))
+                return found;
+    return nullptr;
+}
+
+tq_handle Make(int32_t kind, tq_handle parent = 0) {
+    tq_handle widget = 0;
+    EXPECT_EQ(tq_widget_create(kind, parent, &widget), TQ_OK) << LastError();
+    return widget;
+}
+
+/// What the handler of an object received: the context it was given, the sender and the kinds of event.
+struct TReceived {
+    tq_handle Sender = 0;
+    std::vector<int32_t> Kinds;
+    std::string Text;
+    tq_handle DestroyOnClick = 0;
+};
+
+void Receive(void* context, tq_handle sender, tq_event* event) {
+    auto& received = *static_cast<TReceived*>(context);
+    received.Sender = sender;
+    received.Kinds.push_back(event->kind);
+    if (event->text)
+        received.Text.append(event->text, size_t(event->text_length));
+    if (event->kind == TQ_EV_CLICK && received.DestroyOnClick)
+        tq_destroy(std::exchange(received.DestroyOnClick, 0));
+}
+
+class TesselBridge : public testing::Test {
+protected:
+    void SetUp() override {
+        NeedApplication();
+        ASSERT_EQ(tq_initialize(0, nullptr), TQ_OK);
+    }
+    void TearDown() override { EXPECT_EQ(tq_finalize(), TQ_OK); }
+};
+
+TEST_F(TesselBridge, RefusesHandlesThatNameNoLiveObjectOfTheKind) {
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle button = Make(TQ_BUTTON, form);
+    tq_handle timer = 0;
+    ASSERT_EQ(tq_timer_create(&timer), TQ_OK);
+
+    EXPECT_EQ(tq_set_text(0, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_EQ(tq_set_text(0xDEAD'0000'0042, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_EQ(tq_set_bounds(timer, 0, 0, 10, 10), TQ_BAD_HANDLE) << "a timer is no widget";
+    EXPECT_EQ(tq_timer_set_interval(button, 10), TQ_BAD_HANDLE) << "a widget is no timer";
+    EXPECT_FALSE(LastError().empty());
+
+    // The form takes its children with it: their handles die too, and a new object never answers to an old handle.
+    ASSERT_EQ(tq_destroy(form), TQ_OK);
+    EXPECT_EQ(tq_set_text(form, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_EQ(tq_set_text(button, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_EQ(tq_destroy(button), TQ_BAD_HANDLE);
+    const tq_handle reused = Make(TQ_BUTTON);
+    EXPECT_NE(reused, button);
+    EXPECT_EQ(tq_set_text(button, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_EQ(tq_set_text(reused, "x", -1), TQ_OK);
+}
+
+TEST_F(TesselBridge, AnswersBadArgumentsWithACodeAndAMessage) {
+    tq_handle widget = 0;
+    EXPECT_EQ(tq_widget_create(999, 0, &widget), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(widget, 0u);
+    EXPECT_EQ(tq_widget_create(TQ_BUTTON, 0, nullptr), TQ_BAD_ARGUMENT);
+    const tq_handle edit = Make(TQ_EDIT);
+    EXPECT_EQ(tq_get_bounds(edit, nullptr, nullptr, nullptr, nullptr), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_get_text(edit, nullptr, nullptr), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_timer_set_interval([] {
+                  tq_handle timer = 0;
+                  tq_timer_create(&timer);
+                  return timer;
+              }(),
+                                    -5),
+              TQ_BAD_ARGUMENT);
+    EXPECT_THAT(LastError(), testing::HasSubstr("negative"));
+    EXPECT_EQ(tq_queue_call(nullptr, nullptr), TQ_BAD_ARGUMENT);
+}
+
+TEST_F(TesselBridge, KeepsTextAsUtf8BytesBothWays) {
+    const tq_handle label = Make(TQ_LABEL);
+    const std::string greeting = "Grüße, 世界";
+    ASSERT_EQ(tq_set_text(label, greeting.data(), int32_t(greeting.size())), TQ_OK);
+    EXPECT_EQ(Text(label), greeting);
+    ASSERT_EQ(tq_set_text(label, "Grüße!", int32_t(std::string_view("Grü").size())), TQ_OK) << "length counts bytes";
+    EXPECT_EQ(Text(label), "Grü");
+    ASSERT_EQ(tq_set_text(label, nullptr, 0), TQ_OK);
+    EXPECT_EQ(Text(label), "");
+}
+
+TEST_F(TesselBridge, SendsSignalsToTheHandlerWithItsContext) {
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle button = Make(TQ_BUTTON, form);
+    const tq_handle edit = Make(TQ_EDIT, form);
+    ASSERT_EQ(tq_set_name(button, "Button1", -1), TQ_OK);
+    ASSERT_EQ(tq_set_name(edit, "Edit1", -1), TQ_OK);
+    TReceived clicked, typed;
+    ASSERT_EQ(tq_set_handler(button, &Receive, &clicked), TQ_OK);
+    ASSERT_EQ(tq_set_handler(edit, &Receive, &typed), TQ_OK);
+    ASSERT_EQ(tq_set_visible(form, 1), TQ_OK);
+
+    Named<QAbstractButton>("Button1")->click();
+    EXPECT_EQ(clicked.Sender, button);
+    EXPECT_THAT(clicked.Kinds, ElementsAre(TQ_EV_CLICK));
+
+    auto* line = Named<QLineEdit>("Edit1");
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_A);
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier, "ä");
+    QApplication::sendEvent(line, &umlaut);
+    EXPECT_EQ(typed.Sender, edit);
+    EXPECT_EQ(typed.Text, "aä");
+    EXPECT_EQ(Text(edit), "aä");
+    EXPECT_THAT(typed.Kinds, testing::IsSupersetOf({TQ_EV_KEYDOWN, TQ_EV_KEYPRESS, TQ_EV_CHANGE}));
+
+    ASSERT_EQ(tq_set_handler(button, nullptr, nullptr), TQ_OK);
+    Named<QAbstractButton>("Button1")->click();
+    EXPECT_EQ(clicked.Kinds.size(), 1u) << "a removed handler hears nothing";
+}
+
+TEST_F(TesselBridge, SurvivesAWidgetDestroyedByItsOwnHandler) {
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle button = Make(TQ_BUTTON, form);
+    ASSERT_EQ(tq_set_name(button, "Doomed", -1), TQ_OK);
+    TReceived received{.DestroyOnClick = button};
+    ASSERT_EQ(tq_set_handler(button, &Receive, &received), TQ_OK);
+    QPointer doomed = Named<QAbstractButton>("Doomed");
+    ASSERT_TRUE(doomed);
+
+    QTest::mouseClick(doomed, Qt::LeftButton);
+    EXPECT_THAT(received.Kinds, testing::Contains(TQ_EV_CLICK));
+    EXPECT_EQ(tq_set_text(button, "x", -1), TQ_BAD_HANDLE);
+    EXPECT_TRUE(WaitUntil([&] { return doomed.isNull(); }));
+}
+
+TEST_F(TesselBridge, RunsQueuedCallsFromOtherThreadsOnTheApplicationsThread) {
+    struct TCall {
+        std::atomic<int> Runs = 0;
+        std::atomic<bool> OnMainThread = true;
+    } call;
+    const auto run = [](void* data) {
+        auto& call = *static_cast<TCall*>(data);
+        if (QThread::currentThread() != QApplication::instance()->thread())
+            call.OnMainThread = false;
+        ++call.Runs;
+    };
+    std::atomic<int> wrongThreadCode = TQ_OK;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(tq_queue_call(run, &call), TQ_OK);
+        // Everything else belongs to the application's thread.
+        tq_handle widget = 0;
+        wrongThreadCode = tq_widget_create(TQ_LABEL, 0, &widget);
+    });
+    worker.join();
+    EXPECT_EQ(wrongThreadCode, TQ_BAD_ARGUMENT);
+    EXPECT_EQ(call.Runs, 0) << "a queued call waits for the event loop";
+    EXPECT_TRUE(WaitUntil([&] { return call.Runs == 100; }));
+    EXPECT_TRUE(call.OnMainThread);
+}
+
+TEST_F(TesselBridge, TicksTimersWhileEnabled) {
+    tq_handle timer = 0;
+    ASSERT_EQ(tq_timer_create(&timer), TQ_OK);
+    TReceived ticks;
+    ASSERT_EQ(tq_set_handler(timer, &Receive, &ticks), TQ_OK);
+    ASSERT_EQ(tq_timer_set_interval(timer, 5), TQ_OK);
+    ASSERT_EQ(tq_set_enabled(timer, 1), TQ_OK);
+    EXPECT_TRUE(WaitUntil([&] { return ticks.Kinds.size() >= 2; }));
+    EXPECT_EQ(ticks.Sender, timer);
+    ASSERT_EQ(tq_set_enabled(timer, 0), TQ_OK);
+    const size_t stopped = ticks.Kinds.size();
+    QTest::qWait(30);
+    EXPECT_EQ(ticks.Kinds.size(), stopped);
+}
+
+TEST_F(TesselBridge, MenuItemsClickTheirHandler) {
+    tq_handle bar = 0, file = 0, open = 0;
+    ASSERT_EQ(tq_menu_create(TQ_MENUBAR, &bar), TQ_OK);
+    ASSERT_EQ(tq_menu_create(TQ_MENUITEM, &file), TQ_OK);
+    ASSERT_EQ(tq_menu_create(TQ_MENUITEM, &open), TQ_OK);
+    ASSERT_EQ(tq_set_text(open, "&Open…", -1), TQ_OK);
+    ASSERT_EQ(tq_set_name(open, "OpenItem", -1), TQ_OK);
+    ASSERT_EQ(tq_menu_insert(bar, file, -1), TQ_OK);
+    ASSERT_EQ(tq_menu_insert(file, open, -1), TQ_OK);
+    EXPECT_EQ(tq_menu_insert(open, bar, -1), TQ_BAD_HANDLE) << "a menu bar goes inside nothing";
+    const tq_handle form = Make(TQ_FORM);
+    ASSERT_EQ(tq_form_set_menu(form, bar), TQ_OK);
+    TReceived received;
+    ASSERT_EQ(tq_set_handler(open, &Receive, &received), TQ_OK);
+
+    QAction* action = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        for (QAction* shown : widget->actions())
+            if (shown->objectName() == "OpenItem")
+                action = shown;
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text().toStdString(), "&Open…");
+    action->trigger();
+    EXPECT_THAT(received.Kinds, ElementsAre(TQ_EV_CLICK));
+    EXPECT_EQ(received.Sender, open);
+}
+
+}  // namespace
