@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/Environment.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -108,6 +109,12 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     add("-Fu", staged);
     add("-Fu", home);
     add("-Fu", FOptions.UnitPath);
+    // Programs with windows stand on Tessel: its compiled units, and the bridge they link and find at run time, are
+    // where the IDE is installed. They come after the program's own paths, which may hold units of the same names.
+    const std::string libraries = JoinPath(InstallDirectory(), "lib");
+    arguments.push_back("-Fu" + JoinPath(libraries, "tessel"));
+    arguments.push_back("-Fl" + libraries);
+    arguments.push_back("-k-rpath=" + libraries);
     add("-Fi", FOptions.IncludePath);
     add("-Fo", FOptions.ObjectPath);
     add("-Fl", FOptions.ObjectPath);

@@ -1,0 +1,1502 @@
+{ The base classes of every control: TControl, TWinControl, TCustomControl and TGraphicControl, with alignment,
+  anchors, fonts, colours, hints, popup menus, mouse and key events. Each control owns one widget of the bridge,
+  made with the control and destroyed with it. }
+unit Controls;
+
+interface
+
+uses
+  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Menus;
+
+type
+  TAlign = (alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
+  TAlignSet = set of TAlign;
+  TAnchorKind = (akLeft, akTop, akRight, akBottom);
+  TAnchors = set of TAnchorKind;
+  TMouseButton = (mbLeft, mbRight, mbMiddle);
+  TCaption = type string;
+  TCursor = -32768..32767;
+  TModalResult = Low(Integer)..High(Integer);
+  TTabOrder = -1..32767;
+  TBorderStyle = (bsNone, bsSingle);
+  TBevelCut = (bvNone, bvLowered, bvRaised, bvSpace);
+  TBevelWidth = 1..MaxInt;
+  TControlStateItem = (csLButtonDown, csClicked, csReadingState, csAlignmentNeeded, csFocusing, csCreating,
+    csCustomPaint);
+  TControlState = set of TControlStateItem;
+
+const
+  crDefault = TCursor(0); crNone = TCursor(-1); crArrow = TCursor(-2); crCross = TCursor(-3);
+  crIBeam = TCursor(-4); crSizeNS = TCursor(-7); crSizeWE = TCursor(-9); crHourGlass = TCursor(-11);
+  crHSplit = TCursor(-14); crVSplit = TCursor(-15); crHandPoint = TCursor(-21);
+
+  mrNone = 0; mrOk = 1; mrCancel = 2; mrAbort = 3; mrRetry = 4; mrIgnore = 5; mrYes = 6; mrNo = 7; mrClose = 8;
+  mrHelp = 9; mrTryAgain = 10; mrContinue = 11; mrAll = 12; mrNoToAll = 13; mrYesToAll = 14;
+
+type
+  TMouseEvent = procedure(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer) of object;
+  TMouseMoveEvent = procedure(Sender: TObject; Shift: TShiftState; X, Y: Integer) of object;
+  TKeyEvent = procedure(Sender: TObject; var Key: Word; Shift: TShiftState) of object;
+  TKeyPressEvent = procedure(Sender: TObject; var Key: Char) of object;
+  TContextPopupEvent = procedure(Sender: TObject; MousePos: TPoint; var Handled: Boolean) of object;
+
+  TWinControl = class;
+
+  TControl = class(TComponent)
+  protected
+    FHandle: TTqHandle;
+    FParent: TWinControl;
+    FLeft, FTop, FWidth, FHeight: Integer;
+    FAlign: TAlign;
+    FAnchors: TAnchors;
+    FCaption: TCaption;
+    FColor: TColor;
+    FFont: TFont;
+    FParentFont: Boolean;
+    FParentColor: Boolean;
+    FEnabled: Boolean;
+    FVisible: Boolean;
+    FHint: string;
+    FShowHint: Boolean;
+    FParentShowHint: Boolean;
+    FPopupMenu: TPopupMenu;
+    FCursor: TCursor;
+    FControlState: TControlState;
+    FOnClick, FOnDblClick, FOnResize: TNotifyEvent;
+    FOnMouseDown, FOnMouseUp: TMouseEvent;
+    FOnMouseMove: TMouseMoveEvent;
+    FOnContextPopup: TContextPopupEvent;
+    FSettingFont: Boolean;
+  private
+    procedure SetLeft(Value: Integer);
+    procedure SetTop(Value: Integer);
+    procedure SetWidth(Value: Integer);
+    procedure SetHeight(Value: Integer);
+    procedure SetAlign(Value: TAlign);
+    procedure SetAnchors(Value: TAnchors);
+    procedure SetColor(Value: TColor);
+    procedure SetFont(Value: TFont);
+    procedure SetParentFont(Value: Boolean);
+    procedure SetParentColor(Value: Boolean);
+    procedure SetHint(const Value: string);
+    procedure SetShowHint(Value: Boolean);
+    procedure SetParentShowHint(Value: Boolean);
+    procedure SetPopupMenu(Value: TPopupMenu);
+    procedure SetCursor(Value: TCursor);
+    function GetBoundsRect: TRect;
+    procedure SetBoundsRect(const Value: TRect);
+    function IsColorStored: Boolean;
+    function IsFontStored: Boolean;
+    function IsShowHintStored: Boolean;
+    procedure FontChanged(Sender: TObject);
+    procedure ContextPopup(X, Y: Integer; var Handled: Boolean);
+  protected
+    { The kind of widget that stands for the control. }
+    class function WidgetKind: Int32; virtual;
+    procedure CreateHandle; virtual;
+    { Handles one event of the widget: each kind goes to its virtual method. }
+    procedure HandleEvent(var Event: TTqEvent); virtual;
+    procedure Click; virtual;
+    procedure DblClick; virtual;
+    procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); virtual;
+    procedure MouseMove(Shift: TShiftState; X, Y: Integer); virtual;
+    procedure MouseUp(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); virtual;
+    procedure Resize; virtual;
+    procedure Change; virtual;
+    procedure Select(Index: Integer); virtual;
+    procedure PaintEvent(Canvas: TTqHandle); virtual;
+    function GetText: TCaption; virtual;
+    procedure SetText(const Value: TCaption); virtual;
+    procedure TextChanged; virtual;
+    procedure SetEnabled(Value: Boolean); virtual;
+    procedure SetVisible(Value: Boolean); virtual;
+    procedure SetParent(AParent: TWinControl); virtual;
+    procedure ParentFontChanged; virtual;
+    procedure ParentColorChanged; virtual;
+    procedure UpdateHint;
+    procedure ApplyColor; virtual;
+    procedure ApplyFont; virtual;
+    { The size that shows the whole content: what AutoSize takes. }
+    function PreferredSize: TSize;
+    procedure Loaded; override;
+    procedure ReadState(Reader: TReader); override;
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    procedure SetParentComponent(Value: TComponent); override;
+    function GetClientWidth: Integer; virtual;
+    function GetClientHeight: Integer; virtual;
+    procedure SetClientWidth(Value: Integer); virtual;
+    procedure SetClientHeight(Value: Integer); virtual;
+    function GetClientRect: TRect; virtual;
+    procedure RequestAlign; virtual;
+    property Caption: TCaption read GetText write SetText;
+    property Text: TCaption read GetText write SetText;
+    property Color: TColor read FColor write SetColor stored IsColorStored default clWindow;
+    property Font: TFont read FFont write SetFont stored IsFontStored;
+    property ParentColor: Boolean read FParentColor write SetParentColor default True;
+    property ParentFont: Boolean read FParentFont write SetParentFont default True;
+    property ParentShowHint: Boolean read FParentShowHint write SetParentShowHint default True;
+    property PopupMenu: TPopupMenu read FPopupMenu write SetPopupMenu;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+    property OnDblClick: TNotifyEvent read FOnDblClick write FOnDblClick;
+    property OnMouseDown: TMouseEvent read FOnMouseDown write FOnMouseDown;
+    property OnMouseMove: TMouseMoveEvent read FOnMouseMove write FOnMouseMove;
+    property OnMouseUp: TMouseEvent read FOnMouseUp write FOnMouseUp;
+    property OnResize: TNotifyEvent read FOnResize write FOnResize;
+    property OnContextPopup: TContextPopupEvent read FOnContextPopup write FOnContextPopup;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer); virtual;
+    procedure Show;
+    procedure Hide;
+    procedure Invalidate; virtual;
+    procedure Repaint; virtual;
+    procedure Refresh;
+    procedure Update;
+    procedure BringToFront;
+    procedure SendToBack;
+    function ClientToScreen(const Point: TPoint): TPoint;
+    function ScreenToClient(const Point: TPoint): TPoint;
+    function HasParent: Boolean; override;
+    function GetParentComponent: TComponent; override;
+    function EffectiveShowHint: Boolean;
+    property Handle: TTqHandle read FHandle;
+    property Parent: TWinControl read FParent write SetParent;
+    property Align: TAlign read FAlign write SetAlign default alNone;
+    property Anchors: TAnchors read FAnchors write SetAnchors default [akLeft, akTop];
+    property BoundsRect: TRect read GetBoundsRect write SetBoundsRect;
+    property ClientRect: TRect read GetClientRect;
+    property ClientWidth: Integer read GetClientWidth write SetClientWidth stored False;
+    property ClientHeight: Integer read GetClientHeight write SetClientHeight stored False;
+    property ControlState: TControlState read FControlState write FControlState;
+    property Cursor: TCursor read FCursor write SetCursor default crDefault;
+    property Enabled: Boolean read FEnabled write SetEnabled default True;
+    property Hint: string read FHint write SetHint;
+    property ShowHint: Boolean read FShowHint write SetShowHint stored IsShowHintStored;
+    property Visible: Boolean read FVisible write SetVisible default True;
+  published
+    property Left: Integer read FLeft write SetLeft;
+    property Top: Integer read FTop write SetTop;
+    property Width: Integer read FWidth write SetWidth;
+    property Height: Integer read FHeight write SetHeight;
+  end;
+  TControlClass = class of TControl;
+
+  { A control that holds others, and takes the keyboard focus. }
+  TWinControl = class(TControl)
+  private
+    FControls: TList;
+    FTabList: TList;
+    FTabStop: Boolean;
+    FAlignLevel: Integer;
+    FClientSize: TSize;
+    FOnEnter, FOnExit: TNotifyEvent;
+    FOnKeyDown, FOnKeyUp: TKeyEvent;
+    FOnKeyPress: TKeyPressEvent;
+    function GetControl(Index: Integer): TControl;
+    function GetControlCount: Integer;
+    function GetTabOrder: TTabOrder;
+    procedure SetTabOrder(Value: TTabOrder);
+    procedure SetTabStop(Value: Boolean);
+    procedure UpdateTabOrder;
+    procedure Anchor(const Previous: TSize);
+  protected
+    procedure HandleEvent(var Event: TTqEvent); override;
+    procedure KeyDown(var Key: Word; Shift: TShiftState); virtual;
+    procedure KeyUp(var Key: Word; Shift: TShiftState); virtual;
+    procedure KeyPress(var Key: Char); virtual;
+    procedure DoEnter; virtual;
+    procedure DoExit; virtual;
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+    procedure SetChildOrder(Child: TComponent; Order: Integer); override;
+    procedure AlignControls(AControl: TControl; var Rect: TRect); virtual;
+    { The part of the client area that aligned controls fill. }
+    procedure AdjustClientRect(var Rect: TRect); virtual;
+    procedure ClientResized; virtual;
+    procedure Loaded; override;
+    procedure ParentFontChanged; override;
+    procedure ParentColorChanged; override;
+    procedure InsertControl(AControl: TControl); virtual;
+    procedure RemoveControl(AControl: TControl); virtual;
+    property OnEnter: TNotifyEvent read FOnEnter write FOnEnter;
+    property OnExit: TNotifyEvent read FOnExit write FOnExit;
+    property OnKeyDown: TKeyEvent read FOnKeyDown write FOnKeyDown;
+    property OnKeyPress: TKeyPressEvent read FOnKeyPress write FOnKeyPress;
+    property OnKeyUp: TKeyEvent read FOnKeyUp write FOnKeyUp;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer); override;
+    procedure Realign;
+    procedure DisableAlign;
+    procedure EnableAlign;
+    procedure SetFocus; virtual;
+    function Focused: Boolean;
+    function CanFocus: Boolean;
+    function ContainsControl(Control: TControl): Boolean;
+    function FindChildControl(const ControlName: string): TControl;
+    procedure GetTabOrderList(List: TList);
+    property ControlCount: Integer read GetControlCount;
+    property Controls[Index: Integer]: TControl read GetControl;
+    property TabOrder: TTabOrder read GetTabOrder write SetTabOrder default -1;
+    property TabStop: Boolean read FTabStop write SetTabStop default False;
+  end;
+
+  { A container that paints itself, on a canvas, in Paint. }
+  TCustomControl = class(TWinControl)
+  private
+    FCanvas: TCanvas;
+    FOnPaint: TNotifyEvent;
+  protected
+    class function WidgetKind: Int32; override;
+    procedure PaintEvent(Canvas: TTqHandle); override;
+    procedure Paint; virtual;
+    property OnPaint: TNotifyEvent read FOnPaint write FOnPaint;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    property Canvas: TCanvas read FCanvas;
+  end;
+
+  { A control without the focus that paints itself, on a canvas, in Paint. }
+  TGraphicControl = class(TControl)
+  private
+    FCanvas: TCanvas;
+  protected
+    class function WidgetKind: Int32; override;
+    procedure PaintEvent(Canvas: TTqHandle); override;
+    procedure Paint; virtual;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    property Canvas: TCanvas read FCanvas;
+  end;
+
+  { The lines of a list-like widget, kept by the widget itself. }
+  TWidgetStrings = class(TStrings)
+  private
+    FControl: TControl;
+  protected
+    function Get(Index: Integer): string; override;
+    function GetCount: Integer; override;
+    procedure Put(Index: Integer; const S: string); override;
+  public
+    constructor Create(AControl: TControl);
+    procedure Clear; override;
+    procedure Delete(Index: Integer); override;
+    procedure Insert(Index: Integer; const S: string); override;
+  end;
+
+{ The control whose widget the handle names, or nil. }
+function FindControl(Handle: TTqHandle): TControl;
+{ The form or frame, the top of the parent chain, that a control is on. }
+function GetParentForm(Control: TControl): TWinControl;
+function ShiftStateOf(Bits: Int32): TShiftState;
+{ A hint's short part, before '|', which the tooltip shows; the long part follows it. }
+function GetShortHint(const Hint: string): string;
+function GetLongHint(const Hint: string): string;
+
+implementation
+
+function GetShortHint(const Hint: string): string;
+var
+  Bar: Integer;
+begin
+  Bar := Pos('|', Hint);
+  if Bar = 0 then
+    Result := Hint
+  else
+    Result := Copy(Hint, 1, Bar - 1);
+end;
+
+function GetLongHint(const Hint: string): string;
+var
+  Bar: Integer;
+begin
+  Bar := Pos('|', Hint);
+  if Bar = 0 then
+    Result := Hint
+  else
+    Result := Copy(Hint, Bar + 1, MaxInt);
+end;
+
+var
+  ControlsByHandle: TList;
+
+function ShiftStateOf(Bits: Int32): TShiftState;
+begin
+  Result := [];
+  if Bits and TQ_SHIFT <> 0 then Include(Result, ssShift);
+  if Bits and TQ_ALT <> 0 then Include(Result, ssAlt);
+  if Bits and TQ_CTRL <> 0 then Include(Result, ssCtrl);
+  if Bits and TQ_LEFT <> 0 then Include(Result, ssLeft);
+  if Bits and TQ_RIGHT <> 0 then Include(Result, ssRight);
+  if Bits and TQ_MIDDLE <> 0 then Include(Result, ssMiddle);
+  if Bits and TQ_DOUBLE <> 0 then Include(Result, ssDouble);
+end;
+
+procedure ControlEvent(Context: Pointer; Sender: TTqHandle; Event: PTqEvent); cdecl;
+begin
+  try
+    if not (csDestroying in TControl(Context).ComponentState) then
+      TControl(Context).HandleEvent(Event^);
+  except
+    HandleCallbackException(TObject(Context));
+  end;
+end;
+
+function FindControl(Handle: TTqHandle): TControl;
+var
+  I: Integer;
+begin
+  for I := 0 to ControlsByHandle.Count - 1 do
+    if TControl(ControlsByHandle[I]).FHandle = Handle then
+      Exit(TControl(ControlsByHandle[I]));
+  Result := nil;
+end;
+
+function GetParentForm(Control: TControl): TWinControl;
+begin
+  while Control.Parent <> nil do
+    Control := Control.Parent;
+  if Control is TWinControl then
+    Result := TWinControl(Control)
+  else
+    Result := nil;
+end;
+
+{ TControl }
+
+constructor TControl.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FEnabled := True;
+  FVisible := True;
+  FParentFont := True;
+  FParentColor := True;
+  FParentShowHint := True;
+  FAnchors := [akLeft, akTop];
+  FColor := clWindow;
+  FFont := TFont.Create;
+  FFont.OnChange := FontChanged;
+  StartBridge;
+  CreateHandle;
+  ControlsByHandle.Add(Self);
+end;
+
+destructor TControl.Destroy;
+begin
+  ControlsByHandle.Remove(Self);
+  if FHandle <> 0 then
+    tq_set_handler(FHandle, nil, nil);
+  SetPopupMenu(nil);
+  if FParent <> nil then
+    FParent.RemoveControl(Self);
+  if FHandle <> 0 then
+    tq_destroy(FHandle);
+  FHandle := 0;
+  FFont.Free;
+  inherited Destroy;
+end;
+
+class function TControl.WidgetKind: Int32;
+begin
+  Result := TQ_CUSTOM;
+end;
+
+procedure TControl.CreateHandle;
+var
+  X, Y, W, H: Int32;
+begin
+  Check(tq_widget_create(WidgetKind, 0, FHandle));
+  Check(tq_set_handler(FHandle, @ControlEvent, Self));
+  Check(tq_get_bounds(FHandle, X, Y, W, H));
+  FWidth := W;
+  FHeight := H;
+end;
+
+procedure TControl.HandleEvent(var Event: TTqEvent);
+var
+  Handled: Boolean;
+begin
+  case Event.Kind of
+    TQ_EV_CLICK: Click;
+    TQ_EV_DBLCLICK: DblClick;
+    TQ_EV_MOUSEDOWN: MouseDown(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
+    TQ_EV_MOUSEMOVE: MouseMove(ShiftStateOf(Event.Shift), Event.X, Event.Y);
+    TQ_EV_MOUSEUP: MouseUp(TMouseButton(Event.Button), ShiftStateOf(Event.Shift), Event.X, Event.Y);
+    TQ_EV_CHANGE: Change;
+    TQ_EV_SELECT: Select(Event.Index);
+    TQ_EV_PAINT: PaintEvent(Event.Canvas);
+    TQ_EV_RESIZE:
+      if (Event.Width <> FWidth) or (Event.Height <> FHeight) then
+      begin
+        FWidth := Event.Width;
+        FHeight := Event.Height;
+        if Self is TWinControl then
+          TWinControl(Self).ClientResized;
+        Resize;
+      end;
+    TQ_EV_MOVE:
+      begin
+        FLeft := Event.X;
+        FTop := Event.Y;
+      end;
+    TQ_EV_CONTEXTMENU:
+      begin
+        Handled := False;
+        ContextPopup(Event.X, Event.Y, Handled);
+        if Handled then
+          Event.Result := 0;
+      end;
+  end;
+end;
+
+procedure TControl.ContextPopup(X, Y: Integer; var Handled: Boolean);
+var
+  Where: TPoint;
+begin
+  if Assigned(FOnContextPopup) then
+    FOnContextPopup(Self, Point(X, Y), Handled);
+  if Handled or (FPopupMenu = nil) or not FPopupMenu.AutoPopup then
+    Exit;
+  Where := ClientToScreen(Point(X, Y));
+  FPopupMenu.PopupComponent := Self;
+  FPopupMenu.Popup(Where.X, Where.Y);
+  Handled := True;
+end;
+
+procedure TControl.Click;
+begin
+  if Assigned(FOnClick) then
+    FOnClick(Self);
+end;
+
+procedure TControl.DblClick;
+begin
+  if Assigned(FOnDblClick) then
+    FOnDblClick(Self);
+end;
+
+procedure TControl.MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  if Assigned(FOnMouseDown) then
+    FOnMouseDown(Self, Button, Shift, X, Y);
+end;
+
+procedure TControl.MouseMove(Shift: TShiftState; X, Y: Integer);
+begin
+  if Assigned(FOnMouseMove) then
+    FOnMouseMove(Self, Shift, X, Y);
+end;
+
+procedure TControl.MouseUp(Button: TMouseButton; Shift: TShiftState; X, Y: Integer);
+begin
+  if Assigned(FOnMouseUp) then
+    FOnMouseUp(Self, Button, Shift, X, Y);
+end;
+
+procedure TControl.Resize;
+begin
+  if Assigned(FOnResize) then
+    FOnResize(Self);
+end;
+
+procedure TControl.Change;
+begin
+end;
+
+procedure TControl.Select(Index: Integer);
+begin
+end;
+
+procedure TControl.PaintEvent(Canvas: TTqHandle);
+begin
+end;
+
+function TControl.GetText: TCaption;
+begin
+  Result := FCaption;
+end;
+
+procedure TControl.SetText(const Value: TCaption);
+begin
+  if GetText = Value then
+    Exit;
+  FCaption := Value;
+  Check(tq_set_text(FHandle, TextPtr(Value), Length(Value)));
+  TextChanged;
+end;
+
+procedure TControl.TextChanged;
+begin
+end;
+
+procedure TControl.SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
+begin
+  if AWidth < 0 then AWidth := 0;
+  if AHeight < 0 then AHeight := 0;
+  if (ALeft = FLeft) and (ATop = FTop) and (AWidth = FWidth) and (AHeight = FHeight) then
+    Exit;
+  FLeft := ALeft;
+  FTop := ATop;
+  FWidth := AWidth;
+  FHeight := AHeight;
+  Check(tq_set_bounds(FHandle, ALeft, ATop, AWidth, AHeight));
+  RequestAlign;
+end;
+
+procedure TControl.RequestAlign;
+begin
+  if (FParent <> nil) and (FAlign <> alNone) then
+    FParent.Realign;
+end;
+
+procedure TControl.SetLeft(Value: Integer);
+begin
+  SetBounds(Value, FTop, FWidth, FHeight);
+end;
+
+procedure TControl.SetTop(Value: Integer);
+begin
+  SetBounds(FLeft, Value, FWidth, FHeight);
+end;
+
+procedure TControl.SetWidth(Value: Integer);
+begin
+  SetBounds(FLeft, FTop, Value, FHeight);
+end;
+
+procedure TControl.SetHeight(Value: Integer);
+begin
+  SetBounds(FLeft, FTop, FWidth, Value);
+end;
+
+function TControl.GetBoundsRect: TRect;
+begin
+  Result := Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+end;
+
+procedure TControl.SetBoundsRect(const Value: TRect);
+begin
+  SetBounds(Value.Left, Value.Top, Value.Right - Value.Left, Value.Bottom - Value.Top);
+end;
+
+function TControl.GetClientWidth: Integer;
+var
+  W, H: Int32;
+begin
+  Check(tq_client_size(FHandle, W, H));
+  Result := W;
+end;
+
+function TControl.GetClientHeight: Integer;
+var
+  W, H: Int32;
+begin
+  Check(tq_client_size(FHandle, W, H));
+  Result := H;
+end;
+
+procedure TControl.SetClientWidth(Value: Integer);
+begin
+  SetBounds(FLeft, FTop, FWidth + Value - ClientWidth, FHeight);
+end;
+
+procedure TControl.SetClientHeight(Value: Integer);
+begin
+  SetBounds(FLeft, FTop, FWidth, FHeight + Value - ClientHeight);
+end;
+
+function TControl.GetClientRect: TRect;
+begin
+  Result := Rect(0, 0, ClientWidth, ClientHeight);
+end;
+
+procedure TControl.SetAlign(Value: TAlign);
+begin
+  if FAlign = Value then
+    Exit;
+  FAlign := Value;
+  if FParent <> nil then
+    FParent.Realign;
+end;
+
+procedure TControl.SetAnchors(Value: TAnchors);
+begin
+  FAnchors := Value;
+end;
+
+procedure TControl.SetEnabled(Value: Boolean);
+begin
+  FEnabled := Value;
+  Check(tq_set_enabled(FHandle, Ord(Value)));
+end;
+
+procedure TControl.SetVisible(Value: Boolean);
+begin
+  if FVisible = Value then
+    Exit;
+  FVisible := Value;
+  { A control without a parent would show as a window of its own. }
+  if FParent <> nil then
+    Check(tq_set_visible(FHandle, Ord(Value)));
+  if (FParent <> nil) and (FAlign <> alNone) then
+    FParent.Realign;
+end;
+
+procedure TControl.Show;
+begin
+  Visible := True;
+end;
+
+procedure TControl.Hide;
+begin
+  Visible := False;
+end;
+
+procedure TControl.SetParent(AParent: TWinControl);
+begin
+  if FParent = AParent then
+    Exit;
+  if AParent = Self then
+    raise EInvalidOperation.Create('A control cannot be its own parent');
+  if FParent <> nil then
+    FParent.RemoveControl(Self);
+  if AParent <> nil then
+    AParent.InsertControl(Self);
+end;
+
+procedure TControl.Loaded;
+begin
+  inherited Loaded;
+  UpdateHint;
+  RequestAlign;
+end;
+
+procedure TControl.ReadState(Reader: TReader);
+begin
+  Include(FControlState, csReadingState);
+  try
+    if Reader.Parent is TWinControl then
+      Parent := TWinControl(Reader.Parent);
+    inherited ReadState(Reader);
+  finally
+    Exclude(FControlState, csReadingState);
+  end;
+end;
+
+function TControl.HasParent: Boolean;
+begin
+  Result := True;
+end;
+
+function TControl.GetParentComponent: TComponent;
+begin
+  Result := FParent;
+end;
+
+procedure TControl.SetParentComponent(Value: TComponent);
+begin
+  if Value is TWinControl then
+    Parent := TWinControl(Value);
+end;
+
+procedure TControl.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FPopupMenu) then
+    FPopupMenu := nil;
+end;
+
+procedure TControl.ApplyColor;
+begin
+  if FParentColor then
+    Check(tq_set_color(FHandle, UInt32(clDefault)))
+  else
+    Check(tq_set_color(FHandle, UInt32(FColor)));
+end;
+
+procedure TControl.SetColor(Value: TColor);
+begin
+  if (FColor = Value) and not FParentColor then
+    Exit;
+  FColor := Value;
+  FParentColor := False;
+  ApplyColor;
+  if Self is TWinControl then
+    TWinControl(Self).ParentColorChanged;
+end;
+
+procedure TControl.SetParentColor(Value: Boolean);
+begin
+  if FParentColor = Value then
+    Exit;
+  FParentColor := Value;
+  if Value and (FParent <> nil) then
+    FColor := FParent.FColor;
+  ApplyColor;
+end;
+
+procedure TControl.ParentColorChanged;
+begin
+  if FParentColor and (FParent <> nil) then
+    FColor := FParent.FColor;
+end;
+
+function TControl.IsColorStored: Boolean;
+begin
+  Result := not FParentColor;
+end;
+
+procedure TControl.ApplyFont;
+begin
+  Check(tq_set_font(FHandle, TextPtr(FFont.Name), Length(FFont.Name), FFont.Size, FFont.StyleBits));
+  if FFont.Color = clWindowText then
+    Check(tq_set_text_color(FHandle, UInt32(clDefault)))
+  else
+    Check(tq_set_text_color(FHandle, UInt32(FFont.Color)));
+end;
+
+procedure TControl.FontChanged(Sender: TObject);
+begin
+  if FSettingFont then
+    Exit;
+  FParentFont := False;
+  ApplyFont;
+  if Self is TWinControl then
+    TWinControl(Self).ParentFontChanged;
+end;
+
+procedure TControl.SetFont(Value: TFont);
+begin
+  FFont.Assign(Value);
+end;
+
+procedure TControl.SetParentFont(Value: Boolean);
+begin
+  if FParentFont = Value then
+    Exit;
+  FParentFont := Value;
+  if Value then
+    ParentFontChanged;
+end;
+
+procedure TControl.ParentFontChanged;
+begin
+  if not FParentFont or (FParent = nil) then
+    Exit;
+  FSettingFont := True;
+  try
+    FFont.Assign(FParent.FFont);
+  finally
+    FSettingFont := False;
+  end;
+  ApplyFont;
+end;
+
+function TControl.IsFontStored: Boolean;
+begin
+  Result := not FParentFont;
+end;
+
+function TControl.EffectiveShowHint: Boolean;
+begin
+  if FParentShowHint and (FParent <> nil) then
+    Result := FParent.EffectiveShowHint
+  else
+    Result := FShowHint;
+end;
+
+procedure TControl.UpdateHint;
+var
+  I: Integer;
+  Shown: string;
+begin
+  if EffectiveShowHint then
+    Shown := GetShortHint(FHint)
+  else
+    Shown := '';
+  if (Shown <> '') or (FHint <> '') then
+    Check(tq_set_hint(FHandle, TextPtr(Shown), Length(Shown)));
+  if Self is TWinControl then
+    for I := 0 to TWinControl(Self).ControlCount - 1 do
+      TWinControl(Self).Controls[I].UpdateHint;
+end;
+
+procedure TControl.SetHint(const Value: string);
+begin
+  FHint := Value;
+  UpdateHint;
+end;
+
+procedure TControl.SetShowHint(Value: Boolean);
+begin
+  FShowHint := Value;
+  FParentShowHint := False;
+  UpdateHint;
+end;
+
+procedure TControl.SetParentShowHint(Value: Boolean);
+begin
+  FParentShowHint := Value;
+  if Value and (FParent <> nil) then
+    FShowHint := FParent.EffectiveShowHint;
+  UpdateHint;
+end;
+
+function TControl.IsShowHintStored: Boolean;
+begin
+  Result := not FParentShowHint;
+end;
+
+procedure TControl.SetPopupMenu(Value: TPopupMenu);
+begin
+  if FPopupMenu = Value then
+    Exit;
+  if FPopupMenu <> nil then
+    FPopupMenu.RemoveFreeNotification(Self);
+  FPopupMenu := Value;
+  if Value <> nil then
+    Value.FreeNotification(Self);
+end;
+
+procedure TControl.SetCursor(Value: TCursor);
+var
+  Shape: Int32;
+begin
+  FCursor := Value;
+  case Value of
+    crArrow: Shape := TQ_CURSOR_ARROW;
+    crIBeam: Shape := TQ_CURSOR_IBEAM;
+    crHourGlass: Shape := TQ_CURSOR_WAIT;
+    crCross: Shape := TQ_CURSOR_CROSS;
+    crSizeWE, crHSplit: Shape := TQ_CURSOR_SIZEWE;
+    crSizeNS, crVSplit: Shape := TQ_CURSOR_SIZENS;
+    crHandPoint: Shape := TQ_CURSOR_HAND;
+  else
+    Shape := TQ_CURSOR_DEFAULT;
+  end;
+  Check(tq_set_cursor(FHandle, Shape));
+end;
+
+function TControl.PreferredSize: TSize;
+var
+  W, H: Int32;
+begin
+  Check(tq_preferred_size(FHandle, W, H));
+  Result.cx := W;
+  Result.cy := H;
+end;
+
+procedure TControl.Invalidate;
+begin
+  Check(tq_invalidate(FHandle));
+end;
+
+procedure TControl.Repaint;
+begin
+  Check(tq_repaint(FHandle));
+end;
+
+procedure TControl.Refresh;
+begin
+  Repaint;
+end;
+
+procedure TControl.Update;
+begin
+  Repaint;
+end;
+
+procedure TControl.BringToFront;
+begin
+  Check(tq_raise(FHandle));
+end;
+
+procedure TControl.SendToBack;
+begin
+  Check(tq_lower(FHandle));
+end;
+
+function TControl.ClientToScreen(const Point: TPoint): TPoint;
+var
+  X, Y: Int32;
+begin
+  X := Point.X;
+  Y := Point.Y;
+  Check(tq_client_to_screen(FHandle, X, Y));
+  Result := Types.Point(X, Y);
+end;
+
+function TControl.ScreenToClient(const Point: TPoint): TPoint;
+var
+  Origin: TPoint;
+begin
+  Origin := ClientToScreen(Types.Point(0, 0));
+  Result := Types.Point(Point.X - Origin.X, Point.Y - Origin.Y);
+end;
+
+{ TWinControl }
+
+constructor TWinControl.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FControls := TList.Create;
+  FTabList := TList.Create;
+  FColor := clBtnFace;
+end;
+
+destructor TWinControl.Destroy;
+var
+  Child: TControl;
+begin
+  { A container takes its controls with it, whoever owns them. }
+  while FControls.Count > 0 do
+  begin
+    Child := TControl(FControls.Last);
+    RemoveControl(Child);
+    Child.Free;
+  end;
+  inherited Destroy;
+  FTabList.Free;
+  FControls.Free;
+end;
+
+function TWinControl.GetControl(Index: Integer): TControl;
+begin
+  Result := TControl(FControls[Index]);
+end;
+
+function TWinControl.GetControlCount: Integer;
+begin
+  Result := FControls.Count;
+end;
+
+procedure TWinControl.InsertControl(AControl: TControl);
+begin
+  AControl.FParent := Self;
+  FControls.Add(AControl);
+  if AControl is TWinControl then
+    FTabList.Add(AControl);
+  Check(tq_set_parent(AControl.FHandle, FHandle));
+  Check(tq_set_bounds(AControl.FHandle, AControl.FLeft, AControl.FTop, AControl.FWidth, AControl.FHeight));
+  Check(tq_set_visible(AControl.FHandle, Ord(AControl.FVisible)));
+  if AControl.FParentFont then
+  begin
+    AControl.FSettingFont := True;
+    AControl.FFont.Assign(FFont);
+    AControl.FSettingFont := False;
+    { Qt gives a child its parent's font itself, unless the font was set on the widget. }
+    if not FFont.IsDefault then
+      AControl.ApplyFont;
+  end;
+  if AControl.FParentColor then
+    AControl.FColor := FColor;
+  if not (csLoading in ComponentState) then
+  begin
+    AControl.UpdateHint;
+    if AControl is TWinControl then
+      UpdateTabOrder;
+    if AControl.FAlign <> alNone then
+      Realign;
+  end;
+end;
+
+procedure TWinControl.RemoveControl(AControl: TControl);
+begin
+  FControls.Remove(AControl);
+  FTabList.Remove(AControl);
+  AControl.FParent := nil;
+  if not (csDestroying in AControl.ComponentState) then
+  begin
+    tq_set_parent(AControl.FHandle, 0);
+    if AControl.FAlign <> alNone then
+      Realign;
+  end;
+end;
+
+procedure TWinControl.HandleEvent(var Event: TTqEvent);
+var
+  Key: Word;
+  Ch: Char;
+begin
+  case Event.Kind of
+    TQ_EV_KEYDOWN, TQ_EV_KEYUP:
+      begin
+        Key := Event.Key;
+        if Event.Kind = TQ_EV_KEYDOWN then
+          KeyDown(Key, ShiftStateOf(Event.Shift))
+        else
+          KeyUp(Key, ShiftStateOf(Event.Shift));
+        Event.Key := Key;
+      end;
+    TQ_EV_KEYPRESS:
+      { A character of several bytes has no Char: only single-byte ones are offered. }
+      if Event.TextLength = 1 then
+      begin
+        Ch := Event.Text[0];
+        KeyPress(Ch);
+        if Ch = #0 then
+          Event.Result := 0;
+      end;
+    TQ_EV_ENTER: DoEnter;
+    TQ_EV_EXIT: DoExit;
+  else
+    inherited HandleEvent(Event);
+  end;
+end;
+
+procedure TWinControl.KeyDown(var Key: Word; Shift: TShiftState);
+begin
+  if Assigned(FOnKeyDown) then
+    FOnKeyDown(Self, Key, Shift);
+end;
+
+procedure TWinControl.KeyUp(var Key: Word; Shift: TShiftState);
+begin
+  if Assigned(FOnKeyUp) then
+    FOnKeyUp(Self, Key, Shift);
+end;
+
+procedure TWinControl.KeyPress(var Key: Char);
+begin
+  if Assigned(FOnKeyPress) then
+    FOnKeyPress(Self, Key);
+end;
+
+procedure TWinControl.DoEnter;
+begin
+  if Assigned(FOnEnter) then
+    FOnEnter(Self);
+end;
+
+procedure TWinControl.DoExit;
+begin
+  if Assigned(FOnExit) then
+    FOnExit(Self);
+end;
+
+procedure TWinControl.GetChildren(Proc: TGetChildProc; Root: TComponent);
+var
+  I: Integer;
+begin
+  for I := 0 to ControlCount - 1 do
+    if Controls[I].Owner = Root then
+      Proc(Controls[I]);
+end;
+
+procedure TWinControl.SetChildOrder(Child: TComponent; Order: Integer);
+var
+  Index: Integer;
+begin
+  Index := FControls.IndexOf(Child);
+  if (Index >= 0) and (Order >= 0) and (Order < FControls.Count) then
+    FControls.Move(Index, Order);
+end;
+
+function TWinControl.GetTabOrder: TTabOrder;
+begin
+  if FParent <> nil then
+    Result := FParent.FTabList.IndexOf(Self)
+  else
+    Result := -1;
+end;
+
+procedure TWinControl.SetTabOrder(Value: TTabOrder);
+var
+  Index: Integer;
+begin
+  if FParent = nil then
+    Exit;
+  Index := FParent.FTabList.IndexOf(Self);
+  if Value >= FParent.FTabList.Count then
+    Value := FParent.FTabList.Count - 1;
+  if (Index < 0) or (Value < 0) or (Value = Index) then
+    Exit;
+  FParent.FTabList.Move(Index, Value);
+  if not (csLoading in ComponentState) then
+    FParent.UpdateTabOrder;
+end;
+
+procedure TWinControl.UpdateTabOrder;
+var
+  I: Integer;
+  List: TList;
+begin
+  List := TList.Create;
+  try
+    GetTabOrderList(List);
+    for I := 1 to List.Count - 1 do
+      Check(tq_set_tab_order(TWinControl(List[I - 1]).FHandle, TWinControl(List[I]).FHandle));
+  finally
+    List.Free;
+  end;
+end;
+
+procedure TWinControl.GetTabOrderList(List: TList);
+var
+  I: Integer;
+begin
+  for I := 0 to FTabList.Count - 1 do
+  begin
+    List.Add(FTabList[I]);
+    TWinControl(FTabList[I]).GetTabOrderList(List);
+  end;
+end;
+
+procedure TWinControl.SetTabStop(Value: Boolean);
+begin
+  FTabStop := Value;
+  Check(tq_set_tab_stop(FHandle, Ord(Value)));
+end;
+
+procedure TWinControl.SetFocus;
+begin
+  Check(tq_set_focus(FHandle));
+end;
+
+function TWinControl.Focused: Boolean;
+var
+  Value: Int32;
+begin
+  Check(tq_has_focus(FHandle, Value));
+  Result := Value <> 0;
+end;
+
+function TWinControl.CanFocus: Boolean;
+var
+  Control: TWinControl;
+begin
+  Control := Self;
+  while Control <> nil do
+  begin
+    if not Control.Visible or not Control.Enabled then
+      Exit(False);
+    Control := Control.Parent;
+  end;
+  Result := True;
+end;
+
+function TWinControl.ContainsControl(Control: TControl): Boolean;
+begin
+  while (Control <> nil) and (Control <> Self) do
+    Control := Control.Parent;
+  Result := Control = Self;
+end;
+
+function TWinControl.FindChildControl(const ControlName: string): TControl;
+var
+  I: Integer;
+begin
+  for I := 0 to ControlCount - 1 do
+    if SameText(Controls[I].Name, ControlName) then
+      Exit(Controls[I]);
+  Result := nil;
+end;
+
+procedure TWinControl.ParentFontChanged;
+var
+  I: Integer;
+begin
+  inherited ParentFontChanged;
+  for I := 0 to ControlCount - 1 do
+    Controls[I].ParentFontChanged;
+end;
+
+procedure TWinControl.ParentColorChanged;
+var
+  I: Integer;
+begin
+  inherited ParentColorChanged;
+  for I := 0 to ControlCount - 1 do
+    Controls[I].ParentColorChanged;
+end;
+
+procedure TWinControl.SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
+begin
+  inherited SetBounds(ALeft, ATop, AWidth, AHeight);
+  ClientResized;
+end;
+
+procedure TWinControl.ClientResized;
+var
+  Previous: TSize;
+begin
+  Previous := FClientSize;
+  FClientSize.cx := ClientWidth;
+  FClientSize.cy := ClientHeight;
+  if (Previous.cx = FClientSize.cx) and (Previous.cy = FClientSize.cy) then
+    Exit;
+  if not (csLoading in ComponentState) and ((Previous.cx <> 0) or (Previous.cy <> 0)) then
+    Anchor(Previous);
+  Realign;
+end;
+
+{ Moves or stretches the unaligned controls that are anchored to the right or bottom edge. }
+procedure TWinControl.Anchor(const Previous: TSize);
+var
+  I, DX, DY, L, T, W, H: Integer;
+  Control: TControl;
+begin
+  DX := FClientSize.cx - Previous.cx;
+  DY := FClientSize.cy - Previous.cy;
+  for I := 0 to ControlCount - 1 do
+  begin
+    Control := Controls[I];
+    if Control.FAlign <> alNone then
+      Continue;
+    L := Control.FLeft;
+    T := Control.FTop;
+    W := Control.FWidth;
+    H := Control.FHeight;
+    if akRight in Control.FAnchors then
+    begin
+      if akLeft in Control.FAnchors then Inc(W, DX) else Inc(L, DX);
+    end
+    else if not (akLeft in Control.FAnchors) then
+      Inc(L, DX div 2);
+    if akBottom in Control.FAnchors then
+    begin
+      if akTop in Control.FAnchors then Inc(H, DY) else Inc(T, DY);
+    end
+    else if not (akTop in Control.FAnchors) then
+      Inc(T, DY div 2);
+    Control.SetBounds(L, T, W, H);
+  end;
+end;
+
+procedure TWinControl.DisableAlign;
+begin
+  Inc(FAlignLevel);
+end;
+
+procedure TWinControl.EnableAlign;
+begin
+  Dec(FAlignLevel);
+  if FAlignLevel = 0 then
+    Realign;
+end;
+
+procedure TWinControl.AdjustClientRect(var Rect: TRect);
+begin
+end;
+
+procedure TWinControl.Realign;
+var
+  Area: TRect;
+begin
+  if (FAlignLevel > 0) or (csLoading in ComponentState) or (csDestroying in ComponentState) then
+    Exit;
+  DisableAlign;
+  try
+    Area := Rect(0, 0, ClientWidth, ClientHeight);
+    AdjustClientRect(Area);
+    AlignControls(nil, Area);
+  finally
+    Dec(FAlignLevel);
+  end;
+end;
+
+procedure TWinControl.AlignControls(AControl: TControl; var Rect: TRect);
+const
+  Order: array[0..4] of TAlign = (alTop, alBottom, alLeft, alRight, alClient);
+var
+  List: TList;
+  Step, I, J: Integer;
+  Control: TControl;
+
+  { Aligned controls keep their order along the edge: the first on top, left, or nearest the bottom or right. }
+  function Before(A, B: TControl; Align: TAlign): Boolean;
+  begin
+    case Align of
+      alTop: Result := A.FTop < B.FTop;
+      alBottom: Result := A.FTop + A.FHeight > B.FTop + B.FHeight;
+      alLeft: Result := A.FLeft < B.FLeft;
+      alRight: Result := A.FLeft + A.FWidth > B.FLeft + B.FWidth;
+    else
+      Result := False;
+    end;
+  end;
+
+begin
+  List := TList.Create;
+  try
+    for Step := Low(Order) to High(Order) do
+    begin
+      List.Clear;
+      for I := 0 to ControlCount - 1 do
+      begin
+        Control := Controls[I];
+        if (Control.FAlign <> Order[Step]) or not Control.FVisible then
+          Continue;
+        J := List.Count;
+        while (J > 0) and Before(Control, TControl(List[J - 1]), Order[Step]) do
+          Dec(J);
+        List.Insert(J, Control);
+      end;
+      for I := 0 to List.Count - 1 do
+      begin
+        Control := TControl(List[I]);
+        case Order[Step] of
+          alTop:
+            begin
+              Control.SetBounds(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Control.FHeight);
+              Inc(Rect.Top, Control.FHeight);
+            end;
+          alBottom:
+            begin
+              Control.SetBounds(Rect.Left, Rect.Bottom - Control.FHeight, Rect.Right - Rect.Left, Control.FHeight);
+              Dec(Rect.Bottom, Control.FHeight);
+            end;
+          alLeft:
+            begin
+              Control.SetBounds(Rect.Left, Rect.Top, Control.FWidth, Rect.Bottom - Rect.Top);
+              Inc(Rect.Left, Control.FWidth);
+            end;
+          alRight:
+            begin
+              Control.SetBounds(Rect.Right - Control.FWidth, Rect.Top, Control.FWidth, Rect.Bottom - Rect.Top);
+              Dec(Rect.Right, Control.FWidth);
+            end;
+          alClient:
+            Control.SetBounds(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top);
+        end;
+      end;
+    end;
+  finally
+    List.Free;
+  end;
+end;
+
+procedure TWinControl.Loaded;
+begin
+  inherited Loaded;
+  FClientSize.cx := ClientWidth;
+  FClientSize.cy := ClientHeight;
+  UpdateTabOrder;
+  Realign;
+end;
+
+{ TCustomControl }
+
+constructor TCustomControl.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FCanvas := TCanvas.Create;
+end;
+
+destructor TCustomControl.Destroy;
+begin
+  inherited Destroy;
+  FCanvas.Free;
+end;
+
+class function TCustomControl.WidgetKind: Int32;
+begin
+  Result := TQ_CUSTOM;
+end;
+
+procedure TCustomControl.PaintEvent(Canvas: TTqHandle);
+begin
+  FCanvas.Handle := Canvas;
+  try
+    FCanvas.Font := Font;
+    FCanvas.Brush.Color := Color;
+    Paint;
+  finally
+    FCanvas.Handle := 0;
+  end;
+end;
+
+procedure TCustomControl.Paint;
+begin
+  if Assigned(FOnPaint) then
+    FOnPaint(Self);
+end;
+
+{ TGraphicControl }
+
+constructor TGraphicControl.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FCanvas := TCanvas.Create;
+end;
+
+destructor TGraphicControl.Destroy;
+begin
+  inherited Destroy;
+  FCanvas.Free;
+end;
+
+class function TGraphicControl.WidgetKind: Int32;
+begin
+  Result := TQ_CUSTOM;
+end;
+
+procedure TGraphicControl.PaintEvent(Canvas: TTqHandle);
+begin
+  FCanvas.Handle := Canvas;
+  try
+    FCanvas.Font := Font;
+    Paint;
+  finally
+    FCanvas.Handle := 0;
+  end;
+end;
+
+procedure TGraphicControl.Paint;
+begin
+end;
+
+{ TWidgetStrings }
+
+constructor TWidgetStrings.Create(AControl: TControl);
+begin
+  inherited Create;
+  FControl := AControl;
+end;
+
+function TWidgetStrings.Get(Index: Integer): string;
+begin
+  Result := '';
+  if tq_items_get(FControl.Handle, Index, @PutString, @Result) <> TQ_OK then
+    Error('List index out of bounds (%d)', Index);
+end;
+
+function TWidgetStrings.GetCount: Integer;
+var
+  Count: Int32;
+begin
+  Check(tq_items_count(FControl.Handle, Count));
+  Result := Count;
+end;
+
+procedure TWidgetStrings.Put(Index: Integer; const S: string);
+begin
+  if tq_items_set(FControl.Handle, Index, TextPtr(S), Length(S)) <> TQ_OK then
+    Error('List index out of bounds (%d)', Index);
+end;
+
+procedure TWidgetStrings.Clear;
+begin
+  Check(tq_items_clear(FControl.Handle));
+end;
+
+procedure TWidgetStrings.Delete(Index: Integer);
+begin
+  if tq_items_delete(FControl.Handle, Index) <> TQ_OK then
+    Error('List index out of bounds (%d)', Index);
+end;
+
+procedure TWidgetStrings.Insert(Index: Integer; const S: string);
+begin
+  if tq_items_insert(FControl.Handle, Index, TextPtr(S), Length(S)) <> TQ_OK then
+    Error('List index out of bounds (%d)', Index);
+end;
+
+initialization
+  ControlsByHandle := TList.Create;
+finalization
+  ControlsByHandle.Free;
+end.

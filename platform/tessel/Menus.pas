@@ -1,0 +1,586 @@
+{ Main menus, popup menus and their items. }
+unit Menus;
+
+interface
+
+uses
+  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics;
+
+type
+  TMenu = class;
+  EMenuError = class(Exception);
+
+  { A menu entry; with items of its own it opens a submenu. A caption of '-' makes a separator. }
+  TMenuItem = class(TComponent)
+  private
+    FHandle: TTqHandle;
+    FItems: TList;
+    FParent: TMenuItem;
+    FMenu: TMenu;
+    FCaption: string;
+    FChecked, FEnabled, FVisible, FRadioItem, FAutoCheck, FDefault: Boolean;
+    FGroupIndex: Byte;
+    FShortCut: TShortCut;
+    FHint: string;
+    FImageIndex: Integer;
+    FTag: PtrInt;
+    FOnClick: TNotifyEvent;
+    function GetItem(Index: Integer): TMenuItem;
+    function GetCount: Integer;
+    function GetMenuIndex: Integer;
+    procedure SetMenuIndex(Value: Integer);
+    procedure SetCaption(const Value: string);
+    procedure SetChecked(Value: Boolean);
+    procedure SetEnabled(Value: Boolean);
+    procedure SetVisible(Value: Boolean);
+    procedure SetShortCut(Value: TShortCut);
+    procedure SetRadioItem(Value: Boolean);
+    procedure SetAutoCheck(Value: Boolean);
+    procedure UpdateKind;
+    procedure Attach(Item: TMenuItem; Index: Integer);
+  protected
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+    procedure SetParentComponent(Value: TComponent); override;
+    procedure ReadState(Reader: TReader); override;
+    procedure SetChildOrder(Child: TComponent; Order: Integer); override;
+    { The bridge's object that items go into: the menu's for its root item, else this item's. }
+    function ContainerHandle: TTqHandle;
+  public
+    function GetParentComponent: TComponent; override;
+    function HasParent: Boolean; override;
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure Click; virtual;
+    procedure Add(Item: TMenuItem);
+    procedure Insert(Index: Integer; Item: TMenuItem);
+    procedure Delete(Index: Integer);
+    procedure Remove(Item: TMenuItem);
+    procedure Clear;
+    function IndexOf(Item: TMenuItem): Integer;
+    function Find(const ACaption: string): TMenuItem;
+    function IsLine: Boolean;
+    function GetParentMenu: TMenu;
+    property Count: Integer read GetCount;
+    property Items[Index: Integer]: TMenuItem read GetItem; default;
+    property MenuIndex: Integer read GetMenuIndex write SetMenuIndex;
+    property Parent: TMenuItem read FParent;
+    property Handle: TTqHandle read FHandle;
+  published
+    property AutoCheck: Boolean read FAutoCheck write SetAutoCheck default False;
+    property Caption: string read FCaption write SetCaption;
+    property Checked: Boolean read FChecked write SetChecked default False;
+    property Default: Boolean read FDefault write FDefault default False;
+    property Enabled: Boolean read FEnabled write SetEnabled default True;
+    property GroupIndex: Byte read FGroupIndex write FGroupIndex default 0;
+    property Hint: string read FHint write FHint;
+    property ImageIndex: Integer read FImageIndex write FImageIndex default -1;
+    property RadioItem: Boolean read FRadioItem write SetRadioItem default False;
+    property ShortCut: TShortCut read FShortCut write SetShortCut default 0;
+    property Tag: PtrInt read FTag write FTag default 0;
+    property Visible: Boolean read FVisible write SetVisible default True;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+  end;
+
+  { The items of a menu bar or a popup menu, under one root item that shows nothing itself. }
+  TMenu = class(TComponent)
+  private
+    FItems: TMenuItem;
+    FHandle: TTqHandle;
+  protected
+    class function MenuKind: Int32; virtual; abstract;
+    procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
+    procedure SetChildOrder(Child: TComponent; Order: Integer); override;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    function FindItem(const ACaption: string): TMenuItem;
+    property Handle: TTqHandle read FHandle;
+  published
+    property Items: TMenuItem read FItems;
+  end;
+
+  { The bar above a form's client area: the form shows it through its Menu property. }
+  TMainMenu = class(TMenu)
+  protected
+    class function MenuKind: Int32; override;
+  end;
+
+  TPopupAlignment = (paLeft, paRight, paCenter);
+
+  { A menu shown on a right click on its controls (their PopupMenu), or by Popup. }
+  TPopupMenu = class(TMenu)
+  private
+    FPopupComponent: TComponent;
+    FAlignment: TPopupAlignment;
+    FAutoPopup: Boolean;
+    FOnPopup: TNotifyEvent;
+  protected
+    class function MenuKind: Int32; override;
+    procedure DoPopup(Sender: TObject); virtual;
+  public
+    constructor Create(AOwner: TComponent); override;
+    procedure Popup(X, Y: Integer); virtual;
+    property PopupComponent: TComponent read FPopupComponent write FPopupComponent;
+  published
+    property Alignment: TPopupAlignment read FAlignment write FAlignment default paLeft;
+    property AutoPopup: Boolean read FAutoPopup write FAutoPopup default True;
+    property OnPopup: TNotifyEvent read FOnPopup write FOnPopup;
+  end;
+
+function ShortCut(Key: Word; Shift: TShiftState): TShortCut;
+procedure ShortCutToKey(ShortCut: TShortCut; var Key: Word; var Shift: TShiftState);
+function ShortCutToText(ShortCut: TShortCut): string;
+function TextToShortCut(const Text: string): TShortCut;
+{ The caption without its '&' marks; '&&' is one '&'. }
+function StripHotkey(const Text: string): string;
+
+implementation
+
+procedure MenuEvent(Context: Pointer; Sender: TTqHandle; Event: PTqEvent); cdecl;
+begin
+  try
+    if TObject(Context) is TMenuItem then
+    begin
+      if (Event^.Kind = TQ_EV_CLICK) and not (csDestroying in TMenuItem(Context).ComponentState) then
+        TMenuItem(Context).Click;
+    end
+    else if TObject(Context) is TPopupMenu then
+      if Event^.Kind = TQ_EV_POPUP then
+        TPopupMenu(Context).DoPopup(TPopupMenu(Context));
+  except
+    HandleCallbackException(TObject(Context));
+  end;
+end;
+
+{ TMenuItem }
+
+constructor TMenuItem.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FItems := TList.Create;
+  FEnabled := True;
+  FVisible := True;
+  FImageIndex := -1;
+  StartBridge;
+  Check(tq_menu_create(TQ_MENUITEM, FHandle));
+  Check(tq_set_handler(FHandle, @MenuEvent, Self));
+end;
+
+destructor TMenuItem.Destroy;
+begin
+  if FHandle <> 0 then
+    tq_set_handler(FHandle, nil, nil);
+  while FItems.Count > 0 do
+    TMenuItem(FItems.Last).Free;
+  if FParent <> nil then
+    FParent.Remove(Self);
+  FItems.Free;
+  if FHandle <> 0 then
+    tq_destroy(FHandle);
+  inherited Destroy;
+end;
+
+function TMenuItem.ContainerHandle: TTqHandle;
+begin
+  if (FParent = nil) and (FMenu <> nil) then
+    Result := FMenu.FHandle
+  else
+    Result := FHandle;
+end;
+
+procedure TMenuItem.Click;
+var
+  I: Integer;
+  Sibling: TMenuItem;
+begin
+  if not FEnabled then
+    Exit;
+  if FAutoCheck then
+  begin
+    if FRadioItem then
+      Checked := True
+    else
+      Checked := not FChecked;
+  end;
+  if Assigned(FOnClick) then
+    FOnClick(Self);
+  if FRadioItem and FChecked and (FParent <> nil) then
+    for I := 0 to FParent.Count - 1 do
+    begin
+      Sibling := FParent[I];
+      if (Sibling <> Self) and Sibling.FRadioItem and (Sibling.FGroupIndex = FGroupIndex) then
+        Sibling.Checked := False;
+    end;
+end;
+
+function TMenuItem.GetItem(Index: Integer): TMenuItem;
+begin
+  if (Index < 0) or (Index >= FItems.Count) then
+    raise EMenuError.CreateFmt('Menu index out of range (%d)', [Index]);
+  Result := TMenuItem(FItems[Index]);
+end;
+
+function TMenuItem.GetCount: Integer;
+begin
+  Result := FItems.Count;
+end;
+
+procedure TMenuItem.Attach(Item: TMenuItem; Index: Integer);
+begin
+  if Item.FParent <> nil then
+    raise EMenuError.Create('The menu item is inserted twice');
+  if (Index < 0) or (Index > FItems.Count) then
+    raise EMenuError.CreateFmt('Menu index out of range (%d)', [Index]);
+  FItems.Insert(Index, Item);
+  Item.FParent := Self;
+  Check(tq_menu_insert(ContainerHandle, Item.FHandle, Index));
+end;
+
+procedure TMenuItem.Add(Item: TMenuItem);
+begin
+  Attach(Item, FItems.Count);
+end;
+
+procedure TMenuItem.Insert(Index: Integer; Item: TMenuItem);
+begin
+  Attach(Item, Index);
+end;
+
+procedure TMenuItem.Delete(Index: Integer);
+begin
+  Remove(GetItem(Index));
+end;
+
+procedure TMenuItem.Remove(Item: TMenuItem);
+begin
+  if FItems.Remove(Item) < 0 then
+    raise EMenuError.Create('The item is not in this menu');
+  Item.FParent := nil;
+  tq_menu_remove(ContainerHandle, Item.FHandle);
+end;
+
+procedure TMenuItem.Clear;
+begin
+  while FItems.Count > 0 do
+    TMenuItem(FItems.Last).Free;
+end;
+
+function TMenuItem.IndexOf(Item: TMenuItem): Integer;
+begin
+  Result := FItems.IndexOf(Item);
+end;
+
+function TMenuItem.Find(const ACaption: string): TMenuItem;
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    if SameText(StripHotkey(Items[I].Caption), StripHotkey(ACaption)) then
+      Exit(Items[I]);
+  Result := nil;
+end;
+
+function TMenuItem.IsLine: Boolean;
+begin
+  Result := FCaption = '-';
+end;
+
+function TMenuItem.GetParentMenu: TMenu;
+var
+  Item: TMenuItem;
+begin
+  Item := Self;
+  while Item.FParent <> nil do
+    Item := Item.FParent;
+  Result := Item.FMenu;
+end;
+
+function TMenuItem.GetMenuIndex: Integer;
+begin
+  if FParent = nil then
+    Result := -1
+  else
+    Result := FParent.IndexOf(Self);
+end;
+
+procedure TMenuItem.SetMenuIndex(Value: Integer);
+var
+  Owner: TMenuItem;
+begin
+  Owner := FParent;
+  if (Owner = nil) or (Value = MenuIndex) then
+    Exit;
+  if Value >= Owner.Count then
+    Value := Owner.Count - 1;
+  if Value < 0 then
+    Value := 0;
+  Owner.Remove(Self);
+  Owner.Insert(Value, Self);
+end;
+
+procedure TMenuItem.SetCaption(const Value: string);
+begin
+  FCaption := Value;
+  Check(tq_set_text(FHandle, TextPtr(Value), Length(Value)));
+end;
+
+procedure TMenuItem.UpdateKind;
+begin
+  Check(tq_menu_item_set(FHandle, Ord(FAutoCheck or FChecked), Ord(FRadioItem), FShortCut));
+end;
+
+procedure TMenuItem.SetChecked(Value: Boolean);
+begin
+  FChecked := Value;
+  if Value then
+    UpdateKind;
+  Check(tq_set_checked(FHandle, Ord(Value)));
+end;
+
+procedure TMenuItem.SetEnabled(Value: Boolean);
+begin
+  FEnabled := Value;
+  Check(tq_set_enabled(FHandle, Ord(Value)));
+end;
+
+procedure TMenuItem.SetVisible(Value: Boolean);
+begin
+  FVisible := Value;
+  Check(tq_set_visible(FHandle, Ord(Value)));
+end;
+
+procedure TMenuItem.SetShortCut(Value: TShortCut);
+begin
+  FShortCut := Value;
+  UpdateKind;
+end;
+
+procedure TMenuItem.SetRadioItem(Value: Boolean);
+begin
+  FRadioItem := Value;
+  UpdateKind;
+end;
+
+procedure TMenuItem.SetAutoCheck(Value: Boolean);
+begin
+  FAutoCheck := Value;
+  UpdateKind;
+end;
+
+procedure TMenuItem.GetChildren(Proc: TGetChildProc; Root: TComponent);
+var
+  I: Integer;
+begin
+  for I := 0 to Count - 1 do
+    Proc(Items[I]);
+end;
+
+function TMenuItem.GetParentComponent: TComponent;
+begin
+  if (FParent <> nil) and (FParent.FMenu <> nil) then
+    Result := FParent.FMenu
+  else
+    Result := FParent;
+end;
+
+procedure TMenuItem.SetParentComponent(Value: TComponent);
+begin
+  if FParent <> nil then
+    FParent.Remove(Self);
+  if Value is TMenu then
+    TMenu(Value).Items.Add(Self)
+  else if Value is TMenuItem then
+    TMenuItem(Value).Add(Self);
+end;
+
+function TMenuItem.HasParent: Boolean;
+begin
+  Result := True;
+end;
+
+procedure TMenuItem.ReadState(Reader: TReader);
+begin
+  if (FParent = nil) and (Reader.Parent <> nil) and (Reader.Parent <> Self) then
+    SetParentComponent(Reader.Parent);
+  inherited ReadState(Reader);
+end;
+
+procedure TMenuItem.SetChildOrder(Child: TComponent; Order: Integer);
+begin
+  if Child is TMenuItem then
+    TMenuItem(Child).MenuIndex := Order;
+end;
+
+{ TMenu }
+
+constructor TMenu.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  StartBridge;
+  Check(tq_menu_create(MenuKind, FHandle));
+  Check(tq_set_handler(FHandle, @MenuEvent, Self));
+  FItems := TMenuItem.Create(Self);
+  FItems.FMenu := Self;
+  { The root item is part of the menu, not one of the owner's components. }
+  RemoveComponent(FItems);
+end;
+
+destructor TMenu.Destroy;
+begin
+  tq_set_handler(FHandle, nil, nil);
+  FItems.Free;
+  tq_destroy(FHandle);
+  inherited Destroy;
+end;
+
+procedure TMenu.GetChildren(Proc: TGetChildProc; Root: TComponent);
+begin
+  FItems.GetChildren(Proc, Root);
+end;
+
+procedure TMenu.SetChildOrder(Child: TComponent; Order: Integer);
+begin
+  FItems.SetChildOrder(Child, Order);
+end;
+
+function TMenu.FindItem(const ACaption: string): TMenuItem;
+begin
+  Result := FItems.Find(ACaption);
+end;
+
+class function TMainMenu.MenuKind: Int32;
+begin
+  Result := TQ_MENUBAR;
+end;
+
+class function TPopupMenu.MenuKind: Int32;
+begin
+  Result := TQ_POPUPMENU;
+end;
+
+constructor TPopupMenu.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FAutoPopup := True;
+end;
+
+procedure TPopupMenu.DoPopup(Sender: TObject);
+begin
+  if Assigned(FOnPopup) then
+    FOnPopup(Sender);
+end;
+
+procedure TPopupMenu.Popup(X, Y: Integer);
+begin
+  Check(tq_menu_popup(FHandle, X, Y));
+end;
+
+{ Shortcuts }
+
+function ShortCut(Key: Word; Shift: TShiftState): TShortCut;
+begin
+  Result := Key and $FF;
+  if ssShift in Shift then Result := Result or scShift;
+  if ssCtrl in Shift then Result := Result or scCtrl;
+  if ssAlt in Shift then Result := Result or scAlt;
+end;
+
+procedure ShortCutToKey(ShortCut: TShortCut; var Key: Word; var Shift: TShiftState);
+begin
+  Key := ShortCut and $FF;
+  Shift := [];
+  if ShortCut and scShift <> 0 then Include(Shift, ssShift);
+  if ShortCut and scCtrl <> 0 then Include(Shift, ssCtrl);
+  if ShortCut and scAlt <> 0 then Include(Shift, ssAlt);
+end;
+
+type
+  TKeyName = record
+    Key: Word;
+    Name: string;
+  end;
+
+const
+  KeyNames: array[0..18] of TKeyName = (
+    (Key: VK_BACK; Name: 'Backspace'), (Key: VK_TAB; Name: 'Tab'), (Key: VK_RETURN; Name: 'Enter'),
+    (Key: VK_ESCAPE; Name: 'Esc'), (Key: VK_SPACE; Name: 'Space'), (Key: VK_PRIOR; Name: 'PgUp'),
+    (Key: VK_NEXT; Name: 'PgDn'), (Key: VK_END; Name: 'End'), (Key: VK_HOME; Name: 'Home'),
+    (Key: VK_LEFT; Name: 'Left'), (Key: VK_UP; Name: 'Up'), (Key: VK_RIGHT; Name: 'Right'),
+    (Key: VK_DOWN; Name: 'Down'), (Key: VK_INSERT; Name: 'Ins'), (Key: VK_DELETE; Name: 'Del'),
+    (Key: VK_ADD; Name: 'Num +'), (Key: VK_SUBTRACT; Name: 'Num -'), (Key: VK_MULTIPLY; Name: 'Num *'),
+    (Key: VK_DIVIDE; Name: 'Num /'));
+
+function KeyName(Key: Word): string;
+var
+  I: Integer;
+begin
+  case Key of
+    Ord('0')..Ord('9'), Ord('A')..Ord('Z'): Exit(Chr(Key));
+    VK_F1..VK_F12: Exit('F' + IntToStr(Key - VK_F1 + 1));
+  end;
+  for I := Low(KeyNames) to High(KeyNames) do
+    if KeyNames[I].Key = Key then
+      Exit(KeyNames[I].Name);
+  Result := '';
+end;
+
+function ShortCutToText(ShortCut: TShortCut): string;
+var
+  Name: string;
+begin
+  Name := KeyName(ShortCut and $FF);
+  if Name = '' then
+    Exit('');
+  Result := '';
+  if ShortCut and scShift <> 0 then Result := Result + 'Shift+';
+  if ShortCut and scCtrl <> 0 then Result := Result + 'Ctrl+';
+  if ShortCut and scAlt <> 0 then Result := Result + 'Alt+';
+  Result := Result + Name;
+end;
+
+function TextToShortCut(const Text: string): TShortCut;
+var
+  Rest: string;
+  Modifiers: TShortCut;
+  Key: Integer;
+
+  function Take(const Prefix: string): Boolean;
+  begin
+    Result := SameText(Copy(Rest, 1, Length(Prefix)), Prefix);
+    if Result then
+      System.Delete(Rest, 1, Length(Prefix));
+  end;
+
+begin
+  Rest := Trim(Text);
+  Modifiers := 0;
+  repeat
+    if Take('Shift+') then Modifiers := Modifiers or scShift
+    else if Take('Ctrl+') then Modifiers := Modifiers or scCtrl
+    else if Take('Alt+') then Modifiers := Modifiers or scAlt
+    else Break;
+  until False;
+  for Key := 1 to 255 do
+    if (KeyName(Key) <> '') and SameText(KeyName(Key), Rest) then
+      Exit(Modifiers or Key);
+  Result := 0;
+end;
+
+function StripHotkey(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if (Text[I] = '&') and (I < Length(Text)) then
+      Inc(I);
+    Result := Result + Text[I];
+    Inc(I);
+  end;
+end;
+
+initialization
+  RegisterClasses([TMenuItem, TMainMenu, TPopupMenu]);
+end.
