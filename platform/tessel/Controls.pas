@@ -93,7 +93,11 @@ type
   protected
     { The kind of widget that stands for the control. }
     class function WidgetKind: Int32; virtual;
+    { The kind of widget to make now: WidgetKind, unless a property chooses another. }
+    function HandleKind: Int32; virtual;
     procedure CreateHandle; virtual;
+    { The widget's object name, by which tests and the designer find it, is the component's name. }
+    procedure SetName(const NewName: TComponentName); override;
     { Handles one event of the widget: each kind goes to its virtual method. }
     procedure HandleEvent(var Event: TTqEvent); virtual;
     procedure Click; virtual;
@@ -404,11 +408,22 @@ begin
   Result := TQ_CUSTOM;
 end;
 
+function TControl.HandleKind: Int32;
+begin
+  Result := WidgetKind;
+end;
+
+procedure TControl.SetName(const NewName: TComponentName);
+begin
+  inherited SetName(NewName);
+  Check(tq_set_name(FHandle, TextPtr(Name), Length(Name)));
+end;
+
 procedure TControl.CreateHandle;
 var
   X, Y, W, H: Int32;
 begin
-  Check(tq_widget_create(WidgetKind, 0, FHandle));
+  Check(tq_widget_create(HandleKind, 0, FHandle));
   Check(tq_set_handler(FHandle, @ControlEvent, Self));
   Check(tq_get_bounds(FHandle, X, Y, W, H));
   FWidth := W;
