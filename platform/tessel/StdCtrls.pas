@@ -9,7 +9,6 @@ uses
   Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Controls, Forms;
 
 type
-  TTextLayout = (tlTop, tlCenter, tlBottom);
   TEditCharCase = (ecNormal, ecUpperCase, ecLowerCase);
   TScrollStyle = (ssNone, ssHorizontal, ssVertical, ssBoth);
   TCheckBoxState = (cbUnchecked, cbChecked, cbGrayed);
