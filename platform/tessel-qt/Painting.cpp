@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -114,6 +115,19 @@ TQ_API int32_t tq_image_view(tq_handle widget, tq_handle image, int32_t flags) {
     return Entry([&] {
         auto* view = Get<TImageWidget>(widget);
         view->SetImage(image ? *Registry().Image(image) : QImage(), flags);
+    });
+}
+
+TQ_API int32_t tq_set_image(tq_handle widget, tq_handle image) {
+    return Entry([&] {
+        auto* button = Get<QAbstractButton>(widget);
+        const QImage* source = image ? Registry().Image(image) : nullptr;
+        if (!source || source->isNull()) {
+            button->setIcon(QIcon());
+            return;
+        }
+        button->setIcon(QIcon(QPixmap::fromImage(*source)));
+        button->setIconSize(source->size());
     });
 }
 

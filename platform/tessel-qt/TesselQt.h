@@ -285,6 +285,8 @@ TQ_API int32_t tq_image_pixel(tq_handle image, int32_t x, int32_t y, uint32_t* c
 /* A TQ_IMAGE widget shows a copy of the image; flags: 1 stretch, 2 centre, 4 keep proportions. */
 enum tq_image_flags { TQ_IMAGE_STRETCH = 1, TQ_IMAGE_CENTER = 2, TQ_IMAGE_PROPORTIONAL = 4 };
 TQ_API int32_t tq_image_view(tq_handle widget, tq_handle image, int32_t flags);
+/* A button or tool button shows a copy of the image beside its caption; 0 takes it away. */
+TQ_API int32_t tq_set_image(tq_handle widget, tq_handle image);
 /* A canvas on an image, until tq_canvas_end. */
 TQ_API int32_t tq_image_canvas(tq_handle image, tq_handle* canvas);
 TQ_API int32_t tq_canvas_end(tq_handle canvas);

@@ -39,6 +39,8 @@ type
     procedure UpdateKind;
     procedure Attach(Item: TMenuItem; Index: Integer);
   protected
+    { The bridge's item carries the component's name, by which tests find it. }
+    procedure SetName(const NewName: TComponentName); override;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
     procedure SetParentComponent(Value: TComponent); override;
     procedure ReadState(Reader: TReader); override;
@@ -186,6 +188,12 @@ begin
     Result := FMenu.FHandle
   else
     Result := FHandle;
+end;
+
+procedure TMenuItem.SetName(const NewName: TComponentName);
+begin
+  inherited SetName(NewName);
+  Check(tq_set_name(FHandle, TextPtr(Name), Length(Name)));
 end;
 
 procedure TMenuItem.Click;

@@ -115,6 +115,7 @@ type
     property SelStart: Integer read GetSelStart write SetSelStart;
     property SelLength: Integer read GetSelLength write SetSelLength;
     property SelText: string read GetSelText write SetSelText;
+    property Text;
   end;
 
   TEdit = class(TCustomEdit)

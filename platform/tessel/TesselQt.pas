@@ -237,6 +237,7 @@ function tq_image_size(image: TTqHandle; var width: Int32; var height: Int32): I
 function tq_image_set_size(image: TTqHandle; width: Int32; height: Int32): Int32; cdecl; external TesselLibrary;
 function tq_image_pixel(image: TTqHandle; x: Int32; y: Int32; var color: UInt32): Int32; cdecl; external TesselLibrary;
 function tq_image_view(widget: TTqHandle; image: TTqHandle; flags: Int32): Int32; cdecl; external TesselLibrary;
+function tq_set_image(widget: TTqHandle; image: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_image_canvas(image: TTqHandle; var canvas: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_canvas_end(canvas: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_canvas_pen(canvas: TTqHandle; color: UInt32; width: Int32; style: Int32): Int32; cdecl; external TesselLibrary;

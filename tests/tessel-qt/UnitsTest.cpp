@@ -13,8 +13,13 @@ protected:
         const auto result = Compile("Program1.spr", "-FUunits -Facthreads");
         if (!result)
             return "not compiled:\n" + Join(Messages, "\n");
-        const auto run = RunProcess({{result->ExeFileName}});
-        return Trim(run.Output) + (run.ExitCode == 0 ? "" : Format("\nexit code %d", run.ExitCode));
+        // Standard error shares the pipe: the offscreen platform's remark on window sizes is none of the program's.
+        TStrings lines;
+        const auto run = RunProcess({{result->ExeFileName}}, [&](std::string_view line) {
+            if (!line.starts_with("This plugin does not support"))
+                lines.emplace_back(line);
+        });
+        return Trim(Join(lines, "\n")) + (run.ExitCode == 0 ? "" : Format("\nexit code %d", run.ExitCode));
     }
 };
 
@@ -115,6 +120,195 @@ end.
                       "changed Grüße\n"
                       "closing\n"
                       "done");
+}
+
+
+TEST_F(TesselUnits, StandardControlsShowWhatTheProgramSetsAndKeepTheirRules) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Types, Graphics, Controls, Forms, Menus, StdCtrls, ExtCtrls, Buttons;
+type
+  TEvents = class
+    Clicks, Ticks: Integer;
+    procedure Clicked(Sender: TObject);
+    procedure Ticked(Sender: TObject);
+    procedure Chosen(Sender: TObject);
+    procedure Painted(Sender: TObject);
+  end;
+var
+  Events: TEvents;
+  Form: TForm;
+  Memo: TMemo;
+  List: TListBox;
+  Combo: TComboBox;
+  Check: TCheckBox;
+  Radio1, Radio2: TRadioButton;
+  Bar: TScrollBar;
+  Caption: TLabel;
+  Group: TRadioGroup;
+  Panel: TPanel;
+  Speed1, Speed2: TSpeedButton;
+  Bit: TBitBtn;
+  Menu: TMainMenu;
+  FileItem, QuitItem: TMenuItem;
+  Bitmap: TBitmap;
+  Box: TPaintBox;
+  Timer: TTimer;
+  Width: Integer;
+procedure TEvents.Clicked(Sender: TObject);
+begin
+  Inc(Clicks);
+end;
+procedure TEvents.Chosen(Sender: TObject);
+begin
+  WriteLn('menu ', TMenuItem(Sender).Caption);
+end;
+procedure TEvents.Painted(Sender: TObject);
+begin
+  Box.Canvas.Brush.Color := clYellow;
+  Box.Canvas.FillRect(Rect(0, 0, 10, 10));
+  WriteLn('painted');
+end;
+procedure TEvents.Ticked(Sender: TObject);
+begin
+  Inc(Ticks);
+  if Ticks = 3 then
+    Application.Terminate;
+end;
+function Place(Control: TControl): TControl;
+begin
+  Control.Parent := Form;
+  Result := Control;
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Form := TForm.CreateNew(Application);
+  Form.SetBounds(0, 0, 400, 300);
+
+  Memo := TMemo(Place(TMemo.Create(Form)));
+  Memo.Lines.Add('one');
+  Memo.Lines.Add('zwei ü');
+  WriteLn('memo ', Memo.Lines.Count, ' ', Memo.Lines[1], ' ', Memo.Text = 'one' + LineEnding + 'zwei ü');
+
+  List := TListBox(Place(TListBox.Create(Form)));
+  List.Sorted := True;
+  List.Items.Add('b'); List.Items.Add('c'); List.Items.Add('a');
+  List.ItemIndex := 1;
+  Write('list ', List.Items.CommaText, ' ', List.Items[List.ItemIndex]);
+  try
+    List.ItemIndex := 5;
+  except
+    on E: EListError do Write(' refused');
+  end;
+  WriteLn(' ', List.ItemIndex);
+
+  Combo := TComboBox(Place(TComboBox.Create(Form)));
+  Combo.Name := 'Combo1';
+  Combo.Items.Add('x'); Combo.Items.Add('y');
+  Combo.Text := 'typed';
+  Write('combo ', Combo.Text);
+  Combo.Style := csDropDownList;
+  Combo.ItemIndex := 1;
+  Write(' ', Combo.Items.Count, ' ', Combo.Text);
+  Combo.Text := 'x';
+  WriteLn(' ', Combo.ItemIndex, ' ', Combo.Parent = Form);
+
+  Check := TCheckBox(Place(TCheckBox.Create(Form)));
+  Check.OnClick := Events.Clicked;
+  Check.Checked := True;
+  Check.Checked := True;
+  Radio1 := TRadioButton(Place(TRadioButton.Create(Form)));
+  Radio2 := TRadioButton(Place(TRadioButton.Create(Form)));
+  Radio1.Checked := True;
+  Radio2.Checked := True;
+  WriteLn('checks ', Check.Checked, ' ', Events.Clicks, ' ', Radio1.Checked, ' ', Radio2.Checked);
+
+  Bar := TScrollBar(Place(TScrollBar.Create(Form)));
+  Bar.Max := 10;
+  Bar.Position := 50;
+  Write('bar ', Bar.Position);
+  Bar.Min := 20;
+  WriteLn(' ', Bar.Max, ' ', Bar.Position);
+
+  Caption := TLabel(Place(TLabel.Create(Form)));
+  Caption.Caption := 'A';
+  Width := Caption.Width;
+  Caption.Caption := 'A caption much longer than one letter';
+  WriteLn('label ', Caption.Width > Width);
+
+  Group := TRadioGroup(Place(TRadioGroup.Create(Form)));
+  Group.Items.CommaText := 'a,b,c';
+  Group.ItemIndex := 2;
+  WriteLn('group ', Group.Buttons.Count, ' ', TRadioButton(Group.Buttons[2]).Checked, ' ',
+    TRadioButton(Group.Buttons[0]).Checked);
+
+  Panel := TPanel(Place(TPanel.Create(Form)));
+  Panel.Align := alTop;
+  Speed1 := TSpeedButton.Create(Form);
+  Speed1.Parent := Panel;
+  Speed2 := TSpeedButton.Create(Form);
+  Speed2.Parent := Panel;
+  Speed1.GroupIndex := 1;
+  Speed2.GroupIndex := 1;
+  Speed1.Click;
+  Write('speed ', Speed1.Down, ' ', Speed2.Down);
+  Speed2.Click;
+  Write(' ', Speed1.Down, ' ', Speed2.Down);
+  Speed2.Click;
+  WriteLn(' ', Speed2.Down, ' ', Panel.Width = Form.ClientWidth, ' ', Panel.Top);
+
+  Bit := TBitBtn(Place(TBitBtn.Create(Form)));
+  Bit.Kind := bkOK;
+  WriteLn('bitbtn ', Bit.Caption, ' ', Bit.ModalResult = mrOk);
+
+  Menu := TMainMenu.Create(Form);
+  FileItem := TMenuItem.Create(Form);
+  FileItem.Caption := '&File';
+  QuitItem := TMenuItem.Create(Form);
+  QuitItem.Caption := '&Quit';
+  QuitItem.OnClick := Events.Chosen;
+  Menu.Items.Add(FileItem);
+  FileItem.Add(QuitItem);
+  Form.Menu := Menu;
+  QuitItem.Click;
+
+  Bitmap := TBitmap.Create;
+  Bitmap.SetSize(10, 10);
+  Bitmap.Canvas.Brush.Color := clRed;
+  Bitmap.Canvas.FillRect(Rect(0, 0, 10, 10));
+  Bitmap.Canvas.Pen.Color := clBlue;
+  Bitmap.Canvas.MoveTo(0, 5);
+  Bitmap.Canvas.LineTo(10, 5);
+  WriteLn('bitmap ', ColorToString(Bitmap.Pixel(1, 1)), ' ', ColorToString(Bitmap.Pixel(3, 5)));
+  Bitmap.Free;
+
+  Box := TPaintBox(Place(TPaintBox.Create(Form)));
+  Box.OnPaint := Events.Painted;
+  Form.Show;
+  Box.Repaint;
+
+  Timer := TTimer.Create(Form);
+  Timer.Interval := 5;
+  Timer.OnTimer := Events.Ticked;
+  Application.Run;
+  WriteLn('ticks ', Events.Ticks);
+  Form.Free;
+  Events.Free;
+end.
+)");
+    EXPECT_EQ(output, "memo 2 zwei ü TRUE\n"
+                      "list a,b,c b refused 1\n"
+                      "combo typed 2 y 0 TRUE\n"
+                      "checks TRUE 1 FALSE TRUE\n"
+                      "bar 10 20 20\n"
+                      "label TRUE\n"
+                      "group 3 TRUE FALSE\n"
+                      "speed TRUE FALSE FALSE TRUE TRUE TRUE 0\n"
+                      "bitbtn &OK TRUE\n"
+                      "menu &Quit\n"
+                      "bitmap clRed clBlue\n"
+                      "painted\n"
+                      "ticks 3");
 }
 
 }  // namespace
