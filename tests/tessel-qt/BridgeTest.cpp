@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QThread>
 #include <QTest>
 #include <gmock/gmock.h>
@@ -234,6 +235,42 @@ TEST_F(TesselBridge, MenuItemsClickTheirHandler) {
     action->trigger();
     EXPECT_THAT(received.Kinds, ElementsAre(TQ_EV_CLICK));
     EXPECT_EQ(received.Sender, open);
+}
+
+
+TEST_F(TesselBridge, MessageBoxesAnswerTheBitOfTheButtonPressed) {
+    constexpr int32_t Yes = 0, All = 7, NoToAll = 8, YesToAll = 9;
+    const int32_t buttons = 1 << Yes | 1 << All | 1 << NoToAll | 1 << YesToAll;
+    const struct {
+        std::function<QAbstractButton*(QMessageBox&)> press;
+        int32_t expected;
+    } cases[] = {
+        {[](QMessageBox& box) { return box.button(QMessageBox::YesToAll); }, YesToAll},
+        {[](QMessageBox& box) { return box.button(QMessageBox::NoToAll); }, NoToAll},
+        {[](QMessageBox& box) {
+             for (QAbstractButton* button : box.buttons())
+                 if (button->text() == "&All")
+                     return button;
+             return static_cast<QAbstractButton*>(nullptr);
+         },
+         All},
+        {[](QMessageBox&) { return static_cast<QAbstractButton*>(nullptr); }, -1},  // closed
+    };
+    for (const auto& [press, expected] : cases) {
+        int shown = 0;
+        OnNextDialog([&](QWidget& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            shown = int(box.buttons().size());
+            if (QAbstractButton* button = press(box))
+                button->click();
+            else
+                box.reject();
+        });
+        int32_t pressed = -2;
+        ASSERT_EQ(tq_message_box(0, TQ_MSG_CONFIRMATION, "Title", "Replace them all?", buttons, &pressed), TQ_OK);
+        EXPECT_EQ(shown, 4) << "every bit has a button of its own";
+        EXPECT_EQ(pressed, expected);
+    }
 }
 
 }  // namespace

@@ -14,12 +14,19 @@ protected:
         if (!result)
             return "not compiled:\n" + Join(Messages, "\n");
         // Standard error shares the pipe: the offscreen platform's remark on window sizes is none of the program's.
+        // A program that went wrong would wait in its message box: it gets a while, not forever.
         TStrings lines;
-        const auto run = RunProcess({{result->ExeFileName}}, [&](std::string_view line) {
-            if (!line.starts_with("This plugin does not support"))
-                lines.emplace_back(line);
-        });
-        return Trim(Join(lines, "\n")) + (run.ExitCode == 0 ? "" : Format("\nexit code %d", run.ExitCode));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{result->ExeFileName}},
+            [&](std::string_view line) {
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Trim(Join(lines, "\n")) + (run.Cancelled ? "\nstill running"
+                                           : run.ExitCode == 0 ? ""
+                                                               : Format("\nexit code %d", run.ExitCode));
     }
 };
 
@@ -309,6 +316,119 @@ end.
                       "bitmap clRed clBlue\n"
                       "painted\n"
                       "ticks 3");
+}
+
+
+TEST_F(TesselUnits, CommonControlsAndGridsKeepTheirPagesRangesAndCells) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ComCtrls, Grids;
+type
+  TEvents = class
+    procedure PageChanged(Sender: TObject);
+  end;
+var
+  Form: TForm;
+  Pages: TPageControl;
+  Sheet1, Sheet2, Sheet3: TTabSheet;
+  Track: TTrackBar;
+  Progress: TProgressBar;
+  UpDown: TUpDown;
+  Edit: TEdit;
+  Status: TStatusBar;
+  Tools: TToolBar;
+  Tool1, Tool2: TToolButton;
+  Grid: TStringGrid;
+  Events: TEvents;
+procedure TEvents.PageChanged(Sender: TObject);
+begin
+  Write(' changed to ', Pages.ActivePage.Caption);
+end;
+function Sheet(const Caption: string): TTabSheet;
+begin
+  Result := TTabSheet.Create(Form);
+  Result.Caption := Caption;
+  Result.PageControl := Pages;
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  Events := TEvents.Create;
+  Pages := TPageControl.Create(Form);
+  Pages.Parent := Form;
+  Sheet1 := Sheet('One');
+  Sheet2 := Sheet('Two');
+  Sheet3 := Sheet('Three');
+  Pages.OnChange := Events.PageChanged;
+  Write('pages ', Pages.PageCount, ' ', Pages.ActivePage.Caption);
+  Pages.ActivePage := Sheet3;
+  Sheet3.PageIndex := 0;
+  WriteLn(' ', Pages.Pages[0].Caption, ' ', Pages.Pages[1].Caption, ' ', Pages.Pages[2].Caption, ' ', Sheet3.PageIndex,
+    ' ', Pages.ActivePage.Caption);
+  try
+    Edit := TEdit.Create(Form);
+    Edit.Parent := Pages;
+  except
+    on E: EInvalidOperation do WriteLn('refused ', E.Message);
+  end;
+  Edit.Parent := Form;
+
+  Track := TTrackBar.Create(Form);
+  Track.Parent := Form;
+  Track.Position := 99;
+  Progress := TProgressBar.Create(Form);
+  Progress.Parent := Form;
+  Progress.Position := 95;
+  Progress.StepIt;
+  UpDown := TUpDown.Create(Form);
+  UpDown.Parent := Form;
+  UpDown.Associate := Edit;
+  UpDown.Position := 7;
+  WriteLn('ranges ', Track.Position, ' ', Progress.Position, ' ', Edit.Text);
+
+  Status := TStatusBar.Create(Form);
+  Status.Parent := Form;
+  Status.SimpleText := 'Grüße';
+  WriteLn('status ', Status.SimpleText, ' ', Status.Align = alBottom);
+
+  Tools := TToolBar.Create(Form);
+  Tools.Parent := Form;
+  Tool1 := TToolButton.Create(Form);
+  Tool1.Style := tbsCheck;
+  Tool1.Grouped := True;
+  Tool1.Parent := Tools;
+  Tool2 := TToolButton.Create(Form);
+  Tool2.Style := tbsCheck;
+  Tool2.Grouped := True;
+  Tool2.Parent := Tools;
+  Tool1.Click;
+  Tool2.Click;
+  Tool2.Click;
+  WriteLn('tools ', Tool1.Down, ' ', Tool2.Down);
+
+  Grid := TStringGrid.Create(Form);
+  Grid.Parent := Form;
+  Grid.ColCount := 3;
+  Grid.RowCount := 2;
+  Grid.Cells[2, 1] := 'ß';
+  Write('grid ', Grid.Cells[2, 1], ' [', Grid.Cells[0, 0], ']');
+  try
+    Grid.Cells[3, 0] := 'x';
+  except
+    on E: EInvalidOperation do Write(' ', E.Message);
+  end;
+  Grid.ColCount := 1;
+  WriteLn(' ', Grid.FixedCols);
+  Form.Free;
+  Events.Free;
+end.
+)");
+    // Only the user's choice of a tab is a change; the program's own are not.
+    EXPECT_EQ(output, "pages 3 One Three One Two 0 Three\n"
+                      "refused Only tab sheets go on a page control, not a TEdit\n"
+                      "ranges 10 5 7\n"
+                      "status Grüße TRUE\n"
+                      "tools FALSE TRUE\n"
+                      "grid ß [] Grid index out of range (3, 0) 0");
 }
 
 }  // namespace
