@@ -65,6 +65,7 @@ type
     destructor Destroy; override;
     procedure Click; override;
   published
+    property Action;
     property AllowAllUp: Boolean read FAllowAllUp write SetAllowAllUp default False;
     property Anchors;
     property Caption;

@@ -301,6 +301,7 @@ type
     constructor Create(AOwner: TComponent); override;
     procedure Click; override;
   published
+    property Action;
     property AllowAllUp: Boolean read FAllowAllUp write FAllowAllUp default False;
     property Caption;
     property Down: Boolean read FDown write SetDown default False;

@@ -67,7 +67,10 @@ type
     FOnMouseMove: TMouseMoveEvent;
     FOnContextPopup: TContextPopupEvent;
     FSettingFont: Boolean;
+    FActionLink: TBasicActionLink;
   private
+    function GetAction: TBasicAction;
+    procedure SetAction(Value: TBasicAction);
     procedure SetLeft(Value: Integer);
     procedure SetTop(Value: Integer);
     procedure SetWidth(Value: Integer);
@@ -101,6 +104,9 @@ type
     { Handles one event of the widget: each kind goes to its virtual method. }
     procedure HandleEvent(var Event: TTqEvent); virtual;
     procedure Click; virtual;
+    { The action changed: the control shows its caption, hint and states. }
+    procedure ActionChange(Sender: TObject); virtual;
+    property Action: TBasicAction read GetAction write SetAction;
     procedure DblClick; virtual;
     procedure MouseDown(Button: TMouseButton; Shift: TShiftState; X, Y: Integer); virtual;
     procedure MouseMove(Shift: TShiftState; X, Y: Integer); virtual;
@@ -302,6 +308,9 @@ function GetLongHint(const Hint: string): string;
 
 implementation
 
+uses
+  ActnList;
+
 function GetShortHint(const Hint: string): string;
 var
   Bar: Integer;
@@ -391,6 +400,7 @@ end;
 destructor TControl.Destroy;
 begin
   ControlsByHandle.Remove(Self);
+  FreeAndNil(FActionLink);
   if FHandle <> 0 then
     tq_set_handler(FHandle, nil, nil);
   SetPopupMenu(nil);
@@ -483,8 +493,49 @@ end;
 
 procedure TControl.Click;
 begin
+  { A handler of its own goes before the action's. }
   if Assigned(FOnClick) then
-    FOnClick(Self);
+    FOnClick(Self)
+  else if (FActionLink <> nil) and (FActionLink.Action <> nil) then
+    FActionLink.Execute(Self);
+end;
+
+function TControl.GetAction: TBasicAction;
+begin
+  if FActionLink <> nil then
+    Result := FActionLink.Action
+  else
+    Result := nil;
+end;
+
+procedure TControl.SetAction(Value: TBasicAction);
+begin
+  if Value = nil then
+  begin
+    FreeAndNil(FActionLink);
+    Exit;
+  end;
+  if FActionLink = nil then
+  begin
+    FActionLink := TBasicActionLink.Create(Self);
+    FActionLink.OnChange := ActionChange;
+  end;
+  FActionLink.Action := Value;
+  Value.FreeNotification(Self);
+  ActionChange(Value);
+end;
+
+procedure TControl.ActionChange(Sender: TObject);
+var
+  Action: TCustomAction;
+begin
+  if not (Sender is TCustomAction) then
+    Exit;
+  Action := TCustomAction(Sender);
+  Caption := Action.Caption;
+  Hint := Action.Hint;
+  Enabled := Action.Enabled;
+  Visible := Action.Visible;
 end;
 
 procedure TControl.DblClick;
@@ -722,6 +773,8 @@ begin
   inherited Notification(AComponent, Operation);
   if (Operation = opRemove) and (AComponent = FPopupMenu) then
     FPopupMenu := nil;
+  if (Operation = opRemove) and (FActionLink <> nil) and (AComponent = FActionLink.Action) then
+    FreeAndNil(FActionLink);
 end;
 
 procedure TControl.ApplyColor;

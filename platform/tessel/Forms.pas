@@ -192,6 +192,42 @@ type
     property OnResize;
   end;
 
+  { Its controls scroll inside it: the area grows to hold them all, and scroll bars show when it is larger than the
+    box. }
+  TScrollingWinControl = class(TWinControl)
+  protected
+    class function WidgetKind: Int32; override;
+  end;
+
+  TScrollBox = class(TScrollingWinControl)
+  public
+    constructor Create(AOwner: TComponent); override;
+  published
+    property Align;
+    property Anchors;
+    property Color;
+    property Enabled;
+    property Font;
+    property Hint;
+    property ParentColor;
+    property ParentFont;
+    property ParentShowHint;
+    property PopupMenu;
+    property ShowHint;
+    property TabOrder;
+    property TabStop;
+    property Tag;
+    property Visible;
+    property OnClick;
+    property OnDblClick;
+    property OnEnter;
+    property OnExit;
+    property OnMouseDown;
+    property OnMouseMove;
+    property OnMouseUp;
+    property OnResize;
+  end;
+
   { Non-visual components of their own, with OnCreate and OnDestroy: the same class that fpc's Classes has, so
     that TDataModule1 loads from the resource TDATAMODULE1 like a form. }
   TDataModule = Classes.TDataModule;
@@ -671,6 +707,17 @@ begin
         [ClassName, UpperCase(ClassName)]);
 end;
 
+class function TScrollingWinControl.WidgetKind: Int32;
+begin
+  Result := TQ_SCROLLBOX;
+end;
+
+constructor TScrollBox.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  SetBounds(0, 0, 185, 41);
+end;
+
 class function TCustomFrame.WidgetKind: Int32;
 begin
   Result := TQ_CUSTOM;
@@ -948,7 +995,7 @@ initialization
   Application := TApplication.Create(nil);
   CallbackExceptionHandler := Application.HandleException;
   RegisterInitComponentHandler(TComponent, @InitResourceComponent);
-  RegisterClasses([TForm, TFrame, TDataModule]);
+  RegisterClasses([TForm, TFrame, TDataModule, TScrollBox]);
 finalization
   CallbackExceptionHandler := nil;
   FreeApplication;

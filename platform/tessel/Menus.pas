@@ -25,6 +25,10 @@ type
     FImageIndex: Integer;
     FTag: PtrInt;
     FOnClick: TNotifyEvent;
+    FActionLink: TBasicActionLink;
+    function GetAction: TBasicAction;
+    procedure SetAction(Value: TBasicAction);
+    procedure ActionChange(Sender: TObject);
     function GetItem(Index: Integer): TMenuItem;
     function GetCount: Integer;
     function GetMenuIndex: Integer;
@@ -68,6 +72,8 @@ type
     property Parent: TMenuItem read FParent;
     property Handle: TTqHandle read FHandle;
   published
+    { The item shows its action's caption, hint, shortcut and states, and a click runs it. }
+    property Action: TBasicAction read GetAction write SetAction;
     property AutoCheck: Boolean read FAutoCheck write SetAutoCheck default False;
     property Caption: string read FCaption write SetCaption;
     property Checked: Boolean read FChecked write SetChecked default False;
@@ -138,6 +144,9 @@ function StripHotkey(const Text: string): string;
 
 implementation
 
+uses
+  ActnList;
+
 procedure MenuEvent(Context: Pointer; Sender: TTqHandle; Event: PTqEvent); cdecl;
 begin
   try
@@ -170,6 +179,7 @@ end;
 
 destructor TMenuItem.Destroy;
 begin
+  FreeAndNil(FActionLink);
   if FHandle <> 0 then
     tq_set_handler(FHandle, nil, nil);
   while FItems.Count > 0 do
@@ -196,6 +206,45 @@ begin
   Check(tq_set_name(FHandle, TextPtr(Name), Length(Name)));
 end;
 
+function TMenuItem.GetAction: TBasicAction;
+begin
+  if FActionLink <> nil then
+    Result := FActionLink.Action
+  else
+    Result := nil;
+end;
+
+procedure TMenuItem.SetAction(Value: TBasicAction);
+begin
+  if Value = nil then
+  begin
+    FreeAndNil(FActionLink);
+    Exit;
+  end;
+  if FActionLink = nil then
+  begin
+    FActionLink := TBasicActionLink.Create(Self);
+    FActionLink.OnChange := ActionChange;
+  end;
+  FActionLink.Action := Value;
+  ActionChange(Value);
+end;
+
+procedure TMenuItem.ActionChange(Sender: TObject);
+var
+  Action: TCustomAction;
+begin
+  if not (Sender is TCustomAction) then
+    Exit;
+  Action := TCustomAction(Sender);
+  Caption := Action.Caption;
+  Hint := Action.Hint;
+  ShortCut := Action.ShortCut;
+  Enabled := Action.Enabled;
+  Visible := Action.Visible;
+  Checked := Action.Checked;
+end;
+
 procedure TMenuItem.Click;
 var
   I: Integer;
@@ -211,7 +260,9 @@ begin
       Checked := not FChecked;
   end;
   if Assigned(FOnClick) then
-    FOnClick(Self);
+    FOnClick(Self)
+  else if (FActionLink <> nil) and (FActionLink.Action <> nil) then
+    FActionLink.Execute(Self);
   if FRadioItem and FChecked and (FParent <> nil) then
     for I := 0 to FParent.Count - 1 do
     begin

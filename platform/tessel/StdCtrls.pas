@@ -6,7 +6,7 @@ unit StdCtrls;
 interface
 
 uses
-  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Controls, Forms;
+  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Controls, Forms, ActnList;
 
 type
   TEditCharCase = (ecNormal, ecUpperCase, ecLowerCase);
@@ -240,6 +240,7 @@ type
 
   TButton = class(TCustomButton)
   published
+    property Action;
     property Align;
     property Anchors;
     property Cancel;
@@ -280,6 +281,7 @@ type
     procedure SetState(Value: TCheckBoxState);
   protected
     class function WidgetKind: Int32; override;
+    procedure ActionChange(Sender: TObject); override;
     property Alignment: TLeftRight read FAlignment write FAlignment default taRightJustify;
     property AllowGrayed: Boolean read FAllowGrayed write FAllowGrayed default False;
     property State: TCheckBoxState read GetState write SetState default cbUnchecked;
@@ -289,6 +291,7 @@ type
 
   TCheckBox = class(TCustomCheckBox)
   published
+    property Action;
     property Align;
     property Alignment;
     property AllowGrayed;
@@ -326,6 +329,7 @@ type
   protected
     class function WidgetKind: Int32; override;
   published
+    property Action;
     property Align;
     property Alignment;
     property Anchors;
@@ -947,6 +951,13 @@ begin
   { Reading a form sets what the designer saw; only the program's own change is a click. }
   if not (csLoading in ComponentState) then
     Click;
+end;
+
+procedure TCustomCheckBox.ActionChange(Sender: TObject);
+begin
+  inherited ActionChange(Sender);
+  if Sender is TCustomAction then
+    Check(tq_set_checked(FHandle, Ord(TCustomAction(Sender).Checked)));
 end;
 
 function TCustomCheckBox.GetState: TCheckBoxState;

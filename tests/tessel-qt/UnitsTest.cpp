@@ -431,5 +431,76 @@ end.
                       "grid ß [] Grid index out of range (3, 0) 0");
 }
 
+
+TEST_F(TesselUnits, AnActionDrivesTheButtonsAndMenuItemsThatShowIt) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, Menus, StdCtrls, ActnList;
+type
+  TEvents = class
+    Intercept: Boolean;
+    procedure Save(Sender: TObject);
+    procedure ListExecute(Action: TBasicAction; var Handled: Boolean);
+  end;
+var
+  Form: TForm;
+  Actions: TActionList;
+  SaveAction: TAction;
+  Button: TButton;
+  Item: TMenuItem;
+  Box: TScrollBox;
+  Events: TEvents;
+procedure TEvents.Save(Sender: TObject);
+begin
+  WriteLn('save from ', TBasicAction(Sender).ActionComponent.ClassName);
+end;
+procedure TEvents.ListExecute(Action: TBasicAction; var Handled: Boolean);
+begin
+  Handled := Intercept;
+  if Handled then
+    WriteLn('list took ', Action.Name);
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Form := TForm.CreateNew(Application);
+  Actions := TActionList.Create(Form);
+  Actions.OnExecute := Events.ListExecute;
+  SaveAction := TAction.Create(Form);
+  SaveAction.Name := 'SaveAction';
+  SaveAction.ActionList := Actions;
+  SaveAction.Caption := '&Save';
+  SaveAction.OnExecute := Events.Save;
+  Box := TScrollBox.Create(Form);
+  Box.Parent := Form;
+  Button := TButton.Create(Form);
+  Button.Parent := Box;
+  Button.Action := SaveAction;
+  Item := TMenuItem.Create(Form);
+  Item.Action := SaveAction;
+  WriteLn('shown ', Button.Caption, ' ', Item.Caption, ' ', Actions.ActionCount);
+  Button.Click;
+  Item.Click;
+  Events.Intercept := True;
+  Button.Click;
+  Events.Intercept := False;
+  SaveAction.Enabled := False;
+  SaveAction.Caption := 'Save &as';
+  WriteLn('disabled ', Button.Enabled, ' ', Item.Enabled, ' ', Button.Caption);
+  Button.Click;
+  SaveAction.Free;
+  WriteLn('gone ', Button.Action = nil, ' ', Item.Action = nil, ' ', Actions.ActionCount);
+  Button.Click;
+  Form.Free;
+  Events.Free;
+end.
+)");
+    EXPECT_EQ(output, "shown &Save &Save 1\n"
+                      "save from TButton\n"
+                      "save from TMenuItem\n"
+                      "list took SaveAction\n"
+                      "disabled FALSE FALSE Save &as\n"
+                      "gone TRUE TRUE 0");
+}
+
 }  // namespace
 }  // namespace ormic
