@@ -4,7 +4,7 @@ unit Menus;
 interface
 
 uses
-  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics;
+  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, ImgList;
 
 type
   TMenu = class;
@@ -40,6 +40,9 @@ type
     procedure SetShortCut(Value: TShortCut);
     procedure SetRadioItem(Value: Boolean);
     procedure SetAutoCheck(Value: Boolean);
+    procedure SetImageIndex(Value: Integer);
+    { Shows the image of ImageIndex from the menu's image list, or none; the items below it too. }
+    procedure UpdateImage;
     procedure UpdateKind;
     procedure Attach(Item: TMenuItem; Index: Integer);
   protected
@@ -81,7 +84,8 @@ type
     property Enabled: Boolean read FEnabled write SetEnabled default True;
     property GroupIndex: Byte read FGroupIndex write FGroupIndex default 0;
     property Hint: string read FHint write FHint;
-    property ImageIndex: Integer read FImageIndex write FImageIndex default -1;
+    { The picture of the item, from its menu's Images. }
+    property ImageIndex: Integer read FImageIndex write SetImageIndex default -1;
     property RadioItem: Boolean read FRadioItem write SetRadioItem default False;
     property ShortCut: TShortCut read FShortCut write SetShortCut default 0;
     property Tag: PtrInt read FTag write FTag default 0;
@@ -94,7 +98,11 @@ type
   private
     FItems: TMenuItem;
     FHandle: TTqHandle;
+    FImages: TCustomImageList;
+    procedure SetImages(Value: TCustomImageList);
+    procedure ImagesChanged(Sender: TObject);
   protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     class function MenuKind: Int32; virtual; abstract;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
     procedure SetChildOrder(Child: TComponent; Order: Integer); override;
@@ -104,6 +112,7 @@ type
     function FindItem(const ACaption: string): TMenuItem;
     property Handle: TTqHandle read FHandle;
   published
+    property Images: TCustomImageList read FImages write SetImages;
     property Items: TMenuItem read FItems;
   end;
 
@@ -293,6 +302,7 @@ begin
   FItems.Insert(Index, Item);
   Item.FParent := Self;
   Check(tq_menu_insert(ContainerHandle, Item.FHandle, Index));
+  Item.UpdateImage;
 end;
 
 procedure TMenuItem.Add(Item: TMenuItem);
@@ -381,6 +391,26 @@ procedure TMenuItem.SetCaption(const Value: string);
 begin
   FCaption := Value;
   Check(tq_set_text(FHandle, TextPtr(Value), Length(Value)));
+end;
+
+procedure TMenuItem.SetImageIndex(Value: Integer);
+begin
+  FImageIndex := Value;
+  UpdateImage;
+end;
+
+procedure TMenuItem.UpdateImage;
+var
+  Menu: TMenu;
+  I: Integer;
+begin
+  Menu := GetParentMenu;
+  if (Menu <> nil) and (Menu.FImages <> nil) and (FImageIndex >= 0) and (FImageIndex < Menu.FImages.Count) then
+    Check(tq_menu_item_set_image(FHandle, Menu.FImages.ImageHandle(FImageIndex)))
+  else
+    Check(tq_menu_item_set_image(FHandle, 0));
+  for I := 0 to FItems.Count - 1 do
+    TMenuItem(FItems[I]).UpdateImage;
 end;
 
 procedure TMenuItem.UpdateKind;
@@ -484,8 +514,42 @@ begin
   RemoveComponent(FItems);
 end;
 
+procedure TMenu.SetImages(Value: TCustomImageList);
+begin
+  if FImages <> nil then
+  begin
+    FImages.RemoveFreeNotification(Self);
+    FImages.UnRegisterChanges(ImagesChanged);
+  end;
+  FImages := Value;
+  if Value <> nil then
+  begin
+    Value.FreeNotification(Self);
+    Value.RegisterChanges(ImagesChanged);
+  end;
+  FItems.UpdateImage;
+end;
+
+procedure TMenu.ImagesChanged(Sender: TObject);
+begin
+  FItems.UpdateImage;
+end;
+
+procedure TMenu.Notification(AComponent: TComponent; Operation: TOperation);
+begin
+  inherited Notification(AComponent, Operation);
+  if (Operation = opRemove) and (AComponent = FImages) then
+  begin
+    FImages := nil;
+    if not (csDestroying in ComponentState) then
+      FItems.UpdateImage;
+  end;
+end;
+
 destructor TMenu.Destroy;
 begin
+  if FImages <> nil then
+    FImages.UnRegisterChanges(ImagesChanged);
   tq_set_handler(FHandle, nil, nil);
   FItems.Free;
   tq_destroy(FHandle);

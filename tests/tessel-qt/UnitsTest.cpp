@@ -502,5 +502,50 @@ end.
                       "gone TRUE TRUE 0");
 }
 
+
+TEST_F(TesselUnits, ImageListsHoldScaledCopiesForTheMenusThatShowThem) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Types, Graphics, Forms, Menus, ImgList;
+var
+  Images: TImageList;
+  Source, Copy: TBitmap;
+  Menu: TPopupMenu;
+  Item: TMenuItem;
+begin
+  Application.Initialize;
+  Images := TImageList.Create(nil);
+  Source := TBitmap.Create;
+  Source.SetSize(64, 32);
+  Source.Canvas.Brush.Color := clRed;
+  Source.Canvas.FillRect(Rect(0, 0, 64, 32));
+  Images.Add(Source, nil);
+  Source.Canvas.FillRect(Rect(0, 0, 64, 32));
+  Copy := TBitmap.Create;
+  Images.GetBitmap(0, Copy);
+  Write('list ', Images.Count, ' ', Copy.Width, 'x', Copy.Height, ' ', ColorToString(Copy.Pixel(15, 15)));
+  try
+    Images.GetBitmap(1, Copy);
+  except
+    on E: EListError do Write(' ', E.Message);
+  end;
+  Menu := TPopupMenu.Create(nil);
+  Item := TMenuItem.Create(Menu);
+  Item.ImageIndex := 0;
+  Menu.Images := Images;
+  Menu.Items.Add(Item);
+  Images.Width := 24;
+  WriteLn(' ', Images.Count);
+  Images.Free;
+  Item.ImageIndex := 3;
+  WriteLn('menu ', Menu.Images = nil);
+  Menu.Free;
+  Copy.Free;
+  Source.Free;
+end.
+)");
+    EXPECT_EQ(output, "list 1 16x16 clRed Image index out of bounds (1) 0\n"
+                      "menu TRUE");
+}
+
 }  // namespace
 }  // namespace ormic
