@@ -227,8 +227,11 @@ void WireEvents(QWidget* widget, int32_t kind) {
                 [widget](int row) { Notify(widget, TQ_EV_SELECT, row); });
         Connect(grid, &QTableWidget::cellChanged, widget, [widget] { Notify(widget, TQ_EV_CHANGE); });
     } else if (auto* tree = dynamic_cast<QTreeWidget*>(widget))
-        Connect(tree, &QTreeWidget::currentItemChanged, widget, [widget, tree](QTreeWidgetItem* item) {
-            Notify(widget, TQ_EV_SELECT, item ? tree->indexOfTopLevelItem(item) : -1);
+        Connect(tree, &QTreeWidget::currentItemChanged, widget, [widget, tree, kind](QTreeWidgetItem* item) {
+            if (kind == TQ_TREEVIEW)
+                Notify(widget, TQ_EV_SELECT, NodeOf(item));
+            else
+                Notify(widget, TQ_EV_SELECT, item ? tree->indexOfTopLevelItem(item) : -1);
         });
     // Mouse moves without a button pressed reach only widgets that track the mouse.
     widget->setMouseTracking(true);

@@ -224,7 +224,7 @@ TQ_API int32_t tq_set_password_char(tq_handle widget, int32_t password);
 TQ_API int32_t tq_get_selection(tq_handle widget, int32_t* start, int32_t* length);
 TQ_API int32_t tq_set_selection(tq_handle widget, int32_t start, int32_t length);
 
-/* Lists: the items of a list box, combo box or tree view's top level, the lines of a memo, the tabs of a page
+/* Lists: the items of a list box, combo box or list view, the lines of a memo, the tabs of a page
  * control (read), the panels of a status bar. */
 TQ_API int32_t tq_items_count(tq_handle widget, int32_t* count);
 TQ_API int32_t tq_items_get(tq_handle widget, int32_t index, tq_text_fn put, void* context);
@@ -235,6 +235,18 @@ TQ_API int32_t tq_items_clear(tq_handle widget);
 /* The selected item (-1 for none), the page of a page control, the current row of a grid. */
 TQ_API int32_t tq_get_index(tq_handle widget, int32_t* index);
 TQ_API int32_t tq_set_index(tq_handle widget, int32_t index);
+
+/* Tree views: nodes are ids that the tree gives out and never reuses; 0 is the root, or no node. A tree view's
+ * TQ_EV_SELECT carries the id of the node now selected in index. Deleting a node deletes those below it. */
+TQ_API int32_t tq_tree_insert(tq_handle tree, int32_t parent, int32_t index, const char* text, int32_t length,
+                              int32_t* node);
+TQ_API int32_t tq_tree_delete(tq_handle tree, int32_t node);
+TQ_API int32_t tq_tree_set_text(tq_handle tree, int32_t node, const char* text, int32_t length);
+TQ_API int32_t tq_tree_get_text(tq_handle tree, int32_t node, tq_text_fn put, void* context);
+TQ_API int32_t tq_tree_set_expanded(tq_handle tree, int32_t node, int32_t expanded);
+TQ_API int32_t tq_tree_get_expanded(tq_handle tree, int32_t node, int32_t* expanded);
+TQ_API int32_t tq_tree_get_selected(tq_handle tree, int32_t* node);
+TQ_API int32_t tq_tree_set_selected(tq_handle tree, int32_t node);
 
 /* Ranges: scroll bars, track bars, progress bars, up-downs. */
 TQ_API int32_t tq_set_range(tq_handle widget, int32_t min, int32_t max, int32_t pageSize);

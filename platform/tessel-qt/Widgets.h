@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QTimer;
+class QTreeWidgetItem;
 class QVBoxLayout;
 
 /// The widget classes of our own, and what every widget made through the bridge shares.
@@ -18,6 +19,9 @@ namespace tesselqt {
 
 /// The kind a widget was made as; kept as a property, so that one Qt class can serve several kinds.
 int32_t KindOf(const QWidget* widget);
+
+/// The id of a tree view's node, or 0 for none.
+int32_t NodeOf(const QTreeWidgetItem* item);
 
 /// Where the children of a widget go: a form's client area, a scroll box's content.
 QWidget* ClientOf(QWidget* widget);

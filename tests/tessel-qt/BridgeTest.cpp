@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTest>
 #include <gmock/gmock.h>
+#include <set>
 #include <thread>
 
 #include "tests/support/Gui.h"
@@ -271,6 +272,42 @@ TEST_F(TesselBridge, MessageBoxesAnswerTheBitOfTheButtonPressed) {
         EXPECT_EQ(shown, 4) << "every bit has a button of its own";
         EXPECT_EQ(pressed, expected);
     }
+}
+
+
+TEST_F(TesselBridge, TreeNodesAreIdsThatDieWithTheirBranch) {
+    const tq_handle tree = Make(TQ_TREEVIEW);
+    int32_t fruit = 0, apple = 0, pear = 0, core = 0;
+    ASSERT_EQ(tq_tree_insert(tree, 0, -1, "Fruit", -1, &fruit), TQ_OK);
+    ASSERT_EQ(tq_tree_insert(tree, fruit, -1, "Pear", -1, &pear), TQ_OK);
+    ASSERT_EQ(tq_tree_insert(tree, fruit, 0, "Äpfel", -1, &apple), TQ_OK);
+    ASSERT_EQ(tq_tree_insert(tree, apple, -1, "Core", -1, &core), TQ_OK);
+    EXPECT_EQ(std::set<int32_t>({fruit, apple, pear, core}).size(), 4u);
+    EXPECT_EQ(tq_tree_insert(tree, fruit, 5, "Far", -1, &core), TQ_BAD_ARGUMENT);
+
+    TReceived selected;
+    ASSERT_EQ(tq_set_handler(tree, &Receive, &selected), TQ_OK);
+    ASSERT_EQ(tq_tree_set_selected(tree, core), TQ_OK);
+    int32_t current = 0;
+    ASSERT_EQ(tq_tree_get_selected(tree, &current), TQ_OK);
+    EXPECT_EQ(current, core);
+    EXPECT_THAT(selected.Kinds, ElementsAre(TQ_EV_SELECT));
+
+    std::string text;
+    const auto put = [](void* c, const char* t, int32_t n) { static_cast<std::string*>(c)->assign(t, n); };
+    ASSERT_EQ(tq_tree_get_text(tree, apple, put, &text), TQ_OK);
+    EXPECT_EQ(text, "Äpfel");
+
+    ASSERT_EQ(tq_tree_delete(tree, apple), TQ_OK);
+    EXPECT_EQ(tq_tree_get_text(tree, core, put, &text), TQ_BAD_ARGUMENT) << "the branch went with it";
+    int32_t fresh = 0;
+    ASSERT_EQ(tq_tree_insert(tree, 0, -1, "New", -1, &fresh), TQ_OK);
+    EXPECT_TRUE(fresh != apple && fresh != core) << "ids are never given out again";
+    ASSERT_EQ(tq_tree_get_text(tree, pear, put, &text), TQ_OK);
+    EXPECT_EQ(text, "Pear");
+
+    const tq_handle list = Make(TQ_LISTVIEW);
+    EXPECT_EQ(tq_tree_insert(list, 0, -1, "x", -1, &fresh), TQ_BAD_HANDLE) << "a list view has no nodes";
 }
 
 }  // namespace
