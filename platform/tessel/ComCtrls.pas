@@ -318,6 +318,149 @@ type
     property OnClick;
   end;
 
+  TTreeNodes = class;
+  TCustomTreeView = class;
+
+  { A node of a tree view: its text, its place among its siblings, and the nodes below it. }
+  TTreeNode = class(TPersistent)
+  private
+    FOwner: TTreeNodes;
+    FId: Int32;
+    FParent: TTreeNode;
+    FChildren: TList;
+    FText: string;
+    FData: Pointer;
+    FImageIndex, FSelectedIndex: Integer;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TTreeNode;
+    function GetIndex: Integer;
+    function GetLevel: Integer;
+    function GetExpanded: Boolean;
+    procedure SetExpanded(Value: Boolean);
+    function GetSelected: Boolean;
+    procedure SetSelected(Value: Boolean);
+    procedure SetText(const Value: string);
+    function GetHasChildren: Boolean;
+  public
+    constructor Create(AOwner: TTreeNodes);
+    destructor Destroy; override;
+    procedure Delete;
+    procedure DeleteChildren;
+    procedure Expand(Recurse: Boolean);
+    procedure Collapse(Recurse: Boolean);
+    function GetFirstChild: TTreeNode;
+    function GetLastChild: TTreeNode;
+    { The node after this one, depth first: its first child, else its next sibling, else the next of a parent. }
+    function GetNext: TTreeNode;
+    function GetNextSibling: TTreeNode;
+    function GetPrevSibling: TTreeNode;
+    function IndexOf(Node: TTreeNode): Integer;
+    property Count: Integer read GetCount;
+    property Data: Pointer read FData write FData;
+    property Expanded: Boolean read GetExpanded write SetExpanded;
+    property HasChildren: Boolean read GetHasChildren;
+    property ImageIndex: Integer read FImageIndex write FImageIndex;
+    property Index: Integer read GetIndex;
+    property Item[Index: Integer]: TTreeNode read GetItem; default;
+    property Level: Integer read GetLevel;
+    property Owner: TTreeNodes read FOwner;
+    property Parent: TTreeNode read FParent;
+    property Selected: Boolean read GetSelected write SetSelected;
+    property SelectedIndex: Integer read FSelectedIndex write FSelectedIndex;
+    property Text: string read FText write SetText;
+  end;
+
+  { All the nodes of a tree view. Item[] counts them depth first; the top level has the root's children. }
+  TTreeNodes = class(TPersistent)
+  private
+    FTreeView: TCustomTreeView;
+    FRoots: TList;
+    FAll: TList;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TTreeNode;
+    function Place(Parent: TTreeNode; Index: Integer; const S: string; Data: Pointer): TTreeNode;
+    function SiblingsOf(Parent: TTreeNode): TList;
+    procedure Forget(Node: TTreeNode);
+    function FindNode(Id: Int32): TTreeNode;
+  public
+    constructor Create(AOwner: TCustomTreeView);
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { Adds a node after the last sibling of Sibling (at the top level for nil). }
+    function Add(Sibling: TTreeNode; const S: string): TTreeNode;
+    function AddObject(Sibling: TTreeNode; const S: string; Data: Pointer): TTreeNode;
+    function AddFirst(Sibling: TTreeNode; const S: string): TTreeNode;
+    function AddChild(Parent: TTreeNode; const S: string): TTreeNode;
+    function AddChildObject(Parent: TTreeNode; const S: string; Data: Pointer): TTreeNode;
+    function AddChildFirst(Parent: TTreeNode; const S: string): TTreeNode;
+    { Puts a node before Sibling. }
+    function Insert(Sibling: TTreeNode; const S: string): TTreeNode;
+    procedure Delete(Node: TTreeNode);
+    procedure Clear;
+    { The widget paints once the program returns to the event loop, however many nodes changed: nothing to hold
+      back. Kept for programs that bracket their changes. }
+    procedure BeginUpdate;
+    procedure EndUpdate;
+    function GetFirstNode: TTreeNode;
+    property Count: Integer read GetCount;
+    property Item[Index: Integer]: TTreeNode read GetItem; default;
+    property Owner: TCustomTreeView read FTreeView;
+  end;
+
+  TTVChangedEvent = procedure(Sender: TObject; Node: TTreeNode) of object;
+
+  TCustomTreeView = class(TWinControl)
+  private
+    FItems: TTreeNodes;
+    FOnChange: TTVChangedEvent;
+    FQuiet: Integer;
+    procedure SetItems(Value: TTreeNodes);
+    function GetSelected: TTreeNode;
+    procedure SetSelected(Value: TTreeNode);
+  protected
+    class function WidgetKind: Int32; override;
+    procedure Select(Index: Integer); override;
+    procedure Change(Node: TTreeNode); virtual; overload;
+    property OnChange: TTVChangedEvent read FOnChange write FOnChange;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    procedure FullExpand;
+    procedure FullCollapse;
+    property Items: TTreeNodes read FItems write SetItems;
+    property Selected: TTreeNode read GetSelected write SetSelected;
+  end;
+
+  TTreeView = class(TCustomTreeView)
+  published
+    property Align;
+    property Anchors;
+    property Color;
+    property Enabled;
+    property Font;
+    property Hint;
+    property ParentColor;
+    property ParentFont;
+    property ParentShowHint;
+    property PopupMenu;
+    property ShowHint;
+    property TabOrder;
+    property TabStop default True;
+    property Tag;
+    property Visible;
+    property OnChange;
+    property OnClick;
+    property OnDblClick;
+    property OnEnter;
+    property OnExit;
+    property OnKeyDown;
+    property OnKeyPress;
+    property OnKeyUp;
+    property OnMouseDown;
+    property OnMouseMove;
+    property OnMouseUp;
+  end;
+
 implementation
 
 { TPageControl }
@@ -837,6 +980,462 @@ begin
   inherited Click;
 end;
 
+{ TTreeNode }
+
+constructor TTreeNode.Create(AOwner: TTreeNodes);
+begin
+  inherited Create;
+  FOwner := AOwner;
+  FChildren := TList.Create;
+  FImageIndex := -1;
+  FSelectedIndex := -1;
+end;
+
+destructor TTreeNode.Destroy;
+begin
+  FChildren.Free;
+  inherited Destroy;
+end;
+
+function TTreeNode.GetCount: Integer;
+begin
+  Result := FChildren.Count;
+end;
+
+function TTreeNode.GetItem(Index: Integer): TTreeNode;
+begin
+  Result := TTreeNode(FChildren[Index]);
+end;
+
+function TTreeNode.GetIndex: Integer;
+begin
+  Result := FOwner.SiblingsOf(FParent).IndexOf(Self);
+end;
+
+function TTreeNode.GetLevel: Integer;
+var
+  Node: TTreeNode;
+begin
+  Result := 0;
+  Node := FParent;
+  while Node <> nil do
+  begin
+    Inc(Result);
+    Node := Node.FParent;
+  end;
+end;
+
+function TTreeNode.IndexOf(Node: TTreeNode): Integer;
+begin
+  Result := FChildren.IndexOf(Node);
+end;
+
+function TTreeNode.GetHasChildren: Boolean;
+begin
+  Result := FChildren.Count > 0;
+end;
+
+function TTreeNode.GetExpanded: Boolean;
+var
+  Value: Int32;
+begin
+  Check(tq_tree_get_expanded(FOwner.FTreeView.Handle, FId, Value));
+  Result := Value <> 0;
+end;
+
+procedure TTreeNode.SetExpanded(Value: Boolean);
+begin
+  Check(tq_tree_set_expanded(FOwner.FTreeView.Handle, FId, Ord(Value)));
+end;
+
+procedure TTreeNode.Expand(Recurse: Boolean);
+var
+  I: Integer;
+begin
+  Expanded := True;
+  if Recurse then
+    for I := 0 to FChildren.Count - 1 do
+      TTreeNode(FChildren[I]).Expand(True);
+end;
+
+procedure TTreeNode.Collapse(Recurse: Boolean);
+var
+  I: Integer;
+begin
+  Expanded := False;
+  if Recurse then
+    for I := 0 to FChildren.Count - 1 do
+      TTreeNode(FChildren[I]).Collapse(True);
+end;
+
+function TTreeNode.GetSelected: Boolean;
+begin
+  Result := FOwner.FTreeView.Selected = Self;
+end;
+
+procedure TTreeNode.SetSelected(Value: Boolean);
+begin
+  if Value then
+    FOwner.FTreeView.Selected := Self
+  else if GetSelected then
+    FOwner.FTreeView.Selected := nil;
+end;
+
+procedure TTreeNode.SetText(const Value: string);
+begin
+  FText := Value;
+  Check(tq_tree_set_text(FOwner.FTreeView.Handle, FId, TextPtr(Value), Length(Value)));
+end;
+
+procedure TTreeNode.Delete;
+begin
+  FOwner.Delete(Self);
+end;
+
+procedure TTreeNode.DeleteChildren;
+begin
+  while FChildren.Count > 0 do
+    FOwner.Delete(TTreeNode(FChildren.Last));
+end;
+
+function TTreeNode.GetFirstChild: TTreeNode;
+begin
+  if FChildren.Count > 0 then
+    Result := TTreeNode(FChildren.First)
+  else
+    Result := nil;
+end;
+
+function TTreeNode.GetLastChild: TTreeNode;
+begin
+  if FChildren.Count > 0 then
+    Result := TTreeNode(FChildren.Last)
+  else
+    Result := nil;
+end;
+
+function TTreeNode.GetNextSibling: TTreeNode;
+var
+  Siblings: TList;
+  I: Integer;
+begin
+  Siblings := FOwner.SiblingsOf(FParent);
+  I := Siblings.IndexOf(Self);
+  if I + 1 < Siblings.Count then
+    Result := TTreeNode(Siblings[I + 1])
+  else
+    Result := nil;
+end;
+
+function TTreeNode.GetPrevSibling: TTreeNode;
+var
+  I: Integer;
+begin
+  I := GetIndex;
+  if I > 0 then
+    Result := TTreeNode(FOwner.SiblingsOf(FParent)[I - 1])
+  else
+    Result := nil;
+end;
+
+function TTreeNode.GetNext: TTreeNode;
+var
+  Node: TTreeNode;
+begin
+  Result := GetFirstChild;
+  if Result <> nil then
+    Exit;
+  Node := Self;
+  while Node <> nil do
+  begin
+    Result := Node.GetNextSibling;
+    if Result <> nil then
+      Exit;
+    Node := Node.FParent;
+  end;
+end;
+
+{ TTreeNodes }
+
+constructor TTreeNodes.Create(AOwner: TCustomTreeView);
+begin
+  inherited Create;
+  FTreeView := AOwner;
+  FRoots := TList.Create;
+  FAll := TList.Create;
+end;
+
+destructor TTreeNodes.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FAll.Count - 1 do
+    TTreeNode(FAll[I]).Free;
+  FAll.Free;
+  FRoots.Free;
+  inherited Destroy;
+end;
+
+function TTreeNodes.SiblingsOf(Parent: TTreeNode): TList;
+begin
+  if Parent = nil then
+    Result := FRoots
+  else
+    Result := Parent.FChildren;
+end;
+
+function TTreeNodes.Place(Parent: TTreeNode; Index: Integer; const S: string; Data: Pointer): TTreeNode;
+var
+  Siblings: TList;
+  ParentId: Int32;
+begin
+  if (Parent <> nil) and (Parent.FOwner <> Self) then
+    raise EInvalidOperation.Create('The node belongs to another tree');
+  Siblings := SiblingsOf(Parent);
+  if Index < 0 then
+    Index := Siblings.Count;
+  Result := TTreeNode.Create(Self);
+  ParentId := 0;
+  if Parent <> nil then
+    ParentId := Parent.FId;
+  try
+    Check(tq_tree_insert(FTreeView.Handle, ParentId, Index, TextPtr(S), Length(S), Result.FId));
+  except
+    Result.Free;
+    raise;
+  end;
+  Result.FParent := Parent;
+  Result.FText := S;
+  Result.FData := Data;
+  Siblings.Insert(Index, Result);
+  FAll.Add(Result);
+end;
+
+function TTreeNodes.Add(Sibling: TTreeNode; const S: string): TTreeNode;
+begin
+  Result := AddObject(Sibling, S, nil);
+end;
+
+function TTreeNodes.AddObject(Sibling: TTreeNode; const S: string; Data: Pointer): TTreeNode;
+var
+  Parent: TTreeNode;
+begin
+  Parent := nil;
+  if Sibling <> nil then
+    Parent := Sibling.FParent;
+  Result := Place(Parent, -1, S, Data);
+end;
+
+function TTreeNodes.AddFirst(Sibling: TTreeNode; const S: string): TTreeNode;
+var
+  Parent: TTreeNode;
+begin
+  Parent := nil;
+  if Sibling <> nil then
+    Parent := Sibling.FParent;
+  Result := Place(Parent, 0, S, nil);
+end;
+
+function TTreeNodes.AddChild(Parent: TTreeNode; const S: string): TTreeNode;
+begin
+  Result := Place(Parent, -1, S, nil);
+end;
+
+function TTreeNodes.AddChildObject(Parent: TTreeNode; const S: string; Data: Pointer): TTreeNode;
+begin
+  Result := Place(Parent, -1, S, Data);
+end;
+
+function TTreeNodes.AddChildFirst(Parent: TTreeNode; const S: string): TTreeNode;
+begin
+  Result := Place(Parent, 0, S, nil);
+end;
+
+function TTreeNodes.Insert(Sibling: TTreeNode; const S: string): TTreeNode;
+begin
+  if Sibling = nil then
+    Result := Place(nil, -1, S, nil)
+  else
+    Result := Place(Sibling.FParent, Sibling.Index, S, nil);
+end;
+
+{ Forgets a node and the nodes below it; the widget has deleted them already. }
+procedure TTreeNodes.Forget(Node: TTreeNode);
+var
+  I: Integer;
+begin
+  for I := Node.FChildren.Count - 1 downto 0 do
+    Forget(TTreeNode(Node.FChildren[I]));
+  FAll.Remove(Node);
+  Node.Free;
+end;
+
+procedure TTreeNodes.Delete(Node: TTreeNode);
+begin
+  if Node.FOwner <> Self then
+    raise EInvalidOperation.Create('The node belongs to another tree');
+  Inc(FTreeView.FQuiet);
+  try
+    Check(tq_tree_delete(FTreeView.Handle, Node.FId));
+  finally
+    Dec(FTreeView.FQuiet);
+  end;
+  SiblingsOf(Node.FParent).Remove(Node);
+  Forget(Node);
+end;
+
+procedure TTreeNodes.Clear;
+begin
+  while FRoots.Count > 0 do
+    Delete(TTreeNode(FRoots.Last));
+end;
+
+procedure TTreeNodes.Assign(Source: TPersistent);
+
+  procedure Copy(From: TTreeNode; Parent: TTreeNode);
+  var
+    Node: TTreeNode;
+    I: Integer;
+  begin
+    Node := Place(Parent, -1, From.Text, From.Data);
+    Node.ImageIndex := From.ImageIndex;
+    Node.SelectedIndex := From.SelectedIndex;
+    for I := 0 to From.Count - 1 do
+      Copy(From[I], Node);
+  end;
+
+var
+  I: Integer;
+begin
+  if Source is TTreeNodes then
+  begin
+    Clear;
+    for I := 0 to TTreeNodes(Source).FRoots.Count - 1 do
+      Copy(TTreeNode(TTreeNodes(Source).FRoots[I]), nil);
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TTreeNodes.BeginUpdate;
+begin
+end;
+
+procedure TTreeNodes.EndUpdate;
+begin
+end;
+
+function TTreeNodes.GetFirstNode: TTreeNode;
+begin
+  if FRoots.Count > 0 then
+    Result := TTreeNode(FRoots.First)
+  else
+    Result := nil;
+end;
+
+function TTreeNodes.GetCount: Integer;
+begin
+  Result := FAll.Count;
+end;
+
+function TTreeNodes.GetItem(Index: Integer): TTreeNode;
+var
+  Node: TTreeNode;
+begin
+  if (Index < 0) or (Index >= FAll.Count) then
+    raise EListError.CreateFmt('Tree node index out of bounds (%d)', [Index]);
+  Node := GetFirstNode;
+  while Index > 0 do
+  begin
+    Node := Node.GetNext;
+    Dec(Index);
+  end;
+  Result := Node;
+end;
+
+function TTreeNodes.FindNode(Id: Int32): TTreeNode;
+var
+  I: Integer;
+begin
+  for I := 0 to FAll.Count - 1 do
+    if TTreeNode(FAll[I]).FId = Id then
+      Exit(TTreeNode(FAll[I]));
+  Result := nil;
+end;
+
+{ TCustomTreeView }
+
+constructor TCustomTreeView.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FItems := TTreeNodes.Create(Self);
+  TabStop := True;
+  FColor := clWindow;
+  SetBounds(0, 0, 121, 97);
+end;
+
+destructor TCustomTreeView.Destroy;
+begin
+  FreeAndNil(FItems);
+  inherited Destroy;
+end;
+
+class function TCustomTreeView.WidgetKind: Int32;
+begin
+  Result := TQ_TREEVIEW;
+end;
+
+procedure TCustomTreeView.SetItems(Value: TTreeNodes);
+begin
+  FItems.Assign(Value);
+end;
+
+function TCustomTreeView.GetSelected: TTreeNode;
+var
+  Id: Int32;
+begin
+  Check(tq_tree_get_selected(FHandle, Id));
+  Result := FItems.FindNode(Id);
+end;
+
+procedure TCustomTreeView.SetSelected(Value: TTreeNode);
+begin
+  if Value = nil then
+    Check(tq_tree_set_selected(FHandle, 0))
+  else
+    Check(tq_tree_set_selected(FHandle, Value.FId));
+end;
+
+procedure TCustomTreeView.Select(Index: Integer);
+begin
+  { A node deleted under the selection moves it; that is no change of the user's. }
+  if (FQuiet = 0) and (FItems <> nil) then
+    Change(FItems.FindNode(Index));
+end;
+
+procedure TCustomTreeView.Change(Node: TTreeNode);
+begin
+  if Assigned(FOnChange) then
+    FOnChange(Self, Node);
+end;
+
+procedure TCustomTreeView.FullExpand;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.FRoots.Count - 1 do
+    TTreeNode(FItems.FRoots[I]).Expand(True);
+end;
+
+procedure TCustomTreeView.FullCollapse;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.FRoots.Count - 1 do
+    TTreeNode(FItems.FRoots[I]).Collapse(True);
+end;
+
 initialization
-  RegisterClasses([TPageControl, TTabSheet, TTrackBar, TProgressBar, TUpDown, TStatusBar, TToolBar, TToolButton]);
+  RegisterClasses([TPageControl, TTabSheet, TTrackBar, TProgressBar, TUpDown, TStatusBar, TToolBar, TToolButton,
+    TTreeView]);
 end.

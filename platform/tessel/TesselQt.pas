@@ -214,6 +214,14 @@ function tq_items_delete(widget: TTqHandle; index: Int32): Int32; cdecl; externa
 function tq_items_clear(widget: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_get_index(widget: TTqHandle; var index: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_index(widget: TTqHandle; index: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_insert(tree: TTqHandle; parent: Int32; index: Int32; text: PAnsiChar; length: Int32; var node: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_delete(tree: TTqHandle; node: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_set_text(tree: TTqHandle; node: Int32; text: PAnsiChar; length: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_get_text(tree: TTqHandle; node: Int32; put: TTqTextFn; context: Pointer): Int32; cdecl; external TesselLibrary;
+function tq_tree_set_expanded(tree: TTqHandle; node: Int32; expanded: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_get_expanded(tree: TTqHandle; node: Int32; var expanded: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_get_selected(tree: TTqHandle; var node: Int32): Int32; cdecl; external TesselLibrary;
+function tq_tree_set_selected(tree: TTqHandle; node: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_range(widget: TTqHandle; min: Int32; max: Int32; pageSize: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_position(widget: TTqHandle; position: Int32): Int32; cdecl; external TesselLibrary;
 function tq_get_position(widget: TTqHandle; var position: Int32): Int32; cdecl; external TesselLibrary;

@@ -547,5 +547,58 @@ end.
                       "menu TRUE");
 }
 
+
+TEST_F(TesselUnits, TreeViewsKeepTheirNodesInOrderAtEveryLevel) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, ComCtrls;
+type
+  TEvents = class
+    procedure Changed(Sender: TObject; Node: TTreeNode);
+  end;
+var
+  Form: TForm;
+  Tree: TTreeView;
+  Fruit, Apple, Pear, Veg: TTreeNode;
+  Events: TEvents;
+  I: Integer;
+procedure TEvents.Changed(Sender: TObject; Node: TTreeNode);
+begin
+  Write(' changed');
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Form := TForm.CreateNew(Application);
+  Tree := TTreeView.Create(Form);
+  Tree.Parent := Form;
+  Tree.OnChange := Events.Changed;
+  Fruit := Tree.Items.Add(nil, 'Fruit');
+  Pear := Tree.Items.AddChild(Fruit, 'Pear');
+  Apple := Tree.Items.AddChildFirst(Fruit, 'Äpfel');
+  Tree.Items.AddChild(Apple, 'Core');
+  Veg := Tree.Items.Add(Fruit, 'Veg');
+  Tree.Items.Insert(Veg, 'Nuts');
+  Write('nodes');
+  for I := 0 to Tree.Items.Count - 1 do
+    Write(' ', Tree.Items[I].Level, Tree.Items[I].Text);
+  WriteLn(' ', Pear.Index, ' ', Apple.Parent = Fruit);
+  Tree.Selected := Pear;
+  Write('selected ', Tree.Selected.Text, ' ', Pear.Selected);
+  Fruit.Expand(True);
+  WriteLn(' ', Fruit.Expanded, ' ', Apple.Expanded);
+  Fruit.Delete;
+  Write('left ', Tree.Items.Count, ' ', Tree.Items.GetFirstNode.Text, ' ', Tree.Selected = nil);
+  Tree.Items.Clear;
+  WriteLn(' ', Tree.Items.Count);
+  Form.Free;
+  Events.Free;
+end.
+)");
+    // Selecting from the program is a change; deleting the selected node's branch is not.
+    EXPECT_EQ(output, "nodes 0Fruit 1Äpfel 2Core 1Pear 0Nuts 0Veg 1 TRUE\n"
+                      " changedselected Pear TRUE TRUE TRUE\n"
+                      "left 2 Nuts TRUE 0");
+}
+
 }  // namespace
 }  // namespace ormic
