@@ -157,6 +157,20 @@ QTableWidget* GetGrid(tq_handle grid) {
     return Get<QTableWidget>(grid);
 }
 
+QTreeWidget* GetListView(tq_handle list) {
+    auto* widget = GetWidget(list);
+    if (KindOf(widget) != TQ_LISTVIEW)
+        Fail(TQ_BAD_HANDLE, "The handle names no list view");
+    return static_cast<QTreeWidget*>(widget);
+}
+
+QTreeWidgetItem* RowOf(QTreeWidget* list, int32_t row, int32_t column) {
+    if (row < 0 || row >= list->topLevelItemCount() || column < 0 || column >= list->columnCount())
+        Fail(TQ_BAD_ARGUMENT, "List view index out of range (" + std::to_string(row) + ", " + std::to_string(column) +
+                                  ")");
+    return list->topLevelItem(row);
+}
+
 void CheckCell(QTableWidget* grid, int column, int row) {
     if (column < 0 || row < 0 || column >= grid->columnCount() || row >= grid->rowCount())
         Fail(TQ_BAD_ARGUMENT, "Grid index out of range");
@@ -345,6 +359,46 @@ TQ_API int32_t tq_grid_get_cell(tq_handle grid, int32_t column, int32_t row, tq_
         CheckCell(table, column, row);
         const auto* item = table->item(row, column);
         Put(put, context, item ? item->text() : QString());
+    });
+}
+
+TQ_API int32_t tq_listview_set_column(tq_handle list, int32_t index, const char* caption, int32_t length,
+                                      int32_t width) {
+    return Entry([&] {
+        auto* view = GetListView(list);
+        if (index < 0 || index > view->columnCount())
+            Fail(TQ_BAD_ARGUMENT, "Column index out of range (" + std::to_string(index) + ")");
+        if (index == view->columnCount())
+            view->setColumnCount(index + 1);
+        view->headerItem()->setText(index, QtText(caption, length));
+        if (width > 0)
+            view->setColumnWidth(index, width);
+    });
+}
+
+TQ_API int32_t tq_listview_set_column_count(tq_handle list, int32_t count) {
+    return Entry([&] {
+        if (count < 1)
+            Fail(TQ_BAD_ARGUMENT, "A list view has at least one column");
+        GetListView(list)->setColumnCount(count);
+    });
+}
+
+TQ_API int32_t tq_listview_show_header(tq_handle list, int32_t visible) {
+    return Entry([&] { GetListView(list)->setHeaderHidden(!visible); });
+}
+
+TQ_API int32_t tq_listview_set_cell(tq_handle list, int32_t row, int32_t column, const char* text, int32_t length) {
+    return Entry([&] {
+        auto* view = GetListView(list);
+        RowOf(view, row, column)->setText(column, QtText(text, length));
+    });
+}
+
+TQ_API int32_t tq_listview_get_cell(tq_handle list, int32_t row, int32_t column, tq_text_fn put, void* context) {
+    return Entry([&] {
+        auto* view = GetListView(list);
+        Put(put, context, RowOf(view, row, column)->text(column));
     });
 }
 

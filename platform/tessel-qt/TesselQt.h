@@ -236,6 +236,15 @@ TQ_API int32_t tq_items_clear(tq_handle widget);
 TQ_API int32_t tq_get_index(tq_handle widget, int32_t* index);
 TQ_API int32_t tq_set_index(tq_handle widget, int32_t index);
 
+/* List views: their rows are items (tq_items_*), their columns are made in order, from 0; a cell outside the
+ * columns is refused. */
+TQ_API int32_t tq_listview_set_column(tq_handle list, int32_t index, const char* caption, int32_t length,
+                                      int32_t width);
+TQ_API int32_t tq_listview_set_column_count(tq_handle list, int32_t count);
+TQ_API int32_t tq_listview_show_header(tq_handle list, int32_t visible);
+TQ_API int32_t tq_listview_set_cell(tq_handle list, int32_t row, int32_t column, const char* text, int32_t length);
+TQ_API int32_t tq_listview_get_cell(tq_handle list, int32_t row, int32_t column, tq_text_fn put, void* context);
+
 /* Tree views: nodes are ids that the tree gives out and never reuses; 0 is the root, or no node. A tree view's
  * TQ_EV_SELECT carries the id of the node now selected in index. Deleting a node deletes those below it. */
 TQ_API int32_t tq_tree_insert(tq_handle tree, int32_t parent, int32_t index, const char* text, int32_t length,

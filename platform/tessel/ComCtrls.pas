@@ -461,6 +461,151 @@ type
     property OnMouseUp;
   end;
 
+  TCustomListView = class;
+  TListItems = class;
+
+  { A column of a list view in report style. }
+  TListColumn = class(TCollectionItem)
+  private
+    FCaption: string;
+    FWidth: Integer;
+    procedure SetCaption(const Value: string);
+    procedure SetWidth(Value: Integer);
+  protected
+    function GetDisplayName: string; override;
+  public
+    constructor Create(ACollection: TCollection); override;
+  published
+    property Caption: string read FCaption write SetCaption;
+    property Width: Integer read FWidth write SetWidth default 50;
+  end;
+
+  TListColumns = class(TOwnedCollection)
+  private
+    function GetItem(Index: Integer): TListColumn;
+  protected
+    procedure Update(Item: TCollectionItem); override;
+  public
+    constructor Create(AOwner: TCustomListView);
+    function Add: TListColumn;
+    property Items[Index: Integer]: TListColumn read GetItem; default;
+  end;
+
+  { A row of a list view: its caption in the first column, its sub-items in the columns after it. }
+  TListItem = class(TPersistent)
+  private
+    FOwner: TListItems;
+    FCaption: string;
+    FSubItems: TStringList;
+    FData: Pointer;
+    FImageIndex: Integer;
+    procedure SetCaption(const Value: string);
+    procedure SubItemsChanged(Sender: TObject);
+    procedure SetSubItems(Value: TStrings);
+    function GetSubItems: TStrings;
+    function GetIndex: Integer;
+    function GetSelected: Boolean;
+    procedure SetSelected(Value: Boolean);
+    { Shows the caption and the sub-items that have a column. }
+    procedure ShowCells;
+  public
+    constructor Create(AOwner: TListItems);
+    destructor Destroy; override;
+    procedure Delete;
+    property Caption: string read FCaption write SetCaption;
+    property Data: Pointer read FData write FData;
+    property ImageIndex: Integer read FImageIndex write FImageIndex;
+    property Index: Integer read GetIndex;
+    property Owner: TListItems read FOwner;
+    property Selected: Boolean read GetSelected write SetSelected;
+    property SubItems: TStrings read GetSubItems write SetSubItems;
+  end;
+
+  TListItems = class(TPersistent)
+  private
+    FListView: TCustomListView;
+    FItems: TList;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TListItem;
+  public
+    constructor Create(AOwner: TCustomListView);
+    destructor Destroy; override;
+    function Add: TListItem;
+    function Insert(Index: Integer): TListItem;
+    procedure Delete(Index: Integer);
+    procedure Clear;
+    function IndexOf(Item: TListItem): Integer;
+    { The widget paints once the program returns to the event loop: nothing to hold back. }
+    procedure BeginUpdate;
+    procedure EndUpdate;
+    property Count: Integer read GetCount;
+    property Item[Index: Integer]: TListItem read GetItem; default;
+    property Owner: TCustomListView read FListView;
+  end;
+
+  TViewStyle = (vsIcon, vsSmallIcon, vsList, vsReport);
+  TLVSelectItemEvent = procedure(Sender: TObject; Item: TListItem; Selected: Boolean) of object;
+
+  TCustomListView = class(TWinControl)
+  private
+    FColumns: TListColumns;
+    FItems: TListItems;
+    FViewStyle: TViewStyle;
+    FQuiet: Integer;
+    FOnSelectItem: TLVSelectItemEvent;
+    procedure SetColumns(Value: TListColumns);
+    procedure SetViewStyle(Value: TViewStyle);
+    function GetSelected: TListItem;
+    procedure SetSelected(Value: TListItem);
+    function GetItemIndex: Integer;
+    procedure SetItemIndex(Value: Integer);
+    procedure ApplyColumns;
+  protected
+    class function WidgetKind: Int32; override;
+    procedure Select(Index: Integer); override;
+    property Columns: TListColumns read FColumns write SetColumns;
+    property ViewStyle: TViewStyle read FViewStyle write SetViewStyle default vsIcon;
+    property OnSelectItem: TLVSelectItemEvent read FOnSelectItem write FOnSelectItem;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+    property ItemIndex: Integer read GetItemIndex write SetItemIndex;
+    property Items: TListItems read FItems;
+    property Selected: TListItem read GetSelected write SetSelected;
+  end;
+
+  TListView = class(TCustomListView)
+  published
+    property Align;
+    property Anchors;
+    property Color;
+    property Columns;
+    property Enabled;
+    property Font;
+    property Hint;
+    property ParentColor;
+    property ParentFont;
+    property ParentShowHint;
+    property PopupMenu;
+    property ShowHint;
+    property TabOrder;
+    property TabStop default True;
+    property Tag;
+    property ViewStyle;
+    property Visible;
+    property OnClick;
+    property OnDblClick;
+    property OnEnter;
+    property OnExit;
+    property OnKeyDown;
+    property OnKeyPress;
+    property OnKeyUp;
+    property OnMouseDown;
+    property OnMouseMove;
+    property OnMouseUp;
+    property OnSelectItem;
+  end;
+
 implementation
 
 { TPageControl }
@@ -1435,7 +1580,324 @@ begin
     TTreeNode(FItems.FRoots[I]).Collapse(True);
 end;
 
+{ TListColumn }
+
+constructor TListColumn.Create(ACollection: TCollection);
+begin
+  FWidth := 50;
+  inherited Create(ACollection);
+end;
+
+function TListColumn.GetDisplayName: string;
+begin
+  if FCaption <> '' then
+    Result := FCaption
+  else
+    Result := inherited GetDisplayName;
+end;
+
+procedure TListColumn.SetCaption(const Value: string);
+begin
+  FCaption := Value;
+  Changed(False);
+end;
+
+procedure TListColumn.SetWidth(Value: Integer);
+begin
+  if Value < 0 then
+    Value := 0;
+  FWidth := Value;
+  Changed(False);
+end;
+
+{ TListColumns }
+
+constructor TListColumns.Create(AOwner: TCustomListView);
+begin
+  inherited Create(AOwner, TListColumn);
+end;
+
+function TListColumns.GetItem(Index: Integer): TListColumn;
+begin
+  Result := TListColumn(inherited Items[Index]);
+end;
+
+function TListColumns.Add: TListColumn;
+begin
+  Result := TListColumn(inherited Add);
+end;
+
+procedure TListColumns.Update(Item: TCollectionItem);
+begin
+  inherited Update(Item);
+  if Owner is TCustomListView then
+    TCustomListView(Owner).ApplyColumns;
+end;
+
+{ TListItem }
+
+constructor TListItem.Create(AOwner: TListItems);
+begin
+  inherited Create;
+  FOwner := AOwner;
+  FSubItems := TStringList.Create;
+  FSubItems.OnChange := SubItemsChanged;
+  FImageIndex := -1;
+end;
+
+destructor TListItem.Destroy;
+begin
+  FSubItems.OnChange := nil;
+  FSubItems.Free;
+  inherited Destroy;
+end;
+
+function TListItem.GetIndex: Integer;
+begin
+  Result := FOwner.FItems.IndexOf(Self);
+end;
+
+procedure TListItem.ShowCells;
+var
+  Handle: TTqHandle;
+  Row, Column, Columns: Integer;
+  Value: string;
+begin
+  Handle := FOwner.FListView.Handle;
+  Row := GetIndex;
+  if Row < 0 then
+    Exit;
+  Check(tq_listview_set_cell(Handle, Row, 0, TextPtr(FCaption), Length(FCaption)));
+  Columns := FOwner.FListView.FColumns.Count;
+  for Column := 1 to Columns - 1 do
+  begin
+    if Column <= FSubItems.Count then
+      Value := FSubItems[Column - 1]
+    else
+      Value := '';
+    Check(tq_listview_set_cell(Handle, Row, Column, TextPtr(Value), Length(Value)));
+  end;
+end;
+
+procedure TListItem.SetCaption(const Value: string);
+begin
+  FCaption := Value;
+  ShowCells;
+end;
+
+procedure TListItem.SubItemsChanged(Sender: TObject);
+begin
+  ShowCells;
+end;
+
+function TListItem.GetSubItems: TStrings;
+begin
+  Result := FSubItems;
+end;
+
+procedure TListItem.SetSubItems(Value: TStrings);
+begin
+  FSubItems.Assign(Value);
+end;
+
+function TListItem.GetSelected: Boolean;
+begin
+  Result := FOwner.FListView.Selected = Self;
+end;
+
+procedure TListItem.SetSelected(Value: Boolean);
+begin
+  if Value then
+    FOwner.FListView.Selected := Self
+  else if GetSelected then
+    FOwner.FListView.Selected := nil;
+end;
+
+procedure TListItem.Delete;
+begin
+  FOwner.Delete(GetIndex);
+end;
+
+{ TListItems }
+
+constructor TListItems.Create(AOwner: TCustomListView);
+begin
+  inherited Create;
+  FListView := AOwner;
+  FItems := TList.Create;
+end;
+
+destructor TListItems.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.Count - 1 do
+    TListItem(FItems[I]).Free;
+  FItems.Free;
+  inherited Destroy;
+end;
+
+function TListItems.GetCount: Integer;
+begin
+  Result := FItems.Count;
+end;
+
+function TListItems.GetItem(Index: Integer): TListItem;
+begin
+  if (Index < 0) or (Index >= FItems.Count) then
+    raise EListError.CreateFmt('List index out of bounds (%d)', [Index]);
+  Result := TListItem(FItems[Index]);
+end;
+
+function TListItems.Add: TListItem;
+begin
+  Result := Insert(FItems.Count);
+end;
+
+function TListItems.Insert(Index: Integer): TListItem;
+begin
+  if (Index < 0) or (Index > FItems.Count) then
+    raise EListError.CreateFmt('List index out of bounds (%d)', [Index]);
+  Check(tq_items_insert(FListView.Handle, Index, nil, 0));
+  Result := TListItem.Create(Self);
+  FItems.Insert(Index, Result);
+end;
+
+procedure TListItems.Delete(Index: Integer);
+var
+  Item: TListItem;
+begin
+  Item := GetItem(Index);
+  Inc(FListView.FQuiet);
+  try
+    Check(tq_items_delete(FListView.Handle, Index));
+  finally
+    Dec(FListView.FQuiet);
+  end;
+  FItems.Delete(Index);
+  Item.Free;
+end;
+
+procedure TListItems.Clear;
+begin
+  while FItems.Count > 0 do
+    Delete(FItems.Count - 1);
+end;
+
+function TListItems.IndexOf(Item: TListItem): Integer;
+begin
+  Result := FItems.IndexOf(Item);
+end;
+
+procedure TListItems.BeginUpdate;
+begin
+end;
+
+procedure TListItems.EndUpdate;
+begin
+end;
+
+{ TCustomListView }
+
+constructor TCustomListView.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FColumns := TListColumns.Create(Self);
+  FItems := TListItems.Create(Self);
+  TabStop := True;
+  FColor := clWindow;
+  SetBounds(0, 0, 250, 150);
+  Check(tq_listview_show_header(FHandle, 0));
+end;
+
+destructor TCustomListView.Destroy;
+begin
+  FreeAndNil(FItems);
+  FreeAndNil(FColumns);
+  inherited Destroy;
+end;
+
+class function TCustomListView.WidgetKind: Int32;
+begin
+  Result := TQ_LISTVIEW;
+end;
+
+procedure TCustomListView.ApplyColumns;
+var
+  I: Integer;
+  Column: TListColumn;
+begin
+  if FItems = nil then
+    Exit;
+  if FColumns.Count = 0 then
+    Check(tq_listview_set_column_count(FHandle, 1))
+  else
+    Check(tq_listview_set_column_count(FHandle, FColumns.Count));
+  for I := 0 to FColumns.Count - 1 do
+  begin
+    Column := FColumns[I];
+    Check(tq_listview_set_column(FHandle, I, TextPtr(Column.Caption), Length(Column.Caption), Column.Width));
+  end;
+  for I := 0 to FItems.Count - 1 do
+    FItems[I].ShowCells;
+end;
+
+procedure TCustomListView.SetColumns(Value: TListColumns);
+begin
+  FColumns.Assign(Value);
+end;
+
+procedure TCustomListView.SetViewStyle(Value: TViewStyle);
+begin
+  { Every style shows the rows; report style adds the column headers. }
+  FViewStyle := Value;
+  Check(tq_listview_show_header(FHandle, Ord(Value = vsReport)));
+end;
+
+function TCustomListView.GetItemIndex: Integer;
+var
+  Index: Int32;
+begin
+  Check(tq_get_index(FHandle, Index));
+  Result := Index;
+end;
+
+procedure TCustomListView.SetItemIndex(Value: Integer);
+begin
+  if (Value < -1) or (Value >= FItems.Count) then
+    raise EListError.CreateFmt('List index out of bounds (%d)', [Value]);
+  Check(tq_set_index(FHandle, Value));
+end;
+
+function TCustomListView.GetSelected: TListItem;
+var
+  Index: Integer;
+begin
+  Index := GetItemIndex;
+  if (Index >= 0) and (Index < FItems.Count) then
+    Result := FItems[Index]
+  else
+    Result := nil;
+end;
+
+procedure TCustomListView.SetSelected(Value: TListItem);
+begin
+  if Value = nil then
+    SetItemIndex(-1)
+  else
+    SetItemIndex(Value.Index);
+end;
+
+procedure TCustomListView.Select(Index: Integer);
+begin
+  if (FQuiet > 0) or (FItems = nil) then
+    Exit;
+  if Assigned(FOnSelectItem) and (Index >= 0) and (Index < FItems.Count) then
+    FOnSelectItem(Self, FItems[Index], True);
+  Click;
+end;
+
 initialization
   RegisterClasses([TPageControl, TTabSheet, TTrackBar, TProgressBar, TUpDown, TStatusBar, TToolBar, TToolButton,
-    TTreeView]);
+    TTreeView, TListView]);
 end.

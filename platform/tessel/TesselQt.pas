@@ -214,6 +214,11 @@ function tq_items_delete(widget: TTqHandle; index: Int32): Int32; cdecl; externa
 function tq_items_clear(widget: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_get_index(widget: TTqHandle; var index: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_index(widget: TTqHandle; index: Int32): Int32; cdecl; external TesselLibrary;
+function tq_listview_set_column(list: TTqHandle; index: Int32; caption: PAnsiChar; length: Int32; width: Int32): Int32; cdecl; external TesselLibrary;
+function tq_listview_set_column_count(list: TTqHandle; count: Int32): Int32; cdecl; external TesselLibrary;
+function tq_listview_show_header(list: TTqHandle; visible: Int32): Int32; cdecl; external TesselLibrary;
+function tq_listview_set_cell(list: TTqHandle; row: Int32; column: Int32; text: PAnsiChar; length: Int32): Int32; cdecl; external TesselLibrary;
+function tq_listview_get_cell(list: TTqHandle; row: Int32; column: Int32; put: TTqTextFn; context: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_tree_insert(tree: TTqHandle; parent: Int32; index: Int32; text: PAnsiChar; length: Int32; var node: Int32): Int32; cdecl; external TesselLibrary;
 function tq_tree_delete(tree: TTqHandle; node: Int32): Int32; cdecl; external TesselLibrary;
 function tq_tree_set_text(tree: TTqHandle; node: Int32; text: PAnsiChar; length: Int32): Int32; cdecl; external TesselLibrary;

@@ -310,4 +310,22 @@ TEST_F(TesselBridge, TreeNodesAreIdsThatDieWithTheirBranch) {
     EXPECT_EQ(tq_tree_insert(list, 0, -1, "x", -1, &fresh), TQ_BAD_HANDLE) << "a list view has no nodes";
 }
 
+
+TEST_F(TesselBridge, ListViewCellsStayWithinTheirRowsAndColumns) {
+    const tq_handle list = Make(TQ_LISTVIEW);
+    ASSERT_EQ(tq_items_insert(list, 0, "row", -1), TQ_OK);
+    ASSERT_EQ(tq_listview_set_column(list, 0, "Name", -1, 80), TQ_OK);
+    EXPECT_EQ(tq_listview_set_column(list, 2, "Gap", -1, 0), TQ_BAD_ARGUMENT) << "columns come in order";
+    ASSERT_EQ(tq_listview_set_column(list, 1, "Size", -1, 0), TQ_OK);
+    ASSERT_EQ(tq_listview_set_cell(list, 0, 1, "10 kB", -1), TQ_OK);
+    std::string text;
+    const auto put = [](void* c, const char* t, int32_t n) { static_cast<std::string*>(c)->assign(t, n); };
+    ASSERT_EQ(tq_listview_get_cell(list, 0, 1, put, &text), TQ_OK);
+    EXPECT_EQ(text, "10 kB");
+    EXPECT_EQ(tq_listview_set_cell(list, 0, 2, "x", -1), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_listview_set_cell(list, 1, 0, "x", -1), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_listview_set_column_count(list, 0), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_listview_set_cell(Make(TQ_TREEVIEW), 0, 0, "x", -1), TQ_BAD_HANDLE);
+}
+
 }  // namespace

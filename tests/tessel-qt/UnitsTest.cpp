@@ -600,5 +600,57 @@ end.
                       "left 2 Nuts TRUE 0");
 }
 
+
+TEST_F(TesselUnits, ListViewsShowSubItemsInTheirColumns) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, ComCtrls;
+type
+  TEvents = class
+    procedure Selected(Sender: TObject; Item: TListItem; Selected: Boolean);
+  end;
+var
+  Form: TForm;
+  List: TListView;
+  Item: TListItem;
+  Events: TEvents;
+procedure TEvents.Selected(Sender: TObject; Item: TListItem; Selected: Boolean);
+begin
+  Write(' selected ', Item.Caption);
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Form := TForm.CreateNew(Application);
+  List := TListView.Create(Form);
+  List.Parent := Form;
+  List.ViewStyle := vsReport;
+  List.OnSelectItem := Events.Selected;
+  List.Columns.Add.Caption := 'Name';
+  Item := List.Items.Add;
+  Item.Caption := 'Grüße';
+  Item.SubItems.Add('10 kB');
+  Item.SubItems.Add('no column');
+  List.Items.Insert(0).Caption := 'First';
+  List.Columns.Add.Caption := 'Size';
+  Write('rows ', List.Items.Count, ' ', List.Items[1].Caption, ' ', List.Items[1].SubItems[0], ' ', Item.Index);
+  List.Selected := Item;
+  WriteLn(' ', List.ItemIndex, ' ', Item.Selected);
+  List.Items.Delete(0);
+  Write('left ', List.Items.Count, ' ', List.Items[0].Caption);
+  try
+    List.Items[3].Caption := 'x';
+  except
+    on E: EListError do Write(' ', E.Message);
+  end;
+  List.Items.Clear;
+  WriteLn(' ', List.Items.Count, ' ', List.Selected = nil, ' ', List.Columns.Count);
+  Form.Free;
+  Events.Free;
+end.
+)");
+    EXPECT_EQ(output, "rows 2 Grüße 10 kB 1 selected Grüße 1 TRUE\n"
+                      "left 1 Grüße List index out of bounds (3) 0 TRUE 2");
+}
+
 }  // namespace
 }  // namespace ormic
