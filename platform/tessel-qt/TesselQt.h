@@ -225,7 +225,7 @@ TQ_API int32_t tq_get_selection(tq_handle widget, int32_t* start, int32_t* lengt
 TQ_API int32_t tq_set_selection(tq_handle widget, int32_t start, int32_t length);
 
 /* Lists: the items of a list box, combo box or list view, the lines of a memo, the tabs of a page
- * control (read), the panels of a status bar. */
+ * control (read). */
 TQ_API int32_t tq_items_count(tq_handle widget, int32_t* count);
 TQ_API int32_t tq_items_get(tq_handle widget, int32_t index, tq_text_fn put, void* context);
 TQ_API int32_t tq_items_insert(tq_handle widget, int32_t index, const char* text, int32_t length);
@@ -235,6 +235,11 @@ TQ_API int32_t tq_items_clear(tq_handle widget);
 /* The selected item (-1 for none), the page of a page control, the current row of a grid. */
 TQ_API int32_t tq_get_index(tq_handle widget, int32_t* index);
 TQ_API int32_t tq_set_index(tq_handle widget, int32_t index);
+
+/* Status bars: panels in a row, each with its text and width (the last takes the rest). */
+TQ_API int32_t tq_statusbar_set_panel_count(tq_handle bar, int32_t count);
+TQ_API int32_t tq_statusbar_set_panel(tq_handle bar, int32_t index, const char* text, int32_t length, int32_t width);
+TQ_API int32_t tq_statusbar_get_panel(tq_handle bar, int32_t index, tq_text_fn put, void* context);
 
 /* List views: their rows are items (tq_items_*), their columns are made in order, from 0; a cell outside the
  * columns is refused. */

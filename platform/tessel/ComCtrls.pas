@@ -223,29 +223,64 @@ type
     property OnExit;
   end;
 
-  { The bar at the bottom of a form that shows one line of text. }
+  TStatusBar = class;
+
+  { A panel of a status bar: its text, and its width (the last panel takes the rest of the bar). }
+  TStatusPanel = class(TCollectionItem)
+  private
+    FText: string;
+    FWidth: Integer;
+    procedure SetText(const Value: string);
+    procedure SetWidth(Value: Integer);
+  protected
+    function GetDisplayName: string; override;
+  public
+    constructor Create(ACollection: TCollection); override;
+  published
+    property Text: string read FText write SetText;
+    property Width: Integer read FWidth write SetWidth default 50;
+  end;
+
+  TStatusPanels = class(TOwnedCollection)
+  private
+    function GetItem(Index: Integer): TStatusPanel;
+  protected
+    procedure Update(Item: TCollectionItem); override;
+  public
+    constructor Create(AOwner: TStatusBar);
+    function Add: TStatusPanel;
+    property Items[Index: Integer]: TStatusPanel read GetItem; default;
+  end;
+
+  { The bar at the bottom of a form: its panels, or with SimplePanel one line of text across it. }
   TStatusBar = class(TWinControl)
   private
+    FPanels: TStatusPanels;
     FSimplePanel: Boolean;
+    FSimpleText: string;
     FSizeGrip: Boolean;
-    function GetSimpleText: string;
+    procedure SetPanels(Value: TStatusPanels);
+    procedure SetSimplePanel(Value: Boolean);
     procedure SetSimpleText(const Value: string);
+    procedure ApplyPanels;
   protected
     class function WidgetKind: Int32; override;
   public
     constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
   published
     property Align default alBottom;
     property Anchors;
     property Color;
     property Font;
     property Hint;
+    property Panels: TStatusPanels read FPanels write SetPanels;
     property ParentFont;
     property ParentShowHint;
     property PopupMenu;
     property ShowHint;
-    property SimplePanel: Boolean read FSimplePanel write FSimplePanel default True;
-    property SimpleText: string read GetSimpleText write SetSimpleText;
+    property SimplePanel: Boolean read FSimplePanel write SetSimplePanel default False;
+    property SimpleText: string read FSimpleText write SetSimpleText;
     property SizeGrip: Boolean read FSizeGrip write FSizeGrip default True;
     property Tag;
     property Visible;
@@ -1017,15 +1052,75 @@ begin
     FAssociate := nil;
 end;
 
+{ TStatusPanel }
+
+constructor TStatusPanel.Create(ACollection: TCollection);
+begin
+  FWidth := 50;
+  inherited Create(ACollection);
+end;
+
+function TStatusPanel.GetDisplayName: string;
+begin
+  if FText <> '' then
+    Result := FText
+  else
+    Result := inherited GetDisplayName;
+end;
+
+procedure TStatusPanel.SetText(const Value: string);
+begin
+  FText := Value;
+  Changed(False);
+end;
+
+procedure TStatusPanel.SetWidth(Value: Integer);
+begin
+  if Value < 0 then
+    Value := 0;
+  FWidth := Value;
+  Changed(False);
+end;
+
+{ TStatusPanels }
+
+constructor TStatusPanels.Create(AOwner: TStatusBar);
+begin
+  inherited Create(AOwner, TStatusPanel);
+end;
+
+function TStatusPanels.GetItem(Index: Integer): TStatusPanel;
+begin
+  Result := TStatusPanel(inherited Items[Index]);
+end;
+
+function TStatusPanels.Add: TStatusPanel;
+begin
+  Result := TStatusPanel(inherited Add);
+end;
+
+procedure TStatusPanels.Update(Item: TCollectionItem);
+begin
+  inherited Update(Item);
+  if Owner is TStatusBar then
+    TStatusBar(Owner).ApplyPanels;
+end;
+
 { TStatusBar }
 
 constructor TStatusBar.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
-  FSimplePanel := True;
+  FPanels := TStatusPanels.Create(Self);
   FSizeGrip := True;
   SetBounds(0, 0, 185, 23);
   Align := alBottom;
+end;
+
+destructor TStatusBar.Destroy;
+begin
+  FreeAndNil(FPanels);
+  inherited Destroy;
 end;
 
 class function TStatusBar.WidgetKind: Int32;
@@ -1033,15 +1128,44 @@ begin
   Result := TQ_STATUSBAR;
 end;
 
-function TStatusBar.GetSimpleText: string;
+procedure TStatusBar.ApplyPanels;
+var
+  I: Integer;
+  Panel: TStatusPanel;
 begin
-  Result := '';
-  Check(tq_get_text(FHandle, @PutString, @Result));
+  if FPanels = nil then
+    Exit;
+  if FSimplePanel then
+  begin
+    Check(tq_statusbar_set_panel_count(FHandle, 0));
+    Check(tq_set_text(FHandle, TextPtr(FSimpleText), Length(FSimpleText)));
+    Exit;
+  end;
+  Check(tq_set_text(FHandle, nil, 0));
+  Check(tq_statusbar_set_panel_count(FHandle, FPanels.Count));
+  for I := 0 to FPanels.Count - 1 do
+  begin
+    Panel := FPanels[I];
+    Check(tq_statusbar_set_panel(FHandle, I, TextPtr(Panel.Text), Length(Panel.Text), Panel.Width));
+  end;
+end;
+
+procedure TStatusBar.SetPanels(Value: TStatusPanels);
+begin
+  FPanels.Assign(Value);
+end;
+
+procedure TStatusBar.SetSimplePanel(Value: Boolean);
+begin
+  FSimplePanel := Value;
+  ApplyPanels;
 end;
 
 procedure TStatusBar.SetSimpleText(const Value: string);
 begin
-  Check(tq_set_text(FHandle, TextPtr(Value), Length(Value)));
+  FSimpleText := Value;
+  if FSimplePanel then
+    Check(tq_set_text(FHandle, TextPtr(Value), Length(Value)));
 end;
 
 { TToolBar }

@@ -214,6 +214,9 @@ function tq_items_delete(widget: TTqHandle; index: Int32): Int32; cdecl; externa
 function tq_items_clear(widget: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_get_index(widget: TTqHandle; var index: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_index(widget: TTqHandle; index: Int32): Int32; cdecl; external TesselLibrary;
+function tq_statusbar_set_panel_count(bar: TTqHandle; count: Int32): Int32; cdecl; external TesselLibrary;
+function tq_statusbar_set_panel(bar: TTqHandle; index: Int32; text: PAnsiChar; length: Int32; width: Int32): Int32; cdecl; external TesselLibrary;
+function tq_statusbar_get_panel(bar: TTqHandle; index: Int32; put: TTqTextFn; context: Pointer): Int32; cdecl; external TesselLibrary;
 function tq_listview_set_column(list: TTqHandle; index: Int32; caption: PAnsiChar; length: Int32; width: Int32): Int32; cdecl; external TesselLibrary;
 function tq_listview_set_column_count(list: TTqHandle; count: Int32): Int32; cdecl; external TesselLibrary;
 function tq_listview_show_header(list: TTqHandle; visible: Int32): Int32; cdecl; external TesselLibrary;

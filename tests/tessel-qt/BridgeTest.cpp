@@ -328,4 +328,26 @@ TEST_F(TesselBridge, ListViewCellsStayWithinTheirRowsAndColumns) {
     EXPECT_EQ(tq_listview_set_cell(Make(TQ_TREEVIEW), 0, 0, "x", -1), TQ_BAD_HANDLE);
 }
 
+
+TEST_F(TesselBridge, StatusBarPanelsComeAndGoInOrder) {
+    const tq_handle bar = Make(TQ_STATUSBAR);
+    const auto panel = [&](int32_t index) {
+        std::string text;
+        const int32_t code = tq_statusbar_get_panel(
+            bar, index, [](void* c, const char* t, int32_t n) { static_cast<std::string*>(c)->assign(t, n); }, &text);
+        return code == TQ_OK ? text : "refused";
+    };
+    ASSERT_EQ(tq_statusbar_set_panel_count(bar, 3), TQ_OK);
+    for (int32_t index = 0; index < 3; ++index)
+        ASSERT_EQ(tq_statusbar_set_panel(bar, index, std::to_string(index).c_str(), -1, 40), TQ_OK);
+    ASSERT_EQ(tq_statusbar_set_panel_count(bar, 2), TQ_OK);
+    EXPECT_EQ(panel(0), "0");
+    EXPECT_EQ(panel(1), "1");
+    EXPECT_EQ(panel(2), "refused");
+    ASSERT_EQ(tq_statusbar_set_panel_count(bar, 3), TQ_OK);
+    EXPECT_EQ(panel(2), "") << "a panel added again starts empty";
+    EXPECT_EQ(tq_statusbar_set_panel(bar, 3, "x", -1, 0), TQ_BAD_ARGUMENT);
+    EXPECT_EQ(tq_statusbar_set_panel_count(bar, -1), TQ_BAD_ARGUMENT);
+}
+
 }  // namespace

@@ -388,7 +388,13 @@ begin
   Status := TStatusBar.Create(Form);
   Status.Parent := Form;
   Status.SimpleText := 'Grüße';
-  WriteLn('status ', Status.SimpleText, ' ', Status.Align = alBottom);
+  Status.Panels.Add.Text := 'Ln 1';
+  Status.Panels.Add.Text := 'Col 2';
+  Status.SimplePanel := True;
+  Status.SimplePanel := False;
+  Status.Panels.Delete(0);
+  WriteLn('status ', Status.SimpleText, ' ', Status.Align = alBottom, ' ', Status.Panels.Count, ' ',
+    Status.Panels[0].Text);
 
   Tools := TToolBar.Create(Form);
   Tools.Parent := Form;
@@ -426,7 +432,7 @@ end.
     EXPECT_EQ(output, "pages 3 One Three One Two 0 Three\n"
                       "refused Only tab sheets go on a page control, not a TEdit\n"
                       "ranges 10 5 7\n"
-                      "status Grüße TRUE\n"
+                      "status Grüße TRUE 1 Col 2\n"
                       "tools FALSE TRUE\n"
                       "grid ß [] Grid index out of range (3, 0) 0");
 }
