@@ -1,3 +1,4 @@
+#include "base/forms/FormStreams.h"
 #include "tests/compiler/Workshop.h"
 
 namespace ormic {
@@ -656,6 +657,67 @@ end.
 )");
     EXPECT_EQ(output, "rows 2 Grüße 10 kB 1 selected Grüße 1 TRUE\n"
                       "left 1 Grüße List index out of bounds (3) 0 TRUE 2");
+}
+
+
+TEST_F(TesselUnits, AFormReadsItsControlsAndHandlersFromItsFormFile) {
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  Caption = 'Form1'
+  ClientWidth = 300
+  OnCreate = FormCreate
+  object Button1: TButton
+    Left = 8
+    Top = 16
+    Caption = 'Go'
+    OnClick = Button1Click
+  end
+  object Panel1: TPanel
+    Align = alBottom
+    Height = 30
+    Color = clBtnFace
+    object Label1: TLabel
+      Caption = 'Inside'
+    end
+  end
+end
+)"));
+    Write("Unit1.pas", R"(unit Unit1;
+interface
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls;
+type
+  TForm1 = class(TForm)
+    Button1: TButton;
+    Panel1: TPanel;
+    Label1: TLabel;
+    procedure FormCreate(Sender: TObject);
+    procedure Button1Click(Sender: TObject);
+  end;
+var
+  Form1: TForm1;
+implementation
+{$R *.sfm}
+procedure TForm1.FormCreate(Sender: TObject);
+begin
+  WriteLn('created ', Button1.Caption, ' ', Button1.Left, ',', Button1.Top, ' ', Label1.Parent = Panel1);
+end;
+procedure TForm1.Button1Click(Sender: TObject);
+begin
+  WriteLn('clicked ', Caption, ' ', ClientWidth, ' ', Panel1.Width, ' ', Panel1.Top + Panel1.Height = ClientHeight);
+  Application.Terminate;
+end;
+end.
+)");
+    const std::string output = Run(R"(program Program1;
+uses Forms, Unit1;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  Form1.Button1.Click;
+  Application.Run;
+end.
+)");
+    EXPECT_EQ(output, "created Go 8,16 TRUE\n"
+                      "clicked Form1 300 300 TRUE");
 }
 
 }  // namespace
