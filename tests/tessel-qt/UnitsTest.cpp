@@ -720,5 +720,41 @@ end.
                       "clicked Form1 300 300 TRUE");
 }
 
+
+TEST_F(TesselUnits, AFormFileThatDoesNotFitItsClassSaysWhereAtStart) {
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  object Button1: TButton
+    Captoin = 'Go'
+  end
+end
+)"));
+    Write("Unit1.pas", R"(unit Unit1;
+interface
+uses Classes, Forms, StdCtrls;
+type
+  TForm1 = class(TForm)
+    Button1: TButton;
+  end;
+implementation
+{$R *.sfm}
+end.
+)");
+    const std::string output = Run(R"(program Program1;
+uses SysUtils, Forms, Unit1;
+var
+  Form1: TForm1;
+begin
+  Application.Initialize;
+  try
+    Application.CreateForm(TForm1, Form1);
+  except
+    on E: Exception do WriteLn(E.ClassName, ': ', E.Message);
+  end;
+end.
+)");
+    EXPECT_EQ(output, "EFilerError: The form data of TForm1 cannot be read (at byte 46 of 49): "
+                      "Error reading Button1.Captoin: Unknown property: \"Captoin\"");
+}
+
 }  // namespace
 }  // namespace ormic
