@@ -1,3 +1,4 @@
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
 #include <QScreen>
@@ -104,6 +105,21 @@ TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data) {
     } catch (...) {
         return EntryFailed();
     }
+}
+
+TQ_API int32_t tq_set_idle_handler(tq_call_fn fn, void* data) {
+    return Entry([&] {
+        static QMetaObject::Connection connection;
+        QObject::disconnect(connection);
+        if (!fn)
+            return;
+        auto* dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher || !CallReceiver)
+            Fail(TQ_NO_APPLICATION, "The application has no event loop yet");
+        // With the receiver as context, finalizing ends the connection too.
+        connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, CallReceiver,
+                                      [fn, data] { fn(data); });
+    });
 }
 
 TQ_API int32_t tq_screen_size(int32_t* width, int32_t* height) {

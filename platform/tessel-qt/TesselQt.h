@@ -61,6 +61,9 @@ TQ_API int32_t tq_quit(int32_t code);
 TQ_API int32_t tq_process_messages(void);
 /* From any thread: calls fn(data) soon on the application's thread. */
 TQ_API int32_t tq_queue_call(tq_call_fn fn, void* data);
+/* Calls fn(data) each time the event loop has handled all that waits and is about to wait for more; a null fn
+ * stops it. A handler that makes new events each time keeps the loop busy. */
+TQ_API int32_t tq_set_idle_handler(tq_call_fn fn, void* data);
 TQ_API int32_t tq_screen_size(int32_t* width, int32_t* height);
 TQ_API int32_t tq_screen_ppi(int32_t* ppi);
 TQ_API int32_t tq_cursor_pos(int32_t* x, int32_t* y);

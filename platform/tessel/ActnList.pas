@@ -24,6 +24,8 @@ type
     procedure SetParentComponent(AParent: TComponent); override;
   public
     destructor Destroy; override;
+    { Asks the list's OnUpdate, then the action's own. }
+    function Update: Boolean; override;
     function GetParentComponent: TComponent; override;
     function HasParent: Boolean; override;
     property ActionList: TCustomActionList read FActionList write SetActionList;
@@ -118,6 +120,13 @@ begin
   if FActionList <> nil then
     FActionList.RemoveAction(Self);
   inherited Destroy;
+end;
+
+function TContainedAction.Update: Boolean;
+begin
+  if (FActionList <> nil) and FActionList.UpdateAction(Self) then
+    Exit(True);
+  Result := inherited Update;
 end;
 
 function TContainedAction.GetParentComponent: TComponent;

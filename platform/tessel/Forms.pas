@@ -20,6 +20,7 @@ type
   TCloseEvent = procedure(Sender: TObject; var Action: TCloseAction) of object;
   TCloseQueryEvent = procedure(Sender: TObject; var CanClose: Boolean) of object;
   TExceptionEvent = procedure(Sender: TObject; E: Exception) of object;
+  TIdleEvent = procedure(Sender: TObject; var Done: Boolean) of object;
   TFormStateItem = (fsCreating, fsVisible, fsShowing, fsModal, fsActivated);
   TFormState = set of TFormStateItem;
 
@@ -243,6 +244,7 @@ type
     FShowHint: Boolean;
     FRunning: Boolean;
     FOnException: TExceptionEvent;
+    FOnIdle: TIdleEvent;
     procedure SetTitle(const Value: string);
     function GetExeName: string;
     procedure WakeMainThread(Sender: TObject);
@@ -265,6 +267,12 @@ type
     property Terminated: Boolean read FTerminated;
     property Title: string read FTitle write SetTitle;
     property OnException: TExceptionEvent read FOnException write FOnException;
+    { Runs whenever the program has handled all that waits, after the actions of its forms were updated; it runs
+      again when the program next has nothing to do, whatever Done says. }
+    property OnIdle: TIdleEvent read FOnIdle write FOnIdle;
+    { Runs OnUpdate of every action of every form: what they show follows the program's state. }
+    procedure UpdateActions;
+    procedure Idle;
   end;
 
   { The desktop, and the forms on it. }
@@ -806,11 +814,46 @@ begin
   tq_queue_call(@RunSynchronized, nil);
 end;
 
+procedure RunIdle(Data: Pointer); cdecl;
+begin
+  try
+    if Application <> nil then
+      Application.Idle;
+  except
+    HandleCallbackException(Application);
+  end;
+end;
+
 procedure TApplication.Initialize;
 begin
   StartBridge;
   Check(tq_set_application_name(TextPtr(FTitle), Length(FTitle)));
+  Check(tq_set_idle_handler(@RunIdle, nil));
   Classes.WakeMainThread := WakeMainThread;
+end;
+
+procedure TApplication.UpdateActions;
+var
+  I, J: Integer;
+  Form: TComponent;
+begin
+  for I := 0 to Screen.FForms.Count - 1 do
+  begin
+    Form := TComponent(Screen.FForms[I]);
+    for J := 0 to Form.ComponentCount - 1 do
+      if Form.Components[J] is TBasicAction then
+        TBasicAction(Form.Components[J]).Update;
+  end;
+end;
+
+procedure TApplication.Idle;
+var
+  Done: Boolean;
+begin
+  UpdateActions;
+  Done := True;
+  if Assigned(FOnIdle) then
+    FOnIdle(Self, Done);
 end;
 
 procedure TApplication.CreateForm(InstanceClass: TComponentClass; out Reference);
@@ -983,6 +1026,7 @@ end;
 procedure FreeApplication;
 begin
   Classes.WakeMainThread := nil;
+  tq_set_idle_handler(nil, nil);
   FreeAndNil(Application);
   Releasing.Clear;
   FreeAndNil(Screen);

@@ -350,4 +350,16 @@ TEST_F(TesselBridge, StatusBarPanelsComeAndGoInOrder) {
     EXPECT_EQ(tq_statusbar_set_panel_count(bar, -1), TQ_BAD_ARGUMENT);
 }
 
+
+TEST_F(TesselBridge, CallsTheIdleHandlerWhenTheLoopHasNothingLeft) {
+    static std::atomic<int> idle = 0;
+    idle = 0;
+    ASSERT_EQ(tq_set_idle_handler([](void*) { ++idle; }, nullptr), TQ_OK);
+    EXPECT_TRUE(WaitUntil([] { return idle > 0; }));
+    ASSERT_EQ(tq_set_idle_handler(nullptr, nullptr), TQ_OK);
+    const int stopped = idle;
+    QTest::qWait(20);
+    EXPECT_EQ(idle, stopped);
+}
+
 }  // namespace

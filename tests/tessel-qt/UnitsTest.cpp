@@ -756,5 +756,58 @@ end.
                       "Error reading Button1.Captoin: Unknown property: \"Captoin\"");
 }
 
+
+TEST_F(TesselUnits, ActionsFollowTheProgramWheneverItIsIdle) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, ActnList;
+type
+  TEvents = class
+    Ticks, Updates: Integer;
+    procedure Update(Sender: TObject);
+    procedure Tick(Sender: TObject);
+  end;
+var
+  Form: TForm;
+  Action: TAction;
+  Button: TButton;
+  Events: TEvents;
+  Timer: TTimer;
+procedure TEvents.Update(Sender: TObject);
+begin
+  Inc(Updates);
+  TAction(Sender).Enabled := Ticks >= 2;
+end;
+procedure TEvents.Tick(Sender: TObject);
+begin
+  Inc(Ticks);
+  if Ticks in [1, 4] then
+    Write(Button.Enabled, ' ');
+  if Ticks = 4 then
+  begin
+    WriteLn(Updates > 0);
+    Application.Terminate;
+  end;
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Form := TForm.CreateNew(Application);
+  Action := TAction.Create(Form);
+  Action.Caption := 'Go';
+  Action.OnUpdate := Events.Update;
+  Button := TButton.Create(Form);
+  Button.Parent := Form;
+  Button.Action := Action;
+  Timer := TTimer.Create(Form);
+  Timer.Interval := 5;
+  Timer.OnTimer := Events.Tick;
+  Application.Run;
+  Form.Free;
+  Events.Free;
+end.
+)");
+    EXPECT_EQ(output, "FALSE TRUE TRUE");
+}
+
 }  // namespace
 }  // namespace ormic
