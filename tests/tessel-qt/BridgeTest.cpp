@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QThread>
@@ -9,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "base/Files.h"
 #include "tests/support/Gui.h"
 #include "tessel-qt/TesselQt.h"
 
@@ -360,6 +362,37 @@ TEST_F(TesselBridge, CallsTheIdleHandlerWhenTheLoopHasNothingLeft) {
     const int stopped = idle;
     QTest::qWait(20);
     EXPECT_EQ(idle, stopped);
+}
+
+
+TEST_F(TesselBridge, FileDialogsAnswerTheChosenNameAndFilter) {
+    const TTempDirectory folder;
+    WriteFile(folder / "Größe.txt", "x");
+    QStringList shownFilters;
+    OnNextDialog([&](QWidget& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        shownFilters = files.nameFilters();
+        files.selectNameFilter(shownFilters.value(1));
+        files.selectFile(QString::fromStdString(folder / "Größe.txt"));
+        QMetaObject::invokeMethod(&files, "accept");
+    });
+    std::vector<std::string> names;
+    int32_t filterIndex = 1;
+    const auto put = [](void* c, const char* t, int32_t n) {
+        static_cast<std::vector<std::string>*>(c)->emplace_back(t, n);
+    };
+    ASSERT_EQ(tq_file_dialog(0, TQ_FILE_MUST_EXIST, "Open", folder.Path().c_str(), "", "Text files|*.txt;*.text|All|*.*",
+                             &filterIndex, put, &names),
+              TQ_OK)
+        << LastError();
+    EXPECT_THAT(shownFilters, ElementsAre("Text files (*.txt *.text)", "All (*)"));
+    EXPECT_THAT(names, ElementsAre(folder / "Größe.txt"));
+    EXPECT_EQ(filterIndex, 2);
+
+    OnNextDialog([](QWidget& dialog) { dynamic_cast<QDialog&>(dialog).reject(); });
+    names.clear();
+    EXPECT_EQ(tq_file_dialog(0, 0, "Open", "", "", "", nullptr, put, &names), TQ_CANCELLED);
+    EXPECT_TRUE(names.empty());
 }
 
 }  // namespace
