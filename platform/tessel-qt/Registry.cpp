@@ -181,7 +181,7 @@ void CheckThread() {
     if (!application)
         Fail(TQ_NO_APPLICATION, "The application has not been initialized");
     if (QThread::currentThread() != application->thread())
-        Fail(TQ_BAD_ARGUMENT, "Windows can be used only on the application's thread");
+        Fail(TQ_BAD_ARGUMENT, "Widgets can be used only on the application's thread");
 }
 
 int32_t EntryFailed() noexcept {
