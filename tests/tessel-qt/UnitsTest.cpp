@@ -809,5 +809,55 @@ end.
     EXPECT_EQ(output, "FALSE TRUE TRUE");
 }
 
+
+TEST_F(TesselUnits, AModalFormEndsWithTheModalResultOfItsButton) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls;
+type
+  TEvents = class
+    Ticks: Integer;
+    procedure Tick(Sender: TObject);
+    procedure Closing(Sender: TObject; var CanClose: Boolean);
+  end;
+var
+  Dialog: TForm;
+  Ok: TButton;
+  Timer: TTimer;
+  Events: TEvents;
+  Result: Integer;
+procedure TEvents.Tick(Sender: TObject);
+begin
+  Inc(Ticks);
+  { The first click is refused by OnCloseQuery; the second ends the form. }
+  if Ticks <= 2 then
+    Ok.Click;
+end;
+procedure TEvents.Closing(Sender: TObject; var CanClose: Boolean);
+begin
+  CanClose := Ticks > 1;
+  WriteLn('asked ', CanClose);
+end;
+begin
+  Application.Initialize;
+  Events := TEvents.Create;
+  Dialog := TForm.CreateNew(Application);
+  Dialog.OnCloseQuery := Events.Closing;
+  Ok := TButton.Create(Dialog);
+  Ok.Parent := Dialog;
+  Ok.ModalResult := mrOk;
+  Timer := TTimer.Create(Dialog);
+  Timer.Interval := 5;
+  Timer.OnTimer := Events.Tick;
+  Result := Dialog.ShowModal;
+  WriteLn('result ', Result = mrOk, ' ', Dialog.Visible, ' ', Events.Ticks);
+  Dialog.Free;
+  Events.Free;
+end.
+)");
+    EXPECT_EQ(output, "asked FALSE\n"
+                      "asked TRUE\n"
+                      "result TRUE FALSE 2");
+}
+
 }  // namespace
 }  // namespace ormic
