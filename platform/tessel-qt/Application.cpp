@@ -7,6 +7,7 @@
 
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
+#include "ui/Connect.h"
 
 namespace {
 
@@ -117,8 +118,7 @@ TQ_API int32_t tq_set_idle_handler(tq_call_fn fn, void* data) {
         if (!dispatcher || !CallReceiver)
             Fail(TQ_NO_APPLICATION, "The application has no event loop yet");
         // With the receiver as context, finalizing ends the connection too.
-        connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, CallReceiver,
-                                      [fn, data] { fn(data); });
+        connection = Connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, CallReceiver, [fn, data] { fn(data); });
     });
 }
 
