@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "pellam/personality/explorer/PasClassExplorer.h"
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "pellam/source-model/updaters/UnitUpdater.h"
 #include "plugin-api/EditView.h"
@@ -238,13 +239,35 @@ void TPasExplorerModel::SetText(const Ref<IGraphLocation>& location, std::string
         renaming->Rename(text, GetUnitUpdater());
 }
 
-TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int) {
-    // TODO(insight): complete the class at the place once the Pascal class completer exists.
-    return {};
+TEditorPosition TPasExplorerModel::CompleteClass(ISource&, int position) {
+    if (!FModule)
+        return {};
+    const auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(FModule));
+    const std::string className = completer->ClassByPosition(position);
+    const std::string methodName = className.empty() ? std::string() : completer->Complete(className);
+    if (methodName.empty())
+        return {};
+    // The text has changed: the method is found in a parse of the new one.
+    const TMethodSymbol* method = completer->Manager().FindMethodByName(className, methodName);
+    if (!method || !method->Signature().IsImplemented())
+        return {};
+    const TMethodSignature& signature = method->Signature();
+    return {signature.BeginPos ? signature.BeginPos : signature.CodeNamePos, signature.CodePos};
+}
+
+std::shared_ptr<TUnitSymbol> TPasExplorerModel::CurrentUnit(int position) const {
+    const auto manager = FModule ? ManagerCache().GetUnitManager(FModule) : nullptr;
+    if (!manager)
+        return FUnit;
+    // Parses the text as it is now if the last parse is older: the background one may not have come yet.
+    manager->FindMethodAndOwner(position);
+    auto unit = manager->UnitSymbol();
+    return unit ? unit : FUnit;
 }
 
 TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
-    if (!FUnit)
+    const auto unit = CurrentUnit(position);
+    if (!unit)
         return {};
     TEditorPosition target;
     const auto visit = [&](TMethodSignature& signature) {
@@ -260,8 +283,8 @@ TEditorPosition TPasExplorerModel::Navigate(ISource&, int position) {
         else if (inImplementation && signature.HeaderNamePos)
             target = {signature.HeaderNamePos, 0};
     };
-    ForEachSignature(*FUnit, visit);
-    for (auto& routine : FUnit->Procedures.Symbols())
+    ForEachSignature(*unit, visit);
+    for (auto& routine : unit->Procedures.Symbols())
         for (auto& signature : routine.Signatures())
             visit(signature);
     return target;

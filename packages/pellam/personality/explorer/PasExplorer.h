@@ -106,6 +106,9 @@ private:
     void RetireHeld();
 
     TWeak<TPasExplorerController> FController;
+    /// The parse of the text as it is now, where the model has a module; else the last one applied.
+    std::shared_ptr<TUnitSymbol> CurrentUnit(int position) const;
+
     /// Written under the parser thread's lock, so the parse may read it.
     Ref<ISource> FSource;
     Ref<IModule> FModule;

@@ -10,6 +10,7 @@
 #include "pellam/personality/project/PackageEditorState.h"
 #include "pellam/personality/registration/CommonPasReg.h"
 #include "pellam/source-model/project/ProjectUpdater.h"
+#include "pellam/source-model/updaters/Completers.h"
 #include "pellam/source-model/updaters/FormUpdater.h"
 #include "pellam/source-model/updaters/ManagerCache.h"
 #include "plugin-api/Personalities.h"
@@ -46,6 +47,10 @@ bool TPascalUpdaters::CanHandleFile(std::string_view fileName) {
 
 Ref<IModuleUpdater> TPascalUpdaters::CreateModuleUpdater(const Ref<IModule>& module) {
     return New<TPascalCodeUpdater>(ManagerCache().GetCodeManager(module));
+}
+
+Ref<IClassCompleter> TPascalUpdaters::CreateClassCompleter(const Ref<IModule>& module) {
+    return New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
 }
 
 Ref<IFormUpdater> TPascalUpdaters::CreateFormUpdater(const Ref<IModule>& module, std::string_view formName) {

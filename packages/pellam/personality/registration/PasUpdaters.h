@@ -22,11 +22,12 @@ struct IPackageStateCreatorTrait : virtual IInterface {
 };
 
 /// Makes the objects that edit Pascal sources, and the options of Pascal projects.
-// TODO(insight): CreateClassCompleter
 class TPascalUpdaters : public ICreateUpdaters {
 public:
     bool CanHandleFile(std::string_view fileName) override;
     Ref<IModuleUpdater> CreateModuleUpdater(const Ref<IModule>& module) override;
+    /// Class completion of the unit's current text.
+    Ref<IClassCompleter> CreateClassCompleter(const Ref<IModule>& module) override;
     Ref<IFormUpdater> CreateFormUpdater(const Ref<IModule>& module, std::string_view formName) override;
     Ref<IProjectUpdater> CreateProjectUpdater(const Ref<IProject>& project) override;
     Ref<IProjectOptions> CreateProjectOptions(const Ref<IProject>& project, std::string_view fileName,

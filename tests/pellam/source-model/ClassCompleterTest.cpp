@@ -1,0 +1,278 @@
+#include <gmock/gmock.h>
+
+#include "base/Text.h"
+#include "pellam/source-model/updaters/Completers.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
+#include "tests/support/TextModule.h"
+
+using namespace pellam;
+using testing::ElementsAre;
+
+namespace {
+
+constexpr std::string_view Properties = R"(unit U;
+interface
+type
+  TBase = class
+    procedure Run; virtual;
+    procedure Step; virtual; abstract;
+    destructor Destroy; override;
+  end;
+  TFoo = class(TBase)
+  private
+    FName: string;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure Run; override;
+    procedure Step; override;
+    function Size: Integer; override;
+    property Name: string read FName write SetName;
+    property Count: Integer;
+    property Items[I: Integer]: string;
+    property Left: Integer index 0 read GetCoord write SetCoord stored IsCoordStored;
+    property Top: Integer read FTop write FTop stored True;
+  end;
+implementation
+procedure TBase.Run;
+begin
+end;
+destructor TBase.Destroy;
+begin
+end;
+end.
+)";
+
+constexpr std::string_view Methods = R"(unit U;
+interface
+type
+  TBase = class
+  protected
+    function GetValue: Integer;
+  end;
+  TOuter = class(TBase)
+  public
+    type
+      TInner = class
+        procedure Go;
+      end;
+    procedure Alpha;
+    procedure Delta;
+    property Value: Integer read GetValue;
+  end;
+implementation
+function TBase.GetValue: Integer;
+begin
+  Result := 0;
+end;
+
+procedure TOuter.Alpha;
+begin
+end;
+
+procedure TOuter.Charlie;
+begin
+end;
+
+procedure TOuter.Echo;
+begin
+end;
+
+constructor TOuter.Make;
+begin
+end;
+
+end.
+)";
+
+struct TCompletion {
+    Ref<TTextModule> Module;
+    std::string Result;
+};
+
+TCompletion CompleteIn(std::string_view source, std::string_view className, std::string_view lineBreak = "\n") {
+    auto module = New<TTextModule>(AdjustLineBreaks(source, lineBreak));
+    auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
+    std::string result = completer->Complete(className);
+    return {module, result};
+}
+
+std::string Replaced(std::string_view source,
+                     std::initializer_list<std::pair<std::string_view, std::string_view>> changes) {
+    std::string text(source);
+    for (const auto& [from, to] : changes) {
+        EXPECT_NE(text.find(from), std::string::npos) << from;
+        text = ReplaceStr(text, from, to);
+    }
+    return text;
+}
+
+TEST(ClassCompleter, FinishesPropertiesAndImplementsWhatIsOnlyDeclared) {
+    const std::string expected = Replaced(
+        Properties,
+        {
+            {"    FName: string;\n", R"(    FName: string;
+    FCount: Integer;
+    FTop: Integer;
+    function GetCoord(const Index: Integer): Integer;
+    function GetItems(I: Integer): string;
+    function IsCoordStored(const Index: Integer): Boolean;
+    procedure SetCoord(const Index, Value: Integer);
+    procedure SetCount(const Value: Integer);
+    procedure SetItems(I: Integer; const Value: string);
+    procedure SetName(const Value: string);
+)"},
+            {"property Count: Integer;", "property Count: Integer read FCount write SetCount;"},
+            {"property Items[I: Integer]: string;", "property Items[I: Integer]: string read GetItems write SetItems;"},
+            {"begin\nend;\nend.", R"(begin
+end;
+{ TFoo }
+
+constructor TFoo.Create;
+begin
+
+end;
+
+destructor TFoo.Destroy;
+begin
+
+  inherited;
+end;
+
+function TFoo.GetCoord(const Index: Integer): Integer;
+begin
+
+end;
+
+function TFoo.GetItems(I: Integer): string;
+begin
+
+end;
+
+function TFoo.IsCoordStored(const Index: Integer): Boolean;
+begin
+
+end;
+
+procedure TFoo.Run;
+begin
+  inherited;
+
+end;
+
+procedure TFoo.SetCoord(const Index, Value: Integer);
+begin
+
+end;
+
+procedure TFoo.SetCount(const Value: Integer);
+begin
+  FCount := Value;
+end;
+
+procedure TFoo.SetItems(I: Integer; const Value: string);
+begin
+
+end;
+
+procedure TFoo.SetName(const Value: string);
+begin
+  FName := Value;
+end;
+
+function TFoo.Size: Integer;
+begin
+
+end;
+
+procedure TFoo.Step;
+begin
+
+end;
+
+end.)"},
+        });
+    for (std::string_view lineBreak : {"\n", "\r\n"}) {
+        const auto [module, result] = CompleteIn(Properties, "TFoo", lineBreak);
+        EXPECT_EQ(module->Text, AdjustLineBreaks(expected, lineBreak));
+        EXPECT_EQ(result, "Create");
+        EXPECT_EQ(module->UndoSteps, 1) << "one step of undo takes back the whole completion";
+    }
+}
+
+TEST(ClassCompleter, DeclaresWhatIsOnlyImplementedAndPlacesNewBodiesByName) {
+    const auto [module, result] = CompleteIn(Methods, "TOuter");
+    EXPECT_EQ(
+        module->Text,
+        Replaced(
+            Methods,
+            {
+                {"(TBase)\n  public\n",
+                 "(TBase)\n  private\n    procedure Charlie;\n    procedure Echo;\n  public\n    constructor Make;\n"},
+                {"procedure TOuter.Echo;", "procedure TOuter.Delta;\nbegin\n\nend;\n\nprocedure TOuter.Echo;"},
+            }))
+        << "a reader that an ancestor has is not declared again";
+    EXPECT_EQ(result, "Delta");
+
+    const auto nested = CompleteIn(Methods, "TOuter.TInner");
+    EXPECT_EQ(nested.Module->Text,
+              Replaced(Methods,
+                       {
+                           {"begin\nend;\n\nend.",
+                            "begin\nend;\n\n{ TOuter.TInner }\n\nprocedure TOuter.TInner.Go;\nbegin\n\nend;\n\nend."},
+                       }));
+    EXPECT_EQ(nested.Result, "Go");
+}
+
+TEST(ClassCompleter, ChangesNothingWhenItCannot) {
+    const auto unknown = CompleteIn(Methods, "TMissing");
+    EXPECT_EQ(unknown.Module->Text, Methods);
+    EXPECT_EQ(unknown.Result, "");
+
+    const auto complete = CompleteIn(Replaced(Methods, {{"    procedure Delta;\n", ""},
+                                                        {"Charlie", "Alpha"},
+                                                        {"Echo", "Alpha"},
+                                                        {"constructor TOuter.Make", "procedure TOuter.Alpha"}}),
+                                     "TBase");
+    EXPECT_EQ(complete.Result, "") << "nothing to add";
+    EXPECT_EQ(complete.Module->UndoSteps, 0);
+
+    // Statements follow the body of Alpha, so where it ends is in doubt.
+    const std::string broken = Replaced(Methods, {{"procedure TOuter.Alpha;\nbegin\nend;",
+                                                   "procedure TOuter.Alpha;\nbegin\n  Run;\nend;\n  Stop;\nend;"}});
+    auto module = New<TTextModule>(broken);
+    auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
+    std::string message;
+    try {
+        completer->Complete("TOuter");
+    } catch (const Exception& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message, "Cannot complete a class with incomplete method implementations");
+    EXPECT_EQ(module->ShownPos, static_cast<int>(broken.find("procedure TOuter.Alpha")));
+    EXPECT_EQ(module->Text, broken);
+}
+
+TEST(ClassCompleter, FindsTheClassAtAPlace) {
+    auto module = New<TTextModule>(std::string(Methods));
+    auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
+    const auto at = [&](std::string_view text) { return static_cast<int>(Methods.find(text)); };
+    const struct {
+        int Position;
+        std::string ByPosition, Innermost;
+    } cases[] = {
+        {at("procedure Go"), "TOuter.TInner", "TOuter.TInner"},
+        {at("procedure Alpha;"), "TOuter", "TOuter"},
+        {at("Result := 0"), "TBase", ""},  // in a method body: only by position
+        {at("interface"), "", ""},
+        {0, "", ""},
+    };
+    for (const auto& [position, byPosition, innermost] : cases) {
+        EXPECT_EQ(completer->ClassByPosition(position), byPosition) << position;
+        const TClassSymbol* symbol = completer->ClassSymbolByPosition(position);
+        EXPECT_EQ(symbol ? symbol->FullName() : "", innermost) << position;
+    }
+    EXPECT_THAT(completer->GetClasses(), ElementsAre("TBase", "TOuter", "TOuter.TInner"));
+}
+
+}  // namespace
