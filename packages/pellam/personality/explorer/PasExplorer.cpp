@@ -150,7 +150,8 @@ void TPasExplorerModel::ApplyParse(std::shared_ptr<TUnitSymbol> unit) {
     ContinueApply(std::chrono::steady_clock::duration::max());
 }
 
-void TPasExplorerModel::ApplyParseInSlices(std::shared_ptr<TUnitSymbol> unit, std::chrono::steady_clock::duration slice) {
+void TPasExplorerModel::ApplyParseInSlices(std::shared_ptr<TUnitSymbol> unit,
+                                           std::chrono::steady_clock::duration slice) {
     ++FSlices;
     BeginApply(std::move(unit));
     if (!ContinueApply(slice))
@@ -535,7 +536,8 @@ void TPasEditorWatcher::DropClosed() {
         if (!Controller)
             return;
         auto context = Supports<IOTAStructureContext>(Controller->FindModel(editor));
-        if (auto view = Service<IOTAStructureView>(); view && context && context->SameContext(view->GetStructureContext()))
+        if (auto view = Service<IOTAStructureView>();
+            view && context && context->SameContext(view->GetStructureContext()))
             view->SetStructureContext(nullptr);
         Controller->EditorClosed(editor);
     }

@@ -97,9 +97,23 @@ void TClassEditor::EnsureSection(TAccess access, int position) {
     // The members before the first visibility word keep their meaning under a word of their own.
     if (position != 0 && position < FClass.AddPos && FClass.InitialSection != 0) {
         place = std::exchange(FClass.InitialSection, 0);
-        AddSection(TAccess::Published, place, TAddType::Last);
+        if (HasInitialMembers(place))
+            AddSection(TAccess::Published, place, TAddType::Last);
     }
     AddSection(access, place, TAddType::First);
+}
+
+bool TClassEditor::HasInitialMembers(int bodyStart) const {
+    const int end = FClass.FirstDirectivePos != 0 ? FClass.FirstDirectivePos : FClass.EndPos;
+    const auto before = [&](int position) { return position > bodyStart && position < end; };
+    const auto any = [&](const auto& table, const auto& positionOf) {
+        return std::ranges::any_of(table.Symbols(), [&](const auto& symbol) { return before(positionOf(symbol)); });
+    };
+    const auto identPos = [](const TPositionSymbol& symbol) { return symbol.IdentPos; };
+    return any(FClass.Fields, identPos) || any(FClass.Properties, identPos) ||
+           any(FClass.Methods, [](const TMethodSymbol& method) { return method.Signature().HeaderPos; }) ||
+           any(FClass.Nested.Classes, identPos) || any(FClass.Nested.Interfaces, identPos) ||
+           any(FClass.Nested.Types, identPos);
 }
 
 void TClassEditor::AddSection(TAccess access, int position, TAddType order) {

@@ -24,6 +24,8 @@ public:
 
 private:
     void AddSection(TAccess access, int position, TAddType order);
+    /// Whether members stand between the start of the body and the first visibility word.
+    bool HasInitialMembers(int bodyStart) const;
 
     TPascalCodeUpdater& FUpdater;
     TClassSymbol& FClass;

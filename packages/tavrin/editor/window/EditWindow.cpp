@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Scope.h"
 #include "plugin-api/DockForm.h"
+#include "plugin-api/EditView.h"
 #include "plugin-api/History.h"
 #include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
@@ -16,7 +17,10 @@
 #include "tavrin/editor/window/EditorStatusBar.h"
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/editor/window/MacroBar.h"
+#include "tavrin/insight/explorer/ModuleExplorer.h"
+#include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Menus.h"
@@ -33,6 +37,27 @@ std::vector<TEditWindow*> Windows;
 void Navigate(bool forward) {
     if (const auto history = Service<IOTAHistoryServices>())
         history->Execute(forward);
+}
+
+using TExplorerCommand = TEditorPosition (IModuleExplorer::*)(ISource&, int);
+
+/// Runs a command of the structure that the page's language reads from its source at the caret, and moves the caret
+/// where that says. A source without such a structure has nothing to do.
+void RunExplorerCommand(const TCustomEditControl& control, TExplorerCommand command) {
+    TEditView* view = control.CurEditView();
+    const auto explorer = view ? Supports<IModuleExplorer>(view->GetStructureContext()) : nullptr;
+    const auto source = explorer ? Supports<ISource>(view->GetSourceEditor()) : nullptr;
+    if (!source)
+        return;
+    const auto page = view->GetOTAEditView();
+    const int position = static_cast<int>(page->CharPosToPos(page->ConvertPos(page->GetCursorPos())));
+    TEditorPosition target;
+    {
+        // The parser thread may be reading the structure; the wait serves the calls that it hands over.
+        const TParseLock lock;
+        target = ((*explorer).*command)(*source, position);
+    }
+    MoveEditor(*source, target);
 }
 
 }  // namespace
@@ -305,6 +330,11 @@ IEditControl& TEditWindow::GetEditControl() {
         if (InvokeHotlink)
             InvokeHotlink(control);
     });
+    FEditControl->OnClassComplete.Add(
+        this, [control = FEditControl] { RunExplorerCommand(*control, &IModuleExplorer::CompleteClass); });
+    // Up and down alike go from a declaration to its implementation, or back.
+    FEditControl->OnClassNavigate.Add(
+        this, [control = FEditControl](char32_t) { RunExplorerCommand(*control, &IModuleExplorer::Navigate); });
     FEditorPanel->addWidget(FEditControl);
 
     const auto handler = New<TEditEventHandler>(this);

@@ -1,0 +1,95 @@
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tests/journeys/editor-window/EditWindows.h"
+
+namespace {
+
+constexpr std::string_view Unit = R"(unit Shapes;
+
+interface
+
+type
+  TShape = class
+  public
+    procedure Draw; virtual;
+  end;
+
+  TCircle = class(TShape)
+  public
+    procedure Draw; override;
+  end;
+
+implementation
+
+procedure TShape.Draw;
+begin
+end;
+
+end.
+)";
+
+/// A user who declares members in a class and lets the editor write the rest.
+class ClassCompletion : public EditorWindow {
+protected:
+    ClassCompletion() { Write("Shapes.pas", Unit); }
+
+    static std::string Text() { return Editor().CurEditView()->GetEditBuffer()->GetText(); }
+    static Ref<IOTAEditView> View() { return Service<IOTAEditorServices>()->GetTopView(); }
+    static std::string CaretLineText() { return Editor().Lines().Get(View()->GetCursorPos().Line - 1); }
+    static void GoTo(int line, int column) {
+        View()->SetCursorPos({column, line});
+        Editor().setFocus();
+        Settle();
+    }
+};
+
+TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndBody) {
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Shapes.pas")});
+        Menu("FileOpenItem");
+        WaitFor([] { return Text().find("TCircle") != std::string::npos; });
+
+        // A property is typed below the method, and the class completed.
+        GoTo(13, 30);
+        Press("End");
+        Type("\nproperty Name: string read FName write SetName;");
+        Press("Shift+Ctrl+C");
+        WaitFor([] { return Text().find("procedure TCircle.SetName") != std::string::npos; });
+        const std::string completed = Text();
+        EXPECT_NE(
+            completed.find("  private\n    FName: string;\n    procedure SetName(const Value: string);\n  public"),
+            std::string::npos)
+            << completed;
+        EXPECT_NE(completed.find("{ TCircle }\n\nprocedure TCircle.Draw;\nbegin\n  inherited;\n\nend;\n\n"
+                                 "procedure TCircle.SetName(const Value: string);\nbegin\n  FName := Value;\nend;"),
+                  std::string::npos)
+            << completed;
+        // The caret is in the first new body, after the inherited call, ready for a statement.
+        EXPECT_EQ(Editor().Lines().Get(View()->GetCursorPos().Line - 2), "  inherited;");
+        Screenshot("class-completion");
+
+        // From the declaration to the body, and back.
+        const int declarationLine =
+            1 + static_cast<int>(std::ranges::count(
+                    std::string_view(completed).substr(0, completed.find("procedure Draw; override")), '\n'));
+        GoTo(declarationLine, 8);
+        Press("Shift+Ctrl+Down");
+        WaitFor([] { return Editor().Lines().Get(View()->GetCursorPos().Line - 2) == "  inherited;"; });
+        Press("Shift+Ctrl+Up");
+        WaitFor([&] { return View()->GetCursorPos().Line == declarationLine; });
+        EXPECT_EQ(CaretLineText(), "    procedure Draw; override;");
+
+        // One undo takes back all that the completion wrote, and nothing that was typed before it.
+        Press("Ctrl+Z");
+        WaitFor([] { return Text().find("TCircle.SetName") == std::string::npos; });
+        EXPECT_EQ(Text(),
+                  ReplaceStr(std::string(Unit), "procedure Draw; override;\n",
+                             "procedure Draw; override;\n    property Name: string read FName write SetName;\n"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
