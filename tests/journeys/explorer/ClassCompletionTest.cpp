@@ -78,6 +78,14 @@ TEST_F(ClassCompletion, CompletesTheClassAtTheCaretAndGoesBetweenDeclarationAndB
         GoTo(declarationLine, 8);
         Press("Shift+Ctrl+Down");
         WaitFor([] { return Editor().Lines().Get(View()->GetCursorPos().Line - 2) == "  inherited;"; });
+        // From body to body, and back.
+        Press("Ctrl+Alt+Down");
+        WaitFor([] {
+            return Editor().Lines().Get(View()->GetCursorPos().Line - 3) ==
+                   "procedure TCircle.SetName(const Value: string);";
+        });
+        Press("Ctrl+Alt+Up");
+        WaitFor([] { return Editor().Lines().Get(View()->GetCursorPos().Line - 2) == "  inherited;"; });
         Press("Shift+Ctrl+Up");
         WaitFor([&] { return View()->GetCursorPos().Line == declarationLine; });
         EXPECT_EQ(CaretLineText(), "    procedure Draw; override;");

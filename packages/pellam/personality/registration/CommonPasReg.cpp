@@ -114,7 +114,8 @@ void TProductStartup::SarvikPostCreate() {
 void TProductStartup::AddFileType(std::string_view personality) {
     PersonalityServices()->AddFileType(personality, PascalFileType);
     AddFileTraits<IOpenFileAtCursorFileTrait, IInsertGuidFileTrait, IInsertCompilerOptionsTrait, ICommentSourceTrait,
-                  IBlockCompletionTrait, ICharacterSetsTrait, ISyncEditIdentifierExclusionTrait>(personality, FTraits);
+                  IBlockCompletionTrait, IOTAMethodNavigationTrait, ICharacterSetsTrait,
+                  ISyncEditIdentifierExclusionTrait>(personality, FTraits);
     PersonalityServices()->AddFileExtensions(personality, PascalFileType, PascalExtensions);
 }
 

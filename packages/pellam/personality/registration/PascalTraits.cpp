@@ -8,6 +8,7 @@
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/personality/registration/UnitSearch.h"
+#include "pellam/source-model/assist/PasMethodNavigate.h"
 #include "pellam/source-model/assist/PasBlockCompletion.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/HelpServices.h"
@@ -99,6 +100,10 @@ bool TPascalPersonalityTraits::CompleteBlock(TEditView& view, TEdPos /*token*/) 
     const Ref<IOTAEditView> page = view.GetOTAEditView();
     const TEdPos caret = view.EkView.Cursor;
     return page && Complete(*page, {caret.Col, caret.LineNum});
+}
+
+bool TPascalPersonalityTraits::Navigate(IOTAEditView& view, TOTANavigateType type, bool classOnly) {
+    return pellam::Navigate(view, type, classOnly);
 }
 
 void TPascalPersonalityTraits::OpenFileAtCursor(TEditView& view) {

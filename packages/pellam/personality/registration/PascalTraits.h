@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "pellam/Pellam.h"
+#include "plugin-api/EditView.h"
 #include "plugin-api/SyncEdit.h"
 #include "tavrin/build/Compiler.h"
 #include "tavrin/build/compiling/ComInOut.h"
@@ -14,8 +15,8 @@
 /// What the core asks of a Pascal personality.
 namespace pellam {
 
-// TODO(insight): IMethodNavigationTrait.
 class TPascalPersonalityTraits : public IOptionSetTrait,
+                                 public IOTAMethodNavigationTrait,
                                  public IBlockCompletionTrait,
                                  public ICommentSourceTrait,
                                  public IInsertCompilerOptionsTrait,
@@ -32,6 +33,7 @@ public:
     Ref<IOptionSet> CreateOptionSet(std::string_view fileName, bool loadIfExists) override;
     void ToggleComment(TEditView& view) override { BlockComment(view, "//", "///"); }
     bool CompleteBlock(TEditView& view, TEdPos token) override;
+    bool Navigate(IOTAEditView& view, TOTANavigateType type, bool classOnly) override;
     std::string GetCompilerOptionsText() override;
     std::string GetGuidText() override { return "['" + TGuid::Generate().ToString() + "']"; }
     void OpenFileAtCursor(TEditView& view) override;

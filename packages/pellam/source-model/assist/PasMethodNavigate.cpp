@@ -1,6 +1,10 @@
 #include "pellam/source-model/assist/PasMethodNavigate.h"
 
 #include "pellam/source-model/managers/UnitManager.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 
 namespace pellam {
 namespace {
@@ -49,6 +53,24 @@ std::optional<int> Navigate(TUnitManager& unit, int cursorPos, TNavigateType typ
     if (const auto here = bodies.lower_bound(cursorPos); type == TNavigateType::Previous && here != bodies.begin())
         return *std::prev(here);
     return current && current->BeginPos > 0 ? std::optional(current->BeginPos) : std::nullopt;
+}
+
+bool Navigate(IOTAEditView& view, TOTANavigateType type, bool classOnly) {
+    static_assert(static_cast<int>(TOTANavigateType::Last) == static_cast<int>(TNavigateType::Last));
+    const TEditView* page = TEditView::Of(Ref<IInterface>(&view));
+    TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
+    const auto module = buffer ? Supports<IModule>(buffer->Module()) : nullptr;
+    const auto unit = module ? ManagerCache().GetUnitManager(module) : nullptr;
+    if (!unit)
+        return false;
+    const int cursorPos = static_cast<int>(view.CharPosToPos(view.ConvertPos(view.GetCursorPos())));
+    const auto target = Navigate(*unit, cursorPos, static_cast<TNavigateType>(type), classOnly);
+    if (!target || *target == cursorPos)
+        return false;
+    view.SetCursorPos(view.ConvertPos(view.PosToCharPos(*target)));
+    view.MoveViewToCursor();
+    view.Paint();
+    return true;
 }
 
 }  // namespace pellam
