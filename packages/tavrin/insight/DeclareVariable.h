@@ -7,8 +7,7 @@
 namespace tavrin {
 
 /// Declares a local variable of the routine around an offset of the top view's buffer: the name, then the type.
-/// Empty while no language offers it.
-// TODO(insight): the Pascal code-insight manager sets it, with the routine found by its semantic layer.
+/// Empty while no language offers it; the Pascal personality sets it at start-up.
 inline std::function<void(int64_t offset, const std::string& name, const std::string& typeName)> DeclareVariableProc;
 
 }  // namespace tavrin

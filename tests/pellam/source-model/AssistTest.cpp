@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "pellam/source-model/assist/PasBlockCompletion.h"
+#include "pellam/source-model/assist/PasDeclareVariable.h"
 #include "pellam/source-model/assist/PasMethodNavigate.h"
 #include "pellam/source-model/managers/UnitManager.h"
 #include "tests/pellam/source-model/MarkedSource.h"
@@ -63,6 +64,33 @@ end.)");
     const auto unit = New<TUnitManager>(source.Module);
     for (const auto& [from, type, classOnly, to] : cases)
         EXPECT_EQ(Navigate(*unit, source[from], type, classOnly), source[to]) << from << " to " << to;
+}
+
+TEST(DeclareVariable, GoesIntoTheRoutineThatHoldsThePlace) {
+    const struct {
+        const char* routine;
+        std::string name, expected;
+    } cases[] = {
+        {"procedure P;\nbegin\n  for ‹at›I := 0 to 9 do;\nend;", "I",
+         "procedure P;\nvar\n  I: Integer;\nbegin\n  for I := 0 to 9 do;\nend;"},
+        // Into the last section of variables, past a nested routine and its own.
+        {"procedure P;\nconst C = 1;\nvar\n  S: string;\n  procedure N;\n  var J: Integer;\n  begin\n  end;\n"
+         "var\n  K: Byte;\n  begin\n    ‹at›I := C;\n  end;",
+         "I",
+         "procedure P;\nconst C = 1;\nvar\n  S: string;\n  procedure N;\n  var J: Integer;\n  begin\n  end;\n"
+         "var\n  K: Byte;\n    I: Integer;\n  begin\n    I := C;\n  end;"},
+        {"procedure P;\nvar I: Integer;\nbegin\n  ‹at›I := 1;\nend;", "i", ""},  // declared already
+        {"procedure P; begin ‹at›I := 1 end;", "I", "procedure P; \nvar\n  I: Integer;\nbegin I := 1 end;"},
+    };
+    for (const auto& [routine, name, expected] : cases) {
+        const TMarkedSource source(std::string("unit U; interface implementation\n") + routine + "\nend.");
+        const std::string before = source.Module->Text;
+        EXPECT_EQ(DeclareLocalVariable(source.Module, source["at"], name, "Integer"), !expected.empty()) << routine;
+        EXPECT_EQ(source.Module->Text,
+                  expected.empty() ? before : "unit U; interface implementation\n" + expected + "\nend.");
+    }
+    const TMarkedSource outside("unit U; interface implementation\nvar ‹at›G: Integer;\nend.");
+    EXPECT_FALSE(DeclareLocalVariable(outside.Module, outside["at"], "I", "Integer"));
 }
 
 }  // namespace

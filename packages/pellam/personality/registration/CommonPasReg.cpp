@@ -13,10 +13,16 @@
 #include "pellam/personality/registration/SarvikCmds.h"
 #include "pellam/personality/templates/SarvikTemplateScript.h"
 #include "pellam/source-model/assist/PasCFileHandler.h"
+#include "pellam/source-model/assist/PasDeclareVariable.h"
 #include "pellam/source-model/project/UsesList.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/EditView.h"
+#include "plugin-api/EditorServices.h"
 #include "plugin-api/Personalities.h"
 #include "tavrin/build/platforms/Platforms.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/DeclareVariable.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
@@ -27,6 +33,16 @@ namespace {
 
 constexpr char PascalFileType[] = "Quorvel.EditOptions.Pascal";
 constexpr char PascalExtensions[] = ".pas;.pp;.p;.lpr;.dpr;.spr;.spk;.spkw;.spkl;.inc;.par";
+
+/// A local variable of the routine around the offset, in the source of the top view.
+void DeclareVariableInTopView(int64_t offset, const std::string& name, const std::string& typeName) {
+    const auto editors = Service<IOTAEditorServices>();
+    const auto view = editors ? editors->GetTopView() : nullptr;
+    const TEditView* page = view ? TEditView::Of(Ref<IInterface>(view)) : nullptr;
+    TEditBuffer* buffer = page ? page->GetEditBuffer() : nullptr;
+    if (buffer)
+        DeclareLocalVariable(Supports<IModule>(buffer->Module()), static_cast<int>(offset), name, typeName);
+}
 
 template <class... ITraits>
 void AddFileTraits(std::string_view personality, const Ref<TPascalPersonalityTraits>& traits) {
@@ -82,6 +98,7 @@ void TProductStartup::AfterConstruction() {
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().RegisterCompiler(cLinux64Platform, sSarvikPersonality, New<TWin32CompilerAdapter>());
     RegisterContainerFunction(PascalContainerFunction);
+    tavrin::DeclareVariableProc = DeclareVariableInTopView;
     // TODO(insight): register the TPascalKibitzManager.
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
@@ -90,6 +107,7 @@ void TProductStartup::AfterConstruction() {
 void TProductStartup::BeforeDestruction() {
     RemoveSarvikCommands();
     FreePMMUninstall();
+    tavrin::DeclareVariableProc = nullptr;
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(cLinux64Platform))
         PlatformManager().UnregisterCompiler(cLinux64Platform, sSarvikPersonality);
@@ -125,8 +143,8 @@ void TProductStartup::AddPersonality(std::string_view name) {
     if (IndexText(name, {sSarvikPersonality, sDotNetPersonality}) >= 0) {
         AddFileType(name);
         AddPersonalityTraits<IProjectCompileMenuItemTrait, IViewMenuFormItemTrait, IViewMenuUnitItemTrait,
-                             IViewMenuToggleFormUnitItemTrait,
-                             IModulesQueryFunctionsTrait, IOptionSetTrait, ICharacterSetsTrait>(name, FTraits);
+                             IViewMenuToggleFormUnitItemTrait, IModulesQueryFunctionsTrait, IOptionSetTrait,
+                             ICharacterSetsTrait>(name, FTraits);
     }
     const auto services = PersonalityServices();
     if (IndexText(name, {sSarvikPersonality, sCppPersonality}) < 0) {

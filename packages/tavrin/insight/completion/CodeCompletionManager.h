@@ -10,6 +10,7 @@
 #include "base/Event.h"
 #include "plugin-api/CodeInsight.h"
 #include "plugin-api/SyncEdit.h"
+#include "tavrin/insight/DeclareVariable.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "ui/Application.h"
@@ -196,8 +197,6 @@ inline std::function<bool()> GotoCurrentSymbolDeclaration;
 inline std::function<bool()> CodeTemplateBoxActive;
 /// Set by a language: adds a unit to the uses clause of the current file.
 inline std::function<void(std::string_view unitName)> ImportScopeProc;
-/// Set by a language: declares a variable of a type at the caret.
-inline std::function<void(std::string_view name, std::string_view typeName)> DeclareVariableProc;
 
 void InitCodCmplt();
 void DoneCodCmplt();
