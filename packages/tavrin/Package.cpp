@@ -33,6 +33,7 @@
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/CreateUpdaters.h"
+#include "tavrin/insight/browser/ComBrows.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/explorer/ModuleExplorer.h"
 #include "tavrin/insight/folding/ElisionParser.h"
@@ -223,6 +224,7 @@ constexpr TUnit Units[] = {
     {"ElisionParser", InitElisionParser, DoneElisionParser},
     {"ToDoList", InitToDoList, DoneToDoList},
     {"HelpInsight", InitHelpInsight, DoneHelpInsight},
+    {"ComBrows", nullptr, DoneComponentBrowser},
 
     // structure
     {"StructureView", InitStructureView, DoneStructureView},

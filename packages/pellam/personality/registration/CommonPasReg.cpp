@@ -3,6 +3,7 @@
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/CommonOptions.h"
+#include "pellam/personality/compiler/PasBrowserCompiler.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/nodes/PkgContainers.h"
@@ -99,6 +100,7 @@ void TProductStartup::AfterConstruction() {
         PlatformManager().RegisterCompiler(cLinux64Platform, sSarvikPersonality, New<TWin32CompilerAdapter>());
     RegisterContainerFunction(PascalContainerFunction);
     tavrin::DeclareVariableProc = DeclareVariableInTopView;
+    RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     // TODO(insight): register the TPascalKibitzManager.
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
@@ -107,6 +109,7 @@ void TProductStartup::AfterConstruction() {
 void TProductStartup::BeforeDestruction() {
     RemoveSarvikCommands();
     FreePMMUninstall();
+    UnRegisterPascalBrowserCompiler();
     tavrin::DeclareVariableProc = nullptr;
     UnregisterContainerFunction(PascalContainerFunction);
     if (PlatformManager().PlatformExists(cLinux64Platform))
