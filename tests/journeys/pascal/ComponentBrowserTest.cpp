@@ -58,7 +58,9 @@ TEST_F(ComponentBrowser, WalksAClassWithItsAncestorsUntilTheCallerStops) {
     Write("Shapes.pas", Shapes);
     const std::string program = WriteProgram("Walk.spr", "", "Shapes in 'Shapes.pas'");
     Run({"-NS", program}, [&] {
-        // The class, its own members, then those of its ancestor, up to the one at which the walker stops.
+        // The class, its own members, then those of its ancestor, up to the one at which the walker fails: the user
+        // is shown why, and the walk ends there.
+        ExpectMessage("The walker stops at Stop");
         EXPECT_THAT(Walked(), ElementsAre("TShape", "FWidth", "Draw", "Width", "Paint", "Stop", "walked"));
     });
     Run({"-NS"}, [&] { EXPECT_THAT(Walked(), ElementsAre("not walked")) << "without a project"; });

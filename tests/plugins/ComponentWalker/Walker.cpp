@@ -1,3 +1,4 @@
+#include "base/Errors.h"
 #include "compiler/insight/CodeSymbols.h"
 #include "plugin-api/Experts.h"
 #include "plugin-api/Messages.h"
@@ -20,8 +21,11 @@ public:
         const auto group = messages->AddMessageGroup("Component Walker");
         tavrin::TComponentBrowser browser("TShape", "Shapes");
         const bool walked = browser.PrepareAndExecute([&](tavrin::TComponentBrowser& walking) {
-            messages->AddTitleMessage(walking.ClassSymbol()->Name, group);
-            return walking.ClassSymbol()->Name != "Stop";
+            const std::string name = walking.ClassSymbol()->Name;
+            messages->AddTitleMessage(name, group);
+            if (name == "Stop")
+                throw Exception("The walker stops at Stop");
+            return true;
         });
         messages->AddTitleMessage(walked ? "walked" : "not walked", group);
     }
