@@ -253,6 +253,47 @@ TEST(ClassCompleter, ChangesNothingWhenItCannot) {
     EXPECT_EQ(module->Text, broken);
 }
 
+TEST(ClassCompleter, PutsANewPrivateSectionFirst) {
+    constexpr std::string_view source = R"(unit U;
+interface
+type
+  TC = class
+  public
+    property P: Integer read FP;
+  end;
+  TD = class
+    FQ: Integer;
+  public
+    property P: Integer read FP;
+  end;
+implementation
+end.
+)";
+    EXPECT_EQ(CompleteIn(source, "TC").Module->Text,
+              Replaced(source, {{"TC = class\n", "TC = class\n  private\n    FP: Integer;\n"}}))
+        << "no empty section for members that are not there, and a read-only property stays so";
+    EXPECT_EQ(CompleteIn(source, "TD").Module->Text,
+              Replaced(source, {{"TD = class\n", "TD = class\n  private\n    FP: Integer;\n  published\n"}}))
+        << "the members before the first visibility word keep theirs";
+}
+
+TEST(ClassCompleter, EndsOnAncestorsThatNameEachOther) {
+    constexpr std::string_view source = R"(unit U;
+interface
+type
+  TA = class(TB)
+    property X: Integer read GetX;
+  end;
+  TB = class(TA)
+  end;
+implementation
+end.
+)";
+    const auto [module, result] = CompleteIn(source, "TA");
+    EXPECT_EQ(result, "GetX");
+    EXPECT_NE(module->Text.find("function TA.GetX: Integer;"), std::string::npos) << module->Text;
+}
+
 TEST(ClassCompleter, FindsTheClassAtAPlace) {
     auto module = New<TTextModule>(std::string(Methods));
     auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));

@@ -177,10 +177,14 @@ void TPascalClassCompleter::TRun::Queue() {
     if (!ModExplorerOpts || ModExplorerOpts->FinishProperties.Value())
         for (const auto& [property, names] : properties) {
             AddField(names.Field, *property);
+            // A property that names only one of its accessors keeps only that one: read-only stays read-only.
+            const bool neither = property->ReadIdent.empty() && property->WriteIdent.empty();
             const std::string& reader = names.Getter.empty() ? names.Field : names.Getter;
-            FinishSpecifier(*property, reader, property->ReadIdent, property->ReadPos, " read ");
+            if (neither || property->ReadPos != 0)
+                FinishSpecifier(*property, reader, property->ReadIdent, property->ReadPos, " read ");
             const std::string& writer = names.Setter.empty() ? names.Field : names.Setter;
-            FinishSpecifier(*property, writer, property->WriteIdent, property->WritePos, " write ");
+            if (neither || property->WritePos != 0)
+                FinishSpecifier(*property, writer, property->WriteIdent, property->WritePos, " write ");
         }
     for (const auto& [property, names] : properties)
         AddAccessors(*property, names);
