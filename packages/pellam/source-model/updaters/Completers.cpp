@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <utility>
 
 #include "base/Format.h"
 #include "pellam/source-model/parsing/MethodText.h"
@@ -99,6 +100,28 @@ struct TCollectedThing {
     std::string MethodBody;
 };
 
+/// The implementations still to write, in the order of their names once sorted: equal names (overloads) keep the order
+/// in which they came.
+class TSortedThingList {
+public:
+    void Add(TCollectedThing thing) {
+        FItems.push_back(std::move(thing));
+        FSorted = false;
+    }
+    void Sort() {
+        if (!std::exchange(FSorted, true))
+            std::ranges::stable_sort(FItems, [](const TCollectedThing& a, const TCollectedThing& b) {
+                return CompareText(a.Name, b.Name) < 0;
+            });
+    }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<TCollectedThing> FItems;
+    bool FSorted = true;
+};
+
 /// The three names that a property's specifiers lead to; any may be empty.
 struct TPropertyNames {
     std::string Field, Getter, Setter;
@@ -138,7 +161,7 @@ private:
     TClassEditor FEditor;
     const bool FDotNet;
     std::set<std::string, TLessText> FAdded;
-    std::vector<TCollectedThing> FDeferred;
+    TSortedThingList FDeferred;
     int FLowestPos = INT_MAX;
     std::string FResultName;
 };
@@ -193,8 +216,7 @@ void TPascalClassCompleter::TRun::Queue() {
         for (TMethodSignature& signature : method.Signatures())
             CompleteMethod(method, signature);
 
-    std::ranges::stable_sort(
-        FDeferred, [](const TCollectedThing& a, const TCollectedThing& b) { return CompareText(a.Name, b.Name) < 0; });
+    FDeferred.Sort();
     for (const TCollectedThing& thing : FDeferred)
         AddImplementation(thing);
 }
@@ -260,7 +282,7 @@ void TPascalClassCompleter::TRun::CompleteMethod(TMethodSymbol& method, TMethodS
                 body = inherited && inherited->Signature().IsAbstract() ? EmptyBody : InheritedBody;
             }
         }
-        FDeferred.push_back({name, signature.TypeData, std::string(body)});
+        FDeferred.Add({name, signature.TypeData, std::string(body)});
     } else if (signature.IsImplemented() && !signature.IsDeclared()) {
         AddDeclaration(name, signature.TypeData, TAccess::Private, 0);
     }
@@ -311,7 +333,7 @@ void TPascalClassCompleter::TRun::AddAccessor(std::string_view name, TMethodReco
     if (Taken(name))
         return;
     AddDeclaration(name, typeData, access, hint);
-    FDeferred.push_back({std::string(name), std::move(typeData), std::move(body)});
+    FDeferred.Add({std::string(name), std::move(typeData), std::move(body)});
 }
 
 void TPascalClassCompleter::TRun::AddDeclaration(std::string_view name, const TMethodRecord& typeData, TAccess access,
