@@ -94,10 +94,10 @@ protected:
 };
 
 TEST_F(PasExplorer, ShowsTheUnitsMembersInFolders) {
-    EXPECT_THAT(Tree(*Model), ElementsAre("Classes", "  TBase", "  TForm1(TBase)", "    Fields", "      FCount: Integer",
-                                          "    Properties", "      Count: Integer", "    Methods",
-                                          "      AClick(Sender: TObject)", "Variables/Constants", "  Form1: TForm1",
-                                          "Uses", "  Classes", "  SysUtils"));
+    EXPECT_THAT(Tree(*Model),
+                ElementsAre("Classes", "  TBase", "  TForm1(TBase)", "    Fields", "      FCount: Integer",
+                            "    Properties", "      Count: Integer", "    Methods", "      AClick(Sender: TObject)",
+                            "Variables/Constants", "  Form1: TForm1", "Uses", "  Classes", "  SysUtils"));
     // The class folder starts expanded, as the options have it; the members' folders do not.
     EXPECT_TRUE(Find(*Model, {"Classes"})->GetExpanded());
     EXPECT_FALSE(Find(*Model, {"Classes", "TForm1(TBase)", "Fields"})->GetExpanded());
@@ -146,12 +146,12 @@ TEST_F(PasExplorer, OnlyAParseThatChangesWhatShowsIsAnnounced) {
         std::string_view From, To;
         int Announced;
     } edits[] = {
-        {"", "", 0},                                                  // the same text again
-        {"  Inc(FCount);", "  Inc(FCount, 2);", 0},                   // inside a body
-        {"    FCount: Integer;", "    FCount: Int64;", 1},            // a field's type
-        {"TForm1 = class(TBase)", "TForm1 = class(TObject)", 1},      // an ancestor
-        {"uses Classes;", "uses SysUtils, Classes;", 1},              // a used unit moves up
-        {"uses SysUtils, Classes;\n", "", 1},                         // a clause gone
+        {"", "", 0},                                              // the same text again
+        {"  Inc(FCount);", "  Inc(FCount, 2);", 0},               // inside a body
+        {"    FCount: Integer;", "    FCount: Int64;", 1},        // a field's type
+        {"TForm1 = class(TBase)", "TForm1 = class(TObject)", 1},  // an ancestor
+        {"uses Classes;", "uses SysUtils, Classes;", 1},          // a used unit moves up
+        {"uses SysUtils, Classes;\n", "", 1},                     // a clause gone
     };
     for (const auto& [from, to, expected] : edits) {
         if (!from.empty())
@@ -185,8 +185,9 @@ TEST_F(PasExplorer, AParseIsAppliedInSlicesAndAnnouncedOnceWhole) {
     const auto count = Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FCount: Integer"});
     fields->SetExpanded(true);
     count->SetSelected(true);
-    const std::string added = ReplaceStr(std::string(Unit1), "    FCount: Integer;\n",
-                                         "    FCount: Integer;\n    FName: string;\n  end;\n  TOther = class\n    FOn: Boolean;\n");
+    const std::string added =
+        ReplaceStr(std::string(Unit1), "    FCount: Integer;\n",
+                   "    FCount: Integer;\n    FName: string;\n  end;\n  TOther = class\n    FOn: Boolean;\n");
     const std::string renamed = ReplaceStr(added, "FName: string", "FPath: string");
     const auto first = Parsed(added), second = Parsed(renamed);
     int announced = 0;
@@ -235,7 +236,8 @@ TEST_F(PasExplorer, RenamingAFieldChangesTheSourceAndItsPropertysAccessors) {
 
     // A name that Pascal refuses leaves the source as it was.
     const std::string before = Module->Text;
-    auto total = Supports<IOTAEditableStructureNode>(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FTotal: Integer"}));
+    auto total =
+        Supports<IOTAEditableStructureNode>(Find(*Model, {"Classes", "TForm1(TBase)", "Fields", "FTotal: Integer"}));
     EXPECT_THROW(total->SetValue("1st"), Exception);
     EXPECT_EQ(Module->Text, before);
 }
@@ -262,8 +264,9 @@ TEST_F(PasExplorer, FollowsTheOptions) {
     options.FindCategory("Uses")->Visible->Set(false);
     options.FindCategory("Private")->Visible->Set(true);
     Model->Rebuild();
-    EXPECT_THAT(Tree(*Model), ElementsAre("Classes", "  TBase", "  TForm1", "    Private", "      AClick", "      FCount",
-                                          "    Public", "      Count", "Variables/Constants", "  Form1"));
+    EXPECT_THAT(Tree(*Model),
+                ElementsAre("Classes", "  TBase", "  TForm1", "    Private", "      AClick", "      FCount",
+                            "    Public", "      Count", "Variables/Constants", "  Form1"));
 
     options.Grouping.Set(static_cast<int>(TExplorerGrouping::None));
     Model->Rebuild();
@@ -281,6 +284,21 @@ TEST_F(PasExplorer, NavigateSwitchesBetweenDeclarationAndImplementation) {
     EXPECT_EQ(back.Caret, declaration + 10);
     EXPECT_EQ(back.Top, 0);
     EXPECT_EQ(Model->Navigate(*Module, at("uses Classes")).Caret, 0);
+}
+
+TEST_F(PasExplorer, CompleteClassWritesTheAccessorsAndPutsTheCaretInTheFirstNewBody) {
+    // With the property left as written, its setter is still declared and implemented.
+    ModExplorerOpts->FinishProperties.Set(false);
+    Module->Text = ReplaceStr(Module->Text, "write FCount;", "write FCount;\n    property Size: Integer;");
+    const auto at = [&](std::string_view text) { return static_cast<int>(Module->Text.find(text)); };
+    const auto caret = Model->CompleteClass(*Module, at("property Size"));
+    EXPECT_NE(at("    procedure AClick(Sender: TObject);\n    procedure SetSize(const Value: Integer);\n"), -1)
+        << Module->Text;
+    EXPECT_NE(at("property Size: Integer;"), -1);
+    EXPECT_EQ(at("FSize:"), -1);
+    EXPECT_EQ(caret.Top, at("procedure TForm1.SetSize"));
+    EXPECT_EQ(Module->Text.substr(caret.Caret, 16), "  FSize := Value");
+    EXPECT_EQ(Model->CompleteClass(*Module, at("uses Classes")).Caret, 0) << "outside a class";
 }
 
 /// The class structure view, as far as the class explorer uses it.
@@ -332,8 +350,9 @@ TEST_F(PasExplorer, ClassStructureListsClassesAndTheirMembers) {
     InitParserThread();
     {
         auto controller = New<TPasExplorerController>();
-        Module->Text = ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
-                                  "  TBase = class\n  end;\n  TOuter = class\n  type\n    TInner = class\n    end;\n  end;\n");
+        Module->Text =
+            ReplaceStr(Module->Text, "  TBase = class\n  end;\n",
+                       "  TBase = class\n  end;\n  TOuter = class\n  type\n    TInner = class\n    end;\n  end;\n");
         auto editor = [&] {
             class TEditor : public IExplorerEditor {
             public:
