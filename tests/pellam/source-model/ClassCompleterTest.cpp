@@ -277,6 +277,27 @@ end.
         << "the members before the first visibility word keep theirs";
 }
 
+TEST(ClassCompleter, GivesAClassPropertyAClassFieldAndStaticAccessors) {
+    constexpr std::string_view source = R"(unit U;
+interface
+type
+  TE = class
+  public
+    class property Count: Integer;
+  end;
+implementation
+end.
+)";
+    EXPECT_EQ(CompleteIn(source, "TE").Module->Text,
+              Replaced(source, {{"TE = class\n",
+                                 "TE = class\n  private\n    class var FCount: Integer;\n"
+                                 "    class procedure SetCount(const Value: Integer); static;\n"},
+                                {"property Count: Integer;", "property Count: Integer read FCount write SetCount;"},
+                                {"implementation\n",
+                                 "implementation\n{ TE }\n\nclass procedure TE.SetCount(const Value: Integer);\n"
+                                 "begin\n  FCount := Value;\nend;\n\n"}}));
+}
+
 TEST(ClassCompleter, EndsOnAncestorsThatNameEachOther) {
     constexpr std::string_view source = R"(unit U;
 interface
