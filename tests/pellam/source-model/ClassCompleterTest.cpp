@@ -298,6 +298,18 @@ end.
                                  "begin\n  FCount := Value;\nend;\n\n"}}));
 }
 
+TEST(ClassCompleter, AddsAChosenDeclarationForTheCallerToCommit) {
+    auto module = New<TTextModule>(std::string(Methods));
+    auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
+    TClassSymbol* symbol = completer->ClassSymbolByPosition(static_cast<int>(Methods.find("procedure Delta")));
+    ASSERT_TRUE(symbol);
+    completer->AddClassDecl(*symbol, "\r\n    procedure Paint; override;", "Paint", TAccess::Protected);
+    EXPECT_EQ(module->Text, Methods) << "nothing before the commit";
+    completer->CommitUpdates(TCommitKind::Undoable);
+    EXPECT_EQ(module->Text, Replaced(Methods, {{"(TBase)\n  public\n",
+                                                "(TBase)\n  protected\n    procedure Paint; override;\n  public\n"}}));
+}
+
 TEST(ClassCompleter, EndsOnAncestorsThatNameEachOther) {
     constexpr std::string_view source = R"(unit U;
 interface
