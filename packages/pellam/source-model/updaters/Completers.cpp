@@ -55,8 +55,10 @@ TMethodParam ConstParam(std::string_view name, std::string_view typeName) {
     return {TParamFlags{TParamFlag::Const}, std::string(name), std::string(typeName)};
 }
 
+/// From its name to just past the "end;" that closes it, where the caret stands after typing the declaration.
 bool Contains(const TClassSymbol& symbol, int position) {
-    return symbol.IdentPos <= position && position <= symbol.EndPos + 4;
+    constexpr int EndWordAndSemicolon = 4;
+    return symbol.IdentPos <= position && position <= symbol.EndPos + EndWordAndSemicolon;
 }
 
 TClassSymbol* InnermostAt(const TSymbolTable<TClassSymbol>& classes, int position) {
