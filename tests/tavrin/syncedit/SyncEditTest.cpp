@@ -58,6 +58,33 @@ TEST(SyncEditParsing, ATraitExcludesWordsAndMayKeepCase) {
     EXPECT_THAT(Linked(R"("a\"b" b)", {}), ElementsAre());
 }
 
+/// A personality's say in the parse, and none.
+struct TTrait : ISyncEditIdentifierExclusionTrait {
+    explicit TTrait(bool caseSensitive) : CaseSensitive(caseSensitive) {}
+    bool IsExcluded(std::string_view word) override { return word == "begin"; }
+    bool IsCaseSensitive() override { return CaseSensitive; }
+    bool CaseSensitive;
+};
+
+TEST(SyncEditParsing, WithoutATraitQuotedTextKnowsBackslashesAndCaseIsIgnored) {
+    // With backslash escapes the quoted run holds both x; without, they stand outside it after "x\".
+    constexpr std::string_view escaped = R"("x\" x x" begin begin)";
+    const struct {
+        Ref<ISyncEditIdentifierExclusionTrait> Trait;
+        std::string_view Text;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {nullptr, escaped, {"begin 1:10 1:16"}},
+        {New<TTrait>(false), escaped, {"x 1:5 1:7"}},
+        {New<TTrait>(true), escaped, {}},
+        {nullptr, "List list", {"List 1:0 1:5"}},
+        {New<TTrait>(true), "List list", {}},
+    };
+    for (const auto& [trait, text, expected] : cases)
+        EXPECT_THAT(Linked(text, SyncParseOptionsFor(trait, false)), ElementsAreArray(expected))
+            << text << (trait ? trait->IsCaseSensitive() ? " case-sensitive" : " case-blind" : " no trait");
+}
+
 /// The tokens of a template text, "kind:text@start-end" for names and the kind alone for the rest.
 std::vector<std::string> TemplateTokens(std::string_view text, std::string_view delimiter) {
     std::vector<std::string> tokens;

@@ -94,10 +94,8 @@ bool TSyncEditPainter::ParseBlock(TEditView& view, bool checkOnly) {
     if (const Ref<IOTASyncEditPoints> points = manager ? manager->GetPoints() : nullptr) {
         table = SymbolsFromPoints(*points, caseSensitive, found);
     } else {
-        TSyncParseOptions options{caseSensitive, nullptr, checkOnly};
-        if (trait)
-            options.IsExcluded = [&](std::string_view word) { return trait->IsExcluded(word); };
-        TSyncParseResult result = ParseSyncIdentifiers(RegionText(ek, start, after), start, options);
+        TSyncParseResult result =
+            ParseSyncIdentifiers(RegionText(ek, start, after), start, SyncParseOptionsFor(trait, checkOnly));
         table.Symbols = std::move(result.Symbols);
         found = result.Found;
     }

@@ -242,10 +242,20 @@ void SetSymbolText(TSyncSymbol& symbol, std::string_view text) {
     }
 }
 
+TSyncParseOptions SyncParseOptionsFor(const Ref<ISyncEditIdentifierExclusionTrait>& trait, bool checkOnly) {
+    TSyncParseOptions options;
+    options.CheckOnly = checkOnly;
+    if (trait) {
+        options.CaseSensitive = options.CStyleStrings = trait->IsCaseSensitive();
+        options.IsExcluded = [trait](std::string_view word) { return trait->IsExcluded(word); };
+    }
+    return options;
+}
+
 TSyncParseResult ParseSyncIdentifiers(std::string_view text, TCharPos start, const TSyncParseOptions& options) {
     TSyncParseResult result;
     std::map<std::string, size_t> names;
-    TSyncEditParser parser(text, options.CaseSensitive);
+    TSyncEditParser parser(text, options.CStyleStrings);
     for (; parser.Token() != TSyncToken::End; parser.NextToken()) {
         if (parser.Token() != TSyncToken::Symbol)
             continue;

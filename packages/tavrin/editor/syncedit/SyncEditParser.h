@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin-api/SyncEdit.h"
 #include "tavrin/editor-core/kernel/EK.h"
 
 /// Reading a region of text into the words that sync edit links. No windows, no buffers: text in, symbols out.
@@ -101,6 +102,8 @@ void SetSymbolText(TSyncSymbol& symbol, std::string_view text);
 
 struct TSyncParseOptions {
     bool CaseSensitive = false;
+    /// A backslash before the quote keeps a quoted run open.
+    bool CStyleStrings = true;
     /// A word for which this answers true is never linked.
     std::function<bool(std::string_view)> IsExcluded;
     /// Stop at the first word seen twice.
@@ -113,6 +116,10 @@ struct TSyncParseResult {
     /// Some word occurs twice.
     bool Found = false;
 };
+
+/// How a file is read for its personality's trait, which may be null: without one, words are linked whatever their
+/// case and quoted text knows backslash escapes; with one, both follow whether the language tells case apart.
+TSyncParseOptions SyncParseOptionsFor(const Ref<ISyncEditIdentifierExclusionTrait>& trait, bool checkOnly);
 
 /// The identifiers of `text`, which starts at `start` in the buffer.
 TSyncParseResult ParseSyncIdentifiers(std::string_view text, TCharPos start, const TSyncParseOptions& options);
