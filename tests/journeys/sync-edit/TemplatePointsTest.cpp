@@ -1,5 +1,3 @@
-#include <QToolTip>
-
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -7,8 +5,10 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
+#include "ui/Application.h"
 #include "ui/Components.h"
 
 namespace tavrin {
@@ -105,6 +105,17 @@ protected:
         Settle();
     }
 
+    /// The point's hint as shown, its groups apart; empty when none shows.
+    static std::string Hint() {
+        const auto* window = FindComponent<TTokenHintWindow>(Application().MainForm(), "SyncEditTooltipWindow");
+        if (!window || !window->isVisible())
+            return {};
+        std::string text;
+        for (int group = 0; group < window->GetGroupCount(); ++group)
+            text += (group > 0 ? "|" : "") + window->GetGroupString(group);
+        return text;
+    }
+
     static TOTASyncMode Mode() { return Service<IOTAEditorServices>()->GetTopView()->GetBlock()->GetSyncMode(); }
 };
 
@@ -120,7 +131,7 @@ TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
         Expand(points);
         EXPECT_EQ(Mode(), TOTASyncMode::Points);
         // The place's hint shows, and the first one tells how to move on.
-        EXPECT_EQ(QToolTip::text().toStdString(), "the i\n<tab> or <shift + tab> to navigate");
+        EXPECT_EQ(Hint(), "the i\n|<tab> or <shift + tab> to navigate\n");
         ASSERT_TRUE(FindSyncButton(&Editor()) && FindSyncButton(&Editor())->Down());
 
         // The first place is selected: typing replaces it everywhere, and the point learns its new text.
@@ -128,9 +139,10 @@ TEST_F(SyncEditTemplate, APlugInFillsPlacesInTurnAndHearsOfEachStep) {
         EXPECT_EQ(Line(7), "  for k := 0 to n do");
         EXPECT_EQ(Line(8), "    Write(k);");
         EXPECT_EQ(points->Items[0]->GetText(), "k");
+        EXPECT_EQ(Hint(), "the i\n|<tab> or <shift + tab> to navigate\n") << "the hint stays while the place is typed in";
         // Tab goes on to the bound and passes over the routine, which is not to be filled in.
         Press("Tab");
-        EXPECT_EQ(QToolTip::text().toStdString(), "the n");
+        EXPECT_EQ(Hint(), "the n\n");
         Type("Count");
         EXPECT_EQ(Line(7), "  for k := 0 to Count do");
         EXPECT_EQ(Line(8), "    Write(k);");

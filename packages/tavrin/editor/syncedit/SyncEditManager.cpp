@@ -1,9 +1,10 @@
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 
 #include <QMenu>
-#include <QToolTip>
+#include <QPointer>
 
 #include "base/Scope.h"
+#include "base/Text.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/EditView.h"
 
@@ -13,6 +14,7 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/syncedit/SyncButton.h"
 #include "tavrin/editor/syncedit/SyncEditPainter.h"
+#include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
@@ -55,7 +57,9 @@ void AttachPainter(TEditBuffer& buffer) {
 }  // namespace
 
 TSyncEditManager::TSyncEditManager() = default;
-TSyncEditManager::~TSyncEditManager() = default;
+TSyncEditManager::~TSyncEditManager() {
+    delete FTokenWindow.data();
+}
 
 void TSyncEditManager::UnRegisterMark(const TSyncEditPainter& painter) {
     if (const auto entry = FMarks.find(&painter.EditBuffer()); entry != FMarks.end() && entry->second == &painter)
@@ -83,17 +87,40 @@ void TSyncEditManager::ShowHint(std::string_view hint, const Ref<IOTAEditView>& 
     HideHint();
     TEditView* view = TEditView::Of(Ref<IInterface>(otaView));
     TCustomEditControl* control = view ? ControlOf(*view) : nullptr;
-    if (!control || hint.empty())
+    if (!control)
         return;
-    std::string text(hint);
-    if (std::exchange(FFirstHint, false))
-        text += "\n" + std::string(NavigationHint);
+    TTokenHintWindow& window = TokenWindow();
+    window.BeginUpdate();
+    {
+        const TFinally update([&window] { window.EndUpdate(); });
+        window.ClearGroups();
+        window.AddGroup(SplitLines(hint));
+        if (std::exchange(FFirstHint, false))
+            window.AddGroup({std::string(NavigationHint)});
+    }
     control->SetAnchorPos(view->EkView.Cursor);
-    QToolTip::showText(control->mapToGlobal(control->AnchorPoint()), ToQt(text), control);
+    window.VerticalSpacing = control->CharHeight();
+    window.SetCursorPos(control->viewport()->mapToGlobal(control->AnchorPoint()));
+    if (!hint.empty()) {
+        window.show();
+        window.raise();
+    }
 }
 
 void TSyncEditManager::HideHint() {
-    QToolTip::hideText();
+    if (FTokenWindow && FTokenWindow->isVisible())
+        FTokenWindow->hide();
+}
+
+TTokenHintWindow& TSyncEditManager::TokenWindow() {
+    if (!FTokenWindow) {
+        FTokenWindow = new TTokenHintWindow(HasApplication() ? Application().MainForm() : nullptr);
+        FTokenWindow->setObjectName("SyncEditTooltipWindow");
+        // Each line of a hint is an item of its own, with nothing between.
+        FTokenWindow->SetDelimiter({});
+        FTokenWindow->OnCancelMode = [this] { HideHint(); };
+    }
+    return *FTokenWindow;
 }
 
 void TSyncEditManager::CancelSyncEdit() {

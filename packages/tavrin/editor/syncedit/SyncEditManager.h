@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <unordered_map>
 
 #include "base/NotifierList.h"
@@ -9,6 +10,7 @@ namespace tavrin {
 
 class TEditBuffer;
 class TSyncEditPainter;
+class TTokenHintWindow;
 
 /// The sync edit service: the mode and points of the one sync run, its listeners, and the sync object of every
 /// buffer. Plug-ins reach it by querying the services object for ISyncEditServices.
@@ -40,8 +42,12 @@ public:
     /// The next hint is the first of a programmatic start, and tells how to move on.
     bool FFirstHint = false;
 
+    /// The window of the points' hints, made on first need.
+    TTokenHintWindow& TokenWindow();
+
 private:
     TNotifierList<IOTASyncEditNotifier> FNotifiers;
+    QPointer<TTokenHintWindow> FTokenWindow;
     Ref<IOTASyncEditPoints> FPoints;
     std::unordered_map<const TEditBuffer*, TSyncEditPainter*> FMarks;
     TOTASyncMode FMode = TOTASyncMode::None;
