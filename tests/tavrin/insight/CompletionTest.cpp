@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
 
 #include "plugin-api/Exceptions.h"
@@ -388,6 +391,37 @@ TEST_F(Completion, TheListKeepsItsSizeAcrossInvocationsButNeverBelowTheLeast) {
     EXPECT_EQ(Options().CodeCompleteHeight.Value(), 100);
     Invoke(CodeInsightKey::Complete);
     EXPECT_EQ(List()->width(), 350);
+}
+
+TEST_F(Completion, DraggingTheCornerSizesTheListByWholeRowsWithinItsBounds) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    QWidget* grip = List()->findChild<QWidget*>("KibitzSizeGrip");
+    ASSERT_TRUE(grip);
+    const int row = List()->ItemHeight();
+    const auto drag = [&](QPoint by) {
+        const QPoint from = grip->rect().center();
+        QTest::mousePress(grip, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, from + by, grip->mapToGlobal(from + by), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(grip, &move);
+        QTest::mouseRelease(grip, Qt::LeftButton, {}, from + by);
+        return List()->size();
+    };
+    const QSize start = drag({0, 0});
+    const QSize taller = drag({30, 4 * row + row / 3});
+    EXPECT_EQ(taller, start + QSize(30, 4 * row));
+    EXPECT_EQ(drag({0, row / 3}).height(), taller.height()) << "less than half a row is no row";
+    EXPECT_EQ(drag({0, row - row / 3}).height(), taller.height() + row) << "more than half is one";
+    const QSize least = drag({-2000, -2000});
+    EXPECT_EQ(least.width(), 200);
+    EXPECT_GE(least.height(), 100);
+    EXPECT_EQ((least.height() - start.height()) % row, 0);
+    const QSize screen = List()->screen()->geometry().size();
+    const QSize most = drag({5000, 5000});
+    EXPECT_EQ(most.width(), screen.width() * 2 / 3);
+    EXPECT_LE(most.height(), screen.height() / 2);
+    EXPECT_EQ((most.height() - start.height()) % row, 0);
 }
 
 TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSizeGrip>
 
 #include "base/Scope.h"
 #include "base/Utf8.h"
@@ -75,7 +74,65 @@ bool IsPlain(const QKeyEvent& event) {
     return !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+constexpr QSize LeastListSize{200, 100};
+constexpr int LeastListRows = 3;
+
 }  // namespace
+
+int SnappedListHeight(int clientHeight, int rowHeight, int frame) {
+    if (rowHeight <= 0)
+        return clientHeight + frame;
+    const int rows = std::max(LeastListRows, (clientHeight + rowHeight / 2) / rowHeight);
+    return rows * rowHeight + frame;
+}
+
+/// The corner by which the user sizes the list. It sizes the window itself: the list is no window that a window
+/// manager would size.
+class TListSizeGrip : public QWidget {
+public:
+    explicit TListSizeGrip(TIDEPopupListBox& list) : QWidget(&list), FListBox(list) {
+        setObjectName("KibitzSizeGrip");
+        setCursor(Qt::SizeFDiagCursor);
+        setFixedSize(12, 12);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        FStart = event->globalPosition().toPoint();
+        FStartSize = FListBox.size();
+        FDragging = true;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (!FDragging)
+            return;
+        const QPoint moved = event->globalPosition().toPoint() - FStart;
+        QSize wanted = (FStartSize + QSize(moved.x(), moved.y())).expandedTo(FListBox.minimumSize());
+        wanted = wanted.boundedTo(FListBox.maximumSize());
+        const int frame = FListBox.height() - FListBox.FList->viewport()->height();
+        const int row = FListBox.ItemHeight();
+        wanted.setHeight(SnappedListHeight(wanted.height() - frame, row, frame));
+        if (wanted.height() < FListBox.minimumHeight())
+            wanted.setHeight(wanted.height() + row);
+        else if (wanted.height() > FListBox.maximumHeight())
+            wanted.setHeight(wanted.height() - row);
+        FListBox.resize(wanted);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { FDragging = false; }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Mid));
+        for (int at = 3; at < width(); at += 4)
+            painter.drawLine(at, height() - 1, width() - 1, at);
+    }
+
+private:
+    TIDEPopupListBox& FListBox;
+    QPoint FStart;
+    QSize FStartSize;
+    bool FDragging = false;
+};
 
 // The list box
 
@@ -117,9 +174,9 @@ TIDEPopupListBox::TIDEPopupListBox(QWidget* parent)
     });
     FList->viewport()->installEventFilter(this);
     SetLayout(this, FList, TMargins::None);
-    FGrip = new QSizeGrip(this);
-    FGrip->setFixedSize(FGrip->sizeHint());
-    resize(200, 100);
+    FGrip = new TListSizeGrip(*this);
+    setMinimumSize(LeastListSize);
+    resize(LeastListSize);
 }
 
 TIDEPopupListBox::~TIDEPopupListBox() {
@@ -190,6 +247,11 @@ void TIDEPopupListBox::Repaint() {
 void TIDEPopupListBox::ShowList(const std::string& seedText) {
     FEditorKeyPressed = false;
     if (FEditor) {
+        // The user may make the list as large as two thirds of the screen's width and half its height.
+        if (const QScreen* screen = FEditor->screen()) {
+            const QSize most(screen->geometry().width() * 2 / 3, screen->geometry().height() / 2);
+            setMaximumSize(most.expandedTo(LeastListSize));
+        }
         if (width() > FEditor->width())
             resize(FEditor->width(), height());
         QPoint at = FEditor->viewport()->mapToGlobal(FEditor->CaretRect().bottomLeft() + QPoint(0, 1));
@@ -431,6 +493,8 @@ void TIDEPopupListBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FGrip->move(width() - FGrip->width(), height() - FGrip->height());
     FGrip->raise();
+    Repaint();
+    Resized();
 }
 
 QRect TIDEPopupListBox::CalcLineRect(QPainter& canvas, int line, int maxWidth) {
@@ -624,6 +688,12 @@ void TCodeCompleteListView::SetPosition(const std::string& text) {
         FMatchIndex = newMatch;
         Repaint();
     }
+}
+
+void TCodeCompleteListView::Resized() {
+    HideHelpInsight();
+    if (isVisible())
+        FHelpInsightTimer.StartOnce(HelpInsightDelay);
 }
 
 std::string TCodeCompleteListView::SelectedItemText() {

@@ -46,6 +46,10 @@ private:
 /// macro recording), sees the editor's keys first, follows the token that the user types, and closes on acceptance,
 /// on Escape or when the caret leaves the token. It knows nothing of code insight: a descendant supplies the rows,
 /// their drawing and the key decisions.
+/// The height that the user's drag of the list's edge comes to: whole rows of the client area, at least three,
+/// plus the frame around them.
+int SnappedListHeight(int clientHeight, int rowHeight, int frame);
+
 class TIDEPopupListBox : public QWidget, public IEditorHook {
 public:
     explicit TIDEPopupListBox(QWidget* parent = nullptr);
@@ -116,6 +120,8 @@ protected:
     virtual std::string ListViewData(int) { return {}; }
     /// Filters and selects by the text typed so far.
     virtual void SetPosition(const std::string&) {}
+    /// After every change of size.
+    virtual void Resized() {}
 
 public:
     virtual void DoItemBrowse(int) {}
@@ -139,6 +145,7 @@ private:
     void HideRowHint();
 
     friend class TPopupHintWindow;
+    friend class TListSizeGrip;
     TVirtualTree* FList;
     QWidget* FGrip;
     TPopupHintWindow* FHintWindow = nullptr;
@@ -218,6 +225,7 @@ protected:
     bool DefaultViewerDrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText, bool doDraw) override;
     std::string ListViewData(int index) override;
     void SetPosition(const std::string& text) override;
+    void Resized() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
