@@ -14,6 +14,7 @@
 #include "tavrin/insight/completion/CompletionPoints.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tests/support/Gui.h"
 #include "tests/tavrin/editor-control/Controls.h"
 #include "tests/tavrin/insight/FakeInsight.h"
@@ -422,6 +423,45 @@ TEST_F(Completion, DraggingTheCornerSizesTheListByWholeRowsWithinItsBounds) {
     EXPECT_EQ(most.width(), screen.width() * 2 / 3);
     EXPECT_LE(most.height(), screen.height() / 2);
     EXPECT_EQ((most.height() - start.height()) % row, 0);
+}
+
+TEST_F(Completion, TheChosenRowIsDescribedBesideTheList) {
+    Fake->Description = [](const std::string& symbol) {
+        return symbol == "Count" ? std::string() : "<p>About <b>" + symbol + "</b></p>";
+    };
+    // As the window holds it.
+    const auto About = [](const std::string& symbol) { return "<p>About <b>" + symbol + "</b></p>\n"; };
+    const auto described = [&] {
+        const THelpInsightWindow* window = List() ? List()->HelpInsightWindow() : nullptr;
+        return window && window->isVisible() ? List()->HelpInsightWindow()->Browser().Page() : std::string();
+    };
+    const auto waitFor = [&](const std::string& page) {
+        (void)QTest::qWaitFor([&] { return described() == page; }, 3000);
+        return described();
+    };
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(waitFor(About("Sorted")), About("Sorted"));
+    const QRect list = List()->geometry(), beside = List()->HelpInsightWindow()->geometry();
+    EXPECT_EQ(beside.left(), list.right() + 1);
+    EXPECT_EQ(beside.top(), list.top());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(waitFor(About("Add")), About("Add"));
+    // A row without a description shows none.
+    Key(Qt::Key_Down);
+    EXPECT_EQ(waitFor(""), "");
+    Key(Qt::Key_Up);
+    EXPECT_EQ(waitFor(About("Add")), About("Add"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(List()->HelpInsightWindow()->isVisible()) << "it goes with the list";
+    // Turned off in the options, nothing is described.
+    Options().CodeInsightHelpInsight.Set(false);
+    Invoke(CodeInsightKey::Complete);
+    QTest::qWait(static_cast<int>(TCodeCompleteListView::HelpInsightDelay.count()) + 200);
+    EXPECT_EQ(described(), "");
+    Options().CodeInsightHelpInsight.Set(true);
 }
 
 TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {

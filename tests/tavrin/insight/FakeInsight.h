@@ -84,6 +84,7 @@ private:
 /// A language of ".pas" files that knows a fixed set of symbols and overloads: "." and Ctrl+Space complete, "("
 /// shows the parameters, and the parameter at the caret is the number of commas since the last "(".
 class TFakeInsightManager : public IOTACodeInsightManager,
+                            public IOTACodeInsightManager90,
                             public IOTACodeInsightParameterList100,
                             public IOTAAutoCodeCompletionTrait {
 public:
@@ -170,6 +171,14 @@ public:
         return key == '(';
     }
     std::string GetOptionSetName() override { return "Quorvel.EditOptions.Test"; }
+
+    /// The description of a row of its own list; none by default.
+    std::function<std::string(const std::string& symbol)> Description;
+    std::string GetHelpInsightHtml() override {
+        const auto viewer = Supports<IOTACodeInsightViewer90>(FServices.GetViewer());
+        const int own = viewer ? viewer->GetManagerSelectedIndex(Ref<IOTACodeInsightManager>(this)) : -1;
+        return Description && own >= 0 ? Description(FList->GetSymbolText(own)) : std::string();
+    }
 
     // IOTACodeInsightParameterList
     Ref<IOTACodeInsightParamQuery> GetParameterQuery(int index) override { return Query ? Query(index) : nullptr; }

@@ -24,6 +24,7 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
@@ -75,6 +76,8 @@ bool IsPlain(const QKeyEvent& event) {
 }
 
 constexpr QSize LeastListSize{200, 100};
+/// The side of the description beside the list.
+constexpr int HelpInsightSize = 300;
 constexpr int LeastListRows = 3;
 
 }  // namespace
@@ -362,6 +365,7 @@ void TIDEPopupListBox::MoveSelection(int delta) {
     target = std::clamp(target, 0, count - 1);
     SetItemIndex(target);
     FMatchIndex = target;
+    RowChosen();
 }
 
 THookResult TIDEPopupListBox::KeyDown(const QKeyEvent& event) {
@@ -549,6 +553,7 @@ bool TIDEPopupListBox::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         FMatchIndex = ItemIndex();
+        RowChosen();
     }
     return false;
 }
@@ -798,9 +803,36 @@ std::string TCodeCompleteListView::ListViewData(int index) {
     return index >= 0 && index < FManager.GetCount() ? FManager.GetSymbolText(index) : std::string();
 }
 
+void TCodeCompleteListView::RowChosen() {
+    if (isVisible())
+        FHelpInsightTimer.StartOnce(HelpInsightDelay);
+}
+
+void TCodeCompleteListView::HideHelpInsight() {
+    if (!FHelpInsightWindow)
+        return;
+    FHelpInsightWindow->CancelHelpRequest();
+    FHelpInsightWindow->hide();
+}
+
+// Once the user rests on a row, its description shows to the right of the list. Nothing asks again until the user
+// moves on: a row without one shows none.
 void TCodeCompleteListView::HelpInsightTimerFired() {
     FHelpInsightTimer.Stop();
-    // TODO(insight): show the selected row's Help Insight page beside the list when "Help Insight" is on.
+    const int row = ItemIndex();
+    const Ref<IOTACodeInsightManager90> owner =
+        isVisible() && row >= 0 && EnvironmentOptions().CodeInsightHelpInsight.Value()
+            ? Supports<IOTACodeInsightManager90>(FManager.SymbolOwner(row))
+            : nullptr;
+    const std::string html = owner ? owner->GetHelpInsightHtml() : std::string();
+    if (html.empty())
+        return HideHelpInsight();
+    if (!FHelpInsightWindow) {
+        FHelpInsightWindow = CreateHelpInsightWindow();
+        FHelpInsightWindow->SetCodeInsightWindow(this);
+    }
+    FHelpInsightWindow->resize(HelpInsightSize, HelpInsightSize);
+    FHelpInsightWindow->ActivateWideHint(geometry().topRight() + QPoint(1, 0), html);
 }
 
 bool TCodeCompleteListView::ShowHelp() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/Event.h"
@@ -24,6 +25,7 @@ namespace tavrin {
 
 class TCodeCompletionManager;
 class TCustomEditControl;
+class THelpInsightWindow;
 
 class TIDEPopupListBox;
 
@@ -122,6 +124,8 @@ protected:
     virtual void SetPosition(const std::string&) {}
     /// After every change of size.
     virtual void Resized() {}
+    /// The user chose a row, by key or by mouse.
+    virtual void RowChosen() {}
 
 public:
     virtual void DoItemBrowse(int) {}
@@ -209,7 +213,9 @@ public:
 
     void SetHistorySelecting(bool on) { FIsHistorySelecting = on; }
     void StopHelpInsight() { FHelpInsightTimer.Stop(); }
-    void HideHelpInsight() {}
+    void HideHelpInsight();
+    /// The window of the selected row's description, made on first need.
+    THelpInsightWindow* HelpInsightWindow() const { return FHelpInsightWindow.get(); }
     void SortBy(TOTASortOrder order);
 
 protected:
@@ -226,6 +232,7 @@ protected:
     std::string ListViewData(int index) override;
     void SetPosition(const std::string& text) override;
     void Resized() override;
+    void RowChosen() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -238,6 +245,7 @@ private:
     QAction* ScopeSortItem;
     QAction* AlphaSortItem;
     TTimer FHelpInsightTimer;
+    std::unique_ptr<THelpInsightWindow> FHelpInsightWindow;
     bool FIsHistorySelecting = false;
     int FParamQueryIndex = 0;
 };
