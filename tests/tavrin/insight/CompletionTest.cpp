@@ -454,6 +454,22 @@ TEST_F(Completion, TheChosenRowIsDescribedBesideTheList) {
     EXPECT_EQ(waitFor(""), "");
     Key(Qt::Key_Up);
     EXPECT_EQ(waitFor(About("Add")), About("Add"));
+    // Where the screen ends, the description is narrower, or on the list's other side when too little is left.
+    const QRect area = List()->screen()->availableGeometry();
+    const auto describeAt = [&](int listRight) {
+        List()->HideHelpInsight();
+        List()->move(listRight - List()->width() + 1, List()->y());
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Up);
+        waitFor(About("Add"));
+        return List()->HelpInsightWindow()->geometry();
+    };
+    const QRect narrower = describeAt(area.right() - 200);
+    EXPECT_EQ(narrower.left(), List()->geometry().right() + 1);
+    EXPECT_EQ(narrower.right(), area.right());
+    const QRect left = describeAt(area.right() - 50);
+    EXPECT_EQ(left.right(), List()->geometry().left() - 1);
+    EXPECT_GE(left.width(), 300);
     Key(Qt::Key_Escape);
     EXPECT_FALSE(List()->HelpInsightWindow()->isVisible()) << "it goes with the list";
     // Turned off in the options, nothing is described.

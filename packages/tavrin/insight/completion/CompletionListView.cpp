@@ -76,8 +76,6 @@ bool IsPlain(const QKeyEvent& event) {
 }
 
 constexpr QSize LeastListSize{200, 100};
-/// The side of the description beside the list.
-constexpr int HelpInsightSize = 300;
 constexpr int LeastListRows = 3;
 
 }  // namespace
@@ -831,7 +829,6 @@ void TCodeCompleteListView::HelpInsightTimerFired() {
         FHelpInsightWindow = CreateHelpInsightWindow();
         FHelpInsightWindow->SetCodeInsightWindow(this);
     }
-    FHelpInsightWindow->resize(HelpInsightSize, HelpInsightSize);
     FHelpInsightWindow->ActivateWideHint(geometry().topRight() + QPoint(1, 0), html);
 }
 

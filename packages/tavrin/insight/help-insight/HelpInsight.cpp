@@ -28,6 +28,9 @@ namespace tavrin {
 namespace {
 
 constexpr int DefaultWidth = 350;
+constexpr int MinimumHeight = 50;
+/// Narrower than this, a page beside the completion list goes to the list's other side.
+constexpr int LeastWidthBeside = 120;
 constexpr TMilliseconds LongestWait{250};
 constexpr TMilliseconds AskAgain{500};
 constexpr TMilliseconds HoverHideTimeout{65535};
@@ -167,7 +170,9 @@ void THelpInsightWindow::ActivateWideHint(QPoint at, const std::string& html) {
     Load(html, false);
     if (FBrowser->Page().empty() || FHelpCanceled)
         return;
-    if (!FInsightWindow)
+    if (FInsightWindow)
+        FitBesideList();
+    else
         FitToMonitor();
     show();
     raise();
@@ -237,6 +242,33 @@ void THelpInsightWindow::FitToMonitor() {
         if (place.left() < area.left()) {
             place.moveLeft(area.left());
             place.setWidth(area.width() - 20);
+        }
+    }
+    setGeometry(place);
+}
+
+void THelpInsightWindow::FitBesideList() {
+    const QScreen* monitor = QGuiApplication::screenAt(pos());
+    if (!monitor || !FInsightWindow)
+        return;
+    const QRect area = monitor->availableGeometry();
+    QRect place = geometry();
+    if (place.bottom() > area.bottom()) {
+        place.setBottom(area.bottom());
+        if (place.height() < MinimumHeight)
+            place.setTop(area.bottom() + 1 - MinimumHeight);
+    }
+    if (const int over = place.right() - area.right(); over > 0) {
+        if (place.width() - over > LeastWidthBeside) {
+            place.setWidth(place.width() - over);
+            // The narrower page grows longer: it takes the height it needs.
+            QTextDocument& document = *FBrowser->document();
+            document.setTextWidth(place.width() - 2);
+            place.setHeight(static_cast<int>(document.size().height()) + 5);
+        } else {
+            place.moveRight(FInsightWindow->geometry().left() - 1);
+            if (place.left() < area.left())
+                place.setLeft(area.left());
         }
     }
     setGeometry(place);

@@ -70,6 +70,8 @@ private:
     void Load(const std::string& html, bool typePage);
     void FollowLink(const std::string& name);
     void FitToMonitor();
+    /// Beside the completion list: narrower where the screen ends, or to the list's left when too little is left.
+    void FitBesideList();
 
     THelpInsightBrowser* FBrowser;
     Ref<IOTAHelpInsight> FHelp;
