@@ -480,6 +480,16 @@ TEST_F(Completion, TheChosenRowIsDescribedBesideTheList) {
     Options().CodeInsightHelpInsight.Set(true);
 }
 
+TEST_F(Completion, AskingAgainWhileTheListIsOpenLeavesNoHoldOnTheEditor) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
 TEST_F(Completion, CancellingEndsEveryRequestAndReleasesTheEditor) {
     Fake->Overloads = {"A: Integer"};
     ShowAt("begin\n  F(|\nend\n");

@@ -557,8 +557,9 @@ void TCodeCompletionManager::ShowCompletionList(TOTAInvokeType invokeType) {
         FActiveManagers.clear();
         return;
     }
+    // Asked again while the list is open: the request's hold goes with it.
     if (FViewer && FViewer->isVisible())
-        return;
+        return ReleaseEditor();
     FKibitzing = true;
     const TFinally finish([this] {
         FKibitzing = false;
