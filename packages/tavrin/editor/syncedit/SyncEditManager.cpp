@@ -1,5 +1,6 @@
 #include "tavrin/editor/syncedit/SyncEditManager.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -58,7 +59,9 @@ void AttachPainter(TEditBuffer& buffer) {
 
 TSyncEditManager::TSyncEditManager() = default;
 TSyncEditManager::~TSyncEditManager() {
-    delete FTokenWindow.data();
+    // A window outlives neither the main form, its parent, nor the application.
+    if (QCoreApplication::instance())
+        delete FTokenWindow.data();
 }
 
 void TSyncEditManager::UnRegisterMark(const TSyncEditPainter& painter) {
