@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QTest>
 
 #include "base/Format.h"
@@ -126,6 +127,10 @@ TEST_F(SyncEdit, UndoInARunTakesBackTheWholeRunAtOnce) {
         Press("Backspace");
         EXPECT_EQ(Line(14), "  Tota := Tota * Counter;");
         Type("l");
+        // Scrolling by the scroll bar keeps the run.
+        Editor().verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        Editor().verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        ASSERT_TRUE(Button()->Down());
         Press("Tab Tab");
         Type("Sum");
         EXPECT_EQ(Line(14), "  Total := Total * Sum;");

@@ -29,7 +29,7 @@ void TCustomEditControl::InitScrollBars() {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
         Connect(bar, &QScrollBar::actionTriggered, this, [this] {
-            HookControls.CancelMode();
+            HookControls.FrameClicked();
             setFocus();
         });
     }

@@ -30,6 +30,8 @@ struct IEditorHook : virtual IInterface {
     virtual void MouseDown(const QMouseEvent&) {}
     /// The user has turned to something else: a scroll bar, a fold, another control.
     virtual void CancelMode(bool /*focusLost*/) {}
+    /// The user works the control's frame, its scroll bars: a cancel of mode follows at once.
+    virtual void FrameClicked() {}
 };
 
 /// The hooks of one control. It does not own them, and forgets those that die.
@@ -65,6 +67,11 @@ public:
 
     void CancelMode(bool focusLost = false) const {
         Perform([=](IEditorHook& hook) { hook.CancelMode(focusLost); });
+    }
+    /// A click on the frame, then the cancel of mode that it brings.
+    void FrameClicked() const {
+        Perform([](IEditorHook& hook) { hook.FrameClicked(); });
+        CancelMode();
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 
 #include <QWidget>
@@ -28,6 +29,8 @@ public:
     bool ClaimsKey(const QKeyEvent& event) override;
     THookResult KeyDown(const QKeyEvent& event) override;
     void CancelMode(bool focusLost) override;
+    /// Scrolling the text is no turning away from it.
+    void FrameClicked() override { FIgnoreNextCancelMode = std::max(FIgnoreNextCancelMode, 1); }
 
 private:
     TSyncButton* FSyncButton;
