@@ -85,6 +85,18 @@ TEST_F(CompletionKeys, TabAcceptsAndEscapeLeavesTheText) {
     EXPECT_EQ(Manager->Editor(), nullptr);
 }
 
+TEST_F(CompletionKeys, LeftAndRightShortenAndLengthenTheFilterAsTheyMoveTheCaret) {
+    Show("L.Sorte|");
+    Press("Ctrl+Space");
+    ASSERT_THAT(Rows(), ElementsAre("Sorted"));
+    Press("Left");
+    EXPECT_THAT(Rows(), ElementsAre("Sorted", "Sort"));
+    EXPECT_EQ(Shown(), "L.Sort|e");
+    Press("Right");
+    EXPECT_THAT(Rows(), ElementsAre("Sorted"));
+    EXPECT_EQ(Shown(), "L.Sorte|");
+}
+
 TEST_F(CompletionKeys, TypingADotOpensTheListAfterTheDelay) {
     Show("L|");
     Press("'.'");
