@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Process.h"
 #include "base/Text.h"
 #include "base/forms/FormStreams.h"
 
@@ -15,7 +18,7 @@ const std::string EveryKindOfValue = AdjustLineBreaks(R"(inherited Form1: TForm1
   Scale = 0.1
   Whole = 2.0
   Ratio = 1.5s
-  Caption = 'It'#39's '#20013#55357#56832
+  Caption = 'It''s '#9'中😀'#127'Grüße'
   Hint = ''
   Font.Style = [fsBold, fsItalic]
   Anchors = []
@@ -52,14 +55,83 @@ TEST(FormStreams, EveryKindOfValueSurvivesTheWayThereAndBack) {
 TEST(FormStreams, WritesTheStoredLayout) {
     EXPECT_EQ(ObjectTextToResource("object F: Tf X = 300 S = 'a' end"),
               "\xFF\x0A\0TF\0\x30\x10\x15\0\0\0TPF0\2Tf\1F\1X\3\x2C\1\1S\6\1a\0\0"s);
+    // Strings are UTF-8, a character beyond 16 bits given by number as a pair of halves.
+    EXPECT_EQ(ObjectTextToBinary("object F: Tf S = 'ü'#55357#56832 end"),
+              "TPF0\2Tf\1F\1S\6\6\xC3\xBC\xF0\x9F\x98\x80\0\0"s);
 }
 
-TEST(FormStreams, AMalformedTextIsRefusedWithItsLine) {
-    for (const std::string& rest : {"X = 'a\nend"s, "X 1 end"s, "X = 1z end"s, "X = {0} end"s, "X = (1"s,
-                                    "X = (Null) end"s, "end end"s, ""s, "X = " + std::string(100'000, '(')})
-        EXPECT_THAT([&] { ObjectTextToBinary("object F: TF\n" + rest); },
-                    testing::ThrowsMessage<EConvertError>(testing::EndsWith("on line 2")))
-            << rest.substr(0, 20);
+TEST(FormStreams, AMalformedTextIsRefusedWithItsLineAndColumn) {
+    const struct { std::string rest; int column; } cases[] = {
+        {"X = 'a\nend", 7}, {"X 1 end", 3}, {"X = 1z end", 7}, {"X = {0} end", 7}, {"X = (1", 7},
+        {"X = (Null) end", 6}, {"end end", 5}, {"", 1}, {"X = " + std::string(100'000, '('), 260},
+    };
+    for (const auto& [rest, column] : cases)
+        try {
+            ObjectTextToBinary("object F: TF\n" + rest);
+            ADD_FAILURE() << rest.substr(0, 20);
+        } catch (const EFormError& error) {
+            EXPECT_EQ(std::pair(error.Line, error.Column), std::pair(2, column)) << rest.substr(0, 20);
+            EXPECT_THAT(error.what(), testing::EndsWith(Format("on line 2, column %d", column)));
+        }
+}
+
+TEST(FormStreams, AnErrorNamesTheObjectAndThePropertyWhereItIs) {
+    const std::string text = "object Form1: TForm1\n  object Button1: TButton\n    Caption = 'Grüße'\n"
+                             "    Width = 1z\n  end\nend\n";
+    EXPECT_THAT([&] { ObjectTextToBinary(text); },
+                testing::ThrowsMessage<EFormError>("Invalid number in Form1.Button1.Width on line 4, column 15"));
+
+    const std::string binary = ObjectTextToBinary(ReplaceStr(text, "1z", "12"));
+    EXPECT_THAT([&] { ObjectBinaryToText(binary.substr(0, binary.find("Gr") + 3)); },
+                testing::ThrowsMessage<EFormError>(
+                    Format("Invalid stream format in Form1.Button1.Caption at byte %d", binary.find("Gr"))));
+}
+
+TEST(FormStreams, TellsTheFormatAndTheClass) {
+    const std::string binary = ObjectTextToBinary("inherited Form1: TForm1 [2] end");
+    const std::pair<std::string, TStreamOriginalFormat> formats[] = {
+        {binary, TStreamOriginalFormat::Binary},
+        {ObjectTextToResource("object F: TF end"), TStreamOriginalFormat::Binary},
+        {"  object Form1: TForm1", TStreamOriginalFormat::Text},
+        {"\xEF\xBB\xBFinherited Form1: TForm1", TStreamOriginalFormat::Utf8Text},
+        {"MAINICON ICON \"app.ico\"", TStreamOriginalFormat::Unknown},
+        {"objects", TStreamOriginalFormat::Unknown},
+    };
+    for (const auto& [start, format] : formats)
+        EXPECT_EQ(TestStreamFormat(start), format) << start;
+    EXPECT_EQ(FormClassName(binary), "TForm1");
+    EXPECT_EQ(FormClassName(ObjectTextToResource("object F: TMain end")), "TMain");
+}
+
+/// Classes' own writer, run on this machine, against the conversions: the text reads as the form, and goes back to
+/// the very same bytes.
+TEST(FormStreams, TheFormsThatFpcWritesGoBackToTheSameBytes) {
+    const TTempDirectory folder;
+    const std::string source = folder / "WriteForms.pas";
+    WriteFile(source, ReadFile(Format("%s/tests/base/WriteForms.pas", LINTERA_SOURCE_DIR)));
+    const auto compiled = RunProcess({{"fpc", "-Sd", "-O-", "-FU" + folder.Path(), "-FE" + folder.Path(), source}});
+    ASSERT_EQ(compiled.ExitCode, 0) << compiled.Output;
+    const auto written = RunProcess({{folder / "WriteForms", folder / "form.bin", folder / "descendant.bin"}});
+    ASSERT_EQ(written.ExitCode, 0) << written.Output;
+
+    const std::pair<const char*, std::vector<std::string>> forms[] = {
+        {"form.bin",
+         {"object Form1: TThing\r\n  Tiny = -5\r\n  Small = 300\r\n  Wide = 70000\r\n  Huge = 5000000000\r\n",
+          "  Caption = 'Grüße, 世界 😀'\r\n", "  Control = 'It''s'#9'tab'#13#10'next'\r\n",
+          "  Kinds = [kOne, kThree]\r\n", "  Lines.Strings = (\r\n    'one'\r\n    'zwei ü')\r\n",
+          "  Columns = <\r\n    item\r\n      Width = 70\r\n", "  Data = {\r\n    00FF10}\r\n",
+          "  inline Frame1: TThing\r\n"}},
+        {"descendant.bin",
+         {"inherited Form1: TThing\r\n  inherited B: TThing [0]\r\n  end\r\n  inherited A: TThing [1]\r\n"
+          "    Caption = 'changed'\r\n  end\r\n  object C: TThing [2]\r\n"}},
+    };
+    for (const auto& [name, pieces] : forms) {
+        const std::string bytes = ReadFile(folder / name);
+        const std::string text = ObjectBinaryToText(bytes);
+        for (const auto& piece : pieces)
+            EXPECT_THAT(text, testing::HasSubstr(piece));
+        EXPECT_EQ(ObjectTextToBinary(text), bytes) << text;
+    }
 }
 
 TEST(FormStreams, ATruncatedResourceIsRefused) {

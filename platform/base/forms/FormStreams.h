@@ -3,19 +3,31 @@
 #include <string>
 #include <string_view>
 
+#include "base/Errors.h"
+
 /// A stored form is a tree of objects with their properties, kept as text or as bytes. The conversions throw
-/// EConvertError for a malformed form.
+/// EFormError for a malformed form.
 ///
 /// The binary form is "TPF0" and an object: an optional byte of flags, the class name, the object's name, pairs of a
 /// property name and a typed value up to a 0, and the child objects up to a 0. A resource has a header before that.
 inline namespace tessel {
+
+/// Where a form could not be read. In a text, Line and Column count from 1; in a binary form, Line is 0 and Column
+/// is the offset of the byte. Where names the object and property, as "Form1.Button1.Caption", as far as known.
+struct EFormError : EConvertError {
+    EFormError(std::string_view reason, std::string_view where, int line, int column);
+
+    std::string Reason, Where;
+    int Line, Column;
+};
 
 enum class TStreamOriginalFormat { Unknown, Binary, Text, Utf8Text };
 
 /// Judges by the first bytes; 64 are enough unless the text starts with more blanks than that.
 TStreamOriginalFormat TestStreamFormat(std::string_view start);
 
-/// The text has CR LF line ends, and is ASCII apart from names.
+/// The text has CR LF line ends and is UTF-8; in strings, only control characters are written as numbers. A string
+/// is written as fpc writes one: UTF-8 bytes, with one byte of length up to 255 and four beyond.
 std::string ObjectBinaryToText(std::string_view binary);
 std::string ObjectTextToBinary(std::string_view text);
 
@@ -23,5 +35,8 @@ std::string ObjectTextToBinary(std::string_view text);
 std::string ObjectResourceToText(std::string_view resource);
 /// The resource is named after the class of the root object.
 std::string ObjectTextToResource(std::string_view text);
+
+/// The class of the root object of a binary form, with or without the header.
+std::string FormClassName(std::string_view binary);
 
 }  // namespace tessel

@@ -42,7 +42,13 @@ public:
 
 private:
     [[noreturn]] void Fail(std::string_view reason) const {
-        throw EConvertError(Format("%s on line %d", reason, 1 + std::ranges::count(FText.substr(0, FPos), '\n')));
+        const std::string_view before = FText.substr(0, std::min(FPos, FText.size()));
+        const size_t lineStart = before.find_last_of('\n') + 1;
+        std::string where = Join(FPath, ".");
+        if (!FProperty.empty())
+            where += (where.empty() ? "" : ".") + FProperty;
+        throw EFormError(reason, where, 1 + static_cast<int>(std::ranges::count(before, '\n')),
+                         1 + static_cast<int>(CharCount(before.substr(lineStart))));
     }
 
     char Current() const { return FPos < FText.size() ? FText[FPos] : '\0'; }
@@ -146,12 +152,15 @@ private:
             PutInteger(*position);
         PutShort(className);
         PutShort(name);
+        FPath.emplace_back(name.empty() ? className : name);
         while (!AtObject() && !AtKeyword({"end"}))
             Property();
+        FProperty.clear();
         EndList();
         while (AtObject())
             Object();
         End();
+        FPath.pop_back();
     }
 
     void End() {
@@ -161,7 +170,9 @@ private:
     }
 
     void Property() {
-        PutShort(Name());
+        const std::string_view name = Name();
+        FProperty = name;
+        PutShort(name);
         Expect('=');
         Value();
     }
@@ -261,9 +272,8 @@ private:
                 utf16 += Current() == '#' ? NumberedChar() : Quoted();
         } while (Accept('+'));
 
+        // As fpc writes a string: its UTF-8 bytes.
         const std::string text = Decode(utf16, TEncoding::Utf16LE);
-        if (!IsAscii(text))
-            return PutLong(TValueType::WString, utf16.size() / 2, utf16);
         if (text.size() > UINT8_MAX)
             return PutLong(TValueType::LString, text.size(), text);
         Put(TValueType::String);
@@ -322,6 +332,9 @@ private:
     std::string FBytes;
     std::string_view FRootClass;
     int FDepth = 0;
+    /// Of the objects being read, and the property of the innermost one.
+    TStrings FPath;
+    std::string FProperty;
 };
 
 }  // namespace

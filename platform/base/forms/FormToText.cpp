@@ -1,6 +1,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "base/Encodings.h"
 #include "base/Format.h"
@@ -15,22 +16,22 @@ namespace {
 
 using namespace forms;
 
-[[noreturn]] void InvalidStream() {
-    throw EConvertError("Invalid stream format");
-}
-
 /// The fewest digits that read back as the same number.
 template <class T>
-std::string FloatText(T value) {
+std::optional<std::string> FloatText(T value) {
     if (!std::isfinite(value))
-        InvalidStream();
+        return {};
     char digits[64];
-    return {digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr};
+    return std::string{digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr};
+}
+
+bool IsControl(char c) {
+    return static_cast<uint8_t>(c) < ' ' || c == '\x7F';
 }
 
 class TTextWriter {
 public:
-    explicit TTextWriter(std::string_view binary) : FRest(binary) {}
+    explicit TTextWriter(std::string_view binary) : FRest(binary), FSize(binary.size()) {}
 
     std::string Convert() {
         if (Take(Signature.size()) != Signature)
@@ -39,8 +40,23 @@ public:
         return std::move(FText);
     }
 
+    std::string RootClass() {
+        if (Take(Signature.size()) != Signature)
+            InvalidStream();
+        if ((Peek() & FlagsPrefix) == FlagsPrefix && Read<uint8_t>() & HasChildPos)
+            Integer(Read<TValueType>());
+        return std::string(ShortString());
+    }
+
 private:
     static constexpr size_t CharsPerLine = 64, BytesPerLine = 32;
+
+    [[noreturn]] void InvalidStream() const {
+        std::string where = Join(FPath, ".");
+        if (!FProperty.empty())
+            where += (where.empty() ? "" : ".") + FProperty;
+        throw EFormError("Invalid stream format", where, 0, static_cast<int>(FSize - FRest.size()));
+    }
 
     std::string_view Take(uint64_t count) {
         if (count > FRest.size())
@@ -81,9 +97,11 @@ private:
         const std::string_view className = ShortString(), name = ShortString();
         FText += flags & IsInherited ? "inherited " : flags & IsInline ? "inline " : "object ";
         FText += Concat({name, name.empty() ? "" : ": ", className, position});
+        FPath.emplace_back(name.empty() ? className : name);
         {
             const auto nested = Nested();
             Properties();
+            FProperty.clear();
             while (!TakeListEnd()) {
                 NewLine();
                 Object();
@@ -93,6 +111,7 @@ private:
         FText += "end";
         if (FDepth == 0)
             FText += CRLF;
+        FPath.pop_back();
     }
 
     std::string Position() { return Format(" [%d]", Integer(Read<TValueType>())); }
@@ -100,7 +119,8 @@ private:
     void Properties() {
         while (!TakeListEnd()) {
             NewLine();
-            FText.append(ShortString()).append(" = ");
+            FProperty = ShortString();
+            FText.append(FProperty).append(" = ");
             Value();
         }
     }
@@ -125,9 +145,9 @@ private:
         case Nil:        FText += "nil"; break;
         case Ident:      FText += ShortString(); break;
         case QWord:      FText += std::to_string(Read<uint64_t>()); break;
-        case Single:     FText += FloatText(Read<float>()) + 's'; break;
+        case Single:     FText += Finite(Read<float>()) + 's'; break;
         case Currency:   FText += std::to_string(Read<int64_t>()) + 'c'; break;
-        case Date:       FText += FloatText(Read<double>()) + 'd'; break;
+        case Date:       FText += Finite(Read<double>()) + 'd'; break;
         case Extended:   ExtendedValue(); break;
         case String:     NarrowString(ShortString()); break;
         case LString:
@@ -143,37 +163,52 @@ private:
         // clang-format on
     }
 
+    template <class T>
+    std::string Finite(T value) const {
+        const auto text = FloatText(value);
+        if (!text)
+            InvalidStream();
+        return *text;
+    }
+
     void ExtendedValue() {
-        const std::string text = FloatText(Read<long double>(ExtendedSize));
+        const std::string text = Finite(Read<long double>(ExtendedSize));
         FText += text.find_first_of(".e") == text.npos ? text + ".0" : text;
     }
 
+    /// fpc writes UTF-8; bytes that are not are taken as the ANSI code page.
     void NarrowString(std::string_view bytes) {
-        WideString(IsValidUtf8(bytes) ? Encode(bytes, TEncoding::Utf16LE)
-                                      : Encode(Decode(bytes, TEncoding::Ansi), TEncoding::Utf16LE));
+        Utf8String(IsValidUtf8(bytes) ? std::string(bytes) : Decode(bytes, TEncoding::Ansi));
     }
 
-    void WideString(std::string_view utf16) {
-        if (utf16.size() <= 2 * CharsPerLine)
-            return StringPiece(utf16);
+    void WideString(std::string_view utf16) { Utf8String(Decode(utf16, TEncoding::Utf16LE)); }
+
+    /// A long string goes on lines of its own, in pieces of whole characters.
+    void Utf8String(std::string_view text) {
+        if (CharCount(text) <= CharsPerLine)
+            return StringPiece(text);
         const auto nested = Nested();
-        for (size_t start = 0; start < utf16.size(); start += 2 * CharsPerLine) {
-            FText += start ? " +" : "";
+        for (bool first = true; !text.empty(); first = false) {
+            const std::string_view piece = LeftChars(text, CharsPerLine);
+            FText += first ? "" : " +";
             NewLine();
-            StringPiece(utf16.substr(start, 2 * CharsPerLine));
+            StringPiece(piece);
+            text.remove_prefix(piece.size());
         }
     }
 
-    void StringPiece(std::string_view utf16) {
+    void StringPiece(std::string_view text) {
         bool quoted = false;
-        for (size_t at = 0; at < utf16.size(); at += 2) {
-            const int unit = static_cast<uint8_t>(utf16[at]) | static_cast<uint8_t>(utf16[at + 1]) << 8;
-            const bool plain = unit >= ' ' && unit < 0x7F && unit != '\'';
+        for (const char c : text) {
+            const bool plain = !IsControl(c);
             if (std::exchange(quoted, plain) != plain)
                 FText += '\'';
-            FText += plain ? std::string(1, static_cast<char>(unit)) : Format("#%d", unit);
+            if (!plain)
+                FText += Format("#%d", static_cast<uint8_t>(c));
+            else
+                FText.append(c == '\'' ? 2 : 1, c);
         }
-        FText += utf16.empty() ? "''" : quoted ? "'" : "";
+        FText += text.empty() ? "''" : quoted ? "'" : "";
     }
 
     void BinaryValue(std::string_view bytes) {
@@ -224,9 +259,23 @@ private:
     }
 
     std::string_view FRest;
+    const size_t FSize;
     std::string FText;
     int FDepth = 0;
+    /// Of the objects being read, and the property of the innermost one.
+    TStrings FPath;
+    std::string FProperty;
 };
+
+std::string_view WithoutHeader(std::string_view resource) {
+    if (!resource.starts_with(ResourceStart))
+        return resource;
+    constexpr size_t afterName = 1 + sizeof ResourceFlags + sizeof(uint32_t);
+    const size_t nameEnd = resource.find('\0', ResourceStart.size());
+    if (nameEnd == resource.npos || resource.size() - nameEnd < afterName)
+        throw EFormError("Invalid stream format", "", 0, static_cast<int>(resource.size()));
+    return resource.substr(nameEnd + afterName);
+}
 
 }  // namespace
 
@@ -246,13 +295,19 @@ std::string ObjectBinaryToText(std::string_view binary) {
 }
 
 std::string ObjectResourceToText(std::string_view resource) {
-    if (!resource.starts_with(ResourceStart))
-        return ObjectBinaryToText(resource);
-    constexpr size_t afterName = 1 + sizeof ResourceFlags + sizeof(uint32_t);
-    const size_t nameEnd = resource.find('\0', ResourceStart.size());
-    if (nameEnd == resource.npos || resource.size() - nameEnd < afterName)
-        InvalidStream();
-    return ObjectBinaryToText(resource.substr(nameEnd + afterName));
+    return ObjectBinaryToText(WithoutHeader(resource));
 }
+
+std::string FormClassName(std::string_view binary) {
+    return TTextWriter(WithoutHeader(binary)).RootClass();
+}
+
+EFormError::EFormError(std::string_view reason, std::string_view where, int line, int column)
+    : EConvertError(Concat({reason, where.empty() ? "" : " in ", where,
+                            line ? Format(" on line %d, column %d", line, column) : Format(" at byte %d", column)})),
+      Reason(reason),
+      Where(where),
+      Line(line),
+      Column(column) {}
 
 }  // namespace tessel
