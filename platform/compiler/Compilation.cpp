@@ -18,6 +18,11 @@ constexpr char Fpc[] = "fpc";
 constexpr char sNoCompiler[] =
     "The Pascal compiler was not found. Install Free Pascal, and make sure that \"fpc\" is on the PATH.";
 
+/// A program with windows: it names Tessel's Forms, or links a form file.
+bool HasForms(const TSourceSet& sources) {
+    return sources.LinksForms || IndexText("Forms", sources.MainUnits) >= 0;
+}
+
 std::string WithDot(const std::string& text) {
     return text.empty() || text[0] == '.' ? text : "." + text;
 }
@@ -119,6 +124,12 @@ TStrings TCompilation::Arguments(const TStage& stage, const std::string& unitDir
     add("-Fo", FOptions.ObjectPath);
     add("-Fl", FOptions.ObjectPath);
     add("-Fl", home);
+    if (HasForms(FSources)) {
+        // fpc hands form files to our resource tool, which passes resource scripts on to fpc's own; the units that
+        // a program with windows needs, threads and text, come first.
+        arguments.push_back("-FC" + JoinPath(InstallDirectory(), "bin/sfmres"));
+        arguments.push_back("-Facthreads,cwstring");
+    }
 
     arguments.push_back("-FU" + unitDirectory);
     arguments.push_back("./" + stage.RelativeName(FSources.MainSource));

@@ -45,8 +45,9 @@ void ReadPlace(std::string_view place, TMessage& message) {
         return;
     const TStrings numbers = Split(place.substr(open + 1, place.size() - open - 3), ",");
     message.FileName = place.substr(0, open);
-    message.Line = StrToIntDef(numbers[0], 0);
-    message.Column = numbers.size() > 1 ? StrToIntDef(numbers[1], 0) : 0;
+    // fpc gives some messages a negative column.
+    message.Line = std::max(0, StrToIntDef(numbers[0], 0));
+    message.Column = numbers.size() > 1 ? std::max(0, StrToIntDef(numbers[1], 0)) : 0;
 }
 
 std::optional<TMessage> ReadMessage(std::string_view line) {
@@ -129,8 +130,19 @@ void TFpcOutput::Report(TMessage message) {
 }
 
 void TFpcOutput::ReportToolOutput() {
-    for (auto& line : std::exchange(FToolOutput, {}))
-        FCallbacks.Msg({.Text = std::move(line)});
+    constexpr std::string_view ErrorLabel = " Error: ";
+    for (auto& line : std::exchange(FToolOutput, {})) {
+        // The resource tool says "file(line,column) Error: text" of a damaged form.
+        const size_t label = line.find(ErrorLabel);
+        TMessage message{.Text = line};
+        if (label != line.npos && label > 0) {
+            message = {TMessageKind::Error, 0, line.substr(label + ErrorLabel.size())};
+            ReadPlace(line.substr(0, label + 1), message);
+            if (message.FileName.empty())
+                message.FileName = line.substr(0, label);
+        }
+        FCallbacks.Msg(std::move(message));
+    }
 }
 
 bool TFpcOutput::Cancelled() {

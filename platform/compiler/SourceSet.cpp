@@ -6,6 +6,8 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "base/forms/FormStreams.h"
+#include "compiler/FormResource.h"
 #include "compiler/ResWriter.h"
 #include "compiler/SourceOutline.h"
 
@@ -271,10 +273,20 @@ private:
         } else if (IndexText(directive.Name, {"R", "RESOURCE"}) >= 0) {
             // fpc copies resources among the compiled units, where they must meet neither each other nor their
             // originals.
-            if ((found = find(withExtension(".res"), FOptions.ResourcePath))) {
-                found->Name = JoinPath(
-                    directory, Format("%s.%.8x.res", ExtractFileName(found->Name), uint32_t(HashOf(found->Name))));
-                AddResource(source, *found);
+            found = find(withExtension(".res"), FOptions.ResourcePath);
+            const bool form = found && HasExtension(found->Name, ".sfm");
+            FSet.LinksForms |= form;
+            if (form && FitsCommandLine(found->Name)) {
+                // fpc hands it to the resource tool, as it is.
+                AddResource(source, *found, TResourceForm::AsItIs);
+            } else if (found) {
+                const std::string original = std::exchange(
+                    found->Name, JoinPath(directory, Format("%s.%.8x.res", ExtractFileName(found->Name),
+                                                            uint32_t(HashOf(found->Name)))));
+                if (form)
+                    AddForm(source, *found, original);
+                else
+                    AddResource(source, *found);
             }
         } else if (IndexText(directive.Name, {"L", "LINK"}) >= 0) {
             // The linker reads the original, whose name stays true for as long as the compiled unit exists.
@@ -289,10 +301,30 @@ private:
             source.Rewriter.Replace(directive.Whole, Format("{$%s '%s'}", directive.Name.substr(0, 1), way));
     }
 
-    void AddResource(TSource& source, const TFoundFile& file) {
+    /// fpc gives the resource tool one line of text to run, which a quote in a file name breaks.
+    static bool FitsCommandLine(std::string_view fileName) { return fileName.find_first_of("'\"") == fileName.npos; }
+
+    /// Converts a form file here, for a name that fpc cannot pass on. It is reported as the tool would.
+    void AddForm(TSource& source, const TFoundFile& staged, const std::string& formFile) {
+        const THash hash = HashOf(staged.Bytes);
+        source.Hash = Mix(source.Hash, hash);
+        try {
+            FSet.Files[staged.Name] = {FormResFile(staged.Bytes), hash};
+        } catch (const EFormError& error) {
+            std::string where = error.Where.empty() ? "" : " in " + error.Where;
+            if (error.Line == 0)
+                where += Format(" at byte %d", error.Column);
+            FSet.Errors.push_back({TMessageKind::Error, 0, error.Reason + where, formFile, error.Line,
+                                   error.Line ? error.Column : 0});
+        }
+    }
+
+    enum class TResourceForm { Res, AsItIs };
+
+    void AddResource(TSource& source, const TFoundFile& file, TResourceForm form = TResourceForm::Res) {
         const THash hash = HashOf(file.Bytes);
         source.Hash = Mix(source.Hash, hash);
-        FSet.Files[file.Name] = {AsResFile(file.Bytes), hash};
+        FSet.Files[file.Name] = {form == TResourceForm::Res ? AsResFile(file.Bytes) : file.Bytes, hash};
     }
 
     std::optional<TFoundFile> Find(std::string_view fileName, const TStrings& path) const {

@@ -42,6 +42,8 @@ struct TSourceSet {
     TStrings MainUnits, Packages;
     /// The units whose file is named, and is not there.
     TStrings LostUnits;
+    /// Whether a source links a form file.
+    bool LinksForms = false;
     /// The main source's directives about its output, with their arguments unquoted.
     TTextMap<std::string> OutputDirectives;
     /// Covers the files, the switches and the compiled units on the search path.

@@ -1,6 +1,8 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
 #include "compiler/Options.h"
+#include "compiler/FpcOutput.h"
+#include "compiler/Stage.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/support/Undo.h"
 
@@ -135,6 +137,18 @@ TEST_F(Ormic, SaysWhyItFailed) {
     const TScopedEnvironmentVariable noCompiler("PATH", Folder);
     EXPECT_FALSE(Compile("Demo.spr"));
     EXPECT_THAT(Messages, ElementsAre(HasSubstr("Install Free Pascal")));
+}
+
+TEST_F(Ormic, AMessageWithANegativeColumnStaysOnItsLine) {
+    Write("Bad.spr", "begin end.");
+    const TOptions options("", Folder);
+    const TSourceSet sources(Path("Bad.spr"), options, Callbacks);
+    TStage stage;
+    stage.Fill(sources);
+    TFpcOutput output(sources, stage, Callbacks);
+    output.ReadLine("Bad.spr(3,-1) Warning: (4035) Mixing signed expressions");
+    output.ReadLine("Bad.spr(-2,-7) Error: (3000) Nowhere");
+    EXPECT_THAT(Messages, ElementsAre("W Bad.spr(3,0) Mixing signed expressions", "E Bad.spr(0,0) Nowhere"));
 }
 
 TEST_F(Ormic, ASyntaxCheckWritesNothing) {

@@ -66,6 +66,62 @@ TEST_F(Pirrel, AFormAndAnEmptyResourceFileLink) {
     EXPECT_EQ(CompileAndRun("App.spr"), "TPF0");
 }
 
+/// fpc hands a form file to the resource tool, unless its name holds a quote, which fpc's command line cannot carry:
+/// then it is converted before fpc runs. Both ways give the same resource and the same messages.
+class PirrelForms : public Pirrel, public WithParamInterface<bool> {
+protected:
+    PirrelForms() : Base(GetParam() ? Folder : Temporary / "Forms") {}
+
+    std::string In(std::string_view name) const { return Base + "/" + std::string(name); }
+
+    const std::string Base;
+};
+
+INSTANTIATE_TEST_SUITE_P(, PirrelForms, Values(false, true),
+                         [](const auto& info) { return info.param ? "Converted" : "ByTheTool"; });
+
+/// The program finds the binary form under the class's name.
+TEST_P(PirrelForms, AFormFileOfEachKindLinksAsItsBinaryForm) {
+    const std::string text = "object Form1: TForm1\r\n  Caption = 'Grüße'#9'!'\r\nend\r\n";
+    const std::string binary = ObjectTextToBinary(text);
+    Write(In("Main.pas"), "unit Main; interface implementation {$R *.sfm} end.");
+    // A program with forms has a thread manager, or it would stop at its first thread.
+    Write(In("App.spr"), R"(uses SysUtils, Classes, Main;
+        var Form: TResourceStream; Bytes: string; I: Integer;
+        function Work(Data: Pointer): PtrInt; begin Result := 0 end;
+        begin
+          WaitForThreadTerminate(BeginThread(@Work), 0);
+          Form := TResourceStream.Create(HInstance, 'TFORM1', RT_RCDATA);
+          SetLength(Bytes, Form.Size);
+          Form.ReadBuffer(Bytes[1], Form.Size);
+          for I := 1 to Length(Bytes) do Write(IntToHex(Ord(Bytes[I]), 2));
+        end.)");
+    const std::string expected = UpperCase(BytesToHex(binary));
+    for (const std::string& form : {text, "\xEF\xBB\xBF" + text, binary, ObjectTextToResource(text)}) {
+        Write(In("Main.sfm"), form);
+        EXPECT_EQ(CompileAndRun(In("App.spr")), expected) << form;
+    }
+}
+
+TEST_P(PirrelForms, ADamagedFormFileIsReportedAtItsPlace) {
+    Write(In("Main.pas"), "unit Main; interface implementation {$R *.sfm} end.");
+    Write(In("App.spr"), "uses Main; begin end.");
+    const std::string binary = ObjectTextToBinary("object Form1: TForm1 Caption = 'Hello' end");
+    const std::pair<std::string, std::string> cases[] = {
+        {"object Form1: TForm1\n  object Button1: TButton\n    Width = 1z\n  end\nend\n",
+         "(3,13) Invalid number in Form1.Button1.Width"},
+        {"object Form1: TForm1\n  Caption = 'open\nend\n", "(2,18) Invalid string constant in Form1.Caption"},
+        {binary.substr(0, binary.size() - 4),
+         Format("(0,0) Invalid stream format in Form1.Caption at byte %d", binary.find("Hello"))},
+    };
+    for (const auto& [form, message] : cases) {
+        Write(In("Main.sfm"), form);
+        EXPECT_FALSE(Compile(In("App.spr")));
+        EXPECT_THAT(Messages, Contains(StartsWith("E " + ReplaceStr(In("Main.sfm"), Folder + "/", "") + message)))
+            << Join(Messages, "\n");
+    }
+}
+
 TEST_F(Pirrel, AFaultyScriptGetsOneMessageAndNoOutput) {
     Write("short.ico", ImageFile(1).substr(0, 24));
     const std::pair<const char*, const char*> cases[] = {
