@@ -41,8 +41,9 @@ public:
     std::string_view RootClass() const { return FRootClass; }
 
 private:
-    [[noreturn]] void Fail(std::string_view reason) const {
-        const std::string_view before = FText.substr(0, std::min(FPos, FText.size()));
+    /// At the place given, else at the current one.
+    [[noreturn]] void Fail(std::string_view reason, size_t at = std::string_view::npos) const {
+        const std::string_view before = FText.substr(0, std::min(at == std::string_view::npos ? FPos : at, FText.size()));
         const size_t lineStart = before.find_last_of('\n') + 1;
         std::string where = Join(FPath, ".");
         if (!FProperty.empty())
@@ -180,6 +181,7 @@ private:
     void Value() {
         const auto nested = Nested();
         const char first = Peek();
+        FValueStart = FPos;
         if (first == '\'' || first == '#')
             StringValue();
         else if (IsDigit(first) || first == '-' || first == '$')
@@ -212,7 +214,7 @@ private:
         T value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base...);
         if (error != std::errc() || end != text.data() + text.size())
-            Fail("Invalid number");
+            Fail("Invalid number", FValueStart);
         return value;
     }
 
@@ -231,7 +233,7 @@ private:
         else if (suffix == "c")
             Put(TValueType::Currency, BytesOf(Parse<int64_t>(text)));
         else if (!suffix.empty())
-            Fail("Invalid number");
+            Fail("Invalid number", FValueStart);
         else if (text.find_first_of(".eE") != text.npos)
             Put(TValueType::Extended, BytesOf(Parse<long double>(text), ExtendedSize));
         else if (text.front() != '-' && Parse<uint64_t>(text) > INT64_MAX)
@@ -332,6 +334,7 @@ private:
     std::string FBytes;
     std::string_view FRootClass;
     int FDepth = 0;
+    size_t FValueStart = 0;
     /// Of the objects being read, and the property of the innermost one.
     TStrings FPath;
     std::string FProperty;
