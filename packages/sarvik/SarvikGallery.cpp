@@ -2,6 +2,9 @@
 
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/creators/SarvikGalleryItems.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/repository/GalleryCategories.h"
 
 namespace sarvik {
@@ -16,8 +19,19 @@ protected:
 };
 
 using TNewConsoleItem = TProjectItem<TNewApplicationItem, TPascalConsoleCreator>;
+using TNewWindowedItem = TProjectItem<TNewApplicationItem, TPascalApplicationCreator>;
 using TNewLibraryItem = TProjectItem<TNewSarvikProjectItem, TPascalLibraryCreator>;
 using TNewPascalPackageItem = TProjectItem<TNewPackageItem, TPascalPackageCreator>;
+
+class TNewTesselFormItem : public TNewPascalFormItem {
+protected:
+    TDocModule* CreateBlankForm(const Ref<ICustomProject>& project, std::string_view ancestor) override {
+        const auto owner = Supports<TCodeIDocModule>(project);
+        TDocModule* module = NewFormUnit(owner ? owner->Module() : nullptr, ancestor);
+        module->Show();
+        return module;
+    }
+};
 
 class TNewUnitItem : public TCreatorTemplate {
 protected:
@@ -29,6 +43,8 @@ protected:
 void InitSarvikGallery() {
     using enum TGalleryItemOperation;
     const auto projects = GalleryCategoryManager->AddCategory({}, ProjectsCategory, "Sarvik Projects");
+    RegisterNewHandler(projects, "Application", "new-application", "Sarvik.Application", ItemClass<TNewWindowedItem>,
+                       CreatesProject, "A program with windows: a main form that opens when it starts.");
     RegisterNewHandler(projects, "Console Application", "new-console-application", "Sarvik.ConsoleApplication",
                        ItemClass<TNewConsoleItem>, CreatesProject,
                        "A program that runs in a terminal, reading its input and writing its output there.");
@@ -37,6 +53,8 @@ void InitSarvikGallery() {
     RegisterNewHandler(projects, "Package", "new-package", "Sarvik.Package", ItemClass<TNewPascalPackageItem>,
                        CreatesProject, "A package of units that programs and the IDE can share.");
     const auto files = GalleryCategoryManager->AddCategory(projects, "Quorvel.Sarvik.NewFiles", "Sarvik Files");
+    RegisterNewHandler(files, "Form", "new-form", "Sarvik.Form", ItemClass<TNewTesselFormItem>, AddsToProject,
+                       "A unit with a new, empty form, which the program creates when it starts.");
     RegisterNewHandler(files, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>,
                        {AddsToProject, AddsToFolder}, "A new Pascal unit.");
 }

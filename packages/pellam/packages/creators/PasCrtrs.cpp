@@ -2,6 +2,7 @@
 
 #include "base/Encodings.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 #include "base/Resources.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
@@ -13,13 +14,16 @@
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
 #include "tavrin/services/resources/ResUtils.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace pellam {
 namespace {
 
 const std::string& SourceTemplate(TSourceIndex index) {
-    constexpr size_t Count = static_cast<size_t>(TSourceIndex::Console) + 1;
+    constexpr size_t Count = static_cast<size_t>(TSourceIndex::Form) + 1;
     static const TStrings templates = InitModuleSources("pascal/PasCrtrs.txt", Count);
     return templates[static_cast<size_t>(index)];
 }
@@ -101,6 +105,36 @@ TPascalFormCreator::TPascalFormCreator(TComplete names)
     pellam::ValidateIdent(FAncestorName);
 }
 
+TPascalFormUnitCreator::TPascalFormUnitCreator(TFormNames names)
+    : TPascalFormCreator([&] {
+          names.FormExt = FormExt;
+          return std::move(names);
+      }()) {}
+
+Ref<IFile> TPascalFormUnitCreator::GetSource() {
+    return FormatSource(TSourceIndex::FormUnit,
+                        {FModuleName, "T" + GetFormName(), "T" + GetAncestorName(), GetFormName()});
+}
+
+std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
+    return {FormatFile(ChangeFileExt(FFileName, FormExt), AdjustLineBreaks(SourceTemplate(TSourceIndex::Form), CRLF),
+                       {GetFormName(), "T" + GetFormName()})};
+}
+
+TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor) {
+    const auto creator = New<TPascalFormUnitCreator>(TFormNames{.AncestorName = std::string(ancestor)});
+    TDocModule* module = NewModule<TSourceModule>(creator, project);
+    if (!project)
+        return module;
+    if (const auto target = Supports<IProject>(project))
+        target->AddModule({.FileName = module->GetFileName(),
+                           .ModuleName = creator->GetModuleName(),
+                           .FormName = creator->GetFormName(),
+                           .CreateForm = EnvironmentOptions().AutoCreateForms.Value()});
+    module->AddOwner(project);
+    return module;
+}
+
 TPascalComponentSourceCreator::TPascalComponentSourceCreator(std::string fileName, std::string className,
                                                              std::string parentClassName, std::string_view pageName)
     : TPascalModuleCreator(std::move(fileName)),
@@ -150,6 +184,11 @@ std::shared_ptr<TResFile> TPascalLibraryCreator::GetResFile(std::string_view fil
 
 TPascalPackageCreator::TPascalPackageCreator(std::string fileName)
     : TPascalLibraryCreator(fileName.empty() ? UniqueProjectFileName("Project%d.spk") : std::move(fileName)) {}
+
+void TPascalApplicationCreator::CreateDefaultModule(TObject* project) {
+    if (auto* module = dynamic_cast<TDocModule*>(project))
+        NewFormUnit(module)->Show();
+}
 
 void TPascalPackageCreator::CreateDefaultModule(TObject* project) {
     if (const auto package = Supports<IProject>(project);

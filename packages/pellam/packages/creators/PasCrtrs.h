@@ -4,6 +4,10 @@
 #include "pellam/Pellam.h"
 #include "tavrin/repository/Creators.h"
 
+namespace tavrin {
+class TDocModule;
+}  // namespace tavrin
+
 /// The creators of new Pascal units and projects. A constructor throws EModuleError for a name that Pascal forbids.
 namespace pellam {
 
@@ -11,7 +15,7 @@ namespace pellam {
 extern bool PreNameSarvikProjects;
 
 /// The built-in templates.
-enum class TSourceIndex { Unit, Component, ThreadModule, NamedThreadModule, DLL, Package, Console };
+enum class TSourceIndex { Unit, Component, ThreadModule, NamedThreadModule, DLL, Package, Console, Application, FormUnit, Form };
 
 /// A file in memory that holds the filled-in template.
 Ref<IFile> FormatFile(std::string fileName, std::string_view pattern, std::initializer_list<TFormatArg> args);
@@ -71,6 +75,23 @@ private:
     std::string FFormName, FAncestorName;
 };
 
+/// A unit with an empty form of its own, in the form file beside it: "Unit1.pas" with "Unit1.sfm", which holds a
+/// "TForm1" named "Form1", unless the names are given.
+class TPascalFormUnitCreator : public TPascalFormCreator, public virtual IAdditionalFilesCreator {
+public:
+    explicit TPascalFormUnitCreator(TFormNames names = {});
+
+    Ref<IFile> GetSource() override;
+    std::vector<Ref<IFile>> GetAdditionalFiles() override;
+    /// NewFormUnit adds it, with its form.
+    bool GetIncludeInProject() override { return false; }
+    const std::string& GetModuleName() const { return FModuleName; }
+};
+
+/// Opens a new form unit, the form a descendant of the ancestor ("Form" for TForm), and adds both to the project, if
+/// there is one, which creates the form at start-up if the options say so. Answers the unit's module.
+TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor = {});
+
 class TPascalComponentSourceCreator : public TPascalModuleCreator {
 public:
     TPascalComponentSourceCreator(std::string fileName, std::string className, std::string parentClassName,
@@ -113,6 +134,14 @@ public:
     using TPascalProjectCreator::TPascalProjectCreator;
     Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::Console, {FModuleName}); }
     std::shared_ptr<TResFile> GetResFile(std::string_view, bool) override { return {}; }
+};
+
+/// A program with windows: it starts the application, which creates the main form, "Form1" in "Unit1.pas", and runs.
+class TPascalApplicationCreator : public TPascalProjectCreator {
+public:
+    using TPascalProjectCreator::TPascalProjectCreator;
+    Ref<IFile> GetSource() override { return FormatSource(TSourceIndex::Application, {FModuleName}); }
+    void CreateDefaultModule(TObject* project) override;
 };
 
 class TPascalLibraryCreator : public TPascalProjectCreator {

@@ -12,6 +12,7 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/nodes/ConfigurationContainer.h"
 #include "tavrin/build/nodes/PlatformContainer.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
 #include "tavrin/project-manager/model/ProjectImages.h"
@@ -20,6 +21,8 @@
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {
@@ -140,8 +143,15 @@ TGraphLocations TStdSarvikFileContainer::GetChildren() {
 
 std::string TStdSarvikFileContainer::FormFileName(const TUsesEntry& entry) {
     const auto project = CustomProject();
+    if (!project || entry.FormName.empty())
+        return {};
+    // An open unit has its form file among its own, saved or not.
     // TODO(designer): the extension of the open module's form editor, once a unit's form can be opened.
-    return project && !entry.FormName.empty() ? GetFormName(*project, FFileName) : "";
+    if (auto* module = dynamic_cast<TSourceModule*>(FindDocModule(FFileName)))
+        for (TEditBuffer* buffer : module->GetSourceBuffers())
+            if (IsFormFile(buffer->FileName()))
+                return buffer->FileName();
+    return GetFormName(*project, FFileName);
 }
 
 void TStdSarvikFileContainer::CreateChildren() {

@@ -16,8 +16,12 @@ public:
             if (FScanner.NextToken() != '.' || FScanner.NextToken() != tk::Ident)
                 continue;
             first = first.value_or(FStatementPos);
-            const int member = IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run"});
+            const int member =
+                IndexText(FScanner.TokenText(), {"Title", "HelpFile", "CreateForm", "Run", "Initialize"});
             FScanner.NextToken();
+            // What the IDE adds goes after the application's initialization.
+            if (member == 4 && *first == FStatementPos && FScanner.Token() == ';')
+                first = Statement().End;
             if (member == 0 || member == 1)
                 ParseAssignment(member == 0 ? FLayout.AppTitle : FLayout.AppHelpFile);
             else if (member == 2)
