@@ -98,21 +98,26 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
     EXPECT_EQ(buffer.GetText(), "ab");
 }
 
-TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextAndAMalformedOneIsNotWritten) {
-    const std::string stored = ObjectTextToResource("object F: TF X = 1 end");
-    TEditBuffer& buffer = Open(stored, "Unit1.sfm");
-    ASSERT_EQ(buffer.GetText(), "object F: TF\r\n  X = 1\r\nend\r\n");
-    EXPECT_EQ(buffer.OpenEditorStream(true)->ReadToEnd(), stored);
-    EXPECT_EQ(Open(stored, "Unit1.sfm.~1~").GetText(), buffer.GetText());
+TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNotWritten) {
+    // A resource, and the bare stream that fpc writes.
+    const std::pair<std::string (*)(std::string_view), const char*> layouts[] = {{ObjectTextToResource, "Unit1.sfm"},
+                                                                                {ObjectTextToBinary, "Unit2.sfm"}};
+    for (const auto& [layout, name] : layouts) {
+        const std::string stored = layout("object F: TF X = 1 end");
+        TEditBuffer& buffer = Open(stored, name);
+        ASSERT_EQ(buffer.GetText(), "object F: TF\r\n  X = 1\r\nend\r\n");
+        EXPECT_EQ(buffer.OpenEditorStream(true)->ReadToEnd(), ObjectTextToResource("object F: TF X = 1 end"));
+        EXPECT_EQ(Open(stored, std::string(name) + ".~1~").GetText(), buffer.GetText());
 
-    Replace(buffer, 20, 21, "(");
-    EXPECT_THROW(buffer.Save(), EConvertError);
-    EXPECT_EQ(ReadFile(buffer.FileName()), stored);
-    EXPECT_TRUE(buffer.GetIsModified());
+        Replace(buffer, 20, 21, "(");
+        EXPECT_THROW(buffer.Save(), EConvertError);
+        EXPECT_EQ(ReadFile(buffer.FileName()), stored);
+        EXPECT_TRUE(buffer.GetIsModified());
 
-    Replace(buffer, 20, 21, "2");
-    buffer.Save();
-    EXPECT_EQ(ReadFile(buffer.FileName()), ObjectTextToResource("object F: TF X = 2 end"));
+        Replace(buffer, 20, 21, "2");
+        buffer.Save();
+        EXPECT_EQ(ReadFile(buffer.FileName()), layout("object F: TF X = 2 end")) << name;
+    }
 }
 
 TEST_F(EditorBuffer, ReloadsAFileThatChangedAndKeepsTheCaret) {

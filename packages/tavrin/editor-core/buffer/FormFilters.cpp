@@ -1,7 +1,9 @@
 #include "tavrin/editor-core/buffer/FormFilters.h"
 
+#include "base/Files.h"
 #include "base/Paths.h"
 #include "base/forms/FormStreams.h"
+#include "base/forms/FormValues.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -46,8 +48,17 @@ public:
     std::string GetIDString() override { return std::string(BinaryFormFilterID); }
     std::string GetDisplayName() override { return "Binary Form"; }
 
-    Ref<TStream> GetStream(std::string_view, const Ref<TStream>& stored) override {
-        return New<TConvertedStream>(stored, ObjectResourceToText, ObjectTextToResource);
+    /// A form keeps its layout: the bare stream that fpc writes, or a resource. Saving writes a new file, so what it
+    /// replaces tells.
+    Ref<TStream> GetStream(std::string_view fileName, const Ref<TStream>& stored) override {
+        auto bare = std::make_shared<bool>(FileExists(fileName) && ReadFile(fileName).starts_with(forms::Signature));
+        return New<TConvertedStream>(
+            stored,
+            [bare](std::string_view bytes) {
+                *bare = bytes.starts_with(forms::Signature);
+                return ObjectResourceToText(bytes);
+            },
+            [bare](std::string_view text) { return *bare ? ObjectTextToBinary(text) : ObjectTextToResource(text); });
     }
 
     bool HandlesStream(std::string_view fileName, TStream& stored) override {
