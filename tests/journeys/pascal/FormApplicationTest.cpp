@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -9,6 +11,22 @@ using testing::AllOf;
 class FormApplications : public PascalProjects {
 protected:
     static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
+
+    /// What the program prints, run offscreen as the tests are. One that went wrong could wait in a message box:
+    /// it gets a while, not forever.
+    static std::string RunOffscreen() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                // The offscreen platform's remark on window sizes is none of the program's.
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
 };
 
 TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
@@ -35,7 +53,15 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         Menu("FileSaveAllItem");
         EXPECT_THAT(MainSource(), HasSubstr("Main in 'Main.pas' {Form1},\r\n  Other in 'Other.pas' {Form2};"));
         Screenshot("form-application");
-        // TODO(tessel): build it with F9 and run it offscreen: its main form "Form1" exists, once Tessel's units are in.
+
+        // The program shows what it has made, and ends before it would wait for the user.
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", "Writeln(Application.MainForm.Name, ': ', Form1.Caption, ', ', Form2.Caption);\n"
+                                       "  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_THAT(BuildMessages(), AllOf(Not(HasSubstr("Warning")), Not(HasSubstr("Hint"))));
+        EXPECT_EQ(RunOffscreen(), "Form1: Form1, Form2\nexit code 0");
+        Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Windows/Main.pas"), AllOf(HasSubstr("unit Main;"), HasSubstr("{$R *.sfm}")));
     EXPECT_THAT(Read("Windows/Main.sfm"), testing::StartsWith("object Form1: TForm1\r\n"));
