@@ -9,10 +9,11 @@ namespace {
 std::string LargeForm() {
     std::string text = "object Form1: TForm1\r\n  Caption = 'Gr\u00f6\u00dfe'\r\n";
     for (int control = 1; control <= 500; ++control)
-        text += Format("  object Button%d: TButton\r\n    Left = %d\r\n    Top = %d\r\n    Width = 75\r\n"
-                       "    Height = 25\r\n    Caption = 'Schlie\u00dfen %d'\r\n    TabOrder = %d\r\n"
-                       "    Anchors = [akLeft, akTop]\r\n    OnClick = Button%dClick\r\n  end\r\n",
-                       control, control * 3, control * 2, control, control, control);
+        text += Format(
+            "  object Button%d: TButton\r\n    Left = %d\r\n    Top = %d\r\n    Width = 75\r\n"
+            "    Height = 25\r\n    Caption = 'Schlie\u00dfen %d'\r\n    TabOrder = %d\r\n"
+            "    Anchors = [akLeft, akTop]\r\n    OnClick = Button%dClick\r\n  end\r\n",
+            control, control * 3, control * 2, control, control, control);
     return text + "end\r\n";
 }
 

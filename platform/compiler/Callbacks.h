@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Paths.h"
+
 namespace ormic {
 
 enum class TMessageKind { Hint, Warning, Error, Fatal };
@@ -18,6 +20,14 @@ struct TMessage {
     std::string FileName;
     int Line = 0, Column = 0;
 };
+
+/// A message about a file but no line in it, as of a damaged binary form, names the file in its text instead: there
+/// is no place to go to.
+inline TMessage WithoutLine(TMessage message) {
+    if (message.Line == 0 && !message.FileName.empty())
+        message = {message.Kind, message.Code, ExtractFileName(message.FileName) + ": " + message.Text};
+    return message;
+}
 
 enum class TProgressKind { Compiling, Linking, Done };
 

@@ -50,6 +50,19 @@ void ReadPlace(std::string_view place, TMessage& message) {
     message.Column = numbers.size() > 1 ? std::max(0, StrToIntDef(numbers[1], 0)) : 0;
 }
 
+/// Our resource tool says "file(line,column) Error: text", or "file Error: text", of a damaged form.
+std::optional<TMessage> ReadToolError(std::string_view line) {
+    constexpr std::string_view ErrorLabel = " Error: ";
+    const size_t label = line.find(ErrorLabel);
+    if (label == line.npos || label == 0)
+        return {};
+    TMessage message{TMessageKind::Error, 0, std::string(line.substr(label + ErrorLabel.size()))};
+    ReadPlace(line.substr(0, label + 1), message);
+    if (message.FileName.empty())
+        message.FileName = line.substr(0, label);
+    return message;
+}
+
 std::optional<TMessage> ReadMessage(std::string_view line) {
     const auto& [label, kind] =
         *std::ranges::min_element(KindLabels, {}, [&](const auto& candidate) { return line.find(candidate.first); });
@@ -75,8 +88,15 @@ void TFpcOutput::ReadLine(std::string_view line) {
         if (const auto code = TakeCode(text))
             return ReadInformation(*code, text);
     }
-    if (!TrimView(line).empty())
-        FToolOutput.push_back(FStage.WithRealNames(line));
+    if (TrimView(line).empty())
+        return;
+    std::string real = FStage.WithRealNames(line);
+    // A damaged form of the set, as the resource tool reports it.
+    if (auto error = ReadToolError(real); error && FSources.Files.contains(error->FileName)) {
+        FFailed = true;
+        return FCallbacks.Msg(WithoutLine(std::move(*error)));
+    }
+    FToolOutput.push_back(std::move(real));
 }
 
 void TFpcOutput::ReadInformation(int code, std::string_view text) {
@@ -130,19 +150,8 @@ void TFpcOutput::Report(TMessage message) {
 }
 
 void TFpcOutput::ReportToolOutput() {
-    constexpr std::string_view ErrorLabel = " Error: ";
-    for (auto& line : std::exchange(FToolOutput, {})) {
-        // The resource tool says "file(line,column) Error: text" of a damaged form.
-        const size_t label = line.find(ErrorLabel);
-        TMessage message{.Text = line};
-        if (label != line.npos && label > 0) {
-            message = {TMessageKind::Error, 0, line.substr(label + ErrorLabel.size())};
-            ReadPlace(line.substr(0, label + 1), message);
-            if (message.FileName.empty())
-                message.FileName = line.substr(0, label);
-        }
-        FCallbacks.Msg(std::move(message));
-    }
+    for (auto& line : std::exchange(FToolOutput, {}))
+        FCallbacks.Msg({.Text = std::move(line)});
 }
 
 bool TFpcOutput::Cancelled() {

@@ -274,15 +274,15 @@ private:
             // fpc copies resources among the compiled units, where they must meet neither each other nor their
             // originals.
             found = find(withExtension(".res"), FOptions.ResourcePath);
-            const bool form = found && HasExtension(found->Name, ".sfm");
+            const bool form = found && (HasExtension(found->Name, ".sfm") || HasExtension(found->Name, ".cfm"));
             FSet.LinksForms |= form;
             if (form && FitsCommandLine(found->Name)) {
                 // fpc hands it to the resource tool, as it is.
                 AddResource(source, *found, TResourceForm::AsItIs);
             } else if (found) {
-                const std::string original = std::exchange(
-                    found->Name, JoinPath(directory, Format("%s.%.8x.res", ExtractFileName(found->Name),
-                                                            uint32_t(HashOf(found->Name)))));
+                const std::string original =
+                    std::exchange(found->Name, JoinPath(directory, Format("%s.%.8x.res", ExtractFileName(found->Name),
+                                                                          uint32_t(HashOf(found->Name)))));
                 if (form)
                     AddForm(source, *found, original);
                 else
@@ -314,8 +314,8 @@ private:
             std::string where = error.Where.empty() ? "" : " in " + error.Where;
             if (error.Line == 0)
                 where += Format(" at byte %d", error.Column);
-            FSet.Errors.push_back({TMessageKind::Error, 0, error.Reason + where, formFile, error.Line,
-                                   error.Line ? error.Column : 0});
+            FSet.Errors.push_back(
+                WithoutLine({TMessageKind::Error, 0, error.Reason + where, formFile, error.Line, error.Column}));
         }
     }
 

@@ -61,9 +61,13 @@ TEST(FormStreams, WritesTheStoredLayout) {
 }
 
 TEST(FormStreams, AMalformedTextIsRefusedWithItsLineAndColumn) {
-    const struct { std::string rest; int column; } cases[] = {
-        {"X = 'a\nend", 7}, {"X 1 end", 3}, {"X = 1z end", 5}, {"X = {0} end", 7}, {"X = (1", 7},
-        {"X = (Null) end", 6}, {"end end", 5}, {"", 1}, {"X = " + std::string(100'000, '('), 260},
+    const struct {
+        std::string rest;
+        int column;
+    } cases[] = {
+        {"X = 'a\nend", 7}, {"X 1 end", 3}, {"X = 1z end", 5},
+        {"X = {0} end", 7}, {"X = (1", 7},  {"X = (Null) end", 6},
+        {"end end", 5},     {"", 1},        {"X = " + std::string(100'000, '('), 260},
     };
     for (const auto& [rest, column] : cases)
         try {
@@ -76,8 +80,9 @@ TEST(FormStreams, AMalformedTextIsRefusedWithItsLineAndColumn) {
 }
 
 TEST(FormStreams, AnErrorNamesTheObjectAndThePropertyWhereItIs) {
-    const std::string text = "object Form1: TForm1\n  object Button1: TButton\n    Caption = 'Grüße'\n"
-                             "    Width = 1z\n  end\nend\n";
+    const std::string text =
+        "object Form1: TForm1\n  object Button1: TButton\n    Caption = 'Grüße'\n"
+        "    Width = 1z\n  end\nend\n";
     EXPECT_THAT([&] { ObjectTextToBinary(text); },
                 testing::ThrowsMessage<EFormError>("Invalid number in Form1.Button1.Width on line 4, column 13"));
 

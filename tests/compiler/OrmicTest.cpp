@@ -1,7 +1,7 @@
 #include "base/Environment.h"
 #include "base/Packages.h"
-#include "compiler/Options.h"
 #include "compiler/FpcOutput.h"
+#include "compiler/Options.h"
 #include "compiler/Stage.h"
 #include "tests/compiler/Workshop.h"
 #include "tests/support/Undo.h"

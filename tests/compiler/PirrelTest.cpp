@@ -111,8 +111,6 @@ TEST_P(PirrelForms, ADamagedFormFileIsReportedAtItsPlace) {
         {"object Form1: TForm1\n  object Button1: TButton\n    Width = 1z\n  end\nend\n",
          "(3,13) Invalid number in Form1.Button1.Width"},
         {"object Form1: TForm1\n  Caption = 'open\nend\n", "(2,18) Invalid string constant in Form1.Caption"},
-        {binary.substr(0, binary.size() - 4),
-         Format("(0,0) Invalid stream format in Form1.Caption at byte %d", binary.find("Hello"))},
     };
     for (const auto& [form, message] : cases) {
         Write(In("Main.sfm"), form);
@@ -120,6 +118,12 @@ TEST_P(PirrelForms, ADamagedFormFileIsReportedAtItsPlace) {
         EXPECT_THAT(Messages, Contains(StartsWith("E " + ReplaceStr(In("Main.sfm"), Folder + "/", "") + message)))
             << Join(Messages, "\n");
     }
+    // A binary form has no line to go to: the message names it.
+    Write(In("Main.sfm"), binary.substr(0, binary.size() - 4));
+    EXPECT_FALSE(Compile(In("App.spr")));
+    EXPECT_THAT(Messages, Contains(Format("E (0,0) Main.sfm: Invalid stream format in Form1.Caption at byte %d",
+                                          binary.find("Hello"))))
+        << Join(Messages, "\n");
 }
 
 TEST_F(Pirrel, AFaultyScriptGetsOneMessageAndNoOutput) {

@@ -43,7 +43,8 @@ public:
 private:
     /// At the place given, else at the current one.
     [[noreturn]] void Fail(std::string_view reason, size_t at = std::string_view::npos) const {
-        const std::string_view before = FText.substr(0, std::min(at == std::string_view::npos ? FPos : at, FText.size()));
+        const std::string_view before =
+            FText.substr(0, std::min(at == std::string_view::npos ? FPos : at, FText.size()));
         const size_t lineStart = before.find_last_of('\n') + 1;
         std::string where = Join(FPath, ".");
         if (!FProperty.empty())

@@ -36,9 +36,8 @@ int CompileForm(const std::string& input, const std::string& output) {
 
 int Run(const TStrings& arguments) {
     const TResourceRequest request = ParseResourceArguments(arguments);
-    const bool forms = std::ranges::any_of(request.Inputs, [](const std::string& input) {
-        return FileExists(input) && IsFormFile(ReadFile(input));
-    });
+    const bool forms = std::ranges::any_of(
+        request.Inputs, [](const std::string& input) { return FileExists(input) && IsFormFile(ReadFile(input)); });
     if (!forms) {
         const auto result = RunProcess({ScriptCompilerCommand(request)});
         if (!result.Output.empty())

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include "base/forms/FormStreams.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
@@ -32,9 +33,10 @@ protected:
 TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        EXPECT_THAT(MainSource(), AllOf(HasSubstr("uses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};"),
-                                        HasSubstr("Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
-                                                  "  Application.Run;")));
+        EXPECT_THAT(MainSource(),
+                    AllOf(HasSubstr("uses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};"),
+                          HasSubstr("Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
+                                    "  Application.Run;")));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TForm1 = class(TForm)"));
 
         Menu("File|New|Form");
@@ -56,8 +58,9 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
 
         // The program shows what it has made, and ends before it would wait for the user.
         Project().ShowEditor(true);
-        TypeBefore("Application.Run;", "Writeln(Application.MainForm.Name, ': ', Form1.Caption, ', ', Form2.Caption);\n"
-                                       "  Application.Terminate;\n  ");
+        TypeBefore("Application.Run;",
+                   "Writeln(Application.MainForm.Name, ': ', Form1.Caption, ', ', Form2.Caption);\n"
+                   "  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_THAT(BuildMessages(), AllOf(Not(HasSubstr("Warning")), Not(HasSubstr("Hint"))));
         EXPECT_EQ(RunOffscreen(), "Form1: Form1, Form2\nexit code 0");
@@ -66,6 +69,41 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     EXPECT_THAT(Read("Windows/Main.pas"), AllOf(HasSubstr("unit Main;"), HasSubstr("{$R *.sfm}")));
     EXPECT_THAT(Read("Windows/Main.sfm"), testing::StartsWith("object Form1: TForm1\r\n"));
     EXPECT_THAT(Read("Windows/Other.sfm"), HasSubstr("  Caption = 'Form2'\r\n"));
+}
+
+/// What is wrong in the text is found as the program is built, and shown at its place; what the classes would not
+/// take is found when the program starts, which says so.
+TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("Damaged"));
+        ExpectFileDialog({Path("Damaged/Main.pas")});
+        ExpectFileDialog({Path("Damaged/Damaged.sproj")});
+        Menu("FileSaveAllItem");
+    });
+    const std::string form = Read("Damaged/Main.sfm");
+    const std::string binary = ObjectTextToBinary(form);
+    const std::string truncated = Format("Invalid stream format in Form1.Caption at byte %d", binary.rfind("Form1"));
+    const struct {
+        std::string damaged, atBuild, atStart;
+    } cases[] = {
+        {form.substr(0, form.find("Form1'")) + "Form1\r\nend\r\n",
+         "Main.sfm(6): E0 Invalid string constant in Form1.Caption", ""},
+        {binary.substr(0, binary.size() - 3), "E0 Main.sfm: " + truncated, ""},
+        {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\""},
+        {ReplaceStr(form, "end\r\n", "  object Button1: TButon\r\n  end\r\nend\r\n"), "", "Class \"TButon\" not found"},
+    };
+    for (const auto& [damaged, atBuild, atStart] : cases) {
+        Write("Damaged/Main.sfm", damaged);
+        Run({"-NS", Path("Damaged/Damaged.sproj")}, [&] {
+            EXPECT_EQ(Compile("ProjectBuildItem"), atBuild.empty()) << BuildMessages();
+            if (!atBuild.empty())
+                EXPECT_THAT(BuildMessages(), HasSubstr(atBuild));
+            else
+                EXPECT_THAT(RunOffscreen(), AllOf(HasSubstr("The form data of TForm1 cannot be read"),
+                                                  HasSubstr(atStart), HasSubstr("exit code 217")));
+        });
+    }
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ TEST(ProjectUpdater, EditsTheMainBlock) {
         {program(a, "Application.Title := 'a' + B;\n  "), [](TUpdater& u) { u.SetAppInfo(u.GetAppInfo()); },
          program(a, "Application.Title := 'a' + B;\n  ")},
         {"program P;\nbegin end.", describe, "!Call to Application.CreateForm is missing"},
-        {"program P;\nuses\n  Forms;\n\nbegin\n  Application.Initialize;\n  Application.Run;\nend.", Adding("A.pas", "F"),
+        {"program P;\nuses\n  Forms;\n\nbegin\n  Application.Initialize;\n  Application.Run;\nend.",
+         Adding("A.pas", "F"),
          "program P;\nuses\n  Forms,\n  A in 'A.pas' {F};\n\nbegin\n  Application.Initialize;\n"
          "  Application.CreateForm(TF, F);\n  Application.Run;\nend."},
     });

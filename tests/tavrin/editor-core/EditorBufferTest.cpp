@@ -101,7 +101,7 @@ TEST_F(EditorBuffer, UndoingPastASaveModifiesItAgain) {
 TEST_F(EditorBuffer, ABinaryFormIsEditedAsTextKeepsItsLayoutAndAMalformedOneIsNotWritten) {
     // A resource, and the bare stream that fpc writes.
     const std::pair<std::string (*)(std::string_view), const char*> layouts[] = {{ObjectTextToResource, "Unit1.sfm"},
-                                                                                {ObjectTextToBinary, "Unit2.sfm"}};
+                                                                                 {ObjectTextToBinary, "Unit2.sfm"}};
     for (const auto& [layout, name] : layouts) {
         const std::string stored = layout("object F: TF X = 1 end");
         TEditBuffer& buffer = Open(stored, name);

@@ -15,7 +15,18 @@ namespace pellam {
 extern bool PreNameSarvikProjects;
 
 /// The built-in templates.
-enum class TSourceIndex { Unit, Component, ThreadModule, NamedThreadModule, DLL, Package, Console, Application, FormUnit, Form };
+enum class TSourceIndex {
+    Unit,
+    Component,
+    ThreadModule,
+    NamedThreadModule,
+    DLL,
+    Package,
+    Console,
+    Application,
+    FormUnit,
+    Form
+};
 
 /// A file in memory that holds the filled-in template.
 Ref<IFile> FormatFile(std::string fileName, std::string_view pattern, std::initializer_list<TFormatArg> args);

@@ -12,6 +12,7 @@
 #include "tavrin/build/configurations/ConfigurationIntf.h"
 #include "tavrin/build/nodes/ConfigurationContainer.h"
 #include "tavrin/build/nodes/PlatformContainer.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/project-manager/menus/MenuObjects.h"
 #include "tavrin/project-manager/menus/StandardMenus.h"
@@ -22,7 +23,6 @@
 #include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/services/files/RootMacros.h"
 
 namespace pellam {

@@ -8,7 +8,6 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
-#include "base/forms/FormStreams.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/compiling/AgeCache.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
@@ -128,20 +127,15 @@ Ref<TStream> FindFile(const std::string& name, bool needBOM) {
     return FileExists(name) ? New<TOSFileStream>(name) : nullptr;
 }
 
-Ref<TStream> AsBinaryForm(const Ref<TStream>& stream) {
-    std::string bytes = stream->ReadToEnd();
-    if (TestStreamFormat(bytes) != TStreamOriginalFormat::Binary)
-        bytes = ObjectTextToResource(DecodeText(bytes));
-    return New<TIOSMemoryStream>(std::move(bytes), BFILESTATUS(stream).Time);
-}
-
 Ref<TStream> CFileOpen(std::string_view fileName, bool needBOM) {
     const std::string name = ExpandFileName(fileName);
     if (KnownToBeMissing(name))
         return nullptr;
+    // A form goes as it is, its text as UTF-8: the compiler converts it, and reports a damaged one at its place.
+    const bool form = HasExtension(name, ".sfm") || HasExtension(name, ".cfm");
     try {
-        if (auto stream = FindFile(name, needBOM))
-            return HasExtension(name, ".sfm") || HasExtension(name, ".cfm") ? AsBinaryForm(stream) : stream;
+        if (auto stream = FindFile(name, needBOM || form))
+            return stream;
         NoteMissing(name);
     } catch (const std::exception&) {
         // The compiler reports a file that it cannot open.
