@@ -71,6 +71,17 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
     EXPECT_THAT(Read("Windows/Other.sfm"), HasSubstr("  Caption = 'Form2'\r\n"));
 }
 
+TEST_F(FormApplications, WithoutAutoCreatedFormsOnlyTheMainFormIsCreated) {
+    WithSettings([](TRegistryIniFile& settings) { settings.WriteString("Form Design", "Auto Create Forms", "False"); });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Form");
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Form2};"),
+                                        HasSubstr("Application.CreateForm(TForm1, Form1);\r\n  Application.Run;")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 /// What is wrong in the text is found as the program is built, and shown at its place; what the classes would not
 /// take is found when the program starts, which says so.
 TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace) {

@@ -121,7 +121,7 @@ std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
                        {GetFormName(), "T" + GetFormName()})};
 }
 
-TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor) {
+TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor, TFormCreation creation) {
     const auto creator = New<TPascalFormUnitCreator>(TFormNames{.AncestorName = std::string(ancestor)});
     TDocModule* module = NewModule<TSourceModule>(creator, project);
     if (!project)
@@ -130,7 +130,8 @@ TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor) {
         target->AddModule({.FileName = module->GetFileName(),
                            .ModuleName = creator->GetModuleName(),
                            .FormName = creator->GetFormName(),
-                           .CreateForm = EnvironmentOptions().AutoCreateForms.Value()});
+                           .CreateForm = creation == TFormCreation::Always ||
+                                         EnvironmentOptions().AutoCreateForms.Value()});
     module->AddOwner(project);
     return module;
 }
@@ -187,7 +188,8 @@ TPascalPackageCreator::TPascalPackageCreator(std::string fileName)
 
 void TPascalApplicationCreator::CreateDefaultModule(TObject* project) {
     if (auto* module = dynamic_cast<TDocModule*>(project))
-        NewFormUnit(module)->Show();
+        // Without its main form the program would have no window.
+        NewFormUnit(module, {}, TFormCreation::Always)->Show();
 }
 
 void TPascalPackageCreator::CreateDefaultModule(TObject* project) {

@@ -99,9 +99,13 @@ public:
     const std::string& GetModuleName() const { return FModuleName; }
 };
 
+/// Whether the program creates a new form when it starts.
+enum class TFormCreation { AsTheOptionsSay, Always };
+
 /// Opens a new form unit, the form a descendant of the ancestor ("Form" for TForm), and adds both to the project, if
-/// there is one, which creates the form at start-up if the options say so. Answers the unit's module.
-TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor = {});
+/// there is one. Answers the unit's module.
+TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor = {},
+                        TFormCreation creation = TFormCreation::AsTheOptionsSay);
 
 class TPascalComponentSourceCreator : public TPascalModuleCreator {
 public:
