@@ -56,6 +56,11 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         EXPECT_THAT(MainSource(), HasSubstr("Main in 'Main.pas' {Form1},\r\n  Other in 'Other.pas' {Form2};"));
         Screenshot("form-application");
 
+        // The form's text, edited and not saved, is what the program gets.
+        ExpectFileDialog({Path("Windows/Main.sfm")});
+        Menu("FileOpenItem");
+        TypeBefore("Form1'", "Grüße 世界 ");
+
         // The program shows what it has made, and ends before it would wait for the user.
         Project().ShowEditor(true);
         TypeBefore("Application.Run;",
@@ -63,7 +68,7 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
                    "  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
         EXPECT_THAT(BuildMessages(), AllOf(Not(HasSubstr("Warning")), Not(HasSubstr("Hint"))));
-        EXPECT_EQ(RunOffscreen(), "Form1: Form1, Form2\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "Form1: Grüße 世界 Form1, Form2\nexit code 0");
         Menu("FileSaveAllItem");
     });
     EXPECT_THAT(Read("Windows/Main.pas"), AllOf(HasSubstr("unit Main;"), HasSubstr("{$R *.sfm}")));
