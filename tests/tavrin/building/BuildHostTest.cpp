@@ -147,11 +147,12 @@ TEST_F(BuildHost, ABackgroundBuildReadsTheTextAsItWasAtTheStart) {
     EXPECT_FALSE(FileExists(copy));
 }
 
-TEST_F(BuildHost, TheCompilerSeesBinaryFormsVirtualFilesAndBatches) {
+TEST_F(BuildHost, TheCompilerSeesFormsAsTheyAreVirtualFilesAndBatches) {
+    // The compiler converts a form itself, and reports a damaged one at its place.
     WriteFile(Folder / "a.sfm", "object Form1: TForm1\r\nend\r\n");
     auto form = BFILEOPEN(Folder / "a.sfm");
     EXPECT_EQ(BFILESTATUS(form).Time, FileAge(Folder / "a.sfm"));
-    EXPECT_THAT(form->ReadToEnd(), HasSubstr("TPF0"));
+    EXPECT_EQ(form->ReadToEnd(), "object Form1: TForm1\r\nend\r\n");
 
     BFILECREATEV(Folder / "v.scu")->Write("code");
     EXPECT_EQ(BFILEOPEN(Folder / "v.scu")->ReadToEnd(), "code");
