@@ -24,6 +24,7 @@ if(LINTERA_SANITIZE)
     add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=vptr,function
                         -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
+    add_compile_definitions(LINTERA_SANITIZE)
 else()
     # A missing function fails the link. The sanitizers' own functions live in the executable.
     add_link_options(LINKER:-z,defs)

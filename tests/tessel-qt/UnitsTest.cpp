@@ -1,5 +1,6 @@
 #include "base/forms/FormStreams.h"
 #include "tests/compiler/Workshop.h"
+#include "tests/support/Sanitized.h"
 
 namespace ormic {
 namespace {
@@ -9,6 +10,8 @@ using namespace testing;
 /// A program with a form, compiled by the IDE's compiler layer against the installed units, and run offscreen.
 class TesselUnits : public Workshop {
 protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
     std::string Run(std::string_view source) {
         Write("Program1.spr", source);
         const auto result = Compile("Program1.spr", "-FUunits -Facthreads");

@@ -3,6 +3,7 @@
 #include "base/forms/FormStreams.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
 #include "tests/tavrin/project-manager/ProjectRows.h"
 
 namespace {
@@ -11,6 +12,8 @@ using testing::AllOf;
 
 class FormApplications : public PascalProjects {
 protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
     static TProjectTree& Tree() { return Get<TProjectTree>("ProjectTree2"); }
 
     /// What the program prints, run offscreen as the tests are. One that went wrong could wait in a message box:

@@ -521,8 +521,8 @@ TPositionAnswer TResolver::At(int position) {
                 if (k == tk::End)
                     ++depth;
                 else if ((k == tk::Class || k == tk::Record || k == tk::Object || k == tk::Interface) && i >= 2 &&
-                         (tokens[i - 2].Kind == '=' || tokens[i - 2].Kind == tk::Packed) && tokens[i].Kind != ';' &&
-                         tokens[i].Kind != tk::Of) {
+                         (tokens[i - 2].Kind == '=' || tokens[i - 2].Kind == tk::Packed) &&
+                         (i == tokens.size() || (tokens[i].Kind != ';' && tokens[i].Kind != tk::Of))) {
                     if (depth == 0) {
                         answer.Kind = TPositionKind::ClassDecl;
                         break;
