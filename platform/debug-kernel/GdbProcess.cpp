@@ -492,7 +492,7 @@ void TProc::OnRecord(const mi::TRecord& record) {
             }
     } else if (record.Class == "thread-group-exited" && !FGone) {
         // Without an exit code the program did not exit: gdb killed it, or a signal that gdb does not name here.
-        const auto exitCode = ParseNumber(results.Get("exit-code"));
+        const auto exitCode = ParseExitCode(results.Get("exit-code"));
         Log({.Type = TLogEventType::ProcessExit,
              .Text = FExeName,
              .ExitCode = static_cast<int32_t>(exitCode.value_or(0)),
@@ -578,7 +578,7 @@ void TProc::OnStopped(const mi::TValue& results) {
             return;
         Log({.Type = TLogEventType::ProcessExit,
              .Text = FExeName,
-             .ExitCode = static_cast<int32_t>(ParseNumber(results.Get("exit-code")).value_or(0)),
+             .ExitCode = static_cast<int32_t>(ParseExitCode(results.Get("exit-code")).value_or(0)),
              .ExitSignal = reason == "exited-signalled" ? SignalNumber(results.Get("signal-name")) : 0});
         if (reason == "exited-signalled")
             Log({.Type = TLogEventType::Signal, .Text = results.Get("signal-name")});

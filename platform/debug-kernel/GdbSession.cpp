@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -35,6 +36,15 @@ std::optional<uint64_t> ParseNumber(std::string_view text) {
             return std::nullopt;
         value = value * (hex ? 16 : 10) + digit;
     }
+    return value;
+}
+
+std::optional<uint64_t> ParseExitCode(std::string_view text) {
+    if (text.empty() || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '7'; }))
+        return std::nullopt;
+    uint64_t value = 0;
+    for (const char c : text)
+        value = value * 8 + (c - '0');
     return value;
 }
 

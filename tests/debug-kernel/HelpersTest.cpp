@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "base/Format.h"
+#include "debug-kernel/GdbKernel.h"
 #include "debug-kernel/MiOutput.h"
 #include "debug-kernel/PascalNames.h"
 #include "debug-kernel/PascalValues.h"
@@ -13,6 +14,15 @@ namespace vorn {
 namespace {
 
 using testing::ElementsAre;
+
+TEST(GdbText, ExitCodesAreOctal) {
+    EXPECT_EQ(gdb::ParseExitCode("0"), 0u);
+    EXPECT_EQ(gdb::ParseExitCode("01"), 1u);
+    EXPECT_EQ(gdb::ParseExitCode("0331"), 217u);
+    EXPECT_EQ(gdb::ParseExitCode("0377"), 255u);
+    EXPECT_EQ(gdb::ParseExitCode(""), std::nullopt);
+    EXPECT_EQ(gdb::ParseExitCode("09"), std::nullopt);
+}
 
 TEST(KernelResults, ReadTheTopBitsAndTheCallNumber) {
     const struct {

@@ -47,7 +47,8 @@ end.
         return lines;
     }
     /// Types the parameters and a variable of the project's own into Project > Options > Debugger.
-    void SetRunParameters(std::string_view parameters) {
+    /// The first time also adds a variable to the program's environment.
+    void SetRunParameters(std::string_view parameters, bool addVariable = true) {
         ExpectDialog("SarvikProjectOptionsDialog", [&](QWidget& window) {
             auto& dialog = dynamic_cast<TProjectOptionsDialog&>(window);
             dialog.SetCurrentArea("Debugger");
@@ -56,12 +57,14 @@ end.
             Fill("CWDInput", Path("work"));
             dialog.SetCurrentArea("Debugger.Environment Block");
             Settle();
-            ExpectDialog("New User Variable", [](QWidget&) {
-                Fill("VarName", "OWN");
-                Fill("VarValue", "mine");
-                Click("OKButton");
-            });
-            Click("bNew");
+            if (addVariable) {
+                ExpectDialog("New User Variable", [](QWidget&) {
+                    Fill("VarName", "OWN");
+                    Fill("VarValue", "mine");
+                    Click("OKButton");
+                });
+                Click("bNew");
+            }
             Click("OKButton");
         });
         Menu("ProjectOptionsItem");
@@ -97,7 +100,10 @@ TEST_F(ProgramStart, AProgramGetsItsArgumentsAsTypedAndTheIDEsEnvironmentWithAnd
 TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEnded) {
     SetCompiling("Show Compiler Progress", true);
     const std::string program = WriteProgram(
-        "Ends/Ends.spr", "  Writeln('started');\n  if ParamCount > 0 then\n    FpKill(FpGetPid, SIGKILL);", "BaseUnix");
+        "Ends/Ends.spr",
+        "  Writeln('started');\n  if ParamStr(1) = 'halt' then\n    Halt(217);\n  if ParamCount > 0 then\n"
+        "    FpKill(FpGetPid, SIGKILL);",
+        "BaseUnix");
     Run({"-NS", program}, [&] {
         auto& console = *drossel::ProgramConsole();
         const auto consoleEnds = [&](std::string_view line) {
@@ -112,7 +118,13 @@ TEST_F(ProgramStart, F9AfterAnEditRunsWithoutAClickAndTheConsoleSaysHowEachRunEn
         EXPECT_EQ(consoleEnds("exited with code 0\n"), "edited\nstarted\n" + name + " exited with code 0\n");
         EXPECT_EQ(DebugMgr->GetProcessCount(), 0);
 
-        SetRunParameters("fault");
+        // gdb tells an exit code in octal: 217 is not 331.
+        SetRunParameters("halt");
+        Press("F9");
+        EXPECT_EQ(consoleEnds(" 217\n"), "edited\nstarted\n" + name + " exited with code 217\n");
+        WaitFor([] { return DebugMgr->GetProcessCount() == 0; });
+
+        SetRunParameters("fault", false);
         Tolerate("ProgressForm");
         Menu("RunRunNoDebugItem");
         EXPECT_EQ(consoleEnds("signal 9\n"), "edited\nstarted\n" + name + " killed by signal 9\n");
