@@ -240,6 +240,8 @@ struct TPpuUnitReader::TState {
                 members = known.Members;
             }
         type.Ancestor = Ref(entry["Ancestor"]);
+        // The dump writes every kind of helper alike; Finish tells a class helper by the type it helps.
+        type.HelperFor = Ref(entry["HelperParent"]);
         type.Abstract = HasOption(entry, "abstract");
         type.Sealed = HasOption(entry, "sealed");
         FillMembers(type, entry["Fields"], members, qualified);
@@ -528,11 +530,14 @@ void TPpuUnitReader::Read(TJsonReader& reader) {
         unit->ErrorAt = {F->PpuFile, 0, 0};
     }
     FNames->Unit = unit->Name;
-    for (const auto& [id, def] : F->Defs)
+    for (const auto& [id, def] : F->Defs) {
         if (!def.Name.empty()) {
             FNames->Types.emplace(id, def.Name);
             FNames->Keys.insert(IdentKey(def.Name));
         }
+        if (def.Type->Kind == TTypeKind::Class)
+            FNames->Classes.insert(id);
+    }
 }
 
 // --- naming what the references point to ---
@@ -611,6 +616,8 @@ private:
         if (!FVisited.insert(&type).second)
             return;
         Ref(type.Ancestor);
+        if (type.Kind == TTypeKind::ClassHelper && !HelpsClass(type.HelperFor))
+            type.Kind = TTypeKind::RecordHelper;
         Ref(type.HelperFor);
         Ref(type.Target);
         if (type.Signature)
@@ -654,6 +661,19 @@ private:
             ref.Inline = def->Type;
             Type(*ref.Inline);
         }
+    }
+
+    /// Whether a reference that is still a mark points at a class; a helper of anything else is a record helper.
+    bool HelpsClass(const TTypeRef& ref) {
+        const std::optional<TMark> mark = ParseMark(ref.Name);
+        if (!mark)
+            return false;
+        if (mark->Unit == ThisUnit) {
+            const TDef* def = Def(mark->Id);
+            return def && def->Type->Kind == TTypeKind::Class;
+        }
+        const TPpuTypeNames* names = Foreign(mark->Unit);
+        return names && names->Classes.contains(mark->Id);
     }
 
     const TPpuTypeNames* Foreign(int64_t unit) {
@@ -763,7 +783,9 @@ private:
                 for (const auto& [kind, word] : Words)
                     if (kind == type.Kind)
                         text = word;
-                return type.Ancestor.Empty() ? text : text + "(" + TypeText(type.Ancestor) + ")";
+                if (!type.Ancestor.Empty())
+                    text += "(" + TypeText(type.Ancestor) + ")";
+                return type.HelperFor.Empty() ? text : text + " for " + TypeText(type.HelperFor);
             }
             case TTypeKind::Enumeration: {
                 std::string text = "(";

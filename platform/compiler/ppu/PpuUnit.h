@@ -20,6 +20,8 @@ struct TPpuTypeNames {
     std::unordered_map<int64_t, std::string> Types;
     /// The `IdentKey`s of the type names, to tell when a reference needs its unit's name to be unambiguous.
     std::unordered_set<std::string> Keys;
+    /// The numbers of the types that are classes, to tell a helper for one from a helper for any other type.
+    std::unordered_set<int64_t> Classes;
 };
 
 /// Fills the model of one unit from what the unit dumper writes of it, in two steps: `Read` takes the text as it

@@ -63,6 +63,11 @@ TEST(PpuUnits, ReadTheCompilersOwnUnits) {
     EXPECT_EQ(first.Params[0].Mode, TParamMode::Const);
     EXPECT_TRUE(first.Params[1].OpenArray);
     EXPECT_EQ(formats[1]->Routine->Params.size(), 3u);
+    // The helpers of the language's own types help a type of another unit.
+    const TCodeType* stringHelper = TypeNamed(*sysUtils, "TStringHelper");
+    ASSERT_TRUE(stringHelper);
+    EXPECT_EQ(stringHelper->Kind, TTypeKind::RecordHelper);
+    EXPECT_EQ(TypeText(stringHelper->HelperFor), "AnsiString");
     EXPECT_EQ(TypeText(formats[1]->Routine->Params[2].Type), "TFormatSettings");
     EXPECT_NE(formats[0]->Declared.Line, formats[1]->Declared.Line);
     // The compiler's sources lie apart from its units; the declaration is found in them at its line.
@@ -146,7 +151,7 @@ TEST(PpuUnits, AnswerNothingForAUnitThatIsNotThere) {
 
 /// A unit of our own, compiled for the test, with a kind of each declaration.
 constexpr std::string_view Sample = R"(unit sample;
-{$mode objfpc}{$H+}
+{$mode objfpc}{$H+}{$modeswitch advancedrecords}
 interface
 type
   TColor = (Red, Green = 5, Blue);
@@ -179,6 +184,12 @@ type
   TNotify = procedure(Sender: TObject) of object;
   TDigits = array[0..9] of Char;
   TRecs = array of TRec;
+  TThingHelper = class helper for TThing
+    function Twice: Integer;
+  end;
+  TRecHelper = record helper for TRec
+    function Sum: Integer;
+  end;
 const
   Max = 10;
   Title = 'it''s';
@@ -193,6 +204,8 @@ constructor TThing.Create(const AName: string; Color: TColor; Flag: Boolean); be
 function TThing.Get(I: Integer): string; begin end;
 function TThing.Get(const S: string): string; begin end;
 procedure Clear(var Buffer; const Items: array of Integer); begin end;
+function TThingHelper.Twice: Integer; begin Result := 2; end;
+function TRecHelper.Sum: Integer; begin Result := A + B; end;
 end.
 )";
 
@@ -243,6 +256,13 @@ TEST_F(PpuSample, MapsEveryKindOfDeclaration) {
     EXPECT_EQ(outer.FindMembers("TBox").size(), 0u);
     EXPECT_EQ(TypeText(Member(outer, "Inner")->Type), "TBox");
     EXPECT_EQ(TypeText(Member(outer, "TInnerBox")->Definition->Target), "TBox");
+
+    // A helper knows the type it helps, and whether that is a class.
+    EXPECT_EQ(Type("TThingHelper").Kind, TTypeKind::ClassHelper);
+    EXPECT_EQ(Type("TThingHelper").Text, "class helper for TThing");
+    EXPECT_EQ(Type("TRecHelper").Kind, TTypeKind::RecordHelper);
+    EXPECT_EQ(TypeText(Type("TRecHelper").HelperFor), "TRec");
+    EXPECT_TRUE(Member(Type("TRecHelper"), "Sum"));
 
     EXPECT_EQ(FUnit->Interface.Find("Max")->Value, "10");
     EXPECT_EQ(FUnit->Interface.Find("Title")->Value, "'it''s'");
