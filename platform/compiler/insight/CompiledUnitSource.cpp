@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "base/Threads.h"
+
 namespace ormic::insight {
 
 namespace {
@@ -10,6 +12,18 @@ std::mutex DefaultLock;
 std::shared_ptr<ICompiledUnitSource> DefaultSource;
 
 }  // namespace
+
+std::shared_ptr<const std::vector<std::string>> ICompiledUnitSource::UnitNames(const std::vector<std::string>&) {
+    return std::make_shared<const std::vector<std::string>>();
+}
+
+void ICompiledUnitSource::NotifyUnitRead(std::string unitName) const {
+    Post(nullptr, [notices = FNotices, unitName = std::move(unitName)] { notices->UnitRead.Send(unitName); });
+}
+
+void ICompiledUnitSource::NotifyUnitNamesListed() const {
+    Post(nullptr, [notices = FNotices] { notices->UnitNamesListed.Send(); });
+}
 
 std::shared_ptr<ICompiledUnitSource> DefaultCompiledUnitSource() {
     std::lock_guard lock(DefaultLock);

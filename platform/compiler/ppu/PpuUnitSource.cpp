@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "base/Files.h"
@@ -18,6 +20,34 @@ namespace {
 constexpr std::string_view UnitPathLine = "Using unit path: ";
 /// How soon a dump in progress notices that the source is being destroyed.
 constexpr TMilliseconds ClosingCheck(100);
+constexpr std::string_view UnitFileExtensions[] = {".ppu", ".pas", ".pp", ".p"};
+
+/// A folder's time of change in nanoseconds, which moves when a file is added, removed or renamed; -1 when there is
+/// no such folder.
+int64_t FolderTime(const std::string& folder) {
+    struct stat info{};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return -1;
+    return int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+/// A unit's name as a file spells it ("sysutils", "System.Classes"): identifiers joined by dots.
+bool IsUnitName(std::string_view name) {
+    bool start = true;
+    for (const char c : name) {
+        const bool letter = std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+        if (c == '.') {
+            if (start)
+                return false;
+            start = true;
+        } else if (letter || (!start && std::isdigit(static_cast<unsigned char>(c)))) {
+            start = false;
+        } else {
+            return false;
+        }
+    }
+    return !start;
+}
 
 }  // namespace
 
@@ -286,6 +316,67 @@ std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
     return claim->Entry->Unit.get();
 }
 
+std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::UnitNames(const std::vector<std::string>& searchPath) {
+    if (IsMainThread()) {
+        // Never waits: the folders that have changed, or were never listed, are listed behind.
+        if (FUnitPathKnown)
+            if (auto names = ListedNames(Folders(searchPath), true))
+                return names;
+        ReadBehind({}, searchPath);
+        return nullptr;
+    }
+    const TStrings folders = Folders(searchPath);
+    for (const std::string& folder : folders)
+        ListFolder(folder);
+    // A folder that changed again meanwhile gives the names of the listing before.
+    return ListedNames(folders, false);
+}
+
+std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::ListedNames(const TStrings& folders, bool current) {
+    std::vector<int64_t> times;
+    if (current)
+        for (const std::string& folder : folders)
+            times.push_back(FolderTime(folder));
+    std::lock_guard lock(FMutex);
+    std::map<std::string, std::string> names;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const auto listed = FListings.find(folders[i]);
+        if (listed == FListings.end() || (current && listed->second.Modified != times[i]))
+            return nullptr;
+        for (const std::string& name : listed->second.Names)
+            names.try_emplace(IdentKey(name), name);
+    }
+    auto list = std::make_shared<std::vector<std::string>>();
+    for (auto& [key, name] : names)
+        list->push_back(std::move(name));
+    return list;
+}
+
+void TPpuUnitSource::ListFolder(const std::string& folder) {
+    const int64_t modified = FolderTime(folder);
+    {
+        std::lock_guard lock(FMutex);
+        if (const auto listed = FListings.find(folder); listed != FListings.end() && listed->second.Modified == modified)
+            return;
+    }
+    TListing listing;
+    listing.Modified = modified;
+    std::error_code error;
+    if (modified >= 0)
+        for (auto entry = std::filesystem::directory_iterator(folder, error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const std::filesystem::path& path = entry->path();
+            const std::string extension = path.extension().string();
+            const bool unitFile = std::ranges::any_of(UnitFileExtensions, [&](std::string_view known) {
+                return SameText(extension, known);
+            });
+            if (unitFile && IsUnitName(path.stem().string()) && !entry->is_directory(error))
+                listing.Names.push_back(path.stem().string());
+        }
+    std::lock_guard lock(FMutex);
+    FListings[folder] = std::move(listing);
+}
+
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough.
@@ -303,7 +394,13 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                     return;
                 auto [name, path] = FWork.front();
                 lock.unlock();
-                Find(name, path);
+                if (name.empty()) {
+                    UnitNames(path);
+                    NotifyUnitNamesListed();
+                } else {
+                    Find(name, path);
+                    NotifyUnitRead(name);
+                }
                 lock.lock();
                 FWork.pop_front();
             }

@@ -41,7 +41,8 @@ std::string FindCompilerSources(const std::string& compiler);
 /// Compiled units, read from their ".ppu" files through the unit dumper. Each file is read once for as long as its
 /// device, inode, time and size stay the same; a request for a unit that is being read waits for that reading, so
 /// the dumper runs once however many ask. A unit's references to the types of other units are named by reading
-/// those units too. On the main thread Find never waits: it answers what is ready and reads the rest behind.
+/// those units too. On the main thread Find never waits: it answers what is ready and reads the rest behind, with a
+/// notice when it is done. The unit names of each folder are listed once for as long as the folder stays the same.
 class TPpuUnitSource final : public insight::ICompiledUnitSource {
 public:
     explicit TPpuUnitSource(TPpuSourceOptions options = {});
@@ -49,6 +50,8 @@ public:
 
     std::shared_ptr<const insight::TCodeUnit> Find(std::string_view unitName,
                                                    const std::vector<std::string>& searchPath) override;
+    /// Units compiled (".ppu") or as source (".pas", ".pp", ".p").
+    std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& searchPath) override;
     /// The file that Find reads for the unit, or empty.
     std::string Locate(std::string_view unitName, const std::vector<std::string>& searchPath);
     /// How often the dumper has been started.
@@ -77,7 +80,11 @@ private:
     void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
+    /// Leaves the work to the worker; an empty unit name lists the names of the folders.
     void ReadBehind(std::string unitName, std::vector<std::string> searchPath);
+    /// The names of the folders, null when one was never listed or, when `current`, has changed since.
+    std::shared_ptr<const std::vector<std::string>> ListedNames(const TStrings& folders, bool current);
+    void ListFolder(const std::string& folder);
     /// The source of one of the compiler's own units, by the name that the unit gives it.
     std::string FindCompilerSource(const std::string& ppuFile, const std::string& fileName);
 
@@ -97,6 +104,13 @@ private:
     std::mutex FMutex;
     std::map<TFileId, std::shared_ptr<TEntry>> FEntries;
     std::unordered_map<std::string, TFileId> FPaths;
+
+    struct TListing {
+        /// The folder's time when it was listed; -1 for a folder that is not there.
+        int64_t Modified = -1;
+        TStrings Names;
+    };
+    std::map<std::string, TListing> FListings;
 
     std::condition_variable FWorkArrived;
     std::deque<std::pair<std::string, std::vector<std::string>>> FWork;

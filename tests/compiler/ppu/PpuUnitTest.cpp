@@ -5,9 +5,11 @@
 #include "base/Files.h"
 #include "base/Process.h"
 #include "compiler/ppu/PpuUnitSource.h"
+#include "tests/support/Gui.h"
 
 using namespace ormic::insight;
 using namespace ormic::ppu;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -429,6 +431,66 @@ TEST_F(FakeDumper, GivesUpOnADumperThatTakesTooLong) {
     Unit("stuck", UnitText("Never"));
     WriteFile(FTemp / "stuck.delay", "30");
     EXPECT_EQ(Find(source, "stuck", {FTemp.Path()}), nullptr);
+}
+
+TEST_F(FakeDumper, TellsTheMainThreadWhenAUnitItAskedForIsRead) {
+    NeedApplication();
+    const auto source = std::make_unique<TPpuUnitSource>(Options());
+    Unit("late", UnitText("Late"));
+    WriteFile(FTemp / "late.delay", "0.2");
+    Unit("broken", "");
+    std::vector<std::string> read;
+    source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
+    EXPECT_EQ(source->Find("Late", {FTemp.Path()}), nullptr);
+    EXPECT_EQ(source->Find("Late", {FTemp.Path()}), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !read.empty(); }));
+    EXPECT_THAT(read, ElementsAre("Late"));
+    ASSERT_TRUE(source->Find("Late", {FTemp.Path()}));
+    EXPECT_EQ(source->DumpCount(), 1u);
+
+    // A unit that cannot be read is told of too, so that nobody waits for it.
+    EXPECT_EQ(source->Find("broken", {FTemp.Path()}), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return read.size() == 2; }));
+    EXPECT_EQ(read[1], "broken");
+}
+
+TEST_F(FakeDumper, ListsTheUnitNamesOfTheFoldersBehindTheMainThread) {
+    NeedApplication();
+    ForceDirectories(FTemp / "names/folder.ppu");
+    ForceDirectories(FTemp / "compiler");
+    for (const char* file : {"names/alpha.ppu", "names/Beta.pas", "names/gamma.pp", "names/System.Classes.pas",
+                             "names/two words.ppu", "names/9lives.ppu", "names/notes.txt", "names/.hidden.ppu",
+                             "compiler/alpha.pas", "compiler/Delta.p"})
+        WriteFile(FTemp / file, "");
+    TPpuSourceOptions options = Options();
+    options.CompilerUnitPath = TStrings{FTemp / "compiler"};
+    TPpuUnitSource source(options);
+    int listed = 0;
+    source.Notices()->UnitNamesListed.Add([&] { ++listed; });
+    const std::vector<std::string> path{FTemp / "names", FTemp / "missing"};
+
+    EXPECT_EQ(source.UnitNames(path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return listed == 1; }));
+    const auto names = source.UnitNames(path);
+    ASSERT_TRUE(names);
+    // The search path comes before the compiler's folders: its "alpha" is the one kept.
+    EXPECT_THAT(*names, ElementsAre("alpha", "Beta", "Delta", "gamma", "System.Classes"));
+    EXPECT_TRUE(source.UnitNames(path)) << "asked again, the names are at hand";
+
+    // A unit added to a folder is found at the next listing, which goes behind again.
+    WriteFile(FTemp / "names/epsilon.ppu", "");
+    FileSetAge(FTemp / "names", FileAge(FTemp / "names") + NanosecondsPerSecond);
+    EXPECT_EQ(source.UnitNames(path), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return listed == 2; }));
+    ASSERT_TRUE(source.UnitNames(path));
+    EXPECT_THAT(*source.UnitNames(path), Contains("epsilon"));
+
+    // Off the main thread the names are listed at once.
+    TPpuUnitSource other(options);
+    std::shared_ptr<const std::vector<std::string>> direct;
+    std::thread([&] { direct = other.UnitNames(path); }).join();
+    ASSERT_TRUE(direct);
+    EXPECT_THAT(*direct, Contains("Delta"));
 }
 
 }  // namespace

@@ -105,6 +105,14 @@ TEST_F(CompilerUnits, CompleteAfterADotInAProjectUsingSysUtilsAndClasses) {
     }
 }
 
+TEST_F(CompilerUnits, AUsesClauseListsTheCompilersUnits) {
+    const auto result = KibitzAt("unit Main;\ninterface\nuses SysUtils, ‹›\nimplementation\nend.\n");
+    EXPECT_EQ(result.Kind, TKibitzKind::Namespace);
+    const auto names = Names(Browser.GetValidSymbols(result));
+    EXPECT_THAT(names, IsSupersetOf({"classes", "fgl", "math", "strutils"}));
+    EXPECT_THAT(names, Not(Contains("sysutils")));
+}
+
 TEST_F(CompilerUnits, ShowTheOverloadsOfACall) {
     const auto result = KibitzAt(std::string(Head) + "procedure Run;\nbegin\n  Format('%d', ‹›\nend;\nend.\n");
     EXPECT_EQ(result.Kind, TKibitzKind::Argument);

@@ -25,6 +25,14 @@ public:
             return nullptr;
         return semantics::ParseDeclarations(it->second, "/usr/lib/fpc/units/" + it->first + ".pp").Unit;
     }
+
+    std::vector<std::string> Names;
+    std::vector<std::string> FoldersListed;
+
+    std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& folders) override {
+        FoldersListed = folders;
+        return std::make_shared<const std::vector<std::string>>(Names);
+    }
 };
 
 class SymbolBrowserTest : public testing::Test {
@@ -109,6 +117,57 @@ TEST_F(SymbolBrowserTest, CompletesFromTheBufferAsItStands) {
     result = KibitzAt(std::string(Main) + "procedure Run(S: TShape);\nbegin\n  S.‹›\nend;\nend.\n");
     EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Contains("Shift"));
     EXPECT_THAT(Names(Browser.GetValidSymbols(result)), Not(Contains("Move")));
+}
+
+TEST_F(SymbolBrowserTest, AUsesClauseListsTheUnitsThatMayBeNamedThere) {
+    Compiled->Names = {"classes", "main", "Shapes", "sysutils", "System.Classes", "System.SysUtils"};
+    Request.Units.push_back({"Helpers", "/p/helpers.pas"});
+    const struct {
+        std::string_view Name, Text, Partial;
+        std::vector<std::string> Listed, NotListed;
+    } cases[] = {
+        {"after uses",
+         "unit Main;\ninterface\nuses ‹›\nimplementation\nend.\n",
+         "",
+         {"Shapes", "Helpers", "classes", "sysutils", "System.Classes"},
+         {"Main", "main"}},
+        {"after a comma, without the units named already",
+         "unit Main;\ninterface\nuses SysUtils, Cl‹›;\nimplementation\nuses Shapes;\nend.\n",
+         "Cl",
+         {"classes", "Helpers"},
+         {"sysutils", "Shapes"}},
+        {"after a dotted start, the rest of the names",
+         "unit Main;\ninterface\nuses Shapes, System.‹›\nimplementation\nend.\n",
+         "",
+         {"Classes", "SysUtils"},
+         {"classes", "System.Classes", "Helpers"}},
+        {"in the implementation's clause, beside an `in` file",
+         "unit Main;\ninterface\nimplementation\nuses Tools in 'tools.pas', ‹›;\nend.\n",
+         "",
+         {"Shapes", "classes"},
+         {"Tools"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto result = KibitzAt(std::string(c.Text));
+        EXPECT_EQ(result.Kind, TKibitzKind::Namespace);
+        EXPECT_EQ(result.PartialIden, c.Partial);
+        const auto names = Names(Browser.GetValidSymbols(result));
+        EXPECT_THAT(names, IsSupersetOf(c.Listed));
+        for (const auto& name : c.NotListed)
+            EXPECT_THAT(names, Not(Contains(name)));
+        EXPECT_EQ(std::ranges::count(names, "Shapes"), std::ranges::count(c.Listed, "Shapes"));
+    }
+    // The folders that a compile would search for sources.
+    EXPECT_EQ(Compiled->FoldersListed, (std::vector<std::string>{"/p", "/p/lib"}));
+
+    for (const auto* elsewhere : {"unit Main;\ninterface\nuses SysUtils ‹›\nimplementation\nend.\n",
+                                  "unit Main;\ninterface\nuses Tools in '‹›\nimplementation\nend.\n",
+                                  "unit Main;\ninterface\nuses Tools in ‹›\nimplementation\nend.\n",
+                                  "unit Main;\ninterface\nuses SysUtils;\n‹›\nimplementation\nend.\n"}) {
+        SCOPED_TRACE(elsewhere);
+        EXPECT_NE(KibitzAt(elsewhere).Kind, TKibitzKind::Namespace);
+    }
 }
 
 TEST_F(SymbolBrowserTest, OverloadsOfACompiledRoutine) {

@@ -1,5 +1,7 @@
 #include "pellam/personality/compiler/SymbolBrowser.h"
 
+#include <set>
+
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -80,6 +82,7 @@ TKibitzKind KindOf(semantics::TPositionKind kind) {
         case ClassDecl: return TKibitzKind::Token;
         case Section: return TKibitzKind::TokenClass;
         case ProcDecl: return TKibitzKind::ProcDecl;
+        case UnitName: return TKibitzKind::Namespace;
     }
     return TKibitzKind::None;
 }
@@ -166,6 +169,7 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
 TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FValid.clear();
+    FUnitNames.clear();
     FOverloads.clear();
     FLastRequest = request;
     int position = 0;
@@ -187,7 +191,56 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
         result.ParamPos.push_back({tokens.LineOf(at), tokens.ColumnOf(at)});
     FValid = std::move(answer.Symbols);
     FOverloads = std::move(answer.Overloads);
+    if (answer.Kind == semantics::TPositionKind::UnitName)
+        ListUnitNames(request, answer.UnitPrefix, answer.Partial);
     return result;
+}
+
+std::shared_ptr<ICompiledUnitSource> TSymbolBrowser::CompiledUnits() {
+    std::lock_guard lock(FLock);
+    return FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+}
+
+void TSymbolBrowser::ListUnitNames(const TKibitzRequest& request, std::string_view prefix, std::string_view partial) {
+    // What the unit names already, but for the name being typed, and the unit itself are not offered again.
+    const TCodeUnit& own = *FResolver->Unit().Unit;
+    std::set<std::string> offered{IdentKey(own.Name)};
+    for (const auto* uses : {&own.Interface.Uses, &own.Implementation.Uses})
+        for (const TUsedUnit& used : *uses)
+            if (!SameIdent(used.Name, std::string(prefix) + std::string(partial)))
+                offered.insert(IdentKey(used.Name));
+    auto offer = [&](std::string_view name, const std::string& file) {
+        // After "System." only the names that go on from it, without it.
+        if (name.size() <= prefix.size() || !SameIdent(name.substr(0, prefix.size()), prefix))
+            return;
+        if (!offered.insert(IdentKey(name)).second)
+            return;
+        TCodeSymbol& unit = FUnitNames.emplace_back();
+        unit.Kind = TSymbolKind::Unit;
+        unit.Name = name.substr(prefix.size());
+        unit.Declared.File = file;
+        FValid.push_back(&unit);
+    };
+    for (const auto& u : request.Units)
+        offer(u.UnitName, u.FileName);
+    const auto compiled = CompiledUnits();
+    if (!compiled)
+        return;
+    // The folders that a compile searches for sources, then the compiler's own.
+    std::vector<std::string> folders;
+    for (const auto& file : {request.StopSrc, request.FileName})
+        if (!file.empty())
+            folders.push_back(ExcludeTrailingPathDelimiter(ExtractFilePath(file)));
+    const auto searchPath = UnitFolders(request.Options);
+    folders.insert(folders.end(), searchPath.begin(), searchPath.end());
+    try {
+        // Null on the main thread while the folders are being listed; the source's notice tells when to ask again.
+        if (const auto names = compiled->UnitNames(folders))
+            for (const std::string& name : *names)
+                offer(name, {});
+    } catch (const std::exception&) {
+        // The project's own units are still offered.
+    }
 }
 
 TSymList TSymbolBrowser::GetValidSymbols(const TKibitzResult&) {
@@ -261,6 +314,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
     FValid.clear();
+    FUnitNames.clear();
     FOverloads.clear();
     int position = 0;
     FResolver = ResolverFor(request, position);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -89,12 +90,16 @@ inline constexpr uint16_t Declaration = 0, Name = 0x10, TypeText = 0x108;
 ///
 /// A code-insight manager reaches it through the compiler (`IPascalCompiler::CompilerKibitz`, `Browser`):
 /// - completion: `Kibitz` at the caret, then `GetValidSymbols` with its result; `Kind` says what the place expects,
-///   `PartialIden` what was typed of the name, `Symbol` what stands before a dot;
+///   `PartialIden` what was typed of the name, `Symbol` what stands before a dot; in a `uses` clause (`Namespace`)
+///   the valid symbols are the units that may be named there: the project's, then those in the unit folders;
 /// - parameter hints: `Kibitz` inside the brackets, then `KibitzGetOverloads`, `GetSymbols` of each for its
 ///   parameters and `FormalInx` for the one that holds the caret;
 /// - hints and go to declaration: `FindSymbolAt` (or `FindSymSource` after a `Kibitz`), then `FindDeclaration`,
 ///   `GetSymbolText` and `GetSymbolDocumentation`.
 /// Symbols stay valid until the next `Kibitz`, `FindSymbolAt` or `GetUnitSymbol` of the same browser.
+///
+/// Asked on the main thread, compiled units and the names of the unit folders that are not ready yet are left out
+/// and read behind; the notices of `CompiledUnits()` tell when to ask again.
 class TSymbolBrowser {
 public:
     /// Gives the text of a source: that of its buffer when it is open, else of its file; nothing when neither is.
@@ -107,6 +112,8 @@ public:
     /// (`ormic::insight::SetDefaultCompiledUnitSource`); null finds none of them.
     void SetCompiledUnits(std::shared_ptr<ormic::insight::ICompiledUnitSource> source);
     void SetSourceReader(TSourceReader reader);
+    /// The provider in use; null for none.
+    std::shared_ptr<ormic::insight::ICompiledUnitSource> CompiledUnits();
 
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// What is valid where the last compile stopped, innermost scope first.
@@ -148,6 +155,8 @@ private:
     std::unique_ptr<semantics::TResolver> ResolverFor(const TKibitzRequest& request, int& position);
     const ormic::insight::TCodeType* TypeOf(PSymbol symbol);
     PSymbol SymbolOfType(const ormic::insight::TCodeType* type) const;
+    /// Adds the units that a `uses` clause can name at the last compile's position to the valid symbols.
+    void ListUnitNames(const TKibitzRequest& request, std::string_view prefix, std::string_view partial);
 
     std::recursive_mutex FLock;
     std::shared_ptr<ormic::insight::ICompiledUnitSource> FCompiled;
@@ -161,6 +170,8 @@ private:
     std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
+    /// The units offered in a `uses` clause, by name only.
+    std::deque<ormic::insight::TCodeSymbol> FUnitNames;
     std::vector<std::string> FFiles;
 };
 

@@ -387,6 +387,30 @@ TResolver::TValue TResolver::Evaluate(const std::vector<TScopeEntry>& chain, siz
 
 // Questions at a position
 
+bool TResolver::AtUsedUnitName(size_t end, std::string& prefix) const {
+    const auto& src = *FUnit.Tokens;
+    const auto& tokens = src.Tokens();
+    // The name's dotted start: "System." before "Cla".
+    size_t start = end;
+    while (start >= 2 && tokens[start - 1].Kind == '.' && IsNameToken(tokens[start - 2].Kind))
+        start -= 2;
+    // A name starts after `uses` or a comma; back from there, the clause holds only names, dots, commas and
+    // `in 'file'`.
+    if (start == 0 || (tokens[start - 1].Kind != tk::Uses && tokens[start - 1].Kind != ','))
+        return false;
+    for (size_t i = start; i > 0; --i) {
+        const TToken kind = tokens[i - 1].Kind;
+        if (kind == tk::Uses) {
+            for (size_t j = start; j < end; ++j)
+                prefix += src.TextOf(tokens[j]);
+            return true;
+        }
+        if (!IsNameToken(kind) && kind != '.' && kind != ',' && kind != tk::In && kind != tk::StringLiteral)
+            return false;
+    }
+    return false;
+}
+
 TPositionAnswer TResolver::At(int position) {
     TPositionAnswer answer;
     const auto& src = *FUnit.Tokens;
@@ -403,6 +427,10 @@ TPositionAnswer TResolver::At(int position) {
         --end;
     } else if (end > 0 && tokens[end - 1].End > position) {
         return answer;  // inside a number or a symbol
+    }
+    if (AtUsedUnitName(end, answer.UnitPrefix)) {
+        answer.Kind = TPositionKind::UnitName;
+        return answer;
     }
     const auto chain = ScopeChain(position, end);
     answer.Scopes = int(chain.size());

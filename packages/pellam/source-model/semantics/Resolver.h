@@ -20,14 +20,19 @@ using TUnitLookup = std::function<std::shared_ptr<const TCodeUnit>(std::string_v
 
 /// What the source expects at a position: nothing (a comment, a string); after a dot; an argument of a call; a type;
 /// an expression; a statement; a constant's value; a member's declaration in a class body; a declaration in a
-/// section; the name of a routine whose implementation is being written.
-enum class TPositionKind { None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section, ProcDecl };
+/// section; the name of a routine whose implementation is being written; a unit's name in a `uses` clause.
+enum class TPositionKind {
+    None, Error, Member, Argument, Type, Expr, Stmt, ConstExpr, ClassDecl, Section, ProcDecl, UnitName
+};
 
 /// What is valid at a position of a unit.
 struct TPositionAnswer {
     TPositionKind Kind = TPositionKind::None;
     /// The part of a name before the position, which the list is filtered by.
     std::string Partial;
+    /// In a `uses` clause: the dotted start of the unit's name before the partial one ("System." in
+    /// `uses System.Cla`), empty for none. The units that may be named there are the caller's to find.
+    std::string UnitPrefix;
     /// After a dot: what stands before it (null when it is not a symbol, as a cast or a call's result).
     const TCodeSymbol* Symbol = nullptr;
     /// Inside a call's brackets: the routine called, its overloads, the 0-based parameter the position is in.
@@ -126,6 +131,9 @@ private:
     bool Visible(const TCodeSymbol& member, const TCodeType* viewer);
     bool DescendsFrom(const TCodeType* type, const TCodeType* ancestor);
     size_t ExpressionStart(size_t end) const;
+    /// Whether the tokens before `end` stand where a `uses` clause expects a unit's name; `prefix` takes the dotted
+    /// start of the name.
+    bool AtUsedUnitName(size_t end, std::string& prefix) const;
     std::vector<int> ArgumentStarts(size_t open) const;
 
     TParsedUnit FUnit;
