@@ -1,0 +1,178 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "pellam/source-model/semantics/DeclarationParser.h"
+
+// The declarations parser, shared by its sources: the module and its sections (DeclarationParser.cpp), types and
+// their members (DeclarationParserTypes.cpp), routines with their headings and bodies (DeclarationParserRoutines.cpp).
+namespace pellam::semantics {
+
+using namespace ormic::insight;
+
+/// Ends the reading at a syntax error; what was read stays.
+struct ESyntax {
+    std::string Message;
+    int Position;
+};
+
+inline constexpr std::array RoutineDirectives = {
+    "virtual",      "dynamic",   "override",       "abstract",         "overload",     "reintroduce",
+    "static",       "inline",    "cdecl",          "stdcall",          "pascal",       "register",
+    "safecall",     "message",   "external",       "forward",          "assembler",    "export",
+    "far",          "near",      "deprecated",     "platform",         "experimental", "library",
+    "final",        "dispid",    "varargs",        "unimplemented",    "noreturn",     "winapi",
+    "nostackframe", "interrupt", "local",          "iocheck",          "alias",        "cppdecl",
+    "mwpascal",     "hardfloat", "ms_abi_default", "sysv_abi_default", "vectorcall",   "enumerator",
+    "compilerproc", "rtlproc",   "weakexternal",   "cblock",           "oldfpccall",   "softfloat"};
+inline constexpr std::array CallingConventions = {"cdecl",  "stdcall", "pascal",   "register",   "safecall",
+                                                  "winapi", "cppdecl", "mwpascal", "vectorcall", "oldfpccall"};
+inline constexpr std::array PropertyWords = {"read",       "write",    "stored",    "default", "nodefault", "index",
+                                             "implements", "readonly", "writeonly", "dispid",  "add",       "remove"};
+
+template <size_t N>
+bool InWords(std::string_view word, const std::array<const char*, N>& words) {
+    return std::ranges::any_of(words, [&](const char* w) { return WordIs(word, w); });
+}
+
+class TDeclarationParser {
+public:
+    TDeclarationParser(const TSourceTokens& tokens, TCodeUnit& unit)
+        : F(tokens),
+          T(tokens.Tokens()),
+          FUnit(unit),
+          FEof{tk::EndOfFile, int(tokens.Text().size()), int(tokens.Text().size())} {}
+
+    int ImplementationPos = 0;
+    void Parse() {
+        ImplementationPos = int(F.Text().size());
+        try {
+            ParseModule();
+        } catch (const ESyntax& e) {
+            FUnit.Error = e.Message;
+            FUnit.ErrorAt = Spot(e.Position);
+        }
+    }
+
+private:
+    // Tokens
+
+    const TSourceToken& Tok(size_t ahead = 0) const { return FAt + ahead < T.size() ? T[FAt + ahead] : FEof; }
+    TToken Kind(size_t ahead = 0) const { return Tok(ahead).Kind; }
+    std::string_view Text(size_t ahead = 0) const { return F.TextOf(Tok(ahead)); }
+    bool At(char c, size_t ahead = 0) const { return Kind(ahead) == TToken(c); }
+    bool AtWord(std::string_view w, size_t ahead = 0) const {
+        const TToken k = Kind(ahead);
+        return (k == tk::Ident || k == tk::Keyword || k >= tk::Keyword) && k != tk::StringLiteral && k != tk::Number &&
+               WordIs(Text(ahead), w);
+    }
+    bool AtEnd() const { return FAt >= T.size(); }
+    void Next() {
+        if (FAt < T.size())
+            ++FAt;
+    }
+    bool Accept(char c) {
+        if (!At(c))
+            return false;
+        Next();
+        return true;
+    }
+    bool AcceptWord(std::string_view w) {
+        if (!AtWord(w))
+            return false;
+        Next();
+        return true;
+    }
+    [[noreturn]] void Fail(std::string_view what) const {
+        throw ESyntax{std::string(what) + " expected but " +
+                          (AtEnd() ? std::string("end of file") : "\"" + std::string(Text()) + "\"") + " found",
+                      Tok().Pos};
+    }
+    void Expect(char c) {
+        if (!Accept(c))
+            Fail(std::string("\"") + c + "\"");
+    }
+    bool AtName() const { return IsNameToken(Kind()); }
+    std::string Name() {
+        if (!AtName())
+            Fail("identifier");
+        std::string name(Text());
+        if (!name.empty() && name[0] == '&')
+            name.erase(0, 1);
+        Next();
+        return name;
+    }
+    TSourceSpot Spot(int position) const { return {FUnit.FileName, F.LineOf(position), F.ColumnOf(position)}; }
+
+    /// The text from one token to before another, its line breaks and runs of blanks made one blank.
+    std::string TextFrom(size_t first, size_t end) const;
+    /// Passes an expression, to one of the closers at bracket depth 0.
+    size_t SkipExpression(std::string_view closers);
+    std::string Expression(std::string_view closers);
+    TCodeSymbol Declared(TSymbolKind kind, std::string name, int namePos, int declStart, TVisibility visibility);
+
+    // Module
+
+    void ParseModule();
+    std::string DottedName();
+    void SkipDirectives();
+
+    // Sections
+
+    /// The declarations of a unit's section, a program or a routine, up to what ends them.
+    void Section(TCodeScope& scope, TCodeRoutine* routine, bool interfacePart = false);
+    bool AtRoutineStart() const;
+    void SkipAttribute();
+    /// From a BEGIN, ASM, CASE or TRY to after its END.
+    void SkipBlock();
+    void Uses(TCodeScope& scope);
+    bool AtSectionEnd() const;
+    void Constants(std::vector<TCodeSymbol>& into, TVisibility visibility, bool resourceStrings);
+    void Types(std::vector<TCodeSymbol>& into, TVisibility visibility);
+    /// An enumeration's values are names of the scope that declares it too.
+    void AddEnumValues(std::vector<TCodeSymbol>& into, const TCodeSymbol& type);
+    std::vector<std::string> GenericParams();
+    void Variables(std::vector<TCodeSymbol>& into, TSymbolKind kind, TVisibility visibility, bool classMember);
+    /// `A, B: T [= value] [directives];`
+    void FieldGroup(std::vector<TCodeSymbol>& into, TSymbolKind kind, TVisibility visibility, bool classMember,
+                    std::string_view closers);
+
+    // Types
+
+    /// A type where it is used or declared. `name` is that of the type being declared, if any.
+    TTypeRef TypeRef(const std::string& name);
+    /// A class, object, record or interface, from its keyword.
+    std::shared_ptr<TCodeType> Structured(const std::string& name);
+    void Members(TCodeType& type, TVisibility visibility, const std::string& typeName);
+    /// `case [Tag:] T of 1: (fields); 2, 3: (fields);` up to the record's END.
+    void VariantPart(TCodeType& type, TVisibility visibility);
+    void Property(TCodeType& type, TVisibility visibility, bool classMember, int declStart);
+
+    // Routines
+
+    void ParamList(std::vector<TCodeParam>& params, char closer);
+    void Params(std::vector<TCodeParam>& params);
+    /// A routine's heading with its directives, from its first word.
+    TCodeSymbol Heading(TVisibility visibility, bool implementation);
+    bool AtDirective(bool implementation) const;
+    /// A routine of a unit, program or routine: its declaration, or its implementation with what that declares.
+    void Routine(TCodeScope& scope, bool interfacePart);
+    /// Parameters, `Result` and `Self` are the first names of a body's scope.
+    void AddImplicitLocals(const TCodeSymbol& declaration, const TCodeRoutine& body, const TCodeType* /*owner*/);
+    static bool SameParams(const TCodeRoutine& a, const TCodeRoutine& b);
+    static TCodeSymbol* Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body);
+    TCodeSymbol* FindDeclaration(TCodeScope& scope, const TCodeSymbol& body);
+    /// A class of the unit by its dotted path, nested classes included.
+    TCodeType* FindClass(std::string_view path);
+
+    const TSourceTokens& F;
+    const std::vector<TSourceToken>& T;
+    TCodeUnit& FUnit;
+    TSourceToken FEof;
+    size_t FAt = 0;
+};
+
+}  // namespace pellam::semantics

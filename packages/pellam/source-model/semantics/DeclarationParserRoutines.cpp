@@ -1,0 +1,302 @@
+// Routines: parameter lists, headings with their directives, bodies with their locals, and the declarations that
+// bodies implement.
+#include "pellam/source-model/semantics/DeclarationParserPrivate.h"
+
+namespace pellam::semantics {
+
+void TDeclarationParser::ParamList(std::vector<TCodeParam>& params, char closer) {
+    while (!AtEnd() && !At(closer)) {
+        if (At('[')) {
+            SkipAttribute();
+            continue;
+        }
+        TParamMode mode = TParamMode::Value;
+        if (Kind() == tk::Const)
+            mode = TParamMode::Const, Next();
+        else if (Kind() == tk::Var)
+            mode = TParamMode::Var, Next();
+        else if (AtWord("out") && IsNameToken(Kind(1)))
+            mode = TParamMode::Out, Next();
+        else if (AtWord("constref"))
+            mode = TParamMode::ConstRef, Next();
+        if (At('['))
+            SkipAttribute();
+        std::vector<TCodeParam> group;
+        do {
+            TCodeParam p;
+            p.Declared = Spot(Tok().Pos);
+            p.Name = Name();
+            p.Mode = mode;
+            group.push_back(std::move(p));
+        } while (Accept(','));
+        TTypeRef type;
+        bool open = false;
+        std::string value;
+        if (Accept(':')) {
+            if (Kind() == tk::Array && Kind(1) == tk::Of) {
+                Next(), Next();
+                open = true;
+                if (Kind() == tk::Const)
+                    Next(), type.Name = "const";
+                else
+                    type = TypeRef({});
+            } else {
+                type = TypeRef({});
+            }
+            if (Accept('='))
+                value = Expression(std::string(";") + closer);
+        }
+        for (auto& p : group) {
+            p.Type = type;
+            p.OpenArray = open;
+            p.Default = value;
+            params.push_back(std::move(p));
+        }
+        if (!Accept(';'))
+            break;
+    }
+}
+
+void TDeclarationParser::Params(std::vector<TCodeParam>& params) {
+    Expect('(');
+    ParamList(params, ')');
+    Expect(')');
+}
+
+TCodeSymbol TDeclarationParser::Heading(TVisibility visibility, bool implementation) {
+    const int declStart = Tok().Pos;
+    auto routine = std::make_shared<TCodeRoutine>();
+    AcceptWord("generic");
+    if (Kind() == tk::Class) {
+        routine->ClassMethod = true;
+        Next();
+    }
+    const TToken k = Kind();
+    routine->Kind = k == tk::Function      ? TRoutineKind::Function
+                    : k == tk::Constructor ? TRoutineKind::Constructor
+                    : k == tk::Destructor  ? TRoutineKind::Destructor
+                    : k == tk::Operator    ? TRoutineKind::Operator
+                                           : TRoutineKind::Procedure;
+    Next();
+    const int namePos = Tok().Pos;
+    std::string name;
+    if (routine->Kind == TRoutineKind::Operator && !AtName()) {
+        name = std::string(Text());
+        Next();
+    } else {
+        name = Name();
+        if (At('<'))
+            GenericParams();
+        while (At('.')) {
+            Next();
+            if (!routine->ClassPath.empty())
+                routine->ClassPath += '.';
+            routine->ClassPath += name;
+            name = Name();
+            if (At('<'))
+                GenericParams();
+        }
+    }
+    auto s = Declared(TSymbolKind::Routine, std::move(name), namePos, declStart, visibility);
+    s.ClassMember = routine->ClassMethod;
+    if (At('('))
+        Params(routine->Params);
+    // An operator may name its result.
+    if (routine->Kind == TRoutineKind::Operator && AtName())
+        Next();
+    if (Accept(':')) {
+        routine->Result = TypeRef({});
+        if (routine->Kind == TRoutineKind::Operator || routine->Kind == TRoutineKind::Procedure)
+            routine->Kind = TRoutineKind::Function;
+    }
+    if (!Accept(';') && !AtDirective(implementation))
+        Fail("\";\"");
+    while (AtDirective(implementation)) {
+        const std::string word(Text());
+        Next();
+        const size_t from = FAt;
+        SkipExpression(";");
+        const std::string arg = TextFrom(from, FAt);
+        if (WordIs(word, "virtual"))
+            routine->Dispatch = TDispatch::Virtual;
+        else if (WordIs(word, "dynamic"))
+            routine->Dispatch = TDispatch::Dynamic;
+        else if (WordIs(word, "override"))
+            routine->Dispatch = TDispatch::Override;
+        else if (WordIs(word, "message"))
+            routine->Dispatch = TDispatch::Message, routine->Message = arg;
+        else if (WordIs(word, "abstract"))
+            routine->Abstract = true;
+        else if (WordIs(word, "overload"))
+            routine->Overload = true;
+        else if (WordIs(word, "reintroduce"))
+            routine->Reintroduce = true;
+        else if (WordIs(word, "static"))
+            routine->Static = true;
+        else if (WordIs(word, "inline"))
+            routine->Inline = true;
+        else if (WordIs(word, "external"))
+            routine->External = true;
+        else if (WordIs(word, "forward"))
+            routine->Forward = true;
+        else if (InWords(word, CallingConventions))
+            routine->CallingConvention = IdentKey(word);
+        if (!Accept(';') && !AtDirective(implementation))
+            break;
+    }
+    s.Routine = std::move(routine);
+    return s;
+}
+
+bool TDeclarationParser::AtDirective(bool implementation) const {
+    if (!(Kind() == tk::Ident || Kind() == tk::Keyword || Kind() == '['))
+        return false;
+    if (Kind() == '[')
+        return false;
+    if (InWords(Text(), RoutineDirectives)) {
+        // In a class `Message: string` is a field.
+        return !At(':', 1) && !At(',', 1);
+    }
+    return implementation && (WordIs(Text(), "public") || WordIs(Text(), "export"));
+}
+
+void TDeclarationParser::Routine(TCodeScope& scope, bool interfacePart) {
+    auto s = Heading(TVisibility::Default, !interfacePart);
+    auto& routine = *s.Routine;
+    const bool hasBody = !interfacePart && !routine.Forward && !routine.External;
+    if (!hasBody) {
+        scope.Symbols.push_back(std::move(s));
+        return;
+    }
+    routine.Implementation = s.Declared;
+    routine.DeclBegin = size_t(FAt < T.size() ? T[FAt].Pos : F.Text().size());
+    routine.Locals = std::make_shared<TCodeScope>();
+    Section(*routine.Locals, &routine);
+    Accept(';');
+    // The body belongs to the declaration of the heading where there is one.
+    TCodeSymbol* declared = FindDeclaration(scope, s);
+    AddImplicitLocals(declared ? *declared : s, routine, declared ? declared->Owner : nullptr);
+    if (declared) {
+        auto& d = *declared->Routine;
+        d.Implementation = routine.Implementation;
+        d.DeclBegin = routine.DeclBegin;
+        d.BodyBegin = routine.BodyBegin;
+        d.BodyEnd = routine.BodyEnd;
+        d.Locals = routine.Locals;
+        if (d.ClassPath.empty())
+            d.ClassPath = routine.ClassPath;
+        // Parameters may be left out at the implementation; those of the declaration count.
+        return;
+    }
+    scope.Symbols.push_back(std::move(s));
+}
+
+void TDeclarationParser::AddImplicitLocals(const TCodeSymbol& declaration, const TCodeRoutine& body,
+                                           const TCodeType* /*owner*/) {
+    const TCodeRoutine& heading = *declaration.Routine;
+    std::vector<TCodeSymbol> implicit;
+    const auto& params = heading.Params.empty() ? body.Params : heading.Params;
+    for (const auto& p : params) {
+        TCodeSymbol s;
+        s.Kind = TSymbolKind::Parameter;
+        s.Name = p.Name;
+        s.Declared = p.Declared;
+        s.Mode = p.Mode;
+        s.Value = p.Default;
+        if (p.OpenArray) {
+            auto array = std::make_shared<TCodeType>();
+            array->Kind = TTypeKind::Array;
+            array->Target = p.Type;
+            array->Text = "array of " + TypeText(p.Type);
+            s.Type.Inline = array;
+        } else {
+            s.Type = p.Type;
+        }
+        implicit.push_back(std::move(s));
+    }
+    const TTypeRef& result = heading.Result.Empty() ? body.Result : heading.Result;
+    if (!result.Empty()) {
+        TCodeSymbol s;
+        s.Kind = TSymbolKind::Variable;
+        s.Name = "Result";
+        s.Declared = body.Implementation;
+        s.Type = result;
+        implicit.push_back(std::move(s));
+    }
+    const std::string& path = body.ClassPath.empty() ? heading.ClassPath : body.ClassPath;
+    if (!path.empty()) {
+        TCodeSymbol s;
+        s.Kind = TSymbolKind::Parameter;
+        s.Name = "Self";
+        s.Declared = body.Implementation;
+        s.Type.Name = path;
+        implicit.push_back(std::move(s));
+    }
+    auto& locals = body.Locals->Symbols;
+    locals.insert(locals.begin(), std::make_move_iterator(implicit.begin()), std::make_move_iterator(implicit.end()));
+}
+
+bool TDeclarationParser::SameParams(const TCodeRoutine& a, const TCodeRoutine& b) {
+    if (a.Params.size() != b.Params.size())
+        return false;
+    for (size_t i = 0; i < a.Params.size(); ++i)
+        if (!SameIdent(TypeText(a.Params[i].Type), TypeText(b.Params[i].Type)))
+            return false;
+    return true;
+}
+
+TCodeSymbol* TDeclarationParser::Match(std::vector<TCodeSymbol>& symbols, const TCodeSymbol& body) {
+    TCodeSymbol* any = nullptr;
+    int candidates = 0;
+    for (auto& s : symbols) {
+        if (s.Kind != TSymbolKind::Routine || !s.Routine || !SameIdent(s.Name, body.Name) || s.Routine->BodyBegin)
+            continue;
+        if (body.Routine->Params.empty() || SameParams(*s.Routine, *body.Routine)) {
+            if (SameParams(*s.Routine, *body.Routine))
+                return &s;
+            any = &s;
+            ++candidates;
+        }
+    }
+    return candidates == 1 ? any : nullptr;
+}
+
+TCodeSymbol* TDeclarationParser::FindDeclaration(TCodeScope& scope, const TCodeSymbol& body) {
+    const std::string& path = body.Routine->ClassPath;
+    if (path.empty()) {
+        if (TCodeSymbol* found = Match(scope.Symbols, body))
+            return found;
+        return &scope == &FUnit.Implementation ? Match(FUnit.Interface.Symbols, body) : nullptr;
+    }
+    TCodeType* type = FindClass(path);
+    return type ? Match(type->Members, body) : nullptr;
+}
+
+TCodeType* TDeclarationParser::FindClass(std::string_view path) {
+    std::vector<TCodeSymbol>* symbols[] = {&FUnit.Interface.Symbols, &FUnit.Implementation.Symbols};
+    for (auto* in : symbols) {
+        std::vector<TCodeSymbol>* level = in;
+        TCodeType* found = nullptr;
+        std::string_view rest = path;
+        while (level) {
+            const size_t dot = rest.find('.');
+            const std::string_view part = rest.substr(0, dot);
+            found = nullptr;
+            for (auto it = level->rbegin(); it != level->rend(); ++it)
+                if (it->Kind == TSymbolKind::Type && it->Definition && SameIdent(it->Name, part) &&
+                    !it->Definition->Forward) {
+                    found = it->Definition.get();
+                    break;
+                }
+            if (!found || dot == std::string_view::npos)
+                break;
+            rest.remove_prefix(dot + 1);
+            level = &found->Members;
+        }
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace pellam::semantics
