@@ -338,17 +338,25 @@ std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::ListedNames(cons
         for (const std::string& folder : folders)
             times.push_back(FolderTime(folder));
     std::lock_guard lock(FMutex);
-    std::map<std::string, std::string> names;
+    std::vector<int64_t> listedTimes;
     for (size_t i = 0; i < folders.size(); ++i) {
         const auto listed = FListings.find(folders[i]);
         if (listed == FListings.end() || (current && listed->second.Modified != times[i]))
             return nullptr;
-        for (const std::string& name : listed->second.Names)
-            names.try_emplace(IdentKey(name), name);
+        listedTimes.push_back(listed->second.Modified);
     }
+    // The editor asks at every key in a uses clause: the names are merged again only when a folder changed.
+    TMergedNames& merged = FMerged[folders];
+    if (merged.Names && merged.Times == listedTimes)
+        return merged.Names;
+    std::map<std::string, std::string> names;
+    for (const std::string& folder : folders)
+        for (const std::string& name : FListings[folder].Names)
+            names.try_emplace(IdentKey(name), name);
     auto list = std::make_shared<std::vector<std::string>>();
     for (auto& [key, name] : names)
         list->push_back(std::move(name));
+    merged = {std::move(listedTimes), list};
     return list;
 }
 

@@ -111,6 +111,12 @@ private:
         TStrings Names;
     };
     std::map<std::string, TListing> FListings;
+    struct TMergedNames {
+        /// The times of the listings that the names were merged from.
+        std::vector<int64_t> Times;
+        std::shared_ptr<const std::vector<std::string>> Names;
+    };
+    std::map<TStrings, TMergedNames> FMerged;
 
     std::condition_variable FWorkArrived;
     std::deque<std::pair<std::string, std::vector<std::string>>> FWork;
