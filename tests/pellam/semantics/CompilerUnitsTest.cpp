@@ -105,6 +105,22 @@ TEST_F(CompilerUnits, CompleteAfterADotInAProjectUsingSysUtilsAndClasses) {
     }
 }
 
+TEST_F(CompilerUnits, AnIntegerIsALongIntInTheModesThatHaveObjPas) {
+    const struct {
+        std::string_view Mode, MaxValue;
+    } cases[] = {{"", "2147483647"}, {"{$mode objfpc}", "2147483647"}, {"{$mode fpc}", "32767"}};
+    for (const auto& [mode, maxValue] : cases) {
+        SCOPED_TRACE(mode);
+        const auto result = KibitzAt("unit Main;\n" + std::string(mode) +
+                                     "\ninterface\nuses SysUtils;\nimplementation\nprocedure Run;\nvar I: Integer;\n"
+                                     "begin\n  I.‹›\nend;\nend.\n");
+        const TSymList symbols = Browser.GetValidSymbols(result);
+        const auto max = std::ranges::find_if(symbols, [](PSymbol s) { return s->Name == "MaxValue"; });
+        ASSERT_NE(max, symbols.end());
+        EXPECT_EQ((*max)->Value, maxValue);
+    }
+}
+
 TEST_F(CompilerUnits, AUsesClauseListsTheCompilersUnits) {
     const auto result = KibitzAt("unit Main;\ninterface\nuses SysUtils, ‹›\nimplementation\nend.\n");
     EXPECT_EQ(result.Kind, TKibitzKind::Namespace);

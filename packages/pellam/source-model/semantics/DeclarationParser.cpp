@@ -382,6 +382,12 @@ TParsedUnit ParseDeclarations(std::string text, const std::string& fileName) {
             base = base.substr(0, dot);
         unit->Name = std::string(base);
     }
+    // In the modes that the IDE compiles in, the compiler uses objpas before the unit's own uses: it makes Integer
+    // a LongInt.
+    const std::string& mode = tokens->Mode();
+    const bool objPas = mode.empty() || mode == "delphi" || mode == "delphiunicode" || mode == "objfpc";
+    if (objPas && !SameIdent(unit->Name, "System") && !SameIdent(unit->Name, "objpas"))
+        unit->Interface.Uses.insert(unit->Interface.Uses.begin(), TUsedUnit{"objpas", {}, {}});
     unit->Link();
     CollectBodies(unit->Interface.Symbols, parsed.Bodies);
     CollectBodies(unit->Implementation.Symbols, parsed.Bodies);

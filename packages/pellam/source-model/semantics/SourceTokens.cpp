@@ -1,6 +1,7 @@
 #include "pellam/source-model/semantics/SourceTokens.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "compiler/insight/CodeSymbols.h"
 #include "pellam/source-model/scanner/PascalScanner.h"
@@ -10,6 +11,28 @@ namespace pellam::semantics {
 bool WordIs(std::string_view text, std::string_view word) {
     return ormic::insight::SameIdent(text, word);
 }
+
+namespace {
+
+/// The mode that "mode objfpc}" sets, in lower case; empty for another directive.
+std::string ModeOf(std::string_view directive) {
+    auto word = [&directive] {
+        while (!directive.empty() && std::isspace(static_cast<unsigned char>(directive.front())))
+            directive.remove_prefix(1);
+        size_t length = 0;
+        while (length < directive.size() &&
+               (std::isalnum(static_cast<unsigned char>(directive[length])) || directive[length] == '_'))
+            ++length;
+        const std::string_view found = directive.substr(0, length);
+        directive.remove_prefix(length);
+        return found;
+    };
+    if (!WordIs(word(), "mode"))
+        return {};
+    return ormic::insight::IdentKey(word());
+}
+
+}  // namespace
 
 TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : FText(std::move(text)) {
     FLineStarts.push_back(0);
@@ -22,9 +45,12 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
         if (c.End <= c.Start)
             return;
         const std::string_view whole = std::string_view(FText).substr(size_t(c.Start), size_t(c.End - c.Start));
-        // Directives steer the scanner; they describe nothing.
-        if (whole.starts_with("{$") || whole.starts_with("(*$"))
+        // Directives steer the scanner; they describe nothing, but the mode tells the names that every unit has.
+        if (whole.starts_with("{$") || whole.starts_with("(*$")) {
+            if (FMode.empty())
+                FMode = ModeOf(whole.substr(whole[0] == '{' ? 2 : 3));
             return;
+        }
         FComments.push_back(
             {c.Start, c.End,
              std::string_view(FText).substr(size_t(c.StartText), size_t(std::max(0, c.EndText - c.StartText))),

@@ -29,6 +29,8 @@ public:
     const std::string& Text() const { return FText; }
     const std::vector<TSourceToken>& Tokens() const { return FTokens; }
     const std::vector<TSourceComment>& Comments() const { return FComments; }
+    /// The compiler mode that the first `{$mode}` directive sets, in lower case; empty when none does.
+    const std::string& Mode() const { return FMode; }
 
     std::string_view TextOf(const TSourceToken& t) const {
         return std::string_view(FText).substr(size_t(t.Pos), size_t(t.End - t.Pos));
@@ -50,6 +52,7 @@ private:
     std::string FText;
     std::vector<TSourceToken> FTokens;
     std::vector<TSourceComment> FComments;
+    std::string FMode;
     std::vector<int> FLineStarts;
 };
 
