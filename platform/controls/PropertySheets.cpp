@@ -21,6 +21,9 @@ TClassRegistry<TPropertySheet*()>& SheetClasses() {
 TPropertySheet::TPropertySheet(std::string_view caption, std::string_view area, int helpContext)
     : Caption(caption), Area(area), HelpContext(helpContext) {}
 
+TPropertySheet::TPropertySheet(const TPageDescription& description)
+    : TPropertySheet(description.Caption, description.Area, description.HelpContext) {}
+
 std::string TPropertySheet::Path() const {
     return Area.empty() ? Caption : Area + "." + Caption;
 }
@@ -55,6 +58,7 @@ void RegisterPropertySheetClass(std::string_view className, std::function<TPrope
 
 void UnregisterPropertySheetClass(std::string_view className) {
     SheetClasses().Unregister(className);
+    UnregisterPageDescription(className);
 }
 
 std::string ExtractSheetArea(std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "base/Event.h"
 #include "ui/Forms.h"
+#include "ui/PageDescription.h"
 
 inline namespace kiriv {
 
@@ -36,6 +37,8 @@ struct TCloseMessage : TSheetMessage {
 class TPropertySheet : public TFrame {
 public:
     explicit TPropertySheet(std::string_view caption = {}, std::string_view area = {}, int helpContext = 0);
+    /// A page whose captions are those of its description.
+    explicit TPropertySheet(const TPageDescription& description);
 
     std::string Caption;
     /// The dotted path of the page under which this one hangs.
@@ -86,6 +89,13 @@ template <std::derived_from<TPropertySheet> T>
 void RegisterPropertySheetClass(std::string_view className) {
     RegisterPropertySheetClass(className, [] { return new T; });
 }
+/// A described page is registered with its description, so that its controls can be read without making it.
+template <std::derived_from<TPropertySheet> T>
+void RegisterPropertySheetClass(const TPageDescription& description) {
+    RegisterPageDescription(description);
+    RegisterPropertySheetClass(description.ClassName, [] { return new T; });
+}
+/// Its description too, when it has one.
 void UnregisterPropertySheetClass(std::string_view className);
 
 /// Takes the first part off a dotted path and answers it.

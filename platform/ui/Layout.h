@@ -133,6 +133,18 @@ private:
 TRadioGroup* RadioGroup(std::string_view name, std::string_view caption, const TStrings& items, int index = 0,
                         int columns = 1);
 
+/// Controls made from a page's description, which gives their captions. A field's label is named as the description
+/// names it; a group box takes the component name that the description gives it.
+struct TPageDescription;
+QLabel* FieldLabel(const TPageDescription& page, std::string_view field);
+QLabel* Label(const TPageDescription& page, std::string_view name);
+QCheckBox* CheckBox(const TPageDescription& page, std::string_view name, bool checked = false);
+QRadioButton* RadioButton(const TPageDescription& page, std::string_view name, bool checked = false);
+QPushButton* Button(const TPageDescription& page, std::string_view name, std::function<void()> onClick = {});
+QGroupBox* Group(const TPageDescription& page, std::string_view name, TLayoutItem body);
+TRadioGroup* RadioGroup(const TPageDescription& page, std::string_view name, const TStrings& items, int index = 0,
+                        int columns = 1);
+
 /// Calls the handler whenever the value of one of the controls changes: its text, tick, number or current item.
 void OnChange(std::initializer_list<QWidget*> controls, std::function<void()> handler);
 /// Keeps the controls enabled just while the box is ticked.

@@ -341,12 +341,10 @@ private:
 class TDebuggerAddInEnvironmentOptions : public TAddInOptions {
 public:
     bool GetIsModified() const override { return false; }
-    void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) override {
+    TStrings PageClasses() const override {
         TStrings classes{"TDebuggerOptionsPage", "TDebuggerVisualizerOptionsPage", "TDebuggerLogOptionsPage"};
         std::ranges::move(DebugMgr->AddinDebuggerOptions(nullptr), std::back_inserter(classes));
-        for (const std::string& className : classes)
-            if (!pages.Find(className))
-                pages.Add(className);
+        return classes;
     }
 };
 

@@ -14,9 +14,15 @@
 #include "ui/Components.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
+#include "ui/PageDescription.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
+
+void PrintTo(const TScannedCaption& control, std::ostream* out) {
+    *out << control.Name << " \"" << control.Caption << "\"";
+}
+
 namespace {
 
 using testing::IsEmpty;
@@ -49,6 +55,17 @@ std::vector<std::string> UnfoundCaptions(const TPropertySheet& sheet, const std:
             unfound.push_back(Concat({sheet.SheetClassName(), ": ", caption}));
     }
     return unfound;
+}
+
+/// A described page, once made, reads as its description does: the groups and label links of its layout are those
+/// that the description gives.
+void ExpectDescriptionShown(const TPropertySheet& sheet, const std::vector<TScannedCaption>& found) {
+    if (!FindPageDescription(sheet.SheetClassName()))
+        return;
+    TClassResourceScanner scanner;
+    std::string area, caption;
+    scanner.Scan(sheet, area, caption);
+    EXPECT_THAT(scanner.Captions(), testing::UnorderedElementsAreArray(found)) << sheet.SheetClassName();
 }
 
 struct IDEInsight : PascalProjects {
@@ -157,6 +174,7 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
             EXPECT_THAT(UnfoundCaptions(*sheet, page.Controls), IsEmpty());
             for (const auto& control : page.Controls)
                 EXPECT_TRUE(FindComponent<QWidget>(sheet, control.Name)) << page.PageClass << " " << control.Name;
+            ExpectDescriptionShown(*sheet, page.Controls);
         }
         for (int index = 0; index <= static_cast<int>(pellam::TProjPage::BuildEvents); ++index) {
             const std::string pageClass(pellam::PageClassName(static_cast<pellam::TProjPage>(index)));
@@ -168,6 +186,7 @@ TEST_F(IDEInsight, EveryCaptionOfEveryOptionPageIsFoundAndLeadsToItsControl) {
             const TPropertySheet* sheet = made.Add(pageClass);
             ASSERT_TRUE(sheet) << pageClass;
             EXPECT_THAT(UnfoundCaptions(*sheet, scanner.Captions()), IsEmpty());
+            ExpectDescriptionShown(*sheet, scanner.Captions());
         }
         EXPECT_THAT(classes, IsSupersetOf({"TApplicationOptionsPage", "TVersionInfoPage", "TDebuggerLocalPage",
                                            "TEditBuildEventsPage"}));

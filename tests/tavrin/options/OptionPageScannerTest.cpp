@@ -11,6 +11,8 @@
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
 #include "ui/Components.h"
+#include "ui/PageDescription.h"
+#include "ui/QtText.h"
 
 namespace tavrin {
 namespace {
@@ -51,6 +53,83 @@ TEST(OptionPageScanner, ReadsLabelledControlsGroupsAndThePlaceOfThePage) {
     EXPECT_FALSE(scanner.Scan("TNotRegistered", area, caption));
     EXPECT_THAT(scanner.Captions(), IsEmpty());
     UnregisterPropertySheetClass("TSamplePage");
+}
+
+/// The sample page again, built from its description; making it is counted.
+using K = TControlKind;
+constexpr TDescribedControl SampleControls[] = {
+    {K::Label, "", "&Font:", "", "FontEdit"},
+    {K::Label, "", "&Size:", "", "SizeEdit"},
+    {K::Button, "BrowseButton", "&Browse..."},
+    {K::CheckBox, "", "Unnamed box"},
+    {K::Group, "gbOptions", "&Options"},
+    {K::CheckBox, "cbTabs", "Use &tabs", "gbOptions"},
+    {K::Group, "gbIndent", "Indentation", "gbOptions"},
+    {K::CheckBox, "cbSmart", "&Smart ", "gbIndent"},
+    {K::Label, "lbGrid", "Grid size", "", "GridX"},
+    {K::Label, "lbGridX", "&X", "", "GridX"},
+    {K::Label, "lbAlone", "Nothing follows"},
+};
+constexpr TPageDescription SampleDescription{"TDescribedPage", "Environment Options.Sample", {}, 0, SampleControls};
+
+int DescribedPagesMade = 0;
+
+class TDescribedPage : public TPropertySheet {
+public:
+    TDescribedPage() : TPropertySheet(SampleDescription) {
+        ++DescribedPagesMade;
+        const TPageDescription& d = SampleDescription;
+        SetBody(Column{Form{{FieldLabel(d, "FontEdit"), Edit("FontEdit")},
+                            {FieldLabel(d, "SizeEdit"), Row{SpinBox("SizeEdit", 1, 9), "points"}}},
+                       Button(d, "BrowseButton"), CheckBox("", "Unnamed box"),
+                       Group(d, "gbOptions", Column{CheckBox(d, "cbTabs"),
+                                                    Group(d, "gbIndent", Column{CheckBox(d, "cbSmart")})}),
+                       Buttons(Help), Column{Label(d, "lbGrid"), Row{Label(d, "lbGridX"), SpinBox("GridX", 1, 9)}},
+                       Label(d, "lbAlone")});
+    }
+};
+
+TEST(OptionPageScanner, ReadsADescribedPageAsItsWidgetsWithoutMakingIt) {
+    NeedApplication();
+    RegisterPropertySheetClass<TDescribedPage>(SampleDescription);
+    TClassResourceScanner scanner;
+    std::string area, caption;
+    ASSERT_TRUE(scanner.Scan("tdescribedpage", area, caption));
+    EXPECT_EQ(DescribedPagesMade, 0);
+    EXPECT_EQ(area, "Environment Options");
+    EXPECT_EQ(caption, "Sample");
+    const std::vector<TScannedCaption> described = scanner.Captions();
+    EXPECT_THAT(described,
+                ElementsAre(Caption("FontEdit", "&Font"), Caption("SizeEdit", "&Size"),
+                            Caption("gbOptions", "&Options"), Caption("cbTabs", "Use &tabs - &Options"),
+                            Caption("cbSmart", "&Smart - &Options - Indentation"), Caption("GridX", "Grid size")));
+
+    // The page made from the description shows what the description says.
+    TPropertySheetControl pages;
+    ASSERT_TRUE(scanner.Scan(*pages.Add("TDescribedPage"), area, caption));
+    EXPECT_EQ(DescribedPagesMade, 1);
+    EXPECT_THAT(scanner.Captions(), testing::UnorderedElementsAreArray(described));
+    EXPECT_EQ(FromQt(FindComponent<QGroupBox>(pages.Sheets()[0], "gbIndent")->title()), "Indentation");
+
+    // Unregistering the class takes its description with it.
+    UnregisterPropertySheetClass("TDescribedPage");
+    EXPECT_EQ(FindPageDescription("TDescribedPage"), nullptr);
+    EXPECT_FALSE(scanner.Scan("TDescribedPage", area, caption));
+}
+
+TEST(OptionPageScanner, ADescriptionThatLacksAControlOfItsPageSaysWhich) {
+    EXPECT_THROW(
+        {
+            try {
+                (void)SampleDescription.Control("NoSuchBox");
+            } catch (const Exception& error) {
+                EXPECT_STREQ(error.what(), "The page TDescribedPage describes no control NoSuchBox");
+                throw;
+            }
+        },
+        Exception);
+    EXPECT_THROW((void)SampleDescription.LabelOf("cbTabs"), Exception);
+    EXPECT_EQ(SampleDescription.LabelOf("GridX").Name, "lbGrid");
 }
 
 class TItems : public IOTAIDEInsightService {

@@ -132,12 +132,12 @@ void TPasCppEnvOptions::SendModified() {
         EvLibraryOptionsChanged.Send();
 }
 
-void TPasCppEnvOptions::CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) {
+TStrings TPasCppEnvOptions::PageClasses() const {
     if (Platform.empty())
-        for (const char* page : {"TSarvikOptions", "TLibraryOptions", "TLocaleLIbraryOptions"})
-            pages.Add(page);
-    else if (IsOffered(Platform))
-        pages.Add(Concat({"TLibraryOptions", Platform}));
+        return {"TSarvikOptions", "TLibraryOptions", "TLocaleLIbraryOptions"};
+    if (IsOffered(Platform))
+        return {Concat({"TLibraryOptions", Platform})};
+    return {};
 }
 
 auto TPasCppEnvOptions::MirroredFields() -> std::vector<TMirroredField> {

@@ -23,7 +23,7 @@ public:
     void LoadOptions() override;
     bool GetIsModified() const override { return FLibraryOptionsChanged || FMiscOptionsChanged; }
     void SendModified() override;
-    void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm& dialog) override;
+    TStrings PageClasses() const override;
 
     /// Writes the values to the settings and to the environment's project file.
     void Store();

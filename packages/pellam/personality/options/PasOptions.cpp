@@ -23,11 +23,8 @@ namespace {
 class TPasAddInEnvironmentOptions : public TAddInOptions {
 public:
     bool GetIsModified() const override { return false; }
-    void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) override {
-        for (const char* page :
-             {"TPasEnvironmentOptionsPage", "TDesignerOptionsPage", "TBrowserOptions", "TCodeInsightOptionsPg"})
-            if (!pages.Find(page))
-                pages.Add(page);
+    TStrings PageClasses() const override {
+        return {"TPasEnvironmentOptionsPage", "TDesignerOptionsPage", "TBrowserOptions", "TCodeInsightOptionsPg"};
     }
 };
 

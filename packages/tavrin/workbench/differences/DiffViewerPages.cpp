@@ -105,40 +105,55 @@ private:
     QTreeWidget* FMacros = new QTreeWidget(this);
 };
 
+using K = TControlKind;
+
+/// The two pages differ only in their texts.
+constexpr TDescribedControl ViewerButtons[] = {
+    {K::Button, "DefaultViewerButton", "De&fault"},
+    {K::Button, "AddViewerButton", "&Add"},
+    {K::Button, "DeleteViewerButton", "Dele&te"},
+    {K::Button, "EditViewerButton", "Ed&it"},
+};
+constexpr TDescribedControl DiffControls[] = {
+    {K::Label, "", "&Default internal difference viewer:", "", "DefaultInternalCombo"},
+    {K::Label, "", "&External difference viewers:", "", "ExternalList"},
+    ViewerButtons[0],
+    ViewerButtons[1],
+    ViewerButtons[2],
+    ViewerButtons[3],
+    {K::Group, "PreferredGroup", " Preferred difference viewer "},
+};
+constexpr TDescribedControl MergeControls[] = {
+    {K::Label, "", "&Default internal merge viewer:", "", "DefaultInternalCombo"},
+    {K::Label, "", "&External merge viewers:", "", "ExternalList"},
+    ViewerButtons[0],
+    ViewerButtons[1],
+    ViewerButtons[2],
+    ViewerButtons[3],
+    {K::Group, "PreferredGroup", " Preferred merge viewer "},
+};
+constexpr TPageDescription DiffPage{DiffPageClass, "Difference Viewer", EnvironmentOptionsArea, 2108, DiffControls};
+constexpr TPageDescription MergePage{MergePageClass, "Merge Viewer", EnvironmentOptionsArea, 2109, MergeControls};
+
 struct TPageTexts {
-    const char* Caption;
-    int HelpContext;
-    const char* DefaultLabel;
-    const char* ExternalLabel;
-    const char* Preferred;
+    const TPageDescription& Page;
     const char* AddEditTitle;
     int AddEditHelpContext;
 };
 
-constexpr TPageTexts DiffTexts{"Difference Viewer",
-                               2108,
-                               "&Default internal difference viewer:",
-                               "&External difference viewers:",
-                               " Preferred difference viewer ",
-                               "External Difference Viewer",
-                               16004};
-constexpr TPageTexts MergeTexts{"Merge Viewer",
-                                2109,
-                                "&Default internal merge viewer:",
-                                "&External merge viewers:",
-                                " Preferred merge viewer ",
-                                "External Merge Viewer",
-                                16005};
+constexpr TPageTexts DiffTexts{DiffPage, "External Difference Viewer", 16004};
+constexpr TPageTexts MergeTexts{MergePage, "External Merge Viewer", 16005};
 
 /// Edits the manager's programs in place; Cancel puts them back, OK stores them with the defaults.
 class TBaseDifferenceViewerPage : public TPropertySheet {
 public:
     TBaseDifferenceViewerPage(TBaseDifferenceManager& manager, const TPageTexts& texts)
-        : TPropertySheet(texts.Caption, EnvironmentOptionsArea, texts.HelpContext),
+        : TPropertySheet(texts.Page),
           Manager(manager),
           FTexts(texts),
-          FPreferred(RadioGroup("PreferredGroup", texts.Preferred, {"I&nternal viewer", "E&xternal viewer"})) {
-        SetBody(Column{Form{{texts.DefaultLabel, FInternal}}, texts.ExternalLabel,
+          FPreferred(RadioGroup(texts.Page, "PreferredGroup", {"I&nternal viewer", "E&xternal viewer"})) {
+        const TPageDescription& d = texts.Page;
+        SetBody(Column{Form{{FieldLabel(d, "DefaultInternalCombo"), FInternal}}, FieldLabel(d, "ExternalList"),
                        Stretch(Row{Stretch(FExternal), Column{FDefault, FAdd, FDelete, FEdit, Stretch()}}),
                        FPreferred});
         FExternal->setSortingEnabled(true);
@@ -249,10 +264,10 @@ private:
     const TPageTexts& FTexts;
     QComboBox* FInternal = ComboBox("DefaultInternalCombo");
     QListWidget* FExternal = ListBox("ExternalList");
-    QPushButton* FDefault = Button("DefaultViewerButton", "De&fault", [this] { MakeDefault(); });
-    QPushButton* FAdd = Button("AddViewerButton", "&Add", [this] { AddItem(); });
-    QPushButton* FDelete = Button("DeleteViewerButton", "Dele&te", [this] { DeleteItem(); });
-    QPushButton* FEdit = Button("EditViewerButton", "Ed&it", [this] { EditItem(); });
+    QPushButton* FDefault = Button(FTexts.Page, "DefaultViewerButton", [this] { MakeDefault(); });
+    QPushButton* FAdd = Button(FTexts.Page, "AddViewerButton", [this] { AddItem(); });
+    QPushButton* FDelete = Button(FTexts.Page, "DeleteViewerButton", [this] { DeleteItem(); });
+    QPushButton* FEdit = Button(FTexts.Page, "EditViewerButton", [this] { EditItem(); });
     TRadioGroup* FPreferred;
 };
 
@@ -297,8 +312,8 @@ std::string EditDiffenceViewer(std::string_view caption, TBaseDifferenceManager&
 }
 
 void InitDiffViewerPages() {
-    RegisterPropertySheetClass<TDifferenceViewerPage>(DiffPageClass);
-    RegisterPropertySheetClass<TMergeViewerPage>(MergePageClass);
+    RegisterPropertySheetClass<TDifferenceViewerPage>(DiffPage);
+    RegisterPropertySheetClass<TMergeViewerPage>(MergePage);
 }
 
 void DoneDiffViewerPages() {

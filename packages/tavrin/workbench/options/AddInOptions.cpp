@@ -1,8 +1,15 @@
 #include "tavrin/workbench/options/AddInOptions.h"
 
+#include "controls/PropertySheets.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 
 namespace tavrin {
+
+void TAddInOptions::CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) {
+    for (const std::string& className : PageClasses())
+        if (!pages.Find(className))
+            pages.Add(className);
+}
 
 void TAddInOptionsEx::LoadOptions() {
     TAddInOptions::LoadOptions();

@@ -19,8 +19,11 @@ public:
     virtual void SaveOptions() { SaveComponents(); }
     virtual bool GetIsModified() const = 0;
     virtual void SendModified() {}
-    /// Adds its pages to the environment options dialog.
-    virtual void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm& dialog) = 0;
+    /// The registered classes of its pages, in their order. The search reads them without making them.
+    virtual TStrings PageClasses() const { return {}; }
+    /// Adds its pages to the environment options dialog: those of PageClasses that the dialog lacks. A module that
+    /// makes its pages another way, as for plug-ins, names no classes and does it here.
+    virtual void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm& dialog);
 };
 
 /// A module that announces and saves its changes when the dialog is accepted.

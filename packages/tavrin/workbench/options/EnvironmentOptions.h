@@ -75,6 +75,12 @@ public:
     /// fails is left out, with its message shown to the user or, for a dialog that nobody sees, skipped in silence.
     enum class TPageFailure { Shown, Skipped };
     void AddPages(TBaseOptionsForm& dialog, TPageFailure failure = TPageFailure::Shown);
+    /// The classes of the pages of Tools > Options in the dialog's order: the built-in ones, then those that the add-in
+    /// modules name. A class that is not registered makes no page.
+    TStrings PageClasses() const;
+    /// Gives the dialog the pages that add-in modules make without naming a class, such as those of plug-ins. A page
+    /// that fails is left out in silence.
+    void AddUnnamedPages(TBaseOptionsForm& dialog);
     /// The same for a dialog that has its pages already.
     bool Edit(TBaseOptionsForm& dialog, std::string_view area = {}, std::string_view focusControl = {});
 

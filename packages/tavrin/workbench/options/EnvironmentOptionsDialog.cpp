@@ -54,6 +54,24 @@ void TEnvironmentOptions::AddPages(TBaseOptionsForm& dialog, TPageFailure failur
         add([&] { module->CustomizeDialog(dialog.Pages(), dialog); });
 }
 
+TStrings TEnvironmentOptions::PageClasses() const {
+    TStrings classes(std::begin(EnvOptionPropertySheets), std::end(EnvOptionPropertySheets));
+    for (const auto& module : FAddIns)
+        for (std::string& className : module->PageClasses())
+            if (std::ranges::none_of(classes, [&](const std::string& known) { return SameText(known, className); }))
+                classes.push_back(std::move(className));
+    return classes;
+}
+
+void TEnvironmentOptions::AddUnnamedPages(TBaseOptionsForm& dialog) {
+    for (const auto& module : FAddIns)
+        if (module->PageClasses().empty())
+            try {
+                module->CustomizeDialog(dialog.Pages(), dialog);
+            } catch (const std::exception&) {
+            }
+}
+
 bool TEnvironmentOptions::Edit(TBaseOptionsForm& dialog, std::string_view area, std::string_view focusControl) {
     return RunDialog(dialog, area, focusControl, [] {});
 }

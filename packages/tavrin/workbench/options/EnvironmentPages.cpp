@@ -26,9 +26,59 @@
 namespace tavrin {
 namespace {
 
-TPropCheckBox* Check(std::string_view name, std::string_view caption, TBooleanPropField& field) {
-    return new TPropCheckBox(name, caption, field);
+TPropCheckBox* Check(const TPageDescription& page, std::string_view name, TBooleanPropField& field) {
+    return new TPropCheckBox(name, page.CaptionOf(name), field);
 }
+
+using K = TControlKind;
+
+constexpr TDescribedControl EnvironmentControls[] = {
+    {K::Group, "gbCompiling", "Compiling"},
+    {K::CheckBox, "cbShowProgress", "Show &compiler progress", "gbCompiling"},
+    {K::CheckBox, "cbShowCommandLine", "&Show command line", "gbCompiling"},
+    {K::CheckBox, "cbBackgroundCompilation", "&Background Compilation", "gbCompiling"},
+    {K::Label, "", "&Priority:", "gbCompiling", "PriorityBar"},
+    {K::Label, "", "&Verbosity:", "gbCompiling", "cbVerbosity"},
+    {K::Group, "gbRunning", "Running"},
+    {K::CheckBox, "cbMinimizeOnRun", "&Minimize on run", "gbRunning"},
+    {K::CheckBox, "cbHideDesigners", "Hide d&esigners on run", "gbRunning"},
+    {K::Group, "gbAutosave", "Autosave options"},
+    {K::CheckBox, "cbASEditor", "Editor &files", "gbAutosave"},
+    {K::CheckBox, "cbASDesktop", "Project des&ktop", "gbAutosave"},
+    {K::Group, "gbDocking", "Docking"},
+    {K::CheckBox, "cbAutoDragDocking", "A&uto drag docking", "gbDocking"},
+    {K::Group, "gbDirectories", "Directories"},
+    {K::Label, "", "S&hared repository:", "gbDirectories", "cbRepositoryDir"},
+    {K::Label, "", "Default p&roject:", "gbDirectories", "cbDefaultProject"},
+};
+constexpr TPageDescription EnvironmentPage{"TEnvironmentOptionsPage", EnvironmentOptionsArea, {}, 1800,
+                                           EnvironmentControls};
+
+constexpr TDescribedControl DesignerControls[] = {
+    {K::Group, "gbGrid", "Grid options"},
+    {K::CheckBox, "cbDisplayGrid", "Display &grid", "gbGrid"},
+    {K::CheckBox, "cbSnapToGrid", "Sna&p to grid", "gbGrid"},
+    {K::CheckBox, "cbUseDesignerGuidelines", "Use &designer guidelines", "gbGrid"},
+    // The heading names the first of the two fields below it.
+    {K::Label, "lbGridSize", "Grid size/Snap tolerance", "gbGrid", "ecGridSizeX"},
+    {K::Label, "lbGridSizeX", "&X", "gbGrid", "ecGridSizeX"},
+    {K::Label, "", "&Y", "gbGrid", "ecGridSizeY"},
+    {K::Group, "gbOptions", "Options"},
+    {K::CheckBox, "cbShowComponentCaptions", "Sho&w component captions", "gbOptions"},
+    {K::CheckBox, "cbShowDesignerHints", "Show designer h&ints", "gbOptions"},
+    {K::CheckBox, "cbShowExtendedControlHints", "Show &extended control hints", "gbOptions"},
+    {K::CheckBox, "cbShowNonVisualComponents", "Show non-&visual components", "gbOptions"},
+    {K::CheckBox, "cbEmbeddedDesigner", "E&mbedded designer", "gbOptions"},
+    {K::CheckBox, "cbVirtualScreenPosition", "Show virtual &screen position", "gbOptions"},
+    {K::Group, "gbCreation", "Module creation options"},
+    {K::CheckBox, "cbSFMsAsText", "&New forms as text", "gbCreation"},
+    {K::CheckBox, "cbAutoCreateForms", "A&uto create forms && data modules", "gbCreation"},
+};
+constexpr TPageDescription DesignerPage{"TDesignerOptionsPage", "Tessel Designer", EnvironmentOptionsArea, 1801,
+                                        DesignerControls};
+
+constexpr TPageDescription VariablesPage{"TVariableOptionsPage", "Environment Variables", EnvironmentOptionsArea,
+                                         2099, {}};
 
 /// A history box for a directory, and its browse button.
 TLayoutItem DirectoryRow(std::string_view name, std::string_view buttonName, std::string_view history,
@@ -57,7 +107,7 @@ void UseProjectsDirectory(const std::string& directory) {
 
 class TEnvironmentOptionsPage : public TPropertySheet {
 public:
-    TEnvironmentOptionsPage() : TPropertySheet(EnvironmentOptionsArea, {}, 1800) {
+    TEnvironmentOptionsPage() : TPropertySheet(EnvironmentPage) {
         SetBody(Column{Grid{{Stretch(CompilingGroup()), Stretch(Column{RunningGroup(), AutosaveGroup()})}},
                        DockingGroup(), DirectoriesGroup(), Stretch()});
         OnAccept([this] { Save(); });
@@ -65,7 +115,7 @@ public:
 
 private:
     QGroupBox* CompilingGroup() {
-        auto* background = Check("cbBackgroundCompilation", "&Background Compilation", FOptions.BackgroundCompilation);
+        auto* background = Check(D, "cbBackgroundCompilation", FOptions.BackgroundCompilation);
         FPriority = Named<QSlider>("PriorityBar", Qt::Horizontal);
         FPriority->setRange(FOptions.ThreadPriority.MinValue(), FOptions.ThreadPriority.MaxValue());
         FPriority->setPageStep(1);
@@ -73,28 +123,28 @@ private:
         FPriority->setTickPosition(QSlider::TicksBelow);
         FPriority->setValue(FOptions.ThreadPriority.Value());
         QWidget* priority =
-            Panel(Grid{{"&Priority:", Stretch(FPriority)}, {{}, Row{"Low", Stretch(), "Normal", Stretch(), "High"}}});
+            Panel(Grid{{FieldLabel(D, "PriorityBar"), Stretch(FPriority)}, {{}, Row{"Low", Stretch(), "Normal", Stretch(), "High"}}});
         EnableWith(background, {priority});
-        return Group("Compiling",
-                     Column{Check("cbShowProgress", "Show &compiler progress", FOptions.ShowCompilerProgress),
-                            Check("cbShowCommandLine", "&Show command line", FOptions.ShowCommandLine), background,
-                            Indent(priority),
-                            Form{{"&Verbosity:", new TPropComboBox("cbVerbosity", &FOptions.Verbosity)}}, Stretch()});
+        return Group(D, "gbCompiling",
+                     Column{Check(D, "cbShowProgress", FOptions.ShowCompilerProgress),
+                            Check(D, "cbShowCommandLine", FOptions.ShowCommandLine), background, Indent(priority),
+                            Form{{FieldLabel(D, "cbVerbosity"), new TPropComboBox("cbVerbosity", &FOptions.Verbosity)}},
+                            Stretch()});
     }
 
     QGroupBox* RunningGroup() {
-        return Group("Running",
-                     Column{Check("cbMinimizeOnRun", "&Minimize on run", FOptions.MinimizeOnRun),
-                            Check("cbHideDesigners", "Hide d&esigners on run", FOptions.HideDesignersOnRun)});
+        return Group(D, "gbRunning",
+                     Column{Check(D, "cbMinimizeOnRun", FOptions.MinimizeOnRun),
+                            Check(D, "cbHideDesigners", FOptions.HideDesignersOnRun)});
     }
 
     QGroupBox* AutosaveGroup() {
-        return Group("Autosave options", Column{Check("cbASEditor", "Editor &files", FOptions.AutoSaveEditorFiles),
-                                                Check("cbASDesktop", "Project des&ktop", FOptions.AutoSaveDesktop)});
+        return Group(D, "gbAutosave", Column{Check(D, "cbASEditor", FOptions.AutoSaveEditorFiles),
+                                             Check(D, "cbASDesktop", FOptions.AutoSaveDesktop)});
     }
 
     QGroupBox* DockingGroup() {
-        auto* automatic = Check("cbAutoDragDocking", "A&uto drag docking", FOptions.AutoDragDocking);
+        auto* automatic = Check(D, "cbAutoDragDocking", FOptions.AutoDragDocking);
         QLabel* hint = Label("lbDockHint");
         const auto showHint = [automatic, hint] {
             SetText(hint, automatic->isChecked() ? "Pressing the Control key while dragging will prevent window docking"
@@ -102,16 +152,16 @@ private:
         };
         OnChange({automatic}, showHint);
         showHint();
-        return Group("Docking", Column{automatic, Indent(hint)});
+        return Group(D, "gbDocking", Column{automatic, Indent(hint)});
     }
 
     QGroupBox* DirectoriesGroup() {
-        return Group(
-            "Directories",
-            Form{{"S&hared repository:",
-                  DirectoryRow("cbRepositoryDir", "RepositoryBtn", "hlRepositoryDir", FOptions.RepositoryDir)},
-                 {"Default p&roject:", DirectoryRow("cbDefaultProject", "DefaultProjectBtn", "hlDefaultProjectDir",
-                                                    FOptions.DefaultProjectsDirectory)}});
+        return Group(D, "gbDirectories",
+                     Form{{FieldLabel(D, "cbRepositoryDir"),
+                           DirectoryRow("cbRepositoryDir", "RepositoryBtn", "hlRepositoryDir", FOptions.RepositoryDir)},
+                          {FieldLabel(D, "cbDefaultProject"),
+                           DirectoryRow("cbDefaultProject", "DefaultProjectBtn", "hlDefaultProjectDir",
+                                        FOptions.DefaultProjectsDirectory)}});
     }
 
     void Save() {
@@ -126,24 +176,26 @@ private:
             set->SavePropValues();
     }
 
+    static constexpr const TPageDescription& D = EnvironmentPage;
     TEnvironmentOptions& FOptions = EnvironmentOptions();
     QSlider* FPriority = nullptr;
 };
 
 class TDesignerOptionsPage : public TPropertySheet {
 public:
-    TDesignerOptionsPage() : TPropertySheet("Tessel Designer", EnvironmentOptionsArea, 1801) {
+    TDesignerOptionsPage() : TPropertySheet(DesignerPage) {
         SetBody(Column{GridGroup(), OptionsGroup(), CreationGroup(), Stretch()});
         OnAccept([this] { FOptions.FormDesign.SavePropValues(); });
     }
 
 private:
     QGroupBox* GridGroup() {
-        auto* display = Check("cbDisplayGrid", "Display &grid", FOptions.DisplayGrid);
-        auto* snap = Check("cbSnapToGrid", "Sna&p to grid", FOptions.SnapToGrid);
-        auto* guidelines = Check("cbUseDesignerGuidelines", "Use &designer guidelines", FOptions.UseDesignerGuidelines);
-        QWidget* size = Panel(Column{"Grid size/Snap tolerance",
-                                     Row{"&X", new TPropSpinBox("ecGridSizeX", FOptions.GridSizeX), "&Y",
+        auto* display = Check(D, "cbDisplayGrid", FOptions.DisplayGrid);
+        auto* snap = Check(D, "cbSnapToGrid", FOptions.SnapToGrid);
+        auto* guidelines = Check(D, "cbUseDesignerGuidelines", FOptions.UseDesignerGuidelines);
+        QWidget* size = Panel(Column{Label(D, "lbGridSize"),
+                                     Row{Label(D, "lbGridSizeX"),
+                                         new TPropSpinBox("ecGridSizeX", FOptions.GridSizeX), FieldLabel(D, "ecGridSizeY"),
                                          new TPropSpinBox("ecGridSizeY", FOptions.GridSizeY), Stretch()},
                                      Stretch()});
         const auto enableSize = [=] {
@@ -151,42 +203,39 @@ private:
         };
         OnChange({display, snap, guidelines}, enableSize);
         enableSize();
-        return Group("Grid options", Row{Stretch(Column{display, snap, guidelines}), Stretch(size)});
+        return Group(D, "gbGrid", Row{Stretch(Column{display, snap, guidelines}), Stretch(size)});
     }
 
     QGroupBox* OptionsGroup() {
-        auto* hints = Check("cbShowDesignerHints", "Show designer h&ints", FOptions.ShowDesignerHints);
-        auto* extendedHints =
-            Check("cbShowExtendedControlHints", "Show &extended control hints", FOptions.ShowExtendedControlHints);
+        auto* hints = Check(D, "cbShowDesignerHints", FOptions.ShowDesignerHints);
+        auto* extendedHints = Check(D, "cbShowExtendedControlHints", FOptions.ShowExtendedControlHints);
         EnableWith(hints, {extendedHints});
-        auto* embedded = Check("cbEmbeddedDesigner", "E&mbedded designer", FOptions.EmbeddedDesigner);
+        auto* embedded = Check(D, "cbEmbeddedDesigner", FOptions.EmbeddedDesigner);
         Connect(embedded, &QAbstractButton::clicked, this, [this] {
             if (!std::exchange(FWarnedOfRestart, true))
                 ShowMessage("Changing this option will only take effect the next time the IDE is started");
         });
-        return Group("Options", Row{Stretch(Column{Check("cbShowComponentCaptions", "Sho&w component captions",
-                                                         FOptions.ShowComponentCaptions),
-                                                   hints, Indent(extendedHints)}),
-                                    Stretch(Column{Check("cbShowNonVisualComponents", "Show non-&visual components",
-                                                         FOptions.ShowNonVisualComponents),
-                                                   embedded,
-                                                   Check("cbVirtualScreenPosition", "Show virtual &screen position",
-                                                         FOptions.VirtualScreenPosition)})});
+        return Group(
+            D, "gbOptions",
+            Row{Stretch(Column{Check(D, "cbShowComponentCaptions", FOptions.ShowComponentCaptions), hints,
+                               Indent(extendedHints)}),
+                Stretch(Column{Check(D, "cbShowNonVisualComponents", FOptions.ShowNonVisualComponents), embedded,
+                               Check(D, "cbVirtualScreenPosition", FOptions.VirtualScreenPosition)})});
     }
 
     QGroupBox* CreationGroup() {
-        return Group("Module creation options", Column{Check("cbSFMsAsText", "&New forms as text", FOptions.SFMAsText),
-                                                       Check("cbAutoCreateForms", "A&uto create forms && data modules",
-                                                             FOptions.AutoCreateForms)});
+        return Group(D, "gbCreation", Column{Check(D, "cbSFMsAsText", FOptions.SFMAsText),
+                                             Check(D, "cbAutoCreateForms", FOptions.AutoCreateForms)});
     }
 
+    static constexpr const TPageDescription& D = DesignerPage;
     TEnvironmentOptions& FOptions = EnvironmentOptions();
     bool FWarnedOfRestart = false;
 };
 
 class TVariableOptionsPage : public TPropertySheet {
 public:
-    TVariableOptionsPage() : TPropertySheet("Environment Variables", EnvironmentOptionsArea, 2099) {
+    TVariableOptionsPage() : TPropertySheet(VariablesPage) {
         auto* frame = Named<TVariableOptionsFrame>("VariableOptionsFrame");
         frame->SetChangeEnv(true);
         frame->SetUserVariables(StoredEnvironmentOverrides());
@@ -201,14 +250,14 @@ public:
 }  // namespace
 
 void InitEnvironmentPages() {
-    RegisterPropertySheetClass<TEnvironmentOptionsPage>("TEnvironmentOptionsPage");
-    RegisterPropertySheetClass<TDesignerOptionsPage>("TDesignerOptionsPage");
-    RegisterPropertySheetClass<TVariableOptionsPage>("TVariableOptionsPage");
+    RegisterPropertySheetClass<TEnvironmentOptionsPage>(EnvironmentPage);
+    RegisterPropertySheetClass<TDesignerOptionsPage>(DesignerPage);
+    RegisterPropertySheetClass<TVariableOptionsPage>(VariablesPage);
 }
 
 void DoneEnvironmentPages() {
-    for (const char* className : {"TEnvironmentOptionsPage", "TDesignerOptionsPage", "TVariableOptionsPage"})
-        UnregisterPropertySheetClass(className);
+    for (const TPageDescription* page : {&EnvironmentPage, &DesignerPage, &VariablesPage})
+        UnregisterPropertySheetClass(page->ClassName);
 }
 
 }  // namespace tavrin

@@ -86,10 +86,6 @@ void TModExplorerOpts::SendModified() {
         EvModuleExplorerOptionsChanged.Send();
 }
 
-void TModExplorerOpts::CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm&) {
-    pages.Add("TModuleExplorerPage");
-}
-
 TExplorerCategory* TModExplorerOpts::FindCategory(std::string_view name) {
     for (auto& category : FCategories)
         if (SameText(category.Name, name))

@@ -30,7 +30,7 @@ public:
     void SaveOptions() override;
     bool GetIsModified() const override { return FModuleExplorerOptionsChanged; }
     void SendModified() override;
-    void CustomizeDialog(TPropertySheetControl& pages, TBaseOptionsForm& dialog) override;
+    TStrings PageClasses() const override { return {"TModuleExplorerPage"}; }
 
     /// Null for a name that is not a category.
     TExplorerCategory* FindCategory(std::string_view name);

@@ -21,7 +21,18 @@
 namespace tavrin {
 namespace {
 
-constexpr char PageClassName[] = "TModuleExplorerPage";
+using K = TControlKind;
+constexpr TDescribedControl ExplorerControls[] = {
+    {K::Group, "gbExplorerOptions", " Explorer options "},
+    {K::CheckBox, "cbHighlight", "Highlight &incomplete class items", "gbExplorerOptions"},
+    {K::CheckBox, "cbDeclSyntax", "Show &declaration syntax", "gbExplorerOptions"},
+    {K::Group, "rgSorting", " Explorer sorting "},
+    {K::Group, "gbClassCompletion", " Class completion option "},
+    {K::CheckBox, "cbFinishProperties", "&Finish incomplete properties", "gbClassCompletion"},
+    {K::Label, "CategoriesLabel", "Explorer ca&tegories:", "", "CategoryList"},
+};
+constexpr TPageDescription ExplorerPage{"TModuleExplorerPage", "Explorer", EnvironmentOptionsArea, 2060,
+                                        ExplorerControls};
 constexpr int CategoryRole = Qt::UserRole;
 
 /// The categories: the tick shows the category, the glyph beside it says whether its folder starts expanded, and
@@ -105,21 +116,21 @@ protected:
 
 class TModuleExplorerPage : public TPropertySheet {
 public:
-    TModuleExplorerPage() : TPropertySheet("Explorer", EnvironmentOptionsArea, 2060) {
+    TModuleExplorerPage() : TPropertySheet(ExplorerPage) {
+        const TPageDescription& d = ExplorerPage;
         auto& o = *ModExplorerOpts;
         FSorting->SetItemIndex(o.GetSorting() == TExplorerSorting::Alphabetical ? 0 : 1);
         FSorting->Changed.Add(this, [this, &o] { o.Sorting.Set(FSorting->ItemIndex() == 0 ? 1 : 2); });
-        auto* label = Label("CategoriesLabel", "Explorer ca&tegories:");
+        auto* label = Label(d, "CategoriesLabel");
         label->setBuddy(FCategories);
-        SetBody(Row{Column{Group(" Explorer options ",
-                                 Column{new TPropCheckBox("cbHighlight", "Highlight &incomplete class items",
-                                                          o.HighlightIncomplete),
-                                        new TPropCheckBox("cbDeclSyntax", "Show &declaration syntax",
-                                                          o.DeclarationSyntax)}),
+        const auto check = [](std::string_view name, TBooleanPropField& field) {
+            return new TPropCheckBox(name, ExplorerPage.CaptionOf(name), field);
+        };
+        SetBody(Row{Column{Group(d, "gbExplorerOptions",
+                                 Column{check("cbHighlight", o.HighlightIncomplete),
+                                        check("cbDeclSyntax", o.DeclarationSyntax)}),
                            FSorting,
-                           Group(" Class completion option ",
-                                 Column{new TPropCheckBox("cbFinishProperties", "&Finish incomplete properties",
-                                                          o.FinishProperties)}),
+                           Group(d, "gbClassCompletion", Column{check("cbFinishProperties", o.FinishProperties)}),
                            Stretch()},
                     Column{label, Stretch(FCategories)}});
         InitializeCategories();
@@ -161,18 +172,18 @@ private:
         ModExplorerOpts->CategorySort.Set(Join(names, ";"));
     }
 
-    TRadioGroup* FSorting = RadioGroup("rgSorting", " Explorer sorting ", {"Alpha&betical", "&Source"});
+    TRadioGroup* FSorting = RadioGroup(ExplorerPage, "rgSorting", {"Alpha&betical", "&Source"});
     TCategoryList* FCategories = new TCategoryList;
 };
 
 }  // namespace
 
 void InitModExplorerPage() {
-    RegisterPropertySheetClass<TModuleExplorerPage>(PageClassName);
+    RegisterPropertySheetClass<TModuleExplorerPage>(ExplorerPage);
 }
 
 void DoneModExplorerPage() {
-    UnregisterPropertySheetClass(PageClassName);
+    UnregisterPropertySheetClass(ExplorerPage.ClassName);
 }
 
 }  // namespace tavrin

@@ -19,6 +19,7 @@
 #include "tavrin/workbench/search/IDEInsightItems.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
+#include "ui/PageDescription.h"
 #include "ui/QtText.h"
 
 namespace tavrin {
@@ -39,9 +40,12 @@ std::string JoinPath(std::string_view area, std::string_view caption) {
 }  // namespace
 
 bool TClassResourceScanner::Scan(std::string_view pageClass, std::string& area, std::string& caption) {
+    if (const TPageDescription* description = FindPageDescription(pageClass))
+        return Scan(*description, area, caption);
     FCaptions.clear();
     area.clear();
     caption.clear();
+    // A page that has no description, such as one a plug-in adds, is read from its widgets.
     TPropertySheetControl pages;
     const TPropertySheet* page = nullptr;
     try {
@@ -52,17 +56,66 @@ bool TClassResourceScanner::Scan(std::string_view pageClass, std::string& area, 
     return page && Scan(*page, area, caption);
 }
 
-bool TClassResourceScanner::Scan(const TPropertySheet& page, std::string& area, std::string& caption) {
+void TClassResourceScanner::StartPage(std::string_view pageArea, std::string_view pageCaption, std::string& area,
+                                      std::string& caption) {
     FCaptions.clear();
     FGroups.clear();
-    area = page.Area;
-    caption = page.Caption;
+    area = pageArea;
+    caption = pageCaption;
     if (area.empty())
         if (const size_t dot = caption.rfind('.'); dot != std::string::npos) {
             area = caption.substr(0, dot);
             caption.erase(0, dot + 1);
         }
+}
+
+bool TClassResourceScanner::Scan(const TPropertySheet& page, std::string& area, std::string& caption) {
+    StartPage(page.Area, page.Caption, area, caption);
     ScanControls(page);
+    return !area.empty() || !caption.empty();
+}
+
+bool TClassResourceScanner::Scan(const TPageDescription& page, std::string& area, std::string& caption) {
+    StartPage(page.Area, page.Caption, area, caption);
+    // The captions of the group boxes around a control, outermost first. A description that nests a group in itself
+    // stops where it does.
+    const auto groupsAround = [&page](const TDescribedControl& control) {
+        std::vector<std::string> groups;
+        for (std::string_view group = control.Group; !group.empty() && groups.size() < page.Controls.size();) {
+            const auto found = std::ranges::find(page.Controls, group, &TDescribedControl::Name);
+            if (found == page.Controls.end())
+                break;
+            if (!found->Caption.empty())
+                groups.insert(groups.begin(), Trim(found->Caption));
+            group = found->Group;
+        }
+        return groups;
+    };
+    for (const TDescribedControl& control : page.Controls) {
+        FGroups = groupsAround(control);
+        switch (control.Kind) {
+            case TControlKind::Label:
+                if (!control.FocusControl.empty() && !control.Caption.empty()) {
+                    const std::string key =
+                        control.Name.empty() ? Concat({"#label", std::to_string(++FLabelCount)}) : std::string(control.Name);
+                    FoundCaption(key, control.Caption);
+                    FoundProxy(key, control.FocusControl);
+                }
+                break;
+            case TControlKind::Group:
+                if (!control.Name.empty() && control.Caption.find('&') != std::string_view::npos)
+                    FoundCaption(control.Name, control.Caption);
+                break;
+            case TControlKind::Button:
+                break;
+            case TControlKind::CheckBox:
+            case TControlKind::RadioButton:
+                if (!control.Name.empty() && !control.Caption.empty())
+                    FoundCaption(control.Name, control.Caption);
+                break;
+        }
+    }
+    FGroups.clear();
     return !area.empty() || !caption.empty();
 }
 
@@ -139,20 +192,29 @@ std::string TScannedPage::Path() const {
 
 std::vector<TScannedPage> ScanEnvironmentPages() {
     std::vector<TScannedPage> scanned;
-    // The dialog gets its pages as Tools > Options does, and is never shown.
-    TDefaultEnvironmentDialog dialog;
-    // The search reads the pages that can be made; one that fails says so when the user opens Tools > Options.
-    EnvironmentOptions().AddPages(dialog, TEnvironmentOptions::TPageFailure::Skipped);
-    for (const TPropertySheet* sheet : dialog.Pages().Sheets()) {
-        // A plug-in's page is made by the plug-in, not from a class; its own items cover it.
-        if (sheet->SheetClassName().empty())
-            continue;
+    const auto read = [&scanned](std::string_view className, const auto& scan) {
         TClassResourceScanner scanner;
-        TScannedPage page{sheet->SheetClassName(), {}, {}, {}};
-        if (scanner.Scan(*sheet, page.Area, page.Caption)) {
+        TScannedPage page{std::string(className), {}, {}, {}};
+        if (scan(scanner, page)) {
             page.Controls = scanner.Captions();
             scanned.push_back(std::move(page));
         }
+    };
+    // A described page is read without being made; another is made and read. One that cannot be made is left out
+    // here, and says why when the user opens Tools > Options.
+    for (const std::string& className : EnvironmentOptions().PageClasses())
+        read(className, [&](TClassResourceScanner& scanner, TScannedPage& page) {
+            return scanner.Scan(className, page.Area, page.Caption);
+        });
+    // Pages that a module makes without a class, as for plug-ins, are there only once made: in a dialog never shown.
+    TDefaultEnvironmentDialog dialog;
+    EnvironmentOptions().AddUnnamedPages(dialog);
+    for (const TPropertySheet* sheet : dialog.Pages().Sheets()) {
+        if (sheet->SheetClassName().empty())
+            continue;
+        read(sheet->SheetClassName(), [&](TClassResourceScanner& scanner, TScannedPage& page) {
+            return scanner.Scan(*sheet, page.Area, page.Caption);
+        });
     }
     return scanned;
 }

@@ -13,9 +13,12 @@ class QWidget;
 inline namespace kiriv {
 class TPropertySheet;
 }  // namespace kiriv
+inline namespace tessel {
+struct TPageDescription;
+}  // namespace tessel
 
-/// What the IDE's search finds on the pages of the options dialogs. A page is laid out once by its own constructor; the
-/// scanner reads that layout, never shown, so a page's labels are searchable the moment it has them.
+/// What the IDE's search finds on the pages of the options dialogs. A described page is read from its description,
+/// without making it; a page that has none, such as one a plug-in makes, is made, never shown, and its widgets read.
 namespace tavrin {
 
 /// A control of a page, by the text that names it.
@@ -25,6 +28,8 @@ struct TScannedCaption {
     /// Trimmed, without a trailing ":", followed by " - " and the caption of each group box around it. Accelerator
     /// marks stay.
     std::string Caption;
+
+    bool operator==(const TScannedCaption&) const = default;
 };
 
 /// Reads the area, the caption and the captions of the controls of a page.
@@ -35,9 +40,11 @@ class TClassResourceScanner {
 public:
     virtual ~TClassResourceScanner() = default;
 
-    /// Makes a page of that registered class to read it, and frees it. False when the class is not registered, the
-    /// page cannot be made, or it has neither area nor caption.
+    /// Reads the description of the page of that class; one without a description is made to be read, and freed.
+    /// False when the class is not registered, the page cannot be made, or it has neither area nor caption.
     bool Scan(std::string_view pageClass, std::string& area, std::string& caption);
+    /// Reads a description as the page that it describes would be read.
+    bool Scan(const TPageDescription& page, std::string& area, std::string& caption);
     /// Reads a page that exists. A caption of the form "A.B.C" on a page without area gives the area "A.B".
     bool Scan(const TPropertySheet& page, std::string& area, std::string& caption);
     /// Reads the controls of any widget, as a page's.
@@ -55,6 +62,7 @@ protected:
     virtual bool HasCaption(const QWidget& control) const;
 
 private:
+    void StartPage(std::string_view pageArea, std::string_view pageCaption, std::string& area, std::string& caption);
     void ScanChildren(const QObject& parent);
     void ScanControl(const QWidget& control);
 

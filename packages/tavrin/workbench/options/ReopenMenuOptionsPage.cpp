@@ -11,17 +11,30 @@
 namespace tavrin {
 namespace {
 
-constexpr char PageClassName[] = "TReopenMenuOptionsPage";
+using K = TControlKind;
+constexpr TDescribedControl ReopenControls[] = {
+    {K::Group, "gbCapacity", "Capacity"},
+    {K::Label, "", "&Number of projects:", "gbCapacity", "edNumProjects"},
+    {K::Label, "", "Number of &files:", "gbCapacity", "edNumFiles"},
+    {K::Group, "gbReopenItems", "Reopen items"},
+    {K::Button, "btnDeleteInvalid", "Delete None&xistent Files", "gbReopenItems"},
+    {K::Button, "btnDelete", "&Delete", "gbReopenItems"},
+    {K::Button, "btnClear", "&Clear", "gbReopenItems"},
+};
+constexpr TPageDescription ReopenPage{"TReopenMenuOptionsPage", "Reopen Menu", EnvironmentOptionsArea, 2102,
+                                      ReopenControls};
 constexpr int MaxCapacity = 100;
 
 /// The two lists stay as they are until the dialog is accepted.
 class TReopenMenuOptionsPage : public TPropertySheet {
 public:
-    TReopenMenuOptionsPage() : TPropertySheet("Reopen Menu", EnvironmentOptionsArea, 2102) {
-        SetBody(Column{
-            Group("Capacity",
-                  Row{Form{{"&Number of projects:", FNumProjects}, {"Number of &files:", FNumFiles}}, Stretch()}),
-            Stretch(Group("Reopen items", Column{Stretch(FItems), Row{FDeleteInvalid, Stretch(), FDelete, FClear}}))});
+    TReopenMenuOptionsPage() : TPropertySheet(ReopenPage) {
+        const TPageDescription& d = ReopenPage;
+        SetBody(Column{Group(d, "gbCapacity", Row{Form{{FieldLabel(d, "edNumProjects"), FNumProjects},
+                                                       {FieldLabel(d, "edNumFiles"), FNumFiles}},
+                                                  Stretch()}),
+                       Stretch(Group(d, "gbReopenItems",
+                                     Column{Stretch(FItems), Row{FDeleteInvalid, Stretch(), FDelete, FClear}}))});
         SetUpList();
         AddGroup("Projects", ClosedProjectList);
         AddGroup("Files", ClosedFileList);
@@ -129,10 +142,9 @@ private:
     QSpinBox* FNumProjects = SpinBox("edNumProjects", 0, MaxCapacity, ClosedProjectList.Capacity());
     QSpinBox* FNumFiles = SpinBox("edNumFiles", 0, MaxCapacity, ClosedFileList.Capacity());
     TVirtualTree* FItems = new TVirtualTree("lvReopenItems");
-    QPushButton* FDeleteInvalid =
-        Button("btnDeleteInvalid", "Delete None&xistent Files", [this] { DeleteItems(IsInvalid); });
-    QPushButton* FDelete = Button("btnDelete", "&Delete", [this] { DeleteSelected(); });
-    QPushButton* FClear = Button("btnClear", "&Clear", [this] { ClearList(); });
+    QPushButton* FDeleteInvalid = Button(ReopenPage, "btnDeleteInvalid", [this] { DeleteItems(IsInvalid); });
+    QPushButton* FDelete = Button(ReopenPage, "btnDelete", [this] { DeleteSelected(); });
+    QPushButton* FClear = Button(ReopenPage, "btnClear", [this] { ClearList(); });
     std::vector<TRow> FItemsToFree;
 };
 
@@ -150,11 +162,11 @@ void ShowReopenMenuProperties() {
 }
 
 void InitReopenMenuOptionsPage() {
-    RegisterPropertySheetClass<TReopenMenuOptionsPage>(PageClassName);
+    RegisterPropertySheetClass<TReopenMenuOptionsPage>(ReopenPage);
 }
 
 void DoneReopenMenuOptionsPage() {
-    UnregisterPropertySheetClass(PageClassName);
+    UnregisterPropertySheetClass(ReopenPage.ClassName);
 }
 
 }  // namespace tavrin
