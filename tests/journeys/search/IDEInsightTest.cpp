@@ -46,6 +46,8 @@ std::vector<std::string> UnfoundCaptions(const TPropertySheet& sheet, const std:
             for (auto* next = qobject_cast<const QLabel*>(target); next && next->buddy();
                  next = qobject_cast<const QLabel*>(target))
                 target = next->buddy();
+            if (qobject_cast<const QLabel*>(target))
+                continue;  // A label that leads only to other labels has nothing to focus.
         } else if (const auto* box = qobject_cast<const QAbstractButton*>(control);
                    box && (qobject_cast<const QCheckBox*>(box) || qobject_cast<const QRadioButton*>(box)) &&
                    !dynamic_cast<const TRadioGroup*>(box->parentWidget())) {

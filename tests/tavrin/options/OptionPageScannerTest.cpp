@@ -33,7 +33,9 @@ public:
         SetComponentName(options, "gbOptions");
         SetBody(Column{Form{{"&Font:", Edit("FontEdit")}, {"&Size:", Row{SpinBox("SizeEdit", 1, 9), "points"}}},
                        Button("BrowseButton", "&Browse..."), CheckBox("", "Unnamed box"), options, Buttons(Help),
-                       Column{"Grid size", Row{"&X", SpinBox("GridX", 1, 9)}}, Label("lbAlone", "Nothing follows")});
+                       Column{"Grid size", Row{"&X", SpinBox("GridX", 1, 9)}}, Label("lbAlone", "Nothing follows"),
+                       // Marks under a slider lead from one to the next, and so to nothing that takes the focus.
+                       Row{Label("lbLow", "Low"), Stretch(), Label("lbHigh", "High")}});
     }
 };
 

@@ -29,12 +29,23 @@ TStrings BindingNames(const QListWidget& list) {
     return names;
 }
 
+using K = TControlKind;
+constexpr TDescribedControl BindingControls[] = {
+    {K::Label, "", "&Key mapping modules:", "", "Emulations"},
+    {K::Label, "", "&Enhancement modules:", "", "Enhancements"},
+    {K::CheckBox, "eoUseCtrlAltKeys", "U&se Ctrl+Alt keys"},
+    {K::Button, "MoveUp", "Move &Up"},
+    {K::Button, "MoveDn", "Move D&own"},
+};
+constexpr TPageDescription BindingPage{PageClassName, "Key Mappings", "Editor Options", 1960, BindingControls};
+
 class TEditorBindingPage : public TPropertySheet {
 public:
-    TEditorBindingPage() : TPropertySheet("Key Mappings", "Editor Options", 1960) {
-        auto* useCtrlAlt = new TPropCheckBox("eoUseCtrlAltKeys", "U&se Ctrl+Alt keys", FOptions.UseCtrlAltKeys);
-        SetBody(Grid{{Stretch(Column{"&Key mapping modules:", FEmulations}),
-                      Stretch(Column{"&Enhancement modules:", FEnhancements})},
+    TEditorBindingPage() : TPropertySheet(BindingPage) {
+        const TPageDescription& d = BindingPage;
+        auto* useCtrlAlt = new TPropCheckBox("eoUseCtrlAltKeys", d.CaptionOf("eoUseCtrlAltKeys"), FOptions.UseCtrlAltKeys);
+        SetBody(Grid{{Stretch(Column{FieldLabel(d, "Emulations"), FEmulations}),
+                      Stretch(Column{FieldLabel(d, "Enhancements"), FEnhancements})},
                      {useCtrlAlt, Row{Stretch(), FMoveUp, FMoveDown}}});
         setMinimumSize(340, 325);
         FillEmulations();
@@ -108,15 +119,15 @@ private:
     TKeyboardServices& FServices = MainKBD->Services();
     QListWidget* FEmulations = ListBox("Emulations");
     QListWidget* FEnhancements = ListBox("Enhancements");
-    QPushButton* FMoveUp = Button("MoveUp", "Move &Up", [this] { Move(-1); });
-    QPushButton* FMoveDown = Button("MoveDn", "Move D&own", [this] { Move(1); });
+    QPushButton* FMoveUp = Button(BindingPage, "MoveUp", [this] { Move(-1); });
+    QPushButton* FMoveDown = Button(BindingPage, "MoveDn", [this] { Move(1); });
     TStrings FFirstOrder;
 };
 
 }  // namespace
 
 void InitEditorBindings() {
-    RegisterPropertySheetClass<TEditorBindingPage>(PageClassName);
+    RegisterPropertySheetClass<TEditorBindingPage>(BindingPage);
 }
 
 void DoneEditorBindings() {

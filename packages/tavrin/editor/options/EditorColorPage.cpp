@@ -65,17 +65,35 @@ void FillWithSample(TEkView& view, const Ref<IOTAHighlighter>& highlighter) {
     UnHideBlock(view);
 }
 
+using K = TControlKind;
+constexpr TDescribedControl ColorControls[] = {
+    {K::Label, "", "Color &SpeedSetting:", "", "ColorSpeedSetting"},
+    {K::Label, "", "&Element:", "", "ElementList"},
+    {K::Group, "gbTextAttributes", "Text attributes"},
+    {K::CheckBox, "Bold", "&Bold", "gbTextAttributes"},
+    {K::CheckBox, "Italic", "&Italic", "gbTextAttributes"},
+    {K::CheckBox, "Underline", "&Underline", "gbTextAttributes"},
+    {K::Group, "gbUseDefaults", "Use defaults for"},
+    {K::CheckBox, "DefaultFore", "&Foreground", "gbUseDefaults"},
+    {K::CheckBox, "DefaultBack", "Back&ground", "gbUseDefaults"},
+    {K::Label, "", "F&oreground color:", "", "clrbxForeground"},
+    {K::Label, "", "B&ackground color:", "", "clrbxBackground"},
+};
+constexpr TPageDescription ColorPage{"TEditorColor", "Color", EditorOptionsArea, 1950, ColorControls};
+
 /// Edits a copy of the colours, which a sample editor shows.
 class TEditorColor : public TPropertySheet {
 public:
-    TEditorColor() : TPropertySheet("Color", EditorOptionsArea, 1950) {
+    TEditorColor() : TPropertySheet(ColorPage) {
+        const TPageDescription& d = ColorPage;
         for (const TColorElement& element : ColorElements())
             FElements->addItem(ToQt(ShownName(element)));
         SetBody(
-            Column{Form{{"Color &SpeedSetting:", FScheme}, {"&Element:", FElements}},
-                   Row{Group("Text attributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
-                       Group("Use defaults for", Column{FSides[0].UseDefault, FSides[1].UseDefault, Stretch()}),
-                       Stretch(Column{"F&oreground color:", FSides[0].Choose, "B&ackground color:", FSides[1].Choose})},
+            Column{Form{{FieldLabel(d, "ColorSpeedSetting"), FScheme}, {FieldLabel(d, "ElementList"), FElements}},
+                   Row{Group(d, "gbTextAttributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
+                       Group(d, "gbUseDefaults", Column{FSides[0].UseDefault, FSides[1].UseDefault, Stretch()}),
+                       Stretch(Column{FieldLabel(d, "clrbxForeground"), FSides[0].Choose,
+                                      FieldLabel(d, "clrbxBackground"), FSides[1].Choose})},
                    Stretch(Tight(Column{FPreviews, Stretch(FSample)}))});
         SetUpSample();
         ShowElement();
@@ -198,13 +216,13 @@ private:
                  FOptions.ColorSpeedSetting.Value());
     QComboBox* FElements = ComboBox("ElementList");
     /// In the order of TFontStyle.
-    QCheckBox* FStyles[3] = {CheckBox("Bold", "&Bold"), CheckBox("Italic", "&Italic"),
-                             CheckBox("Underline", "&Underline")};
+    QCheckBox* FStyles[3] = {CheckBox(ColorPage, "Bold"), CheckBox(ColorPage, "Italic"),
+                             CheckBox(ColorPage, "Underline")};
     const TSide FSides[2] = {
         {&TSyntaxAttribute::ForegroundColor, &TSyntaxAttribute::DefaultFG, clWindowText,
-         CheckBox("DefaultFore", "&Foreground"), Button("clrbxForeground", "")},
+         CheckBox(ColorPage, "DefaultFore"), Button("clrbxForeground", "")},
         {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, clWindow,
-         CheckBox("DefaultBack", "Back&ground"), Button("clrbxBackground", "")},
+         CheckBox(ColorPage, "DefaultBack"), Button("clrbxBackground", "")},
     };
     TTabSet* FPreviews = new TTabSet("tbsetPreviews");
     TCustomEditControl* FSample = Named<TCustomEditControl>("ColorSample");
@@ -213,7 +231,7 @@ private:
 }  // namespace
 
 void RegisterEditorColorPage() {
-    RegisterPropertySheetClass<TEditorColor>("TEditorColor");
+    RegisterPropertySheetClass<TEditorColor>(ColorPage);
 }
 
 }  // namespace tavrin

@@ -19,9 +19,82 @@ struct ESourceFileTypeException : Exception {
     using Exception::Exception;
 };
 
-QCheckBox* Check(std::string_view name, std::string_view caption, TBooleanPropField& field) {
-    return new TPropCheckBox(name, caption, field);
+QCheckBox* Check(const TPageDescription& page, std::string_view name, TBooleanPropField& field) {
+    return new TPropCheckBox(name, page.CaptionOf(name), field);
 }
+
+using K = TControlKind;
+
+constexpr TDescribedControl EditorControls[] = {
+    {K::Group, "gbEditorOptions", "Editor options"},
+    {K::CheckBox, "eoInsert", "&Insert mode", "gbEditorOptions"},
+    {K::CheckBox, "eoGroupUndo", "&Group undo", "gbEditorOptions"},
+    {K::CheckBox, "eoUndoAfterSave", "Undo after sa&ve", "gbEditorOptions"},
+    {K::CheckBox, "eoCursorBeyondEOF", "Cursor beyond &EOF", "gbEditorOptions"},
+    {K::CheckBox, "eoDoubleClickLine", "&Double click line", "gbEditorOptions"},
+    {K::CheckBox, "eoPersistentBlocks", "&Persistent blocks", "gbEditorOptions"},
+    {K::CheckBox, "eoOverwriteBlocks", "Over&write blocks", "gbEditorOptions"},
+    {K::CheckBox, "eoForceCutCopyEnabled", "&Force cut and copy enabled", "gbEditorOptions"},
+    {K::CheckBox, "eoEnableElisions", "Code foldi&ng", "gbEditorOptions"},
+    {K::CheckBox, "eoBraceMatchHighlight", "&Highlight brace pairs", "gbEditorOptions"},
+    {K::CheckBox, "eoFindTextAtCursor", "Find te&xt at cursor", "gbEditorOptions"},
+    {K::CheckBox, "eoFindAutoCompletes", "&Auto-complete text to find", "gbEditorOptions"},
+    {K::CheckBox, "eoShowAllSearchMatches", "&Show all search matches", "gbEditorOptions"},
+    {K::CheckBox, "eoSearchWrapAround", "Au&to search wrap around", "gbEditorOptions"},
+    {K::CheckBox, "eoBriefRegExp", "&BRIEF regular expressions", "gbEditorOptions"},
+    {K::CheckBox, "eoPreserveLineEnds", "P&reserve line ends", "gbEditorOptions"},
+    {K::CheckBox, "eoCreateBackupFile", "&Create backup files", "gbEditorOptions"},
+    {K::CheckBox, "eoAskToReloadModFiles", "Ask to reload &modified files", "gbEditorOptions"},
+    {K::Label, "", "Undo &limit:", "", "eoUndoLimit"},
+    {K::Label, "", "File bac&kup limit:", "", "eoFileBackupLevel"},
+    {K::Label, "", "Edit&or SpeedSetting:", "", "SpeedSetting"},
+};
+constexpr TPageDescription EditorPage{"TEditorOptions", EditorOptionsArea, {}, 1850, EditorControls};
+
+constexpr TDescribedControl SourceControls[] = {
+    {K::Label, "", "Source &file type:", "", "cmbxSourceFileType"},
+    {K::Button, "btnNew", "&New..."},
+    {K::Button, "btnDelete", "&Delete"},
+    {K::Label, "", "&Extensions:", "", "eoHighlightExts"},
+    {K::Group, "gbOptions", "Options"},
+    {K::CheckBox, "eoAutoIndentMode", "&Auto indent mode", "gbOptions"},
+    {K::CheckBox, "eoUseTabChar", "Use tab cha&racter", "gbOptions"},
+    {K::CheckBox, "eoSmartTab", "S&mart tab", "gbOptions"},
+    {K::CheckBox, "eoCursorInTabs", "&Cursor through tabs", "gbOptions"},
+    {K::CheckBox, "eoOptimalFill", "&Optimal fill", "gbOptions"},
+    {K::CheckBox, "eoBackspaceUnindents", "Backspace &unindents", "gbOptions"},
+    {K::CheckBox, "eoKeepTrailingBlanks", "&Keep trailing blanks", "gbOptions"},
+    {K::CheckBox, "eoShowTabChar", "Show ta&b character", "gbOptions"},
+    {K::CheckBox, "eoShowSpaceChar", "Show s&pace character", "gbOptions"},
+    {K::CheckBox, "eoShowLineBreaks", "Sho&w line breaks", "gbOptions"},
+    {K::CheckBox, "eoHighlightCurrentLine", "&Highlight current line", "gbOptions"},
+    {K::CheckBox, "eoUseSyntaxHighlight", "Use &syntax highlight", "gbOptions"},
+    {K::Label, "", "S&yntax highlighter:", "", "cmbxSyntaxHighlighter"},
+    {K::Label, "", "Block &indent:", "", "eoBlockIndent"},
+    {K::Label, "", "&Tab stops:", "", "eoTabRack"},
+};
+constexpr TPageDescription SourcePage{"TEditorSourceOptionsPg", "Source Options", EditorOptionsArea, 1851,
+                                      SourceControls};
+
+constexpr TDescribedControl DisplayControls[] = {
+    {K::Group, "gbDisplay", "Display"},
+    {K::CheckBox, "eoBriefCursors", "BRIEF &cursor shapes", "gbDisplay"},
+    {K::CheckBox, "cbSortPagesMenu", "S&ort popup pages menu", "gbDisplay"},
+    {K::CheckBox, "eoFullZoom", "&Zoom to full screen", "gbDisplay"},
+    {K::CheckBox, "eoShowImageOnTabs", "S&how image on tabs", "gbDisplay"},
+    {K::Group, "gbMarginGutter", "Margin and gutter"},
+    {K::CheckBox, "eoLineOnMargin", "&Visible right margin", "gbMarginGutter"},
+    {K::Label, "", "Right &margin:", "gbMarginGutter", "eoRightMargin"},
+    {K::CheckBox, "eoVisibleGutter", "Visible &gutter", "gbMarginGutter"},
+    {K::Label, "", "Gutter &width:", "gbMarginGutter", "eoGutterWidth"},
+    {K::CheckBox, "ShowLineNumbers", "Show line &numbers", "gbMarginGutter"},
+    {K::CheckBox, "eoNumberAllLines", "Number &all lines", "gbMarginGutter"},
+    {K::Label, "", "Editor &font:", "", "FontName"},
+    {K::Label, "", "&Size:", "", "FontSize"},
+    {K::Label, "lbSample", "Sample:"},
+    {K::Label, "FontSample", "AaBbYyZz"},
+};
+constexpr TPageDescription DisplayPage{"TEditorDisplay", "Display", EditorOptionsArea, 1900, DisplayControls};
 
 QComboBox* History(std::string_view name, std::string_view list, TPropField& field) {
     auto* combo = new THistoryPropComboBox(name, EnvironmentOptions().HistoryLists, list);
@@ -37,30 +110,32 @@ TLayoutItem Short(QWidget* field) {
 
 class TEditorOptions : public TPropertySheet {
 public:
-    TEditorOptions() : TPropertySheet(EditorOptionsArea, {}, 1850) {
+    TEditorOptions() : TPropertySheet(EditorPage) {
         auto& o = EnvironmentOptions();
-        const Column left{Check("eoInsert", "&Insert mode", o.InsertMode),
-                          Check("eoGroupUndo", "&Group undo", o.GroupUndo),
-                          Check("eoUndoAfterSave", "Undo after sa&ve", o.UndoAfterSave),
-                          Check("eoCursorBeyondEOF", "Cursor beyond &EOF", o.CursorAfterEOF),
-                          Check("eoDoubleClickLine", "&Double click line", o.DoubleClickLine),
-                          Check("eoPersistentBlocks", "&Persistent blocks", o.PersistentBlocks),
-                          Check("eoOverwriteBlocks", "Over&write blocks", o.OverwriteBlocks),
-                          Check("eoForceCutCopyEnabled", "&Force cut and copy enabled", o.CutCopyEnabled),
-                          Check("eoEnableElisions", "Code foldi&ng", o.EnableElisions)};
-        const Column right{Check("eoBraceMatchHighlight", "&Highlight brace pairs", o.HighlightBracePairs),
-                           Check("eoFindTextAtCursor", "Find te&xt at cursor", o.FindTextAtCursor),
-                           Check("eoFindAutoCompletes", "&Auto-complete text to find", o.FindAutoCompletes),
-                           Check("eoShowAllSearchMatches", "&Show all search matches", o.ShowAllSearchMatches),
-                           Check("eoSearchWrapAround", "Au&to search wrap around", o.SearchWrapAround),
-                           Check("eoBriefRegExp", "&BRIEF regular expressions", o.BRIEFRegEx),
-                           Check("eoPreserveLineEnds", "P&reserve line ends", o.PreserveLineEnds),
-                           Check("eoCreateBackupFile", "&Create backup files", o.CreateBackup),
-                           Check("eoAskToReloadModFiles", "Ask to reload &modified files", o.AskToReloadModifiedFiles)};
-        SetBody(Column{Group("Editor options", Row{left, right}),
-                       Form{{"Undo &limit:", Short(History("eoUndoLimit", "hlUndoLimit", o.UndoLimit))},
-                            {"File bac&kup limit:", Short(new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel))},
-                            {"Edit&or SpeedSetting:", SpeedSettingBox()}},
+        const TPageDescription& d = EditorPage;
+        const Column left{Check(d, "eoInsert", o.InsertMode),
+                          Check(d, "eoGroupUndo", o.GroupUndo),
+                          Check(d, "eoUndoAfterSave", o.UndoAfterSave),
+                          Check(d, "eoCursorBeyondEOF", o.CursorAfterEOF),
+                          Check(d, "eoDoubleClickLine", o.DoubleClickLine),
+                          Check(d, "eoPersistentBlocks", o.PersistentBlocks),
+                          Check(d, "eoOverwriteBlocks", o.OverwriteBlocks),
+                          Check(d, "eoForceCutCopyEnabled", o.CutCopyEnabled),
+                          Check(d, "eoEnableElisions", o.EnableElisions)};
+        const Column right{Check(d, "eoBraceMatchHighlight", o.HighlightBracePairs),
+                           Check(d, "eoFindTextAtCursor", o.FindTextAtCursor),
+                           Check(d, "eoFindAutoCompletes", o.FindAutoCompletes),
+                           Check(d, "eoShowAllSearchMatches", o.ShowAllSearchMatches),
+                           Check(d, "eoSearchWrapAround", o.SearchWrapAround),
+                           Check(d, "eoBriefRegExp", o.BRIEFRegEx),
+                           Check(d, "eoPreserveLineEnds", o.PreserveLineEnds),
+                           Check(d, "eoCreateBackupFile", o.CreateBackup),
+                           Check(d, "eoAskToReloadModFiles", o.AskToReloadModifiedFiles)};
+        SetBody(Column{Group(d, "gbEditorOptions", Row{left, right}),
+                       Form{{FieldLabel(d, "eoUndoLimit"), Short(History("eoUndoLimit", "hlUndoLimit", o.UndoLimit))},
+                            {FieldLabel(d, "eoFileBackupLevel"),
+                             Short(new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel))},
+                            {FieldLabel(d, "SpeedSetting"), SpeedSettingBox()}},
                        Stretch()});
         OnAccept([&o] { o.EditorOptions.SavePropValues(); });
     }
@@ -84,29 +159,31 @@ private:
 /// Its controls show the file type that is current in the source options.
 class TEditorSourceOptionsPg : public TPropertySheet {
 public:
-    TEditorSourceOptionsPg() : TPropertySheet("Source Options", EditorOptionsArea, 1851) {
-        auto* useTabs = Check("eoUseTabChar", "Use tab cha&racter", FOptions.UseTabCharacter);
-        auto* smartTab = Check("eoSmartTab", "S&mart tab", FOptions.SmartTab);
-        auto* highlight = Check("eoUseSyntaxHighlight", "Use &syntax highlight", FOptions.SyntaxHighlight);
-        const Column left{Check("eoAutoIndentMode", "&Auto indent mode", FOptions.AutoIndent),
+    TEditorSourceOptionsPg() : TPropertySheet(SourcePage) {
+        const TPageDescription& d = SourcePage;
+        auto* useTabs = Check(d, "eoUseTabChar", FOptions.UseTabCharacter);
+        auto* smartTab = Check(d, "eoSmartTab", FOptions.SmartTab);
+        auto* highlight = Check(d, "eoUseSyntaxHighlight", FOptions.SyntaxHighlight);
+        const Column left{Check(d, "eoAutoIndentMode", FOptions.AutoIndent),
                           useTabs,
                           smartTab,
-                          Check("eoCursorInTabs", "&Cursor through tabs", FOptions.CursorInTabs),
-                          Check("eoOptimalFill", "&Optimal fill", FOptions.OptimalFill),
-                          Check("eoBackspaceUnindents", "Backspace &unindents", FOptions.BackspaceUnindents)};
-        const Column right{Check("eoKeepTrailingBlanks", "&Keep trailing blanks", FOptions.KeepTrailingBlanks),
-                           Check("eoShowTabChar", "Show ta&b character", FOptions.ShowTabCharacter),
-                           Check("eoShowSpaceChar", "Show s&pace character", FOptions.ShowSpaceCharacter),
-                           Check("eoShowLineBreaks", "Sho&w line breaks", FOptions.ShowLineBreaks),
-                           Check("eoHighlightCurrentLine", "&Highlight current line", FOptions.HighlightCurrentLine),
+                          Check(d, "eoCursorInTabs", FOptions.CursorInTabs),
+                          Check(d, "eoOptimalFill", FOptions.OptimalFill),
+                          Check(d, "eoBackspaceUnindents", FOptions.BackspaceUnindents)};
+        const Column right{Check(d, "eoKeepTrailingBlanks", FOptions.KeepTrailingBlanks),
+                           Check(d, "eoShowTabChar", FOptions.ShowTabCharacter),
+                           Check(d, "eoShowSpaceChar", FOptions.ShowSpaceCharacter),
+                           Check(d, "eoShowLineBreaks", FOptions.ShowLineBreaks),
+                           Check(d, "eoHighlightCurrentLine", FOptions.HighlightCurrentLine),
                            highlight};
-        SetBody(Column{Form{{"Source &file type:",
-                             Row{Stretch(FTypes), Button("btnNew", "&New...", [this] { NewType(); }), FDelete}},
-                            {"&Extensions:", FExtensions}},
-                       Group("Options", Row{left, right}),
-                       Form{{"S&yntax highlighter:", FHighlighters},
-                            {"Block &indent:", Short(History("eoBlockIndent", "hlBlockIndent", FOptions.BlockIndent))},
-                            {"&Tab stops:", History("eoTabRack", "hlTabStops", FOptions.TabStops)}},
+        SetBody(Column{Form{{FieldLabel(d, "cmbxSourceFileType"),
+                             Row{Stretch(FTypes), Button(d, "btnNew", [this] { NewType(); }), FDelete}},
+                            {FieldLabel(d, "eoHighlightExts"), FExtensions}},
+                       Group(d, "gbOptions", Row{left, right}),
+                       Form{{FieldLabel(d, "cmbxSyntaxHighlighter"), FHighlighters},
+                            {FieldLabel(d, "eoBlockIndent"),
+                             Short(History("eoBlockIndent", "hlBlockIndent", FOptions.BlockIndent))},
+                            {FieldLabel(d, "eoTabRack"), History("eoTabRack", "hlTabStops", FOptions.TabStops)}},
                        Stretch()});
 
         for (int index = 0; index < HighlightManager().GetHighlighterCount(); ++index)
@@ -177,39 +254,43 @@ private:
     QComboBox* FTypes = ComboBox("cmbxSourceFileType");
     QComboBox* FHighlighters = ComboBox("cmbxSyntaxHighlighter");
     QComboBox* FExtensions = History("eoHighlightExts", "hlSyntaxExtensions", FOptions.FileExtensions);
-    QPushButton* FDelete = Button("btnDelete", "&Delete", [this] { DeleteType(); });
+    QPushButton* FDelete = Button(SourcePage, "btnDelete", [this] { DeleteType(); });
 };
 
 class TEditorDisplay : public TPropertySheet {
 public:
-    TEditorDisplay() : TPropertySheet("Display", EditorOptionsArea, 1900) {
+    TEditorDisplay() : TPropertySheet(DisplayPage) {
         auto& o = EnvironmentOptions();
+        const TPageDescription& d = DisplayPage;
         if (FixedPitchFonts().empty())
             throw Exception("No fixed pitch fonts available");
-        auto* showMargin = Check("eoLineOnMargin", "&Visible right margin", o.VisibleRightMargin);
-        auto* showGutter = Check("eoVisibleGutter", "Visible &gutter", o.VisibleGutter);
-        auto* showNumbers = Check("ShowLineNumbers", "Show line &numbers", o.ShowLineNumbers);
-        auto* allNumbers = Check("eoNumberAllLines", "Number &all lines", o.NumberAllLines);
+        auto* showMargin = Check(d, "eoLineOnMargin", o.VisibleRightMargin);
+        auto* showGutter = Check(d, "eoVisibleGutter", o.VisibleGutter);
+        auto* showNumbers = Check(d, "ShowLineNumbers", o.ShowLineNumbers);
+        auto* allNumbers = Check(d, "eoNumberAllLines", o.NumberAllLines);
         auto* margin = History("eoRightMargin", "hlRightMargin", o.RightMargin);
         auto* gutter = History("eoGutterWidth", "hlGutterWidth", o.GutterWidth);
         // A font that this machine lacks shows as the one that stands in for it.
         const std::string shown = FromQt(QFontInfo(o.GetEdFont().FontRecord().Font({})).family());
         auto* font = ComboBox("FontName", FixedPitchFonts(), std::max(IndexText(shown, FixedPitchFonts()), 0));
         auto* size = new TPropSpinBox("FontSize", o.FontSize);
-        auto* sample = Label("FontSample", "AaBbYyZz");
+        auto* sample = Label(d, "FontSample");
         sample->setAlignment(Qt::AlignCenter);
         sample->setFrameShape(QFrame::StyledPanel);
         sample->setFixedHeight(4 * fontMetrics().height());
 
         SetBody(Column{
-            Group("Display", Grid{{Check("eoBriefCursors", "BRIEF &cursor shapes", o.BRIEFCursors),
-                                   Check("cbSortPagesMenu", "S&ort popup pages menu", o.EditorOptionsSortPagesMenu)},
-                                  {Check("eoFullZoom", "&Zoom to full screen", o.ZoomFullScreen),
-                                   Check("eoShowImageOnTabs", "S&how image on tabs", o.ShowImageOnTabs)}}),
-            Group("Margin and gutter", Grid{{showMargin, "Right &margin:", margin},
-                                            {showGutter, "Gutter &width:", gutter},
-                                            {showNumbers, Span(2, allNumbers)}}),
-            Form{{"Editor &font:", font}, {"&Size:", Short(size)}, {"Sample:", sample}}, Stretch()});
+            Group(d, "gbDisplay", Grid{{Check(d, "eoBriefCursors", o.BRIEFCursors),
+                                   Check(d, "cbSortPagesMenu", o.EditorOptionsSortPagesMenu)},
+                                  {Check(d, "eoFullZoom", o.ZoomFullScreen),
+                                   Check(d, "eoShowImageOnTabs", o.ShowImageOnTabs)}}),
+            Group(d, "gbMarginGutter",
+                  Grid{{showMargin, FieldLabel(d, "eoRightMargin"), margin},
+                       {showGutter, FieldLabel(d, "eoGutterWidth"), gutter},
+                       {showNumbers, Span(2, allNumbers)}}),
+            Form{{FieldLabel(d, "FontName"), font}, {FieldLabel(d, "FontSize"), Short(size)},
+                 {Label(d, "lbSample"), sample}},
+            Stretch()});
 
         EnableWith(showMargin, {margin});
         EnableWith(showGutter, {gutter});
@@ -225,9 +306,9 @@ public:
 }  // namespace
 
 void InitEditorPages() {
-    RegisterPropertySheetClass<TEditorOptions>("TEditorOptions");
-    RegisterPropertySheetClass<TEditorSourceOptionsPg>("TEditorSourceOptionsPg");
-    RegisterPropertySheetClass<TEditorDisplay>("TEditorDisplay");
+    RegisterPropertySheetClass<TEditorOptions>(EditorPage);
+    RegisterPropertySheetClass<TEditorSourceOptionsPg>(SourcePage);
+    RegisterPropertySheetClass<TEditorDisplay>(DisplayPage);
     RegisterEditorColorPage();
 }
 

@@ -43,12 +43,41 @@ constexpr TVisibilityRule VisibilityRules[] = {
     {"cbToolTipHelpInsight", true, true, true, false},
 };
 
+using K = TControlKind;
+constexpr TDescribedControl CodeInsightControls[] = {
+    {K::Label, "Label1", "&Source file type:", "", "CodeInsightManagerCombo"},
+    {K::CheckBox, "pcbColors", "Use editor &font"},
+    {K::Group, "gbAutomaticFeatures", " Automatic features "},
+    {K::CheckBox, "cbCodeCompletion", "&Code completion", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbCodeCompleteAutoInvoke", "Auto in&voke", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbCodeCompleteAutoParens", "&Auto parenthesis", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbCodeCompleteHistory", "Histo&ry", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbCodeCompleteShowReservedWords", "Show reserved &words", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbCodeParameters", "Code para&meters", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbEvalHints", "Tooltip e&xpression evaluation", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbDeclInfo", "Tooltip symb&ol insight", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbToolTipHelpInsight", "Tooltip &help insight", "gbAutomaticFeatures"},
+    {K::CheckBox, "chkbxEnableAutoCompletion", "&Block completion", "gbAutomaticFeatures"},
+    {K::CheckBox, "cbEnableErrorInsight", "&Error insight", "gbAutomaticFeatures"},
+    {K::CheckBox, "chkbxEnableAutoTemplates", "Code &template completion", "gbAutomaticFeatures"},
+    {K::CheckBox, "chkbxAutoTemplates", "A&uto complete", "gbAutomaticFeatures"},
+    {K::CheckBox, "chkbxTemplateHints", "Hi&nts", "gbAutomaticFeatures"},
+    {K::Label, "", "&Delay:", "gbAutomaticFeatures", "DelayAmount"},
+    // The marks under the delay's slider.
+    {K::Label, "lblNone", "None", "gbAutomaticFeatures"},
+    {K::Label, "lblLow", "Low", "gbAutomaticFeatures"},
+    {K::Label, "lblMedium", "Medium", "gbAutomaticFeatures"},
+    {K::Label, "lblHigh", "High", "gbAutomaticFeatures"},
+};
+constexpr TPageDescription CodeInsightPage{PageClassName, "Code Insight", "Editor Options", 2080,
+                                           CodeInsightControls};
+
 /// The base of the code-insight pages: the choice of the source file type, whose values all bound controls then show.
 /// The code-insight option set keeps one row of values for each type; OK saves them all.
 class TCodeInsightOptions : public TPropertySheet {
 public:
-    TCodeInsightOptions(std::string_view caption, std::string_view area, int helpContext)
-        : TPropertySheet(caption, area, helpContext), FOldKeyIndex(Options().KeyIndex()) {
+    explicit TCodeInsightOptions(const TPageDescription& description)
+        : TPropertySheet(description), Label1(Label(description, "Label1")), FOldKeyIndex(Options().KeyIndex()) {
         Connect(CodeInsightManagerCombo, &QComboBox::activated, this, [this] { CodeInsightManagerComboSelect(); });
         On<TCloseMessage>([this](TCloseMessage& message) { CodeInsightOptionsBroadcast(message.Accepted); });
     }
@@ -80,7 +109,7 @@ protected:
 
     std::string SelectedTypeName() const { return FromQt(CodeInsightManagerCombo->currentText()); }
 
-    QLabel* Label1 = Label("Label1", "&Source file type:");
+    QLabel* Label1;
     QComboBox* CodeInsightManagerCombo = ComboBox("CodeInsightManagerCombo");
 
 private:
@@ -99,13 +128,14 @@ private:
     int FOldKeyIndex;
 };
 
-QCheckBox* Check(std::string_view name, std::string_view caption, TBooleanPropField& field) {
-    return new TPropCheckBox(name, caption, field);
+QCheckBox* Check(std::string_view name, TBooleanPropField& field) {
+    return new TPropCheckBox(name, CodeInsightPage.CaptionOf(name), field);
 }
 
 class TCodeInsightOptionsPg : public TCodeInsightOptions {
 public:
-    TCodeInsightOptionsPg() : TCodeInsightOptions("Code Insight", "Editor Options", 2080) {
+    TCodeInsightOptionsPg() : TCodeInsightOptions(CodeInsightPage) {
+        const TPageDescription& d = CodeInsightPage;
         setMinimumSize(440, 320);
         pcbColors->setToolTip("Use the same font face and font size as your current editor settings");
         DelayAmount->setRange(1, 4);
@@ -125,10 +155,11 @@ public:
                            chkbxEnableAutoTemplates,
                            Indent(Column{chkbxAutoTemplates, chkbxTemplateHints}),
                            Stretch()};
-        const Column delay{DelayAmount, Row{Label("lblNone", "None"), Stretch(), Label("lblLow", "Low"), Stretch(),
-                                            Label("lblMedium", "Medium"), Stretch(), Label("lblHigh", "High")}};
+        const Column delay{DelayAmount, Row{Label(d, "lblNone"), Stretch(), Label(d, "lblLow"), Stretch(),
+                                            Label(d, "lblMedium"), Stretch(), Label(d, "lblHigh")}};
         SetBody(Column{Row{Label1, Stretch(CodeInsightManagerCombo), pcbColors},
-                       Group(" Automatic features ", Column{Row{left, right}, Form{{"&Delay:", delay}}}),
+                       Group(d, "gbAutomaticFeatures",
+                             Column{Row{left, right}, Form{{FieldLabel(d, "DelayAmount"), delay}}}),
                        Stretch()});
 
         Connect(DelayAmount, &QSlider::valueChanged, this, [this] { DelayAmountChange(); });
@@ -173,26 +204,26 @@ private:
 
     TEnvironmentOptions& O() const { return EnvironmentOptions(); }
 
-    QCheckBox* cbCodeCompletion = Check("cbCodeCompletion", "&Code completion", O().CodeCompletion);
-    QCheckBox* cbCodeCompleteAutoInvoke = Check("cbCodeCompleteAutoInvoke", "Auto in&voke", O().CodeInsightAutoInvoke);
+    QCheckBox* cbCodeCompletion = Check("cbCodeCompletion", O().CodeCompletion);
+    QCheckBox* cbCodeCompleteAutoInvoke = Check("cbCodeCompleteAutoInvoke", O().CodeInsightAutoInvoke);
     QCheckBox* cbCodeCompleteAutoParens =
-        Check("cbCodeCompleteAutoParens", "&Auto parenthesis", O().CodeCompleteAutoParens);
-    QCheckBox* cbCodeCompleteHistory = Check("cbCodeCompleteHistory", "Histo&ry", O().CodeInsightHistory);
+        Check("cbCodeCompleteAutoParens", O().CodeCompleteAutoParens);
+    QCheckBox* cbCodeCompleteHistory = Check("cbCodeCompleteHistory", O().CodeInsightHistory);
     QCheckBox* cbCodeCompleteShowReservedWords =
-        Check("cbCodeCompleteShowReservedWords", "Show reserved &words", O().CodeInsightShowReservedWords);
-    QCheckBox* cbCodeParameters = Check("cbCodeParameters", "Code para&meters", O().CodeParameters);
-    QCheckBox* cbEvalHints = Check("cbEvalHints", "Tooltip e&xpression evaluation", O().ToolTipWatches);
-    QCheckBox* cbDeclInfo = Check("cbDeclInfo", "Tooltip symb&ol insight", O().DeclarationInformation);
-    QCheckBox* cbToolTipHelpInsight = Check("cbToolTipHelpInsight", "Tooltip &help insight", O().CodeInsightHelpInsight);
+        Check("cbCodeCompleteShowReservedWords", O().CodeInsightShowReservedWords);
+    QCheckBox* cbCodeParameters = Check("cbCodeParameters", O().CodeParameters);
+    QCheckBox* cbEvalHints = Check("cbEvalHints", O().ToolTipWatches);
+    QCheckBox* cbDeclInfo = Check("cbDeclInfo", O().DeclarationInformation);
+    QCheckBox* cbToolTipHelpInsight = Check("cbToolTipHelpInsight", O().CodeInsightHelpInsight);
     QCheckBox* chkbxEnableAutoCompletion =
-        Check("chkbxEnableAutoCompletion", "&Block completion", O().CodeInsightAutoBlockCompletion);
+        Check("chkbxEnableAutoCompletion", O().CodeInsightAutoBlockCompletion);
     TPropComboBox* cmbbxBlockWrapStyle = new TPropComboBox("cmbbxBlockWrapStyle", &O().CodeInsightBlockWrapStyle);
-    QCheckBox* cbEnableErrorInsight = Check("cbEnableErrorInsight", "&Error insight", O().EditorOptionsErrorInsight);
+    QCheckBox* cbEnableErrorInsight = Check("cbEnableErrorInsight", O().EditorOptionsErrorInsight);
     QCheckBox* chkbxEnableAutoTemplates =
-        Check("chkbxEnableAutoTemplates", "Code &template completion", O().CodeInsightCodeTemplates);
-    QCheckBox* chkbxAutoTemplates = Check("chkbxAutoTemplates", "A&uto complete", O().CodeInsightAutoCompleteTemplates);
-    QCheckBox* chkbxTemplateHints = Check("chkbxTemplateHints", "Hi&nts", O().CodeInsightSyncEditHints);
-    QCheckBox* pcbColors = Check("pcbColors", "Use editor &font", O().CodeInsightUseEditorFontPropField);
+        Check("chkbxEnableAutoTemplates", O().CodeInsightCodeTemplates);
+    QCheckBox* chkbxAutoTemplates = Check("chkbxAutoTemplates", O().CodeInsightAutoCompleteTemplates);
+    QCheckBox* chkbxTemplateHints = Check("chkbxTemplateHints", O().CodeInsightSyncEditHints);
+    QCheckBox* pcbColors = Check("pcbColors", O().CodeInsightUseEditorFontPropField);
     QSlider* DelayAmount = Named<QSlider>("DelayAmount", Qt::Horizontal);
 };
 
@@ -217,7 +248,7 @@ bool CodeInsightControlVisible(std::string_view control, std::string_view displa
 }
 
 void RegisterCodeInsightOptionsPage() {
-    RegisterPropertySheetClass<TCodeInsightOptionsPg>(PageClassName);
+    RegisterPropertySheetClass<TCodeInsightOptionsPg>(CodeInsightPage);
 }
 
 void UnregisterCodeInsightOptionsPage() {

@@ -139,7 +139,8 @@ void TClassResourceScanner::ScanControl(const QWidget& control) {
         for (int depth = 0; depth < 8; ++depth)
             if (const auto* next = qobject_cast<const QLabel*>(buddy); next && next->buddy())
                 buddy = next->buddy();
-        if (!buddy || label->text().isEmpty())
+        // A row of marks, such as "Low" and "High" under a slider, leads only to the next mark: nothing to focus.
+        if (!buddy || qobject_cast<const QLabel*>(buddy) || label->text().isEmpty())
             return;
         const std::string key = name.empty() ? Concat({"#label", std::to_string(++FLabelCount)}) : name;
         FoundCaption(key, FromQt(label->text()));
