@@ -16,17 +16,23 @@
 namespace drossel {
 namespace {
 
-constexpr char PageClass[] = "TDebuggerLangExceptOptions";
+using K = TControlKind;
+constexpr TDescribedControl LangExceptControls[] = {
+    {K::CheckBox, "cbLanguageExcept", "&Notify on language exceptions"},
+    {K::Group, "gbIgnoreExcept", " &Exception types to ignore "},
+    {K::Button, "AddButton", "&Add...", "gbIgnoreExcept"},
+    {K::Button, "RemoveButton", "&Remove", "gbIgnoreExcept"},
+};
+constexpr TPageDescription LangExceptPage{"TDebuggerLangExceptOptions", "Language Exceptions",
+                                          "Debugger Options.Olvanta Debuggers", 2093, LangExceptControls};
 
 /// A working copy of the options' language exceptions, which the options take over only after OK.
 class TDebuggerLangExceptOptions : public TVornOptionsSheet {
 public:
-    TDebuggerLangExceptOptions()
-        : TVornOptionsSheet("Language Exceptions", "Debugger Options.Olvanta Debuggers", 2093) {
+    TDebuggerLangExceptOptions() : TVornOptionsSheet(LangExceptPage) {
         setMinimumSize(300, 200);
-        auto* ignore =
-            Group(" &Exception types to ignore ", Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
-        ignore->setObjectName("gbIgnoreExcept");
+        auto* ignore = Group(LangExceptPage, "gbIgnoreExcept",
+                             Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
         SetBody(Column{FNotify, Stretch(ignore)});
         Connect(FList, &QListWidget::currentRowChanged, this, [this] { ExceptListBoxClick(); });
         ExceptListBoxClick();
@@ -82,10 +88,10 @@ private:
         FRemoveButton->setEnabled(row >= 0 && row >= FDefLangExCount);
     }
 
-    QCheckBox* FNotify = CheckBox("cbLanguageExcept", "&Notify on language exceptions");
+    QCheckBox* FNotify = CheckBox(LangExceptPage, "cbLanguageExcept");
     QListWidget* FList = ListBox("ExceptListBox");
-    QPushButton* FAddButton = Button("AddButton", "&Add...", [this] { AddClick(); });
-    QPushButton* FRemoveButton = Button("RemoveButton", "&Remove", [this] { RemoveClick(); });
+    QPushButton* FAddButton = Button(LangExceptPage, "AddButton", [this] { AddClick(); });
+    QPushButton* FRemoveButton = Button(LangExceptPage, "RemoveButton", [this] { RemoveClick(); });
     std::vector<TLanguageException> FExceptionClasses;
     int FDefLangExCount = 0;
 };
@@ -93,11 +99,11 @@ private:
 }  // namespace
 
 void InitDebuggerLanguageExceptOptions() {
-    RegisterPropertySheetClass<TDebuggerLangExceptOptions>(PageClass);
+    RegisterPropertySheetClass<TDebuggerLangExceptOptions>(LangExceptPage);
 }
 
 void DoneDebuggerLanguageExceptOptions() {
-    UnregisterPropertySheetClass(PageClass);
+    UnregisterPropertySheetClass(LangExceptPage.ClassName);
 }
 
 }  // namespace drossel

@@ -20,71 +20,80 @@
 namespace drossel {
 namespace {
 
-constexpr char PageClass[] = "TVornDebuggerOptionsPage";
+using K = TControlKind;
+constexpr TDescribedControl VornControls[] = {
+    {K::Group, "gbDebugging", " General "},
+    {K::CheckBox, "cbMultipleEvaluators", "&Multiple evaluators", "gbDebugging"},
+    {K::CheckBox, "cbDebugSpawnedProcesses", "&Debug spawned processes", "gbDebugging"},
+    {K::CheckBox, "cbCOMCrossProcess", "Enable &COM cross-process support", "gbDebugging"},
+    {K::CheckBox, "cbIgnoreNonUserBreakpoints", "Ign&ore non-user breakpoints", "gbDebugging"},
+    {K::Group, "gbPath", " Paths "},
+    {K::Label, "", "Debug s&ymbols search path:", "gbPath", "ddDebugSymbolSearchPath"},
+    {K::Label, "", "De&bug source path:", "gbPath", "ddDebugSourcePath"},
+    {K::Group, "gbInspectorDefaults", " Inspector defaults "},
+    {K::CheckBox, "cbShowInherited", "Sho&w inherited", "gbInspectorDefaults"},
+    {K::CheckBox, "cbShowQualNames", "Show f&ully qualified names", "gbInspectorDefaults"},
+    {K::CheckBox, "cbSortByName", "Sort by &name", "gbInspectorDefaults"},
+    // "s" leads to the separate disassembly window, so staying on top takes the "t".
+    {K::CheckBox, "cbInspectorsOnTop", "Inspectors s&tay on top", "gbInspectorDefaults"},
+    {K::Group, "gbDisassembly", " Default disassembly view "},
+    {K::RadioButton, "rbDisassemblyEmbedded", "&Embedded in editor", "gbDisassembly"},
+    {K::RadioButton, "rbDisassemblyStandalone", "&Separate dockable window", "gbDisassembly"},
+};
+constexpr TPageDescription VornPage{"TVornDebuggerOptionsPage", "Olvanta Debuggers", "Debugger Options", 2085,
+                                    VornControls};
 
 using TOptions = TVornDebugOptions;
 
-/// A check box and the option that it shows, perhaps the other way round.
+/// A check box of the page's description and the option that it shows, perhaps the other way round.
 struct TOptionBox {
-    const char *Name, *Caption;
+    const char* Name;
     bool (TOptions::*Get)() const;
     void (TOptions::*Set)(bool);
     bool Inverse = false;
 };
 
 constexpr TOptionBox GeneralBoxes[] = {
-    {"cbMultipleEvaluators", "&Multiple evaluators", &TOptions::DisableMultipleEvaluators,
-     &TOptions::SetDisableMultipleEvaluators, true},
-    {"cbDebugSpawnedProcesses", "&Debug spawned processes", &TOptions::DebugSpawnedProcesses,
-     &TOptions::SetDebugSpawnedProcesses},
-    {"cbCOMCrossProcess", "Enable &COM cross-process support", &TOptions::AllowCOMCrossProcessStepping,
-     &TOptions::SetAllowCOMCrossProcessStepping},
-    {"cbIgnoreNonUserBreakpoints", "Ign&ore non-user breakpoints", &TOptions::IgnoreNonUserBreakpoints,
-     &TOptions::SetIgnoreNonUserBreakpoints},
+    {"cbMultipleEvaluators", &TOptions::DisableMultipleEvaluators, &TOptions::SetDisableMultipleEvaluators, true},
+    {"cbDebugSpawnedProcesses", &TOptions::DebugSpawnedProcesses, &TOptions::SetDebugSpawnedProcesses},
+    {"cbCOMCrossProcess", &TOptions::AllowCOMCrossProcessStepping, &TOptions::SetAllowCOMCrossProcessStepping},
+    {"cbIgnoreNonUserBreakpoints", &TOptions::IgnoreNonUserBreakpoints, &TOptions::SetIgnoreNonUserBreakpoints},
 };
 
-// "s" leads to the separate disassembly window, so staying on top takes the "t".
 constexpr TOptionBox InspectorBoxes[] = {
-    {"cbShowInherited", "Sho&w inherited", &TOptions::InspectorsShowInherited, &TOptions::SetInspectorsShowInherited},
-    {"cbShowQualNames", "Show f&ully qualified names", &TOptions::InspectorsShowQualNames,
-     &TOptions::SetInspectorsShowQualNames},
-    {"cbSortByName", "Sort by &name", &TOptions::InspectorsSortByName, &TOptions::SetInspectorsSortByName},
-    {"cbInspectorsOnTop", "Inspectors s&tay on top", &TOptions::InspectorsStayOnTop, &TOptions::SetInspectorsStayOnTop},
+    {"cbShowInherited", &TOptions::InspectorsShowInherited, &TOptions::SetInspectorsShowInherited},
+    {"cbShowQualNames", &TOptions::InspectorsShowQualNames, &TOptions::SetInspectorsShowQualNames},
+    {"cbSortByName", &TOptions::InspectorsSortByName, &TOptions::SetInspectorsSortByName},
+    {"cbInspectorsOnTop", &TOptions::InspectorsStayOnTop, &TOptions::SetInspectorsStayOnTop},
 };
 
-/// A path box with its history, and its "..." button that edits it as an ordered list.
+/// A path box with its history, and its "..." button that edits it as an ordered list. Its label is the description's.
 struct TPathRow {
-    const char *Name, *Caption, *History, *ButtonName, *ListOf;
+    const char *Name, *History, *ButtonName, *ListOf;
     const std::string& (TOptions::*Get)() const;
     void (TOptions::*Set)(std::string);
 };
 
 constexpr TPathRow PathRows[] = {
-    {"ddDebugSymbolSearchPath", "Debug s&ymbols search path:", "hlDebugSymbolSearchPath", "btnDebugSymbolSearchPath",
-     "Debug Symbol Search", &TOptions::DebugSymbolSearchPath, &TOptions::SetDebugSymbolSearchPath},
-    {"ddDebugSourcePath", "De&bug source path:", "hlDebugSourcePath", "btnDebugSourcePath", "Debug Source",
-     &TOptions::DebugSourcePath, &TOptions::SetDebugSourcePath},
+    {"ddDebugSymbolSearchPath", "hlDebugSymbolSearchPath", "btnDebugSymbolSearchPath", "Debug Symbol Search",
+     &TOptions::DebugSymbolSearchPath, &TOptions::SetDebugSymbolSearchPath},
+    {"ddDebugSourcePath", "hlDebugSourcePath", "btnDebugSourcePath", "Debug Source", &TOptions::DebugSourcePath,
+     &TOptions::SetDebugSourcePath},
 };
 
 class TVornDebuggerOptionsPage : public TVornOptionsSheet {
 public:
-    TVornDebuggerOptionsPage() : TVornOptionsSheet("Olvanta Debuggers", "Debugger Options", 2085) {
-        SetBody(Column{
-            Named(Group(" General ", Boxes(GeneralBoxes)), "gbDebugging"), Named(Group(" Paths ", Paths()), "gbPath"),
-            Named(Group(" Inspector defaults ", Boxes(InspectorBoxes)), "gbInspectorDefaults"),
-            Named(Group(" Default disassembly view ", Column{FEmbedded, FStandalone}), "gbDisassembly"), Stretch()});
+    TVornDebuggerOptionsPage() : TVornOptionsSheet(VornPage) {
+        SetBody(Column{Group(VornPage, "gbDebugging", Boxes(GeneralBoxes)), Group(VornPage, "gbPath", Paths()),
+                       Group(VornPage, "gbInspectorDefaults", Boxes(InspectorBoxes)),
+                       Group(VornPage, "gbDisassembly", Column{FEmbedded, FStandalone}), Stretch()});
     }
 
 private:
-    static QGroupBox* Named(QGroupBox* group, const char* name) {
-        group->setObjectName(name);
-        return group;
-    }
-
     TLayoutItem Boxes(std::span<const TOptionBox> boxes) {
         Column column{};
         for (const TOptionBox& box : boxes)
-            column.Layout->addWidget(FBoxes.emplace_back(&box, CheckBox(box.Name, box.Caption)).second);
+            column.Layout->addWidget(FBoxes.emplace_back(&box, CheckBox(VornPage, box.Name)).second);
         return column;
     }
 
@@ -100,7 +109,7 @@ private:
                     {.Caption = "Directories", .LabelText = Format("Ordered list of %s paths:", row.ListOf)}));
             });
             button->setFixedWidth(button->sizeHint().height());
-            QLabel* label = Label({}, row.Caption);
+            QLabel* label = FieldLabel(VornPage, row.Name);
             label->setBuddy(box);
             column.Layout->addWidget(label);
             column.Layout->addItem(Row{Stretch(box), button}.Layout);
@@ -149,18 +158,18 @@ private:
 
     std::vector<std::pair<const TOptionBox*, QCheckBox*>> FBoxes;
     std::vector<std::pair<const TPathRow*, THistoryPropComboBox*>> FPaths;
-    QRadioButton* FEmbedded = RadioButton("rbDisassemblyEmbedded", "&Embedded in editor");
-    QRadioButton* FStandalone = RadioButton("rbDisassemblyStandalone", "&Separate dockable window");
+    QRadioButton* FEmbedded = RadioButton(VornPage, "rbDisassemblyEmbedded");
+    QRadioButton* FStandalone = RadioButton(VornPage, "rbDisassemblyStandalone");
 };
 
 }  // namespace
 
 void InitVornDebuggerOptions() {
-    RegisterPropertySheetClass<TVornDebuggerOptionsPage>(PageClass);
+    RegisterPropertySheetClass<TVornDebuggerOptionsPage>(VornPage);
 }
 
 void DoneVornDebuggerOptions() {
-    UnregisterPropertySheetClass(PageClass);
+    UnregisterPropertySheetClass(VornPage.ClassName);
 }
 
 }  // namespace drossel

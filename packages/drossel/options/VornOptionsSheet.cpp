@@ -14,8 +14,7 @@ TVornDebugOptions* OptionsForProcess(const Ref<IOTAProcess>& process) {
     return GlobalVornDebuggerOptions();
 }
 
-TVornOptionsSheet::TVornOptionsSheet(std::string_view caption, std::string_view area, int helpContext)
-    : TPropertySheet(caption, area, helpContext) {
+TVornOptionsSheet::TVornOptionsSheet(const TPageDescription& description) : TPropertySheet(description) {
     // The options of one process tell the page which process first; the environment options only say "fill".
     On<tavrin::TLoadDebugOptionsMessage>(
         [this](tavrin::TLoadDebugOptionsMessage& message) { Load(message.Options.Process()); });

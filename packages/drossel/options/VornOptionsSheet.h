@@ -18,7 +18,7 @@ TVornDebugOptions* OptionsForProcess(const Ref<IOTAProcess>& process);
 /// of one process, that process's copy, which is never saved. It fills itself once and applies itself after OK.
 class TVornOptionsSheet : public TPropertySheet {
 public:
-    TVornOptionsSheet(std::string_view caption, std::string_view area, int helpContext);
+    explicit TVornOptionsSheet(const TPageDescription& description);
 
 protected:
     virtual void Fill(const TVornDebugOptions& options) = 0;

@@ -23,16 +23,18 @@ namespace {
 
 constexpr char DebuggerOptionsArea[] = "Debugger Options";
 
+/// A check box of the page's description and the setting that it shows.
 struct TOptionBox {
-    const char *Name, *Caption;
+    const char* Name;
     bool TDebugSettings::* Field;
 };
 
 /// The boxes one below the other.
-QWidget* Checks(std::span<const TOptionBox> boxes, std::map<std::string, QCheckBox*>& made, QWidget* below = nullptr) {
+QWidget* Checks(const TPageDescription& page, std::span<const TOptionBox> boxes,
+                std::map<std::string, QCheckBox*>& made, QWidget* below = nullptr) {
     Column column{};
     for (const auto& box : boxes)
-        column.Layout->addWidget(made[box.Name] = CheckBox(box.Name, box.Caption));
+        column.Layout->addWidget(made[box.Name] = CheckBox(page, box.Name));
     if (below)
         column.Layout->addWidget(below);
     return Panel(column);
@@ -65,22 +67,37 @@ QListWidgetItem* AddCheckItem(QListWidget& list, std::string_view text, bool che
 
 // Integrated debugging, the editor while a program runs, the views that close after it, the registered debuggers
 
+using K = TControlKind;
+
+constexpr TDescribedControl DebuggerControls[] = {
+    {K::Group, "gbGeneral", " General "},
+    {K::CheckBox, "cbIntegratedDebugging", "Integrated &debugging", "gbGeneral"},
+    {K::CheckBox, "cbMarrow32Commands", "Map Marro&w32 keystrokes on run", "gbGeneral"},
+    {K::CheckBox, "cbDisableEdit", "&Mark buffers read-only on run", "gbGeneral"},
+    {K::CheckBox, "cbRearrangeMenu", "Rearrange &editor local menu on run", "gbGeneral"},
+    {K::CheckBox, "cbAllowSideEffectsInWatches", "Allow &side effects and function calls in new watches", "gbGeneral"},
+    {K::CheckBox, "cbPromptToRebuild", "&Prompt to rebuild projects modified while debugging", "gbGeneral"},
+    {K::Group, "gbAutoClose", " &Auto close views after debugging "},
+    {K::Group, "gbDebuggers", " &Registered debuggers "},
+};
+constexpr TPageDescription DebuggerPage{"TDebuggerOptionsPage", "Debugger Options", {}, 2090, DebuggerControls};
+
 constexpr TOptionBox GeneralBoxes[] = {
-    {"cbIntegratedDebugging", "Integrated &debugging", &TDebugSettings::IntegratedDebugging},
-    {"cbMarrow32Commands", "Map Marro&w32 keystrokes on run", &TDebugSettings::MapMarrow32Keys},
-    {"cbDisableEdit", "&Mark buffers read-only on run", &TDebugSettings::ReadOnlyOnRun},
-    {"cbRearrangeMenu", "Rearrange &editor local menu on run", &TDebugSettings::RearrangeLocalMenu},
-    {"cbAllowSideEffectsInWatches", "Allow &side effects and function calls in new watches",
-     &TDebugSettings::AllowSideEffectsInWatches},
-    {"cbPromptToRebuild", "&Prompt to rebuild projects modified while debugging", &TDebugSettings::PromptToRebuild},
+    {"cbIntegratedDebugging", &TDebugSettings::IntegratedDebugging},
+    {"cbMarrow32Commands", &TDebugSettings::MapMarrow32Keys},
+    {"cbDisableEdit", &TDebugSettings::ReadOnlyOnRun},
+    {"cbRearrangeMenu", &TDebugSettings::RearrangeLocalMenu},
+    {"cbAllowSideEffectsInWatches", &TDebugSettings::AllowSideEffectsInWatches},
+    {"cbPromptToRebuild", &TDebugSettings::PromptToRebuild},
 };
 
 class TDebuggerOptionsPage : public TPropertySheet {
 public:
-    TDebuggerOptionsPage() : TPropertySheet("Debugger Options", {}, 2090) {
-        FDebuggersGroup = Group(" &Registered debuggers ", Column{FDebuggers});
-        SetBody(Column{Group(" General ", Column{Checks(GeneralBoxes, FBoxes)}),
-                       Stretch(Group(" &Auto close views after debugging ", Column{FAutoClose})), FDebuggersGroup});
+    TDebuggerOptionsPage() : TPropertySheet(DebuggerPage) {
+        const TPageDescription& d = DebuggerPage;
+        FDebuggersGroup = Group(d, "gbDebuggers", Column{FDebuggers});
+        SetBody(Column{Group(d, "gbGeneral", Column{Checks(d, GeneralBoxes, FBoxes)}),
+                       Stretch(Group(d, "gbAutoClose", Column{FAutoClose})), FDebuggersGroup});
         OnChange({FBoxes["cbMarrow32Commands"]}, [this] { EnableDebugControls(); });
         On<TLoadMessage>([this] { Load(); });
         On<TStoreMessage>([this] { Store(); });
@@ -135,13 +152,20 @@ private:
 
 // Which visualizers are enabled
 
+constexpr TDescribedControl VisualizerControls[] = {
+    {K::Group, "gbVisualizers", " &Registered Visualizers "},
+    {K::Label, "DescriptionCaption", "Description", "gbVisualizers"},
+};
+constexpr TPageDescription VisualizerPage{"TDebuggerVisualizerOptionsPage", "Visualizers", DebuggerOptionsArea, 2103,
+                                          VisualizerControls};
+
 class TDebuggerVisualizerOptionsPage : public TPropertySheet {
 public:
-    TDebuggerVisualizerOptionsPage() : TPropertySheet("Visualizers", DebuggerOptionsArea, 2103) {
+    TDebuggerVisualizerOptionsPage() : TPropertySheet(VisualizerPage) {
+        const TPageDescription& d = VisualizerPage;
         FDescription->setWordWrap(true);
-        SetBody(
-            Column{Stretch(Group(" &Registered Visualizers ",
-                                 Column{Stretch(FList), Label("DescriptionCaption", "Description"), FDescription}))});
+        SetBody(Column{Stretch(Group(
+            d, "gbVisualizers", Column{Stretch(FList), Label(d, "DescriptionCaption"), FDescription}))});
         QFont bold = font();
         bold.setBold(true);
         findChild<QLabel*>("DescriptionCaption")->setFont(bold);
@@ -212,31 +236,53 @@ private:
 
 // The event log: its length, what it shows and in which colours. Also for one process alone.
 
+constexpr TDescribedControl LogControls[] = {
+    {K::Group, "gbGeneral", " General "},
+    {K::CheckBox, "cbUnlimited", "&Unlimited length", "gbGeneral"},
+    {K::Label, "LengthLabel", "&Length:", "gbGeneral", "seLength"},
+    {K::CheckBox, "cbClearLog", "&Clear log on run", "gbGeneral"},
+    {K::CheckBox, "cbAutoScroll", "&Scroll new events into view", "gbGeneral"},
+    {K::CheckBox, "cbProcessInfo", "&Display process info with event", "gbGeneral"},
+    {K::Group, "gbMessages", " Messages "},
+    {K::CheckBox, "cbBreakpointMessages", "&Breakpoint messages", "gbMessages"},
+    {K::CheckBox, "cbProcessMessages", "&Process messages", "gbMessages"},
+    {K::CheckBox, "cbThreadMessages", "&Thread messages", "gbMessages"},
+    {K::CheckBox, "cbModuleMessages", "&Module messages", "gbMessages"},
+    {K::Group, "gbColors", " Colors "},
+    {K::CheckBox, "cbUseColors", "Use e&vent log colors", "gbColors"},
+    {K::Label, "ColorSample", "Sample", "gbColors"},
+    {K::Button, "ForegroundButton", "&Foreground...", "gbColors"},
+    {K::Button, "BackgroundButton", "B&ackground...", "gbColors"},
+};
+constexpr TPageDescription LogPage{"TDebuggerLogOptionsPage", "Event Log", DebuggerOptionsArea, 2091, LogControls};
+
 constexpr TOptionBox LogBoxes[] = {
-    {"cbClearLog", "&Clear log on run", &TDebugSettings::LogClearOnStartup},
-    {"cbAutoScroll", "&Scroll new events into view", &TDebugSettings::LogAutoScroll},
-    {"cbProcessInfo", "&Display process info with event", &TDebugSettings::LogIncludeProcessInfo},
+    {"cbClearLog", &TDebugSettings::LogClearOnStartup},
+    {"cbAutoScroll", &TDebugSettings::LogAutoScroll},
+    {"cbProcessInfo", &TDebugSettings::LogIncludeProcessInfo},
 };
 
 constexpr TOptionBox LogMessageBoxes[] = {
-    {"cbBreakpointMessages", "&Breakpoint messages", &TDebugSettings::LogBPMessages},
-    {"cbProcessMessages", "&Process messages", &TDebugSettings::LogProcessMessages},
-    {"cbThreadMessages", "&Thread messages", &TDebugSettings::LogThreadMessages},
-    {"cbModuleMessages", "&Module messages", &TDebugSettings::LogModuleMessages},
+    {"cbBreakpointMessages", &TDebugSettings::LogBPMessages},
+    {"cbProcessMessages", &TDebugSettings::LogProcessMessages},
+    {"cbThreadMessages", &TDebugSettings::LogThreadMessages},
+    {"cbModuleMessages", &TDebugSettings::LogModuleMessages},
 };
 
 class TDebuggerLogOptionsPage : public TPropertySheet {
 public:
-    TDebuggerLogOptionsPage() : TPropertySheet("Event Log", DebuggerOptionsArea, 2091) {
-        QWidget* messages = Checks(LogMessageBoxes, FBoxes, FOtherMessages);
-        QPushButton* foreground = Button("ForegroundButton", "&Foreground...", [this] { PickColor(false); });
-        QPushButton* background = Button("BackgroundButton", "B&ackground...", [this] { PickColor(true); });
+    TDebuggerLogOptionsPage() : TPropertySheet(LogPage) {
+        const TPageDescription& d = LogPage;
+        QWidget* messages = Checks(d, LogMessageBoxes, FBoxes, FOtherMessages);
+        QPushButton* foreground = Button(d, "ForegroundButton", [this] { PickColor(false); });
+        QPushButton* background = Button(d, "BackgroundButton", [this] { PickColor(true); });
         FSample->setAutoFillBackground(true);
-        SetBody(Column{Group(" General ", Column{FUnlimited, Row{Label("LengthLabel", "&Length:"), FLength, Stretch()},
-                                                 Checks(LogBoxes, FBoxes)}),
-                       Stretch(Group(" Messages ", Column{messages})),
-                       Group(" Colors ", Column{FUseColors, Row{FColorKind, FSample, foreground, background}})});
+        SetBody(Column{Group(d, "gbGeneral", Column{FUnlimited, Row{Label(d, "LengthLabel"), FLength, Stretch()},
+                                                    Checks(d, LogBoxes, FBoxes)}),
+                       Stretch(Group(d, "gbMessages", Column{messages})),
+                       Group(d, "gbColors", Column{FUseColors, Row{FColorKind, FSample, foreground, background}})});
         findChild<QLabel*>("LengthLabel")->setBuddy(FLength);
+        FSample->setBuddy(nullptr);  // It shows the colours; it does not name the buttons beside it.
         EnableWith(FUseColors, {FColorKind, FSample, foreground, background});
         OnChange({FUnlimited}, [this] { FLength->setEnabled(!FUnlimited->isChecked()); });
         OnChange({FColorKind}, [this] { ShowSample(); });
@@ -326,12 +372,12 @@ private:
     }
 
     std::map<std::string, QCheckBox*> FBoxes;
-    QCheckBox* FUnlimited = CheckBox("cbUnlimited", "&Unlimited length");
+    QCheckBox* FUnlimited = CheckBox(LogPage, "cbUnlimited");
     QSpinBox* FLength = SpinBox("seLength", 1, 1'000'000);
     QListWidget* FOtherMessages = ListBox("clbOtherMessages");
-    QCheckBox* FUseColors = CheckBox("cbUseColors", "Use e&vent log colors");
+    QCheckBox* FUseColors = CheckBox(LogPage, "cbUseColors");
     QComboBox* FColorKind = ComboBox("cbColorKind");
-    QLabel* FSample = Label("ColorSample", "Sample");
+    QLabel* FSample = Label(LogPage, "ColorSample");
     TLogColors FColors;
     std::vector<TLogItemType> FKinds;
     bool FForProcess = false;
@@ -351,9 +397,9 @@ public:
 }  // namespace
 
 void InitDebuggerOptionPages() {
-    RegisterPropertySheetClass<TDebuggerOptionsPage>("TDebuggerOptionsPage");
-    RegisterPropertySheetClass<TDebuggerVisualizerOptionsPage>("TDebuggerVisualizerOptionsPage");
-    RegisterPropertySheetClass<TDebuggerLogOptionsPage>("TDebuggerLogOptionsPage");
+    RegisterPropertySheetClass<TDebuggerOptionsPage>(DebuggerPage);
+    RegisterPropertySheetClass<TDebuggerVisualizerOptionsPage>(VisualizerPage);
+    RegisterPropertySheetClass<TDebuggerLogOptionsPage>(LogPage);
     EnvironmentOptions().RegisterAddInOptions<TDebuggerAddInEnvironmentOptions>();
 }
 
