@@ -52,9 +52,10 @@ class TMainToolbarsCustomizing : public INTAToolbarNotifier {
 public:
     void ToolbarModified(QToolBar& toolbar) override { tavrin::ToolbarModified(toolbar); }
     void ShowToolbar(QToolBar& toolbar, bool show) override { ShowMainToolbar(toolbar, show); }
-    void ResetToolbar(QToolBar& toolbar) override {
+    QToolBar* ResetToolbar(QToolBar& toolbar) override {
         ReadToolbar(toolbar, {}, &Defaults());
         tavrin::ToolbarModified(toolbar);
+        return &toolbar;
     }
 };
 

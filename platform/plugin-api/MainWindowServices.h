@@ -37,10 +37,14 @@ struct INTAToolbarNotifier : virtual IOTANotifier {
     // While the user customizes toolbars
 
     virtual void ShowToolbar(QToolBar&, bool /*show*/) {}
-    virtual void ResetToolbar(QToolBar&) {}
-    /// Whether to offer it.
-    virtual bool FilterAction(const TAction&) { return true; }
-    virtual bool FilterCategory(std::string_view) { return true; }
+    /// Puts the toolbar back as it was, and answers the toolbar that now stands in its place: the same one, another
+    /// that it made, or null when the toolbar is gone.
+    virtual QToolBar* ResetToolbar(QToolBar& toolbar) { return &toolbar; }
+    /// Whether to offer the command, and under which name: the caption without its accelerator, unless changed here.
+    /// `allCommands` while every category is listed.
+    virtual bool FilterAction(const TAction&, bool /*allCommands*/, std::string& /*displayName*/) { return true; }
+    /// Whether to offer the category, and under which name; it is still the category that its commands name.
+    virtual bool FilterCategory(std::string& /*displayName*/) { return true; }
 };
 
 /// A plug-in's tool window, which the IDE builds around the frame that this makes: it docks, has a toolbar and a local

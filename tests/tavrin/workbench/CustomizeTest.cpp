@@ -1,10 +1,13 @@
 #include "tavrin/workbench/toolbars/CustomizeDialog.h"
 
+#include <QListWidget>
+#include <QMainWindow>
 #include <gmock/gmock.h>
 
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "ui/QtText.h"
 
 namespace {
 
@@ -23,10 +26,19 @@ TEST(Customize, AsksBeforeResetNamingEachToolbar) {
         EXPECT_EQ(ResetQuestion(captions), expected);
 }
 
-/// Offers what its filter lets through: commands of one category only, and no category named "Hidden".
+/// Offers no command named "Secret" and no category named "Hidden"; shows "Edit" as "Editing", and "Alpha" as
+/// "Omega" where every command is listed.
 struct TFilter : INTAToolbarNotifier {
-    bool FilterAction(const TAction& action) override { return action.Name() != "Secret"; }
-    bool FilterCategory(std::string_view category) override { return category != "Hidden"; }
+    bool FilterAction(const TAction& action, bool allCommands, std::string& displayName) override {
+        if (allCommands && action.Name() == "Alpha")
+            displayName = "Omega";
+        return action.Name() != "Secret";
+    }
+    bool FilterCategory(std::string& displayName) override {
+        if (displayName == "Edit")
+            displayName = "Editing";
+        return displayName != "Hidden";
+    }
 };
 
 TEST(Customize, OffersCommandsByCategoryOrAllByCaption) {
@@ -40,15 +52,64 @@ TEST(Customize, OffersCommandsByCategoryOrAllByCaption) {
     actions.Add({.Name = "Loose", .Caption = "Loose"});
     TFilter filter;
 
-    EXPECT_THAT(TCommandChoice::Categories(actions, &filter), testing::ElementsAre("Edit", "file"));
-    auto names = [&](std::string_view category) {
+    TStrings categories, shownCategories;
+    for (const auto& [name, shown] : TCommandChoice::Categories(actions, &filter)) {
+        categories.push_back(name);
+        shownCategories.push_back(shown);
+    }
+    EXPECT_THAT(categories, testing::ElementsAre("Edit", "file"));
+    EXPECT_THAT(shownCategories, testing::ElementsAre("Editing", "file"));
+    auto shown = [&](std::string_view category) {
         TStrings found;
-        for (TAction* action : TCommandChoice::Commands(actions, category, &filter))
-            found.push_back(action->Name());
+        for (const auto& [action, displayName] : TCommandChoice::Commands(actions, category, &filter))
+            found.push_back(Concat({action->Name(), "=", displayName}));
         return found;
     };
-    EXPECT_THAT(names("FILE"), testing::ElementsAre("Zed", "Open"));
-    EXPECT_THAT(names(""), testing::ElementsAre("Alpha", "Loose", "Open", "Shy", "Zed"));
+    EXPECT_THAT(shown("FILE"), testing::ElementsAre("Zed=Zed", "Open=Open"));
+    EXPECT_THAT(shown("Edit"), testing::ElementsAre("Alpha=Alpha"));
+    // All of them are sorted by the names that they are shown by.
+    EXPECT_THAT(shown(""), testing::ElementsAre("Loose=Loose", "Alpha=Omega", "Open=Open", "Shy=Shy", "Zed=Zed"));
+}
+
+/// Resets "First" into a new toolbar of its own making and takes "Second" away; "Third" stays itself.
+struct TReplacingReset : INTAToolbarNotifier {
+    explicit TReplacingReset(QMainWindow& window) : Window(window) {}
+    QToolBar* ResetToolbar(QToolBar& toolbar) override {
+        const std::string title = FromQt(toolbar.windowTitle());
+        Reset.push_back(title);
+        if (title == "Third")
+            return &toolbar;
+        delete &toolbar;
+        return title == "First" ? Window.addToolBar("First again") : nullptr;
+    }
+    QMainWindow& Window;
+    TStrings Reset;
+};
+
+TEST(Customize, AResetMayHandBackAnotherToolbarOrNone) {
+    NeedApplication();
+    TActionList actions;
+    QMainWindow window;
+    std::vector<QToolBar*> toolbars;
+    for (const char* title : {"First", "Second", "Third"})
+        toolbars.push_back(window.addToolBar(title));
+    const auto notifier = New<TReplacingReset>(window);
+    TCustomizeDlg dialog(actions, toolbars, notifier);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* list = FindComponent<QListWidget>(&dialog, "ToolbarList");
+    list->setCurrentRow(2);
+
+    AnswerNextMessage("YesButton");
+    dialog.ResetToolbars({0, 1, 2});
+    EXPECT_THAT(notifier->Reset, testing::ElementsAre("First", "Second", "Third"));
+    ASSERT_EQ(dialog.Toolbars().size(), 2u);
+    EXPECT_EQ(FromQt(dialog.Toolbars()[0]->windowTitle()), "First again");
+    EXPECT_EQ(dialog.Toolbars()[1], toolbars[2]);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(FromQt(list->item(0)->text()), "First again");
+    EXPECT_EQ(list->currentRow(), 1);  // "Third" stays the current entry.
+    EXPECT_TRUE(dialog.Toolbars()[0]->acceptDrops());
+    EXPECT_TRUE(list->selectedItems().empty());
 }
 
 TEST(Customize, WhileOpenNoCommandButItsOwnRunsOrUpdates) {

@@ -124,27 +124,34 @@ protected:
 
 }  // namespace
 
-TStrings TCommandChoice::Categories(const TActionList& actions, INTAToolbarNotifier* filter) {
+auto TCommandChoice::Categories(const TActionList& actions, INTAToolbarNotifier* filter) -> std::vector<TCategory> {
     TTextSet found;
     for (TAction* action : actions.Actions())
         if (!action->Category().empty())
             found.insert(action->Category());
-    TStrings categories;
-    for (const auto& category : found)
-        if (!filter || filter->FilterCategory(category))
-            categories.push_back(category);
+    std::vector<TCategory> categories;
+    for (const auto& category : found) {
+        std::string shown = category;
+        if (!filter || filter->FilterCategory(shown))
+            categories.push_back({category, std::move(shown)});
+    }
     return categories;
 }
 
-std::vector<TAction*> TCommandChoice::Commands(const TActionList& actions, std::string_view category,
-                                               INTAToolbarNotifier* filter) {
-    std::vector<TAction*> commands;
-    for (TAction* action : actions.Actions())
-        if ((category.empty() || SameText(action->Category(), category)) && (!filter || filter->FilterAction(*action)))
-            commands.push_back(action);
-    if (category.empty())
-        std::ranges::stable_sort(commands, [](TAction* a, TAction* b) {
-            return CompareText(StripHotkey(a->Caption()), StripHotkey(b->Caption())) < 0;
+auto TCommandChoice::Commands(const TActionList& actions, std::string_view category,
+                                               INTAToolbarNotifier* filter) -> std::vector<TCommand> {
+    const bool all = category.empty();
+    std::vector<TCommand> commands;
+    for (TAction* action : actions.Actions()) {
+        if (!all && !SameText(action->Category(), category))
+            continue;
+        std::string shown = StripHotkey(action->Caption());
+        if (!filter || filter->FilterAction(*action, all, shown))
+            commands.push_back({action, std::move(shown)});
+    }
+    if (all)
+        std::ranges::stable_sort(commands, [](const TCommand& a, const TCommand& b) {
+            return CompareText(a.DisplayName, b.DisplayName) < 0;
         });
     return commands;
 }
@@ -221,8 +228,10 @@ TCustomizeDlg::TCustomizeDlg(TActionList& actions, const std::vector<QToolBar*>&
     FModified.assign(FToolbars.size(), false);
     SyncTicks();
 
-    for (const auto& category : TCommandChoice::Categories(FActions, FNotifier.Get()))
-        FCategoryList->addItem(ToQt(category));
+    for (const auto& category : TCommandChoice::Categories(FActions, FNotifier.Get())) {
+        auto* entry = new QListWidgetItem(ToQt(category.DisplayName), FCategoryList);
+        entry->setData(Qt::UserRole, ToQt(category.Name));
+    }
     FCategoryList->addItem(AllCommands);
     FCategoryList->setCurrentRow(0);
     ListCommands();
@@ -263,14 +272,9 @@ TCustomizeDlg::~TCustomizeDlg() {
     qApp->removeEventFilter(this);
     if (QuorvelIDE && QuorvelIDE->GetMainMenu())
         QuorvelIDE->GetMainMenu()->setEnabled(true);
-    for (const auto& toolbar : FToolbars) {
-        if (!toolbar)
-            continue;
-        toolbar->setAcceptDrops(false);
-        for (QAction* item : toolbar->actions())
-            if (QWidget* button = toolbar->widgetForAction(item))
-                button->setAcceptDrops(false);
-    }
+    for (const auto& toolbar : FToolbars)
+        if (toolbar)
+            ReleaseToolbar(*toolbar);
     for (size_t index = 0; index < FToolbars.size(); ++index)
         if (FModified[index] && FToolbars[index])
             Guarded([&] { FNotifier->ToolbarModified(*FToolbars[index]); });
@@ -284,7 +288,7 @@ void TCustomizeDlg::closeEvent(QCloseEvent* event) {
 void TCustomizeDlg::ListCommands() {
     const int row = FCategoryList->currentRow();
     const bool all = row < 0 || row >= FCategoryList->count() - 1;
-    const std::string category = all ? "" : FromQt(FCategoryList->item(row)->text());
+    const std::string category = all ? "" : FromQt(FCategoryList->item(row)->data(Qt::UserRole).toString());
     FCommandList->clear();
     static const QIcon blank = [] {
         QPixmap none(16, 16);
@@ -293,9 +297,8 @@ void TCustomizeDlg::ListCommands() {
     }();
     auto* separator = new QListWidgetItem(ThemeIcon("filename-divider"), SCustomizeSeparator, FCommandList);
     separator->setData(Qt::UserRole, QString());
-    for (TAction* command : TCommandChoice::Commands(FActions, category, FNotifier.Get())) {
-        auto* item = new QListWidgetItem(command->icon().isNull() ? blank : command->icon(),
-                                         ToQt(StripHotkey(command->Caption())));
+    for (const auto& [command, shown] : TCommandChoice::Commands(FActions, category, FNotifier.Get())) {
+        auto* item = new QListWidgetItem(command->icon().isNull() ? blank : command->icon(), ToQt(shown));
         item->setData(Qt::UserRole, ToQt(command->Name()));
         if (all) {  // The divider sorts among the commands.
             int at = 0;
@@ -325,6 +328,13 @@ void TCustomizeDlg::MakeDraggable(QToolBar& toolbar) {
     for (QAction* item : toolbar.actions())
         if (QWidget* button = toolbar.widgetForAction(item); button && IsPlainToolItem(*item))
             button->setAcceptDrops(true);
+}
+
+void TCustomizeDlg::ReleaseToolbar(QToolBar& toolbar) {
+    toolbar.setAcceptDrops(false);
+    for (QAction* item : toolbar.actions())
+        if (QWidget* button = toolbar.widgetForAction(item))
+            button->setAcceptDrops(false);
 }
 
 QAction* TCustomizeDlg::PlainItemOf(const QWidget& button) const {
@@ -400,18 +410,41 @@ void TCustomizeDlg::ResetToolbars(const std::vector<int>& indexes) {
         }
     if (chosen.empty() || MessageDlg(ResetQuestion(captions), TMsgDlgType::Confirmation, Yes | No) != TModalResult::Yes)
         return;
-    QListWidgetItem* current = FToolbarList->currentItem();
+    const int currentRow = FToolbarList->currentRow();
+    QPointer<QToolBar> current = currentRow >= 0 ? FToolbars[currentRow] : nullptr;
+    // Entries are found anew before each reset, as one that the notifier removed moves those below it up.
     for (const auto& toolbar : chosen) {
-        if (!toolbar)
-            continue;
-        FNotifier->ResetToolbar(*toolbar);
         const int index = IndexOf(toolbar);
-        FModified[index] = false;  // What the notifier put back is stored by it.
-        MakeDraggable(*toolbar);
-        FToolbarList->item(index)->setSelected(false);
+        if (index < 0)
+            continue;
+        QToolBar* replacement = FNotifier->ResetToolbar(*toolbar);
+        if (toolbar && toolbar != replacement)
+            ReleaseToolbar(*toolbar);
+        UpdateToolbar(index, replacement);
+        if (replacement) {
+            FModified[index] = false;  // What the notifier put back is stored by it.
+            FToolbarList->item(index)->setSelected(false);
+            if (current == toolbar)
+                current = replacement;
+        }
     }
-    FToolbarList->setCurrentItem(current, QItemSelectionModel::NoUpdate);
+    if (const int row = IndexOf(current); row >= 0)
+        FToolbarList->setCurrentRow(row, QItemSelectionModel::NoUpdate);
     SyncTicks();
+}
+
+void TCustomizeDlg::UpdateToolbar(int index, QToolBar* toolbar) {
+    if (index < 0 || index >= static_cast<int>(FToolbars.size()))
+        return;
+    if (!toolbar) {
+        FToolbars.erase(FToolbars.begin() + index);
+        FModified.erase(FModified.begin() + index);
+        delete FToolbarList->takeItem(index);
+        return;
+    }
+    FToolbars[index] = toolbar;
+    FToolbarList->item(index)->setText(toolbar->windowTitle());
+    MakeDraggable(*toolbar);
 }
 
 bool TCustomizeDlg::eventFilter(QObject* watched, QEvent* event) {

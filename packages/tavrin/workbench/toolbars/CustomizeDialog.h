@@ -14,12 +14,22 @@ class QTabWidget;
 
 namespace tavrin {
 
-/// The commands that the customize window offers, as the notifier lets it.
+/// The commands that the customize window offers, and the names that it shows them by, as the notifier lets it.
 struct TCommandChoice {
-    /// Sorted, each once; the all-commands entry is not among them.
-    static TStrings Categories(const TActionList& actions, INTAToolbarNotifier* filter);
-    /// Those of one category in list order, or with an empty category all of them by caption.
-    static std::vector<TAction*> Commands(const TActionList& actions, std::string_view category,
+    struct TCategory {
+        /// What the commands name.
+        std::string Name;
+        std::string DisplayName;
+    };
+    struct TCommand {
+        TAction* Action;
+        std::string DisplayName;
+    };
+
+    /// Sorted by name, each once; the all-commands entry is not among them.
+    static std::vector<TCategory> Categories(const TActionList& actions, INTAToolbarNotifier* filter);
+    /// Those of one category in list order, or with an empty category all of them by the names shown.
+    static std::vector<TCommand> Commands(const TActionList& actions, std::string_view category,
                                           INTAToolbarNotifier* filter);
 };
 
@@ -45,8 +55,10 @@ public:
     QWidget& DropCommand(TAction* command, QToolBar& target, QAction* before);
     void MoveItem(QToolBar& from, QAction& item, QToolBar& target, QAction* before);
     void RemoveItem(QToolBar& from, QAction& item);
-    /// Asks first, then lets the notifier put each one back as it was.
+    /// Asks first, then lets the notifier put each one back as it was, or put another in its place, or none.
     void ResetToolbars(const std::vector<int>& indexes);
+    /// The toolbar takes the place of the one at that index; null removes the entry.
+    void UpdateToolbar(int index, QToolBar* toolbar);
 
     /// Whether a toolbar lets the window take its items: one whose items open menus does not.
     static bool Customizable(const QToolBar& toolbar);
@@ -59,6 +71,8 @@ private:
     void ListCommands();
     void SyncTicks();
     void MakeDraggable(QToolBar& toolbar);
+    /// It takes no drops from the window any more.
+    static void ReleaseToolbar(QToolBar& toolbar);
     int IndexOf(const QObject* toolbar) const;
     void MarkModified(const QObject* toolbar);
     /// The button or divider that the widget shows on one of the toolbars, or null.

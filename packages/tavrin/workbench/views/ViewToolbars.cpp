@@ -22,14 +22,17 @@ public:
         if (FBar)
             FBar->ShowToolbar(toolbar, show);
     }
-    void ResetToolbar(QToolBar& toolbar) override {
+    QToolBar* ResetToolbar(QToolBar& toolbar) override {
         if (FBar && toolbar.parent() == FBar) {
             FBar->ResetToolbar(toolbar);
             FBar->SaveToolbar(toolbar);
         }
+        return &toolbar;
     }
-    bool FilterAction(const TAction& action) override { return !FBar || FBar->FilterAction(action); }
-    bool FilterCategory(std::string_view category) override { return !FBar || FBar->FilterCategory(category); }
+    bool FilterAction(const TAction& action, bool allCommands, std::string& displayName) override {
+        return !FBar || FBar->FilterAction(action, allCommands, displayName);
+    }
+    bool FilterCategory(std::string& displayName) override { return !FBar || FBar->FilterCategory(displayName); }
 
 private:
     QPointer<TViewControlBar> FBar;
@@ -94,19 +97,21 @@ void TViewControlBar::ShowToolbar(QToolBar& toolbar, bool show) {
     SaveToolbar(toolbar);
 }
 
-void TViewControlBar::ResetToolbar(QToolBar& toolbar) {
+QToolBar* TViewControlBar::ResetToolbar(QToolBar& toolbar) {
     if (!Holds(toolbar))
-        return;
+        return &toolbar;
     ReadToolbar(toolbar, {}, &FInitialStates);
     toolbar.show();
+    return &toolbar;
 }
 
-bool TViewControlBar::FilterAction(const TAction& action) {
-    return FilterCategory(action.Category());
+bool TViewControlBar::FilterAction(const TAction& action, bool, std::string&) {
+    std::string category = action.Category();
+    return FilterCategory(category);
 }
 
-bool TViewControlBar::FilterCategory(std::string_view category) {
-    return !FCommands || FCommands->IsValidCategory(category);
+bool TViewControlBar::FilterCategory(std::string& displayName) {
+    return !FCommands || FCommands->IsValidCategory(displayName);
 }
 
 QMenu* TViewControlBar::createPopupMenu() {

@@ -29,9 +29,10 @@ public:
 
     void ShowToolbar(QToolBar& toolbar, bool show) override;
     /// Back to what it was copied as.
-    void ResetToolbar(QToolBar& toolbar) override;
-    bool FilterAction(const TAction& action) override;
-    bool FilterCategory(std::string_view category) override;
+    QToolBar* ResetToolbar(QToolBar& toolbar) override;
+    /// Only the commands of its form's categories.
+    bool FilterAction(const TAction& action, bool allCommands, std::string& displayName) override;
+    bool FilterCategory(std::string& displayName) override;
 
     QMenu* createPopupMenu() override;
 
