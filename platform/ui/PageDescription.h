@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +61,18 @@ struct TPageDescription {
     /// The label that leads to the field. Throws when none does.
     const TDescribedControl& LabelOf(std::string_view field) const;
 };
+
+/// The controls of two parts of a page as one list, for a part that several pages share.
+template <size_t N, size_t M>
+constexpr std::array<TDescribedControl, N + M> JoinControls(const TDescribedControl (&first)[N],
+                                                            const TDescribedControl (&second)[M]) {
+    std::array<TDescribedControl, N + M> joined{};
+    for (size_t index = 0; index < N; ++index)
+        joined[index] = first[index];
+    for (size_t index = 0; index < M; ++index)
+        joined[N + index] = second[index];
+    return joined;
+}
 
 /// Descriptions are found by the class name of their page, ignoring case. The description must outlive its
 /// registration; a later one of the same class replaces it.

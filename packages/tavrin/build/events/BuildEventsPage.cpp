@@ -12,14 +12,31 @@
 namespace tavrin {
 namespace {
 
-constexpr char PageClass[] = "TEditBuildEventsPage";
+using K = TControlKind;
+
+constexpr const char* EventCaption(TBuildEventType type) {
+    return sBuildEventTypes[static_cast<size_t>(type)];
+}
+
+constexpr TDescribedControl BuildEventControls[] = {
+    {K::Group, "gbPreBuild", EventCaption(TBuildEventType::PreCompile)},
+    {K::Label, "", "&Commands:", "gbPreBuild", "mPreBuildCommands"},
+    {K::Button, "bEditPreBuild", "&Edit...", "gbPreBuild"},
+    {K::Group, "gbPreLink", EventCaption(TBuildEventType::PreLink)},
+    {K::Label, "", "C&ommands:", "gbPreLink", "mPreLinkCommands"},
+    {K::Button, "bEditPreLink", "E&dit...", "gbPreLink"},
+    {K::Group, "gbPostBuild", EventCaption(TBuildEventType::PostCompile)},
+    {K::Label, "", "Co&mmands:", "gbPostBuild", "mPostBuildCommands"},
+    {K::Button, "bEditPostBuild", "Edi&t...", "gbPostBuild"},
+};
+constexpr TPageDescription BuildEventsPage{"TEditBuildEventsPage", "Build Events", {}, 13751, BuildEventControls};
 
 class TEditBuildEventsPage : public TPropertySheet {
 public:
-    TEditBuildEventsPage() : TPropertySheet("Build Events", {}, 13751) {
-        SetBody(Column{Stretch(AddEditor(TBuildEventType::PreCompile, "PreBuild", "&Commands:", "&Edit...")),
-                       Stretch(AddEditor(TBuildEventType::PreLink, "PreLink", "C&ommands:", "E&dit...")),
-                       Stretch(AddEditor(TBuildEventType::PostCompile, "PostBuild", "Co&mmands:", "Edi&t..."))});
+    TEditBuildEventsPage() : TPropertySheet(BuildEventsPage) {
+        SetBody(Column{Stretch(AddEditor(TBuildEventType::PreCompile, "PreBuild")),
+                       Stretch(AddEditor(TBuildEventType::PreLink, "PreLink")),
+                       Stretch(AddEditor(TBuildEventType::PostCompile, "PostBuild"))});
         // Events are the same in all configurations and on all platforms.
         On<TShowBarsMessage>([](TShowBarsMessage& bars) { bars.Configuration = bars.Platform = false; });
         On<TLoadProjectOptionsMessage>([this](TLoadProjectOptionsMessage& message) { Load(message); });
@@ -34,20 +51,19 @@ private:
         TCustomBuildEvent Event;
     };
 
-    QWidget* AddEditor(TBuildEventType type, const std::string& name, const char* label, const char* button) {
+    QWidget* AddEditor(TBuildEventType type, const std::string& name) {
+        const TPageDescription& d = BuildEventsPage;
         TEditor& editor = FEditors[type];
         editor.Commands = Memo("m" + name + "Commands");
         editor.Commands->setLineWrapMode(QPlainTextEdit::NoWrap);
-        auto* edit = Button("bEdit" + name, button, [this, type, &editor] {
+        auto* edit = Button(d, "bEdit" + name, [this, type, &editor] {
             editor.Event.SetCommandText(Text(editor.Commands));
             if (EditBuildEvent(editor.Event, type, FProject.Get()))
                 SetText(editor.Commands, Join(editor.Event.Commands, "\n"));
         });
-        QLabel* caption = Label({}, label);
+        QLabel* caption = FieldLabel(d, ComponentName(editor.Commands));
         caption->setBuddy(editor.Commands);
-        editor.Box = Group(sBuildEventTypes[static_cast<size_t>(type)],
-                           Column{caption, Stretch(Row{Stretch(editor.Commands), Column{edit, Stretch()}})});
-        SetComponentName(editor.Box, "gb" + name);
+        editor.Box = Group(d, "gb" + name, Column{caption, Stretch(Row{Stretch(editor.Commands), Column{edit, Stretch()}})});
         editor.Box->hide();
         return editor.Box;
     }
@@ -82,11 +98,11 @@ private:
 }  // namespace
 
 void InitBuildEventsPage() {
-    RegisterPropertySheetClass<TEditBuildEventsPage>(PageClass);
+    RegisterPropertySheetClass<TEditBuildEventsPage>(BuildEventsPage);
 }
 
 void DoneBuildEventsPage() {
-    UnregisterPropertySheetClass(PageClass);
+    UnregisterPropertySheetClass(BuildEventsPage.ClassName);
 }
 
 }  // namespace tavrin

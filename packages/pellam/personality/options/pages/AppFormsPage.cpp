@@ -41,9 +41,18 @@ private:
     }
 };
 
+using K = TControlKind;
+constexpr TDescribedControl FormsControls[] = {
+    {K::Label, "", "&Main form:", "", "cbMainForm"},
+    {K::Label, "", "&Auto-create forms:", "", "AutoCreateForms"},
+    {K::Label, "", "Available &forms:", "", "AvailableForms"},
+};
+constexpr TPageDescription FormsPage{"TApplicationFormsPage", "Forms", {}, 1780, FormsControls};
+
 class TApplicationFormsPage : public TProjectPage {
 public:
-    TApplicationFormsPage() : TProjectPage("Forms", 1780) {
+    TApplicationFormsPage() : TProjectPage(FormsPage) {
+        const TPageDescription& d = FormsPage;
         const auto addSelected = [this] { Create(FAvailable->Selected(), SIZE_MAX); };
         const auto removeSelected = [this] { DoNotCreate(FAutoCreate->Selected(), SIZE_MAX); };
         const Column buttons{Stretch(),
@@ -52,9 +61,9 @@ public:
                              Button("AddAll", "<<", [this] { Create(FLists.Available(), SIZE_MAX); }),
                              Button("RemoveAll", ">>", [this] { DoNotCreate(FLists.AutoCreate(), SIZE_MAX); }),
                              Stretch()};
-        SetBody(Column{Form{{"&Main form:", FMainForm}},
-                       Stretch(Row{Stretch(Column{"&Auto-create forms:", FAutoCreate}), buttons,
-                                   Stretch(Column{"Available &forms:", FAvailable})})});
+        SetBody(Column{Form{{FieldLabel(d, "cbMainForm"), FMainForm}},
+                       Stretch(Row{Stretch(Column{FieldLabel(d, "AutoCreateForms"), FAutoCreate}), buttons,
+                                   Stretch(Column{FieldLabel(d, "AvailableForms"), FAvailable})})});
         Connect(FAvailable, &QListWidget::itemDoubleClicked, this, addSelected);
         Connect(FAutoCreate, &QListWidget::itemDoubleClicked, this, removeSelected);
         FAutoCreate->Dropped.Add(this, &TApplicationFormsPage::Create);
@@ -110,6 +119,10 @@ private:
 
 TPropertySheet* NewApplicationFormsPage() {
     return new TApplicationFormsPage;
+}
+
+const TPageDescription& ApplicationFormsDescription() {
+    return FormsPage;
 }
 
 }  // namespace pellam

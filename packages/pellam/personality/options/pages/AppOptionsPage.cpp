@@ -17,18 +17,36 @@ namespace {
 
 constexpr QSize IconSize{32, 32};
 
+using K = TControlKind;
+constexpr TDescribedControl ApplicationOwnControls[] = {
+    {K::Group, "gbApplicationSettings", "Application settings"},
+    {K::Label, "", "&Title:", "gbApplicationSettings", "AppTitle"},
+    {K::Label, "", "Help &file:", "gbApplicationSettings", "AppHelpFile"},
+    {K::Button, "bpBrowseHelp", "&Browse...", "gbApplicationSettings"},
+    {K::Label, "", "&Icon:", "gbApplicationSettings", "LoadIconBtn"},  // The icon is chosen with the button.
+    {K::Button, "LoadIconBtn", "&Load Icon...", "gbApplicationSettings"},
+    {K::CheckBox, "cbEnableTheme", "Enable &runtime themes", "gbApplicationSettings"},
+    {K::Group, "gbOutputSettings", "Output settings"},
+    {K::Label, "", "Target file &extension:", "gbOutputSettings", "AppFileExt"},
+    {K::Label, "", "LIB &suffix:", "gbSharedObject", "ecSOSuffix"},
+};
+constexpr auto ApplicationControls = JoinControls(ApplicationOwnControls, LibraryNameControls);
+constexpr TPageDescription ApplicationPage{"TApplicationOptionsPage", "Application", {}, 1770, ApplicationControls};
+
 class TApplicationOptionsPage : public TProjectPage {
 public:
-    TApplicationOptionsPage() : TProjectPage("Application", 1770) {
+    TApplicationOptionsPage() : TProjectPage(ApplicationPage) {
+        const TPageDescription& d = ApplicationPage;
         FPreview->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         FPreview->setAlignment(Qt::AlignCenter);
         FPreview->setFixedSize(IconSize * 1.5);
-        FSettings = Group("Application settings", Form{{"&Title:", FTitle},
-                                                       {"Help &file:", Row{FHelpFile, FBrowseHelp}},
-                                                       {"&Icon:", Row{FPreview, FLoadIcon, Stretch()}},
-                                                       {FThemes}});
-        SetBody(Column{FSettings, Group("Output settings", Form{{"Target file &extension:", FExtension}}), FLibraryName,
-                       Stretch()});
+        FSettings = Group(d, "gbApplicationSettings",
+                          Form{{FieldLabel(d, "AppTitle"), FTitle},
+                               {FieldLabel(d, "AppHelpFile"), Row{FHelpFile, FBrowseHelp}},
+                               {FieldLabel(d, "LoadIconBtn"), Row{FPreview, FLoadIcon, Stretch()}},
+                               {FThemes}});
+        SetBody(Column{FSettings, Group(d, "gbOutputSettings", Form{{FieldLabel(d, "AppFileExt"), FExtension}}),
+                       FLibraryName, Stretch()});
     }
 
 private:
@@ -114,12 +132,12 @@ private:
     QGroupBox* FSettings;
     QLineEdit* FTitle = Edit("AppTitle");
     QLineEdit* FHelpFile = Edit("AppHelpFile");
-    QPushButton* FBrowseHelp = Button("bpBrowseHelp", "&Browse...", [this] { BrowseHelp(); });
+    QPushButton* FBrowseHelp = Button(ApplicationPage, "bpBrowseHelp", [this] { BrowseHelp(); });
     QLabel* FPreview = Label("IconImage");
-    QPushButton* FLoadIcon = Button("LoadIconBtn", "&Load Icon...", [this] { BrowseIcon(); });
-    QCheckBox* FThemes = CheckBox("cbEnableTheme", "Enable &runtime themes");
+    QPushButton* FLoadIcon = Button(ApplicationPage, "LoadIconBtn", [this] { BrowseIcon(); });
+    QCheckBox* FThemes = CheckBox(ApplicationPage, "cbEnableTheme");
     QLineEdit* FExtension = Edit("AppFileExt");
-    TLibraryNameGroup* FLibraryName = new TLibraryNameGroup("LIB &suffix:");
+    TLibraryNameGroup* FLibraryName = new TLibraryNameGroup(ApplicationPage);
     std::string FIcon;
 };
 
@@ -127,6 +145,10 @@ private:
 
 TPropertySheet* NewApplicationOptionsPage() {
     return new TApplicationOptionsPage;
+}
+
+const TPageDescription& ApplicationOptionsDescription() {
+    return ApplicationPage;
 }
 
 }  // namespace pellam

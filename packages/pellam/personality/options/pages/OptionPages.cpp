@@ -9,15 +9,17 @@
 namespace pellam {
 namespace {
 
+/// A page without a description is read by the IDE search from the page, once made.
 constexpr struct {
     const char* ClassName;
     TPropertySheet* (*Create)();
+    const TPageDescription& (*Describe)() = nullptr;
 } PageClasses[] = {
-    {"TApplicationFormsPage", NewApplicationFormsPage},
-    {"TApplicationOptionsPage", NewApplicationOptionsPage},
-    {"TCustomPackageDescription", NewPackageDescriptionPage},
-    {"TPackageInstall", NewPackageInstallPage},
-    {"TVersionInfoPage", NewVersionInfoPage},
+    {"TApplicationFormsPage", NewApplicationFormsPage, ApplicationFormsDescription},
+    {"TApplicationOptionsPage", NewApplicationOptionsPage, ApplicationOptionsDescription},
+    {"TCustomPackageDescription", NewPackageDescriptionPage, PackageDescriptionDescription},
+    {"TPackageInstall", NewPackageInstallPage, PackageInstallDescription},
+    {"TVersionInfoPage", NewVersionInfoPage, VersionInfoDescription},
     {"TSarvikOptions", NewSarvikOptionsPage},
     {"TLocaleLIbraryOptions", NewLocaleLibraryOptionsPage},
     {"TLibraryOptions", [] { return NewLibraryOptionsPage({}); }},
@@ -32,7 +34,7 @@ TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {
 
 }  // namespace
 
-TProjectPage::TProjectPage(std::string_view caption, int helpContext) : TPropertySheet(caption, {}, helpContext) {
+TProjectPage::TProjectPage(const TPageDescription& description) : TPropertySheet(description) {
     On<TLoadProjectOptionsMessage>(
         [this](const TProjectOptionsMessage& message) { Load(ManagerOf(message), message); });
     On<TStoreProjectOptionsMessage>(
@@ -41,9 +43,11 @@ TProjectPage::TProjectPage(std::string_view caption, int helpContext) : TPropert
     On<TShowBarsMessage>([](TShowBarsMessage& bars) { bars.Configuration = bars.Platform = false; });
 }
 
-TLibraryNameGroup::TLibraryNameGroup(std::string_view suffixLabel) : QGroupBox("Library name") {
+TLibraryNameGroup::TLibraryNameGroup(const TPageDescription& page) : QGroupBox(ToQt(page.CaptionOf("gbSharedObject"))) {
     SetComponentName(this, "gbSharedObject");
-    SetLayout(this, Form{{"LIB &prefix:", FPrefix}, {std::string(suffixLabel), FSuffix}, {"LIB &version:", FVersion}});
+    SetLayout(this, Form{{FieldLabel(page, "ecSOPrefix"), FPrefix},
+                         {FieldLabel(page, "ecSOSuffix"), FSuffix},
+                         {FieldLabel(page, "ecSOVersion"), FVersion}});
 }
 
 void TLibraryNameGroup::Load(const Ref<IDynamicLibraryProjectOptions>& library) {
@@ -69,8 +73,11 @@ bool TLibraryNameGroup::Validate() const {
 }
 
 void RegisterOptionPages() {
-    for (const auto& [className, create] : PageClasses)
+    for (const auto& [className, create, describe] : PageClasses) {
+        if (describe)
+            RegisterPageDescription(describe());
         RegisterPropertySheetClass(className, create);
+    }
 }
 
 void UnregisterOptionPages() {

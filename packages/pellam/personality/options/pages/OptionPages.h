@@ -16,7 +16,7 @@ class TProjOptsManager;
 /// A page of a project's options that is the same for all its configurations and platforms.
 class TProjectPage : public TPropertySheet {
 protected:
-    TProjectPage(std::string_view caption, int helpContext);
+    explicit TProjectPage(const TPageDescription& description);
 
     virtual void Load(TProjOptsManager& manager, const TProjectOptionsMessage& message) = 0;
     virtual void Store(TProjOptsManager& manager, const TProjectOptionsMessage& message) = 0;
@@ -24,10 +24,17 @@ protected:
     virtual bool Validate() { return true; }
 };
 
+/// The controls of a library name group; the page that has one describes the label of "ecSOSuffix" itself.
+inline constexpr TDescribedControl LibraryNameControls[] = {
+    {TControlKind::Group, "gbSharedObject", "Library name"},
+    {TControlKind::Label, "", "LIB &prefix:", "gbSharedObject", "ecSOPrefix"},
+    {TControlKind::Label, "", "LIB &version:", "gbSharedObject", "ecSOVersion"},
+};
+
 /// What a library's file is called, beside the project's name. Hidden for a project that is no library.
 class TLibraryNameGroup : public QGroupBox {
 public:
-    explicit TLibraryNameGroup(std::string_view suffixLabel);
+    explicit TLibraryNameGroup(const TPageDescription& page);
 
     void Load(const Ref<IDynamicLibraryProjectOptions>& library);
     void Store(const Ref<IDynamicLibraryProjectOptions>& library) const;
@@ -44,6 +51,12 @@ TPropertySheet* NewApplicationOptionsPage();
 TPropertySheet* NewPackageDescriptionPage();
 TPropertySheet* NewPackageInstallPage();
 TPropertySheet* NewVersionInfoPage();
+/// What those pages show, read without making them.
+const TPageDescription& ApplicationFormsDescription();
+const TPageDescription& ApplicationOptionsDescription();
+const TPageDescription& PackageDescriptionDescription();
+const TPageDescription& PackageInstallDescription();
+const TPageDescription& VersionInfoDescription();
 
 TPropertySheet* NewSarvikOptionsPage();
 /// Without a platform, the page of the paths that all share.

@@ -7,12 +7,34 @@
 namespace pellam {
 namespace {
 
+using K = TControlKind;
+constexpr TDescribedControl DescriptionOwnControls[] = {
+    {K::Group, "gbDescription", "De&scription"},
+    {K::Group, "gbUsageOptions", "Usage options"},
+    {K::RadioButton, "rbDesigntime", "&Designtime only", "gbUsageOptions"},
+    {K::RadioButton, "rbRuntime", "&Runtime only", "gbUsageOptions"},
+    {K::RadioButton, "rbBoth", "Designtime &and runtime", "gbUsageOptions"},
+    {K::Group, "gbBuildControl", "Build control"},
+    {K::RadioButton, "rbImplicitBuild", "Rebuild as &needed", "gbBuildControl"},
+    {K::RadioButton, "rbExplicitBuild", "&Explicit rebuild", "gbBuildControl"},
+    {K::Label, "", "LIB s&uffix:", "gbSharedObject", "ecSOSuffix"},
+};
+constexpr auto DescriptionControls = JoinControls(DescriptionOwnControls, LibraryNameControls);
+constexpr TPageDescription DescriptionPage{"TCustomPackageDescription", "Description", {}, 1796, DescriptionControls};
+
+constexpr TDescribedControl PackagesControls[] = {
+    {K::Group, "gbRuntimePackages", "R&untime packages"},
+    {K::CheckBox, "RuntimePackages", "&Build with runtime packages", "gbRuntimePackages"},
+};
+constexpr TPageDescription PackagesPage{"TPackageInstall", "Packages", {}, 1775, PackagesControls};
+
 class TCustomPackageDescription : public TProjectPage {
 public:
-    TCustomPackageDescription() : TProjectPage("Description", 1796) {
-        SetBody(Column{Group("De&scription", Column{FDescription}),
-                       Row{Group("Usage options", Column{FDesigntime, FRuntime, FBoth}),
-                           Group("Build control", Column{FImplicitBuild, FExplicitBuild, Stretch()})},
+    TCustomPackageDescription() : TProjectPage(DescriptionPage) {
+        const TPageDescription& d = DescriptionPage;
+        SetBody(Column{Group(d, "gbDescription", Column{FDescription}),
+                       Row{Group(d, "gbUsageOptions", Column{FDesigntime, FRuntime, FBoth}),
+                           Group(d, "gbBuildControl", Column{FImplicitBuild, FExplicitBuild, Stretch()})},
                        FLibraryName, Stretch()});
     }
 
@@ -43,24 +65,25 @@ private:
     bool Validate() override { return FLibraryName->Validate(); }
 
     QLineEdit* FDescription = Edit("EditDescription");
-    QRadioButton* FDesigntime = RadioButton("rbDesigntime", "&Designtime only");
-    QRadioButton* FRuntime = RadioButton("rbRuntime", "&Runtime only");
-    QRadioButton* FBoth = RadioButton("rbBoth", "Designtime &and runtime");
-    QRadioButton* FImplicitBuild = RadioButton("rbImplicitBuild", "Rebuild as &needed");
-    QRadioButton* FExplicitBuild = RadioButton("rbExplicitBuild", "&Explicit rebuild");
-    TLibraryNameGroup* FLibraryName = new TLibraryNameGroup("LIB s&uffix:");
+    QRadioButton* FDesigntime = RadioButton(DescriptionPage, "rbDesigntime");
+    QRadioButton* FRuntime = RadioButton(DescriptionPage, "rbRuntime");
+    QRadioButton* FBoth = RadioButton(DescriptionPage, "rbBoth");
+    QRadioButton* FImplicitBuild = RadioButton(DescriptionPage, "rbImplicitBuild");
+    QRadioButton* FExplicitBuild = RadioButton(DescriptionPage, "rbExplicitBuild");
+    TLibraryNameGroup* FLibraryName = new TLibraryNameGroup(DescriptionPage);
 };
 
 // TODO(designer): the group "Design &packages" over a TPackageList, which also fills the excluded packages, adds the
 // run-time packages that design packages require, and browses for one.
 class TPackageInstall : public TProjectPage {
 public:
-    TPackageInstall() : TProjectPage("Packages", 1775) {
+    TPackageInstall() : TProjectPage(PackagesPage) {
         auto* modify = Button("ModifyRuntimeButton", "...", [this] {
             SetText(FPackages,
                     DirListDialog(Text(FPackages), {"Runtime Packages", "Ordered list of Runtime Packages:"}));
         });
-        SetBody(Column{Group("R&untime packages", Column{FUsePackages, Row{Stretch(FPackages), modify}}), Stretch()});
+        SetBody(Column{Group(PackagesPage, "gbRuntimePackages", Column{FUsePackages, Row{Stretch(FPackages), modify}}),
+                       Stretch()});
         EnableWith(FUsePackages, {FPackages, modify});
     }
 
@@ -85,7 +108,7 @@ private:
         options->SetClearPackageCache(true);
     }
 
-    QCheckBox* FUsePackages = CheckBox("RuntimePackages", "&Build with runtime packages");
+    QCheckBox* FUsePackages = CheckBox(PackagesPage, "RuntimePackages");
     QLineEdit* FPackages = Edit("EditPackages");
 };
 
@@ -95,8 +118,16 @@ TPropertySheet* NewPackageDescriptionPage() {
     return new TCustomPackageDescription;
 }
 
+const TPageDescription& PackageDescriptionDescription() {
+    return DescriptionPage;
+}
+
 TPropertySheet* NewPackageInstallPage() {
     return new TPackageInstall;
+}
+
+const TPageDescription& PackageInstallDescription() {
+    return PackagesPage;
 }
 
 }  // namespace pellam

@@ -73,20 +73,42 @@ private:
     }
 };
 
+using K = TControlKind;
+constexpr TDescribedControl VersionControls[] = {
+    {K::CheckBox, "cbIncludeVerInfo", "Include &version information in project"},
+    {K::Group, "gbVersionNumber", "Module version number"},
+    {K::Label, "", "&Major version", "gbVersionNumber", "MVN1"},
+    {K::Label, "", "Mi&nor version", "gbVersionNumber", "MVN2"},
+    {K::Label, "", "&Release", "gbVersionNumber", "MVN3"},
+    {K::Label, "", "&Build", "gbVersionNumber", "MVN4"},
+    {K::CheckBox, "cbIncBuildNum", "&Auto-increment build number", "gbVersionNumber"},
+    {K::Group, "gbModuleAttributes", "Module attributes"},
+    {K::CheckBox, "DebugBuild", "&Debug build", "gbModuleAttributes"},
+    {K::CheckBox, "PreRelease", "Pre-r&elease", "gbModuleAttributes"},
+    {K::CheckBox, "SpecialBuild", "&Special build", "gbModuleAttributes"},
+    {K::CheckBox, "PrivateBuild", "&Private build", "gbModuleAttributes"},
+    {K::CheckBox, "DLL", "D&LL", "gbModuleAttributes"},
+    {K::Group, "gbLanguage", "Language"},
+    {K::Label, "", "Locale &ID:", "gbLanguage", "LangID"},
+};
+constexpr TPageDescription VersionPage{"TVersionInfoPage", "Version Info", {}, 1740, VersionControls};
+
 class TVersionInfoPage : public TProjectPage {
 public:
-    TVersionInfoPage() : TProjectPage("Version Info", 1740) {
+    TVersionInfoPage() : TProjectPage(VersionPage) {
+        const TPageDescription& d = VersionPage;
         for (const TLocaleData& locale : KnownLocales())
             FLanguage->addItem(ToQt(locale.Name));
         FLanguage->setInsertPolicy(QComboBox::NoInsert);
         const auto [major, minor, release, build] = FNumbers;
         const auto [debug, preRelease, special, isPrivate, dll] = FAttributes;
         auto* details = Panel(Column{
-            Group("Module version number", Column{Row{Column{"&Major version", major}, Column{"Mi&nor version", minor},
-                                                      Column{"&Release", release}, Column{"&Build", build}},
-                                                  FAutoIncrement}),
-            Row{Group("Module attributes", Grid{{debug, special}, {preRelease, isPrivate}, {dll}}),
-                Stretch(Group("Language", Column{"Locale &ID:", FLanguage, FLocaleLabel, Stretch()}))},
+            Group(d, "gbVersionNumber",
+                  Column{Row{Column{FieldLabel(d, "MVN1"), major}, Column{FieldLabel(d, "MVN2"), minor},
+                             Column{FieldLabel(d, "MVN3"), release}, Column{FieldLabel(d, "MVN4"), build}},
+                         FAutoIncrement}),
+            Row{Group(d, "gbModuleAttributes", Grid{{debug, special}, {preRelease, isPrivate}, {dll}}),
+                Stretch(Group(d, "gbLanguage", Column{FieldLabel(d, "LangID"), FLanguage, FLocaleLabel, Stretch()}))},
             Stretch(FGrid)});
         SetBody(Column{FInclude, Stretch(details)});
         EnableWith(FInclude, {details});
@@ -171,15 +193,14 @@ private:
         });
     }
 
-    QCheckBox* FInclude = CheckBox("cbIncludeVerInfo", "Include &version information in project");
-    QCheckBox* FAutoIncrement = CheckBox("cbIncBuildNum", "&Auto-increment build number");
+    QCheckBox* FInclude = CheckBox(VersionPage, "cbIncludeVerInfo");
+    QCheckBox* FAutoIncrement = CheckBox(VersionPage, "cbIncBuildNum");
     std::array<QSpinBox*, 4> FNumbers{SpinBox("MVN1", 0, UINT16_MAX, 1), SpinBox("MVN2", 0, UINT16_MAX),
                                       SpinBox("MVN3", 0, UINT16_MAX), SpinBox("MVN4", 0, UINT16_MAX)};
     /// By TModuleAttrib.
-    std::array<QCheckBox*, 5> FAttributes{CheckBox("DebugBuild", "&Debug build"),
-                                          CheckBox("PreRelease", "Pre-r&elease"),
-                                          CheckBox("SpecialBuild", "&Special build"),
-                                          CheckBox("PrivateBuild", "&Private build"), CheckBox("DLL", "D&LL")};
+    std::array<QCheckBox*, 5> FAttributes{CheckBox(VersionPage, "DebugBuild"), CheckBox(VersionPage, "PreRelease"),
+                                          CheckBox(VersionPage, "SpecialBuild"), CheckBox(VersionPage, "PrivateBuild"),
+                                          CheckBox(VersionPage, "DLL")};
     QComboBox* FLanguage = EditableComboBox("LangID");
     QLabel* FLocaleLabel = Label("LocaleLabel");
     TVerInfoStringGrid* FGrid = Named<TVerInfoStringGrid>("ValueGrid");
@@ -191,6 +212,10 @@ private:
 
 TPropertySheet* NewVersionInfoPage() {
     return new TVersionInfoPage;
+}
+
+const TPageDescription& VersionInfoDescription() {
+    return VersionPage;
 }
 
 }  // namespace pellam
