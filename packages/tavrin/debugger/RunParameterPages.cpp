@@ -79,10 +79,58 @@ Ref<IOTADebugger> ResponsibleDebugger(const Ref<ICustomProject>& project, std::s
     return debugger;
 }
 
+using K = TControlKind;
+
+/// What the pages of a program to run and of one to load share; only the caption of the program's group differs.
+constexpr TDescribedControl RunControls[] = {
+    {K::Label, "NotSupportedLabel", "The selected debugger does not support local debugging"},
+    {K::Button, "BrowseButton", "&Browse...", "gbHost"},
+    {K::Group, "gbParameters", " &Parameters "},
+    {K::Group, "gbWorkingDir", " &Working directory "},
+    {K::Group, "gbSourcePath", " &Source path "},
+    {K::Group, "gbLauncher", ""},
+    {K::CheckBox, "LauncherCheckBox", "Use laun&cher application", "gbLauncher"},
+};
+constexpr TDescribedControl LocalHost[] = {{K::Group, "gbHost", " Host &application "}};
+constexpr auto LocalControls = JoinControls(LocalHost, RunControls);
+constexpr TPageDescription LocalPage{"TDebuggerLocalPage", "Debugger", {}, 8003, LocalControls};
+
+constexpr TDescribedControl LoadProcessOwn[] = {
+    {K::Group, "gbHost", " P&rocess "},
+    {K::Group, "gbAfterLoad", " After load "},
+};
+constexpr auto LoadProcessControls = JoinControls(LoadProcessOwn, RunControls);
+constexpr TPageDescription LoadProcessPage{"TDebuggerLoadProcessPage", "Local", {}, 8103, LoadProcessControls};
+
+constexpr TDescribedControl EnvBlockControls[] = {
+    {K::CheckBox, "IncludeSystemVarsCheckBox", "&Include System Variables"},
+};
+constexpr TPageDescription EnvBlockPage{"TDebuggerEnvBlockPage", "Debugger.Environment Block", {}, 8005,
+                                        EnvBlockControls};
+constexpr TPageDescription LoadProcessEnvBlockPage{"TDebuggerLoadProcessEnvBlockPage", "Environment Block", {}, 8105,
+                                                   EnvBlockControls};
+
+constexpr TDescribedControl SymbolTableControls[] = {
+    {K::Group, "gbSymbolTables", " Symbol tables "},
+    {K::Label, "", "Debug &symbols search path:", "gbSymbolTables", "ddDebugSymbolSearchPath"},
+    {K::CheckBox, "cbLoadAllSymbols", "&Load all symbols", "gbSymbolTables"},
+    {K::Button, "UpButton", "\u2191", "gbSymbolTables"},
+    {K::Button, "DownButton", "\u2193", "gbSymbolTables"},
+    {K::CheckBox, "cbLoadSymbolsForUnspecfiedModules", "L&oad symbols for unspecified modules", "gbSymbolTables"},
+    {K::Button, "NewButton", "&New...", "gbSymbolTables"},
+    {K::Button, "EditButton", "&Edit...", "gbSymbolTables"},
+    {K::Button, "DeleteButton", "&Delete", "gbSymbolTables"},
+};
+constexpr TPageDescription SymbolTablePage{"TDebuggerSymbolTablePage", "Debugger.Symbol Tables", {}, 8006,
+                                           SymbolTableControls};
+constexpr TPageDescription LoadProcessSymbolTablePage{"TDebuggerLoadProcessSymbolTablePage", "Symbol Tables", {}, 8106,
+                                                      SymbolTableControls};
+
 /// What both pages share: which parameters they edit, by the platform of the configuration shown.
 class TRunParameterPage : public TPropertySheet {
 protected:
-    TRunParameterPage(std::string_view caption, int helpContext) : TPropertySheet(caption, {}, helpContext) {
+    explicit TRunParameterPage(const TPageDescription& description)
+        : TPropertySheet(description), FPage(description) {
         On<TLoadProjectOptionsMessage>([this](TLoadProjectOptionsMessage& message) {
             FProject = message.Project;
             FPlatforms = Supports<IDebugParamOptionsPlatforms>(message.Options);
@@ -107,6 +155,8 @@ protected:
     virtual void Load(IDebugParamOptions& options, std::string_view platform) = 0;
     virtual void Store(IDebugParamOptions& options) = 0;
 
+    /// Its description, which gives the captions of the controls.
+    const TPageDescription& FPage;
     Ref<ICustomProject> FProject;
 
 private:
@@ -120,19 +170,19 @@ private:
 /// Host application, parameters, working directory, launcher and source path.
 class TDebuggerLocalPage : public TRunParameterPage {
 public:
-    TDebuggerLocalPage(std::string_view caption = "Debugger", int helpContext = 8003)
-        : TRunParameterPage(caption, helpContext) {
+    explicit TDebuggerLocalPage(const TPageDescription& description = LocalPage) : TRunParameterPage(description) {
         FLauncherCheck->setChecked(true);
         FNotSupported->setVisible(false);
-        FHostGroup = Group(" Host &application ", Row{Stretch(FHost), Button("BrowseButton", "&Browse...", [this] {
-                                                          BrowseHost();
-                                                      })});
-        FParamGroup = Group(" &Parameters ", Column{FParams});
-        FCWDGroup = Group(" &Working directory ", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
-        FSourceGroup = Group(" &Source path ", Row{Stretch(FSourcePath), Button("SourcePathButton", "...", [this] {
-                                                       EditSourcePath();
-                                                   })});
-        FLauncherGroup = Group({}, Column{FLauncherCheck, FLauncher});
+        const TPageDescription& d = FPage;
+        FHostGroup =
+            Group(d, "gbHost", Row{Stretch(FHost), Button(d, "BrowseButton", [this] { BrowseHost(); })});
+        FParamGroup = Group(d, "gbParameters", Column{FParams});
+        FCWDGroup =
+            Group(d, "gbWorkingDir", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
+        FSourceGroup = Group(d, "gbSourcePath", Row{Stretch(FSourcePath), Button("SourcePathButton", "...", [this] {
+                                                        EditSourcePath();
+                                                    })});
+        FLauncherGroup = Group(d, "gbLauncher", Column{FLauncherCheck, FLauncher});
         SetBody(Column{FNotSupported, FHostGroup, FParamGroup, FCWDGroup, FSourceGroup, FLauncherGroup, Stretch()});
         OnChange({FLauncherCheck}, [this] { FLauncher->setEnabled(FLauncherCheck->isChecked()); });
     }
@@ -220,8 +270,8 @@ protected:
     QComboBox* FCWD = HistoryBox("CWDInput", "hlDebugCWD");
     QComboBox* FSourcePath = HistoryBox("SourcePathInput", "hlDebugSourcePath");
     QComboBox* FLauncher = HistoryBox("LauncherInput", "hlLauncherApplication");
-    QCheckBox* FLauncherCheck = CheckBox("LauncherCheckBox", "Use laun&cher application");
-    QLabel* FNotSupported = Note("NotSupportedLabel", "The selected debugger does not support local debugging");
+    QCheckBox* FLauncherCheck = CheckBox(FPage, "LauncherCheckBox");
+    QLabel* FNotSupported = Note("NotSupportedLabel", FPage.CaptionOf("NotSupportedLabel"));
     std::string FBrowseTitle = "Select Host Application";
     QGroupBox *FHostGroup, *FParamGroup, *FCWDGroup, *FSourceGroup, *FLauncherGroup;
 };
@@ -229,8 +279,8 @@ protected:
 /// The variables that the program gets beside, or in place of, the IDE's.
 class TDebuggerEnvBlockPage : public TRunParameterPage {
 public:
-    TDebuggerEnvBlockPage(std::string_view caption = "Debugger.Environment Block", int helpContext = 8005)
-        : TRunParameterPage(caption, helpContext) {
+    explicit TDebuggerEnvBlockPage(const TPageDescription& description = EnvBlockPage)
+        : TRunParameterPage(description) {
         FVariables->SetAllowRootMacOverride(true);
         // The first variable of one's own is meant beside the system's, not in place of them.
         FVariables->EvVariableAdded.Add(this, [this](bool wasEmpty) {
@@ -252,7 +302,7 @@ protected:
     }
 
     TVariableOptionsFrame* FVariables = new TVariableOptionsFrame;
-    QCheckBox* FIncludeSystem = CheckBox("IncludeSystemVarsCheckBox", "&Include System Variables");
+    QCheckBox* FIncludeSystem = CheckBox(FPage, "IncludeSystemVarsCheckBox");
 };
 
 /// What the Load Process dialog reads of a debugger, as run parameters.
@@ -269,8 +319,7 @@ TRunParameters RunParametersOf(TLoadProcessCommands commands) {
 /// The program to load, and what to do once it is loaded.
 class TDebuggerLoadProcessPage : public TDebuggerLocalPage {
 public:
-    TDebuggerLoadProcessPage() : TDebuggerLocalPage("Local", 8103) {
-        FHostGroup->setTitle(" P&rocess ");
+    TDebuggerLoadProcessPage() : TDebuggerLocalPage(LoadProcessPage) {
         FBrowseTitle = "Select Process to Load";
         layout()->addWidget(FAfterLoadGroup);
         new QVBoxLayout(FAfterLoadGroup);
@@ -334,7 +383,7 @@ private:
             FLoadButton->setEnabled(FHostGroup->isVisibleTo(this) && !Trim(TextOf(FHost)).empty());
     }
 
-    QGroupBox* FAfterLoadGroup = new QGroupBox(" After load ");
+    QGroupBox* FAfterLoadGroup = Named<QGroupBox>("gbAfterLoad", ToQt(LoadProcessPage.CaptionOf("gbAfterLoad")));
     std::vector<TAfterLoadChoice> FChoices;
     std::vector<QRadioButton*> FChoiceButtons;
     TLoadProcessAfterLoad FAfterLoad = TLoadProcessAfterLoad::DoNotRun;
@@ -345,7 +394,7 @@ private:
 /// The variables of the program to load, when its debugger can give it any.
 class TDebuggerLoadProcessEnvBlockPage : public TDebuggerEnvBlockPage {
 public:
-    TDebuggerLoadProcessEnvBlockPage() : TDebuggerEnvBlockPage("Environment Block", 8105) {
+    TDebuggerLoadProcessEnvBlockPage() : TDebuggerEnvBlockPage(LoadProcessEnvBlockPage) {
         On<TLoadProcessParamsMessage>([this](TLoadProcessParamsMessage& message) {
             message.Store ? Store(message.Options) : Load(message.Options, {});
         });
@@ -369,8 +418,9 @@ private:
 /// Where the debugger looks for symbols, and for which modules.
 class TDebuggerSymbolTablePage : public TRunParameterPage {
 public:
-    TDebuggerSymbolTablePage(std::string_view caption = "Debugger.Symbol Tables", int helpContext = 8006)
-        : TRunParameterPage(caption, helpContext) {
+    explicit TDebuggerSymbolTablePage(const TPageDescription& description = SymbolTablePage)
+        : TRunParameterPage(description) {
+        const TPageDescription& d = FPage;
         FList->AddColumn("Module Name", 150);
         FList->AddColumn("Symbol Table Path", 250);
         FList->setRootIsDecorated(false);
@@ -385,8 +435,9 @@ public:
                                                   .LabelText = "Ordered list of Debug Symbol Search paths:",
                                                   .BaseDir = FProject ? ExtractFileDir(FProject->GetFileName()) : ""}));
         });
-        FGroup = Group(" Symbol tables ",
-                       Column{Form{{"Debug &symbols search path:", Row{Stretch(FSearchPath), browse}}}, FLoadAll,
+        FGroup = Group(d, "gbSymbolTables",
+                       Column{Form{{FieldLabel(d, "ddDebugSymbolSearchPath"), Row{Stretch(FSearchPath), browse}}},
+                              FLoadAll,
                               Stretch(Row{Stretch(FList), Column{FUp, FDown, Stretch()}}), FUnspecified,
                               Row{Stretch(), FNew, FEdit, FDelete}});
         SetBody(Column{Stretch(FGroup)});
@@ -450,17 +501,17 @@ private:
 
     TSymbolTableList FTables;
     QComboBox* FSearchPath = HistoryBox("ddDebugSymbolSearchPath", "hlDebugSymbolSearchPath");
-    QCheckBox* FLoadAll = CheckBox("cbLoadAllSymbols", "&Load all symbols");
-    QCheckBox* FUnspecified = CheckBox("cbLoadSymbolsForUnspecfiedModules", "L&oad symbols for unspecified modules");
+    QCheckBox* FLoadAll = CheckBox(FPage, "cbLoadAllSymbols");
+    QCheckBox* FUnspecified = CheckBox(FPage, "cbLoadSymbolsForUnspecfiedModules");
     TVirtualTree* FList = new TVirtualTree("SymbolTablesListView");
-    QPushButton* FNew = Button("NewButton", "&New...", [this] { EditMapping(false); });
-    QPushButton* FEdit = Button("EditButton", "&Edit...", [this] { EditMapping(true); });
-    QPushButton* FDelete = Button("DeleteButton", "&Delete", [this] {
+    QPushButton* FNew = Button(FPage, "NewButton", [this] { EditMapping(false); });
+    QPushButton* FEdit = Button(FPage, "EditButton", [this] { EditMapping(true); });
+    QPushButton* FDelete = Button(FPage, "DeleteButton", [this] {
         if (const auto row = SelectedRow())
             ShowList(FTables.Delete(*row));
     });
-    QPushButton* FUp = Button("UpButton", "\u2191", [this] { Move(true); });
-    QPushButton* FDown = Button("DownButton", "\u2193", [this] { Move(false); });
+    QPushButton* FUp = Button(FPage, "UpButton", [this] { Move(true); });
+    QPushButton* FDown = Button(FPage, "DownButton", [this] { Move(false); });
 
     void Move(bool up) {
         if (const auto row = SelectedRow())
@@ -472,7 +523,7 @@ private:
 /// Symbol tables in the Load Process dialog, for a debugger that reads them.
 class TDebuggerLoadProcessSymbolTablePage : public TDebuggerSymbolTablePage {
 public:
-    TDebuggerLoadProcessSymbolTablePage() : TDebuggerSymbolTablePage("Symbol Tables", 8106) {
+    TDebuggerLoadProcessSymbolTablePage() : TDebuggerSymbolTablePage(LoadProcessSymbolTablePage) {
         On<TLoadProcessParamsMessage>([this](TLoadProcessParamsMessage& message) {
             message.Store ? Store(message.Options) : Load(message.Options, {});
         });
@@ -494,12 +545,12 @@ private:
 }  // namespace
 
 void InitRunParameterPages() {
-    RegisterPropertySheetClass<TDebuggerLocalPage>("TDebuggerLocalPage");
-    RegisterPropertySheetClass<TDebuggerEnvBlockPage>("TDebuggerEnvBlockPage");
-    RegisterPropertySheetClass<TDebuggerLoadProcessPage>("TDebuggerLoadProcessPage");
-    RegisterPropertySheetClass<TDebuggerLoadProcessEnvBlockPage>("TDebuggerLoadProcessEnvBlockPage");
-    RegisterPropertySheetClass<TDebuggerSymbolTablePage>("TDebuggerSymbolTablePage");
-    RegisterPropertySheetClass<TDebuggerLoadProcessSymbolTablePage>("TDebuggerLoadProcessSymbolTablePage");
+    RegisterPropertySheetClass<TDebuggerLocalPage>(LocalPage);
+    RegisterPropertySheetClass<TDebuggerEnvBlockPage>(EnvBlockPage);
+    RegisterPropertySheetClass<TDebuggerLoadProcessPage>(LoadProcessPage);
+    RegisterPropertySheetClass<TDebuggerLoadProcessEnvBlockPage>(LoadProcessEnvBlockPage);
+    RegisterPropertySheetClass<TDebuggerSymbolTablePage>(SymbolTablePage);
+    RegisterPropertySheetClass<TDebuggerLoadProcessSymbolTablePage>(LoadProcessSymbolTablePage);
 }
 
 void DoneRunParameterPages() {
