@@ -31,8 +31,8 @@ class TDebuggerLangExceptOptions : public TVornOptionsSheet {
 public:
     TDebuggerLangExceptOptions() : TVornOptionsSheet(LangExceptPage) {
         setMinimumSize(300, 200);
-        auto* ignore = Group(LangExceptPage, "gbIgnoreExcept",
-                             Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
+        auto* ignore =
+            Group(LangExceptPage, "gbIgnoreExcept", Column{Stretch(FList), Row{Stretch(), FAddButton, FRemoveButton}});
         SetBody(Column{FNotify, Stretch(ignore)});
         Connect(FList, &QListWidget::currentRowChanged, this, [this] { ExceptListBoxClick(); });
         ExceptListBoxClick();

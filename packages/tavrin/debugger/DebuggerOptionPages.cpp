@@ -164,8 +164,8 @@ public:
     TDebuggerVisualizerOptionsPage() : TPropertySheet(VisualizerPage) {
         const TPageDescription& d = VisualizerPage;
         FDescription->setWordWrap(true);
-        SetBody(Column{Stretch(Group(
-            d, "gbVisualizers", Column{Stretch(FList), Label(d, "DescriptionCaption"), FDescription}))});
+        SetBody(Column{
+            Stretch(Group(d, "gbVisualizers", Column{Stretch(FList), Label(d, "DescriptionCaption"), FDescription}))});
         QFont bold = font();
         bold.setBold(true);
         findChild<QLabel*>("DescriptionCaption")->setFont(bold);
@@ -277,10 +277,11 @@ public:
         QPushButton* foreground = Button(d, "ForegroundButton", [this] { PickColor(false); });
         QPushButton* background = Button(d, "BackgroundButton", [this] { PickColor(true); });
         FSample->setAutoFillBackground(true);
-        SetBody(Column{Group(d, "gbGeneral", Column{FUnlimited, Row{Label(d, "LengthLabel"), FLength, Stretch()},
-                                                    Checks(d, LogBoxes, FBoxes)}),
-                       Stretch(Group(d, "gbMessages", Column{messages})),
-                       Group(d, "gbColors", Column{FUseColors, Row{FColorKind, FSample, foreground, background}})});
+        SetBody(Column{
+            Group(d, "gbGeneral",
+                  Column{FUnlimited, Row{Label(d, "LengthLabel"), FLength, Stretch()}, Checks(d, LogBoxes, FBoxes)}),
+            Stretch(Group(d, "gbMessages", Column{messages})),
+            Group(d, "gbColors", Column{FUseColors, Row{FColorKind, FSample, foreground, background}})});
         findChild<QLabel*>("LengthLabel")->setBuddy(FLength);
         FSample->setBuddy(nullptr);  // It shows the colours; it does not name the buttons beside it.
         EnableWith(FUseColors, {FColorKind, FSample, foreground, background});

@@ -105,10 +105,10 @@ constexpr TPageDescription LoadProcessPage{"TDebuggerLoadProcessPage", "Local", 
 constexpr TDescribedControl EnvBlockControls[] = {
     {K::CheckBox, "IncludeSystemVarsCheckBox", "&Include System Variables"},
 };
-constexpr TPageDescription EnvBlockPage{"TDebuggerEnvBlockPage", "Debugger.Environment Block", {}, 8005,
-                                        EnvBlockControls};
-constexpr TPageDescription LoadProcessEnvBlockPage{"TDebuggerLoadProcessEnvBlockPage", "Environment Block", {}, 8105,
-                                                   EnvBlockControls};
+constexpr TPageDescription EnvBlockPage{
+    "TDebuggerEnvBlockPage", "Debugger.Environment Block", {}, 8005, EnvBlockControls};
+constexpr TPageDescription LoadProcessEnvBlockPage{
+    "TDebuggerLoadProcessEnvBlockPage", "Environment Block", {}, 8105, EnvBlockControls};
 
 constexpr TDescribedControl SymbolTableControls[] = {
     {K::Group, "gbSymbolTables", " Symbol tables "},
@@ -121,16 +121,15 @@ constexpr TDescribedControl SymbolTableControls[] = {
     {K::Button, "EditButton", "&Edit...", "gbSymbolTables"},
     {K::Button, "DeleteButton", "&Delete", "gbSymbolTables"},
 };
-constexpr TPageDescription SymbolTablePage{"TDebuggerSymbolTablePage", "Debugger.Symbol Tables", {}, 8006,
-                                           SymbolTableControls};
-constexpr TPageDescription LoadProcessSymbolTablePage{"TDebuggerLoadProcessSymbolTablePage", "Symbol Tables", {}, 8106,
-                                                      SymbolTableControls};
+constexpr TPageDescription SymbolTablePage{
+    "TDebuggerSymbolTablePage", "Debugger.Symbol Tables", {}, 8006, SymbolTableControls};
+constexpr TPageDescription LoadProcessSymbolTablePage{
+    "TDebuggerLoadProcessSymbolTablePage", "Symbol Tables", {}, 8106, SymbolTableControls};
 
 /// What both pages share: which parameters they edit, by the platform of the configuration shown.
 class TRunParameterPage : public TPropertySheet {
 protected:
-    explicit TRunParameterPage(const TPageDescription& description)
-        : TPropertySheet(description), FPage(description) {
+    explicit TRunParameterPage(const TPageDescription& description) : TPropertySheet(description), FPage(description) {
         On<TLoadProjectOptionsMessage>([this](TLoadProjectOptionsMessage& message) {
             FProject = message.Project;
             FPlatforms = Supports<IDebugParamOptionsPlatforms>(message.Options);
@@ -174,14 +173,12 @@ public:
         FLauncherCheck->setChecked(true);
         FNotSupported->setVisible(false);
         const TPageDescription& d = FPage;
-        FHostGroup =
-            Group(d, "gbHost", Row{Stretch(FHost), Button(d, "BrowseButton", [this] { BrowseHost(); })});
+        FHostGroup = Group(d, "gbHost", Row{Stretch(FHost), Button(d, "BrowseButton", [this] { BrowseHost(); })});
         FParamGroup = Group(d, "gbParameters", Column{FParams});
-        FCWDGroup =
-            Group(d, "gbWorkingDir", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
-        FSourceGroup = Group(d, "gbSourcePath", Row{Stretch(FSourcePath), Button("SourcePathButton", "...", [this] {
-                                                        EditSourcePath();
-                                                    })});
+        FCWDGroup = Group(d, "gbWorkingDir", Row{Stretch(FCWD), Button("CWDButton", "...", [this] { BrowseCWD(); })});
+        FSourceGroup =
+            Group(d, "gbSourcePath",
+                  Row{Stretch(FSourcePath), Button("SourcePathButton", "...", [this] { EditSourcePath(); })});
         FLauncherGroup = Group(d, "gbLauncher", Column{FLauncherCheck, FLauncher});
         SetBody(Column{FNotSupported, FHostGroup, FParamGroup, FCWDGroup, FSourceGroup, FLauncherGroup, Stretch()});
         OnChange({FLauncherCheck}, [this] { FLauncher->setEnabled(FLauncherCheck->isChecked()); });
@@ -217,7 +214,8 @@ protected:
     }
 
     void ShowSupported(TRunParameters supported, const Ref<IOTADebuggerLoadProcess>& loader) {
-        FNotSupported->setVisible(!supported.HasAny({HostApplication, Parameters, WorkingDirectory, Launcher, SourcePath}));
+        FNotSupported->setVisible(
+            !supported.HasAny({HostApplication, Parameters, WorkingDirectory, Launcher, SourcePath}));
         FHostGroup->setVisible(supported.Has(HostApplication));
         FParamGroup->setVisible(supported.Has(Parameters));
         FCWDGroup->setVisible(supported.Has(WorkingDirectory));
@@ -308,10 +306,11 @@ protected:
 /// What the Load Process dialog reads of a debugger, as run parameters.
 TRunParameters RunParametersOf(TLoadProcessCommands commands) {
     TRunParameters parameters;
-    for (auto [command, parameter] :
-         {std::pair{TLoadProcessCommand::HostApplication, HostApplication}, {TLoadProcessCommand::Parameters, Parameters},
-          {TLoadProcessCommand::WorkingDirectory, WorkingDirectory}, {TLoadProcessCommand::Launcher, Launcher},
-          {TLoadProcessCommand::SourcePath, SourcePath}})
+    for (auto [command, parameter] : {std::pair{TLoadProcessCommand::HostApplication, HostApplication},
+                                      {TLoadProcessCommand::Parameters, Parameters},
+                                      {TLoadProcessCommand::WorkingDirectory, WorkingDirectory},
+                                      {TLoadProcessCommand::Launcher, Launcher},
+                                      {TLoadProcessCommand::SourcePath, SourcePath}})
         parameters.Set(parameter, commands.Has(command));
     return parameters;
 }
@@ -354,8 +353,8 @@ public:
 
 private:
     void Adapt(std::string_view) override {
-        const TLoadProcessCommands commands = FDebugger ? FDebugger->GetSupportedLoadProcessCommands()
-                                                        : TLoadProcessCommands{};
+        const TLoadProcessCommands commands =
+            FDebugger ? FDebugger->GetSupportedLoadProcessCommands() : TLoadProcessCommands{};
         ShowSupported(RunParametersOf(commands), FDebugger);
         FChoices = AfterLoadChoices(commands);
         for (QRadioButton* button : FChoiceButtons)
@@ -437,8 +436,7 @@ public:
         });
         FGroup = Group(d, "gbSymbolTables",
                        Column{Form{{FieldLabel(d, "ddDebugSymbolSearchPath"), Row{Stretch(FSearchPath), browse}}},
-                              FLoadAll,
-                              Stretch(Row{Stretch(FList), Column{FUp, FDown, Stretch()}}), FUnspecified,
+                              FLoadAll, Stretch(Row{Stretch(FList), Column{FUp, FDown, Stretch()}}), FUnspecified,
                               Row{Stretch(), FNew, FEdit, FDelete}});
         SetBody(Column{Stretch(FGroup)});
         OnChange({FLoadAll}, [this] { UpdateButtons(); });
@@ -529,8 +527,8 @@ public:
         });
         On<TLoadProcessDebuggerMessage>([this](TLoadProcessDebuggerMessage& message) {
             FLoadButton = message.LoadButton;
-            FGroup->setEnabled(message.Debugger &&
-                               message.Debugger->GetSupportedLoadProcessCommands().Has(TLoadProcessCommand::SymbolTables));
+            FGroup->setEnabled(message.Debugger && message.Debugger->GetSupportedLoadProcessCommands().Has(
+                                                       TLoadProcessCommand::SymbolTables));
         });
         OnShow.Add(this, [this] {
             if (FLoadButton)

@@ -81,13 +81,13 @@ public:
     TDescribedPage() : TPropertySheet(SampleDescription) {
         ++DescribedPagesMade;
         const TPageDescription& d = SampleDescription;
-        SetBody(Column{Form{{FieldLabel(d, "FontEdit"), Edit("FontEdit")},
-                            {FieldLabel(d, "SizeEdit"), Row{SpinBox("SizeEdit", 1, 9), "points"}}},
-                       Button(d, "BrowseButton"), CheckBox("", "Unnamed box"),
-                       Group(d, "gbOptions", Column{CheckBox(d, "cbTabs"),
-                                                    Group(d, "gbIndent", Column{CheckBox(d, "cbSmart")})}),
-                       Buttons(Help), Column{Label(d, "lbGrid"), Row{Label(d, "lbGridX"), SpinBox("GridX", 1, 9)}},
-                       Label(d, "lbAlone")});
+        SetBody(Column{
+            Form{{FieldLabel(d, "FontEdit"), Edit("FontEdit")},
+                 {FieldLabel(d, "SizeEdit"), Row{SpinBox("SizeEdit", 1, 9), "points"}}},
+            Button(d, "BrowseButton"), CheckBox("", "Unnamed box"),
+            Group(d, "gbOptions", Column{CheckBox(d, "cbTabs"), Group(d, "gbIndent", Column{CheckBox(d, "cbSmart")})}),
+            Buttons(Help), Column{Label(d, "lbGrid"), Row{Label(d, "lbGridX"), SpinBox("GridX", 1, 9)}},
+            Label(d, "lbAlone")});
     }
 };
 

@@ -1,8 +1,8 @@
 #include "tavrin/workbench/toolbars/CustomizeDialog.h"
 
+#include <gmock/gmock.h>
 #include <QListWidget>
 #include <QMainWindow>
-#include <gmock/gmock.h>
 
 #include "tests/support/Gui.h"
 #include "ui/Application.h"
@@ -116,10 +116,13 @@ TEST(Customize, WhileOpenNoCommandButItsOwnRunsOrUpdates) {
     NeedApplication();
     TActionList actions;
     int ran = 0, updated = 0;
-    TAction* outside = actions.Add({.Name = "Outside", .Execute = [&] { ++ran; }, .Enabled = [&] {
-        ++updated;
-        return true;
-    }});
+    TAction* outside = actions.Add({.Name = "Outside",
+                                    .Execute = [&] { ++ran; },
+                                    .Enabled =
+                                        [&] {
+                                            ++updated;
+                                            return true;
+                                        }});
     {
         TCustomizeDlg dialog(actions, {}, nullptr);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);

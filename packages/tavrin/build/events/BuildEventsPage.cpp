@@ -63,7 +63,8 @@ private:
         });
         QLabel* caption = FieldLabel(d, ComponentName(editor.Commands));
         caption->setBuddy(editor.Commands);
-        editor.Box = Group(d, "gb" + name, Column{caption, Stretch(Row{Stretch(editor.Commands), Column{edit, Stretch()}})});
+        editor.Box =
+            Group(d, "gb" + name, Column{caption, Stretch(Row{Stretch(editor.Commands), Column{edit, Stretch()}})});
         editor.Box->hide();
         return editor.Box;
     }

@@ -43,7 +43,8 @@ class TEditorBindingPage : public TPropertySheet {
 public:
     TEditorBindingPage() : TPropertySheet(BindingPage) {
         const TPageDescription& d = BindingPage;
-        auto* useCtrlAlt = new TPropCheckBox("eoUseCtrlAltKeys", d.CaptionOf("eoUseCtrlAltKeys"), FOptions.UseCtrlAltKeys);
+        auto* useCtrlAlt =
+            new TPropCheckBox("eoUseCtrlAltKeys", d.CaptionOf("eoUseCtrlAltKeys"), FOptions.UseCtrlAltKeys);
         SetBody(Grid{{Stretch(Column{FieldLabel(d, "Emulations"), FEmulations}),
                       Stretch(Column{FieldLabel(d, "Enhancements"), FEnhancements})},
                      {useCtrlAlt, Row{Stretch(), FMoveUp, FMoveDown}}});

@@ -88,13 +88,12 @@ public:
         const TPageDescription& d = ColorPage;
         for (const TColorElement& element : ColorElements())
             FElements->addItem(ToQt(ShownName(element)));
-        SetBody(
-            Column{Form{{FieldLabel(d, "ColorSpeedSetting"), FScheme}, {FieldLabel(d, "ElementList"), FElements}},
-                   Row{Group(d, "gbTextAttributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
-                       Group(d, "gbUseDefaults", Column{FSides[0].UseDefault, FSides[1].UseDefault, Stretch()}),
-                       Stretch(Column{FieldLabel(d, "clrbxForeground"), FSides[0].Choose,
-                                      FieldLabel(d, "clrbxBackground"), FSides[1].Choose})},
-                   Stretch(Tight(Column{FPreviews, Stretch(FSample)}))});
+        SetBody(Column{Form{{FieldLabel(d, "ColorSpeedSetting"), FScheme}, {FieldLabel(d, "ElementList"), FElements}},
+                       Row{Group(d, "gbTextAttributes", Column{FStyles[0], FStyles[1], FStyles[2]}),
+                           Group(d, "gbUseDefaults", Column{FSides[0].UseDefault, FSides[1].UseDefault, Stretch()}),
+                           Stretch(Column{FieldLabel(d, "clrbxForeground"), FSides[0].Choose,
+                                          FieldLabel(d, "clrbxBackground"), FSides[1].Choose})},
+                       Stretch(Tight(Column{FPreviews, Stretch(FSample)}))});
         SetUpSample();
         ShowElement();
 
@@ -221,8 +220,8 @@ private:
     const TSide FSides[2] = {
         {&TSyntaxAttribute::ForegroundColor, &TSyntaxAttribute::DefaultFG, clWindowText,
          CheckBox(ColorPage, "DefaultFore"), Button("clrbxForeground", "")},
-        {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, clWindow,
-         CheckBox(ColorPage, "DefaultBack"), Button("clrbxBackground", "")},
+        {&TSyntaxAttribute::BackgroundColor, &TSyntaxAttribute::DefaultBG, clWindow, CheckBox(ColorPage, "DefaultBack"),
+         Button("clrbxBackground", "")},
     };
     TTabSet* FPreviews = new TTabSet("tbsetPreviews");
     TCustomEditControl* FSample = Named<TCustomEditControl>("ColorSample");

@@ -131,12 +131,12 @@ public:
                            Check(d, "eoPreserveLineEnds", o.PreserveLineEnds),
                            Check(d, "eoCreateBackupFile", o.CreateBackup),
                            Check(d, "eoAskToReloadModFiles", o.AskToReloadModifiedFiles)};
-        SetBody(Column{Group(d, "gbEditorOptions", Row{left, right}),
-                       Form{{FieldLabel(d, "eoUndoLimit"), Short(History("eoUndoLimit", "hlUndoLimit", o.UndoLimit))},
-                            {FieldLabel(d, "eoFileBackupLevel"),
-                             Short(new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel))},
-                            {FieldLabel(d, "SpeedSetting"), SpeedSettingBox()}},
-                       Stretch()});
+        SetBody(Column{
+            Group(d, "gbEditorOptions", Row{left, right}),
+            Form{{FieldLabel(d, "eoUndoLimit"), Short(History("eoUndoLimit", "hlUndoLimit", o.UndoLimit))},
+                 {FieldLabel(d, "eoFileBackupLevel"), Short(new TPropSpinBox("eoFileBackupLevel", o.FileBackupLevel))},
+                 {FieldLabel(d, "SpeedSetting"), SpeedSettingBox()}},
+            Stretch()});
         OnAccept([&o] { o.EditorOptions.SavePropValues(); });
     }
 
@@ -280,15 +280,16 @@ public:
         sample->setFixedHeight(4 * fontMetrics().height());
 
         SetBody(Column{
-            Group(d, "gbDisplay", Grid{{Check(d, "eoBriefCursors", o.BRIEFCursors),
-                                   Check(d, "cbSortPagesMenu", o.EditorOptionsSortPagesMenu)},
-                                  {Check(d, "eoFullZoom", o.ZoomFullScreen),
-                                   Check(d, "eoShowImageOnTabs", o.ShowImageOnTabs)}}),
+            Group(d, "gbDisplay",
+                  Grid{{Check(d, "eoBriefCursors", o.BRIEFCursors),
+                        Check(d, "cbSortPagesMenu", o.EditorOptionsSortPagesMenu)},
+                       {Check(d, "eoFullZoom", o.ZoomFullScreen), Check(d, "eoShowImageOnTabs", o.ShowImageOnTabs)}}),
             Group(d, "gbMarginGutter",
                   Grid{{showMargin, FieldLabel(d, "eoRightMargin"), margin},
                        {showGutter, FieldLabel(d, "eoGutterWidth"), gutter},
                        {showNumbers, Span(2, allNumbers)}}),
-            Form{{FieldLabel(d, "FontName"), font}, {FieldLabel(d, "FontSize"), Short(size)},
+            Form{{FieldLabel(d, "FontName"), font},
+                 {FieldLabel(d, "FontSize"), Short(size)},
                  {Label(d, "lbSample"), sample}},
             Stretch()});
 

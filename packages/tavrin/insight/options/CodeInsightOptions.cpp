@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "base/Text.h"
-#include "plugin-api/CodeInsight.h"
-#include "plugin-api/Services.h"
 #include "controls/PropControls.h"
 #include "controls/PropSets.h"
 #include "controls/PropertySheets.h"
+#include "plugin-api/CodeInsight.h"
+#include "plugin-api/Services.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -69,8 +69,7 @@ constexpr TDescribedControl CodeInsightControls[] = {
     {K::Label, "lblMedium", "Medium", "gbAutomaticFeatures"},
     {K::Label, "lblHigh", "High", "gbAutomaticFeatures"},
 };
-constexpr TPageDescription CodeInsightPage{PageClassName, "Code Insight", "Editor Options", 2080,
-                                           CodeInsightControls};
+constexpr TPageDescription CodeInsightPage{PageClassName, "Code Insight", "Editor Options", 2080, CodeInsightControls};
 
 /// The base of the code-insight pages: the choice of the source file type, whose values all bound controls then show.
 /// The code-insight option set keeps one row of values for each type; OK saves them all.
@@ -157,10 +156,10 @@ public:
                            Stretch()};
         const Column delay{DelayAmount, Row{Label(d, "lblNone"), Stretch(), Label(d, "lblLow"), Stretch(),
                                             Label(d, "lblMedium"), Stretch(), Label(d, "lblHigh")}};
-        SetBody(Column{Row{Label1, Stretch(CodeInsightManagerCombo), pcbColors},
-                       Group(d, "gbAutomaticFeatures",
-                             Column{Row{left, right}, Form{{FieldLabel(d, "DelayAmount"), delay}}}),
-                       Stretch()});
+        SetBody(Column{
+            Row{Label1, Stretch(CodeInsightManagerCombo), pcbColors},
+            Group(d, "gbAutomaticFeatures", Column{Row{left, right}, Form{{FieldLabel(d, "DelayAmount"), delay}}}),
+            Stretch()});
 
         Connect(DelayAmount, &QSlider::valueChanged, this, [this] { DelayAmountChange(); });
         Connect(cbCodeCompletion, &QCheckBox::toggled, this, [this] { cbCodeCompletionClick(); });
@@ -206,8 +205,7 @@ private:
 
     QCheckBox* cbCodeCompletion = Check("cbCodeCompletion", O().CodeCompletion);
     QCheckBox* cbCodeCompleteAutoInvoke = Check("cbCodeCompleteAutoInvoke", O().CodeInsightAutoInvoke);
-    QCheckBox* cbCodeCompleteAutoParens =
-        Check("cbCodeCompleteAutoParens", O().CodeCompleteAutoParens);
+    QCheckBox* cbCodeCompleteAutoParens = Check("cbCodeCompleteAutoParens", O().CodeCompleteAutoParens);
     QCheckBox* cbCodeCompleteHistory = Check("cbCodeCompleteHistory", O().CodeInsightHistory);
     QCheckBox* cbCodeCompleteShowReservedWords =
         Check("cbCodeCompleteShowReservedWords", O().CodeInsightShowReservedWords);
@@ -215,12 +213,10 @@ private:
     QCheckBox* cbEvalHints = Check("cbEvalHints", O().ToolTipWatches);
     QCheckBox* cbDeclInfo = Check("cbDeclInfo", O().DeclarationInformation);
     QCheckBox* cbToolTipHelpInsight = Check("cbToolTipHelpInsight", O().CodeInsightHelpInsight);
-    QCheckBox* chkbxEnableAutoCompletion =
-        Check("chkbxEnableAutoCompletion", O().CodeInsightAutoBlockCompletion);
+    QCheckBox* chkbxEnableAutoCompletion = Check("chkbxEnableAutoCompletion", O().CodeInsightAutoBlockCompletion);
     TPropComboBox* cmbbxBlockWrapStyle = new TPropComboBox("cmbbxBlockWrapStyle", &O().CodeInsightBlockWrapStyle);
     QCheckBox* cbEnableErrorInsight = Check("cbEnableErrorInsight", O().EditorOptionsErrorInsight);
-    QCheckBox* chkbxEnableAutoTemplates =
-        Check("chkbxEnableAutoTemplates", O().CodeInsightCodeTemplates);
+    QCheckBox* chkbxEnableAutoTemplates = Check("chkbxEnableAutoTemplates", O().CodeInsightCodeTemplates);
     QCheckBox* chkbxAutoTemplates = Check("chkbxAutoTemplates", O().CodeInsightAutoCompleteTemplates);
     QCheckBox* chkbxTemplateHints = Check("chkbxTemplateHints", O().CodeInsightSyncEditHints);
     QCheckBox* pcbColors = Check("pcbColors", O().CodeInsightUseEditorFontPropField);

@@ -51,8 +51,8 @@ constexpr TDescribedControl EnvironmentControls[] = {
     {K::Label, "", "S&hared repository:", "gbDirectories", "cbRepositoryDir"},
     {K::Label, "", "Default p&roject:", "gbDirectories", "cbDefaultProject"},
 };
-constexpr TPageDescription EnvironmentPage{"TEnvironmentOptionsPage", EnvironmentOptionsArea, {}, 1800,
-                                           EnvironmentControls};
+constexpr TPageDescription EnvironmentPage{
+    "TEnvironmentOptionsPage", EnvironmentOptionsArea, {}, 1800, EnvironmentControls};
 
 constexpr TDescribedControl DesignerControls[] = {
     {K::Group, "gbGrid", "Grid options"},
@@ -77,8 +77,8 @@ constexpr TDescribedControl DesignerControls[] = {
 constexpr TPageDescription DesignerPage{"TDesignerOptionsPage", "Tessel Designer", EnvironmentOptionsArea, 1801,
                                         DesignerControls};
 
-constexpr TPageDescription VariablesPage{"TVariableOptionsPage", "Environment Variables", EnvironmentOptionsArea,
-                                         2099, {}};
+constexpr TPageDescription VariablesPage{
+    "TVariableOptionsPage", "Environment Variables", EnvironmentOptionsArea, 2099, {}};
 
 /// A history box for a directory, and its browse button.
 TLayoutItem DirectoryRow(std::string_view name, std::string_view buttonName, std::string_view history,
@@ -122,8 +122,8 @@ private:
         FPriority->setMinimumHeight(FPriority->sizeHint().height() * 5 / 4);
         FPriority->setTickPosition(QSlider::TicksBelow);
         FPriority->setValue(FOptions.ThreadPriority.Value());
-        QWidget* priority =
-            Panel(Grid{{FieldLabel(D, "PriorityBar"), Stretch(FPriority)}, {{}, Row{"Low", Stretch(), "Normal", Stretch(), "High"}}});
+        QWidget* priority = Panel(Grid{{FieldLabel(D, "PriorityBar"), Stretch(FPriority)},
+                                       {{}, Row{"Low", Stretch(), "Normal", Stretch(), "High"}}});
         EnableWith(background, {priority});
         return Group(D, "gbCompiling",
                      Column{Check(D, "cbShowProgress", FOptions.ShowCompilerProgress),
@@ -139,8 +139,9 @@ private:
     }
 
     QGroupBox* AutosaveGroup() {
-        return Group(D, "gbAutosave", Column{Check(D, "cbASEditor", FOptions.AutoSaveEditorFiles),
-                                             Check(D, "cbASDesktop", FOptions.AutoSaveDesktop)});
+        return Group(D, "gbAutosave",
+                     Column{Check(D, "cbASEditor", FOptions.AutoSaveEditorFiles),
+                            Check(D, "cbASDesktop", FOptions.AutoSaveDesktop)});
     }
 
     QGroupBox* DockingGroup() {
@@ -193,11 +194,11 @@ private:
         auto* display = Check(D, "cbDisplayGrid", FOptions.DisplayGrid);
         auto* snap = Check(D, "cbSnapToGrid", FOptions.SnapToGrid);
         auto* guidelines = Check(D, "cbUseDesignerGuidelines", FOptions.UseDesignerGuidelines);
-        QWidget* size = Panel(Column{Label(D, "lbGridSize"),
-                                     Row{Label(D, "lbGridSizeX"),
-                                         new TPropSpinBox("ecGridSizeX", FOptions.GridSizeX), FieldLabel(D, "ecGridSizeY"),
-                                         new TPropSpinBox("ecGridSizeY", FOptions.GridSizeY), Stretch()},
-                                     Stretch()});
+        QWidget* size = Panel(
+            Column{Label(D, "lbGridSize"),
+                   Row{Label(D, "lbGridSizeX"), new TPropSpinBox("ecGridSizeX", FOptions.GridSizeX),
+                       FieldLabel(D, "ecGridSizeY"), new TPropSpinBox("ecGridSizeY", FOptions.GridSizeY), Stretch()},
+                   Stretch()});
         const auto enableSize = [=] {
             size->setEnabled(display->isChecked() || snap->isChecked() || guidelines->isChecked());
         };
@@ -224,8 +225,9 @@ private:
     }
 
     QGroupBox* CreationGroup() {
-        return Group(D, "gbCreation", Column{Check(D, "cbSFMsAsText", FOptions.SFMAsText),
-                                             Check(D, "cbAutoCreateForms", FOptions.AutoCreateForms)});
+        return Group(D, "gbCreation",
+                     Column{Check(D, "cbSFMsAsText", FOptions.SFMAsText),
+                            Check(D, "cbAutoCreateForms", FOptions.AutoCreateForms)});
     }
 
     static constexpr const TPageDescription& D = DesignerPage;

@@ -49,10 +49,11 @@ public:
     TEnumPropField Expanding{ModuleExplorer, "Expanding", "Expanding", 0,
                              "Fully expanded=0;Auto expanded=1;Collapsed=2"};
     TEnumPropField Grouping{ModuleExplorer, "Grouping", "Grouping", 1, "None=0;Catagories=1;Visibility=2"};
-    TStringPropField CategorySort{ModuleExplorer, "CategorySort", "CategorySort",
-                                  "Private;Strict Private;Protected;Strict Protected;Protected Internal;Internal;Public;"
-                                  "Published;Fields;Properties;Methods;Classes;Interfaces;Procedures;Types;Variables;"
-                                  "Uses;Virtuals;Statics;Inherited;Introduced"};
+    TStringPropField CategorySort{
+        ModuleExplorer, "CategorySort", "CategorySort",
+        "Private;Strict Private;Protected;Strict Protected;Protected Internal;Internal;Public;"
+        "Published;Fields;Properties;Methods;Classes;Interfaces;Procedures;Types;Variables;"
+        "Uses;Virtuals;Statics;Inherited;Introduced"};
     TBooleanPropField DeclarationSyntax{ModuleExplorer, "DeclarationSyntax", "DeclarationSyntax", true};
     TBooleanPropField ShowModExp{ModuleExplorer, "ShowModExp", "Show Mod Exp", true};
     TStringPropField BrowserLocation{ModuleExplorer, "BrowserLocation", "Browser Location"};

@@ -69,7 +69,8 @@ protected:
         if (!item)
             return TArea::None;
         const int check = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 2;
-        const int x = isRightToLeft() ? visualItemRect(item).right() - position.x() : position.x() - visualItemRect(item).left();
+        const int x =
+            isRightToLeft() ? visualItemRect(item).right() - position.x() : position.x() - visualItemRect(item).left();
         if (x <= check)
             return TArea::Check;
         return x <= check + iconSize().width() + 6 ? TArea::Glyph : TArea::None;
@@ -126,13 +127,13 @@ public:
         const auto check = [](std::string_view name, TBooleanPropField& field) {
             return new TPropCheckBox(name, ExplorerPage.CaptionOf(name), field);
         };
-        SetBody(Row{Column{Group(d, "gbExplorerOptions",
-                                 Column{check("cbHighlight", o.HighlightIncomplete),
-                                        check("cbDeclSyntax", o.DeclarationSyntax)}),
-                           FSorting,
-                           Group(d, "gbClassCompletion", Column{check("cbFinishProperties", o.FinishProperties)}),
-                           Stretch()},
-                    Column{label, Stretch(FCategories)}});
+        SetBody(Row{
+            Column{
+                Group(d, "gbExplorerOptions",
+                      Column{check("cbHighlight", o.HighlightIncomplete), check("cbDeclSyntax", o.DeclarationSyntax)}),
+                FSorting, Group(d, "gbClassCompletion", Column{check("cbFinishProperties", o.FinishProperties)}),
+                Stretch()},
+            Column{label, Stretch(FCategories)}});
         InitializeCategories();
         FCategories->OnOrderChanged = [this] { UpdateSortOrder(); };
         Connect(FCategories, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {

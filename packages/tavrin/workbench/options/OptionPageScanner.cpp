@@ -96,8 +96,8 @@ bool TClassResourceScanner::Scan(const TPageDescription& page, std::string& area
         switch (control.Kind) {
             case TControlKind::Label:
                 if (!control.FocusControl.empty() && !control.Caption.empty()) {
-                    const std::string key =
-                        control.Name.empty() ? Concat({"#label", std::to_string(++FLabelCount)}) : std::string(control.Name);
+                    const std::string key = control.Name.empty() ? Concat({"#label", std::to_string(++FLabelCount)})
+                                                                 : std::string(control.Name);
                     FoundCaption(key, control.Caption);
                     FoundProxy(key, control.FocusControl);
                 }
@@ -106,8 +106,7 @@ bool TClassResourceScanner::Scan(const TPageDescription& page, std::string& area
                 if (!control.Name.empty() && control.Caption.find('&') != std::string_view::npos)
                     FoundCaption(control.Name, control.Caption);
                 break;
-            case TControlKind::Button:
-                break;
+            case TControlKind::Button: break;
             case TControlKind::CheckBox:
             case TControlKind::RadioButton:
                 if (!control.Name.empty() && !control.Caption.empty())

@@ -30,11 +30,12 @@ class TReopenMenuOptionsPage : public TPropertySheet {
 public:
     TReopenMenuOptionsPage() : TPropertySheet(ReopenPage) {
         const TPageDescription& d = ReopenPage;
-        SetBody(Column{Group(d, "gbCapacity", Row{Form{{FieldLabel(d, "edNumProjects"), FNumProjects},
-                                                       {FieldLabel(d, "edNumFiles"), FNumFiles}},
-                                                  Stretch()}),
-                       Stretch(Group(d, "gbReopenItems",
-                                     Column{Stretch(FItems), Row{FDeleteInvalid, Stretch(), FDelete, FClear}}))});
+        SetBody(Column{
+            Group(d, "gbCapacity",
+                  Row{Form{{FieldLabel(d, "edNumProjects"), FNumProjects}, {FieldLabel(d, "edNumFiles"), FNumFiles}},
+                      Stretch()}),
+            Stretch(
+                Group(d, "gbReopenItems", Column{Stretch(FItems), Row{FDeleteInvalid, Stretch(), FDelete, FClear}}))});
         SetUpList();
         AddGroup("Projects", ClosedProjectList);
         AddGroup("Files", ClosedFileList);

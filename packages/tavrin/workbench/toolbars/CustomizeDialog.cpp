@@ -138,8 +138,8 @@ auto TCommandChoice::Categories(const TActionList& actions, INTAToolbarNotifier*
     return categories;
 }
 
-auto TCommandChoice::Commands(const TActionList& actions, std::string_view category,
-                                               INTAToolbarNotifier* filter) -> std::vector<TCommand> {
+auto TCommandChoice::Commands(const TActionList& actions, std::string_view category, INTAToolbarNotifier* filter)
+    -> std::vector<TCommand> {
     const bool all = category.empty();
     std::vector<TCommand> commands;
     for (TAction* action : actions.Actions()) {

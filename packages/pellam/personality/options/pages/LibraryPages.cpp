@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Format.h"
 #include "controls/PropControls.h"
 #include "pellam/personality/options/LibraryOptions.h"
 #include "pellam/personality/options/pages/OptionPages.h"
+#include "plugin-api/Platforms.h"
 #include "tavrin/build/list-editors/OrderedListEditDialog.h"
 #include "tavrin/services/files/RootMacros.h"
 #include "ui/Dialogs.h"
@@ -17,8 +19,8 @@ namespace {
 
 constexpr char SarvikArea[] = "Environment Options.Sarvik Options";
 
+/// A path row; its label is the page description's label of the box.
 struct TPathRow {
-    const char* Label;
     const char* BoxName;
     const char* ButtonName;
     TStringPropField TPasCppEnvOptions::* Field;
@@ -30,31 +32,76 @@ struct TPathRow {
 using TOptions = TPasCppEnvOptions;
 // clang-format off
 constexpr TPathRow LibraryRows[] = {
-    {"Li&brary path:", "ecLibraryPath", "bDirSearch", &TOptions::LibraryPath, "hlLibraryPath", "Library"},
-    {"Pac&kage output directory:", "ecDLLOutput", "bSPLOutput", &TOptions::PackageSPLOutput, "hlSPLOutput"},
-    {"SCP output di&rectory:", "ecSCPOutput", "bSCPOutput", &TOptions::PackageSCPOutput, "hlSCPOutput"},
-    {"Bro&wsing path:", "ecBrowsing", "bBrowsing", &TOptions::BrowsingPath, "hlBrowsingPath", "Browsing"},
-    {"&Namespace prefixes:", "ecNamespaceSearchPath", "bNamespace", &TOptions::NamespaceSearchPath,
-     "hlNamespaceSearchPath", "Namespace"},
-    {"Debug &SCU path:", "ecDebugSCUPath", "bDebugSCU", &TOptions::DebugSCUPath, "hlDebugSCUPath", "Debug SCU"},
+    {"ecLibraryPath", "bDirSearch", &TOptions::LibraryPath, "hlLibraryPath", "Library"},
+    {"ecDLLOutput", "bSPLOutput", &TOptions::PackageSPLOutput, "hlSPLOutput"},
+    {"ecSCPOutput", "bSCPOutput", &TOptions::PackageSCPOutput, "hlSCPOutput"},
+    {"ecBrowsing", "bBrowsing", &TOptions::BrowsingPath, "hlBrowsingPath", "Browsing"},
+    {"ecNamespaceSearchPath", "bNamespace", &TOptions::NamespaceSearchPath, "hlNamespaceSearchPath", "Namespace"},
+    {"ecDebugSCUPath", "bDebugSCU", &TOptions::DebugSCUPath, "hlDebugSCUPath", "Debug SCU"},
 };
 constexpr TPathRow HeaderRows[] = {
-    {"&HPP output directory:", "ecHppOutputDir", "bHppOutputDirectory", &TOptions::HPPOutputDirectory,
-     "hlHppOutputDirectory"},
+    {"ecHppOutputDir", "bHppOutputDirectory", &TOptions::HPPOutputDirectory, "hlHppOutputDirectory"},
 };
 constexpr TPathRow TranslatedRows[] = {
-    {"&Translated Library path:", "ecTranslatedLibraryPath", "bTranslatedLibrary", &TOptions::TranslatedLibraryPath,
-     "hlTranslatedLibraryPath", "Translated Library"},
-    {"Translated &Debug SCU path:", "ecTranslatedDebugLibraryPath", "bTranslatedDebugLibrary",
-     &TOptions::TranslatedDebugLibraryPath, "hlTranslatedDebugLibraryPath", "Translated Debug Library"},
-    {"Translated &Resource path:", "ecTranslatedResourcePath", "bTranslatedResource", &TOptions::TranslatedResourcePath,
-     "hlTranslatedResourcePath", "Translated Resource"},
+    {"ecTranslatedLibraryPath", "bTranslatedLibrary", &TOptions::TranslatedLibraryPath, "hlTranslatedLibraryPath",
+     "Translated Library"},
+    {"ecTranslatedDebugLibraryPath", "bTranslatedDebugLibrary", &TOptions::TranslatedDebugLibraryPath,
+     "hlTranslatedDebugLibraryPath", "Translated Debug Library"},
+    {"ecTranslatedResourcePath", "bTranslatedResource", &TOptions::TranslatedResourcePath, "hlTranslatedResourcePath",
+     "Translated Resource"},
 };
 // clang-format on
 
-std::string Browse(const TPathRow& row, const std::string& text) {
+using K = TControlKind;
+
+/// The rows of the library pages: those of the group, then the one below it.
+constexpr TDescribedControl LibraryRowControls[] = {
+    {K::Label, "", "Li&brary path:", "gbDirectories", "ecLibraryPath"},
+    {K::Label, "", "Pac&kage output directory:", "gbDirectories", "ecDLLOutput"},
+    {K::Label, "", "SCP output di&rectory:", "gbDirectories", "ecSCPOutput"},
+    {K::Label, "", "Bro&wsing path:", "gbDirectories", "ecBrowsing"},
+    {K::Label, "", "&Namespace prefixes:", "gbDirectories", "ecNamespaceSearchPath"},
+    {K::Label, "", "Debug &SCU path:", "gbDirectories", "ecDebugSCUPath"},
+    {K::Label, "", "&HPP output directory:", "", "ecHppOutputDir"},
+};
+constexpr TDescribedControl AllPlatformsGroup[] = {{K::Group, "gbDirectories", "Directories (all platforms)"}};
+constexpr TDescribedControl Win32Group[] = {{K::Group, "gbDirectories", "Directories - Win32"}};
+constexpr TDescribedControl Linux32Group[] = {{K::Group, "gbDirectories", "Directories - Linux32"}};
+constexpr TDescribedControl OSX32Group[] = {{K::Group, "gbDirectories", "Directories - OS X 32"}};
+constexpr auto AllPlatformsControls = JoinControls(AllPlatformsGroup, LibraryRowControls);
+constexpr auto Win32Controls = JoinControls(Win32Group, LibraryRowControls);
+constexpr auto Linux32Controls = JoinControls(Linux32Group, LibraryRowControls);
+constexpr auto OSX32Controls = JoinControls(OSX32Group, LibraryRowControls);
+constexpr char PlatformLibraryArea[] = "Environment Options.Sarvik Options.Library";
+constexpr TPageDescription LibraryPages[] = {
+    {"TLibraryOptions", "Library", SarvikArea, 1875, AllPlatformsControls},
+    {"TLibraryOptionsWin32", cWin32Platform, PlatformLibraryArea, 1875, Win32Controls},
+    {"TLibraryOptionsLinux32", cLinux32Platform, PlatformLibraryArea, 1875, Linux32Controls},
+    {"TLibraryOptionsOSX32", cOSX32Platform, PlatformLibraryArea, 1875, OSX32Controls},
+};
+
+constexpr TDescribedControl TranslatedControls[] = {
+    {K::Group, "gbDirectories", "Directories"},
+    {K::Label, "", "&Translated Library path:", "gbDirectories", "ecTranslatedLibraryPath"},
+    {K::Label, "", "Translated &Debug SCU path:", "gbDirectories", "ecTranslatedDebugLibraryPath"},
+    {K::Label, "", "Translated &Resource path:", "gbDirectories", "ecTranslatedResourcePath"},
+};
+constexpr TPageDescription TranslatedPage{"TLocaleLIbraryOptions", "Library - Translated", SarvikArea, 2106,
+                                          TranslatedControls};
+
+constexpr TDescribedControl SarvikControls[] = {{K::Label, "lbSelectOption", "Please select an option on the left."}};
+constexpr TPageDescription SarvikPage{"TSarvikOptions", "Sarvik Options", "Environment Options", 1874, SarvikControls};
+
+const TPageDescription& LibraryPage(std::string_view platform) {
+    for (const TPageDescription& page : LibraryPages)
+        if (page.Caption == (platform.empty() ? "Library" : platform))
+            return page;
+    throw Exception(Format("There is no library page for the platform %s", platform));
+}
+
+std::string Browse(const TPageDescription& page, const TPathRow& row, const std::string& text) {
     if (!row.ListOf)
-        return SelectDirectory(StripHotkey(row.Label), ExpandRootMacro(text)).value_or(text);
+        return SelectDirectory(StripHotkey(page.LabelOf(row.BoxName).Caption), ExpandRootMacro(text)).value_or(text);
     if (row.Field == &TOptions::NamespaceSearchPath)
         return DirListDialog(text, {"Namespace Prefixes", "Namespace prefixes:"});
     return DirListDialog(text, {.Caption = "Directories",
@@ -63,14 +110,15 @@ std::string Browse(const TPathRow& row, const std::string& text) {
                                 .Browse = true});
 }
 
-TLayoutItem PathEditors(std::span<const TPathRow> rows, TOptions& options) {
+TLayoutItem PathEditors(const TPageDescription& page, std::span<const TPathRow> rows, TOptions& options) {
     auto* form = new QFormLayout;
     for (const TPathRow& row : rows) {
         auto* box = new THistoryPropComboBox(row.BoxName, options.HistoryLists, row.HistoryList, &(options.*row.Field));
         box->OnGetHintText = [box] { return Join(SplitList(ExpandRootMacro(box->Text())), "\n"); };
-        auto* button = Button(row.ButtonName, "...", [&row, box] { box->SetText(Browse(row, box->Text())); });
+        auto* button =
+            Button(row.ButtonName, "...", [&page, &row, box] { box->SetText(Browse(page, row, box->Text())); });
         button->setFixedWidth(button->sizeHint().height());
-        QLabel* label = Label({}, row.Label);
+        QLabel* label = FieldLabel(page, row.BoxName);
         label->setBuddy(box);
         form->addRow(label, Row{Stretch(box), button}.Layout);
     }
@@ -104,29 +152,41 @@ void StoreOnAccept(TPropertySheet& page, TOptions& options) {
 }  // namespace
 
 TPropertySheet* NewSarvikOptionsPage() {
-    auto* page = new TPropertySheet("Sarvik Options", "Environment Options", 1874);
-    page->SetBody(Column{"Please select an option on the left.", Stretch()});
+    auto* page = new TPropertySheet(SarvikPage);
+    page->SetBody(Column{Label(SarvikPage, "lbSelectOption"), Stretch()});
     return page;
 }
 
+const TPageDescription& SarvikOptionsDescription() {
+    return SarvikPage;
+}
+
 TPropertySheet* NewLibraryOptionsPage(std::string_view platform) {
-    auto* page = platform.empty() ? new TPropertySheet("Library", SarvikArea, 1875)
-                                  : new TPropertySheet(platform, Concat({SarvikArea, ".Library"}), 1875);
-    const std::string caption =
-        platform.empty() ? "Directories (all platforms)" : "Directories - " + ReplaceStr(platform, "OSX", "OS X ");
-    QGroupBox* group = Group(caption, PathEditors(LibraryRows, PasCppEnvOptions(platform)));
-    QWidget* below = Panel(PathEditors(HeaderRows, PasCppEnvOptions()));
+    const TPageDescription& d = LibraryPage(platform);
+    auto* page = new TPropertySheet(d);
+    QGroupBox* group = Group(d, "gbDirectories", PathEditors(d, LibraryRows, PasCppEnvOptions(platform)));
+    QWidget* below = Panel(PathEditors(d, HeaderRows, PasCppEnvOptions()));
     page->SetBody(Column{group, below, Stretch()});
     AlignRowLabels(*page, *group, *below);
     StoreOnAccept(*page, PasCppEnvOptions(platform));
     return page;
 }
 
+const TPageDescription& LibraryOptionsDescription(std::string_view platform) {
+    return LibraryPage(platform);
+}
+
 TPropertySheet* NewLocaleLibraryOptionsPage() {
-    auto* page = new TPropertySheet("Library - Translated", SarvikArea, 2106);
-    page->SetBody(Column{Group("Directories", PathEditors(TranslatedRows, PasCppEnvOptions())), Stretch()});
+    auto* page = new TPropertySheet(TranslatedPage);
+    page->SetBody(
+        Column{Group(TranslatedPage, "gbDirectories", PathEditors(TranslatedPage, TranslatedRows, PasCppEnvOptions())),
+               Stretch()});
     StoreOnAccept(*page, PasCppEnvOptions());
     return page;
+}
+
+const TPageDescription& LocaleLibraryOptionsDescription() {
+    return TranslatedPage;
 }
 
 }  // namespace pellam

@@ -9,7 +9,6 @@
 namespace pellam {
 namespace {
 
-/// A page without a description is read by the IDE search from the page, once made.
 constexpr struct {
     const char* ClassName;
     TPropertySheet* (*Create)();
@@ -20,12 +19,16 @@ constexpr struct {
     {"TCustomPackageDescription", NewPackageDescriptionPage, PackageDescriptionDescription},
     {"TPackageInstall", NewPackageInstallPage, PackageInstallDescription},
     {"TVersionInfoPage", NewVersionInfoPage, VersionInfoDescription},
-    {"TSarvikOptions", NewSarvikOptionsPage},
-    {"TLocaleLIbraryOptions", NewLocaleLibraryOptionsPage},
-    {"TLibraryOptions", [] { return NewLibraryOptionsPage({}); }},
-    {"TLibraryOptionsWin32", [] { return NewLibraryOptionsPage(cWin32Platform); }},
-    {"TLibraryOptionsLinux32", [] { return NewLibraryOptionsPage(cLinux32Platform); }},
-    {"TLibraryOptionsOSX32", [] { return NewLibraryOptionsPage(cOSX32Platform); }},
+    {"TSarvikOptions", NewSarvikOptionsPage, SarvikOptionsDescription},
+    {"TLocaleLIbraryOptions", NewLocaleLibraryOptionsPage, LocaleLibraryOptionsDescription},
+    {"TLibraryOptions", [] { return NewLibraryOptionsPage({}); },
+     []() -> const TPageDescription& { return LibraryOptionsDescription({}); }},
+    {"TLibraryOptionsWin32", [] { return NewLibraryOptionsPage(cWin32Platform); },
+     []() -> const TPageDescription& { return LibraryOptionsDescription(cWin32Platform); }},
+    {"TLibraryOptionsLinux32", [] { return NewLibraryOptionsPage(cLinux32Platform); },
+     []() -> const TPageDescription& { return LibraryOptionsDescription(cLinux32Platform); }},
+    {"TLibraryOptionsOSX32", [] { return NewLibraryOptionsPage(cOSX32Platform); },
+     []() -> const TPageDescription& { return LibraryOptionsDescription(cOSX32Platform); }},
 };
 
 TProjOptsManager& ManagerOf(const TProjectOptionsMessage& message) {

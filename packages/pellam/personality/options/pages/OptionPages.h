@@ -62,6 +62,10 @@ TPropertySheet* NewSarvikOptionsPage();
 /// Without a platform, the page of the paths that all share.
 TPropertySheet* NewLibraryOptionsPage(std::string_view platform);
 TPropertySheet* NewLocaleLibraryOptionsPage();
+const TPageDescription& SarvikOptionsDescription();
+/// Throws for a platform that has no page.
+const TPageDescription& LibraryOptionsDescription(std::string_view platform);
+const TPageDescription& LocaleLibraryOptionsDescription();
 
 void RegisterOptionPages();
 void UnregisterOptionPages();
