@@ -7,6 +7,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/options/AddInOptions.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
@@ -117,6 +118,39 @@ TEST(OptionPageScanner, ReadsADescribedPageAsItsWidgetsWithoutMakingIt) {
     UnregisterPropertySheetClass("TDescribedPage");
     EXPECT_EQ(FindPageDescription("TDescribedPage"), nullptr);
     EXPECT_FALSE(scanner.Scan("TDescribedPage", area, caption));
+}
+
+/// Names a described page for Tools > Options, as the IDE's own modules do.
+class TDescribedPageOptions : public TAddInOptions {
+public:
+    bool GetIsModified() const override { return false; }
+    TStrings PageClasses() const override { return {"TDescribedPage"}; }
+};
+
+TEST(OptionPageScanner, ToolsOptionsPagesThatAreDescribedAreReadWithoutBeingMade) {
+    NeedApplication();
+    InitAppIniFile();
+    InitPersonalityServices();
+    RegisterPropertySheetClass<TDescribedPage>(SampleDescription);
+    EnvironmentOptions().RegisterAddInOptions<TDescribedPageOptions>();
+    DescribedPagesMade = 0;
+
+    const auto pages = ScanEnvironmentPages();
+    const auto found = std::ranges::find(pages, "TDescribedPage", &TScannedPage::PageClass);
+    ASSERT_NE(found, pages.end());
+    EXPECT_EQ(found->Path(), "Environment Options.Sample");
+    EXPECT_EQ(found->Controls.size(), 6u);
+    EXPECT_EQ(DescribedPagesMade, 0);
+    // Tools > Options still makes it, from the same description.
+    TDefaultEnvironmentDialog dialog;
+    EnvironmentOptions().AddPages(dialog);
+    EXPECT_TRUE(dialog.Pages().Find("TDescribedPage"));
+    EXPECT_EQ(DescribedPagesMade, 1);
+
+    EnvironmentOptions().UnregisterAddInOptions<TDescribedPageOptions>();
+    UnregisterPropertySheetClass("TDescribedPage");
+    DoneEnvironmentOptions();
+    DonePersonalityServices();
 }
 
 TEST(OptionPageScanner, ADescriptionThatLacksAControlOfItsPageSaysWhich) {
