@@ -10,6 +10,8 @@
 #include "host/SettingsSaver.h"
 #include "host/ToolBars.h"
 #include "plugin-api/DeskForm.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor/search/FileFind.h"
 #include "tavrin/repository/store/RepositoryManager.h"
@@ -134,6 +136,9 @@ void Run() {
         SplashScreen->Kill();
     const bool debugCommandLine = CheckDebugCommandLine();
     LoadStartupDesktop(!debugCommandLine);
+    // The palette's services start inside an update, so that the packages fill it before any view loads.
+    if (auto palette = Service<IOTAPaletteServices>())
+        palette->EndUpdate();
     Guarded(OfferRecoveryCopies);
     Guarded([] { MainFormShown().Send(); });
     NotifyMainFormShown();

@@ -17,6 +17,8 @@
 #include "tavrin/debugger/EditorDebugActions.h"
 #include "tavrin/debugger/EventLogView.h"
 #include "tavrin/debugger/RunParameterPages.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -229,6 +231,10 @@ constexpr TUnit Units[] = {
     // structure
     {"StructureView", InitStructureView, DoneStructureView},
     {"ClassStructureView", InitClassStructureView, DoneClassStructureView},
+
+    // designer
+    {"PalMgr", InitPalMgr, DonePalMgr},
+    {"ToolFrm", InitToolFrm, DoneToolFrm},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},

@@ -1,0 +1,250 @@
+#include "tavrin/designer/palette/PaletteLayout.h"
+
+#include <algorithm>
+
+namespace tavrin {
+namespace {
+
+int PositionIn(const TStrings& list, const std::string& text) {
+    auto found = std::find(list.begin(), list.end(), text);
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+TStrings ReadCommaText(const TCustomIniFile& file, const std::string& section, const std::string& name) {
+    return ParseDelimitedText(file.ReadString(section, name));
+}
+
+}  // namespace
+
+// The stored lists
+
+int TMappingList::IndexOf(const std::string& name) const {
+    auto found = FPositions.find(name);
+    return found == FPositions.end() ? -1 : found->second;
+}
+
+int TMappingList::Add(std::string name, TStrings ids) {
+    FEntries.push_back({std::move(name), std::move(ids)});
+    FPositions.emplace(FEntries.back().Name, Count() - 1);
+    return Count() - 1;
+}
+
+void TMappingList::Move(int currentIndex, int newIndex) {
+    if (currentIndex == newIndex)
+        return;
+    TEntry entry = std::move(FEntries.at(currentIndex));
+    FEntries.erase(FEntries.begin() + currentIndex);
+    FEntries.insert(FEntries.begin() + std::clamp(newIndex, 0, Count()), std::move(entry));
+    Reindex();
+}
+
+void TMappingList::Clear() {
+    FEntries.clear();
+    FPositions.clear();
+}
+
+void TMappingList::RemoveMapping(const std::string& id) {
+    for (auto& entry : FEntries)
+        std::erase(entry.Ids, id);
+}
+
+TStrings TMappingList::Names() const {
+    TStrings names;
+    for (const auto& entry : FEntries)
+        names.push_back(entry.Name);
+    return names;
+}
+
+void TMappingList::Reindex() {
+    FPositions.clear();
+    for (int index = 0; index < Count(); ++index)
+        FPositions.emplace(FEntries[index].Name, index);
+}
+
+// The layout
+
+TMappedComponentGroup::TMappedComponentGroup() : TBasePaletteGroup("", "") {
+    FHiddenItems.SetCaseSensitive(true);
+}
+
+int TMappedComponentGroup::OrderedIndex(IOTAPaletteGroup& parent, int storedPosition, const TStrings& order) {
+    const int count = parent.GetCount();
+    if (storedPosition < 0 || count == 0)
+        return count;
+    for (int index = count - 1; index >= 0; --index) {
+        const int position = PositionIn(order, parent.GetItem(index)->GetIDString());
+        if (position < 0 || position < storedPosition)
+            return index + 1;
+    }
+    return 0;
+}
+
+Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemAdded(const Ref<IOTAPaletteGroup>& group,
+                                                       const Ref<IOTABasePaletteItem>& item, int& itemIndex,
+                                                       int& groupIndex) {
+    itemIndex = groupIndex = -1;
+    const std::string id = item->GetIDString();
+    std::string groupName;
+    int mappingIndex;
+    const TStrings* ids = nullptr;
+    if (auto stored = FItemMappingHash.find(id); stored != FItemMappingHash.end()) {
+        mappingIndex = stored->second;
+        groupName = FItemMapping.Name(mappingIndex);
+        ids = &FItemMapping.GetMapping(mappingIndex);
+    } else {
+        groupName = group->GetName();
+        mappingIndex = FItemMapping.IndexOf(groupName);
+    }
+
+    auto mapped = Supports<IOTAPaletteGroup>(FindItem(groupName, false));
+    if (!mapped) {
+        const TStrings names = FItemMapping.Names();
+        groupIndex = OrderedIndex(*this, mappingIndex, names);
+        mapped = New<TBasePaletteGroup>(groupName, groupName, ItemHash());
+        InsertItem(groupIndex, mapped);
+    }
+    if (mappingIndex < 0)
+        FDirty = true;
+
+    const int storedPosition = ids ? PositionIn(*ids, id) : -1;
+    itemIndex = OrderedIndex(*mapped, storedPosition, ids ? *ids : TStrings{});
+    mapped->InsertItem(itemIndex, item);
+    return mapped;
+}
+
+Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemRemoved(const Ref<IOTABasePaletteItem>& item) {
+    const std::string id = item->GetIDString();
+    auto mapped = FindItemGroup(id);
+    if (!mapped || mapped.Get() == static_cast<IOTAPaletteGroup*>(this))
+        return nullptr;
+    mapped->RemoveItem(id, true);
+    if (mapped->GetCount() == 0) {
+        RemoveItem(mapped->GetIDString(), false);
+        return nullptr;
+    }
+    // TODO(designer): remove the item's copies in other groups, with their stored entries.
+    return mapped;
+}
+
+void TMappedComponentGroup::AddHiddenItem(const Ref<IOTABasePaletteItem>& item) {
+    if (!item)
+        return;
+    auto hide = [this](const Ref<IOTABasePaletteItem>& one) {
+        if (one->GetCanDelete()) {
+            one->Delete();
+            return;
+        }
+        const std::string id = one->GetIDString();
+        if (FHiddenItems.Contains(id))
+            return;
+        FHiddenItems.Add(id);
+        RemoveItem(id, true);
+    };
+    if (auto group = Supports<IOTAPaletteGroup>(item)) {
+        for (int index = group->GetCount() - 1; index >= 0; --index)
+            hide(group->GetItem(index));
+        return;
+    }
+    hide(item);
+}
+
+void TMappedComponentGroup::MoveItem(const Ref<IOTAPaletteGroup>& sourceGroup,
+                                     const Ref<IOTAPaletteGroup>& targetGroup, const Ref<IOTABasePaletteItem>& item,
+                                     int index) {
+    const std::string id = item->GetIDString();
+    if (sourceGroup->GetIDString() == targetGroup->GetIDString()) {
+        sourceGroup->Move(sourceGroup->IndexOf(item), std::clamp(index, 0, sourceGroup->GetCount() - 1));
+        return;
+    }
+    sourceGroup->RemoveItem(id, false);
+    if (const int source = FItemMapping.IndexOf(sourceGroup->GetName()); source >= 0)
+        std::erase(FItemMapping.GetMapping(source), id);
+    targetGroup->InsertItem(std::clamp(index, 0, targetGroup->GetCount()), item);
+    if (const int target = FItemMapping.IndexOf(targetGroup->GetName()); target >= 0)
+        FItemMappingHash[id] = target;
+}
+
+void TMappedComponentGroup::MoveGroup(int currentIndex, int newIndex) {
+    if (currentIndex == newIndex)
+        return;
+    auto positionOf = [this](int index) {
+        const std::string name = GetItem(index)->GetName();
+        const int position = FItemMapping.IndexOf(name);
+        return position >= 0 ? position : FItemMapping.Add(name);
+    };
+    const int from = positionOf(currentIndex);
+    const int to = positionOf(newIndex);
+    Move(currentIndex, newIndex);
+    FItemMapping.Move(from, to);
+    UpdateMappingHash();
+}
+
+void TMappedComponentGroup::UpdateMapping() {
+    for (int index = 0; index < GetCount(); ++index) {
+        auto group = Supports<IOTAPaletteGroup>(GetItem(index));
+        if (!group)
+            continue;
+        int position = FItemMapping.IndexOf(group->GetName());
+        if (position < 0)
+            position = FItemMapping.Add(group->GetName());
+        TStrings ids;
+        for (int child = 0; child < group->GetCount(); ++child)
+            ids.push_back(group->GetItem(child)->GetIDString());
+        const TStrings shown = ids;
+        for (const auto& old : FItemMapping.GetMapping(position))
+            if (PositionIn(shown, old) < 0)
+                ids.push_back(old);
+        FItemMapping.GetMapping(position) = std::move(ids);
+    }
+    FDirty = false;
+    UpdateMappingHash();
+}
+
+void TMappedComponentGroup::UpdateMappingHash() {
+    FItemMappingHash.clear();
+    for (int position = 0; position < FItemMapping.Count(); ++position)
+        for (const auto& id : FItemMapping.GetMapping(position))
+            FItemMappingHash[id] = position;
+}
+
+void TMappedComponentGroup::LoadMapping(const TCustomIniFile& file, const std::string& section) {
+    FHiddenItems.Clear();
+    for (auto& id : ReadCommaText(file, section, PaletteHiddenItemsValue))
+        FHiddenItems.Add(std::move(id));
+    FCopiedItemNames = ReadCommaText(file, section, CopiedPaletteItemsValue);
+    FItemMapping.Clear();
+    FItemMappingHash.clear();
+    Clear();
+
+    TStrings names = ReadCommaText(file, section, "");
+    if (names.empty())
+        names = file.ReadSection(section);
+    for (const auto& name : names) {
+        if (name.empty() || name == PaletteHiddenItemsValue || name == CopiedPaletteItemsValue ||
+            FItemMapping.IndexOf(name) >= 0)
+            continue;
+        const int position = FItemMapping.Add(name, ReadCommaText(file, section, name));
+        for (const auto& id : FItemMapping.GetMapping(position))
+            FItemMappingHash[id] = position;
+    }
+    // TODO(designer): make the stored copies of buttons, for the view to place.
+}
+
+void TMappedComponentGroup::SaveMapping(TCustomIniFile& file, const std::string& section) {
+    file.EraseSection(section);
+    file.WriteString(section, PaletteHiddenItemsValue, ToDelimitedText(FHiddenItems.Items()));
+    file.WriteString(section, CopiedPaletteItemsValue, ToDelimitedText(FCopiedItemNames));
+    file.WriteString(section, "", ToDelimitedText(FItemMapping.Names()));
+    for (int position = 0; position < FItemMapping.Count(); ++position)
+        file.WriteString(section, FItemMapping.Name(position), ToDelimitedText(FItemMapping.GetMapping(position)));
+}
+
+void TMappedComponentGroup::Reset() {
+    FHiddenItems.Clear();
+    FItemMapping.Clear();
+    FItemMappingHash.clear();
+    Clear();
+    FDirty = true;
+}
+
+}  // namespace tavrin

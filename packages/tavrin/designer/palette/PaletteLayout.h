@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/IniFile.h"
+#include "base/StringList.h"
+#include "tavrin/designer/palette/PalMgr.h"
+
+namespace tavrin {
+
+/// The stored layout: group names in the user's order, each with the ids of its items in the user's order. Names
+/// and ids compare exactly.
+class TMappingList {
+public:
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    const std::string& Name(int index) const { return FEntries.at(index).Name; }
+    TStrings& GetMapping(int index) { return FEntries.at(index).Ids; }
+    /// -1 when absent.
+    int IndexOf(const std::string& name) const;
+    int Add(std::string name, TStrings ids = {});
+    void Move(int currentIndex, int newIndex);
+    void Clear();
+    /// Takes the id out of every group's list.
+    void RemoveMapping(const std::string& id);
+    TStrings Names() const;
+
+private:
+    void Reindex();
+
+    struct TEntry {
+        std::string Name;
+        TStrings Ids;
+    };
+    std::vector<TEntry> FEntries;
+    std::unordered_map<std::string, int> FPositions;
+};
+
+/// The user's view of the palette tree: groups in the user's order, items in the user's order inside them, hidden
+/// items left out. Its groups are its own, made by name; the items in them are the very items of the services' tree.
+/// A view feeds it every item it shows through ItemAdded and stores the layout with SaveMapping. An item's stored
+/// place outlives the item, so that it comes back to it when its package is loaded again.
+class TMappedComponentGroup : public TBasePaletteGroup {
+public:
+    TMappedComponentGroup();
+
+    TMappingList& GetItemMapping() { return FItemMapping; }
+    TStringList& GetHiddenItems() { return FHiddenItems; }
+    bool GetDirty() const { return FDirty; }
+    void SetDirty(bool dirty) { FDirty = dirty; }
+
+    /// Places the item of the services' group in the mapped group where the layout keeps it, and answers that
+    /// group, with the positions where the group and the item went (-1 for the group when it existed).
+    Ref<IOTAPaletteGroup> ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item,
+                                    int& itemIndex, int& groupIndex);
+    /// Answers the mapped group that held the item, or null when there was none or it went with its last item.
+    Ref<IOTAPaletteGroup> ItemRemoved(const Ref<IOTABasePaletteItem>& item);
+    /// A group hides each of its children.
+    void AddHiddenItem(const Ref<IOTABasePaletteItem>& item);
+    void MoveItem(const Ref<IOTAPaletteGroup>& sourceGroup, const Ref<IOTAPaletteGroup>& targetGroup,
+                  const Ref<IOTABasePaletteItem>& item, int index);
+    void MoveGroup(int currentIndex, int newIndex);
+    /// Makes the stored layout what the mapped tree shows, keeping the places of items that are not there now.
+    void UpdateMapping();
+    void LoadMapping(const TCustomIniFile& file, const std::string& section);
+    void SaveMapping(TCustomIniFile& file, const std::string& section);
+    /// Forgets the whole layout but the copies.
+    void Reset();
+
+private:
+    void UpdateMappingHash();
+    /// Where a new child goes among those there, given its stored position in the stored order.
+    static int OrderedIndex(IOTAPaletteGroup& parent, int storedPosition, const TStrings& order);
+
+    TMappingList FItemMapping;
+    TStringList FHiddenItems;
+    /// "id=number" for each copy of a button into a second group.
+    TStrings FCopiedItemNames;
+    std::unordered_map<std::string, int> FItemMappingHash;
+    bool FDirty = false;
+};
+
+inline constexpr char PaletteHiddenItemsValue[] = "Palette Hidden Items";
+inline constexpr char CopiedPaletteItemsValue[] = "Copied Palette Items";
+
+}  // namespace tavrin

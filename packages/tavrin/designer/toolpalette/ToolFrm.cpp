@@ -1,0 +1,590 @@
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+#include "base/Text.h"
+#include "controls/CategoryButtons.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PaletteLayout.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
+#include "ui/Images.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+
+/// Hands the services' notifications to the form for as long as the form is there.
+class TToolFormNotifier : public IOTAPaletteNotifier {
+public:
+    explicit TToolFormNotifier(TToolForm& form) : FForm(&form) {}
+    void Detach() { FForm = nullptr; }
+
+    void Destroyed() override {
+        if (FForm)
+            FForm->Destroyed();
+    }
+    void Modified() override {
+        if (FForm)
+            FForm->Modified();
+    }
+    void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        if (FForm)
+            FForm->ItemAdded(group, item);
+    }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        if (FForm)
+            FForm->ItemRemoved(group, item);
+    }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) override {
+        if (FForm)
+            FForm->SelectedToolChanged(item);
+    }
+    void BeginUpdate() override {
+        if (FForm)
+            FForm->BeginUpdate();
+    }
+    void EndUpdate() override {
+        if (FForm)
+            FForm->EndUpdate();
+    }
+
+private:
+    TToolForm* FForm;
+};
+
+namespace {
+
+constexpr int ToolPaletteHelp = 2318;
+constexpr int PaintIconPixels[] = {16, 24, 32};
+
+TUnitWindow<TToolForm> Form;
+std::optional<TObject> Listener;
+
+Ref<IOTABasePaletteItem> ItemOf(const TButtonItem* button) {
+    return button ? Supports<IOTABasePaletteItem>(button->Data) : nullptr;
+}
+
+void AddViewMenuItem(TAction* command) {
+    QMenuBar* mainMenu = QuorvelIDE->GetMainMenu();
+    if (!InsertMenuItem(mainMenu, TMenuPlace::After, "ViewPrjMgrItem", command))
+        InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", command);
+}
+
+void MainIDEFormInitialized() {
+    try {
+        TToolForm& form = Form.Get();
+        SetMenuItemName(form.ViewToolPaletteCommand, "ViewToolPaletteItem");
+        AddViewMenuItem(form.ViewToolPaletteCommand);
+    } catch (...) {
+        Form.Reset();
+        throw;
+    }
+}
+
+}  // namespace
+
+TToolForm* ToolForm() {
+    return Form.Find();
+}
+
+TToolForm::TToolForm()
+    : TDockableForm(ToolFormSection, "Tool Palette"),
+      ViewToolPaletteCommand(DockActionList->Add({.Name = "ViewToolPaletteCommand",
+                                                  .Caption = "Too&l Palette",
+                                                  .Category = "View",
+                                                  .Hint = "View Tool Palette",
+                                                  .Execute = [this] { ViewToolPaletteCommandExecute(); }})),
+      actnSelector(DockActionList->Add({.Name = "actnSelector",
+                                        .Caption = "Selector",
+                                        .Icon = "edit-select",
+                                        .Hint = "Deselect the current Tool Palette item",
+                                        .Execute = [this] { SelectorExecute(); }})),
+      FToolBar(Named<QToolBar>("ToolBar1")),
+      FSelectorButton(Named<QToolButton>("tbSelector")),
+      FFilterEdit(Named<QLineEdit>("FilterEdit")),
+      FPalette(new TCategoryButtons("Palette")),
+      FCurrentLayout(New<TMappedComponentGroup>()) {
+    DefaultEdge = TDockEdge::Right;
+    SetHelpContext(this, ToolPaletteHelp);
+    resize(236, 475);
+
+    actnSelector->setCheckable(true);
+    actnSelector->setChecked(true);
+    FSelectorButton->setDefaultAction(actnSelector);
+    FFilterEdit->setPlaceholderText("Search");
+    FFilterEdit->setClearButtonEnabled(true);
+    FFilterEdit->addAction(ThemeIcon("edit-find"), QLineEdit::LeadingPosition);
+    FFilterEdit->setMinimumWidth(10);
+    FFilterEdit->setMaximumWidth(120);
+    FFilterEdit->installEventFilter(this);
+    FToolBar->addWidget(FSelectorButton);
+    FToolBar->addWidget(FFilterEdit);
+    SetBody(Tight(Column{FToolBar, Stretch(FPalette)}));
+    setFocusProxy(FPalette);
+
+    FPalette->SelectedButtonColor = QColor(0xC5, 0xC5, 0xC7);
+    FPalette->OnButtonClicked = [this](TButtonItem& button) { PaletteButtonClicked(button); };
+    FPalette->OnCategoryClicked = [this] { FLastClickedButton = nullptr; };
+    FPalette->OnSelectedItemChange = [this](TButtonItem* button) { PaletteSelectedItemChange(button); };
+    FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) {
+        PaletteSelectedCategoryChange(category);
+    };
+    FPalette->OnCategoryCollapse = [this](TButtonCategory& category) { PaletteCategoryCollapse(category); };
+    FPalette->OnKeyDown = [this](QKeyEvent& event) { return PaletteKeyDown(event); };
+    FPalette->OnKeyPress = [this](const QString& text) { return PaletteKeyPress(text); };
+    FPalette->OnBeginDrag = [this](TButtonItem&) { BeginOleDrag(); };
+    FPalette->OnReorderButton = [this](TButtonItem& button, TButtonCategory& target, int index) {
+        PaletteReorderButton(button, target, index);
+    };
+    FPalette->OnDrawText = [this](TButtonItem& button, QPainter& painter, QRect rect, TCategoryButtons::TDrawState) {
+        PaletteDrawText(button, painter, rect);
+    };
+    FPalette->OnDrawIcon = [this](TButtonItem& button, QPainter& painter, QRect rect, TCategoryButtons::TDrawState) {
+        return PaletteDrawIcon(button, painter, rect);
+    };
+    connect(FFilterEdit, &QLineEdit::textEdited, this, [this] {
+        SetCurrentFilter(LowerCase(FromQt(FFilterEdit->text())));
+    });
+
+    FCollapsedCats.SetCaseSensitive(false);
+    FPalServices = Service<IOTAPaletteServices>();
+    if (FPalServices) {
+        FNotifier = New<TToolFormNotifier>(*this);
+        FNotifyIndex = FPalServices->AddNotifier(FNotifier);
+        FComponentsGroup = FPalServices->GetBaseGroup();
+    }
+    LoadInitialOptions();
+    LoadOptions();
+    EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { PaletteOptionsChanged(); });
+}
+
+TToolForm::~TToolForm() {
+    if (FNotifier)
+        FNotifier->Detach();
+    if (FNotifyIndex != -1 && FPalServices)
+        FPalServices->RemoveNotifier(FNotifyIndex);
+}
+
+// Filling the palette
+
+void TToolForm::LoadPalette() {
+    if (!FPalServices)
+        return;
+    const std::string state = FPalServices->GetPaletteState();
+    if (!FSettingFilter && !FLastPaletteState.empty() && FKeepDesignerItems && ContainsStr(state, CodeEditorActiveState))
+        return;
+    const std::string timed = ReplaceStr(ReplaceStr(ReplaceStr(state, "\r", ""), "\n", ""), ",", ";");
+    TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
+    FLoading = true;
+    FPalette->BeginUpdate();
+    FPalette->Clear();
+    FCurrentLayout->Clear();
+    for (int index = 0; index < FComponentsGroup->GetCount(); ++index) {
+        auto group = Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index));
+        if (!group)
+            continue;
+        for (int child = 0; child < group->GetCount(); ++child)
+            ItemAdded(group, group->GetItem(child));
+    }
+    // TODO(designer): when no search runs, the copies of buttons that the layout keeps.
+    FLastPaletteState = state;
+    FLoading = false;
+    FPalette->EndUpdate();
+}
+
+bool TToolForm::ShowItem(const Ref<IOTABasePaletteItem>& item) {
+    if (FUpdateCount > 0)
+        return false;
+    if (FCurrentLayout->GetHiddenItems().Contains(item->GetIDString()))
+        return false;
+    return FCurrentFilter.empty() || ContainsStr(LowerCase(item->GetName()), FCurrentFilter);
+}
+
+TButtonItem* TToolForm::AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
+                                  int groupIndex, int itemIndex) {
+    TButtonCategory* category = FPalette->FindCategory(mapped->GetName());
+    if (!category) {
+        category = FPalette->AddCategory(mapped->GetName(), mapped, groupIndex);
+        category->Collapsed = FCurrentFilter.empty() && FCollapsedCats.Contains(mapped->GetName());
+    }
+    return FPalette->AddButton(*category, item->GetName(), item->GetHintText(), item, itemIndex);
+}
+
+void TToolForm::ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) {
+    if (!item->GetVisible() || !ShowItem(item))
+        return;
+    int itemIndex;
+    int groupIndex;
+    auto mapped = FCurrentLayout->ItemAdded(group, item, itemIndex, groupIndex);
+    TButtonItem* button = AddButton(mapped, item, groupIndex, itemIndex);
+    const std::string id = item->GetIDString();
+    if (!FLastSelectedItem.empty() && FLastSelectedItem == id) {
+        FPalette->SetSelectedButton(button);
+        FLastSelectedItem.clear();
+        FLastFocusedItem.clear();
+    }
+    if (!FLastFocusedItem.empty() && FLastFocusedItem == id) {
+        FPalette->SetFocusedButton(button);
+        FLastFocusedItem.clear();
+    }
+}
+
+void TToolForm::ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>& item) {
+    if (ShowItem(item)) {
+        const int groups = FCurrentLayout->GetCount();
+        auto mapped = FCurrentLayout->ItemRemoved(item);
+        if (!mapped && groups != FCurrentLayout->GetCount()) {
+            Modified();
+        } else if (mapped) {
+            if (TButtonCategory* category = FPalette->FindCategory(mapped->GetName()))
+                for (auto& button : category->Items)
+                    if (ItemOf(button.get()) == item) {
+                        FPalette->DeleteButton(button.get());
+                        break;
+                    }
+        }
+    }
+    // The item's stored place stays: when its package is built again, it comes back where the user put it.
+}
+
+void TToolForm::Modified() {
+    BeginUpdate();
+    EndUpdate();
+}
+
+void TToolForm::BeginUpdate() {
+    if (FUpdateCount == 0) {
+        RemoveCurrentFilter();
+        FCurrentLayout->SetDirty(false);
+        FPalette->BeginUpdate();
+        if (!FLastPaletteState.empty())
+            FSavedScrollPos[FLastPaletteState] = FPalette->ScrollPosition();
+        FLastFocusedItem = ButtonItemId(FPalette->FocusedButton());
+        FLastSelectedItem = ButtonItemId(FPalette->SelectedButton());
+    }
+    ++FUpdateCount;
+}
+
+void TToolForm::EndUpdate() {
+    if (FUpdateCount <= 0 || --FUpdateCount > 0 || QApplication::closingDown())
+        return;
+    FEndingUpdate = true;
+    LoadPalette();
+    auto scroll = FSavedScrollPos.find(FLastPaletteState);
+    FPalette->SetScrollPosition(scroll == FSavedScrollPos.end() ? 0 : scroll->second);
+    FPalette->EndUpdate();
+    if (std::exchange(FLayoutMappingDirty, false))
+        SaveLayoutMapping();
+    if (FCurrentLayout->GetDirty())
+        UpdateLayout();
+    FEndingUpdate = false;
+}
+
+void TToolForm::Destroyed() {
+    FPalette->Clear();
+    FCurrentLayout->Clear();
+    FComponentsGroup = nullptr;
+    FPalServices = nullptr;
+    FNotifyIndex = -1;
+}
+
+std::string TToolForm::ButtonItemId(const TButtonItem* button) const {
+    auto item = ItemOf(button);
+    return item ? item->GetIDString() : std::string();
+}
+
+void TToolForm::showEvent(QShowEvent* event) {
+    TDockableForm::showEvent(event);
+    if (FPalette->CategoryCount() == 0)
+        Modified();
+}
+
+// Picking tools
+
+void TToolForm::PaletteSelectedItemChange(TButtonItem* button) {
+    if (FPalServices) {
+        if (button) {
+            FPalServices->SetSelectedTool(ItemOf(button));
+        } else {
+            FPalServices->SetSelectedTool(nullptr);
+            FToolLocked = false;
+            if (!FSettingFilter && !FPersistentFilter)
+                RemoveCurrentFilter();
+        }
+    }
+    actnSelector->setChecked(!FPalette->SelectedButton());
+}
+
+void TToolForm::PaletteSelectedCategoryChange(TButtonCategory* category) {
+    if (FPalServices)
+        FPalServices->SetSelectedTool(category ? Supports<IOTABasePaletteItem>(category->Data) : nullptr);
+    FToolLocked = false;
+    actnSelector->setChecked(!FPalette->SelectedButton());
+}
+
+void TToolForm::PaletteButtonClicked(TButtonItem& button) {
+    const bool locked = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (locked != FToolLocked) {
+        FToolLocked = locked;
+        FPalette->viewport()->update();
+    }
+    if (&button == FLastClickedButton && FLastClickTime.isValid() &&
+        FLastClickTime.elapsed() <= QApplication::doubleClickInterval()) {
+        DoItemExecute(button);
+    } else {
+        FLastClickTime.start();
+    }
+    FLastClickedButton = &button;
+}
+
+void TToolForm::SelectorExecute() {
+    if (FPalServices)
+        FPalServices->SetSelectedTool(nullptr);
+    FPalette->SetSelectedButton(nullptr);
+    FPalette->setFocus();
+    actnSelector->setChecked(true);
+}
+
+void TToolForm::SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) {
+    if (item) {
+        if (ItemOf(FPalette->SelectedButton()) == item)
+            return;
+        const std::string id = item->GetIDString();
+        for (int index = 0; index < FPalette->CategoryCount(); ++index)
+            for (auto& button : FPalette->Category(index).Items)
+                if (auto own = ItemOf(button.get()); own && SameText(own->GetIDString(), id)) {
+                    FPalette->SetCollapsed(FPalette->Category(index), false);
+                    FPalette->SetSelectedButton(button.get());
+                    return;
+                }
+        return;
+    }
+    if (FToolLocked && FPalette->SelectedButton()) {
+        FPalServices->SetSelectedTool(ItemOf(FPalette->SelectedButton()));
+        return;
+    }
+    FPalette->SetSelectedButton(nullptr);
+    if (!FEndingUpdate) {
+        FLastFocusedItem = FLastSelectedItem;
+        FLastSelectedItem.clear();
+    }
+}
+
+void TToolForm::DoItemExecute(TButtonItem& button) {
+    if (auto item = ItemOf(&button))
+        item->Execute();
+    if (FPersistentFilter) {
+        FPalette->SetSelectedButton(nullptr);
+        FFilterEdit->selectAll();
+    } else {
+        RemoveCurrentFilter();
+    }
+}
+
+// Keys
+
+bool TToolForm::PaletteKeyDown(QKeyEvent& event) {
+    if ((event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) && FPalette->FocusedButton()) {
+        DoItemExecute(*FPalette->FocusedButton());
+        return true;
+    }
+    return false;
+}
+
+void TToolForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape)
+        return TDockableForm::keyPressEvent(event);
+    if (FPalette->SelectedButton())
+        FPalette->SetSelectedButton(nullptr);
+    else
+        RemoveCurrentFilter();
+}
+
+void TToolForm::ViewToolPaletteCommandExecute() {
+    FocusWindow(*this);
+    if (!FFilterEdit->text().isEmpty()) {
+        FFilterEdit->setFocus();
+        FFilterEdit->selectAll();
+    } else {
+        FPalette->setFocus();
+    }
+}
+
+bool TToolForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FFilterEdit && event->type() == QEvent::KeyPress)
+        return FilterEditKeyDown(*static_cast<QKeyEvent*>(event));
+    return TDockableForm::eventFilter(watched, event);
+}
+
+TEditState TToolForm::GetEditState() {
+    if (!FFilterEdit->hasFocus())
+        return {};
+    using enum TEditAbility;
+    return {CanUndo, CanCut, CanCopy, CanPaste, CanDelete};
+}
+
+bool TToolForm::EditAction(TEditAction action) {
+    if (!FFilterEdit->hasFocus())
+        return false;
+    switch (action) {
+        case TEditAction::Undo: FFilterEdit->undo(); break;
+        case TEditAction::Cut: FFilterEdit->cut(); break;
+        case TEditAction::Copy: FFilterEdit->copy(); break;
+        case TEditAction::Paste: FFilterEdit->paste(); break;
+        case TEditAction::Delete: FFilterEdit->del(); break;
+        default: return false;
+    }
+    SetCurrentFilter(LowerCase(FromQt(FFilterEdit->text())));
+    return true;
+}
+
+// Drawing
+
+int TToolForm::PaletteDrawIcon(TButtonItem& button, QPainter& painter, QRect rect) {
+    auto icon = Supports<INTAPalettePaintIcon>(button.Data);
+    if (!icon)
+        return 0;
+    const int height = FPalette->ButtonSize();
+    const int size = height == 22 ? 0 : height == 30 ? 1 : 2;
+    const int pixels = PaintIconPixels[size];
+    const int offset = (rect.height() - pixels - 2) / 2;
+    const int y = std::max(rect.top(), rect.top() + offset + 1);
+    const int x = FPalette->FullWidth() ? rect.left() + 6 : std::max(rect.left(), rect.left() + offset + 1);
+    icon->Paint(painter, x, y, size);
+    return pixels + 4;
+}
+
+// Options and layout
+
+void TToolForm::LoadInitialOptions() {
+    FLoading = true;
+    FCurrentLayout->LoadMapping(AppIniFile(), ToolFormMappingSection);
+    FLoading = false;
+    // TODO(designer): the category colours and the colour scheme.
+}
+
+void TToolForm::LoadOptions() {
+    auto& options = EnvironmentOptions();
+    // TODO(designer): the first start of a user takes the first registered colour scheme's colours.
+    FKeepDesignerItems =
+        options.ToolPaletteAlwaysShowDesignerOptions.Value() && !options.ToolPaletteShowPaletteWizards.Value();
+    SetFullWidth(options.ToolPaletteFullWidthButtons.Value());
+    SetButtonSize(options.ToolPaletteButtonHeight.Value());
+    FCollapsedCats.SetCommaText(options.ToolPaletteCollapsedCategories.Value());
+    LockPalette(options.ToolPalettePaletteLocked.Value());
+    FPersistentFilter = options.ToolPalettePersistentFilter.Value();
+    FPalette->ShowHints = options.ToolPaletteShowButtonHints.Value();
+    FLastPaletteState.clear();
+}
+
+void TToolForm::SaveOptions() {
+    if (FLoading)
+        return;
+    auto& options = EnvironmentOptions();
+    options.ToolPaletteButtonHeight.Set(FPalette->ButtonSize());
+    options.ToolPaletteCollapsedCategories.Set(FCollapsedCats.CommaText());
+    options.ToolPaletteOptions.SavePropValues();
+}
+
+void TToolForm::SaveLayoutMapping() {
+    if (FUpdateCount > 0) {
+        FLayoutMappingDirty = true;
+        return;
+    }
+    FCurrentLayout->SaveMapping(AppIniFile(), ToolFormMappingSection);
+}
+
+void TToolForm::UpdateLayout() {
+    FCurrentLayout->UpdateMapping();
+    SaveLayoutMapping();
+}
+
+void TToolForm::SetFullWidth(bool on) {
+    FPalette->SetFullWidth(on);
+}
+
+void TToolForm::SetButtonSize(int height) {
+    FPalette->SetButtonSize(height == 22 || height == 30 || height == 38 ? height : 22);
+}
+
+void TToolForm::LockPalette(bool locked) {
+    FPaletteLocked = locked;
+    FPalette->AllowReorder = !locked;
+}
+
+void TToolForm::PaletteOptionsChanged() {
+    LoadOptions();
+    Modified();
+}
+
+void TToolForm::RecordCollapsedStates() {
+    for (int index = 0; index < FPalette->CategoryCount(); ++index) {
+        const TButtonCategory& category = FPalette->Category(index);
+        const int at = FCollapsedCats.IndexOf(category.Caption);
+        if (category.Collapsed && at < 0)
+            FCollapsedCats.Add(category.Caption);
+        else if (!category.Collapsed && at >= 0)
+            FCollapsedCats.Delete(at);
+    }
+}
+
+void TToolForm::PaletteCategoryCollapse(TButtonCategory&) {
+    // While a search runs every category is open for it: what the user collapses then is not kept.
+    if (FSettingFilter || !FCurrentFilter.empty() || FLoading)
+        return;
+    RecordCollapsedStates();
+    SaveOptions();
+}
+
+void TToolForm::PaletteReorderButton(TButtonItem& button, TButtonCategory& target, int index) {
+    if (FPaletteLocked || !FCurrentFilter.empty())
+        return;
+    auto item = ItemOf(&button);
+    auto source = Supports<IOTAPaletteGroup>(button.Category->Data);
+    auto destination = Supports<IOTAPaletteGroup>(target.Data);
+    if (!item || !source || !destination)
+        return;
+    if (source == destination && index > source->IndexOf(item))
+        --index;
+    FCurrentLayout->MoveItem(source, destination, item, index);
+    TButtonCategory* from = button.Category;
+    const std::string caption = button.Caption;
+    const std::string hint = button.Hint;
+    FPalette->BeginUpdate();
+    FPalette->DeleteButton(&button);
+    TButtonItem* moved = FPalette->AddButton(target, caption, hint, item, index);
+    FPalette->EndUpdate();
+    FPalette->SetSelectedButton(moved);
+    UpdateLayout();
+    // A category that lost its last button goes with the next load.
+    if (from->Items.empty())
+        Modified();
+}
+
+void InitToolFrm() {
+    RegisterDesktopFormClass(ToolFormSection, ToolFormSection, [] { return &Form.Get(); });
+    Listener.emplace();
+    MainFormCreated().Add(&*Listener, MainIDEFormInitialized);
+    MainFormDestroyed().Add(&*Listener, [] { Form.Reset(); });
+}
+
+void DoneToolFrm() {
+    Listener.reset();
+    UnregisterDesktopFormClass(ToolFormSection);
+    Form.Reset();
+}
+
+}  // namespace tavrin

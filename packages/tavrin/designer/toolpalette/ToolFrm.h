@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <map>
+#include <string>
+
+#include "base/StringList.h"
+#include "plugin-api/DockForm.h"
+#include "plugin-api/PaletteAPI.h"
+
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+
+inline namespace kiriv {
+class TCategoryButtons;
+struct TButtonCategory;
+struct TButtonItem;
+}  // namespace kiriv
+
+namespace tavrin {
+
+class TMappedComponentGroup;
+
+/// The "Tool Palette": the palette services' tree, arranged by the user's layout, as collapsible categories of
+/// buttons. A click picks a button's item as the tool that designers place, a double click or Enter runs the item,
+/// typing narrows the buttons to the names that hold the text, and dragging a button moves it within the palette or
+/// carries its item to any window that accepts palette items. It follows the services' notifications, reloading
+/// once at the end of their outermost update.
+class TToolForm : public TDockableForm {
+public:
+    TToolForm();
+    ~TToolForm() override;
+
+    // What the services tell it
+    void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
+    void ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item);
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>& item);
+    void BeginUpdate();
+    void EndUpdate();
+    void Modified();
+    void Destroyed();
+
+    void LoadPalette();
+    /// Whether the item gets a button now.
+    bool ShowItem(const Ref<IOTABasePaletteItem>& item);
+    void DoItemExecute(TButtonItem& button);
+    /// The search text, in lower case; empty ends the search.
+    void SetCurrentFilter(const std::string& text);
+    void RemoveCurrentFilter();
+    const std::string& CurrentFilter() const { return FCurrentFilter; }
+
+    /// Drags the item out of the control, which takes part as a drop target; so does every registered acceptor,
+    /// for items that know how to be dropped on them. Returns when the drag has ended.
+    static void BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control);
+    void BeginOleDrag();
+
+    void LoadOptions();
+    void SaveOptions();
+    void LoadInitialOptions();
+    void SaveLayoutMapping();
+    void UpdateLayout();
+    void SetFullWidth(bool on);
+    void SetButtonSize(int height);
+    void LockPalette(bool locked);
+    void PaletteOptionsChanged();
+
+    TCategoryButtons& Palette() const { return *FPalette; }
+    QLineEdit& FilterEdit() const { return *FFilterEdit; }
+    TMappedComponentGroup& Layout() const { return *FCurrentLayout; }
+    bool ToolLocked() const { return FToolLocked; }
+
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+
+    /// The command of the View menu that brings the window forward.
+    TAction* const ViewToolPaletteCommand;
+    TAction* const actnSelector;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PaletteButtonClicked(TButtonItem& button);
+    void PaletteSelectedItemChange(TButtonItem* button);
+    void PaletteSelectedCategoryChange(TButtonCategory* category);
+    void PaletteCategoryCollapse(TButtonCategory& category);
+    bool PaletteKeyDown(QKeyEvent& event);
+    bool PaletteKeyPress(const QString& text);
+    void PaletteReorderButton(TButtonItem& button, TButtonCategory& target, int index);
+    void PaletteDrawText(TButtonItem& button, QPainter& painter, QRect rect);
+    int PaletteDrawIcon(TButtonItem& button, QPainter& painter, QRect rect);
+    bool FilterEditKeyDown(QKeyEvent& event);
+    void SelectorExecute();
+    void ViewToolPaletteCommandExecute();
+    std::string ButtonItemId(const TButtonItem* button) const;
+    TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
+                           int groupIndex, int itemIndex);
+    void RecordCollapsedStates();
+
+    QToolBar* FToolBar;
+    QToolButton* FSelectorButton;
+    QLineEdit* FFilterEdit;
+    TCategoryButtons* FPalette;
+
+    Ref<class TToolFormNotifier> FNotifier;
+    Ref<IOTAPaletteServices> FPalServices;
+    Ref<IOTAPaletteGroup> FComponentsGroup;
+    Ref<TMappedComponentGroup> FCurrentLayout;
+    int FNotifyIndex = -1;
+    int FUpdateCount = 0;
+    std::string FLastFocusedItem;
+    std::string FLastSelectedItem;
+    std::map<std::string, int> FSavedScrollPos;
+    std::string FLastPaletteState;
+    bool FLoading = false;
+    std::string FCurrentFilter;
+    bool FSettingFilter = false;
+    bool FRestoreNotShowingCaptions = false;
+    QElapsedTimer FLastClickTime;
+    TButtonItem* FLastClickedButton = nullptr;
+    TStringList FCollapsedCats;
+    bool FPaletteLocked = false;
+    bool FToolLocked = false;
+    bool FEndingUpdate = false;
+    bool FLayoutMappingDirty = false;
+    bool FPersistentFilter = false;
+    bool FKeepDesignerItems = false;
+};
+
+/// Null while the IDE has no main window.
+TToolForm* ToolForm();
+
+inline constexpr char ToolFormSection[] = "ToolForm";
+inline constexpr char ToolFormMappingSection[] = "ToolForm\\Mapping";
+
+void InitToolFrm();
+void DoneToolFrm();
+
+}  // namespace tavrin

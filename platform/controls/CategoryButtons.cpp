@@ -1,0 +1,475 @@
+#include "controls/CategoryButtons.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+
+#include "base/Text.h"
+#include "ui/DragAndDrop.h"
+#include "ui/QtText.h"
+
+inline namespace kiriv {
+namespace {
+
+constexpr int HeaderHeight = 20;
+constexpr int ArrowWidth = 16;
+
+}  // namespace
+
+int TButtonCategory::IndexOf(const TButtonItem* button) const {
+    for (size_t index = 0; index < Items.size(); ++index)
+        if (Items[index].get() == button)
+            return static_cast<int>(index);
+    return -1;
+}
+
+TCategoryButtons::TCategoryButtons(std::string_view name) {
+    setObjectName(ToQt(name));
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+TCategoryButtons::~TCategoryButtons() = default;
+
+TButtonCategory* TCategoryButtons::AddCategory(std::string_view caption, Ref<TObject> data, int index) {
+    auto category = std::make_unique<TButtonCategory>();
+    category->Caption = caption;
+    category->Data = std::move(data);
+    TButtonCategory* added = category.get();
+    const int count = CategoryCount();
+    FCategories.insert(FCategories.begin() + (index < 0 || index > count ? count : index), std::move(category));
+    Changed();
+    return added;
+}
+
+TButtonItem* TCategoryButtons::AddButton(TButtonCategory& category, std::string_view caption,
+                                         std::string_view hint, Ref<TObject> data, int index) {
+    auto button = std::make_unique<TButtonItem>();
+    button->Caption = caption;
+    button->Hint = hint;
+    button->Data = std::move(data);
+    button->Category = &category;
+    TButtonItem* added = button.get();
+    const int count = static_cast<int>(category.Items.size());
+    category.Items.insert(category.Items.begin() + (index < 0 || index > count ? count : index), std::move(button));
+    Changed();
+    return added;
+}
+
+void TCategoryButtons::DeleteButton(TButtonItem* button) {
+    if (!button)
+        return;
+    for (TButtonItem** pointer : {&FSelectedButton, &FFocusedButton, &FHotButton, &FDragButton, &FPressedButton})
+        if (*pointer == button)
+            *pointer = nullptr;
+    auto& items = button->Category->Items;
+    items.erase(items.begin() + button->Category->IndexOf(button));
+    Changed();
+}
+
+void TCategoryButtons::Clear() {
+    FSelectedButton = FFocusedButton = FHotButton = FDragButton = FPressedButton = nullptr;
+    FSelectedCategory = nullptr;
+    FCategories.clear();
+    Changed();
+}
+
+TButtonCategory* TCategoryButtons::FindCategory(std::string_view caption) const {
+    for (const auto& category : FCategories)
+        if (SameText(category->Caption, caption))
+            return category.get();
+    return nullptr;
+}
+
+int TCategoryButtons::IndexOf(const TButtonCategory* category) const {
+    for (int index = 0; index < CategoryCount(); ++index)
+        if (FCategories[index].get() == category)
+            return index;
+    return -1;
+}
+
+void TCategoryButtons::MoveCategory(int currentIndex, int newIndex) {
+    if (currentIndex == newIndex)
+        return;
+    auto category = std::move(FCategories.at(currentIndex));
+    FCategories.erase(FCategories.begin() + currentIndex);
+    FCategories.insert(FCategories.begin() + std::clamp(newIndex, 0, CategoryCount()), std::move(category));
+    Changed();
+}
+
+void TCategoryButtons::BeginUpdate() {
+    ++FUpdateCount;
+}
+
+void TCategoryButtons::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Changed();
+}
+
+void TCategoryButtons::Changed() {
+    if (FUpdateCount > 0)
+        return;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void TCategoryButtons::SetSelectedButton(TButtonItem* button) {
+    if (button == FSelectedButton && !FSelectedCategory)
+        return;
+    FSelectedButton = button;
+    FSelectedCategory = nullptr;
+    if (button)
+        FFocusedButton = button;
+    viewport()->update();
+    if (OnSelectedItemChange)
+        OnSelectedItemChange(button);
+}
+
+void TCategoryButtons::SetSelectedCategory(TButtonCategory* category) {
+    if (category == FSelectedCategory && !FSelectedButton)
+        return;
+    FSelectedCategory = category;
+    FSelectedButton = nullptr;
+    viewport()->update();
+    if (OnSelectedCategoryChange)
+        OnSelectedCategoryChange(category);
+}
+
+void TCategoryButtons::SetFocusedButton(TButtonItem* button) {
+    FFocusedButton = button;
+    if (button)
+        ScrollIntoView(*button);
+    viewport()->update();
+}
+
+void TCategoryButtons::SetCollapsed(TButtonCategory& category, bool collapsed) {
+    if (category.Collapsed == collapsed)
+        return;
+    category.Collapsed = collapsed;
+    Changed();
+    if (OnCategoryCollapse)
+        OnCategoryCollapse(category);
+}
+
+void TCategoryButtons::SetFullWidth(bool on) {
+    FFullWidth = on;
+    Changed();
+}
+
+void TCategoryButtons::SetButtonSize(int size) {
+    FButtonSize = size;
+    Changed();
+}
+
+int TCategoryButtons::ScrollPosition() const {
+    return verticalScrollBar()->value();
+}
+
+void TCategoryButtons::SetScrollPosition(int position) {
+    verticalScrollBar()->setValue(position);
+}
+
+int TCategoryButtons::Columns() const {
+    return FFullWidth ? 1 : std::max(1, viewport()->width() / FButtonSize);
+}
+
+std::vector<TCategoryButtons::TPlace> TCategoryButtons::Places() const {
+    std::vector<TPlace> places;
+    const int width = viewport()->width();
+    const int columns = Columns();
+    int top = -verticalScrollBar()->value();
+    for (const auto& category : FCategories) {
+        places.push_back({category.get(), nullptr, QRect(0, top, width, HeaderHeight)});
+        top += HeaderHeight;
+        if (category->Collapsed)
+            continue;
+        const int count = static_cast<int>(category->Items.size());
+        for (int index = 0; index < count; ++index) {
+            const int column = index % columns;
+            const int row = index / columns;
+            const QRect rect = FFullWidth ? QRect(0, top + row * FButtonSize, width, FButtonSize)
+                                          : QRect(column * FButtonSize, top + row * FButtonSize, FButtonSize,
+                                                  FButtonSize);
+            places.push_back({category.get(), category->Items[index].get(), rect});
+        }
+        top += (count + columns - 1) / columns * FButtonSize;
+    }
+    return places;
+}
+
+QRect TCategoryButtons::ButtonRect(const TButtonItem& button) const {
+    for (const auto& place : Places())
+        if (place.Button == &button)
+            return place.Rect;
+    return {};
+}
+
+QRect TCategoryButtons::CategoryRect(const TButtonCategory& category) const {
+    for (const auto& place : Places())
+        if (place.Category == &category && !place.Button)
+            return place.Rect;
+    return {};
+}
+
+TButtonItem* TCategoryButtons::ButtonAt(QPoint point) const {
+    for (const auto& place : Places())
+        if (place.Button && place.Rect.contains(point))
+            return place.Button;
+    return nullptr;
+}
+
+TButtonCategory* TCategoryButtons::CategoryAt(QPoint point) const {
+    for (const auto& place : Places())
+        if (!place.Button && place.Rect.contains(point))
+            return place.Category;
+    return nullptr;
+}
+
+bool TCategoryButtons::DropTarget(QPoint point, TButtonCategory*& category, int& index) const {
+    category = nullptr;
+    index = -1;
+    for (const auto& place : Places()) {
+        if (!place.Rect.contains(point))
+            continue;
+        category = place.Category;
+        if (!place.Button) {
+            index = 0;
+        } else {
+            index = place.Category->IndexOf(place.Button);
+            const bool after = FFullWidth ? point.y() > place.Rect.center().y() : point.x() > place.Rect.center().x();
+            index += after ? 1 : 0;
+        }
+        return true;
+    }
+    // Below the last button of a category: its end.
+    for (auto it = FCategories.rbegin(); it != FCategories.rend(); ++it) {
+        const QRect header = CategoryRect(**it);
+        if (header.top() <= point.y()) {
+            category = it->get();
+            index = static_cast<int>(category->Items.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+void TCategoryButtons::UpdateScrollBar() {
+    int height = 0;
+    const int columns = Columns();
+    for (const auto& category : FCategories) {
+        height += HeaderHeight;
+        if (!category->Collapsed)
+            height += (static_cast<int>(category->Items.size()) + columns - 1) / columns * FButtonSize;
+    }
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(FButtonSize);
+}
+
+void TCategoryButtons::ScrollIntoView(const TButtonItem& button) {
+    const QRect rect = ButtonRect(button);
+    if (rect.isNull())
+        return;
+    if (rect.top() < 0)
+        SetScrollPosition(ScrollPosition() + rect.top());
+    else if (rect.bottom() > viewport()->height())
+        SetScrollPosition(ScrollPosition() + rect.bottom() - viewport()->height());
+}
+
+void TCategoryButtons::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QPalette colours = palette();
+    for (const auto& place : Places()) {
+        if (place.Rect.bottom() < 0 || place.Rect.top() > viewport()->height())
+            continue;
+        if (!place.Button) {
+            const bool selected = place.Category == FSelectedCategory;
+            painter.fillRect(place.Rect, selected ? SelectedButtonColor : colours.button());
+            painter.setPen(colours.color(QPalette::ButtonText));
+            const QRect arrow(place.Rect.left(), place.Rect.top(), ArrowWidth, place.Rect.height());
+            painter.drawText(arrow, Qt::AlignCenter, place.Category->Collapsed ? u"\u25B8"_qs : u"\u25BE"_qs);
+            QFont bold = painter.font();
+            bold.setBold(true);
+            painter.save();
+            painter.setFont(bold);
+            painter.drawText(place.Rect.adjusted(ArrowWidth, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(ToQt(place.Category->Caption), Qt::ElideRight,
+                                                              place.Rect.width() - ArrowWidth - 2));
+            painter.restore();
+            continue;
+        }
+        TButtonItem& button = *place.Button;
+        const TDrawState state = &button == FSelectedButton ? TDrawState::Selected
+                                 : &button == FHotButton    ? TDrawState::Hot
+                                                            : TDrawState::Normal;
+        if (state == TDrawState::Selected)
+            painter.fillRect(place.Rect, SelectedButtonColor);
+        else if (state == TDrawState::Hot)
+            painter.fillRect(place.Rect, colours.midlight());
+        if (&button == FFocusedButton && hasFocus())
+            painter.drawRect(place.Rect.adjusted(0, 0, -1, -1));
+        QRect text = place.Rect.adjusted(4, 0, -2, 0);
+        if (OnDrawIcon)
+            text.setLeft(text.left() + OnDrawIcon(button, painter, place.Rect, state));
+        if (!FFullWidth)
+            continue;
+        painter.setPen(colours.color(QPalette::Text));
+        if (OnDrawText)
+            OnDrawText(button, painter, text, state);
+        else
+            painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                             painter.fontMetrics().elidedText(ToQt(button.Caption), Qt::ElideRight, text.width()));
+    }
+}
+
+void TCategoryButtons::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBar();
+}
+
+void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers) {
+    if (TButtonItem* button = ButtonAt(point)) {
+        FPressedButton = button;
+        FPressPoint = point;
+        SetSelectedButton(button);
+        if (OnButtonClicked)
+            OnButtonClicked(*button);
+        return;
+    }
+    FPressedButton = nullptr;
+    if (TButtonCategory* category = CategoryAt(point)) {
+        if (point.x() < ArrowWidth || category == FSelectedCategory)
+            SetCollapsed(*category, !category->Collapsed);
+        SetSelectedCategory(category);
+        if (OnCategoryClicked)
+            OnCategoryClicked();
+    }
+}
+
+void TCategoryButtons::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton)
+        PressAt(event->position().toPoint(), event->modifiers());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TCategoryButtons::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The owner counts clicks itself: a double click is a second press.
+    if (event->button() == Qt::LeftButton)
+        PressAt(event->position().toPoint(), event->modifiers());
+}
+
+void TCategoryButtons::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (TButtonItem* hot = ButtonAt(point); hot != FHotButton) {
+        FHotButton = hot;
+        viewport()->update();
+    }
+    if (!(event->buttons() & Qt::LeftButton) || !FPressedButton ||
+        (point - FPressPoint).manhattanLength() < QApplication::startDragDistance())
+        return;
+    FDragButton = std::exchange(FPressedButton, nullptr);
+    if (OnBeginDrag)
+        OnBeginDrag(*FDragButton);
+}
+
+void TCategoryButtons::mouseReleaseEvent(QMouseEvent* event) {
+    FPressedButton = nullptr;
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool TCategoryButtons::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        TButtonItem* button = ButtonAt(help->pos());
+        if (ShowHints && button && !button->Hint.empty())
+            QToolTip::showText(help->globalPos(), ToQt(button->Hint), viewport(), ButtonRect(*button));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::Leave && FHotButton) {
+        FHotButton = nullptr;
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TCategoryButtons::MoveFocus(int step) {
+    std::vector<TButtonItem*> shown;
+    for (const auto& place : Places())
+        if (place.Button)
+            shown.push_back(place.Button);
+    if (shown.empty())
+        return;
+    auto at = std::find(shown.begin(), shown.end(), FFocusedButton);
+    int index = at == shown.end() ? (step > 0 ? 0 : static_cast<int>(shown.size()) - 1)
+                                  : static_cast<int>(at - shown.begin()) + step;
+    index = std::clamp(index, 0, static_cast<int>(shown.size()) - 1);
+    SetSelectedButton(shown[index]);
+    SetFocusedButton(shown[index]);
+}
+
+void TCategoryButtons::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown && OnKeyDown(*event))
+        return;
+    const int columns = Columns();
+    switch (event->key()) {
+        case Qt::Key_Down: return MoveFocus(columns);
+        case Qt::Key_Up: return MoveFocus(-columns);
+        case Qt::Key_Right: return MoveFocus(1);
+        case Qt::Key_Left: return MoveFocus(-1);
+        default: break;
+    }
+    if (OnKeyPress && !event->text().isEmpty() && OnKeyPress(event->text()))
+        return;
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool TCategoryButtons::AcceptsDrag(const QMimeData& data) const {
+    return AllowReorder && FDragButton && DraggedControl(data) == this;
+}
+
+void TCategoryButtons::dragEnterEvent(QDragEnterEvent* event) {
+    if (AcceptsDrag(*event->mimeData())) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TCategoryButtons::dragMoveEvent(QDragMoveEvent* event) {
+    TButtonCategory* category;
+    int index;
+    if (AcceptsDrag(*event->mimeData()) && DropTarget(event->position().toPoint(), category, index)) {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TCategoryButtons::dropEvent(QDropEvent* event) {
+    TButtonCategory* category;
+    int index;
+    if (!AcceptsDrag(*event->mimeData()) || !DropTarget(event->position().toPoint(), category, index)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (OnReorderButton)
+        OnReorderButton(*FDragButton, *category, index);
+}
+
+}  // namespace kiriv

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Object.h"
+
+class QMimeData;
+
+inline namespace kiriv {
+
+struct TButtonCategory;
+
+/// One button of a category. Data is the owner's, kept alive as long as the button.
+struct TButtonItem {
+    std::string Caption;
+    std::string Hint;
+    Ref<TObject> Data;
+    TButtonCategory* Category = nullptr;
+};
+
+/// A collapsible category of buttons.
+struct TButtonCategory {
+    std::string Caption;
+    bool Collapsed = false;
+    Ref<TObject> Data;
+    std::vector<std::unique_ptr<TButtonItem>> Items;
+
+    int IndexOf(const TButtonItem* button) const;
+};
+
+/// Categories of buttons one below the other, each with a header that collapses it; the buttons flow in rows, or
+/// one to a row with their captions at full width. One button or one category is selected at a time, and one
+/// button has the keyboard focus. The owner decides what clicks, keys and drops mean; the control only reports them.
+class TCategoryButtons : public QAbstractScrollArea, public virtual TObject {
+public:
+    enum class TDrawState { Normal, Hot, Selected };
+
+    explicit TCategoryButtons(std::string_view name);
+    ~TCategoryButtons() override;
+
+    // Contents
+    TButtonCategory* AddCategory(std::string_view caption, Ref<TObject> data = {}, int index = -1);
+    TButtonItem* AddButton(TButtonCategory& category, std::string_view caption, std::string_view hint,
+                           Ref<TObject> data, int index = -1);
+    void DeleteButton(TButtonItem* button);
+    void Clear();
+    int CategoryCount() const { return static_cast<int>(FCategories.size()); }
+    TButtonCategory& Category(int index) const { return *FCategories.at(index); }
+    /// Ignores case; null when there is none.
+    TButtonCategory* FindCategory(std::string_view caption) const;
+    int IndexOf(const TButtonCategory* category) const;
+    void MoveCategory(int currentIndex, int newIndex);
+    /// Between these the control neither paints nor reports selection; they nest.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // State
+    TButtonItem* SelectedButton() const { return FSelectedButton; }
+    TButtonCategory* SelectedCategory() const { return FSelectedCategory; }
+    void SetSelectedButton(TButtonItem* button);
+    void SetSelectedCategory(TButtonCategory* category);
+    TButtonItem* FocusedButton() const { return FFocusedButton; }
+    void SetFocusedButton(TButtonItem* button);
+    void SetCollapsed(TButtonCategory& category, bool collapsed);
+    void ScrollIntoView(const TButtonItem& button);
+    int ScrollPosition() const;
+    void SetScrollPosition(int position);
+    /// The button that a drag started from, until the owner clears it.
+    TButtonItem* DragButton() const { return FDragButton; }
+    void ClearDragButton() { FDragButton = nullptr; }
+
+    // Options
+    bool FullWidth() const { return FFullWidth; }
+    void SetFullWidth(bool on);
+    int ButtonSize() const { return FButtonSize; }
+    void SetButtonSize(int size);
+    bool AllowReorder = true;
+    bool ShowHints = true;
+    QColor SelectedButtonColor{0xC5, 0xC5, 0xC7};
+
+    // Geometry, in the viewport's coordinates
+    QRect ButtonRect(const TButtonItem& button) const;
+    QRect CategoryRect(const TButtonCategory& category) const;
+    TButtonItem* ButtonAt(QPoint point) const;
+    TButtonCategory* CategoryAt(QPoint point) const;
+    /// Where a button dropped at the point goes: its category and the index there. False when nowhere.
+    bool DropTarget(QPoint point, TButtonCategory*& category, int& index) const;
+
+    // What the owner hears
+    std::function<void(TButtonItem&)> OnButtonClicked;
+    std::function<void()> OnCategoryClicked;
+    std::function<void(TButtonItem*)> OnSelectedItemChange;
+    std::function<void(TButtonCategory*)> OnSelectedCategoryChange;
+    std::function<void(TButtonCategory&)> OnCategoryCollapse;
+    /// Answers whether it dealt with the key.
+    std::function<bool(QKeyEvent&)> OnKeyDown;
+    std::function<bool(const QString&)> OnKeyPress;
+    /// A drag of a button starts. The owner runs it, or the button is not dragged.
+    std::function<void(TButtonItem&)> OnBeginDrag;
+    /// A button of this control was dropped on it.
+    std::function<void(TButtonItem&, TButtonCategory& target, int index)> OnReorderButton;
+    /// Draws the icon and answers how far the text moves right.
+    std::function<int(TButtonItem&, QPainter&, QRect, TDrawState)> OnDrawIcon;
+    /// Draws the caption; without it, the caption is elided at its end.
+    std::function<void(TButtonItem&, QPainter&, QRect, TDrawState)> OnDrawText;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct TPlace {
+        TButtonCategory* Category;
+        TButtonItem* Button;
+        QRect Rect;
+    };
+    std::vector<TPlace> Places() const;
+    int Columns() const;
+    int ButtonHeight() const { return FButtonSize; }
+    void UpdateScrollBar();
+    void Changed();
+    void MoveFocus(int step);
+    bool AcceptsDrag(const QMimeData& data) const;
+    void PressAt(QPoint point, Qt::KeyboardModifiers modifiers);
+
+    std::vector<std::unique_ptr<TButtonCategory>> FCategories;
+    TButtonItem* FSelectedButton = nullptr;
+    TButtonCategory* FSelectedCategory = nullptr;
+    TButtonItem* FFocusedButton = nullptr;
+    TButtonItem* FHotButton = nullptr;
+    TButtonItem* FDragButton = nullptr;
+    TButtonItem* FPressedButton = nullptr;
+    QPoint FPressPoint;
+    bool FFullWidth = true;
+    int FButtonSize = 22;
+    int FUpdateCount = 0;
+};
+
+}  // namespace kiriv
