@@ -1,0 +1,322 @@
+#include <gmock/gmock.h>
+
+#include "base/IniFile.h"
+#include "tavrin/designer/palette/PaletteLayout.h"
+
+namespace tavrin {
+namespace {
+
+using testing::ElementsAre;
+
+Ref<TBasePaletteItem> Item(std::string name, std::string id = {}) {
+    if (id.empty())
+        id = "Comp." + name;
+    return New<TBasePaletteItem>(std::move(name), std::move(id));
+}
+
+/// The children as "a b(c d)", by name.
+std::string Names(IOTAPaletteGroup& group) {
+    std::string names;
+    for (int index = 0; index < group.GetCount(); ++index) {
+        auto child = group.GetItem(index);
+        names += (names.empty() ? "" : " ") + child->GetName();
+        if (auto sub = Supports<IOTAPaletteGroup>(child))
+            names += "(" + Names(*sub) + ")";
+    }
+    return names;
+}
+
+// The tree
+
+TEST(PaletteTree, GroupsShareOneIndexThatFindsItemsByIdAndName) {
+    auto root = New<TBasePaletteGroup>("", "");
+    EXPECT_EQ(root->GetCount(), 0);
+    EXPECT_EQ(root->IndexOf(Item("TButton")), -1);
+    EXPECT_THROW(root->GetItem(0), EListError);
+    try {
+        root->AddGroup("", "");
+        FAIL();
+    } catch (const EPaletteException& error) {
+        EXPECT_EQ(error.Message(), "Blank group names are not allowed");
+    }
+
+    auto standard = root->AddGroup("Standard", "");
+    EXPECT_EQ(standard->GetIDString(), "Standard");
+    EXPECT_EQ(root->AddGroup("Standard", ""), standard);
+    auto button = Item("TButton");
+    standard->AddItem(button);
+    standard->AddItem(Item("TLabel"));
+    standard->AddItem(New<TBasePaletteItem>("TAnonymous", ""));
+
+    EXPECT_EQ(root->FindItem("Comp.TButton", true), button);
+    EXPECT_EQ(root->FindItem("Comp.TButton", false), nullptr);
+    EXPECT_EQ(standard->FindItem("Comp.TButton", false), button);
+    EXPECT_EQ(root->FindItem("", true), nullptr);  // listed, but never found by id
+    EXPECT_EQ(standard->GetCount(), 3);
+    EXPECT_EQ(root->FindItemGroup("Comp.TButton"), standard);
+    EXPECT_EQ(root->FindItemByName("tbutton", true), button);
+    EXPECT_EQ(root->FindItemByName("tbutton", false), nullptr);
+    EXPECT_EQ(root->FindItemByName("Standard", false), standard);
+    EXPECT_EQ(root->FindItemGroupByName("TLABEL"), standard);
+}
+
+TEST(PaletteTree, RemovingAndMovingKeepTheIndexRight) {
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    for (const char* name : {"TButton", "TLabel", "TEdit"})
+        standard->AddItem(Item(name));
+
+    EXPECT_FALSE(root->RemoveItem("Comp.TButton", false));
+    EXPECT_EQ(Names(*standard), "TButton TLabel TEdit");
+    EXPECT_TRUE(root->RemoveItem("Comp.TButton", true));
+    EXPECT_EQ(root->FindItem("Comp.TButton", true), nullptr);
+
+    standard->AddItem(Item("TMemo"));
+    standard->Move(0, 2);
+    EXPECT_EQ(Names(*standard), "TEdit TMemo TLabel");
+    EXPECT_EQ(root->FindItem("Comp.TLabel", true)->GetName(), "TLabel");
+    standard->Move(2, -1);
+    EXPECT_EQ(Names(*standard), "TEdit TMemo");
+    EXPECT_EQ(root->FindItem("Comp.TLabel", true), nullptr);
+}
+
+TEST(PaletteTree, ClearingAGroupForgetsOnlyWhatLayBelowIt) {
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    auto additional = root->AddGroup("Additional", "");
+    auto nested = standard->AddGroup("Nested", "");
+    standard->AddItem(Item("TButton"));
+    nested->AddItem(Item("TInner"));
+    additional->AddItem(Item("TBitBtn"));
+
+    standard->Clear();
+    EXPECT_EQ(standard->GetCount(), 0);
+    EXPECT_EQ(root->FindItem("Comp.TButton", true), nullptr);
+    EXPECT_EQ(root->FindItem("Comp.TInner", true), nullptr);
+    EXPECT_EQ(root->FindItem("Nested", true), nullptr);
+    // The rest of the tree is still found.
+    EXPECT_EQ(root->FindItem("Comp.TBitBtn", true)->GetName(), "TBitBtn");
+    EXPECT_EQ(root->FindItem("Standard", false), standard);
+
+    root->Clear();
+    EXPECT_EQ(root->FindItem("Comp.TBitBtn", true), nullptr);
+}
+
+TEST(PaletteTree, TheHintFollowsTheNameWhileTheyAreTheSame) {
+    auto item = Item("TButton");
+    item->SetName("TSpeedButton");
+    EXPECT_EQ(item->GetHintText(), "TSpeedButton");
+    item->SetHintText("Click me");
+    item->SetName("TOther");
+    EXPECT_EQ(item->GetHintText(), "Click me");
+    item->SetName("");
+    EXPECT_EQ(item->GetHintText(), "Click me");
+    EXPECT_EQ(item->GetName(), "");
+}
+
+// The services
+
+struct TRecorder : IOTAPaletteNotifier, IInternalPaletteNotifier {
+    void Modified() override { Calls.push_back("Modified"); }
+    void ItemAdded(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>& item) override {
+        Calls.push_back("Added " + item->GetName());
+    }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePaletteItem>& item) override {
+        Calls.push_back("Removed " + item->GetName());
+    }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>& item) override {
+        Calls.push_back("Tool " + (item ? item->GetName() : "none"));
+    }
+    void BeginUpdate() override { Calls.push_back("Begin"); }
+    void EndUpdate() override { Calls.push_back("End"); }
+    void BeforeEndUpdate() override { Calls.push_back("BeforeEnd"); }
+    void BeforeModified() override { Calls.push_back("BeforeModified"); }
+    std::vector<std::string> Calls;
+};
+
+TEST(PaletteServices, OnlyTheOutermostUpdateReachesNotifiersAndTheFirstIsOpenFromTheStart) {
+    auto services = New<TPaletteManager>();
+    auto early = New<TRecorder>();
+    services->AddNotifier(early);
+    EXPECT_THAT(early->Calls, ElementsAre("Begin"));  // a balanced bracket for one that comes early
+    services->BeginUpdate();
+    services->EndUpdate();
+    services->EndUpdate();  // the host's, after start-up
+    EXPECT_THAT(early->Calls, ElementsAre("Begin", "BeforeEnd", "End"));
+
+    auto late = New<TRecorder>();
+    const int index = services->AddNotifier(late);
+    EXPECT_TRUE(late->Calls.empty());
+    services->BeginUpdate();
+    services->BeginUpdate();
+    auto button = Item("TButton");
+    services->ItemAdded(services->GetBaseGroup(), button);
+    services->EndUpdate();
+    services->EndUpdate();
+    services->SetSelectedTool(button);
+    services->SetSelectedTool(nullptr);
+    EXPECT_THAT(late->Calls, ElementsAre("Begin", "Added TButton", "BeforeEnd", "End", "Tool TButton", "Tool none"));
+
+    services->RemoveNotifier(index);
+    services->Modified();
+    EXPECT_EQ(late->Calls.size(), 6u);
+    EXPECT_THAT(early->Calls, testing::Contains("BeforeModified"));
+}
+
+TEST(PaletteServices, DesignerStatesSwitchThePaletteBetweenDesignerAndCodeEditor) {
+    auto services = New<TPaletteManager>();
+    auto recorder = New<TRecorder>();
+    services->EndUpdate();
+    services->AddNotifier(recorder);
+
+    services->AddPaletteState(CodeEditorActiveState);
+    services->AddPaletteState(CodeEditorActiveState);
+    EXPECT_EQ(std::count(recorder->Calls.begin(), recorder->Calls.end(), "Modified"), 1);
+    services->AddPaletteDesignerState("Form");
+    EXPECT_TRUE(services->ContainsPaletteState(DesignerActiveState));
+    EXPECT_FALSE(services->ContainsPaletteState(CodeEditorActiveState));
+    EXPECT_EQ(services->GetPaletteState(), "DesignerActive\r\n,Form\r\n");
+
+    services->RemovePaletteState("Form");  // the last designer state
+    EXPECT_FALSE(services->ContainsPaletteState(DesignerActiveState));
+    EXPECT_EQ(services->GetPaletteState(), "");
+
+    services->AddPaletteDesignerState("Form");
+    services->AddPaletteDesignerState("Frame");
+    services->RemovePaletteState(DesignerActiveState);
+    EXPECT_FALSE(services->ContainsPaletteState("Form"));
+    EXPECT_FALSE(services->ContainsPaletteState("Frame"));
+}
+
+TEST(PaletteServices, UnregisteringLeavesTheOtherIndexesValid) {
+    struct TScheme : IOTAPaletteColorScheme {
+        explicit TScheme(std::string id) : Id(std::move(id)) {}
+        std::string GetIDString() override { return Id; }
+        std::string GetName() override { return Id; }
+        std::string Id;
+    };
+    auto services = New<TPaletteManager>();
+    for (int index = 0; index < 9; ++index)
+        EXPECT_EQ(services->RegisterColorScheme(New<TScheme>(std::to_string(index))), index);
+    services->UnRegisterColorScheme(2);
+    const auto schemes = services->GetColorSchemes();
+    ASSERT_EQ(schemes.size(), 8u);
+    EXPECT_EQ(schemes[2]->GetIDString(), "3");
+    services->UnRegisterColorScheme(8);
+    EXPECT_EQ(services->GetColorSchemes().back()->GetIDString(), "7");
+    EXPECT_THROW(services->UnRegisterColorScheme(9), EListError);
+}
+
+// The layout
+
+/// Feeds the layout the items of a services' group, as a view does.
+void Feed(TMappedComponentGroup& layout, const Ref<IOTAPaletteGroup>& group) {
+    for (int index = 0; index < group->GetCount(); ++index) {
+        int itemIndex, groupIndex;
+        layout.ItemAdded(group, group->GetItem(index), itemIndex, groupIndex);
+    }
+}
+
+TEST(PaletteLayout, ItemsReturnToTheirStoredPlacesAndGroups) {
+    TMemIniFile settings;
+    settings.WriteString("Mapping", "", "Additional,\"My Group\"");
+    settings.WriteString("Mapping", "Additional", "Comp.TBitBtn");
+    settings.WriteString("Mapping", "My Group", "\"Comp.TEdit,1\",Comp.TButton");
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    for (const char* name : {"TButton", "TLabel"})
+        standard->AddItem(Item(name));
+    standard->AddItem(Item("TEdit", "Comp.TEdit,1"));
+    root->AddGroup("Additional", "")->AddItem(Item("TBitBtn"));
+
+    auto layout = New<TMappedComponentGroup>();
+    layout->LoadMapping(settings, "Mapping");
+    for (int index = 0; index < root->GetCount(); ++index)
+        Feed(*layout, Supports<IOTAPaletteGroup>(root->GetItem(index)));
+    // A group that the layout does not know comes where it arrives, keeps its place before the known groups that
+    // come after it, and makes the layout differ from what is stored.
+    EXPECT_EQ(Names(*layout), "My Group(TEdit TButton) Standard(TLabel) Additional(TBitBtn)");
+    EXPECT_TRUE(layout->GetDirty());
+
+    layout->UpdateMapping();
+    EXPECT_FALSE(layout->GetDirty());
+    TMemIniFile saved;
+    layout->SaveMapping(saved, "Mapping");
+    auto again = New<TMappedComponentGroup>();
+    again->LoadMapping(saved, "Mapping");
+    // Once stored, and added in another order, the items take their places.
+    for (const char* id : {"Comp.TButton", "Comp.TBitBtn", "Comp.TLabel", "Comp.TEdit,1"}) {
+        int itemIndex, groupIndex;
+        again->ItemAdded(root->FindItemGroup(id), root->FindItem(id, true), itemIndex, groupIndex);
+    }
+    EXPECT_EQ(Names(*again), "Additional(TBitBtn) My Group(TEdit TButton) Standard(TLabel)");
+    EXPECT_FALSE(again->GetDirty());
+}
+
+TEST(PaletteLayout, ASectionWithoutGroupOrderTakesTheOrderOfItsValues) {
+    TMemIniFile settings;
+    settings.WriteString("Mapping", PaletteHiddenItemsValue, "Comp.TLabel");
+    settings.WriteString("Mapping", "Win", "Comp.TTimer");
+    settings.WriteString("Mapping", "Standard", "Comp.TButton");
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    standard->AddItem(Item("TButton"));
+    standard->AddItem(Item("TTimer"));
+
+    auto layout = New<TMappedComponentGroup>();
+    layout->LoadMapping(settings, "Mapping");
+    EXPECT_THAT(layout->GetItemMapping().Names(), ElementsAre("Win", "Standard"));
+    EXPECT_TRUE(layout->GetHiddenItems().Contains("Comp.TLabel"));
+    Feed(*layout, standard);
+    EXPECT_EQ(Names(*layout), "Win(TTimer) Standard(TButton)");
+}
+
+TEST(PaletteLayout, MovedItemsKeepTheirPlaceWhenTheyGoAndComeBack) {
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    auto additional = root->AddGroup("Additional", "");
+    for (const char* name : {"TButton", "TLabel", "TEdit"})
+        standard->AddItem(Item(name));
+    additional->AddItem(Item("TBitBtn"));
+    auto layout = New<TMappedComponentGroup>();
+    Feed(*layout, standard);
+    Feed(*layout, additional);
+    layout->UpdateMapping();
+
+    auto mappedStandard = Supports<IOTAPaletteGroup>(layout->GetItem(0));
+    auto mappedAdditional = Supports<IOTAPaletteGroup>(layout->GetItem(1));
+    layout->MoveItem(mappedStandard, mappedStandard, root->FindItem("Comp.TEdit", true), 0);
+    layout->MoveItem(mappedStandard, mappedAdditional, root->FindItem("Comp.TLabel", true), 0);
+    layout->MoveGroup(1, 0);
+    layout->UpdateMapping();
+    EXPECT_EQ(Names(*layout), "Additional(TLabel TBitBtn) Standard(TEdit TButton)");
+
+    // A package rebuild takes TEdit away and brings it back: it returns to its place.
+    auto edit = root->FindItem("Comp.TEdit", true);
+    EXPECT_EQ(layout->ItemRemoved(edit), mappedStandard);
+    EXPECT_EQ(Names(*layout), "Additional(TLabel TBitBtn) Standard(TButton)");
+    int itemIndex, groupIndex;
+    layout->ItemAdded(standard, edit, itemIndex, groupIndex);
+    EXPECT_EQ(itemIndex, 0);
+    EXPECT_EQ(Names(*layout), "Additional(TLabel TBitBtn) Standard(TEdit TButton)");
+
+    // The last item of a group takes its group along.
+    EXPECT_EQ(layout->ItemRemoved(root->FindItem("Comp.TEdit", true)), mappedStandard);
+    EXPECT_EQ(layout->ItemRemoved(root->FindItem("Comp.TButton", true)), nullptr);
+    EXPECT_EQ(Names(*layout), "Additional(TLabel TBitBtn)");
+}
+
+TEST(PaletteLayout, HidingAGroupHidesItsChildren) {
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    standard->AddItem(Item("TButton"));
+    standard->AddItem(Item("TLabel"));
+    auto layout = New<TMappedComponentGroup>();
+    Feed(*layout, standard);
+    layout->AddHiddenItem(layout->GetItem(0));
+    EXPECT_THAT(layout->GetHiddenItems().Items(), ElementsAre("Comp.TLabel", "Comp.TButton"));
+    EXPECT_FALSE(layout->GetHiddenItems().Contains("Standard"));
+}
+
+}  // namespace
+}  // namespace tavrin
