@@ -435,12 +435,14 @@ void TCategoryButtons::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-bool TCategoryButtons::AcceptsDrag(const QMimeData& data) const {
-    return AllowReorder && FDragButton && DraggedControl(data) == this;
+TButtonItem* TCategoryButtons::DraggedButton(const QMimeData& data) const {
+    if (!AllowReorder || DraggedControl(data) != this)
+        return nullptr;
+    return OnDraggedButton ? OnDraggedButton(data) : FDragButton;
 }
 
 void TCategoryButtons::dragEnterEvent(QDragEnterEvent* event) {
-    if (AcceptsDrag(*event->mimeData())) {
+    if (DraggedButton(*event->mimeData())) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -451,7 +453,7 @@ void TCategoryButtons::dragEnterEvent(QDragEnterEvent* event) {
 void TCategoryButtons::dragMoveEvent(QDragMoveEvent* event) {
     TButtonCategory* category;
     int index;
-    if (AcceptsDrag(*event->mimeData()) && DropTarget(event->position().toPoint(), category, index)) {
+    if (DraggedButton(*event->mimeData()) && DropTarget(event->position().toPoint(), category, index)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {
@@ -462,14 +464,15 @@ void TCategoryButtons::dragMoveEvent(QDragMoveEvent* event) {
 void TCategoryButtons::dropEvent(QDropEvent* event) {
     TButtonCategory* category;
     int index;
-    if (!AcceptsDrag(*event->mimeData()) || !DropTarget(event->position().toPoint(), category, index)) {
+    TButtonItem* button = DraggedButton(*event->mimeData());
+    if (!button || !DropTarget(event->position().toPoint(), category, index)) {
         event->ignore();
         return;
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
     if (OnReorderButton)
-        OnReorderButton(*FDragButton, *category, index);
+        OnReorderButton(*button, *category, index);
 }
 
 }  // namespace kiriv

@@ -103,6 +103,9 @@ public:
     std::function<bool(const QString&)> OnKeyPress;
     /// A drag of a button starts. The owner runs it, or the button is not dragged.
     std::function<void(TButtonItem&)> OnBeginDrag;
+    /// The button of this control that a drag carries, or null for a drag that it does not take. Without it, only
+    /// the drag that started here is taken.
+    std::function<TButtonItem*(const QMimeData&)> OnDraggedButton;
     /// A button of this control was dropped on it.
     std::function<void(TButtonItem&, TButtonCategory& target, int index)> OnReorderButton;
     /// Draws the icon and answers how far the text moves right.
@@ -135,7 +138,7 @@ private:
     void UpdateScrollBar();
     void Changed();
     void MoveFocus(int step);
-    bool AcceptsDrag(const QMimeData& data) const;
+    TButtonItem* DraggedButton(const QMimeData& data) const;
     void PressAt(QPoint point, Qt::KeyboardModifiers modifiers);
 
     std::vector<std::unique_ptr<TButtonCategory>> FCategories;

@@ -146,6 +146,14 @@ TToolForm::TToolForm()
     FPalette->OnKeyDown = [this](QKeyEvent& event) { return PaletteKeyDown(event); };
     FPalette->OnKeyPress = [this](const QString& text) { return PaletteKeyPress(text); };
     FPalette->OnBeginDrag = [this](TButtonItem&) { BeginOleDrag(); };
+    FPalette->OnDraggedButton = [this](const QMimeData& data) -> TButtonItem* {
+        auto item = DraggedPaletteItem(data);
+        for (int index = 0; item && index < FPalette->CategoryCount(); ++index)
+            for (auto& button : FPalette->Category(index).Items)
+                if (ItemOf(button.get()) == item)
+                    return button.get();
+        return nullptr;
+    };
     FPalette->OnReorderButton = [this](TButtonItem& button, TButtonCategory& target, int index) {
         PaletteReorderButton(button, target, index);
     };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <memory>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -128,6 +131,21 @@ private:
     bool FLayoutMappingDirty = false;
     bool FPersistentFilter = false;
     bool FKeepDesignerItems = false;
+};
+
+/// The drop targets of one drag of a palette item: the source control, and for an item that knows how to be dropped
+/// on acceptors, every registered acceptor's window. They take part for as long as the object lives.
+class TPaletteDragTargets {
+public:
+    TPaletteDragTargets(const Ref<IOTABasePaletteItem>& item, QWidget& control);
+    ~TPaletteDragTargets();
+    TPaletteDragTargets(const TPaletteDragTargets&) = delete;
+    TPaletteDragTargets& operator=(const TPaletteDragTargets&) = delete;
+
+private:
+    QPointer<QWidget> FControl;
+    bool FControlHadDrops;
+    std::vector<std::unique_ptr<QObject>> FTargets;
 };
 
 /// Null while the IDE has no main window.

@@ -19,7 +19,7 @@ namespace {
 class TDragAcceptorDropTarget : public QObject {
 public:
     TDragAcceptorDropTarget(QWidget& window, Ref<IOTAPaletteDragAcceptor> acceptor, Ref<IOTAPaletteDragDropOp> op)
-        : QObject(&window),
+        : QObject(),
           FWindow(&window),
           FHadDrops(window.acceptDrops()),
           FDragAcceptor(std::move(acceptor)),
@@ -97,21 +97,30 @@ QPixmap DragIcon(const Ref<IOTABasePaletteItem>& item) {
 
 }  // namespace
 
+TPaletteDragTargets::TPaletteDragTargets(const Ref<IOTABasePaletteItem>& item, QWidget& control)
+    : FControl(&control), FControlHadDrops(control.acceptDrops()) {
+    // The source control sees the drag through its own drag events: the palette moves its buttons so.
+    control.setAcceptDrops(true);
+    auto op = Supports<IOTAPaletteDragDropOp>(item);
+    auto services = Service<IOTAPaletteServices>();
+    if (!op || !services)
+        return;
+    for (const auto& acceptor : services->GetDragAcceptors())
+        if (QWidget* window = acceptor->GetHandle())
+            FTargets.push_back(std::make_unique<TDragAcceptorDropTarget>(*window, acceptor, op));
+}
+
+TPaletteDragTargets::~TPaletteDragTargets() {
+    FTargets.clear();
+    if (FControl)
+        FControl->setAcceptDrops(FControlHadDrops);
+}
+
 void TToolForm::BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePaletteItem>& item, QWidget* control) {
     const Ref<IOTABasePaletteItem> held = item;
     if (!control || !held)
         return;
-
-    // The source control sees the drag through its own drag events: the palette moves its buttons so.
-    const bool controlHadDrops = control->acceptDrops();
-    control->setAcceptDrops(true);
-    std::vector<std::unique_ptr<TDragAcceptorDropTarget>> targets;
-    if (auto op = Supports<IOTAPaletteDragDropOp>(held))
-        if (auto services = Service<IOTAPaletteServices>())
-            for (const auto& acceptor : services->GetDragAcceptors())
-                if (QWidget* window = acceptor->GetHandle())
-                    targets.push_back(std::make_unique<TDragAcceptorDropTarget>(*window, acceptor, op));
-
+    const TPaletteDragTargets targets(held, *control);
     auto* drag = new QDrag(control);
     drag->setMimeData(new TPaletteControlDataObject(held, *control));
     QPixmap image;
@@ -125,9 +134,7 @@ void TToolForm::BeginOleDrag(TCategoryButtons* buttons, const Ref<IOTABasePalett
     if (!image.isNull())
         drag->setPixmap(image);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-
-    targets.clear();
-    control->setAcceptDrops(controlHadDrops);
+    drag->deleteLater();
 }
 
 void TToolForm::BeginOleDrag() {

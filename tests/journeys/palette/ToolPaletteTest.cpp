@@ -1,0 +1,232 @@
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "controls/CategoryButtons.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/services/AppStrs.h"
+#include "tests/journeys/Journey.h"
+
+namespace tavrin {
+namespace {
+
+/// A component as a plug-in's palette item: running it counts.
+struct TComponentItem : TBasePaletteItem {
+    using TBasePaletteItem::TBasePaletteItem;
+    void Execute() override { ++Executed; }
+    int Executed = 0;
+};
+
+/// A window that takes palette items, as a form designer does.
+struct TTestAcceptor : IOTAPaletteDragAcceptor {
+    explicit TTestAcceptor(QWidget* window) : Window(window) {}
+    QWidget* GetHandle() override { return Window; }
+    QWidget* Window;
+};
+
+struct ToolPaletteJourney : Journey {
+    /// What a plug-in registers at start-up, in its own order.
+    static void AddComponents() {
+        auto services = Service<IOTAPaletteServices>();
+        services->BeginUpdate();
+        auto add = [&](const char* groupName, std::initializer_list<const char*> names) {
+            auto group = services->GetBaseGroup()->AddGroup(groupName, "");
+            for (const char* name : names) {
+                Ref<IOTABasePaletteItem> item = New<TComponentItem>(name, std::string("Test.") + name);
+                group->AddItem(item);
+                services->ItemAdded(group, item);
+            }
+        };
+        add("Standard", {"TButton", "TLabel", "TEdit"});
+        add("Additional", {"TBitBtn", "TSpeedButton"});
+        services->EndUpdate();
+    }
+
+    static TToolForm& OpenPalette() {
+        Menu("ViewToolPaletteItem");
+        TToolForm& form = *ToolForm();
+        WaitFor([&] { return form.isVisible(); });
+        return form;
+    }
+
+    /// The categories and their buttons as "A(b c) D(e)"; "[b]" is selected, "D+" collapsed.
+    static std::string Buttons(const TCategoryButtons& palette) {
+        std::string text;
+        for (int index = 0; index < palette.CategoryCount(); ++index) {
+            const TButtonCategory& category = palette.Category(index);
+            text += (text.empty() ? "" : " ") + category.Caption;
+            if (category.Collapsed) {
+                text += "+";
+                continue;
+            }
+            std::string buttons;
+            for (const auto& button : category.Items) {
+                const bool selected = button.get() == palette.SelectedButton();
+                buttons += (buttons.empty() ? "" : " ") + (selected ? "[" + button->Caption + "]" : button->Caption);
+            }
+            text += "(" + buttons + ")";
+        }
+        return text;
+    }
+
+    static TButtonItem& Button(const TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption)
+                    return *button;
+        throw Exception("No button " + std::string(caption));
+    }
+
+    static void Click(TCategoryButtons& palette, std::string_view caption) {
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(Button(palette, caption)).center());
+    }
+
+    /// Drops the item of one button on the upper edge of another, as the drag of a button out of the palette does.
+    static void DropOn(TCategoryButtons& palette, std::string_view dragged, std::string_view target) {
+        TButtonItem& button = Button(palette, dragged);
+        TPaletteControlDataObject data(Supports<IOTABasePaletteItem>(button.Data), palette);
+        const QPoint point = palette.ButtonRect(Button(palette, target)).topLeft() + QPoint(4, 2);
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(palette.viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(palette.viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+};
+
+TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTheOrderSurvivesARestart) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+        EXPECT_TRUE(form.actnSelector->isChecked());
+
+        // A click picks the tool for the designers; a second one soon after runs the item.
+        auto services = Service<IOTAPaletteServices>();
+        Click(palette, "TLabel");
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TLabel");
+        EXPECT_FALSE(form.actnSelector->isChecked());
+        Click(palette, "TLabel");
+        EXPECT_EQ(Supports<TComponentItem>(services->GetBaseGroup()->FindItem("Test.TLabel", true))->Executed, 1);
+        QTest::mouseClick(&Get<QToolButton>("tbSelector"), Qt::LeftButton);
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_TRUE(form.actnSelector->isChecked());
+
+        // Typing into the palette searches: matches in the middle of a name, in any case.
+        palette.setFocus();
+        Type("BU");
+        WaitFor([&] { return form.CurrentFilter() == "bu"; });
+        EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
+        // The first letter went to the search box, which has the focus now.
+        EXPECT_EQ(FromQt(form.FilterEdit().text()), "bU");
+        Press("Down");
+        Press("Down");
+        Press("Return");
+        EXPECT_EQ(Supports<TComponentItem>(services->GetBaseGroup()->FindItem("Test.TSpeedButton", true))->Executed, 1);
+        // Running an item ends the search.
+        EXPECT_EQ(form.CurrentFilter(), "");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)");
+
+        // A collapsed category is collapsed again once a search has opened it.
+        palette.SetCollapsed(palette.Category(1), true);
+        form.FilterEdit().setFocus();
+        Type("t");
+        WaitFor([&] { return form.CurrentFilter() == "t"; });
+        EXPECT_FALSE(palette.Category(1).Collapsed);
+        Press("Escape");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
+        palette.SetCollapsed(palette.Category(1), false);
+
+        // Dragging a button out of the palette and back onto another moves it there.
+        const QPoint start = palette.ButtonRect(Button(palette, "TEdit")).center();
+        QTest::mousePress(palette.viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(palette.viewport(), start + QPoint(0, 20));
+        QTest::mouseRelease(palette.viewport(), Qt::LeftButton, {}, start + QPoint(0, 20));
+        EXPECT_EQ(palette.DragButton(), nullptr);
+        DropOn(palette, "TEdit", "TButton");
+        DropOn(palette, "TSpeedButton", "TLabel");
+        EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton [TSpeedButton] TLabel) Additional(TBitBtn)");
+
+        // A plug-in takes an item away: its button goes.
+        auto standard = services->GetBaseGroup()->FindItemGroup("Test.TLabel");
+        auto label = services->GetBaseGroup()->FindItem("Test.TLabel", true);
+        standard->RemoveItem("Test.TLabel", false);
+        services->ItemRemoved(standard, label);
+        EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton [TSpeedButton]) Additional(TBitBtn)");
+        Screenshot("tool-palette");
+    });
+    Run({"-NS"}, [&] {
+        // Registered in their own order again, the components show in the user's, the removed one at its place.
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton TSpeedButton TLabel) Additional(TBitBtn)");
+    });
+}
+
+TEST_F(ToolPaletteJourney, AnItemThatKnowsHowToDropReachesTheAcceptorsOnlyWhileItIsDragged) {
+    Run({"-NS"}, [&] {
+        struct TDroppingItem : TBasePaletteItem, IOTAPaletteDragDropOp {
+            using TBasePaletteItem::TBasePaletteItem;
+            void DragOver(const Ref<IOTAPaletteDragAcceptor>&, int, int, TPaletteDragState state,
+                          bool& accept) override {
+                Calls.push_back(state == TPaletteDragState::Enter ? "enter" : "over");
+                accept = Accept;
+            }
+            void DragDrop(const Ref<IOTAPaletteDragAcceptor>&, int x, int y) override {
+                if (x < 0)
+                    throw Exception("Cannot drop there");
+                Calls.push_back("drop " + std::to_string(x) + "," + std::to_string(y));
+            }
+            std::vector<std::string> Calls;
+            bool Accept = true;
+        };
+        auto services = Service<IOTAPaletteServices>();
+        auto item = New<TDroppingItem>("TPanel", "Test.TPanel");
+        QWidget source, designer;
+        const int withWindow = services->RegisterDragAcceptor(New<TTestAcceptor>(&designer));
+        const int without = services->RegisterDragAcceptor(New<TTestAcceptor>(nullptr));
+        TPaletteControlDataObject data(item, source);
+        auto enter = [&](QWidget& window) {
+            QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&window, &event);
+            return event.isAccepted();
+        };
+        auto drop = [&](QWidget& window, QPoint point) {
+            QDropEvent event(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&window, &event);
+            return event.isAccepted();
+        };
+        {
+            const TPaletteDragTargets targets(item, source);
+            EXPECT_TRUE(source.acceptDrops() && designer.acceptDrops());
+            EXPECT_TRUE(enter(designer));
+            item->Accept = false;
+            EXPECT_FALSE(enter(designer));
+            EXPECT_TRUE(drop(designer, QPoint(7, 9)));
+            EXPECT_FALSE(drop(designer, QPoint(-1, 9)));  // what the item throws counts as a refusal
+        }
+        EXPECT_THAT(item->Calls, testing::ElementsAre("enter", "enter", "drop 7,9"));
+        EXPECT_FALSE(source.acceptDrops() || designer.acceptDrops());
+        drop(designer, QPoint(1, 1));
+        EXPECT_EQ(item->Calls.size(), 3u);
+
+        // An item that cannot be dropped leaves the acceptors out.
+        {
+            const TPaletteDragTargets targets(New<TBasePaletteItem>("TLabel", "Test.TLabel"), source);
+            EXPECT_TRUE(source.acceptDrops());
+            EXPECT_FALSE(designer.acceptDrops());
+        }
+        services->UnRegisterDragAcceptor(withWindow);
+        services->UnRegisterDragAcceptor(without);
+    });
+}
+
+}  // namespace
+}  // namespace tavrin
