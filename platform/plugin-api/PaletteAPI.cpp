@@ -1,5 +1,7 @@
 #include "plugin-api/PaletteAPI.h"
 
+#include "base/Errors.h"
+#include "plugin-api/Services.h"
 #include "ui/QtText.h"
 
 inline namespace dravel {
@@ -31,6 +33,21 @@ QVariant TPaletteControlDataObject::retrieveData(const QString& format, QMetaTyp
 Ref<IOTABasePaletteItem> DraggedPaletteItem(const QMimeData& data) {
     const auto* own = dynamic_cast<const TPaletteControlDataObject*>(&data);
     return own ? own->GetPaletteItem() : nullptr;
+}
+
+TPaletteUpdate::TPaletteUpdate() : FServices(Service<IOTAPaletteServices>()) {
+    if (FServices)
+        FServices->BeginUpdate();
+}
+
+TPaletteUpdate::~TPaletteUpdate() {
+    if (!FServices)
+        return;
+    try {
+        FServices->EndUpdate();
+    } catch (...) {
+        HandleException();
+    }
 }
 
 }  // namespace dravel

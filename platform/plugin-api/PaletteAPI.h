@@ -170,6 +170,19 @@ struct INTAPaletteContextMenu : virtual IInterface {
     virtual void RemoveMenuItem(QAction* item) = 0;
 };
 
+/// Holds back the palette's views while many items change, as when projects open or packages load: they reload once,
+/// when the outermost of these ends.
+class TPaletteUpdate {
+public:
+    TPaletteUpdate();
+    ~TPaletteUpdate();
+    TPaletteUpdate(const TPaletteUpdate&) = delete;
+    TPaletteUpdate& operator=(const TPaletteUpdate&) = delete;
+
+private:
+    Ref<IOTAPaletteServices> FServices;
+};
+
 inline constexpr char DesignerActiveState[] = "DesignerActive";
 inline constexpr char CodeEditorActiveState[] = "CodeEditorActive";
 

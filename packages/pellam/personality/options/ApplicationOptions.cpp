@@ -30,7 +30,7 @@ void TApplicationOptions::SetIcon(std::string_view icon) {
 }
 
 void TApplicationOptions::PrepareEdit(const Ref<IProject>& project, IBuildConfiguration& configuration) {
-    // TODO(designer): hold back the palette's updates until UnprepareEdit.
+    FPaletteUpdate.emplace();
     const auto resource = Supports<IProjectResource>(project);
     const auto file = resource ? resource->GetResourceFile() : nullptr;
     FIcon = file && file->Find(IconGroupResType, MainIcon()) ? file->GetIco(MainIcon()) : "";
@@ -45,6 +45,7 @@ void TApplicationOptions::PrepareEdit(const Ref<IProject>& project, IBuildConfig
 }
 
 void TApplicationOptions::UnprepareEdit(const Ref<IProject>& project, IBuildConfiguration& configuration) {
+    TFinally endPaletteUpdate([this] { FPaletteUpdate.reset(); });
     if (std::exchange(FIconChanged, false) && !FIcon.empty())
         StoreIcon(project);
     if (!project)

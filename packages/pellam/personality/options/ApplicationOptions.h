@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/Object.h"
 #include "pellam/Pellam.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 struct IBuildConfiguration;
@@ -42,6 +44,8 @@ private:
 
     std::string FIcon;
     bool FIconChanged = false;
+    /// From PrepareEdit to UnprepareEdit.
+    std::optional<TPaletteUpdate> FPaletteUpdate;
 };
 
 }  // namespace pellam

@@ -5,6 +5,7 @@
 #include "tavrin/editor-core/views/EditControlIntf.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/EditWindowIntf.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -112,7 +113,7 @@ TEditView* TEditBuffer::OpenNewView(std::string_view viewIdentifier) {
 
 /// Its top page, opened if need be, and selected in its window.
 TEditView* TEditBuffer::ViewToShow(std::string_view viewIdentifier) {
-    // TODO(designer): hold back the palette's updates meanwhile.
+    const TPaletteUpdate paletteUpdate;
     TEditView* view = FindTopEditView(this);
     if (!view)
         view = OpenNewView(viewIdentifier);

@@ -21,6 +21,8 @@
 #include "ui/Hints.h"
 #include "ui/Keys.h"
 #include "ui/QtText.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 
 namespace tavrin {
 namespace {
@@ -247,10 +249,17 @@ void TCustomEditControl::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::PopupFocusReason)
         return;
     OnEnter.Send();
-    // TODO(designer): unless IDesignerEditControl says no, put the tool palette from "DesignerActive" to
-    // "CodeEditorActive".
-    if (!EnvironmentOptions().Editing)
-        EvEditorControlSetFocus.Send(*this);
+    if (EnvironmentOptions().Editing)
+        return;
+    const auto designer = Supports<IDesignerEditControl>(this);
+    auto palette = Service<IOTAPaletteServices>();
+    if ((!designer || designer->SwitchesPalette()) && palette &&
+        (palette->ContainsPaletteState(DesignerActiveState) || !palette->ContainsPaletteState(CodeEditorActiveState))) {
+        const TPaletteUpdate update;
+        palette->RemovePaletteState(DesignerActiveState);
+        palette->AddPaletteState(CodeEditorActiveState);
+    }
+    EvEditorControlSetFocus.Send(*this);
 }
 
 void TCustomEditControl::focusOutEvent(QFocusEvent* event) {

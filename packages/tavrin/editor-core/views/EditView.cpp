@@ -17,6 +17,7 @@
 #include "tavrin/project-manager/model/ProjectImages.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 
@@ -174,7 +175,7 @@ void TEditView::CloseModule(const std::function<bool(IEditModule&)>& close) {
 }
 
 void TEditView::TryCloseView() {
-    // TODO(designer): hold back the palette's updates meanwhile.
+    const TPaletteUpdate paletteUpdate;
     SaveAndClose();
 }
 

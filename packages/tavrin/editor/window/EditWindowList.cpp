@@ -7,6 +7,7 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/services/IDEIntf.h"
 #include "ui/docking/DockManager.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 int BatchCount = 0;
 TEventBase::THandlerId BuildStatusHandler{};
 std::optional<TParseLock> BatchParseLock;
+std::optional<TPaletteUpdate> BatchPaletteUpdate;
 
 void ForEachWindow(const std::function<void(TEditWindow&)>& visit) {
     for (const auto& window : std::vector<TWeak<TEditWindow>>(EditWindowList().begin(), EditWindowList().end()))
@@ -102,16 +104,18 @@ void CloseMiscEditViews() {
             (*page)->Close();
 }
 
-// TODO(designer): hold back the palette's updates during a batch, and while TEditWindow::ShowPage runs.
 void BeginBatchOpenClose() {
-    if (++BatchCount == 1)
+    if (++BatchCount == 1) {
         BatchParseLock.emplace();
+        BatchPaletteUpdate.emplace();
+    }
 }
 
 void EndBatchOpenClose() {
     if (BatchCount == 0 || --BatchCount > 0)
         return;
     BatchParseLock.reset();
+    BatchPaletteUpdate.reset();
     if (ParseThread)
         ParseThread->Modified();
     ForEachWindow(&TEditWindow::SelectLastBuffer);

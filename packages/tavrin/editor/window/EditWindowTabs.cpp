@@ -10,6 +10,7 @@
 #include "tavrin/projects/documents/OpenHandlers.h"
 #include "ui/Application.h"
 #include "ui/DragAndDrop.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -143,6 +144,7 @@ void TEditWindow::RequestPage(TCustomEditView* page, std::string_view viewIdenti
 }
 
 void TEditWindow::ShowPage(TCustomEditView& page, std::string_view viewIdentifier) {
+    const TPaletteUpdate paletteUpdate;
     LeavePage();
     FSelectedPage = &page;
     FFileTabs->Select(page);

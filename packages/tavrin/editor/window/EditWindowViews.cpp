@@ -8,6 +8,8 @@
 #include "tavrin/editor/window/FileTabs.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "ui/Menus.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 
 namespace tavrin {
 
@@ -237,7 +239,8 @@ void TEditWindow::Announce(bool showsFrame) {
             WindowActivate(false);
     }
     FFileTabs->Refresh(CurEditView());
-    // TODO(designer): tell the palette services that they are modified.
+    if (auto palette = Service<IOTAPaletteServices>())
+        palette->Modified();
     EditWindowEvents.SwitchViews.Send(showsFrame ? nullptr : FSelectedPage.Get());
     EditWindowEvents.ViewsChanged.Send(*this, CurEditView(), FViewIndex);
 }

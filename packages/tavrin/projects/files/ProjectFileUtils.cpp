@@ -17,6 +17,7 @@
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Dialogs.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -37,7 +38,7 @@ TScopedTimer TimeOpening(std::string_view fileName) {
 template <class ITrait, class F>
 TDocModule* MakeModule(std::string_view personality, F make) {
     TGroupUpdate update;
-    // TODO(designer): suspend palette updates meanwhile.
+    const TPaletteUpdate paletteUpdate;
     auto services = PersonalityServices();
     if (!services->IsRegistered(personality))
         return nullptr;

@@ -17,6 +17,7 @@
 #include "tavrin/projects/parser/ParserThread.h"
 #include "ui/Application.h"
 #include "ui/ModalResult.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -34,7 +35,7 @@ void TProjectGroup::Initialize() {
     TWaitCursor wait;
     TParseLock lock;
     TGroupUpdate update;
-    // TODO(designer): suspend palette updates meanwhile.
+    const TPaletteUpdate paletteUpdate;
     MainProjectGroup().FGroup = this;
     if (FSupportMSBuild)
         MSBInitializeProjectGroup();

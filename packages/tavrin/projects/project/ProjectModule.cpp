@@ -30,6 +30,7 @@
 #include "tavrin/services/files/VirtFile.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/messages/MsgLines.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 namespace {
@@ -56,7 +57,7 @@ const std::vector<TBaseProject*>& ProjectList() {
 }
 
 TDocModule* OpenProjectFile(std::string_view fileName, bool show, TDocModule* owner) {
-    // TODO(designer): suspend palette updates meanwhile.
+    const TPaletteUpdate paletteUpdate;
     TDocModule* module = FindOrOpenModule(fileName, owner ? owner : ActiveProjectModule());
     if (module && show && !module->ExternalViewerActive())
         module->OpenName(fileName);

@@ -7,6 +7,8 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
 
 namespace tavrin {
 
@@ -49,7 +51,7 @@ void TRegModule::RemoveClass(const TRegClass& regClass) {
 }
 
 void TRegModule::Clear() {
-    // TODO(designer): bracket this with the update calls of IOTAPaletteServices.
+    const TPaletteUpdate paletteUpdate;
     while (!FClasses.empty())
         FClasses.pop_back();
 }
@@ -243,7 +245,9 @@ void TDesignPackages::ReloadPackages(bool failSilently, bool updateStateOnly) {
                 HandleException();
         }
     }
-    // TODO(designer): when any were unloaded, have IOTAPaletteServices refresh the palette.
+    if (!unloaded.empty())
+        if (auto palette = Service<IOTAPaletteServices>())
+            palette->Modified();
 }
 
 void TDesignPackages::GetHostPackages() {

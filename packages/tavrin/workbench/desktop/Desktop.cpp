@@ -22,6 +22,7 @@
 #include "tavrin/workbench/desktop/DesktopStates.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
+#include "plugin-api/PaletteAPI.h"
 
 namespace tavrin {
 
@@ -146,7 +147,7 @@ TStrings StartupFiles(const TStrings& fileParams) {
 
 void LoadDeskFile(std::string_view fileName, bool isGroup, const TDocModules& initProjects) {
     Guarded([&] {
-        // TODO(designer): suspend palette updates meanwhile.
+        const TPaletteUpdate paletteUpdate;
         const auto desktop = ReadDesktopFile(fileName);
         for (const auto& [list, section] : ReopenLists)
             if (desktop->SectionExists(section))
