@@ -336,13 +336,13 @@ void TCategoryButtons::resizeEvent(QResizeEvent* event) {
     UpdateScrollBar();
 }
 
-void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers) {
+void TCategoryButtons::PressAt(QPoint point, Qt::KeyboardModifiers modifiers) {
     if (TButtonItem* button = ButtonAt(point)) {
         FPressedButton = button;
         FPressPoint = point;
         SetSelectedButton(button);
         if (OnButtonClicked)
-            OnButtonClicked(*button);
+            OnButtonClicked(*button, modifiers);
         return;
     }
     FPressedButton = nullptr;

@@ -93,7 +93,8 @@ public:
     bool DropTarget(QPoint point, TButtonCategory*& category, int& index) const;
 
     // What the owner hears
-    std::function<void(TButtonItem&)> OnButtonClicked;
+    /// With the keys that were held.
+    std::function<void(TButtonItem&, Qt::KeyboardModifiers)> OnButtonClicked;
     std::function<void()> OnCategoryClicked;
     std::function<void(TButtonItem*)> OnSelectedItemChange;
     std::function<void(TButtonCategory*)> OnSelectedCategoryChange;

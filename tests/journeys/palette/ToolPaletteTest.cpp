@@ -118,6 +118,18 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_TRUE(form.actnSelector->isChecked());
 
+        // Picked with Shift, a tool stays picked after a designer has placed it; picked without, it does not.
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          palette.ButtonRect(Button(palette, "TButton")).center());
+        services->SetSelectedTool(nullptr);
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TButton");
+        EXPECT_TRUE(form.ToolLocked());
+        Click(palette, "TEdit");
+        services->SetSelectedTool(nullptr);
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_EQ(palette.SelectedButton(), nullptr);
+        EXPECT_TRUE(form.actnSelector->isChecked());
+
         // Typing into the palette searches: matches in the middle of a name, in any case.
         palette.setFocus();
         Type("BU");

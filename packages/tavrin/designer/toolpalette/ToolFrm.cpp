@@ -9,15 +9,22 @@
 #include <QToolButton>
 #include <optional>
 
+#include "base/Packages.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
 #include "base/Text.h"
 #include "controls/CategoryButtons.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/HelpServices.h"
+#include "plugin-api/IDEInsight.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Actions.h"
+#include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
@@ -107,7 +114,7 @@ TToolForm::TToolForm()
                                                   .Category = "View",
                                                   .Hint = "View Tool Palette",
                                                   .Execute = [this] { ViewToolPaletteCommandExecute(); }})),
-      actnSelector(DockActionList->Add({.Name = "actnSelector",
+      actnSelector(Named<TActionList>("actnlstPalette", this)->Add({.Name = "actnSelector",
                                         .Caption = "Selector",
                                         .Icon = "edit-select",
                                         .Hint = "Deselect the current Tool Palette item",
@@ -116,7 +123,8 @@ TToolForm::TToolForm()
       FSelectorButton(Named<QToolButton>("tbSelector")),
       FFilterEdit(Named<QLineEdit>("FilterEdit")),
       FPalette(new TCategoryButtons("Palette")),
-      FCurrentLayout(New<TMappedComponentGroup>()) {
+      FCurrentLayout(New<TMappedComponentGroup>()),
+      FPaletteActions(static_cast<TActionList*>(actnSelector->parent())) {
     DefaultEdge = TDockEdge::Right;
     SetHelpContext(this, ToolPaletteHelp);
     resize(236, 475);
@@ -136,7 +144,9 @@ TToolForm::TToolForm()
     setFocusProxy(FPalette);
 
     FPalette->SelectedButtonColor = QColor(0xC5, 0xC5, 0xC7);
-    FPalette->OnButtonClicked = [this](TButtonItem& button) { PaletteButtonClicked(button); };
+    FPalette->OnButtonClicked = [this](TButtonItem& button, Qt::KeyboardModifiers modifiers) {
+        PaletteButtonClicked(button, modifiers);
+    };
     FPalette->OnCategoryClicked = [this] { FLastClickedButton = nullptr; };
     FPalette->OnSelectedItemChange = [this](TButtonItem* button) { PaletteSelectedItemChange(button); };
     FPalette->OnSelectedCategoryChange = [this](TButtonCategory* category) {
@@ -177,9 +187,15 @@ TToolForm::TToolForm()
     LoadInitialOptions();
     LoadOptions();
     EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { PaletteOptionsChanged(); });
+    PackageUnloading().Add(this, [this](TLibraryModule& module) { ToolFormModuleUnloaded(module.FileName()); });
+    if (auto insight = Service<INTAIDEInsightService>())
+        FIDEInsightActionListIndex = insight->AddActionList(FPaletteActions, "", "Tool Palette");
 }
 
 TToolForm::~TToolForm() {
+    if (FIDEInsightActionListIndex != -1)
+        if (auto insight = Service<INTAIDEInsightService>())
+            insight->RemoveActionList(FIDEInsightActionListIndex);
     if (FNotifier)
         FNotifier->Detach();
     if (FNotifyIndex != -1 && FPalServices)
@@ -343,8 +359,8 @@ void TToolForm::PaletteSelectedCategoryChange(TButtonCategory* category) {
     actnSelector->setChecked(!FPalette->SelectedButton());
 }
 
-void TToolForm::PaletteButtonClicked(TButtonItem& button) {
-    const bool locked = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+void TToolForm::PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers modifiers) {
+    const bool locked = modifiers & Qt::ShiftModifier;
     if (locked != FToolLocked) {
         FToolLocked = locked;
         FPalette->viewport()->update();
@@ -413,12 +429,40 @@ bool TToolForm::PaletteKeyDown(QKeyEvent& event) {
 }
 
 void TToolForm::keyPressEvent(QKeyEvent* event) {
+    if (event->keyCombination() == QKeyCombination(Qt::Key_F1) && FormHelp())
+        return event->accept();
     if (event->key() != Qt::Key_Escape)
         return TDockableForm::keyPressEvent(event);
     if (FPalette->SelectedButton())
         FPalette->SetSelectedButton(nullptr);
     else
         RemoveCurrentFilter();
+}
+
+bool TToolForm::FormHelp() {
+    // A request while one is served goes to the window's own help.
+    if (FInHelpRequest)
+        return false;
+    FInHelpRequest = true;
+    TFinally served([this] { FInHelpRequest = false; });
+    const TWaitCursor wait;
+    auto item = ItemOf(FPalette->SelectedButton());
+    auto help = Service<IOTAHelpServices>();
+    if (!item || item->GetHelpName().empty() || !help)
+        return false;
+    help->ShowKeywordHelp(item->GetName());
+    return true;
+}
+
+void TToolForm::ToolFormModuleUnloaded(const std::string& fileName) {
+    // The test module of the package tests holds nothing of the palette's.
+    if (SameFileName(ExtractFileName(fileName), "fendrow.qpl"))
+        return;
+    // No button may keep an item of the module that goes.
+    FLastPaletteState.clear();
+    RemoveCurrentFilter();
+    FPalette->Clear();
+    FCurrentLayout->Clear();
 }
 
 void TToolForm::ViewToolPaletteCommandExecute() {
@@ -462,6 +506,13 @@ bool TToolForm::EditAction(TEditAction action) {
 // Drawing
 
 int TToolForm::PaletteDrawIcon(TButtonItem& button, QPainter& painter, QRect rect) {
+    // A tool that stays picked after a drop has a blue frame.
+    if (FToolLocked && &button == FPalette->SelectedButton()) {
+        painter.save();
+        painter.setPen(QColor(0, 0, 0xFF));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
     auto icon = Supports<INTAPalettePaintIcon>(button.Data);
     if (!icon)
         return 0;

@@ -86,7 +86,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PaletteButtonClicked(TButtonItem& button);
+    void ToolFormModuleUnloaded(const std::string& fileName);
+    /// Answers whether it showed the help of the selected item.
+    bool FormHelp();
+    void PaletteButtonClicked(TButtonItem& button, Qt::KeyboardModifiers modifiers);
     void PaletteSelectedItemChange(TButtonItem* button);
     void PaletteSelectedCategoryChange(TButtonCategory* category);
     void PaletteCategoryCollapse(TButtonCategory& category);
@@ -131,6 +134,10 @@ private:
     bool FLayoutMappingDirty = false;
     bool FPersistentFilter = false;
     bool FKeepDesignerItems = false;
+    bool FInHelpRequest = false;
+    /// The palette's own commands, which the IDE search offers too.
+    TActionList* FPaletteActions;
+    int FIDEInsightActionListIndex = -1;
 };
 
 /// The drop targets of one drag of a palette item: the source control, and for an item that knows how to be dropped
