@@ -100,6 +100,8 @@ struct ToolPaletteJourney : Journey {
 
 TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTheOrderSurvivesARestart) {
     Run({"-NS"}, [&] {
+        // The default desktop shows it on the right, below the Project Manager.
+        WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
         AddComponents();
         TToolForm& form = OpenPalette();
         TCategoryButtons& palette = form.Palette();
