@@ -139,6 +139,7 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
         // The first letter went to the search box, which has the focus now.
         EXPECT_EQ(FromQt(form.FilterEdit().text()), "bU");
+        Screenshot("tool-palette-search");
         Press("Down");
         Press("Down");
         Press("Return");
