@@ -8,6 +8,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
 
 namespace tavrin {
@@ -157,6 +158,25 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         Press("Escape");
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
         palette.SetCollapsed(palette.Category(1), false);
+
+        // Without captions, a search shows them for as long as it runs; a persistent one outlasts running an item.
+        EnvironmentOptions().ToolPaletteFullWidthButtons.Set(false);
+        EnvironmentOptions().ToolPalettePersistentFilter.Set(true);
+        form.PaletteOptionsChanged();
+        EXPECT_FALSE(palette.FullWidth());
+        form.FilterEdit().setFocus();
+        Type("edi");
+        WaitFor([&] { return form.CurrentFilter() == "edi"; });
+        EXPECT_TRUE(palette.FullWidth());
+        Press("Return");
+        EXPECT_EQ(Supports<TComponentItem>(services->GetBaseGroup()->FindItem("Test.TEdit", true))->Executed, 1);
+        EXPECT_EQ(form.CurrentFilter(), "edi");
+        EXPECT_EQ(form.FilterEdit().selectedText(), "edi");
+        Press("Escape");
+        EXPECT_FALSE(palette.FullWidth());
+        EnvironmentOptions().ToolPaletteFullWidthButtons.Set(true);
+        EnvironmentOptions().ToolPalettePersistentFilter.Set(false);
+        form.PaletteOptionsChanged();
 
         // Dragging a button out of the palette and back onto another moves it there.
         const QPoint start = palette.ButtonRect(Button(palette, "TEdit")).center();
