@@ -1,14 +1,10 @@
 #include "tavrin/designer/palette/PaletteLayout.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace tavrin {
 namespace {
-
-int PositionIn(const TStrings& list, const std::string& text) {
-    auto found = std::find(list.begin(), list.end(), text);
-    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
-}
 
 TStrings ReadCommaText(const TCustomIniFile& file, const std::string& section, const std::string& name) {
     return ParseDelimitedText(file.ReadString(section, name));
@@ -21,6 +17,24 @@ TStrings ReadCommaText(const TCustomIniFile& file, const std::string& section, c
 int TMappingList::IndexOf(const std::string& name) const {
     auto found = FPositions.find(name);
     return found == FPositions.end() ? -1 : found->second;
+}
+
+TStrings& TMappingList::GetMapping(int index) {
+    TEntry& entry = FEntries.at(index);
+    entry.PositionsValid = false;
+    return entry.Ids;
+}
+
+int TMappingList::PositionOf(int index, const std::string& id) const {
+    const TEntry& entry = FEntries.at(index);
+    if (!entry.PositionsValid) {
+        entry.Positions.clear();
+        for (int position = 0; position < static_cast<int>(entry.Ids.size()); ++position)
+            entry.Positions.emplace(entry.Ids[position], position);
+        entry.PositionsValid = true;
+    }
+    auto found = entry.Positions.find(id);
+    return found == entry.Positions.end() ? -1 : found->second;
 }
 
 int TMappingList::Add(std::string name, TStrings ids) {
@@ -45,7 +59,8 @@ void TMappingList::Clear() {
 
 void TMappingList::RemoveMapping(const std::string& id) {
     for (auto& entry : FEntries)
-        std::erase(entry.Ids, id);
+        if (std::erase(entry.Ids, id) > 0)
+            entry.PositionsValid = false;
 }
 
 TStrings TMappingList::Names() const {
@@ -67,12 +82,13 @@ TMappedComponentGroup::TMappedComponentGroup() : TBasePaletteGroup("", "") {
     FHiddenItems.SetCaseSensitive(true);
 }
 
-int TMappedComponentGroup::OrderedIndex(IOTAPaletteGroup& parent, int storedPosition, const TStrings& order) {
+int TMappedComponentGroup::OrderedIndex(IOTAPaletteGroup& parent, int storedPosition,
+                                        const std::function<int(const std::string&)>& positionOf) {
     const int count = parent.GetCount();
     if (storedPosition < 0 || count == 0)
         return count;
     for (int index = count - 1; index >= 0; --index) {
-        const int position = PositionIn(order, parent.GetItem(index)->GetIDString());
+        const int position = positionOf(parent.GetItem(index)->GetIDString());
         if (position < 0 || position < storedPosition)
             return index + 1;
     }
@@ -86,11 +102,11 @@ Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemAdded(const Ref<IOTAPaletteGrou
     const std::string id = item->GetIDString();
     std::string groupName;
     int mappingIndex;
-    const TStrings* ids = nullptr;
-    if (auto stored = FItemMappingHash.find(id); stored != FItemMappingHash.end()) {
-        mappingIndex = stored->second;
+    bool stored = false;
+    if (auto found = FItemMappingHash.find(id); found != FItemMappingHash.end()) {
+        mappingIndex = found->second;
         groupName = FItemMapping.Name(mappingIndex);
-        ids = &FItemMapping.GetMapping(mappingIndex);
+        stored = true;
     } else {
         groupName = group->GetName();
         mappingIndex = FItemMapping.IndexOf(groupName);
@@ -98,16 +114,19 @@ Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemAdded(const Ref<IOTAPaletteGrou
 
     auto mapped = Supports<IOTAPaletteGroup>(FindItem(groupName, false));
     if (!mapped) {
-        const TStrings names = FItemMapping.Names();
-        groupIndex = OrderedIndex(*this, mappingIndex, names);
+        groupIndex = OrderedIndex(*this, mappingIndex, [this](const std::string& name) {
+            return FItemMapping.IndexOf(name);
+        });
         mapped = New<TBasePaletteGroup>(groupName, groupName, ItemHash());
         InsertItem(groupIndex, mapped);
     }
     if (mappingIndex < 0)
         FDirty = true;
 
-    const int storedPosition = ids ? PositionIn(*ids, id) : -1;
-    itemIndex = OrderedIndex(*mapped, storedPosition, ids ? *ids : TStrings{});
+    const int storedPosition = stored ? FItemMapping.PositionOf(mappingIndex, id) : -1;
+    itemIndex = OrderedIndex(*mapped, storedPosition, [&](const std::string& other) {
+        return stored ? FItemMapping.PositionOf(mappingIndex, other) : -1;
+    });
     mapped->InsertItem(itemIndex, item);
     return mapped;
 }
@@ -190,9 +209,9 @@ void TMappedComponentGroup::UpdateMapping() {
         TStrings ids;
         for (int child = 0; child < group->GetCount(); ++child)
             ids.push_back(group->GetItem(child)->GetIDString());
-        const TStrings shown = ids;
-        for (const auto& old : FItemMapping.GetMapping(position))
-            if (PositionIn(shown, old) < 0)
+        const std::unordered_set<std::string> shown(ids.begin(), ids.end());
+        for (const auto& old : FItemMapping.Mapping(position))
+            if (!shown.contains(old))
                 ids.push_back(old);
         FItemMapping.GetMapping(position) = std::move(ids);
     }
@@ -203,7 +222,7 @@ void TMappedComponentGroup::UpdateMapping() {
 void TMappedComponentGroup::UpdateMappingHash() {
     FItemMappingHash.clear();
     for (int position = 0; position < FItemMapping.Count(); ++position)
-        for (const auto& id : FItemMapping.GetMapping(position))
+        for (const auto& id : FItemMapping.Mapping(position))
             FItemMappingHash[id] = position;
 }
 
@@ -224,7 +243,7 @@ void TMappedComponentGroup::LoadMapping(const TCustomIniFile& file, const std::s
             FItemMapping.IndexOf(name) >= 0)
             continue;
         const int position = FItemMapping.Add(name, ReadCommaText(file, section, name));
-        for (const auto& id : FItemMapping.GetMapping(position))
+        for (const auto& id : FItemMapping.Mapping(position))
             FItemMappingHash[id] = position;
     }
     // TODO(designer): make the stored copies of buttons, for the view to place.
@@ -236,7 +255,7 @@ void TMappedComponentGroup::SaveMapping(TCustomIniFile& file, const std::string&
     file.WriteString(section, CopiedPaletteItemsValue, ToDelimitedText(FCopiedItemNames));
     file.WriteString(section, "", ToDelimitedText(FItemMapping.Names()));
     for (int position = 0; position < FItemMapping.Count(); ++position)
-        file.WriteString(section, FItemMapping.Name(position), ToDelimitedText(FItemMapping.GetMapping(position)));
+        file.WriteString(section, FItemMapping.Name(position), ToDelimitedText(FItemMapping.Mapping(position)));
 }
 
 void TMappedComponentGroup::Reset() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,11 @@ class TMappingList {
 public:
     int Count() const { return static_cast<int>(FEntries.size()); }
     const std::string& Name(int index) const { return FEntries.at(index).Name; }
-    TStrings& GetMapping(int index) { return FEntries.at(index).Ids; }
+    /// For changing a group's ids.
+    TStrings& GetMapping(int index);
+    const TStrings& Mapping(int index) const { return FEntries.at(index).Ids; }
+    /// The place of the id in the group's list, -1 when absent; a hash probe.
+    int PositionOf(int index, const std::string& id) const;
     /// -1 when absent.
     int IndexOf(const std::string& name) const;
     int Add(std::string name, TStrings ids = {});
@@ -32,6 +37,9 @@ private:
     struct TEntry {
         std::string Name;
         TStrings Ids;
+        /// Made again on the first look-up after a change.
+        mutable std::unordered_map<std::string, int> Positions;
+        mutable bool PositionsValid = false;
     };
     std::vector<TEntry> FEntries;
     std::unordered_map<std::string, int> FPositions;
@@ -70,8 +78,9 @@ public:
 
 private:
     void UpdateMappingHash();
-    /// Where a new child goes among those there, given its stored position in the stored order.
-    static int OrderedIndex(IOTAPaletteGroup& parent, int storedPosition, const TStrings& order);
+    /// Where a new child goes among those there, given its stored position and the stored positions of the others.
+    static int OrderedIndex(IOTAPaletteGroup& parent, int storedPosition,
+                            const std::function<int(const std::string&)>& positionOf);
 
     TMappingList FItemMapping;
     TStringList FHiddenItems;
