@@ -194,6 +194,12 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         standard->RemoveItem("Test.TLabel", false);
         services->ItemRemoved(standard, label);
         EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton [TSpeedButton]) Additional(TBitBtn)");
+        // And adds one, outside any update: it gets its button at once, in a category of its own.
+        auto dialogs = services->GetBaseGroup()->AddGroup("Dialogs", "");
+        Ref<IOTABasePaletteItem> open = New<TComponentItem>("TOpenDialog", "Test.TOpenDialog");
+        dialogs->AddItem(open);
+        services->ItemAdded(dialogs, open);
+        EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton [TSpeedButton]) Additional(TBitBtn) Dialogs(TOpenDialog)");
         Screenshot("tool-palette");
     });
     Run({"-NS"}, [&] {
