@@ -114,7 +114,8 @@ TToolForm::TToolForm()
                                                   .Category = "View",
                                                   .Hint = "View Tool Palette",
                                                   .Execute = [this] { ViewToolPaletteCommandExecute(); }})),
-      actnSelector(Named<TActionList>("actnlstPalette", this)->Add({.Name = "actnSelector",
+      actnlstPalette(Named<TActionList>("actnlstPalette", this)),
+      actnSelector(actnlstPalette->Add({.Name = "actnSelector",
                                         .Caption = "Selector",
                                         .Icon = "edit-select",
                                         .Hint = "Deselect the current Tool Palette item",
@@ -123,8 +124,7 @@ TToolForm::TToolForm()
       FSelectorButton(Named<QToolButton>("tbSelector")),
       FFilterEdit(Named<QLineEdit>("FilterEdit")),
       FPalette(new TCategoryButtons("Palette")),
-      FCurrentLayout(New<TMappedComponentGroup>()),
-      FPaletteActions(static_cast<TActionList*>(actnSelector->parent())) {
+      FCurrentLayout(New<TMappedComponentGroup>()) {
     DefaultEdge = TDockEdge::Right;
     SetHelpContext(this, ToolPaletteHelp);
     resize(236, 475);
@@ -189,7 +189,7 @@ TToolForm::TToolForm()
     EnvironmentOptions().EvToolPaletteOptionsChanged.Add(this, [this] { PaletteOptionsChanged(); });
     PackageUnloading().Add(this, [this](TLibraryModule& module) { ToolFormModuleUnloaded(module.FileName()); });
     if (auto insight = Service<INTAIDEInsightService>())
-        FIDEInsightActionListIndex = insight->AddActionList(FPaletteActions, "", "Tool Palette");
+        FIDEInsightActionListIndex = insight->AddActionList(actnlstPalette, "", "Tool Palette");
 }
 
 TToolForm::~TToolForm() {

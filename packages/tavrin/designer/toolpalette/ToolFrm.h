@@ -78,6 +78,9 @@ public:
 
     /// The command of the View menu that brings the window forward.
     TAction* const ViewToolPaletteCommand;
+    /// The palette's own commands, which the IDE search offers too.
+    TActionList* const actnlstPalette;
+    /// The arrow: no tool is picked.
     TAction* const actnSelector;
 
 protected:
@@ -135,8 +138,6 @@ private:
     bool FPersistentFilter = false;
     bool FKeepDesignerItems = false;
     bool FInHelpRequest = false;
-    /// The palette's own commands, which the IDE search offers too.
-    TActionList* FPaletteActions;
     int FIDEInsightActionListIndex = -1;
 };
 
