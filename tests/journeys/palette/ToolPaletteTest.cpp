@@ -10,6 +10,7 @@
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tests/journeys/Journey.h"
+#include "tests/plugins/Trace.h"
 
 namespace tavrin {
 namespace {
@@ -208,6 +209,21 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
         TCategoryButtons& palette = OpenPalette().Palette();
         WaitFor([&] { return palette.CategoryCount() == 2; });
         EXPECT_EQ(Buttons(palette), "Standard(TEdit TButton TSpeedButton TLabel) Additional(TBitBtn)");
+    });
+}
+
+TEST_F(ToolPaletteJourney, AnInstalledPackagesComponentsAreThereFromTheStart) {
+    WithSettings([](TRegistryIniFile& settings) {
+        settings.WriteString("Known IDE Packages", TestPackage("Components"), "Components");
+    });
+    Run({"-NS"}, [&] {
+        TCategoryButtons& palette = ToolForm()->Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit TMemo) System(TTimer)");
+        TakeTrace();
+        Click(palette, "TMemo");
+        Click(palette, "TMemo");
+        EXPECT_EQ(TakeTrace(), "Execute TMemo");
     });
 }
 
