@@ -26,6 +26,7 @@
 #include "ui/Actions.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "ui/Connect.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -173,9 +174,8 @@ TToolForm::TToolForm()
     FPalette->OnDrawIcon = [this](TButtonItem& button, QPainter& painter, QRect rect, TCategoryButtons::TDrawState) {
         return PaletteDrawIcon(button, painter, rect);
     };
-    connect(FFilterEdit, &QLineEdit::textEdited, this, [this] {
-        SetCurrentFilter(LowerCase(FromQt(FFilterEdit->text())));
-    });
+    Connect(FFilterEdit, &QLineEdit::textEdited, this,
+            [this] { SetCurrentFilter(LowerCase(FromQt(FFilterEdit->text()))); });
 
     FCollapsedCats.SetCaseSensitive(false);
     FPalServices = Service<IOTAPaletteServices>();
