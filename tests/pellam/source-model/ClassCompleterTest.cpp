@@ -277,6 +277,46 @@ end.
         << "the members before the first visibility word keep theirs";
 }
 
+TEST(ClassCompleter, KeepsTheMembersOfNewSectionsThatBeginTogetherApart) {
+    constexpr std::string_view source = R"(unit U;
+interface
+type
+  TC = class
+    FA: Integer;
+    property Size: Integer;
+  end;
+  TR = record
+    A: Integer;
+    property Size: Integer;
+  end;
+implementation
+constructor TC.Create;
+begin
+end;
+constructor TR.Create(X: Integer);
+begin
+end;
+end.
+)";
+    const struct {
+        std::string_view ClassName, Completed;
+    } cases[] = {
+        {"TC",
+         "  TC = class\n  private\n    FSize: Integer;\n    procedure SetSize(const Value: Integer);\n  published\n"
+         "    FA: Integer;\n    property Size: Integer read FSize write SetSize;\n  public\n    constructor Create;\n"
+         "  end;\n"},
+        // A record has no published section, and its fields may not follow a method of the same section.
+        {"TR",
+         "  TR = record\n  private\n    FSize: Integer;\n    procedure SetSize(const Value: Integer);\n  public\n"
+         "    A: Integer;\n    property Size: Integer read FSize write SetSize;\n  public\n"
+         "    constructor Create(X: Integer);\n  end;\n"},
+    };
+    for (const auto& [className, completed] : cases) {
+        const std::string text = CompleteIn(source, className).Module->Text;
+        EXPECT_NE(text.find(completed), std::string::npos) << text;
+    }
+}
+
 TEST(ClassCompleter, GivesAClassPropertyAClassFieldAndStaticAccessors) {
     constexpr std::string_view source = R"(unit U;
 interface

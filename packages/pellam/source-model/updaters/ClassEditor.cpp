@@ -1,5 +1,8 @@
 #include "pellam/source-model/updaters/ClassEditor.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "base/Format.h"
 #include "base/StringList.h"
 #include "pellam/source-model/parsing/MethodText.h"
@@ -98,7 +101,7 @@ void TClassEditor::EnsureSection(TAccess access, int position) {
     if (position != 0 && position < FClass.AddPos && FClass.InitialSection != 0) {
         place = std::exchange(FClass.InitialSection, 0);
         if (HasInitialMembers(place))
-            AddSection(TAccess::Published, place, TAddType::Last);
+            AddInitialWord(place);
     }
     AddSection(access, place, TAddType::First);
 }
@@ -122,11 +125,67 @@ void TClassEditor::AddSection(TAccess access, int position, TAddType order) {
         if (const int start = FClass.SectionPos[static_cast<TAccess>(higher)]; start != 0)
             position = std::min(position, start);
 
+    std::string text = SectionWord(access);
+    if (FGathered)
+        FNewSections.push_back({.Access = access, .Position = position, .Word = std::move(text)});
+    else
+        FUpdater.Add(position, text, order);
+    FClass.SectionPos[access] = FClass.MethodPos[access] = FClass.FieldPos[access] = position;
+}
+
+std::string TClassEditor::SectionWord(TAccess access) const {
     std::string text = "\r\n  ";
     for (const TClassSymbol* owner = FClass.Owner; owner; owner = owner->Owner)
         text += "    ";
-    FUpdater.Add(position, text.append(SectionWords[rank]), order);
-    FClass.SectionPos[access] = FClass.MethodPos[access] = FClass.FieldPos[access] = position;
+    return text.append(SectionWords[static_cast<size_t>(access)]);
+}
+
+void TClassEditor::AddInitialWord(int position) {
+    // Those of a record are public: a record has no published section. New members never join them, since fields
+    // cannot follow the methods that they may have.
+    const TAccess access = FClass.IsRecord ? TAccess::Public : TAccess::Published;
+    std::string text = SectionWord(access);
+    if (FGathered)
+        FNewSections.push_back({.Access = access, .Position = position, .Word = std::move(text), .Initial = true});
+    else
+        FUpdater.Add(position, text, TAddType::Last);
+}
+
+TClassEditor::TNewSection* TClassEditor::GatheredSection(TAccess access) {
+    const auto found = std::ranges::find_if(
+        FNewSections, [access](const TNewSection& section) { return section.Access == access && !section.Initial; });
+    return found == FNewSections.end() ? nullptr : &*found;
+}
+
+void TClassEditor::AddMember(TAccess access, TMemberKind kind, std::string_view text, std::string_view key) {
+    if (TNewSection* section = GatheredSection(access)) {
+        if (kind == TMemberKind::Field)
+            section->Fields.emplace_back(text);
+        else
+            section->Methods.emplace_back(std::string(key), std::string(text));
+    } else if (kind == TMemberKind::Field) {
+        FUpdater.Add(FClass.FieldPos[access], text, TAddType::First, key);
+    } else {
+        FUpdater.Add(FClass.MethodPos[access], text, TAddType::Second, key);
+    }
+}
+
+void TClassEditor::Flush() {
+    // Where sections begin at one place they follow in the order of visibility, as the words of the others do; the
+    // word of the members that were there before comes last, just before them.
+    std::ranges::stable_sort(FNewSections, {}, [](const TNewSection& section) {
+        return std::tuple(section.Position, section.Initial, static_cast<int>(section.Access));
+    });
+    for (TNewSection& section : std::exchange(FNewSections, {})) {
+        std::ranges::stable_sort(section.Methods,
+                                 [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+        std::string text = std::move(section.Word);
+        for (const std::string& field : section.Fields)
+            text += field;
+        for (const auto& [key, method] : section.Methods)
+            text += method;
+        FUpdater.Add(section.Position, text, TAddType::Last);
+    }
 }
 
 void TClassEditor::InsertField(TAccess access, std::string_view name, std::string_view typeName) {

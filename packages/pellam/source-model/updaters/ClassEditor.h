@@ -7,13 +7,27 @@ namespace pellam {
 
 inline constexpr std::string_view EmptyBody = "\r\nbegin\r\n\r\nend;\r\n\r\n";
 
+enum class TMemberKind { Field, Method };
+
 /// Queues changes to the declaration of one class and to its methods, for the updater to commit.
+///
+/// An editor that gathers its sections keeps each new section whole until `Flush`: then its word, its fields in the
+/// order they came and its methods in name order are queued as one text, so that members of sections that begin at
+/// one place never change places with each other's words.
 class TClassEditor {
 public:
-    TClassEditor(TPascalCodeUpdater& updater, TClassSymbol& symbol) : FUpdater(updater), FClass(symbol) {}
+    enum class TSections { Immediate, Gathered };
+
+    TClassEditor(TPascalCodeUpdater& updater, TClassSymbol& symbol, TSections sections = TSections::Immediate)
+        : FUpdater(updater), FClass(symbol), FGathered(sections == TSections::Gathered) {}
 
     /// Makes sure that a section of that visibility exists, and with a position that it starts no later.
     void EnsureSection(TAccess access, int position = 0);
+    /// Queues a member in the last section of that visibility, which must exist. Methods of one section come in the
+    /// order of their keys.
+    void AddMember(TAccess access, TMemberKind kind, std::string_view text, std::string_view key);
+    /// Queues the sections gathered so far.
+    void Flush();
     void InsertField(TAccess access, std::string_view name, std::string_view typeName);
     void DoInsertMethod(TAccess access, std::string_view name, const TMethodRecord& method, std::string_view body);
     /// Copies the methods in the text into the class of that form, renaming identifiers by the old=new pairs, to which
@@ -27,8 +41,24 @@ private:
     /// Whether members stand between the start of the body and the first visibility word.
     bool HasInitialMembers(int bodyStart) const;
 
+    struct TNewSection {
+        TAccess Access;
+        int Position;
+        std::string Word;
+        std::vector<std::string> Fields;
+        std::vector<std::pair<std::string, std::string>> Methods;
+        /// The word that keeps the visibility of the members before the first one.
+        bool Initial = false;
+    };
+    /// On a line of its own, indented as deep as the class.
+    std::string SectionWord(TAccess access) const;
+    void AddInitialWord(int position);
+    TNewSection* GatheredSection(TAccess access);
+
     TPascalCodeUpdater& FUpdater;
     TClassSymbol& FClass;
+    const bool FGathered;
+    std::vector<TNewSection> FNewSections;
 };
 
 /// Queues the field's new name and type, leaving alone the other names of `A, B: T;`. Either one empty removes it.

@@ -135,7 +135,10 @@ struct TPropertyNames {
 class TPascalClassCompleter::TRun {
 public:
     TRun(TPascalClassCompleter& completer, TClassSymbol& symbol)
-        : FCompleter(completer), FClass(symbol), FEditor(completer, symbol), FDotNet(IsSarvikDotNet()) {}
+        : FCompleter(completer),
+          FClass(symbol),
+          FEditor(completer, symbol, TClassEditor::TSections::Gathered),
+          FDotNet(IsSarvikDotNet()) {}
 
     void Queue();
     const std::string& Result() const { return FResultName; }
@@ -217,6 +220,8 @@ void TPascalClassCompleter::TRun::Queue() {
     for (TMethodSymbol& method : FClass.Methods.Symbols())
         for (TMethodSignature& signature : method.Signatures())
             CompleteMethod(method, signature);
+
+    FEditor.Flush();
 
     FDeferred.Sort();
     for (const TCollectedThing& thing : FDeferred)
@@ -323,10 +328,10 @@ void TPascalClassCompleter::TRun::AddField(std::string_view name, const TPropert
     FEditor.EnsureSection(TAccess::Private, property.FirstPos);
     const std::string typeName =
         SameText(property.TypeIdent, "string") ? property.TypeIdent : Escaped(property.TypeIdent);
-    FCompleter.Add(FClass.FieldPos[TAccess::Private],
-                   Format("%s%s%s: %s;", MemberIndent(FClass), property.IsClassProperty ? "class var " : "",
-                          Escaped(name), typeName),
-                   TAddType::First, property.TypeIdent);
+    FEditor.AddMember(TAccess::Private, TMemberKind::Field,
+                      Format("%s%s%s: %s;", MemberIndent(FClass), property.IsClassProperty ? "class var " : "",
+                             Escaped(name), typeName),
+                      property.TypeIdent);
     FAdded.emplace(name);
 }
 
@@ -350,7 +355,7 @@ void TPascalClassCompleter::TRun::AddDeclaration(std::string_view name, const TM
         text += " override;";
     else if (IsClassMethod(typeData.Kind) && !typeData.Directives.Has(TProcedureDirective::Static))
         text += " static;";
-    FCompleter.Add(FClass.MethodPos[access], text, TAddType::Second, name);
+    FEditor.AddMember(access, TMemberKind::Method, text, name);
     FAdded.emplace(name);
 }
 
