@@ -95,8 +95,8 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
     const struct {
         const char *Mapping, *Keys;
     } cases[] = {
-        {"Internal", "Ctrl+J"},     {"Classic", "Ctrl+J"},       {"Brief", "Ctrl+J"},
-        {"Marrow32", "Ctrl+J"},     {"Epsilon", "Alt+J"},        {"VisualStudio", "Ctrl+K X"},
+        {"Internal", "Ctrl+J"},          {"Classic", "Ctrl+J"}, {"Brief", "Ctrl+J"},
+        {"Marrow32", "Ctrl+J"},          {"Epsilon", "Alt+J"},  {"VisualStudio", "Ctrl+K X"},
         {"VisualBasic", "Shift+Ctrl+T"},
     };
     int offered = 0;
@@ -110,6 +110,59 @@ TEST_F(KeyMappings, EveryMappingOffersTheTemplatesInItsOwnStyle) {
         EXPECT_EQ(Shown(), "for|\n") << mapping;
     }
     InvokeCodeTemplate = {};
+}
+
+TEST_F(KeyMappings, EveryMappingReachesCodeInsightInItsOwnStyle) {
+    std::string asked;
+    Control->OnCodeCompletion.Add([&asked](char32_t key, bool) { asked = "complete " + std::to_string(key); });
+    Control->OnClassComplete.Add([&asked] { asked = "class"; });
+    Control->OnSyncEdit.Add([&asked] { asked = "sync"; });
+    Control->OnClassNavigate.Add([&asked](char32_t) { asked = "navigate"; });
+    // Where a style keeps a key for itself, its own key does the same work; "" is a key that asks for none of it.
+    const struct {
+        const char *Mapping, *Keys, *Asked;
+    } cases[] = {
+        {"Internal", "Ctrl+Space", "complete 0"},
+        {"Internal", "Shift+Ctrl+Space", "complete 1"},
+        {"Internal", "Shift+Ctrl+C", "class"},
+        {"Internal", "Shift+Ctrl+J", "sync"},
+        {"Internal", "Shift+Ctrl+Up", "navigate"},
+        {"Internal", "Shift+Ctrl+Down", "navigate"},
+        {"Classic", "Ctrl+Space", "complete 0"},
+        {"Classic", "Shift+Ctrl+C", "class"},
+        {"Classic", "Shift+Ctrl+J", "sync"},
+        {"Classic", "Shift+Ctrl+Down", "navigate"},
+        {"Brief", "Ctrl+Space", "complete 0"},
+        {"Brief", "Shift+Ctrl+C", "class"},
+        {"Brief", "Shift+Ctrl+Up", "navigate"},
+        {"Marrow32", "Shift+Ctrl+Space", "complete 1"},
+        {"Marrow32", "Shift+Ctrl+J", "sync"},
+        {"Epsilon", "Ctrl+Space", ""},
+        {"Epsilon", "Alt+/", "complete 0"},
+        {"Epsilon", "Shift+Ctrl+Space", "complete 1"},
+        {"Epsilon", "Shift+Ctrl+C", "class"},
+        {"Epsilon", "Shift+Ctrl+J", "sync"},
+        {"Epsilon", "Shift+Ctrl+Up", "navigate"},
+        {"VisualStudio", "Ctrl+J", "complete 0"},
+        {"VisualStudio", "Shift+Ctrl+Space", "complete 1"},
+        {"VisualStudio", "Shift+Ctrl+C", "class"},
+        {"VisualStudio", "Shift+Ctrl+J", "sync"},
+        {"VisualStudio", "Shift+Ctrl+Down", "navigate"},
+        {"VisualBasic", "Ctrl+J", "complete 0"},
+        {"VisualBasic", "Ctrl+I", "complete 1"},
+        {"VisualBasic", "Shift+Ctrl+C", "class"},
+        {"VisualBasic", "Shift+Ctrl+J", "sync"},
+        {"VisualBasic", "Shift+Ctrl+Up", "navigate"},
+    };
+    for (const auto& [mapping, keys, expected] : cases) {
+        UseMapping(mapping);
+        Show("a|b\n");
+        asked.clear();
+        Press(keys);
+        QApplication::processEvents();
+        EXPECT_EQ(asked, expected) << mapping << ": " << keys;
+        EXPECT_EQ(Shown(), "a|b\n") << mapping << ": " << keys;
+    }
 }
 
 TEST_F(KeyMappings, TheDebuggersCommandsNeverShareAKey) {
