@@ -81,6 +81,20 @@ TEST(DeclareVariable, GoesIntoTheRoutineThatHoldsThePlace) {
          "var\n  K: Byte;\n    I: Integer;\n  begin\n    I := C;\n  end;"},
         {"procedure P;\nvar I: Integer;\nbegin\n  ‹at›I := 1;\nend;", "i", ""},  // declared already
         {"procedure P; begin ‹at›I := 1 end;", "I", "procedure P; \nvar\n  I: Integer;\nbegin I := 1 end;"},
+        // A parameter, or a variable declared before a nested routine, is there already.
+        {"procedure P(const A: string; var I: Integer);\nbegin\n  ‹at›I := 1;\nend;", "I", ""},
+        {"procedure P;\nvar\n  I: Integer;\n  procedure N;\n  var K: Byte;\n  begin\n  end;\nbegin\n  ‹at›I := "
+         "1;\nend;",
+         "I", ""},
+        // Into the nested routine whose body holds the place, not into the one around it.
+        {"procedure P;\nvar\n  S: string;\n  procedure N;\n  begin\n    ‹at›J := 1;\n  end;\nbegin\nend;", "J",
+         "procedure P;\nvar\n  S: string;\n  procedure N;\n  var\n    J: Integer;\n  begin\n    J := 1;\n  end;\n"
+         "begin\nend;"},
+        // Procedural types are no nested routines.
+        {"procedure P;\ntype\n  TF = function: Integer;\nvar\n  F: procedure of object;\nbegin\n  ‹at›I := 1;\nend;",
+         "I",
+         "procedure P;\ntype\n  TF = function: Integer;\nvar\n  F: procedure of object;\n  I: Integer;\nbegin\n"
+         "  I := 1;\nend;"},
     };
     for (const auto& [routine, name, expected] : cases) {
         const TMarkedSource source(std::string("unit U; interface implementation\n") + routine + "\nend.");

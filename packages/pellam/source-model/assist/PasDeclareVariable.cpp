@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 
 #include "base/Format.h"
 #include "pellam/source-model/managers/UnitManager.h"
@@ -13,38 +14,87 @@
 namespace pellam {
 namespace {
 
-/// The routine's own declarations, up to the word that opens its body.
+using TNestedRoutines = TSymbolTable<TNestedProcSymbol>;
+
+/// A routine's own declarations, up to the word that opens its body.
 struct TLocalDeclarations {
     int BodyPos = 0;
     /// The last section before the body declares variables.
     bool EndsWithVariables = false;
     bool Declares = false;
+    /// Where the heading of each nested routine begins.
+    std::map<const TNestedProcSymbol*, int> NestedHeadings;
 };
 
-TLocalDeclarations ReadLocalDeclarations(std::string_view text, const TMethodSignature& routine,
-                                         std::string_view name) {
-    // Nested routines have bodies of their own: the routine's comes after the last of them.
-    int start = routine.CodeHeaderEnd;
-    for (const TNestedProcSymbol& nested : routine.NestedProcedures.Symbols())
-        start = std::max(start, nested.ImplEnd);
-    TLocalDeclarations result;
-    if (start <= 0 || start >= std::ssize(text))
-        return result;
+/// The nested routine whose heading ends first after the position.
+const TNestedProcSymbol* NestedAfter(const TNestedRoutines& nested, int position) {
+    const TNestedProcSymbol* next = nullptr;
+    for (const TNestedProcSymbol& routine : nested.Symbols())
+        if (routine.ImplHeaderEnd > position && (!next || routine.ImplHeaderEnd < next->ImplHeaderEnd))
+            next = &routine;
+    return next;
+}
 
-    TPascalScanner scanner;
-    scanner.StartScannerString(std::string(text.substr(start)));
+/// From the end of the heading to the body, passing over the nested routines, whose declarations are their own.
+TLocalDeclarations ReadLocalDeclarations(std::string_view text, int start, const TNestedRoutines& nested,
+                                         std::string_view name) {
+    TLocalDeclarations result;
     const TTokenSet sections{tk::Var, tk::Const, tk::Type, tk::Label, tk::ThreadVar, tk::ResourceString};
-    for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
-        if (token == tk::Begin || token == tk::Asm) {
-            result.BodyPos = start + scanner.GetTokenPos();
-            return result;
+    const TTokenSet routines{tk::Procedure, tk::Function, tk::Constructor, tk::Destructor};
+    TPascalScanner scanner;
+    while (start > 0 && start < std::ssize(text)) {
+        scanner.StartScannerString(std::string(text.substr(start)));
+        int resume = 0;
+        for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile && resume == 0;
+             token = scanner.NextSymbol()) {
+            if (routines.Has(token)) {
+                const int heading = start + scanner.GetTokenPos();
+                // A procedural type has no name after the word: it is read on like the rest of its section.
+                if (token = scanner.NextSymbol(); token == tk::Ident) {
+                    const TNestedProcSymbol* routine = NestedAfter(nested, heading);
+                    if (!routine || routine->ImplEnd <= heading)
+                        return result;
+                    result.NestedHeadings.emplace(routine, heading);
+                    // What follows a nested routine is a section of its own, even without a word.
+                    result.EndsWithVariables = false;
+                    resume = routine->ImplEnd;
+                    continue;
+                }
+            }
+            if (token == tk::Begin || token == tk::Asm) {
+                result.BodyPos = start + scanner.GetTokenPos();
+                return result;
+            }
+            if (sections.Has(token))
+                result.EndsWithVariables = token == tk::Var;
+            else if (token == tk::Ident && result.EndsWithVariables && SameText(scanner.TokenText(), name))
+                result.Declares = true;
         }
-        if (sections.Has(token))
-            result.EndsWithVariables = token == tk::Var;
-        else if (token == tk::Ident && result.EndsWithVariables && SameText(scanner.TokenText(), name))
-            result.Declares = true;
+        if (resume == 0)
+            return result;
+        start = resume;
     }
     return result;
+}
+
+/// Whether a parameter in the heading has the name.
+bool HeadingDeclares(std::string_view text, int start, int end, std::string_view name) {
+    if (start <= 0 || end <= start || end > std::ssize(text))
+        return false;
+    TPascalScanner scanner;
+    scanner.StartScannerString(std::string(text.substr(start, end - start)));
+    int depth = 0;
+    bool typePart = false;
+    for (TToken token = scanner.TokenToSymbol(); token != tk::EndOfFile; token = scanner.NextSymbol()) {
+        depth += (token == '(') - (token == ')');
+        if (token == ':' || token == '=')
+            typePart = true;
+        else if (token == ';' || token == '(')
+            typePart = false;
+        else if (token == tk::Ident && depth == 1 && !typePart && SameText(scanner.TokenText(), name))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -56,8 +106,23 @@ std::optional<TInsertion> LocalVariableDeclaration(TUnitManager& unit, std::stri
     const TMethodSignature* routine = unit.FindMethod(position);
     if (!routine || !routine->IsImplemented())
         return std::nullopt;
-    const TLocalDeclarations locals = ReadLocalDeclarations(text, *routine, name);
-    if (locals.BodyPos == 0 || locals.Declares || position < locals.BodyPos)
+    // Nested routines have bodies of their own: the innermost one whose body holds the position gets the variable.
+    int headingStart = routine->CodePos, headingEnd = routine->CodeHeaderEnd;
+    const TNestedRoutines* nested = &routine->NestedProcedures;
+    TLocalDeclarations locals = ReadLocalDeclarations(text, headingEnd, *nested, name);
+    for (;;) {
+        const auto inner = std::ranges::find_if(locals.NestedHeadings, [&](const auto& entry) {
+            return entry.first->ImplHeaderEnd <= position && position < entry.first->ImplEnd;
+        });
+        if (inner == locals.NestedHeadings.end())
+            break;
+        headingStart = inner->second;
+        headingEnd = inner->first->ImplHeaderEnd;
+        nested = &inner->first->NestedProcedures;
+        locals = ReadLocalDeclarations(text, headingEnd, *nested, name);
+    }
+    if (locals.BodyPos == 0 || locals.Declares || position < locals.BodyPos ||
+        HeadingDeclares(text, headingStart, headingEnd, name))
         return std::nullopt;
 
     const size_t lineStart = text.rfind('\n', locals.BodyPos - 1) + 1;

@@ -21,9 +21,9 @@ struct TInsertion {
     std::string Text;
 };
 
-/// The declaration of a local variable of the routine whose body holds the position: in its last section of
-/// variables when that comes just before the body, else in a new one. Nothing outside a routine, for a name that the
-/// routine declares already, or without a type. Line breaks are "\r\n".
+/// The declaration of a local variable of the innermost routine whose body holds the position: in its last section
+/// of variables when that comes just before the body, else in a new one. Nothing outside a routine, for a name that
+/// the routine declares already or has as a parameter, or without a type. Line breaks are "\r\n".
 std::optional<TInsertion> LocalVariableDeclaration(TUnitManager& unit, std::string_view text, int position,
                                                    std::string_view name, std::string_view typeName);
 
