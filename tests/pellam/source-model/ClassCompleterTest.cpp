@@ -317,6 +317,26 @@ end.
     }
 }
 
+TEST(ClassCompleter, NamesAGenericClassWithItsParametersAndWithoutTheirConstraints) {
+    constexpr std::string_view source = R"(unit U;
+interface
+type
+  TBox<T: class> = class
+    function Get: T;
+  end;
+implementation
+end.
+)";
+    auto module = New<TTextModule>(std::string(source));
+    auto completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(module));
+    const std::string className = completer->ClassByPosition(static_cast<int>(source.find("function Get")));
+    EXPECT_EQ(className, "TBox<T>");
+    EXPECT_EQ(completer->Complete(className), "Get");
+    EXPECT_EQ(module->Text, Replaced(source, {{"implementation\n",
+                                               "implementation\n{ TBox<T> }\n\n"
+                                               "function TBox<T>.Get: T;\nbegin\n\nend;\n\n"}}));
+}
+
 TEST(ClassCompleter, GivesAClassPropertyAClassFieldAndStaticAccessors) {
     constexpr std::string_view source = R"(unit U;
 interface
