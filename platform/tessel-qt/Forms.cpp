@@ -108,6 +108,33 @@ TQ_API int32_t tq_form_set_menu(tq_handle form, tq_handle menuBar) {
     });
 }
 
+TQ_API int32_t tq_embed(tq_handle widget, void* host) {
+    return Entry([&] {
+        auto* window = GetWidget(widget);
+        if (!host)
+            Fail(TQ_BAD_ARGUMENT, "There is no widget to embed in");
+        auto* target = static_cast<QWidget*>(host);
+        for (QWidget* above = target; above; above = above->parentWidget())
+            if (above == window)
+                Fail(TQ_BAD_ARGUMENT, "A widget cannot be embedded inside itself");
+        const QSize size = window->size();
+        window->setProperty(EmbeddedProperty, true);
+        window->setParent(target, Qt::Widget);
+        window->setGeometry(QRect(QPoint(0, 0), size));
+        window->show();
+    });
+}
+
+TQ_API int32_t tq_set_design_mode(tq_handle widget, int32_t designing) {
+    return Entry([&] {
+        auto* target = GetWidget(widget);
+        target->setAttribute(Qt::WA_TransparentForMouseEvents, designing != 0);
+        for (auto* inner : target->findChildren<QWidget*>())
+            if (!Registry().HandleOf(inner))  // the parts a control is made of, not the controls placed in it
+                inner->setAttribute(Qt::WA_TransparentForMouseEvents, designing != 0);
+    });
+}
+
 TQ_API int32_t tq_set_checked(tq_handle object, int32_t checked) {
     return Entry([&] {
         const TKind kind = Registry().KindOf(object);

@@ -214,6 +214,11 @@ enum tq_window_state { TQ_NORMAL = 0, TQ_MINIMIZED = 1, TQ_MAXIMIZED = 2 };
 TQ_API int32_t tq_form_set_state(tq_handle form, int32_t state);
 /* Puts a menu bar (TQ_MENUBAR) above the client area; 0 takes it away. */
 TQ_API int32_t tq_form_set_menu(tq_handle form, tq_handle menuBar);
+/* The form designer: shows a form or frame inside host, a QWidget* of the caller's, at its top left corner; its
+ * own position is kept but no longer applied. host must outlive the widget. */
+TQ_API int32_t tq_embed(tq_handle widget, void* host);
+/* At design time the widget and everything inside it let the mouse through to the designer below. */
+TQ_API int32_t tq_set_design_mode(tq_handle widget, int32_t designing);
 
 /* Buttons, check boxes, radio buttons. */
 TQ_API int32_t tq_set_checked(tq_handle object, int32_t checked);

@@ -344,6 +344,8 @@ TQ_API int32_t tq_set_parent(tq_handle widget, tq_handle parent) {
 TQ_API int32_t tq_set_bounds(tq_handle widget, int32_t x, int32_t y, int32_t width, int32_t height) {
     return Entry([&] {
         auto* target = GetWidget(widget);
+        if (target->property(EmbeddedProperty).toBool())
+            x = y = 0;  // a designed form keeps its position for the program, and shows at the designer's corner
         target->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
         FitScrollBox(target);
     });

@@ -36,6 +36,9 @@ void WireMenu(QMenu* menu);
 void WireTimer(QTimer* timer);
 
 /// A top-level window: an optional menu bar above the client area that children are placed in.
+/// Marks a form that the designer shows inside a widget of its own.
+inline constexpr const char* EmbeddedProperty = "tesselEmbedded";
+
 class TFormWidget : public QWidget {
 public:
     TFormWidget();

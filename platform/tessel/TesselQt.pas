@@ -199,6 +199,8 @@ function tq_form_close(form: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_form_activate(form: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_form_set_state(form: TTqHandle; state: Int32): Int32; cdecl; external TesselLibrary;
 function tq_form_set_menu(form: TTqHandle; menuBar: TTqHandle): Int32; cdecl; external TesselLibrary;
+function tq_embed(widget: TTqHandle; host: Pointer): Int32; cdecl; external TesselLibrary;
+function tq_set_design_mode(widget: TTqHandle; designing: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_checked(Obj: TTqHandle; checked: Int32): Int32; cdecl; external TesselLibrary;
 function tq_get_checked(Obj: TTqHandle; var checked: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_alignment(widget: TTqHandle; alignment: Int32; wordWrap: Int32): Int32; cdecl; external TesselLibrary;

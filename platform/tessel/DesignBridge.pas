@@ -1,0 +1,1130 @@
+{ The design bridge: what the form designer of the IDE calls in the design library, the one Pascal library that
+  holds Tessel and the units of every installed design package. Its entry points are plain cdecl functions,
+  exported by the library through DesignExports.inc; they are listed in the IDE's DesignAbi.h, which must follow
+  every change here.
+
+  Every entry point answers 0, or 1 after it gave the error's text to OnError; no exception leaves it. Roots and
+  components are opaque handles: a slot number and the slot's generation, so that the handle of a freed component
+  is refused, never reaches another. Events are kept as method names beside the components: no code of the
+  designed program runs at design time, only the components' own. }
+unit DesignBridge;
+
+interface
+
+uses
+  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms;
+
+const
+  { Raised on every change that breaks a caller; additions keep it. }
+  DesignAbiVersion = 1;
+
+type
+  TDesignHandle = UInt64;
+  { Receives one text, during the call: UTF-8, with its length in bytes. }
+  TDesignTextFn = procedure(Context: Pointer; Text: PAnsiChar; Length: Int32); cdecl;
+
+function td_abi_version: Int32; cdecl;
+{ The registered classes as one JSON document. }
+function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ A new root of the class BaseClass (TForm, TFrame, TDataModule or one registered from a package), written to
+  streams as DesignClass (TForm1); a visual root shows inside Host, a QWidget of the caller's, when Host is given. }
+function td_create_root(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
+  DesignClassLength: Int32; Host: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ A new component of the registered class ClassName, owned by the root of Parent and placed in Parent when it is
+  a control that holds others; it gets the first free name of its class (Button1, Button2, ...). }
+function td_create_component(Parent: TDesignHandle; ClassName: PAnsiChar; ClassNameLength: Int32;
+  out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ Frees a component or a root with all it owns. }
+function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ A property by its dotted path (Font.Size), as text: numbers, identifiers (clRed, alTop, True), sets ([fsBold]),
+  the name of a component or of an event's method, the class name of an object in parentheses. }
+function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Put: TDesignTextFn;
+  Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
+  ValueLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The root as a binary form stream, in one piece. }
+function td_save(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
+function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
+  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The root and the components it owns as a JSON array: handle, name, class and parent of each, the root first. }
+function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
+  turns the fault into an exception where it happened, which the entry point under way answers as its error. }
+procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
+
+implementation
+
+type
+  TComponentAccess = class(TComponent);
+
+  { A root and what the designer keeps beside it: the class name it is written as, and its events' methods. }
+  TDesignRoot = class
+  public
+    Component: TComponent;
+    DesignClass: string;
+    { Instance pointer and property name as 'hex.Name', the method name as value. }
+    Methods: TStringList;
+    constructor Create(AComponent: TComponent; const ADesignClass: string);
+    destructor Destroy; override;
+    function MethodKey(Instance: TPersistent; const PropName: string): string;
+    procedure ForgetInstance(Instance: TPersistent);
+    procedure SetMethod(Reader: TReader; Instance: TPersistent; PropInfo: PPropInfo; const TheMethodName: string;
+      var Handled: Boolean);
+    procedure WriteMethod(Writer: TWriter; Instance: TPersistent; PropInfo: PPropInfo;
+      const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
+  end;
+
+  TSlot = record
+    Generation: UInt32;
+    Component: TComponent;
+  end;
+
+  { Frees the slots and method names of components that go, whoever frees them. }
+  TWatcher = class(TComponent)
+  protected
+    procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+  end;
+
+  TRegistered = record
+    ComponentClass: TComponentClass;
+    Page: string;
+  end;
+
+  EDesignError = class(Exception);
+
+var
+  Slots: array of TSlot;
+  Roots: TList;
+  Watcher: TWatcher;
+  Registered: array of TRegistered;
+  Invariant: TFormatSettings;
+
+{ Text in and out }
+
+function TextOf(Text: PAnsiChar; Length: Int32): string;
+begin
+  if Text = nil then
+    Result := ''
+  else if Length < 0 then
+    Result := StrPas(Text)
+  else
+    SetString(Result, Text, Length);
+end;
+
+procedure Give(Put: TDesignTextFn; Context: Pointer; const S: string);
+begin
+  if not Assigned(Put) then
+    raise EDesignError.Create('There is no receiver for the answer');
+  Put(Context, TextPtr(S), Length(S));
+end;
+
+function Failed(OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+var
+  Message: string;
+begin
+  Result := 1;
+  if ExceptObject is Exception then
+    Message := Exception(ExceptObject).Message
+  else
+    Message := 'An unknown error happened in the design library';
+  if ExceptObject is EAccessViolation then
+    Message := 'A component''s code failed: ' + Message
+  else if (ExceptObject is EDivByZero) or (ExceptObject is EIntError) then
+    Message := 'A component''s code failed: ' + Message;
+  try
+    if Assigned(OnError) then
+      OnError(ErrorContext, TextPtr(Message), Length(Message));
+  except
+    { The receiver failed too: the code says enough. }
+  end;
+end;
+
+{ A small JSON writer: commas are placed by the callers' order of calls. }
+type
+  TJson = record
+    Text: string;
+    procedure Raw(const S: string);
+    procedure Str(const S: string);
+    procedure Name(const S: string);
+    procedure Comma;
+  end;
+
+procedure TJson.Raw(const S: string);
+begin
+  Text := Text + S;
+end;
+
+procedure TJson.Comma;
+begin
+  if (Text <> '') and not (Text[Length(Text)] in ['[', '{', ':']) then
+    Text := Text + ',';
+end;
+
+procedure TJson.Str(const S: string);
+var
+  I: Integer;
+  Quoted: string;
+begin
+  Quoted := '"';
+  for I := 1 to Length(S) do
+    case S[I] of
+      '"': Quoted := Quoted + '\"';
+      '\': Quoted := Quoted + '\\';
+      #0..#31: Quoted := Quoted + '\u' + IntToHex(Ord(S[I]), 4);
+    else
+      Quoted := Quoted + S[I];
+    end;
+  Text := Text + Quoted + '"';
+end;
+
+procedure TJson.Name(const S: string);
+begin
+  Comma;
+  Str(S);
+  Text := Text + ':';
+end;
+
+{ Handles }
+
+function HandleOf(Component: TComponent): TDesignHandle;
+var
+  I, Free: Integer;
+begin
+  Free := -1;
+  for I := 0 to High(Slots) do
+    if Slots[I].Component = Component then
+      Exit(TDesignHandle(Slots[I].Generation) shl 32 or TDesignHandle(I + 1))
+    else if (Slots[I].Component = nil) and (Free < 0) then
+      Free := I;
+  if Free < 0 then
+  begin
+    Free := Length(Slots);
+    SetLength(Slots, Free + 1);
+    Slots[Free].Generation := 1;
+  end;
+  Slots[Free].Component := Component;
+  Component.FreeNotification(Watcher);
+  Result := TDesignHandle(Slots[Free].Generation) shl 32 or TDesignHandle(Free + 1);
+end;
+
+function ComponentOf(Handle: TDesignHandle): TComponent;
+var
+  Index: Int64;
+begin
+  Index := Int64(Handle and $FFFFFFFF) - 1;
+  if (Index < 0) or (Index > High(Slots)) or (Slots[Index].Component = nil) or
+    (Slots[Index].Generation <> UInt32(Handle shr 32)) then
+    raise EDesignError.Create('The handle names no component of the designer');
+  Result := Slots[Index].Component;
+end;
+
+function RootOf(Component: TComponent): TDesignRoot;
+var
+  I: Integer;
+begin
+  while Component.Owner <> nil do
+    Component := Component.Owner;
+  for I := 0 to Roots.Count - 1 do
+    if TDesignRoot(Roots[I]).Component = Component then
+      Exit(TDesignRoot(Roots[I]));
+  raise EDesignError.Create('The component belongs to no root of the designer');
+end;
+
+function RootHandle(Handle: TDesignHandle): TDesignRoot;
+begin
+  Result := RootOf(ComponentOf(Handle));
+  if Result.Component <> ComponentOf(Handle) then
+    raise EDesignError.CreateFmt('%s is no root', [ComponentOf(Handle).Name]);
+end;
+
+procedure TWatcher.Notification(AComponent: TComponent; Operation: TOperation);
+var
+  I: Integer;
+begin
+  inherited Notification(AComponent, Operation);
+  if Operation <> opRemove then
+    Exit;
+  for I := 0 to High(Slots) do
+    if Slots[I].Component = AComponent then
+    begin
+      Slots[I].Component := nil;
+      Inc(Slots[I].Generation);
+    end;
+  for I := Roots.Count - 1 downto 0 do
+    if TDesignRoot(Roots[I]).Component = AComponent then
+    begin
+      TDesignRoot(Roots[I]).Free;
+      Roots.Delete(I);
+    end
+    else
+      TDesignRoot(Roots[I]).ForgetInstance(AComponent);
+end;
+
+{ Roots and their events }
+
+constructor TDesignRoot.Create(AComponent: TComponent; const ADesignClass: string);
+begin
+  Component := AComponent;
+  DesignClass := ADesignClass;
+  Methods := TStringList.Create;
+  Methods.Sorted := True;
+  Methods.CaseSensitive := False;
+end;
+
+destructor TDesignRoot.Destroy;
+begin
+  Methods.Free;
+  inherited Destroy;
+end;
+
+function TDesignRoot.MethodKey(Instance: TPersistent; const PropName: string): string;
+begin
+  Result := IntToHex(PtrUInt(Instance), 16) + '.' + PropName;
+end;
+
+procedure TDesignRoot.ForgetInstance(Instance: TPersistent);
+var
+  Prefix: string;
+  I: Integer;
+begin
+  Prefix := IntToHex(PtrUInt(Instance), 16) + '.';
+  for I := Methods.Count - 1 downto 0 do
+    if Methods.Names[I].StartsWith(Prefix) or Methods[I].StartsWith(Prefix) then
+      Methods.Delete(I);
+end;
+
+procedure TDesignRoot.SetMethod(Reader: TReader; Instance: TPersistent; PropInfo: PPropInfo;
+  const TheMethodName: string; var Handled: Boolean);
+begin
+  Methods.Values[MethodKey(Instance, PropInfo^.Name)] := TheMethodName;
+  Handled := True;
+end;
+
+procedure TDesignRoot.WriteMethod(Writer: TWriter; Instance: TPersistent; PropInfo: PPropInfo;
+  const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
+var
+  Name: string;
+begin
+  Handled := True;
+  Name := Methods.Values[MethodKey(Instance, PropInfo^.Name)];
+  if Name = '' then
+    Exit;
+  Writer.Driver.BeginProperty(PropInfo^.Name);
+  Writer.Driver.WriteMethodName(Name);
+  Writer.Driver.EndProperty;
+end;
+
+{ Registration: the classes that packages register with a page, or without an icon. }
+
+procedure AddRegistered(AClass: TComponentClass; const Page: string);
+var
+  I: Integer;
+begin
+  RegisterClass(AClass);
+  for I := 0 to High(Registered) do
+    if Registered[I].ComponentClass = AClass then
+    begin
+      Registered[I].Page := Page;
+      Exit;
+    end;
+  SetLength(Registered, Length(Registered) + 1);
+  Registered[High(Registered)].ComponentClass := AClass;
+  Registered[High(Registered)].Page := Page;
+end;
+
+procedure RegisterWithPage(const Page: string; ComponentClasses: array of TComponentClass);
+var
+  I: Integer;
+begin
+  for I := 0 to High(ComponentClasses) do
+    AddRegistered(ComponentClasses[I], Page);
+end;
+
+procedure RegisterWithoutIcon(ComponentClasses: array of TComponentClass);
+begin
+  RegisterWithPage('', ComponentClasses);
+end;
+
+{ Describing the classes }
+
+function OrdinalText(TypeInfo: PTypeInfo; Value: Int64): string; forward;
+
+procedure DescribeProperties(var Json: TJson; AClass: TClass; Depth: Integer); forward;
+
+procedure DescribeMethod(var Json: TJson; TypeInfo: PTypeInfo);
+var
+  Data: PTypeData;
+  P: PByte;
+  I: Integer;
+  Flags: TParamFlags;
+  ParamName, TypeName, Modifier: string;
+begin
+  Data := GetTypeData(TypeInfo);
+  P := @Data^.ParamList;
+  Json.Name('params');
+  Json.Raw('[');
+  for I := 1 to Data^.ParamCount do
+  begin
+    Move(P^, Flags, SizeOf(Flags));
+    Inc(P, SizeOf(Flags));
+    ParamName := PShortString(P)^;
+    Inc(P, P^ + 1);
+    TypeName := PShortString(P)^;
+    Inc(P, P^ + 1);
+    if pfHidden in Flags then
+      Continue;
+    if pfVar in Flags then
+      Modifier := 'var'
+    else if pfOut in Flags then
+      Modifier := 'out'
+    else if (pfConst in Flags) or (pfConstRef in Flags) then
+      Modifier := 'const'
+    else
+      Modifier := '';
+    Json.Comma;
+    Json.Raw('{');
+    Json.Name('name');
+    Json.Str(ParamName);
+    Json.Name('type');
+    Json.Str(TypeName);
+    if Modifier <> '' then
+    begin
+      Json.Name('modifier');
+      Json.Str(Modifier);
+    end;
+    Json.Raw('}');
+  end;
+  Json.Raw(']');
+  if Data^.MethodKind = mkFunction then
+  begin
+    Json.Name('result');
+    Json.Str(PShortString(P)^);
+  end;
+end;
+
+function KindName(Info: PPropInfo): string;
+begin
+  case Info^.PropType^.Kind of
+    tkInteger: Result := 'integer';
+    tkInt64, tkQWord: Result := 'int64';
+    tkChar, tkWChar, tkUChar: Result := 'char';
+    tkEnumeration:
+      if GetTypeData(Info^.PropType)^.BaseType = TypeInfo(Boolean) then
+        Result := 'boolean'
+      else
+        Result := 'enumeration';
+    tkBool: Result := 'boolean';
+    tkFloat: Result := 'float';
+    tkSString, tkLString, tkAString, tkUString, tkWString: Result := 'string';
+    tkSet: Result := 'set';
+    tkClass: Result := 'class';
+    tkMethod: Result := 'method';
+  else
+    Result := 'other';
+  end;
+end;
+
+procedure DescribeNames(var Json: TJson; const Key: string; EnumType: PTypeInfo);
+var
+  Data: PTypeData;
+  I: Integer;
+begin
+  Data := GetTypeData(EnumType);
+  Json.Name(Key);
+  Json.Raw('[');
+  for I := Data^.MinValue to Data^.MaxValue do
+  begin
+    Json.Comma;
+    Json.Str(GetEnumName(EnumType, I));
+  end;
+  Json.Raw(']');
+end;
+
+function HasDefault(Info: PPropInfo): Boolean;
+begin
+  Result := (Info^.PropType^.Kind in [tkInteger, tkChar, tkWChar, tkEnumeration, tkSet, tkBool]) and
+    (Info^.Default <> Int32($80000000));
+end;
+
+procedure DescribeProperty(var Json: TJson; Info: PPropInfo; Depth: Integer);
+var
+  PropType: PTypeInfo;
+  Kind: string;
+begin
+  PropType := Info^.PropType;
+  Kind := KindName(Info);
+  Json.Comma;
+  Json.Raw('{');
+  Json.Name('name');
+  Json.Str(Info^.Name);
+  Json.Name('kind');
+  Json.Str(Kind);
+  Json.Name('type');
+  Json.Str(PropType^.Name);
+  if Kind = 'enumeration' then
+    DescribeNames(Json, 'enum', PropType)
+  else if Kind = 'set' then
+    DescribeNames(Json, 'set', GetTypeData(PropType)^.CompType);
+  if HasDefault(Info) then
+  begin
+    Json.Name('default');
+    Json.Str(OrdinalText(PropType, Info^.Default));
+  end;
+  if (Info^.SetProc = nil) and (PropType^.Kind <> tkClass) then
+  begin
+    Json.Name('readOnly');
+    Json.Raw('true');
+  end;
+  if PropType^.Kind = tkMethod then
+    DescribeMethod(Json, PropType)
+  else if (PropType^.Kind = tkClass) and not GetTypeData(PropType)^.ClassType.InheritsFrom(TComponent) and
+    (Depth < 4) then
+    DescribeProperties(Json, GetTypeData(PropType)^.ClassType, Depth + 1);
+  Json.Raw('}');
+end;
+
+procedure DescribeProperties(var Json: TJson; AClass: TClass; Depth: Integer);
+var
+  List: PPropList;
+  Count, I: Integer;
+begin
+  Json.Name('properties');
+  Json.Raw('[');
+  Count := GetPropList(AClass.ClassInfo, List);
+  try
+    for I := 0 to Count - 1 do
+      DescribeProperty(Json, List^[I], Depth);
+  finally
+    FreeMem(List);
+  end;
+  Json.Raw(']');
+end;
+
+procedure DescribeClass(var Json: TJson; AClass: TComponentClass; const Page: string; IsRoot: Boolean);
+var
+  Above: TClass;
+begin
+  Json.Comma;
+  Json.Raw('{');
+  Json.Name('name');
+  Json.Str(AClass.ClassName);
+  Json.Name('unit');
+  Json.Str(AClass.UnitName);
+  Json.Name('ancestors');
+  Json.Raw('[');
+  Above := AClass.ClassParent;
+  while Above <> nil do
+  begin
+    Json.Comma;
+    Json.Str(Above.ClassName);
+    Above := Above.ClassParent;
+  end;
+  Json.Raw(']');
+  Json.Name('page');
+  Json.Str(Page);
+  Json.Name('control');
+  Json.Raw(BoolToStr(AClass.InheritsFrom(TControl), 'true', 'false'));
+  Json.Name('root');
+  Json.Raw(BoolToStr(IsRoot, 'true', 'false'));
+  DescribeProperties(Json, AClass, 0);
+  Json.Raw('}');
+end;
+
+{ Properties by path }
+
+function OrdinalText(TypeInfo: PTypeInfo; Value: Int64): string;
+var
+  ToIdent: TIntToIdent;
+  Ident: string;
+begin
+  case TypeInfo^.Kind of
+    tkEnumeration, tkBool: Result := GetEnumName(TypeInfo, Value);
+    tkSet: Result := '[' + SetToString(TypeInfo, Integer(Value), False) + ']';
+    tkChar, tkWChar: Result := Chr(Value);
+    tkInteger:
+      begin
+        ToIdent := FindIntToIdent(TypeInfo);
+        if Assigned(ToIdent) and ToIdent(Integer(Value), Ident) then
+          Result := Ident
+        else
+          Result := IntToStr(Value);
+      end;
+  else
+    Result := IntToStr(Value);
+  end;
+end;
+
+{ The object that holds the last part of Path, and that part's property. }
+procedure Resolve(Component: TComponent; const Path: string; out Instance: TPersistent; out Info: PPropInfo);
+var
+  Parts: TStringArray;
+  I: Integer;
+  Inner: TObject;
+begin
+  if Path = '' then
+    raise EDesignError.Create('No property is named');
+  Parts := Path.Split(['.']);
+  Instance := Component;
+  for I := 0 to High(Parts) do
+  begin
+    Info := GetPropInfo(Instance, Parts[I]);
+    if (Info = nil) or not IsPublishedProp(Instance, Parts[I]) then
+      raise EDesignError.CreateFmt('%s has no property %s', [Instance.ClassName, Parts[I]]);
+    if I = High(Parts) then
+      Exit;
+    if Info^.PropType^.Kind <> tkClass then
+      raise EDesignError.CreateFmt('%s.%s has no properties of its own', [Instance.ClassName, Parts[I]]);
+    Inner := GetObjectProp(Instance, Info);
+    if not (Inner is TPersistent) then
+      raise EDesignError.CreateFmt('%s.%s is not set', [Instance.ClassName, Parts[I]]);
+    Instance := TPersistent(Inner);
+  end;
+end;
+
+function GetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo): string;
+var
+  Inner: TObject;
+begin
+  case Info^.PropType^.Kind of
+    tkInteger, tkChar, tkWChar, tkEnumeration, tkBool:
+      Result := OrdinalText(Info^.PropType, GetOrdProp(Instance, Info));
+    tkSet: Result := GetSetProp(Instance, Info, True);
+    tkInt64: Result := IntToStr(GetInt64Prop(Instance, Info));
+    tkQWord: Result := UIntToStr(QWord(GetInt64Prop(Instance, Info)));
+    tkFloat: Result := FloatToStr(GetFloatProp(Instance, Info), Invariant);
+    tkSString, tkLString, tkAString: Result := GetStrProp(Instance, Info);
+    tkUString, tkWString: Result := UTF8Encode(GetUnicodeStrProp(Instance, Info));
+    tkClass:
+      begin
+        Inner := GetObjectProp(Instance, Info);
+        if Inner = nil then
+          Result := ''
+        else if Inner is TComponent then
+          Result := TComponent(Inner).Name
+        else
+          Result := '(' + Inner.ClassName + ')';
+      end;
+    tkMethod: Result := Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)];
+  else
+    raise EDesignError.CreateFmt('The property %s is of a kind the designer does not show', [Info^.Name]);
+  end;
+end;
+
+procedure Refuse(Info: PPropInfo; const Value: string);
+begin
+  raise EDesignError.CreateFmt('''%s'' is not a valid value for %s', [Value, Info^.Name]);
+end;
+
+function IsIdentifier(const S: string): Boolean;
+var
+  I: Integer;
+begin
+  Result := (S <> '') and (S[1] in ['A'..'Z', 'a'..'z', '_']);
+  for I := 2 to Length(S) do
+    Result := Result and (S[I] in ['A'..'Z', 'a'..'z', '_', '0'..'9']);
+end;
+
+procedure SetOrdinal(Instance: TPersistent; Info: PPropInfo; const Value: string);
+var
+  ToInt: TIdentToInt;
+  Number: Int64;
+  Found: Integer;
+  Data: PTypeData;
+begin
+  Data := GetTypeData(Info^.PropType);
+  case Info^.PropType^.Kind of
+    tkEnumeration, tkBool:
+      begin
+        Found := GetEnumValue(Info^.PropType, Value);
+        if (Found < Data^.MinValue) or (Found > Data^.MaxValue) then
+          Refuse(Info, Value);
+        SetOrdProp(Instance, Info, Found);
+      end;
+    tkChar, tkWChar:
+      begin
+        if Length(Value) <> 1 then
+          Refuse(Info, Value);
+        SetOrdProp(Instance, Info, Ord(Value[1]));
+      end;
+    tkInteger:
+      begin
+        ToInt := FindIdentToInt(Info^.PropType);
+        if Assigned(ToInt) and ToInt(Value, Found) then
+          Number := Found
+        else if not TryStrToInt64(Trim(Value), Number) then
+          Refuse(Info, Value);
+        if (Data^.MinValue < Data^.MaxValue) and ((Number < Data^.MinValue) or (Number > Data^.MaxValue)) and
+          (Data^.OrdType <> otULong) then
+          raise EDesignError.CreateFmt('%s must be between %d and %d', [Info^.Name, Data^.MinValue, Data^.MaxValue]);
+        SetOrdProp(Instance, Info, Number);
+      end;
+  end;
+end;
+
+procedure SetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo; const Value: string);
+var
+  Number: Int64;
+  Real: Extended;
+  Target: TComponent;
+  Wanted: TClass;
+begin
+  if (Info^.SetProc = nil) and (Info^.PropType^.Kind <> tkMethod) then
+    raise EDesignError.CreateFmt('%s cannot be changed', [Info^.Name]);
+  case Info^.PropType^.Kind of
+    tkInteger, tkChar, tkWChar, tkEnumeration, tkBool: SetOrdinal(Instance, Info, Value);
+    tkSet:
+      try
+        SetSetProp(Instance, Info, Value);
+      except
+        on EPropertyConvertError do
+          Refuse(Info, Value);
+      end;
+    tkInt64, tkQWord:
+      begin
+        if not TryStrToInt64(Trim(Value), Number) then
+          Refuse(Info, Value);
+        SetInt64Prop(Instance, Info, Number);
+      end;
+    tkFloat:
+      begin
+        if not TryStrToFloat(Trim(Value), Real, Invariant) then
+          Refuse(Info, Value);
+        SetFloatProp(Instance, Info, Real);
+      end;
+    tkSString, tkLString, tkAString: SetStrProp(Instance, Info, Value);
+    tkUString, tkWString: SetUnicodeStrProp(Instance, Info, UTF8Decode(Value));
+    tkClass:
+      begin
+        Wanted := GetTypeData(Info^.PropType)^.ClassType;
+        if not Wanted.InheritsFrom(TComponent) then
+          raise EDesignError.CreateFmt('%s is set through its own properties', [Info^.Name]);
+        if Value = '' then
+          Target := nil
+        else if SameText(Value, Root.Component.Name) then
+          Target := Root.Component
+        else
+          Target := Root.Component.FindComponent(Value);
+        if (Value <> '') and (Target = nil) then
+          raise EDesignError.CreateFmt('There is no component named %s', [Value]);
+        if (Target <> nil) and not Target.InheritsFrom(Wanted) then
+          raise EDesignError.CreateFmt('%s is no %s', [Value, Wanted.ClassName]);
+        SetObjectProp(Instance, Info, Target);
+      end;
+    tkMethod:
+      begin
+        if (Value <> '') and not IsIdentifier(Value) then
+          raise EDesignError.CreateFmt('''%s'' is not a valid method name', [Value]);
+        if Value = '' then
+          Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)] := ''
+        else
+          Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)] := Value;
+      end;
+  else
+    raise EDesignError.CreateFmt('The property %s is of a kind the designer does not change', [Info^.Name]);
+  end;
+end;
+
+{ Making roots and components }
+
+procedure LetMouseThrough(Component: TComponent);
+var
+  I: Integer;
+begin
+  if Component is TControl then
+    Check(tq_set_design_mode(TControl(Component).Handle, 1));
+  for I := 0 to Component.ComponentCount - 1 do
+    if Component.Components[I] is TControl then
+      Check(tq_set_design_mode(TControl(Component.Components[I]).Handle, 1));
+end;
+
+function RootClassOf(const Name: string): TComponentClass;
+var
+  Found: TPersistentClass;
+begin
+  Found := GetClass(Name);
+  if (Found = nil) or not Found.InheritsFrom(TComponent) then
+    raise EDesignError.CreateFmt('There is no registered class %s to design', [Name]);
+  if Found.InheritsFrom(TControl) and not Found.InheritsFrom(TCustomForm) and not Found.InheritsFrom(TFrame) then
+    raise EDesignError.CreateFmt('%s is a control, not a form, frame or module', [Name]);
+  Result := TComponentClass(Found);
+end;
+
+function NewRoot(AClass: TComponentClass; const DesignClass: string): TDesignRoot;
+var
+  Component: TComponent;
+begin
+  if not IsIdentifier(DesignClass) then
+    raise EDesignError.CreateFmt('''%s'' is not a valid class name', [DesignClass]);
+  { Designing from the first moment: a form then loads no form data of its own class. }
+  Component := TComponent(AClass.NewInstance);
+  TComponentAccess(Component).SetDesigning(True);
+  if Component is TCustomForm then
+    TCustomForm(Component).CreateNew(nil)
+  else
+    Component.Create(nil);
+  Result := TDesignRoot.Create(Component, DesignClass);
+  Roots.Add(Result);
+  HandleOf(Component);
+end;
+
+procedure Show(Root: TDesignRoot; Host: Pointer);
+begin
+  LetMouseThrough(Root.Component);
+  if (Host <> nil) and (Root.Component is TWinControl) then
+    Check(tq_embed(TWinControl(Root.Component).Handle, Host));
+end;
+
+function UniqueName(Root: TComponent; AClass: TClass): string;
+var
+  Base: string;
+  N: Integer;
+begin
+  Base := AClass.ClassName;
+  if (Length(Base) > 1) and (Base[1] in ['T', 't']) then
+    Delete(Base, 1, 1);
+  N := 1;
+  while (Root.FindComponent(Base + IntToStr(N)) <> nil) or SameText(Root.Name, Base + IntToStr(N)) do
+    Inc(N);
+  Result := Base + IntToStr(N);
+end;
+
+{ The root's class name in a stream: the first short string after the signature and an optional prefix. }
+function ClassNameSpan(Stream: TMemoryStream; out Start: Int64): Integer;
+var
+  P: PByte;
+  Size, At: Int64;
+  Flags: Byte;
+begin
+  P := Stream.Memory;
+  Size := Stream.Size;
+  if (Size < 6) or (PUInt32(P)^ <> PUInt32(PAnsiChar('TPF0'))^) then
+    raise EDesignError.Create('This is no binary form stream');
+  At := 4;
+  if P[At] and $F0 = $F0 then
+  begin
+    Flags := P[At] and $0F;
+    Inc(At);
+    if Flags and 2 <> 0 then { the child position: a value type and its integer }
+      case TValueType(P[At]) of
+        vaInt8: Inc(At, 2);
+        vaInt16: Inc(At, 3);
+        vaInt32: Inc(At, 5);
+      else
+        raise EDesignError.Create('The form stream starts with an unreadable prefix');
+      end;
+  end;
+  if At + 1 + P[At] > Size then
+    raise EDesignError.Create('The form stream ends early');
+  Start := At;
+  Result := P[At];
+end;
+
+procedure ReplaceRootClass(Stream: TMemoryStream; const DesignClass: string);
+var
+  Start: Int64;
+  Length0: Integer;
+  Tail: TBytes;
+  Rest: Int64;
+begin
+  Length0 := ClassNameSpan(Stream, Start);
+  Rest := Stream.Size - Start - 1 - Length0;
+  SetLength(Tail, Rest);
+  if Rest > 0 then
+    Move(PByte(Stream.Memory)[Start + 1 + Length0], Tail[0], Rest);
+  Stream.Size := Start;
+  Stream.Position := Start;
+  Stream.WriteByte(Length(DesignClass));
+  Stream.WriteBuffer(DesignClass[1], Length(DesignClass));
+  if Rest > 0 then
+    Stream.WriteBuffer(Tail[0], Rest);
+end;
+
+function StreamedClass(Stream: TMemoryStream): string;
+var
+  Start: Int64;
+  Count: Integer;
+begin
+  Count := ClassNameSpan(Stream, Start);
+  SetString(Result, PAnsiChar(Stream.Memory) + Start + 1, Count);
+end;
+
+{ Entry points }
+
+function td_abi_version: Int32; cdecl;
+begin
+  Result := DesignAbiVersion;
+end;
+
+function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+const
+  RootClasses: array[0..2] of TComponentClass = (TForm, TFrame, TDataModule);
+var
+  Json: TJson;
+  I: Integer;
+begin
+  try
+    Json.Text := '';
+    Json.Raw('{');
+    Json.Name('version');
+    Json.Raw(IntToStr(DesignAbiVersion));
+    Json.Name('classes');
+    Json.Raw('[');
+    for I := 0 to High(RootClasses) do
+      DescribeClass(Json, RootClasses[I], '', True);
+    for I := 0 to High(Registered) do
+      DescribeClass(Json, Registered[I].ComponentClass, Registered[I].Page, False);
+    Json.Raw(']}');
+    Give(Put, Context, Json.Text);
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_create_root(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
+  DesignClassLength: Int32; Host: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Made: TDesignRoot;
+  Name: string;
+begin
+  Made := nil;
+  try
+    Root := 0;
+    StartBridge;
+    Made := NewRoot(RootClassOf(TextOf(BaseClass, BaseClassLength)), TextOf(DesignClass, DesignClassLength));
+    Name := TextOf(DesignClass, DesignClassLength);
+    if (Length(Name) > 1) and (Name[1] in ['T', 't']) then
+      Delete(Name, 1, 1);
+    Made.Component.Name := Name;
+    if IsPublishedProp(Made.Component, 'Caption') then
+      SetStrProp(Made.Component, 'Caption', Name);
+    Show(Made, Host);
+    Root := HandleOf(Made.Component);
+    Result := 0;
+  except
+    if Made <> nil then
+      Made.Component.Free;
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_create_component(Parent: TDesignHandle; ClassName: PAnsiChar; ClassNameLength: Int32;
+  out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Holder, Made: TComponent;
+  Root: TDesignRoot;
+  Found: TPersistentClass;
+  Name: string;
+begin
+  Made := nil;
+  try
+    Component := 0;
+    Holder := ComponentOf(Parent);
+    Root := RootOf(Holder);
+    Name := TextOf(ClassName, ClassNameLength);
+    Found := GetClass(Name);
+    if (Found = nil) or not Found.InheritsFrom(TComponent) then
+      raise EDesignError.CreateFmt('There is no registered component class %s', [Name]);
+    if Found.InheritsFrom(TCustomForm) then
+      raise EDesignError.CreateFmt('A %s is designed as a root of its own', [Name]);
+    Made := TComponentClass(Found).Create(Root.Component);
+    Made.Name := UniqueName(Root.Component, Found);
+    if Made is TControl then
+    begin
+      if not (Holder is TWinControl) then
+        raise EDesignError.CreateFmt('%s cannot hold controls', [Holder.Name]);
+      TControl(Made).Parent := TWinControl(Holder);
+      LetMouseThrough(Made);
+    end;
+    Component := HandleOf(Made);
+    Result := 0;
+  except
+    Made.Free;
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+begin
+  try
+    ComponentOf(Handle).Free;
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Put: TDesignTextFn;
+  Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Component: TComponent;
+  Instance: TPersistent;
+  Info: PPropInfo;
+begin
+  try
+    Component := ComponentOf(Handle);
+    Resolve(Component, TextOf(Path, PathLength), Instance, Info);
+    Give(Put, Context, GetPropertyText(RootOf(Component), Instance, Info));
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
+  ValueLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Component: TComponent;
+  Instance: TPersistent;
+  Info: PPropInfo;
+begin
+  try
+    Component := ComponentOf(Handle);
+    Resolve(Component, TextOf(Path, PathLength), Instance, Info);
+    SetPropertyText(RootOf(Component), Instance, Info, TextOf(Value, ValueLength));
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_save(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Designed: TDesignRoot;
+  Stream: TMemoryStream;
+  Writer: TWriter;
+begin
+  Stream := TMemoryStream.Create;
+  try
+    try
+      Designed := RootHandle(Root);
+      Writer := TWriter.Create(Stream, 4096);
+      try
+        Writer.OnWriteMethodProperty := Designed.WriteMethod;
+        Writer.WriteDescendent(Designed.Component, nil);
+      finally
+        Writer.Free;
+      end;
+      ReplaceRootClass(Stream, Designed.DesignClass);
+      if not Assigned(Put) then
+        raise EDesignError.Create('There is no receiver for the answer');
+      Put(Context, Stream.Memory, Stream.Size);
+      Result := 0;
+    except
+      Result := Failed(OnError, ErrorContext);
+    end;
+  finally
+    Stream.Free;
+  end;
+end;
+
+function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
+  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Stream: TMemoryStream;
+  Made: TDesignRoot;
+  Reader: TReader;
+begin
+  Made := nil;
+  Stream := TMemoryStream.Create;
+  try
+    try
+      Root := 0;
+      StartBridge;
+      if (Data = nil) or (DataLength <= 0) then
+        raise EDesignError.Create('The form stream is empty');
+      Stream.WriteBuffer(Data^, DataLength);
+      Made := NewRoot(RootClassOf(TextOf(BaseClass, BaseClassLength)), StreamedClass(Stream));
+      Stream.Position := 0;
+      Reader := TReader.Create(Stream, 4096);
+      try
+        Reader.OnSetMethodProperty := Made.SetMethod;
+        Reader.ReadRootComponent(Made.Component);
+      finally
+        Reader.Free;
+      end;
+      Show(Made, Host);
+      Root := HandleOf(Made.Component);
+      Result := 0;
+    except
+      if Made <> nil then
+        Made.Component.Free;
+      Result := Failed(OnError, ErrorContext);
+    end;
+  finally
+    Stream.Free;
+  end;
+end;
+
+function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Designed: TDesignRoot;
+  Json: TJson;
+  I: Integer;
+
+  procedure Entry(Component: TComponent);
+  var
+    Parent: TComponent;
+  begin
+    Json.Comma;
+    Json.Raw('{');
+    Json.Name('handle');
+    Json.Raw(UIntToStr(HandleOf(Component)));
+    Json.Name('name');
+    Json.Str(Component.Name);
+    Json.Name('class');
+    if Component = Designed.Component then
+      Json.Str(Designed.DesignClass)
+    else
+      Json.Str(Component.ClassName);
+    Parent := Component.GetParentComponent;
+    Json.Name('parent');
+    if Parent <> nil then
+      Json.Str(Parent.Name)
+    else
+      Json.Str('');
+    Json.Raw('}');
+  end;
+
+begin
+  try
+    Designed := RootHandle(Root);
+    Json.Text := '';
+    Json.Raw('[');
+    Entry(Designed.Component);
+    for I := 0 to Designed.Component.ComponentCount - 1 do
+      Entry(Designed.Component.Components[I]);
+    Json.Raw(']');
+    Give(Put, Context, Json.Text);
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+{ The run-time library's handler, which programs install at their start. A library installs none that stays: the
+  host's come back once it has started. }
+procedure SignalToRunError(Signal: LongInt; Info: PSigInfo; Context: PSigContext); cdecl;
+  external name 'SYSTEM_$$_SIGNALTORUNERROR$LONGINT$PSIGINFO$PSIGCONTEXT';
+
+procedure td_fault(Signal: Int32; Info: PSigInfo; UserContext: Pointer); cdecl;
+begin
+  SignalToRunError(Signal, Info, PSigContext(UserContext));
+end;
+
+initialization
+  Invariant := DefaultFormatSettings;
+  Invariant.DecimalSeparator := '.';
+  Invariant.ThousandSeparator := #0;
+  Roots := TList.Create;
+  Watcher := TWatcher.Create(nil);
+  RegisterComponentsProc := RegisterWithPage;
+  RegisterNoIconProc := RegisterWithoutIcon;
+end.

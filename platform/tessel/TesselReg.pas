@@ -1,0 +1,26 @@
+{ The palette pages of Tessel's own components, registered in the design library as a design package's are. }
+unit TesselReg;
+
+interface
+
+procedure Register;
+
+implementation
+
+uses
+  Classes, Controls, Forms, Menus, StdCtrls, ExtCtrls, Buttons, ComCtrls, Grids, Dialogs, ActnList, ImgList;
+
+procedure Register;
+begin
+  RegisterComponents('Standard', [TMainMenu, TPopupMenu, TLabel, TEdit, TMemo, TButton, TCheckBox, TRadioButton,
+    TListBox, TComboBox, TScrollBar, TGroupBox, TRadioGroup, TPanel, TActionList]);
+  RegisterComponents('Additional', [TBitBtn, TSpeedButton, TStringGrid, TImage, TShape, TBevel, TScrollBox,
+    TSplitter]);
+  RegisterComponents('Common Controls', [TPageControl, TImageList, TTrackBar, TProgressBar, TUpDown, TTreeView,
+    TListView, TStatusBar, TToolBar]);
+  RegisterComponents('System', [TTimer, TPaintBox]);
+  RegisterComponents('Dialogs', [TOpenDialog, TSaveDialog, TColorDialog, TFontDialog]);
+  RegisterNoIcon([TTabSheet, TToolButton, TMenuItem, TAction]);
+end;
+
+end.
