@@ -1,0 +1,72 @@
+#include "compiler/DesignLibrary.h"
+
+#include <atomic>
+
+#include "base/DateTime.h"
+#include "base/Environment.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Process.h"
+
+namespace ormic {
+namespace {
+
+constexpr char Fpc[] = "fpc";
+constexpr char LibraryName[] = "TesselDesign";
+
+std::atomic<unsigned> Builds{0};
+
+void CheckUnitName(const TDesignUnit& unit) {
+    if (!IsValidIdent(unit.Name))
+        throw Exception(Format("'%s' is not a valid unit name", unit.Name));
+}
+
+}  // namespace
+
+std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> units) {
+    std::string uses = "DesignBridge, TesselReg";
+    std::string registers = "  TesselReg.Register;\r\n";
+    for (const auto& unit : units) {
+        CheckUnitName(unit);
+        uses += ", " + unit.Name;
+        if (unit.Registers)
+            registers += "  " + unit.Name + ".Register;\r\n";
+    }
+    return Concat({"library ", LibraryName, ";\r\n\r\nuses\r\n  ", uses, ";\r\n\r\n{$I DesignExports.inc}\r\n\r\nbegin\r\n",
+                   registers, "end.\r\n"});
+}
+
+std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
+    if (FindProgram(Fpc).empty())
+        throw Exception("The Pascal compiler fpc is not installed");
+    const std::string source = JoinPath(FDirectory, std::string(LibraryName) + ".pas");
+    const std::string unitDirectory = JoinPath(FDirectory, "units");
+    ForceDirectories(unitDirectory);
+    WriteFile(source, LibrarySource(units));
+
+    const std::string target = JoinPath(
+        FDirectory, Format("libdesign-%x-%d.so", static_cast<uint64_t>(Now()), Builds.fetch_add(1)));
+    const std::string libraries = JoinPath(InstallDirectory(), "lib");
+    const std::string tessel = JoinPath(libraries, "tessel");
+    TStrings arguments{Fpc, "-Sd", "-Cg", "-O1", "-l-", "-v0we"};
+    for (const auto& unit : units)
+        arguments.push_back("-Fu" + unit.Directory);
+    arguments.push_back("-Fu" + tessel);
+    arguments.push_back("-Fi" + tessel);
+    arguments.push_back("-Fl" + libraries);
+    arguments.push_back("-k-rpath=" + libraries);
+    arguments.push_back("-FU" + unitDirectory);
+    arguments.push_back("-o" + target);
+    arguments.push_back(source);
+
+    TStrings messages;
+    const auto result = RunProcess({.Arguments = arguments, .Directory = FDirectory},
+                                   [&](std::string_view line) { messages.emplace_back(line); });
+    if (result.ExitCode != 0 || !FileExists(target))
+        throw Exception(Format("The design library could not be built:\n%s", Join(messages, "\n")));
+    return target;
+}
+
+}  // namespace ormic

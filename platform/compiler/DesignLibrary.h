@@ -1,0 +1,36 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "base/Text.h"
+
+namespace ormic {
+
+/// A unit of an installed design package that the design library holds: found as source or compiled unit in its
+/// folder; its Register procedure runs when the library starts, if it has one.
+struct TDesignUnit {
+    std::string Name;
+    std::string Directory;
+    bool Registers = true;
+};
+
+/// Links the one design library: the design bridge, Tessel with its own palette pages, and the units of every
+/// installed design package, in one Pascal run-time. A loaded library stays mapped for the rest of the session, and
+/// a path once opened always gives its first code, so each build gets a name that no earlier build had.
+class TDesignLibraryBuilder {
+public:
+    /// `directory` is private to the caller: the library's source, its units and the libraries go there.
+    explicit TDesignLibraryBuilder(std::string directory) : FDirectory(std::move(directory)) {}
+
+    /// Compiles and links, and answers the new library's path. Throws with fpc's messages when that fails.
+    std::string Build(std::span<const TDesignUnit> units);
+
+    /// The Pascal source of the library for these units.
+    static std::string LibrarySource(std::span<const TDesignUnit> units);
+
+private:
+    std::string FDirectory;
+};
+
+}  // namespace ormic

@@ -1,0 +1,53 @@
+#include "design-runtime/DescriptionCache.h"
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+
+namespace design {
+namespace {
+
+/// What names the library as it is: the same path rebuilt in place gives another key.
+std::optional<std::string> Identity(const std::string& libraryPath) {
+    const auto info = GetFileInfo(libraryPath);
+    if (!info || !info->IsRegular)
+        return {};
+    return Format("%s\n%d\n%d\n", libraryPath, info->Size, info->Modified);
+}
+
+uint64_t Fnv1a(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : text)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+}  // namespace
+
+std::string TDescriptionCache::EntryFile(const std::string& key) const {
+    return JoinPath(FDirectory, Format("%x.json", Fnv1a(key)));
+}
+
+std::optional<std::string> TDescriptionCache::Find(const std::string& libraryPath) const {
+    const auto key = Identity(libraryPath);
+    if (!key)
+        return {};
+    const std::string file = EntryFile(*key);
+    if (!FileExists(file))
+        return {};
+    std::string entry = ReadFile(file);
+    // The entry starts with the whole key, so that two keys of one hash never mix.
+    if (!entry.starts_with(*key))
+        return {};
+    return entry.substr(key->size());
+}
+
+void TDescriptionCache::Store(const std::string& libraryPath, const std::string& description) const {
+    const auto key = Identity(libraryPath);
+    if (!key)
+        return;
+    ForceDirectories(FDirectory);
+    WriteFile(EntryFile(*key), *key + description);
+}
+
+}  // namespace design

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+/// The entry points of the design library, as its design bridge exports them. The bridge's unit states the rules:
+/// each answers 0, or 1 after handing its error's text to the error receiver; text is UTF-8 with a byte length.
+namespace design::abi {
+
+constexpr int32_t Version = 1;
+
+using THandle = uint64_t;
+using TTextFn = void (*)(void* context, const char* text, int32_t length);
+
+using TAbiVersion = int32_t (*)();
+using TDescribe = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TCreateRoot = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* designClass,
+                                int32_t designClassLength, void* host, THandle* root, TTextFn onError,
+                                void* errorContext);
+using TCreateComponent = int32_t (*)(THandle parent, const char* className, int32_t classNameLength,
+                                     THandle* component, TTextFn onError, void* errorContext);
+using TFree = int32_t (*)(THandle handle, TTextFn onError, void* errorContext);
+using TGetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn put, void* context,
+                                 TTextFn onError, void* errorContext);
+using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, const char* value,
+                                 int32_t valueLength, TTextFn onError, void* errorContext);
+using TSave = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
+                          void* host, THandle* root, TTextFn onError, void* errorContext);
+using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
+using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
+
+}  // namespace design::abi

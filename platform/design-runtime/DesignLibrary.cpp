@@ -1,0 +1,142 @@
+#include "design-runtime/DesignLibrary.h"
+
+#include <dlfcn.h>
+#include <limits>
+
+#include "base/Format.h"
+#include "base/Json.h"
+#include "design-runtime/Faults.h"
+
+namespace design {
+namespace {
+
+void PutText(void* context, const char* text, int32_t length) {
+    static_cast<std::string*>(context)->assign(text, size_t(std::max(length, 0)));
+}
+
+int32_t Length(std::string_view text) {
+    if (text.size() > size_t(std::numeric_limits<int32_t>::max()))
+        throw EDesignError("The text is too long for the design library");
+    return int32_t(text.size());
+}
+
+/// Runs one call of the library's interface, and throws its error text.
+template <class F>
+void Call(F&& call) {
+    std::string error;
+    if (call(&PutText, static_cast<void*>(&error)) != 0)
+        throw EDesignError(error.empty() ? "The design library refused the call without saying why" : error);
+}
+
+template <class T>
+T Symbol(void* library, const std::string& path, const char* name) {
+    void* found = dlsym(library, name);
+    if (!found)
+        throw EDesignError(Format("%s is no design library: it has no %s", path, name));
+    return reinterpret_cast<T>(found);
+}
+
+}  // namespace
+
+std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
+    // Never closed: the library's widgets may live on, and a path once opened would give its first code again.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!handle)
+        throw EDesignError(Format("The design library cannot be loaded: %s", dlerror()));
+    std::shared_ptr<TDesignLibrary> library(new TDesignLibrary());
+    library->FPath = path;
+    const auto version = Symbol<abi::TAbiVersion>(handle, path, "td_abi_version")();
+    if (version != abi::Version)
+        throw EDesignError(Format("%s speaks version %d of the design interface; the IDE speaks version %d", path,
+                                  version, abi::Version));
+    library->FDescribe = Symbol<abi::TDescribe>(handle, path, "td_describe");
+    library->FCreateRoot = Symbol<abi::TCreateRoot>(handle, path, "td_create_root");
+    library->FCreateComponent = Symbol<abi::TCreateComponent>(handle, path, "td_create_component");
+    library->FFree = Symbol<abi::TFree>(handle, path, "td_free");
+    library->FGetProperty = Symbol<abi::TGetProperty>(handle, path, "td_get_property");
+    library->FSetProperty = Symbol<abi::TSetProperty>(handle, path, "td_set_property");
+    library->FSave = Symbol<abi::TSave>(handle, path, "td_save");
+    library->FLoad = Symbol<abi::TLoad>(handle, path, "td_load");
+    library->FListComponents = Symbol<abi::TListComponents>(handle, path, "td_list_components");
+    const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
+    Dl_info where{};
+    if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)
+        throw EDesignError(Format("%s cannot be found in memory", path));
+    library->FBase = where.dli_fbase;
+    HandFaultsTo(library->FBase, fault);
+    return library;
+}
+
+bool TDesignLibrary::Contains(const void* address) const {
+    Dl_info where{};
+    return dladdr(address, &where) && where.dli_fbase == FBase;
+}
+
+std::string TDesignLibrary::Describe() const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) { return FDescribe(&PutText, &text, onError, errors); });
+    return text;
+}
+
+THandle TDesignLibrary::CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const {
+    THandle root = 0;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FCreateRoot(baseClass.data(), Length(baseClass), designClass.data(), Length(designClass), host, &root,
+                           onError, errors);
+    });
+    return root;
+}
+
+THandle TDesignLibrary::CreateComponent(THandle parent, std::string_view className) const {
+    THandle component = 0;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FCreateComponent(parent, className.data(), Length(className), &component, onError, errors);
+    });
+    return component;
+}
+
+void TDesignLibrary::Free(THandle handle) const {
+    Call([&](abi::TTextFn onError, void* errors) { return FFree(handle, onError, errors); });
+}
+
+std::string TDesignLibrary::GetProperty(THandle handle, std::string_view path) const {
+    std::string value;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FGetProperty(handle, path.data(), Length(path), &PutText, &value, onError, errors);
+    });
+    return value;
+}
+
+void TDesignLibrary::SetProperty(THandle handle, std::string_view path, std::string_view value) const {
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FSetProperty(handle, path.data(), Length(path), value.data(), Length(value), onError, errors);
+    });
+}
+
+std::string TDesignLibrary::Save(THandle root) const {
+    std::string stream;
+    Call([&](abi::TTextFn onError, void* errors) { return FSave(root, &PutText, &stream, onError, errors); });
+    return stream;
+}
+
+THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream, void* host) const {
+    THandle root = 0;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FLoad(baseClass.data(), Length(baseClass), stream.data(), Length(stream), host, &root, onError, errors);
+    });
+    return root;
+}
+
+std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) { return FListComponents(root, &PutText, &text, onError, errors); });
+    std::vector<TDesignComponent> components;
+    for (const auto& item : ParseJson(text).Items())
+        components.push_back({.Handle = THandle(std::stoull(item["handle"].Text())),
+                              .Name = item["name"].Text(),
+                              .ClassName = item["class"].Text(),
+                              .Parent = item["parent"].Text()});
+    return components;
+}
+
+}  // namespace design

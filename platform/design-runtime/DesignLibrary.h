@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Errors.h"
+#include "design-runtime/DesignAbi.h"
+
+namespace design {
+
+/// A failure inside the design library, with its own text.
+class EDesignError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+using THandle = abi::THandle;
+
+/// A component of a designed root, as the library lists it.
+struct TDesignComponent {
+    THandle Handle = 0;
+    std::string Name, ClassName, Parent;
+    bool operator==(const TDesignComponent&) const = default;
+};
+
+/// One design library in this process. It is loaded once and never unloaded: widgets it made may outlive any
+/// caller, and opening its path again would give the same code. Every call throws EDesignError with the library's
+/// text when the library refuses it; the library checks each handle.
+class TDesignLibrary {
+public:
+    /// Loads the library, checks that it speaks this version of the interface and lets faults in its code reach its
+    /// own handler. Throws EDesignError when it cannot.
+    static std::shared_ptr<TDesignLibrary> Open(const std::string& path);
+
+    const std::string& Path() const { return FPath; }
+    /// Whether code at this address belongs to the library.
+    bool Contains(const void* address) const;
+
+    /// The registered classes with their published properties, as a JSON document.
+    std::string Describe() const;
+    /// A new root of baseClass (TForm, TFrame, TDataModule, ...), written to streams as designClass; a visual root
+    /// shows in host (a QWidget) when host is given.
+    THandle CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const;
+    THandle CreateComponent(THandle parent, std::string_view className) const;
+    void Free(THandle handle) const;
+    /// A property by dotted path, as text ("Font.Size").
+    std::string GetProperty(THandle handle, std::string_view path) const;
+    void SetProperty(THandle handle, std::string_view path, std::string_view value) const;
+    /// The root as a binary form stream.
+    std::string Save(THandle root) const;
+    THandle Load(std::string_view baseClass, std::string_view stream, void* host) const;
+    /// The root first, then the components it owns.
+    std::vector<TDesignComponent> ListComponents(THandle root) const;
+
+private:
+    TDesignLibrary() = default;
+
+    std::string FPath;
+    const void* FBase = nullptr;
+    abi::TDescribe FDescribe = nullptr;
+    abi::TCreateRoot FCreateRoot = nullptr;
+    abi::TCreateComponent FCreateComponent = nullptr;
+    abi::TFree FFree = nullptr;
+    abi::TGetProperty FGetProperty = nullptr;
+    abi::TSetProperty FSetProperty = nullptr;
+    abi::TSave FSave = nullptr;
+    abi::TLoad FLoad = nullptr;
+    abi::TListComponents FListComponents = nullptr;
+};
+
+}  // namespace design

@@ -1,0 +1,76 @@
+#include "design-runtime/DesignRuntime.h"
+
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Text.h"
+
+namespace design {
+
+const TDesignLibrary& TDesignRuntime::Library() const {
+    if (!FLibrary)
+        throw EDesignError("No design library is loaded");
+    return *FLibrary;
+}
+
+void TDesignRuntime::Use(const std::string& libraryPath) {
+    auto library = TDesignLibrary::Open(libraryPath);
+    auto previous = std::exchange(FLibrary, library);
+    if (!previous)
+        return;
+    TStrings failures;
+    std::erase_if(FRoots, [](const auto& root) { return root.expired(); });
+    for (const auto& weak : FRoots) {
+        const auto root = weak.lock();
+        if (!root || root->FLibrary == library)
+            continue;
+        try {
+            const THandle moved = library->Load(root->FBaseClass, root->Save(), root->FHost);
+            const auto old = std::exchange(root->FLibrary, library);
+            const THandle oldHandle = std::exchange(root->FHandle, moved);
+            old->Free(oldHandle);
+        } catch (const Exception& e) {
+            failures.push_back(e.Message());
+        }
+    }
+    if (!failures.empty())
+        throw EDesignError(Format("These forms stay with the design library they were opened in:\n%s",
+                                  Join(failures, "\n")));
+}
+
+std::string TDesignRuntime::Description() {
+    const auto& library = Library();
+    if (auto cached = FCache.Find(library.Path()))
+        return *cached;
+    std::string description = library.Describe();
+    FCache.Store(library.Path(), description);
+    return description;
+}
+
+TDesignRootRef TDesignRuntime::Adopt(THandle handle, std::string_view baseClass, void* host) {
+    TDesignRootRef root(new TDesignRoot(FLibrary, handle, std::string(baseClass), host));
+    std::erase_if(FRoots, [](const auto& weak) { return weak.expired(); });
+    FRoots.push_back(root);
+    return root;
+}
+
+TDesignRootRef TDesignRuntime::CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) {
+    return Adopt(Library().CreateRoot(baseClass, designClass, host), baseClass, host);
+}
+
+TDesignRootRef TDesignRuntime::LoadRoot(std::string_view baseClass, std::string_view stream, void* host) {
+    return Adopt(Library().Load(baseClass, stream, host), baseClass, host);
+}
+
+void TDesignRuntime::Close(TDesignRoot& root) {
+    if (!root.FOpen)
+        return;
+    root.FLibrary->Free(root.FHandle);
+    root.FOpen = false;
+    std::erase_if(FRoots, [&](const auto& weak) {
+        const auto held = weak.lock();
+        return !held || held.get() == &root;
+    });
+}
+
+}  // namespace design

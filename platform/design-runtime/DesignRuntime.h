@@ -1,0 +1,80 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/DesignLibrary.h"
+#include "design-runtime/DescriptionCache.h"
+#include "design-runtime/DesignLibrary.h"
+
+namespace design {
+
+class TDesignRuntime;
+
+/// A designed form, frame or module, open in the design library of the moment. When the library is rebuilt the
+/// root moves to the new one; its handle changes then, and so do those of its components.
+class TDesignRoot {
+public:
+    const TDesignLibrary& Library() const { return *FLibrary; }
+    THandle Handle() const { return FHandle; }
+    const std::string& BaseClass() const { return FBaseClass; }
+    void* Host() const { return FHost; }
+
+    std::string Save() const { return FLibrary->Save(FHandle); }
+    std::vector<TDesignComponent> Components() const { return FLibrary->ListComponents(FHandle); }
+
+private:
+    friend class TDesignRuntime;
+    TDesignRoot(std::shared_ptr<TDesignLibrary> library, THandle handle, std::string baseClass, void* host)
+        : FLibrary(std::move(library)), FHandle(handle), FBaseClass(std::move(baseClass)), FHost(host) {}
+
+    std::shared_ptr<TDesignLibrary> FLibrary;
+    THandle FHandle;
+    std::string FBaseClass;
+    void* FHost;
+    bool FOpen = true;
+};
+
+using TDesignRootRef = std::shared_ptr<TDesignRoot>;
+
+/// The design library the designer works with, the roots open in it, and the descriptions of libraries.
+/// Everything runs on the application's thread.
+class TDesignRuntime {
+public:
+    explicit TDesignRuntime(std::string cacheDirectory) : FCache(std::move(cacheDirectory)) {}
+
+    /// Makes the library at path the one new roots are made in, and moves the open roots to it as form streams.
+    /// A root that the new library cannot read stays where it was, and the error names it.
+    void Use(const std::string& libraryPath);
+    /// Builds the library anew with these package units, under a new name, and uses it.
+    void Rebuild(ormic::TDesignLibraryBuilder& builder, std::span<const ormic::TDesignUnit> units) {
+        Use(builder.Build(units));
+    }
+    bool Loaded() const { return FLibrary != nullptr; }
+    /// Throws EDesignError when no library is loaded.
+    const TDesignLibrary& Library() const;
+
+    /// The classes of the library in use, from the cache when it has them.
+    std::string Description();
+    /// The cached description of a library that need not be loaded, or nothing.
+    std::optional<std::string> CachedDescription(const std::string& libraryPath) const {
+        return FCache.Find(libraryPath);
+    }
+
+    TDesignRootRef CreateRoot(std::string_view baseClass, std::string_view designClass, void* host);
+    TDesignRootRef LoadRoot(std::string_view baseClass, std::string_view stream, void* host);
+    /// Frees the root with all it holds.
+    void Close(TDesignRoot& root);
+    size_t OpenRoots() const { return FRoots.size(); }
+
+private:
+    TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host);
+
+    TDescriptionCache FCache;
+    std::shared_ptr<TDesignLibrary> FLibrary;
+    std::vector<std::weak_ptr<TDesignRoot>> FRoots;
+};
+
+}  // namespace design

@@ -1,0 +1,87 @@
+#include "design-runtime/Faults.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <dlfcn.h>
+#include <mutex>
+#include <ucontext.h>
+
+#include "base/Errors.h"
+
+namespace design {
+namespace {
+
+constexpr int FaultSignals[] = {SIGSEGV, SIGFPE};
+
+/// The libraries whose faults are theirs. Written under a lock and only ever appended to; the signal handler reads
+/// the count first, so every entry it reaches is complete.
+struct TFaultOwner {
+    const void* Base = nullptr;
+    abi::TFault Handler = nullptr;
+};
+std::array<TFaultOwner, 256> Owners;
+std::atomic<size_t> OwnerCount{0};
+std::mutex Writing;
+struct sigaction Previous[std::size(FaultSignals)]{};
+
+const void* FaultingCode(void* userContext) {
+#if defined(__x86_64__)
+    return reinterpret_cast<const void*>(static_cast<ucontext_t*>(userContext)->uc_mcontext.gregs[REG_RIP]);
+#else
+#error "The fault handler reads the instruction pointer of x86-64 only"
+#endif
+}
+
+void HandOn(int signal, siginfo_t* info, void* userContext) {
+    for (size_t i = 0; i < std::size(FaultSignals); ++i) {
+        if (FaultSignals[i] != signal)
+            continue;
+        const struct sigaction& before = Previous[i];
+        if ((before.sa_flags & SA_SIGINFO) && before.sa_sigaction) {
+            before.sa_sigaction(signal, info, userContext);
+            return;
+        }
+        if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN && before.sa_handler) {
+            before.sa_handler(signal);
+            return;
+        }
+    }
+    // Nobody else handles it: on return the fault happens again and ends the process as it would have.
+    ::signal(signal, SIG_DFL);
+}
+
+void OnFault(int signal, siginfo_t* info, void* userContext) {
+    Dl_info where{};
+    if (dladdr(FaultingCode(userContext), &where) && where.dli_fbase) {
+        const size_t count = OwnerCount.load(std::memory_order_acquire);
+        for (size_t i = 0; i < count; ++i)
+            if (Owners[i].Base == where.dli_fbase) {
+                Owners[i].Handler(signal, info, userContext);
+                return;
+            }
+    }
+    HandOn(signal, info, userContext);
+}
+
+}  // namespace
+
+void HandFaultsTo(const void* base, abi::TFault handler) {
+    std::lock_guard lock(Writing);
+    const size_t count = OwnerCount.load(std::memory_order_relaxed);
+    if (count == Owners.size())
+        throw Exception("Too many design libraries were loaded in this session; restart the IDE");
+    Owners[count] = {base, handler};
+    OwnerCount.store(count + 1, std::memory_order_release);
+    if (count > 0)
+        return;
+    struct sigaction action{};
+    action.sa_sigaction = OnFault;
+    // A fault in the library's error routine, while the first is handled, must reach this handler too.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(FaultSignals); ++i)
+        sigaction(FaultSignals[i], &action, &Previous[i]);
+}
+
+}  // namespace design

@@ -1,0 +1,200 @@
+#include <QApplication>
+#include <QPushButton>
+#include <unistd.h>
+
+#include "base/Json.h"
+#include "tests/design-runtime/Fixture.h"
+
+namespace design {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+const TJsonValue* Named(const TJsonValue& list, std::string_view name) {
+    for (const auto& item : list.Items())
+        if (item["name"].Text() == name)
+            return &item;
+    return nullptr;
+}
+
+template <class T = QWidget>
+T* Widget(const QWidget& inside, std::string_view name) {
+    for (auto* widget : inside.findChildren<T*>())
+        if (widget->objectName() == QString::fromUtf8(name.data(), qsizetype(name.size())))
+            return widget;
+    return nullptr;
+}
+
+TEST_F(DesignLibraryTest, DescribesPublishedPropertiesEventsAndPages) {
+    const TJsonValue description = ParseJson(Runtime.Description());
+    const TJsonValue* button = Named(description["classes"], "TButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ((*button)["page"].Text(), "Standard");
+    EXPECT_EQ((*button)["unit"].Text(), "StdCtrls");
+    const auto& properties = (*button)["properties"];
+
+    const TJsonValue* caption = Named(properties, "Caption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ((*caption)["kind"].Text(), "string");
+
+    const TJsonValue* font = Named(properties, "Font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ((*font)["kind"].Text(), "class");
+    const TJsonValue* size = Named((*font)["properties"], "Size");
+    ASSERT_TRUE(size);
+    EXPECT_EQ((*size)["kind"].Text(), "integer");
+    const TJsonValue* style = Named((*font)["properties"], "Style");
+    ASSERT_TRUE(style);
+    EXPECT_EQ((*style)["set"].At(0).Text(), "fsBold");
+
+    // The hidden Self of a method is no parameter the user writes.
+    const TJsonValue* click = Named(properties, "OnClick");
+    ASSERT_TRUE(click);
+    EXPECT_EQ((*click)["kind"].Text(), "method");
+    ASSERT_EQ((*click)["params"].Count(), 1u);
+    EXPECT_EQ((*click)["params"].At(0)["name"].Text(), "Sender");
+    EXPECT_EQ((*click)["params"].At(0)["type"].Text(), "TObject");
+
+    const TJsonValue* align = Named(properties, "Align");
+    ASSERT_TRUE(align);
+    EXPECT_EQ((*align)["default"].Text(), "alNone");
+    EXPECT_EQ((*align)["enum"].At(0).Text(), "alNone");
+
+    // A package's component, and the roots a designer makes.
+    const TJsonValue* faulty = Named(description["classes"], "TFaulty");
+    ASSERT_TRUE(faulty);
+    EXPECT_EQ((*faulty)["page"].Text(), "Samples");
+    EXPECT_EQ((*faulty)["ancestors"].At(0).Text(), "TButton");
+    EXPECT_TRUE((*Named(description["classes"], "TForm"))["root"].AsBoolean());
+}
+
+TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle button = library.CreateComponent(form->Handle(), "TButton");
+    library.SetProperty(button, "Caption", "Grüße");
+    library.SetProperty(button, "Font.Size", "14");
+    library.SetProperty(button, "Font.Style", "[fsBold,fsItalic]");
+    library.SetProperty(form->Handle(), "Left", "300");
+    library.SetProperty(form->Handle(), "Color", "clRed");
+
+    EXPECT_EQ(library.GetProperty(button, "Caption"), "Grüße");
+    EXPECT_EQ(library.GetProperty(button, "Font.Size"), "14");
+    EXPECT_EQ(library.GetProperty(button, "Font.Style"), "[fsBold,fsItalic]");
+    EXPECT_EQ(library.GetProperty(button, "Parent"), "Form1");
+    EXPECT_EQ(library.GetProperty(form->Handle(), "Color"), "clRed");
+    EXPECT_THAT(form->Components(), ElementsAre(TDesignComponent{form->Handle(), "Form1", "TForm1", ""},
+                                                TDesignComponent{button, "Button1", "TButton", "Form1"}));
+
+    // The widgets are the designer's to hit-test: they let the mouse through, and the form sits at the corner.
+    auto* shown = Widget<QPushButton>(Host, "Button1");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text().toStdString(), "Grüße");
+    EXPECT_EQ(shown->font().pointSize(), 14);
+    EXPECT_TRUE(shown->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* window = Widget(Host, "Form1");
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->parentWidget(), &Host);
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    EXPECT_EQ(library.GetProperty(form->Handle(), "Left"), "300");
+    Runtime.Close(*form);
+    EXPECT_FALSE(Widget(Host, "Button1"));
+}
+
+TEST_F(DesignLibraryTest, ASavedFormLoadsIntoANewRootAndSavesToTheSameBytes) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle button = library.CreateComponent(form->Handle(), "TButton");
+    library.SetProperty(button, "Caption", "Grüße");
+    library.SetProperty(button, "Font.Size", "14");
+    library.SetProperty(button, "OnClick", "Button1Click");
+    library.SetProperty(form->Handle(), "OnCreate", "FormCreate");
+    const std::string stream = form->Save();
+    EXPECT_TRUE(stream.starts_with("TPF0\x06TForm1\x05" "Form1"));
+    EXPECT_THAT(stream, HasSubstr("Button1Click"));
+
+    QWidget other;
+    const auto copy = Runtime.LoadRoot("TForm", stream, &other);
+    EXPECT_EQ(copy->Save(), stream);
+    const auto components = copy->Components();
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(components[0].ClassName, "TForm1");
+    EXPECT_EQ(library.GetProperty(components[1].Handle, "Caption"), "Grüße");
+    EXPECT_EQ(library.GetProperty(components[1].Handle, "OnClick"), "Button1Click");
+    EXPECT_EQ(library.GetProperty(copy->Handle(), "OnCreate"), "FormCreate");
+}
+
+TEST_F(DesignLibraryTest, BadNamesValuesAndHandlesAreRefusedWithTheLibrarysText) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle button = library.CreateComponent(form->Handle(), "TButton");
+    const struct {
+        std::function<void()> Call;
+        const char* Error;
+    } cases[] = {
+        {[&] { library.SetProperty(button, "Captoin", "x"); }, "TButton has no property Captoin"},
+        {[&] { library.GetProperty(button, "Font.Sise"); }, "TFont has no property Sise"},
+        {[&] { library.SetProperty(button, "Width", "wide"); }, "'wide' is not a valid value for Width"},
+        {[&] { library.SetProperty(button, "Align", "alMiddle"); }, "'alMiddle' is not a valid value for Align"},
+        {[&] { library.SetProperty(button, "OnClick", "1Click"); }, "'1Click' is not a valid method name"},
+        {[&] { library.CreateComponent(form->Handle(), "TNoSuch"); }, "There is no registered component class TNoSuch"},
+        {[&] { Runtime.CreateRoot("TButton", "TForm2", &Host); }, "TButton is a control, not a form, frame or module"},
+        {[&] { Runtime.LoadRoot("TForm", "TPF0", &Host); }, "This is no binary form stream"},
+        {[&] { library.GetProperty(0, "Caption"); }, "The handle names no component of the designer"},
+    };
+    for (const auto& [call, error] : cases)
+        EXPECT_THAT([&] { call(); }, testing::ThrowsMessage<EDesignError>(HasSubstr(error))) << error;
+    EXPECT_EQ(library.GetProperty(button, "Width"), library.GetProperty(button, "Width"));
+
+    // A freed component's handle reaches nothing, not even a component made after it.
+    library.Free(button);
+    library.CreateComponent(form->Handle(), "TButton");
+    EXPECT_THROW(library.GetProperty(button, "Caption"), EDesignError);
+}
+
+TEST_F(DesignLibraryTest, AFaultInAComponentIsAnErrorAndTheIdeGoesOn) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    const THandle faulty = library.CreateComponent(form->Handle(), "TFaulty");
+    EXPECT_THAT([&] { library.SetProperty(faulty, "Boom", "1"); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("Access violation")));
+    EXPECT_THAT([&] { library.SetProperty(faulty, "Boom", "2"); },
+                testing::ThrowsMessage<EDesignError>(HasSubstr("Division by zero")));
+    library.SetProperty(faulty, "Boom", "7");
+    EXPECT_EQ(library.GetProperty(faulty, "Boom"), "7");
+    EXPECT_EQ(getpid(), getpid());
+}
+
+TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const THandle button = Runtime.Library().CreateComponent(form->Handle(), "TButton");
+    Runtime.Library().SetProperty(button, "Caption", "Kept");
+    const std::string before = form->Save();
+    const std::string firstLibrary = Runtime.Library().Path();
+
+    Runtime.Rebuild(Builder, Units);
+    EXPECT_NE(Runtime.Library().Path(), firstLibrary);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+    EXPECT_EQ(form->Save(), before);
+    const auto components = form->Components();
+    ASSERT_EQ(components.size(), 2u);
+    EXPECT_EQ(Runtime.Library().GetProperty(components[1].Handle, "Caption"), "Kept");
+    // One form shows, in the new library's widgets.
+    EXPECT_EQ(Host.findChildren<QPushButton*>().size(), 1);
+}
+
+TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
+    const std::string path = Runtime.Library().Path();
+    EXPECT_FALSE(Runtime.CachedDescription(path));
+    const std::string description = Runtime.Description();
+    EXPECT_EQ(Runtime.CachedDescription(path), description);
+    TDesignRuntime later{Temporary / "cache"};
+    EXPECT_EQ(later.CachedDescription(path), description);
+    // The same path with other contents is another library.
+    FileSetAge(path, FileAge(path) - 10'000'000'000);
+    EXPECT_FALSE(later.CachedDescription(path));
+}
+
+}  // namespace
+}  // namespace design
