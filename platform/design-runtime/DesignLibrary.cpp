@@ -130,8 +130,9 @@ THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream
 std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const {
     std::string text;
     Call([&](abi::TTextFn onError, void* errors) { return FListComponents(root, &PutText, &text, onError, errors); });
+    const TJsonValue list = ParseJson(text);
     std::vector<TDesignComponent> components;
-    for (const auto& item : ParseJson(text).Items())
+    for (const auto& item : list.Items())
         components.push_back({.Handle = THandle(std::stoull(item["handle"].Text())),
                               .Name = item["name"].Text(),
                               .ClassName = item["class"].Text(),

@@ -49,7 +49,8 @@ function td_save(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnEr
 { A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
 function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
   out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
-{ The root and the components it owns as a JSON array: handle, name, class and parent of each, the root first. }
+{ The root and the components it owns as a JSON array: handle (as a decimal string), name, class and parent of
+  each, the root first. }
 function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
@@ -852,6 +853,22 @@ begin
   SetString(Result, PAnsiChar(Stream.Memory) + Start + 1, Count);
 end;
 
+{ The root's name, which follows its class name. }
+function StreamedName(Stream: TMemoryStream): string;
+var
+  Start, At: Int64;
+  Count: Integer;
+begin
+  At := ClassNameSpan(Stream, Start);
+  At := Start + 1 + At;
+  if At >= Stream.Size then
+    raise EDesignError.Create('The form stream ends early');
+  Count := PByte(Stream.Memory)[At];
+  if At + 1 + Count > Stream.Size then
+    raise EDesignError.Create('The form stream ends early');
+  SetString(Result, PAnsiChar(Stream.Memory) + At + 1, Count);
+end;
+
 { Entry points }
 
 function td_abi_version: Int32; cdecl;
@@ -1049,6 +1066,9 @@ begin
       finally
         Reader.Free;
       end;
+      { The reader names only roots that it makes itself. }
+      if Made.Component.Name = '' then
+        Made.Component.Name := StreamedName(Stream);
       Show(Made, Host);
       Root := HandleOf(Made.Component);
       Result := 0;
@@ -1076,7 +1096,7 @@ var
     Json.Comma;
     Json.Raw('{');
     Json.Name('handle');
-    Json.Raw(UIntToStr(HandleOf(Component)));
+    Json.Str(UIntToStr(HandleOf(Component)));
     Json.Name('name');
     Json.Str(Component.Name);
     Json.Name('class');

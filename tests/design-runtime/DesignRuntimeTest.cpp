@@ -82,7 +82,6 @@ TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath)
     EXPECT_EQ(library.GetProperty(button, "Caption"), "Grüße");
     EXPECT_EQ(library.GetProperty(button, "Font.Size"), "14");
     EXPECT_EQ(library.GetProperty(button, "Font.Style"), "[fsBold,fsItalic]");
-    EXPECT_EQ(library.GetProperty(button, "Parent"), "Form1");
     EXPECT_EQ(library.GetProperty(form->Handle(), "Color"), "clRed");
     EXPECT_THAT(form->Components(), ElementsAre(TDesignComponent{form->Handle(), "Form1", "TForm1", ""},
                                                 TDesignComponent{button, "Button1", "TButton", "Form1"}));

@@ -46,13 +46,13 @@ end.
 class DesignLibraryTest : public testing::Test {
 protected:
     void SetUp() override {
-        NeedApplication();
         ForceDirectories(Packages);
         WriteFile(JoinPath(Packages, "Faulty.pas"), FaultyUnit);
         Runtime.Rebuild(Builder, Units);
         Host.resize(800, 600);
     }
 
+    const bool Started = (NeedApplication(), true);
     TTempDirectory Temporary;
     const std::string Packages = Temporary / "packages";
     const std::vector<ormic::TDesignUnit> Units{{.Name = "Faulty", .Directory = Packages}};
