@@ -50,7 +50,8 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
         FDirectory, Format("libdesign-%x-%d.so", static_cast<uint64_t>(Now()), Builds.fetch_add(1)));
     const std::string libraries = JoinPath(InstallDirectory(), "lib");
     const std::string tessel = JoinPath(libraries, "tessel");
-    TStrings arguments{Fpc, "-Sd", "-Cg", "-O1", "-l-", "-v0we"};
+    // Components may start threads: without a thread manager the run-time library stops them with an error.
+    TStrings arguments{Fpc, "-Sd", "-Cg", "-O1", "-l-", "-v0we", "-Facthreads,cwstring"};
     for (const auto& unit : units)
         arguments.push_back("-Fu" + unit.Directory);
     arguments.push_back("-Fu" + tessel);
