@@ -67,16 +67,22 @@ type
   public
     Component: TComponent;
     DesignClass: string;
-    { Instance pointer and property name as 'hex.Name', the method name as value. }
+    { Instance pointer and property name as 'hex.Name', sorted, each with its method's name. }
     Methods: TStringList;
     constructor Create(AComponent: TComponent; const ADesignClass: string);
     destructor Destroy; override;
     function MethodKey(Instance: TPersistent; const PropName: string): string;
+    function MethodOf(Instance: TPersistent; const PropName: string): string;
+    procedure SetMethodOf(Instance: TPersistent; const PropName, MethodName: string);
     procedure ForgetInstance(Instance: TPersistent);
     procedure SetMethod(Reader: TReader; Instance: TPersistent; PropInfo: PPropInfo; const TheMethodName: string;
       var Handled: Boolean);
     procedure WriteMethod(Writer: TWriter; Instance: TPersistent; PropInfo: PPropInfo;
       const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
+  end;
+
+  TMethodName = class
+    Name: string;
   end;
 
   TSlot = record
@@ -272,8 +278,9 @@ begin
   Component := AComponent;
   DesignClass := ADesignClass;
   Methods := TStringList.Create;
+  Methods.OwnsObjects := True;
+  Methods.CaseSensitive := True; { the keys hold the names as the type information has them }
   Methods.Sorted := True;
-  Methods.CaseSensitive := False;
 end;
 
 destructor TDesignRoot.Destroy;
@@ -287,21 +294,53 @@ begin
   Result := IntToHex(PtrUInt(Instance), 16) + '.' + PropName;
 end;
 
+function TDesignRoot.MethodOf(Instance: TPersistent; const PropName: string): string;
+var
+  Index: Integer;
+begin
+  if Methods.Find(MethodKey(Instance, PropName), Index) then
+    Result := TMethodName(Methods.Objects[Index]).Name
+  else
+    Result := '';
+end;
+
+procedure TDesignRoot.SetMethodOf(Instance: TPersistent; const PropName, MethodName: string);
+var
+  Key: string;
+  Index: Integer;
+  Entry: TMethodName;
+begin
+  Key := MethodKey(Instance, PropName);
+  if Methods.Find(Key, Index) then
+  begin
+    if MethodName = '' then
+      Methods.Delete(Index)
+    else
+      TMethodName(Methods.Objects[Index]).Name := MethodName;
+  end
+  else if MethodName <> '' then
+  begin
+    Entry := TMethodName.Create;
+    Entry.Name := MethodName;
+    Methods.AddObject(Key, Entry);
+  end;
+end;
+
 procedure TDesignRoot.ForgetInstance(Instance: TPersistent);
 var
   Prefix: string;
-  I: Integer;
+  Index: Integer;
 begin
   Prefix := IntToHex(PtrUInt(Instance), 16) + '.';
-  for I := Methods.Count - 1 downto 0 do
-    if Methods.Names[I].StartsWith(Prefix) or Methods[I].StartsWith(Prefix) then
-      Methods.Delete(I);
+  Methods.Find(Prefix, Index);
+  while (Index < Methods.Count) and Methods[Index].StartsWith(Prefix) do
+    Methods.Delete(Index);
 end;
 
 procedure TDesignRoot.SetMethod(Reader: TReader; Instance: TPersistent; PropInfo: PPropInfo;
   const TheMethodName: string; var Handled: Boolean);
 begin
-  Methods.Values[MethodKey(Instance, PropInfo^.Name)] := TheMethodName;
+  SetMethodOf(Instance, PropInfo^.Name, TheMethodName);
   Handled := True;
 end;
 
@@ -311,7 +350,7 @@ var
   Name: string;
 begin
   Handled := True;
-  Name := Methods.Values[MethodKey(Instance, PropInfo^.Name)];
+  Name := MethodOf(Instance, PropInfo^.Name);
   if Name = '' then
     Exit;
   Writer.Driver.BeginProperty(PropInfo^.Name);
@@ -609,7 +648,7 @@ begin
         else
           Result := '(' + Inner.ClassName + ')';
       end;
-    tkMethod: Result := Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)];
+    tkMethod: Result := Root.MethodOf(Instance, Info^.Name);
   else
     raise EDesignError.CreateFmt('The property %s is of a kind the designer does not show', [Info^.Name]);
   end;
@@ -719,10 +758,7 @@ begin
       begin
         if (Value <> '') and not IsIdentifier(Value) then
           raise EDesignError.CreateFmt('''%s'' is not a valid method name', [Value]);
-        if Value = '' then
-          Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)] := ''
-        else
-          Root.Methods.Values[Root.MethodKey(Instance, Info^.Name)] := Value;
+        Root.SetMethodOf(Instance, Info^.Name, Value);
       end;
   else
     raise EDesignError.CreateFmt('The property %s is of a kind the designer does not change', [Info^.Name]);

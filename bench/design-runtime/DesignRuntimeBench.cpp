@@ -1,0 +1,73 @@
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include "base/Files.h"
+#include "compiler/DesignLibrary.h"
+#include "design-runtime/DesignRuntime.h"
+#include "tests/support/Gui.h"
+
+namespace design {
+namespace {
+
+/// One design library of Tessel's own components for all the measurements, built once.
+struct TBench {
+    TBench() {
+        NeedApplication();
+        Runtime.Rebuild(Builder, {});
+    }
+    TTempDirectory Temporary;
+    ormic::TDesignLibraryBuilder Builder{Temporary / "design"};
+    TDesignRuntime Runtime{Temporary / "cache"};
+};
+
+TBench& Bench() {
+    static TBench bench;
+    return bench;
+}
+
+void Describing(benchmark::State& state) {
+    const auto& library = Bench().Runtime.Library();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library.Describe());
+}
+BENCHMARK(Describing)->Unit(benchmark::kMillisecond);
+
+/// A form of 500 controls: panels holding buttons, edits and labels, each with a caption and a handler.
+std::string LargeForm(TDesignRuntime& runtime, QWidget& host) {
+    const auto form = runtime.CreateRoot("TForm", "TForm1", &host);
+    const auto& library = runtime.Library();
+    THandle panel = form->Handle();
+    for (int i = 0; i < 500; ++i) {
+        if (i % 50 == 0) {
+            panel = library.CreateComponent(form->Handle(), "TPanel");
+            ++i;
+        }
+        static const char* const kinds[] = {"TButton", "TEdit", "TLabel"};
+        const THandle control = library.CreateComponent(panel, kinds[i % 3]);
+        library.SetProperty(control, "Left", std::to_string(i % 10 * 30));
+        library.SetProperty(control, "Top", std::to_string(i % 50 / 10 * 25));
+        if (i % 3 != 1)
+            library.SetProperty(control, "Caption", "Item " + std::to_string(i));
+        library.SetProperty(control, "OnClick", "Clicked");
+    }
+    std::string stream = form->Save();
+    runtime.Close(*form);
+    return stream;
+}
+
+void LoadingAFormOf500Controls(benchmark::State& state) {
+    auto& runtime = Bench().Runtime;
+    QWidget host;
+    const std::string stream = LargeForm(runtime, host);
+    for (auto _ : state) {
+        const auto form = runtime.LoadRoot("TForm", stream, &host);
+        state.PauseTiming();
+        runtime.Close(*form);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = double(stream.size());
+}
+BENCHMARK(LoadingAFormOf500Controls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace design
