@@ -279,6 +279,7 @@ begin
   DesignClass := ADesignClass;
   Methods := TStringList.Create;
   Methods.OwnsObjects := True;
+  Methods.UseLocale := False;
   Methods.CaseSensitive := True; { the keys hold the names as the type information has them }
   Methods.Sorted := True;
 end;
