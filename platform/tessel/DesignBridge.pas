@@ -1177,6 +1177,7 @@ begin
 end;
 
 initialization
+  HostedBridge := True;
   Invariant := DefaultFormatSettings;
   Invariant.DecimalSeparator := '.';
   Invariant.ThousandSeparator := #0;

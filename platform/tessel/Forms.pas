@@ -305,6 +305,9 @@ type
 var
   Application: TApplication;
   Screen: TScreen;
+  { Set by a library that lives in a host's process, as the designer's does: the host's Qt application and the
+    bridge's objects are the host's to end, so this unit leaves them alone when it is finalized. }
+  HostedBridge: Boolean = False;
 
 { Reads a form or frame of the given class from the resource named after it. Answers whether one was there. }
 function ReadFormResource(Instance: TComponent; AClass: TClass): Boolean;
@@ -1030,7 +1033,8 @@ begin
   FreeAndNil(Application);
   Releasing.Clear;
   FreeAndNil(Screen);
-  tq_finalize;
+  if not HostedBridge then
+    tq_finalize;
 end;
 
 initialization
