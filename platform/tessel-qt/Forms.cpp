@@ -127,11 +127,7 @@ TQ_API int32_t tq_embed(tq_handle widget, void* host) {
 
 TQ_API int32_t tq_set_design_mode(tq_handle widget, int32_t designing) {
     return Entry([&] {
-        auto* target = GetWidget(widget);
-        target->setAttribute(Qt::WA_TransparentForMouseEvents, designing != 0);
-        for (auto* inner : target->findChildren<QWidget*>())
-            if (!Registry().HandleOf(inner))  // the parts a control is made of, not the controls placed in it
-                inner->setAttribute(Qt::WA_TransparentForMouseEvents, designing != 0);
+        SetDesignMode(GetWidget(widget), designing != 0);
     });
 }
 

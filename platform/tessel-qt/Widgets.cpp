@@ -114,8 +114,9 @@ QWidget* MakeWidget(int32_t kind) {
     Fail(TQ_BAD_ARGUMENT, "There is no widget of kind " + std::to_string(kind));
 }
 
-/// Places a widget in its new parent: a page control's sheets become its pages, a tool bar's buttons its items.
-void Place(QWidget* widget, QWidget* parent) {
+/// Puts the widget where its new parent keeps its children: a page control's sheets become its pages, a tool bar's
+/// buttons its items.
+void PlaceInParent(QWidget* widget, QWidget* parent) {
     if (KindOf(widget) == TQ_FORM) {
         if (parent)
             Fail(TQ_BAD_ARGUMENT, "A form has no parent");
@@ -140,6 +141,13 @@ void Place(QWidget* widget, QWidget* parent) {
     widget->setVisible(visible);
 }
 
+/// Places a widget in its new parent, in design mode if the parent is.
+void Place(QWidget* widget, QWidget* parent) {
+    PlaceInParent(widget, parent);
+    if (parent && parent->property(DesigningProperty).toBool())
+        SetDesignMode(widget, true);
+}
+
 void FitScrollBox(QWidget* widget) {
     for (auto* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
         if (auto* box = dynamic_cast<TScrollBoxWidget*>(parent)) {
@@ -149,6 +157,17 @@ void FitScrollBox(QWidget* widget) {
 }
 
 }  // namespace
+
+void SetDesignMode(QWidget* widget, bool designing) {
+    widget->setProperty(DesigningProperty, designing);
+    const auto mark = [designing](auto& self, QWidget* target) -> void {
+        target->setAttribute(Qt::WA_TransparentForMouseEvents, designing);
+        for (auto* inner : target->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!Registry().HandleOf(inner))  // a control placed inside has a mode of its own
+                self(self, inner);
+    };
+    mark(mark, widget);
+}
 
 int32_t KindOf(const QWidget* widget) {
     return widget->property(KindProperty).toInt();

@@ -38,6 +38,10 @@ void WireTimer(QTimer* timer);
 /// A top-level window: an optional menu bar above the client area that children are placed in.
 /// Marks a form that the designer shows inside a widget of its own.
 inline constexpr const char* EmbeddedProperty = "tesselEmbedded";
+/// Marks a control in design mode: it and the parts it is made of let the mouse through, and so does every control
+/// placed in it later, such as the buttons a radio group makes for its items.
+inline constexpr const char* DesigningProperty = "tesselDesigning";
+void SetDesignMode(QWidget* widget, bool designing);
 
 class TFormWidget : public QWidget {
 public:

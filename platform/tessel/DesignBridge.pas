@@ -38,7 +38,8 @@ function td_create_component(Parent: TDesignHandle; ClassName: PAnsiChar; ClassN
 { Frees a component or a root with all it owns. }
 function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A property by its dotted path (Font.Size), as text: numbers, identifiers (clRed, alTop, True), sets ([fsBold]),
-  the name of a component or of an event's method, the class name of an object in parentheses. }
+  the name of a component or of an event's method, the lines of a string list, the class name of any other object
+  in parentheses. }
 function td_get_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Put: TDesignTextFn;
   Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
@@ -646,6 +647,8 @@ begin
           Result := ''
         else if Inner is TComponent then
           Result := TComponent(Inner).Name
+        else if Inner is TStrings then
+          Result := TStrings(Inner).Text
         else
           Result := '(' + Inner.ClassName + ')';
       end;
@@ -741,6 +744,11 @@ begin
     tkClass:
       begin
         Wanted := GetTypeData(Info^.PropType)^.ClassType;
+        if Wanted.InheritsFrom(TStrings) and (GetObjectProp(Instance, Info) is TStrings) then
+        begin
+          TStrings(GetObjectProp(Instance, Info)).Text := Value;
+          Exit;
+        end;
         if not Wanted.InheritsFrom(TComponent) then
           raise EDesignError.CreateFmt('%s is set through its own properties', [Info^.Name]);
         if Value = '' then
@@ -768,15 +776,18 @@ end;
 
 { Making roots and components }
 
+{ The control and every control inside it, those that components make for themselves too (a radio group's
+  buttons): the designer hit-tests by geometry. }
 procedure LetMouseThrough(Component: TComponent);
 var
   I: Integer;
 begin
-  if Component is TControl then
-    Check(tq_set_design_mode(TControl(Component).Handle, 1));
-  for I := 0 to Component.ComponentCount - 1 do
-    if Component.Components[I] is TControl then
-      Check(tq_set_design_mode(TControl(Component.Components[I]).Handle, 1));
+  if not (Component is TControl) then
+    Exit;
+  Check(tq_set_design_mode(TControl(Component).Handle, 1));
+  if Component is TWinControl then
+    for I := 0 to TWinControl(Component).ControlCount - 1 do
+      LetMouseThrough(TWinControl(Component).Controls[I]);
 end;
 
 function RootClassOf(const Name: string): TComponentClass;

@@ -97,6 +97,17 @@ TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath)
     EXPECT_EQ(window->parentWidget(), &Host);
     EXPECT_EQ(window->pos(), QPoint(0, 0));
     EXPECT_EQ(library.GetProperty(form->Handle(), "Left"), "300");
+
+    // So do the controls that a component makes for itself.
+    const THandle group = library.CreateComponent(form->Handle(), "TRadioGroup");
+    library.SetProperty(group, "Items", "one\ntwo\n");
+    EXPECT_EQ(library.GetProperty(group, "Items"), "one\ntwo\n");
+    auto* groupBox = Widget(Host, "RadioGroup1");
+    ASSERT_TRUE(groupBox);
+    const auto buttons = groupBox->findChildren<QWidget*>();
+    ASSERT_FALSE(buttons.empty());
+    for (auto* inner : buttons)
+        EXPECT_TRUE(inner->testAttribute(Qt::WA_TransparentForMouseEvents));
     Runtime.Close(*form);
     EXPECT_FALSE(Widget(Host, "Button1"));
 }

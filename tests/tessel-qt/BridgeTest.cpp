@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -393,6 +394,38 @@ TEST_F(TesselBridge, FileDialogsAnswerTheChosenNameAndFilter) {
     names.clear();
     EXPECT_EQ(tq_file_dialog(0, 0, "Open", "", "", "", nullptr, put, &names), TQ_CANCELLED);
     EXPECT_TRUE(names.empty());
+}
+
+TEST_F(TesselBridge, AnEmbeddedFormSitsAtItsHostsCornerAndLetsTheMouseThroughAtDesignTime) {
+    QWidget host;
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle combo = Make(TQ_COMBOBOX, form);
+    EXPECT_EQ(tq_embed(form, nullptr), TQ_BAD_ARGUMENT);
+    ASSERT_EQ(tq_embed(form, &host), TQ_OK) << LastError();
+    auto* window = dynamic_cast<QWidget*>(host.children().value(0));
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isWindow());
+    EXPECT_EQ(tq_embed(form, window), TQ_BAD_ARGUMENT);
+
+    // The position a program would get is not applied inside the designer; the size is.
+    ASSERT_EQ(tq_set_bounds(form, 300, 200, 400, 250), TQ_OK);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 400, 250));
+    ASSERT_EQ(tq_set_bounds(combo, 10, 20, 100, 24), TQ_OK);
+    auto* comboWidget = window->findChild<QComboBox*>();
+    ASSERT_TRUE(comboWidget);
+    EXPECT_EQ(comboWidget->pos(), QPoint(10, 20));
+
+    // The form's own parts let the mouse through; the controls inside keep theirs until they are put in design mode.
+    ASSERT_EQ(tq_set_design_mode(form, 1), TQ_OK);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(comboWidget->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(comboWidget->lineEdit()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_EQ(tq_set_design_mode(combo, 1), TQ_OK);
+    EXPECT_TRUE(comboWidget->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(comboWidget->lineEdit()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_EQ(tq_set_design_mode(combo, 0), TQ_OK);
+    EXPECT_FALSE(comboWidget->lineEdit()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(tq_destroy(form), TQ_OK);
 }
 
 }  // namespace
