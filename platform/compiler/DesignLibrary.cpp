@@ -67,6 +67,10 @@ std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {
                                    [&](std::string_view line) { messages.emplace_back(line); });
     if (result.ExitCode != 0 || !FileExists(target))
         throw Exception(Format("The design library could not be built:\n%s", Join(messages, "\n")));
+    // Earlier builds go: one that is loaded stays mapped without its file, and is never opened by name again.
+    for (const auto& file : ListDirectory(FDirectory, "libdesign-*.so"))
+        if (JoinPath(FDirectory, file.Name) != target)
+            DeleteFile(JoinPath(FDirectory, file.Name));
     return target;
 }
 

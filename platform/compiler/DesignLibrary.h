@@ -23,7 +23,8 @@ public:
     /// `directory` is private to the caller: the library's source, its units and the libraries go there.
     explicit TDesignLibraryBuilder(std::string directory) : FDirectory(std::move(directory)) {}
 
-    /// Compiles and links, and answers the new library's path. Throws with fpc's messages when that fails.
+    /// Compiles and links, and answers the new library's path; the libraries of earlier builds are deleted. Throws
+    /// with fpc's messages when that fails, and keeps the last library then.
     std::string Build(std::span<const TDesignUnit> units);
 
     /// The Pascal source of the library for these units.

@@ -19,6 +19,8 @@ using TCreateRoot = int32_t (*)(const char* baseClass, int32_t baseClassLength, 
                                 void* errorContext);
 using TCreateComponent = int32_t (*)(THandle parent, const char* className, int32_t classNameLength,
                                      THandle* component, TTextFn onError, void* errorContext);
+using TSetDesignClass = int32_t (*)(THandle root, const char* designClass, int32_t designClassLength, TTextFn onError,
+                                    void* errorContext);
 using TFree = int32_t (*)(THandle handle, TTextFn onError, void* errorContext);
 using TGetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn put, void* context,
                                  TTextFn onError, void* errorContext);

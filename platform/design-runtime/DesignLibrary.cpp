@@ -52,6 +52,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FDescribe = Symbol<abi::TDescribe>(handle, path, "td_describe");
     library->FCreateRoot = Symbol<abi::TCreateRoot>(handle, path, "td_create_root");
     library->FCreateComponent = Symbol<abi::TCreateComponent>(handle, path, "td_create_component");
+    library->FSetDesignClass = Symbol<abi::TSetDesignClass>(handle, path, "td_set_design_class");
     library->FFree = Symbol<abi::TFree>(handle, path, "td_free");
     library->FGetProperty = Symbol<abi::TGetProperty>(handle, path, "td_get_property");
     library->FSetProperty = Symbol<abi::TSetProperty>(handle, path, "td_set_property");
@@ -93,6 +94,12 @@ THandle TDesignLibrary::CreateComponent(THandle parent, std::string_view classNa
         return FCreateComponent(parent, className.data(), Length(className), &component, onError, errors);
     });
     return component;
+}
+
+void TDesignLibrary::SetDesignClass(THandle root, std::string_view designClass) const {
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FSetDesignClass(root, designClass.data(), Length(designClass), onError, errors);
+    });
 }
 
 void TDesignLibrary::Free(THandle handle) const {

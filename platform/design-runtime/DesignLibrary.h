@@ -45,6 +45,8 @@ public:
     /// shows in host (a QWidget) when host is given.
     THandle CreateRoot(std::string_view baseClass, std::string_view designClass, void* host) const;
     THandle CreateComponent(THandle parent, std::string_view className) const;
+    /// The class name the root is written as, after a rename.
+    void SetDesignClass(THandle root, std::string_view designClass) const;
     void Free(THandle handle) const;
     /// A property by dotted path, as text ("Font.Size").
     std::string GetProperty(THandle handle, std::string_view path) const;
@@ -63,6 +65,7 @@ private:
     abi::TDescribe FDescribe = nullptr;
     abi::TCreateRoot FCreateRoot = nullptr;
     abi::TCreateComponent FCreateComponent = nullptr;
+    abi::TSetDesignClass FSetDesignClass = nullptr;
     abi::TFree FFree = nullptr;
     abi::TGetProperty FGetProperty = nullptr;
     abi::TSetProperty FSetProperty = nullptr;

@@ -35,6 +35,9 @@ function td_create_root(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClas
   a control that holds others; it gets the first free name of its class (Button1, Button2, ...). }
 function td_create_component(Parent: TDesignHandle; ClassName: PAnsiChar; ClassNameLength: Int32;
   out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ The class name the root is written as, when the designer renames it (TForm1 to TMainForm). }
+function td_set_design_class(Root: TDesignHandle; DesignClass: PAnsiChar; DesignClassLength: Int32;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { Frees a component or a root with all it owns. }
 function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A property by its dotted path (Font.Size), as text: numbers, identifiers (clRed, alTop, True), sets ([fsBold]),
@@ -806,7 +809,7 @@ function NewRoot(AClass: TComponentClass; const DesignClass: string): TDesignRoo
 var
   Component: TComponent;
 begin
-  if not IsIdentifier(DesignClass) then
+  if not IsIdentifier(DesignClass) or (Length(DesignClass) > 255) then
     raise EDesignError.CreateFmt('''%s'' is not a valid class name', [DesignClass]);
   { Designing from the first moment: a form then loads no form data of its own class. }
   Component := TComponent(AClass.NewInstance);
@@ -1014,6 +1017,24 @@ begin
   end;
 end;
 
+function td_set_design_class(Root: TDesignHandle; DesignClass: PAnsiChar; DesignClassLength: Int32;
+  OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Designed: TDesignRoot;
+  Name: string;
+begin
+  try
+    Designed := RootHandle(Root);
+    Name := TextOf(DesignClass, DesignClassLength);
+    if not IsIdentifier(Name) or (Length(Name) > 255) then
+      raise EDesignError.CreateFmt('''%s'' is not a valid class name', [Name]);
+    Designed.DesignClass := Name;
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
 function td_free(Handle: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 begin
   try
@@ -1041,6 +1062,19 @@ begin
   end;
 end;
 
+{ A root's own name and its components' share one name space: they all become names in the designed class. }
+procedure CheckUniqueName(Root, Component: TComponent; const Name: string);
+var
+  Holder: TComponent;
+begin
+  if SameText(Root.Name, Name) then
+    Holder := Root
+  else
+    Holder := Root.FindComponent(Name);
+  if (Holder <> nil) and (Holder <> Component) then
+    raise EDesignError.CreateFmt('A component named %s already exists', [Name]);
+end;
+
 function td_set_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; Value: PAnsiChar;
   ValueLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 var
@@ -1051,6 +1085,8 @@ begin
   try
     Component := ComponentOf(Handle);
     Resolve(Component, TextOf(Path, PathLength), Instance, Info);
+    if (Instance = Component) and SameText(Info^.Name, 'Name') then
+      CheckUniqueName(RootOf(Component).Component, Component, TextOf(Value, ValueLength));
     SetPropertyText(RootOf(Component), Instance, Info, TextOf(Value, ValueLength));
     Result := 0;
   except

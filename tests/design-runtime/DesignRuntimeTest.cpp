@@ -133,6 +133,11 @@ TEST_F(DesignLibraryTest, ASavedFormLoadsIntoANewRootAndSavesToTheSameBytes) {
     EXPECT_EQ(library.GetProperty(components[1].Handle, "Caption"), "Grüße");
     EXPECT_EQ(library.GetProperty(components[1].Handle, "OnClick"), "Button1Click");
     EXPECT_EQ(library.GetProperty(copy->Handle(), "OnCreate"), "FormCreate");
+
+    // A renamed form is written under its new class.
+    library.SetDesignClass(copy->Handle(), "TMainForm");
+    library.SetProperty(copy->Handle(), "Name", "MainForm");
+    EXPECT_TRUE(copy->Save().starts_with("TPF0\x09TMainForm\x08MainForm"));
 }
 
 TEST_F(DesignLibraryTest, BadNamesValuesAndHandlesAreRefusedWithTheLibrarysText) {
@@ -152,6 +157,10 @@ TEST_F(DesignLibraryTest, BadNamesValuesAndHandlesAreRefusedWithTheLibrarysText)
         {[&] { Runtime.CreateRoot("TButton", "TForm2", &Host); }, "TButton is a control, not a form, frame or module"},
         {[&] { Runtime.LoadRoot("TForm", "TPF0", &Host); }, "This is no binary form stream"},
         {[&] { library.GetProperty(0, "Caption"); }, "The handle names no component of the designer"},
+        {[&] { library.SetDesignClass(button, "TForm2"); }, "Button1 is no root"},
+        {[&] { library.SetDesignClass(form->Handle(), "T Form"); }, "'T Form' is not a valid class name"},
+        {[&] { library.SetProperty(button, "Name", "Form1"); }, "A component named Form1 already exists"},
+        {[&] { library.SetProperty(button, "Name", "1st"); }, "1st"},
     };
     for (const auto& [call, error] : cases)
         EXPECT_THAT([&] { call(); }, testing::ThrowsMessage<EDesignError>(HasSubstr(error))) << error;
@@ -185,6 +194,7 @@ TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
 
     Runtime.Rebuild(Builder, Units);
     EXPECT_NE(Runtime.Library().Path(), firstLibrary);
+    EXPECT_FALSE(FileExists(firstLibrary));  // it stays mapped, and its file is no longer needed
     EXPECT_EQ(&form->Library(), &Runtime.Library());
     EXPECT_EQ(form->Save(), before);
     const auto components = form->Components();
