@@ -38,6 +38,39 @@ void TDesignRuntime::Use(const std::string& libraryPath) {
                                   Join(failures, "\n")));
 }
 
+void TDesignRuntime::RebuildInBackground(ormic::TDesignLibraryBuilder& builder, std::vector<ormic::TDesignUnit> units,
+                                         std::function<void(const std::string& error)> done) {
+    std::erase_if(FBuilds, [](const auto& build) { return build->Finished(); });
+    // One build at a time: the next waits for the one before it, which shares its folder.
+    std::shared_ptr<TWorkerThread> before = FBuilds.empty() ? nullptr : FBuilds.back();
+    std::weak_ptr<TDesignRuntime*> self = FSelf;
+    FBuilds.push_back(std::make_shared<TWorkerThread>(
+        "design library", [&builder, units = std::move(units), done = std::move(done), before, self](TWorkerThread&) {
+            if (before)
+                before->WaitFor();
+            std::string path, error;
+            try {
+                path = builder.Build(units);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            Post(nullptr, [self, path, error, done] {
+                const auto runtime = self.lock();
+                if (!runtime)
+                    return;
+                std::string failure = error;
+                if (failure.empty())
+                    try {
+                        (*runtime)->Use(path);
+                    } catch (const std::exception& e) {
+                        failure = e.what();
+                    }
+                if (done)
+                    done(failure);
+            });
+        }));
+}
+
 std::string TDesignRuntime::Description() {
     const auto& library = Library();
     if (auto cached = FCache.Find(library.Path()))

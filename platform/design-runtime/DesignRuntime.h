@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Threads.h"
 #include "compiler/DesignLibrary.h"
 #include "design-runtime/DescriptionCache.h"
 #include "design-runtime/DesignLibrary.h"
@@ -48,10 +50,16 @@ public:
     /// Makes the library at path the one new roots are made in, and moves the open roots to it as form streams.
     /// A root that the new library cannot read stays where it was, and the error names it.
     void Use(const std::string& libraryPath);
-    /// Builds the library anew with these package units, under a new name, and uses it.
+    /// Builds the library anew with these package units, under a new name, and uses it. Waits for the compiler:
+    /// for callers that may; the designer rebuilds in the background.
     void Rebuild(ormic::TDesignLibraryBuilder& builder, std::span<const ormic::TDesignUnit> units) {
         Use(builder.Build(units));
     }
+    /// Builds on a worker thread and then, on the application's thread, uses the new library and calls done with
+    /// the error's text, empty when all went well. A rebuild asked for while one runs follows it. The builder must
+    /// outlive the runtime.
+    void RebuildInBackground(ormic::TDesignLibraryBuilder& builder, std::vector<ormic::TDesignUnit> units,
+                             std::function<void(const std::string& error)> done);
     bool Loaded() const { return FLibrary != nullptr; }
     /// Throws EDesignError when no library is loaded.
     const TDesignLibrary& Library() const;
@@ -75,6 +83,10 @@ private:
     TDescriptionCache FCache;
     std::shared_ptr<TDesignLibrary> FLibrary;
     std::vector<std::weak_ptr<TDesignRoot>> FRoots;
+    /// What the posted end of a rebuild looks at: the runtime may be gone by then.
+    std::shared_ptr<TDesignRuntime*> FSelf = std::make_shared<TDesignRuntime*>(this);
+    /// Declared last: waited for before the rest goes.
+    std::vector<std::shared_ptr<TWorkerThread>> FBuilds;
 };
 
 }  // namespace design

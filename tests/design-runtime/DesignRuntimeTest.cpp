@@ -204,6 +204,21 @@ TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
     EXPECT_EQ(Host.findChildren<QPushButton*>().size(), 1);
 }
 
+TEST_F(DesignLibraryTest, RebuildsInTheBackgroundInTheOrderAskedAndSaysWhyOneFailed) {
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const std::string first = Runtime.Library().Path();
+    std::vector<std::string> ends;
+    Runtime.RebuildInBackground(Builder, Units, [&](const std::string& error) { ends.push_back("built " + error); });
+    const std::vector<ormic::TDesignUnit> missing{{.Name = "NoSuchUnit", .Directory = Packages}};
+    Runtime.RebuildInBackground(Builder, missing, [&](const std::string& error) { ends.push_back(error); });
+    ASSERT_TRUE(WaitUntil([&] { return ends.size() == 2; }, TMilliseconds(60'000)));
+    EXPECT_EQ(ends[0], "built ");
+    EXPECT_THAT(ends[1], HasSubstr("NoSuchUnit"));
+    // The failed build keeps the library of the one before it, and the form moved there.
+    EXPECT_NE(Runtime.Library().Path(), first);
+    EXPECT_EQ(&form->Library(), &Runtime.Library());
+}
+
 TEST_F(DesignLibraryTest, TheDescriptionIsKeptForALibraryUntilTheFileChanges) {
     const std::string path = Runtime.Library().Path();
     EXPECT_FALSE(Runtime.CachedDescription(path));
