@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QPushButton>
-#include <unistd.h>
 
 #include "base/Json.h"
 #include "tests/design-runtime/Fixture.h"
@@ -182,7 +181,6 @@ TEST_F(DesignLibraryTest, AFaultInAComponentIsAnErrorAndTheIdeGoesOn) {
                 testing::ThrowsMessage<EDesignError>(HasSubstr("Division by zero")));
     library.SetProperty(faulty, "Boom", "7");
     EXPECT_EQ(library.GetProperty(faulty, "Boom"), "7");
-    EXPECT_EQ(getpid(), getpid());
 }
 
 TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
@@ -214,6 +212,10 @@ TEST_F(DesignLibraryTest, RebuildsInTheBackgroundInTheOrderAskedAndSaysWhyOneFai
     ASSERT_TRUE(WaitUntil([&] { return ends.size() == 2; }, TMilliseconds(60'000)));
     EXPECT_EQ(ends[0], "built ");
     EXPECT_THAT(ends[1], HasSubstr("NoSuchUnit"));
+    // A unit name is no place for code.
+    const std::vector<ormic::TDesignUnit> injected{{.Name = "Faulty; begin Halt; end.", .Directory = Packages}};
+    EXPECT_THAT([&] { Builder.Build(injected); },
+                testing::ThrowsMessage<Exception>(HasSubstr("is not a valid unit name")));
     // The failed build keeps the library of the one before it, and the form moved there.
     EXPECT_NE(Runtime.Library().Path(), first);
     EXPECT_EQ(&form->Library(), &Runtime.Library());
