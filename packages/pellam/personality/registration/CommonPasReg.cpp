@@ -6,6 +6,7 @@
 #include "pellam/personality/compiler/PasBrowserCompiler.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/nodes/PkgContainers.h"
 #include "pellam/personality/registration/DesktopSymbols.h"
 #include "pellam/personality/registration/PasUpdaters.h"
@@ -24,6 +25,8 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/DeclareVariable.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
@@ -101,12 +104,15 @@ void TProductStartup::AfterConstruction() {
     RegisterContainerFunction(PascalContainerFunction);
     tavrin::DeclareVariableProc = DeclareVariableInTopView;
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
-    // TODO(insight): register the TPascalKibitzManager.
+    RegisterPascalKibitzManager();
+    tavrin::GotoCurrentSymbolDeclaration = GotoCurrentDeclaration;
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
+    tavrin::GotoCurrentSymbolDeclaration = nullptr;
+    UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
     FreePMMUninstall();
     UnRegisterPascalBrowserCompiler();

@@ -1,0 +1,416 @@
+#include "pellam/personality/insight/PasCodCmplt.h"
+
+#include <QGuiApplication>
+
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/KibitzCompile.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/ArrivingUnits.h"
+#include "plugin-api/Personalities.h"
+#include "plugin-api/Services.h"
+#include "tavrin/build/Compiler.h"
+#include "tavrin/build/compiling/BackgroundCompile.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/options/EditorOptions.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/projects/source/ModulesIntf.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+#include "tavrin/workbench/messages/MsgLines.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
+
+namespace pellam {
+
+using namespace tavrin;
+
+namespace {
+
+constexpr std::string_view PascalPersonality = "Sarvik.Personality";
+constexpr std::string_view PascalOptionSet = "Quorvel.EditOptions.Pascal";
+constexpr std::string_view TimerCategory = "Quorvel.CodeInsight.Pascal";
+
+/// The syntax codes of the editor at the caret that matter here.
+constexpr int ElementComment = 1, ElementString = 5, ElementPreprocessor = 13;
+
+/// A code-insight failure in the message view; the next request that succeeds takes it away.
+class TCodeInsightErrorLine final : public TCompilerMsgLine {
+public:
+    TCodeInsightErrorLine(std::string message, std::string fileName)
+        : TCompilerMsgLine(TMsgKind::Error, TMessagePlace{std::move(fileName), 0, 0}, std::move(message), "Pascal") {}
+};
+
+TEnvironmentOptions& Options() {
+    return EnvironmentOptions();
+}
+
+Ref<IOTACodeInsightServices> Services() {
+    return Service<IOTACodeInsightServices>();
+}
+
+Ref<IOTAEditView> InsightView() {
+    const auto services = Services();
+    return services ? services->GetEditView() : nullptr;
+}
+
+/// The caret of the view as a 1-based line and byte column.
+std::optional<TLineCol> CaretOf(const Ref<IOTAEditView>& view) {
+    if (!view)
+        return std::nullopt;
+    const TOTACharPos at = view->ConvertPos(view->GetCursorPos());
+    return TLineCol{at.Line, at.CharIndex + 1};
+}
+
+TPascalKibitzManager* Registered = nullptr;
+Ref<TPascalKibitzManager> RegisteredRef;
+int RegisteredIndex = -1;
+
+}  // namespace
+
+TPascalKibitzManager::TPascalKibitzManager() : FSymbolList(New<TSymbolList>(*this)) {}
+
+TPascalKibitzManager::~TPascalKibitzManager() = default;
+
+TSymbolBrowser* TPascalKibitzManager::BoundBrowser() {
+    return FPascalCompiler ? &FPascalCompiler->Browser() : nullptr;
+}
+
+Ref<IOTACodeInsightSymbolList> TPascalKibitzManager::GetSymbolList() {
+    return FSymbolList;
+}
+
+Ref<IOTACodeInsightParameterList> TPascalKibitzManager::GetParameterList() {
+    return Ref<IOTACodeInsightParameterList>(this);
+}
+
+// Which files, which keys
+
+bool TPascalKibitzManager::HandlesFile(std::string_view fileName) {
+    const std::string extension = ExtractFileExt(fileName);
+    for (std::string_view form : {".sfm", ".cfm", ".mfm"})
+        if (SameText(extension, form))
+            return false;
+    return MatchExtensions(fileName, Options().GetExtensionsForTypeID(PascalOptionSet));
+}
+
+TSysCharSet TPascalKibitzManager::EditorTokenValidChars(bool preValidating) {
+    TSysCharSet chars = TSysCharSet::Identifier() | TSysCharSet::Of("^") | TSysCharSet::Range(128, 255);
+    if (preValidating)
+        chars |= TSysCharSet::Of(").]");
+    return chars;
+}
+
+TSysCharSet TPascalKibitzManager::IdentFirstSet() {
+    return TSysCharSet::Range('A', 'Z') | TSysCharSet::Range('a', 'z') | TSysCharSet::Of("_");
+}
+
+TSysCharSet TPascalKibitzManager::IdentPrevSet() {
+    return TSysCharSet::Of("\t\n\r (*+-./<=>[^");
+}
+
+bool TPascalKibitzManager::GetAutoCodeCompleteEnabled() {
+    return Options().CodeInsightAutoInvoke.Value();
+}
+
+void TPascalKibitzManager::GetCodeInsightType(char32_t key, int element, TOTACodeInsightType& codeInsightType,
+                                              TOTAInvokeType& invokeType) {
+    invokeType = TOTAInvokeType::Manual;
+    const bool request = key <= CodeInsightKey::Hint;
+    if (element == ElementComment || element == ElementPreprocessor ||
+        (element == ElementString && key != CodeInsightKey::Parameters)) {
+        codeInsightType = TOTACodeInsightType::None;
+    } else if (!request) {
+        if (key == '(') {
+            codeInsightType = TOTACodeInsightType::ParameterInsight;
+            invokeType = TOTAInvokeType::Timer;
+            ClearParmInfo();
+        } else if (key == '.') {
+            codeInsightType = TOTACodeInsightType::CodeCompletion;
+            invokeType = TOTAInvokeType::Timer;
+        }
+    } else if (key == CodeInsightKey::Complete) {
+        codeInsightType = TOTACodeInsightType::CodeCompletion;
+    } else if (key == CodeInsightKey::Parameters) {
+        codeInsightType = TOTACodeInsightType::ParameterInsight;
+        if (FLastInsightType != TOTACodeInsightType::CodeCompletion)
+            ClearParmInfo();
+        // Parameters that completion has just written are filled in by sync edit.
+        if (FParmInfo && !FParmInfo->Parms.empty())
+            invokeType = TOTAInvokeType::Auto;
+    } else if (key == CodeInsightKey::Browse) {
+        codeInsightType = TOTACodeInsightType::Browse;
+    } else {
+        codeInsightType = TOTACodeInsightType::Hint;
+    }
+    FMessageBoxError = invokeType == TOTAInvokeType::Manual && key != CodeInsightKey::Hint;
+    FLastInsightType = codeInsightType;
+}
+
+void TPascalKibitzManager::AllowCodeInsight(bool& allow, char32_t key) {
+    const auto personalities = Service<IOTAPersonalityServices>();
+    allow = personalities && personalities->PersonalityExists(PascalPersonality);
+    if (!allow)
+        return;
+    Ref<ICustomProject> project;
+    if (const auto view = InsightView()) {
+        if (const auto buffer = view->GetBuffer())
+            project = FindProject(buffer->GetFileName(), PascalPersonality);
+    } else {
+        project = MainProjectGroup().GetActiveProject();
+    }
+    const Ref<ICompiler> compiler = Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : "");
+    FMessageBoxError = key != CodeInsightKey::Hint;
+    if (!compiler) {
+        allow = false;
+        return;
+    }
+    bool blocked = false;
+    if (DebugMgr) {
+        const TOTAProcessState state = DebugMgr->GetProcessState();
+        blocked = state != TOTAProcessState::Nothing && state != TOTAProcessState::Terminated &&
+                  state != TOTAProcessState::NoProcess;
+    }
+    const bool background = GetBackgroundCompileActive();
+    blocked = blocked || background;
+    if (!blocked)
+        return;
+    allow = false;
+    if ((key == CodeInsightKey::Complete || key == CodeInsightKey::Parameters) && background &&
+        CancelBackgroundCompile(true)) {
+        allow = true;
+        return;
+    }
+    if (key <= CodeInsightKey::Hint)
+        CCError(background ? "Code Insight features are disabled while a background compile is active"
+                           : "Code Insight features are disabled while debugging");
+}
+
+bool TPascalKibitzManager::PreValidateCodeInsight(std::string_view str) {
+    if (str.size() >= 2) {
+        if (str.ends_with(".."))
+            return false;
+        // A number being typed, not a member of an array element.
+        if (str[0] >= '0' && str[0] <= '9' && !str.ends_with("]."))
+            return false;
+        return true;
+    }
+    if (str != ".")
+        return false;
+    const auto view = InsightView();
+    if (!view)
+        return false;
+    // Completion after a lone dot only where what stands before it is not code (a comment ends before the dot).
+    TOTAEditPos before = view->GetCursorPos();
+    if (before.Col > 2) {
+        before.Col -= 2;
+    } else {
+        const int64_t offset = view->CharPosToPos(view->ConvertPos(before));
+        if (offset < 2)
+            return false;
+        before = view->ConvertPos(view->PosToCharPos(offset - 2));
+    }
+    return view->GetAttributeAtPos(before, false).first == ElementComment;
+}
+
+bool TPascalKibitzManager::IsViewerBrowsable(int) {
+    return !FInInterface && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+}
+
+void TPascalKibitzManager::OnEditorKey(char32_t key, bool& closeViewer, bool& accept) {
+    static const TSysCharSet closing = TSysCharSet::Of(" ()*+,-./:;<=>[]{}");
+    if (Options().CodeInsightAutoInvoke.Value()) {
+        accept = key == '\r';
+        closeViewer = accept || key == 27 || closing.Contains(key);
+    } else {
+        accept = closing.Contains(key) || key == '\r';
+        closeViewer = accept || key == 27;
+    }
+}
+
+std::string TPascalKibitzManager::GetLongestItem() {
+    if (Options().CodeInsightUseEditorFontPropField.Value() || !Options().CodeInsightShowReservedWords.Value())
+        return "param [in/out] ";
+    return "reserved word ";
+}
+
+TOTACodeCompletionContext TPascalKibitzManager::GetContext() {
+    using enum TOTACodeCompletionContext;
+    switch (FKibitzKind) {
+        case TKibitzKind::Error: return Error;
+        case TKibitzKind::Field: return Field;
+        case TKibitzKind::Argument:
+        case TKibitzKind::StdArg: return Argument;
+        case TKibitzKind::Type: return Type;
+        case TKibitzKind::Expr: return Expression;
+        case TKibitzKind::Stmt: return Statement;
+        case TKibitzKind::ConstExpr: return ConstExpression;
+        case TKibitzKind::Token: return Token;
+        case TKibitzKind::TokenClass: return TokenClass;
+        case TKibitzKind::ProcDecl: return ProcDeclaration;
+        case TKibitzKind::Namespace: return Namespace;
+        default: return None;
+    }
+}
+
+// Binding and compiling
+
+void GetPascalCompiler(const std::string& fileName, Ref<ICustomProject>& project, Ref<IPascalCompiler>& compiler) {
+    project = nullptr;
+    if (const auto view = InsightView()) {
+        if (const auto buffer = view->GetBuffer())
+            project = FindProject(buffer->GetFileName(), PascalPersonality);
+    } else if (!fileName.empty()) {
+        project = FindProject(fileName, PascalPersonality);
+    }
+    compiler = Supports<IPascalCompiler>(Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : ""));
+    if (!compiler)
+        project = nullptr;
+}
+
+bool TPascalKibitzManager::GetPascalCompiler() {
+    FCurrentProject = nullptr;
+    pellam::GetPascalCompiler(GetKibitzFileName(), FCurrentProject, FPascalCompiler);
+    return FPascalCompiler != nullptr;
+}
+
+std::string TPascalKibitzManager::GetKibitzFileName() {
+    const auto view = InsightView();
+    const auto buffer = view ? view->GetBuffer() : nullptr;
+    return buffer ? buffer->GetFileName() : std::string();
+}
+
+TKibitzResult TPascalKibitzManager::GetKibitzInfo(int col, int line) {
+    TKibitzResult result;
+    if (FPascalCompiler)
+        result = DoKibitzCompile(GetKibitzFileName(), col, line, FCurrentProject, *FPascalCompiler);
+    FKibitzKind = result.Kind;
+    return result;
+}
+
+// Failures
+
+void TPascalKibitzManager::CCError(std::string_view message) {
+    const std::string fileName = GetKibitzFileName();
+    // While a template is being filled in, its own work asks; the user did not.
+    if (CodeTemplateBoxActive && CodeTemplateBoxActive())
+        return;
+    if (FMessageBoxError) {
+        MessageDlg(message, TMsgDlgType::Error);
+        return;
+    }
+    IMessageGroup& group = LineBufferList().BuildGroup();
+    TLine& line = group.Add(std::make_unique<TCodeInsightErrorLine>(std::string(message), fileName));
+    OpenMsgView(&group);
+    SelectLine(line);
+}
+
+void TPascalKibitzManager::RemoveErrorLines() {
+    IMessageGroup& group = LineBufferList().BuildGroup();
+    group.Remove([](const TLine& line) { return dynamic_cast<const TCodeInsightErrorLine*>(&line) != nullptr; });
+    if (LineBufferList().Items().size() == 1 && group.GetLines().empty())
+        HideMsgViews();
+}
+
+// Completion
+
+bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::string& str) {
+    ClearParmInfo();
+    FSymbolList->Clear();
+    if (std::exchange(FCodeCompleteError, false))
+        RemoveErrorLines();
+    KibbitzUpdateModules();
+    const auto caret = CaretOf(InsightView());
+    if (!caret || !GetPascalCompiler())
+        return false;
+    (void)howInvoked;
+
+    const TCompilerLock lock;
+    const int typed = int(str.size());
+    TKibitzResult result;
+    if (!str.empty() && IsReservedWord(str)) {
+        result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
+    } else {
+        result = GetKibitzInfo(caret->ColNo, caret->LineNo);
+        if (result.ScopeCnt == 0 && !str.empty())
+            result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
+    }
+    FPending = std::make_unique<TPendingRequest>(
+        TPendingRequest{CodeInsightKey::Complete, GetKibitzFileName(), *caret});
+    if (result.Kind == TKibitzKind::Error) {
+        CCError("Unable to invoke Code Completion due to errors in source code");
+        FCodeCompleteError = true;
+        FPascalCompiler->ClearUnitCache();
+        return false;
+    }
+    FInInterface = false;
+    const int timer = TimerServices().StartTimer("IDE Consumption of Code Completion data", TimerCategory);
+    if (result.Kind == TKibitzKind::TokenClass) {
+        FSymbolList->AddTokenClassSyms();
+    } else {
+        FSymbolList->GetValidSymbols(result);
+        FSymbolList->SetSortOrder(Options().ScopeSort.Value() ? TOTASortOrder::Scope : TOTASortOrder::Alpha);
+    }
+    if (timer >= 0) {
+        TimerServices().StopTimer(timer);
+        TimerServices().UpdateLogFile();
+    }
+    return true;
+}
+
+// Units that arrive later
+
+void TPascalKibitzManager::UnitsArrived() {
+    if (!FPending)
+        return;
+    TCustomEditControl* editor = LastEditControl();
+    TCodeCompletionManager* insight = CodeCompletionManager();
+    if (!editor || !insight || !editor->CurEditView() || (insight->Viewer() && insight->Viewer()->isVisible()) ||
+        insight->TokenWindowActive())
+        return;
+    const auto caret = CaretOf(editor->CurEditView()->GetOTAEditView());
+    if (!caret || !(*caret == FPending->Caret) || editor->CurEditView()->GetFileName() != FPending->FileName)
+        return;
+    const char32_t key = FPending->Key;
+    FPending.reset();
+    insight->Invoke(*editor, key, false);
+}
+
+// Start-up
+
+TPascalKibitzManager* PascalKibitzManager() {
+    return Registered;
+}
+
+void RegisterPascalKibitzManager() {
+    const auto services = Services();
+    if (Registered || !services)
+        return;
+    RegisteredRef = New<TPascalKibitzManager>();
+    Registered = RegisteredRef.Get();
+    RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
+    WatchArrivingUnits(Registered, [] {
+        if (Registered)
+            Registered->UnitsArrived();
+    });
+}
+
+void UnregisterPascalKibitzManager() {
+    if (!Registered)
+        return;
+    WatchArrivingUnits(nullptr, {});
+    if (const auto services = Services(); services && RegisteredIndex >= 0)
+        services->RemoveCodeInsightManager(RegisteredIndex);
+    RegisteredIndex = -1;
+    Registered = nullptr;
+    RegisteredRef = nullptr;
+}
+
+}  // namespace pellam

@@ -1,0 +1,194 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pellam/personality/insight/PasSymbolList.h"
+#include "plugin-api/CodeInsight.h"
+
+namespace tavrin {
+struct ICustomProject;
+}
+
+namespace pellam {
+
+struct IPascalCompiler;
+
+/// The parameters of a call that the editor fills in by sync edit: each one's line of the hint, its name and where
+/// it stands, and a closing entry named "end".
+struct TParmInfo {
+    std::string Hint, Name;
+    TOTACharPos Pos;
+};
+struct TParmsInfo {
+    TOTACharPos CallStart, CallEnd;
+    std::vector<TParmInfo> Parms;
+};
+
+/// The lines of one overload of a call, one parameter a line: "const S: string", "[Index: Integer = 0]".
+std::vector<std::string> ParamLines(const ormic::insight::TCodeRoutine& routine);
+/// The parameter that holds a position of a call, given where the call's bracket and each argument start: -1 at or
+/// before the bracket, else the 0-based parameter.
+int ParamIndexAt(const std::vector<TLineCol>& positions, TLineCol at);
+/// A long description broken before a blank at about every 80 characters.
+std::string WrapDocumentation(std::string text);
+
+/// The Pascal personality's code insight: completion, parameter hints, hints and the way to a declaration, answered
+/// from a code-insight compile of the file at the caret (`DoKibitzCompile`). Registered with the IDE's code-insight
+/// services at start-up; everything here runs on the main thread.
+///
+/// The compiled units that a compile needs may still be on their way when the first request of a session comes; the
+/// request then answers what it can, and the manager asks again by itself once they are ready (`UnitsArrived`).
+class TPascalKibitzManager final : public IOTACodeInsightManager,
+                                   public IOTACodeInsightManager90,
+                                   public IOTAPrimaryCodeInsightManager,
+                                   public IOTACodeInsightParameterList100,
+                                   public IOTACodeInsightParamQuery,
+                                   public IOTACodeCompletionHistory,
+                                   public IOTAAutoCodeCompletionTrait,
+                                   public INTACustomDrawCodeInsightViewer,
+                                   public ISymbolListOwner {
+public:
+    TPascalKibitzManager();
+    ~TPascalKibitzManager() override;
+
+    // IOTACodeInsightManager
+    std::string GetName() override { return "Pascal"; }
+    std::string GetIDString() override { return "Quorvel.CodeInsight.Pascal"; }
+    bool GetEnabled() override { return FActive; }
+    void SetEnabled(bool value) override { FActive = value; }
+    TSysCharSet EditorTokenValidChars(bool preValidating) override;
+    void AllowCodeInsight(bool& allow, char32_t key) override;
+    bool PreValidateCodeInsight(std::string_view str) override;
+    bool IsViewerBrowsable(int index) override;
+    bool GetMultiSelect() override { return FInInterface; }
+    Ref<IOTACodeInsightSymbolList> GetSymbolList() override;
+    void OnEditorKey(char32_t key, bool& closeViewer, bool& accept) override;
+    bool HandlesFile(std::string_view fileName) override;
+    std::string GetLongestItem() override;
+    Ref<IOTACodeInsightParameterList> GetParameterList() override;
+    void GetCodeInsightType(char32_t key, int element, TOTACodeInsightType& codeInsightType,
+                            TOTAInvokeType& invokeType) override;
+    bool InvokeCodeCompletion(TOTAInvokeType howInvoked, std::string& str) override;
+    bool InvokeParameterCodeInsight(TOTAInvokeType howInvoked, int& selectedIndex) override;
+    void ParameterCodeInsightAnchorPos(TOTAEditPos& edPos) override;
+    int ParameterCodeInsightParamIndex(TOTAEditPos edPos) override;
+    std::string GetHintText(int hintLine, int hintCol) override;
+    bool GotoDefinition(std::string& fileName, int& lineNum, int index) override;
+    bool Done(bool accepted) override;
+    std::string GetHelpInsightHtml() override;
+    std::string GetOptionSetName() override { return "Quorvel.EditOptions.Pascal"; }
+
+    // IOTAPrimaryCodeInsightManager
+    TOTACodeCompletionContext GetContext() override;
+
+    // IOTACodeInsightParameterList100
+    Ref<IOTACodeInsightParamQuery> GetParameterQuery(int index) override;
+    std::string GetParamDelimiter() override { return ";"; }
+    int GetProcedureCount() override { return int(FProcedureList.size()); }
+    std::string GetProcedureParamsText(int index) override;
+    TOTACharPos GetParmPos(int index) override;
+    int GetParmCount() override { return FParmInfo ? int(FParmInfo->Parms.size()) : 0; }
+    std::string GetParmName(int index) override;
+    std::string GetParmHint(int index) override;
+    TOTACharPos GetCallStartPos() override;
+    TOTACharPos GetCallEndPos() override;
+
+    // IOTACodeInsightParamQuery, about the overload GetParameterQuery chose
+    int GetQueryParamCount() override;
+    std::string GetQueryRetVal() override;
+    std::string GetQueryParamSymText(int index) override;
+    std::string GetQueryParamTypeText(int index) override;
+    bool GetQueryParamHasDefaultVal(int index) override;
+    std::string GetQueryParamInvokeTypeText(int index) override;
+
+    // IOTACodeCompletionHistory
+    std::string GetPath() override { return FHistoryPath; }
+    std::string GetValue() override { return FHistoryValue; }
+
+    // IOTAAutoCodeCompletionTrait
+    TSysCharSet IdentFirstSet() override;
+    TSysCharSet IdentPrevSet() override;
+    bool GetAutoCodeCompleteEnabled() override;
+
+    // INTACustomDrawCodeInsightViewer
+    void DrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText, bool doDraw,
+                  bool& defaultDraw) override;
+
+    // ISymbolListOwner
+    TSymbolBrowser* BoundBrowser() override;
+    bool InInterface() const override { return FInInterface; }
+    TKibitzKind KibitzKind() const override { return FKibitzKind; }
+    void SetHistoryPath(std::string path) override { FHistoryPath = std::move(path); }
+
+    /// Binds the compiler and project of the file that code insight runs in; false when there is no compiler.
+    bool GetPascalCompiler();
+    /// The code-insight compile at a 1-based line and byte column of that file.
+    TKibitzResult GetKibitzInfo(int col, int line);
+    /// The symbol named at a position (the caret for 0, 0) and where it is declared.
+    PSymbol GetDefinitionInfo(int line, int col, ormic::insight::TSourceSpot& declared);
+    /// Sets the parameters that sync edit fills in, from the lines of an overload and the positions of the call.
+    void SetParmInfo(const std::vector<std::string>& lines, const TKibitzResult& result);
+    void ClearParmInfo();
+    TSymbolList& SymbolList() { return *FSymbolList; }
+
+    /// Compiled units that the last requests missed have been read: a request still open at the same place is asked
+    /// again.
+    void UnitsArrived();
+
+private:
+    /// A request that may have missed compiled units still being read, and where it was made.
+    struct TPendingRequest {
+        char32_t Key = CodeInsightKey::Complete;
+        std::string FileName;
+        TLineCol Caret;
+    };
+    void CCError(std::string_view message);
+    void RemoveErrorLines();
+    bool AcceptImplementation();
+    /// With "Sync Edit Params" on, puts the parameters' names between the brackets of an inserted call and records
+    /// their places, counted from the bracket.
+    void TemplateModeInsert(const ormic::insight::TCodeRoutine& routine, std::string& text, int line);
+    /// The file of the view that code insight runs in; empty for none.
+    std::string GetKibitzFileName();
+    PSymbol QuerySymbol() const;
+    std::vector<const ormic::insight::TCodeParam*> QueryParams() const;
+
+    bool FActive = true;
+    TKibitzKind FKibitzKind = TKibitzKind::None;
+    bool FCodeCompleteError = false;
+    bool FInInterface = false;
+    bool FCodeParamError = false;
+    bool FMessageBoxError = false;
+    Ref<TSymbolList> FSymbolList;
+    /// The parameter lines of each overload of the last call, and its routines.
+    std::vector<std::vector<std::string>> FProcedureList;
+    TSymList FProcSymList;
+    /// Where the last call's bracket and each of its arguments start.
+    std::vector<TLineCol> FParamPositions;
+    int FQueryProcIndex = 0;
+    std::optional<TParmsInfo> FParmInfo;
+    TOTACodeInsightType FLastInsightType = TOTACodeInsightType::None;
+    Ref<IPascalCompiler> FPascalCompiler;
+    Ref<tavrin::ICustomProject> FCurrentProject;
+    std::string FHistoryPath, FHistoryValue;
+    /// The last request that may have missed compiled units: what it was, and where.
+    std::unique_ptr<TPendingRequest> FPending;
+};
+
+/// The manager that the personality registered; null before and after.
+TPascalKibitzManager* PascalKibitzManager();
+void RegisterPascalKibitzManager();
+void UnregisterPascalKibitzManager();
+
+/// Ctrl+click and Alt+Up: opens the declaration of the symbol at the caret, at its line, with a way back; the
+/// compiler's and libraries' units read-only. False when the caret is on none that is known.
+bool GotoCurrentDeclaration();
+
+/// Binds the compiler for a file: its project's (or without one Pascal's default), and the project itself.
+void GetPascalCompiler(const std::string& fileName, Ref<tavrin::ICustomProject>& project,
+                       Ref<IPascalCompiler>& compiler);
+
+}  // namespace pellam

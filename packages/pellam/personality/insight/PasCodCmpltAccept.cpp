@@ -1,0 +1,207 @@
+#include <QPainter>
+#include <QRect>
+
+#include "base/Text.h"
+#include "base/Utf8.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionRow.h"
+#include "tavrin/projects/source/ModulesIntf.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+
+namespace pellam {
+
+using namespace symflags;
+
+namespace {
+
+constexpr std::string_view PascalOptionsSection = "Code Insight\\Quorvel.EditOptions.Pascal";
+
+Ref<IOTACodeInsightServices> Services() {
+    return Service<IOTACodeInsightServices>();
+}
+
+std::string LineOfCaret(IOTAEditView& view, TOTACharPos caret) {
+    const auto buffer = view.GetBuffer();
+    if (!buffer)
+        return {};
+    const int64_t start = view.CharPosToPos({caret.Line, 0});
+    const int64_t next =
+        caret.Line < buffer->GetLinesInBuffer() ? view.CharPosToPos({caret.Line + 1, 0}) : start + 65536;
+    std::string text = buffer->CreateReader()->GetText(int(start), int(std::max<int64_t>(next - start, 0)));
+    if (const size_t end = text.find_first_of("\r\n"); end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+bool InsertMode(IOTAEditView& view) {
+    const auto buffer = view.GetBuffer();
+    const auto options = buffer ? buffer->GetBufferOptions() : nullptr;
+    return !options || options->GetOptionValue(TOTABufferOption::InsertMode);
+}
+
+/// The name of a parameter line: "const S: string" gives "S", "[Index: Integer = 0]" gives "Index".
+std::string ParamName(std::string line) {
+    line = line.substr(0, line.find(':'));
+    if (line.starts_with('['))
+        line.erase(0, 1);
+    if (const size_t blank = line.find(' '); blank != std::string::npos)
+        line.erase(0, blank + 1);
+    return Trim(line);
+}
+
+}  // namespace
+
+bool TPascalKibitzManager::Done(bool accepted) {
+    if (!accepted)
+        return false;
+    if (FInInterface)
+        // TODO(insight): declare the chosen methods in the class through the class completer, once there is one.
+        return false;
+    return AcceptImplementation();
+}
+
+bool TPascalKibitzManager::AcceptImplementation() {
+    const auto services = Services();
+    const auto viewer = services ? services->GetViewer() : nullptr;
+    const auto view = services ? services->GetEditView() : nullptr;
+    if (!viewer || !view)
+        return false;
+    const auto viewer90 = Supports<IOTACodeInsightViewer90>(viewer);
+    const Ref<IOTACodeInsightManager> self(this);
+    const int index = viewer90 ? viewer90->GetManagerSelectedIndex(self) : viewer->GetSelectedIndex();
+    std::string text = viewer->SelectedItemText();
+    const char32_t closeKey = viewer->GetCloseKey();
+
+    // A name spelled like a reserved word is written escaped, unless the user has typed the "&" already.
+    const TOTACharPos caret = view->ConvertPos(view->GetCursorPos());
+    const std::string line = LineOfCaret(*view, caret);
+    if (!text.empty() && tavrin::IsReservedWord(text) && !FSymbolList->SymbolIsReservedWord(index) &&
+        !SameText(text, "string")) {
+        const std::string escaped = "&" + FSymbolList->Filter();
+        const size_t typedStart = size_t(std::max(0, caret.CharIndex - int(escaped.size())));
+        if (line.compare(typedStart, escaped.size(), escaped) != 0)
+            text = "&" + text;
+    }
+    bool replace = viewer->GetIsValidSelection();
+    int back = 0;
+    if (EnvironmentOptions().CodeInsightHistory.Value())
+        FHistoryValue = viewer->SelectedItemText();
+
+    bool parens = false;
+    uint32_t flags = 0;
+    if (index != -1 && EnvironmentOptions().CodeCompleteAutoParens.Value()) {
+        flags = FSymbolList->GetSymbolFlags(index);
+        const uint32_t kind = flags & KindMask;
+        if (kind == KindProcedure || kind == KindFunction || (flags & (Constructor | Destructor)))
+            parens = FSymbolList->GetSymbolTypeText(index).find('(') != std::string::npos;
+    }
+    const std::string key = closeKey ? EncodeUtf8(closeKey) : std::string();
+    if (parens) {
+        const bool atEnd = size_t(caret.CharIndex) >= line.size();
+        if (atEnd || line.empty() || line[size_t(caret.CharIndex)] == ')') {
+            if (InsertMode(*view)) {
+                text += "()";
+                back = 1;
+                if (closeKey && closeKey != '(') {
+                    text += key;
+                    ++back;
+                } else if ((flags & KindMask) == KindProcedure && atEnd) {
+                    text += ";";
+                    ++back;
+                }
+            } else {
+                text += "(";
+            }
+        } else {
+            // Before other text only the name goes in.
+            parens = false;
+            text += key;
+        }
+    } else {
+        text += key;
+    }
+
+    const PSymbol symbol = FSymbolList->GetSymbol(index);
+    if (!text.empty() && symbol && FPascalCompiler) {
+        // A unit that only the extra units brought in joins the uses clause.
+        const std::string unit = symbol->Unit ? symbol->Unit->Name : std::string();
+        if (!unit.empty() && FKibitzKind != TKibitzKind::Field && tavrin::ImportScopeProc) {
+            const auto extra = Split(AppIniFile().ReadString(PascalOptionsSection, "ExtraUnits"), ";");
+            if (std::ranges::any_of(extra, [&](const std::string& u) { return SameText(Trim(u), unit); }))
+                tavrin::ImportScopeProc(unit);
+        }
+        if (parens && symbol->Routine)
+            TemplateModeInsert(*symbol->Routine, text, caret.Line);
+    }
+    services->InsertText(text, replace);
+
+    if (back > 0) {
+        const auto position = view->GetPosition();
+        if (FParmInfo && !FParmInfo->Parms.empty()) {
+            // The parameters' places were counted from the bracket: now from the line's start.
+            const TOTACharPos now = view->ConvertPos(view->GetCursorPos());
+            const int open = now.CharIndex - (int(text.size()) - int(text.find('(')));
+            for (TParmInfo& p : FParmInfo->Parms)
+                p.Pos = {now.Line, p.Pos.CharIndex + open + 1};
+            FParmInfo->CallStart = {now.Line, open + 1};
+            FParmInfo->CallEnd = {now.Line, now.CharIndex - back + (text.ends_with(';') ? 0 : 1)};
+            if (position)
+                position->Move(now.Line, view->ConvertPos(FParmInfo->CallStart).Col);
+        } else if (position) {
+            position->MoveRelative(0, -back);
+        }
+    }
+    return parens;
+}
+
+void TPascalKibitzManager::TemplateModeInsert(const ormic::insight::TCodeRoutine& routine, std::string& text,
+                                              int line) {
+    const size_t open = text.find("()");
+    if (open == std::string::npos)
+        return;
+    const std::string tail = text.substr(open + 1);
+    text.resize(open + 1);
+    const std::vector<std::string> lines = ParamLines(routine);
+    if (!lines.empty() && AppIniFile().ReadBool("Code Insight", "Sync Edit Params", false)) {
+        // The names go between the brackets, and sync edit lets the user replace them one by one.
+        TParmsInfo info;
+        int col = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string name = ParamName(lines[i]);
+            if (i > 0) {
+                text += ", ";
+                col += 2;
+            }
+            info.Parms.push_back({lines[i], name, {line, col}});
+            text += name;
+            col += int(name.size());
+        }
+        info.Parms.push_back({"", "end", {line, col + int(tail.size())}});
+        FParmInfo = std::move(info);
+    }
+    text += tail;
+}
+
+void TPascalKibitzManager::DrawLine(int index, QPainter& canvas, QRect& rect, bool drawingHintText, bool doDraw,
+                                    bool& defaultDraw) {
+    const TSymbolList::TSymbolInfo* info = FSymbolList->GetSymbolInfo(index);
+    if (!info)
+        return;
+    std::string text = " " + std::string(info->Value), typeText;
+    if (!(info->Flags & TSymbolList::ReservedWordFlag)) {
+        typeText = FSymbolList->GetSymbolTypeText(index);
+        if (FSymbolList->GetViewerVisibilityFlags(index) & ViewerVisibility::Greyed)
+            typeText += " deprecated;";
+    }
+    tavrin::DrawText(rect, canvas, doDraw, drawingHintText, *FSymbolList, index, text, typeText, {});
+    defaultDraw = false;
+}
+
+}  // namespace pellam

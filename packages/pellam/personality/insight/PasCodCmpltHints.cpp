@@ -1,0 +1,182 @@
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/HelpInsight.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/GroupServices.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+
+namespace pellam {
+
+using namespace ormic::insight;
+
+namespace {
+
+constexpr std::string_view PascalPersonality = "Sarvik.Personality";
+
+Ref<IOTAEditView> InsightView() {
+    const auto services = Service<IOTACodeInsightServices>();
+    return services ? services->GetEditView() : nullptr;
+}
+
+bool IsIdentChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+/// The 1-based byte column just after the identifier that holds a column of the line; 0 when none does.
+int IdentifierEnd(std::string_view line, int col) {
+    size_t at = size_t(std::max(col, 1) - 1);
+    if (at > line.size())
+        return 0;
+    // The caret right after a name counts as in it.
+    if ((at == line.size() || !IsIdentChar(line[at])) && at > 0 && IsIdentChar(line[at - 1]))
+        --at;
+    if (at >= line.size() || !IsIdentChar(line[at]))
+        return 0;
+    while (at < line.size() && IsIdentChar(line[at]))
+        ++at;
+    return int(at) + 1;
+}
+
+std::string LineText(IOTAEditView& view, int line) {
+    const auto buffer = view.GetBuffer();
+    if (!buffer)
+        return {};
+    const int64_t start = view.CharPosToPos({line, 0});
+    const int64_t next = line < buffer->GetLinesInBuffer() ? view.CharPosToPos({line + 1, 0}) : start + 4096;
+    std::string text = buffer->CreateReader()->GetText(int(start), int(std::max<int64_t>(next - start, 0)));
+    if (const size_t end = text.find_first_of("\r\n"); end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+/// Whether the user may change the file where a declaration was found: a unit of an open project, or one open
+/// already. The compiler's and the libraries' own units are shown, not edited.
+bool EditableDeclaration(const std::string& fileName) {
+    return tavrin::FindEditBuffer(fileName) || tavrin::FindProject(fileName);
+}
+
+}  // namespace
+
+std::string WrapDocumentation(std::string text) {
+    constexpr size_t Width = 80;
+    for (size_t at = Width; at < text.size(); at += Width) {
+        // Back to the nearest blank within a line's width, and break before it.
+        const size_t lowest = at > Width ? at - Width : 0;
+        for (size_t i = at; i > lowest; --i)
+            if (text[i] == ' ' || text[i] == '\t') {
+                text.insert(i, "\r\n");
+                at = i + 2;
+                break;
+            }
+    }
+    return text;
+}
+
+PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& declared) {
+    declared = {};
+    const auto view = InsightView();
+    if (!view)
+        return nullptr;
+    tavrin::KibbitzUpdateModules();
+    if (line <= 0 || col <= 0) {
+        const TOTACharPos caret = view->ConvertPos(view->GetCursorPos());
+        line = caret.Line;
+        col = caret.CharIndex + 1;
+    }
+    const int end = IdentifierEnd(LineText(*view, line), col);
+    if (end == 0 || !GetPascalCompiler())
+        return nullptr;
+    const TCompilerLock lock;
+    const TKibitzResult result = GetKibitzInfo(end, line);
+    if (result.PartialIden.empty())
+        return nullptr;
+    // What the name means there: after a dot a member, else what the scopes see.
+    const PSymbol found = BoundBrowser()->FindSymbol(result.PartialIden, nullptr);
+    if (found)
+        declared = BoundBrowser()->FindDeclaration(found);
+    return found;
+}
+
+std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
+    if (!GetPascalCompiler())
+        return {};
+    const TCompilerLock lock;
+    TSourceSpot declared;
+    const PSymbol symbol = GetDefinitionInfo(hintLine, hintCol, declared);
+    if (!symbol)
+        return {};
+    TSymbolBrowser& browser = *BoundBrowser();
+    std::string hint = browser.GetSymbolText(symbol, symtext::Declaration);
+    if (!declared.File.empty())
+        hint += " - " + ExtractFileName(declared.File);
+    if (declared.Line > 0)
+        hint += " (" + std::to_string(declared.Line) + ")";
+    if (std::string doc = browser.GetSymbolDocumentation(symbol); !doc.empty())
+        hint += "\r\nNotes: " + WrapDocumentation(std::move(doc));
+    return hint;
+}
+
+bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, int index) {
+    fileName.clear();
+    lineNum = 0;
+    if (!GetPascalCompiler())
+        return false;
+    const TCompilerLock lock;
+    TSourceSpot declared;
+    PSymbol symbol = nullptr;
+    if (index == -1) {
+        symbol = GetDefinitionInfo(0, 0, declared);
+    } else if ((symbol = FSymbolList->GetSymbol(index))) {
+        declared = BoundBrowser()->FindDeclaration(symbol);
+    }
+    // Nothing found answers so, with no line, rather than a success that leads nowhere.
+    if (!symbol || !declared.Known() || declared.File.empty())
+        return false;
+    const std::string& name = declared.File;
+    fileName = FileExists(name) || tavrin::FindEditBuffer(name) ? name : tavrin::FindFileName(name);
+    if (fileName.empty())
+        fileName = tavrin::AddFileNamePath(ExtractFileName(name),
+                                           FCurrentProject ? FCurrentProject->GetPersonality() : PascalPersonality);
+    if (fileName.empty()) {
+        fileName = name;
+        return false;
+    }
+    lineNum = declared.Line;
+    return true;
+}
+
+bool GotoCurrentDeclaration() {
+    TPascalKibitzManager* manager = PascalKibitzManager();
+    const auto view = InsightView();
+    const auto buffer = view ? view->GetBuffer() : nullptr;
+    if (!manager || !buffer || !manager->HandlesFile(buffer->GetFileName()))
+        return false;
+    std::string fileName;
+    int line = 0;
+    if (!manager->GotoDefinition(fileName, line, -1))
+        return false;
+    const bool editable = EditableDeclaration(fileName);
+    tavrin::ShowInEditor(fileName, line, 1, tavrin::TShowModes{tavrin::smHistory});
+    if (!editable)
+        if (tavrin::TEditBuffer* shown = tavrin::FindEditBuffer(fileName))
+            shown->SetReadOnly(true);
+    return true;
+}
+
+std::string TPascalKibitzManager::GetHelpInsightHtml() {
+    // TODO(insight): the description page of the selected row, once Pascal modules describe their symbols.
+    return {};
+}
+
+}  // namespace pellam

@@ -1,0 +1,309 @@
+#include "base/Text.h"
+#include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/SourceEditor.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+
+namespace pellam {
+
+using namespace ormic::insight;
+
+namespace {
+
+std::string ModifierOf(TParamMode mode) {
+    switch (mode) {
+        case TParamMode::Var: return "var ";
+        case TParamMode::Const: return "const ";
+        case TParamMode::ConstRef: return "constref ";
+        case TParamMode::Out: return "out ";
+        default: return {};
+    }
+}
+
+std::string TypeTextOf(const TCodeParam& param) {
+    if (param.Type.Empty())
+        return {};
+    return (param.OpenArray ? "array of " : "") + TypeText(param.Type);
+}
+
+Ref<IOTAEditView> InsightView() {
+    const auto services = Service<IOTACodeInsightServices>();
+    return services ? services->GetEditView() : nullptr;
+}
+
+/// The parameter that the end of a call's text stands in, the text starting right after its opening bracket: the
+/// commas outside nested brackets, strings and comments; -1 once the call's bracket has closed.
+int ParamIndexInCall(std::string_view text) {
+    int depth = 0, index = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'') {
+            const size_t end = text.find('\'', i + 1);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        } else if (c == '{') {
+            const size_t end = text.find('}', i + 1);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            const size_t end = text.find('\n', i);
+            if (end == std::string_view::npos)
+                break;
+            i = end;
+        } else if (c == '(' && i + 1 < text.size() && text[i + 1] == '*') {
+            const size_t end = text.find("*)", i + 2);
+            if (end == std::string_view::npos)
+                break;
+            i = end + 1;
+        } else if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            if (depth-- == 0)
+                return -1;
+        } else if (c == ',' && depth == 0) {
+            ++index;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
+std::vector<std::string> ParamLines(const TCodeRoutine& routine) {
+    std::vector<std::string> lines;
+    for (const TCodeParam& param : routine.Params) {
+        std::string type = TypeTextOf(param);
+        std::string line = ModifierOf(param.Mode) + param.Name + (type.empty() ? "" : ": " + type);
+        if (!param.Default.empty())
+            line = "[" + line + " = " + param.Default + "]";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+int ParamIndexAt(const std::vector<TLineCol>& positions, TLineCol at) {
+    // The bracket first, then where each argument starts.
+    const auto before = [&at](const TLineCol& p) {
+        return p.LineNo < at.LineNo || (p.LineNo == at.LineNo && at.ColNo > p.ColNo);
+    };
+    if (positions.empty() || !before(positions.front()))
+        return -1;
+    int index = -1;
+    for (size_t k = 1; k < positions.size(); ++k)
+        if (positions[k].LineNo < at.LineNo || (positions[k].LineNo == at.LineNo && at.ColNo >= positions[k].ColNo))
+            index = int(k) - 1;
+    return std::max(index, 0);
+}
+
+bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked, int& selectedIndex) {
+    if (howInvoked != TOTAInvokeType::Auto)
+        ClearParmInfo();
+    if (FSymbolList->Size() == 0)
+        tavrin::KibbitzUpdateModules();
+    const auto view = InsightView();
+    if (!view)
+        return false;
+    const TOTACharPos caret = view->ConvertPos(view->GetCursorPos());
+    FKibitzKind = TKibitzKind::None;
+    if (!GetPascalCompiler())
+        return false;
+    const TCompilerLock lock;
+    const TKibitzResult result = GetKibitzInfo(caret.CharIndex + 1, caret.Line);
+    if (result.Kind == TKibitzKind::Error) {
+        CCError("Unable to invoke Code Parameters due to errors in source code");
+        FCodeParamError = true;
+        return false;
+    }
+    if (std::exchange(FCodeParamError, false))
+        RemoveErrorLines();
+    if (result.Kind != TKibitzKind::Argument && result.Kind != TKibitzKind::StdArg) {
+        FPending = std::make_unique<TPendingRequest>(
+            TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
+        return false;
+    }
+    FParamPositions = result.ParamPos;
+    FProcedureList.clear();
+    FProcSymList.clear();
+    TSymList overloads = result.Kind == TKibitzKind::Argument ? BoundBrowser()->KibitzGetOverloads(result) : TSymList{};
+    // The compiler lists at most so many; a call with more is not worth reading through.
+    constexpr size_t MaxOverloads = 100;
+    if (overloads.size() > MaxOverloads)
+        overloads.resize(MaxOverloads);
+    if (overloads.empty() && result.Proc)
+        overloads.push_back(result.Proc);
+    for (PSymbol proc : overloads) {
+        if (!proc || !proc->Routine)
+            continue;
+        std::vector<std::string> lines = ParamLines(*proc->Routine);
+        if (lines.empty())
+            lines.emplace_back("<no parameters expected>");
+        FProcedureList.push_back(std::move(lines));
+        FProcSymList.push_back(proc);
+    }
+    selectedIndex = result.FormalInx;
+    if (FProcedureList.empty())
+        FPending = std::make_unique<TPendingRequest>(
+            TPendingRequest{CodeInsightKey::Parameters, GetKibitzFileName(), {caret.Line, caret.CharIndex + 1}});
+    return !FProcedureList.empty();
+}
+
+void TPascalKibitzManager::ParameterCodeInsightAnchorPos(TOTAEditPos& edPos) {
+    // Under the call's last line, just right of its bracket.
+    for (const TLineCol& p : FParamPositions) {
+        if (p.LineNo != 0 && edPos.Line < p.LineNo)
+            edPos.Line = p.LineNo;
+        if (p.ColNo != 0 && edPos.Col > p.ColNo + 1)
+            edPos.Col = p.ColNo + 1;
+    }
+}
+
+int TPascalKibitzManager::ParameterCodeInsightParamIndex(TOTAEditPos edPos) {
+    if (FParamPositions.empty())
+        return -1;
+    const auto view = InsightView();
+    const auto buffer = view ? view->GetBuffer() : nullptr;
+    if (!buffer)
+        return ParamIndexAt(FParamPositions, {edPos.Line, edPos.Col});
+    // The text typed since the compile decides: its commas, and whether the call has closed.
+    const TOTACharPos at = view->ConvertPos(edPos);
+    const TLineCol bracket = FParamPositions.front();
+    const TLineCol caret{at.Line, at.CharIndex + 1};
+    if (caret.LineNo < bracket.LineNo || (caret.LineNo == bracket.LineNo && caret.ColNo <= bracket.ColNo))
+        return -1;
+    const int64_t from = view->CharPosToPos({bracket.LineNo, bracket.ColNo});
+    const int64_t to = view->CharPosToPos(at);
+    if (to < from)
+        return -1;
+    const auto reader = buffer->CreateReader();
+    return ParamIndexInCall(reader->GetText(int(from), int(to - from)));
+}
+
+Ref<IOTACodeInsightParamQuery> TPascalKibitzManager::GetParameterQuery(int index) {
+    if (index < 0 || size_t(index) >= FProcSymList.size() || FInInterface)
+        return nullptr;
+    FQueryProcIndex = index;
+    return Ref<IOTACodeInsightParamQuery>(this);
+}
+
+std::string TPascalKibitzManager::GetProcedureParamsText(int index) {
+    if (index < 0 || size_t(index) >= FProcedureList.size())
+        return {};
+    return Join(FProcedureList[size_t(index)], "\n");
+}
+
+PSymbol TPascalKibitzManager::QuerySymbol() const {
+    return FQueryProcIndex >= 0 && size_t(FQueryProcIndex) < FProcSymList.size() ? FProcSymList[size_t(FQueryProcIndex)]
+                                                                                 : nullptr;
+}
+
+std::vector<const TCodeParam*> TPascalKibitzManager::QueryParams() const {
+    // The declared parameters: the instance or class of a method is never among them, so none is skipped, static
+    // methods and plain routines included.
+    std::vector<const TCodeParam*> params;
+    if (const PSymbol proc = QuerySymbol(); proc && proc->Routine)
+        for (const TCodeParam& p : proc->Routine->Params)
+            params.push_back(&p);
+    return params;
+}
+
+int TPascalKibitzManager::GetQueryParamCount() {
+    return FPascalCompiler ? int(QueryParams().size()) : 0;
+}
+
+std::string TPascalKibitzManager::GetQueryRetVal() {
+    const PSymbol proc = QuerySymbol();
+    if (!proc || !FPascalCompiler)
+        return {};
+    const TCompilerLock lock;
+    return BoundBrowser()->GetSymbolText(proc, symtext::Declaration);
+}
+
+std::string TPascalKibitzManager::GetQueryParamSymText(int index) {
+    const auto params = QueryParams();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? params[size_t(index)]->Name : std::string();
+}
+
+std::string TPascalKibitzManager::GetQueryParamTypeText(int index) {
+    const auto params = QueryParams();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() ? TypeTextOf(*params[size_t(index)])
+                                                                          : std::string();
+}
+
+bool TPascalKibitzManager::GetQueryParamHasDefaultVal(int index) {
+    const auto params = QueryParams();
+    return FPascalCompiler && index >= 0 && size_t(index) < params.size() && !params[size_t(index)]->Default.empty();
+}
+
+std::string TPascalKibitzManager::GetQueryParamInvokeTypeText(int index) {
+    const auto params = QueryParams();
+    if (!FPascalCompiler || index < 0 || size_t(index) >= params.size())
+        return {};
+    switch (params[size_t(index)]->Mode) {
+        case TParamMode::Var: return "var";
+        case TParamMode::Const:
+        case TParamMode::ConstRef: return "const";
+        case TParamMode::Out: return "out";
+        default: return {};
+    }
+}
+
+// What sync edit fills in
+
+void TPascalKibitzManager::SetParmInfo(const std::vector<std::string>& lines, const TKibitzResult& result) {
+    if (lines.empty())
+        return;
+    FParamPositions = result.ParamPos;
+    const auto position = [this](size_t i) {
+        return i < FParamPositions.size() ? TOTACharPos{FParamPositions[i].LineNo, FParamPositions[i].ColNo - 1}
+                                          : TOTACharPos{};
+    };
+    TParmsInfo info;
+    info.CallStart = info.CallEnd = position(0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string name = lines[i].substr(0, lines[i].find(':'));
+        if (name.starts_with('['))
+            name.erase(0, 1);
+        if (const size_t blank = name.find(' '); blank != std::string::npos)
+            name.erase(0, blank + 1);
+        info.Parms.push_back({lines[i], name, position(i + 1)});
+    }
+    info.Parms.push_back({"", "end", info.Parms.back().Pos});
+    FParmInfo = std::move(info);
+}
+
+void TPascalKibitzManager::ClearParmInfo() {
+    if (FParmInfo)
+        FParmInfo->Parms.clear();
+}
+
+TOTACharPos TPascalKibitzManager::GetParmPos(int index) {
+    if (!FParmInfo || index < 0 || size_t(index) >= FParmInfo->Parms.size())
+        return {-1, -1};
+    return FParmInfo->Parms[size_t(index)].Pos;
+}
+
+std::string TPascalKibitzManager::GetParmName(int index) {
+    if (!FParmInfo || index < 0 || size_t(index) >= FParmInfo->Parms.size())
+        return {};
+    return FParmInfo->Parms[size_t(index)].Name;
+}
+
+std::string TPascalKibitzManager::GetParmHint(int index) {
+    if (!FParmInfo || index < 0 || size_t(index) >= FParmInfo->Parms.size())
+        return {};
+    return FParmInfo->Parms[size_t(index)].Hint;
+}
+
+TOTACharPos TPascalKibitzManager::GetCallStartPos() {
+    return FParmInfo ? FParmInfo->CallStart : TOTACharPos{-1, -1};
+}
+
+TOTACharPos TPascalKibitzManager::GetCallEndPos() {
+    return FParmInfo ? FParmInfo->CallEnd : TOTACharPos{-1, -1};
+}
+
+}  // namespace pellam
