@@ -7,7 +7,7 @@
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
-#include "pellam/personality/insight/ArrivingUnits.h"
+#include "compiler/insight/CompiledUnitSource.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
@@ -77,7 +77,9 @@ int RegisteredIndex = -1;
 
 TPascalKibitzManager::TPascalKibitzManager() : FSymbolList(New<TSymbolList>(*this)) {}
 
-TPascalKibitzManager::~TPascalKibitzManager() = default;
+TPascalKibitzManager::~TPascalKibitzManager() {
+    WatchCompiledUnits(nullptr);
+}
 
 TSymbolBrowser* TPascalKibitzManager::BoundBrowser() {
     return FPascalCompiler ? &FPascalCompiler->Browser() : nullptr;
@@ -278,7 +280,24 @@ void GetPascalCompiler(const std::string& fileName, Ref<ICustomProject>& project
 bool TPascalKibitzManager::GetPascalCompiler() {
     FCurrentProject = nullptr;
     pellam::GetPascalCompiler(GetKibitzFileName(), FCurrentProject, FPascalCompiler);
+    if (FPascalCompiler)
+        WatchCompiledUnits(FPascalCompiler->Browser().CompiledUnits());
     return FPascalCompiler != nullptr;
+}
+
+void TPascalKibitzManager::WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source) {
+    const auto notices = source ? source->Notices() : nullptr;
+    if (notices == FWatchedNotices)
+        return;
+    if (FWatchedNotices) {
+        FWatchedNotices->UnitRead.Remove(this);
+        FWatchedNotices->UnitNamesListed.Remove(this);
+    }
+    FWatchedNotices = notices;
+    if (!notices)
+        return;
+    notices->UnitRead.Add(this, [this](const std::string&) { UnitsArrived(); });
+    notices->UnitNamesListed.Add(this, [this] { UnitsArrived(); });
 }
 
 std::string TPascalKibitzManager::GetKibitzFileName() {
@@ -396,16 +415,11 @@ void RegisterPascalKibitzManager() {
     RegisteredRef = New<TPascalKibitzManager>();
     Registered = RegisteredRef.Get();
     RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
-    WatchArrivingUnits(Registered, [] {
-        if (Registered)
-            Registered->UnitsArrived();
-    });
 }
 
 void UnregisterPascalKibitzManager() {
     if (!Registered)
         return;
-    WatchArrivingUnits(nullptr, {});
     if (const auto services = Services(); services && RegisteredIndex >= 0)
         services->RemoveCodeInsightManager(RegisteredIndex);
     RegisteredIndex = -1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/insight/PasSymbolList.h"
 #include "plugin-api/CodeInsight.h"
 
@@ -137,6 +138,8 @@ public:
     /// Compiled units that the last requests missed have been read: a request still open at the same place is asked
     /// again.
     void UnitsArrived();
+    /// Hears when the compiled units that a request on the main thread went without are ready.
+    void WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
 
 private:
     /// A request that may have missed compiled units still being read, and where it was made.
@@ -176,6 +179,7 @@ private:
     std::string FHistoryPath, FHistoryValue;
     /// The last request that may have missed compiled units: what it was, and where.
     std::unique_ptr<TPendingRequest> FPending;
+    std::shared_ptr<ormic::insight::ICompiledUnitSource::TNotices> FWatchedNotices;
 };
 
 /// The manager that the personality registered; null before and after.
