@@ -126,6 +126,11 @@ TEST_F(SymbolList, FilterKeepsExactlyTheNamesThatBeginWithIt) {
         List->SetFilter(filter);
         EXPECT_THAT(Rows(), ElementsAreArray(alpha)) << filter;
     }
+    // A list filled anew is not filtered by what the last one was.
+    List->SetFilter("sort_");
+    FillAt("T.");
+    List->SetSortOrder(TOTASortOrder::Alpha);
+    EXPECT_EQ(List->GetCount(), 12);
     // In scope order the window keeps the compiler's order.
     List->SetSortOrder(TOTASortOrder::Scope);
     List->SetFilter("sort_");

@@ -16,6 +16,7 @@
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/options/EditorOptions.h"
 #include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
@@ -415,11 +416,21 @@ void RegisterPascalKibitzManager() {
     RegisteredRef = New<TPascalKibitzManager>();
     Registered = RegisteredRef.Get();
     RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
+    // Alt+Up in a Pascal file goes to the declaration as Ctrl+click does.
+    EditWindowEvents.Command.Add(Registered, [](TEditWindow&, TWindowCommand command, int, bool& handled) {
+        TCustomEditControl* editor = LastEditControl();
+        if (handled || command != TWindowCommand::BrowseSymbolAtCursor || !editor || !editor->CurEditView() ||
+            !Registered->HandlesFile(editor->CurEditView()->GetFileName()) || !InvokeHotlink)
+            return;
+        handled = true;
+        InvokeHotlink(*editor);
+    });
 }
 
 void UnregisterPascalKibitzManager() {
     if (!Registered)
         return;
+    EditWindowEvents.Command.Remove(Registered);
     if (const auto services = Services(); services && RegisteredIndex >= 0)
         services->RemoveCodeInsightManager(RegisteredIndex);
     RegisteredIndex = -1;

@@ -187,10 +187,6 @@ TPascalKibitzManager* PascalKibitzManager();
 void RegisterPascalKibitzManager();
 void UnregisterPascalKibitzManager();
 
-/// Ctrl+click and Alt+Up: opens the declaration of the symbol at the caret, at its line, with a way back; the
-/// compiler's and libraries' units read-only. False when the caret is on none that is known.
-bool GotoCurrentDeclaration();
-
 /// Binds the compiler for a file: its project's (or without one Pascal's default), and the project itself.
 void GetPascalCompiler(const std::string& fileName, Ref<tavrin::ICustomProject>& project,
                        Ref<IPascalCompiler>& compiler);

@@ -1,6 +1,7 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -60,10 +61,17 @@ std::string LineText(IOTAEditView& view, int line) {
     return text;
 }
 
-/// Whether the user may change the file where a declaration was found: a unit of an open project, or one open
-/// already. The compiler's and the libraries' own units are shown, not edited.
-bool EditableDeclaration(const std::string& fileName) {
-    return tavrin::FindEditBuffer(fileName) || tavrin::FindProject(fileName);
+/// Whether the symbol belongs to a unit that exists only compiled, as the compiler's own do: their sources are
+/// shown, not edited.
+bool FromCompiledUnit(TSymbolBrowser& browser, PSymbol symbol) {
+    const auto compiled = browser.CompiledUnits();
+    if (!symbol || !symbol->Unit || !compiled)
+        return false;
+    try {
+        return compiled->Find(symbol->Unit->Name, {}).get() == symbol->Unit;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -153,24 +161,12 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
         return false;
     }
     lineNum = declared.Line;
-    return true;
-}
-
-bool GotoCurrentDeclaration() {
-    TPascalKibitzManager* manager = PascalKibitzManager();
-    const auto view = InsightView();
-    const auto buffer = view ? view->GetBuffer() : nullptr;
-    if (!manager || !buffer || !manager->HandlesFile(buffer->GetFileName()))
-        return false;
-    std::string fileName;
-    int line = 0;
-    if (!manager->GotoDefinition(fileName, line, -1))
-        return false;
-    const bool editable = EditableDeclaration(fileName);
-    tavrin::ShowInEditor(fileName, line, 1, tavrin::TShowModes{tavrin::smHistory});
-    if (!editable)
-        if (tavrin::TEditBuffer* shown = tavrin::FindEditBuffer(fileName))
-            shown->SetReadOnly(true);
+    if (FromCompiledUnit(*BoundBrowser(), symbol) && !tavrin::FindEditBuffer(fileName))
+        // Shown once the IDE has opened it.
+        Post(this, [fileName] {
+            if (tavrin::TEditBuffer* shown = tavrin::FindEditBuffer(fileName))
+                shown->SetReadOnly(true);
+        });
     return true;
 }
 

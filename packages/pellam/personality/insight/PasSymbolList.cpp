@@ -276,6 +276,8 @@ void TSymbolList::AddTokenClassSyms() {
 }
 
 void TSymbolList::AlphaSort() {
+    // A list filled anew shows all it holds, whatever the last list was filtered by.
+    FFilter.clear();
     FAlphaList.resize(FSymbolList.size());
     for (size_t i = 0; i < FAlphaList.size(); ++i)
         FAlphaList[i] = int(i);

@@ -25,8 +25,6 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/insight/DeclareVariable.h"
-#include "tavrin/editor-core/control/EditorControl.h"
-#include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/services/AppStrs.h"
@@ -105,13 +103,11 @@ void TProductStartup::AfterConstruction() {
     tavrin::DeclareVariableProc = DeclareVariableInTopView;
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
-    tavrin::GotoCurrentSymbolDeclaration = GotoCurrentDeclaration;
     // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
-    tavrin::GotoCurrentSymbolDeclaration = nullptr;
     UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
     FreePMMUninstall();

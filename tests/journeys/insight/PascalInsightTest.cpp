@@ -1,0 +1,197 @@
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::Contains;
+using testing::Each;
+using testing::IsSupersetOf;
+using testing::StartsWith;
+
+/// A user who writes Pascal with the compiler's own SysUtils and Classes, which code insight reads through their
+/// compiled units the first time it is asked.
+class PascalInsight : public PascalProjects {
+protected:
+    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
+    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
+    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
+            rows.push_back(Manager().GetSymbolText(i));
+        return rows;
+    }
+    static TCustomEditControl& Editor() {
+        return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor");
+    }
+    static std::string Text() { return Page().GetEditBuffer()->GetText(); }
+    static std::string File() { return Page().GetFileName(); }
+    /// Puts the caret at the end of a line, as End does.
+    static void AtEndOf(int line) {
+        Editor().GotoLine(line);
+        Press("End");
+    }
+    /// Asks for the list and waits until it shows; the first time the compiler's units are read meanwhile.
+    static std::vector<std::string> Completed(std::string_view typed) {
+        Type(typed);
+        WaitFor(ListShown);
+        return Rows();
+    }
+};
+
+constexpr std::string_view Lists = R"(program Lists;
+
+uses
+  SysUtils, Classes, Shapes;
+
+type
+  TRegistry = class(TComponent)
+  private
+    FItems: array of TShape;
+  public
+    procedure Fill;
+  end;
+
+var
+  L: TStringList;
+  S: string;
+
+procedure TRegistry.Fill;
+begin
+  
+end;
+
+begin
+  
+end.
+)";
+
+constexpr std::string_view Shapes = R"(unit Shapes;
+
+interface
+
+type
+  { A figure on the board. }
+  TShape = record
+    Width, Height: Integer;
+    Caption: string;
+  end;
+
+function Area(const Shape: TShape): Integer;
+
+implementation
+
+function Area(const Shape: TShape): Integer;
+begin
+  Result := Shape.Width * Shape.Height;
+end;
+
+end.
+)";
+
+TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The first request of the session: the list shows the string list's members once Classes has been read.
+        AtEndOf(24);
+        const auto members = Completed("L.");
+        EXPECT_THAT(members, IsSupersetOf({"Add", "Count", "Sorted", "Strings", "Sort"}));
+        EXPECT_THAT(members, Not(Contains("Changed")));  // protected in TStrings
+        Type("so");
+        EXPECT_THAT(Rows(), IsSupersetOf({"Sort", "Sorted"}));
+        EXPECT_THAT(Rows(), Each(testing::ResultOf(LowerCase, StartsWith("so"))));
+        Type("rted");
+        Press("Enter");
+        EXPECT_FALSE(ListShown());
+        EXPECT_THAT(Text(), HasSubstr("  L.Sorted\n"));
+
+        // Format's overloads, the parameter in bold following the commas; Escape closes them.
+        Type(" := True;");
+        Press("Enter");
+        Type("S := Format(");
+        WaitFor(HintsShown);
+        EXPECT_GE(Manager().TokenWindow()->GetGroupCount(), 2);
+        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 0);
+        Type("'%d', ");
+        EXPECT_EQ(Manager().TokenWindow()->ItemIndex(), 1);
+        Press("Escape");
+        EXPECT_FALSE(HintsShown());
+
+        // A unit's name, and an element of a dynamic array of records inside a method, with Self.
+        Press("End");
+        Press("Enter");
+        EXPECT_THAT(Completed("S := SysUtils."), IsSupersetOf({"Format", "IntToStr", "Trim"}));
+        Press("Escape");
+        AtEndOf(20);
+        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Fill", "FItems", "Name", "Owner"}));
+        Press("Escape");
+        EXPECT_THAT(Completed("FItems[0]."), IsSupersetOf({"Width", "Height", "Caption"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // Once the compiler's units have been read.
+        AtEndOf(24);
+        Completed("L.");
+        Press("Escape");
+        Editor().GotoLine(15);
+        Press("End");
+        Press("Left");  // on TStringList
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
+        const std::string classes = File();
+        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        EXPECT_TRUE(Page().GetEditBuffer()->GetReadOnly());
+        Press("Alt+Left");
+        WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
+        EXPECT_EQ(Editor().CaretY(), 15);
+
+        // A project unit's routine opens for editing.
+        AtEndOf(24);
+        Type("Area");
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
+        EXPECT_THAT(Editor().LineText(), HasSubstr("function Area"));
+        EXPECT_FALSE(Page().GetEditBuffer()->GetReadOnly());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, BrokenOrUnknownCodeStillCompletesWhatIsKnown) {
+    Write("Broken/Shapes.pas", Shapes);
+    const std::string program = Write("Broken/Broken.spr", R"(program Broken;
+
+uses
+  Shapes, NoSuchUnit;
+
+var
+  Board: TShape;
+
+begin
+  
+  Board := ((;
+  if then else end end
+end.
+)");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(10);
+        EXPECT_THAT(Completed("Board."), IsSupersetOf({"Width", "Height", "Caption"}));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
