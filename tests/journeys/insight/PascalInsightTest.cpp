@@ -4,6 +4,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -82,9 +83,19 @@ type
     Caption: string;
   end;
 
+type
+  TShapes = class
+    class function Make(Width, Height: Integer; const Caption: string = 'box'): TShape; static;
+  end;
+
 function Area(const Shape: TShape): Integer;
 
 implementation
+
+class function TShapes.Make(Width, Height: Integer; const Caption: string): TShape;
+begin
+  Result.Width := Width;
+end;
 
 function Area(const Shape: TShape): Integer;
 begin
@@ -124,6 +135,25 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
         Press("Escape");
         EXPECT_FALSE(HintsShown());
 
+        // A static class method shows every parameter it declares, and so do the questions about them.
+        Type("0);");
+        Press("Enter");
+        EXPECT_THAT(Completed("TShapes."), Contains("Make"));
+        Type("Make(");
+        WaitFor(HintsShown);
+        pellam::TPascalKibitzManager& pascal = *pellam::PascalKibitzManager();
+        EXPECT_EQ(pascal.GetProcedureParamsText(0), "Width: Integer\nHeight: Integer\n[const Caption: string = 'box']");
+        ASSERT_TRUE(pascal.GetParameterQuery(0));
+        EXPECT_EQ(pascal.GetQueryParamCount(), 3);
+        EXPECT_EQ(pascal.GetQueryParamSymText(0), "Width");
+        EXPECT_EQ(pascal.GetQueryParamInvokeTypeText(2), "const");
+        EXPECT_TRUE(pascal.GetQueryParamHasDefaultVal(2));
+        EXPECT_FALSE(pascal.GetParameterQuery(1));
+        Press("Escape");
+        Type("1, 2");
+        Press("End");
+        Type(";");
+
         // A unit's name, and an element of a dynamic array of records inside a method, with Self.
         Press("End");
         Press("Enter");
@@ -158,6 +188,14 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
         EXPECT_EQ(Editor().CaretY(), 15);
+
+        // A name that is declared nowhere leads nowhere, and says so.
+        AtEndOf(24);
+        Type("Nowhere");
+        ExpectMessage("Unable to locate file");
+        Press("Alt+Up");
+        WaitForDialogs();
+        Press("Ctrl+Z");
 
         // A project unit's routine opens for editing.
         AtEndOf(24);

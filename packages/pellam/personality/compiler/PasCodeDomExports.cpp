@@ -1,9 +1,13 @@
 #include "pellam/personality/compiler/PasCodeDomExports.h"
 
+
 #include "base/Paths.h"
 #include "compiler/Options.h"
 #include "pellam/personality/compiler/BasePasComIntf.h"
+#include "pellam/personality/insight/PasSymbolList.h"
 #include "pellam/personality/options/CompilerOptions.h"
+#include "plugin-api/CodeInsight.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tavrin/editor-core/views/ShowSource.h"
@@ -55,8 +59,10 @@ bool IsBackgroundCompileActive() {
 }
 
 bool IsCodeInsightActive() {
-    // TODO(insight): whether the current code-insight manager has an IPascalSymbolList that is active.
-    return false;
+    const auto services = Service<IOTACodeInsightServices>();
+    const auto manager = services ? services->GetCurrentCodeInsightManager() : nullptr;
+    const auto list = manager ? Supports<IPascalSymbolList>(manager->GetSymbolList()) : nullptr;
+    return list && list->IsActive();
 }
 
 void ShowFileInEditor(const char* fileName, int line, bool addToHistory) try {

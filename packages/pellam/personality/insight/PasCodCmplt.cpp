@@ -315,6 +315,29 @@ TKibitzResult TPascalKibitzManager::GetKibitzInfo(int col, int line) {
     return result;
 }
 
+std::vector<std::string> EnumerationValuesAt(const std::string& fileName, TLineCol at, std::string_view expression) {
+    Ref<ICustomProject> project;
+    Ref<IPascalCompiler> compiler;
+    pellam::GetPascalCompiler(fileName, project, compiler);
+    const size_t dot = expression.rfind('.');
+    const std::string name = Trim(dot == std::string_view::npos ? expression : expression.substr(dot + 1));
+    if (!compiler || name.empty())
+        return {};
+    const TCompilerLock lock;
+    // Asked at the end of the expression's last name, which after a dot is a member of what stands before it.
+    if (DoKibitzCompile(fileName, at.ColNo + int(expression.size()), at.LineNo, project, *compiler).Kind ==
+        TKibitzKind::Error)
+        return {};
+    TSymbolBrowser& browser = compiler->Browser();
+    const PSymbol symbol = browser.FindSymbol(name, nullptr);
+    const PSymbol type = symbol && symbol->IsType() ? symbol : browser.GetTypeSymbol(symbol);
+    std::vector<std::string> values;
+    if (type && type->Definition && type->Definition->Kind == ormic::insight::TTypeKind::Enumeration)
+        for (const auto& member : type->Definition->Members)
+            values.push_back(member.Name);
+    return values;
+}
+
 // Failures
 
 void TPascalKibitzManager::CCError(std::string_view message) {

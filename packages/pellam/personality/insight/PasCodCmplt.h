@@ -187,6 +187,10 @@ TPascalKibitzManager* PascalKibitzManager();
 void RegisterPascalKibitzManager();
 void UnregisterPascalKibitzManager();
 
+/// The values of the enumeration that an expression has at a place of a file (its first character at `at`), in
+/// their order; none when its type is unknown or no enumeration.
+std::vector<std::string> EnumerationValuesAt(const std::string& fileName, TLineCol at, std::string_view expression);
+
 /// Binds the compiler for a file: its project's (or without one Pascal's default), and the project itself.
 void GetPascalCompiler(const std::string& fileName, Ref<tavrin::ICustomProject>& project,
                        Ref<IPascalCompiler>& compiler);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/EditView.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/Services.h"
@@ -181,11 +182,12 @@ void TSarvikTemplateEngine::Execute(const Ref<IOTACodeTemplate>& codeTemplate, c
 
 void TSarvikTemplateEngine::GenerateCases(std::string_view expression, IOTASyncEditPoint& expressionPoint,
                                           IOTASyncEditPoint& target, IOTAEditView& view) {
-    // TODO(insight): resolve the expression's type at the first occurrence of expressionPoint through a code-insight
-    // compile of the view's file, and list its members; until then no enumeration is known and nothing is inserted.
-    const std::vector<std::string> members;
-    (void)expression;
-    (void)expressionPoint;
+    const auto buffer = view.GetBuffer();
+    if (!buffer || expressionPoint.GetCount() == 0)
+        return;
+    const TOTACharPos first = expressionPoint.GetOffset(0);
+    const std::vector<std::string> members =
+        EnumerationValuesAt(buffer->GetFileName(), {first.Line, first.CharIndex + 1}, expression);
     if (members.empty())
         return;
     const Ref<IOTAEditWriter> writer = view.GetBuffer()->CreateUndoableWriter();
