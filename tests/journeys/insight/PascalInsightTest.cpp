@@ -4,6 +4,7 @@
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
+#include "tavrin/insight/help-insight/HelpInsight.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
@@ -177,6 +178,8 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         AtEndOf(24);
         Completed("L.");
         Press("Escape");
+        Press("Backspace");
+        Press("Backspace");
         Editor().GotoLine(15);
         Press("End");
         Press("Left");  // on TStringList
@@ -188,6 +191,27 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
         EXPECT_EQ(Editor().CaretY(), 15);
+
+        // Help Insight describes a member, with a link to its declaration.
+        AtEndOf(24);
+        Type("L.Sort");
+        Press("Escape");
+        Press("Left");
+        Menu("ViewHelpInsight");
+        auto* help = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = dynamic_cast<THelpInsightWindow*>(widget); window && window->isVisible())
+                    return window;
+            return static_cast<THelpInsightWindow*>(nullptr);
+        }();
+        ASSERT_TRUE(help);
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("procedure Sort"));
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("Unit: Classes"));
+        EXPECT_THAT(help->Browser().Page(), HasSubstr("helpinsight:/filelink:"));
+        Press("Escape");
+        Press("End");
+        Press("Shift+Home");
+        Press("Delete");
 
         // A name that is declared nowhere leads nowhere, and says so.
         AtEndOf(24);

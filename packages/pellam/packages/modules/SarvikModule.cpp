@@ -3,6 +3,7 @@
 #include "pellam/source-model/managers/PascalCodeManager.h"
 
 #include "base/Paths.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
@@ -34,6 +35,10 @@ public:
             return;
         module.AddModuleHandler(New<TPascalCodeMgrModHandler>(*source));
         module.AddModuleHandler(New<TModuleRegions>(As<IModule>(source)));
+        module.AddModuleHandler(CreatePascalHelpInsight([unit = TWeak<TSourceModule>(source)] {
+            TEditBuffer* buffer = unit ? UnitBufferOf(*unit.Get()) : nullptr;
+            return buffer ? buffer->FileName() : std::string();
+        }));
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/insight/PasSymbolList.h"
 #include "plugin-api/CodeInsight.h"
+#include "plugin-api/HelpInsight.h"
 
 namespace tavrin {
 struct ICustomProject;
@@ -190,6 +192,12 @@ void UnregisterPascalKibitzManager();
 /// The values of the enumeration that an expression has at a place of a file (its first character at `at`), in
 /// their order; none when its type is unknown or no enumeration.
 std::vector<std::string> EnumerationValuesAt(const std::string& fileName, TLineCol at, std::string_view expression);
+
+/// The Help Insight page of a symbol: its declaration, the comment above it, its unit and a link to where it is
+/// declared.
+std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol);
+/// What describes the symbols of a Pascal file to Help Insight; the file's module offers it, and tells its file.
+Ref<IOTAHelpInsight> CreatePascalHelpInsight(std::function<std::string()> fileName);
 
 /// Binds the compiler for a file: its project's (or without one Pascal's default), and the project itself.
 void GetPascalCompiler(const std::string& fileName, Ref<tavrin::ICustomProject>& project,

@@ -7,11 +7,14 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "plugin-api/Modules.h"
 #include "plugin-api/ModuleServices.h"
+#include "pellam/personality/compiler/KibitzCompile.h"
+#include "plugin-api/EditorServices.h"
 #include "plugin-api/HelpInsight.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/views/ShowSource.h"
+#include "tavrin/insight/help-insight/HelpInsightPages.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/project/ProjectIntf.h"
@@ -72,6 +75,22 @@ bool FromCompiledUnit(TSymbolBrowser& browser, PSymbol symbol) {
     } catch (const std::exception&) {
         return false;
     }
+}
+
+/// A file name as a link carries it: every byte but letters, digits and "/-._~" as "%XX".
+std::string EncodeLinkName(std::string_view name) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80)
+            encoded += c;
+        else if (c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            encoded += c;
+        else
+            encoded += {'%', Hex[byte >> 4], Hex[byte & 15]};
+    }
+    return encoded;
 }
 
 }  // namespace
@@ -170,9 +189,120 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     return true;
 }
 
-std::string TPascalKibitzManager::GetHelpInsightHtml() {
-    // TODO(insight): the description page of the selected row, once Pascal modules describe their symbols.
+std::string TPascalKibitzManager::GetHelpInsightHtml() try {
+    const auto services = Service<IOTACodeInsightServices>();
+    const auto viewer = services ? Supports<IOTACodeInsightViewer90>(services->GetViewer()) : nullptr;
+    const Ref<IOTACodeInsightManager> self(this);
+    if (!viewer || !viewer->GetManagerIsValidSelection(self) || !FPascalCompiler)
+        return {};
+    const PSymbol symbol = FSymbolList->GetSymbol(viewer->GetManagerSelectedIndex(self));
+    const TCompilerLock lock;
+    return symbol ? HelpInsightPage(*BoundBrowser(), symbol) : std::string();
+} catch (const std::exception&) {
     return {};
+}
+
+std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol) {
+    using tavrin::EscapeHtml;
+    std::string page = "<html><body><p><b>" + EscapeHtml(browser.GetSymbolText(symbol, symtext::Declaration)) +
+                       "</b></p>";
+    if (const std::string doc = browser.GetSymbolDocumentation(symbol); !doc.empty())
+        page += "<p>" + ReplaceStr(EscapeHtml(doc), "\n", "<br>") + "</p>";
+    if (symbol->Unit && symbol->Kind != TSymbolKind::Unit)
+        page += "<p>Unit: " + EscapeHtml(symbol->Unit->Name) + "</p>";
+    if (const TSourceSpot spot = browser.FindDeclaration(symbol); spot.Known() && !spot.File.empty())
+        page += "<p><a href=\"helpinsight:/filelink:" + EncodeLinkName(spot.File) + "?" + std::to_string(spot.Line) +
+                "," + std::to_string(std::max(spot.Column, 1)) + "\">" + EscapeHtml(ExtractFileName(spot.File)) + " (" +
+                std::to_string(spot.Line) + ")</a></p>";
+    return page + "</body></html>";
+}
+
+namespace {
+
+/// Describes the symbols of one Pascal file for Help Insight, from a code-insight compile at the place.
+class TPascalHelpInsight final : public IOTAHelpInsight {
+public:
+    explicit TPascalHelpInsight(std::function<std::string()> fileName) : FFileName(std::move(fileName)) {}
+
+    std::string QueryHelpInsight(int& line, int& col, int& width) override {
+        // A hover asks from the parser thread; the compile reads the editors' text on the main thread.
+        if (!IsMainThread()) {
+            std::string page;
+            Synchronize([&] { page = Query(line, col, width); });
+            return page;
+        }
+        return Query(line, col, width);
+    }
+
+    std::string QueryTypeHelpInsight(std::string_view typeName) override {
+        std::string page;
+        const auto find = [&] {
+            Ref<tavrin::ICustomProject> project;
+            Ref<IPascalCompiler> compiler;
+            GetPascalCompiler(FFileName(), project, compiler);
+            if (!compiler)
+                return;
+            const TCompilerLock lock;
+            if (const PSymbol symbol = compiler->Browser().FindSymbol(typeName, nullptr))
+                page = HelpInsightPage(compiler->Browser(), symbol);
+        };
+        IsMainThread() ? find() : Synchronize(find);
+        return page;
+    }
+
+    bool HelpInsightAvailable() override { return true; }
+
+private:
+    std::string Query(int& line, int& col, int& width) {
+        const std::string fileName = FFileName();
+        tavrin::TEditBuffer* buffer = fileName.empty() ? nullptr : tavrin::FindEditBuffer(fileName);
+        if (!buffer)
+            return {};
+        const TStrings lines = SplitLines(buffer->GetText());
+        if (line <= 0 || col <= 0) {
+            // The caret of the page in front.
+            const auto editors = Service<IOTAEditorServices>();
+            const auto view = editors ? editors->GetTopView() : nullptr;
+            if (!view)
+                return {};
+            const TOTACharPos caret = view->ConvertPos(view->GetCursorPos());
+            line = caret.Line;
+            col = caret.CharIndex + 1;
+        }
+        if (line > int(lines.size()))
+            return {};
+        const std::string& text = lines[size_t(line - 1)];
+        const int end = IdentifierEnd(text, col);
+        if (end == 0)
+            return {};
+        int start = end - 1;
+        while (start > 1 && IsIdentChar(text[size_t(start - 2)]))
+            --start;
+        Ref<tavrin::ICustomProject> project;
+        Ref<IPascalCompiler> compiler;
+        GetPascalCompiler(fileName, project, compiler);
+        if (!compiler)
+            return {};
+        const TCompilerLock lock;
+        const TKibitzResult result = DoKibitzCompile(fileName, end, line, project, *compiler);
+        if (result.PartialIden.empty())
+            return {};
+        const PSymbol symbol = compiler->Browser().FindSymbol(result.PartialIden, nullptr);
+        if (!symbol)
+            return {};
+        col = start;
+        width = end - start;
+        return HelpInsightPage(compiler->Browser(), symbol);
+    }
+
+    /// The module's file, which a Save As changes; empty once the module has gone.
+    const std::function<std::string()> FFileName;
+};
+
+}  // namespace
+
+Ref<IOTAHelpInsight> CreatePascalHelpInsight(std::function<std::string()> fileName) {
+    return New<TPascalHelpInsight>(std::move(fileName));
 }
 
 }  // namespace pellam

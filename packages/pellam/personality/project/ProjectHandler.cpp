@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/ProjectBuilder.h"
 #include "pellam/personality/project/ProjectResources.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
@@ -40,6 +41,9 @@ void TSarvikProjectModuleHandler::Install(TBaseSarvikProject& project) {
     project.AddModuleHandler(handler);
     handler->Connect();
     project.AddModuleHandler(New<TModuleRegions>(project.GetProjectIntf()));
+    project.AddModuleHandler(CreatePascalHelpInsight([weak = TWeak<TSarvikProjectModuleHandler>(handler)] {
+        return weak ? weak.Get()->GetMainSourceName() : std::string();
+    }));
 }
 
 TSarvikProjectModuleHandler::TSarvikProjectModuleHandler(TBaseSarvikProject& project)
