@@ -393,6 +393,8 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         FPascalCompiler->ClearUnitCache();
         return false;
     }
+    // TODO(insight): inside a class declaration, offer the ancestors' virtual methods to override and declare the
+    // chosen ones through the class completer, once there is one; until then that place lists what is valid there.
     FInInterface = false;
     const int timer = TimerServices().StartTimer("IDE Consumption of Code Completion data", TimerCategory);
     if (result.Kind == TKibitzKind::TokenClass) {

@@ -59,12 +59,7 @@ std::string ParamName(std::string line) {
 }  // namespace
 
 bool TPascalKibitzManager::Done(bool accepted) {
-    if (!accepted)
-        return false;
-    if (FInInterface)
-        // TODO(insight): declare the chosen methods in the class through the class completer, once there is one.
-        return false;
-    return AcceptImplementation();
+    return accepted && AcceptImplementation();
 }
 
 bool TPascalKibitzManager::AcceptImplementation() {
