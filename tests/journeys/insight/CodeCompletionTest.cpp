@@ -34,6 +34,8 @@ protected:
         const Ref<IOTACodeInsightServices> services = Service<IOTACodeInsightServices>();
         ASSERT_TRUE(services);
         const auto language = New<TFakeInsightManager>(*services);
+        // A language of its own files: Pascal's are the Pascal personality's.
+        language->Extension = ".fake";
         language->Symbols = {{"Sorted", "Boolean", "property"}, {"Add", "(const S: string): Integer"},
                              {"Count", "Integer", "property"}, {"Sort", "", "procedure"}};
         language->Overloads = {"const Format: string\nconst Args: array of const"};
@@ -45,7 +47,7 @@ protected:
 };
 
 TEST_F(CodeCompletion, TheUserCompletesAMemberAndFillsInACall) {
-    Run({"-NS", Write("Unit1.pas", "begin\n  \nend.\n")}, [&] {
+    Run({"-NS", Write("Unit1.fake", "begin\n  \nend.\n")}, [&] {
         WithLanguage([](TFakeInsightManager&) {
             Editor().GotoLine(2);
             Press("End");
