@@ -191,6 +191,10 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Left");
         WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
         EXPECT_EQ(Editor().CaretY(), 15);
+        // The hint over the name tells what and where it is.
+        const std::string hint = Manager().GetHotlinkHint(Editor(), 15, 8);
+        EXPECT_THAT(hint, HasSubstr("TStringList"));
+        EXPECT_THAT(hint, testing::MatchesRegex(".* - [a-z]+\\.(pp|inc|pas) \\([0-9]+\\).*"));
 
         // Help Insight describes a member, with a link to its declaration.
         AtEndOf(24);
@@ -252,6 +256,19 @@ end.
         Page().GetEditBuffer()->ShowEditor(true);
         AtEndOf(10);
         EXPECT_THAT(Completed("Board."), IsSupersetOf({"Width", "Height", "Caption"}));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
+    const std::string program = Write("Fresh/Fresh.spr", "program Fresh;\n\nbegin\nend.\n");
+    Run({"-NS", program}, [&] {
+        Menu("File|New|Unit");
+        TypeBefore("end.", "uses Classes;\n\nprocedure Go(Names: TStringList);\nbegin  ; end;\n\n");
+        TypeBefore(" ; end;", "Names.");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), IsSupersetOf({"Add", "Count", "Sorted"})) << Text();
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }
