@@ -231,6 +231,7 @@ TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) == "Shapes.pas"; });
         EXPECT_THAT(Editor().LineText(), HasSubstr("function Area"));
+        EXPECT_EQ(Editor().CaretY(), 26);  // its implementation
         EXPECT_FALSE(Page().GetEditBuffer()->GetReadOnly());
         ExpectMessage("Save changes", "NoButton");
     });

@@ -167,6 +167,12 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     } else if ((symbol = FSymbolList->GetSymbol(index))) {
         declared = BoundBrowser()->FindDeclaration(symbol);
     }
+    // A routine of a source goes to its body, where the work is; its heading is a step away from there.
+    if (symbol && symbol->Routine && symbol->Routine->Implementation.Known()) {
+        declared = symbol->Routine->Implementation;
+        if (declared.File.empty() && symbol->Unit)
+            declared.File = symbol->Unit->FileName;
+    }
     // Nothing found answers so, with no line, rather than a success that leads nowhere.
     if (!symbol || !declared.Known() || declared.File.empty())
         return false;
