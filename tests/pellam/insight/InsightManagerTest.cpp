@@ -88,6 +88,26 @@ TEST_F(InsightManager, BeforeAnyCallParametersAnswerNothing) {
     EXPECT_EQ(Manager->GetProcedureParamsText(3), "");
 }
 
+TEST_F(InsightManager, SyncEditParametersTakeAsManyLinesAsTheCallHas) {
+    std::vector<std::string> lines = {"const S: string", "[Index: Integer = 0]", "var Data"};
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("A" + std::to_string(i) + ": Byte");
+    TKibitzResult call;
+    call.ParamPos = {{5, 10}, {5, 11}, {5, 20}};
+    Manager->SetParmInfo(lines, call);
+    ASSERT_EQ(Manager->GetParmCount(), 44);
+    EXPECT_EQ(Manager->GetParmName(0), "S");
+    EXPECT_EQ(Manager->GetParmName(1), "Index");
+    EXPECT_EQ(Manager->GetParmName(2), "Data");
+    EXPECT_EQ(Manager->GetParmHint(1), "[Index: Integer = 0]");
+    EXPECT_EQ(Manager->GetParmPos(1), (TOTACharPos{5, 19}));
+    EXPECT_EQ(Manager->GetParmPos(42), TOTACharPos{});  // beyond the places the call has
+    EXPECT_EQ(Manager->GetParmName(43), "end");
+    EXPECT_EQ(Manager->GetParmName(44), "");
+    Manager->ClearParmInfo();
+    EXPECT_EQ(Manager->GetParmCount(), 0);
+}
+
 TEST_F(InsightManager, ParameterLinesShowModesTypesAndDefaults) {
     const auto parsed = semantics::ParseDeclarations(R"(unit U;
 interface
