@@ -1,11 +1,11 @@
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
-#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionListView.h"
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
-#include "pellam/personality/insight/PasCodCmplt.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 
 namespace {
@@ -28,9 +28,7 @@ protected:
             rows.push_back(Manager().GetSymbolText(i));
         return rows;
     }
-    static TCustomEditControl& Editor() {
-        return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor");
-    }
+    static TCustomEditControl& Editor() { return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor"); }
     static std::string Text() { return Page().GetEditBuffer()->GetText(); }
     static std::string File() { return Page().GetFileName(); }
     /// Puts the caret at the end of a line, as End does.

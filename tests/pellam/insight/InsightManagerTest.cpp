@@ -60,9 +60,8 @@ TEST_F(InsightManager, KeysInTheOpenListAcceptOrClose) {
         char32_t key;
         bool close, accept;
     } cases[] = {
-        {false, '\r', true, true}, {false, '.', true, true},   {false, 27, true, false},
-        {false, 'a', false, false}, {true, '\r', true, true},  {true, '.', true, false},
-        {true, 27, true, false},    {true, 'a', false, false},
+        {false, '\r', true, true}, {false, '.', true, true}, {false, 27, true, false}, {false, 'a', false, false},
+        {true, '\r', true, true},  {true, '.', true, false}, {true, 27, true, false},  {true, 'a', false, false},
     };
     for (const auto& [autoInvoke, key, close, accept] : cases) {
         EnvironmentOptions().CodeInsightAutoInvoke.Set(autoInvoke);

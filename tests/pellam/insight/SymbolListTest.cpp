@@ -2,8 +2,8 @@
 
 #include "pellam/personality/insight/PasSymbolList.h"
 #include "tavrin/services/AppStrs.h"
-#include "tests/support/Undo.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/Undo.h"
 
 namespace pellam {
 namespace {
@@ -102,8 +102,8 @@ TEST_F(SymbolList, ListsEachNameOnceInScopeOrderOrByName) {
     EXPECT_THAT(Rows(), ElementsAre("count", "Sort_", "Sort_a", "Sort_z", "Sort__", "Sorted", "Sortz", "Sort", "Add",
                                     "Clear", "Size", "Go"));
     List->SetSortOrder(TOTASortOrder::Alpha);
-    EXPECT_THAT(Rows(), ElementsAre("Add", "Clear", "count", "Go", "Size", "Sort", "Sorted", "Sortz", "Sort_",
-                                    "Sort_a", "Sort_z", "Sort__"));
+    EXPECT_THAT(Rows(), ElementsAre("Add", "Clear", "count", "Go", "Size", "Sort", "Sorted", "Sortz", "Sort_", "Sort_a",
+                                    "Sort_z", "Sort__"));
 }
 
 TEST_F(SymbolList, FilterKeepsExactlyTheNamesThatBeginWithIt) {
@@ -118,7 +118,7 @@ TEST_F(SymbolList, FilterKeepsExactlyTheNamesThatBeginWithIt) {
         {"SORTZ", {"Sortz"}},
         {"sortx", {}},
         {"s", {"Size", "Sort", "Sorted", "Sortz", "Sort_", "Sort_a", "Sort_z", "Sort__"}},  // shorter: whole list again
-        {"c", {"Clear", "count"}},  // same length, another text
+        {"c", {"Clear", "count"}},                                                          // same length, another text
         {"", {"Add", "Clear", "count", "Go", "Size", "Sort", "Sorted", "Sortz", "Sort_", "Sort_a", "Sort_z", "Sort__"}},
     };
     List->SetSortOrder(TOTASortOrder::Alpha);
@@ -166,10 +166,8 @@ TEST_F(SymbolList, ShowsEachKindWithItsTypeText) {
     const struct {
         std::string_view name, classText, typeText;
     } cases[] = {
-        {"Greeting", "const", " = 'it''s';"},
-        {"Limit", "const", " = 10;"},
-        {"Use", "procedure", "(T: TThing);"},
-        {"T", "param", ": TThing;"},
+        {"Greeting", "const", " = 'it''s';"},   {"Limit", "const", " = 10;"},
+        {"Use", "procedure", "(T: TThing);"},   {"T", "param", ": TThing;"},
         {"TThing", "type", " = class(TBase);"},
     };
     for (const auto& [name, classText, typeText] : cases) {

@@ -4,10 +4,10 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
-#include "compiler/insight/CompiledUnitSource.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/Compiler.h"
@@ -385,8 +385,8 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         if (result.ScopeCnt == 0 && !str.empty())
             result = GetKibitzInfo(caret->ColNo - typed, caret->LineNo);
     }
-    FPending = std::make_unique<TPendingRequest>(
-        TPendingRequest{CodeInsightKey::Complete, GetKibitzFileName(), *caret});
+    FPending =
+        std::make_unique<TPendingRequest>(TPendingRequest{CodeInsightKey::Complete, GetKibitzFileName(), *caret});
     if (result.Kind == TKibitzKind::Error) {
         CCError("Unable to invoke Code Completion due to errors in source code");
         FCodeCompleteError = true;

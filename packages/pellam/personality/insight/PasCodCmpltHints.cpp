@@ -3,13 +3,13 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "pellam/personality/compiler/CompilerLock.h"
+#include "pellam/personality/compiler/KibitzCompile.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
-#include "plugin-api/Modules.h"
-#include "plugin-api/ModuleServices.h"
-#include "pellam/personality/compiler/KibitzCompile.h"
 #include "plugin-api/EditorServices.h"
 #include "plugin-api/HelpInsight.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -210,8 +210,8 @@ std::string TPascalKibitzManager::GetHelpInsightHtml() try {
 
 std::string HelpInsightPage(TSymbolBrowser& browser, PSymbol symbol) {
     using tavrin::EscapeHtml;
-    std::string page = "<html><body><p><b>" + EscapeHtml(browser.GetSymbolText(symbol, symtext::Declaration)) +
-                       "</b></p>";
+    std::string page =
+        "<html><body><p><b>" + EscapeHtml(browser.GetSymbolText(symbol, symtext::Declaration)) + "</b></p>";
     if (const std::string doc = browser.GetSymbolDocumentation(symbol); !doc.empty())
         page += "<p>" + ReplaceStr(EscapeHtml(doc), "\n", "<br>") + "</p>";
     if (symbol->Unit && symbol->Kind != TSymbolKind::Unit)

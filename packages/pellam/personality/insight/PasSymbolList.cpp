@@ -30,27 +30,111 @@ struct TReservedWord {
 
 // In the order they are offered in. The second "reference" only proves that a word is never offered twice.
 constexpr TReservedWord ReservedWordTable[] = {
-    {"absolute", C},      {"abstract", C},      {"and", E},              {"array", Y},          {"as", E},
-    {"asm", S},           {"assembler", C},     {"automated", C},        {"begin", S | T},      {"case", S},
-    {"cdecl", C},         {"class", C | Y},     {"const", C | T},        {"constructor", C},    {"default", C},
-    {"deprecated", C},    {"destructor", C},    {"dispid", C},           {"div", E},            {"do", E | S},
-    {"downto", E | S},    {"dynamic", C},       {"else", C | E | S},     {"end", C | E | S},    {"except", E | S},
-    {"experimental", C},  {"far", C},           {"file", E},             {"final", C},          {"finalization", T},
-    {"finally", E | S},   {"for", C | S},       {"function", C | S | T | Y}, {"goto", S},       {"helper", C},
-    {"if", S},            {"ilcode", C},        {"implements", C},       {"in", E},             {"index", C},
-    {"inherited", E | S}, {"initialization", T}, {"inline", C},          {"interface", C},      {"is", E},
-    {"library", C},       {"local", C},         {"message", C},          {"mod", E},            {"near", C},
-    {"nil", C | E},       {"nodefault", C},     {"not", E},              {"object", C},         {"of", C | Y},
-    {"operator", C},      {"or", E},            {"out", E},              {"overload", C},       {"override", C},
-    {"packed", C | Y},    {"pascal", C},        {"platform", C},         {"private", C},        {"procedure", C | T | Y},
-    {"property", C},      {"protected", C},     {"public", C},           {"published", C},      {"raise", E | S},
-    {"read", C},          {"readonly", C},      {"record", C | Y},       {"reference", C | E | Y}, {"register", C},
-    {"reintroduce", C},   {"remove", E},        {"repeat", S},           {"resident", C},       {"resourcestring", T},
-    {"safecall", C},      {"sealed", C},        {"set", C | Y},          {"shl", E},            {"shr", E},
-    {"static", C},        {"stdcall", C},       {"stored", C},           {"strict", C},         {"string", C | E | S},
-    {"then", E | S},      {"threadvar", T},     {"to", E | S | Y},       {"try", S},            {"type", C | T},
-    {"until", S},         {"var", C | T},       {"virtual", C},          {"while", S},          {"winapi", C},
-    {"with", S},          {"write", C},         {"writeonly", C},        {"xor", E},            {"reference", Y},
+    {"absolute", C},
+    {"abstract", C},
+    {"and", E},
+    {"array", Y},
+    {"as", E},
+    {"asm", S},
+    {"assembler", C},
+    {"automated", C},
+    {"begin", S | T},
+    {"case", S},
+    {"cdecl", C},
+    {"class", C | Y},
+    {"const", C | T},
+    {"constructor", C},
+    {"default", C},
+    {"deprecated", C},
+    {"destructor", C},
+    {"dispid", C},
+    {"div", E},
+    {"do", E | S},
+    {"downto", E | S},
+    {"dynamic", C},
+    {"else", C | E | S},
+    {"end", C | E | S},
+    {"except", E | S},
+    {"experimental", C},
+    {"far", C},
+    {"file", E},
+    {"final", C},
+    {"finalization", T},
+    {"finally", E | S},
+    {"for", C | S},
+    {"function", C | S | T | Y},
+    {"goto", S},
+    {"helper", C},
+    {"if", S},
+    {"ilcode", C},
+    {"implements", C},
+    {"in", E},
+    {"index", C},
+    {"inherited", E | S},
+    {"initialization", T},
+    {"inline", C},
+    {"interface", C},
+    {"is", E},
+    {"library", C},
+    {"local", C},
+    {"message", C},
+    {"mod", E},
+    {"near", C},
+    {"nil", C | E},
+    {"nodefault", C},
+    {"not", E},
+    {"object", C},
+    {"of", C | Y},
+    {"operator", C},
+    {"or", E},
+    {"out", E},
+    {"overload", C},
+    {"override", C},
+    {"packed", C | Y},
+    {"pascal", C},
+    {"platform", C},
+    {"private", C},
+    {"procedure", C | T | Y},
+    {"property", C},
+    {"protected", C},
+    {"public", C},
+    {"published", C},
+    {"raise", E | S},
+    {"read", C},
+    {"readonly", C},
+    {"record", C | Y},
+    {"reference", C | E | Y},
+    {"register", C},
+    {"reintroduce", C},
+    {"remove", E},
+    {"repeat", S},
+    {"resident", C},
+    {"resourcestring", T},
+    {"safecall", C},
+    {"sealed", C},
+    {"set", C | Y},
+    {"shl", E},
+    {"shr", E},
+    {"static", C},
+    {"stdcall", C},
+    {"stored", C},
+    {"strict", C},
+    {"string", C | E | S},
+    {"then", E | S},
+    {"threadvar", T},
+    {"to", E | S | Y},
+    {"try", S},
+    {"type", C | T},
+    {"until", S},
+    {"var", C | T},
+    {"virtual", C},
+    {"while", S},
+    {"winapi", C},
+    {"with", S},
+    {"write", C},
+    {"writeonly", C},
+    {"xor", E},
+    {"reference", Y},
 };
 
 uint8_t ReservedWordKinds(TKibitzKind kind) {
@@ -259,8 +343,7 @@ void TSymbolList::AddSymbols(const std::vector<TAddSymbolInfo>& infos) {
                     continue;
                 }
                 Enter(sym->Name);
-                FSymbolList.push_back(
-                    {sym, sym->Name.c_str(), value, info.IsInterfaceRoot ? InterfaceMethodFlag : 0u});
+                FSymbolList.push_back({sym, sym->Name.c_str(), value, info.IsInterfaceRoot ? InterfaceMethodFlag : 0u});
             }
         }
     }
@@ -298,9 +381,9 @@ int TSymbolList::AlphaFind(std::string_view s, int start, int end) const {
 
 int TSymbolList::PrefixEnd(std::string_view prefix, int start, int end) const {
     const auto first = FAlphaList.begin() + start, last = FAlphaList.begin() + end;
-    return int(std::partition_point(first, last,
-                                    [&](int i) { return StartsFolded(FSymbolList[size_t(i)].Value, prefix); }) -
-               FAlphaList.begin());
+    return int(
+        std::partition_point(first, last, [&](int i) { return StartsFolded(FSymbolList[size_t(i)].Value, prefix); }) -
+        FAlphaList.begin());
 }
 
 void TSymbolList::SetFilter(std::string_view text) {
@@ -389,7 +472,7 @@ int TSymbolList::FindIdent(std::string_view ident) {
     if (FSortOrder == TOTASortOrder::Alpha) {
         const int at = AlphaFind(ident, FStartPos, FEndPos);
         return at < FEndPos && SameFolded(FSymbolList[size_t(FAlphaList[size_t(at)])].Value, ident) ? at - FStartPos
-                                                                                                     : -1;
+                                                                                                    : -1;
     }
     UpdateScopeFilter();
     for (int i = 0; i < GetCount(); ++i)
@@ -432,7 +515,7 @@ std::string TSymbolList::GetSymbolClassText(int index) {
     if (info->Flags & ReservedWordFlag)
         return "reserved word";
     const uint32_t flags = GetSymbolFlags(index);
-    static constexpr std::string_view KindTexts[] = {"",     "const", "type",  "var",      "procedure",
+    static constexpr std::string_view KindTexts[] = {"",         "const", "type",  "var",      "procedure",
                                                      "function", "unit",  "label", "property", "param"};
     const uint32_t kind = KindCode(flags);
     std::string text = kind < std::size(KindTexts) ? std::string(KindTexts[kind]) : std::string();
