@@ -259,6 +259,45 @@ end.
     });
 }
 
+TEST_F(PascalInsight, InsideAClassTheUserDeclaresAnOverride) {
+    const std::string program = Write("Over/Over.spr", R"(program Over;
+
+uses
+  Classes;
+
+type
+  TNames = class(TStringList)
+  public
+    procedure Own;
+  end;
+
+procedure TNames.Own;
+begin
+end;
+
+begin
+end.
+)");
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(9);
+        Press("Enter");
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        EXPECT_THAT(Rows(), IsSupersetOf({"Sort", "Add", "Clear"}));
+        EXPECT_THAT(Rows(), Not(Contains("Own")));    // declared already
+        EXPECT_THAT(Rows(), Not(Contains("Count")));  // nothing to override
+        Type("Sort");
+        Press("Enter");
+        EXPECT_FALSE(ListShown());
+        EXPECT_THAT(Text(), HasSubstr("  public\n    procedure Own;\n    procedure Sort; override;\n")) << Text();
+        // One undo takes it back.
+        Press("Ctrl+Z");
+        EXPECT_THAT(Text(), Not(HasSubstr("override")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
     const std::string program = Write("Fresh/Fresh.spr", "program Fresh;\n\nbegin\nend.\n");
     Run({"-NS", program}, [&] {

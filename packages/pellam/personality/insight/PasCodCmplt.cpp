@@ -393,12 +393,14 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         FPascalCompiler->ClearUnitCache();
         return false;
     }
-    // TODO(insight): inside a class declaration, offer the ancestors' virtual methods to override and declare the
-    // chosen ones through the class completer, once there is one; until then that place lists what is valid there.
     FInInterface = false;
     const int timer = TimerServices().StartTimer("IDE Consumption of Code Completion data", TimerCategory);
     if (result.Kind == TKibitzKind::TokenClass) {
         FSymbolList->AddTokenClassSyms();
+    } else if (result.Kind == TKibitzKind::Token && AddClassSymbols()) {
+        // Several may be chosen at once, each declared as it overrides.
+        FInInterface = true;
+        FSymbolList->SetSortOrder(TOTASortOrder::Scope);
     } else {
         FSymbolList->GetValidSymbols(result);
         FSymbolList->SetSortOrder(Options().ScopeSort.Value() ? TOTASortOrder::Scope : TOTASortOrder::Alpha);

@@ -153,6 +153,11 @@ private:
     void CCError(std::string_view message);
     void RemoveErrorLines();
     bool AcceptImplementation();
+    /// Inside a class declaration: lists the ancestors' virtual methods and the interfaces' methods that the class
+    /// does not declare yet; false when the caret is in no class that the compiler knows.
+    bool AddClassSymbols();
+    /// Declares the chosen methods in the class, as one step of undo.
+    void AcceptInterface();
     /// With "Sync Edit Params" on, puts the parameters' names between the brackets of an inserted call and records
     /// their places, counted from the bracket.
     void TemplateModeInsert(const ormic::insight::TCodeRoutine& routine, std::string& text, int line);

@@ -6,11 +6,15 @@
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "pellam/source-model/updaters/Completers.h"
+#include "pellam/source-model/updaters/ManagerCache.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
 #include "tavrin/insight/completion/CompletionRow.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/source/ModulesIntf.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -59,7 +63,126 @@ std::string ParamName(std::string line) {
 }  // namespace
 
 bool TPascalKibitzManager::Done(bool accepted) {
-    return accepted && AcceptImplementation();
+    if (!accepted)
+        return false;
+    if (!FInInterface)
+        return AcceptImplementation();
+    if (FSymbolList->Size() > 0)
+        AcceptInterface();
+    return false;
+}
+
+namespace {
+
+/// The unit manager and class completer of the file that code insight runs in, and the class whose declaration
+/// holds the caret; nothing when the file is no Pascal unit, fails to parse or the caret is in no class.
+struct TClassAtCaret {
+    Ref<TPascalClassCompleter> Completer;
+    TClassSymbol* Class = nullptr;
+    int Offset = 0;
+};
+
+std::optional<TClassAtCaret> ClassAtCaret(IOTAEditView& view) {
+    const auto buffer = view.GetBuffer();
+    tavrin::TDocModule* module = buffer ? tavrin::FindDocModule(buffer->GetFileName()) : nullptr;
+    const auto unit = module ? Supports<tavrin::IModule>(module) : nullptr;
+    if (!unit)
+        return std::nullopt;
+    TClassAtCaret found;
+    found.Completer = New<TPascalClassCompleter>(ManagerCache().GetUnitManager(unit));
+    found.Offset = int(view.CharPosToPos(view.ConvertPos(view.GetCursorPos())));
+    try {
+        found.Class = found.Completer->ClassSymbolByPosition(found.Offset);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!found.Class)
+        return std::nullopt;
+    return found;
+}
+
+/// The visibility a declaration gets in the class: that of what it overrides, and for a message handler protected.
+TAccess AccessOf(uint32_t flags) {
+    TAccess access = TAccess::Public;
+    if (flags & Private)
+        access = (flags & Strict) ? TAccess::StrictPrivate : TAccess::Private;
+    else if (flags & Protected)
+        access = (flags & Strict) ? TAccess::StrictProtected : TAccess::Protected;
+    else if (flags & Published)
+        access = TAccess::Published;
+    if ((flags & KindMask) == KindConst)
+        access = TAccess::Protected;
+    else if ((flags & KindMask) == KindProperty)
+        access = TAccess::Published;
+    return access;
+}
+
+}  // namespace
+
+bool TPascalKibitzManager::AddClassSymbols() {
+    const auto view = Services() ? Services()->GetEditView() : nullptr;
+    TSymbolBrowser* browser = BoundBrowser();
+    if (!view || !browser)
+        return false;
+    const auto at = ClassAtCaret(*view);
+    if (!at)
+        return false;
+    const TCompilerLock lock;
+    const std::string fullName = at->Class->FullName();
+    const PSymbol declared = browser->FindSymbol(fullName.substr(fullName.rfind('.') + 1), nullptr);
+    if (!declared || !declared->Definition)
+        return false;
+    FSymbolList->InvalidateNames();
+    // What the class declares already is not offered again.
+    for (const auto& member : declared->Definition->Members)
+        FSymbolList->ExcludeName(member.Name);
+    std::vector<TAddSymbolInfo> sources;
+    if (const PSymbol ancestor = browser->GetAncestor(declared))
+        sources.push_back({.Root = ancestor});
+    for (const auto& implemented : declared->Definition->Interfaces)
+        if (const PSymbol face = browser->FindSymbol(implemented.Name, nullptr))
+            sources.push_back({.Root = face, .IsInterfaceRoot = true});
+    FSymbolList->AddSymbols(sources);
+    return true;
+}
+
+void TPascalKibitzManager::AcceptInterface() {
+    FHistoryValue.clear();
+    FHistoryPath.clear();
+    const auto services = Services();
+    const auto viewer = services ? Supports<IOTACodeInsightViewer90>(services->GetViewer()) : nullptr;
+    const auto view = services ? services->GetEditView() : nullptr;
+    if (!viewer || !view)
+        return;
+    const Ref<IOTACodeInsightManager> self(this);
+    const int selected = viewer->GetManagerSelectedIndex(self);
+    if (FSymbolList->SymbolIsReservedWord(selected)) {
+        const char32_t key = viewer->GetCloseKey();
+        services->InsertText(viewer->SelectedItemText() + (key ? EncodeUtf8(key) : std::string()), true);
+        return;
+    }
+    if (const auto position = view->GetPosition(); position && !FSymbolList->Filter().empty())
+        position->BackspaceDelete(int(FSymbolList->Filter().size()));
+    auto at = ClassAtCaret(*view);
+    if (!at)
+        return;
+    // Each on a line of its own, indented as a member, four more for each class around the class.
+    std::string indent = "\r\n    ";
+    for (const TClassSymbol* owner = at->Class->Owner; owner; owner = owner->Owner)
+        indent += "    ";
+    // The rows of the list are this manager's own while it completes a Pascal file alone.
+    for (int i = 0; i < FSymbolList->GetCount(); ++i) {
+        if (!viewer->GetManagerIsValidSelection(self, i))
+            continue;
+        std::string decl = FSymbolList->GetItemDecl(i);
+        // "(A: Integer;B: string)" is written "(A: Integer; B: string)".
+        if (const size_t open = decl.find('('), close = decl.rfind(')'); open != std::string::npos && close > open)
+            decl.replace(open, close - open,
+                         ReplaceStr(ReplaceStr(decl.substr(open, close - open), ";", "; "), ";  ", "; "));
+        at->Completer->AddClassDecl(*at->Class, indent + decl, FSymbolList->SymbolText(i, symtext::Name),
+                                    AccessOf(FSymbolList->GetSymbolFlags(i)));
+    }
+    at->Completer->CommitUpdates(tavrin::TCommitKind::Undoable);
 }
 
 bool TPascalKibitzManager::AcceptImplementation() {

@@ -338,8 +338,8 @@ void TSymbolList::AddSymbols(const std::vector<TAddSymbolInfo>& infos) {
                     if (Known(handler))
                         continue;
                     value = Keep(std::move(handler));
-                } else if (!info.IsInterfaceRoot && !(flags & (Virtual | Dynamic))) {
-                    // Only what a class can override: virtual and dynamic methods.
+                } else if (!info.IsInterfaceRoot && (!(flags & (Virtual | Dynamic)) || (flags & Private))) {
+                    // Only what a class can override: virtual and dynamic methods it can see.
                     continue;
                 }
                 Enter(sym->Name);
