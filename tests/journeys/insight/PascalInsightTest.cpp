@@ -298,6 +298,41 @@ end.
     });
 }
 
+TEST_F(PascalInsight, AUnitOpenedWithoutAProjectCompletesAndLeadsToItsDeclarations) {
+    const std::string unit = Write("Alone/Alone.pas", R"(unit Alone;
+
+interface
+
+type
+  TPair = record
+    Left, Right: Integer;
+  end;
+
+procedure Swap(var Pair: TPair);
+
+implementation
+
+procedure Swap(var Pair: TPair);
+begin
+  
+end;
+
+end.
+)");
+    Run({"-NS", unit}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(16);
+        EXPECT_THAT(Completed("Pair."), IsSupersetOf({"Left", "Right"}));
+        Press("Escape");
+        Editor().GotoLine(10);
+        Press("Home");
+        Press("Ctrl+Right");  // on Swap
+        Press("Alt+Up");
+        WaitFor([] { return Editor().CaretY() == 14; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
     const std::string program = Write("Fresh/Fresh.spr", "program Fresh;\n\nbegin\nend.\n");
     Run({"-NS", program}, [&] {
