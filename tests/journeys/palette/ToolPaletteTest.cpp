@@ -212,6 +212,59 @@ TEST_F(ToolPaletteJourney, APluginsComponentsArePickedSearchedAndRearrangedAndTh
     });
 }
 
+TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        auto services = Service<IOTAPaletteServices>();
+        auto standard = services->GetBaseGroup()->FindItemGroup("Test.TLabel");
+        auto add = [&](const char* name) {
+            Ref<IOTABasePaletteItem> item = New<TComponentItem>(name, std::string("Test.") + name);
+            standard->AddItem(item);
+            services->ItemAdded(standard, item);
+            return Supports<TComponentItem>(item);
+        };
+        auto remove = [&](const char* id) {
+            auto item = services->GetBaseGroup()->FindItem(id, true);
+            standard->RemoveItem(id, false);
+            services->ItemRemoved(standard, item);
+        };
+
+        // The picked tool goes with its item, and a click on the button that follows is a first click.
+        Click(palette, "TLabel");
+        ASSERT_EQ(services->GetSelectedTool()->GetName(), "TLabel");
+        remove("Test.TLabel");
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_TRUE(form.actnSelector->isChecked());
+        auto checkBox = add("TCheckBox");
+        Click(palette, "TCheckBox");
+        EXPECT_EQ(checkBox->Executed, 0);
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TCheckBox");
+        // Also when the package takes it away inside an update, as it does when it is unloaded.
+        {
+            const TPaletteUpdate update;
+            remove("Test.TCheckBox");
+        }
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton)");
+
+        // While a search shows, what arrives gets a button when it matches, and what goes loses it.
+        palette.setFocus();
+        Type("bu");
+        WaitFor([&] { return form.CurrentFilter() == "bu"; });
+        add("TRadioButton");
+        add("TMemo");
+        EXPECT_EQ(Buttons(palette), "Standard([TButton] TRadioButton) Additional(TSpeedButton)");
+        remove("Test.TRadioButton");
+        EXPECT_EQ(form.CurrentFilter(), "bu");
+        EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
+        Press("Escape");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit TMemo) Additional(TBitBtn TSpeedButton)");
+    });
+}
+
 TEST_F(ToolPaletteJourney, AnInstalledPackagesComponentsAreThereFromTheStart) {
     WithSettings([](TRegistryIniFile& settings) {
         settings.WriteString("Known IDE Packages", TestPackage("Components"), "Components");

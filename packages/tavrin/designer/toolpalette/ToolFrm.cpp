@@ -214,6 +214,7 @@ void TToolForm::LoadPalette() {
     TScopedTimer timer("TToolForm.LoadPalette: " + timed, "IDE Operation");
     FLoading = true;
     FPalette->BeginUpdate();
+    FLastClickedButton = nullptr;
     FPalette->Clear();
     FCurrentLayout->Clear();
     for (int index = 0; index < FComponentsGroup->GetCount(); ++index) {
@@ -276,12 +277,25 @@ void TToolForm::ItemRemoved(const Ref<IOTAPaletteGroup>&, const Ref<IOTABasePale
             if (TButtonCategory* category = FPalette->FindCategory(mapped->GetName()))
                 for (auto& button : category->Items)
                     if (ItemOf(button.get()) == item) {
-                        FPalette->DeleteButton(button.get());
+                        DeleteButton(button.get());
                         break;
                     }
         }
     }
+    // A designer must not place what is gone, also when the palette did not show it.
+    if (FPalServices && FPalServices->GetSelectedTool() == item) {
+        FToolLocked = false;
+        FPalServices->SetSelectedTool(nullptr);
+    }
+    actnSelector->setChecked(!FPalette->SelectedButton());
     // The item's stored place stays: when its package is built again, it comes back where the user put it.
+}
+
+void TToolForm::DeleteButton(TButtonItem* button) {
+    // A button made later may take its place in memory: a click on it is no second click.
+    if (button == FLastClickedButton)
+        FLastClickedButton = nullptr;
+    FPalette->DeleteButton(button);
 }
 
 void TToolForm::Modified() {
@@ -318,6 +332,7 @@ void TToolForm::EndUpdate() {
 }
 
 void TToolForm::Destroyed() {
+    FLastClickedButton = nullptr;
     FPalette->Clear();
     FCurrentLayout->Clear();
     FComponentsGroup = nullptr;
@@ -461,6 +476,7 @@ void TToolForm::ToolFormModuleUnloaded(const std::string& fileName) {
     // No button may keep an item of the module that goes.
     FLastPaletteState.clear();
     RemoveCurrentFilter();
+    FLastClickedButton = nullptr;
     FPalette->Clear();
     FCurrentLayout->Clear();
 }
@@ -623,7 +639,7 @@ void TToolForm::PaletteReorderButton(TButtonItem& button, TButtonCategory& targe
     const std::string caption = button.Caption;
     const std::string hint = button.Hint;
     FPalette->BeginUpdate();
-    FPalette->DeleteButton(&button);
+    DeleteButton(&button);
     TButtonItem* moved = FPalette->AddButton(target, caption, hint, item, index);
     FPalette->EndUpdate();
     FPalette->SetSelectedButton(moved);

@@ -108,6 +108,7 @@ private:
     TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
                            int groupIndex, int itemIndex);
     void RecordCollapsedStates();
+    void DeleteButton(TButtonItem* button);
 
     QToolBar* FToolBar;
     QToolButton* FSelectorButton;
