@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -260,8 +261,33 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
         remove("Test.TRadioButton");
         EXPECT_EQ(form.CurrentFilter(), "bu");
         EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
-        Press("Escape");
+
+        // The search box's clear button ends the search, picks nothing and hands the keys back to the palette.
+        auto* clear = form.FilterEdit().findChild<QAction*>("FilterEditClear");
+        ASSERT_NE(clear, nullptr);
+        QToolButton* clearButton = nullptr;
+        for (auto* button : form.FilterEdit().findChildren<QToolButton*>())
+            if (button->defaultAction() == clear)
+                clearButton = button;
+        ASSERT_NE(clearButton, nullptr);
+        EXPECT_TRUE(clear->isVisible());
+        QTest::mouseClick(clearButton, Qt::LeftButton);
+        EXPECT_EQ(form.CurrentFilter(), "");
+        EXPECT_EQ(form.FilterEdit().text(), "");
+        EXPECT_FALSE(clear->isVisible());
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_TRUE(palette.hasFocus());
         EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit TMemo) Additional(TBitBtn TSpeedButton)");
+
+        // Taking the search text back to nothing picks nothing either.
+        Type("me");
+        WaitFor([&] { return form.CurrentFilter() == "me"; });
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TMemo");
+        Press("Backspace");
+        Press("Backspace");
+        EXPECT_EQ(form.CurrentFilter(), "");
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_TRUE(form.actnSelector->isChecked());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -124,6 +125,7 @@ TToolForm::TToolForm()
       FToolBar(Named<QToolBar>("ToolBar1")),
       FSelectorButton(Named<QToolButton>("tbSelector")),
       FFilterEdit(Named<QLineEdit>("FilterEdit")),
+      FClearFilter(new QAction(ThemeIcon("edit-clear"), "", FFilterEdit)),
       FPalette(new TCategoryButtons("Palette")),
       FCurrentLayout(New<TMappedComponentGroup>()) {
     DefaultEdge = TDockEdge::Right;
@@ -134,8 +136,17 @@ TToolForm::TToolForm()
     actnSelector->setChecked(true);
     FSelectorButton->setDefaultAction(actnSelector);
     FFilterEdit->setPlaceholderText("Search");
-    FFilterEdit->setClearButtonEnabled(true);
     FFilterEdit->addAction(ThemeIcon("edit-find"), QLineEdit::LeadingPosition);
+    FClearFilter->setObjectName("FilterEditClear");
+    FClearFilter->setToolTip("Clear");
+    FClearFilter->setVisible(false);
+    FFilterEdit->addAction(FClearFilter, QLineEdit::TrailingPosition);
+    Connect(FClearFilter, &QAction::triggered, this, [this] {
+        RemoveCurrentFilter();
+        FPalette->setFocus();
+    });
+    Connect(FFilterEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { FClearFilter->setVisible(!text.isEmpty()); });
     FFilterEdit->setMinimumWidth(10);
     FFilterEdit->setMaximumWidth(120);
     FFilterEdit->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "plugin-api/DockForm.h"
 #include "plugin-api/PaletteAPI.h"
 
+class QAction;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
@@ -113,6 +114,8 @@ private:
     QToolBar* FToolBar;
     QToolButton* FSelectorButton;
     QLineEdit* FFilterEdit;
+    /// Shown while the search box holds text.
+    QAction* FClearFilter;
     TCategoryButtons* FPalette;
 
     Ref<class TToolFormNotifier> FNotifier;

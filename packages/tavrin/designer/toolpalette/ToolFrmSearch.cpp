@@ -23,6 +23,7 @@ void TToolForm::SetCurrentFilter(const std::string& text) {
     FCurrentFilter = text;
     FSettingFilter = true;
     if (!FLoading) {
+        const bool picked = FPalette->SelectedButton();
         LoadPalette();
         if (!text.empty()) {
             for (int index = 0; index < FPalette->CategoryCount(); ++index)
@@ -38,6 +39,9 @@ void TToolForm::SetCurrentFilter(const std::string& text) {
                 FPalette->SetCollapsed(category, FCollapsedCats.Contains(category.Caption));
             }
         }
+        // The reload dropped the selected button without a word: the services must not keep its tool picked.
+        if (picked && !FPalette->SelectedButton())
+            PaletteSelectedItemChange(nullptr);
     }
     if (FRestoreNotShowingCaptions && text.empty())
         SetFullWidth(false);
