@@ -276,7 +276,10 @@ void TCategoryButtons::UpdateScrollBar() {
 }
 
 void TCategoryButtons::ScrollIntoView(const TButtonItem& button) {
-    const QRect rect = ButtonRect(button);
+    ScrollIntoView(ButtonRect(button));
+}
+
+void TCategoryButtons::ScrollIntoView(const QRect& rect) {
     if (rect.isNull())
         return;
     if (rect.top() < 0)
@@ -305,6 +308,8 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
                              painter.fontMetrics().elidedText(ToQt(place.Category->Caption), Qt::ElideRight,
                                                               place.Rect.width() - ArrowWidth - 2));
             painter.restore();
+            if (selected && !FSelectedButton && hasFocus())
+                painter.drawRect(place.Rect.adjusted(0, 0, -1, -1));
             continue;
         }
         TButtonItem& button = *place.Button;
@@ -404,30 +409,62 @@ bool TCategoryButtons::viewportEvent(QEvent* event) {
     return QAbstractScrollArea::viewportEvent(event);
 }
 
-void TCategoryButtons::MoveFocus(int step) {
-    std::vector<TButtonItem*> shown;
-    for (const auto& place : Places())
-        if (place.Button)
-            shown.push_back(place.Button);
-    if (shown.empty())
+void TCategoryButtons::MoveFocus(int key) {
+    const std::vector<TPlace> places = Places();
+    if (places.empty())
         return;
-    auto at = std::find(shown.begin(), shown.end(), FFocusedButton);
-    int index = at == shown.end() ? (step > 0 ? 0 : static_cast<int>(shown.size()) - 1)
-                                  : static_cast<int>(at - shown.begin()) + step;
-    index = std::clamp(index, 0, static_cast<int>(shown.size()) - 1);
-    SetSelectedButton(shown[index]);
-    SetFocusedButton(shown[index]);
+    const bool onHeader = FSelectedCategory && !FSelectedButton;
+    auto at = std::find_if(places.begin(), places.end(), [&](const TPlace& place) {
+        return onHeader ? place.Category == FSelectedCategory && !place.Button
+                        : place.Button && place.Button == FFocusedButton;
+    });
+    const int last = static_cast<int>(places.size()) - 1;
+    if (at == places.end())
+        return FocusPlace(places[key == Qt::Key_Up || key == Qt::Key_Left ? last : 0]);
+    const int index = static_cast<int>(at - places.begin());
+    TButtonCategory& category = *at->Category;
+    if (!at->Button) {
+        // A header opens with Right and closes with Left, as a tree's branch does; otherwise the keys move on.
+        if (key == Qt::Key_Right && category.Collapsed)
+            return SetCollapsed(category, false);
+        if (key == Qt::Key_Left && !category.Collapsed)
+            return SetCollapsed(category, true);
+        const int step = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
+        return FocusPlace(places[std::clamp(index + step, 0, last)]);
+    }
+    const int count = static_cast<int>(category.Items.size());
+    const int position = category.IndexOf(at->Button);
+    const int header = index - position - 1;
+    switch (key) {
+        case Qt::Key_Left: return FocusPlace(places[index - 1]);
+        case Qt::Key_Right: return FocusPlace(places[std::min(index + 1, last)]);
+        // Up and down keep to the column inside a category, and leave it at its header or past its last row.
+        case Qt::Key_Up: return FocusPlace(places[position >= Columns() ? index - Columns() : header]);
+        default:
+            return FocusPlace(places[position + Columns() < count ? index + Columns()
+                                                                  : std::min(header + count + 1, last)]);
+    }
+}
+
+void TCategoryButtons::FocusPlace(const TPlace& place) {
+    if (!place.Button) {
+        FFocusedButton = nullptr;
+        SetSelectedCategory(place.Category);
+        ScrollIntoView(CategoryRect(*place.Category));
+        return;
+    }
+    SetSelectedButton(place.Button);
+    SetFocusedButton(place.Button);
 }
 
 void TCategoryButtons::keyPressEvent(QKeyEvent* event) {
     if (OnKeyDown && OnKeyDown(*event))
         return;
-    const int columns = Columns();
     switch (event->key()) {
-        case Qt::Key_Down: return MoveFocus(columns);
-        case Qt::Key_Up: return MoveFocus(-columns);
-        case Qt::Key_Right: return MoveFocus(1);
-        case Qt::Key_Left: return MoveFocus(-1);
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+        case Qt::Key_Right:
+        case Qt::Key_Left: return MoveFocus(event->key());
         default: break;
     }
     if (OnKeyPress && !event->text().isEmpty() && OnKeyPress(event->text()))

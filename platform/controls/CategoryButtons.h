@@ -138,7 +138,10 @@ private:
     int ButtonHeight() const { return FButtonSize; }
     void UpdateScrollBar();
     void Changed();
-    void MoveFocus(int step);
+    /// Moves the keyboard focus over headers and buttons for an arrow key.
+    void MoveFocus(int key);
+    void FocusPlace(const TPlace& place);
+    void ScrollIntoView(const QRect& rect);
     TButtonItem* DraggedButton(const QMimeData& data) const;
     void PressAt(QPoint point, Qt::KeyboardModifiers modifiers);
 

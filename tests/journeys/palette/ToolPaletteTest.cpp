@@ -55,12 +55,13 @@ struct ToolPaletteJourney : Journey {
         return form;
     }
 
-    /// The categories and their buttons as "A(b c) D(e)"; "[b]" is selected, "D+" collapsed.
+    /// The categories and their buttons as "A(b c) D(e)"; "[b]" or "[A]" is selected, "D+" collapsed.
     static std::string Buttons(const TCategoryButtons& palette) {
         std::string text;
         for (int index = 0; index < palette.CategoryCount(); ++index) {
             const TButtonCategory& category = palette.Category(index);
-            text += (text.empty() ? "" : " ") + category.Caption;
+            const bool selected = &category == palette.SelectedCategory();
+            text += (text.empty() ? "" : " ") + (selected ? "[" + category.Caption + "]" : category.Caption);
             if (category.Collapsed) {
                 text += "+";
                 continue;
@@ -288,6 +289,50 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
         EXPECT_EQ(form.CurrentFilter(), "");
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_TRUE(form.actnSelector->isChecked());
+    });
+}
+
+TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        auto services = Service<IOTAPaletteServices>();
+        form.FilterEdit().setFocus();
+        Press("Tab");
+        ASSERT_TRUE(palette.hasFocus());
+
+        const struct {
+            const char* Key;
+            const char* Shown;
+        } steps[] = {
+            {"Down", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+            {"Return", "[Standard](TButton TLabel TEdit) Additional(TBitBtn TSpeedButton)"},  // a header runs nothing
+            {"Down", "Standard([TButton] TLabel TEdit) Additional(TBitBtn TSpeedButton)"},
+            {"Right", "Standard(TButton [TLabel] TEdit) Additional(TBitBtn TSpeedButton)"},
+            {"Down", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+            {"Down", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+            {"Left", "Standard(TButton TLabel TEdit) [Additional]+"},
+            {"Down", "Standard(TButton TLabel TEdit) [Additional]+"},
+            {"Right", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+            {"Right", "Standard(TButton TLabel TEdit) Additional([TBitBtn] TSpeedButton)"},
+            {"Up", "Standard(TButton TLabel TEdit) [Additional](TBitBtn TSpeedButton)"},
+            {"Up", "Standard(TButton TLabel [TEdit]) Additional(TBitBtn TSpeedButton)"},
+        };
+        for (const auto& [key, shown] : steps) {
+            Press(key);
+            EXPECT_EQ(Buttons(palette), shown) << "after " << key;
+        }
+        // What the keys select is the picked tool; Enter runs a button's item, Escape picks nothing.
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TEdit");
+        Press("Return");
+        EXPECT_EQ(Supports<TComponentItem>(services->GetBaseGroup()->FindItem("Test.TEdit", true))->Executed, 1);
+        Press("Up");
+        EXPECT_EQ(services->GetSelectedTool()->GetName(), "TSpeedButton");
+        Press("Escape");
+        EXPECT_EQ(services->GetSelectedTool(), nullptr);
+        EXPECT_EQ(palette.SelectedButton(), nullptr);
     });
 }
 
