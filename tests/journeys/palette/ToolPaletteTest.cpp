@@ -379,6 +379,11 @@ TEST_F(ToolPaletteJourney, AnItemThatKnowsHowToDropReachesTheAcceptorsOnlyWhileI
             QCoreApplication::sendEvent(&window, &event);
             return event.isAccepted();
         };
+        auto move = [&](QWidget& window) {
+            QDragMoveEvent event(QPoint(6, 6), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(&window, &event);
+            return event.isAccepted();
+        };
         auto drop = [&](QWidget& window, QPoint point) {
             QDropEvent event(point, Qt::CopyAction, &data, Qt::LeftButton, {});
             QCoreApplication::sendEvent(&window, &event);
@@ -388,15 +393,20 @@ TEST_F(ToolPaletteJourney, AnItemThatKnowsHowToDropReachesTheAcceptorsOnlyWhileI
             const TPaletteDragTargets targets(item, source);
             EXPECT_TRUE(source.acceptDrops() && designer.acceptDrops());
             EXPECT_TRUE(enter(designer));
+            // Refused on entry, the drag goes on reaching the window (Qt sends no moves after a refused entry),
+            // and the moves tell where a drop may happen.
             item->Accept = false;
-            EXPECT_FALSE(enter(designer));
+            EXPECT_TRUE(enter(designer));
+            EXPECT_FALSE(move(designer));
+            item->Accept = true;
+            EXPECT_TRUE(move(designer));
             EXPECT_TRUE(drop(designer, QPoint(7, 9)));
             EXPECT_FALSE(drop(designer, QPoint(-1, 9)));  // what the item throws counts as a refusal
         }
-        EXPECT_THAT(item->Calls, testing::ElementsAre("enter", "enter", "drop 7,9"));
+        EXPECT_THAT(item->Calls, testing::ElementsAre("enter", "enter", "over", "over", "drop 7,9"));
         EXPECT_FALSE(source.acceptDrops() || designer.acceptDrops());
         drop(designer, QPoint(1, 1));
-        EXPECT_EQ(item->Calls.size(), 3u);
+        EXPECT_EQ(item->Calls.size(), 5u);
 
         // An item that cannot be dropped leaves the acceptors out.
         {

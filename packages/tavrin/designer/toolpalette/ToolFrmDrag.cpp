@@ -63,7 +63,9 @@ private:
         const QPoint point = event.position().toPoint();
         Guarded([&] { FDraggedItem->DragOver(FDragAcceptor, point.x(), point.y(), state, accept); });
         event.setDropAction(Qt::CopyAction);
-        event.setAccepted(accept);
+        // A window that refuses the entering drag hears no more of it, yet the item may take a place further on:
+        // the entry is always taken, and the move that follows it at once shows whether a drop may happen here.
+        event.setAccepted(accept || state == TPaletteDragState::Enter);
         return true;
     }
     /// Nothing that the item throws reaches the drag loop: it counts as a refusal.
