@@ -333,6 +333,19 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Press("Escape");
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_EQ(palette.SelectedButton(), nullptr);
+
+        // A category closed from the keyboard stays closed the next time.
+        Press("Up");
+        Press("Up");
+        Press("Up");
+        Press("Left");
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) [Additional]+");
+    });
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) Additional+");
     });
 }
 
