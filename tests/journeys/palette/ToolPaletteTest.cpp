@@ -253,6 +253,14 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
         EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton)");
 
         // While a search shows, what arrives gets a button when it matches, and what goes loses it.
+        auto* clear = form.FilterEdit().findChild<QAction*>("FilterEditClear");
+        ASSERT_NE(clear, nullptr);
+        QToolButton* clearButton = nullptr;
+        for (auto* button : form.FilterEdit().findChildren<QToolButton*>())
+            if (button->defaultAction() == clear)
+                clearButton = button;
+        ASSERT_NE(clearButton, nullptr);
+        EXPECT_FALSE(clearButton->isVisible());
         palette.setFocus();
         Type("bu");
         WaitFor([&] { return form.CurrentFilter() == "bu"; });
@@ -264,18 +272,11 @@ TEST_F(ToolPaletteJourney, APluginChangesItemsWhileTheUserPicksAndSearches) {
         EXPECT_EQ(Buttons(palette), "Standard([TButton]) Additional(TSpeedButton)");
 
         // The search box's clear button ends the search, picks nothing and hands the keys back to the palette.
-        auto* clear = form.FilterEdit().findChild<QAction*>("FilterEditClear");
-        ASSERT_NE(clear, nullptr);
-        QToolButton* clearButton = nullptr;
-        for (auto* button : form.FilterEdit().findChildren<QToolButton*>())
-            if (button->defaultAction() == clear)
-                clearButton = button;
-        ASSERT_NE(clearButton, nullptr);
-        EXPECT_TRUE(clear->isVisible());
+        EXPECT_TRUE(clearButton->isVisible());
         QTest::mouseClick(clearButton, Qt::LeftButton);
         EXPECT_EQ(form.CurrentFilter(), "");
         EXPECT_EQ(form.FilterEdit().text(), "");
-        EXPECT_FALSE(clear->isVisible());
+        EXPECT_FALSE(clearButton->isVisible());
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_TRUE(palette.hasFocus());
         EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit TMemo) Additional(TBitBtn TSpeedButton)");
@@ -340,6 +341,7 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Press("Up");
         Press("Left");
         EXPECT_EQ(Buttons(palette), "Standard(TButton TLabel TEdit) [Additional]+");
+        Screenshot("tool-palette-keyboard");
     });
     Run({"-NS"}, [&] {
         AddComponents();

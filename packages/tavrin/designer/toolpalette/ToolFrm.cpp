@@ -139,8 +139,9 @@ TToolForm::TToolForm()
     FFilterEdit->addAction(ThemeIcon("edit-find"), QLineEdit::LeadingPosition);
     FClearFilter->setObjectName("FilterEditClear");
     FClearFilter->setToolTip("Clear");
-    FClearFilter->setVisible(false);
     FFilterEdit->addAction(FClearFilter, QLineEdit::TrailingPosition);
+    // Hidden only once it is in the box, which shows each action that it receives.
+    FClearFilter->setVisible(false);
     Connect(FClearFilter, &QAction::triggered, this, [this] {
         RemoveCurrentFilter();
         FPalette->setFocus();
