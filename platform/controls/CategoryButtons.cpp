@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,6 +33,8 @@ int TButtonCategory::IndexOf(const TButtonItem* button) const {
 TCategoryButtons::TCategoryButtons(std::string_view name) {
     setObjectName(ToQt(name));
     setFocusPolicy(Qt::StrongFocus);
+    // Text composed with an input method arrives as typing does.
+    setAttribute(Qt::WA_InputMethodEnabled);
     setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
@@ -470,6 +473,12 @@ void TCategoryButtons::keyPressEvent(QKeyEvent* event) {
     if (OnKeyPress && !event->text().isEmpty() && OnKeyPress(event->text()))
         return;
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+void TCategoryButtons::inputMethodEvent(QInputMethodEvent* event) {
+    if (OnKeyPress && !event->commitString().isEmpty() && OnKeyPress(event->commitString()))
+        return event->accept();
+    QAbstractScrollArea::inputMethodEvent(event);
 }
 
 TButtonItem* TCategoryButtons::DraggedButton(const QMimeData& data) const {

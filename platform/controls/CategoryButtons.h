@@ -101,6 +101,7 @@ public:
     std::function<void(TButtonCategory&)> OnCategoryCollapse;
     /// Answers whether it dealt with the key.
     std::function<bool(QKeyEvent&)> OnKeyDown;
+    /// Typed text, also what an input method composed.
     std::function<bool(const QString&)> OnKeyPress;
     /// A drag of a button starts. The owner runs it, or the button is not dragged.
     std::function<void(TButtonItem&)> OnBeginDrag;
@@ -122,6 +123,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -334,6 +335,16 @@ TEST_F(ToolPaletteJourney, TheKeyboardReachesEveryCategoryAndButton) {
         Press("Escape");
         EXPECT_EQ(services->GetSelectedTool(), nullptr);
         EXPECT_EQ(palette.SelectedButton(), nullptr);
+
+        // What an input method composes in the palette searches as typing does.
+        QInputMethodEvent composed;
+        composed.setCommitString(u"Sp"_qs);
+        QCoreApplication::sendEvent(&palette, &composed);
+        EXPECT_EQ(form.CurrentFilter(), "sp");
+        EXPECT_TRUE(form.FilterEdit().hasFocus());
+        EXPECT_EQ(Buttons(palette), "Additional([TSpeedButton])");
+        Press("Escape");
+        palette.setFocus();
 
         // A category closed from the keyboard stays closed the next time.
         Press("Up");
