@@ -442,6 +442,28 @@ TEST_F(ToolPaletteJourney, AnItemThatKnowsHowToDropReachesTheAcceptorsOnlyWhileI
         }
         services->UnRegisterDragAcceptor(withWindow);
         services->UnRegisterDragAcceptor(without);
+
+        // An item with data of its own puts it into the drag beside the palette's format, for any window to take.
+        struct TTextItem : TBasePaletteItem, IOTAPaletteOleDragDropOp {
+            using TBasePaletteItem::TBasePaletteItem;
+            std::string GetFormat() override { return "text/x-component"; }
+            bool QueryGetData(const std::string& format) override { return format == GetFormat(); }
+            bool GetData(const std::string& format, std::string& data) override {
+                if (format != GetFormat())
+                    return false;
+                data = "TMemo";
+                return true;
+            }
+        };
+        Ref<IOTABasePaletteItem> memo = New<TTextItem>("TMemo", "Test.TMemo");
+        const TPaletteControlDataObject memoData(memo, source);
+        EXPECT_TRUE(memoData.formats().contains("text/x-component"));
+        EXPECT_TRUE(memoData.hasFormat("text/x-component"));
+        EXPECT_FALSE(memoData.hasFormat("text/plain"));
+        EXPECT_EQ(memoData.data("text/x-component").toStdString(), "TMemo");
+        EXPECT_EQ(DraggedPaletteItem(memoData), memo);
+        EXPECT_EQ(DraggedControl(memoData), &source);
+        EXPECT_EQ(DraggedPaletteItem(QMimeData()), nullptr);
     });
 }
 
