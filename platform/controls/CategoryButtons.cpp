@@ -443,9 +443,12 @@ void TCategoryButtons::MoveFocus(int key) {
         case Qt::Key_Right: return FocusPlace(places[std::min(index + 1, last)]);
         // Up and down keep to the column inside a category, and leave it at its header or past its last row.
         case Qt::Key_Up: return FocusPlace(places[position >= Columns() ? index - Columns() : header]);
-        default:
-            return FocusPlace(places[position + Columns() < count ? index + Columns()
-                                                                  : std::min(header + count + 1, last)]);
+        default: {
+            // From a short last row's far end the focus lands on its last button.
+            if (position / Columns() < (count - 1) / Columns())
+                return FocusPlace(places[index + std::min(position + Columns(), count - 1) - position]);
+            return FocusPlace(places[std::min(header + count + 1, last)]);
+        }
     }
 }
 

@@ -1,0 +1,54 @@
+#include <gmock/gmock.h>
+
+#include <QTest>
+
+#include "controls/CategoryButtons.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+/// The selected button's caption, or the selected header's as "<A>", "<A>+" when it is collapsed.
+std::string Selected(const TCategoryButtons& buttons) {
+    if (buttons.SelectedButton())
+        return buttons.SelectedButton()->Caption;
+    const TButtonCategory* category = buttons.SelectedCategory();
+    return category ? "<" + category->Caption + ">" + (category->Collapsed ? "+" : "") : "";
+}
+
+TEST(CategoryButtons, ArrowsKeepToTheColumnInsideACategoryAndStopAtItsHeaders) {
+    NeedApplication();
+    TCategoryButtons buttons("Buttons");
+    buttons.SetFullWidth(false);
+    buttons.SetButtonSize(30);
+    buttons.show();
+    buttons.resize(buttons.width() - buttons.viewport()->width() + 3 * 30, 400);
+    ASSERT_EQ(buttons.viewport()->width(), 90);  // three to a row
+    TButtonCategory& first = *buttons.AddCategory("First");
+    for (const char* caption : {"a", "b", "c", "d", "e"})
+        buttons.AddButton(first, caption, "", nullptr);
+    TButtonCategory& second = *buttons.AddCategory("Second");
+    buttons.AddButton(second, "f", "", nullptr);
+
+    // First:  a b c
+    //         d e
+    // Second: f
+    const struct {
+        Qt::Key Key;
+        const char* Selected;
+    } steps[] = {
+        {Qt::Key_Down, "<First>"},   {Qt::Key_Down, "a"},          {Qt::Key_Right, "b"},
+        {Qt::Key_Down, "e"},         {Qt::Key_Up, "b"},            {Qt::Key_Up, "<First>"},
+        {Qt::Key_Down, "a"},         {Qt::Key_Right, "b"},         {Qt::Key_Right, "c"},
+        {Qt::Key_Down, "e"},  // the short row's last
+        {Qt::Key_Down, "<Second>"},  {Qt::Key_Left, "<Second>+"},  {Qt::Key_Down, "<Second>+"},
+        {Qt::Key_Right, "<Second>"}, {Qt::Key_Right, "f"},         {Qt::Key_Down, "f"},
+        {Qt::Key_Up, "<Second>"},    {Qt::Key_Up, "e"},            {Qt::Key_Left, "d"},
+        {Qt::Key_Left, "c"},
+    };
+    for (const auto& [key, selected] : steps) {
+        QTest::keyClick(&buttons, key);
+        EXPECT_EQ(Selected(buttons), selected) << "after key " << key;
+    }
+}
+
+}  // namespace
