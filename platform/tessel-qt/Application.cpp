@@ -75,7 +75,12 @@ TQ_API int32_t tq_finalize(void) {
 }
 
 TQ_API int32_t tq_set_application_name(const char* name, int32_t length) {
-    return Entry([&] { QApplication::setApplicationDisplayName(QtText(name, length)); });
+    // A display name would be appended to every window's title by the desktop's platform, so the application's
+    // name is set instead; and only in a program's own application, never in the host of a designer.
+    return Entry([&] {
+        if (Own().Application)
+            QApplication::setApplicationName(QtText(name, length));
+    });
 }
 
 TQ_API int32_t tq_run(int32_t* code) {

@@ -53,6 +53,8 @@ TQ_API int32_t tq_last_error(tq_text_fn put, void* context);
 TQ_API int32_t tq_initialize(int32_t argc, const char* const* argv);
 /* Destroys every object made through this library, and the application if tq_initialize made it. */
 TQ_API int32_t tq_finalize(void);
+/* The name of the program, which the desktop shows for its windows (not in their titles); ignored in a host that made
+   its own application. */
 TQ_API int32_t tq_set_application_name(const char* name, int32_t length);
 /* Runs the event loop until tq_quit; answers its exit code in *code. */
 TQ_API int32_t tq_run(int32_t* code);
