@@ -1,0 +1,264 @@
+#include <QCheckBox>
+#include <QLabel>
+
+#include "base/forms/FormStreams.h"
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/forms/Desktop.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+/// A program whose form comes from its form file: one button counts the clicks into a file beside the program,
+/// another raises an exception.
+constexpr char FormText[] = R"(object Form1: TForm1
+  Caption = 'Form1'
+  ClientWidth = 300
+  ClientHeight = 160
+  object Button1: TButton
+    Left = 16
+    Top = 16
+    Width = 120
+    Height = 32
+    Caption = 'Count'
+    OnClick = Button1Click
+  end
+  object Button2: TButton
+    Left = 16
+    Top = 64
+    Width = 120
+    Height = 32
+    Caption = 'Fail'
+    OnClick = Button2Click
+  end
+end
+)";
+constexpr int CountX = 76, CountY = 32, FailX = 76, FailY = 80;
+
+constexpr char UnitText[] = R"(unit Unit1;
+
+interface
+
+uses
+  Classes, SysUtils, Controls, Forms, StdCtrls;
+
+type
+  TForm1 = class(TForm)
+    Button1: TButton;
+    Button2: TButton;
+    procedure Button1Click(Sender: TObject);
+    procedure Button2Click(Sender: TObject);
+  end;
+
+var
+  Form1: TForm1;
+  Clicks: Integer;
+
+procedure Note(const Line: string);
+
+implementation
+
+{$R *.sfm}
+
+procedure Note(const Line: string);
+var
+  Events: TextFile;
+  Name: string;
+begin
+  Name := ExtractFilePath(ParamStr(0)) + 'events.txt';
+  AssignFile(Events, Name);
+  if FileExists(Name) then
+    Append(Events)
+  else
+    Rewrite(Events);
+  WriteLn(Events, Line);
+  CloseFile(Events);
+end;
+
+procedure TForm1.Button1Click(Sender: TObject);
+begin
+  Inc(Clicks);
+  Note('click ' + IntToStr(Clicks));
+end;
+
+procedure TForm1.Button2Click(Sender: TObject);
+begin
+  raise EConvertError.Create('Not a temperature');
+end;
+
+end.
+)";
+
+constexpr char ProgramText[] = R"(program Counter;
+
+uses
+  cthreads, Forms, Unit1;
+
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  Application.Run;
+  Note('ended');
+end.
+)";
+
+drossel::TDebugger& CurrentDebugger() {
+    auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
+    if (!debugger)
+        throw Exception("The native debugger is not the current one");
+    return *debugger;
+}
+
+int LineOf(const std::string& fileName, std::string_view part) {
+    const TStrings lines = SplitLines(ReadFile(fileName));
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(part) != std::string::npos)
+            return static_cast<int>(i) + 1;
+    throw Exception(Format("%s has no \"%s\"", fileName, part));
+}
+
+/// A user who debugs a program with a form, on a desktop of its own.
+struct FormPrograms : PascalProjects {
+    FormPrograms() {
+        Write("Counter/Unit1.pas", UnitText);
+        Write("Counter/Unit1.sfm", ObjectTextToResource(FormText));
+        Program = Write("Counter/Counter.spr", ProgramText);
+    }
+
+    /// The program runs on the desktop while the IDE stays offscreen, as on a user's machine whose IDE is elsewhere.
+    void OnTheDesktop() const { setenv("QT_QPA_PLATFORM", "xcb", 1); }
+
+    /// What the program noted in the file beside itself.
+    static std::string Events() {
+        const std::string name = JoinPath(ExtractFileDir(Project().GetTargetName()), "events.txt");
+        return FileExists(name) ? ReadFile(name) : "";
+    }
+
+    std::string AwaitWindow(std::string_view title) const {
+        std::optional<std::string> window;
+        WaitFor([&] { return (window = Desktop.FindWindow(title)).has_value(); });
+        return *window;
+    }
+
+    /// Opens a file by File > Open and puts the caret before the part.
+    void OpenAt(const std::string& fileName, std::string_view part) {
+        ExpectFileDialog({fileName});
+        Menu("FileOpenItem");
+        TypeBefore(part, "");
+    }
+
+    static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
+    static bool Stopped() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; }
+    static bool Running() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Running; }
+    static bool Ended() { return CurrentDebugger().Processes().empty(); }
+
+    TDesktop Desktop;
+    std::string Program;
+};
+
+TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfterwards) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        const std::string unit = Path("Counter/Unit1.pas");
+        OpenAt(unit, "Inc(Clicks)");
+        Press("F5");
+        ASSERT_NE(tavrin::DebugMgr->Breakpoints.Find(unit, LineOf(unit, "Inc(Clicks)")), nullptr);
+
+        Press("F9");
+        const std::string window = AwaitWindow("Form1");
+        Desktop.Click(window, CountX, CountY);
+        WaitFor(Stopped);
+        EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
+        Press("F8");
+        WaitFor([&] { return Stopped() && CurrentLine() == LineOf(unit, "Note('click"); });
+        Press("F9");
+        WaitFor([&] { return Events() == "click 1\n"; });
+
+        // The window still answers, and the breakpoint still holds.
+        Desktop.Click(window, CountX, CountY);
+        WaitFor(Stopped);
+        EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
+        Press("F9");
+        WaitFor([&] { return Events() == "click 1\nclick 2\n"; });
+
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        WaitFor([&] { return !Desktop.FindWindow("Form1"); });
+        EXPECT_EQ(Events(), "click 1\nclick 2\n");
+    });
+}
+
+TEST_F(FormPrograms, SteppingOverTheEventLoopLeavesTheIdeFreeUntilTheWindowCloses) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        TypeBefore("Application.Run", "");
+        Press("F5");
+        Press("F9");
+        WaitFor(Stopped);
+        ASSERT_EQ(CurrentLine(), LineOf(Program, "Application.Run"));
+        Press("F8");
+        const std::string window = AwaitWindow("Form1");
+        // The IDE goes on serving its user while the program waits in its event loop.
+        EXPECT_TRUE(Running());
+        EXPECT_TRUE(FindItem("RunPauseItem")->isEnabled());
+        Desktop.Click(window, CountX, CountY);
+        WaitFor([&] { return Events() == "click 1\n"; });
+        Desktop.Press(window, "alt+F4");
+        WaitFor(Stopped);
+        EXPECT_EQ(CurrentLine(), LineOf(Program, "Note('ended')"));
+        Press("F9");
+        WaitFor(Ended);
+        EXPECT_EQ(Events(), "click 1\nended\n");
+    });
+}
+
+TEST_F(FormPrograms, AnExceptionInAHandlerAsksTheDebuggerThenTheProgramShowsItAndGoesOn) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Press("F9");
+        const std::string window = AwaitWindow("Form1");
+        std::string asked;
+        ExpectDialog("Debugger Exception Notification", [&](QWidget&) {
+            asked = Get<QLabel>("lbExceptionMessage").text().toStdString();
+            Click("ContinueButton");
+        });
+        Desktop.Click(window, FailX, FailY);
+        WaitForDialogs();
+        EXPECT_THAT(asked, HasSubstr("raised exception class EConvertError with message 'Not a temperature'"));
+        // The program's own handler shows the message, titled with the program's name, and the program goes on.
+        const std::string message = AwaitWindow("Counter");
+        EXPECT_TRUE(Running());
+        Desktop.Press(message, "Return");
+        WaitFor([&] { return !Desktop.FindWindow("Counter"); });
+        Desktop.Click(window, CountX, CountY);
+        WaitFor([&] { return Events() == "click 1\n"; });
+        Menu("RunResetItem");
+        WaitFor(Ended);
+        WaitFor([&] { return !Desktop.FindWindow("Form1"); });
+    });
+}
+
+TEST_F(FormPrograms, WithoutTheDebuggerAnExceptionShowsItsMessageAndTheNextClickWorks) {
+    Run({"-NS", Program}, [&] {
+        OnTheDesktop();
+        ASSERT_TRUE(Compile()) << BuildMessages();
+        Menu("RunRunNoDebugItem");
+        const std::string window = AwaitWindow("Form1");
+        Desktop.Click(window, FailX, FailY);
+        const std::string message = AwaitWindow("Counter");
+        Desktop.Press(message, "Return");
+        WaitFor([&] { return !Desktop.FindWindow("Counter"); });
+        Desktop.Click(window, CountX, CountY);
+        WaitFor([&] { return Events() == "click 1\n"; });
+        Desktop.Press(window, "alt+F4");
+        WaitFor([&] { return Events() == "click 1\nended\n"; });
+    });
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Process.h"
+
+/// A private X server with a window manager, for the programs with windows that a journey runs. The IDE itself stays
+/// offscreen; what it starts finds the server in DISPLAY, and the user's hand is `xdotool`. Both servers end with the
+/// object, and DISPLAY gets back what it held.
+class TDesktop {
+public:
+    TDesktop();
+    ~TDesktop();
+
+    std::string Display() const { return FDisplay; }
+
+    /// The visible top-level window whose title is exactly this, if one shows.
+    std::optional<std::string> FindWindow(std::string_view title) const;
+    /// A left click at a place of the window's client area.
+    void Click(const std::string& window, int x, int y) const;
+    /// Keys such as "Return" or "alt+f", to the window, which gets the focus first.
+    void Press(const std::string& window, std::string_view keys) const;
+
+private:
+    std::unique_ptr<TChildProcess> FServer;
+    std::unique_ptr<TChildProcess> FWindowManager;
+    std::string FDisplay;
+    std::optional<std::string> FDisplayBefore;
+};
