@@ -134,6 +134,7 @@ type
     procedure SetParentComponent(Value: TComponent); override;
     function GetClientWidth: Integer; virtual;
     function GetClientHeight: Integer; virtual;
+    procedure TakeSizeFromWidget;
     procedure SetClientWidth(Value: Integer); virtual;
     procedure SetClientHeight(Value: Integer); virtual;
     function GetClientRect: TRect; virtual;
@@ -664,13 +665,25 @@ begin
   Result := H;
 end;
 
+procedure TControl.TakeSizeFromWidget;
+var
+  X, Y, W, H: Int32;
+begin
+  { The widget may have grown by itself, as a window does by its menu bar, before any resize event told us. }
+  Check(tq_get_bounds(FHandle, X, Y, W, H));
+  FWidth := W;
+  FHeight := H;
+end;
+
 procedure TControl.SetClientWidth(Value: Integer);
 begin
+  TakeSizeFromWidget;
   SetBounds(FLeft, FTop, FWidth + Value - ClientWidth, FHeight);
 end;
 
 procedure TControl.SetClientHeight(Value: Integer);
 begin
+  TakeSizeFromWidget;
   SetBounds(FLeft, FTop, FWidth, FHeight + Value - ClientHeight);
 end;
 

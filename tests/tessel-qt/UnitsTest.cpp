@@ -862,5 +862,39 @@ end.
                       "result TRUE FALSE 2");
 }
 
+TEST_F(TesselUnits, AWindowWithAMenuBarKeepsTheClientHeightItIsGiven) {
+    // The bar is added above the client, before the window is shown and after.
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, Menus;
+var
+  Form: TForm;
+  Menu: TMainMenu;
+  Item: TMenuItem;
+procedure Report;
+begin
+  WriteLn(Form.ClientHeight, ' ', Form.Height > Form.ClientHeight);
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  Form.ClientHeight := 120;
+  Menu := TMainMenu.Create(Form);
+  Item := TMenuItem.Create(Form);
+  Item.Caption := '&File';
+  Menu.Items.Add(Item);
+  Form.Menu := Menu;
+  Report;
+  Form.ClientHeight := 156;
+  Report;
+  Form.Show;
+  Application.ProcessMessages;
+  Form.ClientHeight := 90;
+  Application.ProcessMessages;
+  Report;
+end.
+)");
+    EXPECT_EQ(output, "120 TRUE\n156 TRUE\n90 TRUE");
+}
+
 }  // namespace
 }  // namespace ormic
