@@ -1,12 +1,7 @@
-#include <QCheckBox>
 #include <QLabel>
 
 #include "base/forms/FormStreams.h"
-#include "drossel/engine/Debugger.h"
-#include "drossel/engine/Process.h"
-#include "tavrin/debugger/DebuggerMgr.h"
-#include "tests/journeys/forms/Desktop.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/forms/WindowedPrograms.h"
 
 namespace {
 
@@ -105,31 +100,12 @@ begin
 end.
 )";
 
-drossel::TDebugger& CurrentDebugger() {
-    auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
-    if (!debugger)
-        throw Exception("The native debugger is not the current one");
-    return *debugger;
-}
-
-int LineOf(const std::string& fileName, std::string_view part) {
-    const TStrings lines = SplitLines(ReadFile(fileName));
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].find(part) != std::string::npos)
-            return static_cast<int>(i) + 1;
-    throw Exception(Format("%s has no \"%s\"", fileName, part));
-}
-
-/// A user who debugs a program with a form, on a desktop of its own.
-struct FormPrograms : PascalProjects {
+struct FormPrograms : WindowedPrograms {
     FormPrograms() {
         Write("Counter/Unit1.pas", UnitText);
         Write("Counter/Unit1.sfm", ObjectTextToResource(FormText));
         Program = Write("Counter/Counter.spr", ProgramText);
     }
-
-    /// The program runs on the desktop while the IDE stays offscreen, as on a user's machine whose IDE is elsewhere.
-    void OnTheDesktop() const { setenv("QT_QPA_PLATFORM", "xcb", 1); }
 
     /// What the program noted in the file beside itself.
     static std::string Events() {
@@ -137,25 +113,6 @@ struct FormPrograms : PascalProjects {
         return FileExists(name) ? ReadFile(name) : "";
     }
 
-    std::string AwaitWindow(std::string_view title) const {
-        std::optional<std::string> window;
-        WaitFor([&] { return (window = Desktop.FindWindow(title)).has_value(); });
-        return *window;
-    }
-
-    /// Opens a file by File > Open and puts the caret before the part.
-    void OpenAt(const std::string& fileName, std::string_view part) {
-        ExpectFileDialog({fileName});
-        Menu("FileOpenItem");
-        TypeBefore(part, "");
-    }
-
-    static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
-    static bool Stopped() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; }
-    static bool Running() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Running; }
-    static bool Ended() { return CurrentDebugger().Processes().empty(); }
-
-    TDesktop Desktop;
     std::string Program;
 };
 
@@ -187,7 +144,7 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
 
         Menu("RunResetItem");
         WaitFor(Ended);
-        WaitFor([&] { return !Desktop.FindWindow("Form1"); });
+        AwaitNoWindow("Form1");
         EXPECT_EQ(Events(), "click 1\nclick 2\n");
     });
 }
@@ -235,12 +192,12 @@ TEST_F(FormPrograms, AnExceptionInAHandlerAsksTheDebuggerThenTheProgramShowsItAn
         const std::string message = AwaitWindow("Counter");
         EXPECT_TRUE(Running());
         Desktop.Press(message, "Return");
-        WaitFor([&] { return !Desktop.FindWindow("Counter"); });
+        AwaitNoWindow("Counter");
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
         Menu("RunResetItem");
         WaitFor(Ended);
-        WaitFor([&] { return !Desktop.FindWindow("Form1"); });
+        AwaitNoWindow("Form1");
     });
 }
 
@@ -253,7 +210,7 @@ TEST_F(FormPrograms, WithoutTheDebuggerAnExceptionShowsItsMessageAndTheNextClick
         Desktop.Click(window, FailX, FailY);
         const std::string message = AwaitWindow("Counter");
         Desktop.Press(message, "Return");
-        WaitFor([&] { return !Desktop.FindWindow("Counter"); });
+        AwaitNoWindow("Counter");
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
         Desktop.Press(window, "alt+F4");

@@ -61,6 +61,20 @@ std::optional<std::string> TDesktop::FindWindow(std::string_view title) const {
     return std::nullopt;
 }
 
+std::pair<int, int> TDesktop::Size(const std::string& window) const {
+    const auto shown = Tool({"xdotool", "getwindowgeometry", "--shell", window});
+    if (!shown)
+        throw Exception("Could not measure window " + window);
+    std::pair<int, int> size{-1, -1};
+    for (const auto& line : SplitLines(*shown)) {
+        if (line.starts_with("WIDTH="))
+            size.first = std::stoi(line.substr(6));
+        else if (line.starts_with("HEIGHT="))
+            size.second = std::stoi(line.substr(7));
+    }
+    return size;
+}
+
 void TDesktop::Click(const std::string& window, int x, int y) const {
     if (!Tool({"xdotool", "windowactivate", "--sync", window, "mousemove", "--window", window, std::to_string(x),
                std::to_string(y), "click", "1"}))

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/Process.h"
 
@@ -19,6 +20,8 @@ public:
 
     /// The visible top-level window whose title is exactly this, if one shows.
     std::optional<std::string> FindWindow(std::string_view title) const;
+    /// The size of the window's client area, from the desktop.
+    std::pair<int, int> Size(const std::string& window) const;
     /// A left click at a place of the window's client area.
     void Click(const std::string& window, int x, int y) const;
     /// Keys such as "Return" or "alt+f", to the window, which gets the focus first.

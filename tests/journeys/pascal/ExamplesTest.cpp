@@ -6,12 +6,13 @@ namespace {
 TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
     const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
     for (const char* file : {"Examples.groupproj", "Primes/Primes.sproj", "Primes/Primes.spr", "Primes/Sieve.pas",
-                             "Primes/Tables.pas", "PrimeLib/PrimeLib.sproj", "PrimeLib/PrimeLib.spr"}) {
+                             "Primes/Tables.pas", "PrimeLib/PrimeLib.sproj", "PrimeLib/PrimeLib.spr",
+                             "Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas"}) {
         ForceDirectories(ExtractFileDir(Path(file)));
         CopyFile(JoinPath(examples, file), Path(file));
     }
     Run({"-NS", Path("Examples.groupproj")}, [&] {
-        EXPECT_EQ(MainProjectGroup().GetItemCount(), 2);
+        EXPECT_EQ(MainProjectGroup().GetItemCount(), 3);
         std::optional<TCompileResult> result;
         const auto id = EvProjectGroupCompileFinished.Add([&](TCompileResult r, const TBuildControl&) { result = r; });
         TFinally unsubscribe([&] { EvProjectGroupCompileFinished.Remove(id); });
@@ -21,6 +22,7 @@ TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
         ASSERT_EQ(result, TCompileResult::Succeeded) << BuildMessages();
         EXPECT_THAT(Output(), testing::StartsWith("There are 46 primes up to 200.\n"));
         EXPECT_TRUE(FileExists(Path("PrimeLib/Debug/Linux64/libPrimeLib.so")));
+        EXPECT_TRUE(FileExists(Path("Converter/Debug/Linux64/Converter")));
     });
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "drossel/engine/Debugger.h"
+#include "drossel/engine/Process.h"
+#include "tavrin/debugger/DebuggerMgr.h"
+#include "tests/journeys/forms/Desktop.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+
+/// A user who builds, runs and debugs programs with windows in the IDE; the programs show on a desktop of their own.
+class WindowedPrograms : public PascalProjects {
+protected:
+    static drossel::TDebugger& CurrentDebugger() {
+        auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
+        if (!debugger)
+            throw Exception("The native debugger is not the current one");
+        return *debugger;
+    }
+    static int CurrentLine() { return CurrentDebugger().GetCurrentSourceLocation().Line; }
+    static bool Stopped() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Stopped; }
+    static bool Running() { return CurrentDebugger().GetProcessState() == TOTAProcessState::Running; }
+    static bool Ended() { return CurrentDebugger().Processes().empty(); }
+
+    /// The line of a file that holds the part, from 1.
+    static int LineOf(const std::string& fileName, std::string_view part) {
+        const TStrings lines = SplitLines(ReadFile(fileName));
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos)
+                return static_cast<int>(i) + 1;
+        throw Exception(Format("%s has no \"%s\"", fileName, part));
+    }
+
+    /// In the IDE's run: what it starts from now on shows on the desktop, while the IDE itself stays offscreen.
+    static void OnTheDesktop() { setenv("QT_QPA_PLATFORM", "xcb", 1); }
+
+    std::string AwaitWindow(std::string_view title) const {
+        std::optional<std::string> window;
+        WaitFor([&] { return (window = Desktop.FindWindow(title)).has_value(); });
+        return *window;
+    }
+    void AwaitNoWindow(std::string_view title) const {
+        WaitFor([&] { return !Desktop.FindWindow(title); });
+    }
+
+    /// Opens a file by File > Open and puts the caret before the part.
+    void OpenAt(const std::string& fileName, std::string_view part) {
+        ExpectFileDialog({fileName});
+        Menu("FileOpenItem");
+        TypeBefore(part, "");
+    }
+
+    TDesktop Desktop;
+};
