@@ -89,3 +89,8 @@ void TDesktop::Press(const std::string& window, std::string_view keys) const {
     if (!Tool(arguments))
         throw Exception(Format("Could not press %s in window %s", keys, window));
 }
+
+void TDesktop::Type(const std::string& window, std::string_view text) const {
+    if (!Tool({"xdotool", "windowactivate", "--sync", window, "type", "--clearmodifiers", std::string(text)}))
+        throw Exception(Format("Could not type in window %s", window));
+}

@@ -27,6 +27,9 @@ public:
     /// Keys such as "Return" or "alt+f", to the window, which gets the focus first.
     void Press(const std::string& window, std::string_view keys) const;
 
+    /// Text typed into the window's focused control.
+    void Type(const std::string& window, std::string_view text) const;
+
 private:
     std::unique_ptr<TChildProcess> FServer;
     std::unique_ptr<TChildProcess> FWindowManager;
