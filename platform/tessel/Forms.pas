@@ -6,7 +6,7 @@ unit Forms;
 interface
 
 uses
-  Tessel, TesselQt, TesselTypes, Classes, SysUtils, Types, Graphics, Controls, Menus;
+  Tessel, TesselQt, TesselTypes, Classes, Contnrs, SysUtils, Types, Graphics, Controls, Menus;
 
 type
   TFormBorderStyle = (bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin);
@@ -41,6 +41,9 @@ type
     FTextHeight: Integer;
     FOldCreateOrder: Boolean;
     FCanvas: TCanvas;
+    { The components that the form owns, by their names in upper case: a form of many controls would otherwise
+      search them all each time one is named. }
+    FNames: TFPHashList;
     FOnCreate, FOnDestroy, FOnShow, FOnHide, FOnActivate, FOnDeactivate, FOnPaint: TNotifyEvent;
     FOnClose: TCloseEvent;
     FOnCloseQuery: TCloseQueryEvent;
@@ -58,6 +61,7 @@ type
     procedure SetParent(AParent: TWinControl); override;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
+    procedure ValidateRename(AComponent: TComponent; const CurName, NewName: string); override;
     procedure Loaded; override;
     procedure DoCreate; virtual;
     procedure DoDestroy; virtual;
@@ -314,6 +318,12 @@ function ReadFormResource(Instance: TComponent; AClass: TClass): Boolean;
 
 implementation
 
+uses
+  RtlConsts;
+
+type
+  TComponentAccess = class(TComponent);
+
 var
   Releasing: TList;
 
@@ -378,6 +388,7 @@ begin
     Application.FMainForm := nil;
   inherited Destroy;
   FCanvas.Free;
+  FreeAndNil(FNames);
 end;
 
 procedure TCustomForm.AfterConstruction;
@@ -686,6 +697,31 @@ begin
     if AComponent = FActiveControl then
       FActiveControl := nil;
   end;
+end;
+
+procedure TCustomForm.ValidateRename(AComponent: TComponent; const CurName, NewName: string);
+var
+  Entry: Integer;
+begin
+  { The checks of TComponent, with the owned names looked up instead of searched. A component about to be
+    inserted or just removed has no owner; one of a frame the form holds has the frame. }
+  if FNames = nil then
+    FNames := TFPHashList.Create;
+  if (AComponent <> nil) and (CompareText(CurName, NewName) <> 0) and (AComponent.Owner = Self) and
+    (NewName <> '') and (FNames.Find(UpperCase(NewName)) <> nil) then
+    raise EComponentError.CreateFmt(SDuplicateName, [NewName]);
+  if (csDesigning in ComponentState) and (Owner <> nil) then
+    TComponentAccess(Owner).ValidateRename(AComponent, CurName, NewName);
+  if (AComponent = nil) or not ((AComponent.Owner = Self) or (AComponent.Owner = nil)) then
+    Exit;
+  if CurName <> '' then
+  begin
+    Entry := FNames.FindIndexOf(UpperCase(CurName));
+    if (Entry >= 0) and (FNames[Entry] = Pointer(AComponent)) then
+      FNames.Delete(Entry);
+  end;
+  if (NewName <> '') and (FNames.Find(UpperCase(NewName)) = nil) then
+    FNames.Add(UpperCase(NewName), AComponent);
 end;
 
 procedure TCustomForm.GetChildren(Proc: TGetChildProc; Root: TComponent);

@@ -896,5 +896,49 @@ end.
     EXPECT_EQ(output, "120 TRUE\n156 TRUE\n90 TRUE");
 }
 
+TEST_F(TesselUnits, AFormKnowsTheNamesOfWhatItOwnsThroughRenamesAndRemovals) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls;
+var
+  Form: TForm;
+  First, Second: TButton;
+procedure Rename(Target: TComponent; const NewName: string);
+begin
+  try
+    Target.Name := NewName;
+    WriteLn('named ', Target.Name);
+  except
+    on E: EComponentError do
+      WriteLn('refused ', E.Message);
+  end;
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(Application);
+  First := TButton.Create(Form);
+  Second := TButton.Create(Form);
+  Rename(First, 'Go');
+  Rename(Second, 'GO');
+  Rename(First, 'gO');
+  Rename(First, 'Stop');
+  Rename(Second, 'Go');
+  Second.Free;
+  Rename(First, 'Go');
+  First.Name := '';
+  Second := TButton.Create(Form);
+  Rename(Second, 'Go');
+  WriteLn(Form.FindComponent('go') = Second);
+end.
+)");
+    EXPECT_EQ(output, "named Go\n"
+                      "refused Duplicate name: A component named \"GO\" already exists\n"
+                      "named gO\n"
+                      "named Stop\n"
+                      "named Go\n"
+                      "named Go\n"
+                      "named Go\n"
+                      "TRUE");
+}
+
 }  // namespace
 }  // namespace ormic
