@@ -16,6 +16,9 @@ using namespace tesselqt;
 
 namespace {
 
+/// The check state that is neither checked nor unchecked.
+constexpr int32_t Grayed = 2;
+
 TFormWidget* GetForm(tq_handle form) {
     return Get<TFormWidget>(form);
 }
@@ -138,6 +141,8 @@ TQ_API int32_t tq_set_checked(tq_handle object, int32_t checked) {
         if (auto* action = dynamic_cast<QAction*>(target)) {
             action->setCheckable(action->isCheckable() || checked);
             action->setChecked(checked);
+        } else if (auto* box = dynamic_cast<QCheckBox*>(target); box && checked == Grayed) {
+            box->setCheckState(Qt::PartiallyChecked);
         } else if (auto* button = dynamic_cast<QAbstractButton*>(target)) {
             button->setCheckable(true);
             // A radio button that is cleared by hand must be allowed to be, even if it is the checked one.
@@ -159,10 +164,21 @@ TQ_API int32_t tq_get_checked(tq_handle object, int32_t* checked) {
         QObject* target = Registry().Object(object, kind);
         if (auto* action = dynamic_cast<QAction*>(target))
             *checked = action->isChecked();
+        else if (auto* box = dynamic_cast<QCheckBox*>(target); box && box->checkState() == Qt::PartiallyChecked)
+            *checked = Grayed;
         else if (auto* button = dynamic_cast<QAbstractButton*>(target))
             *checked = button->isChecked();
         else
             Fail(TQ_BAD_ARGUMENT, "The object cannot be checked");
+    });
+}
+
+TQ_API int32_t tq_set_allow_grayed(tq_handle checkBox, int32_t allow) {
+    return Entry([&] {
+        auto* box = dynamic_cast<TCheckBoxWidget*>(GetWidget(checkBox));
+        if (!box)
+            Fail(TQ_BAD_ARGUMENT, "Only a check box can be grayed");
+        box->SetAllowGrayed(allow != 0);
     });
 }
 

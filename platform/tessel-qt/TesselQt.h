@@ -222,9 +222,11 @@ TQ_API int32_t tq_embed(tq_handle widget, void* host);
 /* At design time the widget and everything inside it let the mouse through to the designer below. */
 TQ_API int32_t tq_set_design_mode(tq_handle widget, int32_t designing);
 
-/* Buttons, check boxes, radio buttons. */
+/* Buttons, check boxes, radio buttons: 0 unchecked, 1 checked; a check box also 2, grayed (neither). */
 TQ_API int32_t tq_set_checked(tq_handle object, int32_t checked);
 TQ_API int32_t tq_get_checked(tq_handle object, int32_t* checked);
+/* Whether the user's clicks take a check box through grayed too: unchecked, grayed, checked, unchecked again. */
+TQ_API int32_t tq_set_allow_grayed(tq_handle checkBox, int32_t allow);
 /* A label: 0 left, 1 right, 2 centre; word wrap. */
 TQ_API int32_t tq_set_alignment(tq_handle widget, int32_t alignment, int32_t wordWrap);
 /* An edit or memo. */

@@ -56,7 +56,7 @@ QWidget* MakeWidget(int32_t kind) {
         case TQ_EDIT: return new QLineEdit;
         case TQ_MEMO: return new QPlainTextEdit;
         case TQ_BUTTON: return new QPushButton;
-        case TQ_CHECKBOX: return new QCheckBox;
+        case TQ_CHECKBOX: return new TCheckBoxWidget;
         case TQ_RADIOBUTTON: return new QRadioButton;
         case TQ_LISTBOX: return new QListWidget;
         case TQ_COMBOBOX:
@@ -179,6 +179,14 @@ QWidget* ClientOf(QWidget* widget) {
     if (auto* box = dynamic_cast<TScrollBoxWidget*>(widget))
         return box->widget();
     return widget;
+}
+
+void TCheckBoxWidget::nextCheckState() {
+    switch (checkState()) {
+        case Qt::Unchecked: setCheckState(FAllowGrayed ? Qt::PartiallyChecked : Qt::Checked); break;
+        case Qt::PartiallyChecked: setCheckState(Qt::Checked); break;
+        case Qt::Checked: setCheckState(Qt::Unchecked); break;
+    }
 }
 
 TFormWidget::TFormWidget() : FLayout(new QVBoxLayout(this)), FClient(new QWidget) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QFrame>
 #include <QImage>
 #include <QScrollArea>
@@ -34,6 +35,18 @@ void WireEvents(QWidget* widget, int32_t kind);
 void WireAction(QAction* action);
 void WireMenu(QMenu* menu);
 void WireTimer(QTimer* timer);
+
+/// A check box whose clicks, once it may be grayed, go from unchecked to grayed, to checked, to unchecked.
+class TCheckBoxWidget : public QCheckBox {
+public:
+    void SetAllowGrayed(bool allow) { FAllowGrayed = allow; }
+
+protected:
+    void nextCheckState() override;
+
+private:
+    bool FAllowGrayed = false;
+};
 
 /// A top-level window: an optional menu bar above the client area that children are placed in.
 /// Marks a form that the designer shows inside a widget of its own.

@@ -279,11 +279,12 @@ type
     procedure SetChecked(Value: Boolean);
     function GetState: TCheckBoxState;
     procedure SetState(Value: TCheckBoxState);
+    procedure SetAllowGrayed(Value: Boolean);
   protected
     class function WidgetKind: Int32; override;
     procedure ActionChange(Sender: TObject); override;
     property Alignment: TLeftRight read FAlignment write FAlignment default taRightJustify;
-    property AllowGrayed: Boolean read FAllowGrayed write FAllowGrayed default False;
+    property AllowGrayed: Boolean read FAllowGrayed write SetAllowGrayed default False;
     property State: TCheckBoxState read GetState write SetState default cbUnchecked;
   public
     property Checked: Boolean read GetChecked write SetChecked stored False default False;
@@ -936,21 +937,16 @@ begin
 end;
 
 function TCustomCheckBox.GetChecked: Boolean;
-var
-  Value: Int32;
 begin
-  Check(tq_get_checked(FHandle, Value));
-  Result := Value <> 0;
+  Result := GetState = cbChecked;
 end;
 
 procedure TCustomCheckBox.SetChecked(Value: Boolean);
 begin
-  if GetChecked = Value then
-    Exit;
-  Check(tq_set_checked(FHandle, Ord(Value)));
-  { Reading a form sets what the designer saw; only the program's own change is a click. }
-  if not (csLoading in ComponentState) then
-    Click;
+  if Value then
+    SetState(cbChecked)
+  else
+    SetState(cbUnchecked);
 end;
 
 procedure TCustomCheckBox.ActionChange(Sender: TObject);
@@ -961,17 +957,34 @@ begin
 end;
 
 function TCustomCheckBox.GetState: TCheckBoxState;
+var
+  Value: Int32;
 begin
-  if GetChecked then
-    Result := cbChecked
+  Check(tq_get_checked(FHandle, Value));
+  case Value of
+    0: Result := cbUnchecked;
+    1: Result := cbChecked;
   else
-    Result := cbUnchecked;
+    Result := cbGrayed;
+  end;
 end;
 
 procedure TCustomCheckBox.SetState(Value: TCheckBoxState);
+const
+  Bridged: array[TCheckBoxState] of Int32 = (0, 1, 2);
 begin
-  { The bridge's check boxes have two states: grayed shows as unchecked. }
-  SetChecked(Value = cbChecked);
+  if GetState = Value then
+    Exit;
+  Check(tq_set_checked(FHandle, Bridged[Value]));
+  { Reading a form sets what the designer saw; only the program's own change is a click. }
+  if not (csLoading in ComponentState) then
+    Click;
+end;
+
+procedure TCustomCheckBox.SetAllowGrayed(Value: Boolean);
+begin
+  FAllowGrayed := Value;
+  Check(tq_set_allow_grayed(FHandle, Ord(Value)));
 end;
 
 { TRadioButton }

@@ -203,6 +203,7 @@ function tq_embed(widget: TTqHandle; host: Pointer): Int32; cdecl; external Tess
 function tq_set_design_mode(widget: TTqHandle; designing: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_checked(Obj: TTqHandle; checked: Int32): Int32; cdecl; external TesselLibrary;
 function tq_get_checked(Obj: TTqHandle; var checked: Int32): Int32; cdecl; external TesselLibrary;
+function tq_set_allow_grayed(CheckBox: TTqHandle; allow: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_alignment(widget: TTqHandle; alignment: Int32; wordWrap: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_read_only(widget: TTqHandle; readOnly: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_max_length(widget: TTqHandle; maxLength: Int32): Int32; cdecl; external TesselLibrary;

@@ -428,4 +428,29 @@ TEST_F(TesselBridge, AnEmbeddedFormSitsAtItsHostsCornerAndLetsTheMouseThroughAtD
     EXPECT_EQ(tq_destroy(form), TQ_OK);
 }
 
+TEST_F(TesselBridge, CheckBoxesThatMayBeGrayedGoThroughGrayedOnTheirClicks) {
+    const tq_handle form = Make(TQ_FORM);
+    const tq_handle box = Make(TQ_CHECKBOX, form);
+    ASSERT_EQ(tq_set_name(box, "Box1", -1), TQ_OK);
+    const auto clicks = [&](int count) {
+        std::vector<int32_t> states;
+        for (int click = 0; click < count; ++click) {
+            Named<QAbstractButton>("Box1")->click();
+            int32_t state = -1;
+            EXPECT_EQ(tq_get_checked(box, &state), TQ_OK);
+            states.push_back(state);
+        }
+        return states;
+    };
+    EXPECT_THAT(clicks(3), ElementsAre(1, 0, 1));
+    ASSERT_EQ(tq_set_checked(box, 0), TQ_OK);
+    ASSERT_EQ(tq_set_allow_grayed(box, 1), TQ_OK);
+    EXPECT_THAT(clicks(4), ElementsAre(2, 1, 0, 2));
+    // Set by the program, grayed needs no permission; the next click checks the box.
+    ASSERT_EQ(tq_set_allow_grayed(box, 0), TQ_OK);
+    ASSERT_EQ(tq_set_checked(box, 2), TQ_OK);
+    EXPECT_THAT(clicks(2), ElementsAre(1, 0));
+    EXPECT_EQ(tq_set_allow_grayed(Make(TQ_BUTTON, form), 1), TQ_BAD_ARGUMENT);
+}
+
 }  // namespace

@@ -940,5 +940,49 @@ end.
                       "TRUE");
 }
 
+TEST_F(TesselUnits, ACheckBoxKeepsItsGrayedStateFromTheProgramAndItsFormFile) {
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  object CheckBox1: TCheckBox
+    AllowGrayed = True
+    State = cbGrayed
+  end
+end
+)"));
+    Write("Unit1.pas", R"(unit Unit1;
+interface
+uses Classes, SysUtils, Controls, Forms, StdCtrls;
+type
+  TForm1 = class(TForm)
+    CheckBox1: TCheckBox;
+  end;
+var
+  Form1: TForm1;
+implementation
+{$R *.sfm}
+end.
+)");
+    const std::string output = Run(R"(program Program1;
+uses TypInfo, Forms, StdCtrls, Unit1;
+function Describe(Box: TCheckBox): string;
+begin
+  Result := GetEnumName(TypeInfo(TCheckBoxState), Ord(Box.State));
+  if Box.Checked then
+    Result := Result + ' checked';
+end;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  WriteLn(Describe(Form1.CheckBox1), ' ', Form1.CheckBox1.AllowGrayed);
+  Form1.CheckBox1.Checked := True;
+  WriteLn(Describe(Form1.CheckBox1));
+  Form1.CheckBox1.State := cbGrayed;
+  WriteLn(Describe(Form1.CheckBox1));
+  Form1.CheckBox1.Checked := False;
+  WriteLn(Describe(Form1.CheckBox1));
+end.
+)");
+    EXPECT_EQ(output, "cbGrayed TRUE\ncbChecked checked\ncbGrayed\ncbUnchecked");
+}
+
 }  // namespace
 }  // namespace ormic
