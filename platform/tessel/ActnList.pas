@@ -99,6 +99,8 @@ type
     destructor Destroy; override;
     function ExecuteAction(Action: TBasicAction): Boolean; override;
     function UpdateAction(Action: TBasicAction): Boolean; override;
+    { Runs the action whose shortcut this is, if it is enabled once updated; answers whether one ran. }
+    function IsShortCut(ShortCut: TShortCut): Boolean;
     property ActionCount: Integer read GetActionCount;
     property Actions[Index: Integer]: TContainedAction read GetAction; default;
     property OnExecute: TActionEvent read FOnExecute write FOnExecute;
@@ -287,6 +289,27 @@ begin
 end;
 
 { TCustomActionList }
+
+function TCustomActionList.IsShortCut(ShortCut: TShortCut): Boolean;
+var
+  I: Integer;
+  Action: TCustomAction;
+begin
+  Result := False;
+  if ShortCut = 0 then
+    Exit;
+  for I := 0 to ActionCount - 1 do
+    if (Actions[I] is TCustomAction) and (TCustomAction(Actions[I]).ShortCut = ShortCut) then
+    begin
+      Action := TCustomAction(Actions[I]);
+      Action.Update;
+      if Action.Enabled then
+      begin
+        Action.Execute;
+        Exit(True);
+      end;
+    end;
+end;
 
 constructor TCustomActionList.Create(AOwner: TComponent);
 begin

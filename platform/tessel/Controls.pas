@@ -211,11 +211,15 @@ type
     procedure SetTabStop(Value: Boolean);
     procedure UpdateTabOrder;
     procedure Anchor(const Previous: TSize);
+    function TopWindow: TWinControl;
   protected
     procedure HandleEvent(var Event: TTqEvent); override;
     procedure KeyDown(var Key: Word; Shift: TShiftState); virtual;
     procedure KeyUp(var Key: Word; Shift: TShiftState); virtual;
     procedure KeyPress(var Key: Char); virtual;
+    { Whether the key, which the control with the focus left alone, is the shortcut of something this window
+      holds, which has then run. Asked of the window that holds the control. }
+    function IsShortCut(Key: Word; Shift: TShiftState): Boolean; virtual;
     procedure DoEnter; virtual;
     procedure DoExit; virtual;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
@@ -1107,7 +1111,11 @@ begin
       begin
         Key := Event.Key;
         if Event.Kind = TQ_EV_KEYDOWN then
-          KeyDown(Key, ShiftStateOf(Event.Shift))
+        begin
+          KeyDown(Key, ShiftStateOf(Event.Shift));
+          if (Key <> 0) and TopWindow.IsShortCut(Key, ShiftStateOf(Event.Shift)) then
+            Key := 0;
+        end
         else
           KeyUp(Key, ShiftStateOf(Event.Shift));
         Event.Key := Key;
@@ -1126,6 +1134,18 @@ begin
   else
     inherited HandleEvent(Event);
   end;
+end;
+
+function TWinControl.IsShortCut(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := False;
+end;
+
+function TWinControl.TopWindow: TWinControl;
+begin
+  Result := Self;
+  while Result.FParent <> nil do
+    Result := Result.FParent;
 end;
 
 procedure TWinControl.KeyDown(var Key: Word; Shift: TShiftState);

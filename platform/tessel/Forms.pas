@@ -72,6 +72,7 @@ type
     procedure PaintEvent(Canvas: TTqHandle); override;
     procedure KeyDown(var Key: Word; Shift: TShiftState); override;
     procedure KeyPress(var Key: Char); override;
+    function IsShortCut(Key: Word; Shift: TShiftState): Boolean; override;
     { Runs the closing: the question, OnClose, then what its action says. Answers whether the form closed. }
     function Closing: Boolean;
     property ActiveControl: TWinControl read FActiveControl write SetActiveControl;
@@ -319,7 +320,7 @@ function ReadFormResource(Instance: TComponent; AClass: TClass): Boolean;
 implementation
 
 uses
-  RtlConsts;
+  RtlConsts, ActnList;
 
 type
   TComponentAccess = class(TComponent);
@@ -468,6 +469,19 @@ end;
 procedure TCustomForm.KeyPress(var Key: Char);
 begin
   inherited KeyPress(Key);
+end;
+
+function TCustomForm.IsShortCut(Key: Word; Shift: TShiftState): Boolean;
+var
+  I: Integer;
+  Pressed: TShortCut;
+begin
+  { Menu items answer their own shortcuts; what is left are the actions that only buttons show, or none. }
+  Result := False;
+  Pressed := Menus.ShortCut(Key, Shift);
+  for I := 0 to ComponentCount - 1 do
+    if (Components[I] is TCustomActionList) and TCustomActionList(Components[I]).IsShortCut(Pressed) then
+      Exit(True);
 end;
 
 function TCustomForm.CloseQuery: Boolean;

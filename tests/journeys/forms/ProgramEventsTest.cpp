@@ -7,7 +7,7 @@ namespace {
 constexpr char ProgramText[] = R"(program Tasks;
 
 uses
-  cthreads, Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, Menus, Dialogs;
+  cthreads, Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, Menus, Dialogs, ActnList;
 
 type
   TTasksForm = class(TForm)
@@ -17,7 +17,11 @@ type
     MainMenu: TMainMenu;
     FileItem, OpenItem: TMenuItem;
     OpenDialog: TOpenDialog;
+    Actions: TActionList;
+    ResetAction: TAction;
+    ResetButton: TButton;
     procedure StartButtonClick(Sender: TObject);
+    procedure ResetActionExecute(Sender: TObject);
     procedure TimerTimer(Sender: TObject);
     procedure OpenItemClick(Sender: TObject);
   private
@@ -84,6 +88,16 @@ begin
   ResultLabel.Parent := Self;
   OpenDialog := TOpenDialog.Create(Self);
   OpenDialog.Title := 'Open a Number';
+  Actions := TActionList.Create(Self);
+  ResetAction := TAction.Create(Self);
+  ResetAction.Caption := '&Reset';
+  ResetAction.ShortCut := ShortCut(Ord('R'), [ssCtrl]);
+  ResetAction.OnExecute := ResetActionExecute;
+  ResetAction.ActionList := Actions;
+  ResetButton := TButton.Create(Self);
+  ResetButton.SetBounds(150, 16, 120, 32);
+  ResetButton.Action := ResetAction;
+  ResetButton.Parent := Self;
   MainMenu := TMainMenu.Create(Self);
   FileItem := TMenuItem.Create(Self);
   FileItem.Caption := '&File';
@@ -103,6 +117,11 @@ end;
 procedure TTasksForm.StartButtonClick(Sender: TObject);
 begin
   Worker := TWorker.Create(False);
+end;
+
+procedure TTasksForm.ResetActionExecute(Sender: TObject);
+begin
+  Note('reset by ' + Sender.ClassName);
 end;
 
 procedure TTasksForm.TimerTimer(Sender: TObject);
@@ -145,7 +164,7 @@ struct ProgramEvents : WindowedPrograms {
     static bool Noted(std::string_view line) { return ContainsStr(Events(), std::string(line) + "\n"); }
 };
 
-TEST_F(ProgramEvents, ATimerTicksAWorkerShowsItsResultThroughSynchronizeAndAMenuItemOpensAFile) {
+TEST_F(ProgramEvents, ATimerTicksAWorkerShowsItsResultThroughSynchronizeAMenuItemOpensAFileAndAShortCutRuns) {
     const std::string program = Write("Tasks/Tasks.spr", ProgramText);
     const std::string chosen = Write("Tasks/number.txt", "42\n");
     Run({"-NS", program}, [&] {
@@ -168,9 +187,14 @@ TEST_F(ProgramEvents, ATimerTicksAWorkerShowsItsResultThroughSynchronizeAndAMenu
         Desktop.Press(dialog, "Return");
         WaitFor([&] { return Noted("opened " + chosen); });
 
+        // The shortcut of an action that only a button shows.
+        Desktop.Press(window, "ctrl+r");
+        WaitFor([] { return Noted("reset by TAction"); });
+
         Desktop.Press(window, "alt+F4");
         WaitFor([] { return Noted("ended"); });
-        EXPECT_EQ(Events(), "ticked 3\nworker Sum 5050 on the main thread True\nopened " + chosen + "\nended\n");
+        EXPECT_EQ(Events(), "ticked 3\nworker Sum 5050 on the main thread True\nopened " + chosen +
+                                "\nreset by TAction\nended\n");
     });
 }
 
