@@ -1,9 +1,13 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QPolygon>
+#include <QStyle>
+#include <QStyleOption>
 
 #include "tessel-qt/Registry.h"
 #include "tessel-qt/Widgets.h"
@@ -289,6 +293,21 @@ TQ_API int32_t tq_canvas_draw_image(tq_handle canvas, int32_t left, int32_t top,
         if (painter.device() == source)
             Fail(TQ_BAD_ARGUMENT, "An image cannot be drawn onto itself");
         painter.drawImage(Area(left, top, right, bottom), *source);
+    });
+}
+
+TQ_API int32_t tq_canvas_draw_image_disabled(tq_handle canvas, int32_t left, int32_t top, int32_t right,
+                                             int32_t bottom, tq_handle image) {
+    return Entry([&] {
+        QPainter& painter = PainterOf(canvas);
+        const QImage* source = Registry().Image(image);
+        if (painter.device() == source)
+            Fail(TQ_BAD_ARGUMENT, "An image cannot be drawn onto itself");
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        const QPixmap disabled =
+            QApplication::style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(*source), &option);
+        painter.drawPixmap(Area(left, top, right, bottom), disabled);
     });
 }
 

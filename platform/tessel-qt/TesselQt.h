@@ -355,6 +355,9 @@ TQ_API int32_t tq_canvas_text_extent(tq_handle canvas, const char* text, int32_t
 /* Draws the image into the rectangle, scaled to it. */
 TQ_API int32_t tq_canvas_draw_image(tq_handle canvas, int32_t left, int32_t top, int32_t right, int32_t bottom,
                                     tq_handle image);
+/* The same, as the desktop shows the picture of something disabled. */
+TQ_API int32_t tq_canvas_draw_image_disabled(tq_handle canvas, int32_t left, int32_t top, int32_t right,
+                                             int32_t bottom, tq_handle image);
 TQ_API int32_t tq_canvas_pixel(tq_handle canvas, int32_t x, int32_t y, uint32_t color);
 TQ_API int32_t tq_canvas_clip(tq_handle canvas, int32_t left, int32_t top, int32_t right, int32_t bottom);
 

@@ -49,6 +49,10 @@ type
 
 implementation
 
+type
+  { Gives the list the canvas's drawing handle, for the pictures of what is disabled. }
+  TCanvasAccess = class(TCanvas);
+
 constructor TCustomImageList.Create(AOwner: TComponent);
 begin
   inherited Create(AOwner);
@@ -185,9 +189,21 @@ begin
 end;
 
 procedure TCustomImageList.Draw(Canvas: TCanvas; X, Y, Index: Integer; Enabled: Boolean);
+var
+  Image: TBitmap;
 begin
   CheckIndex(Index);
-  Canvas.Draw(X, Y, TBitmap(FImages[Index]));
+  Image := TBitmap(FImages[Index]);
+  if Enabled then
+  begin
+    Canvas.Draw(X, Y, Image);
+    Exit;
+  end;
+  if Image.Empty then
+    Exit;
+  Check(tq_canvas_draw_image_disabled(TCanvasAccess(Canvas).DrawHandle, X, Y, X + Image.Width, Y + Image.Height,
+    Image.ImageHandle));
+  TCanvasAccess(Canvas).Changed;
 end;
 
 procedure TCustomImageList.GetBitmap(Index: Integer; Image: TBitmap);

@@ -273,6 +273,7 @@ function tq_canvas_polygon(canvas: TTqHandle; points: PInt32; count: Int32; clos
 function tq_canvas_text(canvas: TTqHandle; x: Int32; y: Int32; text: PAnsiChar; Len: Int32): Int32; cdecl; external TesselLibrary;
 function tq_canvas_text_extent(canvas: TTqHandle; text: PAnsiChar; Len: Int32; var width: Int32; var height: Int32): Int32; cdecl; external TesselLibrary;
 function tq_canvas_draw_image(canvas: TTqHandle; left: Int32; top: Int32; right: Int32; bottom: Int32; image: TTqHandle): Int32; cdecl; external TesselLibrary;
+function tq_canvas_draw_image_disabled(canvas: TTqHandle; left: Int32; top: Int32; right: Int32; bottom: Int32; image: TTqHandle): Int32; cdecl; external TesselLibrary;
 function tq_canvas_pixel(canvas: TTqHandle; x: Int32; y: Int32; color: UInt32): Int32; cdecl; external TesselLibrary;
 function tq_canvas_clip(canvas: TTqHandle; left: Int32; top: Int32; right: Int32; bottom: Int32): Int32; cdecl; external TesselLibrary;
 function tq_file_dialog(parent: TTqHandle; flags: Int32; title: PAnsiChar; directory: PAnsiChar; fileName: PAnsiChar; filter: PAnsiChar; var filterIndex: Int32; put: TTqTextFn; context: Pointer): Int32; cdecl; external TesselLibrary;

@@ -558,6 +558,46 @@ end.
 }
 
 
+TEST_F(TesselUnits, AnImageListDrawsADisabledPictureInTheDesktopsGrey) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Types, Graphics, Forms, ImgList;
+var
+  Images: TImageList;
+  Source, Target: TBitmap;
+procedure Report(const What: string; Color: TColor);
+var
+  R, G, B: Integer;
+begin
+  R := Color and $FF;
+  G := (Color shr 8) and $FF;
+  B := (Color shr 16) and $FF;
+  WriteLn(What, ' red ', R > G + 64, ' grey ', (Abs(R - G) < 16) and (Abs(G - B) < 16));
+end;
+begin
+  Application.Initialize;
+  Images := TImageList.Create(nil);
+  Source := TBitmap.Create;
+  Source.SetSize(16, 16);
+  Source.Canvas.Brush.Color := clRed;
+  Source.Canvas.FillRect(Rect(0, 0, 16, 16));
+  Images.Add(Source, nil);
+  Target := TBitmap.Create;
+  Target.SetSize(40, 16);
+  Target.Canvas.Brush.Color := clWhite;
+  Target.Canvas.FillRect(Rect(0, 0, 40, 16));
+  Images.Draw(Target.Canvas, 0, 0, 0);
+  Images.Draw(Target.Canvas, 20, 0, 0, False);
+  Report('enabled', Target.Pixel(8, 8));
+  Report('disabled', Target.Pixel(28, 8));
+  Report('beside', Target.Pixel(38, 8));
+end.
+)");
+    EXPECT_EQ(output, "enabled red TRUE grey FALSE\n"
+                      "disabled red FALSE grey TRUE\n"
+                      "beside red FALSE grey TRUE");
+}
+
+
 TEST_F(TesselUnits, TreeViewsKeepTheirNodesInOrderAtEveryLevel) {
     const std::string output = Run(R"(program Program1;
 uses Classes, SysUtils, Controls, Forms, ComCtrls;
