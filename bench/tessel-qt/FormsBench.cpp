@@ -62,7 +62,7 @@ public:
         WriteFile(FFolder / Format("Unit%s.pas", name), FormUnit(name));
         WriteFile(FFolder / Format("Unit%s.sfm", name), ObjectTextToResource(formText));
         const std::string main = FFolder / "Program1.spr";
-        WriteFile(main, Format("program Program1;\nuses cthreads, SysUtils, UnixType, Linux, Forms, Unit%s;\n%s\n", name, body));
+        WriteFile(main, Format("program Program1;\nuses SysUtils, UnixType, Linux, Forms, Unit%s;\n%s\n", name, body));
         ForceDirectories(FFolder / "units");
         const auto result = FCompiler.Compile("-FUunits -O2", main, true);
         if (!result)

@@ -90,7 +90,7 @@ end.
 constexpr char ProgramText[] = R"(program Counter;
 
 uses
-  cthreads, Forms, Unit1;
+  Forms, Unit1;
 
 begin
   Application.Initialize;

@@ -7,7 +7,7 @@ namespace {
 constexpr char ProgramText[] = R"(program Tasks;
 
 uses
-  cthreads, Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, Menus, Dialogs, ActnList;
+  Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, Menus, Dialogs, ActnList;
 
 type
   TTasksForm = class(TForm)
