@@ -27,9 +27,6 @@ type
     procedure ClockTimerTimer(Sender: TObject);
   private
     FSeconds: Integer;
-    procedure MakeControls;
-  public
-    constructor Create(AOwner: TComponent); override;
   end;
 
 function Convert(Value: Double; Direction: TDirection): Double;
@@ -39,6 +36,8 @@ var
   ConverterForm: TConverterForm;
 
 implementation
+
+{$R *.sfm}
 
 const
   Units: array[TDirection, Boolean] of string = (('°C', '°F'), ('°F', '°C'));
@@ -63,93 +62,6 @@ begin
   Converted := Convert(Value, Direction);
   Result := Format('%s %s = %s %s', [FloatToStr(Value), Units[Direction, False],
     FormatFloat('0.##', Converted), Units[Direction, True]]);
-end;
-
-constructor TConverterForm.Create(AOwner: TComponent);
-begin
-  inherited CreateNew(AOwner);
-  Name := 'ConverterForm';
-  Caption := 'Temperature Converter';
-  Left := 200;
-  Top := 200;
-  MakeControls;
-  ClientWidth := 352;
-  ClientHeight := 156;
-end;
-
-procedure TConverterForm.MakeControls;
-
-  function Item(const AName, ACaption: string; AOnClick: TNotifyEvent): TMenuItem;
-  begin
-    Result := TMenuItem.Create(Self);
-    Result.Name := AName;
-    Result.Caption := ACaption;
-    Result.OnClick := AOnClick;
-  end;
-
-begin
-  ValueLabel := TLabel.Create(Self);
-  ValueLabel.Name := 'ValueLabel';
-  ValueLabel.Caption := 'Temperature:';
-  ValueLabel.SetBounds(16, 20, 90, 20);
-  ValueLabel.Parent := Self;
-
-  ValueEdit := TEdit.Create(Self);
-  ValueEdit.Name := 'ValueEdit';
-  ValueEdit.Text := '20';
-  ValueEdit.SetBounds(110, 16, 100, 24);
-  ValueEdit.Parent := Self;
-  ValueLabel.FocusControl := ValueEdit;
-
-  DirectionCombo := TComboBox.Create(Self);
-  DirectionCombo.Name := 'DirectionCombo';
-  DirectionCombo.Style := csDropDownList;
-  DirectionCombo.Items.Add('Celsius to Fahrenheit');
-  DirectionCombo.Items.Add('Fahrenheit to Celsius');
-  DirectionCombo.ItemIndex := 0;
-  DirectionCombo.SetBounds(16, 52, 194, 24);
-  DirectionCombo.Parent := Self;
-
-  ConvertButton := TButton.Create(Self);
-  ConvertButton.Name := 'ConvertButton';
-  ConvertButton.Caption := '&Convert';
-  ConvertButton.Default := True;
-  ConvertButton.SetBounds(226, 16, 110, 28);
-  ConvertButton.OnClick := ConvertButtonClick;
-  ConvertButton.Parent := Self;
-
-  ResultLabel := TLabel.Create(Self);
-  ResultLabel.Name := 'ResultLabel';
-  ResultLabel.Caption := '';
-  ResultLabel.SetBounds(16, 92, 320, 20);
-  ResultLabel.Parent := Self;
-
-  ClockLabel := TLabel.Create(Self);
-  ClockLabel.Name := 'ClockLabel';
-  ClockLabel.Caption := '';
-  ClockLabel.SetBounds(16, 124, 320, 20);
-  ClockLabel.Parent := Self;
-
-  OpenDialog := TOpenDialog.Create(Self);
-  OpenDialog.Name := 'OpenDialog';
-  OpenDialog.Title := 'Open a Temperature';
-  OpenDialog.Filter := 'Text files (*.txt)|*.txt|All files (*)|*';
-
-  MainMenu := TMainMenu.Create(Self);
-  MainMenu.Name := 'MainMenu';
-  FileItem := Item('FileItem', '&File', nil);
-  OpenItem := Item('OpenItem', '&Open...', OpenItemClick);
-  OpenItem.ShortCut := ShortCut(Ord('O'), [ssCtrl]);
-  ExitItem := Item('ExitItem', 'E&xit', ExitItemClick);
-  FileItem.Add(OpenItem);
-  FileItem.Add(ExitItem);
-  MainMenu.Items.Add(FileItem);
-  Menu := MainMenu;
-
-  ClockTimer := TTimer.Create(Self);
-  ClockTimer.Name := 'ClockTimer';
-  ClockTimer.Interval := 1000;
-  ClockTimer.OnTimer := ClockTimerTimer;
 end;
 
 procedure TConverterForm.ConvertButtonClick(Sender: TObject);

@@ -15,7 +15,8 @@ struct TPlace {
 struct ConverterExample : WindowedPrograms {
     ConverterExample() {
         const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
-        for (const char* file : {"Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas"}) {
+        for (const char* file : {"Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas",
+                                 "Converter/ConverterMain.sfm"}) {
             ForceDirectories(ExtractFileDir(Path(file)));
             CopyFile(JoinPath(examples, file), Path(file));
         }

@@ -7,7 +7,8 @@ TEST_F(PascalProjects, TheExampleGroupBuildsAndItsProgramRuns) {
     const std::string examples = JoinPath(LINTERA_SOURCE_DIR, "examples");
     for (const char* file : {"Examples.groupproj", "Primes/Primes.sproj", "Primes/Primes.spr", "Primes/Sieve.pas",
                              "Primes/Tables.pas", "PrimeLib/PrimeLib.sproj", "PrimeLib/PrimeLib.spr",
-                             "Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas"}) {
+                             "Converter/Converter.sproj", "Converter/Converter.spr", "Converter/ConverterMain.pas",
+                             "Converter/ConverterMain.sfm"}) {
         ForceDirectories(ExtractFileDir(Path(file)));
         CopyFile(JoinPath(examples, file), Path(file));
     }
