@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "base/Environment.h"
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Process.h"
@@ -90,6 +91,59 @@ void MakeAfterOneEdit(benchmark::State& state) {
     state.counters["files compiled"] = static_cast<double>(project.Compiled.size());
 }
 BENCHMARK(MakeAfterOneEdit)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+/// What File > New > Application makes: a program that creates its main form, and the form's unit and text file.
+struct TApplicationTemplate {
+    TApplicationTemplate() {
+        WriteFile(Main, "program Project1;\r\n\r\nuses\r\n  Forms,\r\n  Unit1 in 'Unit1.pas' {Form1};\r\n\r\n"
+                        "begin\r\n  Application.Initialize;\r\n  Application.CreateForm(TForm1, Form1);\r\n"
+                        "  Application.Run;\r\nend.\r\n");
+        WriteFile(Folder / "Unit1.pas",
+                  "unit Unit1;\r\n\r\ninterface\r\n\r\nuses\r\n  Classes, SysUtils, Controls, Forms;\r\n\r\ntype\r\n"
+                  "  TForm1 = class(TForm)\r\n  end;\r\n\r\nvar\r\n  Form1: TForm1;\r\n\r\nimplementation\r\n\r\n"
+                  "{$R *.sfm}\r\n\r\nend.\r\n");
+        WriteFile(Folder / "Unit1.sfm", "object Form1: TForm1\r\n  Caption = 'Form1'\r\n  ClientHeight = 300\r\n"
+                                        "  ClientWidth = 400\r\nend\r\n");
+        ForceDirectories(Folder / "units");
+    }
+
+    TTempDirectory Folder;
+    const std::string Main = Folder / "Project1.spr";
+    TCallbacks Callbacks{
+        .ReadFile =
+            [](const std::string& name) { return FileExists(name) ? std::optional(ReadFile(name)) : std::nullopt; },
+        .Msg = [](const TMessage&) {},
+        .Progress = [](const TProgress&) { return false; }};
+    TOrmic Compiler{Callbacks};
+};
+
+/// The compiler layer against fpc given the arguments that the layer gives it for a program with a form.
+void BuildTheApplicationTemplateAgainstBareFpc(benchmark::State& state) {
+    using TClock = std::chrono::steady_clock;
+    TApplicationTemplate project;
+    const std::string libraries = JoinPath(InstallDirectory(), "lib");
+    TStrings bare{"fpc", "-Sd", "-l-", "-veiqb", "-B", "-Cg", "-Fu" + JoinPath(libraries, "tessel"),
+                  "-Fl" + libraries, "-k-rpath=" + libraries, "-FC" + JoinPath(InstallDirectory(), "bin/sfmres"),
+                  "-Facthreads,cwstring", "-FUunits", project.Main};
+    bare.insert(bare.end(), Switches.begin(), Switches.end());
+
+    std::chrono::duration<double> bareTime{}, ownTime{};
+    for (auto _ : state) {
+        project.Compiler.ClearAllStates();
+        const auto start = TClock::now();
+        if (RunProcess({bare, project.Folder.Path()}).ExitCode != 0)
+            state.SkipWithError("fpc failed");
+        const auto between = TClock::now();
+        if (!project.Compiler.Compile(Concat({Join(Switches, " "), " -B"}), project.Main, true))
+            state.SkipWithError("The compiler layer failed");
+        const std::chrono::duration<double> own = TClock::now() - between;
+        bareTime += between - start;
+        ownTime += own;
+        state.SetIterationTime(own.count());
+    }
+    state.counters["times bare fpc"] = ownTime / bareTime;
+}
+BENCHMARK(BuildTheApplicationTemplateAgainstBareFpc)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ormic
