@@ -133,6 +133,7 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         Press("F8");
         WaitFor([&] { return Stopped() && CurrentLine() == LineOf(unit, "Note('click"); });
         Press("F9");
+        WaitFor(Running);
         WaitFor([&] { return Events() == "click 1\n"; });
 
         // The window still answers, and the breakpoint still holds.
@@ -140,6 +141,7 @@ TEST_F(FormPrograms, ABreakpointInAHandlerStopsOnTheClickAndTheWindowAnswersAfte
         WaitFor(Stopped);
         EXPECT_EQ(CurrentLine(), LineOf(unit, "Inc(Clicks)"));
         Press("F9");
+        WaitFor(Running);
         WaitFor([&] { return Events() == "click 1\nclick 2\n"; });
 
         Menu("RunResetItem");
@@ -165,7 +167,7 @@ TEST_F(FormPrograms, SteppingOverTheEventLoopLeavesTheIdeFreeUntilTheWindowClose
         EXPECT_TRUE(FindItem("RunPauseItem")->isEnabled());
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
-        Desktop.Press(window, "alt+F4");
+        Desktop.Close(window);
         WaitFor(Stopped);
         EXPECT_EQ(CurrentLine(), LineOf(Program, "Note('ended')"));
         Press("F9");
@@ -213,7 +215,7 @@ TEST_F(FormPrograms, WithoutTheDebuggerAnExceptionShowsItsMessageAndTheNextClick
         AwaitNoWindow("Counter");
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
-        Desktop.Press(window, "alt+F4");
+        Desktop.Close(window);
         WaitFor([&] { return Events() == "click 1\nended\n"; });
     });
 }

@@ -1,5 +1,7 @@
 #include "tests/journeys/forms/Desktop.h"
 
+#include <X11/Xlib.h>
+
 #include <chrono>
 #include <cstdlib>
 
@@ -93,4 +95,19 @@ void TDesktop::Press(const std::string& window, std::string_view keys) const {
 void TDesktop::Type(const std::string& window, std::string_view text) const {
     if (!Tool({"xdotool", "windowactivate", "--sync", window, "type", "--clearmodifiers", std::string(text)}))
         throw Exception(Format("Could not type in window %s", window));
+}
+
+void TDesktop::Close(const std::string& window) const {
+    ::Display* display = XOpenDisplay(FDisplay.c_str());
+    if (!display)
+        throw Exception("Could not reach the display " + FDisplay);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XCloseDisplay(display);
 }

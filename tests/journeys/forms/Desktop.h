@@ -27,6 +27,8 @@ public:
     /// Keys such as "Return" or "alt+f", to the window, which gets the focus first.
     void Press(const std::string& window, std::string_view keys) const;
 
+    /// Asks the window to close, as its close button in the title bar does.
+    void Close(const std::string& window) const;
     /// Text typed into the window's focused control.
     void Type(const std::string& window, std::string_view text) const;
 

@@ -191,7 +191,7 @@ TEST_F(ProgramEvents, ATimerTicksAWorkerShowsItsResultThroughSynchronizeAMenuIte
         Desktop.Press(window, "ctrl+r");
         WaitFor([] { return Noted("reset by TAction"); });
 
-        Desktop.Press(window, "alt+F4");
+        Desktop.Close(window);
         WaitFor([] { return Noted("ended"); });
         EXPECT_EQ(Events(), "ticked 3\nworker Sum 5050 on the main thread True\nopened " + chosen +
                                 "\nreset by TAction\nended\n");
