@@ -20,8 +20,13 @@ type
     procedure SetCell(ACol, ARow: Integer; const Value: string);
     function GetRow: Integer;
     procedure SetRow(Value: Integer);
+    function HasCells: Boolean;
+    procedure ReadCells(Reader: TReader);
+    procedure WriteCells(Writer: TWriter);
   protected
     class function WidgetKind: Int32; override;
+    { The cells that hold text go into form files as one list: their number, then column, row and text of each. }
+    procedure DefineProperties(Filer: TFiler); override;
     procedure Select(Index: Integer); override;
     procedure Change; override;
     property ColCount: Integer read FColCount write SetColCount default 5;
@@ -162,6 +167,62 @@ begin
   if (Value < 0) or (Value >= FRowCount) then
     raise EInvalidOperation.CreateFmt('Grid index out of range (%d)', [Value]);
   Check(tq_set_index(FHandle, Value));
+end;
+
+procedure TCustomStringGrid.DefineProperties(Filer: TFiler);
+begin
+  inherited DefineProperties(Filer);
+  Filer.DefineProperty('Cells', ReadCells, WriteCells, HasCells);
+end;
+
+function TCustomStringGrid.HasCells: Boolean;
+var
+  C, R: Integer;
+begin
+  Result := True;
+  for R := 0 to FRowCount - 1 do
+    for C := 0 to FColCount - 1 do
+      if Cells[C, R] <> '' then
+        Exit;
+  Result := False;
+end;
+
+procedure TCustomStringGrid.ReadCells(Reader: TReader);
+var
+  Count, C, R: Integer;
+begin
+  Reader.ReadListBegin;
+  Count := Reader.ReadInteger;
+  while Count > 0 do
+  begin
+    C := Reader.ReadInteger;
+    R := Reader.ReadInteger;
+    Cells[C, R] := Reader.ReadString;
+    Dec(Count);
+  end;
+  Reader.ReadListEnd;
+end;
+
+procedure TCustomStringGrid.WriteCells(Writer: TWriter);
+var
+  Count, C, R: Integer;
+begin
+  Count := 0;
+  for R := 0 to FRowCount - 1 do
+    for C := 0 to FColCount - 1 do
+      if Cells[C, R] <> '' then
+        Inc(Count);
+  Writer.WriteListBegin;
+  Writer.WriteInteger(Count);
+  for R := 0 to FRowCount - 1 do
+    for C := 0 to FColCount - 1 do
+      if Cells[C, R] <> '' then
+      begin
+        Writer.WriteInteger(C);
+        Writer.WriteInteger(R);
+        Writer.WriteString(Cells[C, R]);
+      end;
+  Writer.WriteListEnd;
 end;
 
 procedure TCustomStringGrid.Select(Index: Integer);

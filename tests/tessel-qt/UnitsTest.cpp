@@ -1024,5 +1024,78 @@ end.
     EXPECT_EQ(output, "cbGrayed TRUE\ncbChecked checked\ncbGrayed\ncbUnchecked");
 }
 
+TEST_F(TesselUnits, AStringGridKeepsItsCellsInItsFormFile) {
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  object Grid1: TStringGrid
+    ColCount = 3
+    RowCount = 2
+    Cells = (
+      3
+      0
+      0
+      'Name'
+      2
+      0
+      'Größe'
+      1
+      1
+      'x')
+  end
+end
+)"));
+    Write("Unit1.pas", R"(unit Unit1;
+interface
+uses Classes, SysUtils, Controls, Forms, Grids;
+type
+  TForm1 = class(TForm)
+    Grid1: TStringGrid;
+  end;
+var
+  Form1: TForm1;
+implementation
+{$R *.sfm}
+end.
+)");
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Forms, Grids, Unit1;
+var
+  Stream: TMemoryStream;
+  Copy: TStringGrid;
+  Bytes: RawByteString;
+procedure Report(Grid: TStringGrid);
+var
+  C, R: Integer;
+begin
+  for R := 0 to Grid.RowCount - 1 do
+    for C := 0 to Grid.ColCount - 1 do
+      Write('[', Grid.Cells[C, R], ']');
+  WriteLn;
+end;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  Report(Form1.Grid1);
+  Form1.Grid1.Cells[1, 1] := '';
+  Form1.Grid1.Cells[0, 1] := 'y';
+  Stream := TMemoryStream.Create;
+  Stream.WriteComponent(Form1.Grid1);
+  Stream.Position := 0;
+  Copy := TStringGrid.Create(nil);
+  Stream.ReadComponent(Copy);
+  Report(Copy);
+  Copy.Cells[0, 0] := '';
+  Copy.Cells[2, 0] := '';
+  Copy.Cells[0, 1] := '';
+  Stream.Clear;
+  Stream.WriteComponent(Copy);
+  SetString(Bytes, PAnsiChar(Stream.Memory), Stream.Size);
+  WriteLn('empty grid stores cells ', Pos('Cells', Bytes) > 0);
+end.
+)");
+    EXPECT_EQ(output, "[Name][][Größe][][x][]\n"
+                      "[Name][][Größe][y][][]\n"
+                      "empty grid stores cells FALSE");
+}
+
 }  // namespace
 }  // namespace ormic
