@@ -5,10 +5,13 @@
 #include "tavrin/debugger/DebuggerMgr.h"
 #include "tests/journeys/forms/Desktop.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
 
 /// A user who builds, runs and debugs programs with windows in the IDE; the programs show on a desktop of their own.
 class WindowedPrograms : public PascalProjects {
 protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
     static drossel::TDebugger& CurrentDebugger() {
         auto* debugger = drossel::EngineDebugger(tavrin::DebugMgr->GetCurrentDebugger());
         if (!debugger)
