@@ -37,16 +37,28 @@ constexpr std::string_view DateFormat = "%Y-%m-%d %H:%M:%S";  // a strftime patt
 
 }  // namespace
 
-THistoryFrame::THistoryFrame(QWidget* parent)
-    : QWidget(parent),
-      FList(new QTreeWidget(this)),
-      FTabs(new QTabWidget(this)),
-      FContents(new QPlainTextEdit(this)),
-      FInfo(new QLabel(this)),
-      FLeft(new QComboBox(this)),
-      FRight(new QComboBox(this)),
-      FDifferences(new TDifferenceFrame(this)) {
+THistoryFrame::THistoryFrame(QWidget* parent) : QWidget(parent) {
     setObjectName("HistoryFrame");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void THistoryFrame::showEvent(QShowEvent* event) {
+    Build();
+    QWidget::showEvent(event);
+}
+
+// Every editor window has the page, and few users open it: its controls are made when it is first shown or filled.
+void THistoryFrame::Build() {
+    if (FList)
+        return;
+    FList = new QTreeWidget(this);
+    FTabs = new QTabWidget(this);
+    FContents = new QPlainTextEdit(this);
+    FInfo = new QLabel(this);
+    FLeft = new QComboBox(this);
+    FRight = new QComboBox(this);
+    FDifferences = new TDifferenceFrame(this);
     FList->setObjectName("VersionList");
     FList->setRootIsDecorated(false);
     FList->setHeaderLabels({"Version", "Date", "Label", "Author"});
@@ -87,10 +99,8 @@ THistoryFrame::THistoryFrame(QWidget* parent)
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(FList);
     splitter->addWidget(FTabs);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(tools);
-    layout->addWidget(splitter);
+    layout()->addWidget(tools);
+    layout()->addWidget(splitter);
 
     Connect(FList, &QTreeWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     Connect(FLeft, &QComboBox::currentIndexChanged, this, [this](int) { UpdateDifferences(); });
@@ -111,6 +121,7 @@ std::string THistoryFrame::Content(int version) const {
 }
 
 void THistoryFrame::ShowFile(const std::string& fileName) {
+    Build();
     FFileName = fileName;
     FVersions.clear();
     const QSignalBlocker blockList(FList), blockLeft(FLeft), blockRight(FRight);
@@ -166,7 +177,7 @@ void THistoryFrame::UpdateDifferences() {
 }
 
 void THistoryFrame::RevertSelected() {
-    const int version = FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
+    const int version = FList && FList->currentItem() ? FList->indexOfTopLevelItem(FList->currentItem()) : -1;
     if (version <= 0 || FFileName.empty())
         return;
     if (!Confirm(Format("Revert %s to version %s?", ExtractFileName(FFileName), Caption(version))))

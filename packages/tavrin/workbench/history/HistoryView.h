@@ -29,12 +29,16 @@ public:
     /// Asks, then makes the selected version the file's content; what it replaces is kept as a backup.
     void RevertSelected();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct TVersion {
         Ref<IOTAFileHistory> History;
         int Index;
     };
 
+    void Build();
     void SelectionChanged();
     void UpdateDifferences();
     std::string Content(int version) const;
@@ -42,13 +46,13 @@ private:
 
     std::string FFileName;
     std::vector<TVersion> FVersions;
-    QTreeWidget* FList;
-    QTabWidget* FTabs;
-    QPlainTextEdit* FContents;
-    QLabel* FInfo;
-    QComboBox* FLeft;
-    QComboBox* FRight;
-    TDifferenceFrame* FDifferences;
+    QTreeWidget* FList = nullptr;
+    QTabWidget* FTabs = nullptr;
+    QPlainTextEdit* FContents = nullptr;
+    QLabel* FInfo = nullptr;
+    QComboBox* FLeft = nullptr;
+    QComboBox* FRight = nullptr;
+    TDifferenceFrame* FDifferences = nullptr;
 };
 
 void InitHistoryView();
