@@ -23,6 +23,21 @@ struct TKey {
         return path.empty() ? this : next ? (*next)->Find(path.subspan(1)) : nullptr;
     }
 
+    /// Reading is most of what the IDE does with its settings, so a key's name is walked as it stands, part by part,
+    /// without splitting it into a list first.
+    const TKey* Find(std::string_view key) const {
+        const TKey* found = this;
+        for (size_t start = 0; found && start < key.size();) {
+            const size_t end = std::min(key.find('\\', start), key.size());
+            if (end > start) {
+                const auto* next = found->SubKeys.Find(key.substr(start, end - start));
+                found = next ? next->get() : nullptr;
+            }
+            start = end + 1;
+        }
+        return found;
+    }
+
     TKey& Create(std::span<const std::string> path) {
         if (path.empty())
             return *this;
@@ -239,7 +254,7 @@ std::string TSettingsStore::Text() const {
 
 bool TSettingsStore::KeyExists(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    return FState->Root.Find(KeyPath(key));
+    return FState->Root.Find(key);
 }
 
 void TSettingsStore::CreateKey(std::string_view key) {
@@ -263,13 +278,13 @@ void TSettingsStore::DeleteKey(std::string_view key) {
 
 TStrings TSettingsStore::SubKeyNames(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(KeyPath(key));
+    const TKey* found = FState->Root.Find(key);
     return found ? found->SubKeys.Names() : TStrings{};
 }
 
 std::optional<TSettingValue> TSettingsStore::Find(std::string_view key, std::string_view name) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(KeyPath(key));
+    const TKey* found = FState->Root.Find(key);
     const TSettingValue* value = found ? found->Values.Find(name) : nullptr;
     return value ? std::optional(*value) : std::nullopt;
 }
@@ -295,7 +310,7 @@ void TSettingsStore::DeleteValue(std::string_view key, std::string_view name) {
 
 TStrings TSettingsStore::ValueNames(std::string_view key) const {
     const std::lock_guard lock(FState->Mutex);
-    const TKey* found = FState->Root.Find(KeyPath(key));
+    const TKey* found = FState->Root.Find(key);
     return found ? found->Values.Names() : TStrings{};
 }
 

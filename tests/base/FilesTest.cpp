@@ -166,6 +166,20 @@ TEST(Settings, KeepOrderTypesAndAnyName) {
     EXPECT_EQ(copy.Text(), store.Text());
 }
 
+TEST(Settings, AKeyIsFoundHoweverItsSeparatorsAreWritten) {
+    TSettingsStore store;
+    store.Write("Software\\Olvanta\\Orvo", "Name", TSettingValue::String("value"));
+    store.CreateKey("Software\\Olvanta\\Orvo\\Empty");
+    for (const char* key : {"Software\\Olvanta\\Orvo", "\\software\\OLVANTA\\orvo\\", "Software\\\\Olvanta\\Orvo"})
+        EXPECT_EQ(store.Find(key, "name"), TSettingValue::String("value")) << key;
+    for (const char* key : {"Software\\Olvanta", "Software\\Olvanta\\Orv", "Software\\Olvanta\\Orvo\\Empty", "Orvo"})
+        EXPECT_EQ(store.Find(key, "Name"), std::nullopt) << key;
+    EXPECT_TRUE(store.KeyExists("\\Software\\Olvanta\\Orvo\\Empty\\"));
+    EXPECT_FALSE(store.KeyExists("Software\\Olvanta\\Orvo\\Empty\\More"));
+    EXPECT_EQ(store.SubKeyNames("Software\\\\Olvanta"), TStrings{"Orvo"});
+    EXPECT_TRUE(store.KeyExists("") && store.KeyExists("\\"));
+}
+
 TEST(Settings, TwoStoresKeepEachOthersChanges) {
     const TTempDirectory folder;
     WriteFile(folder / "s", "[K]\n\"shared\"=1\n\"gone\"=1\n");
