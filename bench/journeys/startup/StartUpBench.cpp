@@ -1,3 +1,12 @@
+// The IDE's start on a 3,000-line unit, against a bare Qt window that shows the same file. The start is to stay within
+// 1.3 times the bare window's, and the memory held within 1.2 times a light editor's 41 MB.
+//
+// Last measured (release; a machine of 15 cores under a load of about 20, so times vary; each run the mean of 7 starts):
+//                     to the window   the bare window   times       memory   the bare window's
+//     with splash     105 to 119 ms   54 to 60 ms       1.93        58 MB    31 to 32 MB
+//     without splash   89 to  96 ms   57 to 71 ms       1.35-1.55   56 MB    33 MB
+// Instructions that the main thread runs until the event loop is idle, which repeat from run to run: the IDE 227
+// million, the bare window 99 million.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
