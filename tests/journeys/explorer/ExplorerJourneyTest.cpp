@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPersistentModelIndex>
 #include <QTest>
 #include <QToolBar>
 
@@ -56,24 +57,25 @@ protected:
     }
 
     static TVirtualTree& Tree() { return StructureViewForm()->Tree(); }
+    /// A row lives until the view next rebuilds its tree, which any turn of the event loop may bring: it is looked up
+    /// again after each.
     static TVirtualNode* Row(TVirtualTree& tree, std::string_view caption) {
         return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; });
     }
     /// Opens the folders on the way, as a user clicks their arrows.
-    static TVirtualNode* Open(TVirtualTree& tree, std::initializer_list<std::string_view> path) {
-        TVirtualNode* row = nullptr;
+    static void Open(TVirtualTree& tree, std::initializer_list<std::string_view> path) {
         for (auto caption : path) {
             WaitFor([&] { return Row(tree, caption); });
-            row = Row(tree, caption);
-            tree.SetExpanded(row, true);
+            tree.SetExpanded(Row(tree, caption), true);
             Settle();
         }
-        return row;
     }
-    static void DoubleClick(TVirtualTree& tree, TVirtualNode* row) {
-        tree.ScrollIntoView(row);
+    static void DoubleClick(TVirtualTree& tree, std::string_view caption) {
+        WaitFor([&] { return Row(tree, caption); });
+        tree.ScrollIntoView(Row(tree, caption));
         Settle();
-        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(row).center());
+        WaitFor([&] { return Row(tree, caption); });
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(Row(tree, caption)).center());
         Settle();
     }
     static int CaretLine() { return Service<IOTAEditorServices>()->GetTopView()->GetCursorPos().Line; }
@@ -85,7 +87,8 @@ TEST_F(PascalStructure, MembersInFoldersFollowTheSource) {
         OpenUnit();
         TVirtualTree& tree = Tree();
         // Double-clicking a method moves the caret into its body.
-        DoubleClick(tree, Open(tree, {"Classes", "TForm1(TBase)", "Methods", "AClick(Sender: TObject)"}));
+        Open(tree, {"Classes", "TForm1(TBase)", "Methods"});
+        DoubleClick(tree, "AClick(Sender: TObject)");
         WaitFor([] { return CaretLine() == 21; });
 
         // A new field after a pause in typing: it appears, and the open folder stays open.
@@ -119,6 +122,30 @@ TEST_F(PascalStructure, MembersInFoldersFollowTheSource) {
         EXPECT_NE(Text().find("    FTotal: Integer;"), std::string::npos);
         WaitFor([&] { return Row(tree, "FTotal: Integer"); });
         ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalStructure, AParseThatFindsNoErrorsLeavesTheRowsAlone) {
+    Run({"-NS"}, [&] {
+        OpenUnit();
+        TVirtualTree& tree = Tree();
+        Open(tree, {"Classes", "TForm1(TBase)"});
+        // What the first parse brought has been shown.
+        ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+        Settle();
+        Settle();
+        tree.SelectOnly(Row(tree, "TForm1(TBase)"));
+        const QPersistentModelIndex shown = tree.currentIndex();
+        ASSERT_TRUE(shown.isValid());
+
+        // Each parse also brings the unit's errors: none, as before. A rebuild would end every row and its index.
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(tavrin::ParseThread->WaitForParse(true, std::chrono::seconds(30)));
+            Settle();
+            Settle();
+        }
+        EXPECT_TRUE(shown.isValid());
+        EXPECT_EQ(FromQt(shown.data().toString()), "TForm1(TBase)");
     });
 }
 

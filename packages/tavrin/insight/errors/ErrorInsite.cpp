@@ -257,11 +257,12 @@ const TErrorImages& ErrorImages() {
 }
 
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure) {
-    bool changed = false, wasExpanded = true;
+    bool changed = false, wasExpanded = true, hadFolder = false;
     if (updateStructure) {
         IErrorManager& manager = ErrorManager();
         if (const auto root = manager.GetErrors(); root && root->GetChildCount() > 0)
             wasExpanded = root->GetChild(0)->GetExpanded();
+        hadFolder = manager.GetErrors() != nullptr;
         manager.SetErrorContext(nullptr);
     }
 
@@ -296,7 +297,9 @@ bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool update
         if (root)
             ErrorManager().SetErrorContext(root);
     }
-    if (updateStructure)
+    // Every parse comes here: one that finds no errors where there were none leaves the structure view as it is,
+    // rather than rebuilding its rows from under the user.
+    if (updateStructure && (hadFolder || root))
         ErrorManager().RefreshStructure();
     return changed;
 }

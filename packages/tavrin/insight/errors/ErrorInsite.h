@@ -62,7 +62,8 @@ struct TErrorImages {
 const TErrorImages& ErrorImages();
 
 /// Replaces the buffer's error marks by those of `errors`, in their order; with `updateStructure` also the "Errors"
-/// folder, which keeps whether the user had it open. Answers whether a mark came or went: the caller then repaints.
+/// folder, which keeps whether the user had it open; the structure view is refreshed only when the folder comes, goes
+/// or changes. Answers whether a mark came or went: the caller then repaints.
 /// For the main thread.
 bool UpdateErrorMarks(const TOTAErrors& errors, TEditBuffer& buffer, bool updateStructure);
 
