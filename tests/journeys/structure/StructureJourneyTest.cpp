@@ -69,13 +69,15 @@ struct StructureJourney : Journey {
     static TVirtualNode* Row(TVirtualTree& tree, std::string_view caption) {
         return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; });
     }
-    static void DoubleClick(TVirtualTree& tree, TVirtualNode* row) {
-        tree.ScrollIntoView(row);
+    /// A row lives until the view next rebuilds its tree, which any turn of the event loop may bring: it is looked up
+    /// again after each.
+    static void DoubleClick(TVirtualTree& tree, std::string_view caption) {
+        tree.ScrollIntoView(Row(tree, caption));
         Settle();
-        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(row).center());
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(Row(tree, caption)).center());
     }
-    static void Click(TVirtualTree& tree, TVirtualNode* row) {
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(row).center());
+    static void Click(TVirtualTree& tree, std::string_view caption) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.CellRect(Row(tree, caption)).center());
     }
 };
 
@@ -94,9 +96,9 @@ TEST_F(StructureJourney, TheStructureWindowShowsFoldersFollowsDoubleClicksAndKee
         root->Add("Uses")->Add("SysUtils");
         Service<IOTAStructureView>()->SetStructureContext(context);
         TVirtualTree& tree = form.Tree();
-        DoubleClick(tree, Row(tree, "Fields"));
+        DoubleClick(tree, "Fields");
         WaitFor([&] { return Row(tree, "FCount"); });
-        DoubleClick(tree, Row(tree, "FCount"));
+        DoubleClick(tree, "FCount");
         EXPECT_THAT(context->Actions, ElementsAre("Fields", "FCount"));
 
         // A new field after a pause in typing: it appears, and the open folder stays open.
@@ -123,7 +125,7 @@ TEST_F(StructureJourney, TheClassStructureListsMembersAndTurnsRound) {
         Service<IOTAClassStructureView>()->SetStructureContext(context);
         TVirtualTree& tree = form.Tree();
         WaitFor([&] { return Row(tree, "TShape"); });
-        Click(tree, Row(tree, "TShape"));
+        Click(tree, "TShape");
         WaitFor([&] { return form.DetailView().count() == 2; });
         EXPECT_EQ(FromQt(form.DetailView().item(1)->text()), "Paint");
 
