@@ -167,6 +167,52 @@ TEST_F(PascalInsight, TheUserCompletesMembersAndCallsWithTheCompilersOwnUnits) {
     });
 }
 
+TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped) {
+    Write("Strings/Shapes.pas", Shapes);
+    const std::string program = Write("Strings/Strings.spr", Lists);
+    // One key at a time, each settled, so that the re-asks between the keys run as they do for a user.
+    const auto typeSlowly = [](std::string_view text) {
+        for (const char c : text)
+            Type(std::string_view(&c, 1));
+    };
+    const auto anchorOnScreen = [] { return Editor().viewport()->mapToGlobal(Editor().AnchorPoint()); };
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The hints that open by themselves stand under the call from the first moment, not only after a key.
+        AtEndOf(24);
+        Type("S := Format(");
+        WaitFor(HintsShown);
+        TTokenWindow& hints = *Manager().TokenWindow();
+        EXPECT_EQ(hints.pos(), anchorOnScreen());
+        Settle();
+        EXPECT_EQ(hints.pos(), anchorOnScreen());
+
+        // A string argument keeps them, a comma inside it is no separator; the comma after it is.
+        typeSlowly("'%d,");
+        EXPECT_TRUE(HintsShown());
+        EXPECT_EQ(hints.ItemIndex(), 0);
+        typeSlowly("', ");
+        ASSERT_TRUE(HintsShown());
+        EXPECT_EQ(hints.ItemIndex(), 1);
+        EXPECT_EQ(hints.pos(), anchorOnScreen());
+        // Once the call has closed they go.
+        typeSlowly("[1]);");
+        WaitFor([] { return !HintsShown(); });
+
+        // The list opens under the caret the first time, and a quote typed while it is open closes it.
+        Press("Enter");
+        Type("L.");
+        WaitFor(ListShown);
+        const QPoint underCaret =
+            Editor().viewport()->mapToGlobal(Editor().CaretRect().bottomLeft() + QPoint(0, 1));
+        EXPECT_EQ(Manager().Viewer()->pos(), underCaret);
+        Type("'");
+        EXPECT_FALSE(ListShown());
+        EXPECT_THAT(Text(), HasSubstr("  L.'"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PascalInsight, TheUserGoesToADeclarationInTheCompilersUnitAndBack) {
     Write("Lists/Shapes.pas", Shapes);
     const std::string program = Write("Lists/Lists.spr", Lists);

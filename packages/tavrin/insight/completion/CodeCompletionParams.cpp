@@ -81,8 +81,17 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
     if (!current)
         return ReleaseEditor();
     int selectedIndex = 0;
-    if (!current->InvokeParameterCodeInsight(invokeType, selectedIndex))
+    if (!current->InvokeParameterCodeInsight(invokeType, selectedIndex)) {
+        // Halfway through an argument, an open string say, the source may not compile: hints already shown stay
+        // while the caret is still inside the call, the bold parameter following its commas.
+        if (FTokenWindowActive && FTokenWindow && FTokenWindow->isVisible())
+            if (const int index = current->ParameterCodeInsightParamIndex({FEditor->CaretX(), FEditor->CaretY()});
+                index >= 0) {
+                FTokenWindow->SetItemIndex(index);
+                return;
+            }
         return abandon();
+    }
     const TFinally finished([] { EvKibitzFinished.Send(); });
     const Ref<IOTACodeInsightParameterList> params = current->GetParameterList();
     if (!params || params->GetProcedureCount() <= 0)
@@ -178,8 +187,9 @@ void TCodeCompletionManager::ParameterBufferChanged() {
 void TCodeCompletionManager::AnchorMoved(std::optional<QPoint> point) {
     if (!point)
         return HideParameterHints();
+    // The editor reports the anchor in screen coordinates already.
     if (FTokenWindow && FEditor) {
-        FTokenWindow->SetCursorPos(FEditor->viewport()->mapToGlobal(*point));
+        FTokenWindow->SetCursorPos(*point);
         ShowParameterWindow();
     }
 }
