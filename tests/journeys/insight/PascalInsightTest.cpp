@@ -184,6 +184,8 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
         WaitFor(HintsShown);
         TTokenWindow& hints = *Manager().TokenWindow();
         EXPECT_EQ(hints.pos(), anchorOnScreen());
+        // They keep to the call when the editor reports its anchor anew, as it does when the window moves.
+        MainWindow().move(MainWindow().pos() + QPoint(40, 30));
         Settle();
         EXPECT_EQ(hints.pos(), anchorOnScreen());
 
