@@ -414,6 +414,9 @@ void TIDEPopupListBox::EditorChanged() {
     const TSysCharSet chars = EditorTokenChars();
     const TEditorToken token = GetEditorTokenBlock(FEditor->CurEditView(), TokenLimit, ToCharSet(chars), false,
                                                    chars.ContainsByte(0x80) ? reAll : reNone);
+    // A character that no token holds, a quote say, has ended the token that the list completes.
+    if (token.StartPos.Col != FTokenStart)
+        return CloseUp(false);
     FBuffer = token.Text;
     const int caret = FEditor->CaretX();
     if (caret >= token.StartPos.Col && caret < token.EndPos.Col)
