@@ -183,6 +183,18 @@ TEST_F(Completion, CaretLeavingTheTokenClosesTheList) {
     EXPECT_THAT(Fake->DoneCalls, ElementsAre(false));
 }
 
+TEST_F(Completion, ACharacterOutsideTheTokenClosesTheListAndIsTyped) {
+    ShowAt("begin\n  L.|\nend\n");
+    Invoke(CodeInsightKey::Complete);
+    ASSERT_TRUE(ListShown());
+    Type("S");
+    EXPECT_TRUE(ListShown());
+    Type("'");
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(Line(), "  L.S'");
+    EXPECT_THAT(Fake->DoneCalls, ElementsAre(false));
+}
+
 TEST_F(Completion, SortsByScopeOrByNameAndRemembersTheChoice) {
     ShowAt("begin\n  L.|\nend\n");
     Invoke(CodeInsightKey::Complete);
@@ -327,6 +339,28 @@ TEST_F(Completion, ParameterHintsFollowTheCommasAndEscapeClosesThem) {
     EXPECT_FALSE(Manager->TokenWindowActive());
     EXPECT_FALSE(hints.isVisible());
     EXPECT_EQ(Line(), "  S := Format('%d',);");
+    EXPECT_EQ(Manager->Editor(), nullptr);
+}
+
+TEST_F(Completion, ParameterHintsStayInsideTheCallWhileItsSourceDoesNotCompile) {
+    Fake->Overloads = {"const Format: string\nconst Args: array of const"};
+    ShowAt("begin\n  S := Format(|\nend\n");
+    Invoke(CodeInsightKey::Parameters);
+    TTokenWindow& hints = *Manager->TokenWindow();
+    ASSERT_TRUE(hints.isVisible());
+    // Every key re-asks; halfway through an argument the manager finds no call, yet the caret is still in it.
+    Fake->ParametersCompile = false;
+    for (const char c : std::string_view("'%d', ")) {
+        Type(std::string(1, c).c_str());
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(Manager->TokenWindowActive());
+    EXPECT_TRUE(hints.isVisible());
+    EXPECT_EQ(hints.ItemIndex(), 1);
+    // Past the closing bracket the re-ask a moment later ends them.
+    Type(")");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Manager->TokenWindowActive(); }, 3000));
+    EXPECT_FALSE(hints.isVisible());
     EXPECT_EQ(Manager->Editor(), nullptr);
 }
 

@@ -94,6 +94,8 @@ public:
     std::vector<TFakeSymbol> Symbols;
     /// One text of parameters, one a line, for each overload.
     std::vector<std::string> Overloads;
+    /// False makes every request for the parameters fail, as one over source that does not compile.
+    bool ParametersCompile = true;
     std::string Extension = ".pas";
     bool Enabled = true, Allow = true, AutoEnabled = true;
     std::string HintText;
@@ -147,7 +149,7 @@ public:
     }
     bool InvokeParameterCodeInsight(TOTAInvokeType, int& selectedIndex) override {
         selectedIndex = std::max(0, ParamIndexAtCaret());
-        return !Overloads.empty();
+        return ParametersCompile && !Overloads.empty();
     }
     void ParameterCodeInsightAnchorPos(TOTAEditPos&) override {}
     int ParameterCodeInsightParamIndex(TOTAEditPos) override { return ParamIndexAtCaret(); }
