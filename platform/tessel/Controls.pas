@@ -104,6 +104,9 @@ type
     { Handles one event of the widget: each kind goes to its virtual method. }
     procedure HandleEvent(var Event: TTqEvent); virtual;
     procedure Click; virtual;
+    { Offers a key that the control with the focus left alone to the control and what it holds: Return and Escape
+      for the window's default and cancel buttons. Answers whether something took it, which has then run. }
+    function DialogKey(Key: Word; Shift: TShiftState): Boolean; virtual;
     { The action changed: the control shows its caption, hint and states. }
     procedure ActionChange(Sender: TObject); virtual;
     property Action: TBasicAction read GetAction write SetAction;
@@ -220,6 +223,11 @@ type
     { Whether the key, which the control with the focus left alone, is the shortcut of something this window
       holds, which has then run. Asked of the window that holds the control. }
     function IsShortCut(Key: Word; Shift: TShiftState): Boolean; virtual;
+    function DialogKey(Key: Word; Shift: TShiftState): Boolean; override;
+    { Whether the control, with the focus, takes the key itself rather than leave it to the window's buttons. }
+    function WantsKey(Key: Word; Shift: TShiftState): Boolean; virtual;
+    { Whether the window sees the keys of its controls before they do. }
+    function PreviewsKeys: Boolean; virtual;
     procedure DoEnter; virtual;
     procedure DoExit; virtual;
     procedure GetChildren(Proc: TGetChildProc; Root: TComponent); override;
@@ -503,6 +511,11 @@ begin
     FOnClick(Self)
   else if (FActionLink <> nil) and (FActionLink.Action <> nil) then
     FActionLink.Execute(Self);
+end;
+
+function TControl.DialogKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := False;
 end;
 
 function TControl.GetAction: TBasicAction;
@@ -1105,19 +1118,31 @@ procedure TWinControl.HandleEvent(var Event: TTqEvent);
 var
   Key: Word;
   Ch: Char;
+  Shift: TShiftState;
+  Window: TWinControl;
 begin
   case Event.Kind of
     TQ_EV_KEYDOWN, TQ_EV_KEYUP:
       begin
         Key := Event.Key;
-        if Event.Kind = TQ_EV_KEYDOWN then
-        begin
-          KeyDown(Key, ShiftStateOf(Event.Shift));
-          if (Key <> 0) and TopWindow.IsShortCut(Key, ShiftStateOf(Event.Shift)) then
-            Key := 0;
-        end
-        else
-          KeyUp(Key, ShiftStateOf(Event.Shift));
+        Shift := ShiftStateOf(Event.Shift);
+        Window := TopWindow;
+        if (Window <> Self) and Window.PreviewsKeys then
+          if Event.Kind = TQ_EV_KEYDOWN then
+            Window.KeyDown(Key, Shift)
+          else
+            Window.KeyUp(Key, Shift);
+        if Key <> 0 then
+          if Event.Kind = TQ_EV_KEYDOWN then
+          begin
+            KeyDown(Key, Shift);
+            if (Key <> 0) and Window.IsShortCut(Key, Shift) then
+              Key := 0;
+            if (Key <> 0) and not WantsKey(Key, Shift) and Window.DialogKey(Key, Shift) then
+              Key := 0;
+          end
+          else
+            KeyUp(Key, Shift);
         Event.Key := Key;
       end;
     TQ_EV_KEYPRESS:
@@ -1125,7 +1150,11 @@ begin
       if Event.TextLength = 1 then
       begin
         Ch := Event.Text[0];
-        KeyPress(Ch);
+        Window := TopWindow;
+        if (Window <> Self) and Window.PreviewsKeys then
+          Window.KeyPress(Ch);
+        if Ch <> #0 then
+          KeyPress(Ch);
         if Ch = #0 then
           Event.Result := 0;
       end;
@@ -1134,6 +1163,30 @@ begin
   else
     inherited HandleEvent(Event);
   end;
+end;
+
+function TWinControl.DialogKey(Key: Word; Shift: TShiftState): Boolean;
+var
+  I: Integer;
+  Control: TControl;
+begin
+  Result := False;
+  for I := 0 to ControlCount - 1 do
+  begin
+    Control := Controls[I];
+    if Control.Visible and Control.Enabled and Control.DialogKey(Key, Shift) then
+      Exit(True);
+  end;
+end;
+
+function TWinControl.WantsKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := False;
+end;
+
+function TWinControl.PreviewsKeys: Boolean;
+begin
+  Result := False;
 end;
 
 function TWinControl.IsShortCut(Key: Word; Shift: TShiftState): Boolean;

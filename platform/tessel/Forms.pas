@@ -73,6 +73,7 @@ type
     procedure KeyDown(var Key: Word; Shift: TShiftState); override;
     procedure KeyPress(var Key: Char); override;
     function IsShortCut(Key: Word; Shift: TShiftState): Boolean; override;
+    function PreviewsKeys: Boolean; override;
     { Runs the closing: the question, OnClose, then what its action says. Answers whether the form closed. }
     function Closing: Boolean;
     property ActiveControl: TWinControl read FActiveControl write SetActiveControl;
@@ -469,6 +470,11 @@ end;
 procedure TCustomForm.KeyPress(var Key: Char);
 begin
   inherited KeyPress(Key);
+end;
+
+function TCustomForm.PreviewsKeys: Boolean;
+begin
+  Result := FKeyPreview;
 end;
 
 function TCustomForm.IsShortCut(Key: Word; Shift: TShiftState): Boolean;

@@ -168,6 +168,7 @@ type
   protected
     class function WidgetKind: Int32; override;
     procedure KeyPress(var Key: Char); override;
+    function WantsKey(Key: Word; Shift: TShiftState): Boolean; override;
     property ScrollBars: TScrollStyle read FScrollBars write FScrollBars default ssNone;
     property WantReturns: Boolean read FWantReturns write FWantReturns default True;
     property WantTabs: Boolean read FWantTabs write FWantTabs default False;
@@ -230,6 +231,9 @@ type
     FCancel: Boolean;
   protected
     class function WidgetKind: Int32; override;
+    procedure KeyDown(var Key: Word; Shift: TShiftState); override;
+    function WantsKey(Key: Word; Shift: TShiftState): Boolean; override;
+    function DialogKey(Key: Word; Shift: TShiftState): Boolean; override;
     property Cancel: Boolean read FCancel write FCancel default False;
     property Default: Boolean read FDefault write FDefault default False;
     property ModalResult: TModalResult read FModalResult write FModalResult default mrNone;
@@ -902,6 +906,11 @@ begin
     Key := #0;
 end;
 
+function TCustomMemo.WantsKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := (Key = VK_RETURN) and FWantReturns;
+end;
+
 { TButtonControl }
 
 constructor TButtonControl.Create(AOwner: TComponent);
@@ -915,6 +924,29 @@ end;
 class function TCustomButton.WidgetKind: Int32;
 begin
   Result := TQ_BUTTON;
+end;
+
+procedure TCustomButton.KeyDown(var Key: Word; Shift: TShiftState);
+begin
+  inherited KeyDown(Key, Shift);
+  { A button with the focus runs on Return, whichever the default button is. }
+  if (Key = VK_RETURN) and (Shift = []) then
+  begin
+    Key := 0;
+    Click;
+  end;
+end;
+
+function TCustomButton.WantsKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := Key = VK_RETURN;
+end;
+
+function TCustomButton.DialogKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := (Shift = []) and (((Key = VK_RETURN) and FDefault) or ((Key = VK_ESCAPE) and FCancel));
+  if Result then
+    Click;
 end;
 
 procedure TCustomButton.Click;
