@@ -201,6 +201,15 @@ TQ_API int32_t tq_set_alignment(tq_handle widget, int32_t alignment, int32_t wor
     });
 }
 
+TQ_API int32_t tq_set_accelerators(tq_handle label, int32_t shown) {
+    return Entry([&] {
+        auto* target = dynamic_cast<TLabelWidget*>(GetWidget(label));
+        if (!target)
+            Fail(TQ_BAD_ARGUMENT, "Only a label shows its caption's accelerator");
+        target->SetAccelerators(shown != 0);
+    });
+}
+
 TQ_API int32_t tq_set_read_only(tq_handle widget, int32_t readOnly) {
     return Entry([&] {
         auto* target = GetWidget(widget);

@@ -229,6 +229,8 @@ TQ_API int32_t tq_get_checked(tq_handle object, int32_t* checked);
 TQ_API int32_t tq_set_allow_grayed(tq_handle checkBox, int32_t allow);
 /* A label: 0 left, 1 right, 2 centre; word wrap. */
 TQ_API int32_t tq_set_alignment(tq_handle widget, int32_t alignment, int32_t wordWrap);
+/* A label: whether "&" in its caption marks the accelerator, drawn underlined ("&&" is one "&"); on at first. */
+TQ_API int32_t tq_set_accelerators(tq_handle label, int32_t shown);
 /* An edit or memo. */
 TQ_API int32_t tq_set_read_only(tq_handle widget, int32_t readOnly);
 TQ_API int32_t tq_set_max_length(tq_handle widget, int32_t maxLength);

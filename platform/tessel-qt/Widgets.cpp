@@ -19,6 +19,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -48,7 +50,7 @@ QWidget* MakeWidget(int32_t kind) {
     switch (kind) {
         case TQ_FORM: return new TFormWidget;
         case TQ_LABEL: {
-            auto* label = new QLabel;
+            auto* label = new TLabelWidget;
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return label;
@@ -179,6 +181,56 @@ QWidget* ClientOf(QWidget* widget) {
     if (auto* box = dynamic_cast<TScrollBoxWidget*>(widget))
         return box->widget();
     return widget;
+}
+
+void TLabelWidget::SetAccelerators(bool shown) {
+    FAccelerators = shown;
+    updateGeometry();
+    update();
+}
+
+int TLabelWidget::TextFlags() const {
+    int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    if (FAccelerators) {
+        QStyleOption option;
+        option.initFrom(this);
+        flags |= Qt::TextShowMnemonic;
+        if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &option, this))
+            flags |= Qt::TextHideMnemonic;
+    }
+    return flags;
+}
+
+QSize TLabelWidget::Extra() const {
+    const QRect contents = contentsRect();
+    return {width() - contents.width() + 2 * margin(), height() - contents.height() + 2 * margin()};
+}
+
+QSize TLabelWidget::sizeHint() const {
+    if (!FAccelerators || wordWrap())
+        return QLabel::sizeHint();
+    return fontMetrics().size(TextFlags(), text()) + Extra();
+}
+
+QSize TLabelWidget::minimumSizeHint() const {
+    return FAccelerators && !wordWrap() ? sizeHint() : QLabel::minimumSizeHint();
+}
+
+int TLabelWidget::heightForWidth(int width) const {
+    if (!FAccelerators || !wordWrap())
+        return QLabel::heightForWidth(width);
+    const QSize extra = Extra();
+    const QRect room(0, 0, std::max(width - extra.width(), 1), QWIDGETSIZE_MAX);
+    return fontMetrics().boundingRect(room, TextFlags(), text()).height() + extra.height();
+}
+
+void TLabelWidget::paintEvent(QPaintEvent* event) {
+    if (!FAccelerators)
+        return QLabel::paintEvent(event);
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    style()->drawItemText(&painter, room, TextFlags(), palette(), isEnabled(), text(), foregroundRole());
 }
 
 void TCheckBoxWidget::nextCheckState() {

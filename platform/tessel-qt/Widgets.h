@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -46,6 +47,26 @@ protected:
 
 private:
     bool FAllowGrayed = false;
+};
+
+/// A label whose caption marks its accelerator with "&", drawn underlined; "&&" shows one "&". Without accelerators
+/// the caption shows as it stands.
+class TLabelWidget : public QLabel {
+public:
+    void SetAccelerators(bool shown);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int TextFlags() const;
+    /// The room that the frame and the margin take, beside the text.
+    QSize Extra() const;
+
+    bool FAccelerators = true;
 };
 
 /// A top-level window: an optional menu bar above the client area that children are placed in.

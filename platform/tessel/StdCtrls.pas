@@ -27,6 +27,8 @@ type
     FLayout: TTextLayout;
     FTransparent: Boolean;
     FFocusControl: TWinControl;
+    FShowAccelChar: Boolean;
+    procedure SetShowAccelChar(Value: Boolean);
     procedure SetAlignment(Value: TAlignment);
     procedure SetAutoSize(Value: Boolean);
     procedure SetWordWrap(Value: Boolean);
@@ -38,10 +40,14 @@ type
     procedure Loaded; override;
     procedure Notification(AComponent: TComponent; Operation: TOperation); override;
     procedure AdjustSize;
+    { Alt and the caption's accelerator focus FocusControl. }
+    function DialogKey(Key: Word; Shift: TShiftState): Boolean; override;
     property Alignment: TAlignment read FAlignment write SetAlignment default taLeftJustify;
     property AutoSize: Boolean read FAutoSize write SetAutoSize default True;
     property FocusControl: TWinControl read FFocusControl write SetFocusControl;
     property Layout: TTextLayout read FLayout write FLayout default tlTop;
+    { Whether "&" in the caption marks its accelerator, drawn underlined, "&&" being one "&". }
+    property ShowAccelChar: Boolean read FShowAccelChar write SetShowAccelChar default True;
     property Transparent: Boolean read FTransparent write FTransparent default True;
     property WordWrap: Boolean read FWordWrap write SetWordWrap default False;
   public
@@ -64,6 +70,7 @@ type
     property Layout;
     property ParentColor;
     property ParentFont;
+    property ShowAccelChar;
     property ParentShowHint;
     property PopupMenu;
     property ShowHint;
@@ -656,6 +663,7 @@ begin
   inherited Create(AOwner);
   FAutoSize := True;
   FTransparent := True;
+  FShowAccelChar := True;
   FColor := clBtnFace;
   SetBounds(0, 0, 65, 17);
 end;
@@ -724,6 +732,42 @@ begin
   FFocusControl := Value;
   if Value <> nil then
     Value.FreeNotification(Self);
+end;
+
+procedure TCustomLabel.SetShowAccelChar(Value: Boolean);
+begin
+  if FShowAccelChar = Value then
+    Exit;
+  FShowAccelChar := Value;
+  Check(tq_set_accelerators(FHandle, Ord(Value)));
+  AdjustSize;
+end;
+
+{ The key that the caption's "&" marks, in upper case, or 0; "&&" is a literal "&". }
+function AcceleratorOf(const Caption: string): Word;
+var
+  I: Integer;
+begin
+  I := 1;
+  while I < Length(Caption) do
+  begin
+    if Caption[I] = '&' then
+    begin
+      if Caption[I + 1] <> '&' then
+        Exit(Ord(UpCase(Caption[I + 1])));
+      Inc(I);
+    end;
+    Inc(I);
+  end;
+  Result := 0;
+end;
+
+function TCustomLabel.DialogKey(Key: Word; Shift: TShiftState): Boolean;
+begin
+  Result := FShowAccelChar and (Shift = [ssAlt]) and (FFocusControl <> nil) and FFocusControl.CanFocus and
+    (Key <> 0) and (AcceleratorOf(Caption) = Key);
+  if Result then
+    FFocusControl.SetFocus;
 end;
 
 procedure TCustomLabel.Notification(AComponent: TComponent; Operation: TOperation);

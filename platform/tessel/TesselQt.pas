@@ -205,6 +205,7 @@ function tq_set_checked(Obj: TTqHandle; checked: Int32): Int32; cdecl; external 
 function tq_get_checked(Obj: TTqHandle; var checked: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_allow_grayed(CheckBox: TTqHandle; allow: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_alignment(widget: TTqHandle; alignment: Int32; wordWrap: Int32): Int32; cdecl; external TesselLibrary;
+function tq_set_accelerators(lbl: TTqHandle; shown: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_read_only(widget: TTqHandle; readOnly: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_max_length(widget: TTqHandle; maxLength: Int32): Int32; cdecl; external TesselLibrary;
 function tq_set_password_char(widget: TTqHandle; password: Int32): Int32; cdecl; external TesselLibrary;
