@@ -1024,6 +1024,61 @@ end.
     EXPECT_EQ(output, "cbGrayed TRUE\ncbChecked checked\ncbGrayed\ncbUnchecked");
 }
 
+TEST_F(TesselUnits, ALabelTakesTheRoomOfItsCaptionWithTheAcceleratorMarksGone) {
+    // "&" marks the accelerator and "&&" is one "&"; without accelerators the caption shows as it stands, from the
+    // program or from the form file.
+    Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
+  object Plain: TLabel
+    Caption = 'Name'
+  end
+  object Marked: TLabel
+    Caption = '&Name'
+  end
+  object Literal: TLabel
+    Caption = '&Name'
+    ShowAccelChar = False
+  end
+end
+)"));
+    Write("Unit1.pas", R"(unit Unit1;
+interface
+uses Classes, SysUtils, Controls, Forms, StdCtrls;
+type
+  TForm1 = class(TForm)
+    Plain, Marked, Literal: TLabel;
+  end;
+var
+  Form1: TForm1;
+implementation
+{$R *.sfm}
+end.
+)");
+    const std::string output = Run(R"(program Program1;
+uses Forms, StdCtrls, Unit1;
+var
+  Doubled, Single: TLabel;
+begin
+  Application.Initialize;
+  Application.CreateForm(TForm1, Form1);
+  with Form1 do
+  begin
+    WriteLn(Marked.Width = Plain.Width, ' ', Literal.Width > Plain.Width, ' ', Literal.ShowAccelChar);
+    Literal.ShowAccelChar := True;
+    WriteLn(Literal.Width = Plain.Width);
+    Doubled := TLabel.Create(Form1);
+    Doubled.Parent := Form1;
+    Doubled.Caption := 'A && B';
+    Single := TLabel.Create(Form1);
+    Single.Parent := Form1;
+    Single.ShowAccelChar := False;
+    Single.Caption := 'A & B';
+    WriteLn(Doubled.Width = Single.Width, ' ', Doubled.Width > 0);
+  end;
+end.
+)");
+    EXPECT_EQ(output, "TRUE TRUE FALSE\nTRUE\nTRUE TRUE");
+}
+
 TEST_F(TesselUnits, AStringGridKeepsItsCellsInItsFormFile) {
     Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
   object Grid1: TStringGrid
