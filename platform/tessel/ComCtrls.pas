@@ -417,6 +417,12 @@ type
     function SiblingsOf(Parent: TTreeNode): TList;
     procedure Forget(Node: TTreeNode);
     function FindNode(Id: Int32): TTreeNode;
+    procedure ReadData(Stream: TStream);
+    procedure WriteData(Stream: TStream);
+  protected
+    { The nodes are stored in form files as Data: each node's image indexes, number of children and text, depth
+      first. }
+    procedure DefineProperties(Filer: TFiler); override;
   public
     constructor Create(AOwner: TCustomTreeView);
     destructor Destroy; override;
@@ -474,6 +480,7 @@ type
     property Enabled;
     property Font;
     property Hint;
+    property Items;
     property ParentColor;
     property ParentFont;
     property ParentShowHint;
@@ -595,9 +602,13 @@ type
     function GetItemIndex: Integer;
     procedure SetItemIndex(Value: Integer);
     procedure ApplyColumns;
+    procedure ReadItems(Reader: TReader);
+    procedure WriteItems(Writer: TWriter);
   protected
     class function WidgetKind: Int32; override;
     procedure Select(Index: Integer); override;
+    { The items are stored in form files as the collection Items: caption, image index and sub-items of each. }
+    procedure DefineProperties(Filer: TFiler); override;
     property Columns: TListColumns read FColumns write SetColumns;
     property ViewStyle: TViewStyle read FViewStyle write SetViewStyle default vsIcon;
     property OnSelectItem: TLVSelectItemEvent read FOnSelectItem write FOnSelectItem;
@@ -642,6 +653,41 @@ type
   end;
 
 implementation
+
+type
+  { What a form file holds of one item of a list view. }
+  TStoredListItem = class(TCollectionItem)
+  private
+    FCaption: string;
+    FImageIndex: Integer;
+    FSubItems: TStrings;
+    procedure SetSubItems(Value: TStrings);
+  public
+    constructor Create(ACollection: TCollection); override;
+    destructor Destroy; override;
+  published
+    property Caption: string read FCaption write FCaption;
+    property ImageIndex: Integer read FImageIndex write FImageIndex default -1;
+    property SubItems: TStrings read FSubItems write SetSubItems;
+  end;
+
+constructor TStoredListItem.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FImageIndex := -1;
+  FSubItems := TStringList.Create;
+end;
+
+destructor TStoredListItem.Destroy;
+begin
+  FSubItems.Free;
+  inherited Destroy;
+end;
+
+procedure TStoredListItem.SetSubItems(Value: TStrings);
+begin
+  FSubItems.Assign(Value);
+end;
 
 { TPageControl }
 
@@ -1586,6 +1632,80 @@ begin
     inherited Assign(Source);
 end;
 
+procedure TTreeNodes.DefineProperties(Filer: TFiler);
+begin
+  inherited DefineProperties(Filer);
+  Filer.DefineBinaryProperty('Data', ReadData, WriteData, Count > 0);
+end;
+
+procedure TTreeNodes.WriteData(Stream: TStream);
+
+  procedure WriteNodes(Nodes: TList);
+  var
+    I: Integer;
+    Node: TTreeNode;
+  begin
+    Stream.WriteDWord(NtoLE(DWord(Nodes.Count)));
+    for I := 0 to Nodes.Count - 1 do
+    begin
+      Node := TTreeNode(Nodes[I]);
+      Stream.WriteDWord(NtoLE(DWord(Node.FImageIndex)));
+      Stream.WriteDWord(NtoLE(DWord(Node.FSelectedIndex)));
+      Stream.WriteDWord(NtoLE(DWord(Length(Node.FText))));
+      if Node.FText <> '' then
+        Stream.WriteBuffer(Node.FText[1], Length(Node.FText));
+      WriteNodes(Node.FChildren);
+    end;
+  end;
+
+begin
+  WriteNodes(FRoots);
+end;
+
+procedure TTreeNodes.ReadData(Stream: TStream);
+
+  function ReadInt: Int32;
+  var
+    Value: DWord;
+  begin
+    Value := 0;
+    if Stream.Read(Value, SizeOf(Value)) <> SizeOf(Value) then
+      raise EReadError.Create('The nodes of the tree view end too soon');
+    Result := Int32(LEtoN(Value));
+  end;
+
+  procedure ReadNodes(Parent: TTreeNode; Depth: Integer);
+  var
+    I, Count, Size: Integer;
+    ImageIndex, SelectedIndex: Int32;
+    Text: string;
+    Node: TTreeNode;
+  begin
+    Count := ReadInt;
+    if (Count < 0) or (Count > Stream.Size - Stream.Position) or (Depth > 1000) then
+      raise EReadError.Create('The nodes of the tree view are damaged');
+    for I := 1 to Count do
+    begin
+      ImageIndex := ReadInt;
+      SelectedIndex := ReadInt;
+      Size := ReadInt;
+      if (Size < 0) or (Size > Stream.Size - Stream.Position) then
+        raise EReadError.Create('The nodes of the tree view are damaged');
+      SetLength(Text, Size);
+      if Size > 0 then
+        Stream.ReadBuffer(Text[1], Size);
+      Node := AddChild(Parent, Text);
+      Node.FImageIndex := ImageIndex;
+      Node.FSelectedIndex := SelectedIndex;
+      ReadNodes(Node, Depth + 1);
+    end;
+  end;
+
+begin
+  Clear;
+  ReadNodes(nil, 0);
+end;
+
 procedure TTreeNodes.BeginUpdate;
 begin
 end;
@@ -1922,6 +2042,59 @@ begin
 end;
 
 { TCustomListView }
+
+procedure TCustomListView.DefineProperties(Filer: TFiler);
+begin
+  inherited DefineProperties(Filer);
+  Filer.DefineProperty('Items', ReadItems, WriteItems, FItems.Count > 0);
+end;
+
+procedure TCustomListView.WriteItems(Writer: TWriter);
+var
+  Stored: TCollection;
+  Entry: TStoredListItem;
+  I: Integer;
+begin
+  Stored := TCollection.Create(TStoredListItem);
+  try
+    for I := 0 to FItems.Count - 1 do
+    begin
+      Entry := TStoredListItem(Stored.Add);
+      Entry.FCaption := FItems[I].Caption;
+      Entry.FImageIndex := FItems[I].ImageIndex;
+      Entry.FSubItems.Assign(FItems[I].SubItems);
+    end;
+    Writer.WriteCollection(Stored);
+  finally
+    Stored.Free;
+  end;
+end;
+
+procedure TCustomListView.ReadItems(Reader: TReader);
+var
+  Stored: TCollection;
+  Entry: TStoredListItem;
+  Item: TListItem;
+  I: Integer;
+begin
+  if Reader.ReadValue <> vaCollection then
+    raise EReadError.Create('The items of a list view are stored as a collection');
+  Stored := TCollection.Create(TStoredListItem);
+  try
+    Reader.ReadCollection(Stored);
+    FItems.Clear;
+    for I := 0 to Stored.Count - 1 do
+    begin
+      Entry := TStoredListItem(Stored.Items[I]);
+      Item := FItems.Add;
+      Item.Caption := Entry.FCaption;
+      Item.ImageIndex := Entry.FImageIndex;
+      Item.SubItems.Assign(Entry.FSubItems);
+    end;
+  finally
+    Stored.Free;
+  end;
+end;
 
 constructor TCustomListView.Create(AOwner: TComponent);
 begin

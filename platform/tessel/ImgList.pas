@@ -19,8 +19,12 @@ type
     function GetCount: Integer;
     function Scaled(Image: TBitmap): TBitmap;
     procedure CheckIndex(Index: Integer);
+    procedure ReadBitmap(Stream: TStream);
+    procedure WriteBitmap(Stream: TStream);
   protected
     procedure Change; virtual;
+    { The images are stored in form files as Bitmap: their number, then each one's size and picture. }
+    procedure DefineProperties(Filer: TFiler); override;
   public
     constructor Create(AOwner: TComponent); override;
     destructor Destroy; override;
@@ -70,6 +74,74 @@ begin
   end;
   FImages.Free;
   inherited Destroy;
+end;
+
+procedure TCustomImageList.DefineProperties(Filer: TFiler);
+begin
+  inherited DefineProperties(Filer);
+  Filer.DefineBinaryProperty('Bitmap', ReadBitmap, WriteBitmap, Count > 0);
+end;
+
+procedure TCustomImageList.WriteBitmap(Stream: TStream);
+var
+  I: Integer;
+  Picture: TMemoryStream;
+begin
+  Stream.WriteDWord(NtoLE(DWord(Count)));
+  Picture := TMemoryStream.Create;
+  try
+    for I := 0 to Count - 1 do
+    begin
+      Picture.Clear;
+      TBitmap(FImages[I]).SaveToStream(Picture);
+      Stream.WriteDWord(NtoLE(DWord(Picture.Size)));
+      Stream.WriteBuffer(Picture.Memory^, Picture.Size);
+    end;
+  finally
+    Picture.Free;
+  end;
+end;
+
+procedure TCustomImageList.ReadBitmap(Stream: TStream);
+
+  function ReadSize: Int64;
+  var
+    Value: DWord;
+  begin
+    Value := 0;
+    if Stream.Read(Value, SizeOf(Value)) <> SizeOf(Value) then
+      raise EReadError.Create('The pictures of the image list end too soon');
+    Result := Int32(LEtoN(Value));
+    if (Result < 0) or (Result > Stream.Size - Stream.Position) then
+      raise EReadError.Create('The pictures of the image list are damaged');
+  end;
+
+var
+  I, Pictures: Integer;
+  Size: Int64;
+  Picture: TMemoryStream;
+  Image: TBitmap;
+begin
+  Clear;
+  Pictures := ReadSize;
+  Picture := TMemoryStream.Create;
+  Image := TBitmap.Create;
+  try
+    for I := 1 to Pictures do
+    begin
+      Picture.Clear;
+      Size := ReadSize;
+      if Size = 0 then
+        raise EReadError.Create('A picture of the image list is empty');
+      Picture.CopyFrom(Stream, Size);
+      Picture.Position := 0;
+      Image.LoadFromStream(Picture);
+      Add(Image, nil);
+    end;
+  finally
+    Image.Free;
+    Picture.Free;
+  end;
 end;
 
 procedure TCustomImageList.Change;
