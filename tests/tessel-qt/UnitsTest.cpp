@@ -1079,6 +1079,115 @@ end.
     EXPECT_EQ(output, "TRUE TRUE FALSE\nTRUE\nTRUE TRUE");
 }
 
+TEST_F(TesselUnits, ImageListsTreeNodesAndListItemsKeepWhatTheyHoldInTheFormFile) {
+    // The form is saved, read back into a new form, and its file goes through the text form unchanged.
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Types, Graphics, Controls, Forms, ComCtrls, ImgList;
+var
+  Form, Copy: TForm;
+  Images: TImageList;
+  Tree: TTreeView;
+  List: TListView;
+  Picture: TBitmap;
+  Stream: TMemoryStream;
+  Node: TTreeNode;
+  Item: TListItem;
+  I: Integer;
+procedure Report(Root: TForm);
+var
+  I: Integer;
+begin
+  with TImageList(Root.FindComponent('Images')) do
+  begin
+    Write('images ', Count, ' ', Width, 'x', Height);
+    for I := 0 to Count - 1 do
+    begin
+      GetBitmap(I, Picture);
+      Write(' ', ColorToString(Picture.Pixel(2, 2)));
+    end;
+    WriteLn;
+  end;
+  with TTreeView(Root.FindComponent('Tree')).Items do
+    for I := 0 to Count - 1 do
+      WriteLn(StringOfChar(' ', Item[I].Level), Item[I].Text, ' ', Item[I].ImageIndex, ' ', Item[I].SelectedIndex);
+  with TListView(Root.FindComponent('List')).Items do
+    for I := 0 to Count - 1 do
+      WriteLn(Item[I].Caption, ' ', Item[I].ImageIndex, ' [', Item[I].SubItems.CommaText, ']');
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(nil);
+  Form.Name := 'Form1';
+  Images := TImageList.Create(Form);
+  Images.Name := 'Images';
+  Images.Width := 8;
+  Images.Height := 8;
+  Picture := TBitmap.Create;
+  Picture.SetSize(8, 8);
+  Picture.Canvas.Brush.Color := clRed;
+  Picture.Canvas.FillRect(Rect(0, 0, 8, 8));
+  Images.Add(Picture, nil);
+  Picture.Canvas.Brush.Color := clBlue;
+  Picture.Canvas.FillRect(Rect(0, 0, 8, 8));
+  Images.Add(Picture, nil);
+  Tree := TTreeView.Create(Form);
+  Tree.Name := 'Tree';
+  Tree.Parent := Form;
+  Node := Tree.Items.Add(nil, 'Größe');
+  Node.ImageIndex := 1;
+  Tree.Items.AddChild(Node, 'leaf').SelectedIndex := 0;
+  Tree.Items.AddChild(Tree.Items.AddChild(Node, ''), 'deep');
+  Tree.Items.Add(nil, 'two');
+  List := TListView.Create(Form);
+  List.Name := 'List';
+  List.Parent := Form;
+  Item := List.Items.Add;
+  Item.Caption := 'a';
+  Item.ImageIndex := 0;
+  Item.SubItems.Add('b');
+  Item.SubItems.Add('c d');
+  List.Items.Add.Caption := 'é';
+  Stream := TMemoryStream.Create;
+  Stream.WriteComponent(Form);
+  Stream.SaveToFile(ExtractFilePath(ParamStr(0)) + 'saved.sfm');
+  Stream.Position := 0;
+  Copy := TForm.CreateNew(nil);
+  Stream.ReadComponent(Copy);
+  Report(Copy);
+  { Empty, they store nothing. }
+  for I := Copy.ComponentCount - 1 downto 0 do
+    if Copy.Components[I] is TImageList then
+      TImageList(Copy.Components[I]).Clear;
+  TTreeView(Copy.FindComponent('Tree')).Items.Clear;
+  TListView(Copy.FindComponent('List')).Items.Clear;
+  Stream.Clear;
+  Stream.WriteComponent(Copy);
+  Stream.Position := 0;
+  with TStringStream.Create('') do
+  begin
+    CopyFrom(Stream, Stream.Size);
+    WriteLn('empty ', Pos('Data', DataString) + Pos('Bitmap', DataString) + Pos('Items', DataString));
+    Free;
+  end;
+end.
+)");
+    EXPECT_EQ(output, "images 2 8x8 clRed clBlue\n"
+                      "Größe 1 -1\n"
+                      " leaf -1 0\n"
+                      "  -1 -1\n"
+                      "  deep -1 -1\n"
+                      "two -1 -1\n"
+                      "a 0 [b,\"c d\"]\n"
+                      "é -1 []\n"
+                      "empty 0");
+    ASSERT_TRUE(FileExists(Path("saved.sfm")));
+    const std::string saved = ReadFile(Path("saved.sfm"));
+    const std::string text = ObjectBinaryToText(saved);
+    for (const char* stored : {"Bitmap = {", "Items.Data = {", "Items = <", "SubItems.Strings = ("})
+        EXPECT_THAT(text, HasSubstr(stored));
+    EXPECT_EQ(ObjectTextToBinary(text), saved);
+}
+
 TEST_F(TesselUnits, AStringGridKeepsItsCellsInItsFormFile) {
     Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
   object Grid1: TStringGrid
