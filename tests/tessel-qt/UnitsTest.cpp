@@ -1188,6 +1188,45 @@ end.
     EXPECT_EQ(ObjectTextToBinary(text), saved);
 }
 
+TEST_F(TesselUnits, DamagedPicturesNodesAndItemsInAFormFileSayWhatIsWrong) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Forms, ComCtrls, ImgList;
+procedure Load(const Text: string);
+var
+  Source, Binary: TStringStream;
+  Form: TForm;
+begin
+  Source := TStringStream.Create(Text);
+  Binary := TStringStream.Create('');
+  Form := TForm.CreateNew(nil);
+  try
+    ObjectTextToBinary(Source, Binary);
+    Binary.Position := 0;
+    Binary.ReadComponent(Form);
+    WriteLn('read');
+  except
+    on E: Exception do WriteLn(E.Message);
+  end;
+  Form.Free;
+  Binary.Free;
+  Source.Free;
+end;
+begin
+  Application.Initialize;
+  Load('object Form1: TForm object Tree: TTreeView Items.Data = {0100000000000000} end end');
+  Load('object Form1: TForm object Tree: TTreeView Items.Data = {01000000FFFFFFFFFFFFFFFF40000000} end end');
+  Load('object Form1: TForm object Images: TImageList Bitmap = {0100000004000000DEADBEEF} end end');
+  Load('object Form1: TForm object Images: TImageList Bitmap = {0100000000000000} end end');
+  Load('object Form1: TForm object List: TListView Items = 3 end end');
+end.
+)");
+    EXPECT_EQ(output, "Error reading Tree.Items.Data: The nodes of the tree view end too soon\n"
+                      "Error reading Tree.Items.Data: The nodes of the tree view are damaged\n"
+                      "Error reading Images.Bitmap: The image cannot be read: it is of no known format, or damaged\n"
+                      "Error reading Images.Bitmap: A picture of the image list is empty\n"
+                      "Error reading List.Items: The items of a list view are stored as a collection");
+}
+
 TEST_F(TesselUnits, AStringGridKeepsItsCellsInItsFormFile) {
     Write("Unit1.sfm", ObjectTextToResource(R"(object Form1: TForm1
   object Grid1: TStringGrid
