@@ -1138,7 +1138,9 @@ begin
             KeyDown(Key, Shift);
             if (Key <> 0) and Window.IsShortCut(Key, Shift) then
               Key := 0;
-            if (Key <> 0) and not WantsKey(Key, Shift) and Window.DialogKey(Key, Shift) then
+            { A form in the designer runs none of its buttons. }
+            if (Key <> 0) and not (csDesigning in ComponentState) and not WantsKey(Key, Shift) and
+              Window.DialogKey(Key, Shift) then
               Key := 0;
           end
           else
