@@ -47,7 +47,8 @@ TEST_F(ConverterExample, ConvertsOnAClickStopsInItsHandlerAndShowsABadValueWitho
         Press("F9");
         WaitFor(Running);
 
-        // A value that is no temperature: the debugger asks, then the program says so and goes on.
+        // A value that is no temperature, converted by Return, which runs the default button: the debugger asks,
+        // then the program says so and goes on.
         const auto [editX, editY] = Below(window, 160, 28);
         Desktop.Click(window, editX, editY);
         Desktop.Press(window, "ctrl+a w a r m");
@@ -56,7 +57,7 @@ TEST_F(ConverterExample, ConvertsOnAClickStopsInItsHandlerAndShowsABadValueWitho
             asked = Get<QLabel>("lbExceptionMessage").text().toStdString();
             Click("ContinueButton");
         });
-        Desktop.Click(window, convertX, convertY);
+        Desktop.Press(window, "Return");
         WaitForDialogs();
         EXPECT_THAT(asked, HasSubstr("\"warm\" is not a temperature"));
         const std::string message = AwaitWindow("Converter");
