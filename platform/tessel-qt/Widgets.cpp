@@ -206,18 +206,22 @@ QSize TLabelWidget::Extra() const {
     return {width() - contents.width() + 2 * margin(), height() - contents.height() + 2 * margin()};
 }
 
+bool TLabelWidget::Marked() const {
+    return FAccelerators && text().contains(u'&');
+}
+
 QSize TLabelWidget::sizeHint() const {
-    if (!FAccelerators || wordWrap())
+    if (!Marked() || wordWrap())
         return QLabel::sizeHint();
     return fontMetrics().size(TextFlags(), text()) + Extra();
 }
 
 QSize TLabelWidget::minimumSizeHint() const {
-    return FAccelerators && !wordWrap() ? sizeHint() : QLabel::minimumSizeHint();
+    return Marked() && !wordWrap() ? sizeHint() : QLabel::minimumSizeHint();
 }
 
 int TLabelWidget::heightForWidth(int width) const {
-    if (!FAccelerators || !wordWrap())
+    if (!Marked() || !wordWrap())
         return QLabel::heightForWidth(width);
     const QSize extra = Extra();
     const QRect room(0, 0, std::max(width - extra.width(), 1), QWIDGETSIZE_MAX);
@@ -225,7 +229,7 @@ int TLabelWidget::heightForWidth(int width) const {
 }
 
 void TLabelWidget::paintEvent(QPaintEvent* event) {
-    if (!FAccelerators)
+    if (!Marked())
         return QLabel::paintEvent(event);
     QPainter painter(this);
     drawFrame(&painter);

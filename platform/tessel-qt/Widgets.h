@@ -62,6 +62,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// Whether the caption has marks to draw as accelerators; any other caption is drawn as a plain label's.
+    bool Marked() const;
     int TextFlags() const;
     /// The room that the frame and the margin take, beside the text.
     QSize Extra() const;
