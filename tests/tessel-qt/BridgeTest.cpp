@@ -453,4 +453,29 @@ TEST_F(TesselBridge, CheckBoxesThatMayBeGrayedGoThroughGrayedOnTheirClicks) {
     EXPECT_EQ(tq_set_allow_grayed(Make(TQ_BUTTON, form), 1), TQ_BAD_ARGUMENT);
 }
 
+TEST_F(TesselBridge, LabelsUnderlineTheirAcceleratorInPlaceOfItsMark) {
+    const tq_handle form = Make(TQ_FORM);
+    // The dark pixels of a label with the caption, drawn with or without accelerators.
+    const auto ink = [&](std::string_view caption, bool accelerators) {
+        const tq_handle label = Make(TQ_LABEL, form);
+        EXPECT_EQ(tq_set_name(label, "Ink", -1), TQ_OK);
+        EXPECT_EQ(tq_set_text(label, caption.data(), int32_t(caption.size())), TQ_OK);
+        EXPECT_EQ(tq_set_accelerators(label, accelerators), TQ_OK);
+        EXPECT_EQ(tq_set_bounds(label, 0, 0, 60, 24), TQ_OK);
+        const QImage image = Named("Ink")->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        tq_destroy(label);
+        return dark;
+    };
+    const int plain = ink("N", true), marked = ink("&N", true), literal = ink("&N", false);
+    EXPECT_GT(marked, plain);
+    EXPECT_LT(marked - plain, 20) << "only a line under the letter";
+    EXPECT_GT(literal, marked) << "the mark drawn as it stands";
+    EXPECT_EQ(ink("&&N", true), ink("&N", false)) << "a doubled mark is one literal mark";
+    EXPECT_EQ(tq_set_accelerators(Make(TQ_BUTTON, form), 1), TQ_BAD_ARGUMENT);
+}
+
 }  // namespace
