@@ -107,4 +107,44 @@ TEST(DeclareVariable, GoesIntoTheRoutineThatHoldsThePlace) {
     EXPECT_FALSE(DeclareLocalVariable(outside.Module, outside["at"], "I", "Integer"));
 }
 
+TEST(DeclareVariable, GoesAmongTheGlobalsBeforeAMainBlockOrInitialization) {
+    const struct {
+        std::string source, expected;
+    } cases[] = {
+        {"program P;\nuses SysUtils;\nbegin\n  for ‹at›I := 0 to 9 do;\nend.",
+         "program P;\nuses SysUtils;\nvar\n  I: Integer;\nbegin\n  for I := 0 to 9 do;\nend."},
+        // Into the last section of variables, past routines and classes with sections of their own.
+        {"program P;\ntype\n  T = class\n  var F: Byte;\n  procedure M;\n  end;\nvar\n  S: string;\n"
+         "procedure T.M;\nvar K: Byte;\nbegin\nend;\nvar\n  G: Byte;\n\nbegin\n  ‹at›I := 1;\nend.",
+         "program P;\ntype\n  T = class\n  var F: Byte;\n  procedure M;\n  end;\nvar\n  S: string;\n"
+         "procedure T.M;\nvar K: Byte;\nbegin\nend;\nvar\n  G: Byte;\n\n  I: Integer;\nbegin\n  I := 1;\nend."},
+        // A class, a routine or labels last: a section of its own.
+        {"program P;\nvar S: string;\ntype T = class var F: Byte; end;\nbegin ‹at›I := 1 end.",
+         "program P;\nvar S: string;\ntype T = class var F: Byte; end;\nvar\n  I: Integer;\nbegin I := 1 end."},
+        {"program P;\nvar S: string;\nlabel 10;\nbegin\n  ‹at›I := 1;\nend.",
+         "program P;\nvar S: string;\nlabel 10;\nvar\n  I: Integer;\nbegin\n  I := 1;\nend."},
+        {"program P;\nvar i: Integer;\nbegin\n  ‹at›I := 1;\nend.", ""},  // declared already
+        {"program P;\nconst I = 1;\nbegin\n  ‹at›Writeln(I);\nend.", ""},
+        // A unit's initialization and finalization: into the implementation section, which sees the interface.
+        {"unit U;\ninterface\nimplementation\nuses SysUtils;\ninitialization\n  ‹at›I := 1;\nend.",
+         "unit U;\ninterface\nimplementation\nuses SysUtils;\nvar\n  I: Integer;\ninitialization\n  I := 1;\nend."},
+        {"unit U;\ninterface\nimplementation\nvar\n  S: string;\nprocedure A; begin end;\ninitialization\n"
+         "finalization\n  ‹at›I := 1;\nend.",
+         "unit U;\ninterface\nimplementation\nvar\n  S: string;\nprocedure A; begin end;\nvar\n  I: Integer;\n"
+         "initialization\nfinalization\n  I := 1;\nend."},
+        {"unit U;\ninterface\nvar I: Integer;\nimplementation\ninitialization\n  ‹at›I := 1;\nend.", ""},
+        // The interface's last section is not the implementation's.
+        {"unit U;\ninterface\nvar S: string;\nimplementation\nbegin\n  ‹at›I := 1;\nend.",
+         "unit U;\ninterface\nvar S: string;\nimplementation\nvar\n  I: Integer;\nbegin\n  I := 1;\nend."},
+        // Declarations are no block.
+        {"program P;\nvar ‹at›S: string;\nbegin\nend.", ""},
+    };
+    for (const auto& [marked, expected] : cases) {
+        const TMarkedSource source(marked);
+        const std::string before = source.Module->Text;
+        EXPECT_EQ(DeclareLocalVariable(source.Module, source["at"], "I", "Integer"), !expected.empty()) << marked;
+        EXPECT_EQ(source.Module->Text, expected.empty() ? before : expected) << marked;
+    }
+}
+
 }  // namespace

@@ -97,6 +97,33 @@ bool HeadingDeclares(std::string_view text, int start, int end, std::string_view
     return false;
 }
 
+/// The declaration that goes just before the word that opens a body, in the section of variables that ends there or
+/// in a new one.
+TInsertion DeclarationBefore(std::string_view text, int bodyPos, bool endsWithVariables, std::string_view name,
+                             std::string_view typeName) {
+    const size_t lineStart = text.rfind('\n', bodyPos - 1) + 1;
+    const std::string_view before = text.substr(lineStart, bodyPos - lineStart);
+    const bool ownLine = before.find_first_not_of(" \t") == std::string_view::npos;
+    const std::string indent(ownLine ? before : "");
+    std::string declaration = endsWithVariables ? "" : Concat({indent, "var\r\n"});
+    declaration += Format("%s  %s: %s;\r\n", indent, name, typeName);
+    if (ownLine)
+        return TInsertion{static_cast<int>(lineStart), declaration};
+    return TInsertion{bodyPos, Concat({"\r\n", declaration})};
+}
+
+/// A program's main block, or a unit's initialization or finalization: its variables are the globals declared before
+/// it, in the program or in the implementation section.
+std::optional<TInsertion> GlobalVariableDeclaration(const TUnitSymbol& unit, std::string_view text, int position,
+                                                    std::string_view name, std::string_view typeName) {
+    const int body = unit.StatementPos;
+    const bool inStatements = unit.InitializationStartPos != 0 && body > 0 && body < position &&
+                              position < unit.UnitEndPos && body < std::ssize(text);
+    if (!inStatements || unit.Globals.FindSymbol(name))
+        return std::nullopt;
+    return DeclarationBefore(text, body, unit.StatementSection == TLastSection::Variable, name, typeName);
+}
+
 }  // namespace
 
 std::optional<TInsertion> LocalVariableDeclaration(TUnitManager& unit, std::string_view text, int position,
@@ -104,7 +131,11 @@ std::optional<TInsertion> LocalVariableDeclaration(TUnitManager& unit, std::stri
     if (name.empty() || typeName.empty())
         return std::nullopt;
     const TMethodSignature* routine = unit.FindMethod(position);
-    if (!routine || !routine->IsImplemented())
+    if (!routine) {
+        const auto symbol = unit.UnitSymbol();
+        return symbol ? GlobalVariableDeclaration(*symbol, text, position, name, typeName) : std::nullopt;
+    }
+    if (!routine->IsImplemented())
         return std::nullopt;
     // Nested routines have bodies of their own: the innermost one whose body holds the position gets the variable.
     int headingStart = routine->CodePos, headingEnd = routine->CodeHeaderEnd;
@@ -124,16 +155,7 @@ std::optional<TInsertion> LocalVariableDeclaration(TUnitManager& unit, std::stri
     if (locals.BodyPos == 0 || locals.Declares || position < locals.BodyPos ||
         HeadingDeclares(text, headingStart, headingEnd, name))
         return std::nullopt;
-
-    const size_t lineStart = text.rfind('\n', locals.BodyPos - 1) + 1;
-    const std::string_view before = text.substr(lineStart, locals.BodyPos - lineStart);
-    const bool ownLine = before.find_first_not_of(" \t") == std::string_view::npos;
-    const std::string indent(ownLine ? before : "");
-    std::string declaration = locals.EndsWithVariables ? "" : Concat({indent, "var\r\n"});
-    declaration += Format("%s  %s: %s;\r\n", indent, name, typeName);
-    if (ownLine)
-        return TInsertion{static_cast<int>(lineStart), declaration};
-    return TInsertion{locals.BodyPos, Concat({"\r\n", declaration})};
+    return DeclarationBefore(text, locals.BodyPos, locals.EndsWithVariables, name, typeName);
 }
 
 bool DeclareLocalVariable(const Ref<IModule>& module, int position, std::string_view name, std::string_view typeName) {

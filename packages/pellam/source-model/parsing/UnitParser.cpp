@@ -69,6 +69,7 @@ bool TUnitParser::ParseStep() {
     CheckClassSection();
     switch (FScanner.Token()) {
         case tk::Uses:
+            FOpenSection = TLastSection::Unknown;
             ParseUsesList(FScanner, FInInterface || !FIsUnit ? FUnit.IntfUses : FUnit.ImplUses, TAllowFileNames::Yes);
             break;
         case tk::Interface:
@@ -105,7 +106,10 @@ bool TUnitParser::ParseStep() {
             }
             break;
         case '[': SkipAttributes(FScanner); break;
-        case tk::Exports: FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
+        case tk::Label: FOpenSection = TLastSection::Unknown; break;
+        case tk::Exports:
+            FOpenSection = TLastSection::Unknown;
+            FScanner.SkipTo(';', TSkip::Decl, TSkipOption::Past); break;
         case tk::Begin: ParseMainBlock(); break;
         case tk::Initialization:
         case tk::Finalization: ParseStatementSection(); break;
@@ -127,13 +131,16 @@ void TUnitParser::CheckClassSection() {
 }
 
 void TUnitParser::NoteSection(TLastSection section) {
+    FOpenSection = section;
     if (FInInterface)
         FUnit.LastSection = section;
 }
 
 void TUnitParser::NoteStatementPos(int position) {
-    if (FUnit.StatementPos == 0)
+    if (FUnit.StatementPos == 0) {
         FUnit.StatementPos = position;
+        FUnit.StatementSection = FOpenSection;
+    }
 }
 
 void TUnitParser::OpenSection(TUsesClause& clause) {
@@ -144,6 +151,7 @@ void TUnitParser::OpenSection(TUsesClause& clause) {
 
 void TUnitParser::ParseImplementationWord() {
     FInInterface = false;
+    FOpenSection = TLastSection::Unknown;
     FUnit.DeclPos = FScanner.GetSymbolPos();
     FUnit.InterfaceEndPos = FScanner.GetPrecedingEnd();
     FUnit.ImplementationStartPos = FScanner.GetSourcePos();
@@ -154,9 +162,10 @@ void TUnitParser::ParseImplementationWord() {
 void TUnitParser::ParseMainBlock() {
     const int start = FScanner.GetTokenPos();
     FScanner.NextSymbol();
-    if (PassStatements(FScanner, tk::End) && FScanner.PeekText() == "." &&
-        FUnit.StatementPos == 0)
-        FUnit.StatementPos = FUnit.InitializationStartPos = start;
+    if (PassStatements(FScanner, tk::End) && FScanner.PeekText() == "." && FUnit.StatementPos == 0) {
+        NoteStatementPos(start);
+        FUnit.InitializationStartPos = start;
+    }
 }
 
 void TUnitParser::ParseStatementSection() {

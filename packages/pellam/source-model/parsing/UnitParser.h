@@ -43,6 +43,8 @@ private:
     TOnError FOnError;
     TTypeParser FTypes;
     bool FInInterface;
+    /// The kind of declaration section that the last word opened, in either part.
+    TLastSection FOpenSection = TLastSection::Unknown;
     /// The class whose name the last comment of the form { TName } gave.
     TClassSymbol* FSectionClass = nullptr;
     /// The unit's generic classes, as they were when it had that many classes.

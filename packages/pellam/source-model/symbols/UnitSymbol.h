@@ -45,6 +45,8 @@ struct TUnitSymbol : TBaseSymbol, TDeclaredTypes {
     TLastSection LastSection = TLastSection::Unknown;
     /// Where a new implementation goes: before the main block, the initialization or the final "end".
     int StatementPos = 0;
+    /// The kind of section that is open just before that place.
+    TLastSection StatementSection = TLastSection::Unknown;
 };
 
 }  // namespace pellam
