@@ -34,4 +34,27 @@ TEST_F(DeclareVariable, AcceptingTheForTemplateDeclaresItsVariable) {
     });
 }
 
+constexpr std::string_view Program = "program Shades;\n\ntype\n  TShade = (Light, Dark);\n\nvar\n  Shade: TShade;\n\n"
+                                     "begin\n  for\nend.\n";
+
+TEST_F(DeclareVariable, InAProgramsMainBlockTheVariableIsAGlobalOne) {
+    Run({"-NS", Write("Shades.lpr", Program)}, [&] {
+        Editor().GotoLine(10);
+        Press("End");
+        Press("Tab");
+        Type("Index");
+        Press("Enter");
+        WaitFor([] { return !IsFillingCodeTemplate(Editor()); });
+        WaitFor([] {
+            return Text().find("var\n  Shade: TShade;\n  Index: Integer;\n\nbegin\n  for Index := 0 to") !=
+                   std::string::npos;
+        });
+        // One undo takes the declaration back, and leaves the loop.
+        Press("Ctrl+Z");
+        WaitFor([] { return Text().find("Index: Integer") == std::string::npos; });
+        EXPECT_NE(Text().find("var\n  Shade: TShade;\n\nbegin\n  for Index := 0 to"), std::string::npos) << Text();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

@@ -117,7 +117,7 @@ TEST(DeclareVariable, GoesAmongTheGlobalsBeforeAMainBlockOrInitialization) {
         {"program P;\ntype\n  T = class\n  var F: Byte;\n  procedure M;\n  end;\nvar\n  S: string;\n"
          "procedure T.M;\nvar K: Byte;\nbegin\nend;\nvar\n  G: Byte;\n\nbegin\n  ‹at›I := 1;\nend.",
          "program P;\ntype\n  T = class\n  var F: Byte;\n  procedure M;\n  end;\nvar\n  S: string;\n"
-         "procedure T.M;\nvar K: Byte;\nbegin\nend;\nvar\n  G: Byte;\n\n  I: Integer;\nbegin\n  I := 1;\nend."},
+         "procedure T.M;\nvar K: Byte;\nbegin\nend;\nvar\n  G: Byte;\n  I: Integer;\n\nbegin\n  I := 1;\nend."},
         // A class, a routine or labels last: a section of its own.
         {"program P;\nvar S: string;\ntype T = class var F: Byte; end;\nbegin ‹at›I := 1 end.",
          "program P;\nvar S: string;\ntype T = class var F: Byte; end;\nvar\n  I: Integer;\nbegin I := 1 end."},

@@ -107,6 +107,17 @@ TInsertion DeclarationBefore(std::string_view text, int bodyPos, bool endsWithVa
     const std::string indent(ownLine ? before : "");
     std::string declaration = endsWithVariables ? "" : Concat({indent, "var\r\n"});
     declaration += Format("%s  %s: %s;\r\n", indent, name, typeName);
+    if (ownLine && endsWithVariables) {
+        // Right after the section's last line, above the blank lines that set it off from the body.
+        size_t at = lineStart;
+        while (at > 0) {
+            const size_t previous = at >= 2 ? text.rfind('\n', at - 2) + 1 : 0;
+            if (text.substr(previous, at - previous).find_first_not_of(" \t\r\n") != std::string_view::npos)
+                break;
+            at = previous;
+        }
+        return TInsertion{static_cast<int>(at), declaration};
+    }
     if (ownLine)
         return TInsertion{static_cast<int>(lineStart), declaration};
     return TInsertion{bodyPos, Concat({"\r\n", declaration})};
