@@ -162,8 +162,9 @@ TEST_F(FormPrograms, SteppingOverTheEventLoopLeavesTheIdeFreeUntilTheWindowClose
         ASSERT_EQ(CurrentLine(), LineOf(Program, "Application.Run"));
         Press("F8");
         const std::string window = AwaitWindow("Form1");
-        // The IDE goes on serving its user while the program waits in its event loop.
-        EXPECT_TRUE(Running());
+        // The IDE goes on serving its user while the program waits in its event loop. The window shows on the desktop
+        // before the IDE may have read gdb's word that the program runs.
+        WaitFor(Running);
         EXPECT_TRUE(FindItem("RunPauseItem")->isEnabled());
         Desktop.Click(window, CountX, CountY);
         WaitFor([&] { return Events() == "click 1\n"; });
@@ -192,7 +193,7 @@ TEST_F(FormPrograms, AnExceptionInAHandlerAsksTheDebuggerThenTheProgramShowsItAn
         EXPECT_THAT(asked, HasSubstr("raised exception class EConvertError with message 'Not a temperature'"));
         // The program's own handler shows the message, titled with the program's name, and the program goes on.
         const std::string message = AwaitWindow("Counter");
-        EXPECT_TRUE(Running());
+        WaitFor(Running);
         Desktop.Press(message, "Return");
         AwaitNoWindow("Counter");
         Desktop.Click(window, CountX, CountY);
