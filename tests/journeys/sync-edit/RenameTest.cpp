@@ -50,6 +50,8 @@ protected:
 
     /// Marks the routine from its first line to the line after its end, as a user does with the keys.
     static void MarkRoutine() {
+        // Keys go where the focus is: on a slow start the editor may not have it yet.
+        WaitFor([] { return Editor().hasFocus(); });
         Press("Ctrl+Home");
         for (int line = 1; line < 7; ++line)
             Press("Down");
