@@ -1,6 +1,11 @@
 #include <QMimeData>
 
 #include "Controls.h"
+#include "base/Scope.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/services/utils/UIIntf.h"
 #include "ui/Actions.h"
 
 namespace tavrin {
@@ -151,6 +156,34 @@ TEST_F(Input, KeysGoToHooksThenBindingsThenMenus) {
     QTest::keyClick(Control.get(), Qt::Key_F4);
     EXPECT_EQ(Buffer->GetText(), "ba");
     EXPECT_EQ(ran, "F4");
+}
+
+TEST_F(Input, TakingTheFocusShowsTheCodeEditorsPaletteUnlessTheControlDeclines) {
+    struct TDesignerControl : TEditControl, IDesignerEditControl {
+        bool ActsAsCodeEditor() override { return false; }
+    };
+    InitPersonalityServices();
+    InitPalMgr();
+    const TFinally ended([] {
+        DonePalMgr();
+        DonePersonalityServices();
+    });
+    IOTAPaletteServices& palette = *Service<IOTAPaletteServices>();
+    palette.AddPaletteDesignerState("Form");
+
+    TDesignerControl designer;
+    designer.show();
+    designer.activateWindow();
+    designer.setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return designer.hasFocus(); }));
+    EXPECT_TRUE(palette.ContainsPaletteState(DesignerActiveState));
+    EXPECT_FALSE(palette.ContainsPaletteState(CodeEditorActiveState));
+
+    Control->activateWindow();
+    Control->setFocus();
+    ASSERT_TRUE(WaitUntil([&] { return Control->hasFocus(); }));
+    EXPECT_FALSE(palette.ContainsPaletteState(DesignerActiveState));
+    EXPECT_TRUE(palette.ContainsPaletteState(CodeEditorActiveState));
 }
 
 }  // namespace

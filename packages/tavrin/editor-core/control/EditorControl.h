@@ -362,11 +362,6 @@ public:
     void ControlCommand(TControlCommand command, int parameter = 0) override;
 };
 
-/// Lets a control keep the tool palette as it is when it takes the focus.
-struct IDesignerEditControl : virtual IInterface {
-    virtual bool SwitchesPalette() = 0;
-};
-
 /// Every control, the one focused last first.
 const std::vector<TCustomEditControl*>& EditControlList();
 /// The first of them, or null.

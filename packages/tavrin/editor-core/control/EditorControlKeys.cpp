@@ -17,6 +17,7 @@
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/editor/search/IncrementalSearch.h"
 #include "tavrin/editor/search/SearchHighlighter.h"
+#include "tavrin/services/utils/UIIntf.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Hints.h"
 #include "ui/Keys.h"
@@ -253,7 +254,7 @@ void TCustomEditControl::focusInEvent(QFocusEvent* event) {
         return;
     const auto designer = Supports<IDesignerEditControl>(this);
     auto palette = Service<IOTAPaletteServices>();
-    if ((!designer || designer->SwitchesPalette()) && palette &&
+    if ((!designer || designer->ActsAsCodeEditor()) && palette &&
         (palette->ContainsPaletteState(DesignerActiveState) || !palette->ContainsPaletteState(CodeEditorActiveState))) {
         const TPaletteUpdate update;
         palette->RemovePaletteState(DesignerActiveState);
