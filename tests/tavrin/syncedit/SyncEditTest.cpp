@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/kernel/EdTransfer.h"
 #include "tavrin/editor/syncedit/SyncSymbols.h"
 #include "tests/support/Gui.h"
+#include "tests/support/SyncEditPoints.h"
 
 namespace tavrin {
 namespace {
@@ -170,45 +171,9 @@ TEST_F(SyncTracking, EveryOccurrenceIsTrackedBeyond32767) {
     EXPECT_EQ(Table.Row(1)->size(), 32770U);
 }
 
-struct TPoint : IOTASyncEditPoint {
-    TPoint(std::string name, std::vector<TOTACharPos> offsets) : Name(std::move(name)), Offsets(std::move(offsets)) {}
-    void AddOffset(TOTACharPos offset) override { Offsets.push_back(offset); }
-    void RemoveOffset(int index) override { Offsets.erase(Offsets.begin() + index); }
-    int GetCount() override { return static_cast<int>(Offsets.size()); }
-    bool GetEditable() override { return Editable; }
-    std::string GetHint() override { return {}; }
-    std::string GetName() override { return Name; }
-    TOTACharPos GetOffset(int index) override { return Offsets.at(index); }
-    std::string GetText() override { return Text; }
-    void SetEditable(bool value) override { Editable = value; }
-    void SetHint(std::string_view) override {}
-    void SetName(std::string_view) override {}
-    void SetOffset(int index, TOTACharPos value) override { Offsets.at(index) = value; }
-    void SetText(std::string_view value) override { Text = value; }
-    bool GetMultiLine() override { return false; }
-    void SetMultiLine(bool) override {}
-    std::string Name;
-    std::string Text = "i";
-    bool Editable = true;
-    std::vector<TOTACharPos> Offsets;
-};
-
-struct TPoints : IOTASyncEditPoints {
-    int AddPoint(const Ref<IOTASyncEditPoint>& point) override {
-        Items.push_back(point);
-        return GetCount() - 1;
-    }
-    void RemovePoint(const Ref<IOTASyncEditPoint>& point) override { std::erase(Items, point); }
-    Ref<IOTASyncEditPoint> GetPoints(int index) override {
-        return index >= 0 && index < GetCount() ? Items[index] : nullptr;
-    }
-    int GetCount() override { return static_cast<int>(Items.size()); }
-    std::vector<Ref<IOTASyncEditPoint>> Items;
-};
-
 TEST(SyncEditPoints, EachLocationGoesBackToThePointItCameFrom) {
-    const auto first = New<TPoint>("i", std::vector<TOTACharPos>{{1, 4}});
-    const auto second = New<TPoint>("i", std::vector<TOTACharPos>{{1, 9}, {2, 3}});
+    const auto first = New<TPoint>("i", "i", std::vector<TOTACharPos>{{1, 4}});
+    const auto second = New<TPoint>("i", "i", std::vector<TOTACharPos>{{1, 9}, {2, 3}});
     const auto points = New<TPoints>();
     points->AddPoint(first);
     points->AddPoint(second);
@@ -225,8 +190,8 @@ TEST(SyncEditPoints, EachLocationGoesBackToThePointItCameFrom) {
 
 TEST_F(SyncTracking, TemplatePointsFollowTheText) {
     Load("for i := 1 to n do i\nn");
-    const auto i = New<TPoint>("i", std::vector<TOTACharPos>{{1, 4}, {1, 19}});
-    const auto n = New<TPoint>("n", std::vector<TOTACharPos>{{1, 14}, {2, 0}});
+    const auto i = New<TPoint>("i", "i", std::vector<TOTACharPos>{{1, 4}, {1, 19}});
+    const auto n = New<TPoint>("n", "n", std::vector<TOTACharPos>{{1, 14}, {2, 0}});
     const auto first = New<TPoints>(), second = New<TPoints>();
     first->AddPoint(i);
     second->AddPoint(n);
@@ -258,8 +223,8 @@ struct SyncPointDeletion : testing::Test {
         table = SymbolsFromPoints(*points, false, found);
         table.BuildLineIndex({0, 1}, {0, 2}, 0, nullptr);
     }
-    const Ref<TPoint> name = New<TPoint>("name", std::vector<TOTACharPos>{{1, 0}, {1, 10}, {2, 0}});
-    const Ref<TPoint> size = New<TPoint>("size", std::vector<TOTACharPos>{{1, 20}});
+    const Ref<TPoint> name = New<TPoint>("name", "name", std::vector<TOTACharPos>{{1, 0}, {1, 10}, {2, 0}});
+    const Ref<TPoint> size = New<TPoint>("size", "size", std::vector<TOTACharPos>{{1, 20}});
     const Ref<TPoints> points = New<TPoints>();
     TSyncSymbolTable table;
 };
