@@ -6,7 +6,6 @@
 
 #include "base/Format.h"
 #include "bench/journeys/debugging/TickGaps.h"
-#include "plugin-api/Regions.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor-core/kernel/EdElisions.h"
@@ -14,9 +13,6 @@
 #include "tavrin/editor-core/marks/LineMarks.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindow.h"
-#include "tavrin/insight/errors/ErrorInsite.h"
-#include "tavrin/projects/documents/DocModule.h"
-#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tests/journeys/Journey.h"
 
 namespace {
@@ -27,7 +23,13 @@ using Clock = std::chrono::steady_clock;
 /// The parser thread's pause after the last change.
 constexpr std::chrono::milliseconds ParseDelay{500};
 
-/// About 10,000 lines of routines, in regions of a hundred, with a comment that the checker below finds wrong.
+/// Where the parse finds the ";" missing after the declaration above it. The error comes from the language's own check,
+/// as a user sees it: a checker added beside the language's module handler would never be asked, since that handler
+/// answers for the module's errors first.
+constexpr int ErrorLine = 8;
+
+/// About 10,000 lines of routines, in regions of a hundred, after a declaration that lacks its ";".
+
 std::string LongUnit() {
     std::string body;
     for (int index = 0; index < 1666; ++index) {
@@ -38,22 +40,8 @@ std::string LongUnit() {
         if (index % 16 == 15)
             body += "{$ENDREGION}\n";
     }
-    return "unit Sample;\ninterface\nimplementation\n// !!\n" + body + "{$ENDREGION}\nend.\n";
+    return "unit Sample;\n\ninterface\n\nvar\n  A: Integer\n\nimplementation\n" + body + "{$ENDREGION}\nend.\n";
 }
-
-/// Reports every "!!" as an error, as a language's syntax check would report its errors.
-class TBangChecker : public IOTAModuleErrors {
-public:
-    TOTAErrors GetErrors(std::string_view fileName) override {
-        const TLockedBuffer buffer = LockEditBuffer(fileName);
-        TOTAErrors errors;
-        const TStrings lines = buffer ? SplitLines(buffer->GetText()) : TStrings();
-        for (size_t line = 0; line < lines.size(); ++line)
-            if (const size_t at = lines[line].find("!!"); at != std::string::npos)
-                errors.push_back({"Unexpected '!!'", {int(line) + 1, int(at)}, {int(line) + 1, int(at) + 2}});
-        return errors;
-    }
-};
 
 class TPauseJourney : Journey {
 public:
@@ -66,15 +54,11 @@ public:
     TFigures Measure() {
         Write("Sample.pas", LongUnit());
         Run({"-NS"}, [&] {
-            const auto id = EvModuleCreated.Add([](TDocModule* module) {
-                module->AddModuleHandler(New<TBangChecker>());
-            });
             ExpectFileDialog({Path("Sample.pas")});
             Menu("FileOpenItem");
-            EvModuleCreated.Remove(id);
             auto& editor = *FindComponent<TEditControl>(&GetTopEditWindow(), "Editor");
             TEditBuffer& buffer = *editor.CurEditView()->GetEditBuffer();
-            const auto marked = [&] { return buffer.LineMarks().GetMarkCount(4) > 0; };
+            const auto marked = [&] { return buffer.LineMarks().GetMarkCount(ErrorLine) > 0; };
             WaitFor(marked);
 
             Clock::time_point lastChange;
