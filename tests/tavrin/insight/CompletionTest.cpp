@@ -291,6 +291,28 @@ TEST_F(Completion, ATypedTriggerWaitsForTheDelayAndAKeyCancelsIt) {
     EXPECT_EQ(List()->ItemCount(), 5);
 }
 
+TEST_F(Completion, EndingAPendingRequestLeavesOtherHandlersOfTheEditorsEvents) {
+    Options().CodeCompleteDelay.Set(3);
+    ShowAt("begin\n  L|\nend\n");
+    // Set the key event's ids one ahead of the line event's, so that the request's key handler and the next line
+    // handler get the same id.
+    const auto nothing = [](auto&) {};
+    TEventBase::THandlerId key = Control->OnKeyPress.Add(nothing), line = Control->EvCaretLineChange.Add(nothing);
+    while (key <= line)
+        key = Control->OnKeyPress.Add(nothing);
+    while (line + 1 < key)
+        line = Control->EvCaretLineChange.Add(nothing);
+    Invoke('.');
+    ASSERT_TRUE(Manager->InvokePending());
+    int lineChanges = 0;
+    Control->EvCaretLineChange.Add([&](auto&) { ++lineChanges; });
+
+    Type("x");
+    ASSERT_FALSE(Manager->InvokePending());
+    MoveCaret(1, 1);
+    EXPECT_EQ(lineChanges, 1);
+}
+
 TEST_F(Completion, WithoutDelayATypedTriggerShowsAtOnce) {
     ShowAt("begin\n  L.|\nend\n");
     Invoke('.');

@@ -44,18 +44,6 @@ TEnvironmentOptions& Options() {
     return EnvironmentOptions();
 }
 
-/// The editor's own character set from the union of the managers' answers.
-TCharSet ToCharSet(const TSysCharSet& chars) {
-    std::string spelled;
-    // A "-" between two characters would span them: it goes first.
-    if (chars.Contains('-'))
-        spelled += '-';
-    for (char32_t c = 1; c < 256; ++c)
-        if (c != '-' && chars.Contains(c))
-            spelled += static_cast<char>(c);
-    return TCharSet(spelled);
-}
-
 TRipExtCharMode ExtCharMode(const TSysCharSet& chars) {
     return chars.ContainsByte(0x80) ? reAll : reNone;
 }
@@ -483,20 +471,27 @@ void TCodeCompletionManager::HookPendingKeys(bool keys) {
     UnhookPendingKeys();
     if (!FEditor)
         return;
+    const auto cancel = [this](auto&) { CancelPendingInvoke(); };
     if (keys)
-        FPendingHandlers.push_back(FEditor->OnKeyPress.Add(this, [this](char32_t&) { CancelPendingInvoke(); }));
-    FPendingHandlers.push_back(FEditor->EvCaretLineChange.Add(this, [this](auto&) { CancelPendingInvoke(); }));
-    FPendingHandlers.push_back(FEditor->EvCaretColChange.Add(this, [this](auto&) { CancelPendingInvoke(); }));
+        FPendingHandlers.emplace_back(&FEditor->OnKeyPress, FEditor->OnKeyPress.Add(this, cancel));
+    FPendingHandlers.emplace_back(&FEditor->EvCaretLineChange, FEditor->EvCaretLineChange.Add(this, cancel));
+    FPendingHandlers.emplace_back(&FEditor->EvCaretColChange, FEditor->EvCaretColChange.Add(this, cancel));
 }
 
 void TCodeCompletionManager::UnhookPendingKeys() {
-    if (FEditor)
-        for (const TEventBase::THandlerId id : FPendingHandlers) {
-            FEditor->OnKeyPress.Remove(id);
-            FEditor->EvCaretLineChange.Remove(id);
-            FEditor->EvCaretColChange.Remove(id);
-        }
-    FPendingHandlers.clear();
+    RemoveEditorHandlers(FPendingHandlers);
+}
+
+void TCodeCompletionManager::RemoveEditorHandlers(TEditorHandlers& handlers, const TEventBase* kept) {
+    std::erase_if(handlers, [&](const auto& handler) {
+        const auto& [event, id] = handler;
+        if (event == kept)
+            return false;
+        // The events belong to the editor: once it is gone, so are they.
+        if (FEditor)
+            event->Remove(id);
+        return true;
+    });
 }
 
 void TCodeCompletionManager::StartInvokeTimer() {

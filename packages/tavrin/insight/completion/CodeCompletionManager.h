@@ -140,8 +140,12 @@ private:
     void StartInvokeTimer();
     void CancelPendingInvoke();
     void KibitzTimerFired();
+    /// Handlers on the editor's events, each with its event: an id names a handler only within the event that gave it.
+    using TEditorHandlers = std::vector<std::pair<TEventBase*, TEventBase::THandlerId>>;
     void HookPendingKeys(bool keys);
     void UnhookPendingKeys();
+    /// Takes the handlers off the editor's events, all but those on the event kept.
+    void RemoveEditorHandlers(TEditorHandlers& handlers, const TEventBase* kept = nullptr);
 
     void ShowParameterWindow();
     void StartParameterTimer(bool useDelay);
@@ -178,8 +182,8 @@ private:
     std::vector<uint32_t> FAggregateSymbolList;
     int FOrgViewerItemHeight = 0;
     std::vector<std::unique_ptr<THistoryList>> FHistoryList;
-    /// The handlers that a pending request hangs on the editor.
-    std::vector<TEventBase::THandlerId> FPendingHandlers, FParameterHandlers;
+    /// The handlers that a pending request and the parameter hints hang on the editor.
+    TEditorHandlers FPendingHandlers, FParameterHandlers;
     /// Registered with sync edit the first time it runs over parameters; -1 before.
     int FSyncEditNotifierIndex = -1;
 };

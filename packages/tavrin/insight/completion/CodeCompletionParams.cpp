@@ -125,7 +125,8 @@ void TCodeCompletionManager::ShowParameterHints(TOTAInvokeType invokeType) {
     FEditor->SetAnchorPos({anchor.Col, anchor.Line});
     const QPoint point = FEditor->viewport()->mapToGlobal(FEditor->AnchorPoint());
     if (!FTokenWindow->isVisible()) {
-        FParameterHandlers.push_back(
+        FParameterHandlers.emplace_back(
+            &FEditor->OnAnchorPosChange,
             FEditor->OnAnchorPosChange.Add(this, [this](std::optional<QPoint> at) { AnchorMoved(at); }));
         FEditor->HookControls.Add(FTokenWindow);
         FTokenWindow->OnCancelMode = [this] { CloseParameterHints(); };
@@ -140,20 +141,15 @@ void TCodeCompletionManager::TrackParameters() {
     if (FTrackingParameters || !FEditor)
         return;
     FTrackingParameters = true;
-    FParameterHandlers.push_back(FEditor->EvCaretColChange.Add(this, [this](auto&) { UpdateParameterIndex(); }));
-    FParameterHandlers.push_back(FEditor->EvCaretLineChange.Add(this, [this](auto&) { UpdateParameterIndex(); }));
-    FParameterHandlers.push_back(FEditor->EvBufferChanged.Add(this, [this](auto&) { ParameterBufferChanged(); }));
+    const auto update = [this](auto&) { UpdateParameterIndex(); };
+    FParameterHandlers.emplace_back(&FEditor->EvCaretColChange, FEditor->EvCaretColChange.Add(this, update));
+    FParameterHandlers.emplace_back(&FEditor->EvCaretLineChange, FEditor->EvCaretLineChange.Add(this, update));
+    FParameterHandlers.emplace_back(&FEditor->EvBufferChanged,
+                                    FEditor->EvBufferChanged.Add(this, [this](auto&) { ParameterBufferChanged(); }));
 }
 
 void TCodeCompletionManager::UntrackParameters() {
-    if (FEditor)
-        for (const TEventBase::THandlerId id : FParameterHandlers) {
-            FEditor->EvCaretColChange.Remove(id);
-            FEditor->EvCaretLineChange.Remove(id);
-            FEditor->EvBufferChanged.Remove(id);
-            FEditor->OnAnchorPosChange.Remove(id);
-        }
-    FParameterHandlers.clear();
+    RemoveEditorHandlers(FParameterHandlers);
     FTrackingParameters = false;
 }
 
@@ -202,11 +198,7 @@ void TCodeCompletionManager::HideParameterHints() {
     if (!FViewer || !FViewer->isVisible()) {
         // The anchor keeps being followed, so that the hints come back with it.
         if (FEditor)
-            for (const TEventBase::THandlerId id : FParameterHandlers) {
-                FEditor->EvCaretColChange.Remove(id);
-                FEditor->EvCaretLineChange.Remove(id);
-                FEditor->EvBufferChanged.Remove(id);
-            }
+            RemoveEditorHandlers(FParameterHandlers, &FEditor->OnAnchorPosChange);
         FTrackingParameters = false;
         FActiveManagers.clear();
     }

@@ -43,16 +43,6 @@ bool InSyncEdit(TCustomEditControl& editor) {
 constexpr char32_t FirstUnofferedChar = 0x20AC;
 constexpr int Margin = 2;
 
-TCharSet ToCharSet(const TSysCharSet& chars) {
-    std::string spelled;
-    if (chars.Contains('-'))
-        spelled += '-';
-    for (char32_t c = 1; c < 256; ++c)
-        if (c != '-' && chars.Contains(c))
-            spelled += static_cast<char>(c);
-    return TCharSet(spelled);
-}
-
 bool IsNavigationKey(int key) {
     switch (key) {
         case Qt::Key_Up:
@@ -73,6 +63,17 @@ constexpr QSize LeastListSize{200, 100};
 constexpr int LeastListRows = 3;
 
 }  // namespace
+
+TCharSet ToCharSet(const TSysCharSet& chars) {
+    std::string spelled;
+    // A "-" between two characters would span them: it goes first.
+    if (chars.Contains('-'))
+        spelled += '-';
+    for (char32_t c = 1; c < 256; ++c)
+        if (c != '-' && chars.Contains(c))
+            spelled += static_cast<char>(c);
+    return TCharSet(spelled);
+}
 
 int SnappedListHeight(int clientHeight, int rowHeight, int frame) {
     if (rowHeight <= 0)

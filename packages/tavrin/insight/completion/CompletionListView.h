@@ -23,6 +23,7 @@ class TVirtualTree;
 
 namespace tavrin {
 
+class TCharSet;
 class TCodeCompletionManager;
 class TCustomEditControl;
 class THelpInsightWindow;
@@ -51,6 +52,9 @@ private:
 /// The height that the user's drag of the list's edge comes to: whole rows of the client area, at least three,
 /// plus the frame around them.
 int SnappedListHeight(int clientHeight, int rowHeight, int frame);
+
+/// The editor's character set for the characters that the code-insight managers take as part of a token.
+TCharSet ToCharSet(const TSysCharSet& chars);
 
 class TIDEPopupListBox : public QWidget, public IEditorHook {
 public:
