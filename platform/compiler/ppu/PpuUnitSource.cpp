@@ -280,17 +280,23 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
     }
 }
 
-std::shared_ptr<const TPpuTypeNames> TPpuUnitSource::NamesOf(const std::string& unitName,
-                                                             const std::vector<std::string>& searchPath) {
+std::shared_ptr<TPpuUnitSource::TEntry> TPpuUnitSource::ReadEntry(std::string_view unitName,
+                                                                   const std::vector<std::string>& searchPath) {
     const std::string path = Locate(unitName, searchPath);
     if (path.empty())
         return nullptr;
     std::optional<TClaim> claim = Claim(path, true);
     if (!claim)
         return nullptr;
-    if (claim->Names)
+    if (claim->Unit)
         ReadClaimed(path, *claim, searchPath);
-    return claim->Entry->Names.get();
+    return claim->Entry;
+}
+
+std::shared_ptr<const TPpuTypeNames> TPpuUnitSource::NamesOf(const std::string& unitName,
+                                                             const std::vector<std::string>& searchPath) {
+    const std::shared_ptr<TEntry> entry = ReadEntry(unitName, searchPath);
+    return entry ? entry->Names.get() : nullptr;
 }
 
 std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
@@ -305,15 +311,8 @@ std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
         ReadBehind(std::string(unitName), searchPath);
         return nullptr;
     }
-    const std::string path = Locate(unitName, searchPath);
-    if (path.empty())
-        return nullptr;
-    std::optional<TClaim> claim = Claim(path, true);
-    if (!claim)
-        return nullptr;
-    if (claim->Unit)
-        ReadClaimed(path, *claim, searchPath);
-    return claim->Entry->Unit.get();
+    const std::shared_ptr<TEntry> entry = ReadEntry(unitName, searchPath);
+    return entry ? entry->Unit.get() : nullptr;
 }
 
 std::shared_ptr<const std::vector<std::string>> TPpuUnitSource::UnitNames(const std::vector<std::string>& searchPath) {

@@ -78,6 +78,8 @@ private:
     TStrings Folders(const std::vector<std::string>& searchPath);
     std::optional<TClaim> Claim(const std::string& path, bool mayCreate);
     void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
+    /// The unit's entry, read first when this call claims it; null when no file of the unit is found.
+    std::shared_ptr<TEntry> ReadEntry(std::string_view unitName, const std::vector<std::string>& searchPath);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
     /// Leaves the work to the worker; an empty unit name lists the names of the folders.
