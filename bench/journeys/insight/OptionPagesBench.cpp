@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "tavrin/workbench/options/OptionPageScanner.h"
 #include "tests/journeys/Journey.h"
+#include "tests/support/InsightService.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ double MillisecondsSince(Clock::time_point start) {
 }
 
 /// Counts what a source adds, and keeps nothing.
-class TCountingService : public IOTAIDEInsightService {
+class TCountingService : public TInsightServiceStub {
 public:
     void AddItem(const Ref<INTAIDEInsightItem>&, std::string_view) override { ++Count; }
-    void RemoveItem(const Ref<INTAIDEInsightItem>&) override {}
-    int AddNotifier(const Ref<IOTAIDEInsightNotifier>&) override { return -1; }
-    void RemoveNotifier(int) override {}
-    int CategoryCount() override { return 0; }
-    Ref<IOTAIDEInsightCategory> GetCategory(int) override { return {}; }
-    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view, bool) override { return {}; }
-    void Invoke() override {}
 
     int Count = 0;
 };

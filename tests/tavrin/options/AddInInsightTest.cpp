@@ -7,6 +7,7 @@
 
 #include "tavrin/workbench/options/AddInOptionsInsight.h"
 #include "tests/support/Gui.h"
+#include "tests/support/InsightService.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ public:
 };
 
 /// The IDE's search, as far as the pages of plug-ins use it.
-class TInsight : public IOTAIDEInsightService {
+class TInsight : public TInsightServiceStub {
 public:
     void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) override {
         EXPECT_EQ(category, "Preferences");
@@ -36,10 +37,7 @@ public:
     }
     Ref<IOTAIDEInsightCategory> GetCategory(std::string_view, bool) override { return New<TCategory>(Items); }
     Ref<IOTAIDEInsightCategory> GetCategory(int) override { return New<TCategory>(Items); }
-    int AddNotifier(const Ref<IOTAIDEInsightNotifier>&) override { return -1; }
-    void RemoveNotifier(int) override {}
     int CategoryCount() override { return 1; }
-    void Invoke() override {}
     void RemoveItem(const Ref<INTAIDEInsightItem>& item) override { std::erase(Items, item); }
 
     /// Each as "description: title".

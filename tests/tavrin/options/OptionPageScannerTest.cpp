@@ -11,6 +11,7 @@
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "tavrin/workbench/options/EnvironmentPages.h"
 #include "tests/support/Gui.h"
+#include "tests/support/InsightService.h"
 #include "ui/Components.h"
 #include "ui/PageDescription.h"
 #include "ui/QtText.h"
@@ -168,19 +169,12 @@ TEST(OptionPageScanner, ADescriptionThatLacksAControlOfItsPageSaysWhich) {
     EXPECT_EQ(SampleDescription.LabelOf("GridX").Name, "lbGrid");
 }
 
-class TItems : public IOTAIDEInsightService {
+class TItems : public TInsightServiceStub {
 public:
     void AddItem(const Ref<INTAIDEInsightItem>& item, std::string_view category) override {
         EXPECT_EQ(category, "Preferences");
         Items.push_back(item);
     }
-    void RemoveItem(const Ref<INTAIDEInsightItem>&) override {}
-    int AddNotifier(const Ref<IOTAIDEInsightNotifier>&) override { return -1; }
-    void RemoveNotifier(int) override {}
-    int CategoryCount() override { return 0; }
-    Ref<IOTAIDEInsightCategory> GetCategory(int) override { return {}; }
-    Ref<IOTAIDEInsightCategory> GetCategory(std::string_view, bool) override { return {}; }
-    void Invoke() override {}
 
     /// The first whose title and description hold every word.
     Ref<INTAIDEInsightItem> Find(std::initializer_list<std::string_view> words) const {
