@@ -188,16 +188,7 @@ TQ_API int32_t tq_canvas_font(tq_handle canvas, const char* name, int32_t length
                               uint32_t color) {
     return Entry([&] {
         auto* state = Registry().Canvas(canvas);
-        QFont font = state->Painter->font();
-        if (const QString family = QtText(name, length); !family.isEmpty())
-            font.setFamily(family);
-        if (size > 0)
-            font.setPointSize(size);
-        font.setBold(style & TQ_BOLD);
-        font.setItalic(style & TQ_ITALIC);
-        font.setUnderline(style & TQ_UNDERLINE);
-        font.setStrikeOut(style & TQ_STRIKEOUT);
-        state->Painter->setFont(font);
+        state->Painter->setFont(StyledFont(state->Painter->font(), name, length, size, style));
         state->FontColor = color;
     });
 }

@@ -331,6 +331,18 @@ void TScrollBoxWidget::FitContent() {
     content->resize(std::max(area.right() + 1, viewport()->width()), std::max(area.bottom() + 1, viewport()->height()));
 }
 
+QFont StyledFont(QFont font, const char* name, int32_t length, int32_t size, int32_t style) {
+    if (const QString family = QtText(name, length); !family.isEmpty())
+        font.setFamily(family);
+    if (size > 0)
+        font.setPointSize(size);
+    font.setBold(style & TQ_BOLD);
+    font.setItalic(style & TQ_ITALIC);
+    font.setUnderline(style & TQ_UNDERLINE);
+    font.setStrikeOut(style & TQ_STRIKEOUT);
+    return font;
+}
+
 void SendPaint(QWidget* widget, QPainter& painter) {
     if (!Registry().HasHandler(widget))
         return;
@@ -554,17 +566,7 @@ TQ_API int32_t tq_set_hint(tq_handle widget, const char* text, int32_t length) {
 
 TQ_API int32_t tq_set_font(tq_handle widget, const char* name, int32_t length, int32_t size, int32_t style) {
     return Entry([&] {
-        auto* target = GetWidget(widget);
-        QFont font = QApplication::font();
-        if (const QString family = QtText(name, length); !family.isEmpty())
-            font.setFamily(family);
-        if (size > 0)
-            font.setPointSize(size);
-        font.setBold(style & TQ_BOLD);
-        font.setItalic(style & TQ_ITALIC);
-        font.setUnderline(style & TQ_UNDERLINE);
-        font.setStrikeOut(style & TQ_STRIKEOUT);
-        target->setFont(font);
+        GetWidget(widget)->setFont(StyledFont(QApplication::font(), name, length, size, style));
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QFont>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -30,6 +31,9 @@ QWidget* ClientOf(QWidget* widget);
 
 /// Sends TQ_EV_PAINT with a canvas on the painter, if the widget has a handler.
 void SendPaint(QWidget* widget, QPainter& painter);
+
+/// The font with the family (kept when empty), the point size (kept when not positive) and the TQ_BOLD... style.
+QFont StyledFont(QFont font, const char* name, int32_t length, int32_t size, int32_t style);
 
 /// Wires a new object's signals and events to its handler.
 void WireEvents(QWidget* widget, int32_t kind);
