@@ -63,6 +63,8 @@ std::string ParamName(std::string line) {
 }  // namespace
 
 bool TPascalKibitzManager::Done(bool accepted) {
+    // The user has dealt with the list: units read later must not bring it back.
+    FPending.reset();
     if (!accepted)
         return false;
     if (!FInInterface)

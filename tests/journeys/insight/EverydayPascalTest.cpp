@@ -1,0 +1,204 @@
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/insight/completion/CompletionListView.h"
+#include "tavrin/insight/completion/TokenWindow.h"
+#include "pellam/personality/insight/PasCodCmplt.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using testing::Contains;
+using testing::Each;
+using testing::IsSupersetOf;
+using testing::StartsWith;
+
+/// A user who writes the Pascal of every day: nested routines, `with`, calls whose results are used at once,
+/// generics, and who types faster than the list opens.
+class EverydayPascal : public PascalProjects {
+protected:
+    static TCodeCompletionManager& Manager() { return *CodeCompletionManager(); }
+    static bool ListShown() { return Manager().Viewer() && Manager().Viewer()->isVisible(); }
+    static bool HintsShown() { return Manager().TokenWindow() && Manager().TokenWindow()->isVisible(); }
+    static std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        for (int i = 0; ListShown() && i < Manager().Viewer()->ItemCount(); ++i)
+            rows.push_back(Manager().GetSymbolText(i));
+        return rows;
+    }
+    static TCustomEditControl& Editor() {
+        return *FindComponent<TCustomEditControl>(&GetTopEditWindow(), "Editor");
+    }
+    static std::string Text() { return Page().GetEditBuffer()->GetText(); }
+    static void AtEndOf(int line) {
+        Editor().GotoLine(line);
+        Press("End");
+    }
+    /// Types, and answers the list that opens; none, and a failure, when it does not.
+    static std::vector<std::string> Completed(std::string_view typed, TWhere where = TWhere::current()) {
+        Type(typed);
+        return Opened(where);
+    }
+    static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
+        // The first request of a session reads the compiler's units meanwhile.
+        if (!WaitUntil(ListShown, TMilliseconds(20'000)))
+            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened";
+        return Rows();
+    }
+    /// Types, and lets the code-insight timer run out: what would have opened has opened.
+    static void TypeAndPause(std::string_view typed) {
+        Type(typed);
+        WaitFor([] { return !Manager().InvokePending(); });
+    }
+    /// Empties the caret's line.
+    static void ClearLine() {
+        Press("Home");
+        Press("Shift+End");
+        Press("Delete");
+    }
+};
+
+constexpr std::string_view Everyday = R"(
+program Everyday;
+
+uses
+  SysUtils, Classes, Types, Generics.Collections;
+
+type
+  TBase = class
+  public
+    constructor Create(AOwner: TComponent); virtual;
+  end;
+
+  TChild = class(TBase)
+  public
+    Tag: Integer;
+    constructor Create(AOwner: TComponent); override;
+  end;
+
+function GetList: TStringList;
+begin
+  Result := TStringList.Create;
+end;
+
+constructor TBase.Create(AOwner: TComponent);
+begin
+end;
+
+constructor TChild.Create(AOwner: TComponent);
+begin
+  
+end;
+
+procedure Outer;
+var
+  Points: TList<TPoint>;
+  Bounds: TRect;
+
+  procedure Inner;
+  var
+    Depth: Integer;
+  begin
+    
+  end;
+
+begin
+  with Bounds do
+    
+end;
+
+var
+  L: TStringList;
+  S: string;
+
+begin
+  
+end.
+)";
+
+TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
+    const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The compiler's units are read on the first request.
+        AtEndOf(54);
+        EXPECT_THAT(Completed("L."), Contains("Sorted"));
+        Press("Escape");
+        // Units still being read meanwhile do not bring back a list that the user has closed.
+        EXPECT_FALSE(WaitUntil(ListShown, TMilliseconds(3'000)));
+        ClearLine();
+
+        // A call's result, with and without its brackets.
+        TypeAndPause("GetList()");
+        EXPECT_THAT(Completed("."), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ClearLine();
+        EXPECT_THAT(Completed("GetList."), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ClearLine();
+
+        // Typing on before the list has opened: it opens filtered, and Enter takes the one typed.
+        Type("L.Cou");
+        EXPECT_THAT(Opened(), Contains("Count"));
+        EXPECT_THAT(Rows(), Each(testing::ResultOf(LowerCase, StartsWith("cou"))));
+        Press("Enter");
+        EXPECT_THAT(Text(), HasSubstr("  L.Count\n"));
+        ClearLine();
+
+        // Back over the dot closes the list.
+        Completed("L.");
+        Press("Backspace");
+        EXPECT_FALSE(ListShown());
+        ClearLine();
+
+        // Inside a string or a comment a dot opens nothing.
+        TypeAndPause("S := 'L.");
+        EXPECT_FALSE(ListShown());
+        ClearLine();
+        TypeAndPause("{ L.");
+        EXPECT_FALSE(ListShown());
+        ClearLine();
+        TypeAndPause("// L.");
+        EXPECT_FALSE(ListShown());
+        ClearLine();
+
+        // A generic list of records, and one of its elements.
+        AtEndOf(46);
+        EXPECT_THAT(Completed("Points."), IsSupersetOf({"Add", "Count"}));
+        Press("Escape");
+        ClearLine();
+        EXPECT_THAT(Completed("Points[0]."), IsSupersetOf({"X", "Y"}));
+        Press("Escape");
+        ClearLine();
+
+        // The fields of the record that `with` opens, beside the routine's own names.
+        Type("Le");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), Contains("Left"));
+        Press("Escape");
+        ClearLine();
+
+        // A nested routine sees its own locals and those of the routine around it.
+        AtEndOf(41);
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), IsSupersetOf({"Depth", "Points", "Bounds", "Inner"}));
+        Press("Escape");
+
+        // In a constructor, what it inherits: the parameters of the ancestor's constructor.
+        AtEndOf(29);
+        Type("inherited Create(");
+        if (!WaitUntil(HintsShown))
+            ADD_FAILURE() << "no parameters shown";
+        EXPECT_THAT(pellam::PascalKibitzManager()->GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
+        Press("Escape");
+        ClearLine();
+        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Tag", "Create"}));
+        Press("Escape");
+        ClearLine();
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
