@@ -538,6 +538,16 @@ TEST_F(ResolverTest, KindOfThePosition) {
         Ask("unit U;\ninterface\ntype\n  TA = class\n    procedure Go;\n  end;\n  TB = class\n  end;\n"
             "  TP = record\n    X: Integer;\n  end;\nimplementation\nprocedure ‹›\nend.\n");
     EXPECT_THAT(Names(heading.Symbols), testing::ElementsAre("TA"));
+    // Then, after the type and its dot, the routines it declares; in the interface a dot there is a member's.
+    const std::string_view methods = "unit U;\ninterface\ntype\n  TA = class\n    FCount: Integer;\n    procedure Go;\n"
+                                     "    function Twice(N: Integer): Integer;\n  end;\n";
+    const auto named = Ask(std::string(methods) + "implementation\nfunction TA.Tw‹›\nend.\n");
+    EXPECT_EQ(named.Kind, TPositionKind::ProcDecl);
+    EXPECT_THAT(Names(named.Symbols), testing::ElementsAre("Go", "Twice"));
+    EXPECT_EQ(Ask(std::string(methods) + "procedure TA.‹›\nimplementation\nend.\n").Kind, TPositionKind::Member);
+    const auto inProgram = Ask("program P;\ntype\n  TA = class\n    procedure Go;\n  end;\nprocedure TA.‹›\nbegin\nend.\n");
+    EXPECT_EQ(inProgram.Kind, TPositionKind::ProcDecl);
+    EXPECT_THAT(Names(inProgram.Symbols), testing::ElementsAre("Go"));
     // A statement of a method sees its locals, its class and the unit; a comment sees nothing.
     EXPECT_EQ(Ask(std::string(Head) +
                   "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  ‹›\nend;\nend.\n")

@@ -446,12 +446,28 @@ TPositionAnswer TResolver::At(int position) {
             inBody = true;
     }
 
+    // Where routines are implemented: a unit's implementation section, anywhere in a program or library.
+    const bool amongImplementations =
+        position >= FUnit.ImplementationPos || FUnit.Unit->Kind != ormic::insight::TUnitKind::Unit;
+
     // After a dot: members.
     if (end > 0 && tokens[end - 1].Kind == '.') {
         answer.Kind = TPositionKind::Member;
         const size_t first = ExpressionStart(end - 1);
         const TValue v = Evaluate(chain, first, end - 1);
         answer.Symbol = v.Symbol;
+        // The heading of a method's implementation, `procedure TShape.`: the routines that the type declares.
+        const auto heading = [](TToken k) {
+            return k == tk::Procedure || k == tk::Function || k == tk::Constructor || k == tk::Destructor;
+        };
+        if (v.TypeName && v.Type && first > 0 && heading(tokens[first - 1].Kind) && !inBody &&
+            amongImplementations) {
+            answer.Kind = TPositionKind::ProcDecl;
+            for (const auto& m : v.Type->Members)
+                if (m.Kind == TSymbolKind::Routine)
+                    answer.Symbols.push_back(&m);
+            return answer;
+        }
         if (v.Namespace) {
             for (const auto& s : v.Namespace->Interface.Symbols)
                 answer.Symbols.push_back(&s);
@@ -562,7 +578,7 @@ TPositionAnswer TResolver::At(int position) {
             // The heading of a routine's implementation: the unit's own types whose methods it may implement.
             const bool heading = before == tk::Procedure || before == tk::Function || before == tk::Constructor ||
                                  before == tk::Destructor;
-            if (answer.Kind == TPositionKind::Section && heading && position >= FUnit.ImplementationPos) {
+            if (answer.Kind == TPositionKind::Section && heading && amongImplementations) {
                 answer.Kind = TPositionKind::ProcDecl;
                 for (const auto* scope : {&FUnit.Unit->Interface, &FUnit.Unit->Implementation})
                     for (const auto& s : scope->Symbols)
