@@ -76,6 +76,7 @@ type
   public
     Tag: Integer;
     constructor Create(AOwner: TComponent); override;
+    procedure Resize(Factor: Integer; const Why: string = '');
   end;
 
 function GetList: TStringList;
@@ -91,6 +92,8 @@ constructor TChild.Create(AOwner: TComponent);
 begin
   
 end;
+
+
 
 procedure Outer;
 var
@@ -123,7 +126,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     Run({"-NS", program}, [&] {
         Page().GetEditBuffer()->ShowEditor(true);
         // The compiler's units are read on the first request.
-        AtEndOf(54);
+        AtEndOf(57);
         EXPECT_THAT(Completed("L."), Contains("Sorted"));
         Press("Escape");
         // Units still being read meanwhile do not bring back a list that the user has closed.
@@ -165,7 +168,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         ClearLine();
 
         // A generic list of records, and one of its elements.
-        AtEndOf(46);
+        AtEndOf(49);
         EXPECT_THAT(Completed("Points."), IsSupersetOf({"Add", "Count"}));
         Press("Escape");
         ClearLine();
@@ -181,13 +184,13 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         ClearLine();
 
         // A nested routine sees its own locals and those of the routine around it.
-        AtEndOf(41);
+        AtEndOf(44);
         Press("Ctrl+Space");
         EXPECT_THAT(Opened(), IsSupersetOf({"Depth", "Points", "Bounds", "Inner"}));
         Press("Escape");
 
         // In a constructor, what it inherits: the parameters of the ancestor's constructor.
-        AtEndOf(29);
+        AtEndOf(30);
         Type("inherited Create(");
         if (!WaitUntil(HintsShown))
             ADD_FAILURE() << "no parameters shown";
@@ -197,6 +200,18 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         EXPECT_THAT(Completed("Self."), IsSupersetOf({"Tag", "Create"}));
         Press("Escape");
         ClearLine();
+
+        // The heading of a method's implementation offers the class's own routines, and writes the one chosen with
+        // its parameters and an empty body, the caret in it.
+        Editor().GotoLine(33);
+        EXPECT_THAT(Completed("procedure TChild."), IsSupersetOf({"Create", "Resize"}));
+        EXPECT_THAT(Rows(), Not(Contains("Tag")));
+        Type("Re");
+        Press("Enter");
+        EXPECT_THAT(Text(), HasSubstr("\nprocedure TChild.Resize(Factor: Integer; const Why: string);\nbegin\n  \nend;\n"));
+        EXPECT_EQ(Editor().CaretY(), 35);
+        Type("Tag := Factor;");
+        EXPECT_THAT(Text(), HasSubstr("begin\n  Tag := Factor;\nend;"));
         ExpectMessage("Save changes", "NoButton");
     });
 }

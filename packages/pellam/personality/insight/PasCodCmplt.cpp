@@ -373,7 +373,6 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
     const auto caret = CaretOf(InsightView());
     if (!caret || !GetPascalCompiler())
         return false;
-    (void)howInvoked;
 
     const TCompilerLock lock;
     const int typed = int(str.size());
@@ -403,7 +402,10 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
         FSymbolList->SetSortOrder(TOTASortOrder::Scope);
     } else {
         FSymbolList->GetValidSymbols(result);
-        FSymbolList->SetSortOrder(Options().ScopeSort.Value() ? TOTASortOrder::Scope : TOTASortOrder::Alpha);
+        // The classes that a manual request offers for an implementation's heading keep the unit's order.
+        const bool headings = result.Kind == TKibitzKind::ProcDecl && howInvoked == TOTAInvokeType::Manual;
+        FSymbolList->SetSortOrder(headings || Options().ScopeSort.Value() ? TOTASortOrder::Scope
+                                                                          : TOTASortOrder::Alpha);
     }
     if (timer >= 0) {
         TimerServices().StopTimer(timer);

@@ -32,6 +32,9 @@ struct TParmsInfo {
 
 /// The lines of one overload of a call, one parameter a line: "const S: string", "[Index: Integer = 0]".
 std::vector<std::string> ParamLines(const ormic::insight::TCodeRoutine& routine);
+/// What follows a method's name in the heading of its implementation: "(const S: string; N: Integer): Boolean;",
+/// the parameters without their defaults.
+std::string ImplementationHeading(const ormic::insight::TCodeRoutine& routine);
 /// The parameter that holds a position of a call, given where the call's bracket and each argument start: -1 at or
 /// before the bracket, else the 0-based parameter.
 int ParamIndexAt(const std::vector<TLineCol>& positions, TLineCol at);

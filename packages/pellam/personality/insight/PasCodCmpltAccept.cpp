@@ -214,6 +214,22 @@ bool TPascalKibitzManager::AcceptImplementation() {
     if (EnvironmentOptions().CodeInsightHistory.Value())
         FHistoryValue = viewer->SelectedItemText();
 
+    // The heading of a method's implementation: the whole heading goes in, and an empty body to type into.
+    const PSymbol chosen = FSymbolList->GetSymbol(index);
+    if (FKibitzKind == TKibitzKind::ProcDecl && chosen && chosen->Routine) {
+        EnvironmentOptions().MoveToOptionsForFileType(GetKibitzFileName());
+        const std::string indent(size_t(std::clamp(EnvironmentOptions().BlockIndent.Value(), 0, 32)), ' ');
+        const std::string lead = line.substr(0, line.find_first_not_of(" \t"));
+        services->InsertText(text + ImplementationHeading(*chosen->Routine) + "\n" + lead + "begin\n" + lead +
+                                 indent + "\n" + lead + "end;",
+                             !FSymbolList->Filter().empty());
+        if (const auto position = view->GetPosition()) {
+            position->Move(caret.Line + 2, 1);
+            position->MoveEOL();
+        }
+        return false;
+    }
+
     bool parens = false;
     uint32_t flags = 0;
     if (index != -1 && EnvironmentOptions().CodeCompleteAutoParens.Value()) {

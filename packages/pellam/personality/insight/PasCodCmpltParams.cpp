@@ -85,6 +85,18 @@ std::vector<std::string> ParamLines(const TCodeRoutine& routine) {
     return lines;
 }
 
+std::string ImplementationHeading(const TCodeRoutine& routine) {
+    std::vector<std::string> params;
+    for (const TCodeParam& param : routine.Params) {
+        const std::string type = TypeTextOf(param);
+        params.push_back(ModifierOf(param.Mode) + param.Name + (type.empty() ? "" : ": " + type));
+    }
+    std::string heading = params.empty() ? std::string() : "(" + Join(params, "; ") + ")";
+    if (!routine.Result.Empty())
+        heading += ": " + TypeText(routine.Result);
+    return heading + ";";
+}
+
 int ParamIndexAt(const std::vector<TLineCol>& positions, TLineCol at) {
     // The bracket first, then where each argument starts.
     const auto before = [&at](const TLineCol& p) {
