@@ -121,6 +121,22 @@ begin
 end.
 )";
 
+TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
+    const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The list's rows are drawn once more as it closes, after the compile that the parameters ask for.
+        AtEndOf(30);
+        EXPECT_THAT(Completed("Self."), Contains("Resize"));
+        Type("Resi");
+        Press("Enter");
+        EXPECT_THAT(Editor().LineText(), HasSubstr("Self.Resize("));
+        if (!WaitUntil(HintsShown))
+            ADD_FAILURE() << "no parameters shown";
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
     Run({"-NS", program}, [&] {
@@ -197,7 +213,7 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         EXPECT_THAT(pellam::PascalKibitzManager()->GetProcedureParamsText(0), HasSubstr("AOwner: TComponent"));
         Press("Escape");
         ClearLine();
-        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Tag", "Create"}));
+        EXPECT_THAT(Completed("Self."), IsSupersetOf({"Tag", "Create", "Resize"}));
         Press("Escape");
         ClearLine();
 

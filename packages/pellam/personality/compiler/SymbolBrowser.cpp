@@ -1,6 +1,7 @@
 #include "pellam/personality/compiler/SymbolBrowser.h"
 
 #include <set>
+#include <tuple>
 
 #include "base/Files.h"
 #include "base/Paths.h"
@@ -169,7 +170,7 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
 TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FValid.clear();
-    FUnitNames.clear();
+    FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     FLastRequest = request;
     int position = 0;
@@ -196,6 +197,13 @@ TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     return result;
 }
 
+std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
+    std::lock_guard lock(FLock);
+    using THeld = std::tuple<std::shared_ptr<semantics::TResolver>, std::shared_ptr<const TCodeUnit>,
+                             std::shared_ptr<std::deque<TCodeSymbol>>>;
+    return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames);
+}
+
 std::shared_ptr<ICompiledUnitSource> TSymbolBrowser::CompiledUnits() {
     std::lock_guard lock(FLock);
     return FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
@@ -215,7 +223,7 @@ void TSymbolBrowser::ListUnitNames(const TKibitzRequest& request, std::string_vi
             return;
         if (!offered.insert(IdentKey(name)).second)
             return;
-        TCodeSymbol& unit = FUnitNames.emplace_back();
+        TCodeSymbol& unit = FUnitNames->emplace_back();
         unit.Kind = TSymbolKind::Unit;
         unit.Name = name.substr(prefix.size());
         unit.Declared.File = file;
@@ -314,7 +322,7 @@ PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
     FValid.clear();
-    FUnitNames.clear();
+    FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
     int position = 0;
     FResolver = ResolverFor(request, position);

@@ -118,6 +118,9 @@ public:
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// What is valid where the last compile stopped, innermost scope first.
     TSymList GetValidSymbols(const TKibitzResult&);
+    /// Keeps the symbols of the last compile valid for as long as it is held, past the next compile: the list that
+    /// shows them may outlive it.
+    std::shared_ptr<const void> HoldSymbols();
     /// The overloads of the routine called there.
     TSymList KibitzGetOverloads(const TKibitzResult&);
 
@@ -165,13 +168,14 @@ private:
     /// Parses by file name, kept while their text stays the same.
     std::map<std::string, std::shared_ptr<TCachedUnit>> FCache;
     /// The last compile's resolver, which holds the units its symbols belong to.
-    std::unique_ptr<semantics::TResolver> FResolver;
+    std::shared_ptr<semantics::TResolver> FResolver;
     /// The unit that `GetUnitSymbol` found without a source to resolve from.
     std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
     /// The units offered in a `uses` clause, by name only.
-    std::deque<ormic::insight::TCodeSymbol> FUnitNames;
+    std::shared_ptr<std::deque<ormic::insight::TCodeSymbol>> FUnitNames =
+        std::make_shared<std::deque<ormic::insight::TCodeSymbol>>();
     std::vector<std::string> FFiles;
 };
 

@@ -204,6 +204,7 @@ void TSymbolList::Clear() {
     FAlphaList.clear();
     FScopeFilter.clear();
     FStartPos = FEndPos = 0;
+    FHeld.reset();
 }
 
 void TSymbolList::ResetWindow() {
@@ -283,6 +284,7 @@ void TSymbolList::GetValidSymbols(const TKibitzResult& result) {
         return;
     const TCompilerLock lock;
     const TSymList found = browser->GetValidSymbols(result);
+    FHeld = browser->HoldSymbols();
     if (found.empty())
         return;
     FSortOrder = TOTASortOrder::Scope;
@@ -321,6 +323,7 @@ void TSymbolList::AddSymbols(const std::vector<TAddSymbolInfo>& infos) {
         FStartPos = FEndPos = 0;
         return;
     }
+    FHeld = browser->HoldSymbols();
     {
         const TCompilerLock lock;
         for (const TAddSymbolInfo& info : infos) {

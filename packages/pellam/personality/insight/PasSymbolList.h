@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,8 @@ private:
     int FStartPos = 0, FEndPos = 0;
     std::string FFilter;
     bool FIsActive = false;
+    /// What the entries' symbols belong to, kept while they are listed.
+    std::shared_ptr<const void> FHeld;
 };
 
 }  // namespace pellam
