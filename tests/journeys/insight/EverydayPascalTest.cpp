@@ -8,6 +8,8 @@
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
 
+#include <QTest>
+
 namespace {
 
 using testing::Contains;
@@ -51,6 +53,16 @@ protected:
     static void TypeAndPause(std::string_view typed) {
         Type(typed);
         WaitFor([] { return !Manager().InvokePending(); });
+    }
+    /// Ctrl and a click on a cell of a line, the pointer having come there with Ctrl held.
+    static void CtrlClick(int line, int cell) {
+        Editor().GotoLine(line);
+        const QPoint at{Editor().XFromCol(cell) + 1, Editor().LineRect(line).center().y()};
+        QMouseEvent move(QEvent::MouseMove, at, Editor().viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::ControlModifier);
+        QApplication::sendEvent(Editor().viewport(), &move);
+        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        Settle();
     }
     /// Empties the caret's line.
     static void ClearLine() {
@@ -228,6 +240,13 @@ TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
         EXPECT_EQ(Editor().CaretY(), 35);
         Type("Tag := Factor;");
         EXPECT_THAT(Text(), HasSubstr("begin\n  Tag := Factor;\nend;"));
+
+        // Ctrl+click on a call of the method leads to its body, not to where its class declares it.
+        AtEndOf(30);
+        Type("Resize(1, 'x');");
+        Press("Escape");
+        CtrlClick(30, 4);
+        WaitFor([] { return Editor().CaretY() == 33; });
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -176,6 +176,18 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     // Nothing found answers so, with no line, rather than a success that leads nowhere.
     if (!symbol || !declared.Known() || declared.File.empty())
         return false;
+    // A routine written in a source leads to its body, unless that is where the user already stands; the
+    // declaration is then the place to go.
+    if (symbol->Routine && symbol->Routine->Implementation.Known()) {
+        TSourceSpot body = symbol->Routine->Implementation;
+        if (body.File.empty())
+            body.File = declared.File;
+        const auto view = InsightView();
+        const bool standingThere = index == -1 && view && SameFileName(GetKibitzFileName(), body.File) &&
+                                   view->ConvertPos(view->GetCursorPos()).Line == body.Line;
+        if (!standingThere)
+            declared = body;
+    }
     const std::string& name = declared.File;
     fileName = FileExists(name) || tavrin::FindEditBuffer(name) ? name : tavrin::FindFileName(name);
     if (fileName.empty())
