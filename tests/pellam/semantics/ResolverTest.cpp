@@ -516,6 +516,9 @@ TEST_F(ResolverTest, KindOfThePosition) {
         {"implementation\nprocedure Run;\nbegin\n  // L.‹›\nend;\nend.\n", TPositionKind::None},
         {"implementation\nprocedure Run;\nbegin\n  WriteLn('L.‹›\nend;\nend.\n", TPositionKind::None},
         {"implementation\nprocedure Run;\nbegin\n  { L.‹› }\nend;\nend.\n", TPositionKind::None},
+        // A comment not closed yet runs to the end of the text.
+        {"implementation\nprocedure Run;\nbegin\n  { L.‹›\nend;\nend.\n", TPositionKind::None},
+        {"implementation\nprocedure Run;\nbegin\n  (* L.‹›\nend;\nend.\n", TPositionKind::None},
         {"implementation\nprocedure ‹›\nend.\n", TPositionKind::ProcDecl},
         {"implementation\nfunction Tw‹›\nend.\n", TPositionKind::ProcDecl},
         {"type\n  TA = class\n    procedure ‹›\n  end;\nimplementation\nend.\n", TPositionKind::ClassDecl},

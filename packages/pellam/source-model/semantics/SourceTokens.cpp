@@ -75,6 +75,14 @@ TSourceTokens::TSourceTokens(std::string text, std::string_view /*fileName*/) : 
         if (IsPascalReservedWord(word))
             t.Kind = FindPascalSymbol(word);
     }
+    // A comment still open at the end runs to it: what is typed inside is no code.
+    size_t rest = FTokens.empty() ? 0 : size_t(FTokens.back().End);
+    for (const auto& c : FComments)
+        rest = std::max(rest, size_t(c.End));
+    rest = std::min(FText.find_first_not_of(" \t\r\n", rest), FText.size());
+    if (const std::string_view open = std::string_view(FText).substr(rest);
+        open.starts_with('{') || open.starts_with("(*"))
+        FComments.push_back({int(rest), int(FText.size()), open.substr(open.front() == '{' ? 1 : 2), false});
     std::sort(FComments.begin(), FComments.end(), [](auto& a, auto& b) { return a.Start < b.Start; });
 }
 
