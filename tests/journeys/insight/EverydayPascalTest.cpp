@@ -149,6 +149,38 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
     });
 }
 
+TEST_F(EverydayPascal, ANewUnitCompletesBeforeItIsEverSaved) {
+    Run({"-NS", Write("Everyday/Everyday.spr", Everyday.substr(1))}, [&] {
+        Menu("File|New|Unit");
+        TypeBefore("implementation", "uses Classes; var Board: TStringList;\n");
+        TypeBefore("end.", "procedure Run; begin  end;\n");
+        TypeBefore(" end;", "Board.");
+        EXPECT_THAT(Opened(), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(EverydayPascal, ALongUnitCompletesAtItsEnd) {
+    // Some 5,000 lines of routines above the place.
+    std::string text = "program Long;\n\nuses\n  Classes;\n\n";
+    for (int i = 0; i < 1000; ++i)
+        text += Format("procedure Step%d(N: Integer);\nbegin\n  WriteLn(N + %d);\nend;\n\n", i, i);
+    text += "var\n  L: TStringList;\n\nbegin\n  \nend.\n";
+    Run({"-NS", Write("Long/Long.spr", text)}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        AtEndOf(5010);
+        EXPECT_THAT(Completed("L."), IsSupersetOf({"Sorted", "Add", "Count"}));
+        Press("Escape");
+        ClearLine();
+        Type("Step99");
+        Press("Ctrl+Space");
+        EXPECT_THAT(Opened(), Contains("Step999"));
+        Press("Escape");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(EverydayPascal, CompletesInTheShapesOfCodeThatUsersWrite) {
     const std::string program = Write("Everyday/Everyday.spr", Everyday.substr(1));
     Run({"-NS", program}, [&] {

@@ -551,6 +551,11 @@ TEST_F(ResolverTest, KindOfThePosition) {
     const auto inProgram = Ask("program P;\ntype\n  TA = class\n    procedure Go;\n  end;\nprocedure TA.‹›\nbegin\nend.\n");
     EXPECT_EQ(inProgram.Kind, TPositionKind::ProcDecl);
     EXPECT_THAT(Names(inProgram.Symbols), testing::ElementsAre("Go"));
+    // A program's own statements, and an expression in them, see its routines and variables.
+    const auto main = Ask("program P;\nprocedure Step1;\nbegin\nend;\nvar L: Integer;\nbegin\n  St‹›\nend.\n");
+    EXPECT_EQ(main.Kind, TPositionKind::Stmt);
+    EXPECT_THAT(Names(main.Symbols), IsSupersetOf({"Step1", "L"}));
+    EXPECT_EQ(Ask("program P;\nvar L: Integer;\nbegin\n  if ‹›\nend.\n").Kind, TPositionKind::Expr);
     // A statement of a method sees its locals, its class and the unit; a comment sees nothing.
     EXPECT_EQ(Ask(std::string(Head) +
                   "procedure TShape.Draw(Scale: Integer; const Title: string);\nbegin\n  ‹›\nend;\nend.\n")

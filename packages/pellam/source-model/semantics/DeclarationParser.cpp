@@ -135,7 +135,10 @@ void TDeclarationParser::Section(TCodeScope& scope, TCodeRoutine* routine, bool 
             SkipAttribute();
         } else if (k == tk::Begin || k == tk::Asm) {
             if (!routine) {
+                // A program's or library's own statements.
+                MainBlockBegin = Tok().Pos;
                 SkipBlock();
+                MainBlockEnd = FAt > 0 && !(AtEnd() && Kind(0) != tk::End) ? T[FAt - 1].Pos : int(F.Text().size());
                 return;
             }
             routine->BodyBegin = size_t(Tok().Pos);
@@ -394,6 +397,8 @@ TParsedUnit ParseDeclarations(std::string text, const std::string& fileName) {
     std::sort(parsed.Bodies.begin(), parsed.Bodies.end(),
               [](auto* a, auto* b) { return a->Routine->DeclBegin < b->Routine->DeclBegin; });
     parsed.ImplementationPos = parser.ImplementationPos;
+    parsed.MainBlockBegin = parser.MainBlockBegin;
+    parsed.MainBlockEnd = parser.MainBlockEnd;
     parsed.Tokens = std::move(tokens);
     parsed.Unit = std::move(unit);
     return parsed;

@@ -16,6 +16,8 @@ struct TParsedUnit {
     std::vector<const ormic::insight::TCodeSymbol*> Bodies;
     /// Where the implementation section starts; the text's size when there is none.
     int ImplementationPos = 0;
+    /// Where a program's or library's main block starts (its `begin`) and ends; 0 for none.
+    int MainBlockBegin = 0, MainBlockEnd = 0;
 };
 
 /// Reads the declarations of a unit, program or library: sections, types with their members, routines with their

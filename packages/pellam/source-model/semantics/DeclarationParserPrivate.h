@@ -47,6 +47,7 @@ public:
           FEof{tk::EndOfFile, int(tokens.Text().size()), int(tokens.Text().size())} {}
 
     int ImplementationPos = 0;
+    int MainBlockBegin = 0, MainBlockEnd = 0;
     void Parse() {
         ImplementationPos = int(F.Text().size());
         try {

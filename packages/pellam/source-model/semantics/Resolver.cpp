@@ -445,6 +445,8 @@ TPositionAnswer TResolver::At(int position) {
         if (r.BodyBegin && int(r.BodyBegin) < position && (r.BodyEnd == 0 || position <= int(r.BodyEnd)))
             inBody = true;
     }
+    if (FUnit.MainBlockBegin && FUnit.MainBlockBegin < position && position <= FUnit.MainBlockEnd)
+        inBody = true;
 
     // Where routines are implemented: a unit's implementation section, anywhere in a program or library.
     const bool amongImplementations =
