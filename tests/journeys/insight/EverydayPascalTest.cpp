@@ -145,6 +145,15 @@ TEST_F(EverydayPascal, TakingAMethodOfTheFileItselfShowsItsParameters) {
         EXPECT_THAT(Editor().LineText(), HasSubstr("Self.Resize("));
         if (!WaitUntil(HintsShown))
             ADD_FAILURE() << "no parameters shown";
+        // A plug-in asks about the routine after a compile of the text as it has become since.
+        Type("Ta");
+        Press("Ctrl+Space");
+        Opened();
+        Press("Escape");
+        pellam::TPascalKibitzManager& pascal = *pellam::PascalKibitzManager();
+        ASSERT_TRUE(pascal.GetParameterQuery(0));
+        EXPECT_EQ(pascal.GetQueryParamSymText(0), "Factor");
+        EXPECT_EQ(pascal.GetQueryParamTypeText(1), "string");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -179,6 +179,8 @@ private:
     /// The parameter lines of each overload of the last call, and its routines.
     std::vector<std::vector<std::string>> FProcedureList;
     TSymList FProcSymList;
+    /// What the routines of `FProcSymList` belong to.
+    std::shared_ptr<const void> FProcHeld;
     /// Where the last call's bracket and each of its arguments start.
     std::vector<TLineCol> FParamPositions;
     int FQueryProcIndex = 0;

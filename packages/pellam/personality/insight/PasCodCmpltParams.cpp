@@ -156,6 +156,8 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
         FProcedureList.push_back(std::move(lines));
         FProcSymList.push_back(proc);
     }
+    // Plug-ins ask about these routines while the hints show, after compiles of their own.
+    FProcHeld = BoundBrowser()->HoldSymbols();
     selectedIndex = result.FormalInx;
     if (FProcedureList.empty())
         FPending = std::make_unique<TPendingRequest>(
