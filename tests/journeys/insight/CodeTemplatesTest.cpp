@@ -93,4 +93,26 @@ TEST_F(CodeTemplates, TheIDESearchOffersTheTemplatesOfTheUnitAndExpandsTheChosen
     });
 }
 
+TEST_F(CodeTemplates, CaseOnAnEnumerationGetsALabelForEachValueOnLeaving) {
+    constexpr std::string_view Colors =
+        "unit Colors;\n\ninterface\n\ntype\n  TColor = (Red, Green, Blue);\n\nimplementation\n\n"
+        "procedure Paint;\nvar\n  C: TColor;\nbegin\n  case\nend;\n\nend.\n";
+    Run({"-NS", Write("Colors.pas", Colors)}, [&] {
+        Editor().GotoLine(14);
+        Press("End");
+        Press("Tab");
+        EXPECT_EQ(Selected(), "Value");
+        Type("C");
+        Press("Enter");
+        Settle();
+        EXPECT_FALSE(Filling());
+        EXPECT_EQ(Line(14), "  case C of");
+        EXPECT_EQ(Line(15), "    Red: ;");
+        EXPECT_EQ(Line(16), "    Green: ;");
+        EXPECT_EQ(Line(17), "    Blue: ;");
+        EXPECT_EQ(Line(18), "  end;");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

@@ -29,6 +29,7 @@ TEST(CodeTemplateFiles, RefuseWhatCannotBeExpandedNamingTheFile) {
         {File(R"(<template name="t"><point name="a" editable="maybe"/><code>|a|</code></template>)"), "true or false"},
         {File(R"(<template name="t"><code language="pascal" delimiter="x">x</code></template>)"), "delimiter"},
         {File(R"(<template name="t"></template>)"), "no code"},
+        {File(R"(<template name="t"><script point="b">x</script><code>|a|</code></template>)"), "place \"b\" that it lacks"},
         {R"(<!DOCTYPE c [<!ENTITY e SYSTEM "file:///etc/passwd">]><codetemplates><template name="t"><code>&e;</code></template></codetemplates>)",
          ""},
     };
@@ -47,7 +48,7 @@ TEST(CodeTemplateFiles, ReadPointsScriptsAndCode) {
     const auto templates = ParseCodeTemplates(File(R"(
         <template name="for" description="for loop" invoke="manual">
           <point name="var" editable="false"><text>I</text><hint>the loop variable</hint></point>
-          <script language="Sarvik" onenter="true" onleave="false">DeclareVariable(|var|, Integer);</script>
+          <script language="Sarvik" onenter="true" onleave="false" point="from">DeclareVariable(|var|, Integer);</script>
           <code language="Pascal" delimiter="$"><![CDATA[
 for $var$ := $from$ to 9 do $$;
   ]]></code>
@@ -69,6 +70,8 @@ for $var$ := $from$ to 9 do $$;
     ASSERT_EQ(t.Scripts.size(), 1u);
     EXPECT_TRUE(t.Scripts[0].OnEnter);
     EXPECT_FALSE(t.Scripts[0].OnLeave);
+    // A place that only the code names may be a script's too.
+    EXPECT_EQ(t.Scripts[0].Point, "from");
 }
 
 TEST(CodeTemplateFiles, ExpandWithIndentAndPlaces) {

@@ -71,6 +71,7 @@ TCodeTemplate ReadTemplate(const IXMLNode& node) {
         } else if (kind == "script") {
             t.Scripts.push_back({.Language = child->Attribute("language"),
                                  .Text = child->Text(),
+                                 .Point = child->Attribute("point"),
                                  .OnEnter = ReadFlag(*child, "onenter", false),
                                  .OnLeave = ReadFlag(*child, "onleave", true)});
         } else if (kind == "code") {
@@ -88,6 +89,10 @@ TCodeTemplate ReadTemplate(const IXMLNode& node) {
     for (const std::string& name : NamesInCode(t))
         if (name != EndPointName && !t.FindPoint(name))
             t.Points.push_back({.Name = name});
+    for (const TTemplateScript& script : t.Scripts)
+        if (!script.Point.empty() && !t.FindPoint(script.Point))
+            throw ECodeTemplateError(
+                Format("The template \"%s\" has a script for a place \"%s\" that it lacks", t.Name, script.Point));
     return t;
 }
 

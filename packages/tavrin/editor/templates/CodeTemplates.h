@@ -25,6 +25,8 @@ struct TTemplatePoint {
 struct TTemplateScript {
     std::string Language;
     std::string Text;
+    /// The place that the script works on, as a case statement's labels are inserted at theirs; empty for none.
+    std::string Point;
     bool OnEnter = false;
     bool OnLeave = true;
 };

@@ -105,6 +105,12 @@ private:
     TCodeTemplate FTemplate;
 };
 
+/// The place that a script works on, as its engine sees it; none when the script names none.
+Ref<IOTACodeTemplatePoint> PointOf(const TCodeTemplate& t, const TTemplateScript& script) {
+    const TTemplatePoint* point = script.Point.empty() ? nullptr : t.FindPoint(script.Point);
+    return point ? New<TPointFace>(*point) : nullptr;
+}
+
 /// One place of a template being filled in. While the user fills it in, the sync run keeps its offsets and text up
 /// to date; scripts may change them too.
 class TTemplateSyncPoint : public IOTASyncEditPoint {
@@ -236,7 +242,7 @@ private:
             if (script.OnLeave)
                 if (const auto engine = EngineFor(script.Language)) {
                     bool accepted = true;
-                    engine->Execute(face, nullptr, FPoints, script.Text, accepted);
+                    engine->Execute(face, PointOf(FTemplate, script), FPoints, script.Text, accepted);
                 }
     }
 
@@ -267,7 +273,7 @@ bool AcceptedByScripts(const TCodeTemplate& t) {
     for (const TTemplateScript& script : t.Scripts)
         if (script.OnEnter)
             if (const auto engine = EngineFor(script.Language))
-                engine->Execute(face, nullptr, nullptr, script.Text, accepted);
+                engine->Execute(face, PointOf(t, script), nullptr, script.Text, accepted);
     return accepted;
 }
 
