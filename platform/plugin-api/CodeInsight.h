@@ -240,7 +240,8 @@ struct IOTACodeInsightManager100 : virtual IInterface {
     /// The parameter at the position, or -1 when the position is outside the call.
     virtual int ParameterCodeInsightParamIndex(TOTAEditPos edPos) = 0;
     virtual std::string GetHintText(int hintLine, int hintCol) = 0;
-    /// The declaration of the symbol at the caret (index -1) or of row index of the list. False: not found.
+    /// The declaration of the symbol at the caret (index -1) or of row index of the list. False: not found. True
+    /// with no file name: what the answer needs is still being read, and the manager asks again when it is.
     virtual bool GotoDefinition(std::string& fileName, int& lineNum, int index) = 0;
     /// The list closed; answers whether parameter hints should follow.
     virtual bool Done(bool accepted) = 0;

@@ -17,6 +17,10 @@ std::shared_ptr<const std::vector<std::string>> ICompiledUnitSource::UnitNames(c
     return std::make_shared<const std::vector<std::string>>();
 }
 
+bool ICompiledUnitSource::Reading(std::string_view) {
+    return false;
+}
+
 void ICompiledUnitSource::NotifyUnitRead(std::string unitName) const {
     Post(nullptr, [notices = FNotices, unitName = std::move(unitName)] { notices->UnitRead.Send(unitName); });
 }

@@ -36,6 +36,9 @@ public:
     /// unit folders, compiled or as source: each once (the first found, as its file spells it), in the order of
     /// `IdentKey`. Null while they are being listed for the main thread. A source that knows no folders has none.
     virtual std::shared_ptr<const std::vector<std::string>> UnitNames(const std::vector<std::string>& searchPath);
+    /// Whether the unit of that name is being read for the main thread: `Find` answered it with nothing that is not
+    /// final, and a `UnitRead` notice follows. A unit that does not exist or cannot be read is not being read.
+    virtual bool Reading(std::string_view unitName);
 
     const std::shared_ptr<TNotices>& Notices() const { return FNotices; }
 

@@ -303,7 +303,11 @@ std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,
                                                       const std::vector<std::string>& searchPath) {
     if (IsMainThread()) {
         // Never waits: what is not ready is read behind, for a later request.
-        const std::string path = FUnitPathKnown ? Locate(unitName, searchPath) : std::string();
+        const bool folderKnown = FUnitPathKnown;
+        const std::string path = folderKnown ? Locate(unitName, searchPath) : std::string();
+        // A unit that none of the folders has is not read behind: asking again would only say so again.
+        if (folderKnown && path.empty())
+            return nullptr;
         if (!path.empty())
             if (const std::optional<TClaim> claim = Claim(path, false);
                 claim && claim->Entry->Unit.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
@@ -384,6 +388,11 @@ void TPpuUnitSource::ListFolder(const std::string& folder) {
     FListings[folder] = std::move(listing);
 }
 
+bool TPpuUnitSource::Reading(std::string_view unitName) {
+    std::lock_guard lock(FMutex);
+    return std::ranges::any_of(FWork, [&](const auto& work) { return !work.first.empty() && SameText(work.first, unitName); });
+}
+
 void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> searchPath) {
     std::lock_guard lock(FMutex);
     // The editor asks again at every key while a unit is being read; one reading is enough.
@@ -401,15 +410,19 @@ void TPpuUnitSource::ReadBehind(std::string unitName, std::vector<std::string> s
                     return;
                 auto [name, path] = FWork.front();
                 lock.unlock();
-                if (name.empty()) {
+                if (name.empty())
                     UnitNames(path);
-                    NotifyUnitNamesListed();
-                } else {
+                else
                     Find(name, path);
-                    NotifyUnitRead(name);
-                }
                 lock.lock();
+                // Done before the notice, so that whoever it reaches no longer sees the unit as being read.
                 FWork.pop_front();
+                lock.unlock();
+                if (name.empty())
+                    NotifyUnitNamesListed();
+                else
+                    NotifyUnitRead(name);
+                lock.lock();
             }
         });
     FWorkArrived.notify_one();

@@ -394,4 +394,48 @@ TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
     });
 }
 
+TEST_F(PascalInsight, AltUpBeforeTheCompilersUnitsAreReadLandsWhenTheyArrive) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // At once, in a session that has read nothing yet: no "Unable to locate file", and the declaration opens
+        // when Classes has been read.
+        Editor().GotoLine(15);
+        Press("End");
+        Press("Left");  // on TStringList
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
+        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
+        Press("Alt+Left");
+        WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
+        EXPECT_EQ(Editor().CaretY(), 15);
+    });
+}
+
+TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        Editor().GotoLine(15);
+        Press("End");
+        Press("Left");
+        Press("Alt+Up");
+        Press("Down");
+        const auto units = ormic::insight::DefaultCompiledUnitSource();
+        ASSERT_TRUE(units);
+        WaitFor([&] { return !units->Reading("Classes") && !units->Reading("SysUtils"); });
+        Settle();
+        EXPECT_EQ(ExtractFileName(File()), "Lists.spr");
+        EXPECT_EQ(Editor().CaretY(), 16);
+        // Asked again where the user is now, it goes there.
+        Press("Up");
+        Press("Alt+Up");
+        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
+        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+    });
+}
+
 }  // namespace

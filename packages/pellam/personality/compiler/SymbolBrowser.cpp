@@ -149,7 +149,10 @@ std::shared_ptr<const TCodeUnit> TSymbolBrowser::FindUnit(std::string_view unitN
     const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
     if (compiled) {
         try {
-            return compiled->Find(unitName, searchPath);
+            auto unit = compiled->Find(unitName, searchPath);
+            if (!unit && compiled->Reading(unitName))
+                FAwaitsCompiled = true;
+            return unit;
         } catch (const std::exception&) {
             return nullptr;
         }
@@ -169,6 +172,7 @@ std::unique_ptr<semantics::TResolver> TSymbolBrowser::ResolverFor(const TKibitzR
 
 TKibitzResult TSymbolBrowser::Kibitz(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
+    FAwaitsCompiled = false;
     FValid.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();
@@ -202,6 +206,11 @@ std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
     using THeld = std::tuple<std::shared_ptr<semantics::TResolver>, std::shared_ptr<const TCodeUnit>,
                              std::shared_ptr<std::deque<TCodeSymbol>>>;
     return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames);
+}
+
+bool TSymbolBrowser::AwaitsCompiledUnits() {
+    std::lock_guard lock(FLock);
+    return FAwaitsCompiled;
 }
 
 std::shared_ptr<ICompiledUnitSource> TSymbolBrowser::CompiledUnits() {
@@ -321,6 +330,7 @@ PSymbol TSymbolBrowser::FindSymSource(std::string_view name, TSourcePos& positio
 PSymbol TSymbolBrowser::FindSymbolAt(const TKibitzRequest& request) {
     std::lock_guard lock(FLock);
     FLastRequest = request;
+    FAwaitsCompiled = false;
     FValid.clear();
     FUnitNames = std::make_shared<std::deque<TCodeSymbol>>();
     FOverloads.clear();

@@ -114,6 +114,9 @@ public:
     void SetSourceReader(TSourceReader reader);
     /// The provider in use; null for none.
     std::shared_ptr<ormic::insight::ICompiledUnitSource> CompiledUnits();
+    /// Whether the last compile missed compiled units that are still being read, so that its answer may change
+    /// once they have been.
+    bool AwaitsCompiledUnits();
 
     TKibitzResult Kibitz(const TKibitzRequest&);
     /// What is valid where the last compile stopped, innermost scope first.
@@ -171,6 +174,8 @@ private:
     std::shared_ptr<semantics::TResolver> FResolver;
     /// The unit that `GetUnitSymbol` found without a source to resolve from.
     std::shared_ptr<const ormic::insight::TCodeUnit> FHeldUnit;
+    /// Set when the last compile asked for a compiled unit that was still being read.
+    bool FAwaitsCompiled = false;
     TKibitzRequest FLastRequest;
     TSymList FValid, FOverloads;
     /// The units offered in a `uses` clause, by name only.

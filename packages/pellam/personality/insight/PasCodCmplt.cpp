@@ -416,6 +416,14 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
 
 // Units that arrive later
 
+bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key) {
+    const auto caret = CaretOf(InsightView());
+    if (!caret || !BoundBrowser() || !BoundBrowser()->AwaitsCompiledUnits())
+        return false;
+    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *caret});
+    return true;
+}
+
 void TPascalKibitzManager::UnitsArrived() {
     if (!FPending)
         return;

@@ -153,6 +153,9 @@ private:
         std::string FileName;
         TLineCol Caret;
     };
+    /// Keeps the request of that key at the caret open while the compiled units that it missed are being read;
+    /// false when the last compile missed none, or there is no caret.
+    bool AwaitCompiledUnits(char32_t key);
     void CCError(std::string_view message);
     void RemoveErrorLines();
     bool AcceptImplementation();

@@ -164,6 +164,9 @@ bool TPascalKibitzManager::GotoDefinition(std::string& fileName, int& lineNum, i
     PSymbol symbol = nullptr;
     if (index == -1) {
         symbol = GetDefinitionInfo(0, 0, declared);
+        // A name of a compiled unit that is still being read is found once it has been, unless the user moved on.
+        if (!symbol && AwaitCompiledUnits(CodeInsightKey::Browse))
+            return true;
     } else if ((symbol = FSymbolList->GetSymbol(index))) {
         declared = BoundBrowser()->FindDeclaration(symbol);
     }
