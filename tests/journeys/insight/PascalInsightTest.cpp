@@ -1,3 +1,5 @@
+#include <QCursor>
+
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
@@ -7,6 +9,7 @@
 #include "tavrin/insight/completion/TokenWindow.h"
 #include "tavrin/insight/help-insight/HelpInsight.h"
 #include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/Hints.h"
 
 namespace {
 
@@ -435,6 +438,31 @@ TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
         Press("Alt+Up");
         WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
         EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+    });
+}
+
+TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyArrive) {
+    Write("Lists/Shapes.pas", Shapes);
+    const std::string program = Write("Lists/Lists.spr", Lists);
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        // The mouse rests on TStringList in "  L: TStringList;".
+        QWidget* area = Editor().viewport();
+        const QPoint point(Editor().XFromCol(9), Editor().LineRect(15).center().y());
+        QCursor::setPos(area->mapToGlobal(point));
+        tessel::ActivateHint(area, point);
+        // What shows is the declaration's description, or the plain hint where there is none.
+        const auto shown = [] {
+            THintWindow* hint = tessel::CurrentHintWindow();
+            if (!hint || !hint->isVisible())
+                return std::string();
+            if (auto* help = dynamic_cast<THelpInsightWindow*>(hint))
+                return help->Browser().Page();
+            return hint->text().toStdString();
+        };
+        WaitFor([&] { return shown().find("TStringList") != std::string::npos; });
+        EXPECT_THAT(shown(), HasSubstr("Classes")) << shown();
+        tessel::CancelHint();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include "base/Paths.h"
@@ -28,6 +29,7 @@
 #include "tavrin/workbench/messages/MsgLines.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Dialogs.h"
+#include "ui/Hints.h"
 
 namespace pellam {
 
@@ -416,11 +418,12 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
 
 // Units that arrive later
 
-bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key) {
-    const auto caret = CaretOf(InsightView());
-    if (!caret || !BoundBrowser() || !BoundBrowser()->AwaitsCompiledUnits())
+bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at) {
+    if (!at)
+        at = CaretOf(InsightView());
+    if (!at || !BoundBrowser() || !BoundBrowser()->AwaitsCompiledUnits())
         return false;
-    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *caret});
+    FPending = std::make_unique<TPendingRequest>(TPendingRequest{key, GetKibitzFileName(), *at});
     return true;
 }
 
@@ -432,8 +435,21 @@ void TPascalKibitzManager::UnitsArrived() {
     if (!editor || !insight || !editor->CurEditView() || (insight->Viewer() && insight->Viewer()->isVisible()) ||
         insight->TokenWindowActive())
         return;
+    if (editor->CurEditView()->GetFileName() != FPending->FileName)
+        return;
+    if (FPending->Key == CodeInsightKey::Hint) {
+        // The hint shows if the mouse still rests on the name it was asked for.
+        QWidget* area = editor->viewport();
+        const QPoint mouse = area->mapFromGlobal(QCursor::pos());
+        const TEdPos under = editor->CharAtPoint(mouse);
+        if (!area->rect().contains(mouse) || !(TLineCol{under.LineNum, under.Col} == FPending->Caret))
+            return;
+        FPending.reset();
+        tessel::ActivateHint(area, mouse);
+        return;
+    }
     const auto caret = CaretOf(editor->CurEditView()->GetOTAEditView());
-    if (!caret || !(*caret == FPending->Caret) || editor->CurEditView()->GetFileName() != FPending->FileName)
+    if (!caret || !(*caret == FPending->Caret))
         return;
     const char32_t key = FPending->Key;
     FPending.reset();

@@ -151,11 +151,12 @@ private:
     struct TPendingRequest {
         char32_t Key = CodeInsightKey::Complete;
         std::string FileName;
+        /// The caret; for a hint, the place under the mouse.
         TLineCol Caret;
     };
-    /// Keeps the request of that key at the caret open while the compiled units that it missed are being read;
-    /// false when the last compile missed none, or there is no caret.
-    bool AwaitCompiledUnits(char32_t key);
+    /// Keeps the request of that key at the caret, or at the place given, open while the compiled units that it
+    /// missed are being read; false when the last compile missed none, or there is no caret.
+    bool AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at = std::nullopt);
     void CCError(std::string_view message);
     void RemoveErrorLines();
     bool AcceptImplementation();

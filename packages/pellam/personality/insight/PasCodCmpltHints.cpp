@@ -141,8 +141,10 @@ std::string TPascalKibitzManager::GetHintText(int hintLine, int hintCol) {
     const TCompilerLock lock;
     TSourceSpot declared;
     const PSymbol symbol = GetDefinitionInfo(hintLine, hintCol, declared);
-    if (!symbol)
+    if (!symbol) {
+        AwaitCompiledUnits(CodeInsightKey::Hint, TLineCol{hintLine, hintCol});
         return {};
+    }
     TSymbolBrowser& browser = *BoundBrowser();
     std::string hint = browser.GetSymbolText(symbol, symtext::Declaration);
     if (!declared.File.empty())
