@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <thread>
 
 #include "base/Files.h"
 #include "base/Format.h"
@@ -270,6 +271,8 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
         }
         claim.Names->set_value(reader.Names());
         namesKept = true;
+        // Finish asks for the names of the units that the types refer to: those are read side by side first.
+        ReadNamesOf(reader.ReferencedUnits(), searchPath);
         claim.Unit->set_value(
             reader.Finish([&](const std::string& unitName) { return NamesOf(unitName, searchPath); }));
     } catch (...) {
@@ -297,6 +300,39 @@ std::shared_ptr<const TPpuTypeNames> TPpuUnitSource::NamesOf(const std::string& 
                                                              const std::vector<std::string>& searchPath) {
     const std::shared_ptr<TEntry> entry = ReadEntry(unitName, searchPath);
     return entry ? entry->Names.get() : nullptr;
+}
+
+void TPpuUnitSource::ReadNamesOf(const std::vector<std::string>& units, const std::vector<std::string>& searchPath) {
+    std::atomic<size_t> next = 0;
+    const auto readSome = [&] {
+        for (size_t i = next++; i < units.size(); i = next++)
+            try {
+                NamesOf(units[i], searchPath);
+            } catch (const std::exception&) {
+                // A unit that cannot be read is named by number; Finish asks for it again and gets nothing.
+            }
+    };
+    std::vector<std::jthread> helpers;
+    // A unit's names are published before the units that it refers to are read, so a helper never waits for one
+    // that waits for it; the count bounds the dumpers of all readings together.
+    while (helpers.size() + 1 < units.size()) {
+        size_t running = FHelpersRunning.load();
+        if (running >= FOptions.Helpers)
+            break;
+        if (!FHelpersRunning.compare_exchange_weak(running, running + 1))
+            continue;
+        try {
+            helpers.emplace_back([&] {
+                readSome();
+                --FHelpersRunning;
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads them all.
+            --FHelpersRunning;
+            break;
+        }
+    }
+    readSome();
 }
 
 std::shared_ptr<const TCodeUnit> TPpuUnitSource::Find(std::string_view unitName,

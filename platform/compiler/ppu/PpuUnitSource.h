@@ -29,6 +29,9 @@ struct TPpuSourceOptions {
     /// The compiler's own sources, where the declarations of its units are shown; looked for beside the compiler
     /// unless given. Empty for none.
     std::optional<std::string> CompilerSources;
+    /// How many threads at most help a reading with the units that it refers to, each running its own dumper; 0
+    /// reads them one after another.
+    size_t Helpers = 3;
 };
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
@@ -83,6 +86,8 @@ private:
     std::shared_ptr<TEntry> ReadEntry(std::string_view unitName, const std::vector<std::string>& searchPath);
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
+    /// Reads the names of the units, side by side on as many helpers as are free, and returns once all are known.
+    void ReadNamesOf(const std::vector<std::string>& units, const std::vector<std::string>& searchPath);
     /// Leaves the work to the worker; an empty unit name lists the names of the folders.
     void ReadBehind(std::string unitName, std::vector<std::string> searchPath);
     /// The names of the folders, null when one was never listed or, when `current`, has changed since.
@@ -101,6 +106,8 @@ private:
     /// The files of each part of the compiler's sources by their lower-case names, gathered when first needed.
     std::map<std::string, std::unordered_multimap<std::string, std::string>> FSourceFiles;
     std::atomic<size_t> FDumpCount = 0;
+    /// The helpers of ReadNamesOf that run, of all readings together.
+    std::atomic<size_t> FHelpersRunning = 0;
     /// Set by the destructor: dumps in progress give up.
     std::atomic<bool> FClosing = false;
 

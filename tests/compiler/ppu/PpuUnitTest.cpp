@@ -312,7 +312,10 @@ protected:
                   // How many dumpers that went before are still unreaped beside this one.
                   "ps -o stat= --ppid $PPID | grep -c Z > \"${2%.ppu}.unreaped\"\n"
                   "echo started > \"${2%.ppu}.started\"\n"
-                  "sleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\ncat \"${2%.ppu}.json\"\n");
+                  "sleep \"$(cat \"${2%.ppu}.delay\" 2>/dev/null || echo 0)\"\n"
+                  // How many dumpers run at this moment, this one too.
+                  "ps -o comm= --ppid $PPID | grep -c '^dump' > \"${2%.ppu}.together\"\n"
+                  "cat \"${2%.ppu}.json\"\n");
         TProcessOptions chmod;
         chmod.Arguments = {"chmod", "+x", FTemp / "dump"};
         RunProcess(chmod);
@@ -405,6 +408,35 @@ TEST_F(FakeDumper, NamesTypesOfOtherUnitsAndReapsEachDumperFirst) {
     EXPECT_EQ(Trim(ReadFile(FTemp / "inner.unreaped")), "0");
 }
 
+TEST_F(FakeDumper, ReadsTheUnitsThatOneRefersToSideBySideAndEachOnce) {
+    for (const size_t helpers : {size_t{0}, size_t{3}}) {
+        TPpuSourceOptions options = Options();
+        options.Helpers = helpers;
+        TPpuUnitSource source(options);
+        Unit("outer", R"([{"Name": "Outer", "Units": ["A", "B", "C"], "Interface": [
+                           {"Type": "var", "Name": "X", "VarType": {"Unit": 0, "Id": 1}},
+                           {"Type": "var", "Name": "Y", "VarType": {"Unit": 1, "Id": 1}},
+                           {"Type": "var", "Name": "Z", "VarType": {"Unit": 2, "Id": 1}}]}])");
+        for (const char* name : {"a", "b", "c"}) {
+            Unit(name, std::string(R"([{"Name": ")") + name + R"(", "Units": ["Outer"], "Interface": [
+                           {"Type": "rec", "Name": "T)" + name + R"(", "Id": 1, "SymId": 1, "Fields": []}]}])");
+            WriteFile(FTemp / (std::string(name) + ".delay"), "0.3");
+        }
+        const auto outer = Find(source, "Outer", {FTemp.Path()});
+        ASSERT_TRUE(outer);
+        EXPECT_EQ(TypeText(outer->Interface.Find("Z")->Type), "Tc");
+        // Units that refer back to the one being read do not have it read again.
+        EXPECT_EQ(source.DumpCount(), 4u);
+        size_t together = 0;
+        for (const char* name : {"a", "b", "c"})
+            together = std::max(together, size_t(std::stoi(Trim(ReadFile(FTemp / (std::string(name) + ".together"))))));
+        if (helpers == 0)
+            EXPECT_EQ(together, 1u);
+        else
+            EXPECT_GT(together, 1u);
+    }
+}
+
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
     Unit("stuck", UnitText("Never"));
     WriteFile(FTemp / "stuck.delay", "30");
@@ -443,8 +475,13 @@ TEST_F(FakeDumper, TellsTheMainThreadWhenAUnitItAskedForIsRead) {
     source->Notices()->UnitRead.Add([&](const std::string& name) { read.push_back(name); });
     EXPECT_EQ(source->Find("Late", {FTemp.Path()}), nullptr);
     EXPECT_EQ(source->Find("Late", {FTemp.Path()}), nullptr);
+    // Not yet read is not the same as not there.
+    EXPECT_TRUE(source->Reading("late"));
+    EXPECT_EQ(source->Find("Nowhere", {FTemp.Path()}), nullptr);
+    EXPECT_FALSE(source->Reading("Nowhere"));
     ASSERT_TRUE(WaitUntil([&] { return !read.empty(); }));
     EXPECT_THAT(read, ElementsAre("Late"));
+    EXPECT_FALSE(source->Reading("Late"));
     ASSERT_TRUE(source->Find("Late", {FTemp.Path()}));
     EXPECT_EQ(source->DumpCount(), 1u);
 

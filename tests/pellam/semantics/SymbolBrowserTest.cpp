@@ -261,4 +261,17 @@ TEST_F(SymbolBrowserTest, AMissingSourceIsAnError) {
 }
 
 }  // namespace
+TEST_F(SymbolBrowserTest, ReadsAheadTheCompiledUnitsThatTheFileWillNeed) {
+    Files[Request.FileName] =
+        "unit Main;\ninterface\nuses Classes, Shapes, StrUtils;\nimplementation\nuses Math, sysutils;\nend.\n";
+    Browser.ReadAhead(Request);
+    // Each once, those of the project not at all.
+    EXPECT_THAT(Compiled->Asked, testing::UnorderedElementsAre("System", "ObjPas", "SysUtils", "Classes", "StrUtils", "Math"));
+
+    // A file that cannot be read still has the compiler's own units read.
+    Compiled->Asked.clear();
+    Browser.ReadAhead({.FileName = "/p/gone.pas"});
+    EXPECT_THAT(Compiled->Asked, testing::ElementsAre("System", "ObjPas", "SysUtils", "Classes"));
+}
+
 }  // namespace pellam

@@ -42,6 +42,21 @@ bool IsSystemUnit(const std::string& fileName) {
 
 }  // namespace
 
+void ReadCompiledUnitsAhead(const std::string& fileName, const Ref<ICustomProject>& project, IPascalCompiler& compiler) {
+    TKibitzRequest request{.FileName = fileName, .StopSrc = fileName};
+    if (const auto own = Supports<IProject>(project); own && own->SourceIsValid()) {
+        request.Options = GetCompilerCommandLine(project);
+        try {
+            TProjectUnits units = UnitsOf(project->GetProjectFileEntries());
+            request.Options += " -LU" + units.Packages;
+            request.Units = std::move(units.Units);
+        } catch (const std::exception&) {
+            // Without them the units beside the file are taken for compiled ones, which are then not found.
+        }
+    }
+    compiler.Browser().ReadAhead(request);
+}
+
 TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, const Ref<ICustomProject>& project,
                               IPascalCompiler& compiler) {
     TKibitzResult result;

@@ -208,6 +208,29 @@ std::shared_ptr<const void> TSymbolBrowser::HoldSymbols() {
     return std::make_shared<const THeld>(FResolver, FHeldUnit, FUnitNames);
 }
 
+void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
+    std::lock_guard lock(FLock);
+    const auto compiled = FCompiledSet ? FCompiled : DefaultCompiledUnitSource();
+    if (!compiled)
+        return;
+    std::vector<std::string> names = {"System", "ObjPas", "SysUtils", "Classes"};
+    if (const auto parsed = request.FileName.empty() ? nullptr : Parse(request.FileName))
+        for (const TCodeScope* scope : {&parsed->Unit->Interface, &parsed->Unit->Implementation})
+            for (const TUsedUnit& used : scope->Uses)
+                if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))
+                    names.push_back(used.Name);
+    std::erase_if(names, [&](const std::string& name) {
+        return std::ranges::any_of(request.Units, [&](const auto& unit) { return SameIdent(unit.UnitName, name); });
+    });
+    const auto searchPath = UnitFolders(request.Options);
+    for (const std::string& name : names)
+        try {
+            compiled->Find(name, searchPath);
+        } catch (const std::exception&) {
+            // Asked for again by the request that needs it.
+        }
+}
+
 bool TSymbolBrowser::AwaitsCompiledUnits() {
     std::lock_guard lock(FLock);
     return FAwaitsCompiled;

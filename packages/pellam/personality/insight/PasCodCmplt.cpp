@@ -5,6 +5,7 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "base/Threads.h"
 #include "compiler/insight/CompiledUnitSource.h"
 #include "pellam/personality/compiler/CompilerLock.h"
 #include "pellam/personality/compiler/KibitzCompile.h"
@@ -19,6 +20,8 @@
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor/window/EditWindowList.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/groups/GroupServices.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
@@ -418,6 +421,16 @@ bool TPascalKibitzManager::InvokeCodeCompletion(TOTAInvokeType howInvoked, std::
 
 // Units that arrive later
 
+void TPascalKibitzManager::ReadAhead(const std::string& fileName) {
+    const Ref<ICustomProject> project = FindProject(fileName, PascalPersonality);
+    const auto compiler =
+        Supports<IPascalCompiler>(Compiler(PascalPersonality, project ? project->GetCurrentPlatform() : ""));
+    if (!compiler)
+        return;
+    const TCompilerLock lock;
+    ReadCompiledUnitsAhead(fileName, project, *compiler);
+}
+
 bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at) {
     if (!at)
         at = CaretOf(InsightView());
@@ -469,6 +482,16 @@ void RegisterPascalKibitzManager() {
     RegisteredRef = New<TPascalKibitzManager>();
     Registered = RegisteredRef.Get();
     RegisteredIndex = services->AddCodeInsightManager(RegisteredRef);
+    // A Pascal file or project that opens has the compiler's units that it needs read behind, before the first
+    // request asks for them; once the file's own text can be read.
+    EvModuleCreated.Add(Registered, [](TDocModule* module) {
+        std::string file = module ? module->GetFileName() : std::string();
+        if (!file.empty() && Registered->HandlesFile(file))
+            Post(Registered, [file = std::move(file)] {
+                if (Registered)
+                    Registered->ReadAhead(file);
+            });
+    });
     // Alt+Up in a Pascal file goes to the declaration as Ctrl+click does.
     EditWindowEvents.Command.Add(Registered, [](TEditWindow&, TWindowCommand command, int, bool& handled) {
         TCustomEditControl* editor = LastEditControl();
@@ -484,6 +507,7 @@ void UnregisterPascalKibitzManager() {
     if (!Registered)
         return;
     EditWindowEvents.Command.Remove(Registered);
+    EvModuleCreated.Remove(Registered);
     if (const auto services = Services(); services && RegisteredIndex >= 0)
         services->RemoveCodeInsightManager(RegisteredIndex);
     RegisteredIndex = -1;

@@ -143,6 +143,8 @@ public:
     /// Compiled units that the last requests missed have been read: a request still open at the same place is asked
     /// again.
     void UnitsArrived();
+    /// Starts reading the compiled units that requests in the file will need.
+    void ReadAhead(const std::string& fileName);
     /// Hears when the compiled units that a request on the main thread went without are ready.
     void WatchCompiledUnits(const std::shared_ptr<ormic::insight::ICompiledUnitSource>& source);
 
