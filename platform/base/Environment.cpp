@@ -72,6 +72,11 @@ std::string DataDirectory() {
     return IsAbsolutePath(chosen) ? chosen : JoinPath(HomeDirectory(), ".local/share");
 }
 
+std::string CacheDirectory() {
+    const std::string chosen = GetEnvironmentVariable("XDG_CACHE_HOME");
+    return IsAbsolutePath(chosen) ? chosen : JoinPath(HomeDirectory(), ".cache");
+}
+
 std::string DocumentsDirectory() {
     constexpr std::string_view Name = "XDG_DOCUMENTS_DIR";
     std::string chosen = GetEnvironmentVariable(Name);

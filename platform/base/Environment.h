@@ -25,6 +25,8 @@ std::string HomeDirectory();
 std::string ConfigDirectory();
 /// The user's data folder: XDG_DATA_HOME, else ~/.local/share.
 std::string DataDirectory();
+/// The user's cache folder, for what can be made again: XDG_CACHE_HOME, else ~/.cache.
+std::string CacheDirectory();
 std::string DocumentsDirectory();
 
 /// The arguments, without the program's name. The host sets them before anything else runs.

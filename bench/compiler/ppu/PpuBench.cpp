@@ -84,11 +84,13 @@ void ReadAllRtlAndFcl(benchmark::State& state) {
 BENCHMARK(ReadAllRtlAndFcl)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 /// What a project that uses SysUtils and Classes makes code insight read: those units and all that their
-/// declarations refer to.
+/// declarations refer to, with that many helpers dumping the units that one refers to.
 void ReadWhatAProjectUses(benchmark::State& state) {
     for (auto _ : state) {
         const double before = ResidentMegabytes();
-        auto source = std::make_unique<TPpuUnitSource>();
+        TPpuSourceOptions options;
+        options.Helpers = static_cast<size_t>(state.range(0));
+        auto source = std::make_unique<TPpuUnitSource>(options);
         std::thread([&] {
             for (const char* unit : {"System", "ObjPas", "SysUtils", "Classes"})
                 source->Find(unit, {});
@@ -100,7 +102,7 @@ void ReadWhatAProjectUses(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(ReadWhatAProjectUses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadWhatAProjectUses)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// A request for a unit that has been read: finding its file and seeing that it has not changed.
 void WarmLookup(benchmark::State& state) {

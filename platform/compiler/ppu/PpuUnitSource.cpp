@@ -236,6 +236,57 @@ std::optional<TPpuUnitSource::TClaim> TPpuUnitSource::Claim(const std::string& p
     return claim;
 }
 
+namespace {
+
+/// Keeping a dump only saves time later: a folder or disk that refuses it changes nothing now.
+void KeepDump(const std::string& file, const std::string& text) {
+    try {
+        ForceDirectories(ExtractFileDir(file));
+        WriteFile(file, text);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+std::string TPpuUnitSource::Dump(const std::string& path, TPpuUnitReader& reader, bool keep) {
+    std::string kept;
+    // The dumper is reaped before the units that this one refers to are read: those reads nest, and each dumper left
+    // unreaped would hold a process slot until the outermost unit is done.
+    ++FDumpCount;
+    TProcessOptions options;
+    options.Arguments = {FOptions.Dumper, "-Fj", path};
+    options.Directory = ExtractFileDir(path);
+    TChildProcess dumper(options);
+    const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
+    TJsonReader json([&]() -> std::optional<std::string> {
+        for (;;) {
+            if (FClosing)
+                throw Exception("The compiled units are no longer wanted.");
+            const auto left = std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left <= TMilliseconds(0))
+                throw Exception(Format("The unit dumper took longer than %d seconds.",
+                                       std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
+            std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
+            if (chunk && keep)
+                kept += *chunk;
+            if (!chunk || !chunk->empty())
+                return chunk;
+        }
+    });
+    reader.Read(json);
+    return kept;
+}
+
+std::string TPpuUnitSource::CachedDumpOf(const std::string& path, const TEntry& entry) const {
+    if (FOptions.CacheFolder.empty())
+        return {};
+    // The path's hash keeps the name short; its time and size tell a rebuilt unit from the one that was kept.
+    return JoinPath(FOptions.CacheFolder, ExtractFileStem(path) + "-" + IntToHex(std::hash<std::string>{}(path), 16) +
+                                              "-" + std::to_string(entry.Modified) + "-" + std::to_string(entry.Size) +
+                                              ".json");
+}
+
 void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath) {
     bool namesKept = false;
     try {
@@ -243,38 +294,28 @@ void TPpuUnitSource::ReadClaimed(const std::string& path, TClaim& claim, const s
             throw Exception("The compiled units are no longer wanted.");
         TPpuUnitReader reader(path, searchPath);
         reader.SetSourceFinder([&](const std::string& name) { return FindCompilerSource(path, name); });
-        {
-            // The dumper is reaped before the units that this one refers to are read: those reads nest, and each
-            // dumper left unreaped would hold a process slot until the outermost unit is done.
-            ++FDumpCount;
-            TProcessOptions options;
-            options.Arguments = {FOptions.Dumper, "-Fj", path};
-            options.Directory = ExtractFileDir(path);
-            TChildProcess dumper(options);
-            const auto deadline = std::chrono::steady_clock::now() + FOptions.TimeLimit;
-            TJsonReader json([&]() -> std::optional<std::string> {
-                for (;;) {
-                    if (FClosing)
-                        throw Exception("The compiled units are no longer wanted.");
-                    const auto left =
-                        std::chrono::duration_cast<TMilliseconds>(deadline - std::chrono::steady_clock::now());
-                    if (left <= TMilliseconds(0))
-                        throw Exception(
-                            Format("The unit dumper took longer than %d seconds.",
-                                   std::chrono::duration_cast<std::chrono::seconds>(FOptions.TimeLimit).count()));
-                    std::optional<std::string> chunk = dumper.Read(std::min(left, ClosingCheck));
-                    if (!chunk || !chunk->empty())
-                        return chunk;
-                }
-            });
+        const std::string cached = CachedDumpOf(path, *claim.Entry);
+        const bool fromCache = !cached.empty() && FileExists(cached);
+        std::string dumped;
+        if (fromCache) {
+            const std::string text = ReadFile(cached);
+            TJsonReader json(text);
             reader.Read(json);
+        } else {
+            dumped = Dump(path, reader, !cached.empty());
         }
         claim.Names->set_value(reader.Names());
         namesKept = true;
         // Finish asks for the names of the units that the types refer to: those are read side by side first.
         ReadNamesOf(reader.ReferencedUnits(), searchPath);
-        claim.Unit->set_value(
-            reader.Finish([&](const std::string& unitName) { return NamesOf(unitName, searchPath); }));
+        std::shared_ptr<const TCodeUnit> unit =
+            reader.Finish([&](const std::string& unitName) { return NamesOf(unitName, searchPath); });
+        const bool whole = unit && unit->Error.empty();
+        if (fromCache && !whole)
+            DeleteFile(cached);
+        else if (!fromCache && whole && !cached.empty())
+            KeepDump(cached, dumped);
+        claim.Unit->set_value(std::move(unit));
     } catch (...) {
         // Nothing that fails here may leave a waiter waiting.
         if (!namesKept)

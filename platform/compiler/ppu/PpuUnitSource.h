@@ -32,6 +32,9 @@ struct TPpuSourceOptions {
     /// How many threads at most help a reading with the units that it refers to, each running its own dumper; 0
     /// reads them one after another.
     size_t Helpers = 3;
+    /// Where each unit's dump is kept for later sessions, under the unit file's path, time and size; empty keeps
+    /// none. A kept dump that does not read whole is dropped and dumped again next time.
+    std::string CacheFolder;
 };
 
 /// The compiler's unit folders as its configuration sets them, in its order of search; none when it cannot be run.
@@ -84,6 +87,11 @@ private:
     void ReadClaimed(const std::string& path, TClaim& claim, const std::vector<std::string>& searchPath);
     /// The unit's entry, read first when this call claims it; null when no file of the unit is found.
     std::shared_ptr<TEntry> ReadEntry(std::string_view unitName, const std::vector<std::string>& searchPath);
+    /// Runs the dumper on the file and hands its text to the reader as it comes; answers the whole text when
+    /// `keep`.
+    std::string Dump(const std::string& path, TPpuUnitReader& reader, bool keep);
+    /// The file that keeps the dump of that unit file as it is now; empty without a cache folder.
+    std::string CachedDumpOf(const std::string& path, const TEntry& entry) const;
     std::shared_ptr<const TPpuTypeNames> NamesOf(const std::string& unitName,
                                                  const std::vector<std::string>& searchPath);
     /// Reads the names of the units, side by side on as many helpers as are free, and returns once all are known.

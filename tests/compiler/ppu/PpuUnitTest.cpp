@@ -437,6 +437,35 @@ TEST_F(FakeDumper, ReadsTheUnitsThatOneRefersToSideBySideAndEachOnce) {
     }
 }
 
+TEST_F(FakeDumper, KeepsWholeDumpsForTheNextSessionUntilTheUnitChanges) {
+    TPpuSourceOptions options = Options();
+    options.CacheFolder = FTemp / "cache";
+    Unit("kept", UnitText("First"));
+    Unit("cut", R"([{"Name": "Cut", "Interface": [{"Type": "const", "Name": "Kept", "Val)");
+    {
+        TPpuUnitSource first(options);
+        ASSERT_TRUE(Find(first, "kept", {FTemp.Path()}));
+        Find(first, "cut", {FTemp.Path()});
+        EXPECT_EQ(first.DumpCount(), 2u);
+    }
+    // Only the whole one was kept.
+    EXPECT_EQ(ListDirectory(FTemp / "cache").size(), 1u);
+    {
+        TPpuUnitSource second(options);
+        const auto kept = Find(second, "kept", {FTemp.Path()});
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->Interface.Find("First"));
+        EXPECT_EQ(second.DumpCount(), 0u);
+    }
+    // A rebuilt unit is dumped again.
+    Unit("kept", UnitText("Second"), "a rebuilt ppu");
+    TPpuUnitSource third(options);
+    const auto rebuilt = Find(third, "kept", {FTemp.Path()});
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(rebuilt->Interface.Find("Second"));
+    EXPECT_EQ(third.DumpCount(), 1u);
+}
+
 TEST_F(FakeDumper, StopsADumpInProgressWhenDestroyed) {
     Unit("stuck", UnitText("Never"));
     WriteFile(FTemp / "stuck.delay", "30");
