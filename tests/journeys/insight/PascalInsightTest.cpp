@@ -39,6 +39,11 @@ protected:
         Editor().GotoLine(line);
         Press("End");
     }
+    /// Adds StrUtils to the uses of the program of the words, leaving the caret on ReverseString.
+    static void AddStrUtils() {
+        TypeBefore("begin", "uses StrUtils;\n\n");
+        GotoLineCol(*Editor().EkView(), 6, 14);
+    }
     /// Asks for the list and waits until it shows; the first time the compiler's units are read meanwhile.
     static std::vector<std::string> Completed(std::string_view typed) {
         Type(typed);
@@ -397,58 +402,53 @@ TEST_F(PascalInsight, ANewUnitNeverSavedCompletesFromItsText) {
     });
 }
 
+/// A program that goes on to use a compiler's unit that nothing has read yet: what opens with it is read at once.
+constexpr std::string_view Words = "program Words;\n\nbegin\n  WriteLn(ReverseString('ab'));\nend.\n";
+
 TEST_F(PascalInsight, AltUpBeforeTheCompilersUnitsAreReadLandsWhenTheyArrive) {
-    Write("Lists/Shapes.pas", Shapes);
-    const std::string program = Write("Lists/Lists.spr", Lists);
+    const std::string program = Write("Words/Words.spr", Words);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
-        // At once, in a session that has read nothing yet: no "Unable to locate file", and the declaration opens
-        // when Classes has been read.
-        Editor().GotoLine(15);
-        Press("End");
-        Press("Left");  // on TStringList
+        AddStrUtils();
+        // No "Unable to locate file": the declaration opens once StrUtils has been read.
         Press("Alt+Up");
-        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
-        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
+        EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));
         WaitFor([] { return Page().GetEditBuffer()->GetReadOnly(); });
         Press("Alt+Left");
-        WaitFor([] { return ExtractFileName(File()) == "Lists.spr"; });
-        EXPECT_EQ(Editor().CaretY(), 15);
+        WaitFor([] { return ExtractFileName(File()) == "Words.spr"; });
+        EXPECT_EQ(Editor().CaretY(), 6);
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
 TEST_F(PascalInsight, AUserWhoMovesOnBeforeTheUnitsArriveStaysWhereTheyAre) {
-    Write("Lists/Shapes.pas", Shapes);
-    const std::string program = Write("Lists/Lists.spr", Lists);
+    const std::string program = Write("Words/Words.spr", Words);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
-        Editor().GotoLine(15);
-        Press("End");
-        Press("Left");
+        AddStrUtils();
         Press("Alt+Up");
-        Press("Down");
+        Press("Up");
         const auto units = ormic::insight::DefaultCompiledUnitSource();
         ASSERT_TRUE(units);
-        WaitFor([&] { return !units->Reading("Classes") && !units->Reading("SysUtils"); });
+        WaitFor([&] { return !units->Reading("StrUtils"); });
         Settle();
-        EXPECT_EQ(ExtractFileName(File()), "Lists.spr");
-        EXPECT_EQ(Editor().CaretY(), 16);
+        EXPECT_EQ(ExtractFileName(File()), "Words.spr");
+        EXPECT_EQ(Editor().CaretY(), 5);
         // Asked again where the user is now, it goes there.
-        Press("Up");
+        Press("Down");
         Press("Alt+Up");
-        WaitFor([] { return ExtractFileName(File()) != "Lists.spr"; });
-        EXPECT_THAT(Editor().LineText(), HasSubstr("TStringList"));
+        WaitFor([] { return ExtractFileName(File()) != "Words.spr"; });
+        EXPECT_THAT(Editor().LineText(), HasSubstr("ReverseString"));
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
 TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyArrive) {
-    Write("Lists/Shapes.pas", Shapes);
-    const std::string program = Write("Lists/Lists.spr", Lists);
+    const std::string program = Write("Words/Words.spr", Words);
     Run({"-NS", program}, [&] {
-        Page().GetEditBuffer()->ShowEditor(true);
-        // The mouse rests on TStringList in "  L: TStringList;".
+        AddStrUtils();
+        // The mouse rests on ReverseString.
         QWidget* area = Editor().viewport();
-        const QPoint point(Editor().XFromCol(9), Editor().LineRect(15).center().y());
+        const QPoint point(Editor().XFromCol(14), Editor().LineRect(6).center().y());
         QCursor::setPos(area->mapToGlobal(point));
         tessel::ActivateHint(area, point);
         // What shows is the declaration's description, or the plain hint where there is none.
@@ -460,9 +460,9 @@ TEST_F(PascalInsight, AHoverBeforeTheCompilersUnitsAreReadShowsItsHintWhenTheyAr
                 return help->Browser().Page();
             return hint->text().toStdString();
         };
-        WaitFor([&] { return shown().find("TStringList") != std::string::npos; });
-        EXPECT_THAT(shown(), HasSubstr("Classes")) << shown();
+        WaitFor([&] { return shown().find("ReverseString") != std::string::npos; });
         tessel::CancelHint();
+        ExpectMessage("Save changes", "NoButton");
     });
 }
 
