@@ -104,6 +104,34 @@ void ReadWhatAProjectUses(benchmark::State& state) {
 }
 BENCHMARK(ReadWhatAProjectUses)->Arg(0)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+/// The same in a second session: the first one kept its dumps in the cache folder.
+void ReadWhatAProjectUsesInASecondSession(benchmark::State& state) {
+    TTempDirectory cache;
+    TPpuSourceOptions options;
+    options.CacheFolder = cache / "compiled-units";
+    const auto readAll = [&](TPpuUnitSource& source) {
+        std::thread([&] {
+            for (const char* unit : {"System", "ObjPas", "SysUtils", "Classes"})
+                source.Find(unit, {});
+        }).join();
+    };
+    {
+        TPpuUnitSource first(options);
+        readAll(first);
+    }
+    for (auto _ : state) {
+        const double before = ResidentMegabytes();
+        auto source = std::make_unique<TPpuUnitSource>(options);
+        readAll(*source);
+        state.counters["dumps"] = static_cast<double>(source->DumpCount());
+        state.counters["extra MB"] = ResidentMegabytes() - before;
+        state.PauseTiming();
+        source.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(ReadWhatAProjectUsesInASecondSession)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 /// A request for a unit that has been read: finding its file and seeing that it has not changed.
 void WarmLookup(benchmark::State& state) {
     TPpuUnitSource source;
