@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/Files.h"
 #include "base/Format.h"
 #include "bench/pellam/SampleUnit.h"
 #include "compiler/insight/CompiledUnitSource.h"
@@ -161,18 +162,40 @@ void CompleteCold(benchmark::State& state) {
 }
 
 /// The very first request after the IDE starts, with the compiler's own SysUtils and Classes, read through their dumps,
-/// asked from a worker as code insight does.
+/// asked from a worker as code insight does; with that many helpers dumping the units that one refers to.
 void CompleteColdWithTheCompilersUnits(benchmark::State& state) {
     TProject project(5000, 3);
     for (auto _ : state) {
         TSymbolBrowser browser;
         project.Attach(browser);
-        browser.SetCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>());
+        ormic::ppu::TPpuSourceOptions options;
+        options.Helpers = size_t(state.range(0));
+        browser.SetCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(options));
         size_t listed = 0;
         std::thread([&] { listed = browser.GetValidSymbols(browser.Kibitz(project.Request)).size(); }).join();
         if (listed == 0)
             state.SkipWithError("nothing listed after the dot");
     }
+}
+
+/// The same in a second session, which finds the dumps that the first one kept.
+void CompleteInASecondSessionWithTheCompilersUnits(benchmark::State& state) {
+    TProject project(5000, 3);
+    TTempDirectory cache;
+    ormic::ppu::TPpuSourceOptions options;
+    options.CacheFolder = cache / "compiled-units";
+    const auto firstRequest = [&] {
+        TSymbolBrowser browser;
+        project.Attach(browser);
+        browser.SetCompiledUnits(std::make_shared<ormic::ppu::TPpuUnitSource>(options));
+        size_t listed = 0;
+        std::thread([&] { listed = browser.GetValidSymbols(browser.Kibitz(project.Request)).size(); }).join();
+        return listed;
+    };
+    firstRequest();
+    for (auto _ : state)
+        if (firstRequest() == 0)
+            state.SkipWithError("nothing listed after the dot");
 }
 
 /// Parameters of a call and the declaration of a name, warm.
@@ -204,7 +227,8 @@ BENCHMARK(CompleteWarm)
 BENCHMARK(CompleteStatementWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteAfterAnEdit)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompleteCold)->Arg(3)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(CompleteColdWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteColdWithTheCompilersUnits)->Arg(0)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompleteInASecondSessionWithTheCompilersUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(HintAndDeclaration)->Unit(benchmark::kMillisecond);
 
 }  // namespace
