@@ -42,19 +42,10 @@ bool IsSystemUnit(const std::string& fileName) {
 
 }  // namespace
 
-void ReadCompiledUnitsAhead(const std::string& fileName, const Ref<ICustomProject>& project, IPascalCompiler& compiler) {
-    TKibitzRequest request{.FileName = fileName, .StopSrc = fileName};
-    if (const auto own = Supports<IProject>(project); own && own->SourceIsValid()) {
-        request.Options = GetCompilerCommandLine(project);
-        try {
-            TProjectUnits units = UnitsOf(project->GetProjectFileEntries());
-            request.Options += " -LU" + units.Packages;
-            request.Units = std::move(units.Units);
-        } catch (const std::exception&) {
-            // Without them the units beside the file are taken for compiled ones, which are then not found.
-        }
-    }
-    compiler.Browser().ReadAhead(request);
+void ReadCompiledUnitsAhead(const std::string& fileName, IPascalCompiler& compiler) {
+    // Without the project's command line, which would take a build evaluation on the main thread as the file opens:
+    // the compiler's own folders hold the units that matter here, and the first request reads the rest.
+    compiler.Browser().ReadAhead({.FileName = fileName, .StopSrc = fileName});
 }
 
 TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, const Ref<ICustomProject>& project,

@@ -22,8 +22,8 @@ struct IPascalCompiler;
 TKibitzResult DoKibitzCompile(const std::string& fileName, int col, int line, const Ref<ICustomProject>& project,
                               IPascalCompiler& compiler);
 
-/// Starts reading, behind, the compiled units that code insight in the file will need, as the project would compile
-/// it; never waits.
-void ReadCompiledUnitsAhead(const std::string& fileName, const Ref<ICustomProject>& project, IPascalCompiler& compiler);
+/// Starts reading, behind, the compiled units of the compiler's own folders that code insight in the file will need;
+/// never waits.
+void ReadCompiledUnitsAhead(const std::string& fileName, IPascalCompiler& compiler);
 
 }  // namespace pellam

@@ -214,7 +214,11 @@ void TSymbolBrowser::ReadAhead(const TKibitzRequest& request) {
     if (!compiled)
         return;
     std::vector<std::string> names = {"System", "ObjPas", "SysUtils", "Classes"};
-    if (const auto parsed = request.FileName.empty() ? nullptr : Parse(request.FileName))
+    // The file is parsed on the caller's thread, which is the main one as a file opens: a huge one is left to the
+    // first request.
+    constexpr size_t LargestSourceReadAhead = size_t{1} << 20;
+    const auto text = request.FileName.empty() ? std::nullopt : FReader(request.FileName);
+    if (const auto parsed = text && text->size() <= LargestSourceReadAhead ? Parse(request.FileName) : nullptr)
         for (const TCodeScope* scope : {&parsed->Unit->Interface, &parsed->Unit->Implementation})
             for (const TUsedUnit& used : scope->Uses)
                 if (std::ranges::none_of(names, [&](const std::string& name) { return SameIdent(name, used.Name); }))

@@ -428,7 +428,7 @@ void TPascalKibitzManager::ReadAhead(const std::string& fileName) {
     if (!compiler)
         return;
     const TCompilerLock lock;
-    ReadCompiledUnitsAhead(fileName, project, *compiler);
+    ReadCompiledUnitsAhead(fileName, *compiler);
 }
 
 bool TPascalKibitzManager::AwaitCompiledUnits(char32_t key, std::optional<TLineCol> at) {
