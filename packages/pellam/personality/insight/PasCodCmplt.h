@@ -133,7 +133,7 @@ public:
     bool GetPascalCompiler();
     /// The code-insight compile at a 1-based line and byte column of that file.
     TKibitzResult GetKibitzInfo(int col, int line);
-    /// The symbol named at a position (the caret for 0, 0) and where it is declared.
+    /// The symbol named at a row and edit column (the caret for 0, 0) and where it is declared.
     PSymbol GetDefinitionInfo(int line, int col, ormic::insight::TSourceSpot& declared);
     /// Sets the parameters that sync edit fills in, from the lines of an overload and the positions of the call.
     void SetParmInfo(const std::vector<std::string>& lines, const TKibitzResult& result);

@@ -116,12 +116,10 @@ PSymbol TPascalKibitzManager::GetDefinitionInfo(int line, int col, TSourceSpot& 
     if (!view)
         return nullptr;
     tavrin::KibbitzUpdateModules();
-    if (line <= 0 || col <= 0) {
-        const TOTACharPos caret = view->ConvertPos(view->GetCursorPos());
-        line = caret.Line;
-        col = caret.CharIndex + 1;
-    }
-    const int end = IdentifierEnd(LineText(*view, line), col);
+    // The place is the caret's or an edit column, the mouse's say; the name is looked for among the line's bytes.
+    const TOTACharPos at = view->ConvertPos(line <= 0 || col <= 0 ? view->GetCursorPos() : TOTAEditPos{col, line});
+    line = at.Line;
+    const int end = IdentifierEnd(LineText(*view, line), at.CharIndex + 1);
     if (end == 0 || !GetPascalCompiler())
         return nullptr;
     const TCompilerLock lock;

@@ -166,12 +166,17 @@ bool TPascalKibitzManager::InvokeParameterCodeInsight(TOTAInvokeType howInvoked,
 }
 
 void TPascalKibitzManager::ParameterCodeInsightAnchorPos(TOTAEditPos& edPos) {
-    // Under the call's last line, just right of its bracket.
+    // Under the call's last line, just right of its bracket. The places are bytes of their lines; the anchor is an
+    // edit column, which a tab or a character of several bytes before the call sets apart from them.
+    const auto view = InsightView();
     for (const TLineCol& p : FParamPositions) {
         if (p.LineNo != 0 && edPos.Line < p.LineNo)
             edPos.Line = p.LineNo;
-        if (p.ColNo != 0 && edPos.Col > p.ColNo + 1)
-            edPos.Col = p.ColNo + 1;
+        if (p.ColNo == 0)
+            continue;
+        const int after = view && p.LineNo != 0 ? view->ConvertPos(TOTACharPos{p.LineNo, p.ColNo}).Col : p.ColNo + 1;
+        if (edPos.Col > after)
+            edPos.Col = after;
     }
 }
 
