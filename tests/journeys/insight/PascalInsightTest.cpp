@@ -1,6 +1,8 @@
 #include <QCursor>
 
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "plugin-api/EditorServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -16,6 +18,7 @@ namespace {
 using testing::Contains;
 using testing::Each;
 using testing::IsSupersetOf;
+using testing::Not;
 using testing::StartsWith;
 
 /// A user who writes Pascal with the compiler's own SysUtils and Classes, which code insight reads through their
@@ -219,6 +222,44 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
         Type("'");
         EXPECT_FALSE(ListShown());
         EXPECT_THAT(Text(), HasSubstr("  L.'"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PascalInsight, OnATabIndentedLineHintsStandAtTheCallAndTheMouseFindsItsName) {
+    constexpr std::string_view Calls = "program Calls;\n\nuses\n  SysUtils;\n\nvar\n  S: string;\n\nbegin\n\nend.\n";
+    const std::string program = Write("Calls/Calls.spr", Calls);
+    const auto onScreen = [](QPoint point) { return Editor().viewport()->mapToGlobal(point); };
+    Run({"-NS", program}, [&] {
+        Page().GetEditBuffer()->ShowEditor(true);
+        Service<IOTAEditorServices>()->GetTopBuffer()->GetBufferOptions()->SetOptionValue(
+            TOTABufferOption::UseTabCharacter, true);
+        // The tab takes one byte and several columns.
+        AtEndOf(10);
+        Type("\tS := Format(");
+        WaitFor(HintsShown);
+        ASSERT_EQ(SplitLines(Text())[9], "\tS := Format(");
+        TTokenWindow& hints = *Manager().TokenWindow();
+        // Just right of the bracket, where the caret is.
+        const QPoint bracket = Editor().CaretRect().topLeft();
+        EXPECT_EQ(Editor().AnchorPos(), (TEdPos{Editor().CaretX(), 10}));
+        EXPECT_EQ(hints.pos().x(), onScreen(bracket).x());
+        // They stay there while the arguments are typed.
+        Type("'%d', ");
+        ASSERT_TRUE(HintsShown());
+        EXPECT_EQ(hints.ItemIndex(), 1);
+        EXPECT_EQ(hints.pos().x(), onScreen(bracket).x());
+        EXPECT_LT(hints.pos().x(), onScreen(Editor().CaretRect().topLeft()).x());
+        Type("[1]);");
+        WaitFor([] { return !HintsShown(); });
+
+        // The hint under the mouse names what the mouse is on, in the columns that the user sees.
+        const int variableCol = int(Editor().GetTextAtLine(10).find('S')) + 1;
+        ASSERT_GT(variableCol, 2);
+        EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 10, variableCol + 6), HasSubstr("Format"));
+        const std::string variable = Manager().GetHotlinkHint(Editor(), 10, variableCol);
+        EXPECT_THAT(variable, HasSubstr("string"));
+        EXPECT_THAT(variable, Not(HasSubstr("Format")));
         ExpectMessage("Save changes", "NoButton");
     });
 }
