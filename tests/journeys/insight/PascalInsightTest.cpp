@@ -234,11 +234,11 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsStandAtTheCallAndTheMouseFindsItsNa
         Page().GetEditBuffer()->ShowEditor(true);
         Service<IOTAEditorServices>()->GetTopBuffer()->GetBufferOptions()->SetOptionValue(
             TOTABufferOption::UseTabCharacter, true);
-        // The tab takes one byte and several columns.
+        // Each tab takes one byte and several columns.
         AtEndOf(10);
-        Type("\tS := Format(");
+        Type("\t\tS := Format(");
         WaitFor(HintsShown);
-        ASSERT_EQ(SplitLines(Text())[9], "\tS := Format(");
+        ASSERT_EQ(SplitLines(Text())[9], "\t\tS := Format(");
         TTokenWindow& hints = *Manager().TokenWindow();
         // Just right of the bracket, where the caret is.
         const QPoint bracket = Editor().CaretRect().topLeft();
@@ -255,8 +255,9 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsStandAtTheCallAndTheMouseFindsItsNa
 
         // The hint under the mouse names what the mouse is on, in the columns that the user sees.
         const int variableCol = int(Editor().GetTextAtLine(10).find('S')) + 1;
-        ASSERT_GT(variableCol, 2);
-        EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 10, variableCol + 6), HasSubstr("Format"));
+        ASSERT_GT(variableCol, 4);
+        // Over the last letter of "Format"; the byte there would be past the name.
+        EXPECT_THAT(Manager().GetHotlinkHint(Editor(), 10, variableCol + 10), HasSubstr("Format"));
         const std::string variable = Manager().GetHotlinkHint(Editor(), 10, variableCol);
         EXPECT_THAT(variable, HasSubstr("string"));
         EXPECT_THAT(variable, Not(HasSubstr("Format")));
