@@ -226,7 +226,7 @@ TEST_F(PascalInsight, HintsAndListOpenAtTheCaretAndHintsStayWhileAStringIsTyped)
     });
 }
 
-TEST_F(PascalInsight, OnATabIndentedLineHintsStandAtTheCallAndTheMouseFindsItsName) {
+TEST_F(PascalInsight, OnATabIndentedLineHintsTheMouseAndTheListKeepToTheText) {
     constexpr std::string_view Calls = "program Calls;\n\nuses\n  SysUtils;\n\nvar\n  S: string;\n\nbegin\n\nend.\n";
     const std::string program = Write("Calls/Calls.spr", Calls);
     const auto onScreen = [](QPoint point) { return Editor().viewport()->mapToGlobal(point); };
@@ -261,6 +261,20 @@ TEST_F(PascalInsight, OnATabIndentedLineHintsStandAtTheCallAndTheMouseFindsItsNa
         const std::string variable = Manager().GetHotlinkHint(Editor(), 10, variableCol);
         EXPECT_THAT(variable, HasSubstr("string"));
         EXPECT_THAT(variable, Not(HasSubstr("Format")));
+
+        // In the list, Right takes the character after the caret into what the list looks for: the line's own one,
+        // not one of the blanks that show its tabs.
+        Press("End");
+        Press("Enter");
+        Type("\t\tForm");
+        ASSERT_THAT(SplitLines(Text())[10], testing::EndsWith("\t\tForm"));
+        Press("Ctrl+Space");
+        WaitFor(ListShown);
+        Press("Left");
+        Press("Right");
+        ASSERT_TRUE(ListShown());
+        EXPECT_THAT(Manager().Viewer()->SelectedItemText(), StartsWith("Form"));
+        Press("Escape");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -17,6 +17,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/kernel/EdKrnl.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorTokens.h"
 #include "tavrin/insight/completion/CodeCompletionManager.h"
@@ -390,8 +391,9 @@ THookResult TIDEPopupListBox::KeyDown(const QKeyEvent& event) {
             SetPosition(FBuffer);
             return THookResult::Pass;
         case Qt::Key_Right: {
-            if (FEditor) {
-                const std::string line = FEditor->LineText();
+            if (FEditor && FEditor->EkView()) {
+                // The caret's index counts the line's own bytes, not the blanks that show its tabs.
+                const std::string line = GetLineText(*FEditor->EkView(), FEditor->CaretY());
                 const size_t caret = FEditor->CharXIndex();
                 if (caret < line.size())
                     FBuffer += line.substr(caret, DecodeUtf8(line, caret).Length);
