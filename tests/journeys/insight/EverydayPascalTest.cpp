@@ -7,6 +7,7 @@
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Gui.h"
+#include "tests/support/Sanitized.h"
 
 #include <QTest>
 
@@ -44,8 +45,9 @@ protected:
         return Opened(where);
     }
     static std::vector<std::string> Opened(TWhere where = TWhere::current()) {
-        // The first request of a session reads the compiler's units meanwhile.
-        if (!WaitUntil(ListShown, TMilliseconds(20'000)))
+        // The first request of a session reads the compiler's units meanwhile; Generics.Collections among them takes a
+        // sanitized build far longer.
+        if (!WaitUntil(ListShown, TMilliseconds(Sanitized ? 120'000 : 20'000)))
             ADD_FAILURE_AT(where.file_name(), int(where.line())) << "no list opened";
         return Rows();
     }
