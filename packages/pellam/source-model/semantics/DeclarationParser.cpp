@@ -1,5 +1,7 @@
 #include "pellam/source-model/semantics/DeclarationParserPrivate.h"
 
+#include <algorithm>
+
 namespace pellam::semantics {
 
 std::string TDeclarationParser::TextFrom(size_t first, size_t end) const {
@@ -386,9 +388,9 @@ TParsedUnit ParseDeclarations(std::string text, const std::string& fileName) {
         unit->Name = std::string(base);
     }
     // In the modes that the IDE compiles in, the compiler uses objpas before the unit's own uses: it makes Integer
-    // a LongInt.
-    const std::string& mode = tokens->Mode();
-    const bool objPas = mode.empty() || mode == "delphi" || mode == "delphiunicode" || mode == "objfpc";
+    // a LongInt. Only the plain, Turbo, Mac and ISO modes go without it.
+    constexpr std::string_view PlainModes[] = {"fpc", "tp", "macpas", "iso", "extendedpascal"};
+    const bool objPas = std::ranges::find(PlainModes, std::string_view(tokens->Mode())) == std::end(PlainModes);
     if (objPas && !SameIdent(unit->Name, "System") && !SameIdent(unit->Name, "objpas"))
         unit->Interface.Uses.insert(unit->Interface.Uses.begin(), TUsedUnit{"objpas", {}, {}});
     unit->Link();

@@ -223,7 +223,7 @@ std::vector<const TCodeTemplate*> TCodeTemplateLibrary::ForLanguage(std::string_
 }
 
 std::string TemplateLanguageOf(std::string_view fileName) {
-    constexpr std::string_view PascalExtensions[] = {".pas", ".pp", ".p", ".dpr", ".lpr", ".dpk", ".inc"};
+    constexpr std::string_view PascalExtensions[] = {".pas", ".pp", ".p", ".spr", ".spk", ".dpr", ".lpr", ".inc"};
     const std::string extension = ExtractFileExt(fileName);
     return std::ranges::any_of(PascalExtensions, [&](std::string_view e) { return SameText(e, extension); })
                ? "pascal"
