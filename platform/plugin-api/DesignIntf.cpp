@@ -1,0 +1,65 @@
+#include "plugin-api/DesignIntf.h"
+
+#include "base/NotifierList.h"
+
+inline namespace dravel {
+
+namespace {
+
+Ref<IComponentDesigners>& InstalledDesigners() {
+    static Ref<IComponentDesigners> designers;
+    return designers;
+}
+
+TNotifierList<IDesignNotification>& Notifications() {
+    static TNotifierList<IDesignNotification> notifications;
+    return notifications;
+}
+
+const TPropertyDescription* FindIn(const std::vector<TPropertyDescription>& properties, std::string_view path) {
+    const auto dot = path.find('.');
+    const auto name = path.substr(0, dot);
+    for (const auto& property : properties)
+        if (SameText(property.Name, name))
+            return dot == std::string_view::npos ? &property : FindIn(property.Properties, path.substr(dot + 1));
+    return nullptr;
+}
+
+}  // namespace
+
+bool TClassDescription::InheritsFrom(std::string_view className) const {
+    if (SameText(Name, className))
+        return true;
+    for (const auto& ancestor : Ancestors)
+        if (SameText(ancestor, className))
+            return true;
+    return false;
+}
+
+const TPropertyDescription* TClassDescription::FindProperty(std::string_view dottedPath) const {
+    return FindIn(Properties, dottedPath);
+}
+
+Ref<IComponentDesigners> Designers() { return InstalledDesigners(); }
+
+void InstallDesigners(Ref<IComponentDesigners> designers) { InstalledDesigners() = std::move(designers); }
+
+Ref<IDesigner> ActiveDesigner() {
+    const auto designers = Designers();
+    return designers ? designers->GetActiveDesigner() : nullptr;
+}
+
+Ref<IRoot> ActiveRoot() {
+    const auto designer = ActiveDesigner();
+    return designer ? designer->GetRoot() : nullptr;
+}
+
+int RegisterDesignNotification(const Ref<IDesignNotification>& notification) {
+    return Notifications().Add(notification);
+}
+
+void UnregisterDesignNotification(int index) { Notifications().Remove(index); }
+
+std::vector<Ref<IDesignNotification>> DesignNotifications() { return Notifications().Items(); }
+
+}  // namespace dravel
