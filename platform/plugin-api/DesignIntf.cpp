@@ -11,6 +11,11 @@ Ref<IComponentDesigners>& InstalledDesigners() {
     return designers;
 }
 
+Ref<IFormReadQuestions>& InstalledQuestions() {
+    static Ref<IFormReadQuestions> questions;
+    return questions;
+}
+
 TNotifierList<IDesignNotification>& Notifications() {
     static TNotifierList<IDesignNotification> notifications;
     return notifications;
@@ -43,6 +48,10 @@ const TPropertyDescription* TClassDescription::FindProperty(std::string_view dot
 Ref<IComponentDesigners> Designers() { return InstalledDesigners(); }
 
 void InstallDesigners(Ref<IComponentDesigners> designers) { InstalledDesigners() = std::move(designers); }
+
+void SetFormReadQuestions(Ref<IFormReadQuestions> questions) { InstalledQuestions() = std::move(questions); }
+
+Ref<IFormReadQuestions> FormReadQuestions() { return InstalledQuestions(); }
 
 Ref<IDesigner> ActiveDesigner() {
     const auto designers = Designers();

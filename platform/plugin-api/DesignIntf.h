@@ -290,6 +290,24 @@ struct IDesignerLoadingFormModified : virtual IInterface {
     virtual void FormModified() = 0;
 };
 
+/// What the designer asks the user while it reads a stored form that cannot be read as stored. The personality
+/// installs the dialogs; without them every error is ignored.
+struct IFormReadQuestions : virtual IInterface {
+    enum class TReadErrorAnswer { Ignore = 1, Cancel = 2, IgnoreAll = 42 };
+    virtual TReadErrorAnswer FormReadError(std::string_view message, std::string_view formName) = 0;
+    /// The form's links point to a form that cannot be found: answers the form to point them to, or empty to
+    /// remove them.
+    virtual std::string RedirectLinks(const Ref<IDesigner>& designer, std::string_view missingRootName) = 0;
+    enum class TRecovery { DeleteReference = 0, Renamed = 1, CreateNew = 2, Cancelled = 3 };
+    /// Modifications were recorded for a component that the ancestor no longer has; Renamed sets componentName.
+    virtual TRecovery FormInheritenceRecovery(std::string_view formName, std::string_view ancestorName,
+                                              std::string& componentName, const TStrings& candidates,
+                                              bool noCreate) = 0;
+};
+
+void SetFormReadQuestions(Ref<IFormReadQuestions> questions);
+Ref<IFormReadQuestions> FormReadQuestions();
+
 /// A form designer for one form-file extension.
 struct IComponentDesigner : virtual IInterface {
     /// "sfm", without the dot, lower case.
