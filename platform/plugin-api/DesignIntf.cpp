@@ -1,5 +1,6 @@
 #include "plugin-api/DesignIntf.h"
 
+#include "base/Errors.h"
 #include "base/NotifierList.h"
 
 inline namespace dravel {
@@ -43,6 +44,10 @@ bool TClassDescription::InheritsFrom(std::string_view className) const {
 
 const TPropertyDescription* TClassDescription::FindProperty(std::string_view dottedPath) const {
     return FindIn(Properties, dottedPath);
+}
+
+void IDesigner::Reparent(const TDesignSelection& /*controls*/, const Ref<IDesignComponent>& /*parent*/) {
+    throw Exception("This designer cannot move controls to another parent");
 }
 
 Ref<IComponentDesigners> Designers() { return InstalledDesigners(); }

@@ -195,6 +195,13 @@ struct IDesigner : virtual IInterface {
     virtual void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) = 0;
     virtual bool GetLocked() = 0;
     virtual void SetLocked(bool locked) = 0;
+    /// Whether the controls can be moved onto parent (a control of the root that holds controls, or the root), and
+    /// moving them there, each keeping its size. Reparent throws with a message when it cannot; a designer that
+    /// cannot move controls between parents keeps these defaults.
+    virtual bool CanReparent(const TDesignSelection& /*controls*/, const Ref<IDesignComponent>& /*parent*/) {
+        return false;
+    }
+    virtual void Reparent(const TDesignSelection& controls, const Ref<IDesignComponent>& parent);
 
     /// The editor of a component, for its local-menu commands and double click.
     virtual Ref<IComponentEditor> GetComponentEditor(const Ref<IDesignComponent>& component) = 0;

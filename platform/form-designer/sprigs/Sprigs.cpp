@@ -1,0 +1,316 @@
+#include "form-designer/sprigs/Sprigs.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+
+inline namespace dravel {
+
+namespace {
+
+/// Far more items than a collection holds; it ends a walk over a designer that answers every index.
+constexpr int MaxCollectionItems = 100000;
+
+bool IsCollectionText(std::string_view text) {
+    return !text.empty() && text.front() == '<' && text.back() == '>';
+}
+
+}  // namespace
+
+std::string SprigCaption(IDesignComponent& component) {
+    std::string name = component.GetName();
+    if (name.empty())
+        name = "<Components>";
+    return name + ": " + component.GetClassName();
+}
+
+std::string AppendCollectionItem(std::string_view collectionText) {
+    const auto text = Trim(collectionText);
+    if (!IsCollectionText(text))
+        throw Exception("The value is no collection: " + std::string(collectionText));
+    const auto body = Trim(std::string_view(text).substr(1, text.size() - 2));
+    std::string result = "<";
+    if (!body.empty())
+        result.append("\n").append(body);
+    return result + "\nitem\nend>";
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TSprig::TSprig(TRootSprig& root, TSprig* parent, Ref<IPersistentObject> item, TSprigKind kind, std::string caption)
+    : FRoot(root), FParent(parent), FItem(std::move(item)), FKind(kind), FCaption(std::move(caption)) {}
+
+TSprig& TSprig::AddChild(std::unique_ptr<TSprig> child) {
+    child->FParent = this;
+    return *FChildren.emplace_back(std::move(child));
+}
+
+TSprig* TSprig::Find(const Ref<IInterface>& item, bool recursive) {
+    const void* identity = item.Identity();
+    if (!identity)
+        return nullptr;
+    if (FItem.Identity() == identity)
+        return this;
+    for (const auto& child : FChildren) {
+        if (child->FItem.Identity() == identity)
+            return child.get();
+        if (recursive)
+            if (TSprig* found = child->Find(item, true))
+                return found;
+    }
+    return nullptr;
+}
+
+bool TSprig::Parents(const TSprig& sprig) const {
+    for (const TSprig* walk = &sprig; walk; walk = walk->FParent)
+        if (walk == this)
+            return true;
+    return false;
+}
+
+bool TSprig::DragOver(const TSprig& dragged) const {
+    const auto target = Component();
+    const auto component = dragged.Component();
+    if (!target || !component || component->IsRoot() || !component->IsControl() || component->GetInherited())
+        return false;
+    if (!target->IsRoot() && !target->IsControl())
+        return false;
+    if (dragged.Parents(*this) || dragged.FParent == this)
+        return false;
+    return FRoot.Designer()->CanReparent({component}, target);
+}
+
+bool TSprig::DragDrop(TSprig& dragged) {
+    if (!DragOver(dragged))
+        return false;
+    FRoot.Designer()->Reparent({dragged.Component()}, Component());
+    return true;
+}
+
+int TSprig::AddTypeCount() const {
+    return FKind == TSprigKind::Collection && FParent && FParent->FItem ? 1 : 0;
+}
+
+std::string TSprig::GetAddType(int index) const {
+    if (index < 0 || index >= AddTypeCount())
+        throw Exception("There is no such kind of item to add");
+    return "Add Item";
+}
+
+void TSprig::AddType(int index) {
+    GetAddType(index);
+    const auto& owner = FParent->FItem;
+    owner->SetPropValue(FPropertyName, AppendCollectionItem(owner->GetPropValue(FPropertyName)));
+    FRoot.Designer()->Modified();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TRootSprig::TRootSprig(Ref<IDesigner> designer)
+    : TSprig(*this, nullptr, nullptr, TSprigKind::Root, {}), FDesigner(std::move(designer)) {
+    SetExpanded(true);
+}
+
+TRootSprig::~TRootSprig() = default;
+
+void TRootSprig::SetSprigDesigner(ISprigDesigner* sprigDesigner) {
+    FSprigDesigner = sprigDesigner;
+    if (FSprigDesigner && FRepopulateNeeded)
+        ItemsModified(true);
+}
+
+void TRootSprig::StoreTreeState() {
+    const auto walk = [this](auto& self, const TSprig& sprig) -> void {
+        if (sprig.Item())
+            FExpansion[sprig.Item().Identity()] = sprig.Expanded();
+        for (const auto& child : sprig.Children())
+            self(self, *child);
+    };
+    walk(walk, *this);
+}
+
+void TRootSprig::Repopulate() {
+    StoreTreeState();
+    FChildren.clear();
+    FRepopulateNeeded = false;
+    Build();
+    const auto apply = [this](auto& self, TSprig& sprig) -> void {
+        if (const auto found = FExpansion.find(sprig.Item().Identity()); found != FExpansion.end())
+            sprig.SetExpanded(found->second);
+        for (const auto& child : sprig.Children())
+            self(self, *child);
+    };
+    for (const auto& child : FChildren)
+        apply(apply, *child);
+}
+
+void TRootSprig::Build() {
+    const auto rootComponent = FDesigner->GetRootComponent();
+    FItem = rootComponent;
+    FCaption = rootComponent ? SprigCaption(*rootComponent) : std::string();
+    if (!rootComponent)
+        return;
+
+    // Parents come before their children in creation order only by chance: place every component first, then
+    // hang each below its parent's sprig.
+    std::map<const void*, TSprig*> byItem{{rootComponent.Identity(), this}};
+    std::vector<std::pair<std::unique_ptr<TSprig>, Ref<IDesignComponent>>> placed;
+    for (const auto& component : FDesigner->GetComponents()) {
+        if (!component || component == rootComponent)
+            continue;
+        auto sprig = std::make_unique<TSprig>(*this, nullptr, component,
+                                              component->IsControl() ? TSprigKind::Control : TSprigKind::Component,
+                                              SprigCaption(*component));
+        byItem[component.Identity()] = sprig.get();
+        placed.emplace_back(std::move(sprig), component);
+    }
+    std::vector<TSprig*> all{this};
+    for (auto& [sprig, component] : placed) {
+        const auto parent = component->GetParentComponent();
+        const auto found = parent ? byItem.find(parent.Identity()) : byItem.end();
+        TSprig* owner = found != byItem.end() ? found->second : this;
+        // A component whose parent chain loops back to itself is shown below the root, not lost.
+        if (sprig->Parents(*owner))
+            owner = this;
+        all.push_back(&owner->AddChild(std::move(sprig)));
+    }
+    for (TSprig* sprig : all) {
+        const auto item = sprig->Component();
+        for (const auto& property : item->GetProperties()) {
+            if (property.Kind != TPropertyKind::Class || !IsCollectionText(Trim(item->GetPropValue(property.Name))))
+                continue;
+            auto collection = std::make_unique<TSprig>(*this, nullptr, item->GetPart(property.Name),
+                                                       TSprigKind::Collection, property.Name);
+            collection->FPropertyName = property.Name;
+            for (int index = 0; index < MaxCollectionItems; ++index) {
+                auto part = item->GetPart(property.Name + "[" + std::to_string(index) + "]");
+                if (!part)
+                    break;
+                auto entry = std::make_unique<TSprig>(*this, nullptr, part, TSprigKind::CollectionItem,
+                                                      std::to_string(index) + " - " + part->GetClassName());
+                entry->FPropertyName = property.Name;
+                entry->FItemIndex = index;
+                collection->AddChild(std::move(entry));
+            }
+            sprig->AddChild(std::move(collection));
+        }
+    }
+}
+
+void TRootSprig::ItemsModified(bool force) {
+    FRepopulateNeeded = true;
+    if (Updating() || (!FSprigDesigner && !force))
+        return;
+    if (!FSprigDesigner) {
+        Repopulate();
+        return;
+    }
+    FSprigDesigner->BeforeItemsModified();
+    TFinally after([this] { FSprigDesigner->AfterItemsModified(); });
+    Repopulate();
+}
+
+void TRootSprig::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && FRepopulateNeeded && FSprigDesigner)
+        ItemsModified(true);
+}
+
+void TRootSprig::SelectItems(const std::vector<Ref<IPersistentObject>>& items, bool changed) {
+    if (changed)
+        SetRepopulateNeeded();
+    TDesignSelection selection;
+    for (const auto& item : items)
+        if (auto component = Supports<IDesignComponent>(item))
+            selection.push_back(std::move(component));
+    if (selection.empty())
+        FDesigner->ClearSelection();
+    else
+        FDesigner->SetSelection(selection);
+}
+
+bool TRootSprig::AcceptsClass(std::string_view className) const {
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* description = classes ? classes->FindClass(className) : nullptr;
+    return description && !description->IsRoot;
+}
+
+TEditState TRootSprig::GetEditState() {
+    return FDesigner->GetEditState();
+}
+
+bool TRootSprig::EditAction(TEditAction action) {
+    return FDesigner->EditAction(action);
+}
+
+TSprig* TRootSprig::SelectedAdder() const {
+    if (!FSprigDesigner)
+        return nullptr;
+    const auto selected = FSprigDesigner->SelectedSprigs();
+    if (selected.size() != 1)
+        return nullptr;
+    TSprig* sprig = selected.front();
+    // An item of a collection adds to its collection.
+    if (sprig->Kind() == TSprigKind::CollectionItem)
+        sprig = sprig->Parent();
+    return sprig && sprig->AddTypeCount() > 0 ? sprig : nullptr;
+}
+
+bool TRootSprig::CanAdd() const {
+    return SelectedAdder();
+}
+
+int TRootSprig::AddTypeCount() const {
+    const TSprig* adder = SelectedAdder();
+    return adder ? adder->AddTypeCount() : 0;
+}
+
+std::string TRootSprig::GetAddType(int index) const {
+    const TSprig* adder = SelectedAdder();
+    if (!adder)
+        throw Exception("Select the item to add to");
+    return adder->GetAddType(index);
+}
+
+void TRootSprig::AddType(int index) {
+    TSprig* adder = SelectedAdder();
+    if (!adder)
+        throw Exception("Select the item to add to");
+    BeginUpdate();
+    TFinally end([this] { EndUpdate(); });
+    adder->AddType(index);
+    SetRepopulateNeeded();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TRootSprig* TRootSprigList::FindRoot(const Ref<IDesigner>& designer) const {
+    for (const auto& root : FRoots)
+        if (root->Designer() == designer)
+            return root.get();
+    return nullptr;
+}
+
+TRootSprig& TRootSprigList::RootOf(const Ref<IDesigner>& designer) {
+    if (TRootSprig* root = FindRoot(designer))
+        return *root;
+    return *FRoots.emplace_back(std::make_unique<TRootSprig>(designer));
+}
+
+void TRootSprigList::DesignerOpened(const Ref<IDesigner>& designer) {
+    if (designer)
+        RootOf(designer).SetRepopulateNeeded();
+}
+
+void TRootSprigList::DesignerClosed(const Ref<IDesigner>& designer) {
+    std::erase_if(FRoots, [&](const auto& root) { return root->Designer() == designer; });
+}
+
+void TRootSprigList::ItemsModified(const Ref<IDesigner>& designer) {
+    if (designer)
+        RootOf(designer).ItemsModified(false);
+}
+
+}  // namespace dravel

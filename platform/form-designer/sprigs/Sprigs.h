@@ -1,0 +1,176 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/DesignIntf.h"
+
+/// The tree of a designed root as the Object TreeView shows it: one sprig per designed item (the root, each
+/// component below the control it lies on, non-visual components below the root, each collection below its
+/// component and its items below it), and one root sprig per designer. The sprigs hold no window: whoever shows
+/// them implements ISprigDesigner and maps sprigs to its rows. Main thread only.
+inline namespace dravel {
+
+class TRootSprig;
+class TSprig;
+
+/// What a sprig looks like, as the index of its default image.
+enum class TSprigKind { Root, Control, Component, Collection, CollectionItem };
+
+/// The window that shows a root sprig.
+struct ISprigDesigner {
+    /// Bracket a rebuild of the sprigs: before it nothing of the old tree is gone, after it the new one is whole.
+    virtual void BeforeItemsModified() = 0;
+    virtual void AfterItemsModified() = 0;
+    /// The sprigs of the rows the user selected, in tree order.
+    virtual std::vector<TSprig*> SelectedSprigs() = 0;
+
+protected:
+    ~ISprigDesigner() = default;
+};
+
+/// One designed item in the tree. Its children are owned by it; its address stays until its root rebuilds.
+class TSprig {
+public:
+    TSprig(TRootSprig& root, TSprig* parent, Ref<IPersistentObject> item, TSprigKind kind, std::string caption);
+    virtual ~TSprig() = default;
+
+    /// The component, collection item or persistent that the sprig shows; a collection's sprig has its owner's
+    /// collection part, when the designer offers one.
+    const Ref<IPersistentObject>& Item() const { return FItem; }
+    Ref<IDesignComponent> Component() const { return Supports<IDesignComponent>(FItem); }
+    TSprigKind Kind() const { return FKind; }
+    const std::string& Caption() const { return FCaption; }
+    TSprig* Parent() const { return FParent; }
+    TRootSprig& Root() const { return FRoot; }
+    const std::vector<std::unique_ptr<TSprig>>& Children() const { return FChildren; }
+
+    /// Whether the window sorts the children by caption; a collection keeps its items' order.
+    bool SortsChildren() const { return FKind != TSprigKind::Collection; }
+    bool Expanded() const { return FExpanded; }
+    void SetExpanded(bool expanded) { FExpanded = expanded; }
+    /// A hidden sprig has no row.
+    bool Hidden() const { return FHidden; }
+    /// For a collection: the property's name ("Panels"); for its items, their index.
+    const std::string& PropertyName() const { return FPropertyName; }
+    int ItemIndex() const { return FItemIndex; }
+
+    /// The sprig of that item, this one or one below it; with recursive false only this and its children.
+    TSprig* Find(const Ref<IInterface>& item, bool recursive = true);
+    /// Whether this sprig is sprig or one of its ancestors: a sprig cannot be dropped on itself or its own offspring.
+    bool Parents(const TSprig& sprig) const;
+
+    /// Whether the dragged sprig may become a child of this one, and making it so; answers whether anything changed.
+    bool DragOver(const TSprig& dragged) const;
+    bool DragDrop(TSprig& dragged);
+
+    /// The kinds of item that can be added below the sprig, by caption.
+    int AddTypeCount() const;
+    std::string GetAddType(int index) const;
+    /// Adds an item of that kind; the tree shows it after the next rebuild.
+    void AddType(int index);
+
+    TSprig& AddChild(std::unique_ptr<TSprig> child);
+
+private:
+    friend class TRootSprig;
+
+    TRootSprig& FRoot;
+    TSprig* FParent;
+    Ref<IPersistentObject> FItem;
+    TSprigKind FKind;
+    std::string FCaption;
+    std::string FPropertyName;
+    int FItemIndex = -1;
+    std::vector<std::unique_ptr<TSprig>> FChildren;
+    bool FExpanded = false;
+    bool FHidden = false;
+};
+
+/// The sprig of a designed root, which holds its designer and rebuilds the tree below it from the designer's
+/// components. Rebuilds asked for inside BeginUpdate and EndUpdate happen once, at the outermost EndUpdate.
+class TRootSprig : public TSprig {
+public:
+    explicit TRootSprig(Ref<IDesigner> designer);
+    ~TRootSprig() override;
+
+    const Ref<IDesigner>& Designer() const { return FDesigner; }
+
+    /// The window that shows the tree; null when none does. Attaching rebuilds when the tree is out of date.
+    ISprigDesigner* SprigDesigner() const { return FSprigDesigner; }
+    void SetSprigDesigner(ISprigDesigner* sprigDesigner);
+
+    /// Set when the designer's items changed since the last rebuild.
+    bool RepopulateNeeded() const { return FRepopulateNeeded; }
+    void SetRepopulateNeeded() { FRepopulateNeeded = true; }
+
+    /// Rebuilds the sprigs from the designer now, keeping each item's expansion; the window is not told.
+    void Repopulate();
+    /// The designer's items changed: with a window, or when forced, it rebuilds inside the window's bracket; else it
+    /// rebuilds when a window attaches. Inside an update bracket the rebuild waits for the end.
+    void ItemsModified(bool force);
+    /// Remembers each item's expansion, which the next rebuild applies.
+    void StoreTreeState();
+
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool Updating() const { return FUpdateCount > 0; }
+
+    /// Makes those items the designer's selection; the items that are no components are left out, and an empty
+    /// list clears it. With changed, the tree is rebuilt first.
+    void SelectItems(const std::vector<Ref<IPersistentObject>>& items, bool changed);
+
+    /// Whether the class can be made below the tree's root: a registered class that is no root class.
+    bool AcceptsClass(std::string_view className) const;
+
+    /// The Edit menu's commands go to the designer, whose selection the tree follows.
+    TEditState GetEditState();
+    bool EditAction(TEditAction action);
+
+    /// Add for the one selected sprig that has add types.
+    bool CanAdd() const;
+    int AddTypeCount() const;
+    std::string GetAddType(int index) const;
+    void AddType(int index);
+
+private:
+    TSprig* SelectedAdder() const;
+    void Build();
+
+    Ref<IDesigner> FDesigner;
+    ISprigDesigner* FSprigDesigner = nullptr;
+    bool FRepopulateNeeded = true;
+    int FUpdateCount = 0;
+    /// Expansion by item identity, taken before a rebuild.
+    std::map<const void*, bool> FExpansion;
+};
+
+/// The root sprigs of all open designers, as the design notifications keep them.
+class TRootSprigList {
+public:
+    /// Null when the designer has none.
+    TRootSprig* FindRoot(const Ref<IDesigner>& designer) const;
+    size_t Count() const { return FRoots.size(); }
+
+    void DesignerOpened(const Ref<IDesigner>& designer);
+    void DesignerClosed(const Ref<IDesigner>& designer);
+    /// A change of the designer's items: its root rebuilds or marks itself out of date.
+    void ItemsModified(const Ref<IDesigner>& designer);
+
+private:
+    TRootSprig& RootOf(const Ref<IDesigner>& designer);
+
+    std::vector<std::unique_ptr<TRootSprig>> FRoots;
+};
+
+/// The caption of a component's sprig: "Button1: TButton".
+std::string SprigCaption(IDesignComponent& component);
+
+/// Adds an item to the text of a collection property as the form file holds it ("<item ... end>"), or throws when
+/// the text is none.
+std::string AppendCollectionItem(std::string_view collectionText);
+
+}  // namespace dravel
