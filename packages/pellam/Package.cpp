@@ -1,5 +1,6 @@
 #include "base/Packages.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
+#include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
@@ -32,6 +33,7 @@ constexpr TUnit Units[] = {
     // packages
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},
     {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
+    {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
 };
 
 }  // namespace

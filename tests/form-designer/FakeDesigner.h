@@ -99,7 +99,7 @@ public:
     std::vector<std::string> Containers{"TPanel", "TGroupBox"};
     std::vector<TEditAction> Actions;
     TEditState EditState;
-    int ModifiedCount = 0, SelectionCalls = 0;
+    int ModifiedCount = 0, SelectionCalls = 0, GetComponentsCalls = 0;
     std::vector<std::string> Edited;
 
     /// A component on parent (the root when null).
@@ -114,6 +114,7 @@ public:
     Ref<IRoot> GetRoot() override { return nullptr; }
     Ref<IDesignComponent> GetRootComponent() override { return RootComponent; }
     std::vector<Ref<IDesignComponent>> GetComponents() override {
+        ++GetComponentsCalls;
         return {Components.begin(), Components.end()};
     }
     Ref<IDesignComponent> FindComponent(std::string_view name) override {

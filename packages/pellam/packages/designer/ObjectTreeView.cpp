@@ -1,0 +1,553 @@
+#include "pellam/packages/designer/ObjectTreeView.h"
+
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QMimeData>
+#include <QToolBar>
+#include <optional>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "controls/VirtualTree.h"
+#include "plugin-api/DeskUtil.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/IDEServices.h"
+#include "ui/Application.h"
+#include "ui/Components.h"
+#include "ui/Images.h"
+#include "ui/Layout.h"
+#include "ui/Menus.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+constexpr int ObjectTreeViewHelp = 1399;
+constexpr int LocalMenuHelp = 4735;
+constexpr int ViewCommandHelp = 8116;
+constexpr char SprigsMimeType[] = "application/x-lintera-sprigs";
+
+TUnitWindow<TObjectTreeView> Window;
+std::optional<TObject> Listener;
+
+QIcon SprigIcon(TSprigKind kind) {
+    // TODO(palette): the palette icon of the component's class, once the palette paints its items' icons.
+    switch (kind) {
+    case TSprigKind::Root: return ThemeIcon("new-form");
+    case TSprigKind::Control: return ThemeIcon("window");
+    case TSprigKind::Component: return ThemeIcon("code-block");
+    case TSprigKind::Collection: return ThemeIcon("view-list-tree");
+    case TSprigKind::CollectionItem: return ThemeIcon("format-list-unordered");
+    }
+    return {};
+}
+
+TSprig* SprigOf(TVirtualNode& row) {
+    return row.DataOr<TSprig*>();
+}
+
+}  // namespace
+
+TObjectTreeView* ObjectTreeView() {
+    return Window.Find();
+}
+
+TObjectTreeView::TObjectTreeView()
+    : TDockableToolbarForm(ObjectTreeSection, "Object TreeView"),
+      ViewObjTreeViewCommand(new TAction(this, {.Name = "ViewObjTreeViewCommand",
+                                                .Caption = "&Object TreeView",
+                                                .Category = "View",
+                                                .Icon = "view-list-tree",
+                                                .Hint = "View Object TreeView",
+                                                .Execute = [this] { ViewObjTreeViewCommandExecute(); }})),
+      ItemAdd(ToolActionList->Add({.Name = "ItemAdd",
+                                   .Caption = "Add",
+                                   .Category = "Item",
+                                   .Shortcut = "Ins",
+                                   .Icon = "list-add",
+                                   .Hint = "New Item",
+                                   .Execute = [this] { ItemAddExecute(); },
+                                   .Enabled = [this] { return FRootSprig && FRootSprig->CanAdd(); }})),
+      ItemDelete(ToolActionList->Add(
+          {.Name = "ItemDelete",
+           .Caption = "Delete",
+           .Category = "Item",
+           .Shortcut = "Del",
+           .Icon = "edit-delete",
+           .Hint = "Delete",
+           .Execute = [this] { EditAction(TEditAction::Delete); },
+           .Enabled = [this] { return GetEditState().Has(TEditAbility::CanDelete); }})),
+      FTree(new TVirtualTree("TreeView")),
+      FAddPopupMenu(new TMenu("AddPopupMenu", {}, this)) {
+    DefaultEdge = TDockEdge::Left;
+    SetHelpContext(this, ObjectTreeViewHelp);
+    SetComponentName(Toolbar, "ToolBar");
+    Toolbar->addAction(ItemAdd);
+    Toolbar->addAction(ItemDelete);
+    SetBody(FTree);
+    setFocusProxy(FTree);
+    FTree->setAccessibleName("Object TreeView");
+    FTree->SetMultiSelect(true);
+    FTree->SetRightClickSelect(true);
+    FTree->setIndentation(19);
+    FTree->setDragEnabled(true);
+    FTree->setAcceptDrops(true);
+    FTree->installEventFilter(this);
+
+    auto* menu = new TMenu("LocalPopupMenu", {}, this);
+    SetHelpContext(menu, LocalMenuHelp);
+    menu->Add(ToolbarCmd, "ToolbarMenuItem");
+    menu->Add({.Name = "Hide1", .Caption = "&Hide", .Execute = [this] { close(); }});
+    menu->Add({.Name = "Help1", .Caption = "H&elp", .Execute = [] { Application().HelpContext(ObjectTreeViewHelp); }});
+    menu->AddSeparator();
+    SetLocalMenu(menu);
+
+    BindTree();
+    FNotificationIndex = RegisterDesignNotification(Ref<IDesignNotification>(this));
+}
+
+TObjectTreeView::~TObjectTreeView() {
+    Expire();
+    UnregisterDesignNotification(std::exchange(FNotificationIndex, -1));
+    SetRootSprig(nullptr);
+    FRows.clear();
+    FTree->Clear();
+}
+
+void TObjectTreeView::BindTree() {
+    FTree->OnGetText = [](TVirtualNode& row, int) {
+        const TSprig* sprig = SprigOf(row);
+        return sprig ? sprig->Caption() : std::string();
+    };
+    FTree->OnGetImage = [](TVirtualNode& row, int) {
+        const TSprig* sprig = SprigOf(row);
+        return sprig ? SprigIcon(sprig->Kind()) : QIcon();
+    };
+    // The top level shows the root, which stays open.
+    FTree->OnCollapsing = [](TVirtualNode& row) { return row.Level() > 0; };
+    FTree->OnExpanded.Add(this, [](TVirtualNode& row) {
+        if (TSprig* sprig = SprigOf(row))
+            sprig->SetExpanded(true);
+    });
+    FTree->OnCollapsed.Add(this, [](TVirtualNode& row) {
+        if (TSprig* sprig = SprigOf(row))
+            sprig->SetExpanded(false);
+    });
+    FTree->OnEditing = [](TVirtualNode&, int) { return false; };
+    FTree->OnSelectionChanged.Add(this, [this] { TreeViewChange(); });
+    FTree->OnDoubleClick.Add(this, [this](const THitInfo& hit) {
+        if (hit.Node && hit.Part == THitInfo::TPart::Item)
+            HandleDblClick();
+    });
+    FTree->OnContextMenu.Add(this, [this](QPoint position) { ContextPopup(position); });
+    FTree->OnStartDrag = [this](QMimeData& data) { return StartDrag(data); };
+    FTree->OnDragOver = [this](TTreeDrop& drop) { return DragOver(drop); };
+    FTree->OnDragDrop = [this](TTreeDrop& drop) { DragDrop(drop); };
+}
+
+// Showing a root
+
+void TObjectTreeView::SetRootSprig(TRootSprig* root) {
+    ++FSelectLocks;
+    TFinally unlock([this] { --FSelectLocks; });
+    if (FRootSprig && FRootSprig != root)
+        FRootSprig->SetSprigDesigner(nullptr);
+    if (FRootSprig != root) {
+        FRootSprig = root;
+        FRows.clear();
+        FTree->Clear();
+    }
+    FTree->setBackgroundRole(FRootSprig ? QPalette::Base : QPalette::Button);
+    if (FRootSprig) {
+        FRootSprig->SetSprigDesigner(this);
+        if (FRows.empty())
+            Populate();
+    }
+}
+
+TVirtualNode* TObjectTreeView::NodeOf(const TSprig* sprig) const {
+    const auto found = FRows.find(sprig);
+    return found == FRows.end() ? nullptr : found->second;
+}
+
+void TObjectTreeView::Populate() {
+    FTree->BeginUpdate();
+    TFinally end([this] { FTree->EndUpdate(); });
+    FRows.clear();
+    FTree->Clear();
+    if (!FRootSprig || !FRootSprig->Item())
+        return;
+    AddRows(nullptr, *FRootSprig);
+}
+
+void TObjectTreeView::AddRows(TVirtualNode* parent, TSprig& sprig) {
+    if (sprig.Hidden())
+        return;
+    TVirtualNode* row = FTree->AddChild(parent, &sprig);
+    FRows[&sprig] = row;
+    for (const auto& child : sprig.Children())
+        AddRows(row, *child);
+    if (sprig.SortsChildren())
+        FTree->Sort(row, [](TVirtualNode& first, TVirtualNode& second) {
+            return CompareText(SprigOf(first)->Caption(), SprigOf(second)->Caption()) < 0;
+        }, false);
+    if (sprig.Expanded() || !parent)
+        FTree->SetExpanded(row, true);
+}
+
+void TObjectTreeView::BeforeItemsModified() {
+    ++FSelectLocks;
+    FLastSelected.clear();
+    for (TSprig* sprig : SelectedSprigs())
+        if (sprig->Item())
+            FLastSelected.push_back(sprig->Item());
+}
+
+void TObjectTreeView::AfterItemsModified() {
+    {
+        TFinally unlock([this] { --FSelectLocks; });
+        Populate();
+        TVirtualNode* first = nullptr;
+        for (const auto& item : FLastSelected)
+            if (TVirtualNode* row = FRootSprig ? NodeOf(FRootSprig->Find(item)) : nullptr) {
+                FTree->SetSelected(row, true);
+                first = first ? first : row;
+            }
+        if (first)
+            FTree->ScrollIntoView(first);
+        FLastSelected.clear();
+    }
+    if (FSelectLocks == 0 && std::exchange(FSyncSelectRequested, false))
+        SyncSelect();
+}
+
+std::vector<TSprig*> TObjectTreeView::SelectedSprigs() {
+    std::vector<TSprig*> sprigs;
+    for (TVirtualNode* row : FTree->SelectedNodes())
+        if (TSprig* sprig = SprigOf(*row))
+            sprigs.push_back(sprig);
+    return sprigs;
+}
+
+// The two selections
+
+void TObjectTreeView::SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) {
+    if (!isVisible() || FSelectLocks > 0)
+        return;
+    ++FSelectLocks;
+    TFinally unlock([this] { --FSelectLocks; });
+    if (designer)
+        FRootSprigs.DesignerOpened(designer);
+    TRootSprig* root = designer ? FRootSprigs.FindRoot(designer) : nullptr;
+    if (!root) {
+        SetRootSprig(nullptr);
+        return;
+    }
+    root->BeginUpdate();
+    TFinally end([root] { root->EndUpdate(); });
+    if (root != FRootSprig)
+        SetRootSprig(root);
+    else if (root->RepopulateNeeded())
+        root->ItemsModified(true);
+    FTree->clearSelection();
+    FSyncSelectRequested = false;
+    TVirtualNode* first = nullptr;
+    for (const auto& item : selection) {
+        TSprig* sprig = root->Find(item);
+        TVirtualNode* row = sprig && !sprig->Hidden() ? NodeOf(sprig) : nullptr;
+        if (!row) {
+            FSyncSelectRequested = true;
+            continue;
+        }
+        FTree->SetSelected(row, true);
+        first = first ? first : row;
+    }
+    if (first) {
+        FTree->SetFocusedNode(first);
+        FTree->ScrollIntoView(first);
+    }
+}
+
+void TObjectTreeView::TreeViewChange() {
+    if (FSelectLocks > 0 || !FRootSprig)
+        return;
+    ++FSelectLocks;
+    TFinally unlock([this] { --FSelectLocks; });
+    std::vector<Ref<IPersistentObject>> items;
+    for (TSprig* sprig : SelectedSprigs())
+        if (sprig->Item())
+            items.push_back(sprig->Item());
+    FRootSprig->SelectItems(items, false);
+}
+
+void TObjectTreeView::SyncSelect() {
+    const auto designer = ActiveDesigner();
+    SelectionChanged(designer, designer ? designer->GetSelection() : TDesignSelection());
+}
+
+// What the designers say
+
+void TObjectTreeView::DesignerOpened(const Ref<IDesigner>& designer, bool) {
+    FRootSprigs.DesignerOpened(designer);
+}
+
+void TObjectTreeView::DesignerClosed(const Ref<IDesigner>& designer, bool) {
+    ++FSelectLocks;
+    TFinally unlock([this] { --FSelectLocks; });
+    if (FRootSprig && FRootSprig == FRootSprigs.FindRoot(designer))
+        SetRootSprig(nullptr);
+    FRootSprigs.DesignerClosed(designer);
+}
+
+void TObjectTreeView::ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
+    FRootSprigs.ItemsModified(designer);
+}
+
+void TObjectTreeView::ItemsModified(const Ref<IDesigner>& designer) {
+    FRootSprigs.ItemsModified(designer);
+}
+
+void TObjectTreeView::ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
+    if (TRootSprig* root = FRootSprigs.FindRoot(designer))
+        root->SetRepopulateNeeded();
+    PostRefreshMessage(designer);
+}
+
+void TObjectTreeView::PostRefreshMessage(const Ref<IDesigner>& designer) {
+    if (FRefreshMessageSent || !FRootSprig || FRootSprig->Designer() != designer)
+        return;
+    FRefreshMessageSent = true;
+    // Several deletions in one command give one rebuild, once the command is over.
+    Post(this, [this, root = FRootSprig] {
+        FRefreshMessageSent = false;
+        if (root == FRootSprig && root->RepopulateNeeded())
+            Guarded([root] { root->ItemsModified(false); });
+    });
+}
+
+// Dragging inside the tree
+
+bool TObjectTreeView::StartDrag(QMimeData& data) {
+    FDragged.clear();
+    for (TSprig* sprig : SelectedSprigs())
+        if (sprig->Component())
+            FDragged.push_back(sprig->Item());
+    if (FDragged.empty())
+        return false;
+    data.setData(SprigsMimeType, QByteArray());
+    return true;
+}
+
+bool TObjectTreeView::DragOver(const TTreeDrop& drop) {
+    if (!FRootSprig || drop.Source != FTree || !drop.Target || drop.Mode != TDropMode::OnNode ||
+        !drop.Data.hasFormat(SprigsMimeType) || FDragged.empty())
+        return false;
+    const TSprig* target = SprigOf(*drop.Target);
+    if (!target)
+        return false;
+    for (const auto& item : FDragged) {
+        const TSprig* dragged = FRootSprig->Find(item);
+        if (!dragged || dragged->Parents(*target) || !target->DragOver(*dragged))
+            return false;
+    }
+    return true;
+}
+
+void TObjectTreeView::DragDrop(TTreeDrop& drop) {
+    if (!DragOver(drop))
+        return;
+    TRootSprig& root = *FRootSprig;
+    const auto dragged = std::exchange(FDragged, {});
+    root.StoreTreeState();
+    root.BeginUpdate();
+    TFinally end([&root] { root.EndUpdate(); });
+    TSprig* target = SprigOf(*drop.Target);
+    const auto targetItem = target->Item();
+    bool changed = false;
+    for (const auto& item : dragged) {
+        // A drop rebuilds nothing until the update ends, so the sprigs stay whole in between.
+        if (TSprig* sprig = root.Find(item))
+            changed = target->DragDrop(*sprig) || changed;
+    }
+    if (changed)
+        root.SetRepopulateNeeded();
+    if (changed && target->Item() == targetItem)
+        target->SetExpanded(true);
+    root.SelectItems(dragged, changed);
+}
+
+// Commands
+
+void TObjectTreeView::HandleDblClick() {
+    const auto selected = SelectedSprigs();
+    if (!FRootSprig || selected.size() != 1)
+        return;
+    if (const auto component = selected.front()->Component())
+        if (const auto editor = FRootSprig->Designer()->GetComponentEditor(component))
+            editor->Edit();
+}
+
+void TObjectTreeView::ItemAddExecute() {
+    if (!FRootSprig)
+        return;
+    const int count = FRootSprig->AddTypeCount();
+    if (count == 1) {
+        FRootSprig->AddType(0);
+        return;
+    }
+    if (count == 0)
+        return;
+    FAddPopupMenu->clear();
+    for (int index = 0; index < count; ++index)
+        FAddPopupMenu->Add({.Name = "AddType" + std::to_string(index),
+                            .Caption = FRootSprig->GetAddType(index),
+                            .Execute = [this, index] {
+                                if (FRootSprig)
+                                    FRootSprig->AddType(index);
+                            }});
+    QWidget* button = Toolbar->widgetForAction(ItemAdd);
+    FAddPopupMenu->popup(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
+}
+
+void TObjectTreeView::ContextPopup(QPoint position) {
+    if (!FRootSprig || !FRootSprig->Item())
+        return;
+    TVirtualNode* row = FTree->NodeAt(position);
+    if (row && !FTree->IsSelected(row))
+        FTree->SelectOnly(row);
+    auto* menu = new TMenu("TreePopupMenu", {}, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FRootSprig->Designer()->FillLocalMenu(*menu);
+    const int count = FRootSprig->AddTypeCount();
+    QAction* top = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    for (int index = 0; index < count; ++index) {
+        auto* item = new TAction(menu, {.Name = "AddTypeItem" + std::to_string(index),
+                                        .Caption = FRootSprig->GetAddType(index),
+                                        .Execute = [this, index] {
+                                            if (FRootSprig)
+                                                FRootSprig->AddType(index);
+                                        }});
+        menu->insertAction(top, item);
+    }
+    if (count > 0 && top)
+        menu->insertSeparator(top);
+    menu->AddSeparator();
+    menu->Add(StayOnTopCmd, "StayOnTopItem");
+    for (QAction* action : LocalMenu()->actions())
+        if (!action->isSeparator() && action->objectName() != "ToolbarMenuItem")
+            menu->addAction(action);
+    menu->AddSeparator();
+    menu->Add(DockableCmd, "DockableItem");
+    // Separators that meet, or open or end the menu, go.
+    bool lastWasSeparator = true;
+    QAction* lastSeparator = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            action->setVisible(!lastWasSeparator);
+            if (action->isVisible())
+                lastSeparator = action;
+            lastWasSeparator = true;
+        } else {
+            lastWasSeparator = false;
+        }
+    }
+    if (lastWasSeparator && lastSeparator)
+        lastSeparator->setVisible(false);
+    menu->popup(FTree->viewport()->mapToGlobal(position));
+}
+
+TEditState TObjectTreeView::GetEditState() {
+    if (!FRootSprig)
+        return {};
+    return FRootSprig->GetEditState();
+}
+
+bool TObjectTreeView::EditAction(TEditAction action) {
+    if (!FRootSprig)
+        return false;
+    return FRootSprig->EditAction(action);
+}
+
+bool TObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTree && event->type() == QEvent::KeyPress && FRootSprig) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (GetEditState().Has(TEditAbility::CanDelete))
+                Guarded([this] { EditAction(TEditAction::Delete); });
+            return true;
+        }
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+            Application().HelpContext(ViewCommandHelp);
+            return true;
+        }
+    }
+    return TDockableToolbarForm::eventFilter(watched, event);
+}
+
+void TObjectTreeView::showEvent(QShowEvent* event) {
+    TDockableToolbarForm::showEvent(event);
+    Guarded([this] { SyncSelect(); });
+}
+
+void TObjectTreeView::hideEvent(QHideEvent* event) {
+    TDockableToolbarForm::hideEvent(event);
+    SetRootSprig(nullptr);
+}
+
+void TObjectTreeView::DoMainFormShown() {
+    TDockableToolbarForm::DoMainFormShown();
+    if (LoadedFromDesktop() || IsDocked() || !tavrin::QuorvelIDE)
+        return;
+    const QWidget* main = tavrin::QuorvelIDE->GetMainForm();
+    const QScreen* screen = main ? main->screen() : nullptr;
+    if (!main || !screen)
+        return;
+    // Below the main window, at its left edge, two fifths of the room that is left.
+    const QRect mainBounds = main->frameGeometry();
+    const QRect work = screen->availableGeometry();
+    const int top = mainBounds.top() + mainBounds.height();
+    const int height = 2 * ((work.bottom() + 1 - work.top() - top - 2) / 5);
+    if (height > 0)
+        SetFloatingBounds(QRect(mainBounds.left(), top, FloatingBounds().width(), height));
+}
+
+void TObjectTreeView::ViewObjTreeViewCommandExecute() {
+    FocusWindow(*this);
+}
+
+// Start-up
+
+namespace {
+
+void AddViewMenuItem() {
+    TObjectTreeView& window = Window.Get();
+    SetMenuItemName(window.ViewObjTreeViewCommand, "ViewObjTreeViewItem");
+    QMenuBar* mainMenu = tavrin::QuorvelIDE->GetMainMenu();
+    for (const char* anchor : {"ViewStructureItem", "ViewPrjMgrItem"})
+        if (InsertMenuItem(mainMenu, TMenuPlace::After, anchor, window.ViewObjTreeViewCommand))
+            return;
+    InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", window.ViewObjTreeViewCommand);
+}
+
+}  // namespace
+
+void InitObjectTreeView() {
+    RegisterDesktopFormClass(ObjectTreeSection, ObjectTreeSection, [] { return &Window.Get(); });
+    Listener.emplace();
+    tavrin::MainFormCreated().Add(&*Listener, AddViewMenuItem);
+    tavrin::MainFormDestroyed().Add(&*Listener, [] { Window.Reset(); });
+}
+
+void DoneObjectTreeView() {
+    Listener.reset();
+    UnregisterDesktopFormClass(ObjectTreeSection);
+    Window.Reset();
+}
+
+}  // namespace pellam

@@ -1,0 +1,139 @@
+#include <QMimeData>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "controls/VirtualTree.h"
+#include "pellam/packages/designer/ObjectTreeView.h"
+#include "tests/form-designer/FakeDesigner.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+using testing::ElementsAre;
+
+std::vector<std::string> SelectedCaptions(TObjectTreeView& window) {
+    std::vector<std::string> captions;
+    for (TSprig* sprig : window.SelectedSprigs())
+        captions.push_back(sprig->Caption());
+    return captions;
+}
+
+struct TNeedsApplication {
+    TNeedsApplication() { NeedApplication(); }
+};
+
+struct ObjectTree : testing::Test, TNeedsApplication {
+    ObjectTree() {
+        Panel = Designer->Add("Panel1", "TPanel");
+        Button = Designer->Add("Button1", "TButton", true, Panel);
+        Edit = Designer->Add("Edit1", "TEdit");
+        Timer = Designer->Add("Timer1", "TTimer", false);
+        Window.show();
+        Window.SelectionChanged(Designer, {});
+    }
+
+    TVirtualNode* Row(const Ref<fake::TComponent>& component) {
+        return Window.NodeOf(Window.GetRootSprig()->Find(component));
+    }
+
+    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
+    Ref<fake::TComponent> Panel, Button, Edit, Timer;
+    TObjectTreeView Window;
+};
+
+TEST_F(ObjectTree, ShowsTheDesignedItemsSortedBelowTheRootWhichStaysOpen) {
+    TVirtualTree& tree = Window.TreeView();
+    ASSERT_EQ(tree.RootNodeCount(), 1);
+    TVirtualNode* root = tree.Child(nullptr, 0);
+    EXPECT_EQ(tree.SelectedText(), "");
+    std::vector<std::string> captions;
+    for (int i = 0; i < root->ChildCount(); ++i)
+        captions.push_back(tree.OnGetText(*root->Child(i), 0));
+    EXPECT_THAT(captions, ElementsAre("Edit1: TEdit", "Panel1: TPanel", "Timer1: TTimer"));
+    EXPECT_TRUE(root->Expanded());
+    tree.SetExpanded(root, false);
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_EQ(Row(Button)->Parent(), Row(Panel));
+}
+
+TEST_F(ObjectTree, FollowsTheDesignersSelectionWithoutSendingItBack) {
+    const int calls = Designer->SelectionCalls;
+    Window.SelectionChanged(Designer, {Button, Edit});
+    EXPECT_THAT(SelectedCaptions(Window), ElementsAre("Edit1: TEdit", "Button1: TButton"));  // in tree order
+    EXPECT_EQ(Designer->SelectionCalls, calls);
+    EXPECT_FALSE(Window.SyncSelectRequested());
+
+    // An item the tree does not show yet: the others are selected, and a resync is asked for.
+    auto later = Designer->Add("Label1", "TLabel");
+    Window.SelectionChanged(Designer, {Edit, later});
+    EXPECT_THAT(SelectedCaptions(Window), ElementsAre("Edit1: TEdit"));
+    EXPECT_TRUE(Window.SyncSelectRequested());
+}
+
+TEST_F(ObjectTree, SelectingRowsSelectsInTheDesigner) {
+    Window.TreeView().SelectOnly(Row(Timer));
+    EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(Timer)));
+    Window.TreeView().SetSelected(Row(Button), true);
+    EXPECT_EQ(Designer->Selection.size(), 2u);
+    Window.TreeView().clearSelection();
+    EXPECT_TRUE(Designer->Selection.empty());
+}
+
+TEST_F(ObjectTree, KeepsTheSelectionAcrossARebuild) {
+    Window.SelectionChanged(Designer, {Button});
+    Designer->Add("Label1", "TLabel");
+    Window.ItemsModified(Designer);
+    EXPECT_THAT(SelectedCaptions(Window), ElementsAre("Button1: TButton"));
+    EXPECT_NE(Window.NodeOf(Window.GetRootSprig()->Find(Designer->FindComponent("Label1"))), nullptr);
+}
+
+TEST_F(ObjectTree, SeveralDeletionsRebuildOnce) {
+    Designer->Selection = {Edit, Timer};
+    Window.SelectionChanged(Designer, Designer->Selection);
+    Designer->EditState = TEditState{TEditAbility::CanDelete};
+    QTest::keyClick(&Window.TreeView(), Qt::Key_Delete);
+    EXPECT_THAT(Designer->Actions, ElementsAre(TEditAction::Delete));
+    const int before = Designer->GetComponentsCalls;
+    Window.ItemDeleted(Designer, Edit);
+    Window.ItemDeleted(Designer, Timer);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Designer->GetComponentsCalls, before + 1);
+    EXPECT_EQ(Window.TreeView().Child(nullptr, 0)->ChildCount(), 1);
+}
+
+TEST_F(ObjectTree, DragsAControlOntoAPanel) {
+    TVirtualTree& tree = Window.TreeView();
+    Window.SelectionChanged(Designer, {Edit});
+    QMimeData data;
+    ASSERT_TRUE(tree.OnStartDrag(data));
+    TTreeDrop onButton{data, &tree, Row(Button), TDropMode::OnNode, {}, Qt::MoveAction};
+    EXPECT_FALSE(tree.OnDragOver(onButton));
+    TTreeDrop onPanel{data, &tree, Row(Panel), TDropMode::OnNode, {}, Qt::MoveAction};
+    TTreeDrop fromElsewhere{data, nullptr, Row(Panel), TDropMode::OnNode, {}, Qt::MoveAction};
+    EXPECT_FALSE(tree.OnDragOver(fromElsewhere));
+    ASSERT_TRUE(tree.OnDragOver(onPanel));
+    tree.OnDragDrop(onPanel);
+    EXPECT_EQ(Edit->Parent, Panel);
+    EXPECT_EQ(Row(Edit)->Parent(), Row(Panel));
+    EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(Edit)));
+}
+
+TEST_F(ObjectTree, DoubleClickEditsTheOneSelectedComponent) {
+    Window.SelectionChanged(Designer, {Button});
+    TVirtualTree& tree = Window.TreeView();
+    tree.OnDoubleClick.Send(THitInfo{Row(Button), 0, THitInfo::TPart::Item});
+    EXPECT_THAT(Designer->Edited, ElementsAre("Button1"));
+}
+
+TEST_F(ObjectTree, ClosingTheDesignerEmptiesTheTree) {
+    Window.DesignerClosed(Designer, false);
+    EXPECT_EQ(Window.GetRootSprig(), nullptr);
+    EXPECT_EQ(Window.TreeView().RootNodeCount(), 0);
+    EXPECT_EQ(Window.GetEditState(), TEditState{});
+}
+
+}  // namespace
+}  // namespace pellam
