@@ -34,6 +34,7 @@ constexpr TUnit Units[] = {
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},
     {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
     {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
+    {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},
 };
 
 }  // namespace

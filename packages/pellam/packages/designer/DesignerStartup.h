@@ -6,5 +6,7 @@ namespace pellam {
 
 void InitObjectTreeView();
 void DoneObjectTreeView();
+void RegisterComponentIDEInsights();
+void UnregisterComponentIDEInsights();
 
 }  // namespace pellam
