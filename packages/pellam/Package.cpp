@@ -1,6 +1,7 @@
 #include "base/Packages.h"
 #include "pellam/packages/creators/SarvikRepositoryItems.h"
 #include "pellam/packages/designer/DesignerStartup.h"
+#include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
@@ -35,6 +36,7 @@ constexpr TUnit Units[] = {
     {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
     {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
     {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},
+    {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
 };
 
 }  // namespace

@@ -302,9 +302,11 @@ struct IDesignerLoadingFormModified : virtual IInterface {
 struct IFormReadQuestions : virtual IInterface {
     enum class TReadErrorAnswer { Ignore = 1, Cancel = 2, IgnoreAll = 42 };
     virtual TReadErrorAnswer FormReadError(std::string_view message, std::string_view formName) = 0;
-    /// The form's links point to a form that cannot be found: answers the form to point them to, or empty to
-    /// remove them.
-    virtual std::string RedirectLinks(const Ref<IDesigner>& designer, std::string_view missingRootName) = 0;
+    /// The form's links point to a form that cannot be found: answers the form to point them to, empty to remove
+    /// them, or nothing to leave them as they are. referencedNames are the names of the missing form's components
+    /// that the links name; a form that has them all is offered first.
+    virtual std::optional<std::string> RedirectLinks(const Ref<IDesigner>& designer, std::string_view missingRootName,
+                                                     const TStrings& referencedNames) = 0;
     enum class TRecovery { DeleteReference = 0, Renamed = 1, CreateNew = 2, Cancelled = 3 };
     /// Modifications were recorded for a component that the ancestor no longer has; Renamed sets componentName.
     virtual TRecovery FormInheritenceRecovery(std::string_view formName, std::string_view ancestorName,
