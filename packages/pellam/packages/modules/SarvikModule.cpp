@@ -1,10 +1,14 @@
 #include "pellam/packages/modules/SarvikModule.h"
 
-#include "pellam/source-model/managers/PascalCodeManager.h"
-
+#include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
+#include "pellam/source-model/managers/PascalCodeManager.h"
+#include "plugin-api/Creators.h"
+#include "plugin-api/Modules.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
@@ -14,6 +18,8 @@
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/Creators.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "ui/Dialogs.h"
 
 namespace pellam {
 namespace {
@@ -31,14 +37,18 @@ class TPascalGauntletHandler : public TModuleHandlerGauntletMember {
 public:
     void AttachHandler(TDocModule& module) override {
         auto* source = dynamic_cast<TSourceModule*>(&module);
-        if (!source || !UnitBufferOf(*source))
+        if (!source)
             return;
-        module.AddModuleHandler(New<TPascalCodeMgrModHandler>(*source));
-        module.AddModuleHandler(New<TModuleRegions>(As<IModule>(source)));
-        module.AddModuleHandler(CreatePascalHelpInsight([unit = TWeak<TSourceModule>(source)] {
-            TEditBuffer* buffer = unit ? UnitBufferOf(*unit.Get()) : nullptr;
-            return buffer ? buffer->FileName() : std::string();
-        }));
+        if (IsPascalUnitFile(source->GetFileName()) || UnitBufferOf(*source)) {
+            New<TPascalCodeMgrModHandler>(*source);
+            module.AddModuleHandler(New<TModuleRegions>(As<IModule>(source)));
+            module.AddModuleHandler(CreatePascalHelpInsight([unit = TWeak<TSourceModule>(source)] {
+                TEditBuffer* buffer = unit ? UnitBufferOf(*unit.Get()) : nullptr;
+                return buffer ? buffer->FileName() : std::string();
+            }));
+        } else if (IsFormFileByItself(source->GetFileName())) {
+            New<TFormCodeMgrModHandler>(*source);
+        }
     }
 };
 
@@ -46,24 +56,197 @@ const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
 }  // namespace
 
-TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module) : FModule(&module) {}
+/// The three views of itself that the creator of a new module offers, all empty for a module opened from disk.
+struct TPascalCodeMgrModHandler::TCreatorViews {
+    explicit TCreatorViews(const Ref<IInterface>& creator)
+        : Module(Supports<IModuleCreator>(creator)),
+          Tool(Supports<IToolModuleCreator>(creator)),
+          Plugin(Supports<IOTAModuleCreator>(creator)),
+          Any(creator) {}
+
+    Ref<IModuleCreator> Module;
+    Ref<IToolModuleCreator> Tool;
+    Ref<IOTAModuleCreator> Plugin;
+    Ref<IInterface> Any;
+};
+
+bool IsFormFileByItself(std::string_view fileName) {
+    const std::string ext = ExtractFileExt(fileName);
+    return ext.size() > 1 &&
+           std::ranges::any_of(CFormExtensions, [&](std::string_view form) { return SameText(ext.substr(1), form); });
+}
+
+TPascalCodeMgrModHandler::TPascalCodeMgrModHandler(TSourceModule& module) : FSourceModule(&module) {}
 
 void TPascalCodeMgrModHandler::AfterConstruction() {
-    FUpdater = FindCreateUpdaters(UnitBufferOf(*FModule)->FileName())->CreateModuleUpdater(As<IModule>(FModule));
-    if (const auto creator = Supports<IModuleCreator>(FModule->GetCreator()))
-        if (const TStrings units = creator->GetUnits(); !units.empty())
-            FUpdater->EnsureUnitsUsed(units);
-    FModule->AddCleanupExtensions({".scu", ".scuil"});
+    SetupSourceModules();
+    FModified = false;
+    if (FLoadModified) {
+        FModified = true;
+        FSourceModule->Modified();
+    }
+    AttachModuleNotifier();
 }
 
-void TPascalCodeMgrModHandler::Destroyed() {
-    if (const auto updater = std::exchange(FUpdater, {}))
-        updater->ModuleClosed();
-    FModule = nullptr;
+void TPascalCodeMgrModHandler::GetSourceBuffer() {
+    SetSourceBuffer(UnitBufferOf(*FSourceModule));
 }
+
+void TPascalCodeMgrModHandler::SetSourceBuffer(TEditBuffer* buffer) {
+    FSourceBuffer = buffer;
+}
+
+TEditBuffer* TPascalCodeMgrModHandler::GetEditBuffer() const {
+    return FSourceBuffer.Get();
+}
+
+void TFormCodeMgrModHandler::GetSourceBuffer() {
+    SetSourceBuffer(GetSourceModule()->GetMainSource());
+}
+
+void TPascalCodeMgrModHandler::SetupSourceModules() {
+    TSourceModule& module = *FSourceModule;
+    GetSourceBuffer();
+    module.AddModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
+    TFinally cleanup([&module] { module.AddCleanupExtensions({".scu", ".scuil"}); });
+
+    const TCreatorViews creator(module.GetCreator());
+    if (!FSourceBuffer)
+        return;
+    const std::string sourceName = FSourceBuffer->FileName();
+    const auto updaters = FindCreateUpdaters(sourceName);
+    if (!updaters || !updaters->CanHandleFile(sourceName))
+        return;
+    FUpdater = updaters->CreateModuleUpdater(As<IModule>(&module));
+    if (!FUpdater)
+        return;
+
+    std::string formExtension;
+    FDesigner = ChooseDesigner(formExtension);
+    if (!formExtension.empty())
+        if (TDocModule* open = FindDocModule(ChangeFileExt(sourceName, "." + formExtension)); open && open != &module)
+            if (const auto views = Supports<IEditModule>(open)) {
+                module.RemoveModuleHandler(Ref<IInterface>(static_cast<IOTANotifier*>(this)));
+                views->SwapSourceFormView();
+                ModuleAbort();
+            }
+    if (const auto getter = Supports<IDesignerGetter>(creator.Any))
+        getter->SetDesignerType(formExtension);
+    if (creator.Module)
+        if (const TStrings units = creator.Module->GetUnits(); !units.empty())
+            FUpdater->EnsureUnitsUsed(units);
+    if (!FDesigner)
+        return;
+
+    LoadForm(creator, formExtension);
+    InitFormData();
+    FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
+    if (FFormUpdater)
+        FUpdater = FFormUpdater;
+    FinishCreated(creator);
+}
+
+Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& formExtension) {
+    const auto designers = Designers();
+    if (!designers)
+        return {};
+    formExtension = FUpdater->HasForm(designers->GetExtensions());
+    // TODO(personality): a project whose personality has a designer affinity names the designer of a unit that names
+    // no form resource.
+    return formExtension.empty() ? nullptr : designers->Find(formExtension);
+}
+
+void TPascalCodeMgrModHandler::LoadForm(const TCreatorViews& creator, std::string_view formExtension) {
+    TSourceModule& module = *FSourceModule;
+    std::string ancestorName;
+    try {
+        const std::string formFile = ChangeFileExt(FSourceBuffer->FileName(), Concat({".", formExtension}));
+        if (creator.Module || creator.Plugin) {
+            ancestorName = creator.Module ? creator.Module->GetAncestorName() : creator.Plugin->GetAncestorName();
+            FRoot = FDesigner->CreateRoot(this, formFile, Supports<IOTACreator>(creator.Any));
+        } else {
+            const TScopedValue loading(FLoading, true);
+            FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
+        }
+        if (!ancestorName.empty())
+            FAncestorClassName = Concat({"T", ancestorName});
+        const auto created = Supports<IOTACreator>(creator.Any);
+        if (!created || created->GetExisting())
+            module.SetIsModified(false);
+    } catch (const EAbort&) {
+        DropRoot();
+        module.SetIsModified(false);
+    } catch (const Exception& error) {
+        DropRoot();
+        ShowError(Format("Error creating form: %s.", error.Message()));
+        module.SetIsModified(false);
+    }
+}
+
+void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
+    if (creator.Tool && FRoot)
+        creator.Tool->FormCreated(FRoot->GetFormEditor());
+    FMainFormPending = FRoot && creator.Plugin && creator.Plugin->GetMainForm();
+}
+
+void TPascalCodeMgrModHandler::DropRoot() {
+    if (const auto root = std::exchange(FRoot, {}))
+        Guarded([&] { root->Close(); });
+}
+
+void TPascalCodeMgrModHandler::InitFormData() {
+    if (!FRoot)
+        return;
+    FFormName = FRoot->GetName();
+    FFormClassName = Concat({"T", FFormName});
+    if (FAncestorClassName.empty())
+        return;
+    FindAncestorModule();
+    CheckAncestorCycle();
+    if (FAncestorModule)
+        AttachAncestorNotifier();
+}
+
+void TPascalCodeMgrModHandler::FindAncestorModule() {
+    std::string_view ancestorForm = FAncestorClassName;
+    if (ancestorForm.size() > 1 && (ancestorForm[0] == 'T' || ancestorForm[0] == 't'))
+        ancestorForm.remove_prefix(1);
+    FAncestorModule = nullptr;
+    if (const auto project = Supports<IProject>(ActiveProjectModule()))
+        if (const auto opened = project->OpenModule(ancestorForm, TUsesNameType::Form, false))
+            FAncestorModule = FindDocModule(opened->GetFileName());
+    if (!FAncestorModule)
+        FAncestorModule = FindFormModule(ancestorForm);
+}
+
+void TPascalCodeMgrModHandler::CheckAncestorCycle() {
+    std::vector<TDocModule*> seen;
+    for (TDocModule* module = FAncestorModule.Get(); module; seen.push_back(module)) {
+        if (module == FSourceModule.Get())
+            throw EModuleError("Cannot load a form that has itself as an ancestor");
+        if (std::ranges::find(seen, module) != seen.end())
+            return;
+        const auto handler = Supports<ISarvikModHandler>(module);
+        module = handler ? handler->GetAncestorModule() : nullptr;
+    }
+}
+
+// What the module asks
 
 bool TPascalCodeMgrModHandler::QueryDelegates(TInterfaceQuery& query) {
-    return query.Ask(FUpdater) || query.Ask(FModule);
+    if (!FSourceModule)
+        return false;
+    const std::scoped_lock lock(FQueryLock);
+    if (FInQueryInterface)
+        return false;
+    const TScopedValue querying(FInQueryInterface, true);
+    if (query.Ask(FFormUpdater) || query.Ask(FUpdater))
+        return true;
+    if (query.Wants<IRoot>() && query.Ask(FRoot))
+        return true;
+    if (query.Wants<IForm>() && FRoot && query.Ask(GetForm()))
+        return true;
+    return query.Ask(FSourceModule->GetModuleIntf());
 }
 
 void TPascalCodeMgrModHandler::Modified() {
@@ -71,66 +254,166 @@ void TPascalCodeMgrModHandler::Modified() {
         FUpdater->Modified();
 }
 
+void TPascalCodeMgrModHandler::Destroyed() {
+    DetachModuleNotifiers();
+    if (const auto updater = std::exchange(FUpdater, {}))
+        updater->ModuleClosed();
+    DropRoot();
+    FDesigner = nullptr;
+    FFormUpdater = nullptr;
+    FFormFace = nullptr;
+    FSourceModule = nullptr;
+    FSourceBuffer = nullptr;
+}
+
+std::string TPascalCodeMgrModHandler::GetDefaultEditViewName(std::string_view) {
+    return FRoot ? FormDesignerViewName : "";
+}
+
+bool TPascalCodeMgrModHandler::HasForm() {
+    if (FRoot)
+        return true;
+    if (FFormChecked || !FUpdater)
+        return false;
+    FFormChecked = true;
+    const auto designers = Designers();
+    return designers && !FUpdater->HasForm(designers->GetExtensions()).empty();
+}
+
+std::string TPascalCodeMgrModHandler::GetFormFileName() {
+    return FRoot ? FRoot->GetFileName() : "";
+}
+
+void TPascalCodeMgrModHandler::HideForm() {
+    if (FRoot)
+        FRoot->Hide();
+}
+
+bool TPascalCodeMgrModHandler::ShowExternalViewer() {
+    if (!FRoot)
+        return false;
+    FRoot->Show();
+    return true;
+}
+
 bool TPascalCodeMgrModHandler::ModuleIs(std::string_view name) {
-    return SameFileName(name, FModule->GetModuleName());
+    if (FRoot && !FFormName.empty() && (SameText(name, FFormName) || SameFileName(name, FRoot->GetFileName())))
+        return true;
+    if (FSourceModule && SameFileName(name, FSourceModule->GetModuleName()))
+        return true;
+    return std::ranges::any_of(FSwapSources, [&](const Ref<IFileAge>& file) {
+        return file && SameFileName(name, file->GetName());
+    });
 }
 
 std::string TPascalCodeMgrModHandler::GetModuleTab(TEditBuffer*) {
-    return FModule->GetSourceBuffers().size() < 2 ? FUpdater->GetModuleTab() : "";
+    return FUpdater && FSourceModule->GetSourceBuffers().size() < 2 ? FUpdater->GetModuleTab() : "";
 }
 
 std::string TPascalCodeMgrModHandler::GetModuleTitle(TEditBuffer* buffer) {
-    const std::string title = FModule->GetModuleTitle(buffer);
-    const auto project = FModule->GetModuleIntf()->GetActiveOwnerProject();
+    const std::string title = buffer ? buffer->FileName() : FSourceModule->GetModuleTitle(buffer);
+    const auto project = FSourceModule->GetModuleIntf()->GetActiveOwnerProject();
     return project && IsInDirectory(title, project->GetProjectDirectory())
                ? ExtractRelativePath(project->GetProjectDirectory(), title)
                : title;
 }
 
-void TPascalCodeMgrModHandler::AddToProject(const Ref<ICustomProject>& project) {
-    auto target = Supports<IProject>(project);
-    if (!target)
-        target = Supports<IProject>(ActiveProjectModule());
-    if (!target)
-        return;
-    TNewProjectModule unit{
-        .FileName = FModule->GetFileName(), .ModuleName = FUpdater->GetModuleName(), .AddExisting = true};
-    for (TEditBuffer* buffer : FModule->GetSourceBuffers() | std::views::drop(1))
-        if (buffer != FModule->GetInterfaceSource())
-            unit.AdditionalFiles.push_back(buffer->FileName());
-    // Without its form loaded, a new entry would know less than the one that is there.
-    if (!unit.ModuleName.empty() && !target->FileInProject(unit.FileName))
-        target->AddModule(unit);
-    UpdateModuleDisplay();
+Ref<IOTAEditor> TPascalCodeMgrModHandler::GetActiveEditor() {
+    return FActive && FRoot ? Ref<IOTAEditor>(Supports<IOTAEditor>(FRoot)) : nullptr;
 }
 
 void TPascalCodeMgrModHandler::CompleteClass(int line) {
-    const auto completer = FindCreateUpdaters(FModule->GetFileName())->CreateClassCompleter(As<IModule>(FModule));
+    const auto completer =
+        FindCreateUpdaters(FSourceModule->GetFileName())->CreateClassCompleter(As<IModule>(FSourceModule));
     if (!completer)
         return;
     for (const auto& className : line < 0 ? completer->GetClasses() : TStrings{completer->ClassByPosition(line)})
         completer->Complete(className);
 }
 
-void TPascalCodeMgrModHandler::PreRename(std::string_view newFileName) {
-    const std::string oldName = FUpdater->GetModuleName(), newName = ExtractModuleName(newFileName);
-    if (oldName.empty() || oldName == newName)
-        return;
-    if (const auto validator = Supports<IModuleNameValidator>(FUpdater))
-        validator->ValidateFileIdent(newName);
-    else
-        FUpdater->ValidateIdent(newName);
-    // A source with an error can still be saved; its header is then the user's to change.
-    if (!FUpdater->SourceIsValid())
-        return;
-    FUpdater->SetModuleName(newName);
-    FNameBeforeRename = oldName;
+std::string TPascalCodeMgrModHandler::GetFieldType(std::string_view name) {
+    return FFormUpdater ? FFormUpdater->GetFieldType(name) : "";
 }
 
-void TPascalCodeMgrModHandler::CancelRename(std::string_view) {
-    if (const std::string name = std::exchange(FNameBeforeRename, {}); !name.empty())
-        FUpdater->SetModuleName(name);
+// What the designer asks of the module
+
+void TPascalCodeMgrModHandler::Activate(bool active) {
+    FActive = active;
+    if (FSourceModule)
+        FSourceModule->Activate(active);
 }
+
+bool TPascalCodeMgrModHandler::GetUnnamed() {
+    return FSourceModule && FSourceModule->IsUnnamed;
+}
+
+std::string TPascalCodeMgrModHandler::GetModuleName() {
+    return FUpdater ? FUpdater->GetModuleName() : "";
+}
+
+bool TPascalCodeMgrModHandler::GetReadOnly() {
+    if (FUpdater)
+        return FUpdater->GetReadOnly();
+    TEditBuffer* main = FSourceModule ? FSourceModule->GetMainSource() : nullptr;
+    return main && main->GetReadOnly();
+}
+
+void TPascalCodeMgrModHandler::SwapSourceVisualView() {
+    if (const auto views = FSourceModule ? Supports<IEditModule>(FSourceModule.Get()) : nullptr)
+        views->SwapSourceFormView();
+}
+
+std::string TPascalCodeMgrModHandler::GetSaveFilter() {
+    if (const auto other = Supports<IOverrideInternalModuleInfo>(FSourceModule.Get()))
+        return other->GetSaveFilter();
+    const auto designers = Designers();
+    TStrings masks;
+    for (const std::string& extension : designers ? designers->GetExtensions() : TStrings{})
+        masks.push_back(Concat({"*.", extension}));
+    if (masks.empty())
+        return SarvikUnitFilter;
+    const std::string forms = Join(masks, ";");
+    return Concat({SarvikUnitFilter, "|", Format("Sarvik form (%s)|%0:s", forms)});
+}
+
+void TPascalCodeMgrModHandler::DesignerSaveModule() {
+    FSourceModule->Save(false, true);
+}
+
+// The module as the IDE's form interfaces see it
+
+std::string TPascalCodeMgrModHandler::GetFileName() {
+    return FSourceModule ? FSourceModule->GetFileName() : "";
+}
+
+bool TPascalCodeMgrModHandler::GetIsModified() {
+    return FSourceModule && FSourceModule->GetModified();
+}
+
+bool TPascalCodeMgrModHandler::Save(bool changeName, bool forceSave) {
+    return FSourceModule->Save(changeName, forceSave);
+}
+
+void TPascalCodeMgrModHandler::Show() {
+    FSourceModule->Show();
+}
+
+void TPascalCodeMgrModHandler::ShowEditor(bool visible, std::string_view fileName) {
+    if (fileName.empty())
+        FSourceModule->ShowEditor(visible);
+    else
+        FSourceModule->ShowEditorName(fileName, visible);
+}
+
+std::vector<Ref<ICustomProject>> TPascalCodeMgrModHandler::GetOwnerProjects() {
+    return FSourceModule->GetModuleIntf()->GetOwnerProjects();
+}
+
+Ref<ICustomProject> TPascalCodeMgrModHandler::GetActiveOwnerProject() {
+    return FSourceModule->GetModuleIntf()->GetActiveOwnerProject();
+}
+
+// Registration
 
 void InitSarvikModule() {
     auto member = std::make_unique<TPascalGauntletHandler>();

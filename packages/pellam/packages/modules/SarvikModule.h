@@ -1,60 +1,333 @@
 #pragma once
 
+#include <array>
+#include <mutex>
+
 #include "pellam/Pellam.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
 #include "tavrin/projects/documents/ModuleHandlers.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 
+inline namespace tessel {
+class TStream;
+}
 namespace tavrin {
 class TSourceModule;
+struct IFileAge;
+struct IFormUpdater;
 struct IModuleUpdater;
+struct IProject;
+struct TFieldSymbol;
+class TMethodSymbol;
 }  // namespace tavrin
 
 namespace pellam {
 
 inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
+/// The extensions, upper case and without the dot, of the form files that can be opened by themselves.
+inline constexpr std::array<std::string_view, 3> CFormExtensions = {"SFM", "CFM", "MFM"};
+/// The edit view that a unit with a form opens on.
+inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
 
-/// What makes an open source file a Pascal unit: its name follows its file, and it answers for its updater.
-// TODO(designer): the unit's form: choosing the designer, loading, the ancestor, swapping views, saving, dormancy; and
-// TFormCodeMgrModHandler for a form file that is opened by itself.
-class TPascalCodeMgrModHandler : public virtual IInternalModule,
+class TPascalCodeMgrModHandler;
+
+/// The Pascal side of a unit with a form, as other modules' handlers and the IDE ask for it.
+struct ISarvikModHandler : virtual IInterface {
+    virtual TDocModule* GetAncestorModule() = 0;
+    virtual std::string GetFormClassName() = 0;
+    virtual Ref<IFormUpdater> GetFormUpdater() = 0;
+    virtual void ResurrectForm() = 0;
+    /// Follows a rename of the ancestor form into the class declaration.
+    virtual void UpdateAncestor() = 0;
+};
+
+struct IGetPascalCodeMgrModHandler : virtual IInterface {
+    virtual TPascalCodeMgrModHandler* GetModHandler() = 0;
+};
+
+/// The in-memory source of a unit whose form is viewed as text, for the compiler to read.
+struct IGetStreamedSource : virtual IInterface {
+    /// Empty when the file is not one of those kept.
+    virtual Ref<IFileAge> GetStreamedSource(std::string_view fileName) = 0;
+};
+
+/// Marks a module whose uses clause names packages that the project is to link.
+struct IModulePackageConsumer : virtual IInterface {
+    virtual bool GetPackageConsumer() = 0;
+};
+
+/// Another handler of the same module that has its own save filter or must see a new file name first.
+struct IOverrideInternalModuleInfo : virtual IInterface {
+    virtual std::string GetSaveFilter() = 0;
+    virtual void PreRename(std::string_view newFileName) = 0;
+};
+
+/// Another handler of the same module that corrects a unit name derived from a new file name.
+struct ICorrectModuleName : virtual IInterface {
+    virtual void CorrectModuleName(std::string& moduleName) = 0;
+};
+
+/// Told that one of the module's files is about to be renamed.
+struct IInternalModuleDesigner : virtual IInterface {
+    virtual void BeginRename() = 0;
+};
+
+/// The Pascal personality's half of a unit with its form: it chooses the form's designer, loads the form, is the
+/// designer's view of the unit (IDesignerModule) and turns what the designer does into edits of the unit's source.
+/// A unit without a form gets the same handler, which then only speaks for the source.
+///
+/// The handler lives as long as its module, which holds it among its handlers. Its form is in one of four states:
+/// none (no root), loaded, dormant (the module's dormant flag) or viewed as text (FSwapSources holds the unit's
+/// sources). Main thread only, but for the interface query.
+class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
+                                 public virtual IDesignerLoadingFormModified,
+                                 public virtual IGetStreamedSource,
+                                 public virtual IModuleDefaultEditView,
+                                 public virtual IGetPascalCodeMgrModHandler,
+                                 public virtual IInternalSwapSourceFormView,
+                                 public virtual IInternalModuleLinks,
+                                 public virtual IModulePackageConsumer,
+                                 public virtual IModuleDependencies,
+                                 public virtual IModuleHandlerDesktop,
                                  public virtual IInternalModuleInfo,
-                                 public virtual IOTANotifier,
-                                 public virtual IUnitSectionNames {
+                                 public virtual IInternalModule,
+                                 public virtual IInternalDesignerModule,
+                                 public virtual ISarvikModHandler,
+                                 public virtual IDesignerModule,
+                                 public virtual IFormModule,
+                                 public virtual IOTANotifier {
 public:
     explicit TPascalCodeMgrModHandler(TSourceModule& module);
 
     bool QueryDelegates(TInterfaceQuery& query) override;
-    void Modified() override;
+
+    TSourceModule* GetSourceModule() const { return FSourceModule.Get(); }
+    /// The unit's source buffer, the ".pas" one; empty when the module has none.
+    TEditBuffer* GetEditBuffer() const;
+    const Ref<IRoot>& GetRoot() const { return FRoot; }
+    const Ref<IComponentDesigner>& GetDesigner() const { return FDesigner; }
+    /// The declared type of a field of the form class; empty without one.
+    std::string GetFieldType(std::string_view name) override;
+
+    // IOTANotifier
     void Destroyed() override;
-
-    // IInternalModule
-    void AddToProject(const Ref<ICustomProject>& project) override;
-    void CompleteClass(int line) override;
-    void ReloadFile() override { Modified(); }
-    std::string GetModuleTab(TEditBuffer* buffer) override;
-    std::string GetModuleTitle(TEditBuffer* buffer) override;
-
-    // IInternalModuleInfo
-    bool ModuleIs(std::string_view name) override;
-    void PreRename(std::string_view newFileName) override;
-    void PostRename(std::string_view) override { FNameBeforeRename.clear(); }
-    void CancelRename(std::string_view) override;
-    std::string GetSaveFilter() override { return SarvikUnitFilter; }
+    void Modified() override;
 
     // IUnitSectionNames
     std::string GetInterfaceSectionCaption() override { return "&Interface"; }
     std::string GetImplementationSectionCaption() override { return "I&mplementation"; }
     bool SupportsSections() override { return true; }
 
+    // IDesignerLoadingFormModified
+    void FormModified() override { FLoadModified = true; }
+
+    // IGetStreamedSource
+    Ref<IFileAge> GetStreamedSource(std::string_view fileName) override;
+
+    // IModuleDefaultEditView
+    std::string GetDefaultEditViewName(std::string_view fileName) override;
+
+    // IGetPascalCodeMgrModHandler
+    TPascalCodeMgrModHandler* GetModHandler() override { return this; }
+
+    // IInternalSwapSourceFormView
+    bool CanSwapViews() override;
+    bool SwapSourceFormView() override;
+
+    // IInternalModuleLinks
+    bool CheckLinks() override;
+
+    // IModulePackageConsumer
+    bool GetPackageConsumer() override { return true; }
+
+    // IModuleDependencies
+    std::vector<TDocModule*> GetDependentModules() override;
+    std::vector<TDocModule*> GetModuleDependencies() override;
+
+    // IModuleHandlerDesktop
+    void LoadDesktopData(TCustomIniFile& desktop) override;
+    void SaveDesktopData(TCustomIniFile& desktop) override;
+
+    // IInternalModuleInfo
+    std::string GetFormName() override { return FFormName; }
+    std::string GetFormFileName() override;
+    bool HasExternalViewer() override { return HasForm(); }
+    bool HasForm() override;
+    void HideForm() override;
+    void KibbitzUpdate() override;
+    void MakeFormDormant() override;
+    bool ModuleIs(std::string_view name) override;
+    void PreRename(std::string_view newFileName) override;
+    void PostRename(std::string_view newFileName) override;
+    void CancelRename(std::string_view fileName) override;
+    void SaveFile() override;
+    bool ShowExternalViewer() override;
+    bool Update(bool flag) override;
+    std::string GetSaveFilter() override;
+    bool GetIsModuleModified() override { return FModified; }
+
+    // IInternalModule
+    void AddToProject(const Ref<ICustomProject>& project) override;
+    bool CheckFileDate() override;
+    bool CanReloadFile() override;
+    void CompleteClass(int line) override;
+    Ref<IOTAEditor> GetActiveEditor() override;
+    std::string GetModuleTab(TEditBuffer* buffer) override;
+    std::string GetModuleTitle(TEditBuffer* buffer) override;
+    void ReloadFile() override;
+    void RenameFiles(std::string_view oldName, std::string_view newName) override;
+
+    // IInternalDesignerModule
+    TDesignerState GetDesignerState() override;
+
+    // ISarvikModHandler
+    TDocModule* GetAncestorModule() override { return FAncestorModule.Get(); }
+    std::string GetFormClassName() override { return FFormClassName; }
+    Ref<IFormUpdater> GetFormUpdater() override { return FFormUpdater; }
+    void ResurrectForm() override;
+    void UpdateAncestor() override;
+
+    // IDesignerModule
+    void Activate(bool active) override;
+    std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) override;
+    void RootModified() override;
+    std::string GetAncestorClassName() override { return FAncestorClassName; }
+    TStrings GetMethods(const Ref<IEventInfo>& event) override;
+    bool GetRootIsTopmost() override { return FActive; }
+    void RootResurrected() override;
+    bool MethodExists(std::string_view name) override;
+    void RenameComponent(std::string_view oldName, std::string_view newName, std::string_view className) override;
+    void RenameRoot(std::string_view oldName, std::string_view newName) override;
+    void RenameMethod(std::string_view oldName, std::string_view newName) override;
+    void ShowMethod(std::string_view name) override;
+    TStrings GetImportedRoots() override;
+    void ImportRoot(std::string_view) override {}
+    void RootSaving() override;
+    void SwapSourceVisualView() override;
+    std::string GetMethod(std::string_view name) override;
+    TStrings AddMethods(std::string_view text) override;
+    TStrings GetProjectModules() override { return {}; }
+    bool GetReadOnly() override;
+    std::string GetModuleName() override;
+    bool GetUnnamed() override;
+    void DesignerSaveModule() override;
+    void ValidateEdit() override;
+    /// Inserts a call of the instance's method into a handler.
+    void ChainCall(std::string_view methodName, std::string_view instanceName, std::string_view instanceMethod,
+                   const Ref<IEventInfo>& event);
+
+    // IFormModule, with what it takes of the module
+    std::string GetFileName() override;
+    bool GetIsModified() override;
+    bool Save(bool changeName, bool forceSave) override;
+    void Show() override;
+    void ShowEditor(bool visible, std::string_view fileName = {}) override;
+    void AddToProject(Ref<ICustomProject> project) override;
+    std::vector<Ref<ICustomProject>> GetOwnerProjects() override;
+    Ref<ICustomProject> GetActiveOwnerProject() override;
+    /// Tells the projects that list the unit to rename its form; answers false, the source being left to the caller.
+    bool RenameRoot(std::string_view newName) override;
+    Ref<IForm> GetForm() override;
+
+    /// Answers whether the name changed; descendants of the form follow.
+    bool RenameForm(std::string_view newName);
+    /// Adds the unit to the project, or else to the active one; answers the project it was added to.
+    Ref<IProject> AddUnitToProject(const Ref<ICustomProject>& project);
+
+    // Validation before a save or a compile: false when the user cancelled.
+    bool ValidateFields();
+    bool ValidateMethods();
+    /// Makes the uses clause name every unit that the form's components need.
+    void UpdateSource();
+    void AddUnitName(std::string_view name);
+
+    // Saving, for the view swap
+    void SetSaveFileName(std::string_view fileName) { FSaveFileName = fileName; }
+    int GetOverwriteFileNameCount();
+    std::string GetOverwriteFileName(int index);
+    void WriteStreamedSource(TStream& stream);
+
 protected:
     void AfterConstruction() override;
 
+    /// Finds the unit's own source among the module's buffers.
+    virtual void GetSourceBuffer();
+    void SetSourceBuffer(TEditBuffer* buffer);
+    /// Chooses the designer and loads the form.
+    virtual void SetupSourceModules();
+    /// Registers the handler's notifier with the module's IOTAModule.
+    void AttachModuleNotifier();
+    /// Watches the ancestor form's module.
+    void AttachAncestorNotifier();
+    /// Lets go of the module's and the ancestor's notifiers.
+    void DetachModuleNotifiers();
+    /// The form's name and class, and its ancestor module.
+    void InitFormData();
+
 private:
-    TWeak<TSourceModule> FModule;
+    class TFormFace;
+    struct TCreatorViews;
+
+    Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
+    void LoadForm(const TCreatorViews& creator, std::string_view formExtension);
+    void FinishCreated(const TCreatorViews& creator);
+    void FindAncestorModule();
+    void CheckAncestorCycle();
+    void DropRoot();
+    void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
+    bool CheckComponentEvents(const Ref<IDesignComponent>& component, std::string_view shownName);
+    bool CheckEvent(IPersistentObject& object, const TPropertyDescription& event, std::string_view path,
+                    std::string_view shownName);
+    Ref<IDesigner> RootDesigner();
+
+    int FNotifierIndex = -1;
+    std::string FTextFormName;
+    std::vector<Ref<IFileAge>> FSwapSources;
+    Ref<IFileAge> FSavingFile;
+    bool FReloading = false;
+    Ref<IInterface> FAncestorNotifier;
+    TWeak<TEditBuffer> FSourceBuffer;
+    Ref<IComponentDesigner> FDesigner;
+    bool FFormChecked = false;
     Ref<IModuleUpdater> FUpdater;
-    std::string FNameBeforeRename;
+    bool FModified = false;
+    bool FLoadModified = false;
+    bool FActive = false;
+    TWeak<TDocModule> FAncestorModule;
+    TWeak<TSourceModule> FSourceModule;
+    std::string FOldFormFileName;
+    std::string FFormName;
+    std::string FFormClassName;
+    std::string FAncestorClassName;
+    /// Only while the uses clause is updated.
+    TStrings* FUnitNames = nullptr;
+    std::recursive_mutex FQueryLock;
+    bool FInQueryInterface = false;
+    Ref<IRoot> FRoot;
+    Ref<IFormUpdater> FFormUpdater;
+    std::string FSaveFileName;
+    bool FLoading = false;
+    std::string FPreRenameName;
+    /// The unit name that a rename began with, to put back if the rename fails.
+    std::string FPreRenameModuleName;
+    Ref<TFormFace> FFormFace;
+    /// A new main form, waiting for the unit to join its project.
+    bool FMainFormPending = false;
 };
+
+/// The handler of a form file opened by itself: its source is the module's main file.
+class TFormCodeMgrModHandler : public TPascalCodeMgrModHandler {
+public:
+    using TPascalCodeMgrModHandler::TPascalCodeMgrModHandler;
+
+protected:
+    void GetSourceBuffer() override;
+};
+
+/// Whether the file's extension is one of CFormExtensions.
+bool IsFormFileByItself(std::string_view fileName);
 
 void InitSarvikModule();
 void DoneSarvikModule();

@@ -27,7 +27,7 @@ bool ParseUsesList(TPascalScanner& scanner, TUsesClause& clause, TAllowFileNames
 
 /// From the opening bracket to `close`, where it stays. For a list that it cannot read it answers nothing, having
 /// skipped past the closer and the next ";".
-std::optional<std::vector<TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close);
+std::optional<std::vector<tavrin::TMethodParam>> ParseParamList(TPascalScanner& scanner, TToken close);
 
 /// The kind that the current word stands for; the scanner stays on it.
 TMethodKind ParseMethodKind(TPascalScanner& scanner, bool isClassMethod);

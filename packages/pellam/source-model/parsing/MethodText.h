@@ -19,7 +19,7 @@ std::string MethodHeader(const TMethodRecord& method, TUseDirectives useDirectiv
 
 enum class TParamText { Declarations, NamesOnly };
 /// The parameters between the brackets; nothing at all when there are none.
-std::string WriteParamList(std::span<const TMethodParam> params, TParamText text, char open = '(', char close = ')');
+std::string WriteParamList(std::span<const tavrin::TMethodParam> params, TParamText text, char open = '(', char close = ')');
 
 /// Whether parameters are passed alike; "const" makes no difference.
 bool SameFlags(TParamFlags a, TParamFlags b);

@@ -22,7 +22,7 @@ struct TPropertySymbol : TPositionSymbol {
     TAccess Access = TAccess::Default;
     std::string TypeIdent;
     /// Those of an array property.
-    std::vector<TMethodParam> Params;
+    std::vector<tavrin::TMethodParam> Params;
     bool Indexed = false, IsClassProperty = false;
     /// Of the word "property", of the ";" after the specifiers, and of the token after the declaration.
     int FirstPos = 0, DirectivePos = 0, LastPos = 0;

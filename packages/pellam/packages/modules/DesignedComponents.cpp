@@ -1,0 +1,53 @@
+#include "pellam/packages/modules/DesignedComponents.h"
+
+#include "base/Text.h"
+
+namespace pellam {
+namespace {
+
+bool VisitEvents(const std::vector<TPropertyDescription>& properties, std::string_view prefix,
+                 IPersistentObject& object,
+                 const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
+    for (const TPropertyDescription& property : properties) {
+        const std::string path = prefix.empty() ? property.Name : Concat({prefix, ".", property.Name});
+        if (property.Kind == TPropertyKind::Method && !visit(object, property, path))
+            return false;
+        if (property.Kind == TPropertyKind::Class && !VisitEvents(property.Properties, path, object, visit))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TMethodKind TDescribedEvent::GetMethodKind() {
+    return FEvent.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
+}
+
+TParamFlags TDescribedEvent::GetParamFlags(int index) {
+    const std::string& modifier = FEvent.Params.at(index).Modifier;
+    if (SameText(modifier, "var"))
+        return TParamFlag::Var;
+    if (SameText(modifier, "const"))
+        return TParamFlag::Const;
+    if (SameText(modifier, "out"))
+        return TParamFlag::Out;
+    return {};
+}
+
+std::vector<ICompInfo::TEventBinding> TDesignedCompInfo::GetEvents() {
+    std::vector<TEventBinding> events;
+    if (FComponent)
+        ForEachEvent(*FComponent, [&](IPersistentObject& object, const TPropertyDescription&, const std::string& path) {
+            events.push_back({path, object.GetPropValue(path)});
+            return true;
+        });
+    return events;
+}
+
+bool ForEachEvent(IPersistentObject& object,
+                  const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
+    return VisitEvents(object.GetProperties(), "", object, visit);
+}
+
+}  // namespace pellam

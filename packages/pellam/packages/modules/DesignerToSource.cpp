@@ -1,0 +1,304 @@
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/StringList.h"
+#include "pellam/packages/modules/DesignedComponents.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "tavrin/build/compiling/AgeCache.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/code/MethodRecord.h"
+#include "tavrin/projects/code/UpdaterSymbols.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/files/FileNames.h"
+#include "tavrin/services/files/FileUtils.h"
+
+namespace pellam {
+namespace {
+
+constexpr int IncompatibleMethodHelp = 5185;
+
+}  // namespace
+
+/// The form as the source model sees it. Its RenameMethod follows a rename that the source has already made, so it
+/// cannot be the handler's own, which makes that rename.
+class TPascalCodeMgrModHandler::TFormFace : public IForm {
+public:
+    explicit TFormFace(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
+
+    Ref<IForm> GetAncestorForm() override {
+        TDocModule* ancestor = FHandler ? FHandler->GetAncestorModule() : nullptr;
+        return ancestor ? Supports<IForm>(ancestor) : nullptr;
+    }
+    std::string GetDesignClassName() override { return Root() ? Root()->GetDesignClassName() : ""; }
+    std::string GetName() override { return Root() ? Root()->GetName() : ""; }
+    void SetName(std::string_view name) override {
+        if (Root())
+            Root()->SetName(name);
+    }
+    TStrings GetMethods(const Ref<IEventInfo>& event) override { return FHandler->GetMethods(event); }
+    bool MethodExists(std::string_view name) override { return FHandler->MethodExists(name); }
+    bool ProviderExists(std::string_view) override { return false; }
+
+    /// The root's event references follow the method's new name.
+    void RenameMethod(std::string_view oldName, std::string_view newName) override {
+        const auto designer = Root() ? Root()->GetDesigner() : nullptr;
+        if (!designer)
+            return;
+        for (const auto& component : designer->GetComponents())
+            ForEachEvent(*component, [&](IPersistentObject& object, const TPropertyDescription&,
+                                         const std::string& path) {
+                if (SameText(object.GetPropValue(path), oldName))
+                    object.SetPropValue(path, newName);
+                return true;
+            });
+    }
+
+    bool RenameComponent(std::string_view oldName, std::string_view newName) override {
+        const auto designer = Root() ? Root()->GetDesigner() : nullptr;
+        const auto component = designer ? designer->FindComponent(oldName) : nullptr;
+        if (!component || component->IsRoot())
+            return false;
+        component->SetPropValue("Name", newName);
+        return true;
+    }
+
+private:
+    const Ref<IRoot>& Root() const {
+        static const Ref<IRoot> none;
+        return FHandler ? FHandler->GetRoot() : none;
+    }
+
+    TWeak<TPascalCodeMgrModHandler> FHandler;
+};
+
+Ref<IForm> TPascalCodeMgrModHandler::GetForm() {
+    if (!FFormFace)
+        FFormFace = New<TFormFace>(*this);
+    return FFormFace;
+}
+
+Ref<IDesigner> TPascalCodeMgrModHandler::RootDesigner() {
+    return FRoot ? FRoot->GetDesigner() : nullptr;
+}
+
+// Requests that the form updater answers
+
+TStrings TPascalCodeMgrModHandler::GetMethods(const Ref<IEventInfo>& event) {
+    return FFormUpdater && event ? FFormUpdater->GetMethods(*event) : TStrings{};
+}
+
+std::string TPascalCodeMgrModHandler::GetMethod(std::string_view name) {
+    return FFormUpdater ? FFormUpdater->GetMethod(name) : "";
+}
+
+bool TPascalCodeMgrModHandler::MethodExists(std::string_view name) {
+    return FFormUpdater && FFormUpdater->MethodExists(name);
+}
+
+void TPascalCodeMgrModHandler::RenameMethod(std::string_view oldName, std::string_view newName) {
+    if (FFormUpdater)
+        FFormUpdater->RenameMethod(oldName, newName);
+}
+
+void TPascalCodeMgrModHandler::ShowMethod(std::string_view name) {
+    if (FFormUpdater)
+        FFormUpdater->ShowMethod(name);
+}
+
+TStrings TPascalCodeMgrModHandler::AddMethods(std::string_view text) {
+    TStringList replacements;
+    return FFormUpdater ? FFormUpdater->AddMethods(text, replacements) : TStrings{};
+}
+
+void TPascalCodeMgrModHandler::ChainCall(std::string_view methodName, std::string_view instanceName,
+                                         std::string_view instanceMethod, const Ref<IEventInfo>& event) {
+    if (FFormUpdater && event)
+        FFormUpdater->InsertCall(methodName, instanceName, instanceMethod, *event);
+}
+
+TStrings TPascalCodeMgrModHandler::GetImportedRoots() {
+    return FFormUpdater ? FFormUpdater->GetImportedForms() : TStrings{};
+}
+
+void TPascalCodeMgrModHandler::ValidateEdit() {
+    if (FFormUpdater)
+        FFormUpdater->ValidateFormEdit();
+}
+
+void TPascalCodeMgrModHandler::RenameComponent(std::string_view oldName, std::string_view newName,
+                                               std::string_view className) {
+    // A change of case alone is a rename too: the declaration takes the new spelling.
+    if (!FFormUpdater || oldName == newName)
+        return;
+    const auto designer = RootDesigner();
+    const auto component = designer ? designer->FindComponent(newName.empty() ? oldName : newName) : nullptr;
+    std::string componentClass(className);
+    if (componentClass.empty() && component)
+        componentClass = component->GetClassName();
+    TDesignedCompInfo info(component, componentClass);
+    FFormUpdater->RenameComponent(info, oldName, newName);
+}
+
+std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
+    if (!FFormUpdater || !event)
+        return {};
+    if (!FFormUpdater->FindMethod(name))
+        FFormUpdater->InsertMethod(name, *event);
+    const TMethodSymbol* method = FFormUpdater->FindMethod(name);
+    if (!method || !method->IsCompatibleWith(EventInfoToTypeData(*event)))
+        throw EModuleError(Format("Property and method %s are not compatible", name), IncompatibleMethodHelp);
+    return std::string(name);
+}
+
+// The form
+
+void TPascalCodeMgrModHandler::RootModified() {
+    if (FReloading)
+        return;
+    FModified = true;
+    if (!FLoading && FSourceModule)
+        FSourceModule->Modified();
+    if (FRoot)
+        FileAgeCache.Remove(FRoot->GetFileName());
+}
+
+void TPascalCodeMgrModHandler::RenameRoot(std::string_view, std::string_view newName) {
+    RenameForm(newName);
+}
+
+bool TPascalCodeMgrModHandler::RenameForm(std::string_view newName) {
+    const std::string oldName = FFormUpdater ? FFormUpdater->GetFormName() : "";
+    if (newName == oldName)
+        return false;
+    if (FFormUpdater)
+        FFormUpdater->RenameForm(newName);
+    FFormName = newName;
+    FFormClassName = Concat({"T", newName});
+    for (const auto& module : ModuleSnapshot())
+        if (const auto handler = module ? Supports<ISarvikModHandler>(module.Get()) : nullptr)
+            handler->UpdateAncestor();
+    return true;
+}
+
+bool TPascalCodeMgrModHandler::RenameRoot(std::string_view newName) {
+    const std::string fileName = FSourceModule->GetFileName();
+    for (const auto& owner : GetOwnerProjects())
+        if (owner && owner->FileInProject(fileName))
+            if (const auto project = Supports<IProject>(owner))
+                project->RenameForm(fileName, newName);
+    return false;
+}
+
+// Projects
+
+void TPascalCodeMgrModHandler::AddToProject(const Ref<ICustomProject>& project) {
+    AddUnitToProject(project);
+}
+
+void TPascalCodeMgrModHandler::AddToProject(Ref<ICustomProject> project) {
+    AddUnitToProject(project);
+}
+
+Ref<IProject> TPascalCodeMgrModHandler::AddUnitToProject(const Ref<ICustomProject>& project) {
+    auto target = Supports<IProject>(project);
+    if (!target)
+        target = Supports<IProject>(ActiveProjectModule());
+    if (!target || !FSourceModule)
+        return {};
+    TSourceModule& module = *FSourceModule;
+    TNewProjectModule unit{.FileName = module.GetFileName(), .ModuleName = GetModuleName(), .AddExisting = true};
+    if (!unit.ModuleName.empty()) {
+        unit.FormName = FFormName;
+        unit.DesignClass = FRoot ? FRoot->GetDesignClassName() : "";
+        unit.CreateForm = FFormUpdater && !FFormName.empty() && FFormUpdater->ClassHasGlobalVar(FFormName);
+        for (TEditBuffer* buffer : module.GetSourceBuffers() | std::views::drop(1))
+            if (buffer != module.GetInterfaceSource())
+                unit.AdditionalFiles.push_back(buffer->FileName());
+        // Without its form loaded, a new entry would know less than the one that is there.
+        if (!target->FileInProject(unit.FileName) || FRoot)
+            target->AddModule(unit);
+        if (std::exchange(FMainFormPending, false) && FRoot)
+            target->SetMainFormName(FFormName);
+    }
+    UpdateModuleDisplay();
+    return target;
+}
+
+// Renaming the unit's files
+
+void TPascalCodeMgrModHandler::PreRename(std::string_view newFileName) {
+    TSourceModule& module = *FSourceModule;
+    if (!FSwapSources.empty() && !SameFileName(newFileName, module.GetFileName()))
+        throw EModuleError(Format("Module '%0:s' cannot be renamed because form '%1:s' is viewed as text.",
+                                  GetModuleName(), FTextFormName));
+    if (const auto other = Supports<IOverrideInternalModuleInfo>(&module))
+        other->PreRename(newFileName);
+    if (const std::string oldName = GetModuleName(); !oldName.empty()) {
+        if (const auto designer = Supports<IInternalModuleDesigner>(&module))
+            designer->BeginRename();
+        std::string newName = ExtractModuleName(newFileName);
+        if (const auto corrector = Supports<ICorrectModuleName>(&module))
+            corrector->CorrectModuleName(newName);
+        if (!SameFileName(newName, oldName) && FUpdater) {
+            if (const auto validator = Supports<IModuleNameValidator>(FUpdater))
+                validator->ValidateFileIdent(newName);
+            else
+                FUpdater->ValidateIdent(newName);
+            // A source with an error can still be saved; its header is then the user's to change.
+            if (FUpdater->SourceIsValid()) {
+                FUpdater->SetModuleName(newName);
+                FPreRenameModuleName = oldName;
+            }
+        }
+    }
+    if (!FSwapSources.empty()) {
+        FPreRenameName = ChangeCompoundFileExt(module.GetFileName(), "");
+        RenameSourceModules(FPreRenameName, ChangeCompoundFileExt(newFileName, ""));
+    }
+}
+
+void TPascalCodeMgrModHandler::RenameSourceModules(std::string_view oldBase, std::string_view newBase) {
+    for (Ref<IFileAge>& file : FSwapSources) {
+        if (!file || !SameText(ChangeCompoundFileExt(file->GetName(), ""), oldBase))
+            continue;
+        const std::string name = Concat({newBase, ExtractCompoundFileExt(file->GetName())});
+        file = New<TStringFileAge>(name, FileToString(file), file->GetFileAge());
+    }
+}
+
+void TPascalCodeMgrModHandler::PostRename(std::string_view newFileName) {
+    if (!GetModuleName().empty() && FRoot) {
+        FOldFormFileName = FRoot->GetFileName();
+        FRoot->SetFileName(ChangeFileExt(newFileName, ExtractFileExt(FOldFormFileName)));
+    }
+    FPreRenameName.clear();
+    FPreRenameModuleName.clear();
+}
+
+void TPascalCodeMgrModHandler::CancelRename(std::string_view fileName) {
+    // The unit's header must keep naming its file.
+    if (const std::string name = std::exchange(FPreRenameModuleName, {}); !name.empty() && FUpdater)
+        FUpdater->SetModuleName(name);
+    if (!FSwapSources.empty() && !FPreRenameName.empty())
+        RenameSourceModules(ChangeCompoundFileExt(fileName, ""), FPreRenameName);
+    FPreRenameName.clear();
+}
+
+void TPascalCodeMgrModHandler::RenameFiles(std::string_view, std::string_view newName) {
+    if (FOldFormFileName.empty() || !FRoot || !FileExists(FOldFormFileName))
+        return;
+    const std::string target = FRoot->GetFileName();
+    if (SameFileName(target, FOldFormFileName))
+        return;
+    ForceDirectories(ExtractFilePath(newName));
+    CheckedRenameFile(FOldFormFileName, target);
+    FOldFormFileName.clear();
+}
+
+}  // namespace pellam
