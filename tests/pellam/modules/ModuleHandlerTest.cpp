@@ -1,0 +1,261 @@
+#include "FakeDesigner.h"
+#include "base/Format.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/registration/PasUpdaters.h"
+#include "plugin-api/EventInfo.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/code/Source.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tests/tavrin/documents/Documents.h"
+
+namespace pellam {
+namespace {
+
+using test::TFakeDesigners;
+using test::TFakeFormDesigner;
+
+constexpr std::string_view UnitText = R"(unit Unit1;
+
+interface
+
+uses Classes, Forms;
+
+type
+  TForm1 = class(TForm)
+  private
+  public
+  end;
+
+var
+  Form1: TForm1;
+
+implementation
+
+{$R *.sfm}
+
+end.
+)";
+
+struct TNotifyEvent : IEventInfo {
+    TMethodKind GetMethodKind() override { return TMethodKind::Procedure; }
+    int GetParamCount() override { return 1; }
+    std::string GetParamName(int) override { return "Sender"; }
+    std::string GetParamType(int) override { return "TObject"; }
+    TParamFlags GetParamFlags(int) override { return {}; }
+    std::string GetResultType() override { return {}; }
+};
+
+class ModuleHandler : public TDocumentTest {
+protected:
+    ModuleHandler() {
+        InitEditorBuffers();
+        InitSourceModule();
+        RegisterPascalUpdaters<TPascalUpdaters>();
+        InitSarvikModule();
+        Designers->Register(Designer);
+        InstallDesigners(Designers);
+    }
+    ~ModuleHandler() override {
+        DoneDocModules();
+        InstallDesigners(nullptr);
+        DoneSarvikModule();
+        UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
+    }
+
+    TSourceModule* OpenUnit(std::string_view text = UnitText, std::string_view form = "Form1") {
+        WriteFile(Folder / "Unit1.pas", text);
+        WriteFile(Folder / "Unit1.sfm", form);
+        return NewModule<TSourceModule>(Folder / "Unit1.pas", "", true);
+    }
+
+    static TPascalCodeMgrModHandler& HandlerOf(TDocModule* module) {
+        return *Supports<IGetPascalCodeMgrModHandler>(module)->GetModHandler();
+    }
+
+    static std::string TextOf(TSourceModule* module) { return module->GetMainSource()->GetText(); }
+
+    Ref<TFakeFormDesigner> Designer = New<TFakeFormDesigner>();
+    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+};
+
+TEST_F(ModuleHandler, OpensAUnitWithTheFormItsSourceNames) {
+    TSourceModule* module = OpenUnit();
+    auto& handler = HandlerOf(module);
+    ASSERT_TRUE(handler.GetRoot());
+    EXPECT_EQ(handler.GetRoot()->GetFileName(), Folder / "Unit1.sfm");
+    EXPECT_EQ(handler.GetFormName(), "Form1");
+    EXPECT_EQ(handler.GetFormClassName(), "TForm1");
+    EXPECT_TRUE(module->HasForm());
+    EXPECT_EQ(module->GetDefaultEditViewName(module->GetFileName()), FormDesignerViewName);
+    EXPECT_FALSE(module->GetModified());
+    EXPECT_TRUE(handler.ModuleIs("FORM1"));
+    EXPECT_TRUE(handler.ModuleIs(Folder / "Unit1.sfm"));
+    EXPECT_TRUE(Supports<IRoot>(module));
+    EXPECT_TRUE(Supports<IFormUpdater>(module));
+
+    module->Free();
+    EXPECT_TRUE(Designer->LastRoot->Closed);
+}
+
+TEST_F(ModuleHandler, OpensAUnitWithoutAFormResourceAsText) {
+    TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "{$R *.sfm}", ""));
+    EXPECT_FALSE(HandlerOf(module).GetRoot());
+    EXPECT_FALSE(module->HasForm());
+    EXPECT_EQ(module->GetDefaultEditViewName(module->GetFileName()), "");
+    EXPECT_EQ(Designer->Loads, 0);
+}
+
+TEST_F(ModuleHandler, OpensAsTextWhenTheDesignerCannotReadTheForm) {
+    Designer->LoadError = "Class TWidget not found";
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    TSourceModule* module = OpenUnit();
+    EXPECT_EQ(message, "Error creating form: Class TWidget not found.");
+    EXPECT_EQ(Designer->Loads, 1);
+    EXPECT_FALSE(module->GetModified());
+    // The source still names a form resource, but only the first question looks there.
+    EXPECT_TRUE(module->HasForm());
+    EXPECT_FALSE(module->HasForm());
+}
+
+TEST_F(ModuleHandler, GivesEachKindOfFileItsHandler) {
+    const struct {
+        const char* Name;
+        bool Pascal, FormFile;
+    } cases[] = {
+        {"Upper.PAS", true, false},
+        {"Alone.sfm", false, true},
+        {"Other.CFM", false, true},
+        {"notes.txt", false, false},
+    };
+    for (const auto& [name, pascal, formFile] : cases) {
+        WriteFile(Folder / name, "unit Upper;\ninterface\nimplementation\nend.\n");
+        TSourceModule* module = NewModule<TSourceModule>(Folder / name, "", true);
+        const auto found = Supports<IGetPascalCodeMgrModHandler>(module);
+        TPascalCodeMgrModHandler* handler = found ? found->GetModHandler() : nullptr;
+        EXPECT_EQ(handler && !dynamic_cast<TFormCodeMgrModHandler*>(handler), pascal) << name;
+        EXPECT_EQ(dynamic_cast<TFormCodeMgrModHandler*>(handler) != nullptr, formFile) << name;
+        if (formFile)
+            EXPECT_EQ(handler->GetEditBuffer(), module->GetMainSource()) << name;
+        module->Free();
+    }
+}
+
+TEST_F(ModuleHandler, TurnsWhatTheDesignerDoesIntoSource) {
+    TSourceModule* module = OpenUnit();
+    auto& handler = HandlerOf(module);
+    const auto event = New<TNotifyEvent>();
+
+    Designer->LastRoot->Drop("Button1", "TButton");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("Button1: TButton;"));
+    EXPECT_TRUE(module->GetModified());
+    EXPECT_TRUE(handler.GetIsModuleModified());
+
+    EXPECT_EQ(handler.CreateMethod("Button1Click", event), "Button1Click");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
+    const std::string once = TextOf(module);
+    handler.CreateMethod("Button1Click", event);  // exists and fits: nothing more
+    EXPECT_EQ(TextOf(module), once);
+
+    struct TKeyEvent : TNotifyEvent {
+        int GetParamCount() override { return 2; }
+        std::string GetParamName(int index) override { return index ? "Key" : "Sender"; }
+        std::string GetParamType(int index) override { return index ? "Char" : "TObject"; }
+    };
+    EXPECT_THAT([&] { handler.CreateMethod("Button1Click", New<TKeyEvent>()); },
+                testing::ThrowsMessage<Exception>("Property and method Button1Click are not compatible"));
+
+    handler.RenameComponent("Button1", "Button1", "TButton");
+    EXPECT_EQ(TextOf(module), once);
+    handler.RenameComponent("Button1", "OkButton", "TButton");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("OkButton: TButton;"));
+
+    Designer->LastRoot->SetName("MainForm");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("TMainForm = class(TForm)"));
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("MainForm: TMainForm;"));
+    EXPECT_EQ(handler.GetFormClassName(), "TMainForm");
+    EXPECT_FALSE(handler.RenameForm("MainForm"));
+}
+
+TEST_F(ModuleHandler, PutsTheUnitNameBackWhenARenameFails) {
+    TSourceModule* module = OpenUnit();
+    auto& handler = HandlerOf(module);
+    handler.PreRename(Folder / "Main.pas");
+    EXPECT_THAT(TextOf(module), testing::StartsWith("unit Main;"));
+    handler.CancelRename(Folder / "Main.pas");
+    EXPECT_THAT(TextOf(module), testing::StartsWith("unit Unit1;"));
+
+    handler.PreRename(Folder / "Main.pas");
+    handler.PostRename(Folder / "Main.pas");
+    handler.CancelRename(Folder / "Main.pas");  // after a rename that went through, nothing to put back
+    EXPECT_THAT(TextOf(module), testing::StartsWith("unit Main;"));
+    EXPECT_EQ(handler.GetRoot()->GetFileName(), Folder / "Main.sfm");
+}
+
+TEST_F(ModuleHandler, SaveAsMovesTheFormFileWithTheUnit) {
+    TSourceModule* module = OpenUnit();
+    module->RenameModule(Folder / "Main.pas");
+    EXPECT_THAT(TextOf(module), testing::StartsWith("unit Main;"));
+    EXPECT_TRUE(FileExists(Folder / "Main.sfm"));
+    EXPECT_FALSE(FileExists(Folder / "Unit1.sfm"));
+}
+
+class Validation : public ModuleHandler {
+protected:
+    std::string Ask(TSourceModule* module, std::string button, bool expected = true) {
+        std::string question;
+        AnswerNextMessage(std::move(button), &question);
+        EXPECT_EQ(HandlerOf(module).Update(false), expected);
+        return question;
+    }
+};
+
+TEST_F(Validation, OffersToRemoveAFieldWithoutComponent) {
+    TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "class(TForm)\n", "class(TForm)\n    Stray: TLabel;\n"));
+    Designer->LastRoot->UnitsNeeded = {"StdCtrls"};
+    Designer->LastRoot->Drop("Button1", "TButton");
+
+    EXPECT_EQ(Ask(module, "CancelButton", false),
+              "Field Form1.Stray does not have a corresponding component. Remove the declaration?");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("Stray: TLabel;"));
+
+    EXPECT_EQ(Ask(module, "YesButton"),
+              "Field Form1.Stray does not have a corresponding component. Remove the declaration?");
+    EXPECT_THAT(TextOf(module), testing::Not(testing::HasSubstr("Stray")));
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("Button1: TButton;"));
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("StdCtrls"));
+}
+
+TEST_F(Validation, CorrectsAFieldOfTheWrongType) {
+    TSourceModule* module = OpenUnit();
+    Designer->LastRoot->Drop("Button1", "TButton");
+    module->GetMainSource()->SetText(ReplaceStr(TextOf(module), "Button1: TButton;", "Button1: TEdit;"));
+    EXPECT_EQ(Ask(module, "YesButton"),
+              "Field Form1.Button1 should be of type TButton but is declared as TEdit. Correct the declaration?");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("Button1: TButton;"));
+}
+
+TEST_F(Validation, DropsReferencesToEmptyMethodsAndAsksAboutMissingOnes) {
+    TSourceModule* module = OpenUnit();
+    auto& handler = HandlerOf(module);
+    const auto button = Designer->LastRoot->Drop("Button1", "TButton");
+    handler.CreateMethod("Button1Click", New<TNotifyEvent>());
+    button->SetPropValue("OnClick", "Button1Click");
+    Designer->LastRoot->Components.front()->SetPropValue("OnClick", "FormClick");
+
+    EXPECT_EQ(Ask(module, "NoButton"),
+              "The FormClick method referenced by Form1.OnClick does not exist. Remove the reference?");
+    EXPECT_EQ(button->GetPropValue("OnClick"), "");
+    EXPECT_THAT(TextOf(module), testing::Not(testing::HasSubstr("Button1Click")));
+    EXPECT_EQ(Designer->LastRoot->Components.front()->GetPropValue("OnClick"), "FormClick");
+}
+
+TEST_F(Validation, LeavesAnUnparsableSourceAloneWhenAskedLightly) {
+    TSourceModule* module = OpenUnit();
+    Designer->LastRoot->Drop("Button1", "TButton");
+    module->GetMainSource()->SetText(ReplaceStr(TextOf(module), "end;", "end"));
+    EXPECT_TRUE(HandlerOf(module).Update(true));
+}
+
+}  // namespace
+}  // namespace pellam
