@@ -114,6 +114,9 @@ struct IDesignComponent : virtual IPersistentObject {
     virtual bool GetInherited() = 0;
     /// A persistent part by path from the component ("Font", "Panels[0]"); null when there is none.
     virtual Ref<IPersistentObject> GetPart(std::string_view path) = 0;
+    /// The widget that the design runtime shows a control in, which the design surface moves while the mouse drags
+    /// it; null for a non-visual component, while the root is dormant, or where the designer shows no widgets.
+    virtual QWidget* GetWidget() { return nullptr; }
 };
 using TDesignSelection = std::vector<Ref<IDesignComponent>>;
 

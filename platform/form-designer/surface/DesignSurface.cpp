@@ -1,0 +1,715 @@
+#include "form-designer/surface/DesignSurface.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+
+namespace design {
+namespace {
+
+/// Room beyond the form's right and bottom edges, for the handles of controls that touch them.
+constexpr int Margin = 8;
+/// How far the mouse goes before a press on a control becomes a drag.
+constexpr int DragThreshold = 2;
+
+TGrid& Grid() {
+    static TGrid grid;
+    return grid;
+}
+
+QRect ToQt(const TRect& rect) { return {rect.Left, rect.Top, rect.Width, rect.Height}; }
+TPoint FromQt(QPoint point) { return {point.x(), point.y()}; }
+
+/// Hears what changes in one designer's components.
+class TSurfaceNotification : public IDesignNotification {
+public:
+    explicit TSurfaceNotification(TDesignSurface& surface) : FSurface(&surface) {}
+
+    void ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) override { Changed(designer); }
+    void ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) override { Changed(designer); }
+    void ItemsModified(const Ref<IDesigner>& designer) override { Changed(designer); }
+    void SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection&) override {
+        if (Ours(designer))
+            FSurface->Overlay()->update();
+    }
+    void DesignerClosed(const Ref<IDesigner>& designer, bool) override { Changed(designer); }
+
+private:
+    bool Ours(const Ref<IDesigner>& designer) const { return FSurface && FSurface->Designer() == designer; }
+    void Changed(const Ref<IDesigner>& designer) {
+        if (Ours(designer))
+            FSurface->Invalidate();
+    }
+
+    TWeak<TDesignSurface> FSurface;
+};
+
+/// Lets the palette's items that know how to drop themselves do so on the surface.
+class TSurfaceDragAcceptor : public IOTAPaletteDragAcceptor {
+public:
+    explicit TSurfaceDragAcceptor(QWidget* handle) : FHandle(handle) {}
+    QWidget* GetHandle() override { return FHandle; }
+
+private:
+    QPointer<QWidget> FHandle;
+};
+
+}  // namespace
+
+const TGrid& SurfaceGrid() { return Grid(); }
+
+void SetSurfaceGrid(const TGrid& grid) {
+    Grid() = grid;
+    Grid().X = std::max(grid.X, 1);
+    Grid().Y = std::max(grid.Y, 1);
+    EvSurfaceGridChanged().Send();
+}
+
+TEvent<>& EvSurfaceGridChanged() {
+    static TEvent<> event;
+    return event;
+}
+
+Ref<IInternalPaletteItem> SelectedPaletteTool() {
+    const auto palette = Service<IOTAPaletteServices>();
+    return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;
+}
+
+/// Lies over the form and hands everything it receives to the surface.
+class TSurfaceOverlay : public QWidget {
+public:
+    TSurfaceOverlay(TDesignSurface& surface, QWidget* parent) : QWidget(parent), FSurface(surface) {
+        setObjectName("DesignerOverlay");
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+        setAcceptDrops(true);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        // Tab walks the components here instead of moving the focus out of the designer.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+                if (event->type() == QEvent::KeyPress)
+                    Guarded([&] { FSurface.Key(key); });
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Guarded([&] { FSurface.Paint(painter); });
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        setFocus(Qt::MouseFocusReason);
+        Guarded([&] { FSurface.MousePress(*event); });
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { Guarded([&] { FSurface.MouseMove(*event); }); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Guarded([&] { FSurface.MouseRelease(*event); }); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Guarded([&] { FSurface.DoubleClick(*event); }); }
+    void keyPressEvent(QKeyEvent* event) override {
+        bool handled = false;
+        Guarded([&] { handled = FSurface.Key(*event); });
+        if (!handled)
+            QWidget::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        Guarded([&] { FSurface.ContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard); });
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        Guarded([&] {
+            if (const auto designers = Designers(); designers && designers->GetActiveDesigner() != FSurface.Designer())
+                designers->SetActiveDesigner(FSurface.Designer());
+        });
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        const auto item = Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData()));
+        event->setAccepted(item != nullptr);
+        if (item)
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        const bool inside = FSurface.Layout().ContainerAt(FromQt(event->position().toPoint())) >= 0;
+        event->setAccepted(inside && Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData())));
+    }
+    void dropEvent(QDropEvent* event) override {
+        Guarded([&] {
+            const auto item = Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData()));
+            const TPoint point = FromQt(event->position().toPoint());
+            const int parent = FSurface.Layout().ContainerAt(point);
+            if (!item || parent < 0)
+                return;
+            event->acceptProposedAction();
+            const TPoint origin = FSurface.Layout().ClientOrigin(parent);
+            const TPoint local = FSurface.Snapped(parent, {point.X - origin.X, point.Y - origin.Y});
+            FSurface.Place(item, parent, {local.X, local.Y, 0, 0}, true);
+        });
+    }
+
+private:
+    TDesignSurface& FSurface;
+};
+
+TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
+    : QScrollArea(parent), FDesigner(std::move(designer)), FCanvas(new QWidget) {
+    setObjectName("DesignSurface");
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundRole(QPalette::Dark);
+    FCanvas->setObjectName("FormHost");
+    FOverlay = new TSurfaceOverlay(*this, FCanvas);
+    setWidget(FCanvas);
+    setWidgetResizable(false);
+    setFocusProxy(FOverlay);
+    FNotification = RegisterDesignNotification(New<TSurfaceNotification>(*this));
+    if (const auto palette = Service<IOTAPaletteServices>())
+        FDragAcceptor = palette->RegisterDragAcceptor(New<TSurfaceDragAcceptor>(FOverlay));
+    EvSurfaceGridChanged().Add(this, [this] { FOverlay->update(); });
+    Fit();
+}
+
+TDesignSurface::~TDesignSurface() {
+    Expire();
+    UnregisterDesignNotification(FNotification);
+    if (const auto palette = Service<IOTAPaletteServices>(); palette && FDragAcceptor >= 0)
+        palette->UnRegisterDragAcceptor(FDragAcceptor);
+}
+
+QWidget* TDesignSurface::Overlay() const { return FOverlay; }
+
+void TDesignSurface::AdoptForm(QWidget* form) {
+    FForm = form;
+    if (form && form->parentWidget() != FCanvas) {
+        form->setParent(FCanvas);
+        form->move(0, 0);
+        form->show();
+    }
+    Invalidate();
+}
+
+const TSurfaceLayout& TDesignSurface::Layout() {
+    if (FStale && FMode != TMode::Moving && FMode != TMode::Sizing) {
+        FStale = false;
+        FLayout.Build(*FDesigner);
+    }
+    return FLayout;
+}
+
+void TDesignSurface::Invalidate() {
+    FStale = true;
+    Fit();
+    FOverlay->update();
+}
+
+void TDesignSurface::Fit() {
+    // The form the runtime embedded lies at the top left corner; a widget of the runtime's may have come since.
+    if (!FForm)
+        for (QObject* child : FCanvas->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != FOverlay)
+                FForm = widget;
+    const TSurfaceLayout& layout = Layout();
+    QSize size = layout.Empty() ? QSize() : QSize(layout.Root().Bounds.Width, layout.Root().Bounds.Height);
+    if (FForm)
+        size = size.expandedTo(FForm->size());
+    FCanvas->resize(size + QSize(Margin, Margin));
+    FOverlay->setGeometry(FCanvas->rect());
+    FOverlay->raise();
+}
+
+TPoint TDesignSurface::Snapped(int, TPoint local) const {
+    return {SurfaceGrid().SnapX(local.X), SurfaceGrid().SnapY(local.Y)};
+}
+
+std::vector<int> TDesignSurface::SelectedIndexes() {
+    std::vector<int> result;
+    for (const auto& component : FDesigner->GetSelection())
+        if (const int index = Layout().IndexOf(component); index >= 0)
+            result.push_back(index);
+    return result;
+}
+
+std::vector<int> TDesignSurface::Movable() {
+    const std::vector<int> selected = SelectedIndexes();
+    std::vector<int> result;
+    for (int index : selected) {
+        if (index == 0)
+            continue;
+        const bool parentMoves = std::ranges::any_of(selected, [&](int other) {
+            return other != index && other != 0 && Layout().IsWithin(index, other);
+        });
+        if (!parentMoves)
+            result.push_back(index);
+    }
+    return result;
+}
+
+bool TDesignSurface::Locked() { return FDesigner->GetLocked(); }
+
+void TDesignSurface::Select(const std::vector<int>& indexes) {
+    TDesignSelection selection;
+    for (int index : indexes)
+        selection.push_back(Layout().Items()[index].Component);
+    FDesigner->SetSelection(selection);
+}
+
+// The mouse
+
+void TDesignSurface::MousePress(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton || FMode != TMode::None)
+        return;
+    const TSurfaceLayout& layout = Layout();
+    FPress = FCurrent = FromQt(event.position().toPoint());
+    FShiftPressed = event.modifiers().testFlag(Qt::ShiftModifier);
+    FPressed = layout.HitTest(FPress);
+    FHandle = THandle::None;
+    if (FPressed < 0)
+        return;
+
+    if ((FTool = SelectedPaletteTool())) {
+        FPressed = layout.ContainerAt(FPress);
+        FMode = TMode::Placing;
+        return;
+    }
+    const std::vector<int> selected = SelectedIndexes();
+    if (selected.size() == 1 && selected.front() > 0 && !Locked()) {
+        const TSurfaceItem& item = layout.Items()[selected.front()];
+        if (item.Control && (FHandle = HandleAt(item.Bounds, FPress)) != THandle::None) {
+            FMode = TMode::Sizing;
+            BeginDrag(selected);
+            return;
+        }
+    }
+    // On the root, or inside a container with Ctrl, the press starts a rubber band.
+    if (event.modifiers().testFlag(Qt::ControlModifier)) {
+        FPressed = layout.ContainerAt(FPress);
+        FMode = TMode::Banding;
+        return;
+    }
+    if (FPressed == 0) {
+        FMode = TMode::Banding;
+        return;
+    }
+    const bool isSelected = std::ranges::find(selected, FPressed) != selected.end();
+    if (FShiftPressed) {
+        std::vector<int> changed = selected;
+        if (isSelected)
+            std::erase(changed, FPressed);
+        else
+            changed.push_back(FPressed);
+        std::erase(changed, 0);
+        Select(changed.empty() ? std::vector{0} : changed);
+        if (isSelected)
+            return;
+    } else if (!isSelected) {
+        Select({FPressed});
+    }
+    FMode = TMode::Pending;
+}
+
+void TDesignSurface::MouseMove(QMouseEvent& event) {
+    const TPoint point = FromQt(event.position().toPoint());
+    switch (FMode) {
+        case TMode::None: return UpdateCursor(point);
+        case TMode::Pending:
+            if (std::abs(point.X - FPress.X) + std::abs(point.Y - FPress.Y) < DragThreshold || Locked())
+                return;
+            FMode = TMode::Moving;
+            BeginDrag(Movable());
+            [[fallthrough]];
+        case TMode::Moving:
+        case TMode::Sizing: return DragTo(point);
+        case TMode::Banding:
+        case TMode::Placing:
+            FCurrent = point;
+            FOverlay->update();
+            return;
+    }
+}
+
+void TDesignSurface::MouseRelease(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton)
+        return;
+    FCurrent = FromQt(event.position().toPoint());
+    const TMode mode = std::exchange(FMode, TMode::None);
+    switch (mode) {
+        case TMode::Moving:
+        case TMode::Sizing:
+            FMode = mode;
+            EndDrag();
+            break;
+        case TMode::Banding: EndBand(event.modifiers().testFlag(Qt::ShiftModifier)); break;
+        case TMode::Placing: {
+            const auto tool = std::exchange(FTool, nullptr);
+            if (FPressed < 0 || !tool)
+                break;
+            const TPoint origin = Layout().ClientOrigin(FPressed);
+            const TRect band = RectBetween(FPress, FCurrent);
+            TRect local{band.Left - origin.X, band.Top - origin.Y, 0, 0};
+            const TPoint topLeft = Snapped(FPressed, {local.Left, local.Top});
+            if (band.Width >= DragThreshold * 2 || band.Height >= DragThreshold * 2) {
+                const TPoint bottomRight = Snapped(FPressed, {local.Left + band.Width, local.Top + band.Height});
+                local = {topLeft.X, topLeft.Y, bottomRight.X - topLeft.X, bottomRight.Y - topLeft.Y};
+            } else {
+                local = {topLeft.X, topLeft.Y, 0, 0};
+            }
+            Place(tool, FPressed, local, FShiftPressed);
+            break;
+        }
+        case TMode::None:
+        case TMode::Pending: break;
+    }
+    FOverlay->update();
+}
+
+void TDesignSurface::DoubleClick(QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton || SelectedPaletteTool())
+        return;
+    CancelDrag();
+    if (const int index = Layout().HitTest(FromQt(event.position().toPoint())); index >= 0)
+        Edit(index);
+}
+
+void TDesignSurface::UpdateCursor(TPoint point) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if (SelectedPaletteTool()) {
+        shape = Qt::CrossCursor;
+    } else if (const std::vector<int> selected = SelectedIndexes();
+               selected.size() == 1 && selected.front() > 0 && !Locked()) {
+        switch (HandleAt(Layout().Items()[selected.front()].Bounds, point)) {
+            case THandle::TopLeft:
+            case THandle::BottomRight: shape = Qt::SizeFDiagCursor; break;
+            case THandle::TopRight:
+            case THandle::BottomLeft: shape = Qt::SizeBDiagCursor; break;
+            case THandle::Top:
+            case THandle::Bottom: shape = Qt::SizeVerCursor; break;
+            case THandle::Left:
+            case THandle::Right: shape = Qt::SizeHorCursor; break;
+            case THandle::None: break;
+        }
+    }
+    if (FOverlay->cursor().shape() != shape)
+        FOverlay->setCursor(shape);
+}
+
+// Moving and sizing with the mouse: the widgets follow at once, the properties are written once at the end, so that
+// the whole drag is one change.
+
+void TDesignSurface::BeginDrag(std::vector<int> indexes) {
+    FDragged.clear();
+    FDelta = {};
+    for (int index : indexes) {
+        const TSurfaceItem& item = FLayout.Items()[index];
+        QWidget* widget = item.Component->GetWidget();
+        FDragged.push_back({index, item.Local, widget, widget ? widget->geometry() : QRect()});
+    }
+    if (!FDragged.empty())
+        FSized = FDragged.front().Local;
+}
+
+void TDesignSurface::DragTo(TPoint point) {
+    FCurrent = point;
+    if (FDragged.empty())
+        return;
+    const TPoint raw{point.X - FPress.X, point.Y - FPress.Y};
+    // The control under the mouse keeps to the grid; the others keep their distance to it.
+    const auto pressed = std::ranges::find(FDragged, FPressed, &TDragged::Index);
+    const TRect& lead = pressed == FDragged.end() ? FDragged.front().Local : pressed->Local;
+    if (FMode == TMode::Moving) {
+        const TPoint snapped = Snapped(0, {lead.Left + raw.X, lead.Top + raw.Y});
+        FDelta = {snapped.X - lead.Left, snapped.Y - lead.Top};
+        for (const TDragged& each : FDragged)
+            if (each.Widget)
+                each.Widget->move(each.WidgetGeometry.topLeft() + QPoint(FDelta.X, FDelta.Y));
+    } else {
+        const TDragged& sized = FDragged.front();
+        FSized = Resized(sized.Local, FHandle, raw, SurfaceGrid());
+        if (sized.Widget)
+            sized.Widget->setGeometry(sized.WidgetGeometry.adjusted(
+                FSized.Left - sized.Local.Left, FSized.Top - sized.Local.Top,
+                FSized.Left + FSized.Width - sized.Local.Left - sized.Local.Width,
+                FSized.Top + FSized.Height - sized.Local.Top - sized.Local.Height));
+    }
+    FOverlay->update();
+}
+
+void TDesignSurface::EndDrag() {
+    const TMode mode = std::exchange(FMode, TMode::None);
+    std::vector<TDragged> dragged = std::exchange(FDragged, {});
+    TFinally invalidate([this] { Invalidate(); });
+    bool changed = false;
+    const auto write = [&](const TDragged& each, std::string_view property, int from, int to) {
+        if (from == to)
+            return;
+        FLayout.Items()[each.Index].Component->SetPropValue(property, std::to_string(to));
+        changed = true;
+    };
+    try {
+        for (const TDragged& each : dragged) {
+            const TRect target = mode == TMode::Moving
+                                     ? TRect{each.Local.Left + FDelta.X, each.Local.Top + FDelta.Y, each.Local.Width,
+                                             each.Local.Height}
+                                     : FSized;
+            write(each, "Left", each.Local.Left, target.Left);
+            write(each, "Top", each.Local.Top, target.Top);
+            write(each, "Width", each.Local.Width, target.Width);
+            write(each, "Height", each.Local.Height, target.Height);
+        }
+    } catch (...) {
+        // What the component refused goes back where it was; what it took stays, and can be undone.
+        for (const TDragged& each : dragged)
+            if (each.Widget)
+                each.Widget->setGeometry(each.WidgetGeometry);
+        if (changed)
+            FDesigner->Modified();
+        throw;
+    }
+    if (changed)
+        FDesigner->Modified();
+}
+
+void TDesignSurface::CancelDrag() {
+    for (const TDragged& each : FDragged)
+        if (each.Widget)
+            each.Widget->setGeometry(each.WidgetGeometry);
+    FDragged.clear();
+    FMode = TMode::None;
+    FOverlay->update();
+}
+
+void TDesignSurface::EndBand(bool extend) {
+    const TSurfaceLayout& layout = Layout();
+    if (FPressed < 0)
+        return;
+    const TRect band = RectBetween(FPress, FCurrent);
+    std::vector<int> hits;
+    if (band.Width >= DragThreshold || band.Height >= DragThreshold)
+        hits = layout.InBand(band, FPressed);
+    if (extend)
+        for (int index : SelectedIndexes())
+            if (index > 0 && std::ranges::find(hits, index) == hits.end())
+                hits.push_back(index);
+    Select(hits.empty() ? std::vector{FPressed} : hits);
+}
+
+void TDesignSurface::Place(const Ref<IInternalPaletteItem>& tool, int parent, const TRect& local, bool keepTool) {
+    const Ref<IDesignComponent> container = Layout().Items()[parent].Component;
+    TFinally clearTool([keepTool] {
+        if (const auto palette = Service<IOTAPaletteServices>(); palette && !keepTool)
+            palette->SetSelectedTool(nullptr);
+    });
+    tool->CreateComponent(FDesigner, container, local);
+    Invalidate();
+}
+
+// The keys
+
+bool TDesignSurface::Key(QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier), shift = modifiers.testFlag(Qt::ShiftModifier);
+    // Ctrl goes by the grid's spacing.
+    const int stepX = ctrl ? SurfaceGrid().X : 1, stepY = ctrl ? SurfaceGrid().Y : 1;
+    switch (event.key()) {
+        case Qt::Key_Left: Nudge(-stepX, 0, shift); return true;
+        case Qt::Key_Right: Nudge(stepX, 0, shift); return true;
+        case Qt::Key_Up: Nudge(0, -stepY, shift); return true;
+        case Qt::Key_Down: Nudge(0, stepY, shift); return true;
+        case Qt::Key_Tab: Walk(1); return true;
+        case Qt::Key_Backtab: Walk(-1); return true;
+        case Qt::Key_Escape:
+            if (FMode != TMode::None) {
+                CancelDrag();
+                FTool = nullptr;
+            } else {
+                SelectParent();
+            }
+            return true;
+        case Qt::Key_Delete:
+            if (ctrl || shift)
+                return false;
+            FDesigner->EditAction(TEditAction::Delete);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (const std::vector<int> selected = SelectedIndexes(); !selected.empty())
+                Edit(selected.front());
+            return true;
+        case Qt::Key_Menu: ContextMenu({}, true); return true;
+        default: return false;
+    }
+}
+
+void TDesignSurface::Nudge(int dx, int dy, bool size) {
+    if (Locked())
+        return;
+    const std::vector<int> movable = Movable();
+    if (movable.empty())
+        return;
+    TFinally invalidate([this] { Invalidate(); });
+    bool changed = false;
+    try {
+        for (int index : movable) {
+            const TSurfaceItem& item = FLayout.Items()[index];
+            if (!item.Control)
+                continue;
+            const auto set = [&](std::string_view property, int value) {
+                item.Component->SetPropValue(property, std::to_string(value));
+                changed = true;
+            };
+            if (size) {
+                if (dx)
+                    set("Width", std::max(item.Local.Width + dx, 0));
+                if (dy)
+                    set("Height", std::max(item.Local.Height + dy, 0));
+            } else {
+                if (dx)
+                    set("Left", item.Local.Left + dx);
+                if (dy)
+                    set("Top", item.Local.Top + dy);
+            }
+        }
+    } catch (...) {
+        if (changed)
+            FDesigner->Modified();
+        throw;
+    }
+    if (changed)
+        FDesigner->Modified();
+}
+
+void TDesignSurface::Walk(int step) {
+    const auto& items = Layout().Items();
+    if (items.size() < 2)
+        return;
+    const std::vector<int> selected = SelectedIndexes();
+    const int count = static_cast<int>(items.size()) - 1;
+    const int current = selected.empty() || selected.front() == 0 ? (step > 0 ? 0 : 1) : selected.front();
+    Select({(current - 1 + step + count) % count + 1});
+}
+
+void TDesignSurface::SelectParent() {
+    const std::vector<int> selected = SelectedIndexes();
+    if (selected.empty() || selected.front() == 0)
+        return;
+    Select({Layout().Items()[selected.front()].Parent});
+}
+
+void TDesignSurface::Edit(int index) {
+    const Ref<IDesignComponent> component = Layout().Items()[index].Component;
+    if (const auto editor = FDesigner->GetComponentEditor(component))
+        editor->Edit();
+}
+
+void TDesignSurface::ContextMenu(QPoint position, bool fromKeyboard) {
+    const TSurfaceLayout& layout = Layout();
+    if (layout.Empty())
+        return;
+    std::vector<int> selected = SelectedIndexes();
+    if (fromKeyboard) {
+        const int index = selected.empty() ? 0 : selected.front();
+        const TRect& bounds = layout.Items()[index].Bounds;
+        position = {bounds.Left + bounds.Width / 2, bounds.Top + bounds.Height / 2};
+    } else if (const int index = layout.HitTest(FromQt(position));
+               index >= 0 && std::ranges::find(selected, index) == selected.end()) {
+        Select({index});
+    }
+    auto* menu = new QMenu(FOverlay);
+    menu->setObjectName("DesignerLocalMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FDesigner->FillLocalMenu(*menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(FOverlay->mapToGlobal(position));
+}
+
+// Painting
+
+void TDesignSurface::Paint(QPainter& painter) {
+    if (Layout().Empty())
+        return;
+    if (SurfaceGrid().Show)
+        PaintGrid(painter);
+    const auto& items = FLayout.Items();
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const TSurfaceItem& item : items)
+        if (!item.Control) {
+            const QRect box = ToQt(item.Bounds);
+            painter.fillRect(box, palette().color(QPalette::Button));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            QString name = QString::fromStdString(item.Component->GetClassName());
+            painter.drawText(box, Qt::AlignCenter, name.mid(name.startsWith('T') ? 1 : 0, 3));
+        }
+    PaintSelection(painter);
+    if (FMode == TMode::Banding || FMode == TMode::Placing) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ToQt(RectBetween(FPress, FCurrent)));
+    }
+}
+
+void TDesignSurface::PaintGrid(QPainter& painter) {
+    const TGrid& grid = SurfaceGrid();
+    const auto& items = FLayout.Items();
+    std::vector<QPoint> dots;
+    for (int container = 0; container < static_cast<int>(items.size()); ++container) {
+        if (!items[container].Container)
+            continue;
+        const QRect bounds = ToQt(items[container].Bounds);
+        // Dots lie on the container itself, not on the controls it holds.
+        QRegion free(bounds);
+        for (const TSurfaceItem& child : items)
+            if (&child != &items[container] && child.Parent == container && child.Control)
+                free -= ToQt(child.Bounds);
+        for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
+            for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
+                if (free.contains(QPoint(x, y)))
+                    dots.emplace_back(x, y);
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+}
+
+void TDesignSurface::PaintSelection(QPainter& painter) {
+    std::vector<int> selected = SelectedIndexes();
+    std::erase(selected, 0);
+    if (selected.empty())
+        return;
+    const bool active = selected.size() == 1 && !Locked();
+    const QColor color = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    for (int index : selected) {
+        TRect bounds = FLayout.Items()[index].Bounds;
+        const auto dragged = std::ranges::find(FDragged, index, &TDragged::Index);
+        if (dragged != FDragged.end()) {
+            if (FMode == TMode::Moving) {
+                bounds.Left += FDelta.X;
+                bounds.Top += FDelta.Y;
+            } else if (FMode == TMode::Sizing) {
+                bounds = {bounds.Left - dragged->Local.Left + FSized.Left, bounds.Top - dragged->Local.Top + FSized.Top,
+                          FSized.Width, FSized.Height};
+            }
+            if (!dragged->Widget) {
+                painter.setPen(QPen(color, 1, Qt::DashLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(ToQt(bounds).adjusted(0, 0, -1, -1));
+            }
+        }
+        for (int each = static_cast<int>(THandle::TopLeft); each <= static_cast<int>(THandle::Left); ++each)
+            painter.fillRect(ToQt(HandleRect(bounds, static_cast<THandle>(each))), color);
+    }
+}
+
+}  // namespace design

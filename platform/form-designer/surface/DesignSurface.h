@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QPointer>
+#include <QScrollArea>
+#include <vector>
+
+#include "base/Event.h"
+#include "form-designer/surface/SurfaceLayout.h"
+
+/// The design surface: the widget in which a root is designed. It shows the root's form as the design runtime draws
+/// it, with the grid, the selection's handles and the rubber band drawn over it, and turns the mouse and the keys into
+/// the designer's commands. It talks to the designer alone; what changes comes back through the design
+/// notifications. Main thread only.
+namespace design {
+
+/// The grid of every surface; the environment options set it.
+const TGrid& SurfaceGrid();
+void SetSurfaceGrid(const TGrid& grid);
+/// Sent after the grid changed.
+TEvent<>& EvSurfaceGridChanged();
+
+class TSurfaceOverlay;
+
+class TDesignSurface : public QScrollArea, public virtual TObject {
+public:
+    explicit TDesignSurface(Ref<IDesigner> designer, QWidget* parent = nullptr);
+    ~TDesignSurface() override;
+
+    Ref<IDesigner> Designer() const { return FDesigner; }
+    /// What the root's form is shown in: the host that the design runtime embeds the root in. The form lies at its top
+    /// left corner.
+    QWidget* FormHost() const { return FCanvas; }
+    /// Takes a form that the design runtime showed elsewhere.
+    void AdoptForm(QWidget* form);
+    /// What takes the mouse, the keys and drops from the palette: it lies over the form.
+    QWidget* Overlay() const;
+
+    /// The components as the surface sees them now.
+    const TSurfaceLayout& Layout();
+    /// The designer's components changed: the layout is read again before it is next used.
+    void Invalidate();
+
+private:
+    friend TSurfaceOverlay;
+    enum class TMode { None, Pending, Moving, Sizing, Banding, Placing };
+    /// A component that a drag moves or sizes, as it was when the drag began.
+    struct TDragged {
+        int Index;
+        TRect Local;
+        QPointer<QWidget> Widget;
+        QRect WidgetGeometry;
+    };
+
+    void Fit();
+    TPoint Snapped(int parent, TPoint local) const;
+    std::vector<int> SelectedIndexes();
+    /// The selected components that move with the selection: not the root, nor one whose parent moves too.
+    std::vector<int> Movable();
+    bool Locked();
+    void Select(const std::vector<int>& indexes);
+
+    void MousePress(QMouseEvent& event);
+    void MouseMove(QMouseEvent& event);
+    void MouseRelease(QMouseEvent& event);
+    void DoubleClick(QMouseEvent& event);
+    bool Key(QKeyEvent& event);
+    void ContextMenu(QPoint position, bool fromKeyboard);
+    void Paint(QPainter& painter);
+    void PaintGrid(QPainter& painter);
+    void PaintSelection(QPainter& painter);
+
+    void BeginDrag(std::vector<int> indexes);
+    void DragTo(TPoint point);
+    void EndDrag();
+    void CancelDrag();
+    void EndBand(bool extend);
+    void Place(const Ref<IInternalPaletteItem>& tool, int parent, const TRect& local, bool keepTool);
+    void Nudge(int dx, int dy, bool size);
+    void Walk(int step);
+    void SelectParent();
+    void Edit(int index);
+    void UpdateCursor(TPoint point);
+
+    Ref<IDesigner> FDesigner;
+    QWidget* FCanvas;
+    TSurfaceOverlay* FOverlay;
+    QPointer<QWidget> FForm;
+    TSurfaceLayout FLayout;
+    bool FStale = true;
+    int FNotification = -1;
+    int FDragAcceptor = -1;
+
+    TMode FMode = TMode::None;
+    TPoint FPress, FCurrent;
+    /// The component under the press, and the container that a band or a new component lies on.
+    int FPressed = -1;
+    THandle FHandle = THandle::None;
+    bool FShiftPressed = false;
+    Ref<IInternalPaletteItem> FTool;
+    std::vector<TDragged> FDragged;
+    TPoint FDelta;
+    TRect FSized;
+};
+
+/// The tool picked in the palette, when it makes components.
+Ref<IInternalPaletteItem> SelectedPaletteTool();
+
+}  // namespace design

@@ -1,0 +1,214 @@
+#include "form-designer/surface/SurfaceLayout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+
+namespace design {
+namespace {
+
+/// The classes of the class library whose instances hold controls; their descendants do too.
+constexpr std::string_view ContainerClasses[] = {"TCustomForm",  "TCustomFrame",         "TCustomPanel",
+                                                 "TCustomGroupBox", "TScrollingWinControl", "TTabSheet",
+                                                 "TToolBar"};
+/// What is known without the design library's description.
+constexpr std::string_view KnownContainers[] = {"TForm",      "TFrame",  "TPanel",   "TGroupBox",
+                                                "TRadioGroup", "TScrollBox", "TTabSheet", "TToolBar"};
+
+bool IsOneOf(std::string_view name, std::span<const std::string_view> names) {
+    return std::ranges::any_of(names, [&](std::string_view each) { return SameText(each, name); });
+}
+
+}  // namespace
+
+bool Intersects(const TRect& a, const TRect& b) {
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width && a.Top < b.Top + b.Height &&
+           b.Top < a.Top + a.Height;
+}
+
+TRect RectBetween(TPoint a, TPoint b) {
+    return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::abs(a.X - b.X), std::abs(a.Y - b.Y)};
+}
+
+int TGrid::Round(int value, int step) {
+    if (step <= 1)
+        return value;
+    const int below = value >= 0 ? value / step * step : -((-value + step - 1) / step * step);
+    return value - below >= (step + 1) / 2 ? below + step : below;
+}
+
+TRect HandleRect(const TRect& bounds, THandle handle) {
+    const int left = bounds.Left - HandleSize / 2, top = bounds.Top - HandleSize / 2;
+    const int middleX = left + bounds.Width / 2, middleY = top + bounds.Height / 2;
+    const int right = left + bounds.Width, bottom = top + bounds.Height;
+    switch (handle) {
+        case THandle::TopLeft: return {left, top, HandleSize, HandleSize};
+        case THandle::Top: return {middleX, top, HandleSize, HandleSize};
+        case THandle::TopRight: return {right, top, HandleSize, HandleSize};
+        case THandle::Right: return {right, middleY, HandleSize, HandleSize};
+        case THandle::BottomRight: return {right, bottom, HandleSize, HandleSize};
+        case THandle::Bottom: return {middleX, bottom, HandleSize, HandleSize};
+        case THandle::BottomLeft: return {left, bottom, HandleSize, HandleSize};
+        case THandle::Left: return {left, middleY, HandleSize, HandleSize};
+        case THandle::None: break;
+    }
+    return {};
+}
+
+THandle HandleAt(const TRect& bounds, TPoint point) {
+    for (int each = static_cast<int>(THandle::TopLeft); each <= static_cast<int>(THandle::Left); ++each)
+        if (Contains(HandleRect(bounds, static_cast<THandle>(each)), point))
+            return static_cast<THandle>(each);
+    return THandle::None;
+}
+
+TRect Resized(const TRect& bounds, THandle handle, TPoint delta, const TGrid& grid) {
+    int left = bounds.Left, top = bounds.Top, right = bounds.Left + bounds.Width, bottom = bounds.Top + bounds.Height;
+    const bool moveLeft = handle == THandle::TopLeft || handle == THandle::Left || handle == THandle::BottomLeft;
+    const bool moveRight = handle == THandle::TopRight || handle == THandle::Right || handle == THandle::BottomRight;
+    const bool moveTop = handle == THandle::TopLeft || handle == THandle::Top || handle == THandle::TopRight;
+    const bool moveBottom = handle == THandle::BottomLeft || handle == THandle::Bottom || handle == THandle::BottomRight;
+    if (moveLeft)
+        left = std::min(grid.SnapX(left + delta.X), right);
+    if (moveRight)
+        right = std::max(grid.SnapX(right + delta.X), left);
+    if (moveTop)
+        top = std::min(grid.SnapY(top + delta.Y), bottom);
+    if (moveBottom)
+        bottom = std::max(grid.SnapY(bottom + delta.Y), top);
+    return {left, top, right - left, bottom - top};
+}
+
+std::optional<int> ReadInt(IPersistentObject& object, std::string_view property) {
+    std::string text;
+    try {
+        text = object.GetPropValue(property);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? std::optional(value) : std::nullopt;
+}
+
+bool TSurfaceLayout::IsContainerClass(std::string_view className, const Ref<IDesignClasses>& classes) {
+    if (const TClassDescription* description = classes ? classes->FindClass(className) : nullptr)
+        return std::ranges::any_of(ContainerClasses, [&](std::string_view each) {
+            return description->InheritsFrom(each);
+        });
+    return IsOneOf(className, ContainerClasses) || IsOneOf(className, KnownContainers);
+}
+
+void TSurfaceLayout::Build(IDesigner& designer) {
+    FItems.clear();
+    const auto components = designer.GetComponents();
+    if (components.empty())
+        return;
+    const auto designers = Designers();
+    const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
+    std::map<IDesignComponent*, int> indexes;
+    for (const auto& component : components) {
+        indexes.emplace(component.Get(), static_cast<int>(FItems.size()));
+        TSurfaceItem item{.Component = component};
+        item.Control = component->IsRoot() || component->IsControl();
+        item.Container = component->IsRoot() || (item.Control && IsContainerClass(component->GetClassName(), classes));
+        item.Local.Left = ReadInt(*component, "Left").value_or(0);
+        item.Local.Top = ReadInt(*component, "Top").value_or(0);
+        if (component->IsRoot()) {
+            item.Local.Left = item.Local.Top = 0;
+            item.Local.Width = ReadInt(*component, "ClientWidth").value_or(ReadInt(*component, "Width").value_or(0));
+            item.Local.Height =
+                ReadInt(*component, "ClientHeight").value_or(ReadInt(*component, "Height").value_or(0));
+        } else if (item.Control) {
+            item.Local.Width = ReadInt(*component, "Width").value_or(0);
+            item.Local.Height = ReadInt(*component, "Height").value_or(0);
+        } else {
+            item.Local.Width = item.Local.Height = NonVisualSize;
+        }
+        FItems.push_back(std::move(item));
+    }
+    for (size_t index = 1; index < FItems.size(); ++index) {
+        const auto parent = FItems[index].Component->GetParentComponent();
+        const auto found = parent ? indexes.find(parent.Get()) : indexes.end();
+        // A control whose parent is unknown, and every non-visual component, lies on the root.
+        FItems[index].Parent = found == indexes.end() || !FItems[index].Control ? 0 : found->second;
+    }
+    // Parents may come after their children in creation order: each item's bounds are resolved once, parents first.
+    std::vector<bool> placed(FItems.size(), false);
+    const auto place = [&](auto&& self, int index, int depth) -> void {
+        TSurfaceItem& item = FItems[index];
+        if (placed[index])
+            return;
+        placed[index] = true;
+        if (item.Parent < 0 || depth > static_cast<int>(FItems.size())) {
+            item.Bounds = item.Local;
+            return;
+        }
+        self(self, item.Parent, depth + 1);
+        const TPoint origin = ClientOrigin(item.Parent);
+        item.Bounds = {origin.X + item.Local.Left, origin.Y + item.Local.Top, item.Local.Width, item.Local.Height};
+    };
+    for (int index = 0; index < static_cast<int>(FItems.size()); ++index)
+        place(place, index, 0);
+}
+
+int TSurfaceLayout::IndexOf(const Ref<IDesignComponent>& component) const {
+    const auto found = std::ranges::find(FItems, component.Get(), [](const TSurfaceItem& item) {
+        return item.Component.Get();
+    });
+    return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+}
+
+const TSurfaceItem* TSurfaceLayout::Find(const Ref<IDesignComponent>& component) const {
+    const int index = IndexOf(component);
+    return index < 0 ? nullptr : &FItems[index];
+}
+
+TPoint TSurfaceLayout::ClientOrigin(int index) const {
+    const TRect& bounds = FItems[index].Bounds;
+    return {bounds.Left, bounds.Top};
+}
+
+int TSurfaceLayout::HitTest(TPoint point) const {
+    if (FItems.empty() || !Contains(Root().Bounds, point))
+        return -1;
+    for (int index = static_cast<int>(FItems.size()) - 1; index > 0; --index)
+        if (!FItems[index].Control && Contains(FItems[index].Bounds, point))
+            return index;
+    // Down from the root: among the controls of a parent, the one made last lies on top.
+    int found = 0;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (int index = static_cast<int>(FItems.size()) - 1; index > 0; --index)
+            if (FItems[index].Parent == found && FItems[index].Control && Contains(FItems[index].Bounds, point)) {
+                found = index;
+                deeper = true;
+                break;
+            }
+    }
+    return found;
+}
+
+int TSurfaceLayout::ContainerAt(TPoint point) const {
+    int index = HitTest(point);
+    while (index > 0 && !FItems[index].Container)
+        index = FItems[index].Parent;
+    return index;
+}
+
+std::vector<int> TSurfaceLayout::InBand(const TRect& band, int parent) const {
+    std::vector<int> result;
+    for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
+        if (FItems[index].Parent == parent && Intersects(FItems[index].Bounds, band))
+            result.push_back(index);
+    return result;
+}
+
+bool TSurfaceLayout::IsWithin(int a, int b) const {
+    for (int depth = 0; a >= 0 && depth <= static_cast<int>(FItems.size()); ++depth, a = FItems[a].Parent)
+        if (a == b)
+            return true;
+    return false;
+}
+
+}  // namespace design

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "plugin-api/DesignIntf.h"
+
+/// Where the components of a designed root lie on its design surface, and the rules of pointing, snapping and
+/// moving them. Knows no widgets: everything is read from the components' Left, Top, Width and Height.
+namespace design {
+
+struct TPoint {
+    int X = 0, Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+inline bool Contains(const TRect& rect, TPoint point) {
+    return point.X >= rect.Left && point.Y >= rect.Top && point.X < rect.Left + rect.Width &&
+           point.Y < rect.Top + rect.Height;
+}
+bool Intersects(const TRect& a, const TRect& b);
+/// The rectangle between two corners, whichever way they were dragged.
+TRect RectBetween(TPoint a, TPoint b);
+
+/// The grid of the surface: its spacing, and whether positions snap to it.
+struct TGrid {
+    int X = 8, Y = 8;
+    bool Snap = true;
+    bool Show = true;
+
+    int SnapX(int value) const { return Snap ? Round(value, X) : value; }
+    int SnapY(int value) const { return Snap ? Round(value, Y) : value; }
+    static int Round(int value, int step);
+};
+
+/// The eight handles of a single selection, clockwise from the top left corner.
+enum class THandle { None, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+
+inline constexpr int HandleSize = 5;
+/// A non-visual component shows as a box of this size at its Left and Top.
+inline constexpr int NonVisualSize = 28;
+
+/// The rectangle of a handle of a control's bounds.
+TRect HandleRect(const TRect& bounds, THandle handle);
+/// Which handle of the bounds lies under the point.
+THandle HandleAt(const TRect& bounds, TPoint point);
+/// The bounds after dragging the handle by delta, snapped where the grid says; never narrower than 0.
+TRect Resized(const TRect& bounds, THandle handle, TPoint delta, const TGrid& grid);
+
+/// One component on the surface.
+struct TSurfaceItem {
+    Ref<IDesignComponent> Component;
+    /// Index of the component it lies on; -1 for the root.
+    int Parent = -1;
+    /// Its place in its parent's client area, as the form file holds it.
+    TRect Local;
+    /// Its place on the surface.
+    TRect Bounds;
+    bool Control = false;
+    /// It can hold controls of its own: the root, panels, group boxes, tab sheets and the like.
+    bool Container = false;
+};
+
+/// The components of one root as the surface shows them. The root is item 0. Rebuilt whenever the designer says that
+/// its components changed.
+class TSurfaceLayout {
+public:
+    /// Reads every component of the designer. Components whose place cannot be read lie at 0, 0.
+    void Build(IDesigner& designer);
+
+    const std::vector<TSurfaceItem>& Items() const { return FItems; }
+    bool Empty() const { return FItems.empty(); }
+    const TSurfaceItem& Root() const { return FItems.front(); }
+    int IndexOf(const Ref<IDesignComponent>& component) const;
+    const TSurfaceItem* Find(const Ref<IDesignComponent>& component) const;
+
+    /// The topmost component under the point: non-visual ones first, then the deepest control, then the root; -1
+    /// outside the root.
+    int HitTest(TPoint point) const;
+    /// The deepest container under the point, the root when no other is; -1 outside the root.
+    int ContainerAt(TPoint point) const;
+    /// The surface position of the client area of a container.
+    TPoint ClientOrigin(int index) const;
+    /// The components that lie on the parent and touch the band, in creation order.
+    std::vector<int> InBand(const TRect& band, int parent) const;
+    /// Whether a is b or lies on it, at any depth.
+    bool IsWithin(int a, int b) const;
+
+    /// Whether a class can hold controls. Without the design library's description only the names themselves count.
+    static bool IsContainerClass(std::string_view className, const Ref<IDesignClasses>& classes);
+
+private:
+    std::vector<TSurfaceItem> FItems;
+};
+
+/// Reads an integer property, or nothing when it cannot be read.
+std::optional<int> ReadInt(IPersistentObject& object, std::string_view property);
+
+}  // namespace design

@@ -1,0 +1,252 @@
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "form-designer/surface/DesignSurface.h"
+#include "tests/support/Gui.h"
+#include "tests/form-designer/surface/FakeDesigner.h"
+
+using namespace design;
+using namespace test;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+/// Form1 (400 x 300) holds Button1, Panel1 and the non-visual Timer1; Panel1 holds Button2.
+class SurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NeedApplication();
+        SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
+        form = designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
+        button1 = designer->Add("Button1", "TButton", form, {10, 10, 75, 25});
+        panel1 = designer->Add("Panel1", "TPanel", form, {100, 100, 200, 150});
+        button2 = designer->Add("Button2", "TButton", panel1, {8, 8, 75, 25});
+        timer1 = designer->Add("Timer1", "TTimer", form, {320, 16, 0, 0}, false);
+        QuorvelIDEServices = palette;
+    }
+    void TearDown() override {
+        surface.reset();
+        QuorvelIDEServices = nullptr;
+    }
+
+    TDesignSurface& Surface() {
+        if (!surface) {
+            surface = std::make_unique<TDesignSurface>(designer);
+            surface->resize(500, 400);
+            surface->show();
+        }
+        return *surface;
+    }
+    void Mouse(QEvent::Type type, QPoint point, Qt::KeyboardModifiers modifiers = {},
+               Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* overlay = Surface().Overlay();
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, point, overlay->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : button,
+                          held, modifiers);
+        QApplication::sendEvent(overlay, &event);
+    }
+    void Click(QPoint point, Qt::KeyboardModifiers modifiers = {}) {
+        Mouse(QEvent::MouseButtonPress, point, modifiers);
+        Mouse(QEvent::MouseButtonRelease, point, modifiers);
+    }
+    void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {}) {
+        Mouse(QEvent::MouseButtonPress, from, modifiers);
+        Mouse(QEvent::MouseMove, (from + to) / 2, modifiers);
+        Mouse(QEvent::MouseMove, to, modifiers);
+        Mouse(QEvent::MouseButtonRelease, to, modifiers);
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Surface().Overlay(), static_cast<Qt::Key>(key), modifiers); }
+
+    Ref<TFakeDesigner> designer = New<TFakeDesigner>();
+    Ref<TFakePalette> palette = New<TFakePalette>();
+    Ref<TFakeComponent> form, button1, panel1, button2, timer1;
+    std::unique_ptr<TDesignSurface> surface;
+};
+
+std::string NameAt(const TSurfaceLayout& layout, int index) {
+    return index < 0 ? "" : layout.Items()[index].Component->GetName();
+}
+
+TEST_F(SurfaceTest, FindsTheComponentUnderAPointByGeometry) {
+    // Made after the button that lies on it: its place must still come first.
+    auto panel2 = designer->Add("Panel2", "TPanel", form, {0, 200, 90, 90});
+    auto button3 = designer->Add("Button3", "TButton", panel2, {5, 5, 40, 20});
+    std::swap(designer->Components[5], designer->Components[6]);
+    TSurfaceLayout layout;
+    layout.Build(*designer);
+
+    const struct { TPoint point; std::string hit, container; } cases[] = {
+        {{20, 20}, "Button1", "Form1"},
+        {{112, 112}, "Button2", "Panel1"},  // inside the panel's client area
+        {{150, 200}, "Panel1", "Panel1"},
+        {{50, 150}, "Form1", "Form1"},
+        {{330, 30}, "Timer1", "Form1"},  // non-visual, a box at its place
+        {{10, 210}, "Button3", "Panel2"},
+        {{450, 20}, "", ""},  // beyond the form
+    };
+    for (const auto& [point, hit, container] : cases) {
+        EXPECT_EQ(NameAt(layout, layout.HitTest(point)), hit) << point.X << "," << point.Y;
+        EXPECT_EQ(NameAt(layout, layout.ContainerAt(point)), container) << point.X << "," << point.Y;
+    }
+}
+
+TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
+    const TGrid grid{.X = 8, .Y = 8, .Snap = true};
+    const struct { int value, snapped; } rounding[] = {{0, 0}, {3, 0}, {4, 8}, {12, 16}, {-3, 0}, {-5, -8}};
+    for (const auto& [value, snapped] : rounding)
+        EXPECT_EQ(grid.SnapX(value), snapped) << value;
+    EXPECT_EQ((TGrid{.X = 8, .Y = 8, .Snap = false}.SnapX(13)), 13);
+
+    const TRect bounds{10, 10, 75, 25};
+    const struct { THandle handle; TPoint delta; TRect expected; } sizes[] = {
+        {THandle::BottomRight, {15, 15}, {10, 10, 94, 38}},
+        {THandle::Left, {-5, 40}, {8, 10, 77, 25}},  // only the left edge moves
+        {THandle::Top, {0, 100}, {10, 35, 75, 0}},   // never narrower than nothing
+        {THandle::TopLeft, {6, 6}, {16, 16, 69, 19}},
+    };
+    for (const auto& [handle, delta, expected] : sizes)
+        EXPECT_EQ(Resized(bounds, handle, delta, grid), expected) << static_cast<int>(handle);
+    EXPECT_EQ(HandleAt(bounds, {85, 35}), THandle::BottomRight);
+    EXPECT_EQ(HandleAt(bounds, {40, 20}), THandle::None);
+}
+
+TEST_F(SurfaceTest, SelectsWithClicksShiftClicksAndTheRubberBand) {
+    Click({20, 20});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1"));
+    Click({150, 200}, Qt::ShiftModifier);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1", "Panel1"));
+    Click({20, 20}, Qt::ShiftModifier);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
+
+    // A band on the form takes what it touches of the form's own, not of the panel.
+    Drag({5, 5}, {120, 120});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1", "Panel1"));
+    // With Ctrl inside the panel it takes the panel's own.
+    Drag({104, 104}, {130, 130}, Qt::ControlModifier);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button2"));
+    // A band that touches nothing, or a click on the empty form, selects the form.
+    Click({50, 150});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Form1"));
+}
+
+TEST_F(SurfaceTest, MovesTheWidgetsWhileDraggingAndWritesThePlaceOnceAtTheEnd) {
+    QWidget host;
+    auto* widget1 = new QWidget(&host);
+    auto* panelWidget = new QWidget(&host);
+    widget1->setGeometry(10, 10, 75, 25);
+    panelWidget->setGeometry(100, 100, 200, 150);
+    button1->Widget = widget1;
+    panel1->Widget = panelWidget;
+    designer->SetSelection({button1, panel1, button2});
+    Surface();
+
+    Mouse(QEvent::MouseButtonPress, {20, 20});
+    Mouse(QEvent::MouseMove, {27, 24});
+    Mouse(QEvent::MouseMove, {33, 27});
+    // The control under the mouse keeps to the grid, the others keep their distance to it.
+    EXPECT_EQ(widget1->pos(), QPoint(24, 16));
+    EXPECT_EQ(panelWidget->pos(), QPoint(114, 106));
+    EXPECT_THAT(button1->Writes, IsEmpty());
+    Mouse(QEvent::MouseButtonRelease, {33, 27});
+
+    EXPECT_EQ(button1->Int("Left"), 24);
+    EXPECT_EQ(button1->Int("Top"), 16);
+    EXPECT_EQ(panel1->Int("Left"), 114);
+    EXPECT_EQ(panel1->Int("Top"), 106);
+    EXPECT_THAT(button2->Writes, IsEmpty()) << "it moves with its panel";
+    EXPECT_EQ(designer->Modifications, 1);
+}
+
+TEST_F(SurfaceTest, SizesBySelectionHandlesAndNotWhenLocked) {
+    designer->SelectComponent(button1);
+    Drag({85, 35}, {100, 50});
+    EXPECT_EQ(button1->Int("Width"), 94);
+    EXPECT_EQ(button1->Int("Height"), 38);
+    EXPECT_EQ(button1->Int("Left"), 10);
+    EXPECT_EQ(designer->Modifications, 1);
+
+    designer->Locked = true;
+    button1->Writes.clear();
+    Drag({20, 20}, {60, 60});
+    Drag({104, 48}, {150, 90});
+    Key(Qt::Key_Right);
+    EXPECT_THAT(button1->Writes, IsEmpty());
+}
+
+TEST_F(SurfaceTest, KeysMoveSizeWalkAndRunCommands) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::string property;
+        int expected;
+    } moves[] = {
+        {Qt::Key_Right, {}, "Left", 11},
+        {Qt::Key_Right, Qt::ControlModifier, "Left", 18},  // by the grid
+        {Qt::Key_Up, {}, "Top", 9},
+        {Qt::Key_Down, Qt::ShiftModifier, "Height", 26},
+        {Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, "Width", 67},
+    };
+    for (const auto& [key, modifiers, property, expected] : moves) {
+        button1->Values = {{"Left", "10"}, {"Top", "10"}, {"Width", "75"}, {"Height", "25"}};
+        designer->Changed();
+        designer->SelectComponent(button1);
+        Key(key, modifiers);
+        EXPECT_EQ(button1->Int(property), expected) << property;
+    }
+
+    designer->SelectComponent(button2);
+    Key(Qt::Key_Escape);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
+    Key(Qt::Key_Tab);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button2"));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Tab);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1")) << "past the last it starts again";
+    Key(Qt::Key_Backtab);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Timer1"));
+
+    Key(Qt::Key_Delete);
+    EXPECT_THAT(designer->Actions, ElementsAre(TEditAction::Delete));
+    Key(Qt::Key_Return);
+    Mouse(QEvent::MouseButtonDblClick, {20, 20});
+    EXPECT_EQ(designer->Editor->Edits, 2);
+}
+
+TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {
+    auto tool = New<TFakeTool>("TEdit");
+    palette->Tool = tool;
+    Click({131, 141});
+    EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(panel1)) << "dropped on the panel, it lies on the panel";
+    EXPECT_EQ(tool->Rect, (TRect{32, 40, 0, 0}));
+    EXPECT_EQ(palette->Tool, nullptr) << "the tool is used up";
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Edit1"));
+
+    palette->Tool = tool;
+    Drag({20, 200}, {90, 250}, Qt::ShiftModifier);
+    EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(form));
+    EXPECT_EQ(tool->Rect, (TRect{24, 200, 64, 48}));
+    EXPECT_EQ(palette->Tool, Ref<IOTABasePaletteItem>(tool)) << "Shift keeps the tool";
+
+    ASSERT_EQ(palette->Acceptors.size(), 1u);
+    EXPECT_EQ(palette->Acceptors[0]->GetHandle(), Surface().Overlay());
+}
+
+TEST_F(SurfaceTest, RightClickSelectsWhatItHitsAndOpensTheDesignersMenu) {
+    designer->SelectComponent(button1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, {150, 200}, Surface().Overlay()->mapToGlobal(QPoint(150, 200)));
+    QApplication::sendEvent(Surface().Overlay(), &event);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
+    auto* menu = Surface().Overlay()->findChild<QMenu*>("DesignerLocalMenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Edit Panel1");
+    menu->close();
+}
+
+}  // namespace
