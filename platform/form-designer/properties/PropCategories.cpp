@@ -1,0 +1,130 @@
+#include "form-designer/properties/PropCategories.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+
+inline namespace dravel {
+
+namespace {
+
+using TRules = TPropertyCategory::TRules;
+
+struct TStandardCategory {
+    const char* Name;
+    TRules Rules;
+};
+
+/// What a user of form designers expects to find under each heading.
+std::vector<TStandardCategory> StandardCategories() {
+    return {
+        {"Action", {.Names = {"Action", "Caption", "Checked", "Enabled", "HelpContext", "Hint", "ImageIndex",
+                              "ShortCut", "Visible", "OnExecute", "OnUpdate"}}},
+        {"Database", {.Names = {"DataField", "DataSource", "DataSet", "ListField", "ListSource", "KeyField"},
+                      .Types = {"TDataSource", "TDataSet", "TField"}}},
+        {"Drag, Drop and Docking",
+         {.Names = {"DockSite", "DragCursor", "DragKind", "DragMode", "UseDockManager", "On*Drag*", "On*Dock*",
+                    "OnGetSiteInfo"}}},
+        {"Help and Hints",
+         {.Names = {"HelpContext", "HelpFile", "HelpKeyword", "HelpType", "Hint", "ParentShowHint", "ShowHint"}}},
+        {"Input", {.Names = {"AutoSelect", "Enabled", "KeyPreview", "MaxLength", "ReadOnly", "TabStop", "WantReturns",
+                             "WantTabs", "OnClick", "OnContextPopup", "OnDblClick", "OnEnter", "OnExit", "OnKey*",
+                             "OnMouse*", "OnShortCut"}}},
+        {"Layout", {.Names = {"Align", "AlignWithMargins", "Anchors", "AutoSize", "BorderWidth", "ClientHeight",
+                              "ClientWidth", "Constraints", "Height", "Left", "Margins", "Padding", "Position",
+                              "Top", "Width", "OnAlign*", "OnCanResize", "OnConstrainedResize", "OnResize"}}},
+        {"Legacy", {.Names = {"Ctl3D", "OldCreateOrder", "ParentCtl3D"}}},
+        {"Linkage", {.References = true}},
+        {"Locale", {.Names = {"BiDiMode", "ParentBiDiMode"}}},
+        {"Localizable", {.Names = {"Caption", "Constraints", "Font", "Height", "Hint", "Icon", "Items", "Lines",
+                                   "Picture", "Text", "Width"}}},
+        {"Visual", {.Names = {"Align", "BorderIcons", "BorderStyle", "Caption", "Color", "Constraints", "Cursor",
+                              "Font", "FormStyle", "Height", "Left", "ParentColor", "ParentFont", "Top", "Visible",
+                              "Width", "WindowState", "OnPaint"},
+                    .Types = {"TColor", "TFont", "TCursor"}}},
+        {sMiscellaneousCategoryName, {.All = true}},
+    };
+}
+
+bool MatchesAny(std::string_view text, const TStrings& patterns) {
+    return std::ranges::any_of(patterns, [&](const std::string& pattern) { return MatchesMask(text, pattern); });
+}
+
+}  // namespace
+
+bool TPropertyCategory::Match(IProperty& property) {
+    bool matched = FRules.All || MatchesAny(property.GetName(), FRules.Names);
+    if (!matched && FRules.References)
+        matched = Supports<IReferenceProperty>(&property) != nullptr;
+    if (!matched)
+        if (auto* editor = dynamic_cast<TPropertyEditor*>(&property)) {
+            const auto& description = editor->PropDescription();
+            matched = MatchesAny(description.TypeName, FRules.Types) || FRules.Kinds.Has(description.Kind);
+        }
+    if (matched)
+        ++FMatchCount;
+    return matched;
+}
+
+TPropertyCategoryList::TPropertyCategoryList() {
+    for (auto& [name, rules] : StandardCategories())
+        FCategories.push_back(std::make_unique<TPropertyCategory>(name, std::move(rules)));
+}
+
+TPropertyCategory* TPropertyCategoryList::FindCategory(std::string_view name) {
+    for (const auto& category : FCategories)
+        if (SameText(category->GetName(), name))
+            return category.get();
+    return nullptr;
+}
+
+void TPropertyCategoryList::ClearMatches() {
+    for (const auto& category : FCategories)
+        category->ClearMatches();
+}
+
+void TPropertyCategoryList::ChangeVisibility(TVisibilityChange change) {
+    for (const auto& category : FCategories)
+        switch (change) {
+        case TVisibilityChange::ViewAll:
+            category->SetVisible(true);
+            break;
+        case TVisibilityChange::Toggle:
+            category->SetVisible(!category->GetVisible());
+            break;
+        case TVisibilityChange::ViewNone:
+            category->SetVisible(false);
+            break;
+        }
+}
+
+std::string TPropertyCategoryList::HiddenCategories() const {
+    TStrings hidden;
+    for (const auto& category : FCategories)
+        if (!category->GetVisible())
+            hidden.push_back(category->GetName());
+    return Join(hidden, "\n");
+}
+
+void TPropertyCategoryList::SetHiddenCategories(std::string_view names) {
+    const TStrings hidden = SplitLines(names);
+    for (const auto& category : FCategories)
+        category->SetVisible(IndexText(category->GetName(), hidden) < 0);
+}
+
+void TPropertyCategoryList::SaveHiddenCategories() {
+    if (SaveHook)
+        SaveHook(HiddenCategories());
+}
+
+void TPropertyCategoryList::LoadHiddenCategories() {
+    if (LoadHook)
+        SetHiddenCategories(LoadHook());
+}
+
+TPropertyCategoryList& PropertyCategoryList() {
+    static TPropertyCategoryList list;
+    return list;
+}
+
+}  // namespace dravel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form-designer/properties/PropEdits.h"
+
+/// The categories that the Object Inspector arranges properties by. Each has rules that say which properties it
+/// takes, a flag that shows or hides it, and a count of the properties it took since its matches were last cleared.
+/// Hiding a category hides it everywhere, and is remembered.
+inline namespace dravel {
+
+class TPropertyCategory {
+public:
+    /// Patterns of property names ("On*Drag*"), type names, and kinds that the category takes.
+    struct TRules {
+        TStrings Names, Types;
+        TPropertyKinds Kinds;
+        /// Component references.
+        bool References = false;
+        /// Everything: the miscellaneous category.
+        bool All = false;
+    };
+    TPropertyCategory(std::string name, TRules rules) : FName(std::move(name)), FRules(std::move(rules)) {}
+
+    const std::string& GetName() const { return FName; }
+    bool GetVisible() const { return FVisible; }
+    void SetVisible(bool visible) { FVisible = visible; }
+    int GetMatchCount() const { return FMatchCount; }
+    void ClearMatches() { FMatchCount = 0; }
+    /// Whether the category takes the property; each match is counted.
+    bool Match(IProperty& property);
+
+    /// The row that stands for the category in the inspector now; empty when none.
+    TWeak<IProperty> Editor;
+
+private:
+    std::string FName;
+    TRules FRules;
+    bool FVisible = true;
+    int FMatchCount = 0;
+};
+
+enum class TVisibilityChange { ViewAll, Toggle, ViewNone };
+
+class TPropertyCategoryList {
+public:
+    /// The standard categories, the miscellaneous one last.
+    TPropertyCategoryList();
+
+    int Count() const { return static_cast<int>(FCategories.size()); }
+    TPropertyCategory& GetCategory(int index) { return *FCategories.at(index); }
+    TPropertyCategory* FindCategory(std::string_view name);
+    TPropertyCategory& MiscCategory() { return *FCategories.back(); }
+    void ClearMatches();
+    void ChangeVisibility(TVisibilityChange change);
+
+    /// The names of the hidden categories, one per line, as the hooks store them.
+    std::string HiddenCategories() const;
+    void SetHiddenCategories(std::string_view names);
+    void SaveHiddenCategories();
+    void LoadHiddenCategories();
+    /// Set by the IDE at start-up; without them nothing is remembered.
+    std::function<std::string()> LoadHook;
+    std::function<void(const std::string&)> SaveHook;
+
+private:
+    std::vector<std::unique_ptr<TPropertyCategory>> FCategories;
+};
+
+TPropertyCategoryList& PropertyCategoryList();
+
+/// The name of the category that takes what no other does.
+inline constexpr char sMiscellaneousCategoryName[] = "Miscellaneous";
+
+}  // namespace dravel

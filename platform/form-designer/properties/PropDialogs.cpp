@@ -1,0 +1,90 @@
+#include <QApplication>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "base/Format.h"
+#include "form-designer/properties/PropKinds.h"
+#include "ui/Connect.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+inline namespace dravel {
+
+namespace {
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+std::optional<TColor> PickColor(TColor current, std::string_view title) {
+    // A colour of the desktop's palette has no RGB of its own here: the dialog starts from black for it.
+    const QColor start = ToQColor(current);
+    const QColor chosen = QColorDialog::getColor(start.isValid() ? start : QColor(Qt::black), DialogParent(),
+                                                 ToQt(title));
+    if (!chosen.isValid())
+        return std::nullopt;
+    return FromQColor(chosen);
+}
+
+std::optional<TPropertyDialogs::TFontChoice> PickFont(const TPropertyDialogs::TFontChoice& current,
+                                                     std::string_view title) {
+    QFont font(ToQt(current.Name));
+    if (current.Size > 0)
+        font.setPointSize(current.Size);
+    font.setBold(current.Bold);
+    font.setItalic(current.Italic);
+    font.setUnderline(current.Underline);
+    font.setStrikeOut(current.StrikeOut);
+    bool accepted = false;
+    const QFont chosen = QFontDialog::getFont(&accepted, font, DialogParent(), ToQt(title));
+    if (!accepted)
+        return std::nullopt;
+    return TPropertyDialogs::TFontChoice{.Name = FromQt(chosen.family()),
+                                         .Size = chosen.pointSize(),
+                                         .Bold = chosen.bold(),
+                                         .Italic = chosen.italic(),
+                                         .Underline = chosen.underline(),
+                                         .StrikeOut = chosen.strikeOut()};
+}
+
+/// One line of the memo is one string of the list.
+class TStringListEditor : public TDialog {
+public:
+    TStringListEditor(std::string_view text, std::string_view title) : TDialog("String List Editor") {
+        SetCaption(Format("String List Editor - %s", title));
+        FMemo = Memo("Memo", text.ends_with('\n') ? text.substr(0, text.size() - 1) : text);
+        FMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+        FCount = Label("LineCount");
+        SetBody(Column{FCount, FMemo, Buttons(Ok | Cancel)});
+        ShowCount();
+        Connect(FMemo, &QPlainTextEdit::textChanged, this, [this] { ShowCount(); });
+    }
+
+    std::string Lines() const {
+        const std::string text = Text(FMemo);
+        return text.empty() ? text : text + "\n";
+    }
+
+private:
+    void ShowCount() {
+        const int lines = FMemo->toPlainText().isEmpty() ? 0 : FMemo->blockCount();
+        SetText(FCount, Format(lines == 1 ? "%d line" : "%d lines", lines));
+    }
+
+    QPlainTextEdit* FMemo;
+    QLabel* FCount;
+};
+
+std::optional<std::string> EditLines(std::string_view text, std::string_view title) {
+    TStringListEditor editor(text, title);
+    if (!editor.Execute())
+        return std::nullopt;
+    return editor.Lines();
+}
+
+}  // namespace
+
+TPropertyDialogs DefaultPropertyDialogs() { return {.PickColor = PickColor, .PickFont = PickFont, .EditLines = EditLines}; }
+
+}  // namespace dravel

@@ -1,0 +1,215 @@
+#include "form-designer/properties/PropEdits.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "form-designer/properties/PropKinds.h"
+#include "plugin-api/EventInfo.h"
+
+inline namespace dravel {
+
+bool GShowReadOnlyProps = true;
+bool GReferenceExpandable = true;
+
+TPropertyEditor::TPropertyEditor(Ref<IDesigner> designer, TPersistentList objects, std::string path,
+                                 TPropertyDescription description)
+    : FDesigner(std::move(designer)),
+      FObjects(std::move(objects)),
+      FPath(std::move(path)),
+      FDescription(std::move(description)) {}
+
+Ref<IPersistentObject> TPropertyEditor::GetComponent(size_t index) const {
+    return index < FObjects.size() ? FObjects[index] : nullptr;
+}
+
+TPropertyAttributes TPropertyEditor::GetAttributes() {
+    TPropertyAttributes attributes;
+    if (FDescription.ReadOnly)
+        attributes |= {TPropertyAttribute::ReadOnly, TPropertyAttribute::DisplayReadOnly};
+    return attributes;
+}
+
+std::optional<std::string> TPropertyEditor::CommonText() const {
+    if (FObjects.empty())
+        return std::nullopt;
+    std::string first = GetText(0);
+    for (size_t index = 1; index < FObjects.size(); ++index)
+        if (GetText(index) != first)
+            return std::nullopt;
+    return first;
+}
+
+std::optional<std::string> TPropertyEditor::GetEditValue() { return CommonText(); }
+
+void TPropertyEditor::SetValue(std::string_view value) {
+    if (FDescription.ReadOnly)
+        throw Exception(Format("%s cannot be changed", FDescription.Name));
+    SetText(Normalize(value));
+}
+
+void TPropertyEditor::SetText(std::string_view text) {
+    // Each object keeps what it had until the one before it took the value, so a refusal by the first changes nothing.
+    for (const auto& object : FObjects)
+        object->SetPropValue(FPath, text);
+    Modified();
+}
+
+void TPropertyEditor::Modified() {
+    if (FDesigner)
+        FDesigner->Modified();
+}
+
+void TPropertyEditor::Refuse(std::string_view value, std::string_view what) const {
+    throw Exception(Format("'%s' is not %s for %s", value, what, FDescription.Name));
+}
+
+bool TPropertyEditor::GetIsDefault() {
+    const auto value = CommonText();
+    if (!value)
+        return true;
+    if (FDescription.Default)
+        return SameText(*value, *FDescription.Default);
+    switch (FDescription.Kind) {
+    case TPropertyKind::Integer:
+    case TPropertyKind::Int64:
+    case TPropertyKind::Float:
+        return TryStrToFloat(*value) == 0.0;
+    case TPropertyKind::Boolean:
+        return SameText(*value, "False");
+    case TPropertyKind::Set:
+        return *value == "[]";
+    case TPropertyKind::String:
+    case TPropertyKind::Method:
+        return value->empty();
+    case TPropertyKind::Class:
+        return value->empty() || value->starts_with('(');
+    default:
+        return true;
+    }
+}
+
+TPropertyDialogs& PropertyDialogs() {
+    static TPropertyDialogs dialogs = DefaultPropertyDialogs();
+    return dialogs;
+}
+
+// Making the editors
+
+namespace {
+
+bool IsOfType(const TPropertyDescription& description, std::initializer_list<std::string_view> names) {
+    return IndexText(description.TypeName, names) >= 0;
+}
+
+/// Described classes are components; what the library describes inside a property is a persistent part.
+bool IsComponentReference(const TPersistentList& objects, const std::string& path,
+                          const TPropertyDescription& description) {
+    if (!description.Properties.empty() || IsStringsType(description))
+        return false;
+    if (const auto designers = Designers())
+        if (const auto classes = designers->GetClasses())
+            if (classes->FindClass(description.TypeName))
+                return true;
+    // A part that has no published properties of its own reads as its class name in parentheses.
+    return objects.empty() || !objects.front()->GetPropValue(path).starts_with('(');
+}
+
+}  // namespace
+
+bool IsStringsType(const TPropertyDescription& description) {
+    return IsOfType(description, {"TStrings", "TStringList"});
+}
+
+Ref<TPropertyEditor> CreatePropertyEditor(const Ref<IDesigner>& designer, const TPersistentList& objects,
+                                          std::string path, const TPropertyDescription& description) {
+    auto make = [&]<class T>() -> Ref<TPropertyEditor> { return New<T>(designer, objects, path, description); };
+    switch (description.Kind) {
+    case TPropertyKind::Integer:
+        if (IsOfType(description, {"TColor", "TGraphicsColor"}))
+            return make.operator()<TColorProperty>();
+        return make.operator()<TIntegerProperty>();
+    case TPropertyKind::Int64:
+        return make.operator()<TIntegerProperty>();
+    case TPropertyKind::Char:
+        return make.operator()<TCharProperty>();
+    case TPropertyKind::Enumeration:
+        return make.operator()<TEnumProperty>();
+    case TPropertyKind::Boolean:
+        return make.operator()<TBoolProperty>();
+    case TPropertyKind::Float:
+        return make.operator()<TFloatProperty>();
+    case TPropertyKind::String:
+        if (SameText(description.Name, "Name") && path.find('.') == std::string::npos)
+            return make.operator()<TComponentNameProperty>();
+        return make.operator()<TStringProperty>();
+    case TPropertyKind::Set:
+        return make.operator()<TSetProperty>();
+    case TPropertyKind::Method:
+        return make.operator()<TMethodProperty>();
+    case TPropertyKind::Class:
+        if (IsStringsType(description))
+            return make.operator()<TStringListProperty>();
+        if (IsOfType(description, {"TFont"}))
+            return make.operator()<TFontProperty>();
+        if (IsComponentReference(objects, path, description))
+            return make.operator()<TComponentProperty>();
+        return make.operator()<TClassProperty>();
+    case TPropertyKind::Other:
+        break;
+    }
+    return make.operator()<TPropertyEditor>();
+}
+
+namespace {
+
+const TPropertyDescription* FindLike(const std::vector<TPropertyDescription>& properties,
+                                     const TPropertyDescription& wanted) {
+    for (const auto& property : properties)
+        if (SameText(property.Name, wanted.Name))
+            return property.Kind == wanted.Kind && SameText(property.TypeName, wanted.TypeName) ? &property : nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
+void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& objects, std::string_view basePath,
+                        const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
+                        const TGetPropProc& proc, const TPropertyEditorFilter& filter) {
+    for (const auto& description : properties) {
+        if (!kinds.Has(description.Kind) || (description.ReadOnly && !GShowReadOnlyProps))
+            continue;
+        const std::string path = basePath.empty() ? description.Name : Concat({basePath, ".", description.Name});
+        const auto editor = CreatePropertyEditor(designer, objects, path, description);
+        if (objects.size() > 1 && !editor->AllowsMultiSelect())
+            continue;
+        if (!filter || filter(editor))
+            proc(editor);
+    }
+}
+
+void GetComponentProperties(const TPersistentList& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,
+                            const TGetPropProc& proc, const TPropertyEditorFilter& filter) {
+    TPersistentList objects;
+    for (const auto& object : selection)
+        if (object)
+            objects.push_back(object);
+    if (objects.empty())
+        return;
+    // Only what every object has, as the first one describes it.
+    std::vector<TPropertyDescription> shared;
+    for (const auto& description : objects.front()->GetProperties())
+        if (std::ranges::all_of(objects, [&](const Ref<IPersistentObject>& object) {
+                return FindLike(object->GetProperties(), description) != nullptr;
+            }))
+            shared.push_back(description);
+    AddPropertyEditors(designer, objects, {}, shared, kinds, proc, filter);
+}
+
+void GetComponentProperties(const TDesignSelection& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,
+                            const TGetPropProc& proc, const TPropertyEditorFilter& filter) {
+    TPersistentList objects(selection.begin(), selection.end());
+    GetComponentProperties(objects, kinds, designer, proc, filter);
+}
+
+}  // namespace dravel

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/FlagSet.h"
+#include "controls/Property.h"
+#include "plugin-api/DesignIntf.h"
+
+/// The property editors: the rows that the Object Inspector shows of the selected objects. An editor stands for one
+/// property, by dotted path, of every selected object at once; what it reads and writes is the text the form file
+/// holds. A value that differs among the objects reads as none.
+inline namespace dravel {
+
+using TPropertyKinds = TFlagSet<TPropertyKind>;
+inline constexpr TPropertyKinds AllPropertyKinds = TPropertyKinds::FromBits((1u << 11) - 1);
+
+/// Set from the Object Inspector's options. Whether read-only properties are listed at all, and whether a component
+/// reference lists the referenced component's properties as its children.
+extern bool GShowReadOnlyProps;
+extern bool GReferenceExpandable;
+
+/// The kind of what a row edits; rows that stand for no property (a category) have none.
+struct IPropertyKind : virtual IInterface {
+    virtual TPropertyKind GetKind() = 0;
+};
+
+/// A row that refers to a component.
+struct IReferenceProperty : virtual IInterface {
+    /// Null while the reference is empty, or differs among the selected objects.
+    virtual Ref<IDesignComponent> GetComponentReference() = 0;
+};
+
+/// A row whose children are asked for anew each time: the referenced component or the value may have changed.
+struct IPropertyRefresh : virtual IInterface {
+    virtual void Refresh() = 0;
+};
+
+/// Where an editor's dialogs come from. The window's own dialogs unless a caller replaces them.
+struct TPropertyDialogs {
+    struct TFontChoice {
+        std::string Name;
+        int Size = 0;
+        bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+        bool operator==(const TFontChoice&) const = default;
+    };
+    /// Each answers nothing when the user cancels.
+    std::function<std::optional<TColor>(TColor current, std::string_view title)> PickColor;
+    std::function<std::optional<TFontChoice>(const TFontChoice& current, std::string_view title)> PickFont;
+    std::function<std::optional<std::string>(std::string_view text, std::string_view title)> EditLines;
+};
+TPropertyDialogs& PropertyDialogs();
+
+class TPropertyEditor : public IProperty, public IPropertyKind {
+public:
+    /// The path of a nested property ("Font.Size") names the property of each object; the description is its own.
+    TPropertyEditor(Ref<IDesigner> designer, TPersistentList objects, std::string path,
+                    TPropertyDescription description);
+
+    const std::string& GetPath() const { return FPath; }
+    const TPropertyDescription& PropDescription() const { return FDescription; }
+    const TPersistentList& GetObjects() const { return FObjects; }
+    const Ref<IDesigner>& GetDesigner() const { return FDesigner; }
+    /// The object the editor was made for first.
+    Ref<IPersistentObject> GetComponent(size_t index = 0) const;
+    TPropertyKind GetKind() override { return FDescription.Kind; }
+    /// Whether the editor makes sense for several objects at once.
+    virtual bool AllowsMultiSelect() { return true; }
+    /// Whether its children are to be asked for anew each time it expands.
+    virtual bool HasVolatileSubProperties() { return false; }
+
+    std::string GetName() override { return FDescription.Name; }
+    TPropertyAttributes GetAttributes() override;
+    std::optional<std::string> GetEditValue() override;
+    void SetValue(std::string_view value) override;
+    bool GetIsDefault() override;
+    std::string GetDescription() override { return FDescription.TypeName; }
+
+protected:
+    /// The text to store for what was typed. Throws, naming the property, when it is no valid value.
+    virtual std::string Normalize(std::string_view value) { return std::string(value); }
+    /// Stores the text in every object, then tells the designer.
+    void SetText(std::string_view text);
+    std::string GetText(size_t index) const { return FObjects[index]->GetPropValue(FPath); }
+    /// The value of every object, or nothing when they differ.
+    std::optional<std::string> CommonText() const;
+    [[noreturn]] void Refuse(std::string_view value, std::string_view what) const;
+    void Modified();
+
+private:
+    Ref<IDesigner> FDesigner;
+    TPersistentList FObjects;
+    std::string FPath;
+    TPropertyDescription FDescription;
+};
+
+/// Makes the editor that fits the property: by its type first (TColor, TFont, TStrings, a collection, a picture),
+/// then by its kind.
+Ref<TPropertyEditor> CreatePropertyEditor(const Ref<IDesigner>& designer, const TPersistentList& objects,
+                                          std::string path, const TPropertyDescription& description);
+
+using TGetPropProc = std::function<void(const Ref<IProperty>&)>;
+/// Answers false for a property that is to be left out.
+using TPropertyEditorFilter = std::function<bool(const Ref<IProperty>&)>;
+
+/// Hands proc an editor for each property that all the objects have, in the first object's order: of the kinds
+/// asked for, read-only ones only with GShowReadOnlyProps, for several objects only those that allow it.
+void GetComponentProperties(const TPersistentList& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,
+                            const TGetPropProc& proc, const TPropertyEditorFilter& filter = {});
+/// The same for the designer's components.
+void GetComponentProperties(const TDesignSelection& selection, TPropertyKinds kinds, const Ref<IDesigner>& designer,
+                            const TGetPropProc& proc, const TPropertyEditorFilter& filter = {});
+
+/// The names that a colour property offers, in the list's order.
+std::span<const std::string_view> ColorNames();
+
+}  // namespace dravel

@@ -1,0 +1,440 @@
+#include "form-designer/properties/PropKinds.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "plugin-api/EventInfo.h"
+
+inline namespace dravel {
+
+namespace {
+
+constexpr TPropertyAttributes ListAttributes = {TPropertyAttribute::ValueList, TPropertyAttribute::SortList};
+
+bool IsNumber(std::string_view text) { return TryStrToInt64(Trim(text)).has_value(); }
+
+/// Splits "[a,b]" into its elements; nothing for text that is no set.
+std::optional<TStrings> SetElements(std::string_view text) {
+    const std::string trimmed = Trim(text);
+    if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']')
+        return std::nullopt;
+    TStrings elements;
+    for (const auto& element : Split(std::string_view(trimmed).substr(1, trimmed.size() - 2), ","))
+        if (std::string name = Trim(element); !name.empty())
+            elements.push_back(std::move(name));
+    return elements;
+}
+
+std::string SetToText(const TStrings& elements) { return Concat({"[", Join(elements, ","), "]"}); }
+
+/// The event's type as the library describes it.
+class TEventInfo : public IEventInfo {
+public:
+    explicit TEventInfo(const TPropertyDescription& description) : FDescription(description) {}
+    TMethodKind GetMethodKind() override {
+        return FDescription.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
+    }
+    int GetParamCount() override { return static_cast<int>(FDescription.Params.size()); }
+    std::string GetParamName(int index) override { return FDescription.Params.at(index).Name; }
+    std::string GetParamType(int index) override { return FDescription.Params.at(index).TypeName; }
+    TParamFlags GetParamFlags(int index) override {
+        const std::string& modifier = FDescription.Params.at(index).Modifier;
+        if (SameText(modifier, "var"))
+            return TParamFlag::Var;
+        if (SameText(modifier, "const"))
+            return TParamFlag::Const;
+        if (SameText(modifier, "out"))
+            return TParamFlag::Out;
+        return {};
+    }
+    std::string GetResultType() override { return FDescription.ResultType; }
+
+private:
+    TPropertyDescription FDescription;
+};
+
+constexpr std::string_view ColorNameList[] = {
+    "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver", "clRed",
+    "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite", "clMoneyGreen", "clSkyBlue", "clCream",
+    "clMedGray", "clLtGray", "clDkGray", "clScrollBar", "clBackground", "clActiveCaption", "clInactiveCaption",
+    "clMenu", "clWindow", "clWindowFrame", "clMenuText", "clWindowText", "clCaptionText", "clActiveBorder",
+    "clInactiveBorder", "clAppWorkSpace", "clHighlight", "clHighlightText", "clBtnFace", "clBtnShadow", "clGrayText",
+    "clBtnText", "clInactiveCaptionText", "clBtnHighlight", "cl3DDkShadow", "cl3DLight", "clInfoText", "clInfoBk",
+    "clHotLight", "clMenuBar", "clNone", "clDefault"};
+
+}  // namespace
+
+std::span<const std::string_view> ColorNames() { return ColorNameList; }
+
+// Numbers and text
+
+std::string TIntegerProperty::Normalize(std::string_view value) {
+    const std::string trimmed = Trim(value);
+    if (IsNumber(trimmed))
+        return trimmed;
+    // A type whose values have names shows a name; the library knows which ones it takes.
+    const auto current = CommonText();
+    if (trimmed.empty() || !current || IsNumber(*current))
+        Refuse(value, "a valid integer value");
+    return trimmed;
+}
+
+std::string TFloatProperty::Normalize(std::string_view value) {
+    const std::string trimmed = Trim(value);
+    if (!TryStrToFloat(trimmed))
+        Refuse(value, "a valid floating point value");
+    return trimmed;
+}
+
+std::string TCharProperty::Normalize(std::string_view value) {
+    if (value.size() == 1)
+        return std::string(value);
+    if (value.size() > 1 && value.front() == '#')
+        if (const auto code = TryStrToInt(value.substr(1)); code && *code >= 0 && *code < 128)
+            return std::string(1, static_cast<char>(*code));
+    Refuse(value, "a single character");
+}
+
+std::string TComponentNameProperty::Normalize(std::string_view value) {
+    const std::string name = Trim(value);
+    if (!IsValidIdent(name))
+        Refuse(value, "a valid component name");
+    if (const auto& designer = GetDesigner())
+        if (const auto other = designer->FindComponent(name);
+            other && !(Ref<IPersistentObject>(other) == GetComponent()))
+            throw Exception(Format("%s is already the Name of another component", name));
+    return name;
+}
+
+// Enumerations and sets
+
+TPropertyAttributes TEnumProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | ListAttributes;
+}
+
+std::string TEnumProperty::Normalize(std::string_view value) {
+    const TStrings names = GetValues();
+    const int index = IndexText(Trim(value), names);
+    if (index < 0)
+        Refuse(value, "a valid value");
+    return names[index];
+}
+
+void TEnumProperty::Edit() {
+    if (GetAttributes().Has(TPropertyAttribute::ReadOnly) && PropDescription().ReadOnly)
+        return;
+    const TStrings names = GetValues();
+    if (names.empty())
+        return;
+    const auto current = CommonText();
+    const int index = current ? IndexText(*current, names) : -1;
+    SetText(names[(index + 1) % names.size()]);
+}
+
+TPropertyAttributes TBoolProperty::GetAttributes() {
+    return (TEnumProperty::GetAttributes() - TPropertyAttribute::SortList) | TPropertyAttribute::CheckBox;
+}
+
+std::string TBoolProperty::Normalize(std::string_view value) {
+    const auto flag = TryStrToBool(Trim(value));
+    if (!flag)
+        Refuse(value, "a valid boolean value");
+    return *flag ? "True" : "False";
+}
+
+TPropertyAttributes TSetProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | TPropertyAttribute::SubProperties;
+}
+
+std::string TSetProperty::Normalize(std::string_view value) {
+    const auto elements = SetElements(value);
+    if (!elements)
+        Refuse(value, "a valid set");
+    const TStrings& names = PropDescription().Names;
+    for (const auto& element : *elements)
+        if (IndexText(element, names) < 0)
+            Refuse(element, "a valid element");
+    // In the order of the type, as the form file writes them.
+    TStrings known;
+    for (const auto& name : names)
+        if (IndexText(name, *elements) >= 0)
+            known.push_back(name);
+    return SetToText(known);
+}
+
+TIPropertyArray TSetProperty::GetProperties() {
+    TIPropertyArray elements;
+    for (const auto& name : PropDescription().Names)
+        elements.push_back(New<TSetElementProperty>(Ref<TSetProperty>(this), name));
+    return elements;
+}
+
+TSetElementProperty::TSetElementProperty(Ref<TSetProperty> owner, std::string element)
+    : FOwner(std::move(owner)), FElement(std::move(element)) {}
+
+TPropertyAttributes TSetElementProperty::GetAttributes() {
+    TPropertyAttributes attributes = {TPropertyAttribute::ValueList, TPropertyAttribute::CheckBox};
+    if (FOwner->PropDescription().ReadOnly)
+        attributes |= {TPropertyAttribute::ReadOnly, TPropertyAttribute::DisplayReadOnly};
+    return attributes;
+}
+
+bool TSetElementProperty::Contains(size_t object) const {
+    const auto elements = SetElements(FOwner->GetObjects()[object]->GetPropValue(FOwner->GetPath()));
+    return elements && IndexText(FElement, *elements) >= 0;
+}
+
+std::optional<std::string> TSetElementProperty::GetEditValue() {
+    const size_t count = FOwner->GetObjects().size();
+    if (count == 0)
+        return std::nullopt;
+    const bool first = Contains(0);
+    for (size_t index = 1; index < count; ++index)
+        if (Contains(index) != first)
+            return std::nullopt;
+    return first ? "True" : "False";
+}
+
+void TSetElementProperty::SetValue(std::string_view value) {
+    const auto flag = TryStrToBool(Trim(value));
+    if (!flag)
+        throw Exception(Format("'%s' is not a valid boolean value for %s", value, FElement));
+    // Each object keeps its other elements.
+    for (const auto& object : FOwner->GetObjects()) {
+        TStrings elements = SetElements(object->GetPropValue(FOwner->GetPath())).value_or(TStrings{});
+        std::erase_if(elements, [&](const std::string& element) { return SameText(element, FElement); });
+        if (*flag)
+            elements.push_back(FElement);
+        TStrings ordered;
+        for (const auto& name : FOwner->PropDescription().Names)
+            if (IndexText(name, elements) >= 0)
+                ordered.push_back(name);
+        object->SetPropValue(FOwner->GetPath(), SetToText(ordered));
+    }
+    if (const auto& designer = FOwner->GetDesigner())
+        designer->Modified();
+}
+
+void TSetElementProperty::Edit() {
+    if (!GetAttributes().Has(TPropertyAttribute::ReadOnly))
+        SetValue(GetEditValue() == "True" ? "False" : "True");
+}
+
+bool TSetElementProperty::GetIsDefault() {
+    const auto& fallback = FOwner->PropDescription().Default;
+    const auto elements = fallback ? SetElements(*fallback) : std::optional<TStrings>(TStrings{});
+    const bool byDefault = elements && IndexText(FElement, *elements) >= 0;
+    return GetEditValue() != (byDefault ? "False" : "True");
+}
+
+// Persistent parts
+
+TPropertyAttributes TClassProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyAttribute::ReadOnly;
+    if (!PropDescription().Properties.empty())
+        attributes |= TPropertyAttribute::SubProperties;
+    return attributes;
+}
+
+std::optional<std::string> TClassProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
+
+TIPropertyArray TClassProperty::GetProperties() {
+    TIPropertyArray rows;
+    AddPropertyEditors(GetDesigner(), GetObjects(), GetPath(), PropDescription().Properties, AllPropertyKinds,
+                       [&](const Ref<IProperty>& row) { rows.push_back(row); });
+    return rows;
+}
+
+TPropertyAttributes TFontProperty::GetAttributes() {
+    return TClassProperty::GetAttributes() | TPropertyAttribute::Dialog;
+}
+
+void TFontProperty::Edit() {
+    auto& pick = PropertyDialogs().PickFont;
+    const auto& objects = GetObjects();
+    if (!pick || objects.empty())
+        return;
+    const auto part = [&](std::string_view name) { return objects.front()->GetPropValue(GetPath() + "." + std::string(name)); };
+    TPropertyDialogs::TFontChoice current{.Name = part("Name"), .Size = StrToIntDef(part("Size"), 0)};
+    const TStrings style = SetElements(part("Style")).value_or(TStrings{});
+    current.Bold = IndexText("fsBold", style) >= 0;
+    current.Italic = IndexText("fsItalic", style) >= 0;
+    current.Underline = IndexText("fsUnderline", style) >= 0;
+    current.StrikeOut = IndexText("fsStrikeOut", style) >= 0;
+
+    const auto chosen = pick(current, GetName());
+    if (!chosen || *chosen == current)
+        return;
+    TStrings styles;
+    for (const auto& [on, name] : {std::pair{chosen->Bold, "fsBold"}, {chosen->Italic, "fsItalic"},
+                                   {chosen->Underline, "fsUnderline"}, {chosen->StrikeOut, "fsStrikeOut"}})
+        if (on)
+            styles.push_back(name);
+    for (const auto& object : objects) {
+        object->SetPropValue(GetPath() + ".Name", chosen->Name);
+        if (chosen->Size > 0)
+            object->SetPropValue(GetPath() + ".Size", std::to_string(chosen->Size));
+        object->SetPropValue(GetPath() + ".Style", SetToText(styles));
+    }
+    Modified();
+}
+
+TPropertyAttributes TStringListProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | TPropertyAttribute::Dialog | TPropertyAttribute::ReadOnly;
+}
+
+std::optional<std::string> TStringListProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
+
+bool TStringListProperty::GetIsDefault() {
+    const auto text = CommonText();
+    return !text || text->empty();
+}
+
+void TStringListProperty::Edit() {
+    auto& edit = PropertyDialogs().EditLines;
+    if (!edit || GetObjects().empty())
+        return;
+    const auto text = CommonText().value_or(std::string());
+    if (const auto changed = edit(text, GetName()); changed && *changed != text)
+        SetText(*changed);
+}
+
+// Colours
+
+TPropertyAttributes TColorProperty::GetAttributes() {
+    return TIntegerProperty::GetAttributes() | TPropertyAttribute::ValueList | TPropertyAttribute::Dialog;
+}
+
+std::optional<std::string> TColorProperty::GetEditValue() {
+    const auto text = CommonText();
+    if (!text)
+        return text;
+    // The library writes a colour without a name as a number.
+    if (const auto number = TryStrToInt64(*text); number && !text->starts_with('$'))
+        return "$" + IntToHex(static_cast<uint32_t>(*number), 8);
+    return text;
+}
+
+TStrings TColorProperty::GetValues() { return {ColorNames().begin(), ColorNames().end()}; }
+
+std::string TColorProperty::Normalize(std::string_view value) {
+    const std::string trimmed = Trim(value);
+    for (const auto name : ColorNames())
+        if (SameText(trimmed, name))
+            return std::string(name);
+    if (!IsNumber(trimmed))
+        Refuse(value, "a valid colour");
+    return trimmed;
+}
+
+void TColorProperty::Edit() {
+    auto& pick = PropertyDialogs().PickColor;
+    if (!pick || GetObjects().empty())
+        return;
+    const auto text = GetEditValue().value_or("clBlack");
+    const TColor current = TryStringToColor(text).value_or(clBlack);
+    if (const auto chosen = pick(current, GetName()); chosen && *chosen != current)
+        SetText("$" + IntToHex(*chosen, 8));
+}
+
+// References
+
+TPropertyAttributes TComponentProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyEditor::GetAttributes() | ListAttributes;
+    if (GReferenceExpandable && GetComponentReference())
+        attributes |= TPropertyAttribute::SubProperties;
+    return attributes;
+}
+
+TStrings TComponentProperty::GetValues() {
+    TStrings names;
+    if (const auto& designer = GetDesigner())
+        for (const auto& component : designer->GetComponentsOfClass(PropDescription().TypeName))
+            if (component && !component->GetName().empty())
+                names.push_back(component->GetNamePath());
+    return names;
+}
+
+Ref<IDesignComponent> TComponentProperty::GetComponentReference() {
+    const auto name = CommonText();
+    const auto& designer = GetDesigner();
+    return name && !name->empty() && designer ? designer->FindComponent(*name) : nullptr;
+}
+
+TIPropertyArray TComponentProperty::GetProperties() {
+    TIPropertyArray rows;
+    if (const auto referenced = GetComponentReference())
+        GetComponentProperties(TPersistentList{referenced}, AllPropertyKinds, GetDesigner(),
+                               [&](const Ref<IProperty>& row) { rows.push_back(row); });
+    return rows;
+}
+
+std::string TComponentProperty::Normalize(std::string_view value) {
+    const std::string name = Trim(value);
+    if (name.empty() || !GetDesigner())
+        return name;
+    const TStrings fitting = GetValues();
+    if (const int index = IndexText(name, fitting); index >= 0)
+        return fitting[index];
+    if (GetDesigner()->FindComponent(name))
+        throw Exception(Format("%s is no %s, so it cannot be the %s", name, PropDescription().TypeName,
+                               PropDescription().Name));
+    throw Exception(Format("There is no component named %s for %s", name, PropDescription().Name));
+}
+
+// Events
+
+TPropertyAttributes TMethodProperty::GetAttributes() { return TPropertyEditor::GetAttributes() | ListAttributes; }
+
+Ref<IEventInfo> TMethodProperty::GetEventInfo() { return New<TEventInfo>(PropDescription()); }
+
+TStrings TMethodProperty::GetValues() {
+    const auto& designer = GetDesigner();
+    return designer ? designer->GetMethods(GetEventInfo()) : TStrings{};
+}
+
+std::string TMethodProperty::NewMethodName() {
+    const auto& designer = GetDesigner();
+    const auto component = Supports<IDesignComponent>(GetComponent());
+    std::string name = designer && component ? designer->GetMethodName(component, GetName()) : std::string();
+    if (name.empty())
+        throw Exception(Format("There is no name for a handler of %s", GetName()));
+    return name;
+}
+
+void TMethodProperty::Edit() {
+    const auto& designer = GetDesigner();
+    if (!designer || GetObjects().empty())
+        return;
+    if (const auto current = CommonText(); current && !current->empty() && designer->MethodExists(*current))
+        return designer->ShowMethod(*current);
+    const std::string name = designer->CreateMethod(NewMethodName(), GetEventInfo());
+    SetText(name);
+    designer->ShowMethod(name);
+}
+
+void TMethodProperty::SetValue(std::string_view value) {
+    const std::string name = Trim(value);
+    const auto& designer = GetDesigner();
+    if (name.empty() || !designer)
+        return SetText(name);
+    if (!IsValidIdent(name))
+        Refuse(value, "a valid method name");
+    if (designer->MethodExists(name)) {
+        if (IndexText(name, GetValues()) < 0)
+            throw Exception(Format("The method %s is not compatible with %s", name, GetName()));
+        return SetText(name);
+    }
+    const auto current = CommonText();
+    if (current && !current->empty() && designer->MethodExists(*current)) {
+        // The handler keeps its code under the new name, and every event that used it follows.
+        designer->RenameMethod(*current, name);
+        return SetText(name);
+    }
+    const std::string created = designer->CreateMethod(name, GetEventInfo());
+    SetText(created);
+    designer->ShowMethod(created);
+}
+
+}  // namespace dravel
