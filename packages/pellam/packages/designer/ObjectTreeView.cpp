@@ -59,7 +59,7 @@ TObjectTreeView* ObjectTreeView() {
 TObjectTreeView::TObjectTreeView()
     : TDockableToolbarForm(ObjectTreeSection, "Object TreeView"),
       ViewObjTreeViewCommand(new TAction(this, {.Name = "ViewObjTreeViewCommand",
-                                                .Caption = "&Object TreeView",
+                                                .Caption = "Object T&reeView",
                                                 .Category = "View",
                                                 .Icon = "view-list-tree",
                                                 .Hint = "View Object TreeView",
