@@ -11,6 +11,8 @@ constexpr int32_t Version = 1;
 
 using THandle = uint64_t;
 using TTextFn = void (*)(void* context, const char* text, int32_t length);
+/// Asked about a reading error: 0 goes on without what could not be read, any other answer stops.
+using TAskFn = int32_t (*)(void* context, const char* text, int32_t length);
 
 using TAbiVersion = int32_t (*)();
 using TDescribe = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
@@ -29,6 +31,13 @@ using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathL
 using TSave = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
                           void* host, THandle* root, TTextFn onError, void* errorContext);
+using TLoadDesign = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* designClass,
+                                int32_t designClassLength, const char* ancestors, int32_t ancestorsLength,
+                                const char* data, int32_t dataLength, void* host, TAskFn ask, void* askContext,
+                                THandle* root, TTextFn onError, void* errorContext);
+using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn onError,
+                                    void* errorContext);
+using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, void* errorContext);
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
 

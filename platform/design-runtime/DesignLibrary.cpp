@@ -59,6 +59,9 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FSave = Symbol<abi::TSave>(handle, path, "td_save");
     library->FLoad = Symbol<abi::TLoad>(handle, path, "td_load");
     library->FListComponents = Symbol<abi::TListComponents>(handle, path, "td_list_components");
+    library->FLoadDesign = Symbol<abi::TLoadDesign>(handle, path, "td_load_design");
+    library->FRevertProperty = Symbol<abi::TRevertProperty>(handle, path, "td_revert_property");
+    library->FZOrder = Symbol<abi::TZOrder>(handle, path, "td_z_order");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)
@@ -134,6 +137,53 @@ THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream
     return root;
 }
 
+THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view designClass,
+                                   const std::vector<std::string>& ancestors, std::string_view stream, void* host,
+                                   const TReadError& onError) const {
+    std::string list;
+    for (const auto& ancestor : ancestors) {
+        const auto size = uint32_t(Length(ancestor));
+        for (int shift = 0; shift < 32; shift += 8)
+            list.push_back(char((size >> shift) & 0xFF));
+        list += ancestor;
+    }
+    // The question is the caller's code: what it throws must not cross the library, and stops the reading.
+    struct TAsking {
+        const TReadError* Ask;
+        std::exception_ptr Failure;
+    } asking{onError ? &onError : nullptr, nullptr};
+    const abi::TAskFn ask = [](void* context, const char* text, int32_t length) -> int32_t {
+        auto& state = *static_cast<TAsking*>(context);
+        try {
+            return (*state.Ask)(std::string(text, size_t(std::max(length, 0)))) ? 0 : 1;
+        } catch (...) {
+            state.Failure = std::current_exception();
+            return 1;
+        }
+    };
+    THandle root = 0;
+    try {
+        Call([&](abi::TTextFn onFailure, void* errors) {
+            return FLoadDesign(baseClass.data(), Length(baseClass), designClass.data(), Length(designClass),
+                               list.data(), Length(list), stream.data(), Length(stream), host,
+                               asking.Ask ? ask : nullptr, &asking, &root, onFailure, errors);
+        });
+    } catch (const EDesignError&) {
+        if (asking.Failure)
+            std::rethrow_exception(asking.Failure);
+        throw;
+    }
+    return root;
+}
+
+void TDesignLibrary::RevertProperty(THandle handle, std::string_view path) const {
+    Call([&](abi::TTextFn onError, void* errors) { return FRevertProperty(handle, path.data(), Length(path), onError, errors); });
+}
+
+void TDesignLibrary::SetZOrder(THandle control, bool toFront) const {
+    Call([&](abi::TTextFn onError, void* errors) { return FZOrder(control, toFront ? 1 : 0, onError, errors); });
+}
+
 std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const {
     std::string text;
     Call([&](abi::TTextFn onError, void* errors) { return FListComponents(root, &PutText, &text, onError, errors); });
@@ -143,7 +193,8 @@ std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const
         components.push_back({.Handle = THandle(std::stoull(item["handle"].Text())),
                               .Name = item["name"].Text(),
                               .ClassName = item["class"].Text(),
-                              .Parent = item["parent"].Text()});
+                              .Parent = item["parent"].Text(),
+                              .Inherited = item["inherited"].AsBoolean()});
     return components;
 }
 

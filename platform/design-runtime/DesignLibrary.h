@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ using THandle = abi::THandle;
 struct TDesignComponent {
     THandle Handle = 0;
     std::string Name, ClassName, Parent;
+    /// It comes from an ancestor form.
+    bool Inherited = false;
     bool operator==(const TDesignComponent&) const = default;
 };
 
@@ -54,6 +57,18 @@ public:
     /// The root as a binary form stream.
     std::string Save(THandle root) const;
     THandle Load(std::string_view baseClass, std::string_view stream, void* host) const;
+    /// Answers whether the reading goes on without what the error names.
+    using TReadError = std::function<bool(const std::string& message)>;
+    /// A root of baseClass for the designer: the ancestor forms' binary streams (the farthest first), then its own,
+    /// which may be empty for a new descendant written as designClass. An empty designClass takes the stream's.
+    /// Each reading error goes to onError, which may let the reading go on; without it the first one fails.
+    THandle LoadDesign(std::string_view baseClass, std::string_view designClass,
+                       const std::vector<std::string>& ancestors, std::string_view stream, void* host,
+                       const TReadError& onError) const;
+    /// Sets a property of a component that comes from an ancestor form back to the ancestor's value.
+    void RevertProperty(THandle handle, std::string_view path) const;
+    /// Brings a control in front of its parent's others, or behind them; its parent writes it so too.
+    void SetZOrder(THandle control, bool toFront) const;
     /// The root first, then the components it owns.
     std::vector<TDesignComponent> ListComponents(THandle root) const;
 
@@ -72,6 +87,9 @@ private:
     abi::TSave FSave = nullptr;
     abi::TLoad FLoad = nullptr;
     abi::TListComponents FListComponents = nullptr;
+    abi::TLoadDesign FLoadDesign = nullptr;
+    abi::TRevertProperty FRevertProperty = nullptr;
+    abi::TZOrder FZOrder = nullptr;
 };
 
 }  // namespace design

@@ -25,7 +25,10 @@ void TDesignRuntime::Use(const std::string& libraryPath) {
         if (!root || root->FLibrary == library)
             continue;
         try {
-            const THandle moved = library->Load(root->FBaseClass, root->Save(), root->FHost);
+            const THandle moved = root->FAncestors.empty()
+                                      ? library->Load(root->FBaseClass, root->Save(), root->FHost)
+                                      : library->LoadDesign(root->FBaseClass, "", root->FAncestors, root->Save(),
+                                                            root->FHost, {});
             const auto old = std::exchange(root->FLibrary, library);
             const THandle oldHandle = std::exchange(root->FHandle, moved);
             old->Free(oldHandle);
@@ -80,8 +83,10 @@ std::string TDesignRuntime::Description() {
     return description;
 }
 
-TDesignRootRef TDesignRuntime::Adopt(THandle handle, std::string_view baseClass, void* host) {
+TDesignRootRef TDesignRuntime::Adopt(THandle handle, std::string_view baseClass, void* host,
+                                     std::vector<std::string> ancestors) {
     TDesignRootRef root(new TDesignRoot(FLibrary, handle, std::string(baseClass), host));
+    root->FAncestors = std::move(ancestors);
     std::erase_if(FRoots, [](const auto& weak) { return weak.expired(); });
     FRoots.push_back(root);
     return root;
@@ -93,6 +98,22 @@ TDesignRootRef TDesignRuntime::CreateRoot(std::string_view baseClass, std::strin
 
 TDesignRootRef TDesignRuntime::LoadRoot(std::string_view baseClass, std::string_view stream, void* host) {
     return Adopt(Library().Load(baseClass, stream, host), baseClass, host);
+}
+
+TDesignRootRef TDesignRuntime::LoadDesign(std::string_view baseClass, std::string_view designClass,
+                                          std::vector<std::string> ancestors, std::string_view stream, void* host,
+                                          const TDesignLibrary::TReadError& onError) {
+    const THandle handle = Library().LoadDesign(baseClass, designClass, ancestors, stream, host, onError);
+    return Adopt(handle, baseClass, host, std::move(ancestors));
+}
+
+void TDesignRuntime::Reload(TDesignRoot& root, std::vector<std::string> ancestors, std::string_view stream,
+                            const TDesignLibrary::TReadError& onError) {
+    if (!root.FOpen)
+        throw EDesignError("The form is closed");
+    const THandle fresh = root.FLibrary->LoadDesign(root.FBaseClass, "", ancestors, stream, root.FHost, onError);
+    root.FLibrary->Free(std::exchange(root.FHandle, fresh));
+    root.FAncestors = std::move(ancestors);
 }
 
 void TDesignRuntime::Close(TDesignRoot& root) {

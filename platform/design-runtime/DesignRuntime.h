@@ -23,6 +23,8 @@ public:
     THandle Handle() const { return FHandle; }
     const std::string& BaseClass() const { return FBaseClass; }
     void* Host() const { return FHost; }
+    /// The binary streams of its ancestor forms, the farthest first; none for a plain form.
+    const std::vector<std::string>& Ancestors() const { return FAncestors; }
 
     std::string Save() const { return FLibrary->Save(FHandle); }
     std::vector<TDesignComponent> Components() const { return FLibrary->ListComponents(FHandle); }
@@ -36,6 +38,7 @@ private:
     THandle FHandle;
     std::string FBaseClass;
     void* FHost;
+    std::vector<std::string> FAncestors;
     bool FOpen = true;
 };
 
@@ -73,12 +76,21 @@ public:
 
     TDesignRootRef CreateRoot(std::string_view baseClass, std::string_view designClass, void* host);
     TDesignRootRef LoadRoot(std::string_view baseClass, std::string_view stream, void* host);
+    /// A root read as the designer reads one: over its ancestor forms' streams, asking about reading errors.
+    TDesignRootRef LoadDesign(std::string_view baseClass, std::string_view designClass,
+                              std::vector<std::string> ancestors, std::string_view stream, void* host,
+                              const TDesignLibrary::TReadError& onError = {});
+    /// Reads the root anew, in place, from a stream over these ancestors; its handle changes. When that fails the
+    /// root stays as it was, and the error is thrown.
+    void Reload(TDesignRoot& root, std::vector<std::string> ancestors, std::string_view stream,
+                const TDesignLibrary::TReadError& onError = {});
     /// Frees the root with all it holds.
     void Close(TDesignRoot& root);
     size_t OpenRoots() const { return FRoots.size(); }
 
 private:
-    TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host);
+    TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host,
+                         std::vector<std::string> ancestors = {});
 
     TDescriptionCache FCache;
     std::shared_ptr<TDesignLibrary> FLibrary;

@@ -58,6 +58,28 @@ void SetFormReadQuestions(Ref<IFormReadQuestions> questions) { InstalledQuestion
 
 Ref<IFormReadQuestions> FormReadQuestions() { return InstalledQuestions(); }
 
+namespace {
+
+Ref<IDesignerDialogs>& InstalledDialogs() {
+    static Ref<IDesignerDialogs> dialogs;
+    return dialogs;
+}
+
+TDesignSurfaceFactory& SurfaceFactory() {
+    static TDesignSurfaceFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs) { InstalledDialogs() = std::move(dialogs); }
+
+Ref<IDesignerDialogs> DesignerDialogs() { return InstalledDialogs(); }
+
+void SetDesignSurfaceFactory(TDesignSurfaceFactory factory) { SurfaceFactory() = std::move(factory); }
+
+TDesignSurfaceFactory DesignSurfaceFactory() { return SurfaceFactory(); }
+
 Ref<IDesigner> ActiveDesigner() {
     const auto designers = Designers();
     return designers ? designers->GetActiveDesigner() : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -353,6 +354,24 @@ Ref<IComponentDesigners> Designers();
 void InstallDesigners(Ref<IComponentDesigners> designers);
 Ref<IDesigner> ActiveDesigner();
 Ref<IRoot> ActiveRoot();
+
+/// The dialogs of the designer's Align, Size, Scale and Tab Order commands, which act on the designer's selection.
+/// The package that has them sets them; without them the commands are not offered.
+struct IDesignerDialogs : virtual IInterface {
+    virtual void EditAlign(const Ref<IDesigner>& designer) = 0;
+    virtual void EditSize(const Ref<IDesigner>& designer) = 0;
+    virtual void EditScale(const Ref<IDesigner>& designer) = 0;
+    virtual void EditTabOrder(const Ref<IDesigner>& designer) = 0;
+};
+
+void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
+Ref<IDesignerDialogs> DesignerDialogs();
+
+/// Makes the design surface of a designer around the widget its root is shown in, and answers it; the surface takes
+/// the widget as a child. The package of the surface sets it; without it the designer shows the widget itself.
+using TDesignSurfaceFactory = std::function<QWidget*(const Ref<IDesigner>& designer, QWidget* rootWidget)>;
+void SetDesignSurfaceFactory(TDesignSurfaceFactory factory);
+TDesignSurfaceFactory DesignSurfaceFactory();
 
 /// What every design window hears of every designer.
 struct IDesignNotification : virtual IInterface {

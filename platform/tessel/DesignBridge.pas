@@ -22,6 +22,9 @@ type
   TDesignHandle = UInt64;
   { Receives one text, during the call: UTF-8, with its length in bytes. }
   TDesignTextFn = procedure(Context: Pointer; Text: PAnsiChar; Length: Int32); cdecl;
+  { Asks the caller about a reading error, with its text: 0 goes on without what could not be read, any other
+    answer stops the reading. }
+  TDesignAskFn = function(Context: Pointer; Text: PAnsiChar; Length: Int32): Int32; cdecl;
 
 function td_abi_version: Int32; cdecl;
 { The registered classes as one JSON document. }
@@ -53,8 +56,24 @@ function td_save(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnEr
 { A new root of BaseClass read from a binary form stream; its design class is the one the stream names. }
 function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; DataLength: Int32; Host: Pointer;
   out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ A new root of BaseClass for the designer: the streams of its ancestor forms (each as a 32-bit length and a
+  binary stream, the farthest first) are read into it, then its own stream Data, which may be empty for a new
+  descendant. DesignClass names the class it is written as; empty takes the one Data names. A reading error goes
+  to Ask, which may let the reading go on without what could not be read; without Ask it stops the reading. The
+  root remembers its ancestors, and is written as what differs from them. }
+function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
+  DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
+  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ Sets the property at Path of a component that comes from an ancestor form back to the ancestor's value. }
+function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ Brings a control in front of the others of its parent (ToFront 1) or behind them (0), as it is shown and as
+  its parent writes its children. }
+function td_z_order(Handle: TDesignHandle; ToFront: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+  cdecl;
 { The root and the components it owns as a JSON array: handle (as a decimal string), name, class and parent of
-  each, the root first. }
+  each, and whether it comes from an ancestor form ("inherited"), the root first. }
 function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
@@ -73,6 +92,10 @@ type
     DesignClass: string;
     { Instance pointer and property name as 'hex.Name', sorted, each with its method's name. }
     Methods: TStringList;
+    { What the root's ancestor forms make, unshown, for writing the root as what differs; nil for none. }
+    Ancestor: TComponent;
+    Ask: TDesignAskFn;
+    AskContext: Pointer;
     constructor Create(AComponent: TComponent; const ADesignClass: string);
     destructor Destroy; override;
     function MethodKey(Instance: TPersistent; const PropName: string): string;
@@ -83,6 +106,8 @@ type
       var Handled: Boolean);
     procedure WriteMethod(Writer: TWriter; Instance: TPersistent; PropInfo: PPropInfo;
       const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
+    procedure ReadError(Reader: TReader; const Message: string; var Handled: Boolean);
+    function IsInherited(Component: TComponent): Boolean;
   end;
 
   TMethodName = class
@@ -266,7 +291,9 @@ begin
       Inc(Slots[I].Generation);
     end;
   for I := Roots.Count - 1 downto 0 do
-    if TDesignRoot(Roots[I]).Component = AComponent then
+    if TDesignRoot(Roots[I]).Ancestor = AComponent then
+      TDesignRoot(Roots[I]).Ancestor := nil
+    else if TDesignRoot(Roots[I]).Component = AComponent then
     begin
       TDesignRoot(Roots[I]).Free;
       Roots.Delete(I);
@@ -290,6 +317,7 @@ end;
 
 destructor TDesignRoot.Destroy;
 begin
+  FreeAndNil(Ancestor);
   Methods.Free;
   inherited Destroy;
 end;
@@ -361,6 +389,17 @@ begin
   Writer.Driver.BeginProperty(PropInfo^.Name);
   Writer.Driver.WriteMethodName(Name);
   Writer.Driver.EndProperty;
+end;
+
+procedure TDesignRoot.ReadError(Reader: TReader; const Message: string; var Handled: Boolean);
+begin
+  Handled := Assigned(Ask) and (Ask(AskContext, TextPtr(Message), Length(Message)) = 0);
+end;
+
+function TDesignRoot.IsInherited(Component: TComponent): Boolean;
+begin
+  Result := (Ancestor <> nil) and (Component <> Self.Component) and (Component.Name <> '') and
+    (Ancestor.FindComponent(Component.Name) <> nil);
 end;
 
 { Registration: the classes that packages register with a page, or without an icon. }
@@ -1108,7 +1147,7 @@ begin
       Writer := TWriter.Create(Stream, 4096);
       try
         Writer.OnWriteMethodProperty := Designed.WriteMethod;
-        Writer.WriteDescendent(Designed.Component, nil);
+        Writer.WriteDescendent(Designed.Component, Designed.Ancestor);
       finally
         Writer.Free;
       end;
@@ -1166,6 +1205,220 @@ begin
   end;
 end;
 
+{ Reads one binary form stream into Target, a root of the designer or its hidden ancestor. }
+procedure ReadStreamInto(Designed: TDesignRoot; Target: TComponent; Data: PAnsiChar; Size: Int64);
+var
+  Stream: TMemoryStream;
+  Reader: TReader;
+begin
+  if Size <= 0 then
+    raise EDesignError.Create('The form stream is empty');
+  Stream := TMemoryStream.Create;
+  try
+    Stream.WriteBuffer(Data^, Size);
+    StreamedClass(Stream); { checks the signature }
+    Stream.Position := 0;
+    Reader := TReader.Create(Stream, 4096);
+    try
+      Reader.OnSetMethodProperty := Designed.SetMethod;
+      Reader.OnError := Designed.ReadError;
+      Reader.ReadRootComponent(Target);
+    finally
+      Reader.Free;
+    end;
+  finally
+    Stream.Free;
+  end;
+end;
+
+{ The streams of a list of 32-bit lengths, each followed by its stream. }
+function SplitStreams(Data: PAnsiChar; Size: Int32): TStringArray;
+var
+  At, Count: Int64;
+  Length0: Int32;
+begin
+  Result := nil;
+  At := 0;
+  while At < Size do
+  begin
+    if At + 4 > Size then
+      raise EDesignError.Create('The list of ancestor forms ends early');
+    Move(Data[At], Length0, 4);
+    Length0 := LEtoN(Length0);
+    Inc(At, 4);
+    if (Length0 <= 0) or (At + Length0 > Size) then
+      raise EDesignError.Create('The list of ancestor forms ends early');
+    Count := System.Length(Result);
+    SetLength(Result, Count + 1);
+    SetString(Result[Count], Data + At, Length0);
+    Inc(At, Length0);
+  end;
+end;
+
+function StreamedNameOf(const Data: string): string;
+var
+  Stream: TMemoryStream;
+begin
+  Stream := TMemoryStream.Create;
+  try
+    Stream.WriteBuffer(Data[1], Length(Data));
+    Result := StreamedName(Stream);
+  finally
+    Stream.Free;
+  end;
+end;
+
+function StreamedClassOf(const Data: string): string;
+var
+  Stream: TMemoryStream;
+begin
+  Stream := TMemoryStream.Create;
+  try
+    Stream.WriteBuffer(Data[1], Length(Data));
+    Result := StreamedClass(Stream);
+  finally
+    Stream.Free;
+  end;
+end;
+
+function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
+  DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
+  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Made: TDesignRoot;
+  RootClass: TComponentClass;
+  Streams: TStringArray;
+  Own, ClassName0, Name: string;
+  I: Integer;
+begin
+  Made := nil;
+  try
+    Root := 0;
+    StartBridge;
+    RootClass := RootClassOf(TextOf(BaseClass, BaseClassLength));
+    Streams := SplitStreams(Ancestors, AncestorsLength);
+    Own := TextOf(Data, DataLength);
+    ClassName0 := TextOf(DesignClass, DesignClassLength);
+    if (Own = '') and (Length(Streams) = 0) then
+      raise EDesignError.Create('The form stream is empty');
+    if ClassName0 = '' then
+    begin
+      if Own = '' then
+        raise EDesignError.Create('A new descendant needs the name of its class');
+      ClassName0 := StreamedClassOf(Own);
+    end;
+    Made := NewRoot(RootClass, ClassName0);
+    Made.Ask := Ask;
+    Made.AskContext := AskContext;
+    if Length(Streams) > 0 then
+    begin
+      Made.Ancestor := TComponent(RootClass.NewInstance);
+      TComponentAccess(Made.Ancestor).SetDesigning(True);
+      if Made.Ancestor is TCustomForm then
+        TCustomForm(Made.Ancestor).CreateNew(nil)
+      else
+        Made.Ancestor.Create(nil);
+      for I := 0 to High(Streams) do
+        ReadStreamInto(Made, Made.Component, PAnsiChar(Streams[I]), Length(Streams[I]));
+      { The ancestor's errors were asked about once, for the root itself. }
+      Made.Ask := nil;
+      for I := 0 to High(Streams) do
+        try
+          ReadStreamInto(Made, Made.Ancestor, PAnsiChar(Streams[I]), Length(Streams[I]));
+        except
+          { what could not be read is missing from both alike }
+        end;
+      Made.Ask := Ask;
+    end;
+    if Own <> '' then
+    begin
+      ReadStreamInto(Made, Made.Component, PAnsiChar(Own), Length(Own));
+      Name := StreamedNameOf(Own);
+    end
+    else
+    begin
+      Name := ClassName0;
+      if (Length(Name) > 1) and (Name[1] in ['T', 't']) then
+        Delete(Name, 1, 1);
+    end;
+    Made.Component.Name := Name;
+    Made.Ask := nil;
+    Show(Made, Host);
+    Root := HandleOf(Made.Component);
+    Result := 0;
+  except
+    if Made <> nil then
+      Made.Component.Free;
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Component, Original: TComponent;
+  Designed: TDesignRoot;
+  Instance, Source: TPersistent;
+  Info, SourceInfo: PPropInfo;
+  Inner: TObject;
+begin
+  try
+    Component := ComponentOf(Handle);
+    Designed := RootOf(Component);
+    if Designed.Ancestor = nil then
+      raise EDesignError.CreateFmt('%s has no ancestor form', [Designed.Component.Name]);
+    if Component = Designed.Component then
+      Original := Designed.Ancestor
+    else if Designed.IsInherited(Component) then
+      Original := Designed.Ancestor.FindComponent(Component.Name)
+    else
+      raise EDesignError.CreateFmt('%s does not come from the ancestor form', [Component.Name]);
+    Resolve(Component, TextOf(Path, PathLength), Instance, Info);
+    Resolve(Original, TextOf(Path, PathLength), Source, SourceInfo);
+    if (Info^.PropType^.Kind = tkClass) and not GetTypeData(Info^.PropType)^.ClassType.InheritsFrom(TComponent) then
+    begin
+      Inner := GetObjectProp(Instance, Info);
+      if Inner is TPersistent then
+        TPersistent(Inner).Assign(TPersistent(GetObjectProp(Source, SourceInfo)));
+    end
+    else if Info^.PropType^.Kind = tkMethod then
+      Designed.SetMethodOf(Instance, Info^.Name, Designed.MethodOf(Source, SourceInfo^.Name))
+    else
+      SetPropertyText(Designed, Instance, Info, GetPropertyText(Designed, Source, SourceInfo));
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_z_order(Handle: TDesignHandle; ToFront: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+  cdecl;
+var
+  Component: TComponent;
+  Control: TControl;
+begin
+  try
+    Component := ComponentOf(Handle);
+    if not (Component is TControl) or (TControl(Component).Parent = nil) then
+      raise EDesignError.CreateFmt('%s is no control on a parent', [Component.Name]);
+    Control := TControl(Component);
+    if ToFront <> 0 then
+    begin
+      TComponentAccess(Control.Parent).SetChildOrder(Control, Control.Parent.ControlCount - 1);
+      Control.BringToFront;
+    end
+    else
+    begin
+      TComponentAccess(Control.Parent).SetChildOrder(Control, 0);
+      Control.SendToBack;
+    end;
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
 function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 var
@@ -1194,6 +1447,11 @@ var
       Json.Str(Parent.Name)
     else
       Json.Str('');
+    if Designed.IsInherited(Component) then
+    begin
+      Json.Name('inherited');
+      Json.Raw('true');
+    end;
     Json.Raw('}');
   end;
 

@@ -1,0 +1,101 @@
+#include "form-designer/DesignEnvironment.h"
+
+#include <functional>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "form-designer/DesignClasses.h"
+#include "ui/EventWait.h"
+
+namespace designer {
+namespace {
+
+/// The files of a folder that a build reads, with their sizes and times.
+void AddFolder(std::string& key, const std::string& folder) {
+    key += folder + "\n";
+    for (const auto& file : ListDirectory(folder))
+        if (file.IsRegular)
+            key += Format("%s %d %d\n", file.Name, file.Size, static_cast<int64_t>(file.Modified));
+}
+
+/// A day is long enough to wait for a build; the wait serves the user all along.
+constexpr TMilliseconds BuildWait{24 * 60 * 60 * 1000};
+
+}  // namespace
+
+TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units)
+    : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)),
+      FRuntime(JoinPath(FCacheDirectory, "descriptions")) {}
+
+std::string TDesignEnvironment::LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const {
+    std::string key = ormic::TDesignLibraryBuilder::LibrarySource(units);
+    AddFolder(key, JoinPath(JoinPath(InstallDirectory(), "lib"), "tessel"));
+    for (const auto& unit : units)
+        AddFolder(key, unit.Directory);
+    return JoinPath(FCacheDirectory, Format("library-%.16x", static_cast<uint64_t>(std::hash<std::string>{}(key))));
+}
+
+void TDesignEnvironment::Start() {
+    const std::string folder = LibraryFolder(FUnits);
+    const auto kept = ListDirectory(folder, "libdesign-*.so");
+    if (kept.empty() || FRuntime.Loaded()) {
+        Build();
+        return;
+    }
+    // Loading is quick but runs the packages' start-up: after the IDE's own.
+    Post(this, [this, path = JoinPath(folder, kept.back().Name)] {
+        if (FRuntime.Loaded() || FBuilding)
+            return;
+        try {
+            FRuntime.Use(path);
+            Finished({});
+        } catch (const std::exception&) {
+            Build();  // a damaged or outdated copy is built anew
+        }
+    });
+}
+
+void TDesignEnvironment::SetUnits(std::vector<ormic::TDesignUnit> units) {
+    FUnits = std::move(units);
+    Build();
+}
+
+void TDesignEnvironment::Build() {
+    const std::string folder = LibraryFolder(FUnits);
+    if (!FBuilder || folder != FBuilderFolder) {
+        ForceDirectories(folder);
+        FBuilder = std::make_unique<ormic::TDesignLibraryBuilder>(folder);
+        FBuilderFolder = folder;
+    }
+    FBuilding = true;
+    FRuntime.RebuildInBackground(*FBuilder, FUnits, [this](const std::string& error) { Finished(error); });
+}
+
+void TDesignEnvironment::Finished(const std::string& error) {
+    FBuilding = false;
+    FError = error;
+    Loaded.Send(error);
+}
+
+void TDesignEnvironment::WaitUntilReady() {
+    if (FRuntime.Loaded())
+        return;
+    if (!FBuilding)
+        Build();
+    TEventWait wait;
+    const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });
+    wait.Run(BuildWait);
+    Loaded.Remove(id);
+    if (!FRuntime.Loaded())
+        throw Exception(FError.empty() ? std::string("The design library is not built yet")
+                                       : Format("The design library could not be built: %s", FError));
+}
+
+Ref<IDesignClasses> TDesignEnvironment::Classes() {
+    auto& runtime = FRuntime;
+    return ClassesOfLibrary(runtime.Library().Path(), [&runtime] { return runtime.Description(); });
+}
+
+}  // namespace designer

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Event.h"
+#include "compiler/DesignLibrary.h"
+#include "design-runtime/DesignRuntime.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace designer {
+
+/// The design library of the IDE: built of the installed design packages' units, kept on disk between sessions
+/// under a key made of what goes into it (the units, their files and Tessel's), and loaded after start-up, so that
+/// the first form opens without a build when nothing changed. Main thread only.
+class TDesignEnvironment : public virtual TObject {
+public:
+    /// `cacheDirectory` is private to the environment.
+    TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units);
+
+    /// Loads the library kept for these units, or builds it in the background when there is none. Answers at once.
+    void Start();
+    /// The packages changed: builds anew in the background; the open forms move to the new library.
+    void SetUnits(std::vector<ormic::TDesignUnit> units);
+    bool Ready() const { return FRuntime.Loaded(); }
+    /// The error of the last build that failed, empty while none did.
+    const std::string& LastError() const { return FError; }
+    /// Makes sure that a library is loaded: waits for the build under way while the event loop goes on serving the
+    /// user; starts one when none was. Throws the build's error.
+    void WaitUntilReady();
+
+    design::TDesignRuntime& Runtime() { return FRuntime; }
+    /// The classes of the library in use. Throws when none is loaded.
+    Ref<IDesignClasses> Classes();
+
+    /// The folder that the library for these units is kept in: the key of what goes into it.
+    std::string LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const;
+
+    /// After each build or load, with its error or empty.
+    TEvent<const std::string&> Loaded;
+
+private:
+    void Build();
+    void Finished(const std::string& error);
+
+    std::string FCacheDirectory;
+    std::vector<ormic::TDesignUnit> FUnits;
+    std::unique_ptr<ormic::TDesignLibraryBuilder> FBuilder;
+    std::string FBuilderFolder;
+    std::string FError;
+    bool FBuilding = false;
+    design::TDesignRuntime FRuntime;
+};
+
+}  // namespace designer

@@ -1,0 +1,467 @@
+#include <QAction>
+#include <QMenu>
+#include <algorithm>
+#include <map>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormDesigner.h"
+#include "form-designer/FormText.h"
+#include "plugin-api/EventInfo.h"
+#include "ui/Clipboard.h"
+#include "ui/Connect.h"
+
+namespace designer {
+namespace {
+
+int ParentClientWidth(TFormDesigner& designer, TDesignedComponent& control, bool horizontal) {
+    auto parent = control.GetParentComponent();
+    if (!parent)
+        return 0;
+    const char* client = horizontal ? "ClientWidth" : "ClientHeight";
+    const char* whole = horizontal ? "Width" : "Height";
+    for (const auto& property : parent->GetProperties())
+        if (SameText(property.Name, client))
+            return std::stoi(parent->GetPropValue(client));
+    (void)designer;
+    return std::stoi(parent->GetPropValue(whole));
+}
+
+/// An event's type as the unit's module needs it to write a handler.
+class TEventOfProperty : public IEventInfo {
+public:
+    explicit TEventOfProperty(const TPropertyDescription& property) : FProperty(property) {}
+
+    TMethodKind GetMethodKind() override {
+        return FProperty.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
+    }
+    int GetParamCount() override { return int(FProperty.Params.size()); }
+    std::string GetParamName(int index) override { return FProperty.Params.at(size_t(index)).Name; }
+    std::string GetParamType(int index) override { return FProperty.Params.at(size_t(index)).TypeName; }
+    TParamFlags GetParamFlags(int index) override {
+        const auto& modifier = FProperty.Params.at(size_t(index)).Modifier;
+        if (modifier == "var")
+            return TParamFlags{TParamFlag::Var};
+        if (modifier == "out")
+            return TParamFlags{TParamFlag::Out};
+        if (modifier == "const")
+            return TParamFlags{TParamFlag::Const};
+        return {};
+    }
+    std::string GetResultType() override { return FProperty.ResultType; }
+
+private:
+    TPropertyDescription FProperty;
+};
+
+/// What a double click does on a component whose class has no editor of its own: the handler of its default event.
+class TDefaultEditor : public IComponentEditor {
+public:
+    TDefaultEditor(Ref<IDesigner> designer, Ref<IDesignComponent> component)
+        : FDesigner(std::move(designer)), FComponent(std::move(component)) {}
+
+    int GetVerbCount() override { return 0; }
+    std::string GetVerb(int index) override { throw EListError(Format("There is no verb %d", index)); }
+    void ExecuteVerb(int index) override { throw EListError(Format("There is no verb %d", index)); }
+
+    void Edit() override {
+        const TPropertyDescription* event = DefaultEvent(FComponent->GetProperties());
+        if (!event)
+            return;
+        std::string method = FComponent->GetPropValue(event->Name);
+        if (method.empty() || !FDesigner->MethodExists(method)) {
+            if (method.empty())
+                method = FDesigner->GetMethodName(FComponent, event->Name);
+            method = FDesigner->CreateMethod(method, New<TEventOfProperty>(*event));
+            FComponent->SetPropValue(event->Name, method);
+            FDesigner->Modified();
+        }
+        FDesigner->ShowMethod(method);
+    }
+
+    static const TPropertyDescription* DefaultEvent(const std::vector<TPropertyDescription>& properties) {
+        const TPropertyDescription* first = nullptr;
+        for (const char* name : {"OnClick", "OnChange"})
+            for (const auto& property : properties)
+                if (property.Kind == TPropertyKind::Method && SameText(property.Name, name))
+                    return &property;
+        for (const auto& property : properties)
+            if (property.Kind == TPropertyKind::Method && !first)
+                first = &property;
+        return first;
+    }
+
+private:
+    Ref<IDesigner> FDesigner;
+    Ref<IDesignComponent> FComponent;
+};
+
+}  // namespace
+
+Ref<IComponentEditor> TFormDesigner::GetComponentEditor(const Ref<IDesignComponent>& component) {
+    Own(component);
+    return New<TDefaultEditor>(GetDesigner(), component);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Edit commands
+
+TEditState TFormDesigner::GetEditState() {
+    TEditState state;
+    if (!FDesign)
+        return state;
+    if (FUndo)
+        state |= TEditAbility::CanUndo;
+    bool any = false, deletable = true;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot) {
+            any = true;
+            deletable = deletable && !held->FInherited;
+        }
+    if (any) {
+        state |= TEditAbility::CanCopy;
+        if (deletable)
+            state |= TEditState{TEditAbility::CanCut, TEditAbility::CanDelete};
+    }
+    if (CanPaste())
+        state |= TEditAbility::CanPaste;
+    if (!SelectedControls().empty())
+        state |= TEditState{TEditAbility::CanZOrder, TEditAbility::CanAlignGrid};
+    if (FComponents.size() > 1)
+        state |= TEditState{TEditAbility::CanTabOrder, TEditAbility::CanSelectAll};
+    return state;
+}
+
+bool TFormDesigner::EditAction(TEditAction action) {
+    if (!FDesign)
+        return false;
+    switch (action) {
+    case TEditAction::Undo:
+        return Undo();
+    case TEditAction::Copy:
+    case TEditAction::Cut: {
+        const std::string text = SelectionText();
+        if (text.empty())
+            return false;
+        SetClipboardText(text, {{std::string(FormComponentsFormat), text}});
+        if (action == TEditAction::Cut)
+            DeleteSelection();
+        return true;
+    }
+    case TEditAction::Paste: {
+        if (!CanPaste())
+            return false;
+        PasteText(ClipboardData(FormComponentsFormat).value_or(ClipboardText()));
+        return true;
+    }
+    case TEditAction::Delete:
+        DeleteSelection();
+        return true;
+    case TEditAction::SelectAll: {
+        TDesignSelection all;
+        for (size_t index = 1; index < FComponents.size(); ++index)
+            all.emplace_back(FComponents[index]);
+        SetSelection(all);
+        return true;
+    }
+    case TEditAction::BringToFront:
+        BringToFront();
+        return true;
+    case TEditAction::SendToBack:
+        SendToBack();
+        return true;
+    case TEditAction::AlignToGrid:
+        AlignToGrid();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFormDesigner::CanPaste() {
+    if (!FDesign)
+        return false;
+    if (ClipboardHasFormat(FormComponentsFormat))
+        return true;
+    return ClipboardHasText() && IsFormText(ClipboardText());
+}
+
+std::string TFormDesigner::SelectionText() {
+    CheckOpen();
+    TStrings names;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot)
+            names.push_back(held->FName);
+    if (names.empty())
+        return {};
+    return ExtractObjects(ObjectBinaryToText(FDesign->Save()), names);
+}
+
+void TFormDesigner::PasteText(std::string_view text) {
+    CheckOpen();
+    TDesignedComponent* target = FComponents.front().Get();
+    if (FSelection.size() == 1)
+        if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
+            target = selected.Get();
+    TStrings taken;
+    for (const auto& component : FComponents)
+        taken.push_back(component->FName);
+    auto module = FModule.Lock();
+    TPastedObjects pasted = PrepareObjects(text, taken, [&](std::string_view method) {
+        return module && module->MethodExists(method);
+    });
+    if (pasted.Names.empty())
+        throw EConvertError("The clipboard holds no components");
+    const std::string whole = InsertObjects(ObjectBinaryToText(FDesign->Save()), target->FIsRoot ? "" : target->FName,
+                                            pasted.Text);
+    BeginChange();
+    try {
+        Runtime().Reload(*FDesign, FAncestorStreams, ObjectTextToBinary(whole));
+    } catch (...) {
+        FChanging = false;
+        FUndo.reset();
+        throw;
+    }
+    Refresh();
+    TDesignSelection selection;
+    for (const auto& name : pasted.Names)
+        if (auto* component = Find(name)) {
+            if (module)
+                module->RenameComponent("", name, component->FClassName);
+            Ref<IDesignComponent> item(component);
+            Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), item); });
+            if (std::ranges::find(pasted.TopNames, name) != pasted.TopNames.end())
+                selection.push_back(item);
+        }
+    EndChange();
+    SetSelection(selection);
+}
+
+void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    BeginChange();
+    std::vector<TRect> bounds;
+    for (auto* control : controls)
+        bounds.push_back(control->Bounds());
+    const TRect first = bounds.front();
+    auto spaceEqually = [&](bool horizontalAxis) {
+        if (bounds.size() < 3)
+            return;
+        std::vector<size_t> order(bounds.size());
+        for (size_t index = 0; index < order.size(); ++index)
+            order[index] = index;
+        auto start = [&](size_t i) { return horizontalAxis ? bounds[i].Left : bounds[i].Top; };
+        auto extent = [&](size_t i) { return horizontalAxis ? bounds[i].Width : bounds[i].Height; };
+        std::ranges::stable_sort(order, {}, start);
+        const int from = start(order.front()), to = start(order.back());
+        const int step = (to - from) / int(order.size() - 1);
+        for (size_t rank = 1; rank + 1 < order.size(); ++rank)
+            (horizontalAxis ? bounds[order[rank]].Left : bounds[order[rank]].Top) = from + int(rank) * step;
+        (void)extent;
+    };
+    for (size_t index = 0; index < controls.size(); ++index) {
+        TRect& r = bounds[index];
+        switch (horizontal) {
+        case THorzAlign::LeftSides: r.Left = first.Left; break;
+        case THorzAlign::Centers: r.Left = first.Left + (first.Width - r.Width) / 2; break;
+        case THorzAlign::RightSides: r.Left = first.Left + first.Width - r.Width; break;
+        case THorzAlign::CenterInWindow:
+            r.Left = (ParentClientWidth(*this, *controls[index], true) - r.Width) / 2;
+            break;
+        default: break;
+        }
+        switch (vertical) {
+        case TVertAlign::Tops: r.Top = first.Top; break;
+        case TVertAlign::Centers: r.Top = first.Top + (first.Height - r.Height) / 2; break;
+        case TVertAlign::Bottoms: r.Top = first.Top + first.Height - r.Height; break;
+        case TVertAlign::CenterInWindow:
+            r.Top = (ParentClientWidth(*this, *controls[index], false) - r.Height) / 2;
+            break;
+        default: break;
+        }
+    }
+    if (horizontal == THorzAlign::SpaceEqually)
+        spaceEqually(true);
+    if (vertical == TVertAlign::SpaceEqually)
+        spaceEqually(false);
+    for (size_t index = 0; index < controls.size(); ++index)
+        controls[index]->SetBounds(bounds[index]);
+    EndChange();
+}
+
+void TFormDesigner::Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) {
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    std::vector<TRect> bounds;
+    for (auto* control : controls)
+        bounds.push_back(control->Bounds());
+    auto pick = [&](TSizeChange change, int value, int TRect::*field) -> std::optional<int> {
+        switch (change) {
+        case TSizeChange::ShrinkToSmallest:
+            return std::ranges::min(bounds, {}, field).*field;
+        case TSizeChange::GrowToLargest:
+            return std::ranges::max(bounds, {}, field).*field;
+        case TSizeChange::Absolute:
+            if (value <= 0)
+                throw EConvertError(Format("%d is no size", value));
+            return value;
+        default:
+            return std::nullopt;
+        }
+    };
+    const auto newWidth = pick(width, widthValue, &TRect::Width);
+    const auto newHeight = pick(height, heightValue, &TRect::Height);
+    if (!newWidth && !newHeight)
+        return;
+    BeginChange();
+    for (size_t index = 0; index < controls.size(); ++index) {
+        TRect r = bounds[index];
+        r.Width = newWidth.value_or(r.Width);
+        r.Height = newHeight.value_or(r.Height);
+        controls[index]->SetBounds(r);
+    }
+    EndChange();
+}
+
+void TFormDesigner::Scale(int percent) {
+    if (percent < 25 || percent > 400)
+        throw EConvertError(Format("The scale is %d%%; it must be between 25 and 400", percent));
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    BeginChange();
+    auto scaled = [&](int value) { return (value * percent + 50) / 100; };
+    for (auto* control : controls) {
+        const TRect r = control->Bounds();
+        control->SetBounds({scaled(r.Left), scaled(r.Top), std::max(1, scaled(r.Width)), std::max(1, scaled(r.Height))});
+    }
+    EndChange();
+}
+
+void TFormDesigner::AlignToGrid() {
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    BeginChange();
+    auto snap = [&](int value) {
+        const int down = value - ((value % FGridSize) + FGridSize) % FGridSize;
+        return value - down >= (FGridSize + 1) / 2 ? down + FGridSize : down;
+    };
+    for (auto* control : controls) {
+        TRect r = control->Bounds();
+        r.Left = snap(r.Left);
+        r.Top = snap(r.Top);
+        control->SetBounds(r);
+    }
+    EndChange();
+}
+
+void TFormDesigner::BringToFront() {
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    BeginChange();
+    for (auto* control : controls)
+        Library().SetZOrder(control->FHandle, true);
+    EndChange();
+}
+
+void TFormDesigner::SendToBack() {
+    auto controls = SelectedControls();
+    if (controls.empty())
+        return;
+    BeginChange();
+    // Backwards, so that the first selected ends up at the very back.
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it)
+        Library().SetZOrder((*it)->FHandle, false);
+    EndChange();
+}
+
+std::vector<Ref<IDesignComponent>> TFormDesigner::GetTabOrder(const Ref<IDesignComponent>& parent) {
+    CheckOpen();
+    const std::string parentName = parent ? Own(parent).FName : GetName();
+    std::vector<std::pair<int, Ref<IDesignComponent>>> ordered;
+    for (const auto& component : FComponents) {
+        if (component->FIsRoot || !SameText(component->FParentName, parentName))
+            continue;
+        const auto& properties = component->GetProperties();
+        if (std::ranges::none_of(properties, [](const auto& p) { return SameText(p.Name, "TabOrder"); }))
+            continue;
+        const int order = std::stoi(Library().GetProperty(component->FHandle, "TabOrder"));
+        if (order >= 0)
+            ordered.emplace_back(order, Ref<IDesignComponent>(component));
+    }
+    std::ranges::stable_sort(ordered, {}, &std::pair<int, Ref<IDesignComponent>>::first);
+    std::vector<Ref<IDesignComponent>> result;
+    for (auto& [order, component] : ordered)
+        result.push_back(component);
+    return result;
+}
+
+void TFormDesigner::SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) {
+    if (order.empty())
+        return;
+    BeginChange();
+    for (size_t index = 0; index < order.size(); ++index)
+        Library().SetProperty(Own(order[index]).FHandle, "TabOrder", std::to_string(index));
+    EndChange();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The local menu
+
+void TFormDesigner::FillLocalMenu(QMenu& menu) {
+    const auto selection = GetSelection();
+    Ref<IDesigner> self = GetDesigner();
+    auto add = [&](QMenu& into, const char* objectName, const char* caption, bool enabled, auto run) {
+        QAction* action = into.addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromUtf8(objectName));
+        action->setEnabled(enabled);
+        Connect(action, &QAction::triggered, action, [self, run] { run(*self); });
+        return action;
+    };
+    if (selection.size() == 1) {
+        auto editor = GetComponentEditor(selection.front());
+        for (int index = 0; index < editor->GetVerbCount(); ++index)
+            add(menu, Format("ComponentVerb%d", index).c_str(), editor->GetVerb(index).c_str(), true,
+                [editor, index](IDesigner&) { editor->ExecuteVerb(index); });
+        if (editor->GetVerbCount() > 0)
+            menu.addSeparator();
+    }
+    const TEditState state = GetEditState();
+    QMenu* edit = menu.addMenu("&Edit");
+    edit->setObjectName("EditMenu");
+    add(*edit, "EditCutItem", "Cu&t", state.Has(TEditAbility::CanCut),
+        [](IDesigner& d) { d.EditAction(TEditAction::Cut); });
+    add(*edit, "EditCopyItem", "&Copy", state.Has(TEditAbility::CanCopy),
+        [](IDesigner& d) { d.EditAction(TEditAction::Copy); });
+    add(*edit, "EditPasteItem", "&Paste", state.Has(TEditAbility::CanPaste),
+        [](IDesigner& d) { d.EditAction(TEditAction::Paste); });
+    add(*edit, "EditDeleteItem", "&Delete", state.Has(TEditAbility::CanDelete),
+        [](IDesigner& d) { d.EditAction(TEditAction::Delete); });
+    const bool controls = state.Has(TEditAbility::CanAlignGrid);
+    add(menu, "AlignToGridItem", "Align to &Grid", controls, [](IDesigner& d) { d.AlignToGrid(); });
+    add(menu, "BringToFrontItem", "Bring to &Front", controls, [](IDesigner& d) { d.BringToFront(); });
+    add(menu, "SendToBackItem", "Send to &Back", controls, [](IDesigner& d) { d.SendToBack(); });
+    const auto dialogs = DesignerDialogs();
+    add(menu, "AlignItem", "&Align...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditAlign(&d); });
+    add(menu, "SizeItem", "&Size...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditSize(&d); });
+    add(menu, "ScaleItem", "Scal&e...", controls && dialogs, [](IDesigner& d) { DesignerDialogs()->EditScale(&d); });
+    add(menu, "TabOrderItem", "Tab &Order...", state.Has(TEditAbility::CanTabOrder) && dialogs,
+        [](IDesigner& d) { DesignerDialogs()->EditTabOrder(&d); });
+    add(menu, "LockControlsItem", "Loc&k Controls", true, [](IDesigner& d) { d.SetLocked(!d.GetLocked()); })
+        ->setCheckable(true);
+    menu.findChild<QAction*>("LockControlsItem")->setChecked(FLocked);
+    add(menu, "ViewAsTextItem", "View as Te&xt", bool(FModule.Get()), [](IDesigner& d) {
+        if (auto module = d.GetRoot()->GetModule())
+            module->SwapSourceVisualView();
+    });
+}
+
+}  // namespace designer

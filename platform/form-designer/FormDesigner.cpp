@@ -1,0 +1,920 @@
+#include "form-designer/FormDesigner.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "base/forms/FormStreams.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/DesignNotify.h"
+
+namespace designer {
+namespace {
+
+/// The classes whose controls hold others placed by the user.
+constexpr std::string_view ContainerClasses[] = {"TCustomPanel", "TCustomGroupBox", "TTabSheet",
+                                                 "TScrollingWinControl", "TCustomFrame", "TToolBar"};
+
+/// The offset of a component placed without a place, from the last one.
+constexpr int CascadeStep = 8;
+
+/// A stream as the design library reads it: binary, whatever the file holds.
+std::string ToBinary(std::string_view stream) {
+    switch (TestStreamFormat(stream.substr(0, 256))) {
+    case TStreamOriginalFormat::Binary:
+        return std::string(stream);
+    case TStreamOriginalFormat::Text:
+    case TStreamOriginalFormat::Utf8Text:
+        return ObjectTextToBinary(stream);
+    default:
+        throw EFormError("This is no form file", "", 0, 0);
+    }
+}
+
+bool IsText(std::string_view stream) {
+    const auto format = TestStreamFormat(stream.substr(0, 256));
+    return format == TStreamOriginalFormat::Text || format == TStreamOriginalFormat::Utf8Text;
+}
+
+int ToInt(const std::string& text) {
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Components
+
+TDesignedComponent::TDesignedComponent(TFormDesigner& designer, const design::TDesignComponent& listed, bool isRoot)
+    : FDesigner(&designer), FHandle(listed.Handle), FName(listed.Name), FClassName(listed.ClassName),
+      FParentName(listed.Parent), FIsRoot(isRoot), FInherited(listed.Inherited) {}
+
+const TClassDescription* TDesignedComponent::Description() {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        return nullptr;
+    auto classes = designer->Classes();
+    // The root is written as its own class, which the library knows by its base.
+    return classes->FindClass(FIsRoot ? designer->FBaseClass : FClassName);
+}
+
+const std::vector<TPropertyDescription>& TDesignedComponent::GetProperties() {
+    static const std::vector<TPropertyDescription> none;
+    const auto* described = Description();
+    return described ? described->Properties : none;
+}
+
+std::string TDesignedComponent::GetPropValue(std::string_view path) {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        throw EInvalidOperation(Format("%s is gone", FName));
+    designer->CheckOpen();
+    return designer->Library().GetProperty(FHandle, path);
+}
+
+void TDesignedComponent::SetPropValue(std::string_view path, std::string_view value) {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        throw EInvalidOperation(Format("%s is gone", FName));
+    designer->SetComponentProperty(*this, path, value);
+}
+
+Ref<IDesignComponent> TDesignedComponent::GetParentComponent() {
+    auto designer = FDesigner.Lock();
+    if (!designer || FIsRoot)
+        return nullptr;
+    if (auto* parent = designer->Find(FParentName))
+        return Ref<IDesignComponent>(parent);
+    return designer->GetRootComponent();
+}
+
+Ref<IDesigner> TDesignedComponent::GetDesigner() { return Ref<IDesigner>(FDesigner.Lock().Get()); }
+
+bool TDesignedComponent::IsControl() {
+    const auto* described = Description();
+    return described && (described->IsControl || FIsRoot);
+}
+
+bool TDesignedComponent::IsContainer() {
+    if (FIsRoot)
+        return IsControl();
+    const auto* described = Description();
+    if (!described || !described->IsControl)
+        return false;
+    return std::ranges::any_of(ContainerClasses, [&](auto name) { return described->InheritsFrom(name); });
+}
+
+TRect TDesignedComponent::Bounds() {
+    if (!IsControl() || FIsRoot)
+        return {};
+    auto designer = FDesigner.Lock();
+    const auto& library = designer->Library();
+    return {ToInt(library.GetProperty(FHandle, "Left")), ToInt(library.GetProperty(FHandle, "Top")),
+            ToInt(library.GetProperty(FHandle, "Width")), ToInt(library.GetProperty(FHandle, "Height"))};
+}
+
+void TDesignedComponent::SetBounds(const TRect& bounds) {
+    auto designer = FDesigner.Lock();
+    const auto& library = designer->Library();
+    const TRect now = Bounds();
+    const std::pair<const char*, int> values[] = {
+        {"Left", bounds.Left}, {"Top", bounds.Top}, {"Width", bounds.Width}, {"Height", bounds.Height}};
+    const int current[] = {now.Left, now.Top, now.Width, now.Height};
+    for (size_t index = 0; index < std::size(values); ++index)
+        if (values[index].second != current[index])
+            library.SetProperty(FHandle, values[index].first, std::to_string(values[index].second));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The persistent parts of a component: its Font, its Anchors' object
+
+namespace {
+
+class TDesignPart : public IPersistentObject {
+public:
+    TDesignPart(Ref<TDesignedComponent> owner, std::string path, const TPropertyDescription& property)
+        : FOwner(std::move(owner)), FPath(std::move(path)), FProperty(property) {}
+
+    std::string GetClassName() override { return FProperty.TypeName; }
+    std::string GetNamePath() override { return FOwner->GetName() + "." + FPath; }
+    const std::vector<TPropertyDescription>& GetProperties() override { return FProperty.Properties; }
+    std::string GetPropValue(std::string_view path) override { return FOwner->GetPropValue(Inner(path)); }
+    void SetPropValue(std::string_view path, std::string_view value) override {
+        FOwner->SetPropValue(Inner(path), value);
+    }
+
+private:
+    std::string Inner(std::string_view path) const { return FPath + "." + std::string(path); }
+
+    Ref<TDesignedComponent> FOwner;
+    std::string FPath;
+    TPropertyDescription FProperty;
+};
+
+}  // namespace
+
+Ref<IPersistentObject> TDesignedComponent::GetPart(std::string_view path) {
+    const auto* described = Description();
+    if (!described)
+        return nullptr;
+    const auto* property = described->FindProperty(path);
+    if (!property || property->Kind != TPropertyKind::Class || property->Properties.empty())
+        return nullptr;
+    return New<TDesignPart>(Ref<TDesignedComponent>(this), std::string(path), *property);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The root
+
+TFormDesigner::TFormDesigner(TOptions options)
+    : FEnvironment(*options.Environment), FModule(options.Module.Get()), FFileName(std::move(options.FileName)),
+      FBaseClass(std::move(options.BaseClass)), FAncestorClass(std::move(options.AncestorClass)),
+      FAncestorStreams(std::move(options.AncestorStreams)) {}
+
+void TFormDesigner::BeforeDestruction() {
+    if (!FClosed)
+        Guarded([&] { Close(); });
+}
+
+design::TDesignRuntime& TFormDesigner::Runtime() const { return FEnvironment.Runtime(); }
+
+const design::TDesignLibrary& TFormDesigner::Library() const {
+    CheckOpen();
+    return FDesign->Library();
+}
+
+Ref<IDesignClasses> TFormDesigner::Classes() { return FEnvironment.Classes(); }
+
+void TFormDesigner::CheckOpen() const {
+    if (!FDesign)
+        throw EInvalidOperation(FClosed ? "The form is closed" : "The form is dormant");
+}
+
+QWidget* TFormDesigner::Host() {
+    if (!FHost) {
+        FHost = new QWidget();
+        FHost->setObjectName("FormHost");
+    }
+    return FHost;
+}
+
+namespace {
+
+std::vector<TWeak<TFormDesigner>>& Open() {
+    static std::vector<TWeak<TFormDesigner>> open;
+    return open;
+}
+
+}  // namespace
+
+std::vector<Ref<TFormDesigner>> OpenDesigners() {
+    std::erase_if(Open(), [](const auto& weak) { return !weak.Get(); });
+    std::vector<Ref<TFormDesigner>> designers;
+    for (const auto& weak : Open())
+        if (auto held = weak.Lock())
+            designers.push_back(held);
+    return designers;
+}
+
+Ref<IDesignComponent> TFormDesigner::OtherRootComponent(std::string_view rootName, std::string_view name) {
+    for (const auto& other : OpenDesigners())
+        if (other.Get() != this && other->FDesign && SameText(other->GetName(), rootName))
+            return other->FindComponent(name);
+    return nullptr;
+}
+
+void TFormDesigner::Create(std::string_view designClass) {
+    FEnvironment.WaitUntilReady();
+    if (FAncestorStreams.empty())
+        FDesign = Runtime().CreateRoot(FBaseClass, designClass, Host());
+    else
+        FDesign = Runtime().LoadDesign(FBaseClass, designClass, FAncestorStreams, "", Host(),
+                                       [this](const std::string& message) { return AskReadError(message); });
+    FDesignClass = designClass;
+    FModified = true;
+    Open().emplace_back(this);
+    Refresh();
+    Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
+}
+
+bool TFormDesigner::AskReadError(const std::string& message) {
+    if (FIgnoreAll)
+        return true;
+    const auto questions = FormReadQuestions();
+    if (!questions)
+        return true;
+    using TAnswer = IFormReadQuestions::TReadErrorAnswer;
+    const std::string formName = FDesign ? GetName() : ExtractFileName(FFileName);
+    switch (questions->FormReadError(message, formName)) {
+    case TAnswer::IgnoreAll:
+        FIgnoreAll = true;
+        return true;
+    case TAnswer::Ignore:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormDesigner::ReadRoot(std::string_view binary) {
+    bool cancelled = false;
+    try {
+        FDesign = Runtime().LoadDesign(FBaseClass, "", FAncestorStreams, binary, Host(),
+                                       [&](const std::string& message) {
+                                           const bool goOn = AskReadError(message);
+                                           cancelled = !goOn && FormReadQuestions();
+                                           return goOn;
+                                       });
+    } catch (const design::EDesignError&) {
+        if (cancelled)
+            throw EAbort();
+        throw;
+    }
+}
+
+void TFormDesigner::Load(std::string_view stream) {
+    FEnvironment.WaitUntilReady();
+    FFormAsText = IsText(stream);
+    ReadRoot(ToBinary(stream));
+    FDesignClass = FDesign->Components().front().ClassName;
+    Open().emplace_back(this);
+    Refresh();
+    CheckMissingHandlers();
+    FModified = false;
+    Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
+}
+
+/// An event whose handler the unit does not have is a reading error too; ignoring it drops the reference.
+void TFormDesigner::CheckMissingHandlers() {
+    const auto module = FModule.Lock();
+    if (!module)
+        return;
+    for (const auto& component : FComponents)
+        for (const auto& property : component->GetProperties()) {
+            if (property.Kind != TPropertyKind::Method)
+                continue;
+            const std::string method = Library().GetProperty(component->FHandle, property.Name);
+            if (method.empty() || module->MethodExists(method))
+                continue;
+            if (!AskReadError(Format("The %s property of %s refers to the method %s, which does not exist",
+                                     property.Name, component->FName, method)))
+                throw EAbort();
+            Library().SetProperty(component->FHandle, property.Name, "");
+            FModified = true;
+        }
+}
+
+void TFormDesigner::Refresh() {
+    std::vector<Ref<TDesignedComponent>> kept;
+    const auto listed = FDesign->Components();
+    kept.reserve(listed.size());
+    for (size_t index = 0; index < listed.size(); ++index) {
+        const auto& item = listed[index];
+        auto known = std::ranges::find_if(FComponents, [&](const auto& c) { return SameText(c->FName, item.Name); });
+        if (known != FComponents.end()) {
+            auto& component = **known;
+            component.FHandle = item.Handle;
+            component.FClassName = item.ClassName;
+            component.FParentName = item.Parent;
+            component.FInherited = item.Inherited;
+            kept.push_back(*known);
+        } else {
+            kept.push_back(New<TDesignedComponent>(*this, item, index == 0));
+        }
+    }
+    FComponents = std::move(kept);
+    std::erase_if(FSelection, [&](const auto& weak) {
+        auto held = weak.Lock();
+        return !held || std::ranges::find(FComponents, held) == FComponents.end();
+    });
+}
+
+std::string TFormDesigner::GetName() {
+    if (FDesign)
+        return FComponents.front()->FName;
+    // A dormant root keeps its name in its stream.
+    std::string name = FDesignClass;
+    if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
+        name.erase(0, 1);
+    return name;
+}
+
+void TFormDesigner::SetName(std::string_view name) {
+    CheckOpen();
+    if (!IsValidIdent(name))
+        throw EConvertError(Format("'%s' is not a valid component name", name));
+    const std::string oldName = GetName();
+    if (oldName == name)
+        return;
+    BeginChange();
+    const auto& library = Library();
+    auto& root = *FComponents.front();
+    library.SetProperty(root.FHandle, "Name", name);
+    const std::string designClass = "T" + std::string(name);
+    try {
+        library.SetDesignClass(root.FHandle, designClass);
+        if (auto module = FModule.Lock())
+            module->RenameRoot(oldName, name);
+    } catch (...) {
+        library.SetProperty(root.FHandle, "Name", oldName);
+        library.SetDesignClass(root.FHandle, FDesignClass);
+        throw;
+    }
+    root.FName = name;
+    root.FClassName = designClass;
+    FDesignClass = designClass;
+    EndChange();
+}
+
+std::string TFormDesigner::GetStream(bool asText) {
+    const std::string binary = FDesign ? FDesign->Save() : FDormantStream;
+    return asText ? ObjectBinaryToText(binary) : binary;
+}
+
+void TFormDesigner::SetStream(std::string_view stream) {
+    CheckOpen();
+    const std::string binary = ToBinary(stream);
+    BeginChange();
+    Runtime().Reload(*FDesign, FAncestorStreams, binary);
+    FDesignClass = FDesign->Components().front().ClassName;
+    Refresh();
+    FSelection.clear();
+    EndChange();
+    SelectionChanged();
+}
+
+void TFormDesigner::Save() {
+    if (FFileName.empty())
+        throw EInvalidOperation("The form has no file name");
+    if (auto module = FModule.Lock())
+        module->RootSaving();
+    WriteFile(FFileName, GetStream(FFormAsText));
+    FModified = false;
+}
+
+void TFormDesigner::Close() {
+    if (FClosed)
+        return;
+    FClosed = true;
+    const bool wasActive = Designers() && Designers()->GetActiveDesigner().Get() == static_cast<IDesigner*>(this);
+    if (FDesign) {
+        Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), false); });
+        Runtime().Close(*FDesign);
+        FDesign.reset();
+    }
+    if (wasActive)
+        Designers()->Deactivate();
+    FComponents.clear();
+    FSelection.clear();
+    std::erase_if(Open(), [&](const auto& weak) { return weak.Get() == this || !weak.Get(); });
+    // What the caller placed is its parent's; what was never placed goes with the root.
+    if (FSurface && !FSurface->parent())
+        delete FSurface.data();
+    if (FHost && !FHost->parent())
+        delete FHost.data();
+}
+
+void TFormDesigner::Show() {
+    if (GetIsDormant())
+        Resurrect();
+    if (QWidget* surface = GetSurface())
+        surface->show();
+    if (auto designers = Designers())
+        designers->SetActiveDesigner(GetDesigner());
+}
+
+void TFormDesigner::Hide() {
+    if (FSurface)
+        FSurface->hide();
+    else if (FHost)
+        FHost->hide();
+    if (auto designers = Designers(); designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this))
+        designers->Deactivate();
+}
+
+void TFormDesigner::MakeDormant() {
+    if (!FDesign)
+        return;
+    FDormantStream = FDesign->Save();
+    Notify([&](IDesignNotification& n) { n.DesignerClosed(GetDesigner(), true); });
+    Runtime().Close(*FDesign);
+    FDesign.reset();
+    FComponents.clear();
+    FSelection.clear();
+}
+
+void TFormDesigner::Resurrect() {
+    if (FDesign || FClosed)
+        return;
+    FEnvironment.WaitUntilReady();
+    ReadRoot(FDormantStream);
+    FDormantStream.clear();
+    Refresh();
+    Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), true); });
+    if (auto module = FModule.Lock())
+        module->RootResurrected();
+}
+
+TStrings TFormDesigner::GetUnitsNeeded() {
+    CheckOpen();
+    TStrings units;
+    auto classes = Classes();
+    auto add = [&](const std::string& className) {
+        if (const auto* described = classes->FindClass(className))
+            if (!described->UnitName.empty() &&
+                std::ranges::none_of(units, [&](const auto& unit) { return SameText(unit, described->UnitName); }))
+                units.push_back(described->UnitName);
+    };
+    add(FBaseClass);
+    for (size_t index = 1; index < FComponents.size(); ++index)
+        add(FComponents[index]->FClassName);
+    return units;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Links to other roots: component references written as "Form2.Button1"
+
+namespace {
+
+template <class F>
+void ForEachReference(TFormDesigner& designer, const std::vector<Ref<IDesignComponent>>& components, F&& visit) {
+    for (const auto& component : components)
+        for (const auto& property : component->GetProperties())
+            if (property.Kind == TPropertyKind::Class && property.Properties.empty()) {
+                const std::string value = component->GetPropValue(property.Name);
+                if (value.empty() || value.front() == '(')
+                    continue;
+                visit(*component, property.Name, value);
+            }
+    (void)designer;
+}
+
+}  // namespace
+
+TStrings TFormDesigner::GetLinkedRoots() {
+    CheckOpen();
+    TStrings roots;
+    ForEachReference(*this, GetComponents(), [&](IDesignComponent&, const std::string&, const std::string& value) {
+        const auto dot = value.find('.');
+        if (dot == std::string::npos)
+            return;
+        const std::string root = value.substr(0, dot);
+        if (std::ranges::none_of(roots, [&](const auto& known) { return SameText(known, root); }))
+            roots.push_back(root);
+    });
+    return roots;
+}
+
+bool TFormDesigner::IsLinkedTo(std::string_view rootName) {
+    const auto roots = GetLinkedRoots();
+    return std::ranges::any_of(roots, [&](const auto& root) { return SameText(root, rootName); });
+}
+
+void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
+    CheckOpen();
+    bool changed = false;
+    ForEachReference(*this, GetComponents(), [&](IDesignComponent& component, const std::string& property,
+                                                 const std::string& value) {
+        const auto dot = value.find('.');
+        if (dot != std::string::npos && SameText(value.substr(0, dot), rootName)) {
+            if (!changed)
+                BeginChange();
+            changed = true;
+            Library().SetProperty(Own(Ref<IDesignComponent>(&component)).FHandle, property, "");
+        }
+    });
+    if (changed)
+        EndChange();
+}
+
+void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
+    // The references hold the other root's component itself: its new name is written on the next save.
+    (void)oldName;
+    (void)newName;
+    if (FDesign)
+        ItemsModified();
+}
+
+void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
+    if (FAncestorStreams.empty())
+        throw EInvalidOperation(Format("%s inherits from no other form", GetName()));
+    FAncestorStreams.back() = ToBinary(ancestorStream);
+    if (!FDesign)
+        return;  // a dormant root reads the new ancestor when it wakes
+    const std::string own = FDesign->Save();
+    Runtime().Reload(*FDesign, FAncestorStreams, own,
+                     [this](const std::string& message) { return AskReadError(message); });
+    Refresh();
+    ItemsModified();
+}
+
+void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {
+    auto& own = Own(component);
+    BeginChange();
+    Library().RevertProperty(own.FHandle, path);
+    EndChange();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Components and selection
+
+Ref<IDesignComponent> TFormDesigner::GetRootComponent() {
+    return FComponents.empty() ? nullptr : Ref<IDesignComponent>(FComponents.front());
+}
+
+std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponents() {
+    return {FComponents.begin(), FComponents.end()};
+}
+
+TDesignedComponent* TFormDesigner::Find(std::string_view name) const {
+    for (const auto& component : FComponents)
+        if (SameText(component->FName, name))
+            return component.Get();
+    return nullptr;
+}
+
+TDesignedComponent& TFormDesigner::Own(const Ref<IDesignComponent>& component) const {
+    for (const auto& known : FComponents)
+        if (static_cast<IDesignComponent*>(known.Get()) == component.Get())
+            return *known;
+    throw EInvalidOperation(Format("%s is no component of %s", component ? component->GetName() : "nothing",
+                                   FComponents.empty() ? "the form" : FComponents.front()->FName));
+}
+
+Ref<IDesignComponent> TFormDesigner::FindComponent(std::string_view name) {
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos) {
+        auto* found = Find(name);
+        return found ? Ref<IDesignComponent>(found) : nullptr;
+    }
+    const auto rootName = name.substr(0, dot);
+    if (FDesign && SameText(rootName, GetName()))
+        return FindComponent(name.substr(dot + 1));
+    return OtherRootComponent(rootName, name.substr(dot + 1));
+}
+
+std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponentsOfClass(std::string_view className) {
+    std::vector<Ref<IDesignComponent>> found;
+    auto classes = Classes();
+    for (const auto& component : FComponents) {
+        const auto* described = classes->FindClass(component->FIsRoot ? FBaseClass : component->FClassName);
+        if (described && described->InheritsFrom(className))
+            found.emplace_back(component);
+    }
+    return found;
+}
+
+std::string TFormDesigner::UniqueName(std::string_view className) {
+    std::string base(className);
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't'))
+        base.erase(0, 1);
+    for (int number = 1;; ++number) {
+        std::string name = base + std::to_string(number);
+        if (!Find(name))
+            return name;
+    }
+}
+
+TDesignSelection TFormDesigner::GetSelection() {
+    TDesignSelection selection;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock())
+            selection.emplace_back(held.Get());
+    return selection;
+}
+
+void TFormDesigner::SetSelection(const TDesignSelection& selection) {
+    std::vector<TWeak<TDesignedComponent>> chosen;
+    for (const auto& component : selection)
+        if (component) {
+            auto& own = Own(component);
+            if (std::ranges::none_of(chosen, [&](const auto& weak) { return weak.Lock().Get() == &own; }))
+                chosen.emplace_back(&own);
+        }
+    FSelection = std::move(chosen);
+    SelectionChanged();
+}
+
+void TFormDesigner::SelectComponent(const Ref<IDesignComponent>& component) {
+    SetSelection(component ? TDesignSelection{component} : TDesignSelection{});
+}
+
+void TFormDesigner::SelectionChanged() {
+    const auto selection = GetSelection();
+    Notify([&](IDesignNotification& n) { n.SelectionChanged(GetDesigner(), selection); });
+}
+
+void TFormDesigner::ItemsModified() {
+    Notify([&](IDesignNotification& n) { n.ItemsModified(GetDesigner()); });
+}
+
+std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {
+    std::vector<TDesignedComponent*> controls;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot && held->IsControl())
+            controls.push_back(held.Get());
+    return controls;
+}
+
+Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                                     const std::optional<TRect>& rect) {
+    CheckOpen();
+    const auto* described = Classes()->FindClass(className);
+    if (!described)
+        throw EInvalidOperation(Format("There is no registered component class %s", className));
+    // Without a parent the component goes into the selected container, else onto the root.
+    TDesignedComponent* holder = parent ? &Own(parent) : nullptr;
+    if (!holder && FSelection.size() == 1)
+        if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
+            holder = selected.Get();
+    if (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl)
+        holder = FComponents.front().Get();
+    BeginChange();
+    const auto& library = Library();
+    const design::THandle made = library.CreateComponent(holder->FHandle, className);
+    try {
+        const std::string name = library.GetProperty(made, "Name");
+        if (auto module = FModule.Lock())
+            module->RenameComponent("", name, described->Name);
+        if (described->IsControl) {
+            TRect place = rect.value_or(TRect{});
+            if (!rect) {
+                // Cascaded from the last control of the same parent.
+                place = {CascadeStep, CascadeStep, 0, 0};
+                for (auto it = FComponents.rbegin(); it != FComponents.rend(); ++it)
+                    if (!(*it)->FIsRoot && SameText((*it)->FParentName, holder->FName) && (*it)->IsControl()) {
+                        const TRect last = (*it)->Bounds();
+                        place.Left = last.Left + CascadeStep;
+                        place.Top = last.Top + CascadeStep;
+                        break;
+                    }
+            }
+            library.SetProperty(made, "Left", std::to_string(place.Left));
+            library.SetProperty(made, "Top", std::to_string(place.Top));
+            if (!place.Empty()) {
+                library.SetProperty(made, "Width", std::to_string(place.Width));
+                library.SetProperty(made, "Height", std::to_string(place.Height));
+            }
+        }
+    } catch (...) {
+        library.Free(made);
+        Refresh();
+        throw;
+    }
+    Refresh();
+    TDesignedComponent* created = nullptr;
+    for (const auto& component : FComponents)
+        if (component->FHandle == made)
+            created = component.Get();
+    Ref<IDesignComponent> result(created);
+    Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), result); });
+    EndChange();
+    SelectComponent(result);
+    return result;
+}
+
+void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::string_view path,
+                                         std::string_view value) {
+    CheckOpen();
+    if (SameText(path, "Name")) {
+        if (component.FIsRoot)
+            SetName(value);
+        else
+            RenameComponent(component, value);
+        return;
+    }
+    BeginChange();
+    Library().SetProperty(component.FHandle, path, value);
+    // The change ends with Modified, once for the whole selection that the inspector sets.
+    FModified = true;
+}
+
+void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_view newName) {
+    CheckOpen();
+    if (component.FInherited)
+        throw EInvalidOperation(Format("%s comes from the ancestor form and cannot be renamed", component.FName));
+    if (!IsValidIdent(newName))
+        throw EConvertError(Format("'%s' is not a valid component name", newName));
+    const std::string oldName = component.FName;
+    if (oldName == newName)
+        return;
+    BeginChange();
+    const auto& library = Library();
+    library.SetProperty(component.FHandle, "Name", newName);
+    try {
+        if (auto module = FModule.Lock())
+            module->RenameComponent(oldName, newName, component.FClassName);
+    } catch (...) {
+        library.SetProperty(component.FHandle, "Name", oldName);
+        throw;
+    }
+    component.FName = newName;
+    for (const auto& child : FComponents)
+        if (SameText(child->FParentName, oldName))
+            child->FParentName = newName;
+    EndChange();
+}
+
+void TFormDesigner::BeginChange() {
+    if (FChanging)
+        return;
+    CheckOpen();
+    if (auto module = FModule.Lock())
+        module->ValidateEdit();
+    FUndo = FDesign->Save();
+    FChanging = true;
+}
+
+void TFormDesigner::EndChange() {
+    FChanging = false;
+    FModified = true;
+    if (auto module = FModule.Lock())
+        module->RootModified();
+    ItemsModified();
+}
+
+void TFormDesigner::Modified() {
+    if (!FDesign)
+        return;
+    EndChange();
+}
+
+bool TFormDesigner::Undo() {
+    if (!FUndo || !FDesign)
+        return false;
+    const std::string before = std::exchange(*FUndo, FDesign->Save());
+    FUndo.reset();
+    Runtime().Reload(*FDesign, FAncestorStreams, before);
+    // Components that the undone change made or deleted leave the unit or come back to it.
+    const auto oldNames = [&] {
+        TStrings names;
+        for (const auto& component : FComponents)
+            names.push_back(component->FName);
+        return names;
+    }();
+    std::vector<Ref<TDesignedComponent>> old = FComponents;
+    Refresh();
+    if (auto module = FModule.Lock()) {
+        for (const auto& component : old)
+            if (!Find(component->FName))
+                module->RenameComponent(component->FName, "", component->FClassName);
+        for (const auto& component : FComponents)
+            if (std::ranges::none_of(oldNames, [&](const auto& name) { return SameText(name, component->FName); }))
+                module->RenameComponent("", component->FName, component->FClassName);
+    }
+    FModified = true;
+    if (auto module = FModule.Lock())
+        module->RootModified();
+    ItemsModified();
+    SelectionChanged();
+    return true;
+}
+
+void TFormDesigner::DeleteSelection() {
+    CheckOpen();
+    std::vector<Ref<TDesignedComponent>> doomed;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot) {
+            if (held->FInherited)
+                throw EInvalidOperation(Format("%s comes from the ancestor form and cannot be deleted", held->FName));
+            doomed.push_back(held);
+        }
+    if (doomed.empty())
+        return;
+    BeginChange();
+    // A control goes with what it holds: children are freed by their owner's parent, so only the outermost are
+    // freed, and the others are told of.
+    const auto before = FComponents;
+    for (const auto& component : doomed)
+        if (std::ranges::none_of(doomed, [&](const auto& other) {
+                return other != component && SameText(component->FParentName, other->FName);
+            }))
+            Guarded([&] { Library().Free(component->FHandle); });
+    Refresh();
+    FSelection.clear();
+    for (const auto& component : before)
+        if (!Find(component->FName)) {
+            if (auto module = FModule.Lock())
+                module->RenameComponent(component->FName, "", component->FClassName);
+            Ref<IDesignComponent> gone(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
+        }
+    EndChange();
+    SelectionChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+std::string TFormDesigner::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
+    auto module = FModule.Lock();
+    if (!module)
+        throw EInvalidOperation("The form has no unit to hold the method");
+    return module->CreateMethod(name, event);
+}
+
+TStrings TFormDesigner::GetMethods(const Ref<IEventInfo>& event) {
+    auto module = FModule.Lock();
+    return module ? module->GetMethods(event) : TStrings{};
+}
+
+bool TFormDesigner::MethodExists(std::string_view name) {
+    auto module = FModule.Lock();
+    return module && module->MethodExists(name);
+}
+
+void TFormDesigner::RenameMethod(std::string_view oldName, std::string_view newName) {
+    if (auto module = FModule.Lock())
+        module->RenameMethod(oldName, newName);
+    // Every event that names the method follows.
+    if (!FDesign)
+        return;
+    for (const auto& component : FComponents)
+        for (const auto& property : component->GetProperties())
+            if (property.Kind == TPropertyKind::Method &&
+                SameText(Library().GetProperty(component->FHandle, property.Name), oldName))
+                Library().SetProperty(component->FHandle, property.Name, newName);
+}
+
+void TFormDesigner::ShowMethod(std::string_view name) {
+    if (auto module = FModule.Lock())
+        module->ShowMethod(name);
+}
+
+std::string TFormDesigner::GetMethodName(const Ref<IDesignComponent>& component, std::string_view eventName) {
+    std::string event(eventName);
+    if (event.size() > 2 && SameText(event.substr(0, 2), "On"))
+        event.erase(0, 2);
+    // The root's handlers go by the base class's name: FormCreate, FrameResize.
+    if (component && component->IsRoot()) {
+        std::string base = FBaseClass.size() > 1 ? FBaseClass.substr(1) : FBaseClass;
+        return base + event;
+    }
+    std::string name = component ? component->GetName() : std::string();
+    // A nested event (Sub.OnX) gives a name without the dot.
+    std::erase(event, '.');
+    return name + event;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The surface
+
+QWidget* TFormDesigner::GetSurface() {
+    if (FSurface)
+        return FSurface;
+    QWidget* host = Host();
+    if (auto factory = DesignSurfaceFactory())
+        FSurface = factory(GetDesigner(), host);
+    if (!FSurface)
+        FSurface = host;
+    return FSurface;
+}
+
+}  // namespace designer

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design-runtime/DesignRuntime.h"
+#include "plugin-api/DesignIntf.h"
+
+class QWidget;
+
+namespace designer {
+
+class TDesignEnvironment;
+class TFormDesigner;
+
+/// A component of a designed root, as the designer keeps it between calls: its handle in the design library, which
+/// changes when the root is read anew, and what the library listed of it.
+class TDesignedComponent : public IDesignComponent {
+public:
+    TDesignedComponent(TFormDesigner& designer, const design::TDesignComponent& listed, bool isRoot);
+
+    std::string GetClassName() override { return FClassName; }
+    std::string GetNamePath() override { return FName; }
+    const std::vector<TPropertyDescription>& GetProperties() override;
+    std::string GetPropValue(std::string_view path) override;
+    void SetPropValue(std::string_view path, std::string_view value) override;
+
+    std::string GetName() override { return FName; }
+    Ref<IDesignComponent> GetParentComponent() override;
+    Ref<IDesigner> GetDesigner() override;
+    bool IsRoot() override { return FIsRoot; }
+    bool IsControl() override;
+    bool GetInherited() override { return FInherited; }
+    Ref<IPersistentObject> GetPart(std::string_view path) override;
+
+    design::THandle Handle() const { return FHandle; }
+    const std::string& ParentName() const { return FParentName; }
+    /// Its place in its parent, as its Left, Top, Width and Height; empty for a component that is no control.
+    TRect Bounds();
+    void SetBounds(const TRect& bounds);
+    /// A control that other controls are placed in.
+    bool IsContainer();
+
+private:
+    friend TFormDesigner;
+    const TClassDescription* Description();
+
+    TWeak<TFormDesigner> FDesigner;
+    design::THandle FHandle;
+    std::string FName, FClassName, FParentName;
+    bool FIsRoot, FInherited;
+};
+
+/// The designers of the roots open now, in the order they were opened.
+std::vector<Ref<TFormDesigner>> OpenDesigners();
+
+/// One designed form, frame or data module and its designer: the root in the design library, the components the
+/// designer knows of it, the selection, and the last change that can be undone. A dormant root keeps only its
+/// stream. Every change tells the module and every design notification.
+class TFormDesigner : public IRoot, public IDesigner {
+public:
+    struct TOptions {
+        TDesignEnvironment* Environment = nullptr;
+        Ref<IDesignerModule> Module;
+        std::string FileName;
+        /// The class of the design library the root is made of: TForm, TFrame or TDataModule.
+        std::string BaseClass = "TForm";
+        /// The ancestor the unit names: the base class, or an ancestor form's class.
+        std::string AncestorClass = "TForm";
+        /// The binary streams of the ancestor forms, the farthest first.
+        std::vector<std::string> AncestorStreams;
+    };
+
+    explicit TFormDesigner(TOptions options);
+
+    /// A new root written as designClass ("TForm1").
+    void Create(std::string_view designClass);
+    /// Reads the form file's contents, binary or text, asking about reading errors.
+    void Load(std::string_view stream);
+
+    // IRoot
+    std::string GetName() override;
+    void SetName(std::string_view name) override;
+    std::string GetDesignClassName() override { return FDesignClass; }
+    std::string GetAncestorClassName() override { return FAncestorClass; }
+    std::string GetFileName() override { return FFileName; }
+    void SetFileName(std::string_view fileName) override { FFileName = fileName; }
+    Ref<IDesigner> GetDesigner() override { return Ref<IDesigner>(this); }
+    Ref<IOTAFormEditor> GetFormEditor() override { return nullptr; }
+    Ref<IDesignerModule> GetModule() override { return FModule.Lock(); }
+    std::string GetStream(bool asText) override;
+    void SetStream(std::string_view stream) override;
+    void Save() override;
+    void Close() override;
+    void Show() override;
+    void Hide() override;
+    void MakeDormant() override;
+    void Resurrect() override;
+    bool GetIsDormant() override { return !FDesign; }
+    bool GetModified() override { return FModified; }
+    TStrings GetUnitsNeeded() override;
+    TStrings GetLinkedRoots() override;
+    bool IsLinkedTo(std::string_view rootName) override;
+    void RemoveLinksTo(std::string_view rootName) override;
+    void RootRenamed(std::string_view oldName, std::string_view newName) override;
+    void AncestorChanged(std::string_view ancestorStream) override;
+
+    // IDesigner
+    Ref<IRoot> GetRoot() override { return Ref<IRoot>(this); }
+    Ref<IDesignComponent> GetRootComponent() override;
+    std::vector<Ref<IDesignComponent>> GetComponents() override;
+    Ref<IDesignComponent> FindComponent(std::string_view name) override;
+    std::vector<Ref<IDesignComponent>> GetComponentsOfClass(std::string_view className) override;
+    std::string UniqueName(std::string_view className) override;
+    TDesignSelection GetSelection() override;
+    void SetSelection(const TDesignSelection& selection) override;
+    void SelectComponent(const Ref<IDesignComponent>& component) override;
+    void ClearSelection() override { SetSelection({}); }
+    Ref<IDesignComponent> CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                          const std::optional<TRect>& rect) override;
+    void Modified() override;
+    std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) override;
+    TStrings GetMethods(const Ref<IEventInfo>& event) override;
+    bool MethodExists(std::string_view name) override;
+    void RenameMethod(std::string_view oldName, std::string_view newName) override;
+    void ShowMethod(std::string_view name) override;
+    std::string GetMethodName(const Ref<IDesignComponent>& component, std::string_view eventName) override;
+    TEditState GetEditState() override;
+    bool EditAction(TEditAction action) override;
+    bool CanPaste() override;
+    void Align(THorzAlign horizontal, TVertAlign vertical) override;
+    void Size(TSizeChange width, int widthValue, TSizeChange height, int heightValue) override;
+    void Scale(int percent) override;
+    void AlignToGrid() override;
+    void BringToFront() override;
+    void SendToBack() override;
+    std::vector<Ref<IDesignComponent>> GetTabOrder(const Ref<IDesignComponent>& parent) override;
+    void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) override;
+    bool GetLocked() override { return FLocked; }
+    void SetLocked(bool locked) override { FLocked = locked; }
+    Ref<IComponentEditor> GetComponentEditor(const Ref<IDesignComponent>& component) override;
+    void FillLocalMenu(QMenu& menu) override;
+    QWidget* GetSurface() override;
+    Ref<IOTAStructureContext> GetStructureContext() override { return nullptr; }
+
+    const std::string& BaseClass() const { return FBaseClass; }
+    const std::vector<std::string>& AncestorStreams() const { return FAncestorStreams; }
+
+    // For the components and the edit commands
+    const design::TDesignLibrary& Library() const;
+    Ref<IDesignClasses> Classes();
+    /// Sets a component's property as the user's change: the module must allow it, and it can be undone.
+    void SetComponentProperty(TDesignedComponent& component, std::string_view path, std::string_view value);
+    void RenameComponent(TDesignedComponent& component, std::string_view newName);
+    /// Deletes the selected components that are not inherited, with what they hold.
+    void DeleteSelection();
+    /// The selection as form text, for the clipboard.
+    std::string SelectionText();
+    /// Adds the components of a form text to the selected container (or the root), made unique; they are selected.
+    void PasteText(std::string_view text);
+    /// Sets a property back to the ancestor form's value.
+    void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
+    /// Undoes the last change; answers whether there was one.
+    bool Undo();
+    bool CanUndo() const { return FUndo.has_value(); }
+    /// The step that AlignToGrid and the arrow keys snap to.
+    int GridSize() const { return FGridSize; }
+    void SetGridSize(int size) { FGridSize = size > 0 ? size : 8; }
+
+    /// The grid of the reading-error question: whether the user chose Ignore All.
+    bool IgnoringReadErrors() const { return FIgnoreAll; }
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    friend TDesignedComponent;
+
+    design::TDesignRuntime& Runtime() const;
+    void CheckOpen() const;
+    /// Before a change: the module must allow it, and the stream before it becomes the one to undo.
+    void BeginChange();
+    /// After a change: the module is modified and every window hears of it.
+    void EndChange();
+    /// Reads the components anew from the library, keeping the objects of those that stay.
+    void Refresh();
+    void ReadRoot(std::string_view binary);
+    bool AskReadError(const std::string& message);
+    void CheckMissingHandlers();
+    TDesignedComponent* Find(std::string_view name) const;
+    TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
+    std::vector<TDesignedComponent*> SelectedControls();
+    void SelectionChanged();
+    void ItemsModified();
+    QWidget* Host();
+    Ref<IDesignComponent> OtherRootComponent(std::string_view rootName, std::string_view name);
+
+    TDesignEnvironment& FEnvironment;
+    TWeak<IDesignerModule> FModule;
+    std::string FFileName, FBaseClass, FAncestorClass, FDesignClass;
+    std::vector<std::string> FAncestorStreams;
+    design::TDesignRootRef FDesign;
+    std::string FDormantStream;
+    std::vector<Ref<TDesignedComponent>> FComponents;
+    std::vector<TWeak<TDesignedComponent>> FSelection;
+    std::optional<std::string> FUndo;
+    bool FChanging = false;
+    bool FModified = false;
+    bool FLocked = false;
+    bool FIgnoreAll = false;
+    bool FClosed = false;
+    /// The form file holds text: it is written back as text.
+    bool FFormAsText = true;
+    int FGridSize = 8;
+    QPointer<QWidget> FHost;
+    QPointer<QWidget> FSurface;
+};
+
+}  // namespace designer

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/Text.h"
+
+/// Components as form text, the way the clipboard holds them: the blocks "object Name: TClass ... end" of a form's
+/// text, taken out of it and put into another.
+namespace designer {
+
+/// The clipboard's format for components; the same text also goes as plain text.
+inline constexpr std::string_view FormComponentsFormat = "application/x-lintera-form-components";
+
+/// Whether the text starts with an object block.
+bool IsFormText(std::string_view text);
+
+/// The blocks of the named objects in a form's text, each with what it holds, at the left margin; a named object
+/// inside another named one goes with its container.
+std::string ExtractObjects(std::string_view formText, const TStrings& names);
+
+struct TPastedObjects {
+    std::string Text;
+    /// Every object of the text after renames, containers before what they hold; the outermost in TopNames.
+    TStrings Names, TopNames;
+};
+
+/// Makes blocks of the clipboard fit a form: objects are made "object" (no longer inherited), names taken in the
+/// form get the next free number, and events whose handler does not exist in the form's unit are dropped. Throws
+/// EConvertError when the text holds no object blocks.
+TPastedObjects PrepareObjects(std::string_view text, const TStrings& takenNames,
+                              const std::function<bool(std::string_view method)>& methodExists);
+
+/// The form's text with the blocks added as the last children of the object named container, or of the root when
+/// it is empty. Throws EConvertError when the form has no such object.
+std::string InsertObjects(std::string_view formText, std::string_view container, std::string_view blocks);
+
+}  // namespace designer

@@ -1,0 +1,150 @@
+#include "form-designer/SfmDesigner.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormDesigner.h"
+#include "plugin-api/Creators.h"
+
+namespace designer {
+namespace {
+
+std::string WithoutT(std::string_view name) {
+    if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
+        return std::string(name.substr(1));
+    return std::string(name);
+}
+
+/// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
+/// name it is, with that form's own ancestors.
+TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
+                                    std::string fileName, std::string_view ancestor) {
+    TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
+    std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
+    environment.WaitUntilReady();
+    auto classes = environment.Classes();
+    for (const std::string& candidate : {name, "T" + name})
+        if (const auto* described = classes->FindClass(candidate); described && described->IsRoot) {
+            options.BaseClass = options.AncestorClass = described->Name;
+            return options;
+        }
+    for (const auto& open : OpenDesigners()) {
+        if (open->GetIsDormant() && !SameText(open->GetDesignClassName(), name))
+            continue;
+        if (SameText(open->GetDesignClassName(), name) || SameText(open->GetName(), WithoutT(name)) ||
+            SameText(open->GetDesignClassName(), "T" + name)) {
+            options.BaseClass = open->BaseClass();
+            options.AncestorClass = open->GetDesignClassName();
+            options.AncestorStreams = open->AncestorStreams();
+            options.AncestorStreams.push_back(open->GetStream(false));
+            return options;
+        }
+    }
+    throw EInvalidOperation(Format("The ancestor form %s is not open", name));
+}
+
+}  // namespace
+
+Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
+                                    const Ref<IOTACreator>& creator) {
+    std::string ancestor = "TForm", formName;
+    if (auto moduleCreator = Supports<IOTAModuleCreator>(creator)) {
+        if (!moduleCreator->GetAncestorName().empty())
+            ancestor = moduleCreator->GetAncestorName();
+        formName = moduleCreator->GetFormName();
+    }
+    if (formName.empty())
+        formName = ChangeFileExt(ExtractFileName(fileName), "");
+    if (!IsValidIdent(formName))
+        throw EConvertError(Format("'%s' is not a valid form name", formName));
+    auto root = New<TFormDesigner>(RootOptions(FEnvironment, module, std::string(fileName), ancestor));
+    root->Create("T" + formName);
+    return root;
+}
+
+Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
+                                  std::string_view fileSystemId) {
+    // Only the local disk is known here; another file system's module reads through its own designer.
+    if (!fileSystemId.empty())
+        throw EInvalidOperation(Format("The form %s lies on a file system that the designer cannot read", fileName));
+    const std::string stream = ReadFile(fileName);
+    const std::string ancestor = module ? module->GetAncestorClassName() : std::string();
+    auto root = New<TFormDesigner>(RootOptions(FEnvironment, module, std::string(fileName), ancestor));
+    root->Load(stream);
+    return root;
+}
+
+void TComponentDesigners::Register(const Ref<IComponentDesigner>& designer) {
+    if (!designer)
+        return;
+    const std::string extension = designer->GetFormExtension();
+    std::erase_if(FDesigners, [&](const auto& known) { return SameText(known->GetFormExtension(), extension); });
+    FDesigners.push_back(designer);
+}
+
+void TComponentDesigners::Unregister(const Ref<IComponentDesigner>& designer) {
+    std::erase(FDesigners, designer);
+}
+
+Ref<IComponentDesigner> TComponentDesigners::Find(std::string_view extension) {
+    if (extension.starts_with('.'))
+        extension.remove_prefix(1);
+    for (const auto& designer : FDesigners)
+        if (SameText(designer->GetFormExtension(), extension))
+            return designer;
+    return nullptr;
+}
+
+TStrings TComponentDesigners::GetExtensions() {
+    TStrings extensions;
+    for (const auto& designer : FDesigners)
+        extensions.push_back(designer->GetFormExtension());
+    return extensions;
+}
+
+Ref<IDesignClasses> TComponentDesigners::GetClasses() {
+    return FEnvironment.Ready() ? FEnvironment.Classes() : nullptr;
+}
+
+void TComponentDesigners::SetActiveDesigner(const Ref<IDesigner>& designer) {
+    if (FActive.Get() == designer.Get())
+        return;
+    FActive = designer.Get();
+    Notify([&](IDesignNotification& n) { n.DesignerActivated(designer); });
+}
+
+namespace {
+
+std::unique_ptr<TDesignEnvironment>& Environment() {
+    static std::unique_ptr<TDesignEnvironment> environment;
+    return environment;
+}
+
+}  // namespace
+
+void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units) {
+    UninstallFormDesigner();
+    Environment() = std::make_unique<TDesignEnvironment>(std::move(cacheDirectory), std::move(units));
+    auto designers = New<TComponentDesigners>(*Environment());
+    designers->Register(New<TSfmDesigner>(*Environment()));
+    InstallDesigners(designers);
+    Environment()->Start();
+}
+
+void UninstallFormDesigner() {
+    if (!Environment())
+        return;
+    for (const auto& open : OpenDesigners())
+        Guarded([&] { open->Close(); });
+    InstallDesigners(nullptr);
+    Environment().reset();
+}
+
+TDesignEnvironment* InstalledDesignEnvironment() { return Environment().get(); }
+
+}  // namespace designer

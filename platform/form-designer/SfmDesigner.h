@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/DesignLibrary.h"
+#include "plugin-api/DesignIntf.h"
+
+namespace designer {
+
+class TDesignEnvironment;
+
+/// The designer of ".sfm" forms: roots made in the design library, from a creator or from their form file.
+class TSfmDesigner : public IComponentDesigner {
+public:
+    explicit TSfmDesigner(TDesignEnvironment& environment) : FEnvironment(environment) {}
+
+    std::string GetFormExtension() override { return "sfm"; }
+    Ref<IRoot> CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
+                          const Ref<IOTACreator>& creator) override;
+    Ref<IRoot> LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
+                        std::string_view fileSystemId) override;
+
+private:
+    TDesignEnvironment& FEnvironment;
+};
+
+/// The designers by form extension, and the one designer in front.
+class TComponentDesigners : public IComponentDesigners {
+public:
+    explicit TComponentDesigners(TDesignEnvironment& environment) : FEnvironment(environment) {}
+
+    void Register(const Ref<IComponentDesigner>& designer) override;
+    void Unregister(const Ref<IComponentDesigner>& designer) override;
+    Ref<IComponentDesigner> Find(std::string_view extension) override;
+    TStrings GetExtensions() override;
+    Ref<IDesignClasses> GetClasses() override;
+    Ref<IDesigner> GetActiveDesigner() override { return FActive.Lock(); }
+    void SetActiveDesigner(const Ref<IDesigner>& designer) override;
+    void Deactivate() override { SetActiveDesigner(nullptr); }
+
+private:
+    TDesignEnvironment& FEnvironment;
+    std::vector<Ref<IComponentDesigner>> FDesigners;
+    TWeak<IDesigner> FActive;
+};
+
+/// Installs the form designer: the designers with the ".sfm" one, over a design library of these design package
+/// units, kept in cacheDirectory between sessions and loaded or built in the background from now on. The
+/// personality calls it at start-up, and UninstallFormDesigner at shut-down.
+void InstallFormDesigner(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units = {});
+/// Closes the open roots and waits for a build under way.
+void UninstallFormDesigner();
+/// The design library of the installed form designer, or null.
+TDesignEnvironment* InstalledDesignEnvironment();
+
+}  // namespace designer

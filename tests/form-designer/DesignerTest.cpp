@@ -1,0 +1,181 @@
+#include <QWidget>
+
+#include "base/forms/FormStreams.h"
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Contains;
+
+constexpr char MainForm[] = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  Caption = 'Main'
+  object Button1: TButton
+    Left = 10
+    Top = 20
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    OnClick = Button1Click
+  end
+  object Panel1: TPanel
+    Left = 100
+    Top = 100
+    Width = 200
+    Height = 120
+  end
+end
+)";
+
+TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
+    TStrings names;
+    for (const auto& component : components)
+        names.push_back(component->GetName());
+    return names;
+}
+
+TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
+    Module->Methods = {"Button1Click"};
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    EXPECT_EQ(root->GetName(), "Form1");
+    EXPECT_EQ(root->GetDesignClassName(), "TForm1");
+    EXPECT_THAT(Names(designer->GetComponents()), ElementsAre("Form1", "Button1", "Panel1"));
+    EXPECT_FALSE(root->GetModified());
+    EXPECT_THAT(Listener->Heard, ElementsAre("opened Form1"));
+
+    const auto button = designer->FindComponent("button1");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->GetPropValue("Caption"), "OK");
+    EXPECT_EQ(button->GetParentComponent()->GetName(), "Form1");
+    EXPECT_TRUE(button->IsControl());
+    button->SetPropValue("Font.Size", "14");
+    designer->Modified();
+    EXPECT_TRUE(root->GetModified());
+    EXPECT_GT(Module->Modifications, 0);
+    const auto font = button->GetPart("Font");
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetNamePath(), "Button1.Font");
+    EXPECT_EQ(font->GetPropValue("Size"), "14");
+    EXPECT_THAT([&] { button->SetPropValue("Width", "wide"); },
+                testing::ThrowsMessage<Exception>(HasSubstr("Width")));
+
+    EXPECT_THAT(root->GetUnitsNeeded(), ElementsAre("Forms", "StdCtrls", "ExtCtrls"));
+    root->Save();
+    const std::string saved = ReadFile(root->GetFileName());
+    EXPECT_TRUE(saved.starts_with("object Form1: TForm1"));
+    EXPECT_THAT(saved, HasSubstr("Size = 14"));
+    EXPECT_THAT(saved, HasSubstr("OnClick = Button1Click"));
+    EXPECT_FALSE(root->GetModified());
+    // Either form of stream reads back to the same form.
+    EXPECT_EQ(ObjectBinaryToText(root->GetStream(false)), root->GetStream(true));
+}
+
+TEST_F(DesignerTest, ADroppedComponentIsPlacedNamedToldOfAndSelected) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    Listener->Heard.clear();
+    const auto made = designer->CreateComponent("TButton", nullptr, std::nullopt);
+    EXPECT_EQ(made->GetName(), "Button2");
+    // Cascaded from the last control of the form, which is the panel.
+    EXPECT_EQ(made->GetPropValue("Left"), "108");
+    EXPECT_EQ(made->GetPropValue("Top"), "108");
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent >Button2:TButton"));
+    EXPECT_THAT(Listener->Heard, ElementsAre("inserted Button2", "selected Button2"));
+    EXPECT_THAT(Names(designer->GetSelection()), ElementsAre("Button2"));
+
+    // Into the selected container, at the given place; a button holds none, so its sibling goes to the form.
+    designer->SelectComponent(designer->FindComponent("Panel1"));
+    const auto inside = designer->CreateComponent("TEdit", nullptr, TRect{5, 6, 70, 22});
+    EXPECT_EQ(inside->GetParentComponent()->GetName(), "Panel1");
+    EXPECT_EQ(inside->GetPropValue("Width"), "70");
+    const auto beside = designer->CreateComponent("TLabel", made, std::nullopt);
+    EXPECT_EQ(beside->GetParentComponent()->GetName(), "Form1");
+    EXPECT_EQ(designer->UniqueName("TButton"), "Button3");
+    EXPECT_THROW(designer->CreateComponent("TNoSuch", nullptr, std::nullopt), Exception);
+
+    // The last change can be undone: the label goes, and the unit hears of it.
+    EXPECT_TRUE(designer->GetEditState().Has(TEditAbility::CanUndo));
+    EXPECT_TRUE(designer->EditAction(TEditAction::Undo));
+    EXPECT_FALSE(designer->FindComponent("Label1"));
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent Label1>:TLabel"));
+    EXPECT_TRUE(designer->FindComponent("Edit1"));
+    // The component objects that stayed are the same objects.
+    EXPECT_EQ(designer->FindComponent("Button2").Get(), made.Get());
+}
+
+TEST_F(DesignerTest, RenamesGoThroughTheModuleAndABadNameChangesNothing) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    const auto button = designer->FindComponent("Button1");
+    button->SetPropValue("Name", "OkButton");
+    EXPECT_EQ(button->GetName(), "OkButton");
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent Button1>OkButton:TButton"));
+    EXPECT_THROW(button->SetPropValue("Name", "Panel1"), Exception);
+    EXPECT_THROW(button->SetPropValue("Name", "1st"), Exception);
+    EXPECT_EQ(button->GetPropValue("Name"), "OkButton");
+
+    root->SetName("MainForm");
+    EXPECT_EQ(root->GetName(), "MainForm");
+    EXPECT_EQ(root->GetDesignClassName(), "TMainForm");
+    EXPECT_THAT(Module->Calls, Contains("RenameRoot Form1>MainForm"));
+    EXPECT_TRUE(root->GetStream(true).starts_with("object MainForm: TMainForm"));
+}
+
+TEST_F(DesignerTest, ReadingErrorsAreAskedAndIgnoringThemKeepsTheRest) {
+    struct TQuestions : IFormReadQuestions {
+        TReadErrorAnswer FormReadError(std::string_view message, std::string_view) override {
+            Asked.emplace_back(message);
+            return Answer;
+        }
+        std::string RedirectLinks(const Ref<IDesigner>&, std::string_view) override { return {}; }
+        TRecovery FormInheritenceRecovery(std::string_view, std::string_view, std::string&, const TStrings&,
+                                          bool) override {
+            return TRecovery::Cancelled;
+        }
+        TReadErrorAnswer Answer = TReadErrorAnswer::Ignore;
+        TStrings Asked;
+    };
+    constexpr char Damaged[] = R"(object Form1: TForm1
+  Caption = 'Kept'
+  Colour = clRed
+  object Mystery1: TNoSuchThing
+    Left = 1
+  end
+  object Button1: TButton
+    Caption = 'Still here'
+    OnClick = GoneClick
+  end
+end
+)";
+    const auto questions = New<TQuestions>();
+    SetFormReadQuestions(questions);
+    const auto root = Open(Damaged);
+    EXPECT_EQ(questions->Asked.size(), 3u);
+    EXPECT_THAT(questions->Asked[0], HasSubstr("Colour"));
+    EXPECT_THAT(questions->Asked[1], HasSubstr("TNoSuchThing"));
+    EXPECT_THAT(questions->Asked[2], HasSubstr("GoneClick"));
+    const auto designer = root->GetDesigner();
+    EXPECT_EQ(designer->GetRootComponent()->GetPropValue("Caption"), "Kept");
+    EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("Caption"), "Still here");
+    EXPECT_EQ(designer->FindComponent("Button1")->GetPropValue("OnClick"), "");
+    root->Close();
+
+    // Ignore All asks once; Cancel stops the reading without a message.
+    questions->Asked.clear();
+    questions->Answer = IFormReadQuestions::TReadErrorAnswer::IgnoreAll;
+    Open(Damaged, "Unit2.sfm")->Close();
+    EXPECT_EQ(questions->Asked.size(), 1u);
+    questions->Answer = IFormReadQuestions::TReadErrorAnswer::Cancel;
+    EXPECT_THROW(Open(Damaged, "Unit3.sfm"), EAbort);
+    SetFormReadQuestions(nullptr);
+}
+
+}  // namespace
+}  // namespace designer
