@@ -134,7 +134,9 @@ TEST_F(DesignerTest, ReadingErrorsAreAskedAndIgnoringThemKeepsTheRest) {
             Asked.emplace_back(message);
             return Answer;
         }
-        std::string RedirectLinks(const Ref<IDesigner>&, std::string_view) override { return {}; }
+        std::optional<std::string> RedirectLinks(const Ref<IDesigner>&, std::string_view, const TStrings&) override {
+            return std::nullopt;
+        }
         TRecovery FormInheritenceRecovery(std::string_view, std::string_view, std::string&, const TStrings&,
                                           bool) override {
             return TRecovery::Cancelled;
