@@ -30,32 +30,6 @@ int ParentClientWidth(TFormDesigner& designer, TDesignedComponent& control, bool
     return std::stoi(parent->GetPropValue(whole));
 }
 
-/// An event's type as the unit's module needs it to write a handler.
-class TEventOfProperty : public IEventInfo {
-public:
-    explicit TEventOfProperty(const TPropertyDescription& property) : FProperty(property) {}
-
-    TMethodKind GetMethodKind() override {
-        return FProperty.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
-    }
-    int GetParamCount() override { return int(FProperty.Params.size()); }
-    std::string GetParamName(int index) override { return FProperty.Params.at(size_t(index)).Name; }
-    std::string GetParamType(int index) override { return FProperty.Params.at(size_t(index)).TypeName; }
-    TParamFlags GetParamFlags(int index) override {
-        const auto& modifier = FProperty.Params.at(size_t(index)).Modifier;
-        if (modifier == "var")
-            return TParamFlags{TParamFlag::Var};
-        if (modifier == "out")
-            return TParamFlags{TParamFlag::Out};
-        if (modifier == "const")
-            return TParamFlags{TParamFlag::Const};
-        return {};
-    }
-    std::string GetResultType() override { return FProperty.ResultType; }
-
-private:
-    TPropertyDescription FProperty;
-};
 
 /// What a double click does on a component whose class has no editor of its own: the handler of its default event.
 class TDefaultEditor : public IComponentEditor {
@@ -75,7 +49,7 @@ public:
         if (method.empty() || !FDesigner->MethodExists(method)) {
             if (method.empty())
                 method = FDesigner->GetMethodName(FComponent, event->Name);
-            method = FDesigner->CreateMethod(method, New<TEventOfProperty>(*event));
+            method = FDesigner->CreateMethod(method, EventInfoOf(*event));
             FComponent->SetPropValue(event->Name, method);
             FDesigner->Modified();
         }

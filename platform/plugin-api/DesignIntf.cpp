@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/NotifierList.h"
+#include "plugin-api/EventInfo.h"
 
 inline namespace dravel {
 
@@ -31,7 +32,35 @@ const TPropertyDescription* FindIn(const std::vector<TPropertyDescription>& prop
     return nullptr;
 }
 
+class TEventOfProperty : public IEventInfo {
+public:
+    explicit TEventOfProperty(const TPropertyDescription& event) : FEvent(event) {}
+
+    TMethodKind GetMethodKind() override {
+        return FEvent.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
+    }
+    int GetParamCount() override { return static_cast<int>(FEvent.Params.size()); }
+    std::string GetParamName(int index) override { return FEvent.Params.at(size_t(index)).Name; }
+    std::string GetParamType(int index) override { return FEvent.Params.at(size_t(index)).TypeName; }
+    TParamFlags GetParamFlags(int index) override {
+        const auto& modifier = FEvent.Params.at(size_t(index)).Modifier;
+        if (SameText(modifier, "var"))
+            return TParamFlag::Var;
+        if (SameText(modifier, "out"))
+            return TParamFlag::Out;
+        if (SameText(modifier, "const"))
+            return TParamFlag::Const;
+        return {};
+    }
+    std::string GetResultType() override { return FEvent.ResultType; }
+
+private:
+    TPropertyDescription FEvent;
+};
+
 }  // namespace
+
+Ref<IEventInfo> EventInfoOf(const TPropertyDescription& event) { return New<TEventOfProperty>(event); }
 
 bool TClassDescription::InheritsFrom(std::string_view className) const {
     if (SameText(Name, className))

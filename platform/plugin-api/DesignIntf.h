@@ -40,7 +40,7 @@ struct TRect {
 
 enum class TPropertyKind { Integer, Int64, Char, Enumeration, Boolean, Float, String, Set, Class, Method, Other };
 
-struct TMethodParam {
+struct TEventParam {
     std::string Name, TypeName;
     /// "var", "out", "const" or empty.
     std::string Modifier;
@@ -57,11 +57,14 @@ struct TPropertyDescription {
     std::optional<std::string> Default;
     bool ReadOnly = false;
     /// For an event: its parameters without the hidden self, and the result type of a function.
-    std::vector<TMethodParam> Params;
+    std::vector<TEventParam> Params;
     std::string ResultType;
     /// For a persistent that is not a component (Font, Anchors' class, a collection): its own properties.
     std::vector<TPropertyDescription> Properties;
 };
+
+/// An event property's type, as the unit's module needs it to write a handler.
+Ref<IEventInfo> EventInfoOf(const TPropertyDescription& event);
 
 /// A registered component class.
 struct TClassDescription {

@@ -28,31 +28,6 @@ std::optional<TStrings> SetElements(std::string_view text) {
 
 std::string SetToText(const TStrings& elements) { return Concat({"[", Join(elements, ","), "]"}); }
 
-/// The event's type as the library describes it.
-class TEventInfo : public IEventInfo {
-public:
-    explicit TEventInfo(const TPropertyDescription& description) : FDescription(description) {}
-    TMethodKind GetMethodKind() override {
-        return FDescription.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
-    }
-    int GetParamCount() override { return static_cast<int>(FDescription.Params.size()); }
-    std::string GetParamName(int index) override { return FDescription.Params.at(index).Name; }
-    std::string GetParamType(int index) override { return FDescription.Params.at(index).TypeName; }
-    TParamFlags GetParamFlags(int index) override {
-        const std::string& modifier = FDescription.Params.at(index).Modifier;
-        if (SameText(modifier, "var"))
-            return TParamFlag::Var;
-        if (SameText(modifier, "const"))
-            return TParamFlag::Const;
-        if (SameText(modifier, "out"))
-            return TParamFlag::Out;
-        return {};
-    }
-    std::string GetResultType() override { return FDescription.ResultType; }
-
-private:
-    TPropertyDescription FDescription;
-};
 
 constexpr std::string_view ColorNameList[] = {
     "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver", "clRed",
@@ -387,7 +362,7 @@ std::string TComponentProperty::Normalize(std::string_view value) {
 
 TPropertyAttributes TMethodProperty::GetAttributes() { return TPropertyEditor::GetAttributes() | ListAttributes; }
 
-Ref<IEventInfo> TMethodProperty::GetEventInfo() { return New<TEventInfo>(PropDescription()); }
+Ref<IEventInfo> TMethodProperty::GetEventInfo() { return EventInfoOf(PropDescription()); }
 
 TStrings TMethodProperty::GetValues() {
     const auto& designer = GetDesigner();
