@@ -132,6 +132,9 @@ struct INTAPalettePaintIcon : virtual IInterface {
     virtual void Paint(QPainter& painter, int x, int y, int iconSize) = 0;
 };
 
+/// Answered by the palette items that stand for a component template.
+struct IInternalTemplateItem : virtual IInterface {};
+
 /// The palette's one services object.
 struct IOTAPaletteServices : virtual IInterface {
     virtual void SetSelectedTool(const Ref<IOTABasePaletteItem>& tool) = 0;
