@@ -10,6 +10,8 @@
 
 #include "base/Errors.h"
 #include "base/Scope.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/Options.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 
@@ -79,6 +81,30 @@ TEvent<>& EvSurfaceGridChanged() {
     return event;
 }
 
+void ReadSurfaceGrid() {
+    const auto services = Service<IOTAServices>();
+    const auto options = services ? services->GetEnvironmentOptions() : nullptr;
+    if (!options)
+        return;
+    TGrid grid = SurfaceGrid();
+    const auto read = [&](std::string_view name, auto& field) {
+        const TVariant value = options->GetOptionValue(name);
+        if (value.IsEmpty())
+            return;
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(field)>, bool>)
+            field = value.AsBoolean();
+        else
+            field = value.AsInteger();
+    };
+    read("DisplayGrid", grid.Show);
+    read("SnapToGrid", grid.Snap);
+    read("GridSizeX", grid.X);
+    read("GridSizeY", grid.Y);
+    if (grid.X != SurfaceGrid().X || grid.Y != SurfaceGrid().Y || grid.Snap != SurfaceGrid().Snap ||
+        grid.Show != SurfaceGrid().Show)
+        SetSurfaceGrid(grid);
+}
+
 Ref<IInternalPaletteItem> SelectedPaletteTool() {
     const auto palette = Service<IOTAPaletteServices>();
     return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;
@@ -129,9 +155,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override {
         Guarded([&] { FSurface.ContextMenu(event->pos(), event->reason() == QContextMenuEvent::Keyboard); });
     }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        Guarded(ReadSurfaceGrid);
+    }
     void focusInEvent(QFocusEvent* event) override {
         QWidget::focusInEvent(event);
         Guarded([&] {
+            // The options may have changed while the focus was elsewhere.
+            ReadSurfaceGrid();
             if (const auto designers = Designers(); designers && designers->GetActiveDesigner() != FSurface.Designer())
                 designers->SetActiveDesigner(FSurface.Designer());
         });

@@ -16,6 +16,8 @@ namespace design {
 /// The grid of every surface; the environment options set it.
 const TGrid& SurfaceGrid();
 void SetSurfaceGrid(const TGrid& grid);
+/// Takes the grid from the environment options, where the IDE has them.
+void ReadSurfaceGrid();
 /// Sent after the grid changed.
 TEvent<>& EvSurfaceGridChanged();
 

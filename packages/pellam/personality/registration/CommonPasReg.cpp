@@ -1,6 +1,8 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 
 #include "pellam/packages/creators/PasCrtrs.h"
+#include "pellam/packages/designer/DesignerWatcher.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/CommonOptions.h"
 #include "pellam/personality/compiler/PasBrowserCompiler.h"
@@ -103,11 +105,14 @@ void TProductStartup::AfterConstruction() {
     tavrin::DeclareVariableProc = DeclareVariableInTopView;
     RegisterPascalBrowserCompiler(New<TPascalBrowserCompiler>());
     RegisterPascalKibitzManager();
-    // TODO(designer): register the embedded designer, and set the hooks InstallPackage and UninstallPackage.
+    InternalRegister();
+    // TODO(designer): set the hooks InstallPackage and UninstallPackage.
     MainFormCreated().Add(this, &TProductStartup::SarvikPostCreate);
 }
 
 void TProductStartup::BeforeDestruction() {
+    FreeDesignerWatcher();
+    InternalUnRegister();
     UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
     FreePMMUninstall();
@@ -131,6 +136,7 @@ void TProductStartup::SarvikPostCreate() {
     InitSarvikCommands();
     RegisterHandler();
     RegisterTemplateEngine();
+    CreateDesignerWatcher();
     // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
 

@@ -3,6 +3,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "base/Threads.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/personality/compiler/OptStr.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/options/CompilerOptions.h"
@@ -135,7 +136,8 @@ bool TPascalPersonalityTraits::CanToggle() {
 }
 
 void TPascalPersonalityTraits::Toggle() {
-    if (CanToggle())
+    // With the embedded designer the form is the edit window's "Design" tab.
+    if (CanToggle() && !ToggleEmbeddedDesigner())
         ToggleForm();
 }
 

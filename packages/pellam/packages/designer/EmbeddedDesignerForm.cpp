@@ -1,0 +1,311 @@
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
+
+#include <QPointer>
+#include <algorithm>
+
+#include "base/Paths.h"
+#include "pellam/packages/designer/DesignEnvironment.h"
+#include "pellam/packages/designer/EmbeddedFormDesigner.h"
+#include "plugin-api/GeneralServices.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Options.h"
+#include "plugin-api/Services.h"
+#include "plugin-api/StructureView.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "ui/Connect.h"
+
+namespace pellam {
+namespace {
+
+std::unique_ptr<std::vector<TEditorFormDesignerWrapper*>> Wrappers;
+
+bool EmbeddedDesignerWanted() {
+    const auto services = Service<IOTAServices>();
+    const auto options = services ? services->GetEnvironmentOptions() : nullptr;
+    return options && options->GetOptionValue("InternalEmbeddedDesigner").AsBoolean();
+}
+
+/// What one frame showed last, and the notifier that watches that module.
+class TContextCacheItem : public QObject {
+public:
+    QPointer<QObject> ViewObject;
+    Ref<IInterface> CachedContext;
+    /// -1 when no notifier is registered; a new entry's 0 goes with an empty context and is never removed.
+    int NotifierIndex = 0;
+};
+
+/// Forgets the module of a cache entry when the module goes.
+class TModuleNotifier : public IOTAModuleNotifier {
+public:
+    explicit TModuleNotifier(TContextCacheItem& entry) : FEntry(&entry) {}
+
+    void Destroyed() override {
+        if (FEntry) {
+            FEntry->NotifierIndex = -1;
+            FEntry->CachedContext = nullptr;
+        }
+    }
+
+private:
+    QPointer<TContextCacheItem> FEntry;
+};
+
+class TFormEditorView : public INTACustomEditorSubView, public IOTACustomEditorSubViewStructure {
+public:
+    std::string GetViewIdentifier() override { return FormDesignerViewIdentifier; }
+    std::string GetCaption() override { return "Design"; }
+    int GetPriority() override { return -255; }
+    bool GetCanCloneView() override { return false; }
+    bool Handles(const Ref<IInterface>& context) override {
+        if (!EmbeddedDesignerWanted())
+            return false;
+        const auto data = Supports<IOTAModuleData>(context);
+        return data && data->HasObjects();
+    }
+    QWidget* CreateFrame() override { return new TEditorFormDesigner; }
+
+    void Display(const Ref<IInterface>& context, QWidget* view) override;
+    TEditState GetEditState(const Ref<IInterface>& context, QWidget* view) override {
+        auto* wrapper = GetContainerForm(context, view);
+        return wrapper ? wrapper->GetEditState() : TEditState();
+    }
+    bool EditAction(const Ref<IInterface>& context, TEditAction action, QWidget* view) override {
+        auto* wrapper = GetContainerForm(context, view);
+        return wrapper && wrapper->EditAction(action);
+    }
+    Ref<IInterface> GetStructureContext(const Ref<IInterface>& context, QWidget* frame) override {
+        auto* wrapper = GetContainerForm(context, frame);
+        return wrapper ? Ref<IInterface>(wrapper->GetStructureViewContext()) : nullptr;
+    }
+    std::string GetStructureType(const Ref<IInterface>&, QWidget*) override { return "Designer.StructureType"; }
+
+    static TEditorFormDesignerWrapper* GetContainerForm(const Ref<IInterface>& context, QWidget* view);
+
+protected:
+    void BeforeDestruction() override {
+        for (const auto& entry : FCachedContexts)
+            RemoveNotifier(*entry);
+    }
+
+private:
+    TContextCacheItem* GetContextCacheItem(const QObject* view) const {
+        const auto found = std::ranges::find_if(FCachedContexts, [&](const auto& entry) {
+            return entry->ViewObject == view;
+        });
+        return found == FCachedContexts.end() ? nullptr : found->get();
+    }
+    Ref<IInterface> GetCachedContext(const QObject* view) const {
+        const TContextCacheItem* entry = GetContextCacheItem(view);
+        return entry ? entry->CachedContext : nullptr;
+    }
+    void SetCachedContext(const Ref<IInterface>& context, QWidget* view);
+    static void RemoveNotifier(TContextCacheItem& entry) {
+        const auto module = tavrin::ContextToModule(entry.CachedContext);
+        if (module && entry.NotifierIndex > -1)
+            module->RemoveNotifier(entry.NotifierIndex);
+        entry.NotifierIndex = -1;
+    }
+    void FrameDestroyed(TContextCacheItem* entry) {
+        entry->ViewObject = nullptr;
+        RemoveNotifier(*entry);
+        std::erase_if(FCachedContexts, [&](const auto& each) { return each.get() == entry; });
+    }
+
+    std::vector<std::unique_ptr<TContextCacheItem>> FCachedContexts;
+};
+
+TEditorFormDesignerWrapper* TFormEditorView::GetContainerForm(const Ref<IInterface>& context, QWidget* view) {
+    const auto* frame = dynamic_cast<TEditorFormDesigner*>(view);
+    if (!frame || !Wrappers)
+        return nullptr;
+    const auto module = tavrin::ContextToModule(context);
+    for (TEditorFormDesignerWrapper* wrapper : std::vector(*Wrappers))
+        if (module ? wrapper->IsModule(module) : wrapper->IsChildView(*frame))
+            return wrapper;
+    return nullptr;
+}
+
+void TFormEditorView::Display(const Ref<IInterface>& context, QWidget* view) {
+    const auto module = tavrin::ContextToModule(context);
+    // TODO(modules): ResurrectForm of the unit's module handler first; until then the wrapper resurrects the root.
+    TEditorFormDesignerWrapper* wrapper = nullptr;
+    if (module) {
+        wrapper = GetContainerForm(context, view);
+        SetCachedContext(context, view);
+    } else {
+        wrapper = GetContainerForm(GetCachedContext(view), view);
+        SetCachedContext(nullptr, view);
+    }
+    if (!wrapper)
+        return;
+    if (module) {
+        wrapper->DisplayDesigner(*static_cast<TEditorFormDesigner*>(view));
+    } else {
+        wrapper->HideDesigner();
+        if (const auto designers = Designers())
+            designers->Deactivate();
+    }
+}
+
+void TFormEditorView::SetCachedContext(const Ref<IInterface>& context, QWidget* view) {
+    TContextCacheItem* entry = GetContextCacheItem(view);
+    if (!entry) {
+        FCachedContexts.push_back(std::make_unique<TContextCacheItem>());
+        entry = FCachedContexts.back().get();
+        entry->ViewObject = view;
+        Connect(view, &QObject::destroyed, entry, [self = TWeak<TFormEditorView>(this), entry] {
+            if (self)
+                self->FrameDestroyed(entry);
+        });
+    }
+    if (tavrin::ContextToModule(entry->CachedContext))
+        RemoveNotifier(*entry);
+    entry->CachedContext = context;
+    if (const auto module = tavrin::ContextToModule(context))
+        entry->NotifierIndex = module->AddNotifier(New<TModuleNotifier>(*entry));
+}
+
+/// Makes the wrapper of each root that a designer opens, and ends it when the root closes for good.
+class TWrapperFactory : public IDesignNotification {
+public:
+    void DesignerOpened(const Ref<IDesigner>& designer, bool) override {
+        const auto root = designer ? designer->GetRoot() : nullptr;
+        if (root && !Find(root))
+            FWrappers.push_back(NewOwned<TRootDesignerWrapper>(root));
+    }
+    void DesignerClosed(const Ref<IDesigner>& designer, bool goingDormant) override {
+        if (goingDormant || !designer)
+            return;
+        const auto root = designer->GetRoot();
+        std::erase_if(FWrappers, [&](const auto& wrapper) {
+            return wrapper->Root() == root || wrapper->Root()->GetDesigner() == designer;
+        });
+    }
+    void DesignerActivated(const Ref<IDesigner>& designer) override {
+        if (designer && Find(designer->GetRoot()))
+            ActivateDesignEnvironment();
+    }
+
+private:
+    TRootDesignerWrapper* Find(const Ref<IRoot>& root) const {
+        const auto found = std::ranges::find_if(FWrappers, [&](const auto& each) { return each->Root() == root; });
+        return found == FWrappers.end() ? nullptr : found->get();
+    }
+
+    std::vector<Owned<TRootDesignerWrapper>> FWrappers;
+};
+
+Ref<INTACustomEditorSubView> FormEditorView;
+int FormEditorViewHandle = -1;
+int WrapperFactory = -1;
+
+}  // namespace
+
+TEditorFormDesignerWrapper::TEditorFormDesignerWrapper() {
+    if (!Wrappers)
+        Wrappers = std::make_unique<std::vector<TEditorFormDesignerWrapper*>>();
+    Wrappers->push_back(this);
+}
+
+TEditorFormDesignerWrapper::~TEditorFormDesignerWrapper() {
+    if (Wrappers)
+        std::erase(*Wrappers, this);
+}
+
+const std::vector<TEditorFormDesignerWrapper*>* EditorFormDesignerWrappers() {
+    return Wrappers.get();
+}
+
+TRootDesignerWrapper::~TRootDesignerWrapper() {
+    Guarded([this] { HideDesigner(); });
+}
+
+void TRootDesignerWrapper::DisplayDesigner(TEditorFormDesigner& frame) {
+    if (FRoot->GetIsDormant())
+        FRoot->Resurrect();
+    const auto designer = FRoot->GetDesigner();
+    QWidget* surface = designer ? designer->GetSurface() : nullptr;
+    if (!surface)
+        return;
+    frame.SetFocusedControl(surface);
+    FFrame = &frame;
+    if (const auto designers = Designers())
+        designers->SetActiveDesigner(designer);
+    ActivateDesignEnvironment();
+    surface->setFocus(Qt::OtherFocusReason);
+}
+
+void TRootDesignerWrapper::HideDesigner() {
+    if (TEditorFormDesigner* frame = FFrame.Get()) {
+        const auto designer = FRoot->GetDesigner();
+        if (QWidget* surface = designer ? designer->GetSurface() : nullptr; surface && frame->FocusedControl() == surface)
+            frame->SetFocusedControl(nullptr);
+    }
+    FFrame = nullptr;
+    DeactivateDesignEnvironment();
+}
+
+bool TRootDesignerWrapper::IsModule(const Ref<IOTAModule>& module) {
+    if (!module)
+        return false;
+    if (const auto designerModule = FRoot->GetModule(); designerModule && Supports<IDesignerModule>(module) == designerModule)
+        return true;
+    // A unit and its form file share their path but for the extension.
+    const std::string formFile = FRoot->GetFileName();
+    return !formFile.empty() && ChangeFileExt(formFile, "") == ChangeFileExt(module->GetFileName(), "");
+}
+
+bool TRootDesignerWrapper::IsChildView(const TEditorFormDesigner& frame) {
+    if (FFrame.Get() != &frame)
+        return false;
+    const auto designer = FRoot->GetDesigner();
+    return designer && frame.FocusedControl() == designer->GetSurface();
+}
+
+TEditState TRootDesignerWrapper::GetEditState() {
+    const auto designer = FRoot->GetDesigner();
+    return designer ? designer->GetEditState() : TEditState();
+}
+
+bool TRootDesignerWrapper::EditAction(TEditAction action) {
+    const auto designer = FRoot->GetDesigner();
+    return designer && designer->EditAction(action);
+}
+
+Ref<IOTAStructureContext> TRootDesignerWrapper::GetStructureViewContext() {
+    const auto designer = FRoot->GetDesigner();
+    return designer ? designer->GetStructureContext() : nullptr;
+}
+
+void InternalRegister() {
+    if (FormEditorView)
+        return;
+    FormEditorView = New<TFormEditorView>();
+    FormEditorViewHandle = tavrin::RegisterEditorSubView(FormEditorView);
+    WrapperFactory = RegisterDesignNotification(New<TWrapperFactory>());
+}
+
+void InternalUnRegister() {
+    if (!FormEditorView)
+        return;
+    UnregisterDesignNotification(std::exchange(WrapperFactory, -1));
+    tavrin::UnregisterEditorSubView(std::exchange(FormEditorViewHandle, -1));
+    DeactivateDesignEnvironment();
+    // Wrappers that end later find no list to leave.
+    Wrappers.reset();
+    FormEditorView = nullptr;
+}
+
+bool ToggleEmbeddedDesigner() {
+    tavrin::TEditWindow* window = tavrin::FindTopEditWindow();
+    const auto design = window ? window->ViewIdentifierToIndex(FormDesignerViewIdentifier) : std::nullopt;
+    if (!design)
+        return false;
+    window->SelectViewTab(window->ViewTabIndex() == *design ? 0 : *design);
+    return true;
+}
+
+}  // namespace pellam

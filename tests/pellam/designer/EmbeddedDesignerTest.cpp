@@ -1,0 +1,302 @@
+#include <QApplication>
+#include <gmock/gmock.h>
+
+#include "pellam/packages/designer/DesignerWatcher.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/designer/EmbeddedFormDesigner.h"
+#include "plugin-api/DesignerCommands.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/StructureView.h"
+#include "tavrin/editor-core/control/EditorControl.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/services/IDEServices.h"
+#include "base/Scope.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/toolbars/NativeServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/form-designer/surface/FakeDesigner.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+/// A unit, with or without a form; it counts the notifiers that watch it.
+class TFakeModule : public IOTAModule, public IOTAModuleData {
+public:
+    TFakeModule(std::string fileName, bool hasForm) : FFileName(std::move(fileName)), FHasForm(hasForm) {}
+
+    int AddNotifier(Ref<IOTANotifier> notifier) override {
+        Notifiers.push_back(notifier);
+        return static_cast<int>(Notifiers.size()) - 1;
+    }
+    void RemoveNotifier(int index) override {
+        Removed.push_back(index);
+        Notifiers.at(index) = nullptr;
+    }
+    /// The module goes: its notifiers hear of it.
+    void Destroy() {
+        for (const auto& notifier : std::vector(Notifiers))
+            if (notifier)
+                notifier->Destroyed();
+    }
+    int Watching() const { return static_cast<int>(std::ranges::count_if(Notifiers, [](const Ref<IOTANotifier>& each) { return bool(each); })); }
+
+    bool HasObjects() override { return FHasForm; }
+    std::string GetFileName() override { return FFileName; }
+    void SetFileName(std::string_view) override {}
+    std::string GetFileSystem() override { return {}; }
+    void SetFileSystem(std::string_view) override {}
+    TStrings GetAssociatedFilesFromModule() override { return {}; }
+    int GetModuleFileCount() override { return 0; }
+    Ref<IOTAEditor> GetModuleFileEditor(int) override { return nullptr; }
+    Ref<IOTAEditor> GetCurrentEditor() override { return nullptr; }
+    int GetOwnerCount() override { return 0; }
+    Ref<IOTAProject> GetOwner(int) override { return nullptr; }
+    Ref<IOTAModule> GetOwnerModule(int) override { return nullptr; }
+    void MarkModified() override {}
+    bool Save(bool, bool) override { return true; }
+    bool Close() override { return true; }
+    bool CloseModule(bool) override { return true; }
+    void Refresh(bool) override {}
+    void Show() override {}
+    void ShowFilename(std::string_view) override {}
+
+    std::vector<Ref<IOTANotifier>> Notifiers;
+    std::vector<int> Removed;
+
+private:
+    std::string FFileName;
+    bool FHasForm;
+};
+
+class TFakeRoot;
+
+/// A designer whose root and surface the test makes.
+class TRootedDesigner : public test::TFakeDesigner {
+public:
+    Ref<IRoot> GetRoot() override;
+    QWidget* GetSurface() override {
+        if (!Surface)
+            Surface = new QWidget;
+        return Surface;
+    }
+    QPointer<QWidget> Surface;
+    TWeak<TFakeRoot> Root;
+};
+
+class TFakeRoot : public IRoot {
+public:
+    TFakeRoot(Ref<TRootedDesigner> designer, std::string fileName)
+        : FDesigner(std::move(designer)), FFileName(std::move(fileName)) {
+        FDesigner->Root = this;
+    }
+
+    std::string GetName() override { return "Form1"; }
+    void SetName(std::string_view) override {}
+    std::string GetDesignClassName() override { return "TForm1"; }
+    std::string GetAncestorClassName() override { return "TForm"; }
+    std::string GetFileName() override { return FFileName; }
+    void SetFileName(std::string_view) override {}
+    Ref<IDesigner> GetDesigner() override { return FDesigner; }
+    Ref<IOTAFormEditor> GetFormEditor() override { return nullptr; }
+    Ref<IDesignerModule> GetModule() override { return nullptr; }
+    std::string GetStream(bool) override { return {}; }
+    void SetStream(std::string_view) override {}
+    void Save() override {}
+    void Close() override {}
+    void Show() override {}
+    void Hide() override {}
+    void MakeDormant() override { Dormant = true; }
+    void Resurrect() override { Dormant = false; }
+    bool GetIsDormant() override { return Dormant; }
+    bool GetModified() override { return false; }
+    TStrings GetUnitsNeeded() override { return {}; }
+    TStrings GetLinkedRoots() override { return {}; }
+    bool IsLinkedTo(std::string_view) override { return false; }
+    void RemoveLinksTo(std::string_view) override {}
+    void RootRenamed(std::string_view, std::string_view) override {}
+    void AncestorChanged(std::string_view) override {}
+
+    bool Dormant = false;
+
+private:
+    Ref<TRootedDesigner> FDesigner;
+    std::string FFileName;
+};
+
+Ref<IRoot> TRootedDesigner::GetRoot() { return Root.Get(); }
+
+/// Counts how often the designer in front is put back.
+class TFakeDesigners : public IComponentDesigners {
+public:
+    void Register(const Ref<IComponentDesigner>&) override {}
+    void Unregister(const Ref<IComponentDesigner>&) override {}
+    Ref<IComponentDesigner> Find(std::string_view) override { return nullptr; }
+    TStrings GetExtensions() override { return {"sfm"}; }
+    Ref<IDesignClasses> GetClasses() override { return nullptr; }
+    Ref<IDesigner> GetActiveDesigner() override { return Active; }
+    void SetActiveDesigner(const Ref<IDesigner>& designer) override { Active = designer; }
+    void Deactivate() override {
+        Active = nullptr;
+        ++Deactivations;
+    }
+    Ref<IDesigner> Active;
+    int Deactivations = 0;
+};
+
+class EmbeddedDesigner : public testing::Test {
+protected:
+    EmbeddedDesigner() {
+        NeedApplication();
+        tavrin::InitAppIniFile();
+        tavrin::InitPersonalityServices();
+        tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
+        InstallDesigners(designers);
+        InternalRegister();
+        for (const auto& each : tavrin::RegisteredEditorSubViews())
+            if (each->GetViewIdentifier() == FormDesignerViewIdentifier)
+                view = each;
+        frame.reset(static_cast<TEditorFormDesigner*>(view->CreateFrame()));
+    }
+    ~EmbeddedDesigner() override {
+        frame.reset();
+        InternalUnRegister();
+        InstallDesigners(nullptr);
+    }
+
+    /// A root of the unit beside it, opened by its designer.
+    Ref<TRootedDesigner> Open(const std::string& formFile) {
+        auto designer = New<TRootedDesigner>();
+        roots.push_back(New<TFakeRoot>(designer, formFile));
+        designer->Add("Form1", "TForm", nullptr, {0, 0, 400, 300});
+        for (const auto& notification : DesignNotifications())
+            notification->DesignerOpened(designer, false);
+        return designer;
+    }
+
+    Ref<TFakeDesigners> designers = New<TFakeDesigners>();
+    Ref<INTACustomEditorSubView> view;
+    std::unique_ptr<TEditorFormDesigner> frame;
+    std::vector<Ref<TFakeRoot>> roots;
+    Ref<TFakeModule> unit1 = New<TFakeModule>("/work/project/Unit1.pas", true);
+};
+
+TEST_F(EmbeddedDesigner, OffersTheDesignTabForUnitsWithAFormOnly) {
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetCaption(), "Design");
+    EXPECT_EQ(view->GetPriority(), -255);
+    EXPECT_FALSE(view->GetCanCloneView());
+    EXPECT_EQ(Supports<IOTACustomEditorSubViewStructure>(view)->GetStructureType(unit1, frame.get()),
+              "Designer.StructureType");
+
+    const struct { bool option; Ref<IInterface> context; bool handled; } cases[] = {
+        {true, unit1, true},
+        {false, unit1, false},  // the embedded designer is switched off
+        {true, New<TFakeModule>("/work/project/Unit2.pas", false), false},  // a unit without a form
+        {true, New<TFakeDesigners>(), false},  // no module data at all
+    };
+    for (const auto& [option, context, handled] : cases) {
+        tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(option);
+        EXPECT_EQ(view->Handles(context), handled) << option;
+    }
+}
+
+TEST_F(EmbeddedDesigner, ShowsTheUnitsFormInTheFrameAndTakesItOutWhenTheCodeShows) {
+    auto designer = Open("/work/project/Unit1.sfm");
+    view->Display(unit1, frame.get());
+    EXPECT_EQ(frame->FocusedControl(), designer->Surface.data());
+    EXPECT_EQ(designers->Active, Ref<IDesigner>(designer));
+    EXPECT_EQ(unit1->Watching(), 1);
+
+    // The edit menu's commands reach the designer of the unit shown, and no other.
+    EXPECT_TRUE(view->EditAction(unit1, TEditAction::Cut, frame.get()));
+    EXPECT_FALSE(view->EditAction(New<TFakeModule>("/work/project/Unit2.pas", true), TEditAction::Copy, frame.get()));
+    EXPECT_THAT(designer->Actions, ElementsAre(TEditAction::Cut));
+
+    view->Display({}, frame.get());
+    EXPECT_EQ(frame->FocusedControl(), nullptr);
+    EXPECT_TRUE(designer->Surface) << "the surface stays its designer's";
+    EXPECT_EQ(designers->Deactivations, 1);
+    EXPECT_EQ(unit1->Watching(), 0);
+}
+
+TEST_F(EmbeddedDesigner, ResurrectsADormantFormBeforeShowingIt) {
+    Open("/work/project/Unit1.sfm");
+    roots.back()->Dormant = true;
+    view->Display(unit1, frame.get());
+    EXPECT_FALSE(roots.back()->Dormant);
+}
+
+TEST_F(EmbeddedDesigner, TheWrapperMadeFirstWinsAModule) {
+    auto first = Open("/work/project/Unit1.sfm");
+    auto second = Open("/work/project/Unit1.sfm");
+    view->EditAction(unit1, TEditAction::Delete, frame.get());
+    EXPECT_THAT(first->Actions, ElementsAre(TEditAction::Delete));
+    EXPECT_THAT(second->Actions, IsEmpty());
+}
+
+TEST_F(EmbeddedDesigner, WithoutAModuleTheFrameFindsTheWrapperThatSitsInIt) {
+    auto designer = Open("/work/project/Unit1.sfm");
+    view->Display({}, frame.get());  // nothing cached, nobody sits there
+    EXPECT_EQ(designers->Deactivations, 0);
+
+    view->Display(unit1, frame.get());
+    unit1->Destroy();  // the module goes first: the frame forgets it
+    EXPECT_TRUE(view->GetEditState({}, frame.get()) == designer->GetEditState());
+    view->Display({}, frame.get());
+    EXPECT_EQ(frame->FocusedControl(), nullptr) << "found by the frame it sits in";
+    EXPECT_THAT(unit1->Removed, IsEmpty()) << "a module that is gone has nothing to remove";
+}
+
+TEST_F(EmbeddedDesigner, AFrameThatGoesRemovesItsModulesNotifierOnce) {
+    Open("/work/project/Unit1.sfm");
+    view->Display(unit1, frame.get());
+    frame.reset();
+    EXPECT_THAT(unit1->Removed, ElementsAre(0));
+
+    // A module that went first leaves nothing to remove.
+    auto unit3 = New<TFakeModule>("/work/project/Unit3.pas", true);
+    frame.reset(static_cast<TEditorFormDesigner*>(view->CreateFrame()));
+    view->Display(unit3, frame.get());
+    unit3->Destroy();
+    frame.reset();
+    EXPECT_THAT(unit3->Removed, IsEmpty());
+}
+
+TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
+    tavrin::InitNativeServices();
+    TFinally done([] { tavrin::DoneNativeServices(); });
+    auto designer = Open("/work/project/Unit1.sfm");
+    view->Display(unit1, frame.get());
+    const auto commands = Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands();
+    ASSERT_TRUE(commands);
+    EXPECT_TRUE(commands->GetActive());
+    EXPECT_EQ(commands->GetActiveDesignerType(), "sfm");
+    EXPECT_TRUE(commands->IsCommandEnabled("lockcontrols"));
+    EXPECT_FALSE(commands->IsCommandChecked("LockControls"));
+    commands->DesignerCommand("LockControls");
+    EXPECT_TRUE(designer->Locked);
+    EXPECT_TRUE(commands->IsCommandChecked("LockControls"));
+    EXPECT_FALSE(commands->IsCommandVisible("Explode"));
+
+    view->Display({}, frame.get());
+    EXPECT_FALSE(Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands());
+}
+
+TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
+    CreateDesignerWatcher();
+    designers->Active = Open("/work/project/Unit1.sfm");
+    tavrin::TEditControl control;
+    tavrin::EvEditorControlSetFocus.Send(control);
+    EXPECT_EQ(designers->Deactivations, 1);
+    tavrin::EvEditorControlSetFocus.Send(control);
+    EXPECT_EQ(designers->Deactivations, 1) << "with none in front there is nothing to do";
+    FreeDesignerWatcher();
+    tavrin::EvEditorControlSetFocus.Send(control);
+}
+
+}  // namespace
+}  // namespace pellam
