@@ -222,6 +222,12 @@ TDesignSurface::~TDesignSurface() {
 
 QWidget* TDesignSurface::Overlay() const { return FOverlay; }
 
+QWidget* NewDesignSurface(const Ref<IDesigner>& designer, QWidget* rootWidget) {
+    auto* surface = new TDesignSurface(designer);
+    surface->AdoptForm(rootWidget);
+    return surface;
+}
+
 void TDesignSurface::AdoptForm(QWidget* form) {
     FForm = form;
     if (form && form->parentWidget() != FCanvas) {
@@ -254,8 +260,10 @@ void TDesignSurface::Fit() {
                 FForm = widget;
     const TSurfaceLayout& layout = Layout();
     QSize size = layout.Empty() ? QSize() : QSize(layout.Root().Bounds.Width, layout.Root().Bounds.Height);
-    if (FForm)
-        size = size.expandedTo(FForm->size());
+    if (FForm && !size.isEmpty() && FForm->size() != size)
+        FForm->resize(size);
+    else if (FForm)
+        size = FForm->size();
     FCanvas->resize(size + QSize(Margin, Margin));
     FOverlay->setGeometry(FCanvas->rect());
     FOverlay->raise();
@@ -445,6 +453,9 @@ void TDesignSurface::BeginDrag(std::vector<int> indexes) {
     for (int index : indexes) {
         const TSurfaceItem& item = FLayout.Items()[index];
         QWidget* widget = item.Component->GetWidget();
+        // The class library names each control's widget after its component.
+        if (!widget && FForm && item.Control)
+            widget = FForm->findChild<QWidget*>(QString::fromStdString(item.Component->GetName()));
         FDragged.push_back({index, item.Local, widget, widget ? widget->geometry() : QRect()});
     }
     if (!FDragged.empty())

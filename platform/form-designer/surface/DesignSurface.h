@@ -104,6 +104,9 @@ private:
     TRect FSized;
 };
 
+/// The surface of a designer around the widget its root is shown in: what the designers make their surfaces with.
+QWidget* NewDesignSurface(const Ref<IDesigner>& designer, QWidget* rootWidget);
+
 /// The tool picked in the palette, when it makes components.
 Ref<IInternalPaletteItem> SelectedPaletteTool();
 

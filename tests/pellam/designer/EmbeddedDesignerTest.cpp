@@ -282,6 +282,24 @@ TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
     EXPECT_TRUE(commands->IsCommandChecked("LockControls"));
     EXPECT_FALSE(commands->IsCommandVisible("Explode"));
 
+    // Align, Size, Scale and Tab Order open their dialogs on the designer, when there are dialogs.
+    EXPECT_FALSE(commands->IsCommandEnabled("Align"));
+    struct TDialogs : IDesignerDialogs {
+        void EditAlign(const Ref<IDesigner>& on) override { Shown.push_back("Align"), Designer = on; }
+        void EditSize(const Ref<IDesigner>&) override { Shown.push_back("Size"); }
+        void EditScale(const Ref<IDesigner>&) override { Shown.push_back("Scale"); }
+        void EditTabOrder(const Ref<IDesigner>&) override { Shown.push_back("TabOrder"); }
+        std::vector<std::string> Shown;
+        Ref<IDesigner> Designer;
+    };
+    auto dialogs = New<TDialogs>();
+    SetDesignerDialogs(dialogs);
+    TFinally noDialogs([] { SetDesignerDialogs(nullptr); });
+    for (const char* command : {"Align", "Size", "Scale", "TabOrder"})
+        commands->DesignerCommand(command);
+    EXPECT_THAT(dialogs->Shown, ElementsAre("Align", "Size", "Scale", "TabOrder"));
+    EXPECT_EQ(dialogs->Designer, Ref<IDesigner>(designer));
+
     view->Display({}, frame.get());
     EXPECT_FALSE(Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands());
 }

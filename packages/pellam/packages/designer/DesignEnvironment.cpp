@@ -38,11 +38,10 @@ public:
         if (index < 0 || !ActiveDesigner())
             return false;
         switch (index) {
-            // TODO(designer): the Align, Size, Scale and Tab Order dialogs, which these open on the active designer.
             case Align:
             case Size:
             case Scale:
-            case TabOrder: return false;
+            case TabOrder: return DesignerDialogs() != nullptr;
             case CreationOrder: return Supports<IOTACreateOrderable>(ActiveRoot()) != nullptr;
             default: return true;
         }
@@ -52,6 +51,10 @@ public:
         if (!designer || !IsCommandEnabled(command))
             return;
         switch (CommandIndex(command)) {
+            case Align: DesignerDialogs()->EditAlign(designer); break;
+            case Size: DesignerDialogs()->EditSize(designer); break;
+            case Scale: DesignerDialogs()->EditScale(designer); break;
+            case TabOrder: DesignerDialogs()->EditTabOrder(designer); break;
             case CreationOrder:
                 if (const auto services = Service<IOTADesignerCommandServices>())
                     services->EditCreationOrder(Supports<IOTACreateOrderable>(ActiveRoot()));
