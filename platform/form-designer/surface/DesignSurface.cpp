@@ -209,7 +209,10 @@ TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
     FNotification = RegisterDesignNotification(New<TSurfaceNotification>(*this));
     if (const auto palette = Service<IOTAPaletteServices>())
         FDragAcceptor = palette->RegisterDragAcceptor(New<TSurfaceDragAcceptor>(FOverlay));
-    EvSurfaceGridChanged().Add(this, [this] { FOverlay->update(); });
+    EvSurfaceGridChanged().Add(this, [this] {
+        FGridStale = true;
+        FOverlay->update();
+    });
     Fit();
 }
 
@@ -241,6 +244,7 @@ void TDesignSurface::AdoptForm(QWidget* form) {
 const TSurfaceLayout& TDesignSurface::Layout() {
     if (FStale && FMode != TMode::Moving && FMode != TMode::Sizing) {
         FStale = false;
+        FGridStale = true;
         FLayout.Build(*FDesigner);
     }
     return FLayout;
@@ -705,25 +709,27 @@ void TDesignSurface::Paint(QPainter& painter) {
 }
 
 void TDesignSurface::PaintGrid(QPainter& painter) {
-    const TGrid& grid = SurfaceGrid();
-    const auto& items = FLayout.Items();
-    std::vector<QPoint> dots;
-    for (int container = 0; container < static_cast<int>(items.size()); ++container) {
-        if (!items[container].Container)
-            continue;
-        const QRect bounds = ToQt(items[container].Bounds);
-        // Dots lie on the container itself, not on the controls it holds.
-        QRegion free(bounds);
-        for (const TSurfaceItem& child : items)
-            if (&child != &items[container] && child.Parent == container && child.Control)
-                free -= ToQt(child.Bounds);
-        for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
-            for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
-                if (free.contains(QPoint(x, y)))
-                    dots.emplace_back(x, y);
+    if (std::exchange(FGridStale, false)) {
+        const TGrid& grid = SurfaceGrid();
+        const auto& items = FLayout.Items();
+        FGridDots.clear();
+        for (int container = 0; container < static_cast<int>(items.size()); ++container) {
+            if (!items[container].Container)
+                continue;
+            const QRect bounds = ToQt(items[container].Bounds);
+            // Dots lie on the container itself, not on the controls it holds.
+            std::vector<QRect> covered;
+            for (const TSurfaceItem& child : items)
+                if (&child != &items[container] && child.Parent == container && child.Control)
+                    covered.push_back(ToQt(child.Bounds));
+            for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
+                for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
+                    if (std::ranges::none_of(covered, [&](const QRect& rect) { return rect.contains(x, y); }))
+                        FGridDots.emplace_back(x, y);
+        }
     }
     painter.setPen(palette().color(QPalette::Mid));
-    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+    painter.drawPoints(FGridDots.data(), static_cast<int>(FGridDots.size()));
 }
 
 void TDesignSurface::PaintSelection(QPainter& painter) {

@@ -89,6 +89,9 @@ private:
     QPointer<QWidget> FForm;
     TSurfaceLayout FLayout;
     bool FStale = true;
+    /// The grid's dots for the layout, made when first painted.
+    std::vector<QPoint> FGridDots;
+    bool FGridStale = true;
     int FNotification = -1;
     int FDragAcceptor = -1;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 
 namespace design {
 namespace {
@@ -101,14 +100,14 @@ bool TSurfaceLayout::IsContainerClass(std::string_view className, const Ref<IDes
 
 void TSurfaceLayout::Build(IDesigner& designer) {
     FItems.clear();
+    FIndexes.clear();
     const auto components = designer.GetComponents();
     if (components.empty())
         return;
     const auto designers = Designers();
     const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
-    std::map<IDesignComponent*, int> indexes;
     for (const auto& component : components) {
-        indexes.emplace(component.Get(), static_cast<int>(FItems.size()));
+        FIndexes.emplace(component.Get(), static_cast<int>(FItems.size()));
         TSurfaceItem item{.Component = component};
         item.Control = component->IsRoot() || component->IsControl();
         item.Container = component->IsRoot() || (item.Control && IsContainerClass(component->GetClassName(), classes));
@@ -129,9 +128,9 @@ void TSurfaceLayout::Build(IDesigner& designer) {
     }
     for (size_t index = 1; index < FItems.size(); ++index) {
         const auto parent = FItems[index].Component->GetParentComponent();
-        const auto found = parent ? indexes.find(parent.Get()) : indexes.end();
+        const auto found = parent ? FIndexes.find(parent.Get()) : FIndexes.end();
         // A control whose parent is unknown, and every non-visual component, lies on the root.
-        FItems[index].Parent = found == indexes.end() || !FItems[index].Control ? 0 : found->second;
+        FItems[index].Parent = found == FIndexes.end() || !FItems[index].Control ? 0 : found->second;
     }
     // Parents may come after their children in creation order: each item's bounds are resolved once, parents first.
     std::vector<bool> placed(FItems.size(), false);
@@ -153,10 +152,8 @@ void TSurfaceLayout::Build(IDesigner& designer) {
 }
 
 int TSurfaceLayout::IndexOf(const Ref<IDesignComponent>& component) const {
-    const auto found = std::ranges::find(FItems, component.Get(), [](const TSurfaceItem& item) {
-        return item.Component.Get();
-    });
-    return found == FItems.end() ? -1 : static_cast<int>(found - FItems.begin());
+    const auto found = FIndexes.find(component.Get());
+    return found == FIndexes.end() ? -1 : found->second;
 }
 
 const TSurfaceItem* TSurfaceLayout::Find(const Ref<IDesignComponent>& component) const {

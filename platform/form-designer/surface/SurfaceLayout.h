@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plugin-api/DesignIntf.h"
@@ -93,6 +94,7 @@ public:
 
 private:
     std::vector<TSurfaceItem> FItems;
+    std::unordered_map<const IDesignComponent*, int> FIndexes;
 };
 
 /// Reads an integer property, or nothing when it cannot be read.

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "base/Errors.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"

@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <chrono>
+
+#include "base/Environment.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "tests/form-designer/surface/FakeDesigner.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+/// A form of `count` buttons in rows, each shown by a widget of its own, as the design runtime shows them.
+struct TButtonForm {
+    explicit TButtonForm(int count) {
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        NeedApplication();
+        host = new QWidget;
+        designer->Add("Form1", "TForm", nullptr, {0, 0, 1000, 800});
+        host->resize(1000, 800);
+        for (int index = 0; index < count; ++index) {
+            const TRect place{8 + index % 10 * 96, 8 + index / 10 * 32, 88, 25};
+            auto button = designer->Add("Button" + std::to_string(index + 1), "TButton",
+                                        designer->Components.front(), place);
+            auto* widget = new QPushButton(QString::fromStdString(button->GetName()), host);
+            widget->setObjectName(QString::fromStdString(button->GetName()));
+            widget->setGeometry(place.Left, place.Top, place.Width, place.Height);
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            button->Widget = widget;
+        }
+        surface.reset(static_cast<design::TDesignSurface*>(design::NewDesignSurface(designer, host)));
+        surface->resize(1100, 900);
+        surface->show();
+        QApplication::processEvents();
+    }
+
+    void Mouse(QEvent::Type type, QPoint point) {
+        QWidget* overlay = surface->Overlay();
+        QMouseEvent event(type, point, overlay->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(overlay, &event);
+    }
+
+    Ref<test::TFakeDesigner> designer = New<test::TFakeDesigner>();
+    QWidget* host = nullptr;
+    std::unique_ptr<design::TDesignSurface> surface;
+};
+
+/// One frame of dragging a selection: the mouse moves, the widgets follow and the surface is painted again. The
+/// slowest frame is the figure that counts.
+void DragSelection(benchmark::State& state) {
+    TButtonForm form(300);
+    TDesignSelection selection(form.designer->Components.begin() + 1,
+                               form.designer->Components.begin() + 1 + state.range());
+    form.designer->SetSelection(selection);
+    form.Mouse(QEvent::MouseButtonPress, {20, 20});
+    double slowest = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ++step;
+        form.Mouse(QEvent::MouseMove, {20 + step % 40, 20 + step % 30});
+        form.surface->Overlay()->repaint();
+        form.host->repaint();
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    form.Mouse(QEvent::MouseButtonRelease, {20 + step % 40, 20 + step % 30});
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(DragSelection)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
