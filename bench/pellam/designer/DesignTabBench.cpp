@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "base/Environment.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "pellam/packages/designer/EmbeddedFormDesigner.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/pellam/designer/EmbeddedFakes.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+/// Code to Design and back, as the edit window asks the "Design" tab, on a form of 300 buttons; each switch is
+/// painted before the next.
+void SwitchCodeAndDesign(benchmark::State& state) {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    tavrin::InitAppIniFile();
+    tavrin::InitPersonalityServices();
+    tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
+    pellam::InternalRegister();
+    Ref<INTACustomEditorSubView> view;
+    for (const auto& each : tavrin::RegisteredEditorSubViews())
+        if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
+            view = each;
+
+    auto designer = New<test::TRootedDesigner>();
+    auto root = New<test::TFakeRoot>(designer, "/work/project/Unit1.sfm");
+    auto form = designer->Add("Form1", "TForm", nullptr, {0, 0, 1000, 800});
+    QWidget* host = new QWidget;
+    host->resize(1000, 800);
+    for (int index = 0; index < 300; ++index) {
+        const TRect place{8 + index % 10 * 96, 8 + index / 10 * 24, 88, 21};
+        auto button = designer->Add("Button" + std::to_string(index + 1), "TButton", form, place);
+        auto* widget = new QPushButton(QString::fromStdString(button->GetName()), host);
+        widget->setGeometry(place.Left, place.Top, place.Width, place.Height);
+    }
+    designer->MakeSurface = [&] { return design::NewDesignSurface(designer, host); };
+    for (const auto& notification : DesignNotifications())
+        notification->DesignerOpened(designer, false);
+
+    auto unit = New<test::TFakeModule>("/work/project/Unit1.pas", true);
+    std::unique_ptr<pellam::TEditorFormDesigner> frame(static_cast<pellam::TEditorFormDesigner*>(view->CreateFrame()));
+    frame->resize(1100, 900);
+    frame->show();
+    view->Display(unit, frame.get());
+    QApplication::processEvents();
+    if (designer->Surface->size().isEmpty() || !designer->Surface->isVisible())
+        state.SkipWithError("the surface does not show");
+    view->Display({}, frame.get());
+    for (auto _ : state) {
+        view->Display(unit, frame.get());
+        QApplication::processEvents();
+        frame->repaint();
+        view->Display({}, frame.get());
+        QApplication::processEvents();
+        frame->repaint();
+    }
+    frame.reset();
+    delete designer->Surface.data();
+    pellam::InternalUnRegister();
+}
+BENCHMARK(SwitchCodeAndDesign)->Unit(benchmark::kMillisecond);
+
+}  // namespace
