@@ -123,17 +123,39 @@ public:
 
 protected:
     bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && TakesKey(*static_cast<QKeyEvent*>(event))) {
+            // The window's own shortcuts for these keys (Escape closing a pane, say) wait while the form has them.
+            event->accept();
+            return true;
+        }
         // Tab walks the components here instead of moving the focus out of the designer.
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        if (event->type() == QEvent::KeyPress) {
             auto& key = *static_cast<QKeyEvent*>(event);
             if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
-                if (event->type() == QEvent::KeyPress)
-                    Guarded([&] { FSurface.Key(key); });
+                Guarded([&] { FSurface.Key(key); });
                 event->accept();
                 return true;
             }
         }
         return QWidget::event(event);
+    }
+    /// The keys that the surface acts on; the others, Ctrl+Z among them, go on to the menus.
+    static bool TakesKey(const QKeyEvent& key) {
+        const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+        switch (key.key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down: return !(modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier));
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab: return !(modifiers & ~Qt::ShiftModifier);
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Delete:
+            case Qt::Key_Menu: return modifiers == Qt::NoModifier;
+            default: return false;
+        }
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -232,8 +233,36 @@ TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {
     EXPECT_EQ(tool->Rect, (TRect{24, 200, 64, 48}));
     EXPECT_EQ(palette->Tool, Ref<IOTABasePaletteItem>(tool)) << "Shift keeps the tool";
 
+    // Dragged from the palette and dropped: at the point, with the class's own size, and the tool stays.
     ASSERT_EQ(palette->Acceptors.size(), 1u);
-    EXPECT_EQ(palette->Acceptors[0]->GetHandle(), Surface().Overlay());
+    QWidget* overlay = Surface().Overlay();
+    EXPECT_EQ(palette->Acceptors[0]->GetHandle(), overlay);
+    TPaletteControlDataObject data(tool, *overlay);
+    QDragEnterEvent enter(QPoint(43, 61), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(overlay, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(43, 61), Qt::CopyAction, &data, Qt::LeftButton, {}, QEvent::Drop);
+    QApplication::sendEvent(overlay, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(form));
+    EXPECT_EQ(tool->Rect, (TRect{40, 64, 0, 0}));
+}
+
+TEST_F(SurfaceTest, KeysThatTheFormTakesWinOverTheWindowsShortcuts) {
+    QWidget window;
+    auto* escape = new QAction(&window);
+    escape->setShortcut(Qt::Key_Escape);
+    window.addAction(escape);
+    int escapes = 0;
+    QObject::connect(escape, &QAction::triggered, [&] { ++escapes; });
+    Surface().setParent(&window);
+    window.show();
+    Surface().Overlay()->setFocus();
+    designer->SelectComponent(button2);
+    Key(Qt::Key_Escape);
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
+    EXPECT_EQ(escapes, 0);
+    surface.release();  // the window owns it now
 }
 
 TEST_F(SurfaceTest, RightClickSelectsWhatItHitsAndOpensTheDesignersMenu) {
