@@ -340,7 +340,7 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
     FPress = FCurrent = FromQt(event.position().toPoint());
     FShiftPressed = event.modifiers().testFlag(Qt::ShiftModifier);
     FPressed = layout.HitTest(FPress);
-    FHandle = THandle::None;
+    FHandle = TSizeHandle::None;
     if (FPressed < 0)
         return;
 
@@ -352,7 +352,7 @@ void TDesignSurface::MousePress(QMouseEvent& event) {
     const std::vector<int> selected = SelectedIndexes();
     if (selected.size() == 1 && selected.front() > 0 && !Locked()) {
         const TSurfaceItem& item = layout.Items()[selected.front()];
-        if (item.Control && (FHandle = HandleAt(item.Bounds, FPress)) != THandle::None) {
+        if (item.Control && (FHandle = HandleAt(item.Bounds, FPress)) != TSizeHandle::None) {
             FMode = TMode::Sizing;
             BeginDrag(selected);
             return;
@@ -455,15 +455,15 @@ void TDesignSurface::UpdateCursor(TPoint point) {
     } else if (const std::vector<int> selected = SelectedIndexes();
                selected.size() == 1 && selected.front() > 0 && !Locked()) {
         switch (HandleAt(Layout().Items()[selected.front()].Bounds, point)) {
-            case THandle::TopLeft:
-            case THandle::BottomRight: shape = Qt::SizeFDiagCursor; break;
-            case THandle::TopRight:
-            case THandle::BottomLeft: shape = Qt::SizeBDiagCursor; break;
-            case THandle::Top:
-            case THandle::Bottom: shape = Qt::SizeVerCursor; break;
-            case THandle::Left:
-            case THandle::Right: shape = Qt::SizeHorCursor; break;
-            case THandle::None: break;
+            case TSizeHandle::TopLeft:
+            case TSizeHandle::BottomRight: shape = Qt::SizeFDiagCursor; break;
+            case TSizeHandle::TopRight:
+            case TSizeHandle::BottomLeft: shape = Qt::SizeBDiagCursor; break;
+            case TSizeHandle::Top:
+            case TSizeHandle::Bottom: shape = Qt::SizeVerCursor; break;
+            case TSizeHandle::Left:
+            case TSizeHandle::Right: shape = Qt::SizeHorCursor; break;
+            case TSizeHandle::None: break;
         }
     }
     if (FOverlay->cursor().shape() != shape)
@@ -778,8 +778,8 @@ void TDesignSurface::PaintSelection(QPainter& painter) {
                 painter.drawRect(ToQt(bounds).adjusted(0, 0, -1, -1));
             }
         }
-        for (int each = static_cast<int>(THandle::TopLeft); each <= static_cast<int>(THandle::Left); ++each)
-            painter.fillRect(ToQt(HandleRect(bounds, static_cast<THandle>(each))), color);
+        for (int each = static_cast<int>(TSizeHandle::TopLeft); each <= static_cast<int>(TSizeHandle::Left); ++each)
+            painter.fillRect(ToQt(HandleRect(bounds, static_cast<TSizeHandle>(each))), color);
     }
 }
 

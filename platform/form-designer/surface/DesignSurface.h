@@ -99,7 +99,7 @@ private:
     TPoint FPress, FCurrent;
     /// The component under the press, and the container that a band or a new component lies on.
     int FPressed = -1;
-    THandle FHandle = THandle::None;
+    TSizeHandle FHandle = TSizeHandle::None;
     bool FShiftPressed = false;
     Ref<IInternalPaletteItem> FTool;
     std::vector<TDragged> FDragged;

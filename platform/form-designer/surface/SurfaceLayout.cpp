@@ -36,37 +36,37 @@ int TGrid::Round(int value, int step) {
     return value - below >= (step + 1) / 2 ? below + step : below;
 }
 
-TRect HandleRect(const TRect& bounds, THandle handle) {
+TRect HandleRect(const TRect& bounds, TSizeHandle handle) {
     const int left = bounds.Left - HandleSize / 2, top = bounds.Top - HandleSize / 2;
     const int middleX = left + bounds.Width / 2, middleY = top + bounds.Height / 2;
     const int right = left + bounds.Width, bottom = top + bounds.Height;
     switch (handle) {
-        case THandle::TopLeft: return {left, top, HandleSize, HandleSize};
-        case THandle::Top: return {middleX, top, HandleSize, HandleSize};
-        case THandle::TopRight: return {right, top, HandleSize, HandleSize};
-        case THandle::Right: return {right, middleY, HandleSize, HandleSize};
-        case THandle::BottomRight: return {right, bottom, HandleSize, HandleSize};
-        case THandle::Bottom: return {middleX, bottom, HandleSize, HandleSize};
-        case THandle::BottomLeft: return {left, bottom, HandleSize, HandleSize};
-        case THandle::Left: return {left, middleY, HandleSize, HandleSize};
-        case THandle::None: break;
+        case TSizeHandle::TopLeft: return {left, top, HandleSize, HandleSize};
+        case TSizeHandle::Top: return {middleX, top, HandleSize, HandleSize};
+        case TSizeHandle::TopRight: return {right, top, HandleSize, HandleSize};
+        case TSizeHandle::Right: return {right, middleY, HandleSize, HandleSize};
+        case TSizeHandle::BottomRight: return {right, bottom, HandleSize, HandleSize};
+        case TSizeHandle::Bottom: return {middleX, bottom, HandleSize, HandleSize};
+        case TSizeHandle::BottomLeft: return {left, bottom, HandleSize, HandleSize};
+        case TSizeHandle::Left: return {left, middleY, HandleSize, HandleSize};
+        case TSizeHandle::None: break;
     }
     return {};
 }
 
-THandle HandleAt(const TRect& bounds, TPoint point) {
-    for (int each = static_cast<int>(THandle::TopLeft); each <= static_cast<int>(THandle::Left); ++each)
-        if (Contains(HandleRect(bounds, static_cast<THandle>(each)), point))
-            return static_cast<THandle>(each);
-    return THandle::None;
+TSizeHandle HandleAt(const TRect& bounds, TPoint point) {
+    for (int each = static_cast<int>(TSizeHandle::TopLeft); each <= static_cast<int>(TSizeHandle::Left); ++each)
+        if (Contains(HandleRect(bounds, static_cast<TSizeHandle>(each)), point))
+            return static_cast<TSizeHandle>(each);
+    return TSizeHandle::None;
 }
 
-TRect Resized(const TRect& bounds, THandle handle, TPoint delta, const TGrid& grid) {
+TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid& grid) {
     int left = bounds.Left, top = bounds.Top, right = bounds.Left + bounds.Width, bottom = bounds.Top + bounds.Height;
-    const bool moveLeft = handle == THandle::TopLeft || handle == THandle::Left || handle == THandle::BottomLeft;
-    const bool moveRight = handle == THandle::TopRight || handle == THandle::Right || handle == THandle::BottomRight;
-    const bool moveTop = handle == THandle::TopLeft || handle == THandle::Top || handle == THandle::TopRight;
-    const bool moveBottom = handle == THandle::BottomLeft || handle == THandle::Bottom || handle == THandle::BottomRight;
+    const bool moveLeft = handle == TSizeHandle::TopLeft || handle == TSizeHandle::Left || handle == TSizeHandle::BottomLeft;
+    const bool moveRight = handle == TSizeHandle::TopRight || handle == TSizeHandle::Right || handle == TSizeHandle::BottomRight;
+    const bool moveTop = handle == TSizeHandle::TopLeft || handle == TSizeHandle::Top || handle == TSizeHandle::TopRight;
+    const bool moveBottom = handle == TSizeHandle::BottomLeft || handle == TSizeHandle::Bottom || handle == TSizeHandle::BottomRight;
     if (moveLeft)
         left = std::min(grid.SnapX(left + delta.X), right);
     if (moveRight)

@@ -37,18 +37,18 @@ struct TGrid {
 };
 
 /// The eight handles of a single selection, clockwise from the top left corner.
-enum class THandle { None, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
+enum class TSizeHandle { None, TopLeft, Top, TopRight, Right, BottomRight, Bottom, BottomLeft, Left };
 
 inline constexpr int HandleSize = 5;
 /// A non-visual component shows as a box of this size at its Left and Top.
 inline constexpr int NonVisualSize = 28;
 
 /// The rectangle of a handle of a control's bounds.
-TRect HandleRect(const TRect& bounds, THandle handle);
+TRect HandleRect(const TRect& bounds, TSizeHandle handle);
 /// Which handle of the bounds lies under the point.
-THandle HandleAt(const TRect& bounds, TPoint point);
+TSizeHandle HandleAt(const TRect& bounds, TPoint point);
 /// The bounds after dragging the handle by delta, snapped where the grid says; never narrower than 0.
-TRect Resized(const TRect& bounds, THandle handle, TPoint delta, const TGrid& grid);
+TRect Resized(const TRect& bounds, TSizeHandle handle, TPoint delta, const TGrid& grid);
 
 /// One component on the surface.
 struct TSurfaceItem {

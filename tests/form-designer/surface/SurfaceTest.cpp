@@ -104,16 +104,16 @@ TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
     EXPECT_EQ((TGrid{.X = 8, .Y = 8, .Snap = false}.SnapX(13)), 13);
 
     const TRect bounds{10, 10, 75, 25};
-    const struct { THandle handle; TPoint delta; TRect expected; } sizes[] = {
-        {THandle::BottomRight, {15, 15}, {10, 10, 94, 38}},
-        {THandle::Left, {-5, 40}, {8, 10, 77, 25}},  // only the left edge moves
-        {THandle::Top, {0, 100}, {10, 35, 75, 0}},   // never narrower than nothing
-        {THandle::TopLeft, {6, 6}, {16, 16, 69, 19}},
+    const struct { TSizeHandle handle; TPoint delta; TRect expected; } sizes[] = {
+        {TSizeHandle::BottomRight, {15, 15}, {10, 10, 94, 38}},
+        {TSizeHandle::Left, {-5, 40}, {8, 10, 77, 25}},  // only the left edge moves
+        {TSizeHandle::Top, {0, 100}, {10, 35, 75, 0}},   // never narrower than nothing
+        {TSizeHandle::TopLeft, {6, 6}, {16, 16, 69, 19}},
     };
     for (const auto& [handle, delta, expected] : sizes)
         EXPECT_EQ(Resized(bounds, handle, delta, grid), expected) << static_cast<int>(handle);
-    EXPECT_EQ(HandleAt(bounds, {85, 35}), THandle::BottomRight);
-    EXPECT_EQ(HandleAt(bounds, {40, 20}), THandle::None);
+    EXPECT_EQ(HandleAt(bounds, {85, 35}), TSizeHandle::BottomRight);
+    EXPECT_EQ(HandleAt(bounds, {40, 20}), TSizeHandle::None);
 }
 
 TEST_F(SurfaceTest, SelectsWithClicksShiftClicksAndTheRubberBand) {

@@ -1,0 +1,103 @@
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "form-designer/surface/DesignSurface.h"
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+constexpr char Form[] = R"(object Form1: TForm1
+  Left = 200
+  Top = 150
+  Width = 400
+  Height = 300
+  object Button1: TButton
+    Left = 16
+    Top = 24
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+  end
+  object Panel1: TPanel
+    Left = 120
+    Top = 96
+    Width = 200
+    Height = 120
+    object Button2: TButton
+      Left = 8
+      Top = 8
+      Width = 75
+      Height = 25
+    end
+  end
+end
+)";
+
+/// The surface over a form that the design library shows.
+class SurfaceFormTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        SetDesignSurfaceFactory(design::NewDesignSurface);
+        design::SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
+        root = Open(Form);
+        surface = dynamic_cast<design::TDesignSurface*>(root->GetDesigner()->GetSurface());
+        ASSERT_NE(surface, nullptr);
+        surface->resize(600, 400);
+        surface->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        SetDesignSurfaceFactory(nullptr);
+        DesignerTest::TearDown();
+    }
+
+    void Mouse(QEvent::Type type, QPoint point) {
+        QWidget* overlay = surface->Overlay();
+        QMouseEvent event(type, point, overlay->mapToGlobal(point),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+        QApplication::sendEvent(overlay, &event);
+    }
+    QWidget* WidgetOf(const char* name) { return surface->FormHost()->findChild<QWidget*>(name); }
+    QPoint OnHost(QWidget* widget) { return widget->mapTo(surface->FormHost(), QPoint(0, 0)); }
+
+    Ref<IRoot> root;
+    design::TDesignSurface* surface = nullptr;
+};
+
+TEST_F(SurfaceFormTest, ControlsLieWhereTheirPropertiesSay) {
+    // The form is shown at the surface's corner, whatever its Left and Top, so the geometry that the surface hit-tests
+    // by is the one the user sees.
+    QWidget* button2 = WidgetOf("Button2");
+    ASSERT_NE(button2, nullptr);
+    EXPECT_EQ(OnHost(WidgetOf("Button1")), QPoint(16, 24));
+    EXPECT_EQ(OnHost(button2), QPoint(128, 104));
+    const auto& layout = surface->Layout();
+    EXPECT_EQ(layout.Items()[layout.HitTest({130, 106})].Component->GetName(), "Button2");
+}
+
+TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
+    const auto designer = root->GetDesigner();
+    QWidget* button1 = WidgetOf("Button1");
+    Mouse(QEvent::MouseButtonPress, {30, 30});
+    EXPECT_EQ(designer->GetSelection().front()->GetName(), "Button1");
+    Mouse(QEvent::MouseMove, {38, 34});
+    Mouse(QEvent::MouseMove, {46, 38});
+    EXPECT_EQ(OnHost(button1), QPoint(32, 32));
+    Mouse(QEvent::MouseButtonRelease, {46, 38});
+
+    const auto button = designer->FindComponent("Button1");
+    EXPECT_EQ(button->GetPropValue("Left"), "32");
+    EXPECT_EQ(button->GetPropValue("Top"), "32");
+    EXPECT_TRUE(root->GetModified());
+
+    ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+    const auto undone = designer->FindComponent("Button1");
+    EXPECT_EQ(undone->GetPropValue("Left"), "16");
+    EXPECT_EQ(undone->GetPropValue("Top"), "24");
+}
+
+}  // namespace
+}  // namespace designer
