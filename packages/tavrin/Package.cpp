@@ -17,6 +17,7 @@
 #include "tavrin/debugger/EditorDebugActions.h"
 #include "tavrin/debugger/EventLogView.h"
 #include "tavrin/debugger/RunParameterPages.h"
+#include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
@@ -235,6 +236,7 @@ constexpr TUnit Units[] = {
     // designer
     {"PalMgr", InitPalMgr, DonePalMgr},
     {"ToolFrm", InitToolFrm, DoneToolFrm},
+    {"PropInspServices", InitPropInspServices, DonePropInspServices},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},
