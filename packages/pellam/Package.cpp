@@ -35,6 +35,7 @@ constexpr TUnit Units[] = {
     {"SarvikModule", InitSarvikModule, DoneSarvikModule},
     {"SarvikRepositoryItems", InitSarvikRepositoryItems, DoneSarvikRepositoryItems},
     {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
+    {"DesignerPropSelection", InitDesignerPropSelection, DoneDesignerPropSelection},
     {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
 };

@@ -9,6 +9,10 @@
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
 
+inline namespace tessel {
+class TCustomIniFile;
+}
+
 /// The Object Inspector's side of the plug-in interface: what it shows is a selection, which designers, the project
 /// manager and plug-ins hand to the property-inspector services; the window listens to those. Main thread only.
 inline namespace dravel {
@@ -82,6 +86,15 @@ struct IOTAPropInspInstanceList : virtual IInterface {
     virtual void SetItemIndex(int index) = 0;
     /// What the closed drop-down shows for the selection ("Button1: TButton", "3 items selected").
     virtual std::string GetDropDownHint() = 0;
+    /// The two parts of the closed drop-down: "Button1" and "TButton", or "3 items selected" and nothing.
+    virtual std::string GetActiveName() = 0;
+    virtual std::string GetActiveValue() = 0;
+};
+
+/// A selection that keeps its place (the arrangement, each page's row, the expanded rows) in the desktop file.
+struct IPropInspSaveState : virtual IInterface {
+    virtual void SaveWindowState(TCustomIniFile& desktop, bool isProject) = 0;
+    virtual void LoadWindowState(const TCustomIniFile& desktop) = 0;
 };
 
 /// Commands shown below the rows, such as a component editor's verbs.

@@ -3,7 +3,7 @@
 
 #include "form-designer/properties/PropCategories.h"
 #include "form-designer/properties/PropKinds.h"
-#include "tests/support/FakeDesigner.h"
+#include "tests/support/PropertyFakes.h"
 
 using testing::ElementsAre;
 
@@ -11,10 +11,10 @@ namespace {
 
 struct PropEdits : testing::Test {
     PropEdits() {
-        Form = Designer->Add("Form1", fake::ControlClass("TForm1"));
-        Button1 = Designer->Add("Button1", fake::ControlClass("TButton"));
-        Button2 = Designer->Add("Button2", fake::ControlClass("TButton"));
-        auto popup = fake::ControlClass("TPopupMenu");
+        Form = Designer->Add("Form1", propfake::ControlClass("TForm1"));
+        Button1 = Designer->Add("Button1", propfake::ControlClass("TButton"));
+        Button2 = Designer->Add("Button2", propfake::ControlClass("TButton"));
+        auto popup = propfake::ControlClass("TPopupMenu");
         popup.Ancestors = {"TMenu", "TComponent"};
         Popup = Designer->Add("PopupMenu1", popup);
     }
@@ -43,12 +43,12 @@ struct PropEdits : testing::Test {
         return names;
     }
 
-    Ref<fake::TDesigner> Designer = New<fake::TDesigner>();
-    Ref<fake::TComponent> Form, Button1, Button2, Popup;
+    Ref<propfake::TDesigner> Designer = New<propfake::TDesigner>();
+    Ref<propfake::TComponent> Form, Button1, Button2, Popup;
 };
 
 TEST_F(PropEdits, ListsWhatEverySelectedObjectHasOfTheKindsAsked) {
-    auto edit = fake::ControlClass("TEdit");
+    auto edit = propfake::ControlClass("TEdit");
     std::erase_if(edit.Properties, [](const auto& property) { return property.Name == "Caption"; });
     const auto edit1 = Designer->Add("Edit1", edit);
 
@@ -66,8 +66,8 @@ TEST_F(PropEdits, ListsWhatEverySelectedObjectHasOfTheKindsAsked) {
 }
 
 TEST_F(PropEdits, LeavesReadOnlyPropertiesOutUnlessAsked) {
-    auto described = fake::ControlClass("TLabel");
-    described.Properties.push_back(fake::Prop("ComponentCount", TPropertyKind::Integer, "Integer"));
+    auto described = propfake::ControlClass("TLabel");
+    described.Properties.push_back(propfake::Prop("ComponentCount", TPropertyKind::Integer, "Integer"));
     described.Properties.back().ReadOnly = true;
     const auto label = Designer->Add("Label1", described);
     EXPECT_EQ(std::ranges::count(Names(Rows({label})), "ComponentCount"), 1);
@@ -198,8 +198,8 @@ TEST_F(PropEdits, ColoursOfferTheirNamesAndTheColourDialog) {
 }
 
 TEST_F(PropEdits, StringListsAreEditedInTheirOwnEditor) {
-    auto memo = fake::ControlClass("TMemo");
-    memo.Properties.push_back(fake::Prop("Lines", TPropertyKind::Class, "TStrings"));
+    auto memo = propfake::ControlClass("TMemo");
+    memo.Properties.push_back(propfake::Prop("Lines", TPropertyKind::Class, "TStrings"));
     const auto memo1 = Designer->Add("Memo1", memo);
     memo1->SetPropValue("Lines", "one\n");
     const auto lines = Row({memo1}, "Lines");
@@ -256,8 +256,8 @@ TEST_F(PropEdits, EventsMakeShowAndRenameTheirHandlers) {
 TEST(PropCategories, MatchCountsAndTheMiscellaneousCategoryTakesTheRest) {
     auto& list = PropertyCategoryList();
     list.ClearMatches();
-    auto designer = New<fake::TDesigner>();
-    const auto button = designer->Add("Button1", fake::ControlClass("TButton"));
+    auto designer = New<propfake::TDesigner>();
+    const auto button = designer->Add("Button1", propfake::ControlClass("TButton"));
     std::vector<Ref<IProperty>> rows;
     GetComponentProperties(TDesignSelection{button}, AllPropertyKinds, designer,
                            [&](const Ref<IProperty>& row) { rows.push_back(row); });

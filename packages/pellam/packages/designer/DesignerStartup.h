@@ -8,5 +8,7 @@ void InitObjectTreeView();
 void DoneObjectTreeView();
 void RegisterComponentIDEInsights();
 void UnregisterComponentIDEInsights();
+void InitDesignerPropSelection();
+void DoneDesignerPropSelection();
 
 }  // namespace pellam

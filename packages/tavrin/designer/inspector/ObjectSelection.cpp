@@ -85,9 +85,11 @@ void TPropInspCategories::Changed() {
 void TInspPages::SetPageIndex(int index) {
     if (index == FPageIndex || index < 0 || index >= GetCount())
         return;
-    if (OnChange)
-        OnChange(index);
+    if (OnChanging)
+        OnChanging(index);
     FPageIndex = index;
+    if (OnChanged)
+        OnChanged();
 }
 
 // The selection

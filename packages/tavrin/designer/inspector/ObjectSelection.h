@@ -90,8 +90,9 @@ public:
     int GetPageIndex() override { return FPageIndex; }
     void SetPageIndex(int index) override;
 
-    /// Runs before the index changes, when it does.
-    std::function<void(int newIndex)> OnChange;
+    /// Run before and after the index changes, when it does.
+    std::function<void(int newIndex)> OnChanging;
+    std::function<void()> OnChanged;
 
 private:
     TStrings FCaptions;

@@ -9,7 +9,7 @@
 #include "plugin-api/EventInfo.h"
 
 /// Components and a designer that keep their values in memory, for the code that stands over the designer.
-namespace fake {
+namespace propfake {
 
 inline TPropertyDescription Prop(std::string name, TPropertyKind kind, std::string type = {},
                                  std::optional<std::string> fallback = std::nullopt) {
@@ -196,4 +196,4 @@ public:
 
 inline Ref<IDesigner> TComponent::GetDesigner() { return FDesigner; }
 
-}  // namespace fake
+}  // namespace propfake

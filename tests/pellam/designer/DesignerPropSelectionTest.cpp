@@ -1,0 +1,209 @@
+#include <QAction>
+#include <QMenu>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "base/IniFile.h"
+#include "pellam/packages/designer/DesignerPropSelection.h"
+#include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/services/IDEServices.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/support/PropertyFakes.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
+
+using namespace pellam;
+using testing::ElementsAre;
+
+namespace {
+
+/// A designer whose local menu has two commands, a separator and a submenu.
+class TMenuDesigner : public propfake::TDesigner {
+public:
+    void FillLocalMenu(QMenu& menu) override {
+        menu.addAction("&Edit Items...", [this] { Log.push_back("edit items"); });
+        menu.addSeparator();
+        menu.addAction("Add &Tab")->setEnabled(false);
+        menu.addMenu("Position")->addAction("Align");
+    }
+};
+
+struct DesignerPropSelection : testing::Test {
+    DesignerPropSelection() {
+        NeedApplication();
+        tavrin::InitIDEServices();
+        tavrin::InitPropInspServices();
+        InitDesignerPropSelection();
+        tavrin::StoreArrangeMode(TInspArrangeMode::ByName);
+        Form = Designer->Add("Form1", propfake::ControlClass("TForm1"));
+        Button1 = Designer->Add("Button1", propfake::ControlClass("TButton"));
+        Button2 = Designer->Add("Button2", propfake::ControlClass("TButton"));
+        Designer->Add("", propfake::ControlClass("TTimer"));
+    }
+    ~DesignerPropSelection() override {
+        PropertyCategoryList().ChangeVisibility(TVisibilityChange::ViewAll);
+        DoneDesignerPropSelection();
+        tavrin::DonePropInspServices();
+    }
+
+    void Select(TDesignSelection selection) {
+        for (const auto& notification : DesignNotifications())
+            notification->SelectionChanged(Designer, selection);
+    }
+    Ref<IOTAPropInspSelection> Current() { return tavrin::PropInspServices()->GetSelection(); }
+    TStrings Rows() {
+        TStrings rows;
+        const auto selection = Current();
+        for (int index = 0; selection && index < selection->GetCount(); ++index)
+            rows.push_back(selection->GetItem(index)->GetName());
+        return rows;
+    }
+    static void SetPage(int index) { Supports<IOTAPropInspPages>(pellam::DesignerPropSelection())->SetPageIndex(index); }
+
+    TScopedUserSettings Settings;
+    Ref<TMenuDesigner> Designer = New<TMenuDesigner>();
+    Ref<propfake::TComponent> Form, Button1, Button2;
+};
+
+TEST_F(DesignerPropSelection, ADesignersSelectionBecomesTheInspectorsWithTwoPages) {
+    Select({Button1});
+    ASSERT_EQ(Current(), pellam::DesignerPropSelection());
+    EXPECT_EQ(std::ranges::count(Rows(), "OnClick"), 0);
+    EXPECT_EQ(std::ranges::count(Rows(), "Caption"), 1);
+    const auto pages = Supports<IOTAPropInspPages>(Current());
+    ASSERT_EQ(pages->GetCount(), 2);
+    EXPECT_EQ(pages->GetItem(1), "Events");
+
+    SetPage(1);
+    EXPECT_THAT(Rows(), ElementsAre("PopupMenu", "OnClick", "OnEnter"));
+    tavrin::EnvironmentOptions().ObjInspReferenceOnEvents.Set(false);
+    Select({Button1, Button2});
+    EXPECT_THAT(Rows(), ElementsAre("OnClick", "OnEnter"));
+    tavrin::EnvironmentOptions().ObjInspReferenceOnEvents.Set(true);
+    SetPage(0);
+}
+
+TEST_F(DesignerPropSelection, TheInstanceListNamesTheRootsObjectsAndPicksOne) {
+    Select({Button2});
+    const auto instances = Supports<IOTAPropInspInstanceList>(Current());
+    ASSERT_TRUE(instances);
+    ASSERT_EQ(instances->GetCount(), 3);
+    EXPECT_EQ(instances->GetName(0), "Form1");
+    EXPECT_EQ(instances->GetClassName(2), "TButton");
+    EXPECT_EQ(instances->GetItemIndex(), 2);
+    EXPECT_EQ(instances->GetDropDownHint(), "Button2: TButton");
+    EXPECT_EQ(instances->GetActiveName(), "Button2");
+    EXPECT_EQ(instances->GetActiveValue(), "TButton");
+
+    instances->SetItemIndex(1);
+    EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(Button1)));
+
+    Select({Form, Button1, Button2});
+    EXPECT_EQ(instances->GetActiveName(), "3 items selected");
+    EXPECT_EQ(instances->GetActiveValue(), "");
+    EXPECT_EQ(instances->GetDropDownHint(), "");
+    Select({});
+    EXPECT_EQ(instances->GetActiveName(), "(nothing selected)");
+    EXPECT_EQ(Current(), nullptr);
+}
+
+TEST_F(DesignerPropSelection, TheStatusSaysHowManyPropertiesTheFilterHides) {
+    Select({Button1});
+    EXPECT_EQ(Current()->GetStatusText(), "All shown");
+    Select({Button1, Button2});
+    EXPECT_EQ(Current()->GetStatusText(), "");
+
+    const auto filter = Current()->GetCategories();
+    int layout = -1;
+    for (int index = 0; index < filter->GetCount(); ++index)
+        if (filter->GetName(index) == "Layout")
+            layout = index;
+    ASSERT_GE(layout, 0);
+    filter->SetItem(layout, "0");
+    // Align, Anchors, Height, Left and Width are Layout, but also in shown categories, except Anchors.
+    EXPECT_EQ(Current()->GetStatusText(), "1 hidden");
+    EXPECT_EQ(std::ranges::count(Rows(), "Anchors"), 0);
+    EXPECT_EQ(std::ranges::count(Rows(), "Width"), 1);
+}
+
+TEST_F(DesignerPropSelection, CategoryRowsStandInAlphabeticalOrder) {
+    tavrin::StoreArrangeMode(TInspArrangeMode::ByCategory);
+    tavrin::EnvironmentOptions().EvObjInspOptionsChanged.Send();
+    Select({Button1, Button2});
+    const TStrings rows = Rows();
+    EXPECT_TRUE(std::ranges::is_sorted(rows, TLessText())) << Join(rows, ",");
+    EXPECT_EQ(rows.front(), "Action");
+    EXPECT_TRUE(Current()->GetExpandAll());
+    Current()->SetExpandedItems("Layout");
+    EXPECT_FALSE(Current()->GetExpandAll());
+}
+
+TEST_F(DesignerPropSelection, SelectingTheSameComponentAgainDoesNotRebuild) {
+    Select({Button1});
+    const auto row = Current()->GetItem(0);
+    Select({Button1});
+    EXPECT_EQ(Current()->GetItem(0), row);
+    Select({Button2});
+    EXPECT_FALSE(Current()->GetItem(0) == row);
+}
+
+TEST_F(DesignerPropSelection, ExpandingAReferenceOnTheEventsPageListsItsEvents) {
+    auto popup = propfake::ControlClass("TPopupMenu");
+    popup.Ancestors = {"TComponent"};
+    Designer->Add("PopupMenu1", popup);
+    Button1->SetPropValue("PopupMenu", "PopupMenu1");
+    Select({Button1});
+    SetPage(1);
+    const auto selection = Current();
+    const auto reference = selection->GetItem(0);
+    ASSERT_EQ(reference->GetName(), "PopupMenu");
+    selection->SetCurrentSubItem(reference);
+    TStrings children;
+    for (int index = 0; index < selection->GetSubItemCount(); ++index)
+        children.push_back(selection->GetSubItem(index)->GetName());
+    EXPECT_THAT(children, ElementsAre("PopupMenu", "OnClick", "OnEnter"));
+    SetPage(0);
+}
+
+TEST_F(DesignerPropSelection, EachPageKeepsItsRowAndTheDesktopKeepsThem) {
+    Select({Button1});
+    Current()->SetActiveItem("Caption");
+    SetPage(1);
+    Current()->SetActiveItem("OnClick");
+    SetPage(0);
+    EXPECT_EQ(Current()->GetActiveItem(), "Caption");
+
+    TMemIniFile desktop;
+    const auto state = Supports<IPropInspSaveState>(Current());
+    state->SaveWindowState(desktop, false);
+    EXPECT_EQ(desktop.ReadString(PropInspDesignerSelectionSection, "SelectedItem"), "Caption,OnClick");
+    EXPECT_EQ(desktop.ReadString(PropInspDesignerSelectionSection, "ArrangeBy"), "Name");
+
+    desktop.WriteString(PropInspDesignerSelectionSection, "SelectedItem", "Width");
+    state->LoadWindowState(desktop);
+    EXPECT_EQ(Current()->GetActiveItem(), "Width");
+    SetPage(1);
+    EXPECT_EQ(Current()->GetActiveItem(), "OnClick");
+    SetPage(0);
+}
+
+TEST_F(DesignerPropSelection, HotCommandsAreTheLocalMenusPlainItems) {
+    Select({Button1});
+    const auto commands = Supports<IOTAPropInspHotCommands>(Current());
+    ASSERT_TRUE(Current()->GetShowHotCommands());
+    EXPECT_THAT(commands->GetCommands(), ElementsAre("Edit Items...", "Add Tab"));
+    EXPECT_TRUE(commands->CommandEnabled(0));
+    EXPECT_FALSE(commands->CommandEnabled(1));
+    commands->CommandClicked(0);
+    EXPECT_THAT(Designer->Log, ElementsAre("edit items"));
+}
+
+TEST_F(DesignerPropSelection, AClosedDesignerLeavesNothingSelected) {
+    Select({Button1});
+    for (const auto& notification : DesignNotifications())
+        notification->DesignerClosed(Designer, false);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(pellam::DesignerPropSelection()->GetCount(), 0);
+}
+
+}  // namespace
