@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "plugin-api/EventInfo.h"
 
@@ -152,6 +153,8 @@ Ref<TPropertyEditor> CreatePropertyEditor(const Ref<IDesigner>& designer, const 
             return make.operator()<TStringListProperty>();
         if (IsOfType(description, {"TFont"}))
             return make.operator()<TFontProperty>();
+        if (!objects.empty() && IsCollectionText(objects.front()->GetPropValue(path)))
+            return make.operator()<TCollectionProperty>();
         if (IsComponentReference(objects, path, description))
             return make.operator()<TComponentProperty>();
         return make.operator()<TClassProperty>();

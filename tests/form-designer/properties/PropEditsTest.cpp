@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "form-designer/properties/PropCategories.h"
+#include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tests/support/PropertyFakes.h"
 
@@ -251,6 +252,42 @@ TEST_F(PropEdits, EventsMakeShowAndRenameTheirHandlers) {
     Designer->Log.clear();
     Row({Button2}, "OnClick")->SetValue("SecondClick");
     EXPECT_THAT(Designer->Log, ElementsAre("create SecondClick", "show SecondClick"));
+}
+
+TEST(CollectionText, FindsItemsOutsideStringsAndNestedCollections) {
+    const TCollectionText items("<\n  item\n    Text = 'the end'\n  end\n  item\n    Columns = <\n      item\n      end>\n  end\n  item\n  end>");
+    ASSERT_EQ(items.Items().size(), 3u);
+    EXPECT_EQ(items.Caption(0, "TPanel"), "0 - Text = 'the end'");
+    EXPECT_EQ(items.Caption(2, "TPanel"), "2 - TPanel");
+    EXPECT_EQ(TCollectionText(items.Text()).Items(), items.Items());
+    EXPECT_EQ(TCollectionText("<>").Items().size(), 0u);
+    for (const char* bad : {"(TStatusPanels)", "<\n  item\n>", "<item 'open end>"})
+        EXPECT_THROW(TCollectionText{bad}, Exception) << bad;
+}
+
+TEST_F(PropEdits, CollectionsAddDeleteAndMoveTheirItems) {
+    auto bar = propfake::ControlClass("TStatusBar");
+    bar.Properties.push_back(propfake::Prop("Panels", TPropertyKind::Class, "TStatusPanels"));
+    const auto statusBar = Designer->Add("StatusBar1", bar);
+    statusBar->SetPropValue("Panels", "<\n  item\n    Width = 50\n  end>");
+    const auto row = Row({statusBar}, "Panels");
+    auto* panels = dynamic_cast<TCollectionProperty*>(row.Get());
+    ASSERT_TRUE(panels);
+    EXPECT_EQ(row->GetValue(), "(TStatusPanels)");
+    EXPECT_TRUE(row->GetAttributes().Has(TPropertyAttribute::Dialog));
+
+    auto items = panels->Items();
+    items.Add();
+    items.Move(1, 0);
+    panels->SetItems(items);
+    EXPECT_EQ(statusBar->GetPropValue("Panels"), "<\n  item\n  end\n  item\n    Width = 50\n  end>");
+    items = panels->Items();
+    items.Delete(0);
+    panels->SetItems(items);
+    EXPECT_EQ(panels->Items().Caption(0, "TStatusPanel"), "0 - Width = 50");
+    EXPECT_EQ(Designer->ModifiedCount, 2);
+    // One collection is edited at a time.
+    EXPECT_EQ(Row({statusBar, Designer->Add("StatusBar2", bar)}, "Panels"), nullptr);
 }
 
 TEST(PropCategories, MatchCountsAndTheMiscellaneousCategoryTakesTheRest) {

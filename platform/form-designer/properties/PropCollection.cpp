@@ -1,0 +1,165 @@
+#include "form-designer/properties/PropCollection.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "ui/Connect.h"
+#include "ui/Forms.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+inline namespace dravel {
+
+namespace {
+
+bool IsWordChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_'; }
+
+/// Whether the word at position stands alone.
+bool WordAt(std::string_view text, size_t position, std::string_view word) {
+    if (text.size() - position < word.size() || !SameText(text.substr(position, word.size()), word))
+        return false;
+    const bool before = position == 0 || !IsWordChar(text[position - 1]);
+    const bool after = position + word.size() == text.size() || !IsWordChar(text[position + word.size()]);
+    return before && after;
+}
+
+}  // namespace
+
+bool IsCollectionText(std::string_view text) {
+    const std::string_view trimmed = TrimView(text);
+    return trimmed.size() >= 2 && trimmed.front() == '<' && trimmed.back() == '>';
+}
+
+TCollectionText::TCollectionText(std::string_view text) {
+    if (!IsCollectionText(text))
+        throw Exception(Format("The value is no collection: %s", text));
+    const std::string_view inner = TrimView(text).substr(1, TrimView(text).size() - 2);
+    // Words count only outside quoted strings and outside the collections that items hold.
+    int nesting = 0;
+    bool quoted = false;
+    size_t itemStart = std::string_view::npos;
+    for (size_t position = 0; position < inner.size(); ++position) {
+        const char c = inner[position];
+        if (c == '\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == '<' || c == '>') {
+            nesting += c == '<' ? 1 : -1;
+            continue;
+        }
+        if (nesting != 0)
+            continue;
+        if (itemStart == std::string_view::npos && WordAt(inner, position, "item")) {
+            itemStart = position + 4;
+            position += 3;
+        } else if (itemStart != std::string_view::npos && WordAt(inner, position, "end")) {
+            FItems.emplace_back(inner.substr(itemStart, position - itemStart));
+            itemStart = std::string_view::npos;
+            position += 2;
+        }
+    }
+    if (itemStart != std::string_view::npos || quoted || nesting != 0)
+        throw Exception(Format("The collection is not complete: %s", text));
+}
+
+void TCollectionText::Delete(size_t index) { FItems.erase(FItems.begin() + static_cast<ptrdiff_t>(index)); }
+
+void TCollectionText::Move(size_t from, size_t to) {
+    std::string item = std::move(FItems.at(from));
+    FItems.erase(FItems.begin() + static_cast<ptrdiff_t>(from));
+    FItems.insert(FItems.begin() + static_cast<ptrdiff_t>(std::min(to, FItems.size())), std::move(item));
+}
+
+std::string TCollectionText::Text() const {
+    std::string text = "<";
+    for (const auto& item : FItems)
+        text.append("\n  item").append(item).append("end");
+    return text + ">";
+}
+
+std::string TCollectionText::Caption(size_t index, std::string_view itemClass) const {
+    const TStrings lines = SplitLines(FItems.at(index));
+    for (const auto& line : lines)
+        if (std::string first = Trim(line); !first.empty())
+            return Format("%d - %s", static_cast<int>(index), first);
+    return Format("%d - %s", static_cast<int>(index), itemClass);
+}
+
+TPropertyAttributes TCollectionProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | TPropertyAttribute::Dialog | TPropertyAttribute::ReadOnly;
+}
+
+std::optional<std::string> TCollectionProperty::GetEditValue() { return Concat({"(", PropDescription().TypeName, ")"}); }
+
+bool TCollectionProperty::GetIsDefault() { return Items().Items().empty(); }
+
+namespace {
+
+/// Adds, deletes and moves the items of one collection; each change is stored at once.
+class TCollectionEditor : public TDialog {
+public:
+    TCollectionEditor(TCollectionProperty& property, std::string_view title)
+        : TDialog("Collection Editor"), FProperty(property) {
+        SetCaption(Format("Editing %s", title));
+        FList = ListBox("ItemList");
+        auto* add = Button("AddButton", "&Add", [this] { Change([](TCollectionText& items, int) {
+            items.Add();
+            return static_cast<int>(items.Items().size()) - 1;
+        }); });
+        auto* remove = Button("DeleteButton", "&Delete", [this] { Change([](TCollectionText& items, int row) {
+            if (row < 0)
+                return row;
+            items.Delete(row);
+            return std::min(row, static_cast<int>(items.Items().size()) - 1);
+        }); });
+        auto* up = Button("MoveUpButton", "Move &Up", [this] { Change([](TCollectionText& items, int row) {
+            if (row <= 0)
+                return row;
+            items.Move(row, row - 1);
+            return row - 1;
+        }); });
+        auto* down = Button("MoveDownButton", "Move Dow&n", [this] { Change([](TCollectionText& items, int row) {
+            if (row < 0 || row + 1 >= static_cast<int>(items.Items().size()))
+                return row;
+            items.Move(row, row + 1);
+            return row + 1;
+        }); });
+        SetBody(Row{FList, Column{add, remove, up, down, Stretch(), Buttons(Ok)}});
+        Show(0);
+    }
+
+private:
+    void Change(const std::function<int(TCollectionText&, int)>& change) {
+        TCollectionText items = FProperty.Items();
+        const int row = change(items, FList->currentRow());
+        FProperty.SetItems(items);
+        Show(row);
+    }
+
+    void Show(int row) {
+        const TCollectionText items = FProperty.Items();
+        FList->clear();
+        for (size_t index = 0; index < items.Items().size(); ++index)
+            FList->addItem(ToQt(items.Caption(index, "TCollectionItem")));
+        FList->setCurrentRow(std::min(row, FList->count() - 1));
+    }
+
+    TCollectionProperty& FProperty;
+    QListWidget* FList;
+};
+
+}  // namespace
+
+void TCollectionProperty::Edit() {
+    if (GetObjects().empty())
+        return;
+    const auto owner = GetComponent();
+    TCollectionEditor(*this, Concat({owner->GetNamePath(), ".", GetPath()})).Execute();
+}
+
+}  // namespace dravel

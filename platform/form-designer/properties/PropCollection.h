@@ -1,0 +1,43 @@
+#pragma once
+
+#include "form-designer/properties/PropKinds.h"
+
+inline namespace dravel {
+
+/// The items of a collection as the form file holds them: "<item ... end item ... end>". Each item keeps its text
+/// between "item" and "end" as it was.
+class TCollectionText {
+public:
+    /// Throws when the text is no collection.
+    explicit TCollectionText(std::string_view text);
+
+    const TStrings& Items() const { return FItems; }
+    void Add() { FItems.emplace_back("\n  "); }
+    void Delete(size_t index);
+    void Move(size_t from, size_t to);
+    std::string Text() const;
+    /// "0 - Width = 50": the index and the item's first line, or "0 - TCollectionItem" for an empty one.
+    std::string Caption(size_t index, std::string_view itemClass) const;
+
+private:
+    TStrings FItems;
+};
+
+bool IsCollectionText(std::string_view text);
+
+/// A collection: its items are added, deleted and moved in the collection editor, in every selected object alike.
+class TCollectionProperty : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    std::optional<std::string> GetEditValue() override;
+    bool GetIsDefault() override;
+    void Edit() override;
+    bool AllowsMultiSelect() override { return false; }
+
+    /// The items of the first object's collection.
+    TCollectionText Items() const { return TCollectionText(GetText(0)); }
+    void SetItems(const TCollectionText& items) { SetText(items.Text()); }
+};
+
+}  // namespace dravel
