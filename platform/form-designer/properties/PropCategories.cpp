@@ -103,11 +103,11 @@ std::string TPropertyCategoryList::HiddenCategories() const {
     for (const auto& category : FCategories)
         if (!category->GetVisible())
             hidden.push_back(category->GetName());
-    return Join(hidden, "\n");
+    return Join(hidden, ";");
 }
 
 void TPropertyCategoryList::SetHiddenCategories(std::string_view names) {
-    const TStrings hidden = SplitLines(names);
+    const TStrings hidden = SplitList(names);
     for (const auto& category : FCategories)
         category->SetVisible(IndexText(category->GetName(), hidden) < 0);
 }

@@ -58,7 +58,7 @@ public:
     void ClearMatches();
     void ChangeVisibility(TVisibilityChange change);
 
-    /// The names of the hidden categories, one per line, as the hooks store them.
+    /// The names of the hidden categories, separated by ";", as the hooks store them.
     std::string HiddenCategories() const;
     void SetHiddenCategories(std::string_view names);
     void SaveHiddenCategories();

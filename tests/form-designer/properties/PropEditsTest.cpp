@@ -320,7 +320,7 @@ TEST(PropCategories, HiddenCategoriesGoThroughTheHooks) {
     auto& list = PropertyCategoryList();
     std::string stored;
     list.SaveHook = [&](const std::string& text) { stored = text; };
-    list.LoadHook = [&] { return std::string("Legacy\nLayout\nNo such category"); };
+    list.LoadHook = [&] { return std::string("Legacy;Layout;No such category"); };
     list.LoadHiddenCategories();
     EXPECT_FALSE(list.FindCategory("Layout")->GetVisible());
     EXPECT_TRUE(list.FindCategory("Visual")->GetVisible());
@@ -328,8 +328,9 @@ TEST(PropCategories, HiddenCategoriesGoThroughTheHooks) {
     EXPECT_TRUE(list.FindCategory("Layout")->GetVisible());
     list.ChangeVisibility(TVisibilityChange::ViewAll);
     list.FindCategory("Visual")->SetVisible(false);
+    list.FindCategory("Drag, Drop and Docking")->SetVisible(false);
     list.SaveHiddenCategories();
-    EXPECT_EQ(stored, "Visual");
+    EXPECT_EQ(stored, "Drag, Drop and Docking;Visual");
     list.ChangeVisibility(TVisibilityChange::ViewAll);
     list.SaveHook = nullptr;
     list.LoadHook = nullptr;

@@ -20,7 +20,7 @@ using THelpClassChain = std::vector<THelpClass>;
 enum class TPropHelpType { Property, Event };
 
 /// Help on a component and its properties: the first keyword that help knows, walking up the classes.
-// TODO(designer): the designer and the object inspector ask it for help on the selection.
+// TODO(designer): the designer asks it for help on the selection; the Object Inspector already does.
 class TTesselHelpTraits {
 public:
     /// Without services it shows nothing.

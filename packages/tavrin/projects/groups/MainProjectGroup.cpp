@@ -4,6 +4,8 @@
 
 #include "base/Paths.h"
 #include "plugin-api/Personalities.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
 #include "tavrin/build/builders/ProjectGroupBuilder.h"
 #include "tavrin/build/compiling/BackgroundCompile.h"
 #include "tavrin/project-manager/model/ProjectBuildList.h"
@@ -217,7 +219,8 @@ void TProjectGroupWrapper::ActivateNextTarget() {
 
 void TProjectGroupWrapper::ClearActiveProject() {
     ActivateProject(nullptr);
-    // TODO(designer): clear the object inspector's selection.
+    if (const auto inspector = Service<IOTAPropInspServices>())
+        inspector->SetSelection(nullptr);
 }
 
 void TProjectGroupWrapper::SaveActiveProject(TBaseProject& newActive) {

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "form-designer/properties/PropCategories.h"
 #include "plugin-api/Platforms.h"
 #include "tavrin/insight/options/CodeInsightOptions.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
@@ -45,6 +46,16 @@ void DefineEnvironmentVariables() {
         EnvironmentList().AddVariable(name, value, update, true);
 }
 
+/// The Object Inspector's hidden categories live in the user's settings.
+void InstallHiddenCategoryHooks() {
+    auto& categories = PropertyCategoryList();
+    categories.LoadHook = [] { return AppIniFile().ReadString("PropertyInspector", "HiddenCategories"); };
+    categories.SaveHook = [](const std::string& names) {
+        AppIniFile().WriteString("PropertyInspector", "HiddenCategories", names);
+    };
+    categories.LoadHiddenCategories();
+}
+
 }  // namespace
 
 void LoadIDEPackages() {
@@ -56,7 +67,8 @@ void LoadIDEPackages() {
 }
 
 void RegisterStartupServices() {
-    // TODO(designer): the hidden categories' two hooks, and the property editors of file entries and projects.
+    InstallHiddenCategoryHooks();
+    // TODO(designer): the property editors of file entries and projects.
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
     LoadIDEPackages();
@@ -70,6 +82,8 @@ void RegisterStartupServices() {
 void UnregisterStartupServices() {
     // The other packages end while all that they stand on is still there.
     Packages().Clear();
+    PropertyCategoryList().LoadHook = nullptr;
+    PropertyCategoryList().SaveHook = nullptr;
     DoneDirectoryServices();
     UnregisterDefaultOpenHandlers();
     UnregisterCodeInsightOptionsPage();
