@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+
+#include "form-designer/properties/PropKinds.h"
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+constexpr char Form[] = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  Caption = 'Main'
+  object Button1: TButton
+    Left = 10
+    Top = 20
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+  end
+  object Button2: TButton
+    Left = 10
+    Top = 60
+    Width = 75
+    Height = 25
+    Caption = 'Cancel'
+  end
+end
+)";
+
+/// The editors over the components of a form read from the design library.
+class DesignedProperties : public DesignerTest {
+protected:
+    Ref<IProperty> Row(const TDesignSelection& selection, std::string_view path) {
+        const auto dot = path.find('.');
+        Ref<IProperty> found;
+        GetComponentProperties(selection, AllPropertyKinds, Designer, [&](const Ref<IProperty>& row) {
+            if (row->GetName() == path.substr(0, dot))
+                found = row;
+        });
+        if (found && dot != std::string_view::npos)
+            for (const auto& child : found->GetProperties())
+                if (child->GetName() == path.substr(dot + 1))
+                    return child;
+        return dot == std::string_view::npos ? found : nullptr;
+    }
+
+    Ref<IRoot> Root = Open(Form);
+    Ref<IDesigner> Designer = Root->GetDesigner();
+    Ref<IDesignComponent> Button1 = Designer->FindComponent("Button1"), Button2 = Designer->FindComponent("Button2");
+};
+
+TEST_F(DesignedProperties, CaptionAndFontSizeReachTheFormFile) {
+    Row({Button1}, "Caption")->SetValue("Press me");
+    const auto size = Row({Button1, Button2}, "Font.Size");
+    ASSERT_TRUE(size);
+    size->SetValue("14");
+    EXPECT_EQ(Button2->GetPropValue("Font.Size"), "14");
+    const std::string text = Root->GetStream(true);
+    EXPECT_THAT(text, HasSubstr("Caption = 'Press me'"));
+    EXPECT_THAT(text, HasSubstr("Font.Size = 14"));
+}
+
+TEST_F(DesignedProperties, ABadValueIsRefusedNamingTheProperty) {
+    for (const char* property : {"Width", "Align", "Anchors"}) {
+        const std::string before = Button1->GetPropValue(property);
+        try {
+            Row({Button1}, property)->SetValue("nonsense");
+            ADD_FAILURE() << property;
+        } catch (const Exception& error) {
+            EXPECT_THAT(error.what(), HasSubstr(property));
+        }
+        EXPECT_EQ(Button1->GetPropValue(property), before);
+    }
+}
+
+TEST_F(DesignedProperties, EditsOfSeveralComponentsChangeAll) {
+    const auto width = Row({Button1, Button2}, "Width");
+    EXPECT_EQ(width->GetEditValue(), "75");
+    width->SetValue("120");
+    EXPECT_EQ(Button1->GetPropValue("Width"), "120");
+    EXPECT_EQ(Button2->GetPropValue("Width"), "120");
+    const auto enabled = Row({Button1, Button2}, "Enabled");
+    enabled->Edit();
+    EXPECT_EQ(Button2->GetPropValue("Enabled"), "False");
+    Row({Button1}, "Anchors.akRight")->SetValue("True");
+    EXPECT_EQ(Button1->GetPropValue("Anchors"), "[akLeft,akTop,akRight]");
+}
+
+TEST_F(DesignedProperties, DoubleClickOnAnEmptyEventMakesItsHandler) {
+    const auto onClick = Row({Button1}, "OnClick");
+    ASSERT_TRUE(onClick);
+    onClick->Edit();
+    EXPECT_EQ(Button1->GetPropValue("OnClick"), "Button1Click");
+    EXPECT_THAT(Module->Calls, Contains("CreateMethod Button1Click"));
+    EXPECT_THAT(Module->Calls, Contains("ShowMethod Button1Click"));
+    EXPECT_THAT(Root->GetStream(true), HasSubstr("OnClick = Button1Click"));
+}
+
+}  // namespace
+}  // namespace designer
