@@ -319,7 +319,12 @@ bool TInspListBox::Change(const std::function<void(IProperty&)>& change) {
 
 bool TInspListBox::SetPropValue() {
     const std::string text = Text(FEdit);
-    return text == FShownValue || Change([&](IProperty& row) { row.SetValue(text); });
+    if (text == FShownValue || Change([&](IProperty& row) { row.SetValue(text); }))
+        return true;
+    // A refused value stays in the editor, selected, for the user to mend or drop with Escape.
+    SetText(FEdit, text);
+    FEdit->selectAll();
+    return false;
 }
 
 void TInspListBox::EditCurrent() {

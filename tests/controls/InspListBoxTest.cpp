@@ -78,6 +78,11 @@ TEST_F(InspListBox, LeavingARowOrTheListStoresTheTextUnlessItIsRefused) {
 
     Window.activateWindow();
     ASSERT_TRUE(WaitUntil([this] { return ContainsFocus(List); }));
+    // The refused text stays to be mended; Escape drops it.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(Text(QApplication::focusWidget()), "bad");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Text(QApplication::focusWidget()), "old");
     Press(Qt::Key_PageDown);
     Type("W");
     Before->setFocus();
