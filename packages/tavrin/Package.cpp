@@ -19,6 +19,8 @@
 #include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/inspector/PropInspOptPage.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
@@ -237,6 +239,8 @@ constexpr TUnit Units[] = {
     {"PalMgr", InitPalMgr, DonePalMgr},
     {"ToolFrm", InitToolFrm, DoneToolFrm},
     {"PropInspServices", InitPropInspServices, DonePropInspServices},
+    {"PropInspOptPage", InitPropInspOptPage, DonePropInspOptPage},
+    {"PropInsp", InitPropInsp, DonePropInsp},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},

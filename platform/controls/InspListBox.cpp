@@ -60,7 +60,7 @@ TInspListBox::TInspListBox(std::string_view name)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     SetGridLines(true);
-    SetNodeHeight(fontMetrics().height() + 7);
+    SetNodeHeight(ItemHeight());
 
     FEditor = tessel::Panel(Tight(Row{Stretch(FEdit), FButton}));
     FEditor->setParent(viewport());
@@ -74,7 +74,9 @@ TInspListBox::TInspListBox(std::string_view name)
     Connect(FButton, &QToolButton::clicked, this, [this] { CanChange(Dialog) ? EditCurrent() : DropDown(); });
 
     OnGetText = [](TVirtualNode& node, int column) { return CellText(RowOf(node), column); };
-    OnGetStyle = [this](TVirtualNode& node, int column, TCellStyle& style) { StyleCell(RowOf(node), column, style); };
+    OnGetStyle = [this](TVirtualNode& node, int column, TCellStyle& style) {
+        StyleCell(RowOf(node), node.Parent() != nullptr, column, style);
+    };
     OnGetImage = [this](TVirtualNode& node, int column) {
         return column == ValueColumn ? CheckBoxIcon(RowOf(node)) : QIcon();
     };
@@ -85,7 +87,10 @@ TInspListBox::TInspListBox(std::string_view name)
         const bool fits = fontMetrics().horizontalAdvance(ToQt(value)) < columnWidth(ValueColumn);
         return fits ? "" : ReplaceStr(value, ";", ";\n");
     };
-    OnInitChildren = [this](TVirtualNode& node) { AddRows(&node, RowOf(node).GetProperties()); };
+    OnInitChildren = [this](TVirtualNode& node) {
+        const Ref<IProperty>& row = node.As<Ref<IProperty>>();
+        AddRows(&node, OnGetSubProperties ? OnGetSubProperties(row) : row->GetProperties());
+    };
     OnFocusChanged.Add(this, &TInspListBox::CurrentRowChanged);
 }
 
@@ -116,7 +121,7 @@ void TInspListBox::AddRows(TVirtualNode* parent, const TIPropertyArray& rows) {
     for (const auto& row : rows) {
         TVirtualNode* node = AddChild(parent, row);
         const TPropertyAttributes attributes = row->GetAttributes();
-        if (attributes.Has(SubProperties))
+        if (attributes.Has(SubProperties) && (!OnAllowExpansion || OnAllowExpansion(row)))
             SetHasChildren(node, true);
         if (attributes.Has(FullWidthName))
             setFirstColumnSpanned(node->Index(), IndexOf(parent), true);
@@ -167,6 +172,34 @@ void TInspListBox::ReexpandItemPaths(const TStrings& paths) {
             SetExpanded(node, true);
 }
 
+void TInspListBox::ValidateExpandedItemPaths(TStrings& paths) {
+    std::erase_if(paths, [this](const std::string& path) { return !FindPath(nullptr, path); });
+}
+
+bool TInspListBox::CurItemExpandable() const {
+    return FocusedNode() && FCurrent && FCurrent->GetAttributes().Has(SubProperties) &&
+           (!OnAllowExpansion || OnAllowExpansion(FCurrent));
+}
+
+bool TInspListBox::CurItemExpanded() const {
+    return FocusedNode() && FocusedNode()->Expanded();
+}
+
+void TInspListBox::AdjustItem() {
+    if (CurItemExpandable())
+        SetExpanded(FocusedNode(), !FocusedNode()->Expanded());
+}
+
+void TInspListBox::BlankItems() {
+    CloseUp();
+    FCurrent = nullptr;
+    FPendingError.clear();
+    Clear();
+    SetText(FEdit, "");
+    FShownValue.clear();
+    FEditor->hide();
+}
+
 // Drawing
 
 void TInspListBox::SetLook(const TInspectorLook& look) {
@@ -186,7 +219,7 @@ void TInspListBox::SetMiddle(int width) {
     PlaceEditor();
 }
 
-void TInspListBox::StyleCell(IProperty& row, int column, TCellStyle& style) const {
+void TInspListBox::StyleCell(IProperty& row, bool below, int column, TCellStyle& style) const {
     const TPropertyAttributes attributes = row.GetAttributes();
     const TPropertyStyle own = row.GetStyle();
     if (attributes.Has(FullWidthName)) {
@@ -195,7 +228,8 @@ void TInspListBox::StyleCell(IProperty& row, int column, TCellStyle& style) cons
     } else if (attributes.Has(DisplayReadOnly)) {
         style.Color = ToQColor(FLook.ReadOnly);
     } else if (column == NameColumn) {
-        style.Color = FirstColor(own.NameColor, FLook.Name);
+        const bool nested = below && FLook.SubProperties != clDefault;
+        style.Color = FirstColor(own.NameColor, nested ? FLook.SubProperties : FLook.Name);
     } else {
         const bool isDefault = row.GetIsDefault();
         style.Font.setBold(!isDefault && FLook.BoldNonDefault);
@@ -264,6 +298,7 @@ void TInspListBox::CurrentRowChanged() {
 void TInspListBox::GetPropValue() {
     const TPropertyAttributes attributes = FCurrent ? FCurrent->GetAttributes() : FullWidthName;
     const bool hadFocus = ContainsFocus(this);
+    FPendingError.clear();
     SetText(FEdit, FCurrent ? FCurrent->GetValue() : "");
     FShownValue = Text(FEdit);
     FEdit->setReadOnly(attributes.HasAny({ReadOnly, DisplayReadOnly}));
@@ -307,24 +342,67 @@ bool TInspListBox::CanChange(TPropertyAttributes anyOf) const {
     return !attributes.Has(DisplayReadOnly) && (anyOf.Empty() || attributes.HasAny(anyOf));
 }
 
-// A row may open a dialog, which takes the focus: that must not store the text a second time.
-bool TInspListBox::Change(const std::function<void(IProperty&)>& change) {
+// A row may open a dialog, which takes the focus: that must not store the text a second time. A refused value stays
+// in the editor, still unstored, so that the user can mend it.
+bool TInspListBox::Change(const std::function<void(IProperty&)>& change, bool showError) {
     if (FInPropertyAccess || !CanChange())
         return true;
     TScopedValue inside(FInPropertyAccess, true);
-    const bool done = Guarded([&, row = FCurrent] { change(*row); });
+    const std::string typed = Text(FEdit);
+    const bool wasTyped = typed != FShownValue;
+    try {
+        const Ref<IProperty> row = FCurrent;
+        change(*row);
+    } catch (const EAbort&) {
+        GetPropValue();
+        return false;
+    } catch (const std::exception& error) {
+        const std::string shown = FShownValue;
+        GetPropValue();
+        FPendingError = error.what();
+        FRefusedText = typed;
+        if (wasTyped && KeepRefusedText) {
+            FShownValue = shown;
+            SetText(FEdit, typed);
+            FEdit->selectAll();
+        }
+        if (showError && OnPropertyError)
+            OnPropertyError(FPendingError);
+        else if (showError)
+            HandleException();
+        return false;
+    }
     GetPropValue();
-    return done;
+    return true;
 }
 
-bool TInspListBox::SetPropValue() {
+bool TInspListBox::SetPropValue(bool showError) {
     const std::string text = Text(FEdit);
-    if (text == FShownValue || Change([&](IProperty& row) { row.SetValue(text); }))
-        return true;
-    // A refused value stays in the editor, selected, for the user to mend or drop with Escape.
-    SetText(FEdit, text);
-    FEdit->selectAll();
-    return false;
+    return text == FShownValue || Change([&](IProperty& row) { row.SetValue(text); }, showError);
+}
+
+bool TInspListBox::EditModified() const {
+    return Text(FEdit) != FShownValue;
+}
+
+bool TInspListBox::HasPendingError() const {
+    return !FPendingError.empty() && Text(FEdit) == FRefusedText;
+}
+
+int TInspListBox::ItemHeight() const {
+    return fontMetrics().height() + 7;
+}
+
+void TInspListBox::EditFocus() {
+    if (!FEditor->isHidden()) {
+        FEdit->setFocus(Qt::OtherFocusReason);
+        FEdit->selectAll();
+    }
+}
+
+void TInspListBox::CloseUp() {
+    if (FDropDown)
+        FDropDown->close();
 }
 
 void TInspListBox::EditCurrent() {
@@ -340,6 +418,7 @@ void TInspListBox::DropDown() {
         std::ranges::sort(values, TLessText());
 
     auto* menu = new TMenu("PropValues", {}, this);
+    FDropDown = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setMinimumWidth(FEditor->width());
     for (const std::string& value : values) {
@@ -377,6 +456,8 @@ bool TInspListBox::HandleTab(bool forward) {
 }
 
 bool TInspListBox::HandleKey(const QKeyEvent& key) {
+    if (OnKeyDown && OnKeyDown(key))
+        return true;
     const bool alt = key.modifiers() & Qt::AltModifier, control = key.modifiers() & Qt::ControlModifier;
     const bool typed = Text(FEdit) != FShownValue;
     const int page = std::max(viewport()->height() / std::max(rowHeight(currentIndex()), 1) - 1, 1);
@@ -434,7 +515,7 @@ bool TInspListBox::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
             Post(this, [this] {
-                if (isVisible() && !ContainsFocus(this))
+                if (isVisible() && !ContainsFocus(this) && !HasPendingError())
                     SetPropValue();
             });
     }

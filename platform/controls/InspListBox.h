@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "controls/Property.h"
 #include "controls/VirtualTree.h"
 
@@ -15,8 +17,12 @@ struct TInspectorLook {
     TColor EditBackground = clWindow, EditValue = clWindowText;
     TColor Highlight = clHighlight, HighlightFont = clHighlightText;
     TColor Gutter = clBtnFace, GutterEdge = clBtnShadow;
+    /// The names of the rows below the top level.
+    TColor SubProperties = clDefault;
     bool ShowGutter = false;
     bool BoldNonDefault = true;
+
+    bool operator==(const TInspectorLook&) const = default;
 };
 
 /// Nested rows of names and values. The current row's value is always in an editor, and what is typed there is stored
@@ -26,14 +32,32 @@ struct TInspectorLook {
 class TInspListBox : public TVirtualTree {
 public:
     explicit TInspListBox(std::string_view name = {});
+    /// Whether a row's value is being read or stored just now.
+    bool InPropertyAccess() const { return FInPropertyAccess; }
     ~TInspListBox() override;
 
     /// Makes the rows anew, and drops what was typed. Rows of the same paths stay expanded and current.
     void Reset();
-    /// Stores what was typed. A refusal is shown, and answered with false.
-    bool SetPropValue();
+    /// Stores what was typed. A refusal is answered with false and kept as the pending error, shown unless
+    /// `showError` is false.
+    bool SetPropValue(bool showError = true);
     /// Reads the values again, and drops what was typed.
     void GetPropValue();
+    /// The message of the last refused value, while its text is still in the editor; empty when there is none.
+    const std::string& PendingError() const { return FPendingError; }
+    /// Whether the editor holds text that was typed and not stored.
+    bool EditModified() const;
+    /// Whether the editor still holds the text that was last refused.
+    bool HasPendingError() const;
+    int ItemHeight() const;
+    /// Puts the focus into the editor of the current row.
+    void EditFocus();
+    QLineEdit& Editor() const { return *FEdit; }
+    /// Whether the current row's list of values is open.
+    bool DroppedDown() const { return !FDropDown.isNull(); }
+    void CloseUp();
+    /// No rows, and no current row, until the next Reset.
+    void BlankItems();
 
     Ref<IProperty> CurItem() const { return FCurrent; }
     std::string GetCurItemPath() const;
@@ -41,6 +65,12 @@ public:
     bool SetSelectedPropertyPath(std::string_view path);
     TStrings ExpandedItemPaths();
     void ReexpandItemPaths(const TStrings& paths);
+    /// Drops the paths that lead to no row.
+    void ValidateExpandedItemPaths(TStrings& paths);
+    /// Expands the current row when it is collapsed, and collapses it when it is expanded.
+    void AdjustItem();
+    bool CurItemExpandable() const;
+    bool CurItemExpanded() const;
 
     /// The width of the names, which the user can drag.
     int Middle() const { return columnWidth(0); }
@@ -48,9 +78,19 @@ public:
     void SetLook(const TInspectorLook& look);
     /// For a list in a dialog: Tab walks the rows before it leaves.
     bool TabMovesRows = false;
+    /// A refused text stays in the editor, to be mended, in place of the row's value.
+    bool KeepRefusedText = false;
 
     /// The rows of the top level.
     std::function<TIPropertyArray()> OnGetProperties;
+    /// The rows below one; without it a row gives its own.
+    std::function<TIPropertyArray(const Ref<IProperty>& row)> OnGetSubProperties;
+    /// Whether a row that has rows below it may show them.
+    std::function<bool(const Ref<IProperty>& row)> OnAllowExpansion;
+    /// Sees a key before the list does; answering true takes it.
+    std::function<bool(const QKeyEvent& key)> OnKeyDown;
+    /// Shows a refused value in place of the list's message box.
+    std::function<void(const std::string& message)> OnPropertyError;
     TEvent<> OnAfterReset, OnSelectItem, OnMiddleChanged;
 
 protected:
@@ -69,14 +109,14 @@ private:
     void AddRows(TVirtualNode* parent, const TIPropertyArray& rows);
     QModelIndex IndexOf(const TVirtualNode* node) const;
     TVirtualNode* FindPath(TVirtualNode* parent, std::string_view path);
-    void StyleCell(IProperty& row, int column, TCellStyle& style) const;
+    void StyleCell(IProperty& row, bool below, int column, TCellStyle& style) const;
     QIcon CheckBoxIcon(IProperty& row) const;
     int CheckBoxWidth() const;
 
     void CurrentRowChanged();
     void PlaceEditor();
     bool CanChange(TPropertyAttributes anyOf = {}) const;
-    bool Change(const std::function<void(IProperty&)>& change);
+    bool Change(const std::function<void(IProperty&)>& change, bool showError = true);
     void EditCurrent();
     void DropDown();
 
@@ -93,6 +133,10 @@ private:
     QWidget* FEditor;
     QLineEdit* FEdit;
     QToolButton* FButton;
+    QPointer<QWidget> FDropDown;
+    std::string FPendingError;
+    /// The text that FPendingError refused.
+    std::string FRefusedText;
     bool FInPropertyAccess = false;
     bool FDraggingMiddle = false;
     bool FLeaving = false;

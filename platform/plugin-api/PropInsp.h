@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/IniFile.h"
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "controls/Property.h"
@@ -103,6 +104,28 @@ struct IOTAPropInspHotCommands : virtual IInterface {
     virtual bool CommandEnabled(int index) = 0;
     virtual void CommandClicked(int index) = 0;
 };
+
+/// Offered by a selection that keeps something of its own in the desktop, beside the window's state.
+struct IPropInspSaveState : virtual IInterface {
+    virtual void SaveWindowState(TCustomIniFile& desktop, bool isProject) = 0;
+    virtual void LoadWindowState(const TCustomIniFile& desktop) = 0;
+};
+
+/// Offered by a row whose value can go back to what the ancestor form holds.
+struct IPropertyRevert : virtual IInterface {
+    virtual bool CanRevert() = 0;
+    virtual void Revert() = 0;
+};
+
+/// Offered by a row that knows the name of its value's type ("TFont", "Integer").
+struct IPropertyTypeName : virtual IInterface {
+    virtual std::string GetPropTypeName() = 0;
+};
+
+/// Set from the Object Inspector's options, read by the property editors: whether a component reference shows the
+/// referenced component's properties below it, and whether read-only properties are listed at all.
+inline bool GReferenceExpandable = true;
+inline bool GShowReadOnlyProps = true;
 
 struct IOTASelectionNotifier : virtual IOTANotifier {
     virtual void SelectionChanged(const Ref<IOTAPropInspSelection>& selection) = 0;
