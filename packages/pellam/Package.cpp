@@ -37,6 +37,7 @@ constexpr TUnit Units[] = {
     {"ObjectTreeView", InitObjectTreeView, DoneObjectTreeView},
     {"DesignerPropSelection", InitDesignerPropSelection, DoneDesignerPropSelection},
     {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},
+    {"PropInspIDEInsight", RegisterPropInspIDEInsights, UnregisterPropInspIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
 };
 

@@ -122,11 +122,6 @@ struct IPropertyTypeName : virtual IInterface {
     virtual std::string GetPropTypeName() = 0;
 };
 
-/// Set from the Object Inspector's options, read by the property editors: whether a component reference shows the
-/// referenced component's properties below it, and whether read-only properties are listed at all.
-inline bool GReferenceExpandable = true;
-inline bool GShowReadOnlyProps = true;
-
 struct IOTASelectionNotifier : virtual IOTANotifier {
     virtual void SelectionChanged(const Ref<IOTAPropInspSelection>& selection) = 0;
     virtual void UpdateState() = 0;

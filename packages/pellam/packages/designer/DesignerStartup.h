@@ -10,5 +10,7 @@ void RegisterComponentIDEInsights();
 void UnregisterComponentIDEInsights();
 void InitDesignerPropSelection();
 void DoneDesignerPropSelection();
+void RegisterPropInspIDEInsights();
+void UnregisterPropInspIDEInsights();
 
 }  // namespace pellam

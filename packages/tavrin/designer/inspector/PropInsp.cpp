@@ -362,8 +362,6 @@ void TPropertyInspector::ApplyOptions(bool initial) {
     FShowGridLines = grid;
     FReferenceExpandable = referenceExpandable;
     FShowReadOnly = showReadOnly;
-    GReferenceExpandable = referenceExpandable;
-    GShowReadOnlyProps = showReadOnly;
     ApplyListOptions();
     if (!initial) {
         if (FServices)

@@ -1,0 +1,75 @@
+#include "pellam/packages/designer/PropInspIDEInsight.h"
+
+#include "form-designer/properties/PropEdits.h"
+#include "plugin-api/DeskUtil.h"
+#include "plugin-api/PropInsp.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Images.h"
+
+namespace pellam {
+namespace {
+
+int NotifierIndex = -1;
+std::optional<TObject> OptionsListener;
+
+/// The property editors read the two options that decide which rows exist; they follow the environment options.
+void ApplyDesignerOptions() {
+    const auto& options = tavrin::EnvironmentOptions();
+    GReferenceExpandable = options.ObjInspReferenceExpandable.Value();
+    GShowReadOnlyProps = options.ObjInspShowReadOnlyProps.Value();
+}
+
+}  // namespace
+
+void TPropInspIDEInsightItem::Execute() {
+    const auto services = Service<IOTAPropInspServices>();
+    auto* window = dynamic_cast<tavrin::TPropertyInspector*>(GetDesktopForm(tavrin::TPropertyInspector::Section));
+    const auto selection = services ? services->GetSelection() : nullptr;
+    if (!window || !selection)
+        return;
+    FocusWindow(*window);
+    selection->SetActiveItem(FProperty->GetName());
+    // Handing the same selection again refreshes the window, which lands on the active row once the rows are made.
+    services->SetSelection(selection);
+    window->SelectItemName(FProperty->GetName());
+}
+
+std::string TPropInspIDEInsightItem::GetDescription() {
+    if (auto* editor = dynamic_cast<TPropertyEditor*>(FProperty.Get()))
+        return editor->PropDescription().TypeName;
+    if (auto typeName = Supports<IPropertyTypeName>(FProperty))
+        return typeName->GetPropTypeName();
+    return {};
+}
+
+bool TPropInspIDEInsightItem::Draw(QIcon& glyph) {
+    glyph = ThemeIcon("document-properties");
+    return true;
+}
+
+void TPropInspIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service, const Ref<IInterface>&) {
+    const auto services = Service<IOTAPropInspServices>();
+    const auto selection = services ? services->GetSelection() : nullptr;
+    for (int index = 0; selection && index < selection->GetCount(); ++index)
+        service->AddItem(New<TPropInspIDEInsightItem>(selection->GetItem(index)), ObjectInspectorCategory);
+}
+
+void RegisterPropInspIDEInsights() {
+    ApplyDesignerOptions();
+    OptionsListener.emplace();
+    tavrin::EnvironmentOptions().EvObjInspOptionsChanged.Add(&*OptionsListener, ApplyDesignerOptions);
+    const auto service = Service<IOTAIDEInsightService>();
+    if (service && Service<IOTAPropInspServices>())
+        NotifierIndex = service->AddNotifier(New<TPropInspIDEInsightNotifier>());
+}
+
+void UnregisterPropInspIDEInsights() {
+    OptionsListener.reset();
+    if (const auto service = Service<IOTAIDEInsightService>(); service && NotifierIndex >= 0)
+        service->RemoveNotifier(NotifierIndex);
+    NotifierIndex = -1;
+}
+
+}  // namespace pellam
