@@ -6,6 +6,7 @@
 #include "base/Resources.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/updaters/PascalCodeUpdater.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/ExpertFilter.h"
 #include "plugin-api/Personalities.h"
 #include "plugin-api/Projects.h"
@@ -144,6 +145,13 @@ TPascalComponentSourceCreator::TPascalComponentSourceCreator(std::string fileNam
       FPageName(InsideLiteral(pageName)) {
     pellam::ValidateIdent(FClassName);
     pellam::ValidateIdent(FParentClassName);
+}
+
+TStrings TPascalComponentSourceCreator::GetUnits() {
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* ancestor = classes ? classes->FindClass(FParentClassName) : nullptr;
+    return ancestor && !ancestor->UnitName.empty() ? TStrings{ancestor->UnitName} : TStrings{};
 }
 
 Ref<IFile> TPascalComponentSourceCreator::GetSource() {

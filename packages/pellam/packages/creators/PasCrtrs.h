@@ -114,7 +114,8 @@ public:
 
     Ref<IFile> GetSource() override;
     bool GetIncludeInProject() override { return false; }
-    // TODO(designer): GetUnits, from the "sfm" designer: the units that the ancestor class needs.
+    /// The unit that declares the ancestor class, as the form designer describes it.
+    TStrings GetUnits() override;
 
 private:
     std::string FClassName, FParentClassName, FPageName;

@@ -146,11 +146,13 @@ std::string TStdSarvikFileContainer::FormFileName(const TUsesEntry& entry) {
     if (!project || entry.FormName.empty())
         return {};
     // An open unit has its form file among its own, saved or not.
-    // TODO(designer): the extension of the open module's form editor, once a unit's form can be opened.
-    if (auto* module = dynamic_cast<TSourceModule*>(FindDocModule(FFileName)))
+    if (auto* module = dynamic_cast<TSourceModule*>(FindDocModule(FFileName))) {
+        if (std::string formFile = module->GetFormFileName(); !formFile.empty())
+            return formFile;
         for (TEditBuffer* buffer : module->GetSourceBuffers())
             if (IsFormFile(buffer->FileName()))
                 return buffer->FileName();
+    }
     return GetFormName(*project, FFileName);
 }
 

@@ -137,7 +137,6 @@ void TProductStartup::SarvikPostCreate() {
     RegisterHandler();
     RegisterTemplateEngine();
     CreateDesignerWatcher();
-    // TODO(designer): the save filter of form files, and the insight providers of components and properties.
 }
 
 void TProductStartup::AddFileType(std::string_view personality) {

@@ -5,6 +5,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/Services.h"
 #include "tavrin/editor-core/buffer/BufferAccess.h"
@@ -465,7 +466,8 @@ void TEditBuffer::ActivateSource() {
     }
     if (FModule)
         FModule->SourceActivated();
-    // TODO(designer): also Activate(false) of the module handler that manages the form's code.
+    if (const auto designed = Supports<IDesignerModule>(FModule); designed && designed->GetRootIsTopmost())
+        designed->Activate(false);
 }
 
 TEditSource& TEditBuffer::GetEditSource() {

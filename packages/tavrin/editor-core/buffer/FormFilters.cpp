@@ -4,6 +4,7 @@
 #include "base/Paths.h"
 #include "base/forms/FormStreams.h"
 #include "base/forms/FormValues.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/files/FileFilters.h"
@@ -74,8 +75,12 @@ bool IsFormFile(std::string_view fileName) {
     const std::string extension = ExtractFileExt(fileName);
     if (extension.starts_with(".~") && extension.ends_with('~'))
         fileName.remove_suffix(extension.size());
-    // TODO(designer): also the extensions of the other registered designers.
-    return HasExtension(fileName, FormExt);
+    if (HasExtension(fileName, FormExt))
+        return true;
+    const auto designers = Designers();
+    return designers && std::ranges::any_of(designers->GetExtensions(), [&](const std::string& extension) {
+        return HasExtension(fileName, Concat({".", extension}));
+    });
 }
 
 void RegisterSFMFilters() {

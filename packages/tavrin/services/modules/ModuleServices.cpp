@@ -10,6 +10,7 @@
 #include "plugin-api/ModuleServices.h"
 #include "plugin-api/ProjectFileStorage.h"
 #include "plugin-api/Projects.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/projects/documents/OpenHandlers.h"
@@ -129,8 +130,7 @@ std::vector<int> Extensions;
 }  // namespace
 
 std::string UnitOfFormFile(std::string_view fileName) {
-    // TODO(designer): also for the form files of the other registered designers.
-    if (HasExtension(fileName, FormExt))
+    if (IsFormFile(fileName))
         for (const auto& extension : TStrings{UnitSourceExt(), ".pas", ".cpp"})
             if (std::string unit = ChangeFileExt(fileName, extension); !extension.empty() && FileExists(unit))
                 return unit;
