@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/StringList.h"
+#include "plugin-api/Creators.h"
 
 namespace pellam::test {
 namespace {
@@ -90,8 +91,10 @@ void TFakeRoot::Save() {
 }
 
 Ref<IRoot> TFakeFormDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
-                                         const Ref<IOTACreator>&) {
-    return LastRoot = New<TFakeRoot>(module, std::string(fileName), "Form1");
+                                         const Ref<IOTACreator>& creator) {
+    ++Creates;
+    const auto named = Supports<IOTAModuleCreator>(creator);
+    return LastRoot = New<TFakeRoot>(module, std::string(fileName), named ? named->GetFormName() : "Form1");
 }
 
 Ref<IRoot> TFakeFormDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName,

@@ -139,7 +139,7 @@ public:
 
     std::string LoadError;
     Ref<TFakeRoot> LastRoot;
-    int Loads = 0;
+    int Loads = 0, Creates = 0;
 };
 
 class TFakeDesigners : public IComponentDesigners {

@@ -6,6 +6,7 @@
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/code/Source.h"
 #include "tavrin/projects/code/Updaters.h"
+#include "tavrin/repository/Creators.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
@@ -45,6 +46,40 @@ struct TNotifyEvent : IEventInfo {
     std::string GetResultType() override { return {}; }
 };
 
+constexpr std::string_view DescendantText = R"(unit Unit2;
+
+interface
+
+uses Classes, Forms, Unit1;
+
+type
+  TForm2 = class(TForm1)
+  end;
+
+var
+  Form2: TForm2;
+
+implementation
+
+{$R *.sfm}
+
+end.
+)";
+
+/// What File > New hands a new unit with a form.
+struct TFormCreator : IModuleCreator {
+    Ref<IFile> GetSource() override { return Source; }
+    bool GetShowSource() override { return false; }
+    bool GetIncludeInProject() override { return false; }
+    std::string GetFormName() override { return Form; }
+    std::string GetAncestorName() override { return Ancestor; }
+    TStrings GetUnits() override { return Units; }
+
+    Ref<IFile> Source;
+    std::string Form, Ancestor;
+    TStrings Units;
+};
+
 class ModuleHandler : public TDocumentTest {
 protected:
     ModuleHandler() {
@@ -66,6 +101,16 @@ protected:
         WriteFile(Folder / "Unit1.pas", text);
         WriteFile(Folder / "Unit1.sfm", form);
         return NewModule<TSourceModule>(Folder / "Unit1.pas", "", true);
+    }
+
+    TSourceModule* CreateUnit(std::string_view name, std::string_view text, std::string form, std::string ancestor,
+                              TStrings units = {}) {
+        auto creator = New<TFormCreator>();
+        creator->Source = StringToFile(Folder / name, std::string(text));
+        creator->Form = std::move(form);
+        creator->Ancestor = std::move(ancestor);
+        creator->Units = std::move(units);
+        return NewModule<TSourceModule>(creator, nullptr);
     }
 
     static TPascalCodeMgrModHandler& HandlerOf(TDocModule* module) {
@@ -116,6 +161,31 @@ TEST_F(ModuleHandler, OpensAsTextWhenTheDesignerCannotReadTheForm) {
     // The source still names a form resource, but only the first question looks there.
     EXPECT_TRUE(module->HasForm());
     EXPECT_FALSE(module->HasForm());
+}
+
+TEST_F(ModuleHandler, MakesTheFormOfANewUnitFromItsCreator) {
+    TSourceModule* ancestor = OpenUnit();
+    const auto ancestorRoot = Designer->LastRoot;
+    TSourceModule* module = CreateUnit("Unit2.pas", DescendantText, "Form2", "Form1", {"StdCtrls"});
+    auto& handler = HandlerOf(module);
+    EXPECT_EQ(Designer->Creates, 1);
+    EXPECT_EQ(Designer->Loads, 1);
+    ASSERT_TRUE(handler.GetRoot());
+    EXPECT_EQ(handler.GetRoot()->GetFileName(), Folder / "Unit2.sfm");
+    EXPECT_EQ(handler.GetFormName(), "Form2");
+    EXPECT_EQ(handler.GetAncestorModule(), ancestor);
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("StdCtrls"));
+
+    // A descendant follows its ancestor's new name.
+    ancestorRoot->SetName("MainForm");
+    EXPECT_THAT(TextOf(module), testing::HasSubstr("TForm2 = class(TMainForm)"));
+}
+
+TEST_F(ModuleHandler, RefusesAFormThatIsItsOwnAncestor) {
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    CreateUnit("Unit2.pas", ReplaceStr(DescendantText, "class(TForm1)", "class(TForm2)"), "Form2", "Form2");
+    EXPECT_EQ(message, "Cannot load a form that has itself as an ancestor");
 }
 
 TEST_F(ModuleHandler, GivesEachKindOfFileItsHandler) {

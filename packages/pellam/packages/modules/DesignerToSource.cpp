@@ -158,6 +158,13 @@ std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const 
 
 // The form
 
+std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
+    if (const std::string className = FRoot ? FRoot->GetDesignClassName() : FFormClassName;
+        FUpdater && !className.empty())
+        FAncestorClassName = FUpdater->GetAncestorClassName(className);
+    return FAncestorClassName;
+}
+
 void TPascalCodeMgrModHandler::RootModified() {
     if (FReloading)
         return;

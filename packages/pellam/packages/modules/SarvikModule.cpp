@@ -5,16 +5,19 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
+#include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
 #include "pellam/source-model/managers/PascalCodeManager.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/Modules.h"
+#include "plugin-api/Personalities.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/projects/source/SourceModule.h"
 #include "tavrin/repository/Creators.h"
@@ -56,13 +59,47 @@ const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
 
 }  // namespace
 
-/// The three views of itself that the creator of a new module offers, all empty for a module opened from disk.
+namespace {
+
+/// The IDE's creator of a new unit as the form designer asks it for the form's name and ancestor. Every other
+/// question goes to the creator itself.
+class TDesignerCreator : public IOTAModuleCreator {
+public:
+    explicit TDesignerCreator(Ref<IModuleCreator> creator) : FCreator(std::move(creator)) {}
+
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FCreator); }
+    bool GetExisting() override { return FCreator->GetExisting(); }
+    std::string GetFormName() override { return FCreator->GetFormName(); }
+    std::string GetAncestorName() override { return FCreator->GetAncestorName(); }
+    bool GetShowForm() override { return FCreator->GetShowForm(); }
+    bool GetShowSource() override { return FCreator->GetShowSource(); }
+
+private:
+    Ref<IModuleCreator> FCreator;
+};
+
+}  // namespace
+
+/// The views of itself that the creator of a new module offers, all empty for a module opened from disk.
 struct TPascalCodeMgrModHandler::TCreatorViews {
     explicit TCreatorViews(const Ref<IInterface>& creator)
         : Module(Supports<IModuleCreator>(creator)),
           Tool(Supports<IToolModuleCreator>(creator)),
           Plugin(Supports<IOTAModuleCreator>(creator)),
           Any(creator) {}
+
+    bool GetExisting() const {
+        if (const auto source = Supports<ISourceCreator>(Any))
+            return source->GetExisting();
+        const auto created = Supports<IOTACreator>(Any);
+        return created && created->GetExisting();
+    }
+    /// What the form designer is handed.
+    Ref<IOTACreator> ForDesigner() const {
+        if (const auto own = Supports<IOTACreator>(Any))
+            return own;
+        return Module ? New<TDesignerCreator>(Module) : nullptr;
+    }
 
     Ref<IModuleCreator> Module;
     Ref<IToolModuleCreator> Tool;
@@ -151,9 +188,15 @@ Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& fo
     if (!designers)
         return {};
     formExtension = FUpdater->HasForm(designers->GetExtensions());
-    // TODO(personality): a project whose personality has a designer affinity names the designer of a unit that names
-    // no form resource.
-    return formExtension.empty() ? nullptr : designers->Find(formExtension);
+    if (!formExtension.empty())
+        return designers->Find(formExtension);
+    const auto project = MainProjectGroup().FindProjectOfFile(FSourceBuffer->FileName());
+    const auto affinity =
+        project ? PersonalityServices()->FindTrait<IDesignerAfinityTrait>(project->GetPersonality()) : nullptr;
+    if (!affinity)
+        return {};
+    formExtension = FUpdater->HasForm(affinity->GetFormExtensions());
+    return formExtension.empty() ? nullptr : designers->Find(affinity->GetDesignerExtension());
 }
 
 void TPascalCodeMgrModHandler::LoadForm(const TCreatorViews& creator, std::string_view formExtension) {
@@ -161,17 +204,19 @@ void TPascalCodeMgrModHandler::LoadForm(const TCreatorViews& creator, std::strin
     std::string ancestorName;
     try {
         const std::string formFile = ChangeFileExt(FSourceBuffer->FileName(), Concat({".", formExtension}));
-        if (creator.Module || creator.Plugin) {
-            ancestorName = creator.Module ? creator.Module->GetAncestorName() : creator.Plugin->GetAncestorName();
-            FRoot = FDesigner->CreateRoot(this, formFile, Supports<IOTACreator>(creator.Any));
+        if (creator.Any) {
+            if (creator.Module)
+                ancestorName = creator.Module->GetAncestorName();
+            else if (creator.Plugin)
+                ancestorName = creator.Plugin->GetAncestorName();
+            FRoot = FDesigner->CreateRoot(this, formFile, creator.ForDesigner());
         } else {
             const TScopedValue loading(FLoading, true);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
         }
         if (!ancestorName.empty())
             FAncestorClassName = Concat({"T", ancestorName});
-        const auto created = Supports<IOTACreator>(creator.Any);
-        if (!created || created->GetExisting())
+        if (!creator.Any || creator.GetExisting())
             module.SetIsModified(false);
     } catch (const EAbort&) {
         DropRoot();

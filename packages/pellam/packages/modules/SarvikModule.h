@@ -193,7 +193,8 @@ public:
     void Activate(bool active) override;
     std::string CreateMethod(std::string_view name, const Ref<IEventInfo>& event) override;
     void RootModified() override;
-    std::string GetAncestorClassName() override { return FAncestorClassName; }
+    /// The ancestor class of the form's class, as the unit declares it.
+    std::string GetAncestorClassName() override;
     TStrings GetMethods(const Ref<IEventInfo>& event) override;
     bool GetRootIsTopmost() override { return FActive; }
     void RootResurrected() override;

@@ -16,6 +16,14 @@ inline constexpr char SarvikProjectFilter[] = "Sarvik projects (*.sproj)|*.sproj
 inline constexpr char MainSourceProperty[] = "MainSource";
 inline constexpr TProjectVersion CurrentProjectVersion{12, 3};
 
+/// A personality whose units need not name their form resource: its forms are edited by one designer all the same.
+struct IDesignerAfinityTrait : virtual IInterface {
+    /// Without the dot.
+    virtual TStrings GetFormExtensions() = 0;
+    /// The extension of the designer to use.
+    virtual std::string GetDesignerExtension() = 0;
+};
+
 /// What a Pascal project asks of its module handler beyond IProject.
 struct IInternalProject : virtual IInterface {
     virtual void AddProjectModule() = 0;
