@@ -20,21 +20,6 @@ bool VisitEvents(const std::vector<TPropertyDescription>& properties, std::strin
 
 }  // namespace
 
-TMethodKind TDescribedEvent::GetMethodKind() {
-    return FEvent.ResultType.empty() ? TMethodKind::Procedure : TMethodKind::Function;
-}
-
-TParamFlags TDescribedEvent::GetParamFlags(int index) {
-    const std::string& modifier = FEvent.Params.at(index).Modifier;
-    if (SameText(modifier, "var"))
-        return TParamFlag::Var;
-    if (SameText(modifier, "const"))
-        return TParamFlag::Const;
-    if (SameText(modifier, "out"))
-        return TParamFlag::Out;
-    return {};
-}
-
 std::vector<ICompInfo::TEventBinding> TDesignedCompInfo::GetEvents() {
     std::vector<TEventBinding> events;
     if (FComponent)

@@ -4,25 +4,8 @@
 
 #include "plugin-api/CompInfo.h"
 #include "plugin-api/DesignIntf.h"
-#include "plugin-api/EventInfo.h"
 
 namespace pellam {
-
-/// An event property as the source model compares it with a method's parameter list.
-class TDescribedEvent : public IEventInfo {
-public:
-    explicit TDescribedEvent(const TPropertyDescription& event) : FEvent(event) {}
-
-    TMethodKind GetMethodKind() override;
-    int GetParamCount() override { return static_cast<int>(FEvent.Params.size()); }
-    std::string GetParamName(int index) override { return FEvent.Params.at(index).Name; }
-    std::string GetParamType(int index) override { return FEvent.Params.at(index).TypeName; }
-    TParamFlags GetParamFlags(int index) override;
-    std::string GetResultType() override { return FEvent.ResultType; }
-
-private:
-    const TPropertyDescription FEvent;
-};
 
 /// A designed component's class and the handlers its events name, for the form updater. A component that the
 /// designer no longer has answers only its class.

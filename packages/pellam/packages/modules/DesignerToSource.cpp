@@ -159,8 +159,10 @@ std::string TPascalCodeMgrModHandler::CreateMethod(std::string_view name, const 
 // The form
 
 std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
-    if (const std::string className = FRoot ? FRoot->GetDesignClassName() : FFormClassName;
-        FUpdater && !className.empty())
+    std::string className = FRoot ? FRoot->GetDesignClassName() : FFormClassName;
+    if (className.empty() && FFormUpdater)
+        className = FFormUpdater->GetFormClassName();
+    if (FUpdater && !className.empty())
         FAncestorClassName = FUpdater->GetAncestorClassName(className);
     return FAncestorClassName;
 }

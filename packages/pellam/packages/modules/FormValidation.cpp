@@ -2,6 +2,7 @@
 #include "base/Scope.h"
 #include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/EventInfo.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/code/MethodRecord.h"
@@ -125,8 +126,7 @@ bool TPascalCodeMgrModHandler::CheckEvent(IPersistentObject& object, const TProp
         object.SetPropValue(path, "");
         return true;
     }
-    TDescribedEvent eventInfo(event);
-    if (found && found->IsCompatibleWith(EventInfoToTypeData(eventInfo)))
+    if (found && found->IsCompatibleWith(EventInfoToTypeData(*EventInfoOf(event))))
         return true;
     const std::string question =
         found ? Format("The %s method referenced by %s%s%s has an incompatible parameter list. Remove the reference?",

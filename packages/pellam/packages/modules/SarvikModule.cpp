@@ -1,7 +1,9 @@
 #include "pellam/packages/modules/SarvikModule.h"
 
 #include "base/Errors.h"
+#include "base/Files.h"
 #include "base/Format.h"
+#include "base/forms/FormStreams.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
@@ -56,6 +58,30 @@ public:
 };
 
 const TModuleHandlerGauntletMember* PascalGauntletHandler = nullptr;
+
+/// The class of the root object of a form file, binary or text; empty when the file cannot say.
+std::string StoredFormClassName(const std::string& fileName) {
+    if (!FileExists(fileName))
+        return {};
+    const std::string stream = ReadFile(fileName);
+    switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
+    case TStreamOriginalFormat::Binary:
+        return FormClassName(stream);
+    case TStreamOriginalFormat::Text:
+    case TStreamOriginalFormat::Utf8Text: {
+        // "object Form1: TForm1", "inherited Form2: TForm2" or "inline Frame1: TFrame1"
+        const std::string_view text(stream);
+        const size_t colon = text.find(':'), lineEnd = text.find_first_of("\r\n");
+        if (colon == std::string_view::npos || colon > lineEnd)
+            return {};
+        std::string_view rest = text.substr(colon + 1, lineEnd - colon - 1);
+        rest = TrimView(rest);
+        return std::string(rest.substr(0, rest.find_first_of(" [")));
+    }
+    default:
+        return {};
+    }
+}
 
 }  // namespace
 
@@ -175,7 +201,7 @@ void TPascalCodeMgrModHandler::SetupSourceModules() {
     if (!FDesigner)
         return;
 
-    LoadForm(creator, formExtension);
+    LoadForm(*updaters, creator, formExtension);
     InitFormData();
     FFormUpdater = updaters->CreateFormUpdater(As<IModule>(&module), FFormName);
     if (FFormUpdater)
@@ -199,11 +225,16 @@ Ref<IComponentDesigner> TPascalCodeMgrModHandler::ChooseDesigner(std::string& fo
     return formExtension.empty() ? nullptr : designers->Find(affinity->GetDesignerExtension());
 }
 
-void TPascalCodeMgrModHandler::LoadForm(const TCreatorViews& creator, std::string_view formExtension) {
+void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator,
+                                        std::string_view formExtension) {
     TSourceModule& module = *FSourceModule;
     std::string ancestorName;
     try {
         const std::string formFile = ChangeFileExt(FSourceBuffer->FileName(), Concat({".", formExtension}));
+        // While it reads, the designer asks whether the form's handlers exist and what its ancestor is: the class
+        // that the form file names answers for the unit until the form's own name is known.
+        if (const std::string stored = creator.Any ? "" : StoredFormClassName(formFile); !stored.empty())
+            FFormUpdater = updaters.CreateFormUpdater(As<IModule>(&module), WithoutClassPrefix(stored));
         if (creator.Any) {
             if (creator.Module)
                 ancestorName = creator.Module->GetAncestorName();
@@ -219,9 +250,11 @@ void TPascalCodeMgrModHandler::LoadForm(const TCreatorViews& creator, std::strin
         if (!creator.Any || creator.GetExisting())
             module.SetIsModified(false);
     } catch (const EAbort&) {
+        FFormUpdater = nullptr;
         DropRoot();
         module.SetIsModified(false);
     } catch (const Exception& error) {
+        FFormUpdater = nullptr;
         DropRoot();
         ShowError(Format("Error creating form: %s.", error.Message()));
         module.SetIsModified(false);
@@ -252,10 +285,14 @@ void TPascalCodeMgrModHandler::InitFormData() {
         AttachAncestorNotifier();
 }
 
+std::string WithoutClassPrefix(std::string_view className) {
+    if (className.size() > 1 && (className[0] == 'T' || className[0] == 't'))
+        className.remove_prefix(1);
+    return std::string(className);
+}
+
 void TPascalCodeMgrModHandler::FindAncestorModule() {
-    std::string_view ancestorForm = FAncestorClassName;
-    if (ancestorForm.size() > 1 && (ancestorForm[0] == 'T' || ancestorForm[0] == 't'))
-        ancestorForm.remove_prefix(1);
+    const std::string ancestorForm = WithoutClassPrefix(FAncestorClassName);
     FAncestorModule = nullptr;
     if (const auto project = Supports<IProject>(ActiveProjectModule()))
         if (const auto opened = project->OpenModule(ancestorForm, TUsesNameType::Form, false))

@@ -15,6 +15,7 @@ class TStream;
 }
 namespace tavrin {
 class TSourceModule;
+struct ICreateUpdaters;
 struct IFileAge;
 struct IFormUpdater;
 struct IModuleUpdater;
@@ -272,7 +273,7 @@ private:
     struct TCreatorViews;
 
     Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
-    void LoadForm(const TCreatorViews& creator, std::string_view formExtension);
+    void LoadForm(ICreateUpdaters& updaters, const TCreatorViews& creator, std::string_view formExtension);
     void FinishCreated(const TCreatorViews& creator);
     void FindAncestorModule();
     void CheckAncestorCycle();
@@ -326,6 +327,9 @@ public:
 protected:
     void GetSourceBuffer() override;
 };
+
+/// "Form1" for "TForm1"; a name without the leading letter stays as it is.
+std::string WithoutClassPrefix(std::string_view className);
 
 /// Whether the file's extension is one of CFormExtensions.
 bool IsFormFileByItself(std::string_view fileName);
