@@ -1,0 +1,164 @@
+#include "base/Files.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/registration/PasUpdaters.h"
+#include "plugin-api/EventInfo.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tests/tavrin/documents/Documents.h"
+
+namespace pellam {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr std::string_view UnitText = R"(unit Unit1;
+
+interface
+
+uses Classes, Forms;
+
+type
+  TForm1 = class(TForm)
+  private
+  public
+  end;
+
+var
+  Form1: TForm1;
+
+implementation
+
+{$R *.sfm}
+
+end.
+)";
+
+constexpr std::string_view FormText = R"(object Form1: TForm1
+  Left = 0
+  Top = 0
+  Width = 400
+  Height = 300
+  Caption = 'Form1'
+end
+)";
+
+/// A unit and its form, between the source model and the form designer over a design library of Tessel alone.
+class FormDesigner : public TDocumentTest {
+protected:
+    static void SetUpTestSuite() {
+        NeedApplication();
+        Cache = new TTempDirectory();
+        designer::InstallFormDesigner(*Cache / "design");
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+    }
+    static void TearDownTestSuite() {
+        designer::UninstallFormDesigner();
+        delete Cache;
+        Cache = nullptr;
+    }
+
+    FormDesigner() {
+        InitEditorBuffers();
+        InitSourceModule();
+        RegisterPascalUpdaters<TPascalUpdaters>();
+        InitSarvikModule();
+    }
+    ~FormDesigner() override {
+        DoneDocModules();
+        DoneSarvikModule();
+        UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
+    }
+
+    TSourceModule* OpenUnit(std::string_view text = UnitText, std::string_view form = FormText) {
+        WriteFile(Folder / "Unit1.pas", text);
+        WriteFile(Folder / "Unit1.sfm", form);
+        return NewModule<TSourceModule>(Folder / "Unit1.pas", "", true);
+    }
+
+    static Ref<IRoot> RootOf(TDocModule* module) {
+        return Supports<IGetPascalCodeMgrModHandler>(module)->GetModHandler()->GetRoot();
+    }
+    static std::string TextOf(TSourceModule* module) { return module->GetMainSource()->GetText(); }
+
+    static Ref<IEventInfo> EventOf(IPersistentObject& object, std::string_view name) {
+        for (const auto& property : object.GetProperties())
+            if (property.Name == name)
+                return EventInfoOf(property);
+        return {};
+    }
+
+    /// Types a line into the body of the form's method.
+    static void TypeInto(TSourceModule* module, std::string_view method, std::string_view line) {
+        std::string text = TextOf(module);
+        const size_t body = text.find("begin", text.find(Concat({"procedure TForm1.", method})));
+        ASSERT_NE(body, std::string::npos);
+        text.insert(body + 5, Concat({"\n  ", line}));
+        module->GetMainSource()->SetText(text);
+    }
+
+    static inline TTempDirectory* Cache = nullptr;
+};
+
+TEST_F(FormDesigner, ADroppedButtonAndItsHandlerReachTheUnitAndTheFormFile) {
+    TSourceModule* module = OpenUnit();
+    const auto root = RootOf(module);
+    ASSERT_TRUE(root);
+    const auto designer = root->GetDesigner();
+
+    const auto button = designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{10, 10, 75, 25});
+    ASSERT_TRUE(button);
+    EXPECT_THAT(TextOf(module), HasSubstr(button->GetName() + ": TButton;"));
+    const std::string handler = designer->CreateMethod(button->GetName() + "Click", EventOf(*button, "OnClick"));
+    button->SetPropValue("OnClick", handler);
+    designer->Modified();
+    EXPECT_THAT(TextOf(module), HasSubstr("procedure TForm1." + handler + "(Sender: TObject);"));
+    TypeInto(module, handler, "Caption := 'Clicked';");
+
+    ASSERT_TRUE(module->Save(false, true));
+    EXPECT_THAT(TextOf(module), HasSubstr("StdCtrls"));
+    EXPECT_THAT(ReadFile(Folder / "Unit1.pas"), HasSubstr("Caption := 'Clicked';"));
+    EXPECT_THAT(ReadFile(Folder / "Unit1.sfm"), HasSubstr("OnClick = " + handler));
+
+    // Read again, the form finds its handler in the unit: no reading error is asked about.
+    module->Free();
+    module = NewModule<TSourceModule>(Folder / "Unit1.pas", "", true);
+    ASSERT_TRUE(RootOf(module));
+    EXPECT_EQ(RootOf(module)->GetDesigner()->FindComponent(button->GetName())->GetPropValue("OnClick"), handler);
+}
+
+TEST_F(FormDesigner, RenamesAndSaveAsCarryTheSourceAndTheFormFile) {
+    TSourceModule* module = OpenUnit();
+    const auto root = RootOf(module);
+    const auto designer = root->GetDesigner();
+    const auto button = designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{10, 10, 75, 25});
+    button->SetPropValue("Name", "OkButton");
+    root->SetName("MainForm");
+    EXPECT_THAT(TextOf(module), HasSubstr("OkButton: TButton;"));
+    EXPECT_THAT(TextOf(module), HasSubstr("TMainForm = class(TForm)"));
+    EXPECT_THAT(TextOf(module), HasSubstr("MainForm: TMainForm;"));
+
+    ASSERT_TRUE(module->Save(false, true));
+    module->RenameModule(Folder / "Main.pas");
+    ASSERT_TRUE(module->Save(false, true));
+    EXPECT_THAT(TextOf(module), testing::StartsWith("unit Main;"));
+    EXPECT_FALSE(FileExists(Folder / "Unit1.sfm"));
+    EXPECT_THAT(ReadFile(Folder / "Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
+}
+
+TEST_F(FormDesigner, AStrayFieldIsQuestionedOnSave) {
+    TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "class(TForm)\n", "class(TForm)\n    Stray: TLabel;\n"));
+    const auto designer = RootOf(module)->GetDesigner();
+    designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{10, 10, 75, 25});
+
+    std::string question;
+    AnswerNextMessage("YesButton", &question);
+    ASSERT_TRUE(module->Save(false, true));
+    EXPECT_EQ(question, "Field Form1.Stray does not have a corresponding component. Remove the declaration?");
+    EXPECT_THAT(TextOf(module), Not(HasSubstr("Stray")));
+    EXPECT_THAT(ReadFile(Folder / "Unit1.pas"), Not(HasSubstr("Stray")));
+}
+
+}  // namespace
+}  // namespace pellam
