@@ -10,6 +10,7 @@
 #include "base/forms/FormStreams.h"
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
+#include "form-designer/FormSurface.h"
 
 namespace designer {
 namespace {
@@ -109,6 +110,14 @@ bool TDesignedComponent::IsContainer() {
     if (!described || !described->IsControl)
         return false;
     return std::ranges::any_of(ContainerClasses, [&](auto name) { return described->InheritsFrom(name); });
+}
+
+QWidget* TDesignedComponent::GetWidget() {
+    auto designer = FDesigner.Lock();
+    QWidget* form = designer ? designer->RootWidget() : nullptr;
+    if (!form || FIsRoot)
+        return form;
+    return IsControl() ? form->findChild<QWidget*>(QString::fromStdString(FName)) : nullptr;
 }
 
 TRect TDesignedComponent::Bounds() {
@@ -330,6 +339,10 @@ void TFormDesigner::Refresh() {
         }
     }
     FComponents = std::move(kept);
+    // A root read anew shows in a new form, which the surface takes over.
+    if (FSurface)
+        if (QWidget* form = RootWidget(); form && form->parentWidget() != SurfaceFormHost(*FSurface))
+            AdoptForm(*FSurface, form);
     std::erase_if(FSelection, [&](const auto& weak) {
         auto held = weak.Lock();
         return !held || std::ranges::find(FComponents, held) == FComponents.end();
@@ -424,8 +437,7 @@ void TFormDesigner::Close() {
 void TFormDesigner::Show() {
     if (GetIsDormant())
         Resurrect();
-    if (QWidget* surface = GetSurface())
-        surface->show();
+    GetSurface()->show();
     if (auto designers = Designers())
         designers->SetActiveDesigner(GetDesigner());
 }
@@ -433,8 +445,8 @@ void TFormDesigner::Show() {
 void TFormDesigner::Hide() {
     if (FSurface)
         FSurface->hide();
-    else if (FHost)
-        FHost->hide();
+    else if (QWidget* form = RootWidget())
+        form->hide();
     if (auto designers = Designers(); designers && designers->GetActiveDesigner().Get() == static_cast<IDesigner*>(this))
         designers->Deactivate();
 }
@@ -906,14 +918,22 @@ std::string TFormDesigner::GetMethodName(const Ref<IDesignComponent>& component,
 // ---------------------------------------------------------------------------------------------------------------
 // The surface
 
+QWidget* TFormDesigner::RootWidget() const {
+    if (!FDesign || FComponents.empty())
+        return nullptr;
+    const QString name = QString::fromStdString(FComponents.front()->FName);
+    for (QWidget* holder : {FSurface ? SurfaceFormHost(*FSurface) : nullptr, FHost.data()})
+        if (holder)
+            if (auto* form = holder->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+                return form;
+    return nullptr;
+}
+
 QWidget* TFormDesigner::GetSurface() {
-    if (FSurface)
-        return FSurface;
-    QWidget* host = Host();
-    if (auto factory = DesignSurfaceFactory())
-        FSurface = factory(GetDesigner(), host);
-    if (!FSurface)
-        FSurface = host;
+    if (!FSurface) {
+        CheckOpen();
+        FSurface = MakeDesignSurface(GetDesigner(), RootWidget());
+    }
     return FSurface;
 }
 

@@ -36,6 +36,7 @@ public:
     bool IsControl() override;
     bool GetInherited() override { return FInherited; }
     Ref<IPersistentObject> GetPart(std::string_view path) override;
+    QWidget* GetWidget() override;
 
     design::THandle Handle() const { return FHandle; }
     const std::string& ParentName() const { return FParentName; }
@@ -197,6 +198,8 @@ private:
     void SelectionChanged();
     void ItemsModified();
     QWidget* Host();
+    /// The widget the root's form is shown in, or null.
+    QWidget* RootWidget() const;
     Ref<IDesignComponent> OtherRootComponent(std::string_view rootName, std::string_view name);
 
     TDesignEnvironment& FEnvironment;

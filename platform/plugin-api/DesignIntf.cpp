@@ -94,20 +94,11 @@ Ref<IDesignerDialogs>& InstalledDialogs() {
     return dialogs;
 }
 
-TDesignSurfaceFactory& SurfaceFactory() {
-    static TDesignSurfaceFactory factory;
-    return factory;
-}
-
 }  // namespace
 
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs) { InstalledDialogs() = std::move(dialogs); }
 
 Ref<IDesignerDialogs> DesignerDialogs() { return InstalledDialogs(); }
-
-void SetDesignSurfaceFactory(TDesignSurfaceFactory factory) { SurfaceFactory() = std::move(factory); }
-
-TDesignSurfaceFactory DesignSurfaceFactory() { return SurfaceFactory(); }
 
 Ref<IDesigner> ActiveDesigner() {
     const auto designers = Designers();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -369,12 +368,6 @@ struct IDesignerDialogs : virtual IInterface {
 
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
 Ref<IDesignerDialogs> DesignerDialogs();
-
-/// Makes the design surface of a designer around the widget its root is shown in, and answers it; the surface takes
-/// the widget as a child. The package of the surface sets it; without it the designer shows the widget itself.
-using TDesignSurfaceFactory = std::function<QWidget*(const Ref<IDesigner>& designer, QWidget* rootWidget)>;
-void SetDesignSurfaceFactory(TDesignSurfaceFactory factory);
-TDesignSurfaceFactory DesignSurfaceFactory();
 
 /// What every design window hears of every designer.
 struct IDesignNotification : virtual IInterface {

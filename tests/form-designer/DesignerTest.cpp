@@ -66,6 +66,13 @@ TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     EXPECT_THAT([&] { button->SetPropValue("Width", "wide"); },
                 testing::ThrowsMessage<Exception>(HasSubstr("Width")));
 
+    // The surface shows the form, and the surface's drags move the control's own widget.
+    QWidget* surface = designer->GetSurface();
+    ASSERT_TRUE(surface);
+    ASSERT_TRUE(button->GetWidget());
+    EXPECT_EQ(button->GetWidget()->objectName(), "Button1");
+    EXPECT_TRUE(surface->isAncestorOf(button->GetWidget()));
+
     EXPECT_THAT(root->GetUnitsNeeded(), ElementsAre("Forms", "StdCtrls", "ExtCtrls"));
     root->Save();
     const std::string saved = ReadFile(root->GetFileName());

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "plugin-api/DesignIntf.h"
+
+class QWidget;
+
+/// The design surface of a root, as the root's designer makes and feeds it.
+namespace designer {
+
+/// A new surface showing the form, which it takes as its child.
+QWidget* MakeDesignSurface(const Ref<IDesigner>& designer, QWidget* form);
+/// The surface takes a form that was read anew.
+void AdoptForm(QWidget& surface, QWidget* form);
+/// What the surface shows the form in.
+QWidget* SurfaceFormHost(QWidget& surface);
+
+}  // namespace designer
