@@ -9,6 +9,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
+#include "form-designer/FormSurface.h"
 #include "form-designer/FormText.h"
 #include "plugin-api/EventInfo.h"
 #include "ui/Clipboard.h"
@@ -323,14 +324,16 @@ void TFormDesigner::AlignToGrid() {
     if (controls.empty())
         return;
     BeginChange();
-    auto snap = [&](int value) {
-        const int down = value - ((value % FGridSize) + FGridSize) % FGridSize;
-        return value - down >= (FGridSize + 1) / 2 ? down + FGridSize : down;
+    // The surfaces' grid, which the mouse snaps to as well.
+    const auto [stepX, stepY] = SurfaceGridSteps();
+    auto snap = [](int value, int step) {
+        const int down = value - ((value % step) + step) % step;
+        return value - down >= (step + 1) / 2 ? down + step : down;
     };
     for (auto* control : controls) {
         TRect r = control->Bounds();
-        r.Left = snap(r.Left);
-        r.Top = snap(r.Top);
+        r.Left = snap(r.Left, stepX);
+        r.Top = snap(r.Top, stepY);
         control->SetBounds(r);
     }
     EndChange();

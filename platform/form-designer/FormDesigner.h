@@ -168,9 +168,6 @@ public:
     /// Undoes the last change; answers whether there was one.
     bool Undo();
     bool CanUndo() const { return FUndo.has_value(); }
-    /// The step that AlignToGrid and the arrow keys snap to.
-    int GridSize() const { return FGridSize; }
-    void SetGridSize(int size) { FGridSize = size > 0 ? size : 8; }
 
     /// The grid of the reading-error question: whether the user chose Ignore All.
     bool IgnoringReadErrors() const { return FIgnoreAll; }
@@ -218,7 +215,6 @@ private:
     bool FClosed = false;
     /// The form file holds text: it is written back as text.
     bool FFormAsText = true;
-    int FGridSize = 8;
     QPointer<QWidget> FHost;
     QPointer<QWidget> FSurface;
 };

@@ -15,6 +15,11 @@ void AdoptForm(QWidget& surface, QWidget* form) {
         designSurface->AdoptForm(form);
 }
 
+std::pair<int, int> SurfaceGridSteps() {
+    const auto& grid = design::SurfaceGrid();
+    return {grid.X > 0 ? grid.X : 8, grid.Y > 0 ? grid.Y : 8};
+}
+
 QWidget* SurfaceFormHost(QWidget& surface) {
     auto* designSurface = dynamic_cast<design::TDesignSurface*>(&surface);
     return designSurface ? designSurface->FormHost() : nullptr;

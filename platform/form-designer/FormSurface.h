@@ -11,6 +11,8 @@ namespace designer {
 QWidget* MakeDesignSurface(const Ref<IDesigner>& designer, QWidget* form);
 /// The surface takes a form that was read anew.
 void AdoptForm(QWidget& surface, QWidget* form);
+/// The grid's steps of every surface, across and down.
+std::pair<int, int> SurfaceGridSteps();
 /// What the surface shows the form in.
 QWidget* SurfaceFormHost(QWidget& surface);
 

@@ -1,5 +1,8 @@
 #include "pellam/personality/registration/CommonPasReg.h"
 
+#include "base/Environment.h"
+#include "base/Paths.h"
+#include "form-designer/SfmDesigner.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
@@ -113,6 +116,7 @@ void TProductStartup::AfterConstruction() {
 void TProductStartup::BeforeDestruction() {
     FreeDesignerWatcher();
     InternalUnRegister();
+    designer::UninstallFormDesigner();
     UnregisterPascalKibitzManager();
     RemoveSarvikCommands();
     FreePMMUninstall();
@@ -136,6 +140,9 @@ void TProductStartup::SarvikPostCreate() {
     InitSarvikCommands();
     RegisterHandler();
     RegisterTemplateEngine();
+    // The design library loads or builds after the main window is up, so that the first form opens fast.
+    // TODO(options): the units of the installed design packages, once their list is kept.
+    designer::InstallFormDesigner(JoinPath(CacheDirectory(), "Olvanta/design"));
     CreateDesignerWatcher();
 }
 

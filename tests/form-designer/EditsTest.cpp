@@ -1,0 +1,169 @@
+#include "base/forms/FormStreams.h"
+#include "form-designer/FormText.h"
+#include "tests/form-designer/Fixture.h"
+#include "ui/Clipboard.h"
+
+namespace designer {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char Row[] = R"(object Form1: TForm1
+  Width = 600
+  Height = 400
+  object Button1: TButton
+    Left = 10
+    Top = 10
+    Width = 80
+    Height = 20
+    TabOrder = 0
+  end
+  object Button2: TButton
+    Left = 40
+    Top = 50
+    Width = 60
+    Height = 30
+    TabOrder = 1
+  end
+  object Button3: TButton
+    Left = 95
+    Top = 90
+    Width = 100
+    Height = 25
+    TabOrder = 2
+    OnClick = Button3Click
+  end
+end
+)";
+
+TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
+    TStrings names;
+    for (const auto& component : components)
+        names.push_back(component->GetName());
+    return names;
+}
+
+std::string Bounds(IDesigner& designer, std::string_view name) {
+    const auto c = designer.FindComponent(name);
+    return Concat({c->GetPropValue("Left"), ",", c->GetPropValue("Top"), ",", c->GetPropValue("Width"), ",",
+                   c->GetPropValue("Height")});
+}
+
+class EditsTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        Module->Methods = {"Button3Click"};
+        Root = Open(Row);
+        Designer = Root->GetDesigner();
+        Designer->SetSelection({Designer->FindComponent("Button1"), Designer->FindComponent("Button2"),
+                                Designer->FindComponent("Button3")});
+    }
+    Ref<IRoot> Root;
+    Ref<IDesigner> Designer;
+};
+
+TEST_F(EditsTest, AlignSizeAndScaleTheSelectionAfterItsFirst) {
+    Designer->Align(THorzAlign::LeftSides, TVertAlign::NoChange);
+    EXPECT_EQ(Bounds(*Designer, "Button2"), "10,50,60,30");
+    EXPECT_EQ(Bounds(*Designer, "Button3"), "10,90,100,25");
+    Designer->Align(THorzAlign::RightSides, TVertAlign::SpaceEqually);
+    EXPECT_EQ(Bounds(*Designer, "Button3"), "-10,90,100,25");
+    EXPECT_EQ(Bounds(*Designer, "Button2"), "30,50,60,30");  // tops 10, 50, 90: equal already
+    Designer->Align(THorzAlign::CenterInWindow, TVertAlign::NoChange);
+    EXPECT_EQ(Designer->FindComponent("Button3")->GetPropValue("Left"),
+              std::to_string((std::stoi(Designer->GetRootComponent()->GetPropValue("ClientWidth")) - 100) / 2));
+
+    Designer->Size(TSizeChange::GrowToLargest, 0, TSizeChange::ShrinkToSmallest, 0);
+    EXPECT_EQ(Designer->FindComponent("Button1")->GetPropValue("Width"), "100");
+    EXPECT_EQ(Designer->FindComponent("Button2")->GetPropValue("Height"), "20");
+    Designer->Size(TSizeChange::NoChange, 0, TSizeChange::Absolute, 33);
+    EXPECT_EQ(Designer->FindComponent("Button3")->GetPropValue("Height"), "33");
+    EXPECT_THROW(Designer->Size(TSizeChange::Absolute, 0, TSizeChange::NoChange, 0), Exception);
+
+    Designer->SelectComponent(Designer->FindComponent("Button1"));
+    const std::string before = Bounds(*Designer, "Button1");
+    Designer->Scale(200);
+    const auto b = Designer->FindComponent("Button1");
+    EXPECT_EQ(b->GetPropValue("Top"), "20");
+    EXPECT_EQ(b->GetPropValue("Width"), "200");
+    for (int bad : {24, 401})
+        EXPECT_THROW(Designer->Scale(bad), Exception) << bad;
+    // Undo takes back the last change only.
+    EXPECT_TRUE(Designer->EditAction(TEditAction::Undo));
+    EXPECT_EQ(Bounds(*Designer, "Button1"), before);
+    EXPECT_FALSE(Designer->EditAction(TEditAction::Undo));
+}
+
+TEST_F(EditsTest, GridTabOrderAndZOrderAreWhatTheFormSaves) {
+    // The surfaces' grid, 8 by 8 unless the options say otherwise.
+    Designer->AlignToGrid();
+    EXPECT_EQ(Bounds(*Designer, "Button1"), "8,8,80,20");
+    EXPECT_EQ(Bounds(*Designer, "Button3"), "96,88,100,25");
+
+    EXPECT_THAT(Names(Designer->GetTabOrder(nullptr)), ElementsAre("Button1", "Button2", "Button3"));
+    Designer->SetTabOrder(
+        {Designer->FindComponent("Button3"), Designer->FindComponent("Button1"), Designer->FindComponent("Button2")});
+    EXPECT_THAT(Names(Designer->GetTabOrder(nullptr)), ElementsAre("Button3", "Button1", "Button2"));
+
+    Designer->SelectComponent(Designer->FindComponent("Button1"));
+    Designer->BringToFront();
+    const std::string text = Root->GetStream(true);
+    EXPECT_LT(text.find("object Button3"), text.find("object Button1"));
+    Designer->SendToBack();
+    EXPECT_LT(Root->GetStream(true).find("object Button1"), Root->GetStream(true).find("object Button2"));
+}
+
+TEST_F(EditsTest, CopyAndPasteMakeUniqueNamesAndKeepOnlyHandlersThatExist) {
+    Designer->SelectComponent(Designer->FindComponent("Button3"));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Copy));
+    Module->Methods.clear();
+    EXPECT_TRUE(ClipboardText().starts_with("object Button3: TButton"));
+    EXPECT_TRUE(Designer->CanPaste());
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Paste));
+    EXPECT_THAT(Names(Designer->GetSelection()), ElementsAre("Button4"));
+    const auto pasted = Designer->FindComponent("Button4");
+    EXPECT_EQ(pasted->GetPropValue("Width"), "100");
+    EXPECT_EQ(pasted->GetPropValue("OnClick"), "");  // the unit has no Button3Click
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent >Button4:TButton"));
+
+    Module->Methods = {"Button3Click"};
+    Designer->SelectComponent(Designer->FindComponent("Button3"));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Cut));
+    EXPECT_FALSE(Designer->FindComponent("Button3"));
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent Button3>:TButton"));
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Paste));
+    EXPECT_EQ(Designer->FindComponent("Button3")->GetPropValue("OnClick"), "Button3Click");
+
+    // A container takes what is pasted while it is selected.
+    const auto panel = Designer->CreateComponent("TPanel", nullptr, TRect{200, 200, 100, 100});
+    ASSERT_TRUE(Designer->EditAction(TEditAction::Paste));
+    EXPECT_EQ(Designer->GetSelection().front()->GetParentComponent()->GetName(), "Panel1");
+}
+
+TEST(FormText, BlocksComeOutWithWhatTheyHoldAndGoInRenamed) {
+    constexpr char Form[] = "object Form1: TForm1\r\n  object Panel1: TPanel\r\n    object Edit1: TEdit\r\n"
+                            "      OnChange = Edit1Change\r\n      Text = 'end'\r\n    end\r\n  end\r\n"
+                            "  object Label1: TLabel\r\n  end\r\nend\r\n";
+    EXPECT_EQ(ExtractObjects(Form, {"Panel1", "Edit1"}),
+              "object Panel1: TPanel\r\n  object Edit1: TEdit\r\n    OnChange = Edit1Change\r\n    Text = 'end'\r\n"
+              "  end\r\nend\r\n");
+    const auto pasted =
+        PrepareObjects("inherited Panel1: TPanel\r\n  object Edit1: TEdit\r\n    OnChange = Edit1Change\r\n  end\r\nend\r\n",
+                       {"Form1", "Panel1", "Edit1", "Label1"}, [](std::string_view) { return false; });
+    EXPECT_THAT(pasted.Names, ElementsAre("Panel2", "Edit2"));
+    EXPECT_THAT(pasted.TopNames, ElementsAre("Panel2"));
+    EXPECT_THAT(pasted.Text, Not(HasSubstr("OnChange")));
+    const std::string inserted = InsertObjects(Form, "Panel1", pasted.Text);
+    EXPECT_THAT(inserted, HasSubstr("    end\r\n    object Panel2: TPanel\r\n      object Edit2: TEdit\r\n"));
+    EXPECT_NO_THROW(ObjectTextToBinary(inserted));
+    EXPECT_THROW(InsertObjects(Form, "Nowhere1", pasted.Text), EConvertError);
+    EXPECT_THROW(PrepareObjects("Caption = 'x'", {}, [](std::string_view) { return true; }), EConvertError);
+    EXPECT_FALSE(IsFormText("just words"));
+}
+
+}  // namespace
+}  // namespace designer
