@@ -31,10 +31,15 @@ using TSetProperty = int32_t (*)(THandle handle, const char* path, int32_t pathL
 using TSave = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* data, int32_t dataLength,
                           void* host, THandle* root, TTextFn onError, void* errorContext);
+/// Gives the stream of a frame by its class to put; answers 0 when there is none.
+using TFindFn = int32_t (*)(void* context, const char* className, int32_t length, TTextFn put, void* putContext);
 using TLoadDesign = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* designClass,
                                 int32_t designClassLength, const char* ancestors, int32_t ancestorsLength,
                                 const char* data, int32_t dataLength, void* host, TAskFn ask, void* askContext,
-                                THandle* root, TTextFn onError, void* errorContext);
+                                TFindFn findFrame, void* findContext, THandle* root, TTextFn onError,
+                                void* errorContext);
+using TCreateInline = int32_t (*)(THandle parent, const char* frameClass, int32_t frameClassLength, const char* data,
+                                  int32_t dataLength, THandle* component, TTextFn onError, void* errorContext);
 using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn onError,
                                     void* errorContext);
 using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, void* errorContext);

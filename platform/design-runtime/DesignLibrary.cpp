@@ -62,6 +62,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FLoadDesign = Symbol<abi::TLoadDesign>(handle, path, "td_load_design");
     library->FRevertProperty = Symbol<abi::TRevertProperty>(handle, path, "td_revert_property");
     library->FZOrder = Symbol<abi::TZOrder>(handle, path, "td_z_order");
+    library->FCreateInline = Symbol<abi::TCreateInline>(handle, path, "td_create_inline");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)
@@ -139,7 +140,7 @@ THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream
 
 THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view designClass,
                                    const std::vector<std::string>& ancestors, std::string_view stream, void* host,
-                                   const TReadError& onError) const {
+                                   const TReadError& onError, const TFindFrame& findFrame) const {
     std::string list;
     for (const auto& ancestor : ancestors) {
         const auto size = uint32_t(Length(ancestor));
@@ -150,8 +151,9 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
     // The question is the caller's code: what it throws must not cross the library, and stops the reading.
     struct TAsking {
         const TReadError* Ask;
+        const TFindFrame* Find;
         std::exception_ptr Failure;
-    } asking{onError ? &onError : nullptr, nullptr};
+    } asking{onError ? &onError : nullptr, findFrame ? &findFrame : nullptr, nullptr};
     const abi::TAskFn ask = [](void* context, const char* text, int32_t length) -> int32_t {
         auto& state = *static_cast<TAsking*>(context);
         try {
@@ -161,12 +163,27 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
             return 1;
         }
     };
+    const abi::TFindFn find = [](void* context, const char* name, int32_t length, abi::TTextFn put,
+                                 void* putContext) -> int32_t {
+        auto& state = *static_cast<TAsking*>(context);
+        try {
+            const auto stream = (*state.Find)(std::string(name, size_t(std::max(length, 0))));
+            if (!stream)
+                return 0;
+            put(putContext, stream->data(), Length(*stream));
+            return 1;
+        } catch (...) {
+            state.Failure = std::current_exception();
+            return 0;
+        }
+    };
     THandle root = 0;
     try {
         Call([&](abi::TTextFn onFailure, void* errors) {
             return FLoadDesign(baseClass.data(), Length(baseClass), designClass.data(), Length(designClass),
                                list.data(), Length(list), stream.data(), Length(stream), host,
-                               asking.Ask ? ask : nullptr, &asking, &root, onFailure, errors);
+                               asking.Ask ? ask : nullptr, &asking, asking.Find ? find : nullptr, &asking, &root,
+                               onFailure, errors);
         });
     } catch (const EDesignError&) {
         if (asking.Failure)
@@ -178,6 +195,15 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
 
 void TDesignLibrary::RevertProperty(THandle handle, std::string_view path) const {
     Call([&](abi::TTextFn onError, void* errors) { return FRevertProperty(handle, path.data(), Length(path), onError, errors); });
+}
+
+THandle TDesignLibrary::CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const {
+    THandle component = 0;
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FCreateInline(parent, frameClass.data(), Length(frameClass), stream.data(), Length(stream), &component,
+                             onError, errors);
+    });
+    return component;
 }
 
 void TDesignLibrary::SetZOrder(THandle control, bool toFront) const {
@@ -194,7 +220,8 @@ std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const
                               .Name = item["name"].Text(),
                               .ClassName = item["class"].Text(),
                               .Parent = item["parent"].Text(),
-                              .Inherited = item["inherited"].AsBoolean()});
+                              .Inherited = item["inherited"].AsBoolean(),
+                              .BaseClass = item["base"].Text()});
     return components;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ using THandle = abi::THandle;
 struct TDesignComponent {
     THandle Handle = 0;
     std::string Name, ClassName, Parent;
-    /// It comes from an ancestor form.
+    /// It comes from an ancestor form or an inline frame.
     bool Inherited = false;
+    /// The registered class of a component written as another (a root, an inline frame); empty for the others.
+    std::string BaseClass;
     bool operator==(const TDesignComponent&) const = default;
 };
 
@@ -62,9 +65,13 @@ public:
     /// A root of baseClass for the designer: the ancestor forms' binary streams (the farthest first), then its own,
     /// which may be empty for a new descendant written as designClass. An empty designClass takes the stream's.
     /// Each reading error goes to onError, which may let the reading go on; without it the first one fails.
+    /// The binary stream of a designed frame by its class, for a frame placed inline; nothing when there is none.
+    using TFindFrame = std::function<std::optional<std::string>(const std::string& frameClass)>;
     THandle LoadDesign(std::string_view baseClass, std::string_view designClass,
                        const std::vector<std::string>& ancestors, std::string_view stream, void* host,
-                       const TReadError& onError) const;
+                       const TReadError& onError, const TFindFrame& findFrame = {}) const;
+    /// Places a designed frame on parent, read from the frame's binary stream; named after frameClass.
+    THandle CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const;
     /// Sets a property of a component that comes from an ancestor form back to the ancestor's value.
     void RevertProperty(THandle handle, std::string_view path) const;
     /// Brings a control in front of its parent's others, or behind them; its parent writes it so too.
@@ -90,6 +97,7 @@ private:
     abi::TLoadDesign FLoadDesign = nullptr;
     abi::TRevertProperty FRevertProperty = nullptr;
     abi::TZOrder FZOrder = nullptr;
+    abi::TCreateInline FCreateInline = nullptr;
 };
 
 }  // namespace design

@@ -25,10 +25,8 @@ void TDesignRuntime::Use(const std::string& libraryPath) {
         if (!root || root->FLibrary == library)
             continue;
         try {
-            const THandle moved = root->FAncestors.empty()
-                                      ? library->Load(root->FBaseClass, root->Save(), root->FHost)
-                                      : library->LoadDesign(root->FBaseClass, "", root->FAncestors, root->Save(),
-                                                            root->FHost, {});
+            const THandle moved = library->LoadDesign(root->FBaseClass, "", root->FAncestors, root->Save(),
+                                                      root->FHost, {}, FFindFrame);
             const auto old = std::exchange(root->FLibrary, library);
             const THandle oldHandle = std::exchange(root->FHandle, moved);
             old->Free(oldHandle);
@@ -103,7 +101,7 @@ TDesignRootRef TDesignRuntime::LoadRoot(std::string_view baseClass, std::string_
 TDesignRootRef TDesignRuntime::LoadDesign(std::string_view baseClass, std::string_view designClass,
                                           std::vector<std::string> ancestors, std::string_view stream, void* host,
                                           const TDesignLibrary::TReadError& onError) {
-    const THandle handle = Library().LoadDesign(baseClass, designClass, ancestors, stream, host, onError);
+    const THandle handle = Library().LoadDesign(baseClass, designClass, ancestors, stream, host, onError, FFindFrame);
     return Adopt(handle, baseClass, host, std::move(ancestors));
 }
 
@@ -111,7 +109,8 @@ void TDesignRuntime::Reload(TDesignRoot& root, std::vector<std::string> ancestor
                             const TDesignLibrary::TReadError& onError) {
     if (!root.FOpen)
         throw EDesignError("The form is closed");
-    const THandle fresh = root.FLibrary->LoadDesign(root.FBaseClass, "", ancestors, stream, root.FHost, onError);
+    const THandle fresh =
+        root.FLibrary->LoadDesign(root.FBaseClass, "", ancestors, stream, root.FHost, onError, FFindFrame);
     root.FLibrary->Free(std::exchange(root.FHandle, fresh));
     root.FAncestors = std::move(ancestors);
 }

@@ -87,12 +87,15 @@ public:
     /// Frees the root with all it holds.
     void Close(TDesignRoot& root);
     size_t OpenRoots() const { return FRoots.size(); }
+    /// Where the roots read from now on find the streams of the frames placed on them.
+    void SetFrameFinder(TDesignLibrary::TFindFrame finder) { FFindFrame = std::move(finder); }
 
 private:
     TDesignRootRef Adopt(THandle handle, std::string_view baseClass, void* host,
                          std::vector<std::string> ancestors = {});
 
     TDescriptionCache FCache;
+    TDesignLibrary::TFindFrame FFindFrame;
     std::shared_ptr<TDesignLibrary> FLibrary;
     std::vector<std::weak_ptr<TDesignRoot>> FRoots;
     /// What the posted end of a rebuild looks at: the runtime may be gone by then.

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "form-designer/DesignClasses.h"
+#include "form-designer/FormDesigner.h"
 #include "ui/EventWait.h"
 
 namespace designer {
@@ -27,7 +28,14 @@ constexpr TMilliseconds BuildWait{24 * 60 * 60 * 1000};
 
 TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units)
     : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)),
-      FRuntime(JoinPath(FCacheDirectory, "descriptions")) {}
+      FRuntime(JoinPath(FCacheDirectory, "descriptions")) {
+    // A frame placed on a form is read from the frame as it is open in the designer.
+    FRuntime.SetFrameFinder([](const std::string& frameClass) -> std::optional<std::string> {
+        if (auto frame = OpenFrame(frameClass))
+            return frame->GetStream(false);
+        return std::nullopt;
+    });
+}
 
 std::string TDesignEnvironment::LibraryFolder(const std::vector<ormic::TDesignUnit>& units) const {
     std::string key = ormic::TDesignLibraryBuilder::LibrarySource(units);

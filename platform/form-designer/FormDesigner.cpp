@@ -55,15 +55,17 @@ int ToInt(const std::string& text) {
 
 TDesignedComponent::TDesignedComponent(TFormDesigner& designer, const design::TDesignComponent& listed, bool isRoot)
     : FDesigner(&designer), FHandle(listed.Handle), FName(listed.Name), FClassName(listed.ClassName),
-      FParentName(listed.Parent), FIsRoot(isRoot), FInherited(listed.Inherited) {}
+      FParentName(listed.Parent), FBaseClass(listed.BaseClass), FIsRoot(isRoot), FInherited(listed.Inherited) {}
 
 const TClassDescription* TDesignedComponent::Description() {
     auto designer = FDesigner.Lock();
     if (!designer)
         return nullptr;
     auto classes = designer->Classes();
-    // The root is written as its own class, which the library knows by its base.
-    return classes->FindClass(FIsRoot ? designer->FBaseClass : FClassName);
+    // The root and inline frames are written as their own classes, which the library knows by their bases.
+    if (FIsRoot)
+        return classes->FindClass(designer->FBaseClass);
+    return classes->FindClass(FBaseClass.empty() ? FClassName : FBaseClass);
 }
 
 const std::vector<TPropertyDescription>& TDesignedComponent::GetProperties() {
@@ -232,6 +234,16 @@ std::vector<Ref<TFormDesigner>> OpenDesigners() {
     return designers;
 }
 
+Ref<TFormDesigner> OpenFrame(std::string_view frameClass) {
+    for (const auto& open : OpenDesigners())
+        if (SameText(open->GetDesignClassName(), frameClass) && open->AncestorStreams().empty()) {
+            const auto* base = open->Classes()->FindClass(open->BaseClass());
+            if (base && base->InheritsFrom("TCustomFrame"))
+                return open;
+        }
+    return nullptr;
+}
+
 Ref<IDesignComponent> TFormDesigner::OtherRootComponent(std::string_view rootName, std::string_view name) {
     for (const auto& other : OpenDesigners())
         if (other.Get() != this && other->FDesign && SameText(other->GetName(), rootName))
@@ -333,6 +345,7 @@ void TFormDesigner::Refresh() {
             component.FClassName = item.ClassName;
             component.FParentName = item.Parent;
             component.FInherited = item.Inherited;
+            component.FBaseClass = item.BaseClass;
             kept.push_back(*known);
         } else {
             kept.push_back(New<TDesignedComponent>(*this, item, index == 0));
@@ -485,8 +498,18 @@ TStrings TFormDesigner::GetUnitsNeeded() {
                 units.push_back(described->UnitName);
     };
     add(FBaseClass);
-    for (size_t index = 1; index < FComponents.size(); ++index)
-        add(FComponents[index]->FClassName);
+    for (size_t index = 1; index < FComponents.size(); ++index) {
+        const auto& component = *FComponents[index];
+        if (component.FBaseClass.empty()) {
+            add(component.FClassName);
+        } else if (auto frame = OpenFrame(component.FClassName)) {
+            // A frame's class is declared in its own unit.
+            if (auto module = frame->GetModule(); module && std::ranges::none_of(units, [&](const auto& unit) {
+                    return SameText(unit, module->GetModuleName());
+                }))
+                units.push_back(module->GetModuleName());
+        }
+    }
     return units;
 }
 
@@ -601,11 +624,12 @@ TDesignedComponent& TFormDesigner::Own(const Ref<IDesignComponent>& component) c
 }
 
 Ref<IDesignComponent> TFormDesigner::FindComponent(std::string_view name) {
+    // The components of inline frames go by their path from the root.
+    if (auto* found = Find(name))
+        return Ref<IDesignComponent>(found);
     const auto dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        auto* found = Find(name);
-        return found ? Ref<IDesignComponent>(found) : nullptr;
-    }
+    if (dot == std::string_view::npos)
+        return nullptr;
     const auto rootName = name.substr(0, dot);
     if (FDesign && SameText(rootName, GetName()))
         return FindComponent(name.substr(dot + 1));
@@ -678,7 +702,12 @@ std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {
 Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
                                                      const std::optional<TRect>& rect) {
     CheckOpen();
-    const auto* described = Classes()->FindClass(className);
+    auto classes = Classes();
+    const auto* described = classes->FindClass(className);
+    // A frame that is open in the designer is placed inline.
+    const auto frame = described ? nullptr : OpenFrame(className);
+    if (frame)
+        described = classes->FindClass(frame->BaseClass());
     if (!described)
         throw EInvalidOperation(Format("There is no registered component class %s", className));
     // Without a parent the component goes into the selected container, else onto the root.
@@ -690,11 +719,12 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         holder = FComponents.front().Get();
     BeginChange();
     const auto& library = Library();
-    const design::THandle made = library.CreateComponent(holder->FHandle, className);
+    const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, frame->GetStream(false))
+                                       : library.CreateComponent(holder->FHandle, className);
     try {
         const std::string name = library.GetProperty(made, "Name");
         if (auto module = FModule.Lock())
-            module->RenameComponent("", name, described->Name);
+            module->RenameComponent("", name, frame ? std::string(className) : described->Name);
         if (described->IsControl) {
             TRect place = rect.value_or(TRect{});
             if (!rect) {
@@ -910,8 +940,9 @@ std::string TFormDesigner::GetMethodName(const Ref<IDesignComponent>& component,
         return base + event;
     }
     std::string name = component ? component->GetName() : std::string();
-    // A nested event (Sub.OnX) gives a name without the dot.
+    // A nested event (Sub.OnX) and a component of an inline frame (Frame21.Button1) give names without dots.
     std::erase(event, '.');
+    std::erase(name, '.');
     return name + event;
 }
 

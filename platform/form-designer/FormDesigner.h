@@ -53,11 +53,15 @@ private:
     TWeak<TFormDesigner> FDesigner;
     design::THandle FHandle;
     std::string FName, FClassName, FParentName;
+    /// The registered class of one written as another: TForm for TForm1, TFrame for an inline TFrame2.
+    std::string FBaseClass;
     bool FIsRoot, FInherited;
 };
 
 /// The designers of the roots open now, in the order they were opened.
 std::vector<Ref<TFormDesigner>> OpenDesigners();
+/// The open frame whose class that is, which other roots can place inline; null when none is open.
+Ref<TFormDesigner> OpenFrame(std::string_view frameClass);
 
 /// One designed form, frame or data module and its designer: the root in the design library, the components the
 /// designer knows of it, the selection, and the last change that can be undone. A dormant root keeps only its

@@ -25,6 +25,10 @@ type
   { Asks the caller about a reading error, with its text: 0 goes on without what could not be read, any other
     answer stops the reading. }
   TDesignAskFn = function(Context: Pointer; Text: PAnsiChar; Length: Int32): Int32; cdecl;
+  { Finds the binary stream of a designed frame by its class name (TFrame2) and gives it to Put; answers 0 when
+    there is none. }
+  TDesignFindFn = function(Context: Pointer; ClassName: PAnsiChar; Length: Int32; Put: TDesignTextFn;
+    PutContext: Pointer): Int32; cdecl;
 
 function td_abi_version: Int32; cdecl;
 { The registered classes as one JSON document. }
@@ -60,11 +64,16 @@ function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; 
   binary stream, the farthest first) are read into it, then its own stream Data, which may be empty for a new
   descendant. DesignClass names the class it is written as; empty takes the one Data names. A reading error goes
   to Ask, which may let the reading go on without what could not be read; without Ask it stops the reading. The
-  root remembers its ancestors, and is written as what differs from them. }
+  root remembers its ancestors, and is written as what differs from them. A frame placed inline is read from the
+  stream that FindFrame gives for its class, and written as what differs from that stream. }
 function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
   DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
-  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
-  ErrorContext: Pointer): Int32; cdecl;
+  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; FindFrame: TDesignFindFn; FindContext: Pointer;
+  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+{ Places a designed frame inline on Parent: a frame read from Data, the binary stream of the frame's class
+  FrameClass, owned by the root of Parent, named after its class (Frame21). Its components come from the frame. }
+function td_create_inline(Parent: TDesignHandle; FrameClass: PAnsiChar; FrameClassLength: Int32; Data: PAnsiChar;
+  DataLength: Int32; out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { Sets the property at Path of a component that comes from an ancestor form back to the ancestor's value. }
 function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
@@ -73,7 +82,9 @@ function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: 
 function td_z_order(Handle: TDesignHandle; ToFront: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
   cdecl;
 { The root and the components it owns as a JSON array: handle (as a decimal string), name, class and parent of
-  each, and whether it comes from an ancestor form ("inherited"), the root first. }
+  each, whether it comes from an ancestor form or frame ("inherited"), and the registered class ("base") of one
+  written as another, the root first. The components of an inline frame follow it, named by their path from the
+  root (Frame21.Button1). }
 function td_list_components(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
 { The run-time library's own handler of a fault, for the IDE's handler to hand a fault in this library on to: it
@@ -96,6 +107,13 @@ type
     Ancestor: TComponent;
     Ask: TDesignAskFn;
     AskContext: Pointer;
+    FindFrame: TDesignFindFn;
+    FindContext: Pointer;
+    { The class that the reader asked for last, when it was a frame's. }
+    PendingFrame: string;
+    { Per inline frame (its address in hex): the class it is written as, and as object what it is written against:
+      a frame of that class read from its stream, unshown. }
+    Frames: TStringList;
     constructor Create(AComponent: TComponent; const ADesignClass: string);
     destructor Destroy; override;
     function MethodKey(Instance: TPersistent; const PropName: string): string;
@@ -108,6 +126,21 @@ type
       const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
     procedure ReadError(Reader: TReader; const Message: string; var Handled: Boolean);
     function IsInherited(Component: TComponent): Boolean;
+    procedure FindFrameClass(Reader: TReader; const AClassName: string; var ComponentClass: TComponentClass);
+    procedure CreateFrame(Reader: TReader; ComponentClass: TComponentClass; var Component: TComponent);
+    procedure FindAncestor(Writer: TWriter; Component: TComponent; const Name: string;
+      var Ancestor, RootAncestor: TComponent);
+    function MakeFrame(const FrameClass, Data: string; AOwner: TComponent): TComponent;
+    function FrameClassOf(Component: TComponent): string;
+    function WrittenClassOf(Component: TComponent): string;
+  end;
+
+  { Writes every component under the class the designer knows it as: the root as its design class, an inline
+    frame as its frame's class. }
+  TDesignObjectWriter = class(TBinaryObjectWriter)
+  public
+    Designed: TDesignRoot;
+    procedure BeginComponent(Component: TComponent; Flags: TFilerFlags; ChildPos: Integer); override;
   end;
 
   TMethodName = class
@@ -224,6 +257,8 @@ begin
   Text := Text + ':';
 end;
 
+procedure ForgetFrame(Root: TDesignRoot; Component: TComponent); forward;
+
 { Handles }
 
 function HandleOf(Component: TComponent): TDesignHandle;
@@ -299,7 +334,10 @@ begin
       Roots.Delete(I);
     end
     else
+    begin
       TDesignRoot(Roots[I]).ForgetInstance(AComponent);
+      ForgetFrame(TDesignRoot(Roots[I]), AComponent);
+    end;
 end;
 
 { Roots and their events }
@@ -313,10 +351,14 @@ begin
   Methods.UseLocale := False;
   Methods.CaseSensitive := True; { the keys hold the names as the type information has them }
   Methods.Sorted := True;
+  Frames := TStringList.Create;
+  Frames.OwnsObjects := True;
+  Frames.Sorted := True;
 end;
 
 destructor TDesignRoot.Destroy;
 begin
+  FreeAndNil(Frames);
   FreeAndNil(Ancestor);
   Methods.Free;
   inherited Destroy;
@@ -386,6 +428,10 @@ begin
   Name := MethodOf(Instance, PropInfo^.Name);
   if Name = '' then
     Exit;
+  { What the ancestor form or frame already says is not repeated. }
+  if (Writer.Ancestor <> nil) and (Writer.Ancestor.ClassType = Instance.ClassType) and
+    (MethodOf(Writer.Ancestor, PropInfo^.Name) = Name) then
+    Exit;
   Writer.Driver.BeginProperty(PropInfo^.Name);
   Writer.Driver.WriteMethodName(Name);
   Writer.Driver.EndProperty;
@@ -400,6 +446,143 @@ function TDesignRoot.IsInherited(Component: TComponent): Boolean;
 begin
   Result := (Ancestor <> nil) and (Component <> Self.Component) and (Component.Name <> '') and
     (Ancestor.FindComponent(Component.Name) <> nil);
+end;
+
+procedure ReadStreamInto(Designed: TDesignRoot; Target: TComponent; Data: PAnsiChar; Size: Int64); forward;
+function IsIdentifier(const S: string): Boolean; forward;
+
+function FrameKey(Component: TComponent): string;
+begin
+  Result := IntToHex(PtrUInt(Component), 16);
+end;
+
+function TDesignRoot.FrameClassOf(Component: TComponent): string;
+var
+  Index: Integer;
+begin
+  Result := '';
+  if Frames <> nil then
+    for Index := 0 to Frames.Count - 1 do
+      if Frames.Names[Index] = FrameKey(Component) then
+        Exit(Frames.ValueFromIndex[Index]);
+end;
+
+procedure ForgetFrame(Root: TDesignRoot; Component: TComponent);
+var
+  Index: Integer;
+begin
+  if Root.Frames <> nil then
+    for Index := Root.Frames.Count - 1 downto 0 do
+      if Root.Frames.Names[Index] = FrameKey(Component) then
+        Root.Frames.Delete(Index);
+end;
+
+function TDesignRoot.WrittenClassOf(Component: TComponent): string;
+begin
+  if Component = Self.Component then
+    Result := DesignClass
+  else
+  begin
+    Result := FrameClassOf(Component);
+    if Result = '' then
+      Result := Component.ClassName;
+  end;
+end;
+
+procedure TDesignRoot.FindFrameClass(Reader: TReader; const AClassName: string;
+  var ComponentClass: TComponentClass);
+begin
+  PendingFrame := '';
+  if Assigned(FindFrame) and IsIdentifier(AClassName) then
+  begin
+    PendingFrame := AClassName;
+    ComponentClass := TFrame;
+  end;
+end;
+
+procedure PutString(Context: Pointer; Text: PAnsiChar; Length: Int32); cdecl;
+begin
+  SetString(PString(Context)^, Text, Length);
+end;
+
+procedure TDesignRoot.CreateFrame(Reader: TReader; ComponentClass: TComponentClass; var Component: TComponent);
+var
+  Data, FrameClass: string;
+begin
+  FrameClass := PendingFrame;
+  PendingFrame := '';
+  if (FrameClass = '') or (ComponentClass <> TFrame) then
+    Exit;
+  Data := '';
+  if FindFrame(FindContext, TextPtr(FrameClass), Length(FrameClass), @PutString, @Data) = 0 then
+    raise EClassNotFound.CreateFmt('Class "%s" not found', [FrameClass]);
+  Component := MakeFrame(FrameClass, Data, Reader.Owner);
+end;
+
+function TDesignRoot.MakeFrame(const FrameClass, Data: string; AOwner: TComponent): TComponent;
+var
+  Original: TComponent;
+begin
+  if Data = '' then
+    raise EDesignError.CreateFmt('The frame %s has no form stream', [FrameClass]);
+  Result := TComponent(TFrame.NewInstance);
+  TComponentAccess(Result).SetDesigning(True);
+  Result.Create(AOwner);
+  Original := nil;
+  try
+    ReadStreamInto(Self, Result, PAnsiChar(Data), Length(Data));
+    Result.Name := '';
+    TComponentAccess(Result).SetInline(True);
+    Original := TComponent(TFrame.NewInstance);
+    TComponentAccess(Original).SetDesigning(True);
+    Original.Create(nil);
+    ReadStreamInto(Self, Original, PAnsiChar(Data), Length(Data));
+    TComponentAccess(Original).SetInline(True);
+    Frames.AddObject(FrameKey(Result) + '=' + FrameClass, Original);
+  except
+    Original.Free;
+    Result.Free;
+    raise;
+  end;
+end;
+
+procedure TDesignRoot.FindAncestor(Writer: TWriter; Component: TComponent; const Name: string;
+  var Ancestor, RootAncestor: TComponent);
+var
+  Index: Integer;
+begin
+  if (Ancestor <> nil) or not (csInline in Component.ComponentState) then
+    Exit;
+  for Index := 0 to Frames.Count - 1 do
+    if Frames.Names[Index] = FrameKey(Component) then
+    begin
+      Ancestor := TComponent(Frames.Objects[Index]);
+      RootAncestor := Ancestor;
+      Exit;
+    end;
+end;
+
+procedure TDesignObjectWriter.BeginComponent(Component: TComponent; Flags: TFilerFlags; ChildPos: Integer);
+var
+  Prefix: Byte;
+  Text: string;
+begin
+  if Flags <> [] then
+  begin
+    Prefix := $F0;
+    if ffInherited in Flags then
+      Prefix := Prefix or 1;
+    if ffChildPos in Flags then
+      Prefix := Prefix or 2;
+    if ffInline in Flags then
+      Prefix := Prefix or 4;
+    Write(Prefix, 1);
+    if ffChildPos in Flags then
+      WriteInteger(ChildPos);
+  end;
+  Text := Designed.WrittenClassOf(Component);
+  WriteStr(Text);
+  WriteStr(Component.Name);
 end;
 
 { Registration: the classes that packages register with a page, or without an icon. }
@@ -1139,17 +1322,25 @@ var
   Designed: TDesignRoot;
   Stream: TMemoryStream;
   Writer: TWriter;
+  Driver: TDesignObjectWriter;
 begin
   Stream := TMemoryStream.Create;
   try
     try
       Designed := RootHandle(Root);
-      Writer := TWriter.Create(Stream, 4096);
+      Driver := TDesignObjectWriter.Create(Stream, 4096);
       try
-        Writer.OnWriteMethodProperty := Designed.WriteMethod;
-        Writer.WriteDescendent(Designed.Component, Designed.Ancestor);
+        Driver.Designed := Designed;
+        Writer := TWriter.Create(Driver);
+        try
+          Writer.OnWriteMethodProperty := Designed.WriteMethod;
+          Writer.OnFindAncestor := Designed.FindAncestor;
+          Writer.WriteDescendent(Designed.Component, Designed.Ancestor);
+        finally
+          Writer.Free;
+        end;
       finally
-        Writer.Free;
+        Driver.Free; { writes what it holds }
       end;
       ReplaceRootClass(Stream, Designed.DesignClass);
       if not Assigned(Put) then
@@ -1222,6 +1413,8 @@ begin
     try
       Reader.OnSetMethodProperty := Designed.SetMethod;
       Reader.OnError := Designed.ReadError;
+      Reader.OnFindComponentClass := Designed.FindFrameClass;
+      Reader.OnCreateComponent := Designed.CreateFrame;
       Reader.ReadRootComponent(Target);
     finally
       Reader.Free;
@@ -1283,8 +1476,8 @@ end;
 
 function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
   DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
-  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
-  ErrorContext: Pointer): Int32; cdecl;
+  Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; FindFrame: TDesignFindFn; FindContext: Pointer;
+  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 var
   Made: TDesignRoot;
   RootClass: TComponentClass;
@@ -1311,6 +1504,8 @@ begin
     Made := NewRoot(RootClass, ClassName0);
     Made.Ask := Ask;
     Made.AskContext := AskContext;
+    Made.FindFrame := FindFrame;
+    Made.FindContext := FindContext;
     if Length(Streams) > 0 then
     begin
       Made.Ancestor := TComponent(RootClass.NewInstance);
@@ -1344,12 +1539,51 @@ begin
     end;
     Made.Component.Name := Name;
     Made.Ask := nil;
+    Made.FindFrame := nil;
     Show(Made, Host);
     Root := HandleOf(Made.Component);
     Result := 0;
   except
     if Made <> nil then
       Made.Component.Free;
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_create_inline(Parent: TDesignHandle; FrameClass: PAnsiChar; FrameClassLength: Int32; Data: PAnsiChar;
+  DataLength: Int32; out Component: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Holder, Made: TComponent;
+  Root: TDesignRoot;
+  ClassName0, Base, Name: string;
+  N: Integer;
+begin
+  Made := nil;
+  try
+    Component := 0;
+    Holder := ComponentOf(Parent);
+    Root := RootOf(Holder);
+    ClassName0 := TextOf(FrameClass, FrameClassLength);
+    if not IsIdentifier(ClassName0) then
+      raise EDesignError.CreateFmt('''%s'' is not a valid class name', [ClassName0]);
+    if not (Holder is TWinControl) then
+      raise EDesignError.CreateFmt('%s cannot hold controls', [Holder.Name]);
+    Made := Root.MakeFrame(ClassName0, TextOf(Data, DataLength), Root.Component);
+    Base := ClassName0;
+    if (Length(Base) > 1) and (Base[1] in ['T', 't']) then
+      Delete(Base, 1, 1);
+    N := 1;
+    repeat
+      Name := Base + IntToStr(N);
+      Inc(N);
+    until (Root.Component.FindComponent(Name) = nil) and not SameText(Root.Component.Name, Name);
+    Made.Name := Name;
+    TControl(Made).Parent := TWinControl(Holder);
+    LetMouseThrough(Made);
+    Component := HandleOf(Made);
+    Result := 0;
+  except
+    Made.Free;
     Result := Failed(OnError, ErrorContext);
   end;
 end;
@@ -1405,12 +1639,12 @@ begin
     Control := TControl(Component);
     if ToFront <> 0 then
     begin
-      TComponentAccess(Control.Parent).SetChildOrder(Control, Control.Parent.ControlCount - 1);
+      TComponentAccess(TComponent(Control.Parent)).SetChildOrder(Control, Control.Parent.ControlCount - 1);
       Control.BringToFront;
     end
     else
     begin
-      TComponentAccess(Control.Parent).SetChildOrder(Control, 0);
+      TComponentAccess(TComponent(Control.Parent)).SetChildOrder(Control, 0);
       Control.SendToBack;
     end;
     Result := 0;
@@ -1426,33 +1660,42 @@ var
   Json: TJson;
   I: Integer;
 
-  procedure Entry(Component: TComponent);
+  { A component of an inline frame is named by the path from the root: Frame21.Button1. }
+  procedure Entry(Component: TComponent; const Prefix: string);
   var
     Parent: TComponent;
+    J: Integer;
   begin
     Json.Comma;
     Json.Raw('{');
     Json.Name('handle');
     Json.Str(UIntToStr(HandleOf(Component)));
     Json.Name('name');
-    Json.Str(Component.Name);
+    Json.Str(Prefix + Component.Name);
     Json.Name('class');
-    if Component = Designed.Component then
-      Json.Str(Designed.DesignClass)
-    else
+    Json.Str(Designed.WrittenClassOf(Component));
+    if Designed.WrittenClassOf(Component) <> Component.ClassName then
+    begin
+      Json.Name('base');
       Json.Str(Component.ClassName);
+    end;
     Parent := Component.GetParentComponent;
     Json.Name('parent');
-    if Parent <> nil then
-      Json.Str(Parent.Name)
+    if Parent = nil then
+      Json.Str('')
+    else if (Prefix <> '') and (Parent.Owner <> Designed.Component) and (Parent <> Designed.Component) then
+      Json.Str(Prefix + Parent.Name)
     else
-      Json.Str('');
-    if Designed.IsInherited(Component) then
+      Json.Str(Parent.Name);
+    if (Prefix <> '') or Designed.IsInherited(Component) then
     begin
       Json.Name('inherited');
       Json.Raw('true');
     end;
     Json.Raw('}');
+    if csInline in Component.ComponentState then
+      for J := 0 to Component.ComponentCount - 1 do
+        Entry(Component.Components[J], Prefix + Component.Name + '.');
   end;
 
 begin
@@ -1460,9 +1703,9 @@ begin
     Designed := RootHandle(Root);
     Json.Text := '';
     Json.Raw('[');
-    Entry(Designed.Component);
+    Entry(Designed.Component, '');
     for I := 0 to Designed.Component.ComponentCount - 1 do
-      Entry(Designed.Component.Components[I]);
+      Entry(Designed.Component.Components[I], '');
     Json.Raw(']');
     Give(Put, Context, Json.Text);
     Result := 0;

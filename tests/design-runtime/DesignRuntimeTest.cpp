@@ -82,7 +82,7 @@ TEST_F(DesignLibraryTest, AFormWithAButtonShowsInTheHostAndKeepsWhatIsSetByPath)
     EXPECT_EQ(library.GetProperty(button, "Font.Size"), "14");
     EXPECT_EQ(library.GetProperty(button, "Font.Style"), "[fsBold,fsItalic]");
     EXPECT_EQ(library.GetProperty(form->Handle(), "Color"), "clRed");
-    EXPECT_THAT(form->Components(), ElementsAre(TDesignComponent{form->Handle(), "Form1", "TForm1", ""},
+    EXPECT_THAT(form->Components(), ElementsAre(TDesignComponent{form->Handle(), "Form1", "TForm1", "", false, "TForm"},
                                                 TDesignComponent{button, "Button1", "TButton", "Form1"}));
 
     // The widgets are the designer's to hit-test: they let the mouse through, and the form sits at the corner.

@@ -1,0 +1,81 @@
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+constexpr char Frame[] = R"(object Frame2: TFrame2
+  Width = 200
+  Height = 100
+  object Button1: TButton
+    Left = 4
+    Top = 4
+    Caption = 'In frame'
+  end
+end
+)";
+
+constexpr char Form[] = R"(object Form1: TForm1
+  Width = 400
+  Height = 300
+  object Button1: TButton
+    Caption = 'On form'
+  end
+end
+)";
+
+TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
+    TStrings names;
+    for (const auto& component : components)
+        names.push_back(component->GetName());
+    return names;
+}
+
+TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDiffers) {
+    Module->Ancestor = "TFrame";
+    const auto frameModule = Module;
+    const auto frame = Open(Frame, "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(Form);
+    const auto designer = root->GetDesigner();
+
+    const auto placed = designer->CreateComponent("TFrame2", nullptr, TRect{10, 120, 0, 0});
+    EXPECT_EQ(placed->GetName(), "Frame21");
+    EXPECT_EQ(placed->GetClassName(), "TFrame2");
+    EXPECT_THAT(Names(designer->GetComponents()), ElementsAre("Form1", "Button1", "Frame21", "Frame21.Button1"));
+    const auto inner = designer->FindComponent("Frame21.Button1");
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(inner->GetInherited());
+    EXPECT_EQ(inner->GetParentComponent()->GetName(), "Frame21");
+    EXPECT_EQ(inner->GetPropValue("Caption"), "In frame");
+    EXPECT_FALSE(placed->GetInherited());
+    EXPECT_THAT(root->GetUnitsNeeded(), testing::Contains("Unit1"));
+
+    inner->SetPropValue("Caption", "Changed here");
+    designer->Modified();
+    const std::string text = root->GetStream(true);
+    EXPECT_THAT(text, HasSubstr("inline Frame21: TFrame2"));
+    EXPECT_THAT(text, HasSubstr("inherited Button1: TButton"));
+    EXPECT_THAT(text, HasSubstr("Caption = 'Changed here'"));
+    EXPECT_THAT(text, Not(HasSubstr("In frame")));
+
+    // Read again, the frame comes from the frame's own form, with what the form changed.
+    root->Save();
+    root->Close();
+    frame->GetDesigner()->CreateComponent("TLabel", nullptr, TRect{4, 40, 50, 15});
+    const auto again = Designers()->Find("sfm")->LoadRoot(Module, Temporary / "Unit1.sfm", "");
+    const auto reread = again->GetDesigner();
+    EXPECT_THAT(Names(reread->GetComponents()),
+                ElementsAre("Form1", "Button1", "Frame21", "Frame21.Button1", "Frame21.Label1"));
+    EXPECT_EQ(reread->FindComponent("Frame21.Button1")->GetPropValue("Caption"), "Changed here");
+    EXPECT_EQ(reread->FindComponent("Button1")->GetPropValue("Caption"), "On form");
+    reread->SelectComponent(reread->FindComponent("Frame21.Label1"));
+    EXPECT_THROW(reread->EditAction(TEditAction::Delete), Exception);
+    (void)frameModule;
+}
+
+}  // namespace
+}  // namespace designer
