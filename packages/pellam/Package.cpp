@@ -3,6 +3,7 @@
 #include "pellam/packages/designer/DesignerStartup.h"
 #include "pellam/packages/dialogs/FormReadQuestions.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/packages/palette/CompPalMgr.h"
 #include "pellam/personality/compiler/CompiledUnits.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
 #include "pellam/personality/explorer/PasExplorer.h"
@@ -39,6 +40,7 @@ constexpr TUnit Units[] = {
     {"ComponentIDEInsight", RegisterComponentIDEInsights, UnregisterComponentIDEInsights},
     {"PropInspIDEInsight", RegisterPropInspIDEInsights, UnregisterPropInspIDEInsights},
     {"FormReadQuestions", InitFormReadQuestions, DoneFormReadQuestions},
+    {"CompPalMgr", InitCompPalMgr, DoneCompPalMgr},
 };
 
 }  // namespace

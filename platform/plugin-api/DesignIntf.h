@@ -21,6 +21,9 @@ inline namespace dravel {
 
 struct IDesigner;
 struct IDesignerModule;
+struct IOTAAlignable;
+struct IOTAScaleable;
+struct IOTATabOrderable;
 struct IEventInfo;
 struct IOTACreator;
 struct IOTAFormEditor;
@@ -350,6 +353,24 @@ struct IComponentDesigners : virtual IInterface {
     virtual void Deactivate() = 0;
 };
 
+/// A design surface that takes palette items dropped on it. The surface registers it as a drag acceptor of the
+/// palette services, so that the palette's items ask it when they are dragged over it.
+struct IDesignDropTarget : virtual IInterface {
+    virtual Ref<IDesigner> GetDesigner() = 0;
+    /// Makes the item's component on the container under the point, in the surface's own coordinates, and
+    /// selects it. Answers it, or null when the item made none.
+    virtual Ref<IDesignComponent> DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) = 0;
+};
+
+/// What a designer that places frames offers besides IDesigner.
+struct IDesignerFrames : virtual IInterface {
+    /// Whether the form of that name, of the designer's project, is a frame.
+    virtual bool IsFrame(std::string_view formName) = 0;
+    /// Adds the components of a binary form stream to parent, within rect; answers the first one made.
+    virtual Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
+                                              const TRect& rect) = 0;
+};
+
 /// Null until the form designer is installed.
 Ref<IComponentDesigners> Designers();
 /// The form designer installs itself at start-up and goes with null at shut-down.
@@ -364,6 +385,11 @@ struct IDesignerDialogs : virtual IInterface {
     virtual void EditSize(const Ref<IDesigner>& designer) = 0;
     virtual void EditScale(const Ref<IDesigner>& designer) = 0;
     virtual void EditTabOrder(const Ref<IDesigner>& designer) = 0;
+    /// The same dialogs for what plug-ins hand to the designer command services.
+    virtual void AlignDialog(const Ref<IOTAAlignable>& alignable) = 0;
+    virtual void SizeDialog(const Ref<IOTAAlignable>& alignable) = 0;
+    virtual void ScaleDialog(const Ref<IOTAScaleable>& scaleable) = 0;
+    virtual void EditTabDialog(const Ref<IOTATabOrderable>& tabOrderable) = 0;
 };
 
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
@@ -380,6 +406,8 @@ struct IDesignNotification : virtual IInterface {
     virtual void DesignerClosed(const Ref<IDesigner>& /*designer*/, bool /*goingDormant*/) {}
     /// The designer of another root came to the front, or none (null).
     virtual void DesignerActivated(const Ref<IDesigner>& /*designer*/) {}
+    /// The design library was loaded or rebuilt: these are its classes now.
+    virtual void ClassesChanged(const Ref<IDesignClasses>& /*classes*/) {}
 };
 
 /// Answers an index that stays valid until it is unregistered.

@@ -23,6 +23,21 @@ struct IOTAAlignable : virtual IInterface {
     virtual void Size(TOTASizeAffect affect, int value) = 0;
 };
 
+/// A selection that the Scale command acts on.
+struct IOTAScaleable : virtual IInterface {
+    /// In percent, from 25 to 400.
+    virtual void Scale(int factor) = 0;
+};
+
+/// The controls of one parent in their tab order, which the Tab Order command rearranges.
+struct IOTATabOrderable : virtual IInterface {
+    virtual int GetTabOrderCount() = 0;
+    /// The control's name and its class name, and the object that stands for it in SetTabOrder.
+    virtual void GetTabOrderItem(int index, std::string& name, std::string& typeName, Ref<TObject>& object) = 0;
+    /// Called for every place of the new order, from the first to the last.
+    virtual void SetTabOrder(const Ref<TObject>& object, int index) = 0;
+};
+
 struct IOTAAlignableState : virtual IInterface {
     virtual TOTAAffectState GetAlignAffectState(TOTAAffect affect) = 0;
     virtual TOTAAffectState GetSizeAffectState(TOTASizeAffect affect) = 0;
@@ -48,7 +63,11 @@ struct IOTADesignerCommandServices : virtual IInterface {
     /// Lets the user reorder what the orderable creates; nothing for none.
     virtual void EditCreationOrder(const Ref<IOTACreateOrderable>& orderable) = 0;
 
-    // TODO(designer): EditAlign, EditSize, EditScale and EditTabOrder, with their dialogs.
+    /// The Align, Size, Scale and Tab Order dialogs, applied to what is given; nothing for none.
+    virtual void EditAlign(const Ref<IOTAAlignable>& alignable) = 0;
+    virtual void EditSize(const Ref<IOTAAlignable>& alignable) = 0;
+    virtual void EditScale(const Ref<IOTAScaleable>& scaleable) = 0;
+    virtual void EditTabOrder(const Ref<IOTATabOrderable>& tabOrderable) = 0;
 };
 
 }  // namespace dravel

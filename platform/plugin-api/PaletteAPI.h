@@ -36,6 +36,17 @@ struct IOTABasePaletteItem : virtual IInterface {
     virtual void Delete() = 0;
 };
 
+/// An item that places a component of a registered class, and knows the package that registered it.
+struct IOTAComponentPaletteItem : virtual IOTABasePaletteItem {
+    virtual void SetPackageName(const std::string& value) = 0;
+    virtual void SetClassName(const std::string& value) = 0;
+    virtual void SetUnitName(const std::string& value) = 0;
+    virtual std::string GetClassName() = 0;
+    /// The file name of the package; empty for what the IDE brings.
+    virtual std::string GetPackageName() = 0;
+    virtual std::string GetUnitName() = 0;
+};
+
 /// A group of the palette tree. All groups of one tree share one index from id to item and its direct parent.
 struct IOTAPaletteGroup : virtual IOTABasePaletteItem {
     virtual int GetCount() = 0;

@@ -7,6 +7,7 @@
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "plugin-api/CreationOrder.h"
+#include "plugin-api/DesignIntf.h"
 #include "plugin-api/DesignerCommands.h"
 #include "tavrin/build/list-editors/CreaEdit.h"
 #include "tavrin/editor/keyboard/KbClient.h"
@@ -171,6 +172,22 @@ public:
     void EditCreationOrder(const Ref<IOTACreateOrderable>& orderable) override {
         if (orderable)
             EditCreationDialog(*orderable);
+    }
+    void EditAlign(const Ref<IOTAAlignable>& alignable) override {
+        if (auto dialogs = DesignerDialogs(); dialogs && alignable)
+            dialogs->AlignDialog(alignable);
+    }
+    void EditSize(const Ref<IOTAAlignable>& alignable) override {
+        if (auto dialogs = DesignerDialogs(); dialogs && alignable)
+            dialogs->SizeDialog(alignable);
+    }
+    void EditScale(const Ref<IOTAScaleable>& scaleable) override {
+        if (auto dialogs = DesignerDialogs(); dialogs && scaleable)
+            dialogs->ScaleDialog(scaleable);
+    }
+    void EditTabOrder(const Ref<IOTATabOrderable>& tabOrderable) override {
+        if (auto dialogs = DesignerDialogs(); dialogs && tabOrderable)
+            dialogs->EditTabDialog(tabOrderable);
     }
 
 private:

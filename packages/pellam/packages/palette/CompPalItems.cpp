@@ -1,0 +1,425 @@
+#include "pellam/packages/palette/CompPalItems.h"
+
+#include <QBuffer>
+#include <QListWidget>
+
+#include "base/Format.h"
+#include "base/Settings.h"
+#include "base/forms/FormStreams.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/Exceptions.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/services/packages/PakMgr.h"
+#include "tavrin/workbench/modules/ViewDlg.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Components.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+
+namespace {
+
+constexpr int SelectFrameHelp = 6030;
+constexpr char CacheRoot[] = "Palette\\Cache\\";
+
+/// The classes whose icons stand for a component: its own, then its ancestors' up to TComponent.
+TStrings IconClasses(const TComponentClassRef& componentClass) {
+    if (!componentClass)
+        return {"TComponent"};
+    TStrings names{componentClass->Name};
+    if (SameText(componentClass->Name, "TComponent"))
+        return names;
+    for (const auto& ancestor : componentClass->Ancestors) {
+        names.push_back(ancestor);
+        if (SameText(ancestor, "TComponent"))
+            break;
+    }
+    return names;
+}
+
+std::string ImageBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+/// A binary value: as such in the settings, as hexadecimal text in any other ini file.
+void WriteBinary(TCustomIniFile& iniFile, std::string_view section, std::string_view name, std::string_view bytes) {
+    if (auto* registry = dynamic_cast<TRegistryIniFile*>(&iniFile))
+        registry->Store().Write(JoinKey(registry->BaseKey(), section), name, TSettingValue::Binary(bytes));
+    else
+        iniFile.WriteString(section, name, BytesToHex(bytes));
+}
+
+std::optional<std::string> ReadBinary(TCustomIniFile& iniFile, std::string_view section, std::string_view name) {
+    if (auto* registry = dynamic_cast<TRegistryIniFile*>(&iniFile)) {
+        auto value = registry->Store().Find(JoinKey(registry->BaseKey(), section), name);
+        return value ? std::optional(value->Data) : std::nullopt;
+    }
+    auto text = iniFile.Find(section, name);
+    return text ? HexToBytes(*text) : std::nullopt;
+}
+
+}  // namespace
+
+std::string PaletteCacheSection(std::string_view packageName, std::string_view groupName, std::string_view name) {
+    // What the IDE brings has no package, and gets no key of an empty name.
+    if (packageName.empty())
+        return Format("%s%s.%s", CacheRoot, groupName, name);
+    return Format("%s%s\\%s.%s", CacheRoot, packageName, groupName, name);
+}
+
+bool ShowTesselDesignerItem() { return tavrin::EnvironmentOptions().ToolPaletteAlwaysShowDesignerOptions.Value(); }
+
+std::string CreateFakeTemplate(std::string_view className, const TRect& rect) {
+    std::string_view name = className;
+    if (name.starts_with('T') || name.starts_with('t'))
+        name.remove_prefix(1);
+    std::string text = Format("object %s1: %s\n  Left = %d\n  Top = %d\n", name, className, rect.Left, rect.Top);
+    if (rect.Width > 8)
+        text += Format("  Width = %d\n", rect.Width);
+    if (rect.Height > 8)
+        text += Format("  Height = %d\n", rect.Height);
+    text += "end\n";
+    return ObjectTextToBinary(text);
+}
+
+// Items
+
+TPalettePageItem::TPalettePageItem(std::string name, std::string idString, std::string className,
+                                   std::string groupName, std::string unitName, std::string packageName,
+                                   TPackageConsumer consumer, TComponentPaletteManager& parentGroup)
+    : TBasePaletteItem(std::move(name), std::move(idString)),
+      FParentGroup(parentGroup.Self()),
+      FClassName(std::move(className)),
+      FGroupName(std::move(groupName)),
+      FUnitName(std::move(unitName)),
+      FPackageName(std::move(packageName)),
+      FPackageConsumer(consumer) {}
+
+TPalettePageItem::~TPalettePageItem() = default;
+
+TComponentPaletteManager* TPalettePageItem::ParentGroup() const {
+    auto manager = FParentGroup.lock();
+    return manager ? *manager : nullptr;
+}
+
+TPaletteItemDelegate& TPalettePageItem::GetItemDelegate() {
+    if (!FPaletteItemDelegate)
+        FPaletteItemDelegate = CreateItemDelegate();
+    return *FPaletteItemDelegate;
+}
+
+bool TPalettePageItem::QueryDelegates(TInterfaceQuery& query) { return query.Ask(&GetItemDelegate()); }
+
+std::string TPalettePageItem::GetHintText() {
+    if (FClassName.empty())
+        return TBasePaletteItem::GetHintText();
+    std::string hint = Format(sNameLabel, FClassName);
+    if (!FUnitName.empty())
+        hint += Format(sUnitLabel, FUnitName);
+    if (!FPackageName.empty())
+        hint += Format(sPackageLabel, FPackageName);
+    return hint;
+}
+
+void TPalettePageItem::Execute() {
+    auto designer = ActiveDesigner();
+    if (!designer || !designer->GetRoot())
+        return;
+    if (auto item = Supports<IInternalPaletteItem>(this))
+        item->CreateComponent(designer, designer->GetRootComponent(), TRect{});
+}
+
+std::optional<QImage> TPalettePageItem::GetImage(TPaintIconSize size) { return GetItemDelegate().GetImage(size); }
+
+void TPalettePageItem::AllocIcon(TPaintIconSize size) {
+    auto* manager = ParentGroup();
+    if (!manager || FIconIndecies[size] >= 0)
+        return;
+    const auto image = GetImage(size);
+    FIconIndecies[size] = manager->PaletteIcons().Allocate(image ? &*image : nullptr, size);
+}
+
+void TPalettePageItem::Paint(QPainter& painter, int x, int y, int iconSize) {
+    if (iconSize < pisSmall || iconSize > pisLarge)
+        return;
+    const auto size = static_cast<TPaintIconSize>(iconSize);
+    AllocIcon(size);
+    if (auto* manager = ParentGroup(); manager && FIconIndecies[size] >= 0)
+        manager->PaletteIcons().Draw(FIconIndecies[size], painter, x, y, size);
+}
+
+std::string TComponentPalettePageItem::GetHelpName() {
+    const std::string name = GetClassName();
+    std::string_view className = name;
+    std::string part(className);
+    if (const auto comma = className.find(','); comma != std::string_view::npos) {
+        std::string_view qualified = className.substr(0, comma);
+        if (const auto dot = qualified.rfind('.'); dot != std::string_view::npos)
+            qualified.remove_prefix(dot + 1);
+        part = Trim(qualified);
+    }
+    return GetGroupName().empty() ? part : GetGroupName() + "." + part;
+}
+
+std::optional<QImage> TComponentPalettePageItem::GetImage(TPaintIconSize size) {
+    if (FImages[size])
+        return FImages[size];
+    return TPalettePageItem::GetImage(size);
+}
+
+Owned<TPaletteItemDelegate> TComponentPalettePageItem::CreateItemDelegate() {
+    return NewOwned<TComponentPalettePageItemDelegate>(*this);
+}
+
+TFramePalettePageItem::TFramePalettePageItem(std::string name, std::string idString,
+                                             TComponentPaletteManager& parentGroup)
+    : TPalettePageItem(std::move(name), std::move(idString), {}, {}, {}, {}, tavrin::pcCompat, parentGroup) {
+    for (const TPaintIconSize size : PaintIconSizes)
+        FBitmaps[size] = LoadPaletteBitmap("NESTEDFRAME", size, false);
+    SetVisible(false);
+}
+
+std::optional<QImage> TFramePalettePageItem::GetImage(TPaintIconSize size) { return FBitmaps[size]; }
+
+Owned<TPaletteItemDelegate> TFramePalettePageItem::CreateItemDelegate() {
+    return NewOwned<TFramePalettePageItemDelegate>(*this);
+}
+
+// Delegates
+
+void TPaletteItemDelegate::Invalidate() {
+    auto* manager = FOuter.ParentGroup();
+    for (const TPaintIconSize size : PaintIconSizes) {
+        if (manager && FOuter.FIconIndecies[size] > 0)
+            manager->PaletteIcons().Release(FOuter.FIconIndecies[size], size);
+        FOuter.FIconIndecies[size] = -1;
+    }
+}
+
+void TInternalPaletteItemDelegate::DragOver(const Ref<IOTAPaletteDragAcceptor>& target, int, int, TPaletteDragState,
+                                            bool& accept) {
+    accept = Supports<IDesignDropTarget>(target) != nullptr;
+}
+
+void TInternalPaletteItemDelegate::DragDrop(const Ref<IOTAPaletteDragAcceptor>& target, int x, int y) {
+    if (auto surface = Supports<IDesignDropTarget>(target))
+        surface->DropPaletteItem(Ref<IInternalPaletteItem>(this), x, y);
+}
+
+std::string TInternalPaletteItemDelegate::GetFormat() { return PaletteItemFormat; }
+
+bool TInternalPaletteItemDelegate::GetData(const std::string& format, std::string& data) {
+    if (!QueryGetData(format))
+        return false;
+    data = FOuter.GetIDString();
+    return true;
+}
+
+// Components
+
+TComponentPalettePageItemDelegate::TComponentPalettePageItemDelegate(TComponentPalettePageItem& item)
+    : TInternalPaletteItemDelegate(item), FComponentPalettePageItem(item) {
+    item.SetVisible(false);
+}
+
+void TComponentPalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customModule) {
+    auto& item = FComponentPalettePageItem;
+    bool visible = item.GetVisible();
+    if (customModule) {
+        const std::string key = DesignerName(customModule);
+        if (!item.FValidCustomModules)
+            item.FValidCustomModules.emplace();
+        if (auto known = item.FValidCustomModules->find(key); known != item.FValidCustomModules->end()) {
+            visible = known->second;
+        } else if (FComponentClass) {
+            visible = DesignerAcceptsClass(customModule, *FComponentClass);
+            item.FValidCustomModules->emplace(key, visible);
+            if (tavrin::PackageCacheEnabled())
+                SaveData(*tavrin::ComponentPackageCache);
+        } else if (!FChecking) {
+            // The package's registration gives the item its class; one that no longer has it hides the item.
+            FChecking = true;
+            try {
+                EnsurePackageLoaded();
+            } catch (...) {
+                FChecking = false;
+                throw;
+            }
+            FChecking = false;
+            if (FComponentClass)
+                return CheckValid(customModule);
+            visible = false;
+        } else {
+            visible = false;
+        }
+    } else {
+        visible = visible && ShowTesselDesignerItem();
+    }
+    if (visible && item.GetPackageConsumer() != tavrin::pcCompat)
+        if (auto root = ActiveRoot())
+            if (auto consumer = Supports<IModulePackageConsumer>(root->GetModule())) {
+                // A Pascal unit that links packages consumes this personality's.
+                const auto consumed = consumer->GetPackageConsumer() ? tavrin::pcSarvik : tavrin::pcCompat;
+                visible = consumed == item.GetPackageConsumer();
+            }
+    item.SetVisible(visible);
+}
+
+Ref<IDesignComponent> TComponentPalettePageItemDelegate::CreateComponent(const Ref<IDesigner>& designer,
+                                                                         const Ref<IDesignComponent>& parent,
+                                                                         const TRect& rect) {
+    EnsurePackageLoaded();
+    if (!FComponentClass || !designer)
+        return nullptr;
+    // An all-empty rectangle asks for the default place; a point without size leaves the size to the class.
+    const std::optional<TRect> place = rect == TRect{} ? std::nullopt : std::optional(rect);
+    return designer->CreateComponent(FComponentClass->Name, parent, place);
+}
+
+void TComponentPalettePageItemDelegate::EnsurePackageLoaded() {
+    const std::string package = FComponentPalettePageItem.GetPackageName();
+    if (FComponentClass || package.empty())
+        return;
+    TPaletteUpdate update;
+    tavrin::Packages().LoadDelayLoadPackage(package);
+}
+
+void TComponentPalettePageItemDelegate::SetComponentClass(TComponentClassRef componentClass) {
+    FComponentClass = std::move(componentClass);
+    for (auto& image : FComponentPalettePageItem.FImages)
+        image.reset();
+    Invalidate();
+}
+
+void TComponentPalettePageItemDelegate::Invalidate() {
+    TInternalPaletteItemDelegate::Invalidate();
+    for (auto& image : FComponentPalettePageItem.FImages)
+        if (image) {
+            image.reset();
+            EnsurePackageLoaded();
+        }
+}
+
+std::optional<QImage> TComponentPalettePageItemDelegate::GetImage(TPaintIconSize size) {
+    for (const auto& name : IconClasses(FComponentClass))
+        if (auto bitmap = LoadPaletteBitmap(name, size, false))
+            return bitmap;
+    return std::nullopt;
+}
+
+bool TComponentPalettePageItemDelegate::ValidateIconStatus(TComponentIconStatus& status) {
+    for (const TPaintIconSize size : PaintIconSizes) {
+        status[size].clear();
+        if (!FComponentClass) {
+            status[size] = "no ComponentClass";
+            continue;
+        }
+        const auto bitmap = LoadPaletteBitmap(FComponentClass->Name, size, true);
+        const int pixels = cActualIconSize[size];
+        if (!bitmap)
+            status[size] = "missing";
+        else if (bitmap->width() != pixels || bitmap->height() != pixels)
+            status[size] = Format("mis-matched size %dx%d", bitmap->width(), bitmap->height());
+    }
+    return std::ranges::all_of(status, [](const std::string& text) { return text.empty(); });
+}
+
+void TComponentPalettePageItemDelegate::SaveData(TCustomIniFile& iniFile) {
+    auto& item = FComponentPalettePageItem;
+    const std::string section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
+    iniFile.WriteString(section, "Package Name", item.GetPackageName());
+    for (const TPaintIconSize size : PaintIconSizes) {
+        std::optional<QImage> image = item.FImages[size];
+        if (!image) {
+            std::string name = FComponentClass ? FComponentClass->Name : item.GetName();
+            image = LoadPaletteBitmap(name.empty() ? "TComponent" : name, size, false);
+        }
+        if (image)
+            WriteBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]), ImageBytes(*image));
+    }
+    if (item.FValidCustomModules)
+        for (const auto& [designer, valid] : *item.FValidCustomModules)
+            iniFile.WriteBool(section + "\\Modules", designer, valid);
+}
+
+void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
+    auto& item = FComponentPalettePageItem;
+    const std::string section = PaletteCacheSection(item.GetPackageName(), item.GetGroupName(), item.GetName());
+    item.SetPackageName(iniFile.ReadString(section, "Package Name", item.GetPackageName()));
+    auto* manager = item.ParentGroup();
+    for (const TPaintIconSize size : PaintIconSizes) {
+        const auto bytes = ReadBinary(iniFile, section, Format("Icon%d", cActualIconSize[size]));
+        if (!bytes || bytes->empty())
+            continue;
+        QImage image;
+        if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size())))
+            throw Exception(Format("The cached %d-pixel icon of %s cannot be read.", cActualIconSize[size],
+                                   item.GetName()));
+        item.FImages[size] = image;
+        if (manager)
+            item.FIconIndecies[size] = manager->PaletteIcons().Allocate(&image, size);
+    }
+    item.FValidCustomModules.emplace();
+    for (const auto& designer : iniFile.ReadSection(section + "\\Modules"))
+        item.FValidCustomModules->emplace(designer, iniFile.ReadBool(section + "\\Modules", designer));
+}
+
+// Frames
+
+TFramePalettePageItemDelegate::TFramePalettePageItemDelegate(TFramePalettePageItem& item)
+    : TInternalPaletteItemDelegate(item) {
+    item.SetVisible(false);
+}
+
+void TFramePalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customModule) {
+    if (!customModule) {
+        FOuter.SetVisible(FOuter.GetVisible() && ShowTesselDesignerItem());
+        return;
+    }
+    const std::string designer = DesignerName(customModule);
+    FOuter.SetVisible(SameText(designer, "sfm") || SameText(designer, "cfm"));
+}
+
+Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<IDesigner>& designer,
+                                                                     const Ref<IDesignComponent>& parent,
+                                                                     const TRect& rect) {
+    if (!designer)
+        return nullptr;
+    auto project = tavrin::MainProjectGroup().GetActiveProject();
+    if (!project)
+        throw ENonAIRException(sNoProject);
+
+    TStrings frames;
+    if (auto forms = Supports<tavrin::IProject>(project))
+        for (const auto& entry : forms->GetFormList())
+            if (entry)
+                frames.push_back(entry->FormName);
+    // The form being designed cannot hold itself.
+    const std::string owner = designer->GetRootComponent() ? designer->GetRootComponent()->GetName() : "";
+    if (auto self = std::find_if(frames.rbegin(), frames.rend(), [&](const auto& name) { return SameText(name, owner); });
+        self != frames.rend())
+        frames.erase(std::next(self).base());
+    auto test = Supports<IDesignerFrames>(designer);
+    std::erase_if(frames, [&](const std::string& name) { return name.empty() || !test || !test->IsFrame(name); });
+    if (frames.empty())
+        throw ENonAIRException(sNoFramesToSelect);
+
+    tavrin::TViewDialog dialog(nullptr);
+    dialog.SetCaption(sSelectFrame);
+    SetHelpContext(&dialog, SelectFrameHelp);
+    QListWidget& list = dialog.ListBox();
+    for (const auto& name : frames)
+        list.addItem(ToQt(name));
+    list.setCurrentRow(0);
+    if (!dialog.Execute() || !list.currentItem())
+        return nullptr;
+    const std::string className = "T" + FromQt(list.currentItem()->text());
+    return test->PasteStream(CreateFakeTemplate(className, rect), parent, rect);
+}
+
+}  // namespace pellam

@@ -1,0 +1,450 @@
+#include "pellam/packages/palette/CompPalMgr.h"
+
+#include <algorithm>
+
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "pellam/packages/palette/CompPalItems.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+namespace pellam {
+
+namespace {
+
+constexpr char IdPrefix[] = "TComponentBased.";
+
+std::unique_ptr<TComponentPaletteManager> Manager;
+int NotificationIndex = -1;
+
+/// The file name without folder and without any extension.
+std::string ExtractModuleName(std::string_view fileName) {
+    std::string name = ExtractFileName(fileName);
+    if (const auto dot = name.find('.'); dot != std::string::npos && dot > 0)
+        name.resize(dot);
+    return name;
+}
+
+bool SamePackage(std::string_view a, std::string_view b) { return CompareFileName(a, b) == 0; }
+
+bool IsGroup(const Ref<IOTABasePaletteItem>& item) { return Supports<IOTAPaletteGroup>(item) != nullptr; }
+
+/// Visits the page groups' children, pages in order.
+template <class F>
+void ForEachPageItem(IOTAPaletteGroup& base, F visit) {
+    for (int page = 0; page < base.GetCount(); ++page)
+        if (auto group = Supports<IOTAPaletteGroup>(base.GetItem(page)))
+            for (int index = 0; index < group->GetCount(); ++index)
+                if (auto item = Supports<IOTAComponentPaletteItem>(group->GetItem(index)))
+                    visit(item);
+}
+
+/// Every item below the group that is not a group, from the last to the first, depth first.
+template <class F>
+void ForEachItemBackwards(IOTAPaletteGroup& group, F visit) {
+    for (int index = group.GetCount() - 1; index >= 0; --index) {
+        auto child = group.GetItem(index);
+        if (auto sub = Supports<IOTAPaletteGroup>(child))
+            ForEachItemBackwards(*sub, visit);
+        else
+            visit(group, child);
+    }
+}
+
+/// Holds back the views of the services while many items change.
+class TUpdate {
+public:
+    explicit TUpdate(const Ref<IOTAPaletteServices>& services) : FServices(services) {
+        if (FServices)
+            FServices->BeginUpdate();
+    }
+    ~TUpdate() {
+        if (FServices)
+            FServices->EndUpdate();
+    }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+private:
+    Ref<IOTAPaletteServices> FServices;
+};
+
+/// What the manager hears of the form designer: another root in front, and new classes of the design library.
+class TDesignListener : public IDesignNotification {
+public:
+    void DesignerActivated(const Ref<IDesigner>& designer) override {
+        if (!Manager)
+            return;
+        if (auto designers = Designers(); designers && designers->GetClasses() != FClasses.Lock())
+            ClassesChanged(designers->GetClasses());
+        Manager->RootActivatedEvent(designer);
+    }
+    void ClassesChanged(const Ref<IDesignClasses>& classes) override {
+        FClasses = classes;
+        if (Manager && classes)
+            Manager->RegisterClasses(classes->GetClasses());
+    }
+
+private:
+    TWeak<IDesignClasses> FClasses;
+};
+
+}  // namespace
+
+TComponentClassRef MakeComponentClass(const TClassDescription& description) {
+    auto copy = std::make_shared<TClassDescription>(description);
+    copy->Properties.clear();
+    return copy;
+}
+
+std::string GetComponentClassGroupName(const TClassDescription* componentClass) {
+    if (!componentClass)
+        return {};
+    return componentClass->InheritsFrom("TPersistent") ? "Classes.TPersistent" : std::string();
+}
+
+std::string DesignerName(const Ref<IDesigner>& designer) {
+    if (auto root = designer ? designer->GetRoot() : nullptr) {
+        std::string extension = LowerCase(ExtractFileExt(root->GetFileName()));
+        if (extension.starts_with('.'))
+            extension.erase(0, 1);
+        if (!extension.empty())
+            return extension;
+    }
+    return "sfm";
+}
+
+bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass) {
+    if (!designer || componentClass.IsRoot)
+        return false;
+    if (!componentClass.IsControl)
+        return true;
+    // Controls need a root that shows them: a form or a frame, not a data module.
+    auto root = designer->GetRoot();
+    auto designers = Designers();
+    auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* rootClass = root && classes ? classes->FindClass(root->GetAncestorClassName()) : nullptr;
+    return !rootClass || rootClass->IsControl;
+}
+
+// The manager
+
+TComponentPaletteManager::TComponentPaletteManager(Ref<IOTAPaletteServices> services)
+    : FServices(std::move(services)),
+      FComponentsGroup(FServices ? FServices->GetBaseGroup() : New<tavrin::TBasePaletteGroup>("", "")),
+      FPaletteIcons(std::make_unique<TPaletteIcons>()),
+      FUnregisteredComponents(New<tavrin::TBasePaletteGroup>("", "")) {
+    auto page = FComponentsGroup->AddGroup(srStandard, srStandard);
+    page->AddItem(New<TFramePalettePageItem>(sFrames, GenIDString("", sFrames), *this));
+}
+
+TComponentPaletteManager::~TComponentPaletteManager() {
+    *FSelf = nullptr;
+    // The items outlive the manager only in views that still hold them; they must not paint from its store.
+    RemoveComponentsThatSupport(TInterfaceId::Of<TPalettePageItem>());
+    FUnregisteredComponents->Clear();
+}
+
+std::string TComponentPaletteManager::GenIDString(std::string_view className, std::string_view groupName) {
+    std::string id = IdPrefix;
+    if (!groupName.empty())
+        (id += groupName) += '.';
+    return id += className;
+}
+
+bool TComponentPaletteManager::SamePackageName(std::string_view first, std::string_view second) {
+    return !first.empty() && SameText(ExtractModuleName(first), ExtractModuleName(second));
+}
+
+// Lookups
+
+Ref<IOTABasePaletteItem> TComponentPaletteManager::FindItem(std::string_view idString, std::string_view packageName,
+                                                            Ref<IOTAPaletteGroup> group, bool recurse) const {
+    if (!group)
+        group = FComponentsGroup;
+    for (int index = 0; index < group->GetCount(); ++index) {
+        auto child = group->GetItem(index);
+        if (auto item = Supports<IOTAComponentPaletteItem>(child);
+            item && SameText(item->GetIDString(), idString) && SamePackage(item->GetPackageName(), packageName))
+            return child;
+        if (auto sub = Supports<IOTAPaletteGroup>(child); sub && recurse)
+            if (auto found = FindItem(idString, packageName, sub, true))
+                return found;
+    }
+    return nullptr;
+}
+
+Ref<IOTAPaletteGroup> TComponentPaletteManager::FindItemGroup(std::string_view idString,
+                                                              std::string_view packageName) const {
+    std::function<Ref<IOTAPaletteGroup>(const Ref<IOTAPaletteGroup>&)> search =
+        [&](const Ref<IOTAPaletteGroup>& group) -> Ref<IOTAPaletteGroup> {
+        if (FindItem(idString, packageName, group, false))
+            return group;
+        for (int index = 0; index < group->GetCount(); ++index)
+            if (auto sub = Supports<IOTAPaletteGroup>(group->GetItem(index)))
+                if (auto found = search(sub))
+                    return found;
+        return nullptr;
+    };
+    return search(FComponentsGroup);
+}
+
+bool TComponentPaletteManager::RemoveItem(std::string_view idString, std::string_view packageName,
+                                          Ref<IOTAPaletteGroup> group, bool recurse) {
+    if (!group)
+        group = FComponentsGroup;
+    for (int index = 0; index < group->GetCount(); ++index) {
+        auto child = group->GetItem(index);
+        if (auto item = Supports<IOTAComponentPaletteItem>(child);
+            item && SameText(item->GetIDString(), idString) && SamePackage(item->GetPackageName(), packageName)) {
+            group->Move(index, -1);
+            return true;
+        }
+        if (auto sub = Supports<IOTAPaletteGroup>(child); sub && recurse)
+            if (RemoveItem(idString, packageName, sub, true))
+                return true;
+    }
+    return false;
+}
+
+// Registration
+
+Ref<IOTAComponentPaletteItem> TComponentPaletteManager::TakeItem(
+    std::string_view name, std::string_view className, std::string_view groupName, std::string_view unitName,
+    std::string_view packageName, TPackageConsumer consumer, bool setConsumer, std::string_view idString,
+    const TCreateComponentPaletteItemEvent& createPaletteItem) {
+    Ref<IOTAComponentPaletteItem> item =
+        Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, FUnregisteredComponents, false));
+    if (item) {
+        RemoveItem(idString, packageName, FUnregisteredComponents, false);
+        item->SetPackageName(std::string(packageName));
+        if (auto itemConsumer = Supports<IInternalComponentItemConsumer>(item);
+            setConsumer && itemConsumer && itemConsumer->GetPackageConsumer() != consumer)
+            itemConsumer->SetPackageConsumer(consumer);
+        if (createPaletteItem)
+            createPaletteItem(name, className, groupName, unitName, packageName, idString, item);
+    } else if (createPaletteItem) {
+        createPaletteItem(name, className, groupName, unitName, packageName, idString, item);
+    } else {
+        item = New<TComponentPalettePageItem>(std::string(name), std::string(idString), std::string(className),
+                                              std::string(groupName), std::string(unitName),
+                                              std::string(packageName), consumer, *this);
+    }
+    return item;
+}
+
+Ref<IOTAPaletteGroup> TComponentPaletteManager::PlacePage(std::string_view page) {
+    for (int index = 0; index < FUnregisteredComponents->GetCount(); ++index) {
+        auto parked = Supports<IOTAPaletteGroup>(FUnregisteredComponents->GetItem(index));
+        if (parked && SameText(parked->GetIDString(), page)) {
+            FUnregisteredComponents->Move(index, -1);
+            FComponentsGroup->AddItem(parked);
+            return parked;
+        }
+    }
+    return FComponentsGroup->AddGroup(std::string(page), std::string(page));
+}
+
+void TComponentPaletteManager::ComponentRegistered(std::string_view page, const TComponentClassRef& componentClass,
+                                                   std::string_view packageName, TPackageConsumer consumer,
+                                                   const TCreateComponentPaletteItemEvent& createPaletteItem) {
+    const std::string className = componentClass ? componentClass->Name : std::string();
+    const std::string groupName = GetComponentClassGroupName(componentClass.get());
+    const std::string unitName = componentClass ? componentClass->UnitName : std::string();
+    const std::string idString = GenIDString(className, groupName);
+
+    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, nullptr, true));
+    const bool place = !item;
+    if (place)
+        item = TakeItem(className, className, groupName, unitName, packageName, consumer, true, idString,
+                        createPaletteItem);
+    if (!item)
+        return;
+
+    if (auto internal = Supports<IInternalComponentItem>(item)) {
+        if (componentClass)
+            internal->SetComponentClass(componentClass);
+        else if (tavrin::PackageCacheEnabled())
+            internal->LoadData(*tavrin::ComponentPackageCache);
+    }
+    if (!place)
+        return;
+    auto group = PlacePage(page);
+    group->AddItem(item);
+    item->SetVisible(false);
+    if (auto designer = ActiveDesigner(); designer && designer->GetRoot())
+        if (auto valid = Supports<IInternalBaseComponentItem>(item))
+            valid->CheckValid(designer);
+    if (const auto& services = FServices)
+        services->ItemAdded(group, item);
+}
+
+void TComponentPaletteManager::ComponentRegistered(std::string_view page, std::string_view name,
+                                                   std::string_view className, std::string_view groupName,
+                                                   std::string_view unitName, std::string_view packageName,
+                                                   TPackageConsumer consumer, const TPaletteItemEvent& loadData,
+                                                   const TPaletteItemEvent& updateDesigner,
+                                                   const TCreateComponentPaletteItemEvent& createPaletteItem) {
+    const std::string idString = GenIDString(className, groupName);
+    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, nullptr, true));
+    const bool place = !item;
+    if (place)
+        item = TakeItem(name, className, groupName, unitName, packageName, consumer, false, idString,
+                        createPaletteItem);
+    if (!item)
+        return;
+    if (loadData)
+        loadData(item);
+    if (!place)
+        return;
+    auto group = PlacePage(page);
+    group->AddItem(item);
+    if (updateDesigner)
+        updateDesigner(item);
+    if (const auto& services = FServices)
+        services->ItemAdded(group, item);
+}
+
+void TComponentPaletteManager::ComponentUnregistered(std::string_view className, std::string_view groupName,
+                                                     std::string_view packageName) {
+    const std::string idString = GenIDString(className, groupName);
+    auto page = FindItemGroup(idString, packageName);
+    if (!page)
+        return;
+    auto item = Supports<IOTAComponentPaletteItem>(FindItem(idString, packageName, page, false));
+    RemoveItem(idString, packageName, page, false);
+    if (auto internal = Supports<IInternalComponentItem>(item))
+        internal->SetComponentClass(nullptr);
+    FUnregisteredComponents->AddItem(item);
+    const auto& services = FServices;
+    if (services)
+        services->ItemRemoved(page, item);
+    if (page->GetCount() == 0 && page != FComponentsGroup) {
+        FComponentsGroup->RemoveItem(page->GetIDString(), true);
+        if (services)
+            services->ItemRemoved(FComponentsGroup, page);
+        FUnregisteredComponents->AddItem(page);
+    }
+}
+
+void TComponentPaletteManager::RegisterClasses(const std::vector<TClassDescription>& classes) {
+    TUpdate update(FServices);
+    std::vector<std::pair<std::string, std::string>> described;
+    for (const auto& description : classes) {
+        if (description.Page.empty() || description.IsRoot)
+            continue;
+        ComponentRegistered(description.Page, MakeComponentClass(description), "");
+        described.emplace_back(description.Name, GetComponentClassGroupName(&description));
+    }
+    for (const auto& [className, groupName] : FDescribedClasses)
+        if (std::ranges::find(described, std::pair(className, groupName)) == described.end())
+            ComponentUnregistered(className, groupName, "");
+    FDescribedClasses = std::move(described);
+}
+
+// Walks
+
+std::vector<Ref<IOTAComponentPaletteItem>> TComponentPaletteManager::GetRegisteredPaletteItems() const {
+    std::vector<Ref<IOTAComponentPaletteItem>> items;
+    ForEachPageItem(*FComponentsGroup, [&](const Ref<IOTAComponentPaletteItem>& item) { items.push_back(item); });
+    return items;
+}
+
+TStrings TComponentPaletteManager::GetRegisteredPaletteItemNames() const {
+    TStrings names;
+    ForEachPageItem(*FComponentsGroup, [&](const Ref<IOTAComponentPaletteItem>& item) {
+        names.push_back(item->GetName());
+    });
+    return names;
+}
+
+TStrings TComponentPaletteManager::GetPageNames() const {
+    TStrings names;
+    for (int index = 0; index < FComponentsGroup->GetCount(); ++index)
+        if (auto page = FComponentsGroup->GetItem(index); IsGroup(page))
+            names.push_back(page->GetName());
+    return names;
+}
+
+std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> TComponentPaletteManager::GetPaletteItemsOfPackage(
+    std::string_view packageName) const {
+    std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> items;
+    const auto& services = FServices;
+    if (!services)
+        return items;
+    ForEachPageItem(*services->GetBaseGroup(), [&](const Ref<IOTAComponentPaletteItem>& item) {
+        if (SamePackageName(item->GetPackageName(), packageName))
+            items.emplace_back(item->GetName(), item);
+    });
+    return items;
+}
+
+TComponentClassRef TComponentPaletteManager::GetComponentClass(std::string_view idString) {
+    auto item = Supports<IInternalComponentItem>(FComponentsGroup->FindItem(std::string(idString), true));
+    if (!item)
+        return nullptr;
+    item->EnsurePackageLoaded();
+    return item->GetComponentClass();
+}
+
+void TComponentPaletteManager::Invalidate() {
+    for (int index = 0; index < FComponentsGroup->GetCount(); ++index) {
+        auto child = FComponentsGroup->GetItem(index);
+        if (auto group = Supports<IOTAPaletteGroup>(child)) {
+            for (int item = 0; item < group->GetCount(); ++item)
+                if (auto internal = Supports<IInternalBaseComponentItem>(group->GetItem(item)))
+                    internal->Invalidate();
+        } else if (auto internal = Supports<IInternalBaseComponentItem>(child)) {
+            internal->Invalidate();
+        }
+    }
+    FPaletteIcons->Invalidate();
+}
+
+void TComponentPaletteManager::RemoveComponentsThatSupport(TInterfaceId id) {
+    for (const auto& root : {FComponentsGroup, FUnregisteredComponents})
+        ForEachItemBackwards(*root, [&](IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item) {
+            if (QueryInterface(item.Get(), id))
+                group.RemoveItem(item->GetIDString(), false);
+        });
+    FLastCustomModule = nullptr;
+    FLastWasNone = false;
+}
+
+void TComponentPaletteManager::RootActivatedEvent(const Ref<IDesigner>& customModule) {
+    if (customModule ? FLastCustomModule.Lock() == customModule : FLastWasNone)
+        return;
+    FLastWasNone = !customModule;
+    FLastCustomModule = customModule;
+    for (int index = FComponentsGroup->GetCount() - 1; index >= 0; --index)
+        if (auto group = Supports<IOTAPaletteGroup>(FComponentsGroup->GetItem(index)))
+            ForEachItemBackwards(*group, [&](IOTAPaletteGroup&, const Ref<IOTABasePaletteItem>& item) {
+                if (auto internal = Supports<IInternalBaseComponentItem>(item))
+                    internal->CheckValid(customModule);
+            });
+    if (const auto& services = FServices)
+        services->Modified();
+}
+
+// Start-up
+
+TComponentPaletteManager* ComponentPaletteManager() { return Manager.get(); }
+
+void InitCompPalMgr() {
+    TPaletteUpdate update;
+    Manager = std::make_unique<TComponentPaletteManager>(Service<IOTAPaletteServices>());
+    auto listener = New<TDesignListener>();
+    NotificationIndex = RegisterDesignNotification(listener);
+    if (auto designers = Designers(); designers && designers->GetClasses())
+        listener->ClassesChanged(designers->GetClasses());
+}
+
+void DoneCompPalMgr() {
+    UnregisterDesignNotification(NotificationIndex);
+    NotificationIndex = -1;
+    Manager.reset();
+}
+
+}  // namespace pellam

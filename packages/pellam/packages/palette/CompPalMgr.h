@@ -1,0 +1,181 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Interfaces.h"
+#include "base/Text.h"
+#include "pellam/packages/palette/PaletteIcons.h"
+#include "plugin-api/PaletteAPI.h"
+#include "tavrin/services/packages/PakLoad.h"
+
+inline namespace tessel {
+class TCustomIniFile;
+}
+
+inline namespace dravel {
+struct IDesigner;
+struct TClassDescription;
+}  // namespace dravel
+
+namespace pellam {
+
+using tavrin::TPackageConsumer;
+
+/// A registered component class as the design library describes it, without its properties.
+using TComponentClassRef = std::shared_ptr<const TClassDescription>;
+TComponentClassRef MakeComponentClass(const TClassDescription& description);
+
+/// The personality an item serves, and the class group it was registered under.
+struct IInternalComponentItemConsumer : virtual IInterface {
+    virtual TPackageConsumer GetPackageConsumer() = 0;
+    virtual std::string GetGroupName() = 0;
+    virtual void SetPackageConsumer(TPackageConsumer value) = 0;
+};
+
+/// What the manager asks of every item it placed. A designer stands for the kind of form being designed; null for
+/// none.
+struct IInternalBaseComponentItem : virtual IInterface {
+    /// Shows the item exactly when it can be used in the designer's root.
+    virtual void CheckValid(const Ref<IDesigner>& customModule) = 0;
+    /// Gives back the item's icon slots.
+    virtual void Invalidate() = 0;
+    /// Answers true when every size is in order.
+    virtual bool ValidateIconStatus(TComponentIconStatus& status) = 0;
+};
+
+struct IInternalComponentItem : virtual IInternalBaseComponentItem {
+    virtual void SetComponentClass(TComponentClassRef componentClass) = 0;
+    /// Null while the package that registers the class is not loaded.
+    virtual TComponentClassRef GetComponentClass() = 0;
+    virtual void EnsurePackageLoaded() = 0;
+    /// The item's entry of the package cache: its icons and where it is valid.
+    virtual void LoadData(TCustomIniFile& iniFile) = 0;
+    virtual void SaveData(TCustomIniFile& iniFile) = 0;
+};
+
+/// The name under which a designer records the validity of items: its form extension, "sfm".
+std::string DesignerName(const Ref<IDesigner>& designer);
+/// Whether a component of the class can be placed on the designer's root: a control needs a root that is one.
+bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass);
+
+inline constexpr char sFrames[] = "Frames";
+inline constexpr char sSelectFrame[] = "Select frame to insert";
+inline constexpr char sNoFramesToSelect[] =
+    "No frames are available to insert.  New frames may be created from the File|New|Other selections.";
+inline constexpr char sNoProject[] = "No project open. To insert a frame a project must be open";
+inline constexpr char sNameLabel[] = "Name: %s";
+inline constexpr char sUnitLabel[] = "\nUnit: %s";
+inline constexpr char sPackageLabel[] = "\nPackage: %s";
+/// The page that the frames item is on.
+inline constexpr char srStandard[] = "Standard";
+
+/// Turns the component classes that the design library and design packages register into items of the palette's
+/// tree, one page group per palette page, and takes them out again when they go. An item that goes is parked, so
+/// that registering the same class of the same package again brings back the very same item. Items are shown only
+/// where the form being designed can use them, checked anew whenever another form comes to the front.
+///
+/// An item is identified by "TComponentBased." + class group + "." + class name, together with its package.
+class TComponentPaletteManager {
+public:
+    using TPaletteItemEvent = std::function<void(const Ref<IOTAComponentPaletteItem>& item)>;
+    /// How a caller supplies its own kind of item; it may keep or replace the parked one it is given.
+    using TCreateComponentPaletteItemEvent =
+        std::function<void(std::string_view name, std::string_view className, std::string_view groupName,
+                           std::string_view unitName, std::string_view packageName, std::string_view idString,
+                           Ref<IOTAComponentPaletteItem>& item)>;
+
+    /// Fills the tree of those services; a tree of its own without them.
+    explicit TComponentPaletteManager(Ref<IOTAPaletteServices> services);
+    ~TComponentPaletteManager();
+    TComponentPaletteManager(const TComponentPaletteManager&) = delete;
+    TComponentPaletteManager& operator=(const TComponentPaletteManager&) = delete;
+
+    static std::string GenIDString(std::string_view className, std::string_view groupName);
+    /// False when first is empty; else whether both name the same package, whatever their folders and case.
+    static bool SamePackageName(std::string_view first, std::string_view second);
+
+    /// A class whose package is loaded.
+    void ComponentRegistered(std::string_view page, const TComponentClassRef& componentClass,
+                             std::string_view packageName, TPackageConsumer consumer = tavrin::pcCompat,
+                             const TCreateComponentPaletteItemEvent& createPaletteItem = {});
+    /// A class known by name only, from the package cache; the item gets the class when its package loads.
+    void ComponentRegistered(std::string_view page, std::string_view name, std::string_view className,
+                             std::string_view groupName, std::string_view unitName, std::string_view packageName,
+                             TPackageConsumer consumer, const TPaletteItemEvent& loadData,
+                             const TPaletteItemEvent& updateDesigner,
+                             const TCreateComponentPaletteItemEvent& createPaletteItem = {});
+    void ComponentUnregistered(std::string_view className, std::string_view groupName, std::string_view packageName);
+
+    /// The design library's classes: those with a page are placed, and those that were placed and are no longer
+    /// described go.
+    void RegisterClasses(const std::vector<TClassDescription>& classes);
+
+    /// The component items of every page, pages in order.
+    std::vector<Ref<IOTAComponentPaletteItem>> GetRegisteredPaletteItems() const;
+    TStrings GetRegisteredPaletteItemNames() const;
+    /// Every page, hidden and empty ones too.
+    TStrings GetPageNames() const;
+    /// The names and items of the package's components; none while the palette services are not there.
+    std::vector<std::pair<std::string, Ref<IOTAComponentPaletteItem>>> GetPaletteItemsOfPackage(
+        std::string_view packageName) const;
+    /// The class of the item with that id, loading its package if need be; null for none.
+    TComponentClassRef GetComponentClass(std::string_view idString);
+
+    void Invalidate();
+    /// Takes out every item, not group, that offers the interface, without telling anybody; pages stay.
+    void RemoveComponentsThatSupport(TInterfaceId id);
+
+    /// Another root came to the front, or none.
+    void RootActivatedEvent(const Ref<IDesigner>& customModule);
+    void DesignerDeactivatedEvent() { RootActivatedEvent(nullptr); }
+
+    TBasePaletteIcons& PaletteIcons() const { return *FPaletteIcons; }
+    std::weak_ptr<TComponentPaletteManager*> Self() const { return FSelf; }
+    const Ref<IOTAPaletteGroup>& ComponentsGroup() const { return FComponentsGroup; }
+    const Ref<IOTAPaletteGroup>& UnregisteredComponents() const { return FUnregisteredComponents; }
+
+protected:
+    Ref<IOTABasePaletteItem> FindItem(std::string_view idString, std::string_view packageName,
+                                      Ref<IOTAPaletteGroup> group, bool recurse) const;
+    Ref<IOTAPaletteGroup> FindItemGroup(std::string_view idString, std::string_view packageName) const;
+    bool RemoveItem(std::string_view idString, std::string_view packageName, Ref<IOTAPaletteGroup> group,
+                    bool recurse);
+
+private:
+    /// Takes the page back from the parking group, or makes it.
+    Ref<IOTAPaletteGroup> PlacePage(std::string_view page);
+    /// The item of a new registration: the parked one or a new one.
+    Ref<IOTAComponentPaletteItem> TakeItem(std::string_view name, std::string_view className,
+                                           std::string_view groupName, std::string_view unitName,
+                                           std::string_view packageName, TPackageConsumer consumer,
+                                           bool setConsumer, std::string_view idString,
+                                           const TCreateComponentPaletteItemEvent& createPaletteItem);
+
+    Ref<IOTAPaletteServices> FServices;
+    Ref<IOTAPaletteGroup> FComponentsGroup;
+    std::unique_ptr<TBasePaletteIcons> FPaletteIcons;
+    Ref<IOTAPaletteGroup> FUnregisteredComponents;
+    TWeak<IDesigner> FLastCustomModule;
+    /// The last activation was of none; a cleared record matches nothing.
+    bool FLastWasNone = true;
+    /// What items hold of the manager: empty once it is gone.
+    std::shared_ptr<TComponentPaletteManager*> FSelf = std::make_shared<TComponentPaletteManager*>(this);
+    /// The ids of what RegisterClasses placed, to take them out when the library no longer describes them.
+    std::vector<std::pair<std::string, std::string>> FDescribedClasses;
+};
+
+/// "Classes.TPersistent": the streaming class group of every component, since Tessel starts none of its own.
+std::string GetComponentClassGroupName(const TClassDescription* componentClass);
+
+/// Null before the unit's start-up and after its end.
+TComponentPaletteManager* ComponentPaletteManager();
+
+void InitCompPalMgr();
+void DoneCompPalMgr();
+
+}  // namespace pellam

@@ -1,0 +1,255 @@
+#include "pellam/packages/palette/PaletteIcons.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Resources.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+
+namespace {
+
+/// Halves go to the even neighbour.
+int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+QImage Working(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+/// A bitmap without transparency of its own takes the colour of its bottom-left pixel as transparent.
+QImage Masked(const QImage& image) {
+    if (image.hasAlphaChannel())
+        return Working(image);
+    QImage masked = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = masked.pixel(0, masked.height() - 1);
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            if (line[x] == transparent)
+                line[x] = qRgba(0, 0, 0, 0);
+    }
+    return Working(masked);
+}
+
+/// A square of the size, scaled from the bitmap.
+QImage ToSize(const QImage& bitmap, int pixels) {
+    QImage square = EmptySquare(pixels);
+    if (bitmap.width() >= pixels && bitmap.height() >= pixels)
+        ScaleBitmapDown(bitmap, square);
+    else
+        ScaleBitmapUp(bitmap, square);
+    return square;
+}
+
+std::string ResourceName(std::string_view name, TPaintIconSize size) {
+    switch (size) {
+        case pisSmall: return std::string(name) + "16";
+        case pisLarge: return std::string(name) + "32";
+        case pisMedium: break;
+    }
+    return std::string(name);
+}
+
+/// A bitmap file of that resource name, from the first folder that has one.
+std::optional<std::string> FindBitmap(std::string_view resourceName) {
+    for (const auto& folder : PaletteIconFolders())
+        for (const char* extension : {".svg", ".png"})
+            if (auto path = Format("%s/%s%s", folder, resourceName, extension); FileExists(path))
+                return path;
+    return std::nullopt;
+}
+
+QImage ReadBitmap(const std::string& path, std::optional<int> pixels = {}) {
+    QImageReader reader(ToQt(path));
+    if (pixels)
+        reader.setScaledSize(QSize(*pixels, *pixels));
+    return reader.read();
+}
+
+}  // namespace
+
+TPaintIconSize IconSize(int buttonHeight) {
+    if (buttonHeight == cActualIconSize[pisSmall] + 6)
+        return pisSmall;
+    if (buttonHeight == cActualIconSize[pisMedium] + 6)
+        return pisMedium;
+    return pisLarge;
+}
+
+std::vector<std::string>& PaletteIconFolders() {
+    static std::vector<std::string> folders{ResourcePath("icons/palette")};
+    return folders;
+}
+
+std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact) {
+    auto path = FindBitmap(ResourceName(name, size));
+    if (!path && !exact && size != pisMedium)
+        path = FindBitmap(name);
+    if (!path)
+        return std::nullopt;
+    QImage bitmap = ReadBitmap(*path);
+    if (bitmap.isNull())
+        return std::nullopt;
+    const int pixels = cActualIconSize[size];
+    if (exact || (bitmap.width() == pixels && bitmap.height() == pixels))
+        return bitmap;
+    // A drawing is drawn anew at the size; a picture of pixels is scaled.
+    if (path->ends_with(".svg"))
+        if (QImage drawn = ReadBitmap(*path, pixels); !drawn.isNull())
+            return drawn;
+    return ToSize(bitmap, pixels);
+}
+
+bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size) {
+    auto found = LoadPaletteBitmap(name, size, false);
+    if (found)
+        bitmap = *found;
+    return found.has_value();
+}
+
+QImage EmptySquare(int pixels) {
+    QImage square(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    return square;
+}
+
+void ScaleBitmapDown(const QImage& sourceImage, QImage& target) {
+    if (sourceImage.isNull() || target.isNull())
+        return;
+    const QImage source = Working(sourceImage);
+    target = Working(target);
+    const double ratio = double(target.width()) / source.width();
+    for (int y = 0; y < target.width(); ++y) {
+        const int top = RoundEven(y / ratio);
+        const int bottom = std::min(RoundEven((y + 1) / ratio) - 1, source.height() - 1);
+        auto* out = reinterpret_cast<uchar*>(target.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const int left = RoundEven(x / ratio);
+            const int right = std::min(RoundEven((x + 1) / ratio) - 1, source.width() - 1);
+            if (bottom < top || right < left)
+                continue;
+            std::array<long, 4> sums{};
+            for (int row = top; row <= bottom; ++row) {
+                const uchar* in = source.constScanLine(row);
+                for (int column = left; column <= right; ++column)
+                    for (int byte = 0; byte < 4; ++byte)
+                        sums[byte] += in[column * 4 + byte];
+            }
+            const int count = (bottom - top + 1) * (right - left + 1);
+            for (int byte = 0; byte < 4; ++byte)
+                out[x * 4 + byte] = static_cast<uchar>(RoundEven(double(sums[byte]) / count));
+        }
+    }
+}
+
+void ScaleBitmapUp(const QImage& sourceImage, QImage& target) {
+    if (sourceImage.width() == 0 || sourceImage.height() == 0 || target.isNull())
+        return;
+    const QImage source = Working(sourceImage);
+    target = Working(target);
+    const double ratio = double(target.width()) / source.width();
+    const int lastRow = source.height() - 1;
+    const int lastColumn = source.width() - 1;
+    for (int y = 0; y < target.height(); ++y) {
+        const double fy = y / ratio;
+        const int by = RoundEven(fy);
+        const double dy = std::max(0.0, fy - by);
+        const double rowWeights[] = {1 - dy, dy};
+        const uchar* rows[] = {source.constScanLine(std::min(by, lastRow)), source.constScanLine(std::min(by + 1, lastRow))};
+        auto* out = reinterpret_cast<uchar*>(target.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const double fx = std::min(x / ratio, double(lastColumn));
+            const int bx = RoundEven(fx);
+            const double dx = std::max(0.0, fx - bx);
+            const double columnWeights[] = {1 - dx, dx};
+            const int columns[] = {std::min(bx, lastColumn), std::min(bx + 1, lastColumn)};
+            for (int byte = 0; byte < 4; ++byte) {
+                double sum = 0;
+                for (int j = 0; j < 2; ++j)
+                    for (int i = 0; i < 2; ++i)
+                        sum += rows[j][columns[i] * 4 + byte] * rowWeights[j] * columnWeights[i];
+                out[x * 4 + byte] = static_cast<uchar>(std::clamp(RoundEven(sum), 0, 255));
+            }
+        }
+    }
+}
+
+// The store
+
+int TPaletteIcons::Allocate(const QImage* bitmap, TPaintIconSize size) {
+    if (!bitmap || bitmap->isNull())
+        return FDefaultIndecies[size];
+    TStore& store = FStores[size];
+    const auto clear = std::ranges::find(store.Used, false);
+    const int slot = static_cast<int>(clear - store.Used.begin());
+    QImage image = Masked(*bitmap);
+    const int pixels = cActualIconSize[size];
+    if (image.width() != pixels)
+        image = ToSize(image, pixels);
+    Put(store, slot, std::move(image));
+    store.Used[slot] = true;
+    return slot;
+}
+
+void TPaletteIcons::Put(TStore& store, int slot, QImage image) {
+    while (static_cast<int>(store.Used.size()) <= slot) {
+        if (store.Chunks.empty() || store.Chunks.back().size() == ChunkSize) {
+            store.Chunks.emplace_back();
+            store.Chunks.back().reserve(ChunkSize);
+        }
+        store.Chunks.back().emplace_back();
+        store.Used.push_back(false);
+    }
+    store.Chunks[slot / ChunkSize][slot % ChunkSize] = std::move(image);
+}
+
+void TPaletteIcons::Release(int index, TPaintIconSize size) {
+    TStore& store = FStores[size];
+    if (index >= 0 && index < static_cast<int>(store.Used.size()))
+        store.Used[index] = false;
+}
+
+bool TPaletteIcons::IsUsed(int index, TPaintIconSize size) const {
+    const TStore& store = FStores[size];
+    return index >= 0 && index < static_cast<int>(store.Used.size()) && store.Used[index];
+}
+
+const QImage* TPaletteIcons::Image(int index, TPaintIconSize size) const {
+    return IsUsed(index, size) ? &FStores[size].Chunks[index / ChunkSize][index % ChunkSize] : nullptr;
+}
+
+void TPaletteIcons::Draw(int index, QPainter& painter, int x, int y, TPaintIconSize size) {
+    if (size != pisMedium && !IsUsed(index, size)) {
+        // Made once from the medium icon of the slot; without one there is nothing to draw.
+        const QImage* medium = Image(index, pisMedium);
+        if (!medium)
+            return;
+        Put(FStores[size], index, ToSize(*medium, cActualIconSize[size]));
+        FStores[size].Used[index] = true;
+    }
+    if (const QImage* image = Image(index, size))
+        painter.drawImage(x, y, *image);
+}
+
+void TPaletteIcons::Invalidate() {
+    for (const TPaintIconSize size : PaintIconSizes) {
+        if (FDefaultIndecies[size] >= 0)
+            Release(FDefaultIndecies[size], size);
+        FDefaultIndecies[size] = -1;
+        const auto bitmap = LoadPaletteBitmap(Format("DEFAULT%d", cActualIconSize[size]), size, false);
+        if (bitmap)
+            FDefaultIndecies[size] = Allocate(&*bitmap, size);
+    }
+}
+
+int TPaletteIcons::Count() const {
+    const auto& chunks = FStores[pisMedium].Chunks;
+    if (chunks.empty())
+        return 0;
+    return static_cast<int>(chunks.back().size() + ChunkSize * (chunks.size() - 1));
+}
+
+}  // namespace pellam

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QImage>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+
+class QPainter;
+
+namespace pellam {
+
+/// The three sizes at which palette items draw their icons, as INTAPalettePaintIcon numbers them.
+enum TPaintIconSize { pisSmall = 0, pisMedium = 1, pisLarge = 2 };
+inline constexpr std::array<TPaintIconSize, 3> PaintIconSizes = {pisSmall, pisMedium, pisLarge};
+inline constexpr int cActualIconSize[] = {16, 24, 32};
+
+/// The icon size for the Tool Palette's button height: small for 22, medium for 30, large for any other.
+TPaintIconSize IconSize(int buttonHeight);
+
+/// The folders in which palette bitmaps are looked up, in order: the IDE's own palette icons first, then those
+/// that design packages bring. A bitmap is a file named after the resource, "TButton.svg" or "TButton32.png".
+std::vector<std::string>& PaletteIconFolders();
+
+/// The bitmap resource of a palette icon: "TButton16" for small, "TButton" for medium, "TButton32" for large, in
+/// the first folder that has it. Unless exact, a small or large one that is missing is looked up by the bare name,
+/// and what is found is brought to a square of the size. Nothing when none is found.
+std::optional<QImage> LoadPaletteBitmap(std::string_view name, TPaintIconSize size, bool exact);
+/// LoadPaletteBitmap, never exact.
+bool GetItemBitmap(std::string_view name, QImage& bitmap, TPaintIconSize size);
+
+/// Fill the square target from the source: down by averaging boxes of source pixels, up by blending the four
+/// nearest ones.
+void ScaleBitmapDown(const QImage& source, QImage& target);
+void ScaleBitmapUp(const QImage& source, QImage& target);
+/// A transparent square of that many pixels, to scale into.
+QImage EmptySquare(int pixels);
+
+/// Where component items keep their icons: per size, chunks of up to 64 images with reusable slots. Slot 0 of each
+/// size holds the default icon, which items share and never release.
+class TBasePaletteIcons {
+public:
+    virtual ~TBasePaletteIcons() = default;
+    /// Answers the slot; without a bitmap, the default's.
+    virtual int Allocate(const QImage* bitmap, TPaintIconSize size) = 0;
+    virtual void Draw(int index, QPainter& painter, int x, int y, TPaintIconSize size) = 0;
+    /// Makes the defaults anew.
+    virtual void Invalidate() = 0;
+    virtual void Release(int index, TPaintIconSize size) = 0;
+};
+
+class TPaletteIcons : public TBasePaletteIcons {
+public:
+    static constexpr int ChunkSize = 64;
+
+    TPaletteIcons() { Invalidate(); }
+
+    int Allocate(const QImage* bitmap, TPaintIconSize size) override;
+    /// A small or large icon of a slot that holds only a medium one is made from it, on the painter's background.
+    void Draw(int index, QPainter& painter, int x, int y, TPaintIconSize size) override;
+    void Invalidate() override;
+    void Release(int index, TPaintIconSize size) override;
+
+    /// The number of medium slots the store has made.
+    int Count() const;
+    bool IsUsed(int index, TPaintIconSize size) const;
+    /// The image of a used slot, for drawing elsewhere.
+    const QImage* Image(int index, TPaintIconSize size) const;
+    int DefaultIndex(TPaintIconSize size) const { return FDefaultIndecies[size]; }
+
+private:
+    using TChunk = std::vector<QImage>;
+    struct TStore {
+        std::vector<TChunk> Chunks;
+        /// Bit i is set while slot i holds a live image; its size is the number of slots ever made.
+        std::vector<bool> Used;
+    };
+
+    void Put(TStore& store, int slot, QImage image);
+
+    std::array<TStore, 3> FStores;
+    std::array<int, 3> FDefaultIndecies = {-1, -1, -1};
+};
+
+/// What is wrong with a component's icons, per size; empty when that size is in order.
+using TComponentIconStatus = std::array<std::string, 3>;
+
+}  // namespace pellam

@@ -1,0 +1,297 @@
+#include <gmock/gmock.h>
+
+#include "base/IniFile.h"
+#include "base/forms/FormStreams.h"
+#include "pellam/packages/palette/CompPalItems.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "tests/pellam/palette/DesignFakes.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+using ::testing::ElementsAre;
+using namespace pellam::testing;
+
+/// What the palette's views hear, as "+Page/Item" and "-Page/Item".
+struct TRecorder : IOTAPaletteNotifier {
+    void ItemAdded(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        Events.push_back("+" + group->GetName() + "/" + item->GetName());
+    }
+    void ItemRemoved(const Ref<IOTAPaletteGroup>& group, const Ref<IOTABasePaletteItem>& item) override {
+        Events.push_back("-" + group->GetName() + "/" + item->GetName());
+    }
+    void SelectedToolChanged(const Ref<IOTABasePaletteItem>&) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    std::vector<std::string> Events;
+};
+
+/// A design surface that makes what is dropped on it.
+struct TFakeSurface : IOTAPaletteDragAcceptor, IDesignDropTarget {
+    Ref<TFakeDesigner> Designer = New<TFakeDesigner>();
+    QWidget* GetHandle() override { return nullptr; }
+    Ref<IDesigner> GetDesigner() override { return Designer; }
+    Ref<IDesignComponent> DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) override {
+        return item->CreateComponent(Designer, nullptr, TRect{x, y, 0, 0});
+    }
+};
+
+struct PaletteManager : ::testing::Test {
+    PaletteManager() {
+        NeedApplication();
+        Services->EndUpdate();  // the services are made inside an update
+        Services->AddNotifier(Recorder);
+        InstallDesigners(Designers);
+    }
+    ~PaletteManager() override { InstallDesigners(nullptr); }
+
+    static TComponentClassRef Class(std::string name, TStrings ancestors = {"TWinControl", "TControl", "TComponent",
+                                                                          "TPersistent", "TObject"}) {
+        const bool control = std::ranges::find(ancestors, "TControl") != ancestors.end();
+        return MakeComponentClass(Described(std::move(name), "", std::move(ancestors), control));
+    }
+    Ref<IOTAComponentPaletteItem> Item(std::string_view className) {
+        return Supports<IOTAComponentPaletteItem>(Services->GetBaseGroup()->FindItem(
+            TComponentPaletteManager::GenIDString(className, "Classes.TPersistent"), true));
+    }
+    /// The pages and their items as "Page(a b) Other(c)"; a hidden item in brackets.
+    std::string Palette() {
+        std::string text;
+        auto base = Services->GetBaseGroup();
+        for (int page = 0; page < base->GetCount(); ++page) {
+            auto group = Supports<IOTAPaletteGroup>(base->GetItem(page));
+            std::string items;
+            for (int index = 0; index < group->GetCount(); ++index) {
+                auto item = group->GetItem(index);
+                items += (items.empty() ? "" : " ") + (item->GetVisible() ? item->GetName() : "[" + item->GetName() + "]");
+            }
+            text += (text.empty() ? "" : " ") + group->GetName() + "(" + items + ")";
+        }
+        return text;
+    }
+
+    Ref<tavrin::TPaletteManager> Services = New<tavrin::TPaletteManager>();
+    Ref<TRecorder> Recorder = New<TRecorder>();
+    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+    TComponentPaletteManager Manager{Services};
+};
+
+TEST(ComponentPalette, IdentifiersAndPackageNames) {
+    EXPECT_EQ(TComponentPaletteManager::GenIDString("TButton", "Controls.TControl"),
+              "TComponentBased.Controls.TControl.TButton");
+    EXPECT_EQ(TComponentPaletteManager::GenIDString("TButton", ""), "TComponentBased.TButton");
+    EXPECT_EQ(TComponentPaletteManager::GenIDString("", "Frames"), "TComponentBased.Frames.");
+
+    const struct {
+        const char *first, *second;
+        bool same;
+    } cases[] = {
+        {"", "", false},
+        {"", "/lib/Tessel.qpl", false},
+        {"/lib/Tessel.qpl", "/other/TESSEL.qpl", true},
+        {"/lib/Tessel.qpl", "/lib/Tessel2.qpl", false},
+        {"Tessel", "/lib/tessel.qpl", true},
+    };
+    for (const auto& [first, second, same] : cases)
+        EXPECT_EQ(TComponentPaletteManager::SamePackageName(first, second), same) << first << " " << second;
+}
+
+TEST_F(PaletteManager, AClassThatGoesAndComesBackIsTheSameItemOnAPageAtTheEnd) {
+    EXPECT_EQ(Palette(), "Standard([Frames])");
+    Manager.ComponentRegistered("Additional", Class("TBitBtn"), "/lib/Tessel.qpl");
+    Manager.ComponentRegistered("Standard", Class("TButton"), "/lib/Tessel.qpl");
+    auto bitBtn = Item("TBitBtn");
+    ASSERT_TRUE(bitBtn);
+    EXPECT_EQ(bitBtn->GetIDString(), "TComponentBased.Classes.TPersistent.TBitBtn");
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) Additional([TBitBtn])");
+
+    // The same class again only gives the item its class.
+    Manager.ComponentRegistered("Additional", Class("TBitBtn"), "/lib/Tessel.qpl");
+    EXPECT_THAT(Recorder->Events, ElementsAre("+Additional/TBitBtn", "+Standard/TButton"));
+
+    // Another package's class of the same name is another item; going, it leaves this one.
+    Manager.ComponentUnregistered("TBitBtn", "Classes.TPersistent", "/lib/Other.qpl");
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) Additional([TBitBtn])");
+
+    Recorder->Events.clear();
+    Manager.ComponentUnregistered("TBitBtn", "Classes.TPersistent", "/lib/Tessel.qpl");
+    EXPECT_THAT(Recorder->Events, ElementsAre("-Additional/TBitBtn", "-/Additional"));
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton])");
+    EXPECT_FALSE(Item("TBitBtn"));
+
+    Manager.ComponentRegistered("Dialogs", Class("TOpenDialog", {"TComponent", "TPersistent"}), "/lib/Tessel.qpl");
+    Manager.ComponentRegistered("Additional", Class("TBitBtn"), "/lib/Tessel.qpl");
+    EXPECT_EQ(Item("TBitBtn"), bitBtn);
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) Dialogs([TOpenDialog]) Additional([TBitBtn])");
+    EXPECT_THAT(Manager.GetPageNames(), ElementsAre("Standard", "Dialogs", "Additional"));
+    EXPECT_THAT(Manager.GetRegisteredPaletteItemNames(), ElementsAre("Frames", "TButton", "TOpenDialog", "TBitBtn"));
+    EXPECT_EQ(Manager.GetPaletteItemsOfPackage("Tessel.qpl").size(), 3u);  // not the frames, which has none
+    EXPECT_TRUE(Manager.GetPaletteItemsOfPackage("Other.qpl").empty());
+    EXPECT_EQ(Manager.GetComponentClass(bitBtn->GetIDString())->Name, "TBitBtn");
+
+    // Taking out what a kind of item offers tells nobody and leaves the pages.
+    Recorder->Events.clear();
+    Manager.RemoveComponentsThatSupport(TInterfaceId::Of<TComponentPalettePageItem>());
+    EXPECT_TRUE(Recorder->Events.empty());
+    EXPECT_EQ(Palette(), "Standard([Frames]) Dialogs() Additional()");
+}
+
+TEST_F(PaletteManager, TheDesignLibrarysClassesArePlacedOnTheirPagesAndGoWhenNoLongerDescribed) {
+    auto classes = New<TFakeClasses>();
+    classes->Classes = {Described("TButton", "Standard", {"TControl", "TComponent", "TPersistent"}),
+                        Described("TLabel", "Standard", {"TControl", "TComponent", "TPersistent"}),
+                        Described("TTabSheet", "", {"TControl", "TComponent", "TPersistent"}),
+                        Described("TTimer", "System", {"TComponent", "TPersistent"}, false)};
+    TClassDescription form = Described("TForm", "Standard", {"TControl", "TComponent", "TPersistent"});
+    form.IsRoot = true;
+    classes->Classes.push_back(form);
+    Manager.RegisterClasses(classes->Classes);
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton] [TLabel]) System([TTimer])");
+    EXPECT_EQ(Item("TLabel")->GetUnitName(), "StdCtrls");
+
+    classes->Classes.erase(classes->Classes.begin() + 1);
+    Manager.RegisterClasses(classes->Classes);
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System([TTimer])");
+}
+
+TEST_F(PaletteManager, ItemsShowWhereTheFormBeingDesignedCanUseThem) {
+    auto& showDesignerItems = tavrin::EnvironmentOptions().ToolPaletteAlwaysShowDesignerOptions;
+    showDesignerItems.Set(false);
+    Manager.ComponentRegistered("Standard", Class("TButton"), "");
+    Manager.ComponentRegistered("System", Class("TTimer", {"TComponent", "TPersistent"}), "");
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System([TTimer])");
+
+    auto form = New<TFakeDesigner>();
+    Manager.RootActivatedEvent(form);
+    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+
+    // A designer of the same kind reuses what was learnt; the same designer again checks nothing.
+    auto dataModule = New<TFakeDesigner>();
+    dataModule->Root->Ancestor = "TDataModule";
+    auto classes = New<TFakeClasses>();
+    classes->Classes = {Described("TDataModule", "", {"TComponent", "TPersistent"}, false)};
+    Designers->Classes = classes;
+    Manager.RootActivatedEvent(dataModule);
+    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    Item("TButton")->SetVisible(false);
+    Manager.RootActivatedEvent(dataModule);
+    EXPECT_EQ(Palette(), "Standard(Frames [TButton]) System(TTimer)");
+
+    // Another kind of designer decides anew: a data module shows no controls.
+    auto other = New<TFakeDesigner>();
+    other->Root->FileName = "/project/Unit2.xfm";
+    other->Root->Ancestor = "TDataModule";
+    Manager.RootActivatedEvent(other);
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System(TTimer)");
+
+    Manager.RootActivatedEvent(form);
+    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    showDesignerItems.Set(true);
+    Manager.DesignerDeactivatedEvent();
+    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    Manager.RootActivatedEvent(form);
+    showDesignerItems.Set(false);
+    Manager.DesignerDeactivatedEvent();
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System([TTimer])");
+
+    // A class registered while a form is designed is checked against it at once.
+    Designers->Active = form;
+    Manager.ComponentRegistered("Standard", Class("TLabel"), "");
+    EXPECT_TRUE(Item("TLabel")->GetVisible());
+}
+
+TEST_F(PaletteManager, ItemsPlaceTheirComponentInTheActiveDesigner) {
+    Manager.ComponentRegistered("Standard", Class("TButton"), "/lib/Tessel.qpl");
+    auto button = Item("TButton");
+    button->Execute();  // no form is designed
+
+    auto designer = New<TFakeDesigner>();
+    Designers->Active = designer;
+    button->Execute();
+    ASSERT_EQ(designer->Created.size(), 1u);
+    EXPECT_EQ(designer->Created[0].ClassName, "TButton");
+    EXPECT_FALSE(designer->Created[0].Rect);  // the default place
+
+    auto internal = Supports<IInternalPaletteItem>(button);
+    ASSERT_TRUE(internal);
+    internal->CreateComponent(designer, nullptr, TRect{10, 20, 75, 25});
+    EXPECT_EQ(designer->Created.at(1).Rect, (TRect{10, 20, 75, 25}));
+
+    // Dragged: a design surface takes it where it is dropped; any other window is refused.
+    auto drag = Supports<IOTAPaletteDragDropOp>(button);
+    ASSERT_TRUE(drag);
+    bool accept = true;
+    struct TPlainWindow : IOTAPaletteDragAcceptor {
+        QWidget* GetHandle() override { return nullptr; }
+    };
+    drag->DragOver(New<TPlainWindow>(), 5, 5, TPaletteDragState::Move, accept);
+    EXPECT_FALSE(accept);
+    auto surface = New<TFakeSurface>();
+    drag->DragOver(surface, 5, 5, TPaletteDragState::Move, accept);
+    EXPECT_TRUE(accept);
+    drag->DragDrop(surface, 30, 40);
+    ASSERT_EQ(surface->Designer->Created.size(), 1u);
+    EXPECT_EQ(surface->Designer->Created[0].Rect, (TRect{30, 40, 0, 0}));
+
+    auto data = Supports<IOTAPaletteOleDragDropOp>(button);
+    std::string id;
+    EXPECT_FALSE(data->GetData("text/plain", id));
+    EXPECT_TRUE(data->GetData(data->GetFormat(), id));
+    EXPECT_EQ(id, button->GetIDString());
+}
+
+TEST_F(PaletteManager, HintsAndHelpNames) {
+    auto item = [&](std::string className, std::string group, std::string unit, std::string package) {
+        return New<TComponentPalettePageItem>(className, "id", className, group, unit, package, tavrin::pcCompat,
+                                              Manager);
+    };
+    EXPECT_EQ(item("TButton", "", "StdCtrls", "/lib/Tessel.qpl")->GetHintText(),
+              "Name: TButton\nUnit: StdCtrls\nPackage: /lib/Tessel.qpl");
+    EXPECT_EQ(item("TButton", "", "", "/lib/Tessel.qpl")->GetHintText(), "Name: TButton\nPackage: /lib/Tessel.qpl");
+    EXPECT_EQ(item("TButton", "Controls.TControl", "", "")->GetHelpName(), "Controls.TControl.TButton");
+    EXPECT_EQ(item("A.B.TFoo, Lib", "", "", "")->GetHelpName(), "TFoo");
+}
+
+TEST_F(PaletteManager, TheFramesItemShowsOnFormsAndWritesAFrameAtItsPlace) {
+    auto frames = Supports<IOTAComponentPaletteItem>(Services->GetBaseGroup()->FindItem("TComponentBased.Frames.", true));
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(frames->GetName(), "Frames");
+    EXPECT_EQ(frames->GetHelpName(), "Frames");
+    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    EXPECT_TRUE(frames->GetVisible());
+
+    const std::string narrow = ObjectBinaryToText(CreateFakeTemplate("TFrame2", TRect{10, 20, 8, 9}));
+    EXPECT_EQ(narrow, "object Frame21: TFrame2\r\n  Left = 10\r\n  Top = 20\r\n  Height = 9\r\nend\r\n");
+    EXPECT_THAT(ObjectBinaryToText(CreateFakeTemplate("TFrame2", TRect{0, 0, 9, 8})),
+                ::testing::HasSubstr("Width = 9\r\nend"));
+}
+
+TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
+    Manager.ComponentRegistered("Standard", Class("TButton"), "/lib/Tessel.qpl");
+    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    TMemIniFile cache;
+    Supports<IInternalComponentItem>(Item("TButton"))->SaveData(cache);
+
+    auto copy = New<TComponentPalettePageItem>("TButton", "id", "TButton", "Classes.TPersistent", "StdCtrls", "",
+                                               tavrin::pcCompat, Manager);
+    copy->SetPackageName("/lib/Tessel.qpl");
+    Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    for (const TPaintIconSize size : PaintIconSizes) {
+        ASSERT_TRUE(copy->FImages[size]) << size;
+        EXPECT_EQ(copy->FImages[size]->width(), cActualIconSize[size]);
+        EXPECT_GT(copy->FIconIndecies[size], 0);
+    }
+    ASSERT_TRUE(copy->FValidCustomModules);
+    EXPECT_EQ(copy->FValidCustomModules->size(), 1u);
+    EXPECT_TRUE(copy->FValidCustomModules->at("sfm"));
+
+    // What the cache knows decides without the class.
+    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    Supports<IInternalBaseComponentItem>(copy)->CheckValid(New<TFakeDesigner>());
+    EXPECT_TRUE(copy->GetVisible());
+}
+
+}  // namespace
+}  // namespace pellam
