@@ -18,6 +18,7 @@
 #include "tavrin/debugger/EventLogView.h"
 #include "tavrin/debugger/RunParameterPages.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
+#include "tavrin/designer/commands/DesignerDialogs.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspOptPage.h"
@@ -241,6 +242,7 @@ constexpr TUnit Units[] = {
     {"PropInspServices", InitPropInspServices, DonePropInspServices},
     {"PropInspOptPage", InitPropInspOptPage, DonePropInspOptPage},
     {"PropInsp", InitPropInsp, DonePropInsp},
+    {"DesignerDialogs", InitDesignerDialogs, DoneDesignerDialogs},
 
     // repository
     {"GalleryTypes", nullptr, DoneGalleryTypes},

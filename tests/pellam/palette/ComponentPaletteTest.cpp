@@ -5,14 +5,14 @@
 #include "pellam/packages/palette/CompPalItems.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
-#include "tests/pellam/palette/DesignFakes.h"
+#include "tests/support/DesignFakes.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
 namespace {
 
 using ::testing::ElementsAre;
-using namespace pellam::testing;
+using namespace design_testing;
 
 /// What the palette's views hear, as "+Page/Item" and "-Page/Item".
 struct TRecorder : IOTAPaletteNotifier {

@@ -4,7 +4,9 @@
 
 #include "plugin-api/DesignIntf.h"
 
-namespace pellam::testing {
+namespace design_testing {
+
+/// Stand-ins for the form designer, for the tests of what surrounds it.
 
 /// A root of a file, with an ancestor class; nothing else of it is asked.
 struct TFakeRoot : IRoot {
@@ -134,4 +136,4 @@ inline TClassDescription Described(std::string name, std::string page, TStrings 
     return description;
 }
 
-}  // namespace pellam::testing
+}  // namespace design_testing
