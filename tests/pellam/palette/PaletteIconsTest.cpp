@@ -1,0 +1,145 @@
+#include <gmock/gmock.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "pellam/packages/palette/CompPalItems.h"
+#include "tests/support/Gui.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+QImage Filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+/// Palette bitmaps in a folder of their own, looked up before the IDE's.
+struct PaletteBitmaps : ::testing::Test {
+    PaletteBitmaps() {
+        NeedApplication();
+        Saved = PaletteIconFolders();
+        PaletteIconFolders().insert(PaletteIconFolders().begin(), FromQt(Folder.path()));
+    }
+    ~PaletteBitmaps() override { PaletteIconFolders() = Saved; }
+
+    void Write(const char* name, const QImage& image) const {
+        ASSERT_TRUE(image.save(QDir(Folder.path()).filePath(QString(name) + ".png")));
+    }
+
+    QTemporaryDir Folder;
+    std::vector<std::string> Saved;
+};
+
+TEST(PaletteIcons, SizeFollowsTheButtonHeight) {
+    const struct {
+        int height;
+        TPaintIconSize size;
+    } cases[] = {{22, pisSmall}, {30, pisMedium}, {38, pisLarge}, {24, pisLarge}, {0, pisLarge}};
+    for (const auto& [height, size] : cases)
+        EXPECT_EQ(IconSize(height), size) << height;
+}
+
+TEST(PaletteIcons, TheStoreFillsChunksOf64AndReusesReleasedSlots) {
+    NeedApplication();
+    TPaletteIcons icons;
+    ASSERT_EQ(icons.DefaultIndex(pisMedium), 0);  // the IDE's default icon
+    const QImage red = Filled(24, 24, Qt::red);
+    int last = 0;
+    for (int count = 1; count < 65; ++count)
+        last = icons.Allocate(&red, pisMedium);
+    EXPECT_EQ(last, 64);
+    EXPECT_EQ(icons.Count(), 65);
+    icons.Release(17, pisMedium);
+    EXPECT_EQ(icons.Allocate(&red, pisMedium), 17);
+    EXPECT_EQ(icons.Allocate(nullptr, pisMedium), 0);
+    EXPECT_EQ(icons.Count(), 65);
+
+    // A bitmap of another size is brought to the store's; one without transparency loses its corner colour.
+    QImage framed(32, 32, QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    QPainter(&framed).fillRect(8, 8, 16, 16, Qt::blue);
+    const int slot = icons.Allocate(&framed, pisMedium);
+    const QImage* stored = icons.Image(slot, pisMedium);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), QSize(24, 24));
+    EXPECT_EQ(qAlpha(stored->pixel(0, 0)), 0);
+    EXPECT_EQ(stored->pixelColor(12, 12), QColor(Qt::blue));
+
+    // Drawn at a size the slot has no image of, it is made from the medium one.
+    QImage canvas = Filled(40, 40, Qt::transparent);
+    QPainter painter(&canvas);
+    icons.Draw(slot, painter, 0, 0, pisLarge);
+    painter.end();
+    ASSERT_TRUE(icons.IsUsed(slot, pisLarge));
+    EXPECT_EQ(icons.Image(slot, pisLarge)->size(), QSize(32, 32));
+    EXPECT_EQ(canvas.pixelColor(16, 16), QColor(Qt::blue));
+}
+
+TEST(PaletteIcons, ScalingAveragesDownAndBlendsUp) {
+    QImage source = Filled(2, 2, Qt::black);
+    source.setPixelColor(0, 0, QColor(200, 100, 0));
+    source.setPixelColor(1, 1, QColor(200, 100, 0));
+    QImage down = EmptySquare(1);
+    ScaleBitmapDown(source, down);
+    EXPECT_EQ(down.pixelColor(0, 0), QColor(100, 50, 0));
+
+    QImage up = EmptySquare(4);
+    ScaleBitmapUp(Filled(2, 2, QColor(10, 20, 30)), up);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(up.pixelColor(x, y), QColor(10, 20, 30)) << x << "," << y;
+}
+
+TEST_F(PaletteBitmaps, AreFoundBySizeSuffixAndBroughtToSize) {
+    Write("TFoo", Filled(24, 24, Qt::red));
+    const auto small = LoadPaletteBitmap("TFoo", pisSmall, false);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), QSize(16, 16));
+    EXPECT_EQ(small->pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_FALSE(LoadPaletteBitmap("TFoo", pisSmall, true));
+
+    Write("TFoo16", Filled(16, 16, Qt::green));
+    EXPECT_EQ(LoadPaletteBitmap("TFoo", pisSmall, false)->pixelColor(8, 8), QColor(Qt::green));
+    EXPECT_EQ(LoadPaletteBitmap("TFoo", pisLarge, false)->size(), QSize(32, 32));
+    EXPECT_FALSE(LoadPaletteBitmap("TMissing", pisMedium, false));
+
+    // The IDE's own drawings are drawn at every size.
+    for (const TPaintIconSize size : PaintIconSizes) {
+        const auto button = LoadPaletteBitmap("TButton", size, true);
+        ASSERT_TRUE(button) << size;
+        EXPECT_EQ(button->width(), cActualIconSize[size]);
+    }
+}
+
+TEST_F(PaletteBitmaps, AComponentShowsTheIconOfItsNearestAncestorThatHasOne) {
+    Write("TFoo", Filled(24, 24, Qt::red));
+    Write("TFoo32", Filled(24, 24, Qt::red));
+    TComponentPaletteManager manager(nullptr);
+    auto item = [&](std::string name, TStrings ancestors) {
+        auto item = New<TComponentPalettePageItem>(name, "id", name, "", "", "", tavrin::pcCompat, manager);
+        TClassDescription description;
+        description.Name = name;
+        description.Ancestors = std::move(ancestors);
+        Supports<IInternalComponentItem>(item)->SetComponentClass(MakeComponentClass(description));
+        return item;
+    };
+    auto bar = item("TBar", {"TFoo", "TComponent", "TPersistent"});
+    EXPECT_EQ(bar->GetImage(pisMedium)->pixelColor(12, 12), QColor(Qt::red));
+    auto plain = item("TPlain", {"TComponent", "TPersistent"});
+    const auto component = LoadPaletteBitmap("TComponent", pisMedium, false);
+    ASSERT_TRUE(component);
+    EXPECT_EQ(plain->GetImage(pisMedium)->pixelColor(12, 12), component->pixelColor(12, 12));
+
+    TComponentIconStatus status;
+    EXPECT_FALSE(Supports<IInternalComponentItem>(item("TFoo", {"TComponent"}))->ValidateIconStatus(status));
+    EXPECT_EQ(status, (TComponentIconStatus{"missing", "", "mis-matched size 24x24"}));
+    EXPECT_TRUE(Supports<IInternalComponentItem>(item("TButton", {"TComponent"}))->ValidateIconStatus(status));
+    EXPECT_EQ(status, (TComponentIconStatus{"", "", ""}));
+}
+
+}  // namespace
+}  // namespace pellam
