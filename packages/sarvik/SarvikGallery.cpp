@@ -33,6 +33,11 @@ protected:
     }
 };
 
+class TNewTesselFrameItem : public TNewTesselFormItem {
+protected:
+    void Selected(TBrowseOption) override { CreateEmptyForm(nullptr, "Frame"); }
+};
+
 class TNewUnitItem : public TCreatorTemplate {
 protected:
     Ref<ISourceCreator> GetCreator() override { return New<TPascalUnitCreator>(); }
@@ -55,11 +60,16 @@ void InitSarvikGallery() {
     const auto files = GalleryCategoryManager->AddCategory(projects, "Quorvel.Sarvik.NewFiles", "Sarvik Files");
     RegisterNewHandler(files, "Form", "new-form", "Sarvik.Form", ItemClass<TNewTesselFormItem>, AddsToProject,
                        "A unit with a new, empty form, which the program creates when it starts.");
+    RegisterNewHandler(files, "Frame", "new-frame", "Sarvik.Frame", ItemClass<TNewTesselFrameItem>, AddsToProject,
+                       "A unit with a new, empty frame: a group of controls that forms place through \"Frames\".");
+    GalleryCategoryManager->AddCategory(projects, InheritableItemsCategory, "Inheritable Items");
+    RegisterProjFormTemplateClass([] { return std::make_unique<TPascalProjectFormTemplate>(); }, sSarvikPersonality);
     RegisterNewHandler(files, "Unit", "new-unit", "Sarvik.Unit", ItemClass<TNewUnitItem>,
                        {AddsToProject, AddsToFolder}, "A new Pascal unit.");
 }
 
 void DoneSarvikGallery() {
+    UnregisterProjFormTemplateClass(sSarvikPersonality);
     GalleryCategoryManager->DeleteCategory(GalleryCategoryManager->FindCategory(ProjectsCategory));
 }
 

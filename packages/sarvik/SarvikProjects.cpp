@@ -90,8 +90,9 @@ TDocModule* TSarvikProjectTraits::LoadMSBProjectModule(std::string_view fileName
 Ref<IInterface> TSarvikProjectTraits::MakeProjectCreator(std::string_view creatorType, const Ref<IInterface>& creator) {
     const auto plugIn = Supports<IOTAProjectCreator>(creator);
     const std::string fileName = plugIn ? plugIn->GetFileName() : "";
-    // TODO(designer): an "Application" is a program with a main form.
-    if (IndexText(creatorType, {"Console", "Application"}) >= 0)
+    if (SameText(creatorType, "Application"))
+        return New<TPascalApplicationCreator>(fileName);
+    if (SameText(creatorType, "Console"))
         return New<TPascalConsoleCreator>(fileName);
     if (SameText(creatorType, "Library"))
         return New<TPascalLibraryCreator>(fileName);
@@ -100,7 +101,11 @@ Ref<IInterface> TSarvikProjectTraits::MakeProjectCreator(std::string_view creato
 
 Ref<IInterface> TSarvikProjectTraits::MakeModuleCreator(std::string_view creatorType, const Ref<IInterface>& creator) {
     const auto plugIn = Supports<IOTAModuleCreator>(creator);
-    // TODO(designer): "Form"
+    if (SameText(creatorType, "Form"))
+        return New<TPascalFormUnitCreator>(plugIn ? TFormNames{.FileName = plugIn->GetImplFileName(),
+                                                               .FormName = plugIn->GetFormName(),
+                                                               .AncestorName = plugIn->GetAncestorName()}
+                                                  : TFormNames{});
     return SameText(creatorType, "Unit") ? New<TPascalUnitCreator>(plugIn ? plugIn->GetImplFileName() : "") : nullptr;
 }
 

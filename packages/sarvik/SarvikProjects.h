@@ -16,7 +16,7 @@ public:
     TDocModule* LoadMSBProjectModule(std::string_view fileName, std::string_view projectType,
                                      const Ref<IXMLDocument>& doc, const Ref<IMSProjectFile>& msProject) override;
 
-    /// The types are "Console", "Application", "Library" and "Package"; and "Unit".
+    /// The types are "Console", "Application", "Library" and "Package"; and "Unit" and "Form".
     Ref<IInterface> MakeProjectCreator(std::string_view creatorType, const Ref<IInterface>& creator) override;
     Ref<IInterface> MakeModuleCreator(std::string_view creatorType, const Ref<IInterface>& creator) override;
 

@@ -1093,6 +1093,25 @@ begin
     tq_finalize;
 end;
 
+{ The forms and data modules of the program by name: what another form's links and the reading of an inherited
+  form find, as the streaming of Classes asks for them. }
+function FindGlobalForm(const Name: string): TComponent;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if Name = '' then
+    Exit;
+  if Screen <> nil then
+    for I := 0 to Screen.FormCount - 1 do
+      if SameText(Screen.Forms[I].Name, Name) then
+        Exit(Screen.Forms[I]);
+  if Application <> nil then
+    for I := 0 to Application.ComponentCount - 1 do
+      if SameText(Application.Components[I].Name, Name) then
+        Exit(Application.Components[I]);
+end;
+
 initialization
   Releasing := TList.Create;
   Screen := TScreen.Create(nil);
@@ -1100,7 +1119,9 @@ initialization
   CallbackExceptionHandler := Application.HandleException;
   RegisterInitComponentHandler(TComponent, @InitResourceComponent);
   RegisterClasses([TForm, TFrame, TDataModule, TScrollBox]);
+  RegisterFindGlobalComponentProc(@FindGlobalForm);
 finalization
+  UnregisterFindGlobalComponentProc(@FindGlobalForm);
   CallbackExceptionHandler := nil;
   FreeApplication;
   Releasing.Free;

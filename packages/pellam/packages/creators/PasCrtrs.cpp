@@ -24,7 +24,7 @@ namespace pellam {
 namespace {
 
 const std::string& SourceTemplate(TSourceIndex index) {
-    constexpr size_t Count = static_cast<size_t>(TSourceIndex::Form) + 1;
+    constexpr size_t Count = static_cast<size_t>(TSourceIndex::InheritedForm) + 1;
     static const TStrings templates = InitModuleSources("pascal/PasCrtrs.txt", Count);
     return templates[static_cast<size_t>(index)];
 }
@@ -109,8 +109,10 @@ TPascalFormCreator::TPascalFormCreator(TComplete names)
 TPascalFormUnitCreator::TPascalFormUnitCreator(TFormNames names)
     : TPascalFormCreator([&] {
           names.FormExt = FormExt;
-          return std::move(names);
-      }()) {}
+          return names;
+      }()),
+      FAncestorUnit(std::move(names.AncestorUnit)),
+      FFrame(IsFrameAncestor(GetAncestorName()) || SameText(names.AncestorDesignClass, "TFrame")) {}
 
 Ref<IFile> TPascalFormUnitCreator::GetSource() {
     return FormatSource(TSourceIndex::FormUnit,
@@ -118,21 +120,44 @@ Ref<IFile> TPascalFormUnitCreator::GetSource() {
 }
 
 std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
-    return {FormatFile(ChangeFileExt(FFileName, FormExt), AdjustLineBreaks(SourceTemplate(TSourceIndex::Form), CRLF),
+    const auto form = SourceTemplate(!FAncestorUnit.empty() ? TSourceIndex::InheritedForm
+                                     : IsFrame()            ? TSourceIndex::Frame
+                                                            : TSourceIndex::Form);
+    return {FormatFile(ChangeFileExt(FFileName, FormExt), AdjustLineBreaks(form, CRLF),
                        {GetFormName(), "T" + GetFormName()})};
 }
 
+TStrings TPascalFormUnitCreator::GetUnits() {
+    return FAncestorUnit.empty() ? TStrings{} : TStrings{FAncestorUnit};
+}
+
+bool IsFrameAncestor(std::string_view ancestor) {
+    if (SameText(ancestor, "Frame"))
+        return true;
+    // A frame of the project or of a package is a frame too.
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* found = classes ? classes->FindClass(Concat({"T", ancestor})) : nullptr;
+    return found && found->InheritsFrom("TFrame");
+}
+
 TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor, TFormCreation creation) {
-    const auto creator = New<TPascalFormUnitCreator>(TFormNames{.AncestorName = std::string(ancestor)});
+    return NewFormUnit(project, TFormNames{.AncestorName = std::string(ancestor)}, creation);
+}
+
+TDocModule* NewFormUnit(TDocModule* project, TFormNames names, TFormCreation creation) {
+    const auto creator = New<TPascalFormUnitCreator>(std::move(names));
     TDocModule* module = NewModule<TSourceModule>(creator, project);
     if (!project)
         return module;
+    const bool frame = creator->IsFrame();
     if (const auto target = Supports<IProject>(project))
         target->AddModule({.FileName = module->GetFileName(),
                            .ModuleName = creator->GetModuleName(),
                            .FormName = creator->GetFormName(),
-                           .CreateForm = creation == TFormCreation::Always ||
-                                         EnvironmentOptions().AutoCreateForms.Value()});
+                           .DesignClass = frame ? "TFrame" : "",
+                           .CreateForm = !frame && (creation == TFormCreation::Always ||
+                                                    EnvironmentOptions().AutoCreateForms.Value())});
     module->AddOwner(project);
     return module;
 }
@@ -197,7 +222,7 @@ TPascalPackageCreator::TPascalPackageCreator(std::string fileName)
 void TPascalApplicationCreator::CreateDefaultModule(TObject* project) {
     if (auto* module = dynamic_cast<TDocModule*>(project))
         // Without its main form the program would have no window.
-        NewFormUnit(module, {}, TFormCreation::Always)->Show();
+        NewFormUnit(module, TFormNames{}, TFormCreation::Always)->Show();
 }
 
 void TPascalPackageCreator::CreateDefaultModule(TObject* project) {

@@ -25,7 +25,9 @@ enum class TSourceIndex {
     Console,
     Application,
     FormUnit,
-    Form
+    Form,
+    Frame,
+    InheritedForm
 };
 
 /// A file in memory that holds the filled-in template.
@@ -67,6 +69,10 @@ struct TFormNames {
     std::string FormExt;
     /// The ancestor, if none is named.
     std::string BaseName = "Form";
+    /// For a form that inherits from a form of the project: the unit that declares the ancestor.
+    std::string AncestorUnit;
+    /// The ancestor's kind as the project lists it: "TFrame" for a frame.
+    std::string AncestorDesignClass;
 };
 
 /// It names a form and its unit; the designer writes the source.
@@ -87,25 +93,39 @@ private:
 };
 
 /// A unit with an empty form of its own, in the form file beside it: "Unit1.pas" with "Unit1.sfm", which holds a
-/// "TForm1" named "Form1", unless the names are given.
+/// "TForm1" named "Form1", unless the names are given. With the ancestor "Frame" it is a frame: "Frame1". With an
+/// ancestor unit the form inherits from that unit's form, which the form file then only changes.
 class TPascalFormUnitCreator : public TPascalFormCreator, public virtual IAdditionalFilesCreator {
 public:
     explicit TPascalFormUnitCreator(TFormNames names = {});
 
     Ref<IFile> GetSource() override;
     std::vector<Ref<IFile>> GetAdditionalFiles() override;
+    /// The ancestor's unit, for the uses clause.
+    TStrings GetUnits() override;
     /// NewFormUnit adds it, with its form.
     bool GetIncludeInProject() override { return false; }
     const std::string& GetModuleName() const { return FModuleName; }
+    /// Whether the form is a frame, which forms hold, rather than a window of its own.
+    bool IsFrame() const { return FFrame; }
+
+private:
+    std::string FAncestorUnit;
+    bool FFrame;
 };
 
 /// Whether the program creates a new form when it starts.
 enum class TFormCreation { AsTheOptionsSay, Always };
 
+/// Whether a form of that ancestor ("Frame" for TFrame) is a frame: only forms place it, the program never creates
+/// it by itself.
+bool IsFrameAncestor(std::string_view ancestor);
+
 /// Opens a new form unit, the form a descendant of the ancestor ("Form" for TForm), and adds both to the project, if
-/// there is one. Answers the unit's module.
+/// there is one. Answers the unit's module. A frame is never created at start-up.
 TDocModule* NewFormUnit(TDocModule* project, std::string_view ancestor = {},
                         TFormCreation creation = TFormCreation::AsTheOptionsSay);
+TDocModule* NewFormUnit(TDocModule* project, TFormNames names, TFormCreation creation = TFormCreation::AsTheOptionsSay);
 
 class TPascalComponentSourceCreator : public TPascalModuleCreator {
 public:

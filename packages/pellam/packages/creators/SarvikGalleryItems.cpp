@@ -1,15 +1,31 @@
 #include "pellam/packages/creators/SarvikGalleryItems.h"
 
+#include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
 #include "pellam/packages/creators/PasCrtrs.h"
 #include "pellam/personality/options/CompilerOptions.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "tavrin/project-manager/dialogs/BaseNewDlg.h"
+#include "tavrin/projects/code/CodeText.h"
+#include "tavrin/projects/files/FileEntries.h"
 #include "tavrin/projects/files/ProjectFileUtils.h"
 #include "tavrin/projects/project/ProjectTraits.h"
 #include "tavrin/projects/source/SourceModule.h"
+#include "tavrin/services/AppStrs.h"
+#include "ui/Images.h"
 
 namespace pellam {
+namespace {
+
+struct TProjectFormTemplateEntry {
+    TProjectFormTemplateClass Class;
+    std::string Personality;
+};
+
+std::vector<TProjectFormTemplateEntry> ProjectFormTemplateClasses;
+
+}  // namespace
 
 TDocModule* TNewFormItem::CreateEmptyForm(TDocModule* project, std::string_view ancestor) {
     return CreateBlankForm(Supports<ICustomProject>(project ? project : ActiveProjectModule()), ancestor);
@@ -51,6 +67,57 @@ std::string TNewPackageItem::GetProjectFileName() {
 void TCreatorTemplate::Selected(TBrowseOption) {
     if (const auto creator = GetCreator())
         NewModule<TSourceModule>(creator, ActiveProjectModule())->Show();
+}
+
+TTimeStamp TProjectFormTemplate::GetFileDate() const {
+    return FileAge(ChangeFileExt(FileName, FormExt));
+}
+
+void RegisterProjFormTemplateClass(TProjectFormTemplateClass templateClass, std::string_view personality) {
+    if (templateClass)
+        ProjectFormTemplateClasses.push_back({std::move(templateClass), std::string(personality)});
+}
+
+void UnregisterProjFormTemplateClass(std::string_view personality) {
+    std::erase_if(ProjectFormTemplateClasses,
+                  [&](const auto& entry) { return SameText(entry.Personality, personality); });
+}
+
+TProjectFormTemplateClass ProjectFormTemplateClass() {
+    const std::string current = PersonalityServices()->GetCurrentPersonality();
+    for (const auto& entry : ProjectFormTemplateClasses)
+        if (SameText(entry.Personality, current))
+            return entry.Class;
+    return {};
+}
+
+void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems& items) {
+    const auto make = ProjectFormTemplateClass();
+    for (int index = 0; make && index < project.GetModuleCount(); ++index) {
+        const auto* entry = dynamic_cast<const TUsesEntry*>(project.GetFileEntry(index));
+        if (!entry || entry->FormName.empty())
+            continue;
+        auto item = make();
+        item->Name = entry->FormName;
+        item->FileName = entry->FileName();
+        item->DesignClass = entry->DesignClass;
+        item->Category = InheritableItemsCategory;
+        item->IDString = Concat({"Sarvik.Inherit.", entry->FormName});
+        item->Icon.Image = ThemeIcon(entry->DesignClass.empty() ? "new-form" : "new-frame");
+        item->Description = Format("A new form that inherits from %s of %s, and follows it.", entry->FormName,
+                                   ExtractFileName(entry->FileName()));
+        items.push_back(std::move(item));
+    }
+}
+
+void TPascalProjectFormTemplate::Selected(TBrowseOption) {
+    // The designer reads the new form over its ancestor's, which must be open for it.
+    TDocModule* project = ActiveProjectModule();
+    OpenFile(FileName, false, false, project);
+    TDocModule* module = NewFormUnit(project, TFormNames{.AncestorName = Name,
+                                                          .AncestorUnit = ExtractModuleName(FileName),
+                                                          .AncestorDesignClass = DesignClass});
+    module->Show();
 }
 
 bool IsCorvinDesignerActive() {

@@ -7,6 +7,7 @@
 namespace tavrin {
 class TDocModule;
 struct ICustomProject;
+struct ICustomProjectGroupProject;
 struct IProjectCreator;
 struct ISourceCreator;
 }  // namespace tavrin
@@ -61,7 +62,37 @@ public:
 
 using TNewPascalApplicationItem = TPascalItem<TNewApplicationItem>;
 using TNewPascalFormItem = TPascalItem<TNewFormItem>;
-// TODO(designer): TPascalProjectFormTemplate, over TProjectFormTemplate.
+
+/// The gallery's category of the forms of the active project, to inherit from.
+inline constexpr char InheritableItemsCategory[] = "Quorvel.Sarvik.Inheritable";
+
+/// Makes a new form that inherits from a form of the project: Name is that form, FileName its unit.
+class TProjectFormTemplate : public TGalleryTemplate {
+public:
+    TProjectFormTemplate() { Operations = TGalleryItemOperation::AddsToProject; }
+
+    /// That of the form's file.
+    TTimeStamp GetFileDate() const override;
+    TBrowseOptions GetBrowseOptions() const override { return TBrowseOption::Inherit; }
+
+    /// As the project lists the form: "TFrame" for a frame.
+    std::string DesignClass;
+};
+using TProjectFormTemplateClass = std::function<std::unique_ptr<TProjectFormTemplate>()>;
+
+/// A personality's own kind of item for the forms of its projects.
+void RegisterProjFormTemplateClass(TProjectFormTemplateClass templateClass, std::string_view personality);
+void UnregisterProjFormTemplateClass(std::string_view personality);
+/// The class registered first for the current personality; empty when it has none.
+TProjectFormTemplateClass ProjectFormTemplateClass();
+/// An item for each form of the project, of the class the current personality registered.
+void AddProjectFormTemplates(ICustomProjectGroupProject& project, TGalleryItems& items);
+
+/// Opens the ancestor's unit and adds a new unit to the active project whose form inherits from that one.
+class TPascalProjectFormTemplate : public TPascalItem<TProjectFormTemplate> {
+protected:
+    void Selected(TBrowseOption option) override;
+};
 
 /// Makes a module of the active project from a creator.
 class TCreatorTemplate : public TPascalItem<TNewQuorvelTemplate> {

@@ -5,6 +5,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "pellam/packages/creators/SarvikGalleryItems.h"
 #include "pellam/personality/compiler/PasNativeCompilerAdapter.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/project/UsesList.h"
@@ -104,6 +105,10 @@ int TSarvikCodeIProject::GetModuleCount() {
 TCustomFileEntry* TSarvikCodeIProject::GetFileEntry(int index) {
     const auto handler = Supports<IWorkspaceProject>(this);
     return handler ? handler->GetUsesEntry(index) : nullptr;
+}
+
+void TSarvikCodeIProject::AddItems(TGalleryItems& items) {
+    AddProjectFormTemplates(*this, items);
 }
 
 std::string TSarvikCodeIProject::GetFileName(int index) {

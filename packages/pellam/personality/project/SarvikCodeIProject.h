@@ -7,14 +7,15 @@
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/CompileInformation.h"
 #include "tavrin/repository/GalleryTemplateFiles.h"
+#include "tavrin/repository/gallery/Gallery.h"
 
 namespace pellam {
 
 class TBaseSarvikProject;
 
 /// A Pascal project as plug-ins and the rest of the IDE hold it.
-// TODO(designer): IGalleryItems, with an item for each of the project's forms to inherit from.
 class TSarvikCodeIProject : public TCustomCodeIProject,
+                            public virtual IGalleryItems,
                             public virtual IProjectCompileInformation,
                             public virtual IHaveBuildEvents,
                             public virtual IGalleryTemplateFiles,
@@ -41,6 +42,8 @@ public:
     std::string GetCheckinList() override;
     std::string GetAdditionalCheckinFiles(std::string_view fileName) override;
     TStrings GetTemplateFiles() override;
+    /// One for each of its forms, to inherit from.
+    void AddItems(TGalleryItems& items) override;
 
     // Its own files
     /// The main source, and its resource file if it has one.

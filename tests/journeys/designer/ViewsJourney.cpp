@@ -1,0 +1,73 @@
+#include <chrono>
+
+#include "controls/VirtualTree.h"
+#include "tavrin/repository/dialogs/GalleryList.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+using testing::AllOf;
+
+/// A user who moves between a form and its text, makes frames and inherits forms.
+class Views : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// What the program prints, run offscreen; one that went wrong could wait in a message box: it gets a while.
+    static std::string RunOffscreen() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
+};
+
+TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        EXPECT_THAT(MainSource(), AllOf(HasSubstr("Unit2 in 'Unit2.pas' {Frame2: TFrame};"),
+                                        Not(HasSubstr("TFrame2, Frame2"))));
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TFrame2 = class(TFrame)"));
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n"
+                   "  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Frame2 320x240\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ExpectDialog("New Items", [&](QWidget&) {
+            auto& tree = Get<TVirtualTree>("CategoryView");
+            tree.SelectOnly(tree.Find(
+                [&](TVirtualNode& node) { return tree.OnGetText(node, 0).starts_with("Inheritable Items"); }));
+            Get<tavrin::TGalleryList>("GalleryList").SelectItem("Sarvik.Inherit.Form1");
+            Click("OKButton");
+        });
+        Menu("FileNewOtherItem");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), AllOf(HasSubstr("TForm2 = class(TForm1)"), HasSubstr("Unit1")));
+        EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Unit2.pas"));
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;",
+                   "Writeln(Form2.Name, ': ', Form2.Caption, ' ', Form2.Width);\n  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Form2: Form1 640\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
