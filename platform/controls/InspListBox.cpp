@@ -361,7 +361,7 @@ bool TInspListBox::Change(const std::function<void(IProperty&)>& change, bool sh
         GetPropValue();
         FPendingError = error.what();
         FRefusedText = typed;
-        if (wasTyped && KeepRefusedText) {
+        if (wasTyped) {
             FShownValue = shown;
             SetText(FEdit, typed);
             FEdit->selectAll();

@@ -78,8 +78,6 @@ public:
     void SetLook(const TInspectorLook& look);
     /// For a list in a dialog: Tab walks the rows before it leaves.
     bool TabMovesRows = false;
-    /// A refused text stays in the editor, to be mended, in place of the row's value.
-    bool KeepRefusedText = false;
 
     /// The rows of the top level.
     std::function<TIPropertyArray()> OnGetProperties;

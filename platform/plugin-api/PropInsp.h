@@ -105,12 +105,6 @@ struct IOTAPropInspHotCommands : virtual IInterface {
     virtual void CommandClicked(int index) = 0;
 };
 
-/// Offered by a selection that keeps something of its own in the desktop, beside the window's state.
-struct IPropInspSaveState : virtual IInterface {
-    virtual void SaveWindowState(TCustomIniFile& desktop, bool isProject) = 0;
-    virtual void LoadWindowState(const TCustomIniFile& desktop) = 0;
-};
-
 /// Offered by a row whose value can go back to what the ancestor form holds.
 struct IPropertyRevert : virtual IInterface {
     virtual bool CanRevert() = 0;

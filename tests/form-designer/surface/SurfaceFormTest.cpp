@@ -39,7 +39,6 @@ class SurfaceFormTest : public DesignerTest {
 protected:
     void SetUp() override {
         DesignerTest::SetUp();
-        SetDesignSurfaceFactory(design::NewDesignSurface);
         design::SetSurfaceGrid({.X = 8, .Y = 8, .Snap = true, .Show = true});
         root = Open(Form);
         surface = dynamic_cast<design::TDesignSurface*>(root->GetDesigner()->GetSurface());
@@ -47,10 +46,6 @@ protected:
         surface->resize(600, 400);
         surface->show();
         QApplication::processEvents();
-    }
-    void TearDown() override {
-        SetDesignSurfaceFactory(nullptr);
-        DesignerTest::TearDown();
     }
 
     void Mouse(QEvent::Type type, QPoint point) {

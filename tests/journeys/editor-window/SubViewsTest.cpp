@@ -1,5 +1,6 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "tavrin/editor-core/views/EditView.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/EditorViewFiles.h"
@@ -50,10 +51,11 @@ public:
     TEditView* Page = NewEditView<TEditView>(nullptr, nullptr);
 };
 
-/// These look at the sub-views of plug-ins alone, without the IDE's own History page.
+/// These look at the sub-views of plug-ins alone, without the IDE's own History and Design pages.
 TEST_F(EditorWindow, SubViewsAreOrderedRememberedAndRemoved) {
     Run({"-NS", A, B, C}, [&] {
         DoneHistoryView();
+        pellam::InternalUnRegister();
         TTabSet& views = *Top().StatusBar().ViewBar;
         EXPECT_FALSE(views.isVisible());
         const int small = RegisterEditorSubView(New<TNoteView>("a")), big = RegisterEditorSubView(New<TNoteView>("B"));

@@ -167,6 +167,10 @@ TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
         void EditSize(const Ref<IDesigner>&) override { Shown.push_back("Size"); }
         void EditScale(const Ref<IDesigner>&) override { Shown.push_back("Scale"); }
         void EditTabOrder(const Ref<IDesigner>&) override { Shown.push_back("TabOrder"); }
+        void AlignDialog(const Ref<IOTAAlignable>&) override {}
+        void SizeDialog(const Ref<IOTAAlignable>&) override {}
+        void ScaleDialog(const Ref<IOTAScaleable>&) override {}
+        void EditTabDialog(const Ref<IOTATabOrderable>&) override {}
         std::vector<std::string> Shown;
         Ref<IDesigner> Designer;
     };

@@ -74,6 +74,8 @@ struct TInstances : IOTAPropInspInstanceList {
     int GetItemIndex() override { return Index; }
     void SetItemIndex(int index) override { Picked.push_back(index); }
     std::string GetDropDownHint() override { return "Hint"; }
+    std::string GetActiveName() override { return Index >= 0 ? Entries[Index].first : ""; }
+    std::string GetActiveValue() override { return Index >= 0 ? Entries[Index].second : ""; }
 
     std::vector<std::pair<std::string, std::string>> Entries;
     int Index = -1;

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/Paths.h"
-#include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/DesignEnvironment.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
 #include "plugin-api/GeneralServices.h"
@@ -287,13 +286,11 @@ void InternalRegister() {
     FormEditorView = New<TFormEditorView>();
     FormEditorViewHandle = tavrin::RegisterEditorSubView(FormEditorView);
     WrapperFactory = RegisterDesignNotification(New<TWrapperFactory>());
-    SetDesignSurfaceFactory(design::NewDesignSurface);
 }
 
 void InternalUnRegister() {
     if (!FormEditorView)
         return;
-    SetDesignSurfaceFactory(nullptr);
     UnregisterDesignNotification(std::exchange(WrapperFactory, -1));
     tavrin::UnregisterEditorSubView(std::exchange(FormEditorViewHandle, -1));
     DeactivateDesignEnvironment();

@@ -117,7 +117,7 @@ TPropertyInspector* PropertyInspector() {
 TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     : TDockableForm(Section, "Object Inspector"),
       ViewObjInspCommand(DockActionList->Add({.Name = "ViewObjInspCommand",
-                                              .Caption = "&Object Inspector",
+                                              .Caption = "Object &Inspector",
                                               .Category = "View",
                                               .Hint = "View Object Inspector",
                                               .Execute = [this] { ViewObjInspCommandExecute(); }})),
@@ -240,7 +240,6 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     SetBody(Tight(Column{FInstanceListPanel, FTabControl, Stretch(FDescriptSplitter), FStatusBar}));
     setFocusProxy(FPropList);
 
-    FPropList->KeepRefusedText = true;
     FPropList->OnGetProperties = [this] {
         TIPropertyArray rows;
         for (int index = 0; FSelection && index < FSelection->GetCount(); ++index)
