@@ -48,10 +48,10 @@ std::string TDesignEnvironment::LibraryFolder(const std::vector<ormic::TDesignUn
 void TDesignEnvironment::Start() {
     const std::string folder = LibraryFolder(FUnits);
     const auto kept = ListDirectory(folder, "libdesign-*.so");
-    if (kept.empty() || FRuntime.Loaded()) {
-        Build();
+    // Without a library kept from before, the first form that opens builds it: a start that designs nothing
+    // compiles nothing.
+    if (kept.empty() || FRuntime.Loaded())
         return;
-    }
     // Loading is quick but runs the packages' start-up: after the IDE's own.
     Post(this, [this, path = JoinPath(folder, kept.back().Name)] {
         if (FRuntime.Loaded() || FBuilding)

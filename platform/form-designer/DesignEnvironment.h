@@ -19,7 +19,7 @@ public:
     /// `cacheDirectory` is private to the environment.
     TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units);
 
-    /// Loads the library kept for these units, or builds it in the background when there is none. Answers at once.
+    /// Loads the library kept for these units, after the IDE has started; without one, the first form builds it.
     void Start();
     /// The packages changed: builds anew in the background; the open forms move to the new library.
     void SetUnits(std::vector<ormic::TDesignUnit> units);

@@ -26,7 +26,7 @@ constexpr int CascadeStep = 8;
 std::string ToBinary(std::string_view stream) {
     switch (TestStreamFormat(stream.substr(0, 256))) {
     case TStreamOriginalFormat::Binary:
-        return std::string(stream);
+        return std::string(BinaryWithoutHeader(stream));
     case TStreamOriginalFormat::Text:
     case TStreamOriginalFormat::Utf8Text:
         return ObjectTextToBinary(stream);

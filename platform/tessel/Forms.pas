@@ -539,7 +539,9 @@ begin
     TQ_EV_CLOSE: ;
     TQ_EV_SHOW:
       begin
-        FVisible := True;
+        { A form shown on the design surface stays as visible as its form file says. }
+        if not (csDesigning in ComponentState) then
+          FVisible := True;
         DoShow;
       end;
     TQ_EV_HIDE:

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QWidget>
 
 #include "base/forms/FormStreams.h"
@@ -8,6 +9,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 using testing::Contains;
 
 constexpr char MainForm[] = R"(object Form1: TForm1
@@ -82,6 +84,23 @@ TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     EXPECT_FALSE(root->GetModified());
     // Either form of stream reads back to the same form.
     EXPECT_EQ(ObjectBinaryToText(root->GetStream(false)), root->GetStream(true));
+}
+
+/// A form file may hold the form as a resource, as the resource tool writes it, and is read all the same.
+TEST_F(DesignerTest, AFormFileInResourceFormOpens) {
+    const auto root = Open(ObjectTextToResource(MainForm));
+    EXPECT_EQ(root->GetName(), "Form1");
+    EXPECT_THAT(Names(root->GetDesigner()->GetComponents()), ElementsAre("Form1", "Button1", "Panel1"));
+}
+
+/// Showing a form on the design surface does not make it a form that shows itself when the program creates it.
+TEST_F(DesignerTest, AFormShownForDesignIsSavedAsItWas) {
+    const auto root = Open(MainForm);
+    QWidget* surface = root->GetDesigner()->GetSurface();
+    surface->show();
+    QApplication::processEvents();
+    EXPECT_THAT(root->GetStream(true), Not(HasSubstr("Visible")));
+    surface->hide();
 }
 
 TEST_F(DesignerTest, ADroppedComponentIsPlacedNamedToldOfAndSelected) {

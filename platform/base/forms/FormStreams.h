@@ -33,6 +33,8 @@ std::string ObjectTextToBinary(std::string_view text);
 
 /// Also takes a binary form without the header.
 std::string ObjectResourceToText(std::string_view resource);
+/// The binary form inside a resource, or the form itself when it has no resource header.
+std::string_view BinaryWithoutHeader(std::string_view binary);
 /// The resource is named after the class of the root object.
 std::string ObjectTextToResource(std::string_view text);
 

@@ -267,7 +267,9 @@ private:
     std::string FProperty;
 };
 
-std::string_view WithoutHeader(std::string_view resource) {
+}  // namespace
+
+std::string_view BinaryWithoutHeader(std::string_view resource) {
     if (!resource.starts_with(ResourceStart))
         return resource;
     constexpr size_t afterName = 1 + sizeof ResourceFlags + sizeof(uint32_t);
@@ -276,8 +278,6 @@ std::string_view WithoutHeader(std::string_view resource) {
         throw EFormError("Invalid stream format", "", 0, static_cast<int>(resource.size()));
     return resource.substr(nameEnd + afterName);
 }
-
-}  // namespace
 
 TStreamOriginalFormat TestStreamFormat(std::string_view start) {
     if (start.starts_with(Signature) || start.starts_with(ResourceStart))
@@ -295,11 +295,11 @@ std::string ObjectBinaryToText(std::string_view binary) {
 }
 
 std::string ObjectResourceToText(std::string_view resource) {
-    return ObjectBinaryToText(WithoutHeader(resource));
+    return ObjectBinaryToText(BinaryWithoutHeader(resource));
 }
 
 std::string FormClassName(std::string_view binary) {
-    return TTextWriter(WithoutHeader(binary)).RootClass();
+    return TTextWriter(BinaryWithoutHeader(binary)).RootClass();
 }
 
 EFormError::EFormError(std::string_view reason, std::string_view where, int line, int column)

@@ -103,17 +103,25 @@ TEST_F(FormApplications, ADamagedFormIsReportedWithTheFormThePropertyAndThePlace
     const std::string form = Read("Damaged/Main.sfm");
     const std::string binary = ObjectTextToBinary(form);
     const std::string truncated = Format("Invalid stream format in Form1.Caption at byte %d", binary.rfind("Form1"));
+    // The unit opens with the project; the designer says what it could not read, or asks whether to go on without
+    // it, and the unit stays text.
     const struct {
         std::string damaged, atBuild, atStart;
+        bool asked;
     } cases[] = {
         {form.substr(0, form.find("Form1'")) + "Form1\r\nend\r\n",
-         "Main.sfm(6): E0 Invalid string constant in Form1.Caption", ""},
-        {binary.substr(0, binary.size() - 3), "E0 Main.sfm: " + truncated, ""},
-        {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\""},
-        {ReplaceStr(form, "end\r\n", "  object Button1: TButon\r\n  end\r\nend\r\n"), "", "Class \"TButon\" not found"},
+         "Main.sfm(6): E0 Invalid string constant in Form1.Caption", "", false},
+        {binary.substr(0, binary.size() - 3), "E0 Main.sfm: " + truncated, "", true},
+        {ReplaceStr(form, "Caption", "Captoin"), "", "Error reading Form1.Captoin: Unknown property: \"Captoin\"", true},
+        {ReplaceStr(form, "end\r\n", "  object Button1: TButon\r\n  end\r\nend\r\n"), "", "Class \"TButon\" not found",
+         true},
     };
-    for (const auto& [damaged, atBuild, atStart] : cases) {
+    for (const auto& [damaged, atBuild, atStart, asked] : cases) {
         Write("Damaged/Main.sfm", damaged);
+        if (asked)
+            ExpectDialog("ReadErrorDlg", [&](QWidget&) { Click("CancelButton"); });
+        else
+            ExpectMessage("Error creating form: ");
         Run({"-NS", Path("Damaged/Damaged.sproj")}, [&] {
             EXPECT_EQ(Compile("ProjectBuildItem"), atBuild.empty()) << BuildMessages();
             if (!atBuild.empty())

@@ -20,6 +20,7 @@ TRecoverFormInheritence::TRecoverFormInheritence()
       FRenamedCheck(RadioButton("RenamedCheck", "Component was renamed to:")),
       FCreateCheck(RadioButton("CreateCheck", "Create component as new on the descendent.")),
       FRenameText(ComboBox("RenameText")) {
+    setObjectName("RecoverFormInheritence");
     SetBody(Column{FMessageLbl,
                    Group({}, Column{FDeletedCheck, Row{FRenamedCheck, Stretch(FRenameText)}, FCreateCheck}),
                    Buttons(Ok | Cancel)});

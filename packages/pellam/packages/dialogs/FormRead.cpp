@@ -12,6 +12,7 @@ constexpr int ReadErrorHelp = 4121;
 TReadErrorDlg::TReadErrorDlg(std::string_view message, std::string_view formName)
     : TDialog(formName.empty() ? "Error Reading Form" : Format("Error Reading Form: '%s'", formName),
               ReadErrorHelp) {
+    setObjectName("ReadErrorDlg");
     auto* ignore = Button("IgnoreButton", "&Ignore", [this] { EndModal(Ok); });
     ignore->setDefault(true);
     SetBody(Column{Note("Label1", Format("%s.  Ignore the error and continue?  NOTE: Ignoring the error may cause "

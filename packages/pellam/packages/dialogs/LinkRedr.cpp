@@ -25,6 +25,7 @@ TStrings ReachableRoots(IDesigner& designer) {
 
 TLinkRedirect::TLinkRedirect(std::string_view formName, std::string_view missingName)
     : TDialog("Link Redirection", LinkRedirectHelp), FLinkNames(ListBox("LinkNames")) {
+    setObjectName("LinkRedirect");
     FLinkNames->setSortingEnabled(true);
     SetBody(Column{Label("InfoLabel", Format("Redirect form %s's links from %s to:", formName, missingName)),
                    Stretch(FLinkNames), Buttons(Ok | Cancel | Help)});
