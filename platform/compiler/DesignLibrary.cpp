@@ -27,15 +27,18 @@ void CheckUnitName(const TDesignUnit& unit) {
 
 std::string TDesignLibraryBuilder::LibrarySource(std::span<const TDesignUnit> units) {
     std::string uses = "DesignBridge, TesselReg";
-    std::string registers = "  TesselReg.Register;\r\n";
+    // The packages register when the IDE asks, once the library's faults reach its own handler; each on its own,
+    // so that one that fails keeps none of the others from the palette.
+    std::string registers = "  RegisterPackage('TesselReg', @TesselReg.Register);\r\n";
     for (const auto& unit : units) {
         CheckUnitName(unit);
         uses += ", " + unit.Name;
         if (unit.Registers)
-            registers += "  " + unit.Name + ".Register;\r\n";
+            registers += Concat({"  RegisterPackage('", unit.Name, "', @", unit.Name, ".Register);\r\n"});
     }
-    return Concat({"library ", LibraryName, ";\r\n\r\nuses\r\n  ", uses, ";\r\n\r\n{$I DesignExports.inc}\r\n\r\nbegin\r\n",
-                   registers, "end.\r\n"});
+    return Concat({"library ", LibraryName, ";\r\n\r\nuses\r\n  ", uses,
+                   ";\r\n\r\nprocedure RegisterPackages;\r\nbegin\r\n", registers,
+                   "end;\r\n\r\n{$I DesignExports.inc}\r\n\r\nbegin\r\n  DesignRegisterProc := @RegisterPackages;\r\nend.\r\n"});
 }
 
 std::string TDesignLibraryBuilder::Build(std::span<const TDesignUnit> units) {

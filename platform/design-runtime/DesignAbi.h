@@ -43,6 +43,7 @@ using TCreateInline = int32_t (*)(THandle parent, const char* frameClass, int32_
 using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn onError,
                                     void* errorContext);
 using TZOrder = int32_t (*)(THandle handle, int32_t toFront, TTextFn onError, void* errorContext);
+using TRegister = int32_t (*)(TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
 

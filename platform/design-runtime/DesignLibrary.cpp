@@ -69,6 +69,11 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
         throw EDesignError(Format("%s cannot be found in memory", path));
     library->FBase = where.dli_fbase;
     HandFaultsTo(library->FBase, fault);
+    // Only now does the packages' code run: a fault in a Register procedure is that package's error.
+    const auto registerPackages = Symbol<abi::TRegister>(handle, path, "td_register");
+    Call([&](abi::TTextFn onError, void* errors) {
+        return registerPackages(&PutText, &library->FRegisterFailures, onError, errors);
+    });
     return library;
 }
 

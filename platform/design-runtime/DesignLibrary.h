@@ -42,6 +42,8 @@ public:
     static std::shared_ptr<TDesignLibrary> Open(const std::string& path);
 
     const std::string& Path() const { return FPath; }
+    /// The packages whose registration failed, each with its error, one a line; empty when all registered.
+    const std::string& RegisterFailures() const { return FRegisterFailures; }
     /// Whether code at this address belongs to the library.
     bool Contains(const void* address) const;
 
@@ -83,6 +85,7 @@ private:
     TDesignLibrary() = default;
 
     std::string FPath;
+    std::string FRegisterFailures;
     const void* FBase = nullptr;
     abi::TDescribe FDescribe = nullptr;
     abi::TCreateRoot FCreateRoot = nullptr;

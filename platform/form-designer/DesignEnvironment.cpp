@@ -84,6 +84,12 @@ void TDesignEnvironment::Build() {
 void TDesignEnvironment::Finished(const std::string& error) {
     FBuilding = false;
     FError = error;
+    // The library is usable without the packages that failed to register; the user hears which.
+    if (error.empty() && FRuntime.Loaded() && !FRuntime.Library().RegisterFailures().empty())
+        Guarded([&] {
+            throw Exception(Format("These design packages could not register their components:\n%s",
+                                   FRuntime.Library().RegisterFailures()));
+        });
     Loaded.Send(error);
 }
 

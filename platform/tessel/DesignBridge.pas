@@ -30,7 +30,18 @@ type
   TDesignFindFn = function(Context: Pointer; ClassName: PAnsiChar; Length: Int32; Put: TDesignTextFn;
     PutContext: Pointer): Int32; cdecl;
 
+var
+  { Set by the library's main block: registers the packages' components. }
+  DesignRegisterProc: procedure;
+
+{ Runs a package's Register procedure; what fails in it is kept for td_register to tell, and the others go on. }
+procedure RegisterPackage(const UnitName: string; Register: TProcedure);
+
 function td_abi_version: Int32; cdecl;
+{ Registers the packages' components, once: the IDE calls it when faults in the library reach the library's own
+  handler. The failures of packages that could not register go to Put, one a line; the others are registered. }
+function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+  cdecl;
 { The registered classes as one JSON document. }
 function td_describe(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { A new root of the class BaseClass (TForm, TFrame, TDataModule or one registered from a package), written to
@@ -116,6 +127,7 @@ type
     Frames: TStringList;
     constructor Create(AComponent: TComponent; const ADesignClass: string);
     destructor Destroy; override;
+    function OwnerOf(Instance: TPersistent): TComponent;
     function MethodKey(Instance: TPersistent; const PropName: string): string;
     function MethodOf(Instance: TPersistent; const PropName: string): string;
     procedure SetMethodOf(Instance: TPersistent; const PropName, MethodName: string);
@@ -364,9 +376,80 @@ begin
   inherited Destroy;
 end;
 
-function TDesignRoot.MethodKey(Instance: TPersistent; const PropName: string): string;
+type
+  TPersistentAccess = class(TPersistent);
+
+{ Whether Target is Instance or one of the objects its published properties hold, but no component. }
+function Holds(Instance: TPersistent; Target: TPersistent; Depth: Integer): Boolean;
+var
+  List: PPropList;
+  Count, I, J: Integer;
+  Inner: TObject;
 begin
-  Result := IntToHex(PtrUInt(Instance), 16) + '.' + PropName;
+  if Instance = Target then
+    Exit(True);
+  Result := False;
+  if Depth > 4 then
+    Exit;
+  Count := GetPropList(Instance.ClassInfo, List);
+  try
+    for I := 0 to Count - 1 do
+      if List^[I]^.PropType^.Kind = tkClass then
+      begin
+        Inner := GetObjectProp(Instance, List^[I]);
+        if (Inner is TPersistent) and not (Inner is TComponent) then
+        begin
+          if Holds(TPersistent(Inner), Target, Depth + 1) then
+            Exit(True);
+          if Inner is TCollection then
+            for J := 0 to TCollection(Inner).Count - 1 do
+              if Holds(TCollection(Inner).Items[J], Target, Depth + 1) then
+                Exit(True);
+        end;
+      end;
+  finally
+    FreeMem(List);
+  end;
+end;
+
+{ The component that a persistent part belongs to (a button for its font, a status bar for its panels' items),
+  so that the part's events go when the component goes; nil when none of the root's does. }
+function TDesignRoot.OwnerOf(Instance: TPersistent): TComponent;
+var
+  Above: TPersistent;
+  I: Integer;
+begin
+  if Instance is TComponent then
+    Exit(TComponent(Instance));
+  Above := TPersistentAccess(Instance).GetOwner;
+  while (Above <> nil) and not (Above is TComponent) do
+    Above := TPersistentAccess(Above).GetOwner;
+  if Above <> nil then
+    Exit(TComponent(Above));
+  if Holds(Component, Instance, 0) then
+    Exit(Component);
+  for I := 0 to Component.ComponentCount - 1 do
+    if Holds(Component.Components[I], Instance, 0) then
+      Exit(Component.Components[I]);
+  Result := nil;
+end;
+
+{ A component's own events by its address; those of its parts behind it, by the part's address and, for an item
+  of a collection, the item's ID: an item made later at the address of a deleted one has another ID. }
+function TDesignRoot.MethodKey(Instance: TPersistent; const PropName: string): string;
+var
+  Holder: TComponent;
+begin
+  Result := IntToHex(PtrUInt(Instance), 16);
+  if not (Instance is TComponent) then
+  begin
+    Holder := OwnerOf(Instance);
+    if Holder <> nil then
+      Result := IntToHex(PtrUInt(Holder), 16) + '/' + Result;
+    if Instance is TCollectionItem then
+      Result := Result + '#' + IntToStr(TCollectionItem(Instance).ID);
+  end;
+  Result := Result + '.' + PropName;
 end;
 
 function TDesignRoot.MethodOf(Instance: TPersistent; const PropName: string): string;
@@ -406,7 +489,8 @@ var
   Prefix: string;
   Index: Integer;
 begin
-  Prefix := IntToHex(PtrUInt(Instance), 16) + '.';
+  { The component's own events and those of its parts. }
+  Prefix := IntToHex(PtrUInt(Instance), 16);
   Methods.Find(Prefix, Index);
   while (Index < Methods.Count) and Methods[Index].StartsWith(Prefix) do
     Methods.Delete(Index);
@@ -1142,7 +1226,38 @@ begin
   SetString(Result, PAnsiChar(Stream.Memory) + At + 1, Count);
 end;
 
+var
+  RegisterFailures: string;
+  PackagesRegistered: Boolean;
+
+procedure RegisterPackage(const UnitName: string; Register: TProcedure);
+begin
+  try
+    Register;
+  except
+    on E: Exception do
+      RegisterFailures := RegisterFailures + UnitName + ': ' + E.Message + LineEnding;
+  end;
+end;
+
 { Entry points }
+
+function td_register(Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
+  cdecl;
+begin
+  try
+    if not PackagesRegistered then
+    begin
+      PackagesRegistered := True;
+      if Assigned(DesignRegisterProc) then
+        DesignRegisterProc;
+    end;
+    Give(Put, Context, RegisterFailures);
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
 
 function td_abi_version: Int32; cdecl;
 begin

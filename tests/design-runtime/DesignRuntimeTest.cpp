@@ -183,6 +183,78 @@ TEST_F(DesignLibraryTest, AFaultInAComponentIsAnErrorAndTheIdeGoesOn) {
     EXPECT_EQ(library.GetProperty(faulty, "Boom"), "7");
 }
 
+TEST_F(DesignLibraryTest, APackageThatFailsToRegisterIsAnErrorAndTheOthersAreThere) {
+    WriteFile(JoinPath(Packages, "BadReg.pas"), R"(unit BadReg;
+interface
+procedure Register;
+implementation
+procedure Register;
+begin
+  PInteger(nil)^ := 1;
+end;
+end.
+)");
+    const std::vector<ormic::TDesignUnit> units{{.Name = "BadReg", .Directory = Packages},
+                                                {.Name = "Faulty", .Directory = Packages}};
+    Runtime.Rebuild(Builder, units);
+    EXPECT_THAT(Runtime.Library().RegisterFailures(), HasSubstr("BadReg: Access violation"));
+    const TJsonValue description = ParseJson(Runtime.Library().Describe());
+    EXPECT_TRUE(Named(description["classes"], "TFaulty"));
+    EXPECT_TRUE(Named(description["classes"], "TButton"));
+}
+
+TEST_F(DesignLibraryTest, TheEventsOfAPartGoWithItsComponent) {
+    WriteFile(JoinPath(Packages, "Parts.pas"), R"(unit Parts;
+interface
+uses Classes;
+type
+  TPart = class(TPersistent)
+  private
+    FOnPing: TNotifyEvent;
+  published
+    property OnPing: TNotifyEvent read FOnPing write FOnPing;
+  end;
+  THolder = class(TComponent)
+  private
+    FSub: TPart;
+  public
+    constructor Create(AOwner: TComponent); override;
+    destructor Destroy; override;
+  published
+    property Sub: TPart read FSub;
+  end;
+procedure Register;
+implementation
+constructor THolder.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  FSub := TPart.Create;
+end;
+destructor THolder.Destroy;
+begin
+  FSub.Free;
+  inherited Destroy;
+end;
+procedure Register;
+begin
+  RegisterComponents('Samples', [THolder]);
+end;
+end.
+)");
+    Runtime.Rebuild(Builder, std::vector<ormic::TDesignUnit>{{.Name = "Parts", .Directory = Packages}});
+    const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
+    const auto& library = Runtime.Library();
+    // Freed and made again, a holder and its part may take the same memory: the part's event must not come back.
+    for (int round = 0; round < 3; ++round) {
+        const THandle holder = library.CreateComponent(form->Handle(), "THolder");
+        EXPECT_EQ(library.GetProperty(holder, "Sub.OnPing"), "") << round;
+        library.SetProperty(holder, "Sub.OnPing", "HolderPing");
+        EXPECT_EQ(library.GetProperty(holder, "Sub.OnPing"), "HolderPing");
+        library.Free(holder);
+    }
+    EXPECT_THAT(form->Save(), testing::Not(HasSubstr("HolderPing")));
+}
+
 TEST_F(DesignLibraryTest, ARebuildGetsANewNameAndTheOpenFormsMoveToIt) {
     const auto form = Runtime.CreateRoot("TForm", "TForm1", &Host);
     const THandle button = Runtime.Library().CreateComponent(form->Handle(), "TButton");
