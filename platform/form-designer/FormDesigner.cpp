@@ -957,7 +957,8 @@ QWidget* TFormDesigner::RootWidget() const {
         if (holder)
             if (auto* form = holder->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
                 return form;
-    return nullptr;
+    // A surface of another kind keeps the form where it likes.
+    return FSurface ? FSurface->findChild<QWidget*>(name) : nullptr;
 }
 
 QWidget* TFormDesigner::GetSurface() {

@@ -5,9 +5,10 @@
 namespace designer {
 
 QWidget* MakeDesignSurface(const Ref<IDesigner>& designer, QWidget* form) {
-    auto* surface = new design::TDesignSurface(designer);
-    surface->AdoptForm(form);
-    return surface;
+    if (auto factory = DesignSurfaceFactory())
+        if (QWidget* made = factory(designer, form))
+            return made;
+    return design::NewDesignSurface(designer, form);
 }
 
 void AdoptForm(QWidget& surface, QWidget* form) {

@@ -7,7 +7,7 @@ class QWidget;
 /// The design surface of a root, as the root's designer makes and feeds it.
 namespace designer {
 
-/// A new surface showing the form, which it takes as its child.
+/// A new surface showing the form, which it takes as its child: the installed factory's, else the form designer's.
 QWidget* MakeDesignSurface(const Ref<IDesigner>& designer, QWidget* form);
 /// The surface takes a form that was read anew.
 void AdoptForm(QWidget& surface, QWidget* form);
