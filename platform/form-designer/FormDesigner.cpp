@@ -122,6 +122,18 @@ QWidget* TDesignedComponent::GetWidget() {
     return IsControl() ? form->findChild<QWidget*>(QString::fromStdString(FName)) : nullptr;
 }
 
+bool TDesignedComponent::CanRevert() {
+    auto designer = FDesigner.Lock();
+    return designer && (FInherited || (FIsRoot && !designer->AncestorStreams().empty()));
+}
+
+void TDesignedComponent::RevertToInherited(std::string_view path) {
+    auto designer = FDesigner.Lock();
+    if (!designer)
+        throw EInvalidOperation(Format("%s is gone", FName));
+    designer->RevertToInherited(Ref<IDesignComponent>(this), path);
+}
+
 TRect TDesignedComponent::Bounds() {
     if (!IsControl() || FIsRoot)
         return {};

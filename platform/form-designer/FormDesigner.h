@@ -37,6 +37,8 @@ public:
     bool GetInherited() override { return FInherited; }
     Ref<IPersistentObject> GetPart(std::string_view path) override;
     QWidget* GetWidget() override;
+    bool CanRevert() override;
+    void RevertToInherited(std::string_view path) override;
 
     design::THandle Handle() const { return FHandle; }
     const std::string& ParentName() const { return FParentName; }

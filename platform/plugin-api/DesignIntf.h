@@ -124,6 +124,11 @@ struct IDesignComponent : virtual IPersistentObject {
     /// The widget that the design runtime shows a control in, which the design surface moves while the mouse drags
     /// it; null for a non-visual component, while the root is dormant, or where the designer shows no widgets.
     virtual QWidget* GetWidget() { return nullptr; }
+    /// It comes from an ancestor form or frame (or is the root of a descendant), so its properties can go back to the
+    /// ancestor's values.
+    virtual bool CanRevert() { return false; }
+    /// Sets the property at path back to the ancestor's value, as a change of the designer. Throws where it cannot.
+    virtual void RevertToInherited(std::string_view path) { (void)path; }
 };
 using TDesignSelection = std::vector<Ref<IDesignComponent>>;
 

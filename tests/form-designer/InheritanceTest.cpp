@@ -79,11 +79,11 @@ TEST_F(InheritanceTest, ADescendantIsWrittenAsWhatDiffersAndFollowsItsAncestor) 
     EXPECT_TRUE(designer->FindComponent("Label1")->GetInherited());
 
     // Revert to Inherited takes the ancestor's value back.
-    const auto revert = dynamic_cast<TFormDesigner*>(designer.Get());
-    ASSERT_TRUE(revert);
-    revert->RevertToInherited(ok, "Caption");
+    EXPECT_TRUE(ok->CanRevert());
+    ok->RevertToInherited("Caption");
     EXPECT_EQ(ok->GetPropValue("Caption"), "OK");
-    EXPECT_THROW(revert->RevertToInherited(designer->FindComponent("Edit1"), "Caption"), Exception);
+    EXPECT_FALSE(designer->FindComponent("Edit1")->CanRevert());
+    EXPECT_THROW(designer->FindComponent("Edit1")->RevertToInherited("Caption"), Exception);
 
     // Saved and read again over the ancestor, it is the same form.
     root->Save();
