@@ -5,6 +5,7 @@
 
 #include "base/Format.h"
 #include "base/Json.h"
+#include "base/Text.h"
 #include "design-runtime/Faults.h"
 
 namespace design {
@@ -63,6 +64,8 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FRevertProperty = Symbol<abi::TRevertProperty>(handle, path, "td_revert_property");
     library->FZOrder = Symbol<abi::TZOrder>(handle, path, "td_z_order");
     library->FCreateInline = Symbol<abi::TCreateInline>(handle, path, "td_create_inline");
+    library->FPendingLinks = Symbol<abi::TPendingLinks>(handle, path, "td_pending_links");
+    library->FRedirectLinks = Symbol<abi::TRedirectLinks>(handle, path, "td_redirect_links");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)
@@ -209,6 +212,29 @@ THandle TDesignLibrary::CreateInline(THandle parent, std::string_view frameClass
                              onError, errors);
     });
     return component;
+}
+
+std::vector<TDesignLibrary::TPendingLink> TDesignLibrary::PendingLinks(THandle root) const {
+    std::string text;
+    Call([&](abi::TTextFn onError, void* errors) { return FPendingLinks(root, &PutText, &text, onError, errors); });
+    std::vector<TPendingLink> links;
+    for (const auto& line : SplitLines(text)) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        TPendingLink link{.Root = line.substr(0, equals)};
+        for (const auto& name : Split(line.substr(equals + 1), ","))
+            if (!name.empty())
+                link.Components.push_back(name);
+        links.push_back(std::move(link));
+    }
+    return links;
+}
+
+void TDesignLibrary::RedirectLinks(THandle root, std::string_view oldRoot, std::string_view newRoot) const {
+    Call([&](abi::TTextFn onError, void* errors) {
+        return FRedirectLinks(root, oldRoot.data(), Length(oldRoot), newRoot.data(), Length(newRoot), onError, errors);
+    });
 }
 
 void TDesignLibrary::SetZOrder(THandle control, bool toFront) const {

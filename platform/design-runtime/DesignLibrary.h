@@ -78,6 +78,15 @@ public:
     void RevertProperty(THandle handle, std::string_view path) const;
     /// Brings a control in front of its parent's others, or behind them; its parent writes it so too.
     void SetZOrder(THandle control, bool toFront) const;
+    /// A root's references to another root that is not open, with the names of that root's components they name.
+    struct TPendingLink {
+        std::string Root;
+        std::vector<std::string> Components;
+    };
+    /// They are set when that root opens.
+    std::vector<TPendingLink> PendingLinks(THandle root) const;
+    /// Points the pending references to oldRoot at newRoot, or drops them for an empty newRoot.
+    void RedirectLinks(THandle root, std::string_view oldRoot, std::string_view newRoot) const;
     /// The root first, then the components it owns.
     std::vector<TDesignComponent> ListComponents(THandle root) const;
 
@@ -101,6 +110,8 @@ private:
     abi::TRevertProperty FRevertProperty = nullptr;
     abi::TZOrder FZOrder = nullptr;
     abi::TCreateInline FCreateInline = nullptr;
+    abi::TPendingLinks FPendingLinks = nullptr;
+    abi::TRedirectLinks FRedirectLinks = nullptr;
 };
 
 }  // namespace design

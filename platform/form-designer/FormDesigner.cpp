@@ -319,8 +319,10 @@ void TFormDesigner::Load(std::string_view stream) {
     FDesignClass = FDesign->Components().front().ClassName;
     Open().emplace_back(this);
     Refresh();
-    CheckMissingHandlers();
     FModified = false;
+    // What the user drops or points elsewhere while reading makes the form modified.
+    CheckMissingHandlers();
+    AskAboutPendingLinks();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
 }
 
@@ -342,6 +344,19 @@ void TFormDesigner::CheckMissingHandlers() {
             Library().SetProperty(component->FHandle, property.Name, "");
             FModified = true;
         }
+}
+
+void TFormDesigner::AskAboutPendingLinks() {
+    const auto questions = FormReadQuestions();
+    if (!questions)
+        return;
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle)) {
+        const auto answer = questions->RedirectLinks(GetDesigner(), link.Root, link.Components);
+        if (!answer)
+            continue;  // kept: they are set when that root opens
+        Library().RedirectLinks(FComponents.front()->FHandle, link.Root, *answer);
+        FModified = true;
+    }
 }
 
 void TFormDesigner::Refresh() {
@@ -494,6 +509,7 @@ void TFormDesigner::Resurrect() {
     ReadRoot(FDormantStream);
     FDormantStream.clear();
     Refresh();
+    AskAboutPendingLinks();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), true); });
     if (auto module = FModule.Lock())
         module->RootResurrected();
@@ -548,6 +564,9 @@ void ForEachReference(TFormDesigner& designer, const std::vector<Ref<IDesignComp
 TStrings TFormDesigner::GetLinkedRoots() {
     CheckOpen();
     TStrings roots;
+    // Those not open yet, and those whose components the root's properties hold.
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        roots.push_back(link.Root);
     ForEachReference(*this, GetComponents(), [&](IDesignComponent&, const std::string&, const std::string& value) {
         const auto dot = value.find('.');
         if (dot == std::string::npos)
@@ -567,6 +586,12 @@ bool TFormDesigner::IsLinkedTo(std::string_view rootName) {
 void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
     CheckOpen();
     bool changed = false;
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        if (SameText(link.Root, rootName)) {
+            BeginChange();
+            changed = true;
+            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, "");
+        }
     ForEachReference(*this, GetComponents(), [&](IDesignComponent& component, const std::string& property,
                                                  const std::string& value) {
         const auto dot = value.find('.');

@@ -195,6 +195,8 @@ private:
     void ReadRoot(std::string_view binary);
     bool AskReadError(const std::string& message);
     void CheckMissingHandlers();
+    /// References to roots that are not open: the user may point them at another root or drop them.
+    void AskAboutPendingLinks();
     TDesignedComponent* Find(std::string_view name) const;
     TDesignedComponent& Own(const Ref<IDesignComponent>& component) const;
     std::vector<TDesignedComponent*> SelectedControls();

@@ -88,6 +88,13 @@ function td_create_inline(Parent: TDesignHandle; FrameClass: PAnsiChar; FrameCla
 { Sets the property at Path of a component that comes from an ancestor form back to the ancestor's value. }
 function td_revert_property(Handle: TDesignHandle; Path: PAnsiChar; PathLength: Int32; OnError: TDesignTextFn;
   ErrorContext: Pointer): Int32; cdecl;
+{ The references of the root to components of roots that are not open, as lines 'Form2=Button1,Label1': the
+  other root's name and the names of its components. They are set when that root opens. }
+function td_pending_links(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+{ Points the root's pending references to OldRoot at NewRoot, or drops them when NewRoot is empty. }
+function td_redirect_links(Root: TDesignHandle; OldRoot: PAnsiChar; OldRootLength: Int32; NewRoot: PAnsiChar;
+  NewRootLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
 { Brings a control in front of the others of its parent (ToFront 1) or behind them (0), as it is shown and as
   its parent writes its children. }
 function td_z_order(Handle: TDesignHandle; ToFront: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
@@ -669,6 +676,18 @@ begin
   WriteStr(Component.Name);
 end;
 
+{ Roots by name, for the references of one root to the components of another ('Form2.Button1'). }
+function FindRoot(const Name: string): TComponent;
+var
+  I: Integer;
+begin
+  if Roots <> nil then
+    for I := 0 to Roots.Count - 1 do
+      if SameText(TDesignRoot(Roots[I]).Component.Name, Name) then
+        Exit(TDesignRoot(Roots[I]).Component);
+  Result := nil;
+end;
+
 { Registration: the classes that packages register with a page, or without an icon. }
 
 procedure AddRegistered(AClass: TComponentClass; const Page: string);
@@ -955,7 +974,13 @@ begin
         if Inner = nil then
           Result := ''
         else if Inner is TComponent then
-          Result := TComponent(Inner).Name
+        begin
+          Result := TComponent(Inner).Name;
+          { A component of another root is named with its root. }
+          if (TComponent(Inner) <> Root.Component) and (TComponent(Inner).Owner <> nil) and
+            (TComponent(Inner).Owner <> Root.Component) and (TComponent(Inner).Owner.Owner = nil) then
+            Result := TComponent(Inner).Owner.Name + '.' + Result;
+        end
         else if Inner is TStrings then
           Result := TStrings(Inner).Text
         else
@@ -1064,6 +1089,12 @@ begin
           Target := nil
         else if SameText(Value, Root.Component.Name) then
           Target := Root.Component
+        else if Pos('.', Value) > 0 then
+        begin
+          Target := FindRoot(Copy(Value, 1, Pos('.', Value) - 1));
+          if Target <> nil then
+            Target := Target.FindComponent(Copy(Value, Pos('.', Value) + 1, MaxInt));
+        end
         else
           Target := Root.Component.FindComponent(Value);
         if (Value <> '') and (Target = nil) then
@@ -1655,6 +1686,8 @@ begin
     Made.Component.Name := Name;
     Made.Ask := nil;
     Made.FindFrame := nil;
+    { The references of roots read before this one to its components are set now. }
+    GlobalFixupReferences;
     Show(Made, Host);
     Root := HandleOf(Made.Component);
     Result := 0;
@@ -1735,6 +1768,64 @@ begin
       Designed.SetMethodOf(Instance, Info^.Name, Designed.MethodOf(Source, SourceInfo^.Name))
     else
       SetPropertyText(Designed, Instance, Info, GetPropertyText(Designed, Source, SourceInfo));
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_pending_links(Root: TDesignHandle; Put: TDesignTextFn; Context: Pointer; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Designed: TDesignRoot;
+  Others, Names: TStringList;
+  Text: string;
+  I: Integer;
+begin
+  Others := TStringList.Create;
+  Names := TStringList.Create;
+  try
+    try
+      Designed := RootHandle(Root);
+      GetFixupReferenceNames(Designed.Component, Others);
+      Text := '';
+      for I := 0 to Others.Count - 1 do
+      begin
+        Names.Clear;
+        GetFixupInstanceNames(Designed.Component, UpperCase(Others[I]), Names);
+        Names.Delimiter := ',';
+        Names.StrictDelimiter := True;
+        Text := Text + Others[I] + '=' + Names.DelimitedText + LineEnding;
+      end;
+      Give(Put, Context, Text);
+      Result := 0;
+    except
+      Result := Failed(OnError, ErrorContext);
+    end;
+  finally
+    Names.Free;
+    Others.Free;
+  end;
+end;
+
+function td_redirect_links(Root: TDesignHandle; OldRoot: PAnsiChar; OldRootLength: Int32; NewRoot: PAnsiChar;
+  NewRootLength: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+var
+  Designed: TDesignRoot;
+  NewName: string;
+begin
+  try
+    Designed := RootHandle(Root);
+    NewName := TextOf(NewRoot, NewRootLength);
+    if NewName = '' then
+      RemoveFixupReferences(Designed.Component, TextOf(OldRoot, OldRootLength))
+    else
+    begin
+      if not IsIdentifier(NewName) then
+        raise EDesignError.CreateFmt('''%s'' is not a valid form name', [NewName]);
+      RedirectFixupReferences(Designed.Component, TextOf(OldRoot, OldRootLength), NewName);
+      GlobalFixupReferences;
+    end;
     Result := 0;
   except
     Result := Failed(OnError, ErrorContext);
@@ -1847,5 +1938,6 @@ initialization
   Roots := TList.Create;
   Watcher := TWatcher.Create(nil);
   RegisterComponentsProc := RegisterWithPage;
+  RegisterFindGlobalComponentProc(@FindRoot);
   RegisterNoIconProc := RegisterWithoutIcon;
 end.

@@ -1,0 +1,90 @@
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr char Form1[] = R"(object Form1: TForm1
+  object Label1: TLabel
+    Caption = '&Name'
+    FocusControl = Form2.Edit1
+  end
+end
+)";
+
+constexpr char Form2[] = R"(object Form2: TForm2
+  object Edit1: TEdit
+  end
+end
+)";
+
+/// Answers the question about links to a form that is not open, and remembers what it was asked.
+struct TLinkQuestions : IFormReadQuestions {
+    TReadErrorAnswer FormReadError(std::string_view, std::string_view) override { return TReadErrorAnswer::Ignore; }
+    std::optional<std::string> RedirectLinks(const Ref<IDesigner>& designer, std::string_view missing,
+                                             const TStrings& names) override {
+        Asked.push_back(Concat({designer->GetRoot()->GetName(), ">", missing, ":", Join(names, ",")}));
+        return Answer;
+    }
+    TRecovery FormInheritenceRecovery(std::string_view, std::string_view, std::string&, const TStrings&,
+                                      bool) override {
+        return TRecovery::Cancelled;
+    }
+    std::optional<std::string> Answer;
+    TStrings Asked;
+};
+
+class LinksTest : public DesignerTest {
+protected:
+    void SetUp() override {
+        DesignerTest::SetUp();
+        SetFormReadQuestions(Questions);
+    }
+    void TearDown() override {
+        SetFormReadQuestions(nullptr);
+        DesignerTest::TearDown();
+    }
+    Ref<TLinkQuestions> Questions = New<TLinkQuestions>();
+};
+
+TEST_F(LinksTest, AReferenceToAFormOpenedLaterIsSetWhenItOpens) {
+    const auto first = Open(Form1, "Unit1.sfm");
+    const auto label = first->GetDesigner()->FindComponent("Label1");
+    EXPECT_THAT(Questions->Asked, ElementsAre("Form1>Form2:Edit1"));
+    EXPECT_EQ(label->GetPropValue("FocusControl"), "");
+    EXPECT_THAT(first->GetLinkedRoots(), ElementsAre("Form2"));
+
+    const auto second = Open(Form2, "Unit2.sfm");
+    EXPECT_EQ(label->GetPropValue("FocusControl"), "Form2.Edit1");
+    EXPECT_TRUE(first->IsLinkedTo("form2"));
+    EXPECT_FALSE(second->IsLinkedTo("Form1"));
+    EXPECT_THAT(first->GetStream(true), HasSubstr("FocusControl = Form2.Edit1"));
+    EXPECT_EQ(first->GetDesigner()->FindComponent("Form2.Edit1").Get(),
+              second->GetDesigner()->FindComponent("Edit1").Get());
+
+    // Set by hand to a component of the other form, and dropped.
+    label->SetPropValue("FocusControl", "");
+    label->SetPropValue("FocusControl", "Form2.Edit1");
+    EXPECT_EQ(label->GetPropValue("FocusControl"), "Form2.Edit1");
+    first->RemoveLinksTo("Form2");
+    EXPECT_EQ(label->GetPropValue("FocusControl"), "");
+    EXPECT_TRUE(first->GetLinkedRoots().empty());
+}
+
+TEST_F(LinksTest, LinksToAMissingFormCanBeDroppedOrPointedAtAnother) {
+    Questions->Answer = "";
+    const auto dropped = Open(Form1, "Unit1.sfm");
+    EXPECT_TRUE(dropped->GetLinkedRoots().empty());
+    EXPECT_TRUE(dropped->GetModified());
+    dropped->Close();
+
+    const auto third = Open(ReplaceStr(Form2, "Form2", "Form3"), "Unit3.sfm");
+    Questions->Answer = "Form3";
+    const auto redirected = Open(Form1, "Unit1.sfm");
+    EXPECT_EQ(redirected->GetDesigner()->FindComponent("Label1")->GetPropValue("FocusControl"), "Form3.Edit1");
+}
+
+}  // namespace
+}  // namespace designer
