@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <gmock/gmock.h>
 
+#include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/DesignerWatcher.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
@@ -184,6 +185,23 @@ TEST_F(EmbeddedDesigner, TheDesignerCommandsFollowTheDesignerShown) {
 
     view->Display({}, frame.get());
     EXPECT_FALSE(Service<IOTADesignerCommandServices>()->GetActiveDesignerCommands());
+}
+
+TEST_F(EmbeddedDesigner, SurfacesTakeTheirGridFromTheEnvironmentOptions) {
+    auto& options = tavrin::EnvironmentOptions();
+    options.GridSizeX.Set(4);
+    options.GridSizeY.Set(12);
+    options.SnapToGrid.Set(false);
+    options.DisplayGrid.Set(false);
+    design::ReadSurfaceGrid();
+    EXPECT_EQ(design::SurfaceGrid().X, 4);
+    EXPECT_EQ(design::SurfaceGrid().Y, 12);
+    EXPECT_FALSE(design::SurfaceGrid().Snap);
+    EXPECT_FALSE(design::SurfaceGrid().Show);
+    for (auto* field : {&options.GridSizeX, &options.GridSizeY})
+        field->Set(8);
+    options.SnapToGrid.Set(true);
+    options.DisplayGrid.Set(true);
 }
 
 TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
