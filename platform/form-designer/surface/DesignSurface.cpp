@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "base/Errors.h"
+#include "base/Paths.h"
 #include "base/Scope.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/Options.h"
@@ -105,6 +106,19 @@ void ReadSurfaceGrid() {
         SetSurfaceGrid(grid);
 }
 
+void ActivateDesigner(const Ref<IDesigner>& designer) {
+    if (const auto designers = Designers(); designers && designers->GetActiveDesigner() != designer)
+        designers->SetActiveDesigner(designer);
+    // The palette offers components, not the gallery's wizards, while a form is designed.
+    const auto palette = Service<IOTAPaletteServices>();
+    const auto root = designer ? designer->GetRoot() : nullptr;
+    if (palette && root) {
+        const std::string extension = LowerCase(ExtractFileExt(root->GetFileName()));
+        const std::string state = extension.starts_with('.') ? extension.substr(1) : extension;
+        palette->AddPaletteDesignerState(state.empty() ? "Designer" : state);
+    }
+}
+
 Ref<IInternalPaletteItem> SelectedPaletteTool() {
     const auto palette = Service<IOTAPaletteServices>();
     return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;
@@ -186,8 +200,7 @@ protected:
         Guarded([&] {
             // The options may have changed while the focus was elsewhere.
             ReadSurfaceGrid();
-            if (const auto designers = Designers(); designers && designers->GetActiveDesigner() != FSurface.Designer())
-                designers->SetActiveDesigner(FSurface.Designer());
+            ActivateDesigner(FSurface.Designer());
         });
     }
     void dragEnterEvent(QDragEnterEvent* event) override {

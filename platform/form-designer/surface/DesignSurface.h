@@ -110,6 +110,9 @@ private:
 /// The surface of a designer around the widget its root is shown in: what the designers make their surfaces with.
 QWidget* NewDesignSurface(const Ref<IDesigner>& designer, QWidget* rootWidget);
 
+/// Brings the designer to the front: the designers know it, and the palette shows what it places.
+void ActivateDesigner(const Ref<IDesigner>& designer);
+
 /// The tool picked in the palette, when it makes components.
 Ref<IInternalPaletteItem> SelectedPaletteTool();
 

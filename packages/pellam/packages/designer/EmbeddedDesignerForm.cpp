@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Paths.h"
+#include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/DesignEnvironment.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
 #include "plugin-api/GeneralServices.h"
@@ -232,8 +233,7 @@ void TRootDesignerWrapper::DisplayDesigner(TEditorFormDesigner& frame) {
         return;
     frame.SetFocusedControl(surface);
     FFrame = &frame;
-    if (const auto designers = Designers())
-        designers->SetActiveDesigner(designer);
+    design::ActivateDesigner(designer);
     ActivateDesignEnvironment();
     surface->setFocus(Qt::OtherFocusReason);
 }
