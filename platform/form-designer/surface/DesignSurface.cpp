@@ -124,6 +124,25 @@ Ref<IInternalPaletteItem> SelectedPaletteTool() {
     return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;
 }
 
+/// What the form lies on: the form's area shows in the colour of a window, whatever the form paints of its own.
+class TFormCanvas : public QWidget {
+public:
+    explicit TFormCanvas(TDesignSurface& surface) : FSurface(surface) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Guarded([&] {
+            const TSurfaceLayout& layout = FSurface.Layout();
+            if (!layout.Empty())
+                painter.fillRect(ToQt(layout.Root().Bounds), palette().color(QPalette::Window));
+        });
+    }
+
+private:
+    TDesignSurface& FSurface;
+};
+
 /// Lies over the form and hands everything it receives to the surface.
 class TSurfaceOverlay : public QWidget {
 public:
@@ -232,7 +251,7 @@ private:
 };
 
 TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
-    : QScrollArea(parent), FDesigner(std::move(designer)), FCanvas(new QWidget) {
+    : QScrollArea(parent), FDesigner(std::move(designer)), FCanvas(new TFormCanvas(*this)) {
     setObjectName("DesignSurface");
     setFrameShape(QFrame::NoFrame);
     setBackgroundRole(QPalette::Dark);
@@ -288,6 +307,7 @@ const TSurfaceLayout& TDesignSurface::Layout() {
 void TDesignSurface::Invalidate() {
     FStale = true;
     Fit();
+    FCanvas->update();
     FOverlay->update();
 }
 
@@ -299,10 +319,9 @@ void TDesignSurface::Fit() {
                 FForm = widget;
     const TSurfaceLayout& layout = Layout();
     QSize size = layout.Empty() ? QSize() : QSize(layout.Root().Bounds.Width, layout.Root().Bounds.Height);
-    if (FForm && !size.isEmpty() && FForm->size() != size)
-        FForm->resize(size);
-    else if (FForm)
-        size = FForm->size();
+    // The form keeps its own size: it is the design runtime's to set.
+    if (FForm)
+        size = size.expandedTo(FForm->size());
     FCanvas->resize(size + QSize(Margin, Margin));
     FOverlay->setGeometry(FCanvas->rect());
     FOverlay->raise();

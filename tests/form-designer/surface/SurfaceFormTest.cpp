@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/form-designer/Fixture.h"
@@ -92,6 +93,20 @@ TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     const auto undone = designer->FindComponent("Button1");
     EXPECT_EQ(undone->GetPropValue("Left"), "16");
     EXPECT_EQ(undone->GetPropValue("Top"), "24");
+}
+
+TEST_F(SurfaceFormTest, DeleteTakesTheSelectionAwayAndUndoBringsItBack) {
+    const auto designer = root->GetDesigner();
+    Mouse(QEvent::MouseButtonPress, {30, 30});
+    Mouse(QEvent::MouseButtonRelease, {30, 30});
+    QTest::keyClick(surface->Overlay(), Qt::Key_Delete);
+    QApplication::processEvents();
+    surface->Overlay()->repaint();
+    EXPECT_EQ(designer->FindComponent("Button1"), nullptr);
+    ASSERT_TRUE(designer->EditAction(TEditAction::Undo));
+    QApplication::processEvents();
+    surface->Overlay()->repaint();
+    EXPECT_NE(designer->FindComponent("Button1"), nullptr);
 }
 
 }  // namespace

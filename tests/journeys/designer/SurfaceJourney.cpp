@@ -1,0 +1,109 @@
+#include <QTest>
+
+#include "controls/CategoryButtons.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who designs a form with the mouse and the keys.
+class SurfaceJourney : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
+    static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
+    static QWidget& Overlay() { return *Surface().Overlay(); }
+    static Ref<IDesignComponent> Component(std::string_view name) {
+        return Surface().Designer()->FindComponent(name);
+    }
+    static int Int(std::string_view name, std::string_view property) {
+        return std::stoi(Component(name)->GetPropValue(property));
+    }
+    static std::string Selected() {
+        std::string names;
+        for (const auto& each : Surface().Designer()->GetSelection())
+            names += (names.empty() ? "" : " ") + each->GetName();
+        return names;
+    }
+    static std::string UnitText() { return Page().GetEditBuffer()->GetText(); }
+
+    static TButtonItem* PaletteButton(const TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption)
+                    return button.get();
+        return nullptr;
+    }
+    /// Clicks the palette's button of a component, once the design library has shown it.
+    static void PickTool(std::string_view caption) {
+        WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
+        TCategoryButtons& palette = ToolForm()->Palette();
+        WaitFor([&] { return PaletteButton(palette, caption) != nullptr; });
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
+                          palette.ButtonRect(*PaletteButton(palette, caption)).center());
+    }
+    static void Drag(QPoint from, QPoint to) {
+        QTest::mousePress(&Overlay(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(&Overlay(), (from + to) / 2);
+        QTest::mouseMove(&Overlay(), to);
+        QTest::mouseRelease(&Overlay(), Qt::LeftButton, {}, to);
+        Settle();
+    }
+};
+
+TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedAndNudgedAndTheLastChangeUndone) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+        ASSERT_TRUE(design) << "a unit with a form has a Design tab";
+        if (Window().ViewTabIndex() != *design)
+            Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form1");
+
+        // Button in the palette, then a click on the form: the button lies there on the grid, selected.
+        PickTool("TButton");
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
+        WaitFor([] { return Component("Button1") != nullptr; });
+        Screenshot("surface-button-placed");
+        EXPECT_EQ(Selected(), "Button1");
+        EXPECT_EQ(Int("Button1", "Left"), 64);
+        EXPECT_EQ(Int("Button1", "Top"), 40);
+        EXPECT_THAT(UnitText(), HasSubstr("Button1: TButton;"));
+
+        // Dragged by the mouse, it keeps to the grid.
+        Drag({70, 50}, {87, 65});
+        EXPECT_EQ(Int("Button1", "Left"), 80);
+        EXPECT_EQ(Int("Button1", "Top"), 56);
+
+        // The arrows move it by a pixel, with Shift they size it, with Ctrl they go by the grid.
+        Press("Right Right Down");
+        EXPECT_EQ(Int("Button1", "Left"), 82);
+        EXPECT_EQ(Int("Button1", "Top"), 57);
+        const int width = Int("Button1", "Width");
+        Press("Shift+Right Ctrl+Left");
+        EXPECT_EQ(Int("Button1", "Width"), width + 1);
+        EXPECT_EQ(Int("Button1", "Left"), 74);
+
+        // Ctrl+Z takes back the last change, the nudge.
+        Press("Ctrl+Z");
+        WaitFor([] { return Component("Button1") && Int("Button1", "Left") == 82; });
+        EXPECT_EQ(Int("Button1", "Width"), width + 1);
+        EXPECT_THAT(UnitText(), HasSubstr("Button1: TButton;"));
+        // TODO(inspector): Del on the form, once the inspector's rows let go of a deleted component before they are
+        // read again ("The handle names no component of the designer").
+
+        // F12 goes back to the code.
+        Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
