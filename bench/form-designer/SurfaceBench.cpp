@@ -6,6 +6,10 @@
 #include <chrono>
 
 #include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "tests/form-designer/surface/FakeDesigner.h"
 #include "tests/support/Gui.h"
@@ -70,5 +74,54 @@ void DragSelection(benchmark::State& state) {
     state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK(DragSelection)->Arg(50)->Unit(benchmark::kMillisecond);
+
+/// The same over a form of 300 buttons that the design library shows: the frames of dragging 50 of them.
+void DragSelectionOfADesignedForm(benchmark::State& state) {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    const TTempDirectory folder;
+    designer::InstallFormDesigner(folder / "design");
+    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    std::string objects;
+    for (int index = 1; index <= 300; ++index)
+        objects += Format("  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 88\n    Height = 25\n"
+                          "  end\n",
+                          index, 8 + index % 10 * 96, 8 + index / 10 * 32);
+    WriteFile(folder / "Unit1.sfm", Concat({"object Form1: TForm1\n  Width = 1000\n  Height = 1000\n", objects, "end\n"}));
+    {
+        const auto root = Designers()->Find("sfm")->LoadRoot(nullptr, folder / "Unit1.sfm", "");
+        const auto designer = root->GetDesigner();
+        auto* surface = dynamic_cast<design::TDesignSurface*>(designer->GetSurface());
+        const auto components = designer->GetComponents();
+        designer->SetSelection({components.begin() + 1, components.begin() + 1 + state.range()});
+        surface->resize(1100, 1100);
+        surface->show();
+        QApplication::processEvents();
+        QWidget* overlay = surface->Overlay();
+        const auto mouse = [&](QEvent::Type type, QPoint point) {
+            QMouseEvent event(type, point, overlay->mapToGlobal(point),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            QApplication::sendEvent(overlay, &event);
+        };
+        // Button1 lies at 104, 8.
+        mouse(QEvent::MouseButtonPress, {110, 14});
+        double slowest = 0;
+        int step = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            ++step;
+            mouse(QEvent::MouseMove, {110 + step % 40, 14 + step % 30});
+            surface->FormHost()->repaint();
+            slowest = std::max(slowest,
+                               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        mouse(QEvent::MouseButtonRelease, {110 + step % 40, 14 + step % 30});
+        state.counters["slowest_ms"] = slowest;
+        root->Close();
+    }
+    designer::UninstallFormDesigner();
+}
+BENCHMARK(DragSelectionOfADesignedForm)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
