@@ -57,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedAndNudgedAndTheLastChangeUndone) {
+TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsHandlerByADoubleClick) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
@@ -99,9 +99,17 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedAndNudgedAndTheLastChan
         // TODO(inspector): Del on the form, once the inspector's rows let go of a deleted component before they are
         // read again ("The handle names no component of the designer").
 
-        // F12 goes back to the code.
+        // F12 goes back to the code, and again to the form.
         Press("F12");
         WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design; });
+
+        // A double click on the button makes its OnClick handler and shows it in the code.
+        QTest::mouseDClick(&Overlay(), Qt::LeftButton, {}, QPoint(90, 64));
+        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+        EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
+        EXPECT_EQ(Component("Button1")->GetPropValue("OnClick"), "Button1Click");
         ExpectMessage("Save changes", "NoButton");
     });
 }
