@@ -99,6 +99,14 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         // TODO(inspector): Del on the form, once the inspector's rows let go of a deleted component before they are
         // read again ("The handle names no component of the designer").
 
+        // Edit > Lock Controls keeps the controls where they are.
+        Menu("EditLockControlsItem");
+        EXPECT_TRUE(FindItem("EditLockControlsItem")->isChecked());
+        Press("Right");
+        EXPECT_EQ(Int("Button1", "Left"), 82);
+        Menu("EditLockControlsItem");
+        EXPECT_FALSE(Surface().Designer()->GetLocked());
+
         // F12 goes back to the code, and again to the form.
         Press("F12");
         WaitFor([&] { return Window().ViewTabIndex() != *design; });
