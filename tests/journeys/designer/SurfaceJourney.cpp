@@ -96,8 +96,8 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         WaitFor([] { return Component("Button1") && Int("Button1", "Left") == 82; });
         EXPECT_EQ(Int("Button1", "Width"), width + 1);
         EXPECT_THAT(UnitText(), HasSubstr("Button1: TButton;"));
-        // TODO(inspector): Del on the form, once the inspector's rows let go of a deleted component before they are
-        // read again ("The handle names no component of the designer").
+        // TODO(designer): Del on the form, once the designer's inspector selection lets go of the rows of a deleted
+        // component before it refreshes them ("The handle names no component of the designer").
 
         // Edit > Lock Controls keeps the controls where they are.
         Menu("EditLockControlsItem");
