@@ -12,7 +12,7 @@ unit DesignBridge;
 interface
 
 uses
-  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms;
+  BaseUnix, Classes, SysUtils, TypInfo, Tessel, TesselQt, Controls, Forms, Graphics;
 
 const
   { Raised on every change that breaks a caller; additions keep it. }
@@ -983,6 +983,20 @@ begin
         end
         else if Inner is TStrings then
           Result := TStrings(Inner).Text
+        else if Inner is TPicture then
+        begin
+          if TPicture(Inner).Graphic = nil then
+            Result := '(None)'
+          else
+            Result := '(' + TPicture(Inner).Graphic.ClassName + ')';
+        end
+        else if Inner is TGraphic then
+        begin
+          if TGraphic(Inner).Empty then
+            Result := '(None)'
+          else
+            Result := '(' + Inner.ClassName + ')';
+        end
         else
           Result := '(' + Inner.ClassName + ')';
       end;
@@ -1043,6 +1057,34 @@ begin
   end;
 end;
 
+{ A picture or graphic takes the image file named by Value; an empty value empties it. }
+procedure SetPictureFile(Target: TObject; Info: PPropInfo; const Value: string);
+begin
+  if Target = nil then
+    raise EDesignError.CreateFmt('%s is not set', [Info^.Name]);
+  try
+    if Target is TPicture then
+    begin
+      if Value = '' then
+        TPicture(Target).Clear
+      else
+        TPicture(Target).LoadFromFile(Value);
+    end
+    else if Value = '' then
+    begin
+      TGraphic(Target).Width := 0;
+      TGraphic(Target).Height := 0;
+    end
+    else
+      TGraphic(Target).LoadFromFile(Value);
+  except
+    on E: EDesignError do
+      raise;
+    on E: Exception do
+      raise EDesignError.CreateFmt('%s cannot take %s: %s', [Info^.Name, Value, E.Message]);
+  end;
+end;
+
 procedure SetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo; const Value: string);
 var
   Number: Int64;
@@ -1081,6 +1123,11 @@ begin
         if Wanted.InheritsFrom(TStrings) and (GetObjectProp(Instance, Info) is TStrings) then
         begin
           TStrings(GetObjectProp(Instance, Info)).Text := Value;
+          Exit;
+        end;
+        if Wanted.InheritsFrom(TPicture) or Wanted.InheritsFrom(TGraphic) then
+        begin
+          SetPictureFile(GetObjectProp(Instance, Info), Info, Value);
           Exit;
         end;
         if not Wanted.InheritsFrom(TComponent) then

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -83,8 +84,42 @@ std::optional<std::string> EditLines(std::string_view text, std::string_view tit
     return editor.Lines();
 }
 
+/// Loads a picture from a file, or clears it.
+class TPictureEditor : public TDialog {
+public:
+    TPictureEditor(bool hasPicture, std::string_view title) : TDialog("Picture Editor") {
+        SetCaption(Format("Picture Editor - %s", title));
+        FFile = Label("FileLabel", hasPicture ? "(picture)" : "(None)");
+        auto* load = Button("LoadButton", "&Load...", [this] {
+            const QString file = QFileDialog::getOpenFileName(
+                this, "Load Picture", {}, "Images (*.png *.bmp *.jpg *.jpeg *.gif *.xpm *.svg);;All files (*)");
+            if (file.isEmpty())
+                return;
+            FChoice = FromQt(file);
+            SetText(FFile, *FChoice);
+        });
+        auto* clear = Button("ClearButton", "&Clear", [this] {
+            FChoice = std::string();
+            SetText(FFile, "(None)");
+        });
+        SetBody(Column{FFile, Row{load, clear, Stretch()}, Buttons(Ok | Cancel)});
+    }
+
+    std::optional<std::string> FChoice;
+
+private:
+    QLabel* FFile;
+};
+
+std::optional<std::string> PickPicture(bool hasPicture, std::string_view title) {
+    TPictureEditor editor(hasPicture, title);
+    return editor.Execute() ? editor.FChoice : std::nullopt;
+}
+
 }  // namespace
 
-TPropertyDialogs DefaultPropertyDialogs() { return {.PickColor = PickColor, .PickFont = PickFont, .EditLines = EditLines}; }
+TPropertyDialogs DefaultPropertyDialogs() {
+    return {.PickColor = PickColor, .PickFont = PickFont, .EditLines = EditLines, .PickPicture = PickPicture};
+}
 
 }  // namespace dravel

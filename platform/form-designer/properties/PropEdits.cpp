@@ -151,6 +151,8 @@ Ref<TPropertyEditor> CreatePropertyEditor(const Ref<IDesigner>& designer, const 
     case TPropertyKind::Class:
         if (IsStringsType(description))
             return make.operator()<TStringListProperty>();
+        if (IsOfType(description, {"TPicture", "TBitmap", "TGraphic"}))
+            return make.operator()<TPictureProperty>();
         if (IsOfType(description, {"TFont"}))
             return make.operator()<TFontProperty>();
         if (!objects.empty() && IsCollectionText(objects.front()->GetPropValue(path)))

@@ -51,6 +51,8 @@ struct TPropertyDialogs {
     std::function<std::optional<TColor>(TColor current, std::string_view title)> PickColor;
     std::function<std::optional<TFontChoice>(const TFontChoice& current, std::string_view title)> PickFont;
     std::function<std::optional<std::string>(std::string_view text, std::string_view title)> EditLines;
+    /// The image file to load, or empty to clear the picture.
+    std::function<std::optional<std::string>(bool hasPicture, std::string_view title)> PickPicture;
 };
 TPropertyDialogs& PropertyDialogs();
 

@@ -275,6 +275,23 @@ void TStringListProperty::Edit() {
         SetText(*changed);
 }
 
+// Pictures
+
+TPropertyAttributes TPictureProperty::GetAttributes() {
+    return TPropertyEditor::GetAttributes() | TPropertyAttribute::Dialog | TPropertyAttribute::ReadOnly;
+}
+
+bool TPictureProperty::GetIsDefault() { return CommonText().value_or("(None)") == "(None)"; }
+
+void TPictureProperty::Edit() {
+    auto& pick = PropertyDialogs().PickPicture;
+    if (!pick || GetObjects().empty())
+        return;
+    const bool hasPicture = CommonText().value_or("") != "(None)";
+    if (const auto file = pick(hasPicture, GetName()))
+        SetText(*file);
+}
+
 // Colours
 
 TPropertyAttributes TColorProperty::GetAttributes() {

@@ -134,6 +134,15 @@ public:
     bool GetIsDefault() override;
 };
 
+/// A picture or bitmap, loaded from an image file in the picture editor.
+class TPictureProperty : public TPropertyEditor {
+public:
+    using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    bool GetIsDefault() override;
+    void Edit() override;
+};
+
 /// A colour: one of the clXxx names or "$00BBGGRR", and the colour dialog.
 class TColorProperty : public TIntegerProperty {
 public:

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <gmock/gmock.h>
 
 #include "form-designer/properties/PropKinds.h"
@@ -21,6 +22,12 @@ constexpr char Form[] = R"(object Form1: TForm1
     Width = 75
     Height = 25
     Caption = 'OK'
+  end
+  object Image1: TImage
+    Left = 100
+    Top = 20
+    Width = 50
+    Height = 50
   end
   object Button2: TButton
     Left = 10
@@ -99,6 +106,33 @@ TEST_F(DesignedProperties, DoubleClickOnAnEmptyEventMakesItsHandler) {
     EXPECT_THAT(Module->Calls, Contains("CreateMethod Button1Click"));
     EXPECT_THAT(Module->Calls, Contains("ShowMethod Button1Click"));
     EXPECT_THAT(Root->GetStream(true), HasSubstr("OnClick = Button1Click"));
+}
+
+TEST_F(DesignedProperties, APictureLoadsFromAnImageFileAndClears) {
+    const std::string file = Temporary / "red.png";
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(file)));
+    const auto image1 = Designer->FindComponent("Image1");
+    const auto picture = Row({image1}, "Picture");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetValue(), "(None)");
+    ASSERT_TRUE(picture->GetAttributes().Has(TPropertyAttribute::Dialog));
+
+    std::optional<std::string> choice = file;
+    const auto saved = std::exchange(PropertyDialogs().PickPicture, [&](bool, std::string_view) { return choice; });
+    picture->Edit();
+    EXPECT_EQ(picture->GetValue(), "(TBitmap)");
+    EXPECT_FALSE(picture->GetIsDefault());
+    EXPECT_THAT(Root->GetStream(true), HasSubstr("Picture.Data"));
+
+    choice = Temporary / "missing.png";
+    EXPECT_THROW(picture->Edit(), Exception);
+    EXPECT_EQ(picture->GetValue(), "(TBitmap)");
+    choice = "";
+    picture->Edit();
+    PropertyDialogs().PickPicture = saved;
+    EXPECT_EQ(picture->GetValue(), "(None)");
 }
 
 }  // namespace
