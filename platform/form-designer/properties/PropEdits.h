@@ -9,6 +9,7 @@
 #include "base/FlagSet.h"
 #include "controls/Property.h"
 #include "plugin-api/DesignIntf.h"
+#include "plugin-api/PropInsp.h"
 
 /// The property editors: the rows that the Object Inspector shows of the selected objects. An editor stands for one
 /// property, by dotted path, of every selected object at once; what it reads and writes is the text the form file
@@ -56,7 +57,7 @@ struct TPropertyDialogs {
 };
 TPropertyDialogs& PropertyDialogs();
 
-class TPropertyEditor : public IProperty, public IPropertyKind {
+class TPropertyEditor : public IProperty, public IPropertyKind, public IPropertyTypeName {
 public:
     /// The path of a nested property ("Font.Size") names the property of each object; the description is its own.
     TPropertyEditor(Ref<IDesigner> designer, TPersistentList objects, std::string path,
@@ -80,6 +81,7 @@ public:
     void SetValue(std::string_view value) override;
     bool GetIsDefault() override;
     std::string GetDescription() override { return FDescription.TypeName; }
+    std::string GetPropTypeName() override { return FDescription.TypeName; }
 
 protected:
     /// The text to store for what was typed. Throws, naming the property, when it is no valid value.
