@@ -92,7 +92,8 @@ public:
         const auto* property = FDescription.FindProperty(path);
         if (!property)
             throw Exception(Format("%s has no property %s", FDescription.Name, path));
-        if (property->Kind == TPropertyKind::Integer && property->TypeName == "Integer" && !TryStrToInt64(value))
+        if ((property->Kind == TPropertyKind::Integer && property->TypeName == "Integer" && !TryStrToInt64(value)) ||
+            value == Refused)
             throw Exception(Format("'%s' is not a valid value for %s", value, property->Name));
         FValues[std::string(path)] = std::string(value);
     }
@@ -107,6 +108,8 @@ public:
 
     const TClassDescription& Description() const { return FDescription; }
     int Reads = 0;
+    /// A value that this one takes for none of its properties.
+    std::string Refused = "\x01";
 
 private:
     TClassDescription FDescription;

@@ -50,10 +50,25 @@ void TPropertyEditor::SetValue(std::string_view value) {
 }
 
 void TPropertyEditor::SetText(std::string_view text) {
-    // Each object keeps what it had until the one before it took the value, so a refusal by the first changes nothing.
-    for (const auto& object : FObjects)
-        object->SetPropValue(FPath, text);
+    SetEach(FObjects, FPath, [&](const std::string&) { return std::string(text); });
     Modified();
+}
+
+void SetEach(const TPersistentList& objects, const std::string& path,
+             const std::function<std::string(const std::string& old)>& value) {
+    // A refusal by any object leaves all of them as they were.
+    TStrings before;
+    for (const auto& object : objects) {
+        std::string old = object->GetPropValue(path);
+        try {
+            object->SetPropValue(path, value(old));
+        } catch (...) {
+            for (size_t index = 0; index < before.size(); ++index)
+                Guarded([&] { objects[index]->SetPropValue(path, before[index]); });
+            throw;
+        }
+        before.push_back(std::move(old));
+    }
 }
 
 void TPropertyEditor::Modified() {

@@ -176,8 +176,8 @@ void TSetElementProperty::SetValue(std::string_view value) {
     if (!flag)
         throw Exception(Format("'%s' is not a valid boolean value for %s", value, FElement));
     // Each object keeps its other elements.
-    for (const auto& object : FOwner->GetObjects()) {
-        TStrings elements = SetElements(object->GetPropValue(FOwner->GetPath())).value_or(TStrings{});
+    SetEach(FOwner->GetObjects(), FOwner->GetPath(), [&](const std::string& old) {
+        TStrings elements = SetElements(old).value_or(TStrings{});
         std::erase_if(elements, [&](const std::string& element) { return SameText(element, FElement); });
         if (*flag)
             elements.push_back(FElement);
@@ -185,8 +185,8 @@ void TSetElementProperty::SetValue(std::string_view value) {
         for (const auto& name : FOwner->PropDescription().Names)
             if (IndexText(name, elements) >= 0)
                 ordered.push_back(name);
-        object->SetPropValue(FOwner->GetPath(), SetToText(ordered));
-    }
+        return SetToText(ordered);
+    });
     if (const auto& designer = FOwner->GetDesigner())
         designer->Modified();
 }

@@ -13,6 +13,10 @@ void AddPropertyEditors(const Ref<IDesigner>& designer, const TPersistentList& o
                         const std::vector<TPropertyDescription>& properties, TPropertyKinds kinds,
                         const TGetPropProc& proc, const TPropertyEditorFilter& filter = {});
 
+/// Gives each object's property the value made of its old one; when one refuses, those before it go back.
+void SetEach(const TPersistentList& objects, const std::string& path,
+             const std::function<std::string(const std::string& old)>& value);
+
 /// Whole numbers; one whose values have names (a cursor) takes those too.
 class TIntegerProperty : public TPropertyEditor {
 public:

@@ -114,6 +114,20 @@ TEST_F(PropEdits, RefusesABadValueNamingThePropertyAndChangesNothing) {
     EXPECT_EQ(Designer->ModifiedCount, 0);
 }
 
+TEST_F(PropEdits, ARefusalByOneOfSeveralObjectsLeavesAllAsTheyWere) {
+    Button1->SetPropValue("Anchors", "[akLeft]");
+    Button2->SetPropValue("Anchors", "[akTop]");
+    Button2->Refused = "[akTop,akRight]";
+    const auto anchors = Row({Button1, Button2}, "Anchors");
+    EXPECT_THROW(Child(anchors, "akRight")->SetValue("True"), Exception);
+    EXPECT_EQ(Button1->GetPropValue("Anchors"), "[akLeft]");
+    EXPECT_EQ(Button2->GetPropValue("Anchors"), "[akTop]");
+    Button2->Refused = "120";
+    EXPECT_THROW(Row({Button1, Button2}, "Width")->SetValue("120"), Exception);
+    EXPECT_EQ(Button1->GetPropValue("Width"), "0");
+    EXPECT_EQ(Designer->ModifiedCount, 0);
+}
+
 TEST_F(PropEdits, WritesValuesAsTheFormFileHasThem) {
     const struct {
         const char *property, *typed, *stored;

@@ -68,6 +68,7 @@ struct DesignerPropSelection : testing::Test {
 TEST_F(DesignerPropSelection, ADesignersSelectionBecomesTheInspectorsWithTwoPages) {
     Select({Button1});
     ASSERT_EQ(Current(), pellam::DesignerPropSelection());
+    EXPECT_FALSE(tavrin::PropInspServices()->ObjectsSelected({Button1}));
     EXPECT_EQ(std::ranges::count(Rows(), "OnClick"), 0);
     EXPECT_EQ(std::ranges::count(Rows(), "Caption"), 1);
     const auto pages = Supports<IOTAPropInspPages>(Current());
