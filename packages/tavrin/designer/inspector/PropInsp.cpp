@@ -27,7 +27,6 @@
 #include "ui/Application.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
-#include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
 #include "ui/QtText.h"
@@ -83,10 +82,20 @@ void AddViewMenuItem(TAction* command) {
 
 void ProductStartup() {
     try {
-        TPropertyInspector& form = Form.Get();
-        SetMenuItemName(form.ViewObjInspCommand, "ViewObjInspItem");
-        form.ViewObjInspCommand->setIcon(ThemeIcon("document-properties"));
-        AddViewMenuItem(form.ViewObjInspCommand);
+        Form.Get();
+        // The command works wherever the focus is, so it belongs to the main window rather than to the inspector.
+        TAction* command = QuorvelIDE->GetActionList()->Add({.Name = "ViewObjInspCommand",
+                                                             .Caption = "Object &Inspector",
+                                                             .Category = "View",
+                                                             .Icon = "document-properties",
+                                                             .Hint = "View Object Inspector",
+                                                             .Execute = [] {
+                                                                 if (TPropertyInspector* form = Form.Find())
+                                                                     form->ViewObjInspCommandExecute();
+                                                             }});
+        command->setProperty("HelpContext", ViewObjInspHelp);
+        SetMenuItemName(command, "ViewObjInspItem");
+        AddViewMenuItem(command);
     } catch (...) {
         Form.Reset();
         throw;
@@ -116,11 +125,6 @@ TPropertyInspector* PropertyInspector() {
 
 TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     : TDockableForm(Section, "Object Inspector"),
-      ViewObjInspCommand(DockActionList->Add({.Name = "ViewObjInspCommand",
-                                              .Caption = "Object &Inspector",
-                                              .Category = "View",
-                                              .Hint = "View Object Inspector",
-                                              .Execute = [this] { ViewObjInspCommandExecute(); }})),
       ViewAllCmd(DockActionList->Add({.Name = "ViewAllCmd",
                                       .Caption = "All",
                                       .Execute = [this] { Categories()->ViewAll(); },
@@ -201,7 +205,6 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     DefaultEdge = TDockEdge::Left;
     SetHelpContext(this, PropertyInspectorHelp);
     SetHelpContext(FPropList, PropertyInspectorHelp);
-    ViewObjInspCommand->setProperty("HelpContext", ViewObjInspHelp);
     resize(178, 278);
 
     // The header: the active object, and the button that drops down the others.

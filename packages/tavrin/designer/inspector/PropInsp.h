@@ -77,6 +77,10 @@ public:
     /// The message of the refusal that waits to be shown, or empty.
     const std::string& LastPropError() const { return FLastPropError; }
 
+    /// What View > Object Inspector does: shows the window, and when it is in front already, toggles between a
+    /// form and its unit.
+    void ViewObjInspCommandExecute();
+
     // Instance list and local menu
     /// Answers whether it opened.
     bool InstanceDropDown();
@@ -92,8 +96,6 @@ public:
     bool EditAction(TEditAction action) override;
     bool ShouldAutoHide() const override;
 
-    /// The View menu's command, found by the key map as "ViewObjInspItem".
-    TAction* const ViewObjInspCommand;
     TAction *const ViewAllCmd, *const ViewToggleCmd, *const ViewNoneCmd;
     TAction *const ArrangeByCategoryCmd, *const ArrangeByNameCmd;
     TAction *const RevertCmd, *const ExpandCmd, *const CollapseCmd, *const HelpCmd, *const ShowPropertiesCmd;
@@ -129,7 +131,6 @@ private:
     void FormDeactivate();
     void Validate();
     void CMPropertyError();
-    void ViewObjInspCommandExecute();
     void ShowPropertiesExecute();
     void ViewCategoryClick(int index);
     void RevertClick();
