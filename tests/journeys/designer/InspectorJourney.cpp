@@ -1,20 +1,53 @@
 #include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
+#include "plugin-api/DesignIntf.h"
 #include "tavrin/designer/inspector/PropInsp.h"
-#include "tests/journeys/Journey.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
 #include "ui/Components.h"
-#include "ui/docking/DockSite.h"
+#include "ui/QtText.h"
 
-namespace tavrin {
 namespace {
 
-struct InspectorJourney : Journey {};
+/// A user who sets the properties of a designed form's components in the Object Inspector.
+class InspectorJourney : public PascalProjects {
+protected:
+    static TPropertyInspector& Inspector() {
+        WaitFor([] { return PropertyInspector() && PropertyInspector()->isVisible(); });
+        return *PropertyInspector();
+    }
+
+    /// Makes the row current and puts the focus into its editor, as a click on it does.
+    static void GoTo(std::string_view path) {
+        TInspListBox& list = Inspector().PropList();
+        WaitFor([&] { return list.SetSelectedPropertyPath(path); });
+        list.EditFocus();
+        WaitFor([&] { return list.Editor().hasFocus(); });
+    }
+    static void Enter(std::string_view path, std::string_view text) {
+        GoTo(path);
+        Type(text);
+        Press("Return");
+    }
+    static std::string Typed() { return FromQt(Inspector().PropList().Editor().text()); }
+
+    /// The form being designed, after File > New > Application.
+    static Ref<IDesigner> FormDesigner() {
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        return designer;
+    }
+    static std::string Property(const Ref<IDesignComponent>& component, std::string_view path) {
+        return component->GetPropValue(path);
+    }
+};
 
 TEST_F(InspectorJourney, TheDefaultDesktopDocksItOnTheLeftAndF11BringsItForward) {
     Run({"-NS"}, [&] {
-        WaitFor([] { return PropertyInspector() && PropertyInspector()->isVisible(); });
-        TPropertyInspector& window = *PropertyInspector();
+        TPropertyInspector& window = Inspector();
         EXPECT_TRUE(window.IsDocked());
         EXPECT_LT(window.mapTo(&MainWindow(), QPoint()).x(), MainWindow().width() / 2);
 
@@ -32,5 +65,91 @@ TEST_F(InspectorJourney, TheDefaultDesktopDocksItOnTheLeftAndF11BringsItForward)
     });
 }
 
+TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumberStaysToBeMended) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const Ref<IDesigner> designer = FormDesigner();
+        const auto button = designer->CreateComponent("TButton", nullptr, {});
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
+
+        Press("F11");
+        Enter("Caption", "Press me");
+        EXPECT_EQ(Property(button, "Caption"), "Press me");
+        GoTo("Font");
+        Press("Alt+Right");
+        Enter("Font.Size", "14");
+        EXPECT_EQ(Property(button, "Font.Size"), "14");
+
+        ExpectMessage("Width");
+        Enter("Width", "wide");
+        WaitForDialogs();
+        EXPECT_EQ(Typed(), "wide");
+        EXPECT_NE(Property(button, "Width"), "wide");
+        Press("Escape");
+
+        // Three at once: one edit changes all.
+        const auto second = designer->CreateComponent("TButton", nullptr, {});
+        const auto third = designer->CreateComponent("TButton", nullptr, {});
+        designer->SetSelection({button, second, third});
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "3 items selected"; });
+        Enter("Caption", "Same");
+        for (const auto& component : {button, second, third})
+            EXPECT_EQ(Property(component, "Caption"), "Same");
+
+        // Picking another object in the instance list selects it in the designer.
+        designer->SetSelection({button});
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Button1"; });
+        ASSERT_TRUE(Inspector().InstanceDropDown());
+        auto& popup = Get<QListWidget>("InstanceListPopup");
+        const auto found = popup.findItems("Button2=TButton", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        popup.setCurrentItem(found.first());
+        QTest::keyClick(&popup, Qt::Key_Return);
+        WaitFor([&] { return designer->GetSelection() == TDesignSelection{second}; });
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(InspectorJourney, AHiddenCategoryStaysHiddenAfterARestart) {
+    SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED();
+    std::string hidden;
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const Ref<IDesigner> designer = FormDesigner();
+        designer->CreateComponent("TButton", nullptr, {});
+        TPropertyInspector& window = Inspector();
+        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
+        EXPECT_EQ(window.StatusText(), "All shown");
+
+        window.ArrangeByCategoryCmd->trigger();
+        // A property stands under every category it matches: hiding one hides only those that match no other.
+        for (int index = 0; hidden.empty(); ++index) {
+            window.LocalMenu()->Update();
+            window.ViewWhat->Update();
+            QAction* item = window.ViewWhat->actions().value(index);
+            ASSERT_TRUE(item && !item->isSeparator()) << "no category hides a property of its own";
+            ASSERT_TRUE(item->isChecked());
+            item->trigger();
+            if (window.StatusText().ends_with(" hidden"))
+                hidden = FromQt(item->text());
+            else
+                window.ViewWhat->actions().value(index)->trigger();
+        }
+        EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByCategory);
+        ExpectMessage("Save changes", "NoButton");
+    });
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        FormDesigner()->CreateComponent("TButton", nullptr, {});
+        TPropertyInspector& window = Inspector();
+        WaitFor([&] { return window.GetActiveComponentName() == "Button1"; });
+        EXPECT_THAT(window.StatusText(), testing::EndsWith(" hidden"));
+        EXPECT_EQ(window.GetArrangeMode(), TInspArrangeMode::ByCategory);
+        for (int index = 0; index < window.PropList().RootNodeCount(); ++index)
+            EXPECT_NE(window.PropList().OnGetText(*window.PropList().Child(nullptr, index), 0), hidden);
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
-}  // namespace tavrin

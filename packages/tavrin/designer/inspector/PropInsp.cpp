@@ -628,14 +628,12 @@ void TPropertyInspector::AcceptEdit() {
 
 std::string TPropertyInspector::GetActiveComponentName() const {
     auto instances = InstanceList();
-    const int index = instances ? instances->GetItemIndex() : -1;
-    return index >= 0 ? instances->GetName(index) : "";
+    return instances ? instances->GetActiveName() : "";
 }
 
 std::string TPropertyInspector::GetActiveComponentType() const {
     auto instances = InstanceList();
-    const int index = instances ? instances->GetItemIndex() : -1;
-    return index >= 0 ? instances->GetClassName(index) : "";
+    return instances ? instances->GetActiveValue() : "";
 }
 
 std::string TPropertyInspector::GetActivePage() const {
