@@ -23,9 +23,10 @@ void WriteFormUnit(const std::string& folder, int controls) {
     std::string fields, objects;
     for (int index = 1; index <= controls; ++index) {
         fields += Format("    Button%d: TButton;\n", index);
-        objects += Format("  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 75\n    Height = 25\n"
-                          "    Caption = 'Button%d'\n  end\n",
-                          index, 8 + (index % 20) * 80, 8 + (index / 20) * 30, index);
+        objects += Format(
+            "  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 75\n    Height = 25\n"
+            "    Caption = 'Button%d'\n  end\n",
+            index, 8 + (index % 20) * 80, 8 + (index / 20) * 30, index);
     }
     WriteFile(folder + "/Unit1.pas", Concat({"unit Unit1;\n\ninterface\n\nuses Classes, Forms, StdCtrls;\n\ntype\n"
                                              "  TForm1 = class(TForm)\n",

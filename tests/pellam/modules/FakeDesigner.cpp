@@ -81,8 +81,8 @@ void TFakeRoot::SetName(std::string_view name) {
 std::string TFakeRoot::GetStream(bool) {
     TStrings lines;
     for (const auto& component : Components)
-        lines.push_back(Concat({component->GetName(), " ", component->GetClassName(), " ",
-                                component->GetPropValue("OnClick")}));
+        lines.push_back(
+            Concat({component->GetName(), " ", component->GetClassName(), " ", component->GetPropValue("OnClick")}));
     return Join(lines, "\n");
 }
 

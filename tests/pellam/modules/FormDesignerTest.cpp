@@ -147,6 +147,22 @@ TEST_F(FormDesigner, RenamesAndSaveAsCarryTheSourceAndTheFormFile) {
     EXPECT_THAT(ReadFile(Folder / "Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
 }
 
+TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
+    TSourceModule* ancestor = OpenUnit(UnitText, ReplaceStr(FormText, "  Caption = 'Form1'\n",
+                                                            "  Caption = 'Form1'\n  object Button1: TButton\n"
+                                                            "    Caption = 'OK'\n  end\n"));
+    ASSERT_TRUE(RootOf(ancestor));
+    WriteFile(Folder / "Unit2.pas", ReplaceStr(ReplaceStr(ReplaceStr(UnitText, "Unit1", "Unit2"),
+                                                          "TForm1 = class(TForm)", "TForm2 = class(TForm1)"),
+                                               "Form1: TForm1", "Form2: TForm2"));
+    WriteFile(Folder / "Unit2.sfm", "inherited Form2: TForm2\n  Caption = 'Form2'\nend\n");
+    TSourceModule* module = NewModule<TSourceModule>(Folder / "Unit2.pas", "", true);
+    const auto root = RootOf(module);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Supports<ISarvikModHandler>(module)->GetAncestorModule(), ancestor);
+    EXPECT_TRUE(root->GetDesigner()->FindComponent("Button1"));
+}
+
 TEST_F(FormDesigner, AStrayFieldIsQuestionedOnSave) {
     TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "class(TForm)\n", "class(TForm)\n    Stray: TLabel;\n"));
     const auto designer = RootOf(module)->GetDesigner();

@@ -5,9 +5,9 @@
 namespace pellam {
 namespace {
 
-bool VisitEvents(const std::vector<TPropertyDescription>& properties, std::string_view prefix,
-                 IPersistentObject& object,
-                 const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
+bool VisitEvents(
+    const std::vector<TPropertyDescription>& properties, std::string_view prefix, IPersistentObject& object,
+    const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
     for (const TPropertyDescription& property : properties) {
         const std::string path = prefix.empty() ? property.Name : Concat({prefix, ".", property.Name});
         if (property.Kind == TPropertyKind::Method && !visit(object, property, path))
@@ -30,8 +30,9 @@ std::vector<ICompInfo::TEventBinding> TDesignedCompInfo::GetEvents() {
     return events;
 }
 
-bool ForEachEvent(IPersistentObject& object,
-                  const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
+bool ForEachEvent(
+    IPersistentObject& object,
+    const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {
     return VisitEvents(object.GetProperties(), "", object, visit);
 }
 

@@ -24,7 +24,8 @@ private:
 
 /// Calls visit(object, event, path) for every event property of the object and of its persistent parts, depth
 /// first; path is the event's dotted path from the object. Stops at the first visit that answers false.
-bool ForEachEvent(IPersistentObject& object,
-                  const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit);
+bool ForEachEvent(
+    IPersistentObject& object,
+    const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit);
 
 }  // namespace pellam

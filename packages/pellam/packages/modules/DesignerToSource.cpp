@@ -51,12 +51,12 @@ public:
         if (!designer)
             return;
         for (const auto& component : designer->GetComponents())
-            ForEachEvent(*component, [&](IPersistentObject& object, const TPropertyDescription&,
-                                         const std::string& path) {
-                if (SameText(object.GetPropValue(path), oldName))
-                    object.SetPropValue(path, newName);
-                return true;
-            });
+            ForEachEvent(*component,
+                         [&](IPersistentObject& object, const TPropertyDescription&, const std::string& path) {
+                             if (SameText(object.GetPropValue(path), oldName))
+                                 object.SetPropValue(path, newName);
+                             return true;
+                         });
     }
 
     bool RenameComponent(std::string_view oldName, std::string_view newName) override {
@@ -164,6 +164,9 @@ std::string TPascalCodeMgrModHandler::GetAncestorClassName() {
         className = FFormUpdater->GetFormClassName();
     if (FUpdater && !className.empty())
         FAncestorClassName = FUpdater->GetAncestorClassName(className);
+    // An inherited form is read over its ancestor's, which must be open by then.
+    if (FLoading && !FAncestorClassName.empty())
+        FindAncestorModule();
     return FAncestorClassName;
 }
 

@@ -96,10 +96,10 @@ bool TPascalCodeMgrModHandler::ValidateMethods() {
 
 bool TPascalCodeMgrModHandler::CheckComponentEvents(const Ref<IDesignComponent>& component,
                                                     std::string_view shownName) {
-    return ForEachEvent(*component, [&](IPersistentObject& object, const TPropertyDescription& event,
-                                        const std::string& path) {
-        return CheckEvent(object, event, path, shownName);
-    });
+    return ForEachEvent(*component,
+                        [&](IPersistentObject& object, const TPropertyDescription& event, const std::string& path) {
+                            return CheckEvent(object, event, path, shownName);
+                        });
 }
 
 bool TPascalCodeMgrModHandler::CheckEvent(IPersistentObject& object, const TPropertyDescription& event,
@@ -134,13 +134,9 @@ bool TPascalCodeMgrModHandler::CheckEvent(IPersistentObject& object, const TProp
               : Format("The %s method referenced by %s%s%s does not exist. Remove the reference?", methodName,
                        shownName, ".", path);
     switch (AskAboutMismatch(question, found ? IncompatibleMethodHelp : MissingMethodHelp)) {
-    case TModalResult::Cancel:
-        return false;
-    case TModalResult::Yes:
-        object.SetPropValue(path, "");
-        return true;
-    default:
-        return true;
+        case TModalResult::Cancel: return false;
+        case TModalResult::Yes: object.SetPropValue(path, ""); return true;
+        default: return true;
     }
 }
 

@@ -3,9 +3,9 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Format.h"
-#include "base/forms/FormStreams.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
+#include "base/forms/FormStreams.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
@@ -65,21 +65,19 @@ std::string StoredFormClassName(const std::string& fileName) {
         return {};
     const std::string stream = ReadFile(fileName);
     switch (TestStreamFormat(std::string_view(stream).substr(0, 64))) {
-    case TStreamOriginalFormat::Binary:
-        return FormClassName(stream);
-    case TStreamOriginalFormat::Text:
-    case TStreamOriginalFormat::Utf8Text: {
-        // "object Form1: TForm1", "inherited Form2: TForm2" or "inline Frame1: TFrame1"
-        const std::string_view text(stream);
-        const size_t colon = text.find(':'), lineEnd = text.find_first_of("\r\n");
-        if (colon == std::string_view::npos || colon > lineEnd)
-            return {};
-        std::string_view rest = text.substr(colon + 1, lineEnd - colon - 1);
-        rest = TrimView(rest);
-        return std::string(rest.substr(0, rest.find_first_of(" [")));
-    }
-    default:
-        return {};
+        case TStreamOriginalFormat::Binary: return FormClassName(stream);
+        case TStreamOriginalFormat::Text:
+        case TStreamOriginalFormat::Utf8Text: {
+            // "object Form1: TForm1", "inherited Form2: TForm2" or "inline Frame1: TFrame1"
+            const std::string_view text(stream);
+            const size_t colon = text.find(':'), lineEnd = text.find_first_of("\r\n");
+            if (colon == std::string_view::npos || colon > lineEnd)
+                return {};
+            std::string_view rest = text.substr(colon + 1, lineEnd - colon - 1);
+            rest = TrimView(rest);
+            return std::string(rest.substr(0, rest.find_first_of(" [")));
+        }
+        default: return {};
     }
 }
 
@@ -383,9 +381,8 @@ bool TPascalCodeMgrModHandler::ModuleIs(std::string_view name) {
         return true;
     if (FSourceModule && SameFileName(name, FSourceModule->GetModuleName()))
         return true;
-    return std::ranges::any_of(FSwapSources, [&](const Ref<IFileAge>& file) {
-        return file && SameFileName(name, file->GetName());
-    });
+    return std::ranges::any_of(FSwapSources,
+                               [&](const Ref<IFileAge>& file) { return file && SameFileName(name, file->GetName()); });
 }
 
 std::string TPascalCodeMgrModHandler::GetModuleTab(TEditBuffer*) {
