@@ -21,6 +21,12 @@ struct IOTAModuleNotifier : virtual IOTANotifier {
     virtual void AfterRename(std::string_view /*oldName*/, std::string_view /*newName*/) {}
 };
 
+/// A module notifier that also hears of the module's form.
+struct IOTAFormNotifier : virtual IOTANotifier {
+    /// The designer is about to write the form.
+    virtual void FormSaving() {}
+};
+
 struct IOTAProjectNotifier : virtual IOTAModuleNotifier {
     virtual void ModuleAdded(std::string_view /*fileName*/) {}
     virtual void ModuleRemoved(std::string_view /*fileName*/) {}

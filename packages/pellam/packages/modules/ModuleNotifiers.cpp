@@ -1,28 +1,222 @@
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/IniFile.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "pellam/packages/modules/ModuleExtras.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
+#include "plugin-api/Projects.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
 
 namespace pellam {
+namespace {
 
-// TODO(modules): the module's and the ancestor's notifiers, reloading from disk, the desktop's form state and the
-// links between forms; until then the handler neither hears of its ancestor nor reloads its form.
+constexpr char FormStateKey[] = "FormState";
+constexpr char FormOnTopKey[] = "FormOnTop";
+constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
-void TPascalCodeMgrModHandler::AttachModuleNotifier() {}
+/// What the handler's module hears, passed on to the handler.
+class TModuleNotifier : public IOTAModuleNotifier {
+public:
+    explicit TModuleNotifier(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
 
-void TPascalCodeMgrModHandler::AttachAncestorNotifier() {}
+    TStrings GetOverwriteFiles(std::string_view saveFileName) override {
+        TStrings files;
+        if (!FHandler)
+            return files;
+        FHandler->SetSaveFileName(saveFileName);
+        for (int index = 0, count = FHandler->GetOverwriteFileNameCount(); index < count; ++index)
+            if (std::string file = FHandler->GetOverwriteFileName(index); !file.empty())
+                files.push_back(std::move(file));
+        return files;
+    }
+    void Destroyed() override { FHandler = nullptr; }
 
-void TPascalCodeMgrModHandler::DetachModuleNotifiers() {}
+private:
+    TPascalCodeMgrModHandler* FHandler;
+};
+
+/// Watches the module of the ancestor form: when it goes, the descendant keeps its form and forgets the link.
+class TAncestorModuleNotifier : public IOTAModuleNotifier {
+public:
+    TAncestorModuleNotifier(TPascalCodeMgrModHandler& handler, const Ref<IOTAModule>& ancestor)
+        : FHandler(&handler), FAncestor(ancestor.Get()) {}
+
+    void Register() { FIndex = FAncestor ? FAncestor->AddNotifier(this) : -1; }
+    /// Lets go of the ancestor's module; answers whether it was registered there.
+    bool Unregister() {
+        const int index = std::exchange(FIndex, -1);
+        if (index == -1)
+            return false;
+        if (const auto ancestor = FAncestor.Lock())
+            ancestor->RemoveNotifier(index);
+        return true;
+    }
+
+    void Destroyed() override {
+        if (FHandler && Unregister())
+            FHandler->AncestorModuleDestroyed();
+    }
+
+    void Forget() { FHandler = nullptr; }
+
+private:
+    TPascalCodeMgrModHandler* FHandler;
+    TWeak<IOTAModule> FAncestor;
+    int FIndex = -1;
+};
+
+std::map<const TPascalCodeMgrModHandler*, THandlerExtras>& Extras() {
+    static std::map<const TPascalCodeMgrModHandler*, THandlerExtras> extras;
+    return extras;
+}
+
+/// The Pascal handler of a module, or null.
+TPascalCodeMgrModHandler* HandlerOf(TDocModule* module) {
+    const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
+    return getter ? getter->GetModHandler() : nullptr;
+}
+
+std::string ModuleTitle(TDocModule* module) {
+    const auto handler = HandlerOf(module);
+    const std::string name = handler ? handler->GetModuleName() : std::string();
+    return name.empty() ? ExtractFileName(module->GetFileName()) : name;
+}
+
+}  // namespace
+
+THandlerExtras& ExtrasOf(const TPascalCodeMgrModHandler& handler) {
+    return Extras()[&handler];
+}
+
+void ForgetExtras(const TPascalCodeMgrModHandler& handler) {
+    Extras().erase(&handler);
+}
+
+// The module's and the ancestor's notifiers
+
+void TPascalCodeMgrModHandler::AttachModuleNotifier() {
+    RecordFormFileAge();
+    if (FNotifierIndex != -1 || !FSourceModule)
+        return;
+    if (const auto module = Supports<IOTAModule>(FSourceModule->GetModuleIntf())) {
+        const auto notifier = New<TModuleNotifier>(*this);
+        ExtrasOf(*this).Notifier = notifier;
+        FNotifierIndex = module->AddNotifier(notifier);
+    }
+}
+
+void TPascalCodeMgrModHandler::AttachAncestorNotifier() {
+    if (FAncestorNotifier || !FAncestorModule)
+        return;
+    const auto ancestor = Supports<IOTAModule>(FAncestorModule->GetModuleIntf());
+    if (!ancestor)
+        return;
+    auto notifier = New<TAncestorModuleNotifier>(*this, ancestor);
+    notifier->Register();
+    FAncestorNotifier = notifier;
+}
+
+void TPascalCodeMgrModHandler::AncestorModuleDestroyed() {
+    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestorNotifier, {})))
+        notifier->Forget();
+    FAncestorModule = nullptr;
+}
+
+void TPascalCodeMgrModHandler::DetachModuleNotifiers() {
+    if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestorNotifier, {}))) {
+        notifier->Unregister();
+        notifier->Forget();
+    }
+    const auto notifier = std::exchange(ExtrasOf(*this).Notifier, {});
+    ForgetExtras(*this);
+    if (const auto told = Supports<IOTANotifier>(notifier))
+        told->Destroyed();
+    const int index = std::exchange(FNotifierIndex, -1);
+    if (index == -1 || !FSourceModule)
+        return;
+    if (const auto module = Supports<IOTAModule>(FSourceModule->GetModuleIntf()))
+        module->RemoveNotifier(index);
+}
+
+// What a save under a new name would overwrite
+
+int TPascalCodeMgrModHandler::GetOverwriteFileNameCount() {
+    return (FRoot ? 1 : 0) + static_cast<int>(AdditionalProjectFiles().size());
+}
+
+std::string TPascalCodeMgrModHandler::GetOverwriteFileName(int index) {
+    if (FRoot && index-- == 0)
+        return ChangeFileExt(FSaveFileName, ExtractFileExt(FRoot->GetFileName()));
+    const TStrings additional = AdditionalProjectFiles();
+    return index >= 0 && index < std::ssize(additional)
+               ? ChangeFileExt(FSaveFileName, ExtractFileExt(additional[static_cast<size_t>(index)]))
+               : std::string();
+}
+
+TStrings TPascalCodeMgrModHandler::AdditionalProjectFiles() {
+    const std::string fileName = GetFileName();
+    const auto project = Supports<IOTAProject>(MainProjectGroup().FindProjectOfFile(fileName));
+    const auto info = project ? project->FindModuleInfo(fileName) : nullptr;
+    return info ? info->GetAdditionalFiles() : TStrings{};
+}
+
+// Reloading a form changed outside the IDE
+
+bool TPascalCodeMgrModHandler::FormFileUnchanged() {
+    return FRoot && FileAge(FRoot->GetFileName()) == ExtrasOf(*this).RecordedAge;
+}
 
 bool TPascalCodeMgrModHandler::CheckFileDate() {
-    return false;
+    return FSourceModule && !FSourceModule->IsUnnamed && FRoot && !FormFileUnchanged();
 }
 
 bool TPascalCodeMgrModHandler::CanReloadFile() {
-    return !FRoot;
+    if (!FRoot || FSourceModule->GetCanFree())
+        return true;
+    if (FormFileUnchanged())
+        return false;
+    throw EModuleError(Format(LinkedModulesError, FSourceModule->GetFileName(), "reload"));
 }
 
 void TPascalCodeMgrModHandler::ReloadFile() {
-    Modified();
+    if (!FRoot || FormFileUnchanged() || !FSourceModule->GetCanFree())
+        return;
+    FReloading = true;
+    FLoadModified = false;
+    TFinally done([this] { FReloading = false; });
+    if (FSourceModule->IsDormant)
+        ResurrectForm();
+    const bool wasActive = FActive;
+    const TDesignerState state = GetDesignerState();
+    const std::string formFile = FRoot->GetFileName();
+    FSourceModule->ShowEditorName(FSourceModule->GetFileName(), false);
+    DropRoot();
+    FRoot = FDesigner->LoadRoot(this, formFile, FSourceModule->GetFileSystemId());
+    RecordFormFileAge();
+    if ((!EnvironmentOptions().EmbeddedDesigner.Value() || wasActive) && state.Has(TDesignerFlag::Visible))
+        FRoot->Show();
+    if (!wasActive)
+        FSourceModule->Activate(false);
+    FModified = false;
+    if (FLoadModified) {
+        FModified = true;
+        FSourceModule->Modified();
+    }
 }
+
+void TPascalCodeMgrModHandler::RecordFormFileAge() {
+    ExtrasOf(*this).RecordedAge = FRoot ? FileAge(FRoot->GetFileName()) : NoTime;
+}
+
+// Dormant forms
 
 void TPascalCodeMgrModHandler::MakeFormDormant() {
     if (!FRoot)
@@ -43,32 +237,90 @@ void TPascalCodeMgrModHandler::RootResurrected() {
         InitFormData();
 }
 
+// The desktop
+
 TDesignerState TPascalCodeMgrModHandler::GetDesignerState() {
-    return {};
+    // A form that is loaded shows again with the desktop; how it showed is the designer's to keep.
+    if (!FRoot || (FSourceModule && FSourceModule->IsDormant) || FRoot->GetIsDormant())
+        return {};
+    return TDesignerFlag::Visible;
 }
 
-void TPascalCodeMgrModHandler::LoadDesktopData(TCustomIniFile&) {}
+void TPascalCodeMgrModHandler::SaveDesktopData(TCustomIniFile& desktop) {
+    const std::string section = FSourceModule->GetReopenFileName();
+    desktop.WriteInteger(section, FormStateKey, GetDesignerState().Bits());
+    desktop.WriteBool(section, FormOnTopKey, FActive);
+}
 
-void TPascalCodeMgrModHandler::SaveDesktopData(TCustomIniFile&) {}
+void TPascalCodeMgrModHandler::LoadDesktopData(TCustomIniFile& desktop) {
+    const std::string section = FSourceModule->GetReopenFileName();
+    // A desktop written before forms had a state shows none.
+    const auto state = TDesignerState::FromBits(static_cast<uint8_t>(desktop.ReadInteger(section, FormStateKey, 0)));
+    if (state.Has(TDesignerFlag::Visible) && !EnvironmentOptions().EmbeddedDesigner.Value() && FRoot)
+        FRoot->Show();
+}
+
+// Links between forms
 
 std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() {
-    return {};
+    std::vector<TDocModule*> dependents;
+    if (!FRoot)
+        return dependents;
+    const std::string name = FRoot->GetName();
+    for (TDocModule* module : ModuleList()) {
+        const auto* other = HandlerOf(module);
+        if (other && other != this && other->GetRoot() && other->GetRoot()->IsLinkedTo(name) &&
+            std::ranges::find(dependents, module) == dependents.end())
+            dependents.push_back(module);
+    }
+    return dependents;
 }
 
 std::vector<TDocModule*> TPascalCodeMgrModHandler::GetModuleDependencies() {
-    return {};
+    std::vector<TDocModule*> dependencies;
+    if (!FRoot)
+        return dependencies;
+    for (const std::string& name : FRoot->GetLinkedRoots())
+        if (TDocModule* module = FindFormModule(name);
+            module && module != FSourceModule.Get() && std::ranges::find(dependencies, module) == dependencies.end())
+            dependencies.push_back(module);
+    return dependencies;
 }
 
 bool TPascalCodeMgrModHandler::CheckLinks() {
-    return true;
-}
-
-int TPascalCodeMgrModHandler::GetOverwriteFileNameCount() {
-    return FRoot ? 1 : 0;
-}
-
-std::string TPascalCodeMgrModHandler::GetOverwriteFileName(int index) {
-    return FRoot && index == 0 ? ChangeFileExt(FSaveFileName, ExtractFileExt(FRoot->GetFileName())) : "";
+    const std::vector<TDocModule*> dependents = GetDependentModules();
+    if (dependents.empty())
+        return true;
+    const std::string unitName = ModuleTitle(FSourceModule.Get());
+    for (TDocModule* module : dependents)
+        if (const auto* other = HandlerOf(module); other && other->FAncestorModule.Get() == FSourceModule.Get()) {
+            MessageDlg(Format("Module '%s' has descendent forms and cannot be removed from the project.", unitName),
+                       TMsgDlgType::Error, Ok);
+            return false;
+        }
+    TStrings names;
+    for (TDocModule* module : dependents)
+        names.push_back(ModuleTitle(module));
+    const std::string question =
+        dependents.size() == 1
+            ? Format("Module %s links to module %s. Delete links to %1:s before removing it from the project?",
+                     names.front(), unitName)
+            : Format("Modules %s link to module %s. Delete links to %1:s before removing it from the project?",
+                     Join(names, ", "), unitName);
+    switch (MessageDlg(question, TMsgDlgType::Information, TButtons{Yes, No, Cancel})) {
+    case Yes: {
+        // The other forms' links point here: those are the ones to go.
+        const std::string formName = FRoot->GetName();
+        for (TDocModule* module : dependents)
+            if (const auto* other = HandlerOf(module); other && other->GetRoot())
+                other->GetRoot()->RemoveLinksTo(formName);
+        return true;
+    }
+    case No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace pellam

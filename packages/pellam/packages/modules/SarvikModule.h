@@ -250,6 +250,20 @@ public:
     int GetOverwriteFileNameCount();
     std::string GetOverwriteFileName(int index);
     void WriteStreamedSource(TStream& stream);
+    /// Tells every form notifier of the module that the form is about to be saved.
+    void NotifyFormSaving();
+
+    // Swapping the form and text views
+    /// The extension of the form's file, without the dot.
+    std::string GetDesignerExt();
+    /// Whether the unit of a form file opened by itself is there; ext is its extension.
+    bool GetUnitSourceExists(std::string& ext);
+    bool GetUnitSourceExists() {
+        std::string ext;
+        return GetUnitSourceExists(ext);
+    }
+    /// The ancestor form's module is going away: the form stays, the link to it goes.
+    void AncestorModuleDestroyed();
 
 protected:
     void AfterConstruction() override;
@@ -267,6 +281,17 @@ protected:
     void DetachModuleNotifiers();
     /// The form's name and class, and its ancestor module.
     void InitFormData();
+    /// The further files that the project lists for the unit.
+    TStrings AdditionalProjectFiles();
+    /// Whether the form file on disk is the one that was last read or written.
+    bool FormFileUnchanged();
+    void RecordFormFileAge();
+    /// The unit and interface files of a form file opened by itself, as they are on disk.
+    void ReadUnitSources();
+    /// The new module that shows the form as text.
+    TDocModule* SwapToText();
+    /// The unit's new module with its form made from the text; null when the text makes no form.
+    TDocModule* SwapToForm();
 
 private:
     class TFormFace;

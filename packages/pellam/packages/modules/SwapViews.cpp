@@ -1,20 +1,375 @@
+#include <regex>
+
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Format.h"
 #include "base/Paths.h"
+#include "base/Scope.h"
+#include "base/forms/FormStreams.h"
+#include "pellam/packages/modules/ModuleExtras.h"
 #include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/Creators.h"
+#include "plugin-api/FileFilter.h"
+#include "plugin-api/Personalities.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/views/EditView.h"
+#include "tavrin/editor-core/views/EditorViewSupport.h"
+#include "tavrin/editor/EditorStream.h"
+#include "tavrin/editor/EditorViewFiles.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/documents/ModuleIntf.h"
+#include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/repository/Creators.h"
 #include "tavrin/repository/MemoryFiles.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/files/VirtFile.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Dialogs.h"
 
 namespace pellam {
+namespace {
 
-// TODO(modules): swapping the form and text views, the streamed source of a form viewed as text, and the form's
-// notifiers on saving; until then the form is always saved from the designer.
+constexpr char DefaultFormExt[] = "sfm";
+
+/// Makes a module again when a form and its text change places: from the form, the module of its text with the
+/// unit's sources along in memory; from the text, the unit with its form. Everything it hands over exists already.
+class TSwapViewsCreator : public IDsnModuleCreator,
+                          public IExtendedSourceCreator,
+                          public IDesignViewCreator,
+                          public IAdditionalFilesCreator,
+                          public IOTAModuleCreator {
+public:
+    struct TContents {
+        Ref<IFile> Source, InterfaceSource, Form;
+        std::vector<TViewData> DesignViews;
+        std::vector<Ref<IFile>> AdditionalFiles;
+        /// Of the form class's ancestor, without its "T": "Form", "Frame", "Form1".
+        std::string AncestorName;
+        std::string FormName;
+        std::string FileSystem;
+        bool Unnamed = false;
+    };
+
+    explicit TSwapViewsCreator(TContents contents) : F(std::move(contents)) {}
+
+    // ISourceCreator, IModuleCreator
+    Ref<IFile> GetSource() override { return F.Source; }
+    bool GetExisting() override { return true; }
+    bool GetShowSource() override { return false; }
+    bool GetIncludeInProject() override { return false; }
+    std::string GetAncestorName() override { return F.AncestorName; }
+    Ref<IFile> GetInterfaceSource() override { return F.InterfaceSource; }
+    Ref<IFile> GetForm() override { return F.Form; }
+    std::string GetFormName() override { return F.FormName; }
+    bool GetShowForm() override { return false; }
+    Ref<IFile> GetExtraSource() override { return {}; }
+
+    // IExtendedSourceCreator
+    std::string GetFileSystem() override { return F.FileSystem; }
+    bool GetUnNamed() override { return F.Unnamed; }
+    bool GetUnnamed() override { return F.Unnamed; }
+
+    std::vector<TViewData> GetDesignViews() override { return F.DesignViews; }
+    std::vector<Ref<IFile>> GetAdditionalFiles() override { return F.AdditionalFiles; }
+
+private:
+    TContents F;
+};
+
+TPascalCodeMgrModHandler* HandlerOf(TDocModule* module) {
+    const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
+    return getter ? getter->GetModHandler() : nullptr;
+}
+
+/// A buffer's text as it stands, with its name, its age and the filter that saving it must pass.
+Ref<IFileAge> TextOf(TEditBuffer& buffer) {
+    return StringToFileAge(buffer.FileName(), buffer.GetText(), buffer.GetEditorFileDate(),
+                           buffer.FileSystem().GetFilter());
+}
+
+/// A file as it is on disk, dated as the file system dates it; null when it is not there.
+Ref<IFileAge> StoredFile(TVirtualFileSystem& fileSystem, const std::string& fileName) {
+    if (!fileSystem.FileExists(fileName))
+        return {};
+    return StringToFileAge(fileName, ReadFile(fileName), fileSystem.FileAge(fileName), Filtered);
+}
+
+std::string WithoutT(std::string_view className) {
+    if (className.size() > 1 && (className[0] == 'T' || className[0] == 't'))
+        className.remove_prefix(1);
+    return std::string(className);
+}
+
+/// "Form1" of "object Form1: TForm1" or "inherited Form1: TForm1".
+std::string RootNameOfText(std::string_view text) {
+    static const std::regex first(R"(^\s*(?:object|inherited|inline)\s+([A-Za-z_]\w*)\s*:)", std::regex::icase);
+    std::match_results<std::string_view::const_iterator> match;
+    return std::regex_search(text.begin(), text.end(), match, first) ? match[1].str() : std::string();
+}
+
+/// The ancestor that the unit declares for the form class: "TForm" of "TForm1 = class(TForm)".
+std::string AncestorInSource(std::string_view source, std::string_view formName) {
+    const std::regex declaration(Concat({R"(\bT)", formName, R"(\s*=\s*class\s*\(\s*([A-Za-z_][\w.]*))"}),
+                                 std::regex::icase);
+    std::match_results<std::string_view::const_iterator> match;
+    return std::regex_search(source.begin(), source.end(), match, declaration) ? match[1].str() : "TForm";
+}
+
+void Rewind(const std::vector<Ref<IFileAge>>& files) {
+    for (const auto& file : files)
+        if (file)
+            file->Reset();
+}
+
+/// Attaches the old buffer's pages to the new one; with `firstOnly` the later ones are closed instead.
+void MoveViews(TEditBuffer& from, TEditBuffer& to, bool firstOnly) {
+    bool first = true;
+    while (!from.Views().empty()) {
+        TEditView* view = from.Views().front();
+        if (first || !firstOnly)
+            view->SetEditBuffer(&to);
+        else
+            view->TryCloseView();
+        // A page that refused to go would stay on the old buffer for ever.
+        if (!from.Views().empty() && from.Views().front() == view)
+            view->SetEditBuffer(&to);
+        first = false;
+    }
+}
+
+void CarryModifiedState(TSourceModule& from, TSourceModule& to) {
+    to.IsUnnamed = from.IsUnnamed;
+    to.IsDiscardable = from.IsDiscardable;
+    if (from.GetModified()) {
+        to.Modified();
+        for (TEditBuffer* buffer : to.GetSourceBuffers()) {
+            buffer->MarkModified();
+            buffer->UpdateViews(true);
+        }
+    } else {
+        to.SetIsModified(false);
+    }
+}
+
+void CheckFileDates(TSourceModule& module) {
+    if (module.IsUnnamed)
+        return;
+    for (TEditBuffer* buffer : module.GetSourceBuffers())
+        buffer->CheckFileDate();
+}
+
+constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
+
+}  // namespace
+
+// The form's file and the unit's
+
+std::string TPascalCodeMgrModHandler::GetDesignerExt() {
+    if (FDesigner)
+        return FDesigner->GetFormExtension();
+    const auto designers = Designers();
+    const std::string ext = FSourceModule ? ExtractFileExt(FSourceModule->GetFileName()) : std::string();
+    const auto designer = designers && ext.size() > 1 ? designers->Find(ext.substr(1)) : nullptr;
+    return designer ? designer->GetFormExtension() : DefaultFormExt;
+}
+
+bool TPascalCodeMgrModHandler::GetUnitSourceExists(std::string& ext) {
+    TVirtualFileSystem& fileSystem = *FSourceModule->GetFileSystem();
+    const std::string fileName = FSourceModule->GetFileName();
+    const auto project = Supports<ICustomProject>(ActiveProjectModule());
+    const auto trait =
+        project ? PersonalityServices()->FindTrait<IExtensionsTrait>(project->GetPersonality()) : nullptr;
+    if (trait && !trait->UnitSourceExt().empty()) {
+        ext = trait->UnitSourceExt();
+        return fileSystem.FileExists(ChangeFileExt(fileName, ext));
+    }
+    for (const std::string& personality : PersonalityServices()->GetPersonalities())
+        if (const auto each = PersonalityServices()->FindTrait<IExtensionsTrait>(personality)) {
+            ext = each->UnitSourceExt();
+            if (!ext.empty() && fileSystem.FileExists(ChangeFileExt(fileName, ext)))
+                return true;
+        }
+    // This handler's own language is there in any case.
+    ext = ".pas";
+    return fileSystem.FileExists(ChangeFileExt(fileName, ext));
+}
+
+// Swapping
 
 bool TPascalCodeMgrModHandler::CanSwapViews() {
-    return !FSwapSources.empty();
+    if (!FSwapSources.empty())
+        return true;
+    if (FRoot && FDesigner)
+        return true;
+    return FSourceModule && IsFormFileByItself(FSourceModule->GetFileName()) &&
+           SameText(ExtractFileExt(FSourceModule->GetFileName()), Concat({".", GetDesignerExt()})) &&
+           GetUnitSourceExists();
 }
 
 bool TPascalCodeMgrModHandler::SwapSourceFormView() {
-    return false;
+    TSourceModule* old = FSourceModule.Get();
+    if (!old)
+        return false;
+    if (!old->GetCanFree()) {
+        MessageDlg(Format(LinkedModulesError, old->GetFileName(), "close"), TMsgDlgType::Information, Ok);
+        return false;
+    }
+    TWeak<TDocModule> made;
+    {
+        // So that the new module does not find this one by its file names. Should the swap fail before there is a
+        // new module, this one is back in the list as it was, and the error goes on.
+        TModuleListAbsence absence(*old);
+        if (!FSwapSources.empty()) {
+            made = SwapToForm();
+        } else if (IsFormFileByItself(old->GetFileName())) {
+            ReadUnitSources();
+            made = SwapToForm();
+            FSwapSources.clear();
+        } else if (FRoot) {
+            made = SwapToText();
+        }
+    }
+    // A text that made no form freed its module: this one stays, with what was edited in it.
+    if (!made)
+        return false;
+    if (old->IsUnnamed)
+        old->CantRemove = true;
+    old->Close(false);
+    return true;
 }
+
+void TPascalCodeMgrModHandler::ReadUnitSources() {
+    std::string ext;
+    if (!GetUnitSourceExists(ext))
+        throw EModuleError(Format("The unit of %s cannot be found", FSourceModule->GetFileName()));
+    TVirtualFileSystem& fileSystem = *FSourceModule->GetFileSystem();
+    const std::string unitFile = ChangeFileExt(FSourceModule->GetFileName(), ext);
+    FSwapSources = {StoredFile(fileSystem, unitFile)};
+    const std::string intfExt = UnitIntfExt();
+    FSwapSources.push_back(intfExt.empty() ? nullptr : StoredFile(fileSystem, ChangeFileExt(unitFile, intfExt)));
+}
+
+TDocModule* TPascalCodeMgrModHandler::SwapToText() {
+    TSourceModule& old = *FSourceModule;
+    TEditBuffer* main = old.GetMainSource();
+    UpdateSource();
+
+    // The text keeps the stored form's own format, so that saving it writes the form file as it was.
+    const std::string formFile = ChangeFileExt(main->FileName(), Concat({".", GetDesignerExt()}));
+    const bool storedAsText =
+        FileExists(formFile) && TestStreamFormat(ReadFile(formFile).substr(0, 256)) !=
+                                    TStreamOriginalFormat::Binary;
+    const TTimeStamp formAge = FileAge(formFile);
+    auto form = StringToFileAge(formFile, FRoot->GetStream(storedAsText), formAge, Filtered);
+
+    TSwapViewsCreator::TContents contents{.Source = form, .FileSystem = old.GetFileSystemId(),
+                                          .Unnamed = old.IsUnnamed};
+    TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
+    auto* textModule = dynamic_cast<TSourceModule*>(made.Get());
+    TPascalCodeMgrModHandler* text = HandlerOf(textModule);
+    if (!textModule || !text) {
+        if (made)
+            made->Free();
+        throw EModuleError(Format("The form of %s cannot be shown as text", old.GetFileName()));
+    }
+
+    // The unit's sources travel along, first the unit, then its interface, then the rest.
+    text->FTextFormName = FRoot->GetName();
+    text->FAncestorClassName = FRoot->GetAncestorClassName();
+    TEditBuffer* interfaceBuffer = old.GetInterfaceSource();
+    text->FSwapSources = {TextOf(*main), interfaceBuffer ? TextOf(*interfaceBuffer) : nullptr};
+    for (TEditBuffer* buffer : old.GetSourceBuffers())
+        if (buffer != main && buffer != interfaceBuffer && !SameFileName(buffer->FileName(), formFile))
+            text->FSwapSources.push_back(TextOf(*buffer));
+
+    THandlerExtras& extras = ExtrasOf(*text);
+    if (const auto updater = Supports<IModuleUpdater>(&old))
+        for (const std::string& fileName : updater->GetAdditionalFiles())
+            if (TEditBuffer* buffer = old.GetEditorBuffer(fileName); buffer && !SameFileName(fileName, formFile))
+                extras.AdditionalFiles.push_back(TextOf(*buffer));
+    const Ref<IInterface> oldIntf = old.GetModuleIntf();
+    for (const auto& subView : RegisteredEditorSubViews())
+        if (const auto view = Supports<IFileCustomEditorView>(subView); view && subView->Handles(oldIntf))
+            if (const TDatedStream data = view->GetViewData(oldIntf); data.Stream)
+                extras.DesignViewData.push_back(
+                    {view->GetViewIdentifier(),
+                     New<TStreamFileAge>(view->GetViewFileName(oldIntf), data.Stream, data.ModifyTime)});
+
+    MoveViews(*main, *textModule->GetMainSource(), false);
+    CarryModifiedState(old, *textModule);
+    CheckFileDates(*textModule);
+    textModule->Show();
+    return textModule;
+}
+
+TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
+    TSourceModule& textModule = *FSourceModule;
+    TEditBuffer* main = textModule.GetMainSource();
+    THandlerExtras& extras = ExtrasOf(*this);
+    const std::string text = main->GetText();
+    const std::string formName = FTextFormName.empty() ? RootNameOfText(text) : FTextFormName;
+    const Ref<IFileAge>& unit = FSwapSources.front();
+    std::string ancestor = FAncestorClassName;
+    if (ancestor.empty() && unit) {
+        unit->Reset();
+        ancestor = AncestorInSource(FileToString(unit), formName);
+    }
+    Rewind(FSwapSources);
+
+    TSwapViewsCreator::TContents contents{
+        .Source = unit,
+        .InterfaceSource = FSwapSources.size() > 1 ? FSwapSources[1] : nullptr,
+        .Form = StringToFileAge(main->FileName(), text, main->GetEditorFileDate(), main->FileSystem().GetFilter()),
+        .AncestorName = WithoutT(ancestor),
+        .FormName = formName,
+        .FileSystem = textModule.GetFileSystemId(),
+        .Unnamed = textModule.IsUnnamed};
+    for (const auto& [identifier, data] : extras.DesignViewData)
+        contents.DesignViews.push_back({identifier, data});
+    for (const auto& file : extras.AdditionalFiles)
+        contents.AdditionalFiles.push_back(file);
+    // Whatever becomes of this attempt, the next one reads everything from its start.
+    TFinally rewind([&] {
+        Rewind(FSwapSources);
+        Rewind(extras.AdditionalFiles);
+        for (const auto& view : extras.DesignViewData)
+            if (view.Data)
+                view.Data->Reset();
+    });
+
+    TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
+    auto* unitModule = dynamic_cast<TSourceModule*>(made.Get());
+    TPascalCodeMgrModHandler* formView = HandlerOf(unitModule);
+    bool formed = false;
+    if (formView && formView->FRoot)
+        try {
+            formView->FRoot->SetStream(text);
+            formed = true;
+        } catch (const Exception& error) {
+            ShowError(Format("Error creating form: %s.", error.Message()));
+        }
+    if (!formed) {
+        if (made)
+            made->Free();
+        return nullptr;
+    }
+
+    FSwapSources.clear();
+    extras.DesignViewData.clear();
+    extras.AdditionalFiles.clear();
+    MoveViews(*main, *unitModule->GetMainSource(), EnvironmentOptions().InternalEmbeddedDesigner.Value());
+    CarryModifiedState(textModule, *unitModule);
+    if (!unitModule->IsUnnamed) {
+        formView->RecordFormFileAge();
+        CheckFileDates(*unitModule);
+    }
+    unitModule->Show();
+    return unitModule;
+}
+
+// The unit's sources while the form is viewed as text
 
 Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileName) {
     for (const auto& file : FSwapSources)
@@ -23,15 +378,53 @@ Ref<IFileAge> TPascalCodeMgrModHandler::GetStreamedSource(std::string_view fileN
     return {};
 }
 
+// Saving
+
 void TPascalCodeMgrModHandler::SaveFile() {
-    if (!FRoot)
-        return;
-    FRoot->Save();
+    if (FRoot) {
+        FRoot->Save();
+        RecordFormFileAge();
+    }
+    TVirtualFileSystem* fileSystem = FSourceModule ? FSourceModule->GetFileSystem() : nullptr;
+    for (const auto& file : FSwapSources) {
+        if (!file || !fileSystem)
+            continue;
+        FSavingFile = file;
+        TFinally done([this] { FSavingFile = nullptr; });
+        const auto format = Supports<IFileFormat>(file);
+        const auto filter = format ? format->GetFileFilter() : nullptr;
+        const auto before = fileSystem->GetFilter();
+        if (filter)
+            fileSystem->SetFilter(filter);
+        TFinally restore([&] {
+            if (filter)
+                fileSystem->SetFilter(before);
+        });
+        TTimeStamp age = file->GetFileAge(), diskAge = NoTime;
+        WriteEditorStream(file->GetName(), *fileSystem, age, diskAge,
+                          [this](TStream& stream) { WriteStreamedSource(stream); });
+        file->SetFileAge(age);
+    }
     FModified = false;
 }
 
-void TPascalCodeMgrModHandler::WriteStreamedSource(TStream&) {}
+void TPascalCodeMgrModHandler::WriteStreamedSource(TStream& stream) {
+    if (!FSavingFile)
+        return;
+    FSavingFile->Reset();
+    std::string bytes(FSavingFile->GetSize(), '\0');
+    bytes.resize(FSavingFile->Read(bytes.data(), bytes.size()));
+    FSavingFile->Reset();
+    stream.Write(bytes);
+}
 
-void TPascalCodeMgrModHandler::RootSaving() {}
+void TPascalCodeMgrModHandler::RootSaving() {
+    NotifyFormSaving();
+}
+
+void TPascalCodeMgrModHandler::NotifyFormSaving() {
+    if (FSourceModule)
+        FSourceModule->GetModuleIntf()->NotifyFormSaving();
+}
 
 }  // namespace pellam

@@ -5,12 +5,14 @@
 #include "base/Threads.h"
 #include "compiler/Pirrel.h"
 #include "pellam/Pellam.h"
+#include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/SymPrgrs.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/build/compiling/ComInOut.h"
 #include "tavrin/projects/documents/CodeIDocModule.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/project/ProjectIntf.h"
+#include "tavrin/repository/MemoryFiles.h"
 #include "tavrin/services/packages/PakMgr.h"
 #include "tavrin/services/resources/ResUtils.h"
 
@@ -82,11 +84,30 @@ std::shared_ptr<TResFile> FindProjectResource(std::string_view fileName) {
     return nullptr;
 }
 
+/// A file whose current content only the IDE holds: a form its designer changed, or a unit whose form is viewed as
+/// text. Null when the file on disk is current.
+Ref<TStream> FindStreamedFile(const std::string& fileName) {
+    for (TDocModule* module : ModuleList()) {
+        if (const auto root = Supports<IRoot>(module);
+            root && root->GetModified() && SameFileName(root->GetFileName(), fileName))
+            return New<TIOSMemoryStream>(root->GetStream(false), Now());
+        if (const auto streamed = Supports<IGetStreamedSource>(module))
+            if (const auto file = streamed->GetStreamedSource(fileName)) {
+                file->Reset();
+                auto stream = New<TIOSMemoryStream>(FileToBytes(file), file->GetFileAge());
+                file->Reset();
+                return stream;
+            }
+    }
+    return nullptr;
+}
+
 void FileOpenEvent(const std::string& fileName, bool /*needBOM*/, Ref<TStream>& stream) {
     if (stream)
         return;
-    // TODO(designer): first the stream of a designer of that file, then a module's IGetStreamedSource; for the age too.
-    if (const auto resource = FindProjectResource(fileName)) {
+    if (auto streamed = FindStreamedFile(fileName)) {
+        stream = std::move(streamed);
+    } else if (const auto resource = FindProjectResource(fileName)) {
         TMemoryStream saved;
         resource->SaveToStream(saved);
         stream = New<TIOSMemoryStream>(saved.TakeBytes(), resource->FileAge());
@@ -96,7 +117,11 @@ void FileOpenEvent(const std::string& fileName, bool /*needBOM*/, Ref<TStream>& 
 }
 
 void FileAgeEvent(std::string& fileName, TTimeStamp& age) {
-    if (const auto resource = age == NoTime ? FindProjectResource(fileName) : nullptr)
+    if (age != NoTime)
+        return;
+    if (const auto streamed = FindStreamedFile(fileName))
+        age = BFILESTATUS(streamed).Time;
+    else if (const auto resource = FindProjectResource(fileName))
         age = resource->FileAge();
 }
 

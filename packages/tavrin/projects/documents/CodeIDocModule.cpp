@@ -121,6 +121,11 @@ void TCodeIDocModule::NotifyAfterRename(std::string_view oldName, std::string_vi
         notifier->AfterRename(oldName, newName);
 }
 
+void TCodeIDocModule::NotifyFormSaving() {
+    for (const auto& notifier : Notifiers<IOTAFormNotifier>())
+        notifier->FormSaving();
+}
+
 bool TCodeIDocModule::AllowSave() {
     return std::ranges::all_of(Notifiers<IOTAModuleNotifier>(),
                                [](const auto& notifier) { return notifier->AllowSave(); });

@@ -152,6 +152,8 @@ public:
     /// Also lets go of all notifiers and handlers.
     void NotifyDestruction();
     bool AllowSave();
+    /// Tells the form notifiers that the module's form is about to be written.
+    void NotifyFormSaving();
     bool CheckOverwrite();
     TStrings GetOverwriteFiles(std::string_view fileName);
     /// From now on it stands for no document.

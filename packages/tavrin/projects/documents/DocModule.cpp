@@ -78,6 +78,24 @@ TDocModule* FindDocModule(std::string_view fileName, const TDocModule* owner) {
     return found == Modules.end() ? nullptr : ModuleNameIndex[key] = *found;
 }
 
+TModuleListAbsence::TModuleListAbsence(TDocModule& module) : FModule(&module) {
+    const auto found = std::ranges::find(Modules, &module);
+    if (found == Modules.end()) {
+        FModule = nullptr;
+        return;
+    }
+    FPosition = static_cast<size_t>(found - Modules.begin());
+    Modules.erase(found);
+    std::erase_if(ModuleNameIndex, [&](const auto& entry) { return entry.second == &module; });
+}
+
+void TModuleListAbsence::Restore() {
+    TDocModule* module = std::exchange(FModule, nullptr).Get();
+    if (!module || module->IsBeingFreed() || std::ranges::find(Modules, module) != Modules.end())
+        return;
+    Modules.insert(Modules.begin() + static_cast<std::ptrdiff_t>(std::min(FPosition, Modules.size())), module);
+}
+
 TDocModule* FindFormModule(std::string_view formName) {
     if (formName.empty())
         return nullptr;

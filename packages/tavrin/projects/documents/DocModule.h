@@ -285,6 +285,21 @@ T* NewModule(TArgs&&... args) {
 
 /// Every open module, the one activated last first.
 const TDocModules& ModuleList();
+
+/// Keeps a module out of the module list, and so from FindDocModule, while another takes its place; puts it back
+/// where it stood, unless it was freed meanwhile.
+class [[nodiscard]] TModuleListAbsence {
+public:
+    explicit TModuleListAbsence(TDocModule& module);
+    TModuleListAbsence(const TModuleListAbsence&) = delete;
+    ~TModuleListAbsence() { Restore(); }
+    /// Puts it back now.
+    void Restore();
+
+private:
+    TWeak<TDocModule> FModule;
+    size_t FPosition = 0;
+};
 /// The same, for a loop that may open, close or activate modules: skip the entries that have become empty.
 std::vector<TWeak<TDocModule>> ModuleSnapshot();
 /// The open projects, without the group.

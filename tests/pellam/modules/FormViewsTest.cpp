@@ -1,0 +1,255 @@
+#include <filesystem>
+
+#include "FakeDesigner.h"
+#include "base/Format.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "pellam/personality/compiler/PasCppComInOut.h"
+#include "pellam/personality/registration/PasUpdaters.h"
+#include "plugin-api/Creators.h"
+#include "tavrin/build/CompileEvents.h"
+#include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/code/Updaters.h"
+#include "tests/tavrin/documents/Documents.h"
+
+namespace pellam {
+namespace {
+
+using test::TFakeDesigners;
+using test::TFakeFormDesigner;
+using test::TFakeRoot;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string UnitText(std::string_view unit, std::string_view form) {
+    return Format("unit %s;\n\ninterface\n\nuses Classes, Forms;\n\ntype\n  T%s = class(TForm)\n  end;\n\nvar\n  %1:s: "
+                  "T%1:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+                  unit, form);
+}
+
+/// A root whose stream is the text it was last given, whose links are those its form file names after "links", and
+/// which refuses a text that holds "broken".
+class TTextRoot : public TFakeRoot {
+public:
+    using TFakeRoot::TFakeRoot;
+
+    std::string GetStream(bool) override { return Text; }
+    void SetStream(std::string_view stream) override {
+        if (stream.find("broken") != stream.npos)
+            throw Exception("Invalid property value");
+        Text = stream;
+    }
+    TStrings GetLinkedRoots() override { return Links; }
+    bool IsLinkedTo(std::string_view root) override { return IndexText(root, Links) >= 0; }
+    void RemoveLinksTo(std::string_view root) override { Removed.emplace_back(root); }
+
+    std::string Text;
+    TStrings Links, Removed;
+};
+
+class TTextDesigner : public TFakeFormDesigner {
+public:
+    Ref<IRoot> CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
+                          const Ref<IOTACreator>& creator) override {
+        const auto plugIn = Supports<IOTAModuleCreator>(creator);
+        auto root = New<TTextRoot>(module, std::string(fileName), plugIn ? plugIn->GetFormName() : "Form1");
+        Roots.push_back(root);
+        return LastRoot = root;
+    }
+    Ref<IRoot> LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName, std::string_view) override {
+        const TStrings lines = SplitLines(ReadFile(fileName));
+        auto root = New<TTextRoot>(module, std::string(fileName), lines.front());
+        root->Text = Join(lines, "\n");
+        for (const auto& line : lines)
+            if (line.starts_with("links "))
+                root->Links.push_back(line.substr(6));
+        Roots.push_back(root);
+        return LastRoot = root;
+    }
+
+    std::vector<Ref<TTextRoot>> Roots;
+};
+
+class FormViews : public TDocumentTest {
+protected:
+    FormViews() {
+        InitEditorBuffers();
+        InitSourceModule();
+        RegisterPascalUpdaters<TPascalUpdaters>();
+        InitSarvikModule();
+        InitPasCppComInOut();
+        Designers->Register(Designer);
+        InstallDesigners(Designers);
+    }
+    ~FormViews() override {
+        DoneDocModules();
+        InstallDesigners(nullptr);
+        DonePasCppComInOut();
+        DoneSarvikModule();
+        UnRegisterPascalUpdaters(TInterfaceId::Of<TPascalUpdaters>());
+    }
+
+    TSourceModule* OpenUnit(std::string_view unit, std::string_view form, std::string_view formText = {}) {
+        WriteFile(Folder / Concat({unit, ".pas"}), UnitText(unit, form));
+        WriteFile(Folder / Concat({unit, ".sfm"}), formText.empty() ? std::string(form) : std::string(formText));
+        return NewModule<TSourceModule>(Folder / Concat({unit, ".pas"}), "", true);
+    }
+
+    static TPascalCodeMgrModHandler& HandlerOf(TDocModule* module) {
+        return *Supports<IGetPascalCodeMgrModHandler>(module)->GetModHandler();
+    }
+    static TTextRoot& RootOf(TDocModule* module) { return dynamic_cast<TTextRoot&>(*HandlerOf(module).GetRoot()); }
+    static TSourceModule* Open(const std::string& fileName) {
+        return dynamic_cast<TSourceModule*>(FindDocModule(fileName));
+    }
+    static bool CanSwap(TDocModule* module) { return module->GetModuleIntf()->GetCanSwapViews(); }
+    /// As View as Text and View as Form do.
+    static void Swap(TDocModule* module) { module->GetModuleIntf()->SwapSourceFormView(); }
+    /// What the compiler reads of the file.
+    static std::string CompilerReads(const std::string& fileName) {
+        Ref<TStream> stream;
+        EvFileOpenEvent.Send(fileName, false, stream);
+        return stream ? stream->ReadToEnd() : "(disk)";
+    }
+
+    std::string Unexpected;
+    Ref<TTextDesigner> Designer = New<TTextDesigner>();
+    Ref<TFakeDesigners> Designers = New<TFakeDesigners>();
+};
+
+TEST_F(FormViews, TextAndBackKeepTheUnsavedSourceAndTakeTheEditedForm) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1", "Form1\nCaption = 'Form1'");
+    unit->GetMainSource()->SetText(ReplaceStr(UnitText("Unit1", "Form1"), "  end;", "    procedure Go;\n  end;"));
+    const std::string edited = unit->GetMainSource()->GetText();
+    ASSERT_TRUE(CanSwap(unit));
+
+    Swap(unit);
+    TSourceModule* text = Open(Folder / "Unit1.sfm");
+    ASSERT_TRUE(text);
+    // The text's module answers for the unit while the unit travels in it.
+    EXPECT_EQ(Open(Folder / "Unit1.pas"), text);
+    EXPECT_EQ(text->GetMainSource()->GetText(), "Form1\nCaption = 'Form1'");
+    EXPECT_TRUE(CanSwap(text));
+    // The compiler reads the unit from memory, as it stands unsaved.
+    EXPECT_EQ(CompilerReads(Folder / "Unit1.pas"), edited);
+
+    text->GetMainSource()->SetText("Form1\nCaption = 'Hello'");
+    Swap(text);
+    TSourceModule* back = Open(Folder / "Unit1.pas");
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(Open(Folder / "Unit1.sfm") && Open(Folder / "Unit1.sfm") != back);
+    EXPECT_EQ(back->GetMainSource()->GetText(), edited);
+    EXPECT_EQ(RootOf(back).Text, "Form1\nCaption = 'Hello'");
+    EXPECT_EQ(RootOf(back).GetName(), "Form1");
+    EXPECT_EQ(CompilerReads(Folder / "Unit1.pas"), "(disk)");
+}
+
+TEST_F(FormViews, ATextThatMakesNoFormStaysAsItWasEdited) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    unit->GetMainSource()->SetText(UnitText("Unit1", "Form1") + "{ edited }\n");
+    Swap(unit);
+    TWeak<TSourceModule> text = Open(Folder / "Unit1.sfm");
+    ASSERT_TRUE(text);
+    text->GetMainSource()->SetText("Form1\nbroken");
+
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    Swap(text.Get());
+    EXPECT_THAT(message, HasSubstr("Invalid property value"));
+    // The text view stays open, with what was typed in it, and the unit still travels along from the start.
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Open(Folder / "Unit1.sfm"), text.Get());
+    EXPECT_EQ(Open(Folder / "Unit1.pas"), text.Get());
+    EXPECT_EQ(text->GetMainSource()->GetText(), "Form1\nbroken");
+    EXPECT_THAT(CompilerReads(Folder / "Unit1.pas"), HasSubstr("{ edited }"));
+
+    text->GetMainSource()->SetText("Form1");
+    Swap(text.Get());
+    ASSERT_TRUE(Open(Folder / "Unit1.pas"));
+    EXPECT_THAT(Open(Folder / "Unit1.pas")->GetMainSource()->GetText(), HasSubstr("{ edited }"));
+}
+
+TEST_F(FormViews, SavingTheTextWritesTheUnitFromMemoryAndTheFormFromTheText) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    unit->GetMainSource()->SetText(UnitText("Unit1", "Form1") + "{ unsaved }\n");
+    Swap(unit);
+    TSourceModule* text = Open(Folder / "Unit1.sfm");
+    ASSERT_TRUE(text);
+    text->GetMainSource()->SetText("Form1\nCaption = 'Saved'");
+
+    ASSERT_TRUE(text->Save(false, true));
+    EXPECT_THAT(ReadFile(Folder / "Unit1.pas"), HasSubstr("{ unsaved }"));
+    EXPECT_EQ(ReadFile(Folder / "Unit1.sfm"), "Form1\nCaption = 'Saved'");
+}
+
+TEST_F(FormViews, AFormFileOpenedByItselfBecomesItsUnitWithTheForm) {
+    OpenUnit("Unit1", "Form1")->Free();
+    WriteFile(Folder / "Lonely.sfm", "Lonely1");
+    TSourceModule* alone = NewModule<TSourceModule>(Folder / "Lonely.sfm", "", true);
+    EXPECT_FALSE(CanSwap(alone));
+
+    TSourceModule* form = NewModule<TSourceModule>(Folder / "Unit1.sfm", "", true);
+    ASSERT_TRUE(CanSwap(form));
+    form->GetMainSource()->SetText("Form1\nCaption = 'From the text'");
+    AnswerNextMessage("OKButton", &Unexpected);
+    Swap(form);
+    EXPECT_EQ(Unexpected, "");
+    TSourceModule* unit = Open(Folder / "Unit1.pas");
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->GetMainSource()->GetText(), UnitText("Unit1", "Form1"));
+    EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'From the text'");
+}
+
+TEST_F(FormViews, RemovingAFormOffersToDeleteTheLinksThatPointToIt) {
+    TSourceModule* first = OpenUnit("Unit1", "Form1", "Form1\nlinks Form4");
+    TSourceModule* second = OpenUnit("Unit2", "Form2", "Form2\nlinks Form1");
+    TSourceModule* third = OpenUnit("Unit3", "Form3", "Form3\nlinks Form1");
+    EXPECT_THAT(HandlerOf(first).GetDependentModules(), ElementsAre(second, third));
+    EXPECT_THAT(HandlerOf(second).GetModuleDependencies(), ElementsAre(first));
+
+    const struct {
+        const char* button;
+        bool removes, result;
+    } cases[] = {{"CancelButton", false, false}, {"NoButton", false, true}, {"YesButton", true, true}};
+    for (const auto& [button, removes, result] : cases) {
+        std::string question;
+        AnswerNextMessage(button, &question);
+        EXPECT_EQ(HandlerOf(first).CheckLinks(), result) << button;
+        EXPECT_EQ(question, "Modules Unit2, Unit3 link to module Unit1. Delete links to Unit1 before removing it "
+                            "from the project?");
+        // The links of the other forms go, not this form's own.
+        EXPECT_EQ(RootOf(second).Removed, removes ? TStrings{"Form1"} : TStrings{}) << button;
+        EXPECT_EQ(RootOf(third).Removed, removes ? TStrings{"Form1"} : TStrings{}) << button;
+        EXPECT_TRUE(RootOf(first).Removed.empty());
+    }
+    EXPECT_TRUE(HandlerOf(second).CheckLinks());
+}
+
+TEST_F(FormViews, ASaveUnderANewNameNamesTheFormFileToo) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    const auto files = unit->GetModuleIntf()->GetOverwriteFiles(Folder / "Main.pas");
+    EXPECT_THAT(files, ElementsAre(Folder / "Main.sfm"));
+}
+
+TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    auto& handler = HandlerOf(unit);
+    EXPECT_FALSE(handler.CheckFileDate());
+    handler.ReloadFile();
+    EXPECT_EQ(Designer->Roots.size(), 1u);
+
+    const TTimeStamp before = FileAge(Folder / "Unit1.sfm");
+    WriteFile(Folder / "Unit1.sfm", "Form1\nCaption = 'Changed'");
+    // Some file systems keep whole seconds only.
+    std::filesystem::last_write_time(std::string(Folder / "Unit1.sfm"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    ASSERT_NE(FileAge(Folder / "Unit1.sfm"), before);
+    EXPECT_TRUE(handler.CheckFileDate());
+    EXPECT_TRUE(handler.CanReloadFile());
+    handler.ReloadFile();
+    ASSERT_EQ(Designer->Roots.size(), 2u);
+    EXPECT_EQ(RootOf(unit).Text, "Form1\nCaption = 'Changed'");
+    EXPECT_FALSE(handler.CheckFileDate());
+}
+
+}  // namespace
+}  // namespace pellam
