@@ -47,6 +47,7 @@ using TRegister = int32_t (*)(TTextFn put, void* context, TTextFn onError, void*
 using TPendingLinks = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TRedirectLinks = int32_t (*)(THandle root, const char* oldRoot, int32_t oldRootLength, const char* newRoot,
                                    int32_t newRootLength, TTextFn onError, void* errorContext);
+using TSetParent = int32_t (*)(THandle handle, THandle parent, TTextFn onError, void* errorContext);
 using TListComponents = int32_t (*)(THandle root, TTextFn put, void* context, TTextFn onError, void* errorContext);
 using TFault = void (*)(int32_t signal, siginfo_t* info, void* userContext);
 

@@ -66,6 +66,7 @@ std::shared_ptr<TDesignLibrary> TDesignLibrary::Open(const std::string& path) {
     library->FCreateInline = Symbol<abi::TCreateInline>(handle, path, "td_create_inline");
     library->FPendingLinks = Symbol<abi::TPendingLinks>(handle, path, "td_pending_links");
     library->FRedirectLinks = Symbol<abi::TRedirectLinks>(handle, path, "td_redirect_links");
+    library->FSetParent = Symbol<abi::TSetParent>(handle, path, "td_set_parent");
     const auto fault = Symbol<abi::TFault>(handle, path, "td_fault");
     Dl_info where{};
     if (!dladdr(reinterpret_cast<void*>(fault), &where) || !where.dli_fbase)
@@ -239,6 +240,10 @@ void TDesignLibrary::RedirectLinks(THandle root, std::string_view oldRoot, std::
 
 void TDesignLibrary::SetZOrder(THandle control, bool toFront) const {
     Call([&](abi::TTextFn onError, void* errors) { return FZOrder(control, toFront ? 1 : 0, onError, errors); });
+}
+
+void TDesignLibrary::SetParent(THandle control, THandle parent) const {
+    Call([&](abi::TTextFn onError, void* errors) { return FSetParent(control, parent, onError, errors); });
 }
 
 std::vector<TDesignComponent> TDesignLibrary::ListComponents(THandle root) const {

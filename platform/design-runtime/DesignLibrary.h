@@ -87,6 +87,8 @@ public:
     std::vector<TPendingLink> PendingLinks(THandle root) const;
     /// Points the pending references to oldRoot at newRoot, or drops them for an empty newRoot.
     void RedirectLinks(THandle root, std::string_view oldRoot, std::string_view newRoot) const;
+    /// Moves a control into another container of its root, keeping its bounds.
+    void SetParent(THandle control, THandle parent) const;
     /// The root first, then the components it owns.
     std::vector<TDesignComponent> ListComponents(THandle root) const;
 
@@ -112,6 +114,7 @@ private:
     abi::TCreateInline FCreateInline = nullptr;
     abi::TPendingLinks FPendingLinks = nullptr;
     abi::TRedirectLinks FRedirectLinks = nullptr;
+    abi::TSetParent FSetParent = nullptr;
 };
 
 }  // namespace design

@@ -11,6 +11,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
+#include "form-designer/sprigs/SprigStructure.h"
 
 namespace designer {
 namespace {
@@ -1004,6 +1005,10 @@ QWidget* TFormDesigner::GetSurface() {
         FSurface = MakeDesignSurface(GetDesigner(), RootWidget());
     }
     return FSurface;
+}
+
+Ref<IOTAStructureContext> TFormDesigner::GetStructureContext() {
+    return SprigStructureContext(GetDesigner());
 }
 
 }  // namespace designer

@@ -149,10 +149,12 @@ public:
     void SetTabOrder(const std::vector<Ref<IDesignComponent>>& order) override;
     bool GetLocked() override { return FLocked; }
     void SetLocked(bool locked) override { FLocked = locked; }
+    bool CanReparent(const TDesignSelection& controls, const Ref<IDesignComponent>& parent) override;
+    void Reparent(const TDesignSelection& controls, const Ref<IDesignComponent>& parent) override;
     Ref<IComponentEditor> GetComponentEditor(const Ref<IDesignComponent>& component) override;
     void FillLocalMenu(QMenu& menu) override;
     QWidget* GetSurface() override;
-    Ref<IOTAStructureContext> GetStructureContext() override { return nullptr; }
+    Ref<IOTAStructureContext> GetStructureContext() override;
 
     const std::string& BaseClass() const { return FBaseClass; }
     const std::vector<std::string>& AncestorStreams() const { return FAncestorStreams; }

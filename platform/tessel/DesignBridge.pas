@@ -99,6 +99,10 @@ function td_redirect_links(Root: TDesignHandle; OldRoot: PAnsiChar; OldRootLengt
   its parent writes its children. }
 function td_z_order(Handle: TDesignHandle; ToFront: Int32; OnError: TDesignTextFn; ErrorContext: Pointer): Int32;
   cdecl;
+{ Moves a control into another control of the same root that holds controls, or onto the root itself, keeping
+  its Left, Top, Width and Height; a control cannot go into itself or into one of the controls it holds. }
+function td_set_parent(Handle: TDesignHandle; Parent: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 { The root and the components it owns as a JSON array: handle (as a decimal string), name, class and parent of
   each, whether it comes from an ancestor form or frame ("inherited"), and the registered class ("base") of one
   written as another, the root first. The components of an inline frame follow it, named by their path from the
@@ -1900,6 +1904,38 @@ begin
       TComponentAccess(TComponent(Control.Parent)).SetChildOrder(Control, 0);
       Control.SendToBack;
     end;
+    Result := 0;
+  except
+    Result := Failed(OnError, ErrorContext);
+  end;
+end;
+
+function td_set_parent(Handle: TDesignHandle; Parent: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
+var
+  Component, Holder: TComponent;
+  Control: TControl;
+  Above: TWinControl;
+begin
+  try
+    Component := ComponentOf(Handle);
+    Holder := ComponentOf(Parent);
+    if not (Component is TControl) or (TControl(Component).Parent = nil) then
+      raise EDesignError.CreateFmt('%s is no control on a parent', [Component.Name]);
+    if RootOf(Holder) <> RootOf(Component) then
+      raise EDesignError.CreateFmt('%s belongs to another form', [Holder.Name]);
+    if not (Holder is TWinControl) then
+      raise EDesignError.CreateFmt('%s cannot hold controls', [Holder.Name]);
+    Control := TControl(Component);
+    Above := TWinControl(Holder);
+    while Above <> nil do
+    begin
+      if Above = Control then
+        raise EDesignError.CreateFmt('%s cannot be placed inside itself', [Control.Name]);
+      Above := Above.Parent;
+    end;
+    if Control.Parent <> Holder then
+      Control.Parent := TWinControl(Holder);
     Result := 0;
   except
     Result := Failed(OnError, ErrorContext);

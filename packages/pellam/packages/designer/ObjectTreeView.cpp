@@ -13,7 +13,9 @@
 #include "base/Text.h"
 #include "base/Threads.h"
 #include "controls/VirtualTree.h"
+#include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/Services.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
@@ -525,6 +527,22 @@ void TObjectTreeView::ViewObjTreeViewCommandExecute() {
 
 namespace {
 
+/// The structure view shows a designed form's items with the tree's images.
+void HandImagesToStructureView() {
+    const auto view = Service<IOTAStructureView>();
+    if (!view)
+        return;
+    int offset = -1;
+    for (const TSprigKind kind : {TSprigKind::Root, TSprigKind::Control, TSprigKind::Component, TSprigKind::Collection,
+                                  TSprigKind::CollectionItem}) {
+        const int index = view->AddIconImage(SprigIcon(kind), false);
+        if (index < 0 || (offset >= 0 && index != offset + int(kind)))
+            return;
+        offset = offset < 0 ? index : offset;
+    }
+    GImageOffset = offset;
+}
+
 void AddViewMenuItem() {
     TObjectTreeView& window = Window.Get();
     SetMenuItemName(window.ViewObjTreeViewCommand, "ViewObjTreeViewItem");
@@ -535,12 +553,17 @@ void AddViewMenuItem() {
     InsertMenuItem(mainMenu, TMenuPlace::LastChild, "ViewsMenu", window.ViewObjTreeViewCommand);
 }
 
+void OnMainFormCreated() {
+    AddViewMenuItem();
+    HandImagesToStructureView();
+}
+
 }  // namespace
 
 void InitObjectTreeView() {
     RegisterDesktopFormClass(ObjectTreeSection, ObjectTreeSection, [] { return &Window.Get(); });
     Listener.emplace();
-    tavrin::MainFormCreated().Add(&*Listener, AddViewMenuItem);
+    tavrin::MainFormCreated().Add(&*Listener, OnMainFormCreated);
     tavrin::MainFormDestroyed().Add(&*Listener, [] { Window.Reset(); });
 }
 

@@ -1,0 +1,285 @@
+#include "form-designer/sprigs/SprigStructure.h"
+
+#include <algorithm>
+
+#include "base/Errors.h"
+#include "base/Scope.h"
+#include "base/Text.h"
+#include "base/Threads.h"
+#include "plugin-api/Services.h"
+
+inline namespace dravel {
+
+namespace {
+
+constexpr char StructureType[] = "Designer.StructureType";
+
+/// The contexts made so far, by designer; the context itself is held by whoever uses it.
+std::map<const void*, TWeak<TSprigStructureContext>>& Contexts() {
+    static std::map<const void*, TWeak<TSprigStructureContext>> contexts;
+    return contexts;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TSprigStructureNode::TSprigStructureNode(TSprigStructureContext& context, TSprigStructureNode* parent,
+                                         const TSprig& sprig)
+    : FContext(&context),
+      FParent(parent),
+      FItem(sprig.Item()),
+      FCaption(sprig.Caption()),
+      FKind(sprig.Kind()) {}
+
+int TSprigStructureNode::AddChildNode(const Ref<IOTAStructureNode>& node, int index) {
+    auto child = Ref<TSprigStructureNode>(dynamic_cast<TSprigStructureNode*>(node.Get()));
+    if (!child)
+        throw Exception("Only the form's own items can be added to its structure");
+    index = std::clamp(index < 0 ? int(FChildren.size()) : index, 0, int(FChildren.size()));
+    child->FParent = this;
+    FChildren.insert(FChildren.begin() + index, child);
+    return index;
+}
+
+Ref<IOTAStructureNode> TSprigStructureNode::GetChild(int index) {
+    if (index < 0 || index >= int(FChildren.size()))
+        return nullptr;
+    return FChildren[index];
+}
+
+void TSprigStructureNode::SetExpanded(bool expanded) {
+    FExpanded = expanded;
+    if (auto context = FContext.Lock(); context && FItem)
+        context->FExpansion[FItem.Identity()] = expanded;
+}
+
+void TSprigStructureNode::RemoveChildNode(int index) {
+    if (index >= 0 && index < int(FChildren.size()))
+        FChildren.erase(FChildren.begin() + index);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+TSprigStructureContext::TSprigStructureContext(Ref<IDesigner> designer)
+    : FRoot(std::make_unique<TRootSprig>(std::move(designer))) {}
+
+void TSprigStructureContext::AfterConstruction() {
+    FNotificationIndex = RegisterDesignNotification(Ref<IDesignNotification>(this));
+}
+
+void TSprigStructureContext::BeforeDestruction() {
+    UnregisterDesignNotification(std::exchange(FNotificationIndex, -1));
+}
+
+std::string TSprigStructureContext::GetContextIdent() {
+    const auto designer = Designer();
+    const auto root = designer ? designer->GetRootComponent() : nullptr;
+    return std::string(StructureType) + "." + (root ? root->GetName() : std::string());
+}
+
+std::string TSprigStructureContext::GetStructureType() {
+    return StructureType;
+}
+
+unsigned TSprigStructureContext::GetTreeOptions() {
+    return unsigned(TOTAStructureTreeOption::MultiSelect) | unsigned(TOTAStructureTreeOption::RightClickSelect);
+}
+
+bool TSprigStructureContext::SameContext(const Ref<IOTAStructureContext>& other) {
+    return other == this;
+}
+
+// The rows
+
+int TSprigStructureContext::GetRootNodeCount() {
+    EnsureNodes();
+    return FTop ? 1 : 0;
+}
+
+Ref<IOTAStructureNode> TSprigStructureContext::GetRootNode(int index) {
+    EnsureNodes();
+    return index == 0 ? Ref<IOTAStructureNode>(FTop) : nullptr;
+}
+
+Ref<TSprigStructureNode> TSprigStructureContext::RootItemNode() {
+    EnsureNodes();
+    return FTop && !FTop->Children().empty() ? FTop->Children().front() : nullptr;
+}
+
+Ref<TSprigStructureNode> TSprigStructureContext::NodeOf(const Ref<IInterface>& item) {
+    EnsureNodes();
+    const auto found = FByItem.find(item.Identity());
+    return found == FByItem.end() ? nullptr : found->second;
+}
+
+void TSprigStructureContext::EnsureNodes() {
+    if (!FNodesStale)
+        return;
+    FNodesStale = false;
+    FByItem.clear();
+    FTop = nullptr;
+    const auto designer = Designer();
+    if (!designer || designer->GetIsDormant())
+        return;
+    FRoot->Repopulate();
+    if (!FRoot->Item())
+        return;
+    FTop = New<TSprigStructureNode>(*this, nullptr, *FRoot);
+    FTop->Add(MakeNode(FTop.Get(), *FRoot));
+    MarkSelection(designer->GetSelection());
+}
+
+Ref<TSprigStructureNode> TSprigStructureContext::MakeNode(TSprigStructureNode* parent, const TSprig& sprig) {
+    auto node = New<TSprigStructureNode>(*this, parent, sprig);
+    const auto expansion = FExpansion.find(sprig.Item().Identity());
+    // The root's row starts open, so that the form's components show at once.
+    node->FExpanded = expansion != FExpansion.end() ? expansion->second : sprig.Parent() == nullptr;
+    if (sprig.Item())
+        FByItem[sprig.Item().Identity()] = node;
+    std::vector<const TSprig*> children;
+    for (const auto& child : sprig.Children())
+        if (!child->Hidden())
+            children.push_back(child.get());
+    // Rows sort as the Object TreeView sorts them; a collection keeps its items' order.
+    if (sprig.SortsChildren())
+        std::ranges::stable_sort(children, [](const TSprig* first, const TSprig* second) {
+            return CompareText(first->Caption(), second->Caption()) < 0;
+        });
+    for (const TSprig* child : children)
+        node->Add(MakeNode(node.Get(), *child));
+    return node;
+}
+
+void TSprigStructureContext::MarkSelection(const TDesignSelection& selection) {
+    for (auto& [identity, node] : FByItem)
+        node->FSelected = false;
+    for (const auto& component : selection)
+        if (const auto found = FByItem.find(component.Identity()); found != FByItem.end())
+            found->second->FSelected = true;
+}
+
+void TSprigStructureContext::Changed(bool rebuild) {
+    if (rebuild) {
+        FNodesStale = true;
+        FRoot->SetRepopulateNeeded();
+    }
+    if (FRefreshPosted)
+        return;
+    FRefreshPosted = true;
+    // Several changes in one command give one refresh, once the command is over.
+    Post(this, [this] {
+        FRefreshPosted = false;
+        const auto view = Service<IOTAStructureView>();
+        if (view && view->GetStructureContext() == this)
+            Guarded([&view] { view->StructureChanged(false); });
+    });
+}
+
+// What the user does in the view
+
+void TSprigStructureContext::ContextNodeSelected(const Ref<IOTAStructureNode>&) {
+    const auto designer = Designer();
+    if (!designer || FSelecting > 0)
+        return;
+    ++FSelecting;
+    const TFinally unlock([this] { --FSelecting; });
+    // The view has marked the rows it selects; the designer takes their components, in the rows' order.
+    TDesignSelection selection;
+    const auto collect = [&](const auto& self, const TSprigStructureNode& node) -> void {
+        if (node.FSelected)
+            if (auto component = Supports<IDesignComponent>(node.FItem))
+                selection.push_back(std::move(component));
+        for (const auto& child : node.FChildren)
+            self(self, *child);
+    };
+    if (const auto root = RootItemNode())
+        collect(collect, *root);
+    if (selection.empty())
+        designer->ClearSelection();
+    else
+        designer->SetSelection(selection);
+}
+
+bool TSprigStructureContext::ContextDefaultNodeAction(const Ref<IOTAStructureNode>& node, unsigned) {
+    const auto designer = Designer();
+    const auto* row = dynamic_cast<TSprigStructureNode*>(node.Get());
+    const auto component = row ? Supports<IDesignComponent>(row->Item()) : nullptr;
+    if (!designer || !component)
+        return false;
+    const auto editor = designer->GetComponentEditor(component);
+    if (!editor)
+        return false;
+    editor->Edit();
+    return true;
+}
+
+TEditState TSprigStructureContext::GetContextEditState() {
+    const auto designer = Designer();
+    return designer ? designer->GetEditState() : TEditState();
+}
+
+bool TSprigStructureContext::HandleEditAction(TEditAction action) {
+    const auto designer = Designer();
+    return designer && designer->EditAction(action);
+}
+
+// What the designers say
+
+void TSprigStructureContext::ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
+    if (IsMine(designer))
+        Changed(true);
+}
+
+void TSprigStructureContext::ItemInserted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>&) {
+    if (IsMine(designer))
+        Changed(true);
+}
+
+void TSprigStructureContext::ItemsModified(const Ref<IDesigner>& designer) {
+    if (IsMine(designer))
+        Changed(true);
+}
+
+void TSprigStructureContext::SelectionChanged(const Ref<IDesigner>& designer, const TDesignSelection& selection) {
+    if (!IsMine(designer) || FSelecting > 0)
+        return;
+    if (!FNodesStale)
+        MarkSelection(selection);
+    Changed(false);
+}
+
+void TSprigStructureContext::DesignerOpened(const Ref<IDesigner>& designer, bool) {
+    if (IsMine(designer))
+        Changed(true);
+}
+
+void TSprigStructureContext::DesignerClosed(const Ref<IDesigner>& designer, bool goingDormant) {
+    if (!IsMine(designer))
+        return;
+    Changed(true);
+    if (goingDormant)
+        return;
+    // The designer goes: so do its rows, and the context lets go of it.
+    Contexts().erase(designer.Identity());
+    FRoot = nullptr;
+    FByItem.clear();
+    FTop = nullptr;
+    UnregisterDesignNotification(std::exchange(FNotificationIndex, -1));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+Ref<IOTAStructureContext> SprigStructureContext(const Ref<IDesigner>& designer) {
+    if (!designer)
+        return nullptr;
+    auto& contexts = Contexts();
+    if (const auto found = contexts.find(designer.Identity()); found != contexts.end())
+        if (auto context = found->second.Lock())
+            return context;
+    auto context = New<TSprigStructureContext>(designer);
+    contexts[designer.Identity()] = context;
+    return context;
+}
+
+}  // namespace dravel
