@@ -128,6 +128,19 @@ TEST_F(ObjectTree, DoubleClickEditsTheOneSelectedComponent) {
     EXPECT_THAT(Designer->Edited, ElementsAre("Button1"));
 }
 
+TEST_F(ObjectTree, PrintsWhileAFormIsShown) {
+    EXPECT_TRUE(Window.GetEditState().Has(TEditAbility::CanPrint));
+    // The print command asks first; cancelling it prints nothing and keeps the tree as it was.
+    bool asked = false;
+    OnNextDialog([&asked](QWidget& dialog) {
+        asked = dialog.objectName() == "ObjectTreeViewPrintForm";
+        static_cast<QDialog&>(dialog).reject();
+    });
+    EXPECT_TRUE(Window.EditAction(TEditAction::Print));
+    EXPECT_TRUE(asked);
+    EXPECT_NE(Row(Button), nullptr);
+}
+
 TEST_F(ObjectTree, ClosingTheDesignerEmptiesTheTree) {
     Window.DesignerClosed(Designer, false);
     EXPECT_EQ(Window.GetRootSprig(), nullptr);

@@ -1,5 +1,7 @@
 #include "pellam/packages/designer/ObjectTreeView.h"
 
+#include "pellam/packages/designer/ObjectTreeViewPrint.h"
+
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -438,6 +440,8 @@ void TObjectTreeView::ContextPopup(QPoint position) {
     if (count > 0 && top)
         menu->insertSeparator(top);
     menu->AddSeparator();
+    menu->Add({.Name = "PrintItem", .Caption = "&Print...", .Execute = [this] { EditAction(TEditAction::Print); }});
+    menu->AddSeparator();
     menu->Add(StayOnTopCmd, "StayOnTopItem");
     for (QAction* action : LocalMenu()->actions())
         if (!action->isSeparator() && action->objectName() != "ToolbarMenuItem")
@@ -467,13 +471,31 @@ void TObjectTreeView::ContextPopup(QPoint position) {
 TEditState TObjectTreeView::GetEditState() {
     if (!FRootSprig)
         return {};
-    return FRootSprig->GetEditState();
+    TEditState state = FRootSprig->GetEditState();
+    state.Set(TEditAbility::CanPrint);
+    return state;
 }
 
 bool TObjectTreeView::EditAction(TEditAction action) {
     if (!FRootSprig)
         return false;
+    if (action == TEditAction::Print) {
+        HandlePrint();
+        return true;
+    }
     return FRootSprig->EditAction(action);
+}
+
+void TObjectTreeView::HandlePrint() {
+    const auto designer = FRootSprig ? FRootSprig->Designer() : nullptr;
+    if (!designer)
+        return;
+    // The title is the form file's name, or the form's own where it has no file yet.
+    const auto root = designer->GetRoot();
+    std::string title = root ? root->GetFileName() : std::string();
+    if (title.empty())
+        title = FRootSprig->Caption();
+    PrintObjectTree(*FTree, title);
 }
 
 bool TObjectTreeView::eventFilter(QObject* watched, QEvent* event) {

@@ -50,6 +50,8 @@ public:
 
     /// Takes the selection of the designer in front.
     void SyncSelect();
+    /// Asks what to print of the tree, and prints it or writes it to a file.
+    void HandlePrint();
 
     TAction* const ViewObjTreeViewCommand;
     TAction* const ItemAdd;
