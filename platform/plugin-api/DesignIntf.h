@@ -364,8 +364,8 @@ struct IComponentDesigners : virtual IInterface {
 struct IDesignDropTarget : virtual IInterface {
     virtual Ref<IDesigner> GetDesigner() = 0;
     /// Makes the item's component on the container under the point, in the surface's own coordinates, and
-    /// selects it. Answers it, or null when the item made none.
-    virtual Ref<IDesignComponent> DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) = 0;
+    /// selects it.
+    virtual void DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) = 0;
 };
 
 /// What a designer that places frames offers besides IDesigner.

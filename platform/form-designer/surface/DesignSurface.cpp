@@ -57,13 +57,15 @@ private:
 };
 
 /// Lets the palette's items that know how to drop themselves do so on the surface.
-class TSurfaceDragAcceptor : public IOTAPaletteDragAcceptor {
+class TSurfaceDragAcceptor : public IOTAPaletteDragAcceptor, public IDesignDropTarget {
 public:
-    explicit TSurfaceDragAcceptor(QWidget* handle) : FHandle(handle) {}
-    QWidget* GetHandle() override { return FHandle; }
+    explicit TSurfaceDragAcceptor(TSurfaceOverlay* handle) : FHandle(handle) {}
+    QWidget* GetHandle() override;
+    Ref<IDesigner> GetDesigner() override;
+    void DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) override;
 
 private:
-    QPointer<QWidget> FHandle;
+    QPointer<TSurfaceOverlay> FHandle;
 };
 
 }  // namespace
@@ -235,20 +237,38 @@ protected:
     void dropEvent(QDropEvent* event) override {
         Guarded([&] {
             const auto item = Supports<IInternalPaletteItem>(DraggedPaletteItem(*event->mimeData()));
-            const TPoint point = FromQt(event->position().toPoint());
-            const int parent = FSurface.Layout().ContainerAt(point);
-            if (!item || parent < 0)
-                return;
-            event->acceptProposedAction();
-            const TPoint origin = FSurface.Layout().ClientOrigin(parent);
-            const TPoint local = FSurface.Snapped(parent, {point.X - origin.X, point.Y - origin.Y});
-            FSurface.Place(item, parent, {local.X, local.Y, 0, 0}, true);
+            if (item && FSurface.Layout().ContainerAt(FromQt(event->position().toPoint())) >= 0) {
+                event->acceptProposedAction();
+                Drop(item, event->position().toPoint());
+            }
         });
+    }
+
+public:
+    TDesignSurface& Surface() const { return FSurface; }
+    /// Places the item on the container under the point, at the snapped point, with the class's own size.
+    void Drop(const Ref<IInternalPaletteItem>& item, QPoint at) {
+        const TPoint point = FromQt(at);
+        const int parent = FSurface.Layout().ContainerAt(point);
+        if (!item || parent < 0)
+            return;
+        const TPoint origin = FSurface.Layout().ClientOrigin(parent);
+        const TPoint local = FSurface.Snapped(parent, {point.X - origin.X, point.Y - origin.Y});
+        FSurface.Place(item, parent, {local.X, local.Y, 0, 0}, true);
     }
 
 private:
     TDesignSurface& FSurface;
 };
+
+QWidget* TSurfaceDragAcceptor::GetHandle() { return FHandle; }
+
+Ref<IDesigner> TSurfaceDragAcceptor::GetDesigner() { return FHandle ? FHandle->Surface().Designer() : nullptr; }
+
+void TSurfaceDragAcceptor::DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) {
+    if (FHandle)
+        FHandle->Drop(item, QPoint(x, y));
+}
 
 TDesignSurface::TDesignSurface(Ref<IDesigner> designer, QWidget* parent)
     : QScrollArea(parent), FDesigner(std::move(designer)), FCanvas(new TFormCanvas(*this)) {

@@ -33,8 +33,8 @@ struct TFakeSurface : IOTAPaletteDragAcceptor, IDesignDropTarget {
     Ref<TFakeDesigner> Designer = New<TFakeDesigner>();
     QWidget* GetHandle() override { return nullptr; }
     Ref<IDesigner> GetDesigner() override { return Designer; }
-    Ref<IDesignComponent> DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) override {
-        return item->CreateComponent(Designer, nullptr, TRect{x, y, 0, 0});
+    void DropPaletteItem(const Ref<IInternalPaletteItem>& item, int x, int y) override {
+        item->CreateComponent(Designer, nullptr, TRect{x, y, 0, 0});
     }
 };
 
