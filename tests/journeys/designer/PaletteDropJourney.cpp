@@ -1,0 +1,140 @@
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTest>
+
+#include "controls/CategoryButtons.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+using testing::AllOf;
+
+/// A user who picks components in the Tool Palette and lines them up with the designer's dialogs.
+class PaletteDrop : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static TCategoryButtons& OpenPalette() {
+        Menu("ViewToolPaletteItem");
+        tavrin::TToolForm& form = *tavrin::ToolForm();
+        WaitFor([&] { return form.isVisible(); });
+        return form.Palette();
+    }
+
+    /// The captions of a category's buttons, in order.
+    static std::string Buttons(const TCategoryButtons& palette, std::string_view category) {
+        std::string text;
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            if (palette.Category(index).Caption == category)
+                for (const auto& button : palette.Category(index).Items)
+                    text += (text.empty() ? "" : " ") + button->Caption;
+        return text;
+    }
+
+    static void DoubleClick(TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption) {
+                    const QPoint point = palette.ButtonRect(*button).center();
+                    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, point);
+                    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, point);
+                    return;
+                }
+        FAIL() << "no button " << caption;
+    }
+
+    /// Clicks a tab of the edit window's views, such as "Design".
+    static void ClickViewTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (tabs.tabText(index).toStdString() == caption) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no view tab " << caption;
+    }
+
+    /// Clicks the middle of a component's control on the design surface.
+    static void ClickComponent(std::string_view name, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* surface = ActiveDesigner()->GetSurface();
+        auto* overlay = surface->findChild<QWidget*>("DesignerOverlay");
+        auto* control = surface->findChild<QWidget*>(QString::fromUtf8(name.data(), int(name.size())));
+        ASSERT_TRUE(overlay && control) << name;
+        const QPoint point = control->mapTo(surface, control->rect().center());
+        QTest::mouseClick(overlay, Qt::LeftButton, modifiers, overlay->mapFrom(surface, point));
+        Settle();
+    }
+
+    static std::string Value(std::string_view component, std::string_view property) {
+        auto found = ActiveDesigner()->FindComponent(component);
+        return found ? found->GetPropValue(property) : "(none)";
+    }
+};
+
+TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTheSavedForm) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").find("TButton") != std::string::npos; });
+        EXPECT_THAT(Buttons(palette, "Standard"), HasSubstr("TLabel TEdit TMemo TButton TCheckBox"));
+        EXPECT_THAT(Buttons(palette, "Additional"), HasSubstr("TBitBtn"));
+        Screenshot("palette-standard");
+
+        DoubleClick(palette, "TButton");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
+        DoubleClick(palette, "TEdit");
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") != nullptr; });
+        ActiveDesigner()->FindComponent("Edit1")->SetPropValue("Left", "120");
+        ClickComponent("Button1");
+        ClickComponent("Edit1", Qt::ShiftModifier);
+        EXPECT_EQ(ActiveDesigner()->GetSelection().size(), 2u);
+
+        ExpectDialog("AlignDialog", [](QWidget& dialog) {
+            dialog.findChild<QRadioButton*>("hLeftSides")->setChecked(true);
+            Click("OKButton");
+        });
+        Menu("EditAlignItem");
+        EXPECT_EQ(Value("Edit1", "Left"), Value("Button1", "Left"));
+
+        const int width = std::stoi(Value("Button1", "Width"));
+        ExpectDialog("ScaleForm", [](QWidget&) {
+            Fill("Edit", "200");
+            Click("OKButton");
+        });
+        Menu("EditScaleItem");
+        EXPECT_EQ(Value("Button1", "Width"), std::to_string(width * 2));
+
+        const std::string firstTab = Value("Button1", "TabOrder");
+        ExpectDialog("TabOrderDlg", [](QWidget& dialog) {
+            EXPECT_EQ(dialog.findChild<QListWidget*>("TabList")->item(0)->text().toStdString(), "Button1: TButton");
+            Click("DownButton");
+            Click("OKButton");
+        });
+        Menu("EditTabOrderItem");
+        EXPECT_EQ(Value("Button1", "TabOrder"), "1");
+        EXPECT_EQ(Value("Edit1", "TabOrder"), "0");
+        Screenshot("palette-dropped");
+
+        ForceDirectories(Path("Drop"));
+        ExpectFileDialog({Path("Drop/Main.pas")});
+        ExpectFileDialog({Path("Drop/Drop.sproj")});
+        Menu("FileSaveAllItem");
+        EXPECT_EQ(firstTab, "0");
+    });
+    const std::string form = Read("Drop/Main.sfm");
+    EXPECT_THAT(form, AllOf(HasSubstr("object Button1: TButton"), HasSubstr("object Edit1: TEdit"),
+                            HasSubstr("TabOrder = 1"), Not(HasSubstr("Left = 120"))));
+    EXPECT_THAT(Read("Drop/Main.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("StdCtrls")));
+}
+
+}  // namespace
