@@ -35,13 +35,6 @@ constexpr char MainForm[] = R"(object Form1: TForm1
 end
 )";
 
-TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
-    TStrings names;
-    for (const auto& component : components)
-        names.push_back(component->GetName());
-    return names;
-}
-
 TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     Module->Methods = {"Button1Click"};
     const auto root = Open(MainForm);

@@ -39,13 +39,6 @@ constexpr char Row[] = R"(object Form1: TForm1
 end
 )";
 
-TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
-    TStrings names;
-    for (const auto& component : components)
-        names.push_back(component->GetName());
-    return names;
-}
-
 std::string Bounds(IDesigner& designer, std::string_view name) {
     const auto c = designer.FindComponent(name);
     return Concat({c->GetPropValue("Left"), ",", c->GetPropValue("Top"), ",", c->GetPropValue("Width"), ",",

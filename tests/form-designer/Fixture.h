@@ -76,6 +76,13 @@ public:
     TStrings Heard;
 };
 
+inline TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
+    TStrings names;
+    for (const auto& component : components)
+        names.push_back(component->GetName());
+    return names;
+}
+
 /// The form designer installed over a design library of Tessel alone, built once for all tests of a program and
 /// kept in a cache folder of its own.
 class DesignerTest : public testing::Test {

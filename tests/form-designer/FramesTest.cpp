@@ -27,13 +27,6 @@ constexpr char Form[] = R"(object Form1: TForm1
 end
 )";
 
-TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
-    TStrings names;
-    for (const auto& component : components)
-        names.push_back(component->GetName());
-    return names;
-}
-
 TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDiffers) {
     Module->Ancestor = "TFrame";
     const auto frameModule = Module;

@@ -26,13 +26,6 @@ struct TFormCreator : IOTAModuleCreator {
     std::string Form, Ancestor;
 };
 
-TStrings Names(const std::vector<Ref<IDesignComponent>>& components) {
-    TStrings names;
-    for (const auto& component : components)
-        names.push_back(component->GetName());
-    return names;
-}
-
 class InheritanceTest : public DesignerTest {
 protected:
     Ref<IRoot> Descendant() {
