@@ -53,7 +53,9 @@ void TDesignEnvironment::Start() {
     if (kept.empty() || FRuntime.Loaded())
         return;
     // Loading is quick but runs the packages' start-up: after the IDE's own.
+    FStarting = true;
     Post(this, [this, path = JoinPath(folder, kept.back().Name)] {
+        FStarting = false;
         if (FRuntime.Loaded() || FBuilding)
             return;
         try {
@@ -96,7 +98,7 @@ void TDesignEnvironment::Finished(const std::string& error) {
 void TDesignEnvironment::WaitUntilReady() {
     if (FRuntime.Loaded())
         return;
-    if (!FBuilding)
+    if (!FBuilding && !FStarting)
         Build();
     TEventWait wait;
     const auto id = Loaded.Add(this, [&](const std::string&) { wait.Finish(); });

@@ -50,6 +50,8 @@ private:
     std::string FBuilderFolder;
     std::string FError;
     bool FBuilding = false;
+    /// The kept library is about to be loaded.
+    bool FStarting = false;
     design::TDesignRuntime FRuntime;
 };
 

@@ -1,0 +1,47 @@
+#include "base/Threads.h"
+#include "tests/form-designer/Fixture.h"
+
+namespace designer {
+namespace {
+
+TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession) {
+    NeedApplication();
+    TTempDirectory cache;
+    std::string built;
+    {
+        TDesignEnvironment first(cache / "design", {});
+        first.Start();
+        EXPECT_FALSE(first.Ready());  // the build runs on a worker
+        first.WaitUntilReady();
+        built = first.Runtime().Library().Path();
+        EXPECT_EQ(first.LastError(), "");
+        EXPECT_TRUE(first.Classes()->FindClass("TButton"));
+    }
+    // The next session finds it under the same key and builds nothing.
+    TDesignEnvironment next(cache / "design", {});
+    next.Start();
+    next.WaitUntilReady();
+    EXPECT_EQ(next.Runtime().Library().Path(), built);
+    // Other package units are another key.
+    TTempDirectory packages;
+    EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));
+}
+
+TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreServed) {
+    NeedApplication();
+    TTempDirectory cache;
+    TDesignEnvironment environment(cache / "design", {});
+    auto sfm = New<TSfmDesigner>(environment);
+    const std::string file = cache / "Unit1.sfm";
+    WriteFile(file, "object Form1: TForm1\r\n  Caption = 'Early'\r\nend\r\n");
+    environment.Start();
+    bool served = false;
+    Post(nullptr, [&] { served = true; });
+    const auto root = sfm->LoadRoot(nullptr, file, "");
+    EXPECT_TRUE(served);
+    EXPECT_EQ(root->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Early");
+    root->Close();
+}
+
+}  // namespace
+}  // namespace designer
