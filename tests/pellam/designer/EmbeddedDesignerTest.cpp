@@ -102,6 +102,14 @@ TEST_F(EmbeddedDesigner, ShowsTheUnitsFormInTheFrameAndTakesItOutWhenTheCodeShow
     EXPECT_EQ(unit1->Watching(), 0);
 }
 
+TEST_F(EmbeddedDesigner, TheCodeShowsAgainWhenTheFormsDesignerHasNoSurfaceAnyMore) {
+    auto designer = Open("/work/project/Unit1.sfm");
+    view->Display(unit1, frame.get());
+    designer->Closed = true;
+    EXPECT_NO_THROW(view->Display({}, frame.get()));
+    EXPECT_EQ(frame->FocusedControl(), nullptr);
+}
+
 TEST_F(EmbeddedDesigner, ResurrectsADormantFormBeforeShowingIt) {
     Open("/work/project/Unit1.sfm");
     roots.back()->Dormant = true;

@@ -66,11 +66,15 @@ class TRootedDesigner : public TFakeDesigner {
 public:
     Ref<IRoot> GetRoot() override;
     QWidget* GetSurface() override {
+        if (Closed)
+            throw Exception("The form is closed");
         if (!Surface)
             Surface = MakeSurface ? MakeSurface() : new QWidget;
         return Surface;
     }
     std::function<QWidget*()> MakeSurface;
+    /// Like a designer whose form is closed or dormant, it has no surface to give.
+    bool Closed = false;
     QPointer<QWidget> Surface;
     TWeak<TFakeRoot> Root;
 };

@@ -233,18 +233,17 @@ void TRootDesignerWrapper::DisplayDesigner(TEditorFormDesigner& frame) {
         return;
     frame.SetFocusedControl(surface);
     FFrame = &frame;
+    FSurface = surface;
     design::ActivateDesigner(designer);
     ActivateDesignEnvironment();
     surface->setFocus(Qt::OtherFocusReason);
 }
 
 void TRootDesignerWrapper::HideDesigner() {
-    if (TEditorFormDesigner* frame = FFrame.Get()) {
-        const auto designer = FRoot->GetDesigner();
-        if (QWidget* surface = designer ? designer->GetSurface() : nullptr; surface && frame->FocusedControl() == surface)
-            frame->SetFocusedControl(nullptr);
-    }
+    if (TEditorFormDesigner* frame = FFrame.Get(); frame && FSurface && frame->FocusedControl() == FSurface)
+        frame->SetFocusedControl(nullptr);
     FFrame = nullptr;
+    FSurface = nullptr;
     DeactivateDesignEnvironment();
 }
 
@@ -259,10 +258,7 @@ bool TRootDesignerWrapper::IsModule(const Ref<IOTAModule>& module) {
 }
 
 bool TRootDesignerWrapper::IsChildView(const TEditorFormDesigner& frame) {
-    if (FFrame.Get() != &frame)
-        return false;
-    const auto designer = FRoot->GetDesigner();
-    return designer && frame.FocusedControl() == designer->GetSurface();
+    return FFrame.Get() == &frame && FSurface && frame.FocusedControl() == FSurface;
 }
 
 TEditState TRootDesignerWrapper::GetEditState() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,8 @@ public:
 private:
     Ref<IRoot> FRoot;
     TWeak<TEditorFormDesigner> FFrame;
+    /// What it put in the frame: a closed or dormant designer has no surface to ask for.
+    QPointer<QWidget> FSurface;
 };
 
 /// Registers the "Design" sub-view, and makes a wrapper for each root that a designer opens.
