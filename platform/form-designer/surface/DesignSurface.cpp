@@ -320,6 +320,11 @@ const TSurfaceLayout& TDesignSurface::Layout() {
         FStale = false;
         FGridStale = true;
         FLayout.Build(*FDesigner);
+        // Controls brought to front or sent to back lie as their widgets do.
+        for (int index = 1; index < static_cast<int>(FLayout.Items().size()); ++index)
+            if (QWidget* widget = FLayout.Items()[index].Control ? FLayout.Items()[index].Component->GetWidget() : nullptr)
+                if (QWidget* parent = widget->parentWidget())
+                    FLayout.SetStacking(index, static_cast<int>(parent->children().indexOf(widget)));
     }
     return FLayout;
 }

@@ -108,7 +108,7 @@ void TSurfaceLayout::Build(IDesigner& designer) {
     const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
     for (const auto& component : components) {
         FIndexes.emplace(component.Get(), static_cast<int>(FItems.size()));
-        TSurfaceItem item{.Component = component};
+        TSurfaceItem item{.Component = component, .Stacking = static_cast<int>(FItems.size())};
         item.Control = component->IsRoot() || component->IsControl();
         item.Container = component->IsRoot() || (item.Control && IsContainerClass(component->GetClassName(), classes));
         item.Local.Left = ReadInt(*component, "Left").value_or(0);
@@ -172,16 +172,19 @@ int TSurfaceLayout::HitTest(TPoint point) const {
     for (int index = static_cast<int>(FItems.size()) - 1; index > 0; --index)
         if (!FItems[index].Control && Contains(FItems[index].Bounds, point))
             return index;
-    // Down from the root: among the controls of a parent, the one made last lies on top.
+    // Down from the root: among the controls of a parent under the point, the one stacked highest lies on top.
     int found = 0;
     for (bool deeper = true; deeper;) {
         deeper = false;
-        for (int index = static_cast<int>(FItems.size()) - 1; index > 0; --index)
-            if (FItems[index].Parent == found && FItems[index].Control && Contains(FItems[index].Bounds, point)) {
-                found = index;
-                deeper = true;
-                break;
-            }
+        int top = -1;
+        for (int index = 1; index < static_cast<int>(FItems.size()); ++index)
+            if (FItems[index].Parent == found && FItems[index].Control && Contains(FItems[index].Bounds, point) &&
+                (top < 0 || FItems[index].Stacking > FItems[top].Stacking))
+                top = index;
+        if (top > 0) {
+            found = top;
+            deeper = true;
+        }
     }
     return found;
 }

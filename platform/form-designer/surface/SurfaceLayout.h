@@ -62,6 +62,8 @@ struct TSurfaceItem {
     bool Control = false;
     /// It can hold controls of its own: the root, panels, group boxes, tab sheets and the like.
     bool Container = false;
+    /// Among the controls of its parent, a higher one lies above; creation order until the stacking is known.
+    int Stacking = 0;
 };
 
 /// The components of one root as the surface shows them. The root is item 0. Rebuilt whenever the designer says that
@@ -88,6 +90,8 @@ public:
     std::vector<int> InBand(const TRect& band, int parent) const;
     /// Whether a is b or lies on it, at any depth.
     bool IsWithin(int a, int b) const;
+    /// The order in which the controls of a parent lie above each other, where it is known (brought to front).
+    void SetStacking(int index, int stacking) { FItems[index].Stacking = stacking; }
 
     /// Whether a class can hold controls. Without the design library's description only the names themselves count.
     static bool IsContainerClass(std::string_view className, const Ref<IDesignClasses>& classes);

@@ -96,6 +96,21 @@ TEST_F(SurfaceTest, FindsTheComponentUnderAPointByGeometry) {
     }
 }
 
+TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
+    auto cover = designer->Add("Cover", "TPanel", form, {0, 0, 60, 60});  // made last, so first on top
+    QWidget host;
+    auto* below = new QWidget(&host);
+    auto* above = new QWidget(&host);
+    cover->Widget = below;
+    button1->Widget = above;  // brought to front
+    Click({20, 20});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1"));
+    below->raise();  // and the panel back above it
+    designer->Changed();
+    Click({20, 20});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Cover"));
+}
+
 TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
     const TGrid grid{.X = 8, .Y = 8, .Snap = true};
     const struct { int value, snapped; } rounding[] = {{0, 0}, {3, 0}, {4, 8}, {12, 16}, {-3, 0}, {-5, -8}};
