@@ -4,6 +4,10 @@
 #include <QPushButton>
 
 #include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/SfmDesigner.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
@@ -67,5 +71,55 @@ void SwitchCodeAndDesign(benchmark::State& state) {
     pellam::InternalUnRegister();
 }
 BENCHMARK(SwitchCodeAndDesign)->Unit(benchmark::kMillisecond);
+
+/// The same for a form of 300 buttons that the design library shows.
+void SwitchCodeAndDesignOfADesignedForm(benchmark::State& state) {
+    SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+    NeedApplication();
+    tavrin::InitAppIniFile();
+    tavrin::InitPersonalityServices();
+    tavrin::EnvironmentOptions().InternalEmbeddedDesigner.Set(true);
+    pellam::InternalRegister();
+    Ref<INTACustomEditorSubView> view;
+    for (const auto& each : tavrin::RegisteredEditorSubViews())
+        if (each->GetViewIdentifier() == pellam::FormDesignerViewIdentifier)
+            view = each;
+    const TTempDirectory folder;
+    designer::InstallFormDesigner(folder / "design");
+    designer::InstalledDesignEnvironment()->WaitUntilReady();
+    std::string objects;
+    for (int index = 1; index <= 300; ++index)
+        objects += Format("  object Button%d: TButton\n    Left = %d\n    Top = %d\n    Width = 88\n    Height = 25\n"
+                          "  end\n",
+                          index, 8 + index % 10 * 96, 8 + index / 10 * 32);
+    WriteFile(folder / "Unit1.sfm", Concat({"object Form1: TForm1\n  Width = 1000\n  Height = 1000\n", objects, "end\n"}));
+    {
+        // Opening the form makes the Design tab's wrapper of it.
+        const auto root = Designers()->Find("sfm")->LoadRoot(nullptr, folder / "Unit1.sfm", "");
+        auto unit = New<test::TFakeModule>(folder / "Unit1.pas", true);
+        std::unique_ptr<pellam::TEditorFormDesigner> frame(
+            static_cast<pellam::TEditorFormDesigner*>(view->CreateFrame()));
+        frame->resize(1100, 1100);
+        frame->show();
+        view->Display(unit, frame.get());
+        QApplication::processEvents();
+        if (!frame->FocusedControl())
+            state.SkipWithError("the form does not show");
+        view->Display({}, frame.get());
+        for (auto _ : state) {
+            view->Display(unit, frame.get());
+            QApplication::processEvents();
+            frame->repaint();
+            view->Display({}, frame.get());
+            QApplication::processEvents();
+            frame->repaint();
+        }
+        frame.reset();
+        root->Close();
+    }
+    designer::UninstallFormDesigner();
+    pellam::InternalUnRegister();
+}
+BENCHMARK(SwitchCodeAndDesignOfADesignedForm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
