@@ -368,7 +368,7 @@ std::vector<int> TDesignSurface::Movable() {
     const std::vector<int> selected = SelectedIndexes();
     std::vector<int> result;
     for (int index : selected) {
-        if (index == 0)
+        if (index == 0 || !Layout().Items()[index].Placed)
             continue;
         const bool parentMoves = std::ranges::any_of(selected, [&](int other) {
             return other != index && other != 0 && Layout().IsWithin(index, other);

@@ -106,13 +106,16 @@ void TSurfaceLayout::Build(IDesigner& designer) {
         return;
     const auto designers = Designers();
     const Ref<IDesignClasses> classes = designers ? designers->GetClasses() : nullptr;
+    int unplaced = 0;
     for (const auto& component : components) {
         FIndexes.emplace(component.Get(), static_cast<int>(FItems.size()));
         TSurfaceItem item{.Component = component, .Stacking = static_cast<int>(FItems.size())};
         item.Control = component->IsRoot() || component->IsControl();
         item.Container = component->IsRoot() || (item.Control && IsContainerClass(component->GetClassName(), classes));
-        item.Local.Left = ReadInt(*component, "Left").value_or(0);
-        item.Local.Top = ReadInt(*component, "Top").value_or(0);
+        const auto left = ReadInt(*component, "Left"), top = ReadInt(*component, "Top");
+        item.Placed = left && top;
+        item.Local.Left = left.value_or(0);
+        item.Local.Top = top.value_or(0);
         if (component->IsRoot()) {
             item.Local.Left = item.Local.Top = 0;
             item.Local.Width = ReadInt(*component, "ClientWidth").value_or(ReadInt(*component, "Width").value_or(0));
@@ -123,6 +126,10 @@ void TSurfaceLayout::Build(IDesigner& designer) {
             item.Local.Height = ReadInt(*component, "Height").value_or(0);
         } else {
             item.Local.Width = item.Local.Height = NonVisualSize;
+            if (!item.Placed) {
+                item.Local.Left = NonVisualSize / 4 + unplaced++ * (NonVisualSize + NonVisualSize / 4);
+                item.Local.Top = NonVisualSize / 4;
+            }
         }
         FItems.push_back(std::move(item));
     }

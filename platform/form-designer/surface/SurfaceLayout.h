@@ -62,6 +62,9 @@ struct TSurfaceItem {
     bool Control = false;
     /// It can hold controls of its own: the root, panels, group boxes, tab sheets and the like.
     bool Container = false;
+    /// Its place can be read and written; a non-visual component whose designer keeps no place for it has none and is
+    /// shown in a row along the top of the form.
+    bool Placed = true;
     /// Among the controls of its parent, a higher one lies above; creation order until the stacking is known.
     int Stacking = 0;
 };

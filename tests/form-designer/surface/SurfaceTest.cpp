@@ -111,6 +111,21 @@ TEST_F(SurfaceTest, AClickTakesTheControlThatLiesOnTopAsItsWidgetsAreStacked) {
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Cover"));
 }
 
+TEST_F(SurfaceTest, NonVisualComponentsWithoutAPlaceLineUpAndStayPut) {
+    auto list1 = designer->Add("ImageList1", "TImageList", form, {}, false);
+    auto list2 = designer->Add("ImageList2", "TImageList", form, {}, false);
+    list1->Values.clear();
+    list2->Values.clear();
+    const TSurfaceLayout& layout = Surface().Layout();
+    const TRect first = layout.Find(list1)->Bounds, second = layout.Find(list2)->Bounds;
+    EXPECT_FALSE(Intersects(first, second)) << "side by side, not on each other";
+    designer->SelectComponent(list1);
+    Drag({first.Left + 4, first.Top + 4}, {first.Left + 40, first.Top + 40});
+    Key(Qt::Key_Right);
+    EXPECT_THAT(list1->Writes, IsEmpty());
+    EXPECT_EQ(designer->Modifications, 0);
+}
+
 TEST(SurfaceGeometry, SnapsAndSizesByTheGrid) {
     const TGrid grid{.X = 8, .Y = 8, .Snap = true};
     const struct { int value, snapped; } rounding[] = {{0, 0}, {3, 0}, {4, 8}, {12, 16}, {-3, 0}, {-5, -8}};
