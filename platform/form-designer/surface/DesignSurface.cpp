@@ -658,6 +658,9 @@ bool TDesignSurface::Key(QKeyEvent& event) {
             if (FMode != TMode::None) {
                 CancelDrag();
                 FTool = nullptr;
+            } else if (const auto palette = SelectedPaletteTool() ? Service<IOTAPaletteServices>() : nullptr) {
+                // Escape puts the picked tool back first.
+                palette->SetSelectedTool(nullptr);
             } else {
                 SelectParent();
             }

@@ -258,6 +258,12 @@ TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Edit1"));
 
     palette->Tool = tool;
+    designer->SelectComponent(button2);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(palette->Tool, nullptr) << "Escape puts the tool back";
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button2"));
+
+    palette->Tool = tool;
     Drag({20, 200}, {90, 250}, Qt::ShiftModifier);
     EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(form));
     EXPECT_EQ(tool->Rect, (TRect{24, 200, 64, 48}));
