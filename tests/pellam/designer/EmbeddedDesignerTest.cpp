@@ -114,6 +114,7 @@ TEST_F(EmbeddedDesigner, ResurrectsADormantFormBeforeShowingIt) {
     Open("/work/project/Unit1.sfm");
     roots.back()->Dormant = true;
     view->Display(unit1, frame.get());
+    EXPECT_EQ(unit1->Resurrections, 1) << "the unit's handler is asked first";
     EXPECT_FALSE(roots.back()->Dormant);
 }
 

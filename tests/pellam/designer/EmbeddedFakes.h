@@ -5,13 +5,14 @@
 #include <functional>
 
 #include "plugin-api/DesignIntf.h"
+#include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Modules.h"
 #include "tests/form-designer/surface/FakeDesigner.h"
 
 namespace test {
 
 /// A unit, with or without a form; it counts the notifiers that watch it.
-class TFakeModule : public IOTAModule, public IOTAModuleData {
+class TFakeModule : public IOTAModule, public IOTAModuleData, public pellam::ISarvikModHandler {
 public:
     TFakeModule(std::string fileName, bool hasForm) : FFileName(std::move(fileName)), FHasForm(hasForm) {}
 
@@ -32,6 +33,12 @@ public:
     int Watching() const { return static_cast<int>(std::ranges::count_if(Notifiers, [](const Ref<IOTANotifier>& each) { return bool(each); })); }
 
     bool HasObjects() override { return FHasForm; }
+    tavrin::TDocModule* GetAncestorModule() override { return nullptr; }
+    std::string GetFormClassName() override { return "TForm1"; }
+    Ref<tavrin::IFormUpdater> GetFormUpdater() override { return nullptr; }
+    void ResurrectForm() override { ++Resurrections; }
+    void UpdateAncestor() override {}
+    int Resurrections = 0;
     std::string GetFileName() override { return FFileName; }
     void SetFileName(std::string_view) override {}
     std::string GetFileSystem() override { return {}; }

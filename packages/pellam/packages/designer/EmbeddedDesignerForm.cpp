@@ -7,6 +7,7 @@
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/DesignEnvironment.h"
 #include "pellam/packages/designer/EmbeddedFormDesigner.h"
+#include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/GeneralServices.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
@@ -131,7 +132,9 @@ TEditorFormDesignerWrapper* TFormEditorView::GetContainerForm(const Ref<IInterfa
 
 void TFormEditorView::Display(const Ref<IInterface>& context, QWidget* view) {
     const auto module = tavrin::ContextToModule(context);
-    // TODO(modules): ResurrectForm of the unit's module handler first; until then the wrapper resurrects the root.
+    // A dormant form is loaded back before it is looked for.
+    if (const auto handler = Supports<ISarvikModHandler>(module))
+        handler->ResurrectForm();
     TEditorFormDesignerWrapper* wrapper = nullptr;
     if (module) {
         wrapper = GetContainerForm(context, view);
