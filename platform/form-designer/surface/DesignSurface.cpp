@@ -491,8 +491,12 @@ void TDesignSurface::MouseRelease(QMouseEvent& event) {
             Place(tool, FPressed, local, FShiftPressed);
             break;
         }
-        case TMode::None:
-        case TMode::Pending: break;
+        case TMode::Pending:
+            // A click without a drag on one of several selected takes that one alone.
+            if (!FShiftPressed && FPressed > 0 && SelectedIndexes().size() > 1)
+                Select({FPressed});
+            break;
+        case TMode::None: break;
     }
     FOverlay->update();
 }

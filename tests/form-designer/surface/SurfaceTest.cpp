@@ -153,6 +153,9 @@ TEST_F(SurfaceTest, SelectsWithClicksShiftClicksAndTheRubberBand) {
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Button1", "Panel1"));
     Click({20, 20}, Qt::ShiftModifier);
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
+    Click({20, 20}, Qt::ShiftModifier);
+    Click({150, 200});
+    EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1")) << "a plain click takes one of several alone";
 
     // A band on the form takes what it touches of the form's own, not of the panel.
     Drag({5, 5}, {120, 120});
