@@ -1,0 +1,139 @@
+// The keys and the local menu of the design surface.
+
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "base/Scope.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "form-designer/surface/SurfaceQt.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+
+namespace design {
+
+// The keys
+
+bool TDesignSurface::Key(QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier), shift = modifiers.testFlag(Qt::ShiftModifier);
+    // Ctrl goes by the grid's spacing.
+    const int stepX = ctrl ? SurfaceGrid().X : 1, stepY = ctrl ? SurfaceGrid().Y : 1;
+    switch (event.key()) {
+        case Qt::Key_Left: Nudge(-stepX, 0, shift); return true;
+        case Qt::Key_Right: Nudge(stepX, 0, shift); return true;
+        case Qt::Key_Up: Nudge(0, -stepY, shift); return true;
+        case Qt::Key_Down: Nudge(0, stepY, shift); return true;
+        case Qt::Key_Tab: Walk(1); return true;
+        case Qt::Key_Backtab: Walk(-1); return true;
+        case Qt::Key_Escape:
+            if (FMode != TMode::None) {
+                CancelDrag();
+                FTool = nullptr;
+            } else if (const auto palette = SelectedPaletteTool() ? Service<IOTAPaletteServices>() : nullptr) {
+                // Escape puts the picked tool back first.
+                palette->SetSelectedTool(nullptr);
+            } else {
+                SelectParent();
+            }
+            return true;
+        case Qt::Key_Delete:
+            if (ctrl || shift)
+                return false;
+            FDesigner->EditAction(TEditAction::Delete);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (const std::vector<int> selected = SelectedIndexes(); !selected.empty())
+                Edit(selected.front());
+            return true;
+        case Qt::Key_Menu: ContextMenu({}, true); return true;
+        default: return false;
+    }
+}
+
+void TDesignSurface::Nudge(int dx, int dy, bool size) {
+    if (Locked())
+        return;
+    const std::vector<int> movable = Movable();
+    if (movable.empty())
+        return;
+    TFinally invalidate([this] { Invalidate(); });
+    bool changed = false;
+    try {
+        for (int index : movable) {
+            const TSurfaceItem& item = FLayout.Items()[index];
+            if (!item.Control)
+                continue;
+            const auto set = [&](std::string_view property, int value) {
+                item.Component->SetPropValue(property, std::to_string(value));
+                changed = true;
+            };
+            if (size) {
+                if (dx)
+                    set("Width", std::max(item.Local.Width + dx, 0));
+                if (dy)
+                    set("Height", std::max(item.Local.Height + dy, 0));
+            } else {
+                if (dx)
+                    set("Left", item.Local.Left + dx);
+                if (dy)
+                    set("Top", item.Local.Top + dy);
+            }
+        }
+    } catch (...) {
+        if (changed)
+            FDesigner->Modified();
+        throw;
+    }
+    if (changed)
+        FDesigner->Modified();
+}
+
+void TDesignSurface::Walk(int step) {
+    const auto& items = Layout().Items();
+    if (items.size() < 2)
+        return;
+    const std::vector<int> selected = SelectedIndexes();
+    const int count = static_cast<int>(items.size()) - 1;
+    const int current = selected.empty() || selected.front() == 0 ? (step > 0 ? 0 : 1) : selected.front();
+    Select({(current - 1 + step + count) % count + 1});
+}
+
+void TDesignSurface::SelectParent() {
+    const std::vector<int> selected = SelectedIndexes();
+    if (selected.empty() || selected.front() == 0)
+        return;
+    Select({Layout().Items()[selected.front()].Parent});
+}
+
+void TDesignSurface::Edit(int index) {
+    const Ref<IDesignComponent> component = Layout().Items()[index].Component;
+    if (const auto editor = FDesigner->GetComponentEditor(component))
+        editor->Edit();
+}
+
+void TDesignSurface::ContextMenu(QPoint position, bool fromKeyboard) {
+    const TSurfaceLayout& layout = Layout();
+    if (layout.Empty())
+        return;
+    std::vector<int> selected = SelectedIndexes();
+    if (fromKeyboard) {
+        const int index = selected.empty() ? 0 : selected.front();
+        const TRect& bounds = layout.Items()[index].Bounds;
+        position = {bounds.Left + bounds.Width / 2, bounds.Top + bounds.Height / 2};
+    } else if (const int index = layout.HitTest(FromQt(position));
+               index >= 0 && std::ranges::find(selected, index) == selected.end()) {
+        Select({index});
+    }
+    auto* menu = new QMenu(Overlay());
+    menu->setObjectName("DesignerLocalMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FDesigner->FillLocalMenu(*menu);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    menu->popup(Overlay()->mapToGlobal(position));
+}
+
+}  // namespace design

@@ -1,0 +1,88 @@
+// What the design surface draws over the form: the grid, non-visual components, handles and the rubber band.
+
+#include <QPainter>
+
+#include "form-designer/surface/DesignSurface.h"
+#include "form-designer/surface/SurfaceQt.h"
+
+namespace design {
+
+// Painting
+
+void TDesignSurface::Paint(QPainter& painter) {
+    if (Layout().Empty())
+        return;
+    if (SurfaceGrid().Show)
+        PaintGrid(painter);
+    const auto& items = FLayout.Items();
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (const TSurfaceItem& item : items)
+        if (!item.Control) {
+            const QRect box = ToQt(item.Bounds);
+            painter.fillRect(box, palette().color(QPalette::Button));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            QString name = QString::fromStdString(item.Component->GetClassName());
+            painter.drawText(box, Qt::AlignCenter, name.mid(name.startsWith('T') ? 1 : 0, 3));
+        }
+    PaintSelection(painter);
+    if (FMode == TMode::Banding || FMode == TMode::Placing) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(ToQt(RectBetween(FPress, FCurrent)));
+    }
+}
+
+void TDesignSurface::PaintGrid(QPainter& painter) {
+    if (std::exchange(FGridStale, false)) {
+        const TGrid& grid = SurfaceGrid();
+        const auto& items = FLayout.Items();
+        FGridDots.clear();
+        for (int container = 0; container < static_cast<int>(items.size()); ++container) {
+            if (!items[container].Container)
+                continue;
+            const QRect bounds = ToQt(items[container].Bounds);
+            // Dots lie on the container itself, not on the controls it holds.
+            std::vector<QRect> covered;
+            for (const TSurfaceItem& child : items)
+                if (&child != &items[container] && child.Parent == container && child.Control)
+                    covered.push_back(ToQt(child.Bounds));
+            for (int y = bounds.top(); y <= bounds.bottom(); y += grid.Y)
+                for (int x = bounds.left(); x <= bounds.right(); x += grid.X)
+                    if (std::ranges::none_of(covered, [&](const QRect& rect) { return rect.contains(x, y); }))
+                        FGridDots.emplace_back(x, y);
+        }
+    }
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawPoints(FGridDots.data(), static_cast<int>(FGridDots.size()));
+}
+
+void TDesignSurface::PaintSelection(QPainter& painter) {
+    std::vector<int> selected = SelectedIndexes();
+    std::erase(selected, 0);
+    if (selected.empty())
+        return;
+    const bool active = selected.size() == 1 && !Locked();
+    const QColor color = active ? palette().color(QPalette::Highlight) : palette().color(QPalette::Mid);
+    for (int index : selected) {
+        TRect bounds = FLayout.Items()[index].Bounds;
+        const auto dragged = std::ranges::find(FDragged, index, &TDragged::Index);
+        if (dragged != FDragged.end()) {
+            if (FMode == TMode::Moving) {
+                bounds.Left += FDelta.X;
+                bounds.Top += FDelta.Y;
+            } else if (FMode == TMode::Sizing) {
+                bounds = {bounds.Left - dragged->Local.Left + FSized.Left, bounds.Top - dragged->Local.Top + FSized.Top,
+                          FSized.Width, FSized.Height};
+            }
+            if (!dragged->Widget) {
+                painter.setPen(QPen(color, 1, Qt::DashLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(ToQt(bounds).adjusted(0, 0, -1, -1));
+            }
+        }
+        for (int each = static_cast<int>(TSizeHandle::TopLeft); each <= static_cast<int>(TSizeHandle::Left); ++each)
+            painter.fillRect(ToQt(HandleRect(bounds, static_cast<TSizeHandle>(each))), color);
+    }
+}
+
+}  // namespace design
