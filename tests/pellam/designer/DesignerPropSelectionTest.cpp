@@ -103,6 +103,10 @@ TEST_F(DesignerPropSelection, TheInstanceListNamesTheRootsObjectsAndPicksOne) {
     EXPECT_EQ(instances->GetActiveName(), "3 items selected");
     EXPECT_EQ(instances->GetActiveValue(), "");
     EXPECT_EQ(instances->GetDropDownHint(), "");
+    // The timer has no name.
+    Select({Designer->Components.back()});
+    EXPECT_EQ(instances->GetDropDownHint(), "Components[2]: TTimer");
+    EXPECT_EQ(instances->GetActiveName(), "<Unnamed>");
     Select({});
     EXPECT_EQ(instances->GetActiveName(), "(nothing selected)");
     EXPECT_EQ(Current(), nullptr);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -183,7 +184,14 @@ void TDesignerPropSelection::SetActiveObject(const Ref<IDesignComponent>& object
     FInstances->FSelectedCount = static_cast<int>(FSelection.size());
     std::string hint;
     if (object && FSelection.size() == 1) {
-        const std::string name = object->GetName();
+        std::string name = object->GetName();
+        if (name.empty() && FDesigner) {
+            // A component without a name is known by its place among the root's components, the root not counted.
+            const auto components = FDesigner->GetComponents();
+            const auto found = std::ranges::find_if(components, [&](const auto& item) { return item == object; });
+            if (found != components.end() && found != components.begin())
+                name = Format("Components[%d]", static_cast<int>(found - components.begin()) - 1);
+        }
         hint = Format("%s: %s", name.empty() ? std::string("<Unnamed>") : name, object->GetClassName());
     }
     FInstances->FHint = hint;
