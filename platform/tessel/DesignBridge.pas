@@ -959,6 +959,8 @@ begin
   end;
 end;
 
+function CollectionText(Root: TDesignRoot; Collection: TCollection): string; forward;
+
 function GetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo): string;
 var
   Inner: TObject;
@@ -987,6 +989,8 @@ begin
         end
         else if Inner is TStrings then
           Result := TStrings(Inner).Text
+        else if Inner is TCollection then
+          Result := CollectionText(Root, TCollection(Inner))
         else if Inner is TPicture then
         begin
           if TPicture(Inner).Graphic = nil then
@@ -1089,6 +1093,223 @@ begin
   end;
 end;
 
+{ Collections as the form file holds them: "<item Name = Value ... end ... >". }
+
+const
+  ItemKinds = [tkInteger, tkChar, tkWChar, tkEnumeration, tkBool, tkSet, tkInt64, tkQWord, tkFloat, tkSString,
+    tkLString, tkAString, tkUString, tkWString];
+  TextKinds = [tkChar, tkWChar, tkSString, tkLString, tkAString, tkUString, tkWString];
+
+{ A string as the form file writes it: quoted, with control characters as #n. }
+function QuotedText(const S: string): string;
+var
+  I: Integer;
+  Quoted: Boolean;
+begin
+  Result := '';
+  Quoted := False;
+  for I := 1 to Length(S) do
+    if S[I] < ' ' then
+    begin
+      if Quoted then
+        Result := Result + '''';
+      Quoted := False;
+      Result := Result + '#' + IntToStr(Ord(S[I]));
+    end
+    else
+    begin
+      if not Quoted then
+        Result := Result + '''';
+      Quoted := True;
+      if S[I] = '''' then
+        Result := Result + ''''''
+      else
+        Result := Result + S[I];
+    end;
+  if Quoted then
+    Result := Result + '''';
+  if Result = '' then
+    Result := '''''';
+end;
+
+function IsDefaultValue(Instance: TPersistent; Info: PPropInfo): Boolean;
+begin
+  case Info^.PropType^.Kind of
+    tkInteger, tkChar, tkWChar, tkEnumeration, tkBool, tkSet:
+      Result := (Info^.Default <> Int32($80000000)) and (GetOrdProp(Instance, Info) = Info^.Default);
+    tkInt64, tkQWord: Result := GetInt64Prop(Instance, Info) = 0;
+    tkFloat: Result := GetFloatProp(Instance, Info) = 0;
+    tkSString, tkLString, tkAString: Result := GetStrProp(Instance, Info) = '';
+    tkUString, tkWString: Result := GetUnicodeStrProp(Instance, Info) = '';
+  else
+    Result := True;
+  end;
+end;
+
+function CollectionText(Root: TDesignRoot; Collection: TCollection): string;
+var
+  I, J, Count: Integer;
+  List: PPropList;
+  Item: TCollectionItem;
+  Text: string;
+begin
+  Result := '<';
+  for I := 0 to Collection.Count - 1 do
+  begin
+    Item := Collection.Items[I];
+    Result := Result + LineEnding + '  item';
+    Count := GetPropList(Item.ClassInfo, List);
+    try
+      for J := 0 to Count - 1 do
+        if (List^[J]^.PropType^.Kind in ItemKinds) and (List^[J]^.SetProc <> nil) and IsStoredProp(Item, List^[J]) and
+          not IsDefaultValue(Item, List^[J]) then
+        begin
+          Text := GetPropertyText(Root, Item, List^[J]);
+          if List^[J]^.PropType^.Kind in TextKinds then
+            Text := QuotedText(Text);
+          Result := Result + LineEnding + '    ' + List^[J]^.Name + ' = ' + Text;
+        end;
+    finally
+      FreeMem(List);
+    end;
+    Result := Result + LineEnding + '  end';
+  end;
+  Result := Result + '>';
+end;
+
+procedure SetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo; const Value: string); forward;
+
+{ Reads the items of Text into the collection, which has been emptied. }
+procedure ReadCollectionText(Root: TDesignRoot; Collection: TCollection; const Text: string);
+var
+  P: Integer;
+
+  procedure SkipBlanks;
+  begin
+    while (P <= Length(Text)) and (Text[P] <= ' ') do
+      Inc(P);
+  end;
+
+  function Word: string;
+  var
+    Start: Integer;
+  begin
+    SkipBlanks;
+    Start := P;
+    while (P <= Length(Text)) and (Text[P] in ['A'..'Z', 'a'..'z', '0'..'9', '_']) do
+      Inc(P);
+    Result := Copy(Text, Start, P - Start);
+  end;
+
+  { A value to the end of its line; quoted strings and #n joined into their text. }
+  function ValueText: string;
+  var
+    Start: Integer;
+  begin
+    SkipBlanks;
+    Result := '';
+    if (P > Length(Text)) or not (Text[P] in ['''', '#']) then
+    begin
+      Start := P;
+      while (P <= Length(Text)) and not (Text[P] in [#10, #13]) do
+        Inc(P);
+      Exit(Trim(Copy(Text, Start, P - Start)));
+    end;
+    while (P <= Length(Text)) and (Text[P] in ['''', '#']) do
+      if Text[P] = '#' then
+      begin
+        Inc(P);
+        Start := P;
+        while (P <= Length(Text)) and (Text[P] in ['0'..'9']) do
+          Inc(P);
+        Result := Result + Chr(StrToInt(Copy(Text, Start, P - Start)));
+      end
+      else
+      begin
+        Inc(P);
+        repeat
+          if P > Length(Text) then
+            raise EDesignError.Create('A string is not closed');
+          if Text[P] = '''' then
+          begin
+            if (P < Length(Text)) and (Text[P + 1] = '''') then
+            begin
+              Result := Result + '''';
+              Inc(P, 2);
+              Continue;
+            end;
+            Inc(P);
+            Break;
+          end;
+          Result := Result + Text[P];
+          Inc(P);
+        until False;
+      end;
+  end;
+
+var
+  Name, Value: string;
+  Item: TCollectionItem;
+  Info: PPropInfo;
+begin
+  P := 1;
+  SkipBlanks;
+  if (P > Length(Text)) or (Text[P] <> '<') then
+    raise EDesignError.Create('A collection starts with <');
+  Inc(P);
+  repeat
+    SkipBlanks;
+    if (P <= Length(Text)) and (Text[P] = '>') then
+      Break;
+    if not SameText(Word, 'item') then
+      raise EDesignError.Create('An item of the collection starts with item');
+    Item := Collection.Add;
+    repeat
+      Name := Word;
+      if Name = '' then
+        raise EDesignError.Create('An item of the collection ends with end');
+      if SameText(Name, 'end') then
+        Break;
+      SkipBlanks;
+      if (P > Length(Text)) or (Text[P] <> '=') then
+        raise EDesignError.CreateFmt('%s has no value', [Name]);
+      Inc(P);
+      Value := ValueText;
+      Info := GetPropInfo(Item, Name);
+      if (Info = nil) or not (Info^.PropType^.Kind in ItemKinds) then
+        raise EDesignError.CreateFmt('%s has no property %s', [Item.ClassName, Name]);
+      SetPropertyText(Root, Item, Info, Value);
+    until False;
+  until False;
+end;
+
+procedure SetCollectionText(Root: TDesignRoot; Collection: TCollection; Info: PPropInfo; const Value: string);
+var
+  Before: string;
+begin
+  Before := CollectionText(Root, Collection);
+  Collection.BeginUpdate;
+  try
+    try
+      Collection.Clear;
+      ReadCollectionText(Root, Collection, Value);
+    except
+      on E: Exception do
+      begin
+        { The collection goes back to what it held. }
+        Collection.Clear;
+        try
+          ReadCollectionText(Root, Collection, Before);
+        except
+        end;
+        raise EDesignError.CreateFmt('%s: %s', [Info^.Name, E.Message]);
+      end;
+    end;
+  finally
+    Collection.EndUpdate;
+  end;
+end;
+
 procedure SetPropertyText(Root: TDesignRoot; Instance: TPersistent; Info: PPropInfo; const Value: string);
 var
   Number: Int64;
@@ -1127,6 +1348,11 @@ begin
         if Wanted.InheritsFrom(TStrings) and (GetObjectProp(Instance, Info) is TStrings) then
         begin
           TStrings(GetObjectProp(Instance, Info)).Text := Value;
+          Exit;
+        end;
+        if Wanted.InheritsFrom(TCollection) and (GetObjectProp(Instance, Info) is TCollection) then
+        begin
+          SetCollectionText(Root, TCollection(GetObjectProp(Instance, Info)), Info, Value);
           Exit;
         end;
         if Wanted.InheritsFrom(TPicture) or Wanted.InheritsFrom(TGraphic) then

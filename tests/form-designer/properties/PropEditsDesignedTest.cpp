@@ -1,6 +1,7 @@
 #include <QImage>
 #include <gmock/gmock.h>
 
+#include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tests/form-designer/Fixture.h"
 
@@ -28,6 +29,15 @@ constexpr char Form[] = R"(object Form1: TForm1
     Top = 20
     Width = 50
     Height = 50
+  end
+  object StatusBar1: TStatusBar
+    Panels = <
+      item
+        Text = 'It''s ready'
+        Width = 80
+      end
+      item
+      end>
   end
   object Button2: TButton
     Left = 10
@@ -133,6 +143,28 @@ TEST_F(DesignedProperties, APictureLoadsFromAnImageFileAndClears) {
     picture->Edit();
     PropertyDialogs().PickPicture = saved;
     EXPECT_EQ(picture->GetValue(), "(None)");
+}
+
+TEST_F(DesignedProperties, ACollectionsItemsAreAddedMovedAndDeletedAndTheFormKeepsThem) {
+    const auto statusBar = Designer->FindComponent("StatusBar1");
+    const auto row = Row({statusBar}, "Panels");
+    auto* panels = dynamic_cast<TCollectionProperty*>(row.Get());
+    ASSERT_TRUE(panels) << (row ? row->GetValue() : "no row");
+    auto items = panels->Items();
+    ASSERT_EQ(items.Items().size(), 2u);
+    EXPECT_EQ(items.Caption(0, "TStatusPanel"), "0 - Text = 'It''s ready'");
+
+    items.Add();
+    items.Move(0, 2);
+    items.Delete(0);
+    panels->SetItems(items);
+    EXPECT_EQ(panels->Items().Items().size(), 2u);
+    EXPECT_EQ(panels->Items().Caption(1, "TStatusPanel"), "1 - Text = 'It''s ready'");
+    EXPECT_THAT(Root->GetStream(true), HasSubstr("Text = 'It''s ready'"));
+
+    const std::string before = statusBar->GetPropValue("Panels");
+    EXPECT_THROW(statusBar->SetPropValue("Panels", "<\n  item\n    Wide = 3\n  end>"), Exception);
+    EXPECT_EQ(statusBar->GetPropValue("Panels"), before);
 }
 
 }  // namespace
