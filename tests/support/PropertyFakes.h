@@ -105,9 +105,14 @@ public:
     bool IsControl() override { return FDescription.IsControl; }
     bool GetInherited() override { return false; }
     Ref<IPersistentObject> GetPart(std::string_view) override { return nullptr; }
+    bool CanRevert() override { return Inherited; }
+    void RevertToInherited(std::string_view path) override { Reverted.emplace_back(path); }
 
     const TClassDescription& Description() const { return FDescription; }
     int Reads = 0;
+    /// It comes from an ancestor form; the paths that went back to the ancestor's values.
+    bool Inherited = false;
+    TStrings Reverted;
     /// A value that this one takes for none of its properties.
     std::string Refused = "\x01";
 

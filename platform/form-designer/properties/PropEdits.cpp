@@ -80,6 +80,19 @@ void TPropertyEditor::Refuse(std::string_view value, std::string_view what) cons
     throw Exception(Format("'%s' is not %s for %s", value, what, FDescription.Name));
 }
 
+bool TPropertyEditor::CanRevert() {
+    return std::ranges::any_of(FObjects, [](const Ref<IPersistentObject>& object) {
+        const auto component = Supports<IDesignComponent>(object);
+        return component && component->CanRevert();
+    });
+}
+
+void TPropertyEditor::Revert() {
+    for (const auto& object : FObjects)
+        if (const auto component = Supports<IDesignComponent>(object); component && component->CanRevert())
+            component->RevertToInherited(FPath);
+}
+
 bool TPropertyEditor::GetIsDefault() {
     const auto value = CommonText();
     if (!value)

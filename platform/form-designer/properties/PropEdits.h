@@ -57,7 +57,7 @@ struct TPropertyDialogs {
 };
 TPropertyDialogs& PropertyDialogs();
 
-class TPropertyEditor : public IProperty, public IPropertyKind, public IPropertyTypeName {
+class TPropertyEditor : public IProperty, public IPropertyKind, public IPropertyTypeName, public IPropertyRevert {
 public:
     /// The path of a nested property ("Font.Size") names the property of each object; the description is its own.
     TPropertyEditor(Ref<IDesigner> designer, TPersistentList objects, std::string path,
@@ -82,6 +82,9 @@ public:
     bool GetIsDefault() override;
     std::string GetDescription() override { return FDescription.TypeName; }
     std::string GetPropTypeName() override { return FDescription.TypeName; }
+    /// Whether one of the objects comes from an ancestor form, whose value it can take back.
+    bool CanRevert() override;
+    void Revert() override;
 
 protected:
     /// The text to store for what was typed. Throws, naming the property, when it is no valid value.

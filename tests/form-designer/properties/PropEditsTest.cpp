@@ -128,6 +128,17 @@ TEST_F(PropEdits, ARefusalByOneOfSeveralObjectsLeavesAllAsTheyWere) {
     EXPECT_EQ(Designer->ModifiedCount, 0);
 }
 
+TEST_F(PropEdits, OnlyInheritedComponentsGoBackToTheAncestorsValue) {
+    const auto size = Child(Row({Button1, Button2}, "Font"), "Size");
+    ASSERT_TRUE(Supports<IPropertyRevert>(size));
+    EXPECT_FALSE(Supports<IPropertyRevert>(size)->CanRevert());
+    Button2->Inherited = true;
+    ASSERT_TRUE(Supports<IPropertyRevert>(size)->CanRevert());
+    Supports<IPropertyRevert>(size)->Revert();
+    EXPECT_THAT(Button2->Reverted, ElementsAre("Font.Size"));
+    EXPECT_TRUE(Button1->Reverted.empty());
+}
+
 TEST_F(PropEdits, WritesValuesAsTheFormFileHasThem) {
     const struct {
         const char *property, *typed, *stored;
