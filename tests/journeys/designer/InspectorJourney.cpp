@@ -107,6 +107,14 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
         popup.setCurrentItem(found.first());
         QTest::keyClick(&popup, Qt::Key_Return);
         WaitFor([&] { return designer->GetSelection() == TDesignSelection{second}; });
+
+        // File > Print asks how to scale the form.
+        ExpectDialog("Print Form", [](QWidget&) {
+            Click("PrintToFit");
+            Click("CancelButton");
+        });
+        Menu("FilePrintItem");
+        WaitForDialogs();
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -14,6 +14,7 @@
 #include "plugin-api/Options.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/StructureView.h"
+#include "tavrin/designer/inspector/FrmPrint.h"
 #include "tavrin/editor-core/views/EditorViewSupport.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -266,12 +267,25 @@ bool TRootDesignerWrapper::IsChildView(const TEditorFormDesigner& frame) {
 
 TEditState TRootDesignerWrapper::GetEditState() {
     const auto designer = FRoot->GetDesigner();
-    return designer ? designer->GetEditState() : TEditState();
+    if (!designer)
+        return {};
+    TEditState state = designer->GetEditState();
+    if (const auto form = designer->GetRootComponent(); form && form->GetWidget())
+        state |= TEditAbility::CanPrint;
+    return state;
 }
 
 bool TRootDesignerWrapper::EditAction(TEditAction action) {
     const auto designer = FRoot->GetDesigner();
-    return designer && designer->EditAction(action);
+    if (!designer)
+        return false;
+    // File > Print prints the form as it shows, asking first how to scale it.
+    if (action == TEditAction::Print)
+        if (const auto form = designer->GetRootComponent(); form && form->GetWidget()) {
+            tavrin::PrintDesignedForm(*form->GetWidget(), form->GetName());
+            return true;
+        }
+    return designer->EditAction(action);
 }
 
 Ref<IOTAStructureContext> TRootDesignerWrapper::GetStructureViewContext() {

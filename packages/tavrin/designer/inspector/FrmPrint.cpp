@@ -1,7 +1,11 @@
 #include "tavrin/designer/inspector/FrmPrint.h"
 
+#include <QPainter>
+#include <QPaintDevice>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "ui/Application.h"
 #include "ui/Layout.h"
@@ -36,6 +40,33 @@ void TPrintFormDialog::SetScaling(TFormPrintScaling scaling) {
      : scaling == TFormPrintScaling::NoScaling ? FNoScaling
                                                : FProportional)
         ->setChecked(true);
+}
+
+QRect PrintedFormRect(QSize form, int formDpi, QSize page, int pageDpi, TFormPrintScaling scaling) {
+    if (form.isEmpty())
+        return {};
+    switch (scaling) {
+        case TFormPrintScaling::NoScaling: return {QPoint(), form};
+        case TFormPrintScaling::PrintToFit: return {QPoint(), form.scaled(page, Qt::KeepAspectRatio)};
+        case TFormPrintScaling::Proportional:
+        default: {
+            const double factor = formDpi > 0 ? static_cast<double>(pageDpi) / formDpi : 1.0;
+            return {QPoint(), QSize(static_cast<int>(form.width() * factor + 0.5),
+                                    static_cast<int>(form.height() * factor + 0.5))};
+        }
+    }
+}
+
+bool PrintDesignedForm(QWidget& form, std::string_view title) {
+    TPrintFormDialog dialog;
+    if (!dialog.Execute())
+        return false;
+    const QPixmap picture = form.grab();
+    TPrinter& printer = Printer();
+    const QRect target = PrintedFormRect(picture.size() / picture.devicePixelRatio(), form.logicalDpiX(),
+                                         printer.PageSize(), printer.Device().logicalDpiX(), dialog.Scaling());
+    printer.Print(title, 1, [&](QPainter& painter, int) { painter.drawPixmap(target, picture); });
+    return true;
 }
 
 }  // namespace tavrin
