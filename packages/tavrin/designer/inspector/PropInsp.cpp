@@ -414,8 +414,10 @@ int TPropertyInspector::CalcFormHeightForListBox(int height) const {
 }
 
 void TPropertyInspector::RethinkSize() {
-    if (!IsDocked())
-        resize(width(), CalcFormHeightForListBox(height()));
+    if (IsDocked())
+        return;
+    QWidget* frame = window();
+    frame->resize(frame->width(), frame->height() + CalcFormHeightForListBox(height()) - height());
 }
 
 bool TPropertyInspector::ShouldAutoHide() const {
