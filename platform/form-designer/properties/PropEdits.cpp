@@ -91,6 +91,7 @@ void TPropertyEditor::Revert() {
     for (const auto& object : FObjects)
         if (const auto component = Supports<IDesignComponent>(object); component && component->CanRevert())
             component->RevertToInherited(FPath);
+    Modified();
 }
 
 bool TPropertyEditor::GetIsDefault() {

@@ -246,6 +246,25 @@ TEST_F(PropInsp, ExpandAndCollapseFollowTheCurrentRow) {
     EXPECT_TRUE(Window->CollapseCmd->isEnabled());
 }
 
+TEST_F(PropInsp, RevertToInheritedTakesTheAncestorsValueOfARowThatHasOne) {
+    struct TInheritedRow : TRow, IPropertyRevert {
+        using TRow::TRow;
+        bool CanRevert() override { return Value != "Ancestor"; }
+        void Revert() override { Value = "Ancestor"; }
+    };
+    auto selection = ButtonSelection();
+    selection->Rows.push_back(New<TInheritedRow>("Hint", "Mine"));
+    Services->SetSelection(selection);
+    Select("Caption");
+    Window->RevertCmd->Update();
+    EXPECT_FALSE(Window->RevertCmd->isEnabled());
+    Select("Hint");
+    EXPECT_TRUE(Window->RevertCmd->Execute());
+    EXPECT_EQ(Typed(), "Ancestor");
+    Window->RevertCmd->Update();
+    EXPECT_FALSE(Window->RevertCmd->isEnabled());
+}
+
 TEST_F(PropInsp, HelpForARowOfAnotherRowGoesToItsParent) {
     auto selection = ButtonSelection();
     Services->SetSelection(selection);

@@ -252,8 +252,6 @@ void TPropertyInspector::ViewCategoryClick(int index) {
         FServices->Modified();
 }
 
-// TODO(properties): the property editors offer IPropertyRevert over the designer's RevertToInherited; until then the
-// command stays disabled.
 void TPropertyInspector::RevertClick() {
     if (auto revert = Supports<IPropertyRevert>(FPropList->CurItem())) {
         revert->Revert();
