@@ -80,6 +80,7 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
         Press("Alt+Right");
         Enter("Font.Size", "14");
         EXPECT_EQ(Property(button, "Font.Size"), "14");
+        Screenshot("inspector-font");
 
         ExpectMessage("Width");
         Enter("Width", "wide");

@@ -243,6 +243,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     SetBody(Tight(Column{FInstanceListPanel, FTabControl, Stretch(FDescriptSplitter), FStatusBar}));
     setFocusProxy(FPropList);
 
+    FPropList->SetMiddle(95);
     FPropList->OnGetProperties = [this] {
         TIPropertyArray rows;
         for (int index = 0; FSelection && index < FSelection->GetCount(); ++index)
