@@ -372,8 +372,25 @@ bool TInspListBox::Change(const std::function<void(IProperty&)>& change, bool sh
             HandleException();
         return false;
     }
+    RefreshChildren(FocusedNode());
     GetPropValue();
     return true;
+}
+
+// A new value may bring other rows below it, as a reference to another component does.
+void TInspListBox::RefreshChildren(TVirtualNode* node) {
+    if (!node || !node->Expanded())
+        return;
+    const std::string path = PathOf(*node);
+    TStrings expanded;
+    for (const std::string& below : ExpandedItemPaths())
+        if (StartsText(below, path + "."))
+            expanded.push_back(below);
+    auto update = Updating(*this);
+    ResetNode(node);
+    SetHasChildren(node, true);
+    SetExpanded(node, true);
+    ReexpandItemPaths(expanded);
 }
 
 bool TInspListBox::SetPropValue(bool showError) {

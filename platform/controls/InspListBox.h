@@ -111,6 +111,7 @@ private:
     QIcon CheckBoxIcon(IProperty& row) const;
     int CheckBoxWidth() const;
 
+    void RefreshChildren(TVirtualNode* node);
     void CurrentRowChanged();
     void PlaceEditor();
     bool CanChange(TPropertyAttributes anyOf = {}) const;

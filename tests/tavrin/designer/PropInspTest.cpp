@@ -265,6 +265,26 @@ TEST_F(PropInsp, RevertToInheritedTakesTheAncestorsValueOfARowThatHasOne) {
     EXPECT_FALSE(Window->RevertCmd->isEnabled());
 }
 
+TEST_F(PropInsp, ARowThatNowRefersToAnotherObjectShowsThatObjectsRowsBelowIt) {
+    struct TReference : TRow {
+        using TRow::TRow;
+        TPropertyAttributes GetAttributes() override { return SubProperties; }
+        TIPropertyArray GetProperties() override { return {New<TRow>(Value + "Caption", Value)}; }
+    };
+    auto selection = ButtonSelection();
+    selection->Rows.push_back(New<TReference>("PopupMenu", "Menu1"));
+    Services->SetSelection(selection);
+    Select("PopupMenu");
+    Window->PropList().AdjustItem();
+    EXPECT_TRUE(Window->PropList().SetSelectedPropertyPath("PopupMenu.Menu1Caption"));
+    Select("PopupMenu");
+    Window->PropList().Editor().setText("Menu2");
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(Window->PropList().CurItemExpanded());
+    EXPECT_FALSE(Window->PropList().SetSelectedPropertyPath("PopupMenu.Menu1Caption"));
+    EXPECT_TRUE(Window->PropList().SetSelectedPropertyPath("PopupMenu.Menu2Caption"));
+}
+
 TEST_F(PropInsp, HelpForARowOfAnotherRowGoesToItsParent) {
     auto selection = ButtonSelection();
     Services->SetSelection(selection);
