@@ -35,6 +35,7 @@ bool TPascalCodeMgrModHandler::Update(bool flag) {
         if (!ValidateFields() || !ValidateMethods())
             return false;
         UpdateSource();
+        SyncFormFileBuffer();
     }
     if (FUpdater)
         if (const auto project = Supports<IProject>(ActiveProjectModule()))

@@ -239,6 +239,9 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
             else if (creator.Plugin)
                 ancestorName = creator.Plugin->GetAncestorName();
             FRoot = FDesigner->CreateRoot(this, formFile, creator.ForDesigner());
+            // A creator that writes the form file itself has the form made as that file says.
+            if (TEditBuffer* written = FormFileBuffer())
+                FRoot->SetStream(written->GetText());
         } else {
             const TScopedValue loading(FLoading, true);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
@@ -263,6 +266,19 @@ void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
     if (creator.Tool && FRoot)
         creator.Tool->FormCreated(FRoot->GetFormEditor());
     FMainFormPending = FRoot && creator.Plugin && creator.Plugin->GetMainForm();
+}
+
+TEditBuffer* TPascalCodeMgrModHandler::FormFileBuffer() const {
+    TEditBuffer* buffer = FRoot && FSourceModule ? FSourceModule->GetEditorBuffer(FRoot->GetFileName()) : nullptr;
+    return buffer != FSourceBuffer.Get() ? buffer : nullptr;
+}
+
+void TPascalCodeMgrModHandler::SyncFormFileBuffer() {
+    TEditBuffer* buffer = FormFileBuffer();
+    if (!buffer || FRoot->GetIsDormant())
+        return;
+    if (std::string text = FRoot->GetStream(true); text != buffer->GetText())
+        buffer->SetText(text);
 }
 
 void TPascalCodeMgrModHandler::DropRoot() {

@@ -303,6 +303,10 @@ private:
     void FindAncestorModule();
     void CheckAncestorCycle();
     void DropRoot();
+    /// The module's buffer of the form file, when it holds one beside the designer's form.
+    TEditBuffer* FormFileBuffer() const;
+    /// Makes that buffer say what the designer's form is, for those that read the file through the module.
+    void SyncFormFileBuffer();
     void RenameSourceModules(std::string_view oldBase, std::string_view newBase);
     bool CheckComponentEvents(const Ref<IDesignComponent>& component, std::string_view shownName);
     bool CheckEvent(IPersistentObject& object, const TPropertyDescription& event, std::string_view path,

@@ -1,0 +1,131 @@
+#include <chrono>
+
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/EventInfo.h"
+#include "tavrin/projects/documents/DocModule.h"
+#include "tavrin/projects/source/SourceModule.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+
+namespace {
+
+/// A user who builds a program's form and writes its handlers: what the form gets, its unit gets too.
+class UnitWithForm : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    /// The unit of the form that the editor shows.
+    static TSourceModule& Unit(std::string_view name = "Unit1.pas") {
+        auto* module =
+            dynamic_cast<TSourceModule*>(FindDocModule(Concat({ExtractFilePath(Project().GetFileName()), name})));
+        if (!module)
+            throw Exception(Format("%s is not open", name));
+        return *module;
+    }
+    static Ref<IRoot> Root(std::string_view name = "Unit1.pas") {
+        const auto root = Supports<IRoot>(&Unit(name));
+        if (!root)
+            throw Exception(Format("%s has no form", name));
+        return root;
+    }
+    static std::string UnitText(std::string_view name = "Unit1.pas") { return Unit(name).GetMainSource()->GetText(); }
+
+    /// What the Tool Palette does when a button is placed on the form.
+    static Ref<IDesignComponent> DropButton() {
+        const auto designer = Root()->GetDesigner();
+        return designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
+    }
+    /// What a double click on the event in the Object Inspector does: the handler, shown in the editor.
+    static std::string CreateHandler(IDesignComponent& component, std::string_view eventName) {
+        const auto designer = Root()->GetDesigner();
+        for (const auto& property : component.GetProperties())
+            if (property.Name == eventName) {
+                const std::string name =
+                    designer->CreateMethod(designer->GetMethodName(&component, eventName), EventInfoOf(property));
+                component.SetPropValue(eventName, name);
+                designer->Modified();
+                designer->ShowMethod(name);
+                return name;
+            }
+        throw Exception(Format("%s has no %s", component.GetName(), eventName));
+    }
+
+    /// Saves a new application's unit and project into a folder of their own.
+    void SaveApplication(std::string_view folder) {
+        ExpectFileDialog({Path(Concat({folder, "/Unit1.pas"}))});
+        SaveProjectAs(Concat({folder, "/Project1.sproj"}));
+    }
+
+    /// What the program prints, run offscreen; one that went wrong could wait in a message box: it gets a while.
+    static std::string RunOffscreen() {
+        TStrings lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto run = RunProcess(
+            {{Project().GetTargetName()}},
+            [&](std::string_view line) {
+                if (!line.starts_with("This plugin does not support"))
+                    lines.emplace_back(line);
+            },
+            [&] { return std::chrono::steady_clock::now() > deadline; });
+        return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
+    }
+};
+
+TEST_F(UnitWithForm, ADroppedButtonsHandlerIsInTheUnitAndRunsInTheProgram) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const auto button = DropButton();
+        ASSERT_TRUE(button);
+        const std::string handler = CreateHandler(*button, "OnClick");
+        Type("Writeln('clicked ', (Sender as TButton).Name);");
+        EXPECT_THAT(UnitText(), testing::AllOf(HasSubstr(button->GetName() + ": TButton;"),
+                                               HasSubstr("procedure " + handler + "(Sender: TObject);"),
+                                               HasSubstr("procedure TForm1." + handler + "(Sender: TObject);")));
+
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", Format("Form1.%s.Click;\n  Application.Terminate;\n  ", button->GetName()));
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_THAT(UnitText(), HasSubstr("StdCtrls"));
+        EXPECT_EQ(RunOffscreen(), Format("clicked %s\nexit code 0", button->GetName()));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(UnitWithForm, RenamedButtonAndFormAndTheUnitSavedAsAnotherAreFollowedBySourceFormFileAndProject) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Renamed");
+        const auto button = DropButton();
+        button->SetPropValue("Name", "OkButton");
+        Root()->SetName("MainForm");
+        EXPECT_THAT(UnitText(), testing::AllOf(HasSubstr("OkButton: TButton;"), HasSubstr("TMainForm = class(TForm)"),
+                                               HasSubstr("MainForm: TMainForm;")));
+
+        Unit().Show();
+        ExpectFileDialog({Path("Renamed/Main.pas")});
+        Menu("FileSaveAsItem");
+        EXPECT_THAT(Read("Renamed/Main.pas"), testing::StartsWith("unit Main;"));
+        EXPECT_THAT(Read("Renamed/Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
+        EXPECT_THAT(MainSource(), testing::AllOf(HasSubstr("Main in 'Main.pas' {MainForm}"),
+                                                 HasSubstr("Application.CreateForm(TMainForm, MainForm);")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(UnitWithForm, AFieldWithoutComponentIsQuestionedWhenTheUnitIsSaved) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        SaveApplication("Stray");
+        DropButton();
+        Unit().ShowEditor(true);
+        TypeBefore("  private", "    Stray: TLabel;\n");
+
+        ExpectMessage("Field Form1.Stray does not have a corresponding component. Remove the declaration?",
+                      "YesButton");
+        Menu("FileSaveItem");
+        EXPECT_THAT(Read("Stray/Unit1.pas"), Not(HasSubstr("Stray")));
+        EXPECT_THAT(Read("Stray/Unit1.pas"), HasSubstr("Button1: TButton;"));
+    });
+}
+
+}  // namespace
