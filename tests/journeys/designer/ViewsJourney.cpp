@@ -1,6 +1,11 @@
 #include <chrono>
 
+#include <QMenu>
+
 #include "controls/VirtualTree.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
@@ -27,7 +32,51 @@ protected:
             [&] { return std::chrono::steady_clock::now() > deadline; });
         return Join(lines, "\n") + (run.Cancelled ? "\nstill running" : Format("\nexit code %d", run.ExitCode));
     }
+
+    /// The form of the unit, as its designer has it.
+    static Ref<IRoot> RootOf(const std::string& unitFile) {
+        auto* module = tavrin::FindDocModule(unitFile);
+        return module ? Supports<IRoot>(module) : nullptr;
+    }
+    /// Chooses an item of the designer's local menu, as a right click on the form offers it.
+    static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
+        QMenu menu;
+        root->GetDesigner()->FillLocalMenu(menu);
+        auto* action = FindComponent<QAction>(&menu, item);
+        ASSERT_TRUE(action) << item;
+        action->trigger();
+    }
 };
+
+TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::string unit = Page().GetEditBuffer()->FileName();
+        TypeBefore("implementation", "{ typed before the swap }\n");
+        const auto root = RootOf(unit);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->GetName(), "Form1");
+
+        DesignerMenu(root, "ViewAsTextItem");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("object Form1: TForm1"));
+        TypeBefore("Form1'\r\n", "Hello ");
+        Screenshot("form-as-text");
+        FindComponent<QWidget>(&tavrin::GetTopEditWindow(), "Editor")->setFocus();
+        Press("Alt+F12");
+
+        const auto back = RootOf(unit);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetDesigner()->GetRootComponent()->GetPropValue("Caption"), "Hello Form1");
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("{ typed before the swap }"));
+
+        // The program is built from what the IDE holds, saved or not.
+        Project().ShowEditor(true);
+        TypeBefore("Application.Run;", "Writeln(Form1.Caption);\n  Application.Terminate;\n  ");
+        ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
+        EXPECT_EQ(RunOffscreen(), "Hello Form1\nexit code 0");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
 
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
     Run({"-NS"}, [&] {

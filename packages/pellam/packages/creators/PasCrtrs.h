@@ -2,6 +2,7 @@
 
 #include "base/Format.h"
 #include "pellam/Pellam.h"
+#include "plugin-api/Creators.h"
 #include "tavrin/repository/Creators.h"
 
 namespace tavrin {
@@ -75,8 +76,9 @@ struct TFormNames {
     std::string AncestorDesignClass;
 };
 
-/// It names a form and its unit; the designer writes the source.
-class TPascalFormCreator : public TPascalModuleCreator {
+/// It names a form and its unit; the designer writes the source. The designer reads the names as a plug-in's
+/// creator gives them.
+class TPascalFormCreator : public TPascalModuleCreator, public virtual IOTAModuleCreator {
 public:
     explicit TPascalFormCreator(TFormNames names);
 

@@ -7,6 +7,7 @@
 #include "tavrin/editor-core/views/ActionFlags.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/FileTabs.h"
+#include "tavrin/projects/documents/ModuleIntf.h"
 #include "tavrin/projects/documents/ModuleOperations.h"
 #include "tavrin/services/MainCommands.h"
 #include "tavrin/workbench/messages/MsgLines.h"
@@ -152,6 +153,12 @@ void TEditWindow::CreateKeyItems() {
     add("ecNextBufferView", "Next Buffer View Key binding", [this] { NextBufferView(); });
     add("ecPrevBufferView", "Prev Buffer View Key Binding", [this] { PrevBufferView(); });
     add("ViewToggleFormItem", "View Toggle Form Key binding", ViewToggleForm);
+    add("ViewSwapSourceFormItem", "View as Form or Text Key binding", [this] {
+        TCustomEditView* view = GetCurrentEditView();
+        if (const auto module = view ? Supports<IEditModule>(view->GetModule()) : nullptr;
+            module && module->GetCanSwapViews())
+            module->SwapSourceFormView();
+    });
     menu->Add(FActions->Find("ecClosePageAction"), "ecClosePage");
     menu->Add(FActions->Find("ecCloseAllOtherPages"), "ecCloseAllOtherPagesItem");
     RegisterMenu(menu);
