@@ -2,6 +2,7 @@
 
 #include <QMenu>
 
+#include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
 #include "tavrin/editor/window/EditWindow.h"
@@ -76,6 +77,62 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
         EXPECT_EQ(RunOffscreen(), "Hello Form1\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
+}
+
+TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ForceDirectories(Path("Damaged"));
+        ExpectFileDialog({Path("Damaged/Main.pas")});
+        ExpectFileDialog({Path("Damaged/Damaged.sproj")});
+        Menu("FileSaveAllItem");
+    });
+    std::string form = Read("Damaged/Main.sfm");
+    if (form.starts_with("TPF0"))
+        form = ObjectBinaryToText(form);
+    const size_t end = form.rfind("end");
+    ASSERT_NE(end, std::string::npos);
+    Write("Damaged/Main.sfm", form.substr(0, end) +
+                                  "  object Gauge1: TGauge\r\n  end\r\n"
+                                  "  object Button1: TButton\r\n    Left = 8\r\n    Captoin = 'Go'\r\n"
+                                  "    OnClick = Button1Click\r\n  end\r\n"
+                                  "  object Edit1: TEdit\r\n    Left = 96\r\n  end\r\n" +
+                                  form.substr(end));
+    Run({"-NS"}, [&] {
+        TStrings errors;
+        ExpectFileDialog({Path("Damaged/Main.pas")});
+        for (int i = 0; i < 3; ++i)
+            ExpectDialog("ReadErrorDlg", [&](QWidget& dialog) {
+                errors.push_back(Text(FindComponent<QWidget>(&dialog, "Label1")));
+                Click("IgnoreButton");
+            });
+        Menu("FileOpenItem");
+        ASSERT_EQ(errors.size(), 3u);
+        EXPECT_THAT(errors[0], HasSubstr("TGauge"));
+        EXPECT_THAT(errors[1], HasSubstr("Captoin"));
+        EXPECT_THAT(errors[2], HasSubstr("Button1Click"));
+        for (const auto& error : errors)
+            EXPECT_THAT(error, HasSubstr("Ignore the error and continue?"));
+
+        const auto root = RootOf(Path("Damaged/Main.pas"));
+        ASSERT_TRUE(root);
+        const auto designer = root->GetDesigner();
+        ASSERT_TRUE(designer->FindComponent("Button1"));
+        ASSERT_TRUE(designer->FindComponent("Edit1"));
+        EXPECT_FALSE(designer->FindComponent("Gauge1"));
+        // An edit, as the Object Inspector makes it, and a save.
+        designer->SetSelection({designer->FindComponent("Edit1")});
+        designer->FindComponent("Edit1")->SetPropValue("Top", "40");
+        designer->Modified();
+        Menu("FileSaveItem");
+    });
+    // What could be read is all there after the save.
+    form = Read("Damaged/Main.sfm");
+    if (form.starts_with("TPF0"))
+        form = ObjectBinaryToText(form);
+    EXPECT_THAT(form, AllOf(HasSubstr("object Button1: TButton"), HasSubstr("Left = 8"), HasSubstr("Left = 96"),
+                            HasSubstr("Top = 40"),
+                            Not(HasSubstr("Gauge1")), Not(HasSubstr("Button1Click"))));
 }
 
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
