@@ -39,6 +39,10 @@ protected:
         auto* module = tavrin::FindDocModule(unitFile);
         return module ? Supports<IRoot>(module) : nullptr;
     }
+    static Ref<IRoot> FormRoot(std::string_view formName) {
+        auto* module = tavrin::FindFormModule(formName);
+        return module ? Supports<IRoot>(module) : nullptr;
+    }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
         QMenu menu;
@@ -167,11 +171,19 @@ TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), AllOf(HasSubstr("TForm2 = class(TForm1)"), HasSubstr("Unit1")));
         EXPECT_THAT(ListedFiles(), ElementsAre("Unit1.pas", "Unit2.pas"));
 
+        // The descendant follows what changes in its ancestor.
+        const auto ancestor = FormRoot("Form1"), descendant = FormRoot("Form2");
+        ASSERT_TRUE(ancestor && descendant);
+        EXPECT_EQ(descendant->GetAncestorClassName(), "TForm1");
+        ancestor->GetDesigner()->GetRootComponent()->SetPropValue("Width", "500");
+        ancestor->GetDesigner()->Modified();
+        EXPECT_EQ(descendant->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "500");
+
         Project().ShowEditor(true);
         TypeBefore("Application.Run;",
                    "Writeln(Form2.Name, ': ', Form2.Caption, ' ', Form2.Width);\n  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Form2: Form1 640\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "Form2: Form1 500\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -120,6 +120,9 @@ Ref<IFile> TPascalFormUnitCreator::GetSource() {
 }
 
 std::vector<Ref<IFile>> TPascalFormUnitCreator::GetAdditionalFiles() {
+    // A designer makes the form, and writes its file: a text beside it would tell the compiler something else.
+    if (const auto designers = Designers(); designers && designers->Find(FormExt))
+        return {};
     const auto form = SourceTemplate(!FAncestorUnit.empty() ? TSourceIndex::InheritedForm
                                      : IsFrame()            ? TSourceIndex::Frame
                                                             : TSourceIndex::Form);

@@ -20,6 +20,8 @@ struct THandlerExtras {
     /// The form file's age when it was last read or written.
     TTimeStamp RecordedAge = NoTime;
     Ref<IInterface> Notifier;
+    /// The ancestor form's stream that the form last followed.
+    std::string AncestorStream;
     /// The sub-views' data and the additional files that travel with a form viewed as text.
     struct TViewData {
         std::string ViewIdentifier;

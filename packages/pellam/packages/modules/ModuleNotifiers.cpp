@@ -64,6 +64,11 @@ public:
         if (FHandler && Unregister())
             FHandler->AncestorModuleDestroyed();
     }
+    /// What the ancestor form changed, the descendant takes over where it did not change it itself.
+    void Modified() override {
+        if (FHandler)
+            FHandler->AncestorModified();
+    }
 
     void Forget() { FHandler = nullptr; }
 
@@ -116,6 +121,8 @@ void TPascalCodeMgrModHandler::AttachModuleNotifier() {
 void TPascalCodeMgrModHandler::AttachAncestorNotifier() {
     if (FAncestorNotifier || !FAncestorModule)
         return;
+    if (const auto* handler = HandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
+        ExtrasOf(*this).AncestorStream = handler->GetRoot()->GetStream(false);
     const auto ancestor = Supports<IOTAModule>(FAncestorModule->GetModuleIntf());
     if (!ancestor)
         return;
@@ -128,6 +135,20 @@ void TPascalCodeMgrModHandler::AncestorModuleDestroyed() {
     if (const auto notifier = Supports<TAncestorModuleNotifier>(std::exchange(FAncestorNotifier, {})))
         notifier->Forget();
     FAncestorModule = nullptr;
+}
+
+void TPascalCodeMgrModHandler::AncestorModified() {
+    const auto* ancestor = HandlerOf(FAncestorModule.Get());
+    if (!FRoot || !ancestor || !ancestor->GetRoot() || FReloading)
+        return;
+    // Typing in the ancestor's unit changes its module too: only a new stream is worth reading.
+    std::string stream = ancestor->GetRoot()->GetStream(false);
+    std::string& known = ExtrasOf(*this).AncestorStream;
+    if (stream == known)
+        return;
+    known = std::move(stream);
+    const TScopedValue following(FReloading, true);
+    FRoot->AncestorChanged(known);
 }
 
 void TPascalCodeMgrModHandler::DetachModuleNotifiers() {

@@ -264,6 +264,8 @@ public:
     }
     /// The ancestor form's module is going away: the form stays, the link to it goes.
     void AncestorModuleDestroyed();
+    /// The ancestor form changed: the form follows it.
+    void AncestorModified();
 
 protected:
     void AfterConstruction() override;
