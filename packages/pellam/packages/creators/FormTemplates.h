@@ -1,12 +1,15 @@
 #pragma once
 
+#include "base/Text.h"
 #include "pellam/Pellam.h"
 #include "tavrin/repository/gallery/NewItems.h"
 
 namespace pellam {
 
-/// A unit with a form that the repository keeps. Its FileName is the unit, with or without the extension.
-// TODO(designer): offer Copy and Inherit too, and keep the forms of its ancestors from being created at start-up.
+/// A unit with a form that the repository keeps. Its FileName is the unit, with or without the extension. Used, it
+/// joins the project; inherited, a new form of the project inherits from it. Its ancestors join the project with it,
+/// without being created at start-up unless they were before.
+// TODO(creators): offer Copy, which puts copies of the unit and its form into the project under free names.
 class TInheritTemplate : public TFormTemplate {
 public:
     TInheritTemplate() { Operations.Set(TGalleryItemOperation::AddsToProject, true); }
@@ -15,7 +18,9 @@ public:
     bool IsItemVisible() const override;
     bool GetEnabled() const override;
     TTimeStamp GetFileDate() const override;
-    TBrowseOptions GetBrowseOptions() const override { return TBrowseOption::Reference; }
+    TBrowseOptions GetBrowseOptions() const override;
+    /// Drops from `after` the collected forms that `before` did not list: the forms that joining made auto-created.
+    static void UpdateAutoList(const TStrings& collected, const TStrings& before, TStrings& after);
 
     /// The units of the form's ancestors, with commas between them, the direct one last.
     std::string AncestorList;
