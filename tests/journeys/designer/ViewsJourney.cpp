@@ -1,6 +1,8 @@
 #include <chrono>
 
 #include <QMenu>
+#include <QTabBar>
+#include <QTest>
 
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
@@ -42,6 +44,17 @@ protected:
     static Ref<IRoot> FormRoot(std::string_view formName) {
         auto* module = tavrin::FindFormModule(formName);
         return module ? Supports<IRoot>(module) : nullptr;
+    }
+    /// Clicks a tab of the edit window's views, such as "Design".
+    static void ClickViewTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (tabs.tabText(index).toStdString() == caption) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no view tab " << caption;
     }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
@@ -147,12 +160,21 @@ TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
                                         Not(HasSubstr("TFrame2, Frame2"))));
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("TFrame2 = class(TFrame)"));
 
+        // Placed on the main form, as the palette places it.
+        tavrin::FindFormModule("Form1")->Show();
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() && ActiveDesigner()->GetRootComponent()->GetName() == "Form1"; });
+        const auto frame = ActiveDesigner()->CreateComponent("TFrame2", nullptr, TRect{8, 8, 320, 240});
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->GetClassName(), "TFrame2");
+
         Project().ShowEditor(true);
         TypeBefore("Application.Run;",
+                   "Writeln(Form1.Components[Form1.ComponentCount - 1].ClassName);\n  "
                    "with TFrame2.Create(Application.MainForm) do Writeln(Name, ' ', Width, 'x', Height);\n"
                    "  Application.Terminate;\n  ");
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_EQ(RunOffscreen(), "Frame2 320x240\nexit code 0");
+        EXPECT_EQ(RunOffscreen(), "TFrame2\nFrame2 320x240\nexit code 0");
         ExpectMessage("Save changes", "NoButton");
     });
 }
