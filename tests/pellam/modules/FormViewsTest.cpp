@@ -4,6 +4,7 @@
 #include "base/Format.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/PasCppComInOut.h"
+#include "base/IniFile.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/Creators.h"
 #include "tavrin/build/CompileEvents.h"
@@ -228,6 +229,22 @@ TEST_F(FormViews, ASaveUnderANewNameNamesTheFormFileToo) {
     TSourceModule* unit = OpenUnit("Unit1", "Form1");
     const auto files = unit->GetModuleIntf()->GetOverwriteFiles(Folder / "Main.pas");
     EXPECT_THAT(files, ElementsAre(Folder / "Main.sfm"));
+}
+
+TEST_F(FormViews, TheDesktopKeepsWhetherTheFormShowsAndWasInFront) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    auto& handler = HandlerOf(unit);
+    TMemIniFile desktop;
+    handler.Activate(true);
+    handler.SaveDesktopData(desktop);
+    EXPECT_EQ(desktop.ReadInteger(unit->GetFileName(), "FormState", -1), 1);
+    EXPECT_TRUE(desktop.ReadBool(unit->GetFileName(), "FormOnTop", false));
+
+    handler.MakeFormDormant();
+    handler.Activate(false);
+    handler.SaveDesktopData(desktop);
+    EXPECT_EQ(desktop.ReadInteger(unit->GetFileName(), "FormState", -1), 0);
+    EXPECT_FALSE(desktop.ReadBool(unit->GetFileName(), "FormOnTop", true));
 }
 
 TEST_F(FormViews, AFormChangedOnDiskIsReadAgainOnlyThen) {
