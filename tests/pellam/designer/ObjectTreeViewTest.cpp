@@ -72,6 +72,14 @@ TEST_F(ObjectTree, FollowsTheDesignersSelectionWithoutSendingItBack) {
     EXPECT_TRUE(Window.SyncSelectRequested());
 }
 
+TEST_F(ObjectTree, AWindowOpenedLaterShowsWhatTheDesignerHasSelected) {
+    TObjectTreeView later;
+    later.show();
+    later.SelectionChanged(Designer, {Button});
+    EXPECT_THAT(SelectedCaptions(later), ElementsAre("Button1: TButton"));
+    EXPECT_FALSE(later.SyncSelectRequested());
+}
+
 TEST_F(ObjectTree, SelectingRowsSelectsInTheDesigner) {
     Window.TreeView().SelectOnly(Row(Timer));
     EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(Timer)));

@@ -22,6 +22,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "ui/Application.h"
 #include "ui/Components.h"
+#include "ui/DragAndDrop.h"
 #include "ui/Images.h"
 #include "ui/Layout.h"
 #include "ui/Menus.h"
@@ -244,19 +245,21 @@ void TObjectTreeView::SelectionChanged(const Ref<IDesigner>& designer, const TDe
         return;
     ++FSelectLocks;
     TFinally unlock([this] { --FSelectLocks; });
-    if (designer)
+    // A designer opened before this window has no root yet; one that has keeps it, rebuilt only when its items change.
+    if (designer && !FRootSprigs.FindRoot(designer))
         FRootSprigs.DesignerOpened(designer);
     TRootSprig* root = designer ? FRootSprigs.FindRoot(designer) : nullptr;
     if (!root) {
         SetRootSprig(nullptr);
         return;
     }
-    root->BeginUpdate();
-    TFinally end([root] { root->EndUpdate(); });
     if (root != FRootSprig)
         SetRootSprig(root);
-    else if (root->RepopulateNeeded())
+    // The rows show the designer's items before any of them is selected.
+    if (root->RepopulateNeeded())
         root->ItemsModified(true);
+    root->BeginUpdate();
+    TFinally end([root] { root->EndUpdate(); });
     FTree->clearSelection();
     FSyncSelectRequested = false;
     TVirtualNode* first = nullptr;
@@ -347,7 +350,9 @@ bool TObjectTreeView::StartDrag(QMimeData& data) {
 }
 
 bool TObjectTreeView::DragOver(const TTreeDrop& drop) {
-    if (!FRootSprig || drop.Source != FTree || !drop.Target || drop.Mode != TDropMode::OnNode ||
+    // The drag's source is the tree while Qt runs the drag, and the data's control when it was started otherwise.
+    const QObject* source = drop.Source ? drop.Source : DraggedControl(drop.Data);
+    if (!FRootSprig || source != FTree || !drop.Target || drop.Mode != TDropMode::OnNode ||
         !drop.Data.hasFormat(SprigsMimeType) || FDragged.empty())
         return false;
     const TSprig* target = SprigOf(*drop.Target);

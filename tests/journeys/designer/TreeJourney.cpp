@@ -1,0 +1,182 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QMenu>
+#include <QTest>
+
+#include "controls/CategoryButtons.h"
+#include "controls/FilterEdit.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/editor/window/EditWindow.h"
+#include "tavrin/editor/window/EditWindowList.h"
+#include "tavrin/workbench/search/IDEInsightForm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/support/Sanitized.h"
+#include "ui/DragAndDrop.h"
+
+namespace {
+
+using testing::AllOf;
+
+/// A user who finds the form's components in the Object TreeView, the IDE search and the Structure window.
+class TreeJourney : public PascalProjects {
+protected:
+    void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
+
+    static TEditWindow& Window() { return *TWeak(FindTopEditWindow()); }
+    static design::TDesignSurface& Surface() { return Get<design::TDesignSurface>("DesignSurface"); }
+    static QWidget& Overlay() { return *Surface().Overlay(); }
+    static Ref<IDesignComponent> Component(std::string_view name) {
+        return Surface().Designer()->FindComponent(name);
+    }
+    static std::string Selected() {
+        std::string names;
+        for (const auto& each : Surface().Designer()->GetSelection())
+            names += (names.empty() ? "" : " ") + each->GetName();
+        return names;
+    }
+
+    static TButtonItem* PaletteButton(const TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption)
+                    return button.get();
+        return nullptr;
+    }
+    /// Picks the component in the Tool Palette and clicks on the form there.
+    static void Place(std::string_view caption, QPoint where) {
+        WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
+        TCategoryButtons& palette = ToolForm()->Palette();
+        WaitFor([&] { return PaletteButton(palette, caption) != nullptr; });
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
+                          palette.ButtonRect(*PaletteButton(palette, caption)).center());
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, where);
+        Settle();
+    }
+
+    /// The Object TreeView window, once View > Object TreeView has made it.
+    static QWidget* TreeWindow() {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == "ObjectTree" && widget->findChild<QWidget*>("TreeView"))
+                return widget;
+        return nullptr;
+    }
+
+    /// Rows live until their tree is next rebuilt: each step looks them up anew.
+    static TVirtualNode* Row(TVirtualTree& tree, std::string_view caption) {
+        return tree.Find([&](TVirtualNode& row) { return tree.OnGetText(row, 0) == caption; });
+    }
+    static QPoint Center(TVirtualTree& tree, std::string_view caption) {
+        tree.ScrollIntoView(Row(tree, caption));
+        return tree.CellRect(Row(tree, caption)).center();
+    }
+    static void ClickRow(TVirtualTree& tree, std::string_view caption) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, Center(tree, caption));
+        Settle();
+    }
+    /// Drags the selected rows onto another, as the tree's own drag hands them over.
+    static void DragOnto(TVirtualTree& tree, std::string_view caption) {
+        TControlDataObject data(tree);
+        ASSERT_TRUE(tree.OnStartDrag && tree.OnStartDrag(data));
+        const QPoint point = Center(tree, caption);
+        QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(tree.viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+        Settle();
+    }
+};
+
+TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStructureMovedAndPrinted) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+        ASSERT_TRUE(design);
+        if (Window().ViewTabIndex() != *design)
+            Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        Place("TPanel", {41, 41});
+        WaitFor([] { return Component("Panel1") != nullptr; });
+        Place("TButton", {61, 201});
+        WaitFor([] { return Component("Button1") != nullptr; });
+        EXPECT_EQ(Component("Button1")->GetParentComponent()->GetName(), "Form1");
+
+        // View > Object TreeView: the form with its two controls, the button selected as the designer has it.
+        Menu("ViewObjTreeViewItem");
+        WaitFor([] { return TreeWindow() && TreeWindow()->isVisible(); });
+        auto& tree = dynamic_cast<TVirtualTree&>(*TreeWindow()->findChild<QWidget*>("TreeView"));
+        WaitFor([&] { return Row(tree, "Button1: TButton") && Row(tree, "Panel1: TPanel"); });
+        EXPECT_EQ(Row(tree, "Button1: TButton")->Parent(), Row(tree, "Form1: TForm1"));
+        EXPECT_TRUE(tree.IsSelected(Row(tree, "Button1: TButton"))) << tree.SelectedText() << "|" << Selected();
+        Screenshot("tree-two-controls");
+
+        // A click on a row selects its component in the designer.
+        ClickRow(tree, "Panel1: TPanel");
+        EXPECT_EQ(Selected(), "Panel1");
+
+        // The IDE search's "Components" category.
+        ExpectDialog("VID Odudova", [&](QWidget& dialog) {
+            auto& form = dynamic_cast<tavrin::TIDEInsightForm&>(dialog);
+            Type("Button1");
+            form.FilterEdit().Flush();
+            TVirtualNode* chosen = form.DrawTree().FirstSelected();
+            ASSERT_TRUE(chosen);
+            EXPECT_THAT(form.DrawTree().OnGetText(*chosen, 0), HasSubstr("Button1"));
+            Press("Enter");
+        });
+        Press("Ctrl+.");
+        WaitForDialogs();
+        Settle();
+        EXPECT_EQ(Selected(), "Button1");
+        EXPECT_TRUE(tree.IsSelected(Row(tree, "Button1: TButton")));
+
+        // The Structure window shows the form while its Design tab is in front, and selects in it too.
+        Menu("ViewStructureItem");
+        auto& structure = Get<TVirtualTree>("VirtualStringTree1");
+        WaitFor([&] { return Row(structure, "Panel1: TPanel") != nullptr; });
+        EXPECT_TRUE(structure.IsSelected(Row(structure, "Button1: TButton")));
+        ClickRow(structure, "Panel1: TPanel");
+        EXPECT_EQ(Selected(), "Panel1");
+        WaitFor([&] { return tree.IsSelected(Row(tree, "Panel1: TPanel")); });
+        Screenshot("tree-structure");
+
+        // The button dragged onto the panel in the tree lies on the panel.
+        ClickRow(tree, "Button1: TButton");
+        DragOnto(tree, "Panel1: TPanel");
+        WaitFor([] { return Component("Button1")->GetParentComponent()->GetName() == "Panel1"; });
+        WaitFor([&] { return Row(tree, "Button1: TButton") &&
+                             Row(tree, "Button1: TButton")->Parent() == Row(tree, "Panel1: TPanel"); });
+        EXPECT_EQ(Selected(), "Button1");
+
+        // The tree's local menu prints it, here to a file.
+        const QPoint panel = Center(tree, "Panel1: TPanel");
+        QTest::mouseClick(tree.viewport(), Qt::RightButton, {}, panel);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, panel, tree.viewport()->mapToGlobal(panel));
+        QCoreApplication::sendEvent(tree.viewport(), &rightClick);
+        Settle();
+        ExpectDialog("Print Object TreeView", [&](QWidget&) {
+            Get<QCheckBox>("PrintToFile").setChecked(true);
+            EXPECT_FALSE(Get<QCheckBox>("PrintHeader").isEnabled());
+            Click("OKButton");
+        });
+        ExpectFileDialog({"tree.svg"});
+        auto& menu = Get<QMenu>("TreePopupMenu");
+        menu.findChild<QAction*>("PrintItem")->trigger();
+        WaitForDialogs();
+        menu.close();
+        EXPECT_THAT(Read("tree.svg"), AllOf(HasSubstr("Panel1: TPanel"), HasSubstr("Button1: TButton")));
+
+        // TODO(designer): Del in the tree (select the button's row, press Delete, the row and the unit's field go),
+        // once the designer's inspector selection stops refreshing the rows of a component that Del has freed ("The
+        // handle names no component of the designer").
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+}  // namespace
