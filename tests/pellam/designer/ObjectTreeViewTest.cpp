@@ -5,6 +5,7 @@
 
 #include "controls/VirtualTree.h"
 #include "pellam/packages/designer/ObjectTreeView.h"
+#include "pellam/packages/palette/PaletteIcons.h"
 #include "tests/form-designer/FakeDesigner.h"
 #include "tests/support/Gui.h"
 
@@ -56,6 +57,20 @@ TEST_F(ObjectTree, ShowsTheDesignedItemsSortedBelowTheRootWhichStaysOpen) {
     tree.SetExpanded(root, false);
     EXPECT_TRUE(root->Expanded());
     EXPECT_EQ(Row(Button)->Parent(), Row(Panel));
+}
+
+TEST_F(ObjectTree, ComponentsShowTheirClassesPaletteIcons) {
+    const auto image = [&](const Ref<fake::TComponent>& component) {
+        return Window.TreeView().OnGetImage(*Row(component), 0).pixmap(16).toImage();
+    };
+    const auto bitmap = LoadPaletteBitmap("TButton", pisSmall, false);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(image(Button), QPixmap::fromImage(*bitmap).toImage().scaled(16, 16));
+    // A class the palette has no icon of keeps the tree's own.
+    auto odd = Designer->Add("Odd1", "TNoSuchClass");
+    Window.ItemsModified(Designer);
+    EXPECT_FALSE(Window.TreeView().OnGetImage(*Row(odd), 0).isNull());
+    EXPECT_NE(image(odd), image(Button));
 }
 
 TEST_F(ObjectTree, FollowsTheDesignersSelectionWithoutSendingItBack) {

@@ -1,6 +1,7 @@
 #include "pellam/packages/designer/ObjectTreeView.h"
 
 #include "pellam/packages/designer/ObjectTreeViewPrint.h"
+#include "pellam/packages/palette/PaletteIcons.h"
 
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -40,7 +41,6 @@ TUnitWindow<TObjectTreeView> Window;
 std::optional<TObject> Listener;
 
 QIcon SprigIcon(TSprigKind kind) {
-    // TODO(palette): the palette icon of the component's class, once the palette paints its items' icons.
     switch (kind) {
     case TSprigKind::Root: return ThemeIcon("new-form");
     case TSprigKind::Control: return ThemeIcon("window");
@@ -128,9 +128,16 @@ void TObjectTreeView::BindTree() {
         const TSprig* sprig = SprigOf(row);
         return sprig ? sprig->Caption() : std::string();
     };
-    FTree->OnGetImage = [](TVirtualNode& row, int) {
+    FTree->OnGetImage = [this](TVirtualNode& row, int) {
         const TSprig* sprig = SprigOf(row);
-        return sprig ? SprigIcon(sprig->Kind()) : QIcon();
+        if (!sprig)
+            return QIcon();
+        // A component shows its class's palette icon; the form and the collections show what they are.
+        if (sprig->Kind() == TSprigKind::Control || sprig->Kind() == TSprigKind::Component)
+            if (const auto component = sprig->Component())
+                if (QIcon icon = ClassIcon(component->GetClassName()); !icon.isNull())
+                    return icon;
+        return SprigIcon(sprig->Kind());
     };
     // The top level shows the root, which stays open.
     FTree->OnCollapsing = [](TVirtualNode& row) { return row.Level() > 0; };
@@ -172,6 +179,28 @@ void TObjectTreeView::SetRootSprig(TRootSprig* root) {
         if (FRows.empty())
             Populate();
     }
+}
+
+QIcon TObjectTreeView::ClassIcon(const std::string& className) {
+    if (const auto known = FClassIcons.find(className); known != FClassIcons.end())
+        return known->second;
+    // The class's own icon, else the nearest ancestor's, as the palette shows it.
+    TStrings names{className};
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    if (const TClassDescription* described = classes ? classes->FindClass(className) : nullptr)
+        for (const auto& ancestor : described->Ancestors) {
+            names.push_back(ancestor);
+            if (SameText(ancestor, "TComponent"))
+                break;
+        }
+    QIcon icon;
+    for (const auto& name : names)
+        if (const auto bitmap = LoadPaletteBitmap(name, pisSmall, false)) {
+            icon = QIcon(QPixmap::fromImage(*bitmap));
+            break;
+        }
+    return FClassIcons[className] = icon;
 }
 
 TVirtualNode* TObjectTreeView::NodeOf(const TSprig* sprig) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QIcon>
+#include <map>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +68,8 @@ protected:
 
 private:
     void BindTree();
+    /// The palette's small icon of a component class, or null; looked up once per class.
+    QIcon ClassIcon(const std::string& className);
     void Populate();
     void AddRows(TVirtualNode* parent, TSprig& sprig);
     void TreeViewChange();
@@ -82,6 +87,7 @@ private:
     TRootSprigList FRootSprigs;
     TRootSprig* FRootSprig = nullptr;
     std::unordered_map<const TSprig*, TVirtualNode*> FRows;
+    std::map<std::string, QIcon, TLessText> FClassIcons;
     std::vector<Ref<IPersistentObject>> FLastSelected;
     /// The sprigs of a drag that started in this tree, by item so that a rebuild cannot leave them dangling.
     std::vector<Ref<IPersistentObject>> FDragged;
