@@ -287,6 +287,18 @@ TEST_F(SurfaceTest, PlacesThePaletteToolAtThePointOrOverTheDraggedRectangle) {
     EXPECT_EQ(tool->Rect, (TRect{40, 64, 0, 0}));
 }
 
+TEST_F(SurfaceTest, APaletteItemThatDropsItselfLandsOnTheContainerUnderThePoint) {
+    auto tool = New<TFakeTool>("TEdit");
+    Surface();
+    ASSERT_EQ(palette->Acceptors.size(), 1u);
+    auto target = Supports<IDesignDropTarget>(palette->Acceptors[0]);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(target->GetDesigner(), Ref<IDesigner>(designer));
+    target->DropPaletteItem(tool, 131, 141);
+    EXPECT_EQ(tool->Parent, Ref<IDesignComponent>(panel1));
+    EXPECT_EQ(tool->Rect, (TRect{32, 40, 0, 0}));
+}
+
 TEST_F(SurfaceTest, KeysThatTheFormTakesWinOverTheWindowsShortcuts) {
     QWidget window;
     auto* escape = new QAction(&window);
