@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "base/IniFile.h"
+#include "base/Settings.h"
+#include "tavrin/services/packages/PakMgr.h"
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/palette/CompPalItems.h"
 #include "tavrin/designer/palette/PalMgr.h"
@@ -291,6 +293,32 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     Manager.RootActivatedEvent(New<TFakeDesigner>());
     Supports<IInternalBaseComponentItem>(copy)->CheckValid(New<TFakeDesigner>());
     EXPECT_TRUE(copy->GetVisible());
+}
+
+TEST_F(PaletteManager, TheSettingsCacheWhatDesignPackagesRegisterAsTheyAreFirstChecked) {
+    TSettingsStore store;
+    TRegistryIniFile settings("Software", store);
+    tavrin::ComponentPackageCache = &settings;
+    Manager.ComponentRegistered("Standard", Class("TButton"), "");
+    Manager.ComponentRegistered("Shapes", Class("TShape"), "/lib/Shapes.qpl");
+    Manager.RootActivatedEvent(New<TFakeDesigner>());
+    tavrin::ComponentPackageCache = nullptr;
+
+    EXPECT_THAT(settings.ReadSubSections("Palette\\Cache"), ElementsAre("/lib/Shapes.qpl"));
+    const std::string section = "Palette\\Cache\\/lib/Shapes.qpl\\Classes.TPersistent.TShape";
+    EXPECT_EQ(settings.ReadString(section, "Package Name"), "/lib/Shapes.qpl");
+    EXPECT_TRUE(settings.ReadBool(section + "\\Modules", "sfm"));
+    const auto icon = store.Find(JoinKey("Software", section), "Icon32");
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->Kind, TSettingValue::TKind::Binary);
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(icon->Data.data()), int(icon->Data.size())));
+    EXPECT_EQ(image.size(), QSize(32, 32));
+
+    auto parked = New<TComponentPalettePageItem>("TShape", "id", "TShape", "Classes.TPersistent", "", "/lib/Shapes.qpl",
+                                                 tavrin::pcCompat, Manager);
+    Supports<IInternalComponentItem>(parked)->LoadData(settings);
+    EXPECT_TRUE(parked->FImages[pisLarge]);
 }
 
 }  // namespace

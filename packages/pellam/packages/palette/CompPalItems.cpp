@@ -239,7 +239,8 @@ void TComponentPalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customM
         } else if (FComponentClass) {
             visible = DesignerAcceptsClass(customModule, *FComponentClass);
             item.FValidCustomModules->emplace(key, visible);
-            if (tavrin::PackageCacheEnabled())
+            // What the IDE brings is always described; only design packages' components need the cache.
+            if (tavrin::PackageCacheEnabled() && !item.GetPackageName().empty())
                 SaveData(*tavrin::ComponentPackageCache);
         } else if (!FChecking) {
             // The package's registration gives the item its class; one that no longer has it hides the item.
