@@ -1,7 +1,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -37,13 +36,15 @@ protected:
         return text;
     }
 
-    static void DoubleClick(TCategoryButtons& palette, std::string_view caption) {
+    /// One click picks the tool, a second soon after runs the item.
+    static void ClickButton(TCategoryButtons& palette, std::string_view caption, int clicks = 1) {
         for (int index = 0; index < palette.CategoryCount(); ++index)
             for (const auto& button : palette.Category(index).Items)
                 if (button->Caption == caption) {
                     const QPoint point = palette.ButtonRect(*button).center();
-                    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, point);
-                    QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, point);
+                    for (int click = 0; click < clicks; ++click)
+                        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, point);
+                    Settle();
                     return;
                 }
         FAIL() << "no button " << caption;
@@ -61,14 +62,11 @@ protected:
         FAIL() << "no view tab " << caption;
     }
 
-    /// Clicks the middle of a component's control on the design surface.
-    static void ClickComponent(std::string_view name, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* surface = ActiveDesigner()->GetSurface();
-        auto* overlay = surface->findChild<QWidget*>("DesignerOverlay");
-        auto* control = surface->findChild<QWidget*>(QString::fromUtf8(name.data(), int(name.size())));
-        ASSERT_TRUE(overlay && control) << name;
-        const QPoint point = control->mapTo(surface, control->rect().center());
-        QTest::mouseClick(overlay, Qt::LeftButton, modifiers, overlay->mapFrom(surface, point));
+    /// Clicks the design surface at a point of the form.
+    static void ClickForm(QPoint point) {
+        auto* overlay = ActiveDesigner()->GetSurface()->findChild<QWidget*>("DesignerOverlay");
+        ASSERT_TRUE(overlay);
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, point);
         Settle();
     }
 
@@ -90,17 +88,19 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
         EXPECT_THAT(Buttons(palette, "Additional"), HasSubstr("TBitBtn"));
         Screenshot("palette-standard");
 
-        DoubleClick(palette, "TButton");
+        // A double click places a button at the default place; a picked edit goes where the form is clicked.
+        ClickButton(palette, "TButton", 2);
         WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
-        DoubleClick(palette, "TEdit");
+        ClickButton(palette, "TEdit");
+        ClickForm(QPoint(100, 120));
         WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") != nullptr; });
-        ActiveDesigner()->FindComponent("Edit1")->SetPropValue("Left", "120");
-        ClickComponent("Button1");
-        ClickComponent("Edit1", Qt::ShiftModifier);
+        const std::string editLeft = Value("Edit1", "Left");
+        EXPECT_NE(editLeft, Value("Button1", "Left"));
+        Menu("EditSelectAllItem");
         EXPECT_EQ(ActiveDesigner()->GetSelection().size(), 2u);
 
-        ExpectDialog("AlignDialog", [](QWidget& dialog) {
-            dialog.findChild<QRadioButton*>("hLeftSides")->setChecked(true);
+        ExpectDialog("AlignDialog", [](QWidget&) {
+            Click("hLeftSides");
             Click("OKButton");
         });
         Menu("EditAlignItem");
@@ -112,7 +112,8 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
             Click("OKButton");
         });
         Menu("EditScaleItem");
-        EXPECT_EQ(Value("Button1", "Width"), std::to_string(width * 2));
+        const std::string scaled = std::to_string(width * 2);
+        EXPECT_EQ(Value("Button1", "Width"), scaled);
 
         const std::string firstTab = Value("Button1", "TabOrder");
         ExpectDialog("TabOrderDlg", [](QWidget& dialog) {
@@ -130,10 +131,11 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
         ExpectFileDialog({Path("Drop/Drop.sproj")});
         Menu("FileSaveAllItem");
         EXPECT_EQ(firstTab, "0");
+        EXPECT_THAT(Read("Drop/Main.sfm"),
+                    AllOf(HasSubstr("object Button1: TButton"), HasSubstr("object Edit1: TEdit"),
+                          HasSubstr("TabOrder = 1"), HasSubstr("Width = " + scaled),
+                          Not(HasSubstr("Left = " + editLeft))));
     });
-    const std::string form = Read("Drop/Main.sfm");
-    EXPECT_THAT(form, AllOf(HasSubstr("object Button1: TButton"), HasSubstr("object Edit1: TEdit"),
-                            HasSubstr("TabOrder = 1"), Not(HasSubstr("Left = 120"))));
     EXPECT_THAT(Read("Drop/Main.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("StdCtrls")));
 }
 
