@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "form-designer/properties/PropCollection.h"
 
 inline namespace dravel {
 
@@ -12,10 +13,6 @@ namespace {
 
 /// Far more items than a collection holds; it ends a walk over a designer that answers every index.
 constexpr int MaxCollectionItems = 100000;
-
-bool IsCollectionText(std::string_view text) {
-    return !text.empty() && text.front() == '<' && text.back() == '>';
-}
 
 }  // namespace
 
@@ -103,6 +100,24 @@ void TSprig::AddType(int index) {
     GetAddType(index);
     const auto& owner = FParent->FItem;
     owner->SetPropValue(FPropertyName, AppendCollectionItem(owner->GetPropValue(FPropertyName)));
+    FRoot.Designer()->Modified();
+}
+
+bool TSprig::CanMove(bool up) const {
+    if (FKind != TSprigKind::CollectionItem || !FParent || !FParent->FParent || !FParent->FParent->FItem)
+        return false;
+    return up ? FItemIndex > 0 : FItemIndex >= 0 && FItemIndex + 1 < int(FParent->FChildren.size());
+}
+
+void TSprig::Move(bool up) {
+    if (!CanMove(up))
+        throw Exception(up ? "The item is the first of its collection" : "The item is the last of its collection");
+    const auto& owner = FParent->FParent->FItem;
+    TCollectionText items(owner->GetPropValue(FPropertyName));
+    if (FItemIndex >= int(items.Items().size()))
+        throw Exception("The collection has changed: " + FPropertyName);
+    items.Move(size_t(FItemIndex), size_t(FItemIndex + (up ? -1 : 1)));
+    owner->SetPropValue(FPropertyName, items.Text());
     FRoot.Designer()->Modified();
 }
 
@@ -256,6 +271,30 @@ TSprig* TRootSprig::SelectedAdder() const {
     if (sprig->Kind() == TSprigKind::CollectionItem)
         sprig = sprig->Parent();
     return sprig && sprig->AddTypeCount() > 0 ? sprig : nullptr;
+}
+
+TSprig* TRootSprig::SelectedSprig() const {
+    if (!FSprigDesigner)
+        return nullptr;
+    const auto selected = FSprigDesigner->SelectedSprigs();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+bool TRootSprig::CanMove(bool up) const {
+    const TSprig* sprig = SelectedSprig();
+    return sprig && sprig->CanMove(up);
+}
+
+int TRootSprig::Move(bool up) {
+    TSprig* sprig = SelectedSprig();
+    if (!sprig)
+        throw Exception("Select the item to move");
+    const int index = sprig->ItemIndex() + (up ? -1 : 1);
+    BeginUpdate();
+    TFinally end([this] { EndUpdate(); });
+    sprig->Move(up);
+    SetRepopulateNeeded();
+    return index;
 }
 
 bool TRootSprig::CanAdd() const {

@@ -73,6 +73,11 @@ public:
     /// Adds an item of that kind; the tree shows it after the next rebuild.
     void AddType(int index);
 
+    /// Whether the sprig is an item of a collection that can go one place up or down, and moving it there; the tree
+    /// shows it after the next rebuild.
+    bool CanMove(bool up) const;
+    void Move(bool up);
+
     TSprig& AddChild(std::unique_ptr<TSprig> child);
 
 private:
@@ -130,6 +135,10 @@ public:
     TEditState GetEditState();
     bool EditAction(TEditAction action);
 
+    /// Up and Down for the one selected sprig; Move answers the sprig's index after the move.
+    bool CanMove(bool up) const;
+    int Move(bool up);
+
     /// Add for the one selected sprig that has add types.
     bool CanAdd() const;
     int AddTypeCount() const;
@@ -138,6 +147,7 @@ public:
 
 private:
     TSprig* SelectedAdder() const;
+    TSprig* SelectedSprig() const;
     void Build();
 
     Ref<IDesigner> FDesigner;

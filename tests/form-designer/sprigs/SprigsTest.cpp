@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "form-designer/properties/PropCollection.h"
 #include "form-designer/sprigs/Sprigs.h"
 #include "tests/form-designer/FakeDesigner.h"
 
@@ -171,6 +172,43 @@ TEST(SprigList, FollowsDesignersOpeningAndClosing) {
     EXPECT_EQ(list.FindRoot(first), nullptr);
     ASSERT_NE(list.FindRoot(second), nullptr);
     EXPECT_EQ(list.FindRoot(second)->Designer(), second);
+}
+
+TEST_F(Sprigs, MovesACollectionsItemUpAndDownWithinItsBounds) {
+    auto bar = Designer->Add("StatusBar1", "TStatusBar");
+    bar->AddCollection("Panels", "TStatusPanel", 3);
+    bar->Values["Panels"] = "<\n  item\n    Width = 10\n  end\n  item\n    Width = 20\n  end\n  item\n    Width = 30\n  end>";
+    TWindow window;
+    Root.SetSprigDesigner(&window);
+    const auto item = [&](int index) { return Root.Find(bar->GetPart("Panels[" + std::to_string(index) + "]")); };
+    const auto widths = [&] {
+        TCollectionText items(bar->Values["Panels"]);
+        std::string result;
+        for (const auto& text : items.Items())
+            result += Trim(text).substr(std::string("Width = ").size()) + " ";
+        return result;
+    };
+
+    window.Selected = {item(0)};
+    EXPECT_FALSE(Root.CanMove(true));
+    ASSERT_TRUE(Root.CanMove(false));
+    EXPECT_EQ(Root.Move(false), 1);
+    EXPECT_EQ(widths(), "20 10 30 ");
+    EXPECT_EQ(Designer->ModifiedCount, 1);
+
+    window.Selected = {item(2)};
+    EXPECT_FALSE(Root.CanMove(false));
+    EXPECT_EQ(Root.Move(true), 1);
+    EXPECT_EQ(widths(), "20 30 10 ");
+    EXPECT_THROW(item(0)->Move(true), Exception);
+    EXPECT_EQ(widths(), "20 30 10 ");
+
+    // Components and the collection itself have no place to move to.
+    window.Selected = {Root.Find(bar)};
+    EXPECT_FALSE(Root.CanMove(true) || Root.CanMove(false));
+    window.Selected = {item(0), item(1)};
+    EXPECT_FALSE(Root.CanMove(false));
+    Root.SetSprigDesigner(nullptr);
 }
 
 }  // namespace

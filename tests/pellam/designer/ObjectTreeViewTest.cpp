@@ -164,6 +164,25 @@ TEST_F(ObjectTree, PrintsWhileAFormIsShown) {
     EXPECT_NE(Row(Button), nullptr);
 }
 
+TEST_F(ObjectTree, UpAndDownMoveACollectionItemWhichStaysSelected) {
+    auto bar = Designer->Add("StatusBar1", "TStatusBar");
+    bar->AddCollection("Panels", "TStatusPanel", 2);
+    bar->Values["Panels"] = "<\n  item\n    Width = 10\n  end\n  item\n    Width = 20\n  end>";
+    Window.ItemsModified(Designer);
+    TVirtualNode* first = Window.NodeOf(Window.GetRootSprig()->Find(bar->GetPart("Panels[0]")));
+    ASSERT_TRUE(first);
+    Window.TreeView().SelectOnly(first);
+    Window.ItemUp->Update();
+    Window.ItemDown->Update();
+    EXPECT_FALSE(Window.ItemUp->isEnabled());
+    ASSERT_TRUE(Window.ItemDown->isEnabled());
+    Window.ItemDown->trigger();
+    EXPECT_THAT(bar->Values["Panels"], testing::MatchesRegex(".*Width = 20.*Width = 10.*"));
+    EXPECT_THAT(SelectedCaptions(Window), ElementsAre("1 - TStatusPanel"));
+    Window.ItemUp->Update();
+    EXPECT_TRUE(Window.ItemUp->isEnabled());
+}
+
 TEST_F(ObjectTree, ClosingTheDesignerEmptiesTheTree) {
     Window.DesignerClosed(Designer, false);
     EXPECT_EQ(Window.GetRootSprig(), nullptr);

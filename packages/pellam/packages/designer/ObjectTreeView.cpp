@@ -86,6 +86,22 @@ TObjectTreeView::TObjectTreeView()
            .Hint = "Delete",
            .Execute = [this] { EditAction(TEditAction::Delete); },
            .Enabled = [this] { return GetEditState().Has(TEditAbility::CanDelete); }})),
+      ItemUp(ToolActionList->Add({.Name = "ItemUp",
+                                  .Caption = "Up",
+                                  .Category = "Item",
+                                  .Shortcut = "Ctrl+Up",
+                                  .Icon = "go-up",
+                                  .Hint = "Move Up",
+                                  .Execute = [this] { MoveItem(true); },
+                                  .Enabled = [this] { return FRootSprig && FRootSprig->CanMove(true); }})),
+      ItemDown(ToolActionList->Add({.Name = "ItemDown",
+                                    .Caption = "Down",
+                                    .Category = "Item",
+                                    .Shortcut = "Ctrl+Down",
+                                    .Icon = "go-down",
+                                    .Hint = "Move Down",
+                                    .Execute = [this] { MoveItem(false); },
+                                    .Enabled = [this] { return FRootSprig && FRootSprig->CanMove(false); }})),
       FTree(new TVirtualTree("TreeView")),
       FAddPopupMenu(new TMenu("AddPopupMenu", {}, this)) {
     DefaultEdge = TDockEdge::Left;
@@ -93,6 +109,9 @@ TObjectTreeView::TObjectTreeView()
     SetComponentName(Toolbar, "ToolBar");
     Toolbar->addAction(ItemAdd);
     Toolbar->addAction(ItemDelete);
+    Toolbar->addSeparator();
+    Toolbar->addAction(ItemUp);
+    Toolbar->addAction(ItemDown);
     SetBody(FTree);
     setFocusProxy(FTree);
     FTree->setAccessibleName("Object TreeView");
@@ -449,6 +468,26 @@ void TObjectTreeView::ItemAddExecute() {
                             }});
     QWidget* button = Toolbar->widgetForAction(ItemAdd);
     FAddPopupMenu->popup(button ? button->mapToGlobal(button->rect().bottomLeft()) : QCursor::pos());
+}
+
+void TObjectTreeView::MoveItem(bool up) {
+    const auto selected = SelectedSprigs();
+    if (!FRootSprig || selected.size() != 1 || !selected.front()->Parent() || !selected.front()->Parent()->Parent())
+        return;
+    // The item goes on being selected at its new place, which the rebuilt tree has under the same collection.
+    const auto owner = selected.front()->Parent()->Parent()->Item();
+    const std::string property = selected.front()->PropertyName();
+    const int index = FRootSprig->Move(up);
+    TSprig* holder = FRootSprig->Find(owner);
+    if (!holder)
+        return;
+    for (const auto& collection : holder->Children())
+        if (collection->Kind() == TSprigKind::Collection && collection->PropertyName() == property &&
+            index < int(collection->Children().size()))
+            if (TVirtualNode* row = NodeOf(collection->Children()[size_t(index)].get())) {
+                FTree->SelectOnly(row);
+                FTree->ScrollIntoView(row);
+            }
 }
 
 void TObjectTreeView::ContextPopup(QPoint position) {

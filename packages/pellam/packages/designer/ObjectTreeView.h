@@ -59,6 +59,8 @@ public:
     TAction* const ViewObjTreeViewCommand;
     TAction* const ItemAdd;
     TAction* const ItemDelete;
+    TAction* const ItemUp;
+    TAction* const ItemDown;
 
 protected:
     void DoMainFormShown() override;
@@ -79,6 +81,7 @@ private:
     void HandleDblClick();
     void ContextPopup(QPoint position);
     void ItemAddExecute();
+    void MoveItem(bool up);
     void PostRefreshMessage(const Ref<IDesigner>& designer);
     void ViewObjTreeViewCommandExecute();
 
