@@ -35,6 +35,12 @@ struct IReferenceProperty : virtual IInterface {
     virtual Ref<IDesignComponent> GetComponentReference() = 0;
 };
 
+/// An object that offers a list of values for some of its text properties, which may still be typed over.
+struct IPropertyValueList : virtual IInterface {
+    /// Empty for a property without one.
+    virtual TStrings GetPropValues(std::string_view path) = 0;
+};
+
 /// A row whose children are asked for anew each time: the referenced component or the value may have changed.
 struct IPropertyRefresh : virtual IInterface {
     virtual void Refresh() = 0;

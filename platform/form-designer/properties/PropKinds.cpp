@@ -71,6 +71,18 @@ std::string TCharProperty::Normalize(std::string_view value) {
     Refuse(value, "a single character");
 }
 
+TPropertyAttributes TStringProperty::GetAttributes() {
+    TPropertyAttributes attributes = TPropertyEditor::GetAttributes();
+    if (!GetValues().empty())
+        attributes |= TPropertyAttribute::ValueList;
+    return attributes;
+}
+
+TStrings TStringProperty::GetValues() {
+    const auto lists = Supports<IPropertyValueList>(GetComponent());
+    return lists ? lists->GetPropValues(GetPath()) : TStrings{};
+}
+
 std::string TComponentNameProperty::Normalize(std::string_view value) {
     const std::string name = Trim(value);
     if (!IsValidIdent(name))

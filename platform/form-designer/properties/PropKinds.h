@@ -43,9 +43,12 @@ protected:
     std::string Normalize(std::string_view value) override;
 };
 
+/// Text; with a list of values when the object offers one.
 class TStringProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;
+    TPropertyAttributes GetAttributes() override;
+    TStrings GetValues() override;
 };
 
 /// A component's own name: an identifier, and never the same for two components.

@@ -11,10 +11,12 @@
 #include "plugin-api/IDEInsight.h"
 #include "plugin-api/Services.h"
 #include "plugin-api/MainWindowServices.h"
+#include "plugin-api/PropInsp.h"
 #include "tavrin/editor/keyboard/KbClient.h"
 #include "tavrin/project-manager/nodes/ProjectContainer.h"
 #include "tavrin/project-manager/version-control/VersionControl.h"
 #include "tavrin/project-manager/window/BuildGroupManager.h"
+#include "tavrin/project-manager/window/ContainerSelection.h"
 #include "tavrin/project-manager/window/DroppedFiles.h"
 #include "tavrin/project-manager/window/ProjectTree.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -25,6 +27,7 @@
 #include "tavrin/services/IDEServices.h"
 #include "tavrin/workbench/desktop/Desktop.h"
 #include "ui/Clipboard.h"
+#include "ui/Components.h"
 #include "ui/Images.h"
 
 namespace tavrin {
@@ -138,7 +141,10 @@ TProjectManagerForm::TProjectManagerForm()
         RefreshDisplay();
     });
     FTree->Changed.Add(this, &TProjectManagerForm::RefreshDisplay);
-    FTree->FocusGained.Add(this, [this] { EvProjectFormFocusGained.Send(*this); });
+    FTree->FocusGained.Add(this, [this] {
+        EvProjectFormFocusGained.Send(*this);
+        ShowInInspector();
+    });
     FTree->SetModel(HiddenGraphModel());
     GetNodeStates = std::bind_front(&TProjectTree::GetNodeStates, FTree);
     EvModuleActivated.Add(this, &TProjectManagerForm::ModuleActivated);
@@ -156,8 +162,19 @@ void TProjectManagerForm::RefreshDisplay() {
             FSearchText.empty() ? PathOfNode(FTree->GetSelectedGraphLocation()) : "Searching for: " + FSearchText);
     TBaseProject* active = MainProjectGroup().GetActiveProjectObject();
     SetCaption(active ? Concat({ExtractFileName(active->GetFileName()), " - ", Title}) : Title);
-    // TODO(designer): while the focus is here, or the Object Inspector still shows the last one, show it the selected
-    // node's CreateContainerSelection.
+    ShowInInspector();
+}
+
+void TProjectManagerForm::ShowInInspector() {
+    const auto inspector = Service<INTAPropInspServices>();
+    if (!inspector || !(ContainsFocus(this) || (FInspected && inspector->ObjectsSelected({FInspected}))))
+        return;
+    const auto node = Supports<IContainerSelection>(FTree->GetSelectedGraphLocation());
+    auto object = node ? InspectorObjectOf(node->CreateContainerSelection()) : nullptr;
+    if (!object)
+        return;
+    FInspected = std::move(object);
+    inspector->SelectObjects({FInspected});
 }
 
 void TProjectManagerForm::ModuleActivated(TDocModule* module) {

@@ -3,6 +3,10 @@
 #include "plugin-api/DockForm.h"
 #include "tavrin/project-manager/model/ProjectMgr.h"
 
+inline namespace dravel {
+struct IPersistentObject;
+}
+
 inline namespace kiriv {
 struct TTreeDrop;
 }
@@ -31,6 +35,8 @@ private:
     int FInsightCommands = -1;
 
     void RefreshDisplay();
+    /// While the focus is here, or the Object Inspector still shows the last node, it shows the selected node.
+    void ShowInInspector();
     void ModuleActivated(TDocModule* module);
     void SetShowPath(bool show);
     void ShowBuildGroups(bool show);
@@ -60,6 +66,8 @@ private:
     QList<QAction*> FViewCommands;
     std::string FSearchText;
     bool FAutoTrack;
+    /// What this window last gave the Object Inspector.
+    Ref<IPersistentObject> FInspected;
 };
 
 /// The window's section in desktops and in the settings.
