@@ -68,7 +68,7 @@ void LoadIDEPackages() {
 
 void RegisterStartupServices() {
     InstallHiddenCategoryHooks();
-    // TODO(designer): the property editors of file entries and projects.
+    // TODO(designer): the Object Inspector's rows of a project node, which no project offers yet.
     RegisterDefaultFileTraits();
     RegisterCodeInsightOptionsPage();
     LoadIDEPackages();
