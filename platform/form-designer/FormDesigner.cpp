@@ -364,29 +364,35 @@ void TFormDesigner::Refresh() {
     std::vector<Ref<TDesignedComponent>> kept;
     const auto listed = FDesign->Components();
     kept.reserve(listed.size());
+    std::unordered_map<std::string, Ref<TDesignedComponent>> before;
+    for (const auto& component : FComponents)
+        before.emplace(LowerCase(component->FName), component);
     for (size_t index = 0; index < listed.size(); ++index) {
         const auto& item = listed[index];
-        auto known = std::ranges::find_if(FComponents, [&](const auto& c) { return SameText(c->FName, item.Name); });
-        if (known != FComponents.end()) {
-            auto& component = **known;
+        auto known = before.find(LowerCase(item.Name));
+        if (known != before.end()) {
+            auto& component = *known->second;
             component.FHandle = item.Handle;
             component.FClassName = item.ClassName;
             component.FParentName = item.Parent;
             component.FInherited = item.Inherited;
             component.FBaseClass = item.BaseClass;
-            kept.push_back(*known);
+            kept.push_back(known->second);
         } else {
             kept.push_back(New<TDesignedComponent>(*this, item, index == 0));
         }
     }
     FComponents = std::move(kept);
+    FByName.clear();
+    for (const auto& component : FComponents)
+        FByName.emplace(LowerCase(component->FName), component.Get());
     // A root read anew shows in a new form, which the surface takes over.
     if (FSurface)
         if (QWidget* form = RootWidget(); form && form->parentWidget() != SurfaceFormHost(*FSurface))
             AdoptForm(*FSurface, form);
     std::erase_if(FSelection, [&](const auto& weak) {
         auto held = weak.Lock();
-        return !held || std::ranges::find(FComponents, held) == FComponents.end();
+        return !held || !FByName.contains(LowerCase(held->FName)) || FByName[LowerCase(held->FName)] != held.Get();
     });
 }
 
@@ -421,7 +427,9 @@ void TFormDesigner::SetName(std::string_view name) {
         library.SetDesignClass(root.FHandle, FDesignClass);
         throw;
     }
+    FByName.erase(LowerCase(root.FName));
     root.FName = name;
+    FByName[LowerCase(root.FName)] = &root;
     root.FClassName = designClass;
     FDesignClass = designClass;
     EndChange();
@@ -466,6 +474,7 @@ void TFormDesigner::Close() {
     if (wasActive)
         Designers()->Deactivate();
     FComponents.clear();
+    FByName.clear();
     FSelection.clear();
     std::erase_if(Open(), [&](const auto& weak) { return weak.Get() == this || !weak.Get(); });
     // What the caller placed is its parent's; what was never placed goes with the root.
@@ -500,6 +509,7 @@ void TFormDesigner::MakeDormant() {
     Runtime().Close(*FDesign);
     FDesign.reset();
     FComponents.clear();
+    FByName.clear();
     FSelection.clear();
 }
 
@@ -647,10 +657,8 @@ std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponents() {
 }
 
 TDesignedComponent* TFormDesigner::Find(std::string_view name) const {
-    for (const auto& component : FComponents)
-        if (SameText(component->FName, name))
-            return component.Get();
-    return nullptr;
+    const auto found = FByName.find(LowerCase(name));
+    return found == FByName.end() ? nullptr : found->second;
 }
 
 TDesignedComponent& TFormDesigner::Own(const Ref<IDesignComponent>& component) const {
@@ -677,11 +685,18 @@ Ref<IDesignComponent> TFormDesigner::FindComponent(std::string_view name) {
 std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponentsOfClass(std::string_view className) {
     std::vector<Ref<IDesignComponent>> found;
     auto classes = Classes();
-    for (const auto& component : FComponents) {
-        const auto* described = classes->FindClass(component->FIsRoot ? FBaseClass : component->FClassName);
-        if (described && described->InheritsFrom(className))
-            found.emplace_back(component);
-    }
+    auto collect = [&](const TFormDesigner& designer) {
+        for (const auto& component : designer.FComponents) {
+            const auto* described = component->Description();
+            if (described && described->InheritsFrom(className))
+                found.emplace_back(component);
+        }
+    };
+    collect(*this);
+    // Then those of the other open roots, which references name with their root ("Form2.Edit1").
+    for (const auto& other : OpenDesigners())
+        if (other.Get() != this && other->FDesign)
+            collect(*other);
     return found;
 }
 
@@ -835,7 +850,9 @@ void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_v
         library.SetProperty(component.FHandle, "Name", oldName);
         throw;
     }
+    FByName.erase(LowerCase(component.FName));
     component.FName = newName;
+    FByName[LowerCase(component.FName)] = &component;
     for (const auto& child : FComponents)
         if (SameText(child->FParentName, oldName))
             child->FParentName = newName;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "design-runtime/DesignRuntime.h"
@@ -216,6 +217,8 @@ private:
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
     std::vector<Ref<TDesignedComponent>> FComponents;
+    /// FComponents by their names in lower case.
+    std::unordered_map<std::string, TDesignedComponent*> FByName;
     std::vector<TWeak<TDesignedComponent>> FSelection;
     std::optional<std::string> FUndo;
     bool FChanging = false;

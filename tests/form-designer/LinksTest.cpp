@@ -63,6 +63,13 @@ TEST_F(LinksTest, AReferenceToAFormOpenedLaterIsSetWhenItOpens) {
     EXPECT_THAT(first->GetStream(true), HasSubstr("FocusControl = Form2.Edit1"));
     EXPECT_EQ(first->GetDesigner()->FindComponent("Form2.Edit1").Get(),
               second->GetDesigner()->FindComponent("Edit1").Get());
+    // What a reference may point at: the form's own controls first, then the other form's.
+    const auto controls = first->GetDesigner()->GetComponentsOfClass("TWinControl");
+    ASSERT_EQ(controls.size(), 4u);
+    EXPECT_EQ(controls[0]->GetName(), "Form1");
+    EXPECT_EQ(controls[1]->GetName(), "Label1");
+    EXPECT_EQ(controls[3]->GetDesigner()->GetRoot()->GetName(), "Form2");
+    EXPECT_EQ(controls[3]->GetName(), "Edit1");
 
     // Set by hand to a component of the other form, and dropped.
     label->SetPropValue("FocusControl", "");

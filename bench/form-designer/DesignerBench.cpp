@@ -1,0 +1,96 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "form-designer/DesignEnvironment.h"
+#include "form-designer/FormDesigner.h"
+#include "form-designer/SfmDesigner.h"
+#include "tests/support/Gui.h"
+
+namespace designer {
+namespace {
+
+/// The form designer over a design library of Tessel's own components, and the form file of a unit with a form of
+/// 300 controls: panels of buttons, edits and labels with captions and handlers.
+struct TDesignerBench {
+    TDesignerBench() {
+        SetEnvironmentVariable("QT_QPA_PLATFORM", "offscreen");
+        NeedApplication();
+        Environment.WaitUntilReady();
+        std::string text = "object Form1: TForm1\r\n  Width = 1200\r\n  Height = 900\r\n";
+        static const char* const kinds[] = {"TButton", "TEdit", "TLabel"};
+        int number = 0;
+        for (int panel = 0; panel < 6; ++panel) {
+            text += Format("  object Panel%d: TPanel\r\n    Left = %d\r\n    Top = %d\r\n    Width = 390\r\n"
+                           "    Height = 290\r\n",
+                           panel + 1, panel % 3 * 400, panel / 3 * 300);
+            for (int index = 0; index < 49; ++index, ++number) {
+                const char* kind = kinds[number % 3];
+                text += Format("    object %s%d: %s\r\n      Left = %d\r\n      Top = %d\r\n      Width = 70\r\n"
+                               "      Height = 22\r\n",
+                               kind + 1, number + 1, kind, index % 5 * 76 + 4, index / 5 * 28 + 4);
+                if (number % 3 != 1)
+                    text += Format("      Caption = 'Item %d'\r\n", number + 1);
+                text += "      OnClick = Clicked\r\n    end\r\n";
+            }
+            text += "  end\r\n";
+        }
+        text += "end\r\n";
+        WriteFile(File, text);
+    }
+
+    TTempDirectory Temporary;
+    TDesignEnvironment Environment{Temporary / "design", {}};
+    Ref<IComponentDesigner> Sfm = New<TSfmDesigner>(Environment);
+    const std::string File = Temporary / "Unit1.sfm";
+};
+
+TDesignerBench& Bench() {
+    static TDesignerBench bench;
+    return bench;
+}
+
+/// From the form file to the form on the design surface, painted.
+void OpeningAFormOf300ControlsOnTheDesignSurface(benchmark::State& state) {
+    auto& bench = Bench();
+    for (auto _ : state) {
+        const auto root = bench.Sfm->LoadRoot(nullptr, bench.File, "");
+        QWidget* surface = root->GetDesigner()->GetSurface();
+        surface->resize(1300, 1000);
+        surface->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        root->Close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(OpeningAFormOf300ControlsOnTheDesignSurface)->Unit(benchmark::kMillisecond);
+
+/// A control dropped on the form: made, placed, named, selected, and the surface painted.
+void DroppingAControlOnAFormOf300Controls(benchmark::State& state) {
+    auto& bench = Bench();
+    const auto root = bench.Sfm->LoadRoot(nullptr, bench.File, "");
+    const auto designer = root->GetDesigner();
+    QWidget* surface = designer->GetSurface();
+    surface->resize(1300, 1000);
+    surface->show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const auto made = designer->CreateComponent("TButton", nullptr, TRect{500, 700, 75, 25});
+        QApplication::processEvents();
+        state.PauseTiming();
+        designer->EditAction(TEditAction::Delete);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    root->Close();
+}
+BENCHMARK(DroppingAControlOnAFormOf300Controls)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace designer
