@@ -11,6 +11,7 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
+#include "form-designer/SfmDesigner.h"
 #include "form-designer/sprigs/SprigStructure.h"
 
 namespace designer {
@@ -200,7 +201,7 @@ Ref<IPersistentObject> TDesignedComponent::GetPart(std::string_view path) {
 TFormDesigner::TFormDesigner(TOptions options)
     : FEnvironment(*options.Environment), FModule(options.Module.Get()), FFileName(std::move(options.FileName)),
       FBaseClass(std::move(options.BaseClass)), FAncestorClass(std::move(options.AncestorClass)),
-      FAncestorStreams(std::move(options.AncestorStreams)) {}
+      FAncestorStreams(std::move(options.AncestorStreams)), FFileSystem(std::move(options.FileSystem)) {}
 
 void TFormDesigner::BeforeDestruction() {
     if (!FClosed)
@@ -457,7 +458,7 @@ void TFormDesigner::Save() {
         throw EInvalidOperation("The form has no file name");
     if (auto module = FModule.Lock())
         module->RootSaving();
-    WriteFile(FFileName, GetStream(FFormAsText));
+    WriteFormFile(FFileName, FFileSystem, GetStream(FFormAsText));
     FModified = false;
 }
 

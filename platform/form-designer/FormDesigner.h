@@ -81,6 +81,8 @@ public:
         std::string AncestorClass = "TForm";
         /// The binary streams of the ancestor forms, the farthest first.
         std::vector<std::string> AncestorStreams;
+        /// The file system that the form file lies on; empty for the disk.
+        std::string FileSystem;
     };
 
     explicit TFormDesigner(TOptions options);
@@ -214,6 +216,7 @@ private:
     TWeak<IDesignerModule> FModule;
     std::string FFileName, FBaseClass, FAncestorClass, FDesignClass;
     std::vector<std::string> FAncestorStreams;
+    std::string FFileSystem;
     design::TDesignRootRef FDesign;
     std::string FDormantStream;
     std::vector<Ref<TDesignedComponent>> FComponents;

@@ -10,6 +10,9 @@
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/FileSystem.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 
 namespace designer {
 namespace {
@@ -48,7 +51,28 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
     throw EInvalidOperation(Format("The ancestor form %s is not open", name));
 }
 
+Ref<IOTAFileSystem> FileSystem(std::string_view id) {
+    auto modules = Service<IOTAModuleServices>();
+    if (!modules)
+        throw EInvalidOperation(Format("The file system %s is not known", id));
+    return modules->FindFileSystem(id);
+}
+
 }  // namespace
+
+std::string ReadFormFile(std::string_view fileName, std::string_view fileSystemId) {
+    if (fileSystemId.empty())
+        return ReadFile(fileName);
+    return FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Read)->ReadToEnd();
+}
+
+void WriteFormFile(std::string_view fileName, std::string_view fileSystemId, std::string_view bytes) {
+    if (fileSystemId.empty())
+        return WriteFile(fileName, bytes);
+    const auto stream = FileSystem(fileSystemId)->GetFileStream(fileName, TOpenMode::Create);
+    stream->Write(bytes);
+    stream->Commit();
+}
 
 Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                                     const Ref<IOTACreator>& creator) {
@@ -69,12 +93,11 @@ Ref<IRoot> TSfmDesigner::CreateRoot(const Ref<IDesignerModule>& module, std::str
 
 Ref<IRoot> TSfmDesigner::LoadRoot(const Ref<IDesignerModule>& module, std::string_view fileName,
                                   std::string_view fileSystemId) {
-    // Only the local disk is known here; another file system's module reads through its own designer.
-    if (!fileSystemId.empty())
-        throw EInvalidOperation(Format("The form %s lies on a file system that the designer cannot read", fileName));
-    const std::string stream = ReadFile(fileName);
+    const std::string stream = ReadFormFile(fileName, fileSystemId);
     const std::string ancestor = module ? module->GetAncestorClassName() : std::string();
-    auto root = New<TFormDesigner>(RootOptions(FEnvironment, module, std::string(fileName), ancestor));
+    auto options = RootOptions(FEnvironment, module, std::string(fileName), ancestor);
+    options.FileSystem = fileSystemId;
+    auto root = New<TFormDesigner>(std::move(options));
     root->Load(stream);
     return root;
 }

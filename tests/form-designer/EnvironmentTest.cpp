@@ -45,3 +45,35 @@ TEST(DesignEnvironment, AFormAskedForBeforeTheLibraryIsReadyWaitsWhileEventsAreS
 
 }  // namespace
 }  // namespace designer
+
+namespace designer {
+namespace {
+
+TEST_F(DesignerTest, DesignersAreFoundByExtensionAndOneIsInFront) {
+    for (const char* extension : {"sfm", ".sfm", "SFM"})
+        EXPECT_TRUE(Designers()->Find(extension)) << extension;
+    EXPECT_FALSE(Designers()->Find("dfm"));
+    EXPECT_THAT(Designers()->GetExtensions(), testing::ElementsAre("sfm"));
+    EXPECT_TRUE(Designers()->GetClasses()->FindClass("tbutton"));
+
+    struct TFront : IDesignNotification {
+        void DesignerActivated(const Ref<IDesigner>& designer) override {
+            Heard.push_back(designer ? designer->GetRoot()->GetName() : "none");
+        }
+        TStrings Heard;
+    };
+    const auto front = New<TFront>();
+    const int index = RegisterDesignNotification(front);
+    const auto root = Open("object Form1: TForm1\r\nend\r\n");
+    root->Show();
+    EXPECT_EQ(ActiveRoot().Get(), root.Get());
+    root->Hide();
+    EXPECT_FALSE(ActiveDesigner());
+    EXPECT_THAT(front->Heard, testing::ElementsAre("Form1", "none"));
+    EXPECT_THAT([&] { Designers()->Find("sfm")->LoadRoot(Module, "Unit1.sfm", "memory"); },
+                testing::ThrowsMessage<Exception>(testing::HasSubstr("file system memory")));
+    UnregisterDesignNotification(index);
+}
+
+}  // namespace
+}  // namespace designer
