@@ -33,11 +33,15 @@ using TLoad = int32_t (*)(const char* baseClass, int32_t baseClassLength, const 
                           void* host, THandle* root, TTextFn onError, void* errorContext);
 /// Gives the stream of a frame by its class to put; answers 0 when there is none.
 using TFindFn = int32_t (*)(void* context, const char* className, int32_t length, TTextFn put, void* putContext);
+/// What became of an ancestor's component that a descendant changed: 0 drop the changes, 1 renamed (the new name to
+/// put), 2 make it anew, 3 stop reading.
+using TRecoverFn = int32_t (*)(void* context, const char* name, int32_t nameLength, const char* candidates,
+                               int32_t candidatesLength, TTextFn put, void* putContext);
 using TLoadDesign = int32_t (*)(const char* baseClass, int32_t baseClassLength, const char* designClass,
                                 int32_t designClassLength, const char* ancestors, int32_t ancestorsLength,
                                 const char* data, int32_t dataLength, void* host, TAskFn ask, void* askContext,
-                                TFindFn findFrame, void* findContext, THandle* root, TTextFn onError,
-                                void* errorContext);
+                                TFindFn findFrame, void* findContext, TRecoverFn recover, void* recoverContext,
+                                THandle* root, TTextFn onError, void* errorContext);
 using TCreateInline = int32_t (*)(THandle parent, const char* frameClass, int32_t frameClassLength, const char* data,
                                   int32_t dataLength, THandle* component, TTextFn onError, void* errorContext);
 using TRevertProperty = int32_t (*)(THandle handle, const char* path, int32_t pathLength, TTextFn onError,

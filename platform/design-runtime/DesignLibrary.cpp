@@ -149,7 +149,8 @@ THandle TDesignLibrary::Load(std::string_view baseClass, std::string_view stream
 
 THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view designClass,
                                    const std::vector<std::string>& ancestors, std::string_view stream, void* host,
-                                   const TReadError& onError, const TFindFrame& findFrame) const {
+                                   const TReadError& onError, const TFindFrame& findFrame,
+                                   const TRecover& recover) const {
     std::string list;
     for (const auto& ancestor : ancestors) {
         const auto size = uint32_t(Length(ancestor));
@@ -161,8 +162,9 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
     struct TAsking {
         const TReadError* Ask;
         const TFindFrame* Find;
+        const TRecover* Recover;
         std::exception_ptr Failure;
-    } asking{onError ? &onError : nullptr, findFrame ? &findFrame : nullptr, nullptr};
+    } asking{onError ? &onError : nullptr, findFrame ? &findFrame : nullptr, recover ? &recover : nullptr, nullptr};
     const abi::TAskFn ask = [](void* context, const char* text, int32_t length) -> int32_t {
         auto& state = *static_cast<TAsking*>(context);
         try {
@@ -186,13 +188,32 @@ THandle TDesignLibrary::LoadDesign(std::string_view baseClass, std::string_view 
             return 0;
         }
     };
+    const abi::TRecoverFn recovering = [](void* context, const char* name, int32_t nameLength, const char* candidates,
+                                          int32_t candidatesLength, abi::TTextFn put, void* putContext) -> int32_t {
+        auto& state = *static_cast<TAsking*>(context);
+        try {
+            std::vector<std::string> names;
+            for (auto& candidate : Split(std::string_view(candidates, size_t(std::max(candidatesLength, 0))), ","))
+                if (!candidate.empty())
+                    names.push_back(std::move(candidate));
+            std::string newName;
+            const auto answer =
+                (*state.Recover)(std::string(name, size_t(std::max(nameLength, 0))), names, newName);
+            if (answer == TRecovery::Renamed)
+                put(putContext, newName.data(), Length(newName));
+            return static_cast<int32_t>(answer);
+        } catch (...) {
+            state.Failure = std::current_exception();
+            return static_cast<int32_t>(TRecovery::Cancel);
+        }
+    };
     THandle root = 0;
     try {
         Call([&](abi::TTextFn onFailure, void* errors) {
             return FLoadDesign(baseClass.data(), Length(baseClass), designClass.data(), Length(designClass),
                                list.data(), Length(list), stream.data(), Length(stream), host,
-                               asking.Ask ? ask : nullptr, &asking, asking.Find ? find : nullptr, &asking, &root,
-                               onFailure, errors);
+                               asking.Ask ? ask : nullptr, &asking, asking.Find ? find : nullptr, &asking,
+                               asking.Recover ? recovering : nullptr, &asking, &root, onFailure, errors);
         });
     } catch (const EDesignError&) {
         if (asking.Failure)

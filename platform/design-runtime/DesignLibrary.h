@@ -69,9 +69,15 @@ public:
     /// Each reading error goes to onError, which may let the reading go on; without it the first one fails.
     /// The binary stream of a designed frame by its class, for a frame placed inline; nothing when there is none.
     using TFindFrame = std::function<std::optional<std::string>(const std::string& frameClass)>;
+    /// What became of a component of the ancestor that the root's stream changes but the ancestor no longer has.
+    enum class TRecovery { DropChanges, Renamed, CreateNew, Cancel };
+    /// Answers for the component of that name, given the root's components of its class; Renamed sets newName.
+    using TRecover = std::function<TRecovery(const std::string& name, const std::vector<std::string>& candidates,
+                                             std::string& newName)>;
     THandle LoadDesign(std::string_view baseClass, std::string_view designClass,
                        const std::vector<std::string>& ancestors, std::string_view stream, void* host,
-                       const TReadError& onError, const TFindFrame& findFrame = {}) const;
+                       const TReadError& onError, const TFindFrame& findFrame = {},
+                       const TRecover& recover = {}) const;
     /// Places a designed frame on parent, read from the frame's binary stream; named after frameClass.
     THandle CreateInline(THandle parent, std::string_view frameClass, std::string_view stream) const;
     /// Sets a property of a component that comes from an ancestor form back to the ancestor's value.

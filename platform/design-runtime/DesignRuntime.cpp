@@ -100,17 +100,19 @@ TDesignRootRef TDesignRuntime::LoadRoot(std::string_view baseClass, std::string_
 
 TDesignRootRef TDesignRuntime::LoadDesign(std::string_view baseClass, std::string_view designClass,
                                           std::vector<std::string> ancestors, std::string_view stream, void* host,
-                                          const TDesignLibrary::TReadError& onError) {
-    const THandle handle = Library().LoadDesign(baseClass, designClass, ancestors, stream, host, onError, FFindFrame);
+                                          const TDesignLibrary::TReadError& onError,
+                                          const TDesignLibrary::TRecover& recover) {
+    const THandle handle =
+        Library().LoadDesign(baseClass, designClass, ancestors, stream, host, onError, FFindFrame, recover);
     return Adopt(handle, baseClass, host, std::move(ancestors));
 }
 
 void TDesignRuntime::Reload(TDesignRoot& root, std::vector<std::string> ancestors, std::string_view stream,
-                            const TDesignLibrary::TReadError& onError) {
+                            const TDesignLibrary::TReadError& onError, const TDesignLibrary::TRecover& recover) {
     if (!root.FOpen)
         throw EDesignError("The form is closed");
     const THandle fresh =
-        root.FLibrary->LoadDesign(root.FBaseClass, "", ancestors, stream, root.FHost, onError, FFindFrame);
+        root.FLibrary->LoadDesign(root.FBaseClass, "", ancestors, stream, root.FHost, onError, FFindFrame, recover);
     root.FLibrary->Free(std::exchange(root.FHandle, fresh));
     root.FAncestors = std::move(ancestors);
 }

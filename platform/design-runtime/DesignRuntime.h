@@ -79,11 +79,12 @@ public:
     /// A root read as the designer reads one: over its ancestor forms' streams, asking about reading errors.
     TDesignRootRef LoadDesign(std::string_view baseClass, std::string_view designClass,
                               std::vector<std::string> ancestors, std::string_view stream, void* host,
-                              const TDesignLibrary::TReadError& onError = {});
+                              const TDesignLibrary::TReadError& onError = {},
+                              const TDesignLibrary::TRecover& recover = {});
     /// Reads the root anew, in place, from a stream over these ancestors; its handle changes. When that fails the
     /// root stays as it was, and the error is thrown.
     void Reload(TDesignRoot& root, std::vector<std::string> ancestors, std::string_view stream,
-                const TDesignLibrary::TReadError& onError = {});
+                const TDesignLibrary::TReadError& onError = {}, const TDesignLibrary::TRecover& recover = {});
     /// Frees the root with all it holds.
     void Close(TDesignRoot& root);
     size_t OpenRoots() const { return FRoots.size(); }

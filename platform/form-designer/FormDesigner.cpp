@@ -298,15 +298,46 @@ bool TFormDesigner::AskReadError(const std::string& message) {
     }
 }
 
+design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& name,
+                                                              const std::vector<std::string>& candidates,
+                                                              std::string& newName) {
+    using TRecovery = design::TDesignLibrary::TRecovery;
+    const auto questions = FormReadQuestions();
+    if (!questions)
+        return TRecovery::DropChanges;
+    std::string formName = FDesign ? GetName() : ChangeFileExt(ExtractFileName(FFileName), "");
+    std::string component = name;
+    const std::string ancestor =
+        FAncestorClass.size() > 1 && (FAncestorClass[0] == 'T' || FAncestorClass[0] == 't') ? FAncestorClass.substr(1)
+                                                                                            : FAncestorClass;
+    switch (questions->FormInheritenceRecovery(formName, ancestor, component, candidates, false)) {
+    case IFormReadQuestions::TRecovery::DeleteReference:
+        return TRecovery::DropChanges;
+    case IFormReadQuestions::TRecovery::Renamed:
+        newName = component;
+        return TRecovery::Renamed;
+    case IFormReadQuestions::TRecovery::CreateNew:
+        return TRecovery::CreateNew;
+    default:
+        return TRecovery::Cancel;
+    }
+}
+
 void TFormDesigner::ReadRoot(std::string_view binary) {
     bool cancelled = false;
     try {
-        FDesign = Runtime().LoadDesign(FBaseClass, "", FAncestorStreams, binary, Host(),
-                                       [&](const std::string& message) {
-                                           const bool goOn = AskReadError(message);
-                                           cancelled = !goOn && FormReadQuestions();
-                                           return goOn;
-                                       });
+        FDesign = Runtime().LoadDesign(
+            FBaseClass, "", FAncestorStreams, binary, Host(),
+            [&](const std::string& message) {
+                const bool goOn = AskReadError(message);
+                cancelled = cancelled || (!goOn && FormReadQuestions());
+                return goOn;
+            },
+            [&](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
+                const auto answer = AskRecovery(name, candidates, newName);
+                cancelled = cancelled || answer == design::TDesignLibrary::TRecovery::Cancel;
+                return answer;
+            });
     } catch (const design::EDesignError&) {
         if (cancelled)
             throw EAbort();
@@ -633,8 +664,11 @@ void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
     if (!FDesign)
         return;  // a dormant root reads the new ancestor when it wakes
     const std::string own = FDesign->Save();
-    Runtime().Reload(*FDesign, FAncestorStreams, own,
-                     [this](const std::string& message) { return AskReadError(message); });
+    Runtime().Reload(
+        *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },
+        [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
+            return AskRecovery(name, candidates, newName);
+        });
     Refresh();
     ItemsModified();
 }

@@ -199,6 +199,9 @@ private:
     void Refresh();
     void ReadRoot(std::string_view binary);
     bool AskReadError(const std::string& message);
+    /// A component of the ancestor that the root's stream changes is gone from the ancestor.
+    design::TDesignLibrary::TRecovery AskRecovery(const std::string& name, const std::vector<std::string>& candidates,
+                                                  std::string& newName);
     void CheckMissingHandlers();
     /// References to roots that are not open: the user may point them at another root or drop them.
     void AskAboutPendingLinks();

@@ -29,6 +29,11 @@ type
     there is none. }
   TDesignFindFn = function(Context: Pointer; ClassName: PAnsiChar; Length: Int32; Put: TDesignTextFn;
     PutContext: Pointer): Int32; cdecl;
+  { Asks what became of a component whose changes a descendant recorded but that its ancestor no longer has:
+    Name, then the names of the root's components of its class, comma-separated. Answers 0 to drop the changes,
+    1 when it was renamed (the new name goes to Put), 2 to make it anew in the descendant, 3 to stop reading. }
+  TDesignRecoverFn = function(Context: Pointer; Name: PAnsiChar; NameLength: Int32; Candidates: PAnsiChar;
+    CandidatesLength: Int32; Put: TDesignTextFn; PutContext: Pointer): Int32; cdecl;
 
 var
   { Set by the library's main block: registers the packages' components. }
@@ -80,7 +85,8 @@ function td_load(BaseClass: PAnsiChar; BaseClassLength: Int32; Data: PAnsiChar; 
 function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
   DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
   Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; FindFrame: TDesignFindFn; FindContext: Pointer;
-  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+  Recover: TDesignRecoverFn; RecoverContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 { Places a designed frame inline on Parent: a frame read from Data, the binary stream of the frame's class
   FrameClass, owned by the root of Parent, named after its class (Frame21). Its components come from the frame. }
 function td_create_inline(Parent: TDesignHandle; FrameClass: PAnsiChar; FrameClassLength: Int32; Data: PAnsiChar;
@@ -131,6 +137,10 @@ type
     AskContext: Pointer;
     FindFrame: TDesignFindFn;
     FindContext: Pointer;
+    Recover: TDesignRecoverFn;
+    RecoverContext: Pointer;
+    { The next reading error is the answer to a question already asked: it goes without another. }
+    Answered: Boolean;
     { The class that the reader asked for last, when it was a frame's. }
     PendingFrame: string;
     { Per inline frame (its address in hex): the class it is written as, and as object what it is written against:
@@ -148,6 +158,8 @@ type
     procedure WriteMethod(Writer: TWriter; Instance: TPersistent; PropInfo: PPropInfo;
       const MethodValue, DefMethodValue: TMethod; var Handled: Boolean);
     procedure ReadError(Reader: TReader; const Message: string; var Handled: Boolean);
+    procedure AncestorNotFound(Reader: TReader; const ComponentName: string; ComponentClass: TPersistentClass;
+      var Component: TComponent);
     function IsInherited(Component: TComponent): Boolean;
     procedure FindFrameClass(Reader: TReader; const AClassName: string; var ComponentClass: TComponentClass);
     procedure CreateFrame(Reader: TReader; ComponentClass: TComponentClass; var Component: TComponent);
@@ -532,9 +544,58 @@ begin
   Writer.Driver.EndProperty;
 end;
 
+procedure PutString(Context: Pointer; Text: PAnsiChar; Length: Int32); cdecl; forward;
+procedure LetMouseThrough(Component: TComponent); forward;
+
 procedure TDesignRoot.ReadError(Reader: TReader; const Message: string; var Handled: Boolean);
 begin
+  if Answered then
+  begin
+    Answered := False;
+    Handled := True;
+    Exit;
+  end;
   Handled := Assigned(Ask) and (Ask(AskContext, TextPtr(Message), Length(Message)) = 0);
+end;
+
+procedure TDesignRoot.AncestorNotFound(Reader: TReader; const ComponentName: string;
+  ComponentClass: TPersistentClass; var Component: TComponent);
+var
+  Candidates, NewName: string;
+  I: Integer;
+  Made: TComponent;
+begin
+  if not Assigned(Recover) or (ComponentClass = nil) then
+    Exit;
+  Candidates := '';
+  for I := 0 to Self.Component.ComponentCount - 1 do
+    if (Self.Component.Components[I].ClassType = ComponentClass) and IsInherited(Self.Component.Components[I]) then
+    begin
+      if Candidates <> '' then
+        Candidates := Candidates + ',';
+      Candidates := Candidates + Self.Component.Components[I].Name;
+    end;
+  NewName := '';
+  case Recover(RecoverContext, TextPtr(ComponentName), Length(ComponentName), TextPtr(Candidates),
+    Length(Candidates), @PutString, @NewName) of
+    0: Answered := True; { the changes go, without a further question }
+    1: begin
+        Component := Self.Component.FindComponent(NewName);
+        Answered := Component = nil;
+      end;
+    2: if ComponentClass.InheritsFrom(TComponent) then
+      begin
+        Made := TComponentClass(ComponentClass).Create(Self.Component);
+        Made.Name := ComponentName;
+        if (Made is TControl) and (Reader.Parent is TWinControl) then
+          TControl(Made).Parent := TWinControl(Reader.Parent);
+        LetMouseThrough(Made);
+        Component := Made;
+      end;
+  else
+    Answered := False;
+    Ask := nil; { stops the reading at the error that follows }
+  end;
 end;
 
 function TDesignRoot.IsInherited(Component: TComponent): Boolean;
@@ -1837,6 +1898,7 @@ begin
       Reader.OnSetMethodProperty := Designed.SetMethod;
       Reader.OnError := Designed.ReadError;
       Reader.OnFindComponentClass := Designed.FindFrameClass;
+      Reader.OnAncestorNotFound := Designed.AncestorNotFound;
       Reader.OnCreateComponent := Designed.CreateFrame;
       Reader.ReadRootComponent(Target);
     finally
@@ -1900,7 +1962,8 @@ end;
 function td_load_design(BaseClass: PAnsiChar; BaseClassLength: Int32; DesignClass: PAnsiChar;
   DesignClassLength: Int32; Ancestors: PAnsiChar; AncestorsLength: Int32; Data: PAnsiChar; DataLength: Int32;
   Host: Pointer; Ask: TDesignAskFn; AskContext: Pointer; FindFrame: TDesignFindFn; FindContext: Pointer;
-  out Root: TDesignHandle; OnError: TDesignTextFn; ErrorContext: Pointer): Int32; cdecl;
+  Recover: TDesignRecoverFn; RecoverContext: Pointer; out Root: TDesignHandle; OnError: TDesignTextFn;
+  ErrorContext: Pointer): Int32; cdecl;
 var
   Made: TDesignRoot;
   RootClass: TComponentClass;
@@ -1951,7 +2014,11 @@ begin
     end;
     if Own <> '' then
     begin
+      { Only the root's own stream records changes to its ancestors' components. }
+      Made.Recover := Recover;
+      Made.RecoverContext := RecoverContext;
       ReadStreamInto(Made, Made.Component, PAnsiChar(Own), Length(Own));
+      Made.Recover := nil;
       Name := StreamedNameOf(Own);
     end
     else

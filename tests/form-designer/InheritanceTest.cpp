@@ -87,6 +87,62 @@ TEST_F(InheritanceTest, ADescendantIsWrittenAsWhatDiffersAndFollowsItsAncestor) 
     EXPECT_EQ(again->GetDesigner()->FindComponent("OkButton")->GetPropValue("Top"), "30");
 }
 
+TEST_F(InheritanceTest, AComponentGoneFromTheAncestorIsAskedAbout) {
+    struct TRecoveryAnswer : IFormReadQuestions {
+        TReadErrorAnswer FormReadError(std::string_view message, std::string_view) override {
+            Errors.emplace_back(message);
+            return TReadErrorAnswer::Ignore;
+        }
+        std::optional<std::string> RedirectLinks(const Ref<IDesigner>&, std::string_view, const TStrings&) override {
+            return std::nullopt;
+        }
+        TRecovery FormInheritenceRecovery(std::string_view form, std::string_view ancestor, std::string& component,
+                                          const TStrings& candidates, bool) override {
+            Asked.push_back(Concat({form, " ", ancestor, " ", component, " ", Join(candidates, ",")}));
+            if (Answer == TRecovery::Renamed)
+                component = "AcceptButton";
+            return Answer;
+        }
+        TRecovery Answer = TRecovery::Cancelled;
+        TStrings Asked, Errors;
+    };
+    const struct {
+        IFormReadQuestions::TRecovery Answer;
+        const char* Caption;  // of the button the changes went to, or empty
+        bool Made;            // the descendant has an OkButton of its own
+    } cases[] = {
+        {IFormReadQuestions::TRecovery::Renamed, "Fine", false},
+        {IFormReadQuestions::TRecovery::CreateNew, "Fine", true},
+        {IFormReadQuestions::TRecovery::DeleteReference, "", false},
+    };
+    for (const auto& [answer, caption, made] : cases) {
+        const auto questions = New<TRecoveryAnswer>();
+        questions->Answer = answer;
+        SetFormReadQuestions(questions);
+        const auto base = Open(BaseForm, "Base.sfm");
+        const auto root = Descendant();
+        root->GetDesigner()->FindComponent("OkButton")->SetPropValue("Caption", "Fine");
+        root->GetDesigner()->Modified();
+        base->GetDesigner()->FindComponent("OkButton")->SetPropValue("Name", "AcceptButton");
+        root->AncestorChanged(base->GetStream(false));
+        EXPECT_THAT(questions->Asked, ElementsAre("Form2 BaseForm OkButton AcceptButton"));
+        EXPECT_TRUE(questions->Errors.empty()) << questions->Errors.front();
+        const auto designer = root->GetDesigner();
+        const auto accept = designer->FindComponent("AcceptButton");
+        ASSERT_TRUE(accept);
+        EXPECT_EQ(accept->GetPropValue("Caption"), answer == IFormReadQuestions::TRecovery::Renamed ? "Fine" : "OK");
+        const auto own = designer->FindComponent("OkButton");
+        EXPECT_EQ(bool(own), made);
+        if (own) {
+            EXPECT_FALSE(own->GetInherited());
+            EXPECT_EQ(own->GetPropValue("Caption"), caption);
+        }
+        root->Close();
+        base->Close();
+        SetFormReadQuestions(nullptr);
+    }
+}
+
 TEST_F(InheritanceTest, AnAncestorThatIsNotOpenIsAClearError) {
     EXPECT_THAT([&] { Descendant(); }, testing::ThrowsMessage<Exception>(HasSubstr("TBaseForm is not open")));
 }
