@@ -650,11 +650,14 @@ void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
 }
 
 void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
-    // The references hold the other root's component itself: its new name is written on the next save.
-    (void)oldName;
-    (void)newName;
-    if (FDesign)
-        ItemsModified();
+    if (!FDesign)
+        return;
+    // The references that are set hold the other root's components and are written under its new name; those
+    // waiting for it to open follow its name.
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        if (SameText(link.Root, oldName))
+            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, newName);
+    ItemsModified();
 }
 
 void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {

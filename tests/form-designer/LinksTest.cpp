@@ -56,6 +56,10 @@ TEST_F(LinksTest, AReferenceToAFormOpenedLaterIsSetWhenItOpens) {
     EXPECT_EQ(label->GetPropValue("FocusControl"), "");
     EXPECT_THAT(first->GetLinkedRoots(), ElementsAre("Form2"));
 
+    // The other form was renamed before it opened: the links follow.
+    first->RootRenamed("Form2", "Form4");
+    EXPECT_THAT(first->GetLinkedRoots(), ElementsAre("Form4"));
+    first->RootRenamed("Form4", "Form2");
     const auto second = Open(Form2, "Unit2.sfm");
     EXPECT_EQ(label->GetPropValue("FocusControl"), "Form2.Edit1");
     EXPECT_TRUE(first->IsLinkedTo("form2"));
