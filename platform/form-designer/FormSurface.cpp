@@ -5,9 +5,6 @@
 namespace designer {
 
 QWidget* MakeDesignSurface(const Ref<IDesigner>& designer, QWidget* form) {
-    if (auto factory = DesignSurfaceFactory())
-        if (QWidget* made = factory(designer, form))
-            return made;
     return design::NewDesignSurface(designer, form);
 }
 

@@ -94,16 +94,7 @@ Ref<IDesignerDialogs>& InstalledDialogs() {
     return dialogs;
 }
 
-TDesignSurfaceFactory& SurfaceFactory() {
-    static TDesignSurfaceFactory factory;
-    return factory;
-}
-
 }  // namespace
-
-void SetDesignSurfaceFactory(TDesignSurfaceFactory factory) { SurfaceFactory() = std::move(factory); }
-
-TDesignSurfaceFactory DesignSurfaceFactory() { return SurfaceFactory(); }
 
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs) { InstalledDialogs() = std::move(dialogs); }
 

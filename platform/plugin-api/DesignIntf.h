@@ -401,13 +401,6 @@ struct IDesignerDialogs : virtual IInterface {
 void SetDesignerDialogs(Ref<IDesignerDialogs> dialogs);
 Ref<IDesignerDialogs> DesignerDialogs();
 
-/// Makes the design surface of a designer around the widget its root is shown in, and answers it; the surface takes
-/// the widget as a child. The package of the embedded designer sets it; without it the designer makes the design
-/// surface of the form designer itself.
-using TDesignSurfaceFactory = std::function<QWidget*(const Ref<IDesigner>& designer, QWidget* rootWidget)>;
-void SetDesignSurfaceFactory(TDesignSurfaceFactory factory);
-TDesignSurfaceFactory DesignSurfaceFactory();
-
 /// What every design window hears of every designer.
 struct IDesignNotification : virtual IInterface {
     virtual void ItemDeleted(const Ref<IDesigner>& /*designer*/, const Ref<IDesignComponent>& /*item*/) {}
