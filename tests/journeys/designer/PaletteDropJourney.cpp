@@ -51,15 +51,17 @@ protected:
     }
 
     /// Clicks a tab of the edit window's views, such as "Design".
-    static void ClickViewTab(std::string_view caption) {
-        auto& tabs = Get<QTabBar>("ViewBar");
+    static void ClickViewTab(std::string_view caption) { ClickTab("ViewBar", caption); }
+
+    static void ClickTab(std::string_view bar, std::string_view caption) {
+        auto& tabs = Get<QTabBar>(bar);
         for (int index = 0; index < tabs.count(); ++index)
             if (tabs.tabText(index).toStdString() == caption) {
                 QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
                 Settle();
                 return;
             }
-        FAIL() << "no view tab " << caption;
+        FAIL() << "no tab " << caption << " in " << bar;
     }
 
     /// Clicks the design surface at a point of the form.
@@ -137,6 +139,36 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
                           Not(HasSubstr("Left = " + editLeft))));
     });
     EXPECT_THAT(Read("Drop/Main.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("StdCtrls")));
+}
+
+TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectMessage("No frames are available to insert.");
+        ClickButton(palette, "Frames", 2);
+        WaitForDialogs();
+
+        Menu("File|New|Frame");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
+        ClickTab("TabControl", "Unit1.pas");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        ExpectDialog("ViewDialog", [](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("ListBox");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text().toStdString(), "Frame2");
+            Click("OKButton");
+        });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Frame21")->GetClassName(), "TFrame2");
+        ExpectMessage("Save changes", "NoButton");
+    });
 }
 
 }  // namespace

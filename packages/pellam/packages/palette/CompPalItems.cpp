@@ -395,18 +395,30 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
     if (!project)
         throw ENonAIRException(sNoProject);
 
-    TStrings frames;
+    // The project's forms that are frames, by the designer's own test where it has one, else by the class that
+    // the project names for the form.
+    auto test = Supports<IDesignerFrames>(designer);
+    auto designers = Designers();
+    auto classes = designers ? designers->GetClasses() : nullptr;
+    const auto isFrame = [&](const tavrin::TUsesEntry& entry) {
+        if (test)
+            return test->IsFrame(entry.FormName);
+        const TClassDescription* described = classes ? classes->FindClass(entry.DesignClass) : nullptr;
+        return described ? described->InheritsFrom("TCustomFrame") : SameText(entry.DesignClass, "TFrame");
+    };
+    std::vector<Ref<tavrin::TUsesEntry>> entries;
     if (auto forms = Supports<tavrin::IProject>(project))
-        for (const auto& entry : forms->GetFormList())
-            if (entry)
-                frames.push_back(entry->FormName);
+        entries = forms->GetFormList();
     // The form being designed cannot hold itself.
     const std::string owner = designer->GetRootComponent() ? designer->GetRootComponent()->GetName() : "";
-    if (auto self = std::find_if(frames.rbegin(), frames.rend(), [&](const auto& name) { return SameText(name, owner); });
-        self != frames.rend())
-        frames.erase(std::next(self).base());
-    auto test = Supports<IDesignerFrames>(designer);
-    std::erase_if(frames, [&](const std::string& name) { return name.empty() || !test || !test->IsFrame(name); });
+    if (auto self = std::find_if(entries.rbegin(), entries.rend(),
+                                 [&](const auto& entry) { return entry && SameText(entry->FormName, owner); });
+        self != entries.rend())
+        entries.erase(std::next(self).base());
+    TStrings frames;
+    for (const auto& entry : entries)
+        if (entry && !entry->FormName.empty() && isFrame(*entry))
+            frames.push_back(entry->FormName);
     if (frames.empty())
         throw ENonAIRException(sNoFramesToSelect);
 
@@ -420,7 +432,10 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
     if (!dialog.Execute() || !list.currentItem())
         return nullptr;
     const std::string className = "T" + FromQt(list.currentItem()->text());
-    return test->PasteStream(CreateFakeTemplate(className, rect), parent, rect);
+    if (test)
+        return test->PasteStream(CreateFakeTemplate(className, rect), parent, rect);
+    // A designer that places the frames it has open inline makes the frame as a component of its class.
+    return designer->CreateComponent(className, parent, rect == TRect{} ? std::nullopt : std::optional(rect));
 }
 
 }  // namespace pellam
