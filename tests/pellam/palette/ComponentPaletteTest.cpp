@@ -140,6 +140,25 @@ TEST_F(PaletteManager, AClassThatGoesAndComesBackIsTheSameItemOnAPageAtTheEnd) {
     EXPECT_EQ(Palette(), "Standard([Frames]) Dialogs() Additional()");
 }
 
+TEST_F(PaletteManager, AComponentKnownByNameGetsItsClassWhenItsPackageRegistersIt) {
+    std::vector<std::string> calls;
+    const auto record = [&](const char* what) {
+        return [&calls, what](const Ref<IOTAComponentPaletteItem>& item) { calls.push_back(what + item->GetName()); };
+    };
+    Manager.ComponentRegistered("Gauges", "TGauge", "TGauge", "Classes.TPersistent", "Gauges", "/lib/Gauges.qpl",
+                                tavrin::pcCompat, record("load "), record("update "));
+    EXPECT_THAT(calls, ElementsAre("load TGauge", "update TGauge"));
+    EXPECT_THAT(Recorder->Events, ElementsAre("+Gauges/TGauge"));
+    auto gauge = Item("TGauge");
+    ASSERT_TRUE(gauge);
+    EXPECT_FALSE(Supports<IInternalComponentItem>(gauge)->GetComponentClass());
+
+    Manager.ComponentRegistered("Gauges", Class("TGauge"), "/lib/Gauges.qpl");
+    EXPECT_EQ(Item("TGauge"), gauge);
+    EXPECT_EQ(Supports<IInternalComponentItem>(gauge)->GetComponentClass()->Name, "TGauge");
+    EXPECT_THAT(Recorder->Events, ElementsAre("+Gauges/TGauge"));
+}
+
 TEST_F(PaletteManager, TheDesignLibrarysClassesArePlacedOnTheirPagesAndGoWhenNoLongerDescribed) {
     auto classes = New<TFakeClasses>();
     classes->Classes = {Described("TButton", "Standard", {"TControl", "TComponent", "TPersistent"}),
