@@ -407,7 +407,7 @@ void TComponentPaletteManager::RemoveComponentsThatSupport(TInterfaceId id) {
     for (const auto& root : {FComponentsGroup, FUnregisteredComponents})
         ForEachItemBackwards(*root, [&](IOTAPaletteGroup& group, const Ref<IOTABasePaletteItem>& item) {
             if (QueryInterface(item.Get(), id))
-                group.RemoveItem(item->GetIDString(), false);
+                group.Move(group.IndexOf(item), -1);
         });
     FLastCustomModule = nullptr;
     FLastWasNone = false;
