@@ -53,15 +53,20 @@ protected:
     /// Clicks a tab of the edit window's views, such as "Design".
     static void ClickViewTab(std::string_view caption) { ClickTab("ViewBar", caption); }
 
+    /// A file's tab may read with or without the extension.
     static void ClickTab(std::string_view bar, std::string_view caption) {
         auto& tabs = Get<QTabBar>(bar);
         for (int index = 0; index < tabs.count(); ++index)
-            if (tabs.tabText(index).toStdString() == caption) {
+            if (const std::string text = tabs.tabText(index).toStdString();
+                text == caption || text.starts_with(std::string(caption) + ".")) {
                 QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
                 Settle();
                 return;
             }
-        FAIL() << "no tab " << caption << " in " << bar;
+        std::string texts;
+        for (int index = 0; index < tabs.count(); ++index)
+            texts += "[" + tabs.tabText(index).toStdString() + "]";
+        FAIL() << "no tab " << caption << " in " << bar << ": " << texts;
     }
 
     /// Clicks the design surface at a point of the form.
@@ -155,7 +160,7 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
         Menu("File|New|Frame");
         ClickViewTab("Design");
         WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
-        ClickTab("TabControl", "Unit1.pas");
+        ClickTab("TabControl", "Unit1");
         ClickViewTab("Design");
         WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
         ExpectDialog("ViewDialog", [](QWidget& dialog) {
