@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabBar>
 #include <QTest>
 
 #include "plugin-api/DesignIntf.h"
@@ -31,6 +32,17 @@ protected:
         GoTo(path);
         Type(text);
         Press("Return");
+    }
+    /// Clicks a tab of the edit window's views, such as "Design".
+    static void ClickViewTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (FromQt(tabs.tabText(index)) == caption) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no view tab " << caption;
     }
     static std::string Typed() { return FromQt(Inspector().PropList().Editor().text()); }
 
@@ -107,15 +119,27 @@ TEST_F(InspectorJourney, ButtonsGetTheirCaptionAndFontFromTheRowsAndARefusedNumb
         ASSERT_EQ(found.size(), 1);
         popup.setCurrentItem(found.first());
         QTest::keyClick(&popup, Qt::Key_Return);
-        WaitFor([&] { return designer->GetSelection() == TDesignSelection{second}; });
+        WaitFor([&] {
+            const TDesignSelection selected = designer->GetSelection();
+            return selected.size() == 1 && selected.front()->GetName() == "Button2";
+        });
+
+        // F11 in the inspector, which is in front already, goes from the form to its unit.
+        auto& views = Get<QTabBar>("ViewBar");
+        ASSERT_EQ(FromQt(views.tabText(views.currentIndex())), "Design");
+        GoTo("Caption");
+        Press("F11");
+        WaitFor([&] { return FromQt(views.tabText(views.currentIndex())) != "Design"; });
 
         // File > Print asks how to scale the form.
+        ClickViewTab("Design");
         ExpectDialog("Print Form", [](QWidget&) {
             Click("PrintToFit");
             Click("CancelButton");
         });
         Menu("FilePrintItem");
         WaitForDialogs();
+
         ExpectMessage("Save changes", "NoButton");
     });
 }

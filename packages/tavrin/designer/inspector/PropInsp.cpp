@@ -266,6 +266,8 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FPropList->OnCollapsed.Add(this, [this](TVirtualNode&) { UpdateState(); });
     FPropList->installEventFilter(this);
 
+    for (const auto& [command, context] : {std::pair{ExpandCmd, 2378}, {CollapseCmd, 2379}, {HelpCmd, 2377}})
+        command->setProperty("HelpContext", context);
     BuildLocalMenu();
     ApplyOptions(true);
     EnvironmentOptions().EvObjInspOptionsChanged.Add(this, [this] { OptionsChanged(); });
