@@ -5,6 +5,7 @@
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/EventInfo.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/repository/Creators.h"
 #include "tests/tavrin/documents/Documents.h"
 
 namespace pellam {
@@ -161,6 +162,32 @@ TEST_F(FormDesigner, AnInheritedFormOpensOverItsAncestor) {
     ASSERT_TRUE(root);
     EXPECT_EQ(Supports<ISarvikModHandler>(module)->GetAncestorModule(), ancestor);
     EXPECT_TRUE(root->GetDesigner()->FindComponent("Button1"));
+}
+
+TEST_F(FormDesigner, ANewUnitsFormIsWhatItsCreatorWrote) {
+    struct TCreator : IModuleCreator, IAdditionalFilesCreator {
+        Ref<IFile> GetSource() override { return Source; }
+        std::vector<Ref<IFile>> GetAdditionalFiles() override { return {Form}; }
+        bool GetShowSource() override { return false; }
+        bool GetIncludeInProject() override { return false; }
+        std::string GetFormName() override { return "Form1"; }
+        Ref<IFile> Source, Form;
+    };
+    auto creator = New<TCreator>();
+    creator->Source = StringToFile(Folder / "Unit1.pas", std::string(UnitText));
+    creator->Form = StringToFile(Folder / "Unit1.sfm",
+                                 "object Form1: TForm1\r\n  Left = 200\r\n  Width = 640\r\n"
+                                 "  Caption = 'Bob''s form'\r\nend\r\n");
+    TSourceModule* module = NewModule<TSourceModule>(creator, nullptr);
+    const auto form = RootOf(module)->GetDesigner()->GetRootComponent();
+    EXPECT_EQ(form->GetPropValue("Width"), "640");
+    EXPECT_EQ(form->GetPropValue("Caption"), "Bob's form");
+
+    // What a build reads of the form file is what the designer has.
+    const auto designer = RootOf(module)->GetDesigner();
+    designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{10, 10, 75, 25});
+    ASSERT_TRUE(module->Update());
+    EXPECT_THAT(module->GetEditorBuffer(Folder / "Unit1.sfm")->GetText(), HasSubstr("object Button1: TButton"));
 }
 
 TEST_F(FormDesigner, AStrayFieldIsQuestionedOnSave) {

@@ -30,6 +30,30 @@ std::vector<ICompInfo::TEventBinding> TDesignedCompInfo::GetEvents() {
     return events;
 }
 
+void ApplyRootProperties(IPersistentObject& root, std::string_view formText) {
+    const TStrings lines = SplitLines(formText);
+    for (size_t index = 1; index < lines.size(); ++index) {
+        const std::string& line = lines[index];
+        // The root's own properties are indented by two; its objects and its end close the list.
+        if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ')
+            break;
+        const size_t equals = line.find(" = ");
+        if (equals == std::string::npos)
+            break;
+        const std::string_view name = TrimView(std::string_view(line).substr(2, equals - 2));
+        const std::string_view value = TrimView(std::string_view(line).substr(equals + 3));
+        if (SameText(name, "Left") || SameText(name, "Top") || value.empty() || value.back() == '+' ||
+            value.front() == '(' || value.front() == '<' || value.front() == '{' || value.front() == '#')
+            continue;
+        if (value.front() != '\'') {
+            root.SetPropValue(name, value);
+        } else if (value.size() >= 2 && value.back() == '\'' && value.find('#') == std::string_view::npos) {
+            // A plain string: its quotes go, and each doubled one inside stands for one.
+            root.SetPropValue(name, ReplaceStr(value.substr(1, value.size() - 2), "''", "'"));
+        }
+    }
+}
+
 bool ForEachEvent(
     IPersistentObject& object,
     const std::function<bool(IPersistentObject&, const TPropertyDescription&, const std::string&)>& visit) {

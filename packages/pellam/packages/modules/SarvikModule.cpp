@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
+#include "pellam/packages/modules/DesignedComponents.h"
 #include "pellam/personality/insight/PasCodCmplt.h"
 #include "pellam/personality/project/BaseSarvikProject.h"
 #include "pellam/source-model/managers/ModuleRegions.h"
@@ -240,8 +241,8 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
                 ancestorName = creator.Plugin->GetAncestorName();
             FRoot = FDesigner->CreateRoot(this, formFile, creator.ForDesigner());
             // A creator that writes the form file itself has the form made as that file says.
-            if (TEditBuffer* written = FormFileBuffer())
-                FRoot->SetStream(written->GetText());
+            if (TEditBuffer* written = FormFileBuffer(); written && FRoot->GetDesigner())
+                ApplyRootProperties(*FRoot->GetDesigner()->GetRootComponent(), written->GetText());
         } else {
             const TScopedValue loading(FLoading, true);
             FRoot = FDesigner->LoadRoot(this, formFile, module.GetFileSystemId());
