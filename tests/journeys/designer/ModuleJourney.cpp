@@ -1,3 +1,5 @@
+#include <QAction>
+#include <QMenu>
 #include <chrono>
 
 #include "plugin-api/DesignIntf.h"
@@ -6,6 +8,7 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "ui/Components.h"
 
 namespace {
 
@@ -108,6 +111,25 @@ TEST_F(UnitWithForm, RenamedButtonAndFormAndTheUnitSavedAsAnotherAreFollowedBySo
         EXPECT_THAT(Read("Renamed/Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
         EXPECT_THAT(MainSource(), testing::AllOf(HasSubstr("Main in 'Main.pas' {MainForm}"),
                                                  HasSubstr("Application.CreateForm(TMainForm, MainForm);")));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(UnitWithForm, AFormViewedAsTextIsAFormAgainWhenTheProjectShowsIt) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        QMenu menu;
+        Root()->GetDesigner()->FillLocalMenu(menu);
+        FindComponent<QAction>(&menu, "ViewAsTextItem")->trigger();
+        EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("object Form1: TForm1"));
+        auto& project = *Supports<IProject>(&Project());
+
+        EXPECT_FALSE(project.OpenModule("Form1", TUsesNameType::Form, false));
+        EXPECT_FALSE(Supports<IRoot>(FindDocModule(Page().GetEditBuffer()->FileName())));
+        const auto shown = project.OpenModule("Form1", TUsesNameType::Form, true);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(ExtractFileName(shown->GetFileName()), "Unit1.pas");
+        EXPECT_TRUE(Root()->GetDesigner());
         ExpectMessage("Save changes", "NoButton");
     });
 }

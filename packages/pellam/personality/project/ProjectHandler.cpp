@@ -12,11 +12,13 @@
 #include "plugin-api/SourceEditor.h"
 #include "tavrin/build/ProjectOptionsIntf.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/insight/CreateUpdaters.h"
 #include "tavrin/project-manager/model/NodeIntf.h"
 #include "tavrin/project-manager/nodes/ContainerMgr.h"
 #include "tavrin/projects/code/CodeText.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
+#include "tavrin/projects/documents/ModuleHandlers.h"
 #include "tavrin/projects/parser/ParserThread.h"
 #include "tavrin/projects/project/CodeIProject.h"
 #include "tavrin/projects/project/ProjectEvents.h"
@@ -229,7 +231,13 @@ Ref<ICustomProjectModule> TSarvikProjectModuleHandler::OpenModule(std::string_vi
         nameType == Form || nameType == AdditionalFile ? FindUsesEntry(name, nameType) : FindFileEntry(name);
     if (!entry || (entry->FileName().empty() && nameType != File))
         return nullptr;
-    // TODO(designer): a form whose file is open as text swaps back if it is to be shown, and else is refused.
+    // A form viewed as text is a form again once it is to be shown, and no module to be had until then.
+    if (nameType == Form)
+        if (TDocModule* open = FindDocModule(entry->FileName()); open && IsFormFile(open->GetFileName())) {
+            const auto swap = Supports<IInternalSwapSourceFormView>(open);
+            if (!show || !swap || !swap->SwapSourceFormView())
+                return nullptr;
+        }
     const bool asNamed = nameType == AdditionalFile || entry->FileName().empty();
     const std::string fileName =
         CorrectFileNameCase(asNamed ? QualifyPath(GetMainSourceName(), name) : entry->FileName());
