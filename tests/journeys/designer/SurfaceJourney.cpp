@@ -3,6 +3,7 @@
 #include "controls/CategoryButtons.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
+#include "tavrin/designer/inspector/PropInspServices.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/editor/window/EditWindowList.h"
@@ -96,8 +97,6 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         WaitFor([] { return Component("Button1") && Int("Button1", "Left") == 82; });
         EXPECT_EQ(Int("Button1", "Width"), width + 1);
         EXPECT_THAT(UnitText(), HasSubstr("Button1: TButton;"));
-        // TODO(designer): Del on the form, once the designer's inspector selection lets go of the rows of a deleted
-        // component before it refreshes them ("The handle names no component of the designer").
 
         // Edit > Lock Controls keeps the controls where they are.
         Menu("EditLockControlsItem");
@@ -118,6 +117,17 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         WaitFor([&] { return Window().ViewTabIndex() != *design; });
         EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
         EXPECT_EQ(Component("Button1")->GetPropValue("OnClick"), "Button1Click");
+
+        // Del on the form takes the selected button and its field away; the inspector lets go of its rows.
+        Press("F12");
+        WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        ASSERT_EQ(Selected(), "Button1");
+        Press("Delete");
+        WaitFor([] { return Component("Button1") == nullptr; });
+        EXPECT_THAT(UnitText(), Not(HasSubstr("Button1: TButton;")));
+        const auto inspected = tavrin::PropInspServices()->GetSelection();
+        const auto instances = inspected ? Supports<IOTAPropInspInstanceList>(inspected) : nullptr;
+        EXPECT_NE(instances ? instances->GetActiveName() : "", "Button1");
         ExpectMessage("Save changes", "NoButton");
     });
 }

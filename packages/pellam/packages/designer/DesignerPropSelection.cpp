@@ -300,9 +300,18 @@ void TDesignerPropSelection::BuildInstanceList() {
     }
 }
 
-void TDesignerPropSelection::ItemDeleted(const Ref<IDesigner>&, const Ref<IDesignComponent>& item) {
+void TDesignerPropSelection::ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) {
     if (FInstances->FActiveObject == item)
         FInstances->FActiveObject = nullptr;
+    if (!(designer == FDesigner))
+        return;
+    const auto gone = std::ranges::remove(FSelection, item);
+    if (gone.empty())
+        return;
+    // The rows of a deleted component read a component that is no more: they go before anything refreshes them.
+    FSelection.erase(gone.begin(), gone.end());
+    Rebuild();
+    BuildInstanceList();
 }
 
 void TDesignerPropSelection::ItemsModified(const Ref<IDesigner>&) {
