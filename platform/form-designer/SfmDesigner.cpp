@@ -139,6 +139,11 @@ void TComponentDesigners::SetActiveDesigner(const Ref<IDesigner>& designer) {
         return;
     FActive = designer.Get();
     Notify([&](IDesignNotification& n) { n.DesignerActivated(designer); });
+    // What the inspector and the tree show follows the form the user turned to.
+    if (designer) {
+        const TDesignSelection selection = designer->GetSelection();
+        Notify([&](IDesignNotification& n) { n.SelectionChanged(designer, selection); });
+    }
 }
 
 namespace {

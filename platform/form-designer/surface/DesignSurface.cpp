@@ -109,9 +109,12 @@ void ReadSurfaceGrid() {
 void ActivateDesigner(const Ref<IDesigner>& designer) {
     if (const auto designers = Designers(); designers && designers->GetActiveDesigner() != designer)
         designers->SetActiveDesigner(designer);
+    const auto root = designer ? designer->GetRoot() : nullptr;
+    // The form's unit becomes the one the user works on, as the focus in its code makes it.
+    if (const auto module = root ? root->GetModule() : nullptr)
+        module->Activate(true);
     // The palette offers components, not the gallery's wizards, while a form is designed.
     const auto palette = Service<IOTAPaletteServices>();
-    const auto root = designer ? designer->GetRoot() : nullptr;
     if (palette && root) {
         const std::string extension = LowerCase(ExtractFileExt(root->GetFileName()));
         const std::string state = extension.starts_with('.') ? extension.substr(1) : extension;
