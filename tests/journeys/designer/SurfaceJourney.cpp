@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "controls/CategoryButtons.h"
+#include "controls/TabSet.h"
 #include "form-designer/surface/DesignSurface.h"
 #include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "tavrin/designer/inspector/PropInspServices.h"
@@ -128,6 +129,51 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         const auto inspected = tavrin::PropInspServices()->GetSelection();
         const auto instances = inspected ? Supports<IOTAPropInspInstanceList>(inspected) : nullptr;
         EXPECT_NE(instances ? instances->GetActiveName() : "", "Button1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+/// The form whose Design tab shows is the one the user works on: the window's title names its unit, and the Object
+/// Inspector shows what is selected on it.
+TEST_F(SurfaceJourney, TheFormOnShowIsTheCurrentOneForTheTitleAndTheInspector) {
+    Run({"-NS"}, [&] {
+        const auto inspected = [] {
+            const auto selection = tavrin::PropInspServices()->GetSelection();
+            const auto instances = selection ? Supports<IOTAPropInspInstanceList>(selection) : nullptr;
+            return instances ? instances->GetActiveName() : std::string();
+        };
+        const auto title = [] { return MainWindow().windowTitle().toStdString(); };
+        const auto showDesign = [&] {
+            const std::optional<int> design = Window().ViewIdentifierToIndex(pellam::FormDesignerViewIdentifier);
+            ASSERT_TRUE(design);
+            if (Window().ViewTabIndex() != *design)
+                Press("F12");
+            WaitFor([&] { return Window().ViewTabIndex() == *design && Surface().isVisible(); });
+        };
+        Menu("File|New|Application");
+        showDesign();
+        PickTool("TButton");
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, QPoint(61, 43));
+        WaitFor([] { return Component("Button1") != nullptr; });
+        EXPECT_EQ(inspected(), "Button1");
+
+        Menu("File|New|Form");
+        showDesign();
+        EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form2");
+        Settle();
+        EXPECT_THAT(title(), testing::StartsWith("Unit2* - Project1"));
+        EXPECT_EQ(inspected(), "Form2");
+
+        // Back to the first unit's tab: its form and its button again.
+        auto& tabs = *FindComponent<TTabSet>(&Window(), "TabControl");
+        ASSERT_EQ(tabs.Caption(0), "Unit1");
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(0).center() - QPoint(10, 0));
+        Settle();
+        showDesign();
+        EXPECT_EQ(Surface().Designer()->GetRoot()->GetName(), "Form1");
+        Settle();
+        EXPECT_THAT(title(), testing::StartsWith("Unit1* - Project1"));
+        EXPECT_EQ(inspected(), "Button1");
         ExpectMessage("Save changes", "NoButton");
     });
 }

@@ -238,6 +238,10 @@ void TRootDesignerWrapper::DisplayDesigner(TEditorFormDesigner& frame) {
     frame.SetFocusedControl(surface);
     FFrame = &frame;
     FSurface = surface;
+    // A form shown with nothing selected has itself selected, so that the inspector shows it.
+    if (designer->GetSelection().empty())
+        if (const auto form = designer->GetRootComponent())
+            designer->SelectComponent(form);
     design::ActivateDesigner(designer);
     ActivateDesignEnvironment();
     surface->setFocus(Qt::OtherFocusReason);
