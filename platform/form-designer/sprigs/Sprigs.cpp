@@ -6,6 +6,7 @@
 #include "base/Scope.h"
 #include "base/Text.h"
 #include "form-designer/properties/PropCollection.h"
+#include "form-designer/surface/SurfaceLayout.h"
 
 inline namespace dravel {
 
@@ -84,6 +85,24 @@ bool TSprig::DragDrop(TSprig& dragged) {
         return false;
     FRoot.Designer()->Reparent({dragged.Component()}, Component());
     return true;
+}
+
+bool TSprig::PaletteOver(std::string_view className) const {
+    const auto target = Component();
+    if (!target || !FRoot.AcceptsClass(className))
+        return false;
+    if (target->IsRoot())
+        return true;
+    const auto designers = Designers();
+    const auto classes = designers ? designers->GetClasses() : nullptr;
+    const TClassDescription* made = classes ? classes->FindClass(className) : nullptr;
+    return made && made->IsControl && target->IsControl() &&
+           design::TSurfaceLayout::IsContainerClass(target->GetClassName(), classes);
+}
+
+Ref<IDesignComponent> TSprig::Construct(IInternalPaletteItem& tool) {
+    const auto parent = Component();
+    return parent ? tool.CreateComponent(FRoot.Designer(), parent, TRect{}) : nullptr;
 }
 
 int TSprig::AddTypeCount() const {

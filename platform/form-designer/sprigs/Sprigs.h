@@ -67,6 +67,12 @@ public:
     bool DragOver(const TSprig& dragged) const;
     bool DragDrop(TSprig& dragged);
 
+    /// Whether a new component of that class may be made below this sprig: any class the root accepts on the root,
+    /// controls on a control that holds controls.
+    bool PaletteOver(std::string_view className) const;
+    /// Makes the tool's component below this sprig, and answers it; null when the tool made none.
+    Ref<IDesignComponent> Construct(IInternalPaletteItem& tool);
+
     /// The kinds of item that can be added below the sprig, by caption.
     int AddTypeCount() const;
     std::string GetAddType(int index) const;

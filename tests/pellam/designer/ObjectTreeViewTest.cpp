@@ -7,6 +7,8 @@
 #include "pellam/packages/designer/ObjectTreeView.h"
 #include "pellam/packages/palette/PaletteIcons.h"
 #include "tests/form-designer/FakeDesigner.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/services/IDEServices.h"
 #include "tests/support/Gui.h"
 
 namespace pellam {
@@ -181,6 +183,100 @@ TEST_F(ObjectTree, UpAndDownMoveACollectionItemWhichStaysSelected) {
     EXPECT_THAT(SelectedCaptions(Window), ElementsAre("1 - TStatusPanel"));
     Window.ItemUp->Update();
     EXPECT_TRUE(Window.ItemUp->isEnabled());
+}
+
+/// The classes the palette's tools make, as the design library describes them.
+struct TClasses : IDesignClasses {
+    std::vector<TClassDescription> Classes{{.Name = "TButton", .IsControl = true},
+                                           {.Name = "TTimer"},
+                                           {.Name = "TPanel", .Ancestors = {"TCustomPanel"}, .IsControl = true}};
+    const std::vector<TClassDescription>& GetClasses() override { return Classes; }
+    const TClassDescription* FindClass(std::string_view name) override {
+        const auto found = std::ranges::find_if(Classes, [&](const auto& each) { return SameText(each.Name, name); });
+        return found == Classes.end() ? nullptr : &*found;
+    }
+};
+
+struct TDesigners : IComponentDesigners {
+    Ref<TClasses> Classes = New<TClasses>();
+    void Register(const Ref<IComponentDesigner>&) override {}
+    void Unregister(const Ref<IComponentDesigner>&) override {}
+    Ref<IComponentDesigner> Find(std::string_view) override { return {}; }
+    TStrings GetExtensions() override { return {}; }
+    Ref<IDesignClasses> GetClasses() override { return Classes; }
+    Ref<IDesigner> GetActiveDesigner() override { return {}; }
+    void SetActiveDesigner(const Ref<IDesigner>&) override {}
+    void Deactivate() override {}
+};
+
+/// A palette tool that makes its class's component where the designer is told.
+struct TTool : tavrin::TBasePaletteItem, IOTAComponentPaletteItem, IInternalPaletteItem {
+    explicit TTool(std::string className) : TBasePaletteItem(className, "Standard." + className), Class(className) {}
+    void SetPackageName(const std::string&) override {}
+    void SetClassName(const std::string&) override {}
+    void SetUnitName(const std::string&) override {}
+    std::string GetClassName() override { return Class; }
+    std::string GetPackageName() override { return {}; }
+    std::string GetUnitName() override { return {}; }
+    Ref<IDesignComponent> CreateComponent(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& parent,
+                                          const TRect&) override {
+        return designer->CreateComponent(Class, parent, std::nullopt);
+    }
+    std::string Class;
+};
+
+struct ObjectTreePalette : ObjectTree {
+    ObjectTreePalette() {
+        InstallDesigners(Designers);
+        tavrin::InitPersonalityServices();
+        tavrin::InitPalMgr();
+    }
+    ~ObjectTreePalette() override {
+        tavrin::DonePalMgr();
+        tavrin::DonePersonalityServices();
+        InstallDesigners(nullptr);
+    }
+
+    void Pick(const std::string& className) { Service<IOTAPaletteServices>()->SetSelectedTool(New<TTool>(className)); }
+    QPoint At(const Ref<fake::TComponent>& component) {
+        return Window.TreeView().CellRect(Row(component)).center();
+    }
+    Ref<TDesigners> Designers = New<TDesigners>();
+};
+
+TEST_F(ObjectTreePalette, ClickingARowMakesThePickedToolsComponentOnIt) {
+    QWidget* rows = Window.TreeView().viewport();
+    Pick("TButton");
+    // An edit holds no controls: the panel and the form do.
+    QTest::mouseMove(rows, At(Edit));
+    EXPECT_EQ(rows->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(rows, At(Panel));
+    EXPECT_EQ(rows->cursor().shape(), Qt::DragCopyCursor);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, At(Panel));
+    ASSERT_EQ(Designer->Components.size(), 6u);
+    const auto& button = Designer->Components.back();
+    EXPECT_EQ(button->Parent, Panel);
+    EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(button)));
+    ASSERT_NE(Row(button), nullptr);
+    EXPECT_EQ(Row(button)->Parent(), Row(Panel));
+    // The tool is put back once used; the next click selects as ever.
+    EXPECT_EQ(Service<IOTAPaletteServices>()->GetSelectedTool(), nullptr);
+    EXPECT_EQ(rows->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(rows, Qt::LeftButton, {}, At(Edit));
+    EXPECT_THAT(Designer->Selection, ElementsAre(Ref<IDesignComponent>(Edit)));
+    EXPECT_EQ(Designer->Components.size(), 6u);
+}
+
+TEST_F(ObjectTreePalette, ANonVisualComponentGoesOnlyOnTheFormAndShiftKeepsTheTool) {
+    QWidget* rows = Window.TreeView().viewport();
+    Pick("TTimer");
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, At(Panel));
+    EXPECT_EQ(Designer->Components.size(), 5u);
+    const QPoint form = Window.TreeView().CellRect(Window.TreeView().Child(nullptr, 0)).center();
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, form);
+    ASSERT_EQ(Designer->Components.size(), 6u);
+    EXPECT_EQ(Designer->Components.back()->Parent, Designer->RootComponent);
+    EXPECT_NE(Service<IOTAPaletteServices>()->GetSelectedTool(), nullptr);
 }
 
 TEST_F(ObjectTree, ClosingTheDesignerEmptiesTheTree) {

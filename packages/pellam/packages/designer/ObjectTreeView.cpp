@@ -4,6 +4,7 @@
 #include "pellam/packages/palette/PaletteIcons.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include "controls/VirtualTree.h"
 #include "form-designer/sprigs/SprigStructure.h"
 #include "plugin-api/DeskUtil.h"
+#include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/IDEServices.h"
@@ -53,6 +55,22 @@ QIcon SprigIcon(TSprigKind kind) {
 
 TSprig* SprigOf(TVirtualNode& row) {
     return row.DataOr<TSprig*>();
+}
+
+/// The tool picked on the palette and the class it makes; none when no component tool is picked.
+struct TPaletteTool {
+    Ref<IInternalPaletteItem> Item;
+    std::string ClassName;
+};
+
+std::optional<TPaletteTool> PickedPaletteTool() {
+    const auto palette = Service<IOTAPaletteServices>();
+    const auto tool = palette ? palette->GetSelectedTool() : nullptr;
+    const auto item = Supports<IInternalPaletteItem>(tool);
+    const auto component = Supports<IOTAComponentPaletteItem>(tool);
+    if (!item || !component)
+        return std::nullopt;
+    return TPaletteTool{item, component->GetClassName()};
 }
 
 }  // namespace
@@ -121,6 +139,8 @@ TObjectTreeView::TObjectTreeView()
     FTree->setDragEnabled(true);
     FTree->setAcceptDrops(true);
     FTree->installEventFilter(this);
+    FTree->viewport()->installEventFilter(this);
+    FTree->viewport()->setMouseTracking(true);
 
     auto* menu = new TMenu("LocalPopupMenu", {}, this);
     SetHelpContext(menu, LocalMenuHelp);
@@ -571,7 +591,70 @@ void TObjectTreeView::HandlePrint() {
     PrintObjectTree(*FTree, title);
 }
 
+// A palette tool dropped by clicking a row
+
+TSprig* TObjectTreeView::PaletteTarget(QPoint position, std::string_view className) {
+    if (!FRootSprig || !FRootSprig->AcceptsClass(className))
+        return nullptr;
+    // Below the last row the form takes it; the expand buttons take nothing.
+    const THitInfo hit = FTree->HitTest(position);
+    TSprig* target = FRootSprig;
+    if (hit.Node && hit.Part != THitInfo::TPart::Item)
+        return nullptr;
+    if (hit.Node)
+        target = SprigOf(*hit.Node);
+    return target && target->PaletteOver(className) ? target : nullptr;
+}
+
+void TObjectTreeView::UpdatePaletteCursor(QPoint position) {
+    const auto tool = PickedPaletteTool();
+    if (!tool || !FRootSprig) {
+        FTree->viewport()->unsetCursor();
+        return;
+    }
+    FTree->viewport()->setCursor(PaletteTarget(position, tool->ClassName) ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+}
+
+bool TObjectTreeView::PaletteClick(QPoint position, bool keepTool) {
+    const auto tool = PickedPaletteTool();
+    if (!tool || !FRootSprig)
+        return false;
+    TSprig* target = PaletteTarget(position, tool->ClassName);
+    if (!target)
+        return false;
+    TRootSprig& root = *FRootSprig;
+    const TFinally after([this, keepTool] {
+        // As on the form: the tool is put back unless Shift kept it for another.
+        if (const auto palette = Service<IOTAPaletteServices>(); palette && !keepTool)
+            palette->SetSelectedTool(nullptr);
+        FTree->viewport()->unsetCursor();
+    });
+    root.BeginUpdate();
+    TFinally end([&root] { root.EndUpdate(); });
+    if (const auto made = target->Construct(*tool->Item)) {
+        root.SetRepopulateNeeded();
+        root.SelectItems({made}, true);
+    }
+    return true;
+}
+
 bool TObjectTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FTree->viewport() && event->type() == QEvent::MouseMove) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->buttons() == Qt::NoButton)
+            Guarded([&] { UpdatePaletteCursor(mouse->position().toPoint()); });
+    }
+    if (watched == FTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            bool placed = false;
+            Guarded([&] {
+                placed = PaletteClick(mouse->position().toPoint(), mouse->modifiers().testFlag(Qt::ShiftModifier));
+            });
+            if (placed)
+                return true;
+        }
+    }
     if (watched == FTree && event->type() == QEvent::KeyPress && FRootSprig) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {

@@ -80,6 +80,11 @@ private:
     void DragDrop(TTreeDrop& drop);
     void HandleDblClick();
     void ContextPopup(QPoint position);
+    /// The sprig that a click at the point would make the picked palette tool's component on; null where it may not.
+    TSprig* PaletteTarget(QPoint position, std::string_view className);
+    /// Makes the picked tool's component on the sprig under the point; answers whether the click was for it.
+    bool PaletteClick(QPoint position, bool keepTool);
+    void UpdatePaletteCursor(QPoint position);
     void ItemAddExecute();
     void MoveItem(bool up);
     void PostRefreshMessage(const Ref<IDesigner>& designer);
