@@ -225,5 +225,18 @@ TEST_F(EmbeddedDesigner, FocusInTheCodeEditorPutsTheDesignerBack) {
     tavrin::EvEditorControlSetFocus.Send(control);
 }
 
+TEST(DesignedModule, IsTheUnitBesideTheFormFileWithItsExactCase) {
+    const auto root = New<TFakeRoot>(New<TRootedDesigner>(), "/work/project/Unit1.sfm");
+    const struct { std::string unit; bool designs; } cases[] = {
+        {"/work/project/Unit1.pas", true},
+        {"/work/project/unit1.pas", false},  // another file on Linux
+        {"/work/other/Unit1.pas", false},
+        {"Unit1", false},                    // a unit's name is no file
+    };
+    for (const auto& [unit, designs] : cases)
+        EXPECT_EQ(DesignsModule(*root, *New<TFakeModule>(unit, true)), designs) << unit;
+    EXPECT_FALSE(DesignsModule(*New<TFakeRoot>(New<TRootedDesigner>(), ""), *New<TFakeModule>("/work/project/.pas", true)));
+}
+
 }  // namespace
 }  // namespace pellam

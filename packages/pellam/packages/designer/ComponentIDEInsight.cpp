@@ -10,6 +10,7 @@
 #include "plugin-api/PaletteAPI.h"
 #include "plugin-api/Services.h"
 #include "pellam/packages/designer/DesignerStartup.h"
+#include "pellam/packages/designer/EmbeddedDesignerForm.h"
 #include "ui/Images.h"
 
 namespace pellam {
@@ -98,8 +99,7 @@ Ref<IDesigner> CurrentModuleDesigner() {
     // The designer in front counts when it designs the current module's form.
     const auto designer = ActiveDesigner();
     const auto root = designer ? designer->GetRoot() : nullptr;
-    const auto designerModule = root ? root->GetModule() : nullptr;
-    return designerModule && designerModule->GetModuleName() == module->GetFileName() ? designer : nullptr;
+    return root && DesignsModule(*root, *module) ? designer : nullptr;
 }
 
 void TComponentIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightService>& service,

@@ -255,14 +255,16 @@ void TRootDesignerWrapper::HideDesigner() {
     DeactivateDesignEnvironment();
 }
 
-bool TRootDesignerWrapper::IsModule(const Ref<IOTAModule>& module) {
-    if (!module)
-        return false;
-    if (const auto designerModule = FRoot->GetModule(); designerModule && Supports<IDesignerModule>(module) == designerModule)
+bool DesignsModule(IRoot& root, IOTAModule& module) {
+    if (const auto designerModule = root.GetModule(); designerModule && Supports<IDesignerModule>(&module) == designerModule)
         return true;
     // A unit and its form file share their path but for the extension.
-    const std::string formFile = FRoot->GetFileName();
-    return !formFile.empty() && ChangeFileExt(formFile, "") == ChangeFileExt(module->GetFileName(), "");
+    const std::string formFile = root.GetFileName();
+    return !formFile.empty() && ChangeFileExt(formFile, "") == ChangeFileExt(module.GetFileName(), "");
+}
+
+bool TRootDesignerWrapper::IsModule(const Ref<IOTAModule>& module) {
+    return module && DesignsModule(*FRoot, *module);
 }
 
 bool TRootDesignerWrapper::IsChildView(const TEditorFormDesigner& frame) {

@@ -35,6 +35,9 @@ public:
     virtual Ref<IOTAStructureContext> GetStructureViewContext() = 0;
 };
 
+/// Whether the root is the form of that module: the module's designer side, or the unit beside its form file.
+bool DesignsModule(IRoot& root, IOTAModule& module);
+
 /// Null before the sub-view is registered and after it is unregistered.
 const std::vector<TEditorFormDesignerWrapper*>* EditorFormDesignerWrappers();
 
