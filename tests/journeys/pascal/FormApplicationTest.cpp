@@ -59,9 +59,12 @@ TEST_F(FormApplications, ANewApplicationCreatesItsMainFormAndANewFormJoinsIt) {
         EXPECT_THAT(MainSource(), HasSubstr("Main in 'Main.pas' {Form1},\r\n  Other in 'Other.pas' {Form2};"));
         Screenshot("form-application");
 
-        // The form's text, edited and not saved, is what the program gets.
+        // The form's text, edited and not saved, is what the program gets: the form file opens as its unit's form,
+        // which Alt+F12 shows as text.
         ExpectFileDialog({Path("Windows/Main.sfm")});
         Menu("FileOpenItem");
+        EXPECT_EQ(Page().GetEditBuffer()->FileName(), Path("Windows/Main.pas"));
+        Press("Alt+F12");
         TypeBefore("Form1'", "Grüße 世界 ");
 
         // The program shows what it has made, and ends before it would wait for the user.
