@@ -118,6 +118,9 @@ TEST_F(SurfaceJourney, AButtonFromThePaletteIsPlacedMovedNudgedUndoneAndGetsItsH
         WaitFor([&] { return Window().ViewTabIndex() != *design; });
         EXPECT_THAT(UnitText(), HasSubstr("procedure TForm1.Button1Click(Sender: TObject);"));
         EXPECT_EQ(Component("Button1")->GetPropValue("OnClick"), "Button1Click");
+        // The caret stands where the first statement goes, indented as the unit is.
+        Type("Caption := 'Clicked';");
+        EXPECT_THAT(UnitText(), HasSubstr("Button1Click(Sender: TObject);\r\nbegin\r\n  Caption := 'Clicked';\r\nend;"));
 
         // Del on the form takes the selected button and its field away; the inspector lets go of its rows.
         Press("F12");

@@ -190,8 +190,18 @@ TStrings TPascalFormUpdater::GetMethods(IEventInfo& event) {
 }
 
 void TPascalFormUpdater::ShowMethod(std::string_view name) {
-    if (const TMethodSymbol* method = FindMethod(name))
-        FSource->ShowText(method->Signature().CodePos, method->SourcePos());
+    const TMethodSymbol* method = FindMethod(name);
+    if (!method)
+        return;
+    const int position = method->SourcePos();
+    // On the empty line of a new body the caret stands where the first statement goes.
+    const std::string text = ReadAllText(*FSource->GetReader());
+    const size_t place = std::min<size_t>(position, text.size());
+    const size_t lineEnd = std::min(text.find_first_of("\r\n", place), text.size());
+    const bool lineStart = place == 0 || text[place - 1] == '\n' || text[place - 1] == '\r';
+    const bool empty = lineStart && text.find_first_not_of(" \t", place) >= lineEnd;
+    const int columns = empty ? static_cast<int>(FSource->Indent(1).size()) : 0;
+    FSource->ShowTextIndented(method->Signature().CodePos, position, columns);
 }
 
 void TPascalFormUpdater::InsertMethod(std::string_view name, IEventInfo& event) {

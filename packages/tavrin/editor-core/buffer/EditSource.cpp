@@ -375,6 +375,11 @@ void TEditSource::ShowText(int topPosition, int position) {
         FEditBuffer->ShowText(topPosition, position);
 }
 
+void TEditSource::ShowTextIndented(int topPosition, int position, int columns) {
+    if (FEditBuffer)
+        FEditBuffer->ShowText(topPosition, position, columns);
+}
+
 bool TEditSource::Print() {
     Show();
     return TopView() && TopView()->EditAction(TEditAction::Print);

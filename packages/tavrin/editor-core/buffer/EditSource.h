@@ -110,6 +110,7 @@ public:
     void SaveTo(std::string_view fileName) override;
     void ShowSource(int position) override { ShowText(position, position); }
     void ShowText(int topPosition, int position) override;
+    void ShowTextIndented(int topPosition, int position, int columns) override;
 
 private:
     std::vector<TEditView*> Views() const;

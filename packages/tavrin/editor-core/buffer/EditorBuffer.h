@@ -143,7 +143,8 @@ public:
     /// Selects its page, or opens one.
     void ShowEditor(bool activate, std::string_view viewIdentifier = {});
     /// Puts the caret at a byte offset, with `topOffset` on the top line; a negative one centres the caret's line.
-    void ShowText(int topOffset, int offset);
+    /// The caret goes `columns` further along the line of `offset`, past its end if need be.
+    void ShowText(int topOffset, int offset, int columns = 0);
     /// `form` is the one to stay in front with smBehind.
     void ShowLineCol(int line, int column, TShowModes mode = {}, QWidget* form = nullptr);
     /// Frees all its pages.

@@ -127,15 +127,17 @@ void TEditBuffer::ShowEditor(bool activate, std::string_view viewIdentifier) {
         window->Raise(activate ? TWindowRaise::Activate : TWindowRaise::Show);
 }
 
-void TEditBuffer::ShowText(int topOffset, int offset) {
+void TEditBuffer::ShowText(int topOffset, int offset, int columns) {
     TEditView& view = *ViewToShow();
     if (IEditWindow* window = view.GetOwner())
         window->Raise(TWindowRaise::Show);
     if (offset < 0)
         return;
     if (view.Editor)
-        return view.Editor->ShowText(topOffset, offset);
-    GotoCharPos(view.EkView, ConvertPosToCharPos(view.EkView, offset), true);
+        return view.Editor->ShowText(topOffset, offset, columns);
+    TCharPos place = ConvertPosToCharPos(view.EkView, offset);
+    place.Index += columns;
+    GotoCharPos(view.EkView, place, true);
     view.EkView.WinTopLine = ConvertPosToCharPos(view.EkView, topOffset < 0 ? offset : topOffset).LineNum;
 }
 

@@ -209,7 +209,7 @@ public:
     void InsertOptions();
     void ToggleComment(bool moveCursor);
 
-    void ShowText(int topOffset, int offset) override;
+    void ShowText(int topOffset, int offset, int columns) override;
     void ShowLineCol(int line, int column, TShowModes mode = {}) override;
     void GotoLine();
     /// The nearest line that exists.

@@ -319,7 +319,7 @@ void TCustomEditControl::ToggleComment(bool moveCursor) {
     });
 }
 
-void TCustomEditControl::ShowText(int topOffset, int offset) {
+void TCustomEditControl::ShowText(int topOffset, int offset, int columns) {
     setFocus();
     FCenterWhenShown = !isVisible();
     WithView([&](TEkView& view) {
@@ -328,7 +328,9 @@ void TCustomEditControl::ShowText(int topOffset, int offset) {
             GotoCharPos(view, ConvertPosToCharPos(view, topOffset), true);
             CursorToTopLine(view, false);
         }
-        GotoCharPos(view, ConvertPosToCharPos(view, offset), true);
+        TCharPos place = ConvertPosToCharPos(view, offset);
+        place.Index += columns;
+        GotoCharPos(view, place, true);
         if (topOffset < 0)
             CenterLineInWindow(view);
         FixEd(view);

@@ -29,8 +29,8 @@ struct IEditControl : virtual IInterface {
     virtual void UpdateStatus() = 0;
     virtual void CancelMouseActions() = 0;
 
-    /// Also takes the focus, if it can.
-    virtual void ShowText(int topOffset, int offset) = 0;
+    /// Also takes the focus, if it can. The caret goes `columns` further along its line, past its end if need be.
+    virtual void ShowText(int topOffset, int offset, int columns) = 0;
     virtual void ShowLineCol(int line, int column, TShowModes mode) = 0;
     virtual void EditAction(TEditAction action) = 0;
     /// Whether the click that opens the local menu lay in the gutter.

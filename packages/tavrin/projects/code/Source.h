@@ -35,6 +35,12 @@ struct ISource : virtual IInterface {
     virtual void ShowSource(int position) = 0;
     /// Puts the caret at `position`, with `topPosition` on the top line; a negative one centres the caret's line.
     virtual void ShowText(int topPosition, int position) = 0;
+    /// As ShowText, with the caret `columns` further along its line, past its end if need be; a source that is
+    /// shown nowhere has no caret to place there.
+    virtual void ShowTextIndented(int topPosition, int position, int columns) {
+        (void)columns;
+        ShowText(topPosition, position);
+    }
 };
 
 std::string ReadAllText(IReader& reader);
