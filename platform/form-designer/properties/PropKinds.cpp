@@ -62,7 +62,16 @@ std::string TFloatProperty::Normalize(std::string_view value) {
     return trimmed;
 }
 
+std::optional<std::string> TCharProperty::GetEditValue() {
+    auto text = CommonText();
+    if (text && text->size() == 1 && (static_cast<unsigned char>(text->front()) < ' ' || text->front() == '\x7F'))
+        return Format("#%d", static_cast<int>(text->front()));
+    return text;
+}
+
 std::string TCharProperty::Normalize(std::string_view value) {
+    if (value.empty())
+        return std::string(1, '\0');
     if (value.size() == 1)
         return std::string(value);
     if (value.size() > 1 && value.front() == '#')
@@ -353,10 +362,20 @@ TPropertyAttributes TComponentProperty::GetAttributes() {
 
 TStrings TComponentProperty::GetValues() {
     TStrings names;
-    if (const auto& designer = GetDesigner())
-        for (const auto& component : designer->GetComponentsOfClass(PropDescription().TypeName))
-            if (component && !component->GetName().empty())
-                names.push_back(component->GetNamePath());
+    const auto& designer = GetDesigner();
+    if (!designer)
+        return names;
+    for (const auto& component : designer->GetComponentsOfClass(PropDescription().TypeName)) {
+        if (!component || component->GetName().empty())
+            continue;
+        // A component of another form goes by that form's name; that form itself cannot be named.
+        const auto owner = component->GetDesigner();
+        if (!owner || owner == designer)
+            names.push_back(component->GetNamePath());
+        else if (!component->IsRoot())
+            if (const auto root = owner->GetRootComponent())
+                names.push_back(Concat({root->GetName(), ".", component->GetName()}));
+    }
     return names;
 }
 

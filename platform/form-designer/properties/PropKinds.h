@@ -34,10 +34,11 @@ protected:
     std::string Normalize(std::string_view value) override;
 };
 
-/// One character, typed as itself or as "#65".
+/// One character, typed as itself or as "#65"; a control character shows as its code, and an empty value is #0.
 class TCharProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;
+    std::optional<std::string> GetEditValue() override;
 
 protected:
     std::string Normalize(std::string_view value) override;

@@ -8,7 +8,10 @@
 namespace designer {
 namespace {
 
+using testing::AllOf;
 using testing::Contains;
+using testing::ElementsAre;
+using testing::Not;
 using testing::HasSubstr;
 
 constexpr char Form[] = R"(object Form1: TForm1
@@ -45,6 +48,10 @@ constexpr char Form[] = R"(object Form1: TForm1
     Width = 75
     Height = 25
     Caption = 'Cancel'
+  end
+  object Edit1: TEdit
+    Left = 100
+    Top = 100
   end
 end
 )";
@@ -165,6 +172,44 @@ TEST_F(DesignedProperties, ACollectionsItemsAreAddedMovedAndDeletedAndTheFormKee
     const std::string before = statusBar->GetPropValue("Panels");
     EXPECT_THROW(statusBar->SetPropValue("Panels", "<\n  item\n    Wide = 3\n  end>"), Exception);
     EXPECT_EQ(statusBar->GetPropValue("Panels"), before);
+}
+
+TEST_F(DesignedProperties, ACharacterShowsControlCharactersByCodeAndAnEmptyOneIsNone) {
+    const auto edit1 = Designer->FindComponent("Edit1");
+    const auto passwordChar = Row({edit1}, "PasswordChar");
+    ASSERT_TRUE(passwordChar);
+    EXPECT_EQ(passwordChar->GetEditValue(), "#0");
+    passwordChar->SetValue("*");
+    EXPECT_EQ(passwordChar->GetEditValue(), "*");
+    EXPECT_THAT(Root->GetStream(true), HasSubstr("PasswordChar = '*'"));
+    passwordChar->SetValue("#9");
+    EXPECT_EQ(passwordChar->GetEditValue(), "#9");
+    passwordChar->SetValue("");
+    EXPECT_EQ(passwordChar->GetEditValue(), "#0");
+    EXPECT_THAT(Root->GetStream(true), Not(HasSubstr("PasswordChar")));
+    EXPECT_THROW(passwordChar->SetValue("ab"), Exception);
+}
+
+TEST_F(DesignedProperties, AReferenceOffersTheComponentsOfOtherOpenFormsByTheirFormsName) {
+    const auto other = Open(R"(object Form2: TForm2
+  object PopupMenu2: TPopupMenu
+  end
+end
+)",
+                            "Unit2.sfm");
+    const auto popupMenu = Row({Button1}, "PopupMenu");
+    ASSERT_TRUE(popupMenu);
+    EXPECT_THAT(popupMenu->GetValues(), ElementsAre("Form2.PopupMenu2"));
+    EXPECT_THAT(Row({Root->GetDesigner()->GetRootComponent()}, "ActiveControl")->GetValues(),
+                AllOf(Contains("Button1"), Contains("Edit1"), Not(Contains("Form2"))));
+
+    popupMenu->SetValue("form2.popupmenu2");
+    EXPECT_EQ(Button1->GetPropValue("PopupMenu"), "Form2.PopupMenu2");
+    auto* reference = dynamic_cast<IReferenceProperty*>(popupMenu.Get());
+    ASSERT_TRUE(reference);
+    EXPECT_EQ(reference->GetComponentReference().Get(),
+              other->GetDesigner()->FindComponent("PopupMenu2").Get());
+    EXPECT_THAT(Root->GetStream(true), HasSubstr("PopupMenu = Form2.PopupMenu2"));
 }
 
 }  // namespace
