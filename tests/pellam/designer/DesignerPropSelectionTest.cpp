@@ -211,4 +211,21 @@ TEST_F(DesignerPropSelection, AClosedDesignerLeavesNothingSelected) {
     EXPECT_EQ(pellam::DesignerPropSelection()->GetCount(), 0);
 }
 
+TEST_F(DesignerPropSelection, AnotherFormClosingLeavesTheRowsOfTheSelectedOne) {
+    Select({Button1});
+    const TStrings rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    const auto other = New<TMenuDesigner>();
+    for (const auto& notification : DesignNotifications())
+        notification->DesignerClosed(other, false);
+    EXPECT_EQ(Current(), pellam::DesignerPropSelection());
+    EXPECT_EQ(Rows(), rows);
+
+    // Nor does it take the inspector back from what another tool put there.
+    tavrin::PropInspServices()->SelectObjects({Button2});
+    for (const auto& notification : DesignNotifications())
+        notification->DesignerClosed(other, false);
+    EXPECT_TRUE(tavrin::PropInspServices()->ObjectsSelected({Button2}));
+}
+
 }  // namespace

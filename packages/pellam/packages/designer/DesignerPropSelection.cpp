@@ -328,10 +328,13 @@ void TDesignerPropSelection::ItemsModified(const Ref<IDesigner>&) {
 }
 
 void TDesignerPropSelection::DesignerClosed(const Ref<IDesigner>& designer, bool) {
-    FProperties.clear();
-    FSubProperties.clear();
-    if (!(designer == FDesigner))
+    if (!(designer == FDesigner)) {
+        // The form in the inspector stays; its rows are made anew, as a reference may have named the closed one.
+        const auto services = PropInspServices();
+        if (services && !FSelection.empty() && Supports<IDesignerPropSelection>(services->GetSelection()))
+            Rebuild();
         return;
+    }
     FDesigner = nullptr;
     FInstances->FDesigner = nullptr;
     FSelection.clear();
