@@ -239,12 +239,8 @@ void TDesignerPropSelection::AddProperty(const Ref<IProperty>& property) {
     if (!Mode().ValidProp(*property))
         return;
     ++FTotal;
-    auto& list = PropertyCategoryList();
-    bool placed = false, matched = false;
-    auto addTo = [&](TPropertyCategory& category) {
-        matched = true;
-        if (!category.GetVisible())
-            return;
+    bool listed = false;
+    const bool placed = tavrin::PlaceInCategories(*property, [&](TPropertyCategory& category) {
         if (GetArrangeMode() == TInspArrangeMode::ByCategory) {
             auto& row = FCategoryRows[category.GetName()];
             if (!row) {
@@ -252,17 +248,10 @@ void TDesignerPropSelection::AddProperty(const Ref<IProperty>& property) {
                 category.Editor = row;
             }
             row->Add(property);
-        } else if (!placed) {
+        } else if (!std::exchange(listed, true)) {
             FProperties.push_back(property);
         }
-        placed = true;
-    };
-    auto& misc = list.MiscCategory();
-    for (int index = 0; index < list.Count(); ++index)
-        if (auto& category = list.GetCategory(index); &category != &misc && category.Match(*property))
-            addTo(category);
-    if (!matched && misc.Match(*property))
-        addTo(misc);
+    });
     if (!placed)
         ++FHiddenCount;
 }

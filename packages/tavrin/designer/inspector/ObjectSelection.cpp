@@ -165,13 +165,28 @@ void TCustomPropInspSelection::ClearPropertyList() {
     list.ClearMatches();
 }
 
-void TCustomPropInspSelection::AddProperty(const Ref<IProperty>& property) {
+bool PlaceInCategories(IProperty& property, const std::function<void(TPropertyCategory&)>& place) {
     auto& list = PropertyCategoryList();
     bool placed = false, matched = false;
-    auto addTo = [&](TPropertyCategory& category) {
+    auto offer = [&](TPropertyCategory& category) {
         matched = true;
-        if (!category.GetVisible())
-            return;
+        if (category.GetVisible()) {
+            place(category);
+            placed = true;
+        }
+    };
+    auto& misc = list.MiscCategory();
+    for (int index = 0; index < list.Count(); ++index)
+        if (auto& category = list.GetCategory(index); &category != &misc && category.Match(property))
+            offer(category);
+    if (!matched && misc.Match(property))
+        offer(misc);
+    return placed;
+}
+
+void TCustomPropInspSelection::AddProperty(const Ref<IProperty>& property) {
+    bool listed = false;
+    PlaceInCategories(*property, [&](TPropertyCategory& category) {
         if (FArrangeMode == TInspArrangeMode::ByCategory) {
             auto row = Ref<TCategoryProperty>(dynamic_cast<TCategoryProperty*>(category.Editor.Get()));
             if (!row) {
@@ -180,17 +195,10 @@ void TCustomPropInspSelection::AddProperty(const Ref<IProperty>& property) {
                 FProperties.push_back(row);
             }
             row->Add(property);
-        } else if (!placed) {
+        } else if (!std::exchange(listed, true)) {
             FProperties.push_back(property);
         }
-        placed = true;
-    };
-    auto& misc = list.MiscCategory();
-    for (int index = 0; index < list.Count(); ++index)
-        if (auto& category = list.GetCategory(index); &category != &misc && category.Match(*property))
-            addTo(category);
-    if (!matched && misc.Match(*property))
-        addTo(misc);
+    });
 }
 
 // Plain objects

@@ -80,6 +80,11 @@ private:
     std::function<void()> FOnChange;
 };
 
+/// Offers a row to the categories as the inspector arranges them: to every category but the miscellaneous one, and to
+/// that one when none other takes it. Each visible category that takes it is handed to place; one that only hidden
+/// categories take is placed nowhere. Answers whether it was placed.
+bool PlaceInCategories(IProperty& property, const std::function<void(TPropertyCategory&)>& place);
+
 /// The tab pages of a selection, by caption. Setting another page index asks the owner first.
 class TInspPages : public IOTAPropInspPages {
 public:
