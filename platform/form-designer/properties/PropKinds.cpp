@@ -430,9 +430,12 @@ void TMethodProperty::Edit() {
     const auto& designer = GetDesigner();
     if (!designer || GetObjects().empty())
         return;
-    if (const auto current = CommonText(); current && !current->empty() && designer->MethodExists(*current))
+    const auto current = CommonText();
+    if (current && !current->empty() && designer->MethodExists(*current))
         return designer->ShowMethod(*current);
-    const std::string name = designer->CreateMethod(NewMethodName(), GetEventInfo());
+    // An event that names a handler the unit has lost gets it back under that name.
+    const bool named = current && IsValidIdent(*current);
+    const std::string name = designer->CreateMethod(named ? *current : NewMethodName(), GetEventInfo());
     SetText(name);
     designer->ShowMethod(name);
 }

@@ -277,6 +277,13 @@ TEST_F(PropEdits, EventsMakeShowAndRenameTheirHandlers) {
     Designer->Log.clear();
     Row({Button2}, "OnClick")->SetValue("SecondClick");
     EXPECT_THAT(Designer->Log, ElementsAre("create SecondClick", "show SecondClick"));
+
+    // A double click on an event whose handler the unit no longer has makes it again under its name.
+    Designer->Log.clear();
+    Button2->SetPropValue("OnEnter", "LostClick");
+    Row({Button2}, "OnEnter")->Edit();
+    EXPECT_THAT(Designer->Log, ElementsAre("create LostClick", "show LostClick"));
+    EXPECT_EQ(Button2->GetPropValue("OnEnter"), "LostClick");
 }
 
 TEST(CollectionText, FindsItemsOutsideStringsAndNestedCollections) {
