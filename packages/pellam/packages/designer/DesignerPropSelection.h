@@ -49,7 +49,6 @@ public:
     int GetCount() override { return static_cast<int>(FEntries.size()); }
     std::string GetName(int index) override { return FEntries.at(index).Name; }
     std::string GetClassName(int index) override { return FEntries.at(index).ClassName; }
-    std::string GetItem(int index) { return GetName(index) + "=" + GetClassName(index); }
     int GetItemIndex() override { return FItemIndex; }
     void SetItemIndex(int index) override;
     std::string GetDropDownHint() override { return FHint; }

@@ -210,8 +210,6 @@ TObjectSelection::TObjectSelection(const TPersistentList& objects, const Ref<IOT
 
 void TObjectSelection::SelectObjects(const TPersistentList& objects) {
     FObjects = objects;
-    if (!objects.empty() && objects.front())
-        FComponentClass = objects.front()->GetClassName();
     FillPropertyList();
 }
 

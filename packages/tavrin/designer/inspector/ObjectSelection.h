@@ -145,9 +145,6 @@ protected:
     void AddProperty(const Ref<IProperty>& property);
     void AddSubProperty(const Ref<IProperty>& property) { FSubProperties.push_back(property); }
 
-    /// The class of the first selected object.
-    std::string FComponentClass;
-
 private:
     void CategoriesChanged();
     void ObjInspOptionsChanged();
