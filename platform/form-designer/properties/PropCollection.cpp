@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -75,6 +76,22 @@ void TCollectionText::Move(size_t from, size_t to) {
     FItems.insert(FItems.begin() + static_cast<ptrdiff_t>(std::min(to, FItems.size())), std::move(item));
 }
 
+std::string TCollectionText::ItemProperties(size_t index) const {
+    TStrings lines;
+    for (const auto& line : SplitLines(FItems.at(index)))
+        if (std::string property = Trim(line); !property.empty())
+            lines.push_back(std::move(property));
+    return Join(lines, "\n");
+}
+
+void TCollectionText::SetItemProperties(size_t index, std::string_view properties) {
+    std::string item = "\n";
+    for (const auto& line : SplitLines(properties))
+        if (const std::string property = Trim(line); !property.empty())
+            item.append("    ").append(property).append("\n");
+    FItems.at(index) = item + "  ";
+}
+
 std::string TCollectionText::Text() const {
     std::string text = "<";
     for (const auto& item : FItems)
@@ -129,7 +146,18 @@ public:
             items.Move(row, row + 1);
             return row + 1;
         }); });
-        SetBody(Row{FList, Column{add, remove, up, down, Stretch(), Buttons(Ok)}});
+        // The selected item's properties, typed as the form file writes them; a refused one stays to be mended.
+        FItemProperties = Memo("ItemProperties");
+        auto* apply = Button("ApplyButton", "A&pply", [this] { Change([this](TCollectionText& items, int row) {
+            if (row >= 0)
+                items.SetItemProperties(row, FromQt(FItemProperties->toPlainText()));
+            return row;
+        }); });
+        auto* label = Label("ItemPropertiesLabel", "&Properties of the item:");
+        label->setBuddy(FItemProperties);
+        Connect(FList, &QListWidget::currentRowChanged, this, [this](int row) { ShowItem(row); });
+        SetBody(Row{Column{FList, label, FItemProperties, Row{Stretch(), apply}},
+                    Column{add, remove, up, down, Stretch(), Buttons(Ok)}});
         Show(0);
     }
 
@@ -147,10 +175,19 @@ private:
         for (size_t index = 0; index < items.Items().size(); ++index)
             FList->addItem(ToQt(items.Caption(index, "TCollectionItem")));
         FList->setCurrentRow(std::min(row, FList->count() - 1));
+        ShowItem(FList->currentRow());
+    }
+
+    void ShowItem(int row) {
+        const TCollectionText items = FProperty.Items();
+        const bool any = row >= 0 && row < static_cast<int>(items.Items().size());
+        FItemProperties->setPlainText(any ? ToQt(items.ItemProperties(row)) : QString());
+        FItemProperties->setEnabled(any);
     }
 
     TCollectionProperty& FProperty;
     QListWidget* FList;
+    QPlainTextEdit* FItemProperties;
 };
 
 }  // namespace

@@ -16,6 +16,9 @@ public:
     void Delete(size_t index);
     void Move(size_t from, size_t to);
     std::string Text() const;
+    /// The item's properties as the form file writes them, one to a line, and the item made of such lines.
+    std::string ItemProperties(size_t index) const;
+    void SetItemProperties(size_t index, std::string_view properties);
     /// "0 - Width = 50": the index and the item's first line, or "0 - TCollectionItem" for an empty one.
     std::string Caption(size_t index, std::string_view itemClass) const;
 
@@ -25,7 +28,7 @@ private:
 
 bool IsCollectionText(std::string_view text);
 
-/// A collection: its items are added, deleted and moved in the collection editor, in every selected object alike.
+/// A collection: in the collection editor its items are added, deleted and moved, and their properties typed.
 class TCollectionProperty : public TPropertyEditor {
 public:
     using TPropertyEditor::TPropertyEditor;

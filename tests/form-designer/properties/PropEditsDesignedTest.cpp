@@ -1,9 +1,11 @@
 #include <QImage>
+#include <QPlainTextEdit>
 #include <gmock/gmock.h>
 
 #include "form-designer/properties/PropCollection.h"
 #include "form-designer/properties/PropKinds.h"
 #include "tests/form-designer/Fixture.h"
+#include "ui/QtText.h"
 
 namespace designer {
 namespace {
@@ -172,6 +174,34 @@ TEST_F(DesignedProperties, ACollectionsItemsAreAddedMovedAndDeletedAndTheFormKee
     const std::string before = statusBar->GetPropValue("Panels");
     EXPECT_THROW(statusBar->SetPropValue("Panels", "<\n  item\n    Wide = 3\n  end>"), Exception);
     EXPECT_EQ(statusBar->GetPropValue("Panels"), before);
+}
+
+TEST_F(DesignedProperties, TheCollectionEditorTakesTheTypedPropertiesOfAnItemAndKeepsARefusedOne) {
+    const auto statusBar = Designer->FindComponent("StatusBar1");
+    const auto panels = Row({statusBar}, "Panels");
+    ASSERT_TRUE(panels);
+    std::string shown, refusal, kept;
+    OnNextDialog([&](QWidget& dialog) {
+        auto* properties = dialog.findChild<QPlainTextEdit*>("ItemProperties");
+        ASSERT_TRUE(properties);
+        shown = FromQt(properties->toPlainText());
+        properties->setPlainText("Text = 'Done'\n  Width = 120");
+        ClickButton(dialog, "ApplyButton");
+        properties->setPlainText("Wide = 3");
+        AnswerNextMessage("OKButton", &refusal);
+        ClickButton(dialog, "ApplyButton");
+        kept = FromQt(properties->toPlainText());
+        ClickButton(dialog, "OKButton");
+    });
+    panels->Edit();
+    EXPECT_EQ(shown, "Text = 'It''s ready'\nWidth = 80");
+    EXPECT_THAT(refusal, HasSubstr("Wide"));
+    EXPECT_EQ(kept, "Wide = 3");
+    const std::string text = Root->GetStream(true);
+    EXPECT_THAT(text, HasSubstr("Text = 'Done'"));
+    EXPECT_THAT(text, HasSubstr("Width = 120"));
+    EXPECT_THAT(text, Not(HasSubstr("Wide")));
+    EXPECT_EQ(TCollectionText(statusBar->GetPropValue("Panels")).Items().size(), 2u);
 }
 
 TEST_F(DesignedProperties, ACharacterShowsControlCharactersByCodeAndAnEmptyOneIsNone) {
