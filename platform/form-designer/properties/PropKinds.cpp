@@ -387,9 +387,12 @@ Ref<IDesignComponent> TComponentProperty::GetComponentReference() {
 
 TIPropertyArray TComponentProperty::GetProperties() {
     TIPropertyArray rows;
-    if (const auto referenced = GetComponentReference())
-        GetComponentProperties(TPersistentList{referenced}, AllPropertyKinds, GetDesigner(),
+    // What is changed there is a change of the referenced component's own form, which may be another one.
+    if (const auto referenced = GetComponentReference()) {
+        const auto owner = referenced->GetDesigner();
+        GetComponentProperties(TPersistentList{referenced}, AllPropertyKinds, owner ? owner : GetDesigner(),
                                [&](const Ref<IProperty>& row) { rows.push_back(row); });
+    }
     return rows;
 }
 

@@ -204,6 +204,15 @@ TEST_F(DesignedProperties, TheCollectionEditorTakesTheTypedPropertiesOfAnItemAnd
     EXPECT_EQ(TCollectionText(statusBar->GetPropValue("Panels")).Items().size(), 2u);
 }
 
+TEST_F(DesignedProperties, NamesTypedInTheInspectorRenameTheComponentAndTheForm) {
+    Row({Button1}, "Name")->SetValue("OkButton");
+    EXPECT_THAT(Module->Calls, Contains("RenameComponent Button1>OkButton:TButton"));
+    EXPECT_THROW(Row({Button2}, "Name")->SetValue("okbutton"), Exception);
+    Row({Designer->GetRootComponent()}, "Name")->SetValue("MainForm");
+    EXPECT_THAT(Module->Calls, Contains("RenameRoot Form1>MainForm"));
+    EXPECT_EQ(Root->GetDesignClassName(), "TMainForm");
+}
+
 TEST_F(DesignedProperties, ACharacterShowsControlCharactersByCodeAndAnEmptyOneIsNone) {
     const auto edit1 = Designer->FindComponent("Edit1");
     const auto passwordChar = Row({edit1}, "PasswordChar");
@@ -240,6 +249,13 @@ end
     EXPECT_EQ(reference->GetComponentReference().Get(),
               other->GetDesigner()->FindComponent("PopupMenu2").Get());
     EXPECT_THAT(Root->GetStream(true), HasSubstr("PopupMenu = Form2.PopupMenu2"));
+
+    // Expanded, the reference edits the other form's component as a change of that form.
+    const auto children = popupMenu->GetProperties();
+    ASSERT_FALSE(children.empty());
+    for (const auto& child : children)
+        EXPECT_EQ(dynamic_cast<TPropertyEditor&>(*child).GetDesigner().Get(), other->GetDesigner().Get())
+            << child->GetName();
 }
 
 }  // namespace
