@@ -451,9 +451,12 @@ void TMethodProperty::SetValue(std::string_view value) {
     if (!IsValidIdent(name))
         Refuse(value, "a valid method name");
     if (designer->MethodExists(name)) {
-        if (IndexText(name, GetValues()) < 0)
+        // Spelled as the unit spells it.
+        const TStrings compatible = GetValues();
+        const int index = IndexText(name, compatible);
+        if (index < 0)
             throw Exception(Format("The method %s is not compatible with %s", name, GetName()));
-        return SetText(name);
+        return SetText(compatible[index]);
     }
     const auto current = CommonText();
     if (current && !current->empty() && designer->MethodExists(*current)) {

@@ -270,7 +270,7 @@ TEST_F(PropEdits, EventsMakeShowAndRenameTheirHandlers) {
     EXPECT_EQ(Button1->GetPropValue("OnClick"), "ButtonPressed");
     const auto onEnter = Row({Button1, Button2}, "OnEnter");
     EXPECT_THAT(onEnter->GetValues(), ElementsAre("ButtonPressed"));
-    onEnter->SetValue("ButtonPressed");
+    onEnter->SetValue("buttonpressed");
     EXPECT_EQ(Button2->GetPropValue("OnEnter"), "ButtonPressed");
 
     // A new name on an empty event makes a handler of that name.
