@@ -90,4 +90,31 @@ TEST_F(Properties, EditingAnEmptyEventMakesItsHandlerInTheUnit) {
     });
 }
 
+TEST_F(Properties, AReferenceNamesAComponentOfAnotherOpenForm) {
+    Run({"-NS"}, [&] {
+        const auto designerOfPage = [&] {
+            const auto handler = Supports<pellam::IGetPascalCodeMgrModHandler>(Page().GetEditBuffer()->Module());
+            return handler && handler->GetModHandler()->GetRoot() ? handler->GetModHandler()->GetRoot()->GetDesigner()
+                                                                  : nullptr;
+        };
+        Menu("File|New|Application");
+        designer::InstalledDesignEnvironment()->WaitUntilReady();
+        FDesigner = designerOfPage();
+        ASSERT_TRUE(FDesigner);
+        const auto button = FDesigner->CreateComponent("TButton", nullptr, std::nullopt);
+        Menu("File|New|Form");
+        const auto second = designerOfPage();
+        ASSERT_TRUE(second && !(second == FDesigner));
+        ASSERT_TRUE(second->CreateComponent("TPopupMenu", nullptr, std::nullopt));
+
+        FDesigner->SelectComponent(button);
+        Press("F11");
+        WaitFor([] { return Inspector().GetActiveComponentName() == "Button1"; });
+        Enter("PopupMenu", "Form2.PopupMenu1");
+        EXPECT_EQ(button->GetPropValue("PopupMenu"), "Form2.PopupMenu1");
+        EXPECT_EQ(FDesigner->FindComponent("Form2.PopupMenu1").Get(), second->FindComponent("PopupMenu1").Get());
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace
