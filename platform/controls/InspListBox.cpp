@@ -229,7 +229,10 @@ void TInspListBox::StyleCell(IProperty& row, bool below, int column, TCellStyle&
         style.Color = ToQColor(FLook.ReadOnly);
     } else if (column == NameColumn) {
         const bool nested = below && FLook.SubProperties != clDefault;
-        style.Color = FirstColor(own.NameColor, nested ? FLook.SubProperties : FLook.Name);
+        TColor name = nested ? FLook.SubProperties : FLook.Name;
+        if (FLook.References != clDefault && OnIsReference && OnIsReference(row))
+            name = FLook.References;
+        style.Color = FirstColor(own.NameColor, name);
     } else {
         const bool isDefault = row.GetIsDefault();
         style.Font.setBold(!isDefault && FLook.BoldNonDefault);

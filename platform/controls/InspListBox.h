@@ -19,6 +19,8 @@ struct TInspectorLook {
     TColor Gutter = clBtnFace, GutterEdge = clBtnShadow;
     /// The names of the rows below the top level.
     TColor SubProperties = clDefault;
+    /// The names of the rows that refer to another object (see OnIsReference).
+    TColor References = clDefault;
     bool ShowGutter = false;
     bool BoldNonDefault = true;
 
@@ -85,6 +87,8 @@ public:
     std::function<TIPropertyArray(const Ref<IProperty>& row)> OnGetSubProperties;
     /// Whether a row that has rows below it may show them.
     std::function<bool(const Ref<IProperty>& row)> OnAllowExpansion;
+    /// Whether a row refers to another object, whose name then takes the look's reference colour.
+    std::function<bool(IProperty& row)> OnIsReference;
     /// Sees a key before the list does; answering true takes it.
     std::function<bool(const QKeyEvent& key)> OnKeyDown;
     /// Shows a refused value in place of the list's message box.

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "base/IniFile.h"
+#include "form-designer/properties/PropEdits.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/designer/inspector/PropInspParts.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
@@ -312,6 +313,32 @@ TEST_F(PropInsp, TheDesktopKeepsTheSplit) {
     Window->PropList().SetMiddle(50);
     Window->LoadWindowState(desktop);
     EXPECT_EQ(Window->PropList().Middle(), 123);
+}
+
+/// A row that refers to another component, as Action or PopupMenu do.
+struct TReferenceRow : TRow, IReferenceProperty {
+    using TRow::TRow;
+    Ref<IDesignComponent> GetComponentReference() override { return nullptr; }
+};
+
+TEST_F(PropInsp, TheNamesOfReferencesTakeTheirOwnColourAndFollowTheOptions) {
+    auto selection = New<TSelection>();
+    selection->Rows = {New<TReferenceRow>("Action", ""), New<TRow>("Caption", "Button1")};
+    Services->SetSelection(selection);
+    TInspListBox& list = Window->PropList();
+    const auto nameColour = [&](int row) {
+        TCellStyle style;
+        list.OnGetStyle(*list.Child(nullptr, row), 0, style);
+        return style.Color;
+    };
+    auto& options = EnvironmentOptions();
+    EXPECT_EQ(nameColour(0), ToQColor(options.ObjInspReferenceColor.GetColor()));
+    EXPECT_EQ(nameColour(1), ToQColor(options.ObjInspNameColor.GetColor()));
+
+    options.ObjInspReferenceColor.SetColor(clTeal);
+    Window->OptionsChanged();
+    EXPECT_EQ(nameColour(0), ToQColor(clTeal));
+    EXPECT_EQ(nameColour(1), ToQColor(options.ObjInspNameColor.GetColor()));
 }
 
 TEST_F(PropInsp, IntegralHeightShowsWholeRowsAndAtLeastThree) {

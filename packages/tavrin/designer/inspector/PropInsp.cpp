@@ -16,6 +16,7 @@
 
 #include "base/Scope.h"
 #include "base/Text.h"
+#include "form-designer/properties/PropEdits.h"
 #include "plugin-api/DeskUtil.h"
 #include "plugin-api/Services.h"
 #include "tavrin/build/CompileEvents.h"
@@ -254,6 +255,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
     FPropList->OnAllowExpansion = [this](const Ref<IProperty>& row) {
         return !FSelection || FSelection->IsExpandable(row);
     };
+    FPropList->OnIsReference = [](IProperty& row) { return Supports<IReferenceProperty>(&row) != nullptr; };
     FPropList->OnKeyDown = [this](const QKeyEvent& key) { return PropListKeyDown(key); };
     FPropList->OnPropertyError = [this](const std::string& message) {
         FLastPropError = message;
@@ -356,11 +358,12 @@ void TPropertyInspector::ApplyOptions(bool initial) {
     TInspectorLook look = ObjectInspectorLook();
     look.Value = GetPropValueColor(look.Value);
     look.SubProperties = options.ObjInspSubPropColor.GetColor();
+    look.References = options.ObjInspReferenceColor.GetColor();
     const bool grid = options.ObjInspShowGridLines.Value();
     const bool referenceExpandable = options.ObjInspReferenceExpandable.Value();
     const bool showReadOnly = options.ObjInspShowReadOnlyProps.Value();
     const bool listChanged = initial || grid != FShowGridLines || referenceExpandable != FReferenceExpandable ||
-                             showReadOnly != FShowReadOnly || std::memcmp(&look, &FLook, sizeof look) != 0;
+                             showReadOnly != FShowReadOnly || look != FLook;
     if (!listChanged)
         return;
     FLook = look;

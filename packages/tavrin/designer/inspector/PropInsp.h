@@ -125,6 +125,7 @@ private:
     TIPropertyArray PropListGetSubProperties(const Ref<IProperty>& row);
     void TabChange();
     bool PropListKeyDown(const QKeyEvent& key);
+    bool PageKey(const QKeyEvent& key);
     void PropListHelp();
     void FocusChanged(QWidget* now);
     void FormActivate();

@@ -85,25 +85,24 @@ bool TPropertyInspector::PropListKeyDown(const QKeyEvent& key) {
     return false;
 }
 
+// Ctrl+Tab goes back through the pages and Ctrl+Shift+Tab forward, from the list as from the rest of the window.
+bool TPropertyInspector::PageKey(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ControlModifier) || (key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab))
+        return false;
+    NextTabPage(key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
 void TPropertyInspector::keyPressEvent(QKeyEvent* event) {
-    // Ctrl+Tab goes back through the pages and Ctrl+Shift+Tab forward.
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    if (control && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
-        NextTabPage(event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier));
+    if (PageKey(*event))
         event->accept();
-        return;
-    }
-    TDockableForm::keyPressEvent(event);
+    else
+        TDockableForm::keyPressEvent(event);
 }
 
 bool TPropertyInspector::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FPropList && event->type() == QEvent::KeyPress) {
-        const auto& key = *static_cast<QKeyEvent*>(event);
-        if ((key.modifiers() & Qt::ControlModifier) && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)) {
-            NextTabPage(key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-    }
+    if (watched == FPropList && event->type() == QEvent::KeyPress && PageKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     return TDockableForm::eventFilter(watched, event);
 }
 
