@@ -7,11 +7,13 @@
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/repository/dialogs/GalleryList.h"
 #include "tests/journeys/pascal/PascalProjects.h"
 #include "tests/support/Sanitized.h"
+#include "ui/Menus.h"
 
 namespace {
 
@@ -79,8 +81,20 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("object Form1: TForm1"));
         TypeBefore("Form1'\r\n", "Hello ");
         Screenshot("form-as-text");
-        FindComponent<QWidget>(&tavrin::GetTopEditWindow(), "Editor")->setFocus();
-        Press("Alt+F12");
+        // A right click in the form's text offers the way back.
+        auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        editor.setFocus();
+        editor.LocalMenu();
+        Settle();
+        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
+        local.Update();
+        local.hide();
+        QAction* viewAsForm = FindMenuItem(&local, "ecViewAsFormItem");
+        ASSERT_TRUE(viewAsForm);
+        EXPECT_TRUE(viewAsForm->isVisible());
+        EXPECT_EQ(viewAsForm->text().toStdString(), "&View as Form");
+        viewAsForm->trigger();
+        Settle();
 
         const auto back = RootOf(unit);
         ASSERT_TRUE(back);

@@ -4,7 +4,6 @@
 #include "base/IniFile.h"
 #include "base/Paths.h"
 #include "base/Scope.h"
-#include "pellam/packages/modules/ModuleExtras.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/ModuleNotifiers.h"
 #include "plugin-api/Modules.h"
@@ -78,11 +77,6 @@ private:
     int FIndex = -1;
 };
 
-std::map<const TPascalCodeMgrModHandler*, THandlerExtras>& Extras() {
-    static std::map<const TPascalCodeMgrModHandler*, THandlerExtras> extras;
-    return extras;
-}
-
 /// The Pascal handler of a module, or null.
 TPascalCodeMgrModHandler* HandlerOf(TDocModule* module) {
     const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
@@ -97,14 +91,6 @@ std::string ModuleTitle(TDocModule* module) {
 
 }  // namespace
 
-THandlerExtras& ExtrasOf(const TPascalCodeMgrModHandler& handler) {
-    return Extras()[&handler];
-}
-
-void ForgetExtras(const TPascalCodeMgrModHandler& handler) {
-    Extras().erase(&handler);
-}
-
 // The module's and the ancestor's notifiers
 
 void TPascalCodeMgrModHandler::AttachModuleNotifier() {
@@ -113,7 +99,7 @@ void TPascalCodeMgrModHandler::AttachModuleNotifier() {
         return;
     if (const auto module = Supports<IOTAModule>(FSourceModule->GetModuleIntf())) {
         const auto notifier = New<TModuleNotifier>(*this);
-        ExtrasOf(*this).Notifier = notifier;
+        FModuleNotifier = notifier;
         FNotifierIndex = module->AddNotifier(notifier);
     }
 }
@@ -122,7 +108,7 @@ void TPascalCodeMgrModHandler::AttachAncestorNotifier() {
     if (FAncestorNotifier || !FAncestorModule)
         return;
     if (const auto* handler = HandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
-        ExtrasOf(*this).AncestorStream = handler->GetRoot()->GetStream(false);
+        FAncestorStream = handler->GetRoot()->GetStream(false);
     const auto ancestor = Supports<IOTAModule>(FAncestorModule->GetModuleIntf());
     if (!ancestor)
         return;
@@ -143,12 +129,11 @@ void TPascalCodeMgrModHandler::AncestorModified() {
         return;
     // Typing in the ancestor's unit changes its module too: only a new stream is worth reading.
     std::string stream = ancestor->GetRoot()->GetStream(false);
-    std::string& known = ExtrasOf(*this).AncestorStream;
-    if (stream == known)
+    if (stream == FAncestorStream)
         return;
-    known = std::move(stream);
+    FAncestorStream = std::move(stream);
     const TScopedValue following(FReloading, true);
-    FRoot->AncestorChanged(known);
+    FRoot->AncestorChanged(FAncestorStream);
 }
 
 void TPascalCodeMgrModHandler::DetachModuleNotifiers() {
@@ -156,8 +141,7 @@ void TPascalCodeMgrModHandler::DetachModuleNotifiers() {
         notifier->Unregister();
         notifier->Forget();
     }
-    const auto notifier = std::exchange(ExtrasOf(*this).Notifier, {});
-    ForgetExtras(*this);
+    const auto notifier = std::exchange(FModuleNotifier, {});
     if (const auto told = Supports<IOTANotifier>(notifier))
         told->Destroyed();
     const int index = std::exchange(FNotifierIndex, -1);
@@ -192,7 +176,7 @@ TStrings TPascalCodeMgrModHandler::AdditionalProjectFiles() {
 // Reloading a form changed outside the IDE
 
 bool TPascalCodeMgrModHandler::FormFileUnchanged() {
-    return FRoot && FileAge(FRoot->GetFileName()) == ExtrasOf(*this).RecordedAge;
+    return FRoot && FileAge(FRoot->GetFileName()) == FRecordedFormAge;
 }
 
 bool TPascalCodeMgrModHandler::CheckFileDate() {
@@ -234,7 +218,7 @@ void TPascalCodeMgrModHandler::ReloadFile() {
 }
 
 void TPascalCodeMgrModHandler::RecordFormFileAge() {
-    ExtrasOf(*this).RecordedAge = FRoot ? FileAge(FRoot->GetFileName()) : NoTime;
+    FRecordedFormAge = FRoot ? FileAge(FRoot->GetFileName()) : NoTime;
 }
 
 // Dormant forms

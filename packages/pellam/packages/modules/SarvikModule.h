@@ -3,6 +3,7 @@
 #include <array>
 #include <mutex>
 
+#include "base/DateTime.h"
 #include "pellam/Pellam.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Notifier.h"
@@ -315,12 +316,26 @@ private:
                     std::string_view shownName);
     Ref<IDesigner> RootDesigner();
 
+    /// A sub-view's state that travels with a form viewed as text; the data's name is the file it is stored in.
+    struct TEditorViewData {
+        std::string ViewIdentifier;
+        Ref<IFileAge> Data;
+    };
+
     int FNotifierIndex = -1;
+    /// The notifier registered with the module's IOTAModule, told when the handler goes.
+    Ref<IInterface> FModuleNotifier;
     std::string FTextFormName;
     std::vector<Ref<IFileAge>> FSwapSources;
+    std::vector<TEditorViewData> FDesignViewData;
+    std::vector<Ref<IFileAge>> FAdditionalFiles;
     Ref<IFileAge> FSavingFile;
     bool FReloading = false;
     Ref<IInterface> FAncestorNotifier;
+    /// The ancestor form's stream that the form last followed.
+    std::string FAncestorStream;
+    /// The form file's age when it was last read or written.
+    TTimeStamp FRecordedFormAge = NoTime;
     TWeak<TEditBuffer> FSourceBuffer;
     Ref<IComponentDesigner> FDesigner;
     bool FFormChecked = false;

@@ -6,7 +6,6 @@
 #include "base/Paths.h"
 #include "base/Scope.h"
 #include "base/forms/FormStreams.h"
-#include "pellam/packages/modules/ModuleExtras.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/FileFilter.h"
@@ -284,16 +283,15 @@ TDocModule* TPascalCodeMgrModHandler::SwapToText() {
         if (buffer != main && buffer != interfaceBuffer && !SameFileName(buffer->FileName(), formFile))
             text->FSwapSources.push_back(TextOf(*buffer));
 
-    THandlerExtras& extras = ExtrasOf(*text);
     if (const auto updater = Supports<IModuleUpdater>(&old))
         for (const std::string& fileName : updater->GetAdditionalFiles())
             if (TEditBuffer* buffer = old.GetEditorBuffer(fileName); buffer && !SameFileName(fileName, formFile))
-                extras.AdditionalFiles.push_back(TextOf(*buffer));
+                text->FAdditionalFiles.push_back(TextOf(*buffer));
     const Ref<IInterface> oldIntf = old.GetModuleIntf();
     for (const auto& subView : RegisteredEditorSubViews())
         if (const auto view = Supports<IFileCustomEditorView>(subView); view && subView->Handles(oldIntf))
             if (const TDatedStream data = view->GetViewData(oldIntf); data.Stream)
-                extras.DesignViewData.push_back(
+                text->FDesignViewData.push_back(
                     {view->GetViewIdentifier(),
                      New<TStreamFileAge>(view->GetViewFileName(oldIntf), data.Stream, data.ModifyTime)});
 
@@ -307,7 +305,6 @@ TDocModule* TPascalCodeMgrModHandler::SwapToText() {
 TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
     TSourceModule& textModule = *FSourceModule;
     TEditBuffer* main = textModule.GetMainSource();
-    THandlerExtras& extras = ExtrasOf(*this);
     const std::string text = main->GetText();
     const std::string formName = FTextFormName.empty() ? RootNameOfText(text) : FTextFormName;
     const Ref<IFileAge>& unit = FSwapSources.front();
@@ -326,15 +323,15 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
         .FormName = formName,
         .FileSystem = textModule.GetFileSystemId(),
         .Unnamed = textModule.IsUnnamed};
-    for (const auto& [identifier, data] : extras.DesignViewData)
+    for (const auto& [identifier, data] : FDesignViewData)
         contents.DesignViews.push_back({identifier, data});
-    for (const auto& file : extras.AdditionalFiles)
+    for (const auto& file : FAdditionalFiles)
         contents.AdditionalFiles.push_back(file);
     // Whatever becomes of this attempt, the next one reads everything from its start.
     TFinally rewind([&] {
         Rewind(FSwapSources);
-        Rewind(extras.AdditionalFiles);
-        for (const auto& view : extras.DesignViewData)
+        Rewind(FAdditionalFiles);
+        for (const auto& view : FDesignViewData)
             if (view.Data)
                 view.Data->Reset();
     });
@@ -357,8 +354,8 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
     }
 
     FSwapSources.clear();
-    extras.DesignViewData.clear();
-    extras.AdditionalFiles.clear();
+    FDesignViewData.clear();
+    FAdditionalFiles.clear();
     MoveViews(*main, *unitModule->GetMainSource(), EnvironmentOptions().InternalEmbeddedDesigner.Value());
     CarryModifiedState(textModule, *unitModule);
     if (!unitModule->IsUnnamed) {
