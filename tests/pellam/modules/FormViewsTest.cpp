@@ -9,6 +9,7 @@
 #include "plugin-api/Creators.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
+#include "tavrin/projects/documents/ModuleEvents.h"
 #include "tavrin/projects/code/Updaters.h"
 #include "tests/tavrin/documents/Documents.h"
 
@@ -223,6 +224,40 @@ TEST_F(FormViews, RemovingAFormOffersToDeleteTheLinksThatPointToIt) {
         EXPECT_TRUE(RootOf(first).Removed.empty());
     }
     EXPECT_TRUE(HandlerOf(second).CheckLinks());
+}
+
+TEST_F(FormViews, AFormWithAnOpenDescendantStaysAndIsNotReadAgainUnderIt) {
+    TSourceModule* ancestor = OpenUnit("Unit1", "Form1");
+    WriteFile(Folder / "Unit2.pas", ReplaceStr(UnitText("Unit2", "Form2"), "class(TForm)", "class(TForm1)"));
+    WriteFile(Folder / "Unit2.sfm", "Form2\nlinks Form1");
+    TSourceModule* descendant = NewModule<TSourceModule>(Folder / "Unit2.pas", "", true);
+    // As the designer asks while it reads the inherited form.
+    EXPECT_EQ(HandlerOf(descendant).GetAncestorClassName(), "TForm1");
+    HandlerOf(descendant).RootResurrected();
+    ASSERT_EQ(HandlerOf(descendant).GetAncestorModule(), ancestor);
+
+    std::string message;
+    AnswerNextMessage("OKButton", &message);
+    EXPECT_FALSE(HandlerOf(ancestor).CheckLinks());
+    EXPECT_EQ(message, "Module 'Unit1' has descendent forms and cannot be removed from the project.");
+    EXPECT_TRUE(RootOf(descendant).Removed.empty());
+
+    // Unchanged on disk there is nothing to read again; changed, the descendant stands in the way.
+    auto& handler = HandlerOf(ancestor);
+    EXPECT_FALSE(handler.CanReloadFile());
+    WriteFile(Folder / "Unit1.sfm", "Form1\nCaption = 'Changed'");
+    std::filesystem::last_write_time(std::string(Folder / "Unit1.sfm"),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
+    try {
+        handler.CanReloadFile();
+        ADD_FAILURE() << "no refusal";
+    } catch (const EModuleError& error) {
+        EXPECT_EQ(error.Message(), Format("Module '%s' has open descendents or linked modules. Cannot reload.",
+                                          ancestor->GetFileName()));
+    }
+    handler.ReloadFile();
+    EXPECT_EQ(Designer->Roots.size(), 2u);
+    EXPECT_EQ(RootOf(ancestor).Text, "Form1");
 }
 
 TEST_F(FormViews, ASaveUnderANewNameNamesTheFormFileToo) {
