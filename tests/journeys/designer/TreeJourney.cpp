@@ -45,13 +45,17 @@ protected:
                     return button.get();
         return nullptr;
     }
-    /// Picks the component in the Tool Palette and clicks on the form there.
-    static void Place(std::string_view caption, QPoint where) {
+    /// Picks the component in the Tool Palette.
+    static void Pick(std::string_view caption) {
         WaitFor([] { return ToolForm() && ToolForm()->isVisible(); });
         TCategoryButtons& palette = ToolForm()->Palette();
         WaitFor([&] { return PaletteButton(palette, caption) != nullptr; });
         QTest::mouseClick(palette.viewport(), Qt::LeftButton, {},
                           palette.ButtonRect(*PaletteButton(palette, caption)).center());
+    }
+    /// Picks the component in the Tool Palette and clicks on the form there.
+    static void Place(std::string_view caption, QPoint where) {
+        Pick(caption);
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, where);
         Settle();
     }
@@ -153,6 +157,15 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         WaitFor([&] { return Row(tree, "Button1: TButton") &&
                              Row(tree, "Button1: TButton")->Parent() == Row(tree, "Panel1: TPanel"); });
         EXPECT_EQ(Selected(), "Button1");
+
+        // An edit picked in the Tool Palette and dropped by a click on the panel's row lies on the panel, selected.
+        Pick("TEdit");
+        ClickRow(tree, "Panel1: TPanel");
+        WaitFor([] { return Component("Edit1") != nullptr; });
+        EXPECT_EQ(Component("Edit1")->GetParentComponent()->GetName(), "Panel1");
+        WaitFor([&] { return Row(tree, "Edit1: TEdit") && Row(tree, "Edit1: TEdit")->Parent() == Row(tree, "Panel1: TPanel"); });
+        WaitFor([] { return Selected() == "Edit1"; });
+        EXPECT_TRUE(tree.IsSelected(Row(tree, "Edit1: TEdit")));
 
         // The tree's local menu prints it, here to a file.
         const QPoint panel = Center(tree, "Panel1: TPanel");
