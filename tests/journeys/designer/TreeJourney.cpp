@@ -185,6 +185,15 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         menu.close();
         EXPECT_THAT(Read("tree.svg"), AllOf(HasSubstr("Panel1: TPanel"), HasSubstr("Button1: TButton")));
 
+        // The view command, given again from the tree, goes on to the unit as F12 does.
+        ClickRow(tree, "Panel1: TPanel");
+        TreeWindow()->window()->activateWindow();
+        tree.setFocus(Qt::MouseFocusReason);
+        Settle();
+        ASSERT_TRUE(TreeWindow()->isAncestorOf(QApplication::focusWidget()));
+        Menu("ViewObjTreeViewItem");
+        WaitFor([&] { return Window().ViewTabIndex() != *design; });
+
         // TODO(designer): Del in the tree (select the button's row, press Delete, the row and the unit's field go),
         // once the designer's inspector selection stops refreshing the rows of a component that Del has freed ("The
         // handle names no component of the designer").

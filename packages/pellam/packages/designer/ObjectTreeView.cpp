@@ -698,6 +698,12 @@ void TObjectTreeView::DoMainFormShown() {
 }
 
 void TObjectTreeView::ViewObjTreeViewCommandExecute() {
+    // From the window itself the command goes on to the form or unit, as F12 does.
+    if (isVisible() && ContainsFocus(this) && tavrin::QuorvelIDE)
+        if (QAction* toggle = FindMenuItem(tavrin::QuorvelIDE->GetMainMenu(), "ViewToggleFormItem")) {
+            toggle->trigger();
+            return;
+        }
     FocusWindow(*this);
 }
 
