@@ -111,8 +111,9 @@ TEST_F(TreeJourney, TheFormsComponentsAreSelectedFromTheTreeTheSearchAndTheStruc
         WaitFor([] { return Component("Button1") != nullptr; });
         EXPECT_EQ(Component("Button1")->GetParentComponent()->GetName(), "Form1");
 
-        // View > Object TreeView: the form with its two controls, the button selected as the designer has it.
-        Menu("ViewObjTreeViewItem");
+        // View > Object TreeView, by its key: the form with its two controls, the button selected as the designer
+        // has it.
+        Press("Shift+Alt+F11");
         WaitFor([] { return TreeWindow() && TreeWindow()->isVisible(); });
         auto& tree = dynamic_cast<TVirtualTree&>(*TreeWindow()->findChild<QWidget*>("TreeView"));
         WaitFor([&] { return Row(tree, "Button1: TButton") && Row(tree, "Panel1: TPanel"); });
