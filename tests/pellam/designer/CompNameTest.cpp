@@ -63,6 +63,7 @@ TEST_F(ComponentTemplateDialog, RefusesWhatCannotBeATemplatesName) {
         {"TButton", "Standard", "A component with this name already exists"},
         {"My Buttons", "Standard", "is not a valid"},
         {"T1Buttons", "Standard", "is not a valid"},  // the rest after the T must be an identifier too
+        {"T", "Standard", "is not a valid"},
         {"TMyButtons", " ", "The palette page name cannot be blank"},
     };
     for (const auto& [name, page, error] : cases) {

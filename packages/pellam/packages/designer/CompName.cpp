@@ -94,7 +94,7 @@ void TComponentNameDlg::OKButtonClick() {
             throw EAbort();
     }
     tavrin::ValidateIdent(name, false);
-    if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
+    if (name[0] == 'T' || name[0] == 't')
         tavrin::ValidateIdent(std::string_view(name).substr(1), false);
     ComponentName->setText(ToQt(name));
 
