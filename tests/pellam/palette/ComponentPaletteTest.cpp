@@ -188,34 +188,45 @@ TEST_F(PaletteManager, ItemsShowWhereTheFormBeingDesignedCanUseThem) {
     Manager.RootActivatedEvent(form);
     EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
 
-    // A designer of the same kind reuses what was learnt; the same designer again checks nothing.
+    // A data module of the same designer shows no controls, and what a form learnt does not change that.
     auto dataModule = New<TFakeDesigner>();
     dataModule->Root->Ancestor = "TDataModule";
     auto classes = New<TFakeClasses>();
     classes->Classes = {Described("TDataModule", "", {"TComponent", "TPersistent"}, false)};
     Designers->Classes = classes;
     Manager.RootActivatedEvent(dataModule);
-    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
-    Item("TButton")->SetVisible(false);
-    Manager.RootActivatedEvent(dataModule);
     EXPECT_EQ(Palette(), "Standard(Frames [TButton]) System(TTimer)");
 
-    // Another kind of designer decides anew: a data module shows no controls.
+    // Another form reuses what was learnt; the same designer again checks nothing.
+    auto secondForm = New<TFakeDesigner>();
+    Item("TButton")->SetVisible(true);
+    Item("TTimer")->SetVisible(false);
+    Manager.RootActivatedEvent(secondForm);
+    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    Item("TButton")->SetVisible(false);
+    Manager.RootActivatedEvent(secondForm);
+    EXPECT_EQ(Palette(), "Standard(Frames [TButton]) System(TTimer)");
+
+    // Another kind of designer decides anew.
     auto other = New<TFakeDesigner>();
     other->Root->FileName = "/project/Unit2.xfm";
     other->Root->Ancestor = "TDataModule";
     Manager.RootActivatedEvent(other);
     EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System(TTimer)");
 
+    // A data module first does not hide the controls of the forms that follow.
+    Manager.ComponentRegistered("Standard", Class("TPanel"), "");
+    Manager.RootActivatedEvent(dataModule);
+    EXPECT_FALSE(Item("TPanel")->GetVisible());
     Manager.RootActivatedEvent(form);
-    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    EXPECT_EQ(Palette(), "Standard(Frames TButton TPanel) System(TTimer)");
     showDesignerItems.Set(true);
     Manager.DesignerDeactivatedEvent();
-    EXPECT_EQ(Palette(), "Standard(Frames TButton) System(TTimer)");
+    EXPECT_EQ(Palette(), "Standard(Frames TButton TPanel) System(TTimer)");
     Manager.RootActivatedEvent(form);
     showDesignerItems.Set(false);
     Manager.DesignerDeactivatedEvent();
-    EXPECT_EQ(Palette(), "Standard([Frames] [TButton]) System([TTimer])");
+    EXPECT_EQ(Palette(), "Standard([Frames] [TButton] [TPanel]) System([TTimer])");
 
     // A class registered while a form is designed is checked against it at once.
     Designers->Active = form;

@@ -231,7 +231,7 @@ void TComponentPalettePageItemDelegate::CheckValid(const Ref<IDesigner>& customM
     auto& item = FComponentPalettePageItem;
     bool visible = item.GetVisible();
     if (customModule) {
-        const std::string key = DesignerName(customModule);
+        const std::string key = CustomModuleName(customModule);
         if (!item.FValidCustomModules)
             item.FValidCustomModules.emplace();
         if (auto known = item.FValidCustomModules->find(key); known != item.FValidCustomModules->end()) {

@@ -89,7 +89,7 @@ public:
 
     /// Icons read from the package cache, per size.
     std::array<std::optional<QImage>, 3> FImages;
-    /// Per designer name: whether the class is valid in its forms. Empty until first checked.
+    /// Per kind of root (CustomModuleName): whether the class is valid there. Empty until first checked.
     std::optional<std::map<std::string, bool, TLessText>> FValidCustomModules;
 
 protected:

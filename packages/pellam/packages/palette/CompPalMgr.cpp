@@ -116,17 +116,29 @@ std::string DesignerName(const Ref<IDesigner>& designer) {
     return "sfm";
 }
 
-bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass) {
-    if (!designer || componentClass.IsRoot)
-        return false;
-    if (!componentClass.IsControl)
-        return true;
-    // Controls need a root that shows them: a form or a frame, not a data module.
-    auto root = designer->GetRoot();
+namespace {
+
+/// Whether the designer's root shows controls: a form or a frame, not a data module. A root of a class that the
+/// design library does not describe counts as one.
+bool ShowsControls(const Ref<IDesigner>& designer) {
+    auto root = designer ? designer->GetRoot() : nullptr;
     auto designers = Designers();
     auto classes = designers ? designers->GetClasses() : nullptr;
     const TClassDescription* rootClass = root && classes ? classes->FindClass(root->GetAncestorClassName()) : nullptr;
     return !rootClass || rootClass->IsControl;
+}
+
+}  // namespace
+
+std::string CustomModuleName(const Ref<IDesigner>& designer) {
+    std::string name = DesignerName(designer);
+    return ShowsControls(designer) ? name : name + ":nonvisual";
+}
+
+bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass) {
+    if (!designer || componentClass.IsRoot)
+        return false;
+    return !componentClass.IsControl || ShowsControls(designer);
 }
 
 // The manager

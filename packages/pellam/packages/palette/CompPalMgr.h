@@ -58,8 +58,11 @@ struct IInternalComponentItem : virtual IInternalBaseComponentItem {
     virtual void SaveData(TCustomIniFile& iniFile) = 0;
 };
 
-/// The name under which a designer records the validity of items: its form extension, "sfm".
+/// The kind of designer: its form extension, "sfm".
 std::string DesignerName(const Ref<IDesigner>& designer);
+/// The name under which items record where they are valid: the designer's name, and for a root that shows no
+/// controls, such as a data module, "sfm:nonvisual", since what such a root accepts differs from a form's.
+std::string CustomModuleName(const Ref<IDesigner>& designer);
 /// Whether a component of the class can be placed on the designer's root: a control needs a root that is one.
 bool DesignerAcceptsClass(const Ref<IDesigner>& designer, const TClassDescription& componentClass);
 
