@@ -319,6 +319,13 @@ TEST_F(PaletteManager, AnItemsCacheEntryKeepsItsIconsAndWhereItIsValid) {
     EXPECT_EQ(copy->FValidCustomModules->size(), 1u);
     EXPECT_TRUE(copy->FValidCustomModules->at("sfm"));
 
+    // Reading the entry again, as the package cache does for an item it finds in place, takes no new slots.
+    const auto slots = copy->FIconIndecies;
+    const int stored = static_cast<TPaletteIcons&>(Manager.PaletteIcons()).Count();
+    Supports<IInternalComponentItem>(copy)->LoadData(cache);
+    EXPECT_EQ(copy->FIconIndecies, slots);
+    EXPECT_EQ(static_cast<TPaletteIcons&>(Manager.PaletteIcons()).Count(), stored);
+
     // What the cache knows decides without the class.
     Manager.RootActivatedEvent(New<TFakeDesigner>());
     Supports<IInternalBaseComponentItem>(copy)->CheckValid(New<TFakeDesigner>());

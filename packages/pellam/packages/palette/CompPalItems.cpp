@@ -362,8 +362,12 @@ void TComponentPalettePageItemDelegate::LoadData(TCustomIniFile& iniFile) {
             throw Exception(Format("The cached %d-pixel icon of %s cannot be read.", cActualIconSize[size],
                                    item.GetName()));
         item.FImages[size] = image;
-        if (manager)
-            item.FIconIndecies[size] = manager->PaletteIcons().Allocate(&image, size);
+        if (!manager)
+            continue;
+        // An entry read again takes the place of the slot that the last reading filled.
+        if (int& slot = item.FIconIndecies[size]; slot > 0)
+            manager->PaletteIcons().Release(slot, size);
+        item.FIconIndecies[size] = manager->PaletteIcons().Allocate(&image, size);
     }
     item.FValidCustomModules.emplace();
     for (const auto& designer : iniFile.ReadSection(section + "\\Modules"))
