@@ -1,6 +1,7 @@
 #include "form-designer/properties/PropKinds.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -27,7 +28,6 @@ std::optional<TStrings> SetElements(std::string_view text) {
 }
 
 std::string SetToText(const TStrings& elements) { return Concat({"[", Join(elements, ","), "]"}); }
-
 
 constexpr std::string_view ColorNameList[] = {
     "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver", "clRed",
@@ -267,11 +267,26 @@ void TFontProperty::Edit() {
                                    {chosen->Underline, "fsUnderline"}, {chosen->StrikeOut, "fsStrikeOut"}})
         if (on)
             styles.push_back(name);
-    for (const auto& object : objects) {
-        object->SetPropValue(GetPath() + ".Name", chosen->Name);
-        if (chosen->Size > 0)
-            object->SetPropValue(GetPath() + ".Size", std::to_string(chosen->Size));
-        object->SetPropValue(GetPath() + ".Style", SetToText(styles));
+    std::vector<std::pair<std::string, std::string>> parts = {{"Name", chosen->Name}};
+    if (chosen->Size > 0)
+        parts.emplace_back("Size", std::to_string(chosen->Size));
+    parts.emplace_back("Style", SetToText(styles));
+    // Every object takes the whole font, or each keeps the one it had.
+    std::vector<std::pair<std::string, TStrings>> before;
+    try {
+        for (const auto& [name, value] : parts) {
+            const std::string path = GetPath() + "." + name;
+            TStrings old;
+            for (const auto& object : objects)
+                old.push_back(object->GetPropValue(path));
+            SetEach(objects, path, [&](const std::string&) { return value; });
+            before.emplace_back(path, std::move(old));
+        }
+    } catch (...) {
+        for (const auto& [path, old] : std::views::reverse(before))
+            for (size_t index = 0; index < objects.size(); ++index)
+                Guarded([&] { objects[index]->SetPropValue(path, old[index]); });
+        throw;
     }
     Modified();
 }

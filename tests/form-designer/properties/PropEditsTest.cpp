@@ -206,6 +206,19 @@ TEST_F(PropEdits, FontExpandsIntoItsPartsAndTakesTheFontDialog) {
         EXPECT_EQ(button->GetPropValue("Font.Size"), "14");
         EXPECT_EQ(button->GetPropValue("Font.Style"), "[fsBold]");
     }
+
+    // A part that one of them refuses leaves every font as it was.
+    Button2->Refused = "[fsItalic]";
+    PropertyDialogs().PickFont = [](const auto&, std::string_view) {
+        return TPropertyDialogs::TFontChoice{.Name = "Serif", .Size = 9, .Italic = true};
+    };
+    EXPECT_THROW(font->Edit(), Exception);
+    PropertyDialogs().PickFont = saved;
+    for (const auto& button : {Button1, Button2}) {
+        EXPECT_EQ(button->GetPropValue("Font.Name"), "Sans");
+        EXPECT_EQ(button->GetPropValue("Font.Size"), "14");
+        EXPECT_EQ(button->GetPropValue("Font.Style"), "[fsBold]");
+    }
 }
 
 TEST_F(PropEdits, ColoursOfferTheirNamesAndTheColourDialog) {
