@@ -211,7 +211,7 @@ TEST_F(DesignerPropSelection, AClosedDesignerLeavesNothingSelected) {
     EXPECT_EQ(pellam::DesignerPropSelection()->GetCount(), 0);
 }
 
-TEST_F(DesignerPropSelection, AnotherFormClosingLeavesTheRowsOfTheSelectedOne) {
+TEST_F(DesignerPropSelection, AnotherFormClosingOrLosingAComponentLeavesTheRowsOfTheSelectedOne) {
     Select({Button1});
     const TStrings rows = Rows();
     ASSERT_FALSE(rows.empty());
@@ -220,6 +220,12 @@ TEST_F(DesignerPropSelection, AnotherFormClosingLeavesTheRowsOfTheSelectedOne) {
         notification->DesignerClosed(other, false);
     EXPECT_EQ(Current(), pellam::DesignerPropSelection());
     EXPECT_EQ(Rows(), rows);
+    // A component of another form that goes takes the rows that showed it below a reference along.
+    const auto first = Current()->GetItem(0);
+    for (const auto& notification : DesignNotifications())
+        notification->ItemDeleted(other, Button2);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_NE(Current()->GetItem(0).Get(), first.Get());
 
     // Nor does it take the inspector back from what another tool put there.
     tavrin::PropInspServices()->SelectObjects({Button2});

@@ -289,11 +289,19 @@ void TDesignerPropSelection::BuildInstanceList() {
     }
 }
 
+void TDesignerPropSelection::RebuildWhileShown() {
+    // A reference may list a component of another form below it: the rows of the form in the inspector stay, made
+    // anew, when something of another form goes.
+    const auto services = PropInspServices();
+    if (services && !FSelection.empty() && Supports<IDesignerPropSelection>(services->GetSelection()))
+        Rebuild();
+}
+
 void TDesignerPropSelection::ItemDeleted(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& item) {
     if (FInstances->FActiveObject == item)
         FInstances->FActiveObject = nullptr;
     if (!(designer == FDesigner))
-        return;
+        return RebuildWhileShown();
     const auto gone = std::ranges::remove(FSelection, item);
     if (gone.empty())
         return;
@@ -317,13 +325,8 @@ void TDesignerPropSelection::ItemsModified(const Ref<IDesigner>&) {
 }
 
 void TDesignerPropSelection::DesignerClosed(const Ref<IDesigner>& designer, bool) {
-    if (!(designer == FDesigner)) {
-        // The form in the inspector stays; its rows are made anew, as a reference may have named the closed one.
-        const auto services = PropInspServices();
-        if (services && !FSelection.empty() && Supports<IDesignerPropSelection>(services->GetSelection()))
-            Rebuild();
-        return;
-    }
+    if (!(designer == FDesigner))
+        return RebuildWhileShown();
     FDesigner = nullptr;
     FInstances->FDesigner = nullptr;
     FSelection.clear();

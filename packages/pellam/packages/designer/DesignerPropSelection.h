@@ -125,6 +125,7 @@ public:
 private:
     TPropInspMode& Mode() const { return *FModes.at(FPages->GetPageIndex()); }
     void Rebuild();
+    void RebuildWhileShown();
     void AddProperty(const Ref<IProperty>& property);
     void SetActiveObject(const Ref<IDesignComponent>& object);
     void BuildInstanceList();
