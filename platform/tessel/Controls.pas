@@ -24,6 +24,9 @@ type
   TControlStateItem = (csLButtonDown, csClicked, csReadingState, csAlignmentNeeded, csFocusing, csCreating,
     csCustomPaint);
   TControlState = set of TControlStateItem;
+  { csSetCaption: the control shows its name as its caption (or text) until it is given one of its own. }
+  TControlStyleItem = (csSetCaption);
+  TControlStyle = set of TControlStyleItem;
 
 const
   crDefault = TCursor(0); crNone = TCursor(-1); crArrow = TCursor(-2); crCross = TCursor(-3);
@@ -50,6 +53,7 @@ type
     FAlign: TAlign;
     FAnchors: TAnchors;
     FCaption: TCaption;
+    FControlStyle: TControlStyle;
     FColor: TColor;
     FFont: TFont;
     FParentFont: Boolean;
@@ -183,6 +187,7 @@ type
     property ClientWidth: Integer read GetClientWidth write SetClientWidth stored False;
     property ClientHeight: Integer read GetClientHeight write SetClientHeight stored False;
     property ControlState: TControlState read FControlState write FControlState;
+    property ControlStyle: TControlStyle read FControlStyle write FControlStyle;
     property Cursor: TCursor read FCursor write SetCursor default crDefault;
     property Enabled: Boolean read FEnabled write SetEnabled default True;
     property Hint: string read FHint write SetHint;
@@ -437,9 +442,16 @@ begin
 end;
 
 procedure TControl.SetName(const NewName: TComponentName);
+var
+  ChangeText: Boolean;
 begin
+  { What is read from a form keeps the caption it was stored with, an empty one too. }
+  ChangeText := (csSetCaption in FControlStyle) and not (csLoading in ComponentState) and (Name = Text) and
+    ((Owner = nil) or not (csLoading in Owner.ComponentState));
   inherited SetName(NewName);
   Check(tq_set_name(FHandle, TextPtr(Name), Length(Name)));
+  if ChangeText then
+    Text := NewName;
 end;
 
 procedure TControl.CreateHandle;

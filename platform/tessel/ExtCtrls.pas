@@ -312,6 +312,7 @@ begin
   FBevelWidth := 1;
   FAlignment := taCenter;
   FColor := clBtnFace;
+  ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 185, 41);
   ApplyFrame;
 end;

@@ -236,6 +236,8 @@ type
     FModalResult: TModalResult;
     FDefault: Boolean;
     FCancel: Boolean;
+  public
+    constructor Create(AOwner: TComponent); override;
   protected
     class function WidgetKind: Int32; override;
     procedure KeyDown(var Key: Word; Shift: TShiftState); override;
@@ -298,6 +300,7 @@ type
     property AllowGrayed: Boolean read FAllowGrayed write SetAllowGrayed default False;
     property State: TCheckBoxState read GetState write SetState default cbUnchecked;
   public
+    constructor Create(AOwner: TComponent); override;
     property Checked: Boolean read GetChecked write SetChecked stored False default False;
   end;
 
@@ -565,6 +568,8 @@ type
   TCustomGroupBox = class(TWinControl)
   protected
     class function WidgetKind: Int32; override;
+  public
+    constructor Create(AOwner: TComponent); override;
   end;
 
   TGroupBox = class(TCustomGroupBox)
@@ -665,6 +670,7 @@ begin
   FTransparent := True;
   FShowAccelChar := True;
   FColor := clBtnFace;
+  ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 65, 17);
 end;
 
@@ -784,6 +790,7 @@ begin
   inherited Create(AOwner);
   TabStop := True;
   FColor := clWindow;
+  ControlStyle := ControlStyle + [csSetCaption];
   SetBounds(0, 0, 121, 23);
 end;
 
@@ -965,6 +972,13 @@ end;
 
 { TCustomButton }
 
+constructor TCustomButton.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  ControlStyle := ControlStyle + [csSetCaption];
+  SetBounds(0, 0, 75, 25);
+end;
+
 class function TCustomButton.WidgetKind: Int32;
 begin
   Result := TQ_BUTTON;
@@ -1006,6 +1020,13 @@ begin
 end;
 
 { TCustomCheckBox }
+
+constructor TCustomCheckBox.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  ControlStyle := ControlStyle + [csSetCaption];
+  SetBounds(0, 0, 97, 17);
+end;
 
 class function TCustomCheckBox.WidgetKind: Int32;
 begin
@@ -1433,6 +1454,13 @@ begin
 end;
 
 { TCustomGroupBox }
+
+constructor TCustomGroupBox.Create(AOwner: TComponent);
+begin
+  inherited Create(AOwner);
+  ControlStyle := ControlStyle + [csSetCaption];
+  SetBounds(0, 0, 185, 105);
+end;
 
 class function TCustomGroupBox.WidgetKind: Int32;
 begin

@@ -79,6 +79,31 @@ TEST_F(DesignerTest, AFormFileOpensEditsAndSavesAsText) {
     EXPECT_EQ(ObjectBinaryToText(root->GetStream(false)), root->GetStream(true));
 }
 
+/// A control dropped by a click has its class's own size; one that shows its name has it as caption or text, while
+/// one read from the form file keeps the empty caption it was stored with.
+TEST_F(DesignerTest, ADroppedControlHasItsClasssSizeAndShowsItsName) {
+    const auto root = Open(MainForm);
+    const auto designer = root->GetDesigner();
+    EXPECT_EQ(designer->FindComponent("Panel1")->GetPropValue("Caption"), "");
+    const struct {
+        const char *className, *width, *height, *property, *shown;
+    } cases[] = {
+        {"TButton", "75", "25", "Caption", "Button2"},
+        {"TCheckBox", "97", "17", "Caption", "CheckBox1"},
+        {"TPanel", "185", "41", "Caption", "Panel2"},
+        {"TEdit", "121", "23", "Text", "Edit1"},
+        {"TListBox", "121", "97", "Name", "ListBox1"},
+    };
+    for (const auto& [className, width, height, property, shown] : cases) {
+        designer->SelectComponent(designer->GetRootComponent());
+        const auto made = designer->CreateComponent(className, nullptr, std::nullopt);
+        EXPECT_EQ(made->GetPropValue("Width"), width) << className;
+        EXPECT_EQ(made->GetPropValue("Height"), height) << className;
+        EXPECT_EQ(made->GetPropValue(property), shown) << className;
+    }
+    EXPECT_THAT(root->GetStream(true), HasSubstr("Caption = 'Button2'"));
+}
+
 /// A form file may hold the form as a resource, as the resource tool writes it, and is read all the same.
 TEST_F(DesignerTest, AFormFileInResourceFormOpens) {
     const auto root = Open(ObjectTextToResource(MainForm));

@@ -322,6 +322,67 @@ end.
                       "ticks 3");
 }
 
+/// A control made in code has its class's own size, not the size of a new window; those that show their name take
+/// it as caption or text until they are given one of their own.
+TEST_F(TesselUnits, ControlsMadeInCodeHaveTheirClassesSizeAndShowTheirName) {
+    const std::string output = Run(R"(program Program1;
+uses Classes, SysUtils, Controls, Forms, StdCtrls, ExtCtrls, ComCtrls, Grids;
+type
+  TControlAccess = class(TControl);
+var
+  Form: TForm;
+  Named: TLabel;
+  Button: TButton;
+procedure Place(Control: TControl; const AName: string);
+begin
+  Control.Parent := Form;
+  if AName <> '' then
+    Control.Name := AName;
+  WriteLn(Control.ClassName, ' ', Control.Width, 'x', Control.Height, ' "', TControlAccess(Control).Caption, '"');
+end;
+begin
+  Application.Initialize;
+  Form := TForm.CreateNew(nil);
+  Button := TButton.Create(Form);
+  Place(Button, 'Button1');
+  Place(TCheckBox.Create(Form), 'CheckBox1');
+  Place(TRadioButton.Create(Form), 'RadioButton1');
+  Place(TGroupBox.Create(Form), 'GroupBox1');
+  Place(TPanel.Create(Form), 'Panel1');
+  Place(TEdit.Create(Form), 'Edit1');
+  Place(TListBox.Create(Form), 'ListBox1');
+  Place(TMemo.Create(Form), '');
+  Place(TStringGrid.Create(Form), '');
+  Place(TPageControl.Create(Form), '');
+  Place(TProgressBar.Create(Form), '');
+  Named := TLabel.Create(Form);
+  Named.Parent := Form;
+  Named.Name := 'Label1';
+  WriteLn('label ', Named.Caption, ' ', (Named.Width > 0) and (Named.Width < 65));
+  { A new name follows while the caption is still the old one. }
+  Button.Name := 'OkButton';
+  Write(Button.Caption);
+  Button.Caption := 'Go';
+  Button.Name := 'GoButton';
+  WriteLn(' ', Button.Caption);
+  Form.Free;
+end.
+)");
+    EXPECT_EQ(output, "TButton 75x25 \"Button1\"\n"
+                      "TCheckBox 97x17 \"CheckBox1\"\n"
+                      "TRadioButton 97x17 \"RadioButton1\"\n"
+                      "TGroupBox 185x105 \"GroupBox1\"\n"
+                      "TPanel 185x41 \"Panel1\"\n"
+                      "TEdit 121x23 \"Edit1\"\n"
+                      "TListBox 121x97 \"\"\n"
+                      "TMemo 185x89 \"\"\n"
+                      "TStringGrid 320x120 \"\"\n"
+                      "TPageControl 289x193 \"\"\n"
+                      "TProgressBar 150x17 \"\"\n"
+                      "label Label1 TRUE\n"
+                      "OkButton Go");
+}
+
 
 TEST_F(TesselUnits, CommonControlsAndGridsKeepTheirPagesRangesAndCells) {
     const std::string output = Run(R"(program Program1;
