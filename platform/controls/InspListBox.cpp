@@ -74,8 +74,10 @@ TInspListBox::TInspListBox(std::string_view name)
     Connect(FButton, &QToolButton::clicked, this, [this] { CanChange(Dialog) ? EditCurrent() : DropDown(); });
 
     OnGetText = [](TVirtualNode& node, int column) { return CellText(RowOf(node), column); };
+    // The rows under a heading are the properties themselves, not rows of another row.
     OnGetStyle = [this](TVirtualNode& node, int column, TCellStyle& style) {
-        StyleCell(RowOf(node), node.Parent() != nullptr, column, style);
+        const bool below = node.Parent() && !RowOf(*node.Parent()).GetAttributes().Has(FullWidthName);
+        StyleCell(RowOf(node), below, column, style);
     };
     OnGetImage = [this](TVirtualNode& node, int column) {
         return column == ValueColumn ? CheckBoxIcon(RowOf(node)) : QIcon();

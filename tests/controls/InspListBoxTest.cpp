@@ -116,4 +116,24 @@ TEST_F(InspListBox, AClickOrSpaceTogglesABoxUnlessItIsLocked) {
     EXPECT_EQ(List->GetCurItemPath(), "a.b.Flag");
 }
 
+TEST_F(InspListBox, OnlyRowsOfAnotherRowTakeTheSubPropertiesColourNotThoseUnderAHeading) {
+    auto font = New<TRow>("Font", "(TFont)", SubProperties);
+    font->Children = {New<TRow>("Height", "9")};
+    Heading->Children = {Flag, font};
+    List->SetLook({.Name = clBlack, .SubProperties = clGreen});
+    List->Reset();
+    TVirtualNode* heading = List->Child(nullptr, 1);
+    List->SetExpanded(heading, true);
+    TVirtualNode* fontNode = List->Child(heading, 1);
+    List->SetExpanded(fontNode, true);
+    const auto nameColour = [&](TVirtualNode* node) {
+        TCellStyle style;
+        List->OnGetStyle(*node, 0, style);
+        return style.Color;
+    };
+    EXPECT_EQ(nameColour(List->Child(heading, 0)), ToQColor(clBlack));
+    EXPECT_EQ(nameColour(fontNode), ToQColor(clBlack));
+    EXPECT_EQ(nameColour(List->Child(fontNode, 0)), ToQColor(clGreen));
+}
+
 }  // namespace
