@@ -48,6 +48,8 @@ struct PropInsp : testing::Test {
         Window->show();
         Window->activateWindow();
         QApplication::setActiveWindow(Window.get());
+        // A refusal is shown only while the IDE is the active application.
+        WaitUntil([] { return Application().Active(); });
     }
     ~PropInsp() override {
         Window.reset();

@@ -119,7 +119,7 @@ void TPropertyInspector::CMPropertyError() {
     if (FLastPropError.empty())
         return;
     const std::string message = std::exchange(FLastPropError, {});
-    if (HasApplication() && (Application().Active() || QGuiApplication::platformName() == "offscreen"))
+    if (HasApplication() && Application().Active())
         ShowError(message + ".");
     if (isVisible())
         FPropList->EditFocus();
