@@ -107,6 +107,25 @@ TEST_F(PropInsp, EachSelectionGetsBackTheRowAndExpansionsThatTheUserLeftInIt) {
     EXPECT_TRUE(Window->TabControl().isHidden());
 }
 
+TEST_F(PropInsp, ARowThatTheUserCollapsedStaysCollapsed) {
+    auto first = ButtonSelection("Button1"), second = ButtonSelection("Button2");
+    Services->SetSelection(first);
+    TInspListBox& list = Window->PropList();
+    Select("Font");
+    list.AdjustItem();
+    ASSERT_TRUE(list.CurItemExpanded());
+    list.AdjustItem();
+
+    Services->Modified();  // as a change of any value makes the rows anew
+    Select("Font");
+    EXPECT_FALSE(list.CurItemExpanded());
+    Services->SetSelection(second);
+    Services->SetSelection(first);
+    Select("Font");
+    EXPECT_FALSE(list.CurItemExpanded());
+    EXPECT_EQ(first->Expanded, "");
+}
+
 TEST_F(PropInsp, ABadNumberIsShownOnceNamingThePropertyAndStaysInTheEditor) {
     auto selection = ButtonSelection();
     Services->SetSelection(selection);

@@ -463,10 +463,22 @@ void TPropertyInspector::UpdateState() {
         return;
     if (FPropList->CurItem())
         FSelection->SetActiveItem(FPropList->GetCurItemPath());
-    // Paths below rows that are gone would pile up from one selection to the next.
-    TStrings expanded = FPropList->ExpandedItemPaths();
+    // A row that shows is expanded exactly when the list says so: the user may have collapsed it. A row below a
+    // collapsed one keeps what it had, so that expanding that one again brings it back as it was. Paths of rows that
+    // are gone would pile up from one selection to the next.
+    const TStrings open = FPropList->ExpandedItemPaths();
+    const auto isOpen = [&](std::string_view path) {
+        return std::ranges::any_of(open, [&](const std::string& known) { return SameText(known, path); });
+    };
+    const auto isShown = [&](std::string_view path) {
+        for (size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', dot + 1))
+            if (!isOpen(path.substr(0, dot)))
+                return false;
+        return true;
+    };
+    TStrings expanded = open;
     for (const std::string& path : Lines(FSelection->GetExpandedItems()))
-        if (std::ranges::none_of(expanded, [&](const std::string& known) { return SameText(known, path); }))
+        if (!isOpen(path) && !isShown(path))
             expanded.push_back(path);
     FPropList->ValidateExpandedItemPaths(expanded);
     FSelection->SetExpandedItems(JoinLines(expanded));
