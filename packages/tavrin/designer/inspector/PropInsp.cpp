@@ -129,14 +129,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
       ViewAllCmd(DockActionList->Add({.Name = "ViewAllCmd",
                                       .Caption = "All",
                                       .Execute = [this] { Categories()->ViewAll(); },
-                                      .Enabled =
-                                          [this] {
-                                              auto categories = Categories();
-                                              for (int i = 0; categories && i < categories->GetCount(); ++i)
-                                                  if (categories->GetValueFromIndex(i) != "1")
-                                                      return true;
-                                              return false;
-                                          }})),
+                                      .Enabled = [this] { return AnyCategory(false); }})),
       ViewToggleCmd(DockActionList->Add({.Name = "ViewToggleCmd",
                                          .Caption = "Toggle",
                                          .Execute = [this] { Categories()->ToggleAll(); },
@@ -144,14 +137,7 @@ TPropertyInspector::TPropertyInspector(Ref<IOTAPropInspServices> services)
       ViewNoneCmd(DockActionList->Add({.Name = "ViewNoneCmd",
                                        .Caption = "None",
                                        .Execute = [this] { Categories()->ViewNone(); },
-                                       .Enabled =
-                                           [this] {
-                                               auto categories = Categories();
-                                               for (int i = 0; categories && i < categories->GetCount(); ++i)
-                                                   if (categories->GetValueFromIndex(i) == "1")
-                                                       return true;
-                                               return false;
-                                           }})),
+                                       .Enabled = [this] { return AnyCategory(true); }})),
       ArrangeByCategoryCmd(DockActionList->Add(
           {.Name = "ArrangeByCategoryCmd",
            .Caption = "by &Category",
@@ -438,6 +424,14 @@ Ref<IOTAPropInspInstanceList> TPropertyInspector::InstanceList() const {
 
 Ref<IOTAPropInspCategories> TPropertyInspector::Categories() const {
     return FSelection ? FSelection->GetCategories() : nullptr;
+}
+
+bool TPropertyInspector::AnyCategory(bool shown) const {
+    const auto categories = Categories();
+    for (int index = 0; categories && index < categories->GetCount(); ++index)
+        if ((categories->GetValueFromIndex(index) == "1") == shown)
+            return true;
+    return false;
 }
 
 void TPropertyInspector::SelectionChanged(const Ref<IOTAPropInspSelection>& selection) {

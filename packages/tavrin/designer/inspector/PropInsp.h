@@ -137,6 +137,8 @@ private:
     void RevertClick();
     Ref<IOTAPropInspInstanceList> InstanceList() const;
     Ref<IOTAPropInspCategories> Categories() const;
+    /// Whether any category is shown, or with false, hidden.
+    bool AnyCategory(bool shown) const;
 
     Ref<IOTAPropInspServices> FServices;
     Ref<class TInspectorNotifier> FNotifier;
