@@ -356,6 +356,10 @@ void TFormDesigner::Load(std::string_view stream) {
     // What the user drops or points elsewhere while reading makes the form modified.
     CheckMissingHandlers();
     AskAboutPendingLinks();
+    // The module takes such a change as the user's, to be saved, though it came while the form was read.
+    if (FModified)
+        if (const auto told = Supports<IDesignerLoadingFormModified>(FModule.Lock()))
+            told->FormModified();
     Notify([&](IDesignNotification& n) { n.DesignerOpened(GetDesigner(), false); });
 }
 

@@ -1,5 +1,6 @@
 #include <chrono>
 
+#include <QListWidget>
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
@@ -164,6 +165,53 @@ TEST_F(Views, AFormThatCannotBeReadAsksAboutEachErrorAndIgnoringKeepsTheRest) {
     EXPECT_THAT(form, AllOf(HasSubstr("object Button1: TButton"), HasSubstr("Left = 8"), HasSubstr("Left = 96"),
                             HasSubstr("Top = 40"),
                             Not(HasSubstr("Gauge1")), Not(HasSubstr("Button1Click"))));
+}
+
+/// A unit of a form class with these fields, and its form as text.
+std::string FormUnit(std::string_view unit, std::string_view form, std::string_view fields) {
+    return Format("unit %s;\n\ninterface\n\nuses Classes, Controls, Forms, StdCtrls;\n\ntype\n  T%s = "
+                  "class(TForm)\n%s  end;\n\nvar\n  %2:s: T%2:s;\n\nimplementation\n\n{$R *.sfm}\n\nend.\n",
+                  unit, form, fields);
+}
+
+TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirComponents) {
+    Write("Links/Unit2.pas", FormUnit("Unit2", "Form2", "    Edit1: TEdit;\n"));
+    Write("Links/Unit2.sfm", "object Form2: TForm2\n  object Edit1: TEdit\n  end\nend\n");
+    Write("Links/Unit3.pas", FormUnit("Unit3", "Form3", ""));
+    Write("Links/Unit3.sfm", "object Form3: TForm3\nend\n");
+    Write("Links/Unit1.pas", FormUnit("Unit1", "Form1", "    Label1: TLabel;\n"));
+    Write("Links/Unit1.sfm", "object Form1: TForm1\n  object Label1: TLabel\n    Caption = '&Name'\n"
+                             "    FocusControl = Gone.Edit1\n  end\nend\n");
+    Run({"-NS"}, [&] {
+        for (const char* unit : {"Links/Unit3.pas", "Links/Unit2.pas"}) {
+            ExpectFileDialog({Path(unit)});
+            Menu("FileOpenItem");
+        }
+        TStrings offered;
+        std::string info;
+        ExpectFileDialog({Path("Links/Unit1.pas")});
+        ExpectDialog("LinkRedirect", [&](QWidget& dialog) {
+            info = Text(FindComponent<QWidget>(&dialog, "InfoLabel"));
+            auto& names = *FindComponent<QListWidget>(&dialog, "LinkNames");
+            for (int row = 0; row < names.count(); ++row)
+                offered.push_back(names.item(row)->text().toStdString());
+            // The form that has Edit1 is the one chosen.
+            EXPECT_EQ(names.currentRow(), IndexText("Form2", offered));
+            Click("OKBtn");
+        });
+        Menu("FileOpenItem");
+        EXPECT_EQ(info, "Redirect form Form1's links from Gone to:");
+        EXPECT_THAT(offered, ElementsAre("(Remove links)", "Form2", "Form3"));
+
+        const auto root = RootOf(Path("Links/Unit1.pas"));
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->GetDesigner()->FindComponent("Label1")->GetPropValue("FocusControl"), "Form2.Edit1");
+        Menu("FileSaveItem");
+    });
+    std::string form = Read("Links/Unit1.sfm");
+    if (form.starts_with("TPF0"))
+        form = ObjectBinaryToText(form);
+    EXPECT_THAT(form, AllOf(HasSubstr("FocusControl = Form2.Edit1"), Not(HasSubstr("Gone"))));
 }
 
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {

@@ -13,10 +13,10 @@ constexpr int LinkRedirectHelp = 4120;
 TStrings ReachableRoots(IDesigner& designer) {
     TStrings roots;
     for (const auto& component : designer.GetComponentsOfClass("TComponent")) {
-        const std::string path = component->GetNamePath();
-        std::string root = component->IsRoot() ? component->GetName() : path.substr(0, path.find('.'));
-        if (!root.empty() && IndexText(root, roots) < 0)
-            roots.push_back(std::move(root));
+        const auto owner = component->GetDesigner();
+        const auto root = owner ? owner->GetRoot() : nullptr;
+        if (std::string name = root ? root->GetName() : std::string(); !name.empty() && IndexText(name, roots) < 0)
+            roots.push_back(std::move(name));
     }
     return roots;
 }

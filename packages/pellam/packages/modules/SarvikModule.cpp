@@ -251,6 +251,11 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
             FAncestorClassName = Concat({"T", ancestorName});
         if (!creator.Any || creator.GetExisting())
             module.SetIsModified(false);
+        // What reading changed at the user's word (a handler or a link let go) is there to be saved.
+        if (std::exchange(FLoadModified, false)) {
+            FModified = true;
+            module.Modified();
+        }
     } catch (const EAbort&) {
         FFormUpdater = nullptr;
         DropRoot();
