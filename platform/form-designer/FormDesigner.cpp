@@ -286,7 +286,7 @@ bool TFormDesigner::AskReadError(const std::string& message) {
     if (!questions)
         return true;
     using TAnswer = IFormReadQuestions::TReadErrorAnswer;
-    const std::string formName = FDesign ? GetName() : ExtractFileName(FFileName);
+    const std::string formName = FDesign ? GetName() : !FReadName.empty() ? FReadName : ExtractFileName(FFileName);
     switch (questions->FormReadError(message, formName)) {
     case TAnswer::IgnoreAll:
         FIgnoreAll = true;
@@ -305,7 +305,8 @@ design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& 
     const auto questions = FormReadQuestions();
     if (!questions)
         return TRecovery::DropChanges;
-    std::string formName = FDesign ? GetName() : ChangeFileExt(ExtractFileName(FFileName), "");
+    std::string formName =
+        FDesign ? GetName() : !FReadName.empty() ? FReadName : ChangeFileExt(ExtractFileName(FFileName), "");
     std::string component = name;
     const std::string ancestor =
         FAncestorClass.size() > 1 && (FAncestorClass[0] == 'T' || FAncestorClass[0] == 't') ? FAncestorClass.substr(1)
@@ -325,6 +326,11 @@ design::TDesignLibrary::TRecovery TFormDesigner::AskRecovery(const std::string& 
 
 void TFormDesigner::ReadRoot(std::string_view binary) {
     bool cancelled = false;
+    try {
+        FReadName = FormRootName(binary);
+    } catch (const EConvertError&) {
+        FReadName.clear();  // the reader says what is wrong with the stream
+    }
     try {
         FDesign = Runtime().LoadDesign(
             FBaseClass, "", FAncestorStreams, binary, Host(),

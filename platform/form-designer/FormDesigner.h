@@ -218,6 +218,8 @@ private:
     TDesignEnvironment& FEnvironment;
     TWeak<IDesignerModule> FModule;
     std::string FFileName, FBaseClass, FAncestorClass, FDesignClass;
+    /// The root's name as the stream being read gives it, for the questions asked before the root exists.
+    std::string FReadName;
     std::vector<std::string> FAncestorStreams;
     std::string FFileSystem;
     design::TDesignRootRef FDesign;

@@ -106,6 +106,10 @@ TEST(FormStreams, TellsTheFormatAndTheClass) {
         EXPECT_EQ(TestStreamFormat(start), format) << start;
     EXPECT_EQ(FormClassName(binary), "TForm1");
     EXPECT_EQ(FormClassName(ObjectTextToResource("object F: TMain end")), "TMain");
+    // The name comes after the class, also past an inherited root's position.
+    EXPECT_EQ(FormRootName(binary), "Form1");
+    EXPECT_EQ(FormRootName(ObjectTextToResource("object F: TMain end")), "F");
+    EXPECT_THROW(FormRootName("TPF0"), EConvertError);
 }
 
 /// Classes' own writer, run on this machine, against the conversions: the text reads as the form, and goes back to

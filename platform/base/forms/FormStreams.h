@@ -40,5 +40,7 @@ std::string ObjectTextToResource(std::string_view text);
 
 /// The class of the root object of a binary form, with or without the header.
 std::string FormClassName(std::string_view binary);
+/// The name of the root object of a binary form, with or without the header.
+std::string FormRootName(std::string_view binary);
 
 }  // namespace tessel

@@ -47,6 +47,10 @@ public:
             Integer(Read<TValueType>());
         return std::string(ShortString());
     }
+    std::string RootName() {
+        RootClass();
+        return std::string(ShortString());
+    }
 
 private:
     static constexpr size_t CharsPerLine = 64, BytesPerLine = 32;
@@ -300,6 +304,10 @@ std::string ObjectResourceToText(std::string_view resource) {
 
 std::string FormClassName(std::string_view binary) {
     return TTextWriter(BinaryWithoutHeader(binary)).RootClass();
+}
+
+std::string FormRootName(std::string_view binary) {
+    return TTextWriter(BinaryWithoutHeader(binary)).RootName();
 }
 
 EFormError::EFormError(std::string_view reason, std::string_view where, int line, int column)

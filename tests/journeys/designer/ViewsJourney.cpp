@@ -214,6 +214,38 @@ TEST_F(Views, LinksToAFormThatCannotBeFoundArePointedAtAnOpenFormThatHasTheirCom
     EXPECT_THAT(form, AllOf(HasSubstr("FocusControl = Form2.Edit1"), Not(HasSubstr("Gone"))));
 }
 
+TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
+    Write("Heir/Unit1.pas", FormUnit("Unit1", "Form1", "    Button9: TButton;\n"));
+    Write("Heir/Unit1.sfm", "object Form1: TForm1\n  object Button9: TButton\n    Caption = 'Ancestor'\n  end\nend\n");
+    Write("Heir/Unit2.pas", ReplaceStr(ReplaceStr(FormUnit("Unit2", "Form2", ""), "class(TForm)", "class(TForm1)"),
+                                       "StdCtrls;", "StdCtrls, Unit1;"));
+    Write("Heir/Unit2.sfm", "inherited Form2: TForm2\n  inherited Button1: TButton\n    Caption = 'Mine'\n  end\n"
+                            "end\n");
+    Run({"-NS"}, [&] {
+        ExpectFileDialog({Path("Heir/Unit1.pas")});
+        Menu("FileOpenItem");
+        std::string message;
+        ExpectFileDialog({Path("Heir/Unit2.pas")});
+        ExpectDialog("RecoverFormInheritence", [&](QWidget& dialog) {
+            message = Text(FindComponent<QWidget>(&dialog, "MessageLbl"));
+            EXPECT_FALSE(FindComponent<QWidget>(&dialog, "RenameText")->isEnabled());
+            Click("RenamedCheck");
+            EXPECT_TRUE(FindComponent<QWidget>(&dialog, "RenameText")->isEnabled());
+            EXPECT_EQ(Text(FindComponent<QWidget>(&dialog, "RenameText")), "Button9");
+            Click("OKBtn");
+        });
+        Menu("FileOpenItem");
+        EXPECT_EQ(message, "Modifications to component Button1 were recorded in form Form2 but the ancestor "
+                           "component was not found in form Form1.");
+        const auto heir = RootOf(Path("Heir/Unit2.pas"));
+        ASSERT_TRUE(heir);
+        const auto button = heir->GetDesigner()->FindComponent("Button9");
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->GetPropValue("Caption"), "Mine");
+        EXPECT_FALSE(heir->GetDesigner()->FindComponent("Button1"));
+    });
+}
+
 TEST_F(Views, ANewFrameIsAUnitThatFormsPlaceAndTheProgramNeverCreatesByItself) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
