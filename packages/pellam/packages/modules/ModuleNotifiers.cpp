@@ -19,7 +19,6 @@ namespace {
 
 constexpr char FormStateKey[] = "FormState";
 constexpr char FormOnTopKey[] = "FormOnTop";
-constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
 /// What the handler's module hears, passed on to the handler.
 class TModuleNotifier : public IOTAModuleNotifier {
@@ -77,19 +76,18 @@ private:
     int FIndex = -1;
 };
 
-/// The Pascal handler of a module, or null.
-TPascalCodeMgrModHandler* HandlerOf(TDocModule* module) {
-    const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
-    return getter ? getter->GetModHandler() : nullptr;
-}
-
 std::string ModuleTitle(TDocModule* module) {
-    const auto handler = HandlerOf(module);
+    const auto handler = PascalHandlerOf(module);
     const std::string name = handler ? handler->GetModuleName() : std::string();
     return name.empty() ? ExtractFileName(module->GetFileName()) : name;
 }
 
 }  // namespace
+
+TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module) {
+    const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
+    return getter ? getter->GetModHandler() : nullptr;
+}
 
 // The module's and the ancestor's notifiers
 
@@ -107,7 +105,7 @@ void TPascalCodeMgrModHandler::AttachModuleNotifier() {
 void TPascalCodeMgrModHandler::AttachAncestorNotifier() {
     if (FAncestorNotifier || !FAncestorModule)
         return;
-    if (const auto* handler = HandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
+    if (const auto* handler = PascalHandlerOf(FAncestorModule.Get()); handler && handler->GetRoot())
         FAncestorStream = handler->GetRoot()->GetStream(false);
     const auto ancestor = Supports<IOTAModule>(FAncestorModule->GetModuleIntf());
     if (!ancestor)
@@ -124,7 +122,7 @@ void TPascalCodeMgrModHandler::AncestorModuleDestroyed() {
 }
 
 void TPascalCodeMgrModHandler::AncestorModified() {
-    const auto* ancestor = HandlerOf(FAncestorModule.Get());
+    const auto* ancestor = PascalHandlerOf(FAncestorModule.Get());
     if (!FRoot || !ancestor || !ancestor->GetRoot() || FReloading)
         return;
     // Typing in the ancestor's unit changes its module too: only a new stream is worth reading.
@@ -273,7 +271,7 @@ std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() {
         return dependents;
     const std::string name = FRoot->GetName();
     for (TDocModule* module : ModuleList()) {
-        const auto* other = HandlerOf(module);
+        const auto* other = PascalHandlerOf(module);
         if (other && other != this && other->GetRoot() && other->GetRoot()->IsLinkedTo(name) &&
             std::ranges::find(dependents, module) == dependents.end())
             dependents.push_back(module);
@@ -298,7 +296,7 @@ bool TPascalCodeMgrModHandler::CheckLinks() {
         return true;
     const std::string unitName = ModuleTitle(FSourceModule.Get());
     for (TDocModule* module : dependents)
-        if (const auto* other = HandlerOf(module); other && other->FAncestorModule.Get() == FSourceModule.Get()) {
+        if (const auto* other = PascalHandlerOf(module); other && other->FAncestorModule.Get() == FSourceModule.Get()) {
             MessageDlg(Format("Module '%s' has descendent forms and cannot be removed from the project.", unitName),
                        TMsgDlgType::Error, Ok);
             return false;
@@ -317,7 +315,7 @@ bool TPascalCodeMgrModHandler::CheckLinks() {
         // The other forms' links point here: those are the ones to go.
         const std::string formName = FRoot->GetName();
         for (TDocModule* module : dependents)
-            if (const auto* other = HandlerOf(module); other && other->GetRoot())
+            if (const auto* other = PascalHandlerOf(module); other && other->GetRoot())
                 other->GetRoot()->RemoveLinksTo(formName);
         return true;
     }

@@ -32,6 +32,8 @@ inline constexpr char SarvikUnitFilter[] = "Sarvik unit (*.pas)|*.pas";
 inline constexpr std::array<std::string_view, 3> CFormExtensions = {"SFM", "CFM", "MFM"};
 /// The edit view that a unit with a form opens on.
 inline constexpr char FormDesignerViewName[] = "Quorvel.FormDesignerView";
+/// Why a form cannot be read again or swapped with its text: the file name, then what was refused.
+inline constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
 class TPascalCodeMgrModHandler;
 
@@ -373,6 +375,9 @@ public:
 protected:
     void GetSourceBuffer() override;
 };
+
+/// The Pascal handler of a module; null for another module or none.
+TPascalCodeMgrModHandler* PascalHandlerOf(TDocModule* module);
 
 /// "Form1" for "TForm1"; a name without the leading letter stays as it is.
 std::string WithoutClassPrefix(std::string_view className);

@@ -77,11 +77,6 @@ private:
     TContents F;
 };
 
-TPascalCodeMgrModHandler* HandlerOf(TDocModule* module) {
-    const auto getter = module ? Supports<IGetPascalCodeMgrModHandler>(module) : nullptr;
-    return getter ? getter->GetModHandler() : nullptr;
-}
-
 /// A buffer's text as it stands, with its name, its age and the filter that saving it must pass.
 Ref<IFileAge> TextOf(TEditBuffer& buffer) {
     return StringToFileAge(buffer.FileName(), buffer.GetText(), buffer.GetEditorFileDate(),
@@ -93,12 +88,6 @@ Ref<IFileAge> StoredFile(TVirtualFileSystem& fileSystem, const std::string& file
     if (!fileSystem.FileExists(fileName))
         return {};
     return StringToFileAge(fileName, ReadFile(fileName), fileSystem.FileAge(fileName), Filtered);
-}
-
-std::string WithoutT(std::string_view className) {
-    if (className.size() > 1 && (className[0] == 'T' || className[0] == 't'))
-        className.remove_prefix(1);
-    return std::string(className);
 }
 
 /// "Form1" of "object Form1: TForm1" or "inherited Form1: TForm1".
@@ -158,8 +147,6 @@ void CheckFileDates(TSourceModule& module) {
     for (TEditBuffer* buffer : module.GetSourceBuffers())
         buffer->CheckFileDate();
 }
-
-constexpr char LinkedModulesError[] = "Module '%s' has open descendents or linked modules. Cannot %s.";
 
 }  // namespace
 
@@ -267,7 +254,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToText() {
                                           .Unnamed = old.IsUnnamed};
     TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
     auto* textModule = dynamic_cast<TSourceModule*>(made.Get());
-    TPascalCodeMgrModHandler* text = HandlerOf(textModule);
+    TPascalCodeMgrModHandler* text = PascalHandlerOf(textModule);
     if (!textModule || !text) {
         if (made)
             made->Free();
@@ -319,7 +306,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
         .Source = unit,
         .InterfaceSource = FSwapSources.size() > 1 ? FSwapSources[1] : nullptr,
         .Form = StringToFileAge(main->FileName(), text, main->GetEditorFileDate(), main->FileSystem().GetFilter()),
-        .AncestorName = WithoutT(ancestor),
+        .AncestorName = WithoutClassPrefix(ancestor),
         .FormName = formName,
         .FileSystem = textModule.GetFileSystemId(),
         .Unnamed = textModule.IsUnnamed};
@@ -338,7 +325,7 @@ TDocModule* TPascalCodeMgrModHandler::SwapToForm() {
 
     TWeak<TDocModule> made = NewModule<TSourceModule>(New<TSwapViewsCreator>(std::move(contents)), nullptr);
     auto* unitModule = dynamic_cast<TSourceModule*>(made.Get());
-    TPascalCodeMgrModHandler* formView = HandlerOf(unitModule);
+    TPascalCodeMgrModHandler* formView = PascalHandlerOf(unitModule);
     bool formed = false;
     if (formView && formView->FRoot)
         try {
