@@ -8,6 +8,7 @@
 #include "base/forms/FormStreams.h"
 #include "controls/VirtualTree.h"
 #include "plugin-api/DesignIntf.h"
+#include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/editor-core/control/EditorControl.h"
 #include "tavrin/editor/window/EditWindow.h"
 #include "tavrin/projects/documents/DocModule.h"
@@ -243,6 +244,20 @@ TEST_F(Views, AnInheritedFormWhoseAncestorRenamedAComponentAsksWhatBecameOfIt) {
         ASSERT_TRUE(button);
         EXPECT_EQ(button->GetPropValue("Caption"), "Mine");
         EXPECT_FALSE(heir->GetDesigner()->FindComponent("Button1"));
+
+        // Revert to Inherited, from the Object Inspector's local menu on the Caption row.
+        heir->GetDesigner()->SetSelection({button});
+        WaitFor([] { return PropertyInspector() && PropertyInspector()->isVisible(); });
+        TPropertyInspector& inspector = *PropertyInspector();
+        WaitFor([&] { return inspector.GetActiveComponentName() == "Button9"; });
+        WaitFor([&] { return inspector.PropList().SetSelectedPropertyPath("Caption"); });
+        inspector.RevertCmd->Update();
+        ASSERT_TRUE(inspector.RevertCmd->isEnabled());
+        inspector.RevertCmd->trigger();
+        Settle();
+        EXPECT_EQ(button->GetPropValue("Caption"), "Ancestor");
+        // What the recovery and the revert changed is there to be saved.
+        ExpectMessage("Save changes to Unit2.pas", "NoButton");
     });
 }
 
