@@ -250,6 +250,8 @@ TEST_F(ObjectTreePalette, ClickingARowMakesThePickedToolsComponentOnIt) {
     // An edit holds no controls: the panel and the form do.
     QTest::mouseMove(rows, At(Edit));
     EXPECT_EQ(rows->cursor().shape(), Qt::ForbiddenCursor);
+    QTest::mouseMove(rows, {5, rows->height() - 5});  // below the rows
+    EXPECT_EQ(rows->cursor().shape(), Qt::ForbiddenCursor);
     QTest::mouseMove(rows, At(Panel));
     EXPECT_EQ(rows->cursor().shape(), Qt::DragCopyCursor);
     QTest::mouseClick(rows, Qt::LeftButton, {}, At(Panel));

@@ -596,13 +596,9 @@ void TObjectTreeView::HandlePrint() {
 TSprig* TObjectTreeView::PaletteTarget(QPoint position, std::string_view className) {
     if (!FRootSprig || !FRootSprig->AcceptsClass(className))
         return nullptr;
-    // Below the last row the form takes it; the expand buttons take nothing.
+    // Only a row's caption or image takes it, not its expand button nor the room below the rows.
     const THitInfo hit = FTree->HitTest(position);
-    TSprig* target = FRootSprig;
-    if (hit.Node && hit.Part != THitInfo::TPart::Item)
-        return nullptr;
-    if (hit.Node)
-        target = SprigOf(*hit.Node);
+    TSprig* target = hit.Node && hit.Part == THitInfo::TPart::Item ? SprigOf(*hit.Node) : nullptr;
     return target && target->PaletteOver(className) ? target : nullptr;
 }
 
