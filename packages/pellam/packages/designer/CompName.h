@@ -14,6 +14,8 @@ class QLineEdit;
 /// GetBitmap. Main thread only.
 namespace pellam {
 
+// TODO(designer): the Component menu's "Create Component Template..." command that shows this dialog, once the
+// palette keeps component templates.
 class TComponentNameDlg : public TDialog {
 public:
     /// Throws "Failed to find the TComponent base group." without a palette.
