@@ -81,7 +81,7 @@ TEST(DesignerDialogs, AlignAppliesAcrossThenDownAlsoWhenNothingChanges) {
 TEST(DesignerDialogs, SizeKeepsTheDialogOpenForAWidthThatIsNoNumber) {
     NeedApplication();
     auto recorder = New<TRecorder>();
-    std::string refusal;
+    std::string refusal, zero;
     OnNextDialog([&](QWidget& dialog) {
         auto& width = Child<QLineEdit>(dialog, "hWidth");
         EXPECT_FALSE(width.isEnabled());
@@ -92,12 +92,18 @@ TEST(DesignerDialogs, SizeKeepsTheDialogOpenForAWidthThatIsNoNumber) {
         ClickButton(dialog, "OKButton");
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(width.selectedText(), "wide");
+        // A size no control can take is refused before anything changes, as the designer would refuse it after.
+        width.setText("0");
+        AnswerNextMessage("OKButton", &zero);
+        ClickButton(dialog, "OKButton");
+        EXPECT_TRUE(dialog.isVisible());
         width.setText(" 120 ");
         Check(dialog, "vShrink");
         ClickButton(dialog, "OKButton");
     });
     SizeDialog(recorder);
     EXPECT_EQ(refusal, "'wide' is not a valid integer value");
+    EXPECT_EQ(zero, "0 is no size");
     EXPECT_THAT(recorder->Calls, ElementsAre("Size 3 120", "Size 5 0"));
 }
 

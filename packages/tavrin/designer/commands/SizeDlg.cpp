@@ -1,5 +1,7 @@
 #include "tavrin/designer/commands/SizeDlg.h"
 
+#include "base/Errors.h"
+#include "base/Format.h"
 #include "base/Text.h"
 #include "ui/Components.h"
 #include "ui/Connect.h"
@@ -12,12 +14,16 @@ namespace {
 
 constexpr int SizeHelp = 1575;
 
-/// The integer in the edit, when the choice asks for one. A text that is none is selected and the error goes on.
+/// The size in the edit, when the choice asks for one. A text that is no integer, or none above 0, which no
+/// control can take, is selected and the error goes on with the dialog open.
 int AbsoluteValue(const QRadioButton& absolute, QLineEdit& edit) {
     if (!absolute.isChecked())
         return 0;
     try {
-        return StrToInt(Trim(FromQt(edit.text())));
+        const int value = StrToInt(Trim(FromQt(edit.text())));
+        if (value <= 0)
+            throw EConvertError(Format("%d is no size", value));
+        return value;
     } catch (...) {
         edit.selectAll();
         FocusControl(&edit);
