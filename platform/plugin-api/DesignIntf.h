@@ -135,8 +135,8 @@ using TDesignSelection = std::vector<Ref<IDesignComponent>>;
 /// A piece of the palette that makes components: what the designer asks the selected tool for.
 struct IInternalPaletteItem : virtual IInterface {
     /// Makes a component on parent (a container of the designer's root, or the root), at rect in parent's client
-    /// coordinates; an empty rect leaves the size to the class. Answers the new component, which the designer
-    /// then selects.
+    /// coordinates; an empty rect leaves the size to the class. A null parent leaves the container to the designer,
+    /// as a double click in the palette does. Answers the new component, which the designer then selects.
     virtual Ref<IDesignComponent> CreateComponent(const Ref<IDesigner>& designer, const Ref<IDesignComponent>& parent,
                                                   const TRect& rect) = 0;
 };

@@ -146,6 +146,28 @@ TEST_F(PaletteDrop, ComponentsPickedInThePaletteAreAlignedScaledAndReorderedInTh
     EXPECT_THAT(Read("Drop/Main.pas"), AllOf(HasSubstr("Button1: TButton;"), HasSubstr("StdCtrls")));
 }
 
+TEST_F(PaletteDrop, ADoubleClickPutsTheComponentIntoTheSelectedContainer) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveDesigner() != nullptr; });
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").find("TPanel") != std::string::npos; });
+        ClickButton(palette, "TPanel", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Panel1") != nullptr; });
+        ClickButton(palette, "TButton", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Button1") != nullptr; });
+        auto parent = ActiveDesigner()->FindComponent("Button1")->GetParentComponent();
+        ASSERT_TRUE(parent);
+        EXPECT_EQ(parent->GetName(), "Panel1");
+        // With a control that holds none selected, the next one goes onto the form.
+        ClickButton(palette, "TEdit", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Edit1") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Edit1")->GetParentComponent()->GetName(), "Form1");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
@@ -163,6 +185,39 @@ TEST_F(PaletteDrop, AFrameOfTheProjectIsPlacedOnAFormThroughFrames) {
         ClickTab("TabControl", "Unit1");
         ClickViewTab("Design");
         WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        ExpectDialog("ViewDialog", [](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("ListBox");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text().toStdString(), "Frame2");
+            Click("OKButton");
+        });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Frame21")->GetClassName(), "TFrame2");
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
+TEST_F(PaletteDrop, AFrameWhoseUnitIsClosedIsOpenedToBePlaced) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        ForceDirectories(Path("Closed"));
+        ExpectFileDialog({Path("Closed/First.pas")});
+        ExpectFileDialog({Path("Closed/Second.pas")});
+        ExpectFileDialog({Path("Closed/Closed.sproj")});
+        Menu("FileSaveAllItem");
+        WaitForDialogs();
+        const bool frameFirst = Read("Closed/First.sfm").find("TFrame2") != std::string::npos;
+        ClickTab("TabControl", frameFirst ? "First" : "Second");
+        Menu("FileCloseItem");
+        WaitForDialogs();
+
+        ClickTab("TabControl", frameFirst ? "Second" : "First");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
         ExpectDialog("ViewDialog", [](QWidget& dialog) {
             auto* list = dialog.findChild<QListWidget*>("ListBox");
             ASSERT_EQ(list->count(), 1);

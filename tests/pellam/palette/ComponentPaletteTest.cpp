@@ -245,6 +245,7 @@ TEST_F(PaletteManager, ItemsPlaceTheirComponentInTheActiveDesigner) {
     ASSERT_EQ(designer->Created.size(), 1u);
     EXPECT_EQ(designer->Created[0].ClassName, "TButton");
     EXPECT_FALSE(designer->Created[0].Rect);  // the default place
+    EXPECT_FALSE(designer->Created[0].Parent);  // in the selected container, which the designer knows
 
     auto internal = Supports<IInternalPaletteItem>(button);
     ASSERT_TRUE(internal);

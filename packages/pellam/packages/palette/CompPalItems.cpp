@@ -8,6 +8,8 @@
 #include "base/forms/FormStreams.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "plugin-api/Exceptions.h"
+#include "plugin-api/ModuleServices.h"
+#include "plugin-api/Services.h"
 #include "tavrin/projects/groups/MainProjectGroup.h"
 #include "tavrin/projects/project/ProjectIntf.h"
 #include "tavrin/services/packages/PakMgr.h"
@@ -130,8 +132,9 @@ void TPalettePageItem::Execute() {
     auto designer = ActiveDesigner();
     if (!designer || !designer->GetRoot())
         return;
+    // No parent: the designer puts it where a new component goes, into the selected container or onto the root.
     if (auto item = Supports<IInternalPaletteItem>(this))
-        item->CreateComponent(designer, designer->GetRootComponent(), TRect{});
+        item->CreateComponent(designer, nullptr, TRect{});
 }
 
 std::optional<QImage> TPalettePageItem::GetImage(TPaintIconSize size) { return GetItemDelegate().GetImage(size); }
@@ -419,10 +422,10 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
                                  [&](const auto& entry) { return entry && SameText(entry->FormName, owner); });
         self != entries.rend())
         entries.erase(std::next(self).base());
-    TStrings frames;
+    std::vector<Ref<tavrin::TUsesEntry>> frames;
     for (const auto& entry : entries)
         if (entry && !entry->FormName.empty() && isFrame(*entry))
-            frames.push_back(entry->FormName);
+            frames.push_back(entry);
     if (frames.empty())
         throw ENonAIRException(sNoFramesToSelect);
 
@@ -430,14 +433,19 @@ Ref<IDesignComponent> TFramePalettePageItemDelegate::CreateComponent(const Ref<I
     dialog.SetCaption(sSelectFrame);
     SetHelpContext(&dialog, SelectFrameHelp);
     QListWidget& list = dialog.ListBox();
-    for (const auto& name : frames)
-        list.addItem(ToQt(name));
+    for (const auto& frame : frames)
+        list.addItem(ToQt(frame->FormName));
     list.setCurrentRow(0);
-    if (!dialog.Execute() || !list.currentItem())
+    if (!dialog.Execute() || list.currentRow() < 0)
         return nullptr;
-    const std::string className = "T" + FromQt(list.currentItem()->text());
+    const auto& frame = frames.at(list.currentRow());
+    const std::string className = "T" + frame->FormName;
     if (test)
         return test->PasteStream(CreateFakeTemplate(className, rect), parent, rect);
+    // The designer makes a frame from its open form: a frame whose unit is closed is opened, not shown, first.
+    if (auto modules = Service<IOTAModuleServices>(); modules && !frame->FileName().empty() &&
+                                                      !modules->FindModule(frame->FileName()))
+        modules->OpenModule(frame->FileName());
     // A designer that places the frames it has open inline makes the frame as a component of its class.
     return designer->CreateComponent(className, parent, rect == TRect{} ? std::nullopt : std::optional(rect));
 }
