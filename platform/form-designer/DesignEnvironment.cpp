@@ -7,7 +7,9 @@
 #include "base/Format.h"
 #include "base/Paths.h"
 #include "form-designer/DesignClasses.h"
+#include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
+#include "form-designer/ProjectForms.h"
 #include "ui/EventWait.h"
 
 namespace designer {
@@ -29,11 +31,9 @@ constexpr TMilliseconds BuildWait{24 * 60 * 60 * 1000};
 TDesignEnvironment::TDesignEnvironment(std::string cacheDirectory, std::vector<ormic::TDesignUnit> units)
     : FCacheDirectory(std::move(cacheDirectory)), FUnits(std::move(units)),
       FRuntime(JoinPath(FCacheDirectory, "descriptions")) {
-    // A frame placed on a form is read from the frame as it is open in the designer.
-    FRuntime.SetFrameFinder([](const std::string& frameClass) -> std::optional<std::string> {
-        if (auto frame = OpenFrame(frameClass))
-            return frame->GetStream(false);
-        return std::nullopt;
+    // A frame placed on a form is read from the frame as it is open in the designer, or from its form file.
+    FRuntime.SetFrameFinder([this](const std::string& frameClass) -> std::optional<std::string> {
+        return FrameStream(frameClass, FRuntime.Loaded() ? Classes() : nullptr);
     });
 }
 
@@ -92,6 +92,10 @@ void TDesignEnvironment::Finished(const std::string& error) {
             throw Exception(Format("These design packages could not register their components:\n%s",
                                    FRuntime.Library().RegisterFailures()));
         });
+    // The palette and the inspector refill from the classes of the library now in use.
+    if (error.empty() && FRuntime.Loaded())
+        if (auto classes = Classes())
+            Notify([&](IDesignNotification& n) { n.ClassesChanged(classes); });
     Loaded.Send(error);
 }
 

@@ -11,6 +11,7 @@
 #include "form-designer/FormDesigner.h"
 #include "form-designer/FormSurface.h"
 #include "form-designer/FormText.h"
+#include "form-designer/ProjectForms.h"
 #include "plugin-api/EventInfo.h"
 #include "ui/Clipboard.h"
 #include "ui/Connect.h"
@@ -175,10 +176,13 @@ std::string TFormDesigner::SelectionText() {
     return ExtractObjects(ObjectBinaryToText(FDesign->Save()), names);
 }
 
-void TFormDesigner::PasteText(std::string_view text) {
+TDesignSelection TFormDesigner::PasteText(std::string_view text, const Ref<IDesignComponent>& parent) {
     CheckOpen();
     TDesignedComponent* target = FComponents.front().Get();
-    if (FSelection.size() == 1)
+    if (parent) {
+        if (auto& own = Own(parent); own.IsContainer())
+            target = &own;
+    } else if (FSelection.size() == 1)
         if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
             target = selected.Get();
     TStrings taken;
@@ -213,6 +217,22 @@ void TFormDesigner::PasteText(std::string_view text) {
         }
     EndChange();
     SetSelection(selection);
+    return selection;
+}
+
+Ref<IDesignComponent> TFormDesigner::PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
+                                                 const TRect& /*rect*/) {
+    // The stream places its components itself.
+    const TDesignSelection pasted = PasteText(ObjectBinaryToText(BinaryStream(stream)), parent);
+    return pasted.empty() ? nullptr : pasted.front();
+}
+
+bool TFormDesigner::IsFrame(std::string_view formName) {
+    for (const auto& open : OpenDesigners())
+        if (SameText(open->GetName(), formName))
+            return OpenFrame(open->GetDesignClassName()) != nullptr;
+    const auto form = FindProjectForm(formName);
+    return form && IsProjectFrame(*form, Classes());
 }
 
 void TFormDesigner::Align(THorzAlign horizontal, TVertAlign vertical) {

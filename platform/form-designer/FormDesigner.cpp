@@ -11,6 +11,8 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormSurface.h"
+#include "form-designer/FormText.h"
+#include "form-designer/ProjectForms.h"
 #include "form-designer/SfmDesigner.h"
 #include "form-designer/sprigs/SprigStructure.h"
 
@@ -24,17 +26,10 @@ constexpr std::string_view ContainerClasses[] = {"TCustomPanel", "TCustomGroupBo
 /// The offset of a component placed without a place, from the last one.
 constexpr int CascadeStep = 8;
 
-/// A stream as the design library reads it: binary, whatever the file holds.
-std::string ToBinary(std::string_view stream) {
-    switch (TestStreamFormat(stream.substr(0, 256))) {
-    case TStreamOriginalFormat::Binary:
-        return std::string(BinaryWithoutHeader(stream));
-    case TStreamOriginalFormat::Text:
-    case TStreamOriginalFormat::Utf8Text:
-        return ObjectTextToBinary(stream);
-    default:
-        throw EFormError("This is no form file", "", 0, 0);
-    }
+std::string WithoutT(std::string_view name) {
+    if (name.size() > 1 && (name[0] == 'T' || name[0] == 't'))
+        return std::string(name.substr(1));
+    return std::string(name);
 }
 
 bool IsText(std::string_view stream) {
@@ -354,7 +349,7 @@ void TFormDesigner::ReadRoot(std::string_view binary) {
 void TFormDesigner::Load(std::string_view stream) {
     FEnvironment.WaitUntilReady();
     FFormAsText = IsText(stream);
-    ReadRoot(ToBinary(stream));
+    ReadRoot(BinaryStream(stream));
     FDesignClass = FDesign->Components().front().ClassName;
     Open().emplace_back(this);
     Refresh();
@@ -484,7 +479,7 @@ std::string TFormDesigner::GetStream(bool asText) {
 
 void TFormDesigner::SetStream(std::string_view stream) {
     CheckOpen();
-    const std::string binary = ToBinary(stream);
+    const std::string binary = BinaryStream(stream);
     BeginChange();
     Runtime().Reload(*FDesign, FAncestorStreams, binary);
     FDesignClass = FDesign->Components().front().ClassName;
@@ -589,6 +584,10 @@ TStrings TFormDesigner::GetUnitsNeeded() {
                     return SameText(unit, module->GetModuleName());
                 }))
                 units.push_back(module->GetModuleName());
+        } else if (auto form = FindProjectForm(WithoutT(component.FClassName))) {
+            const std::string unit = ChangeFileExt(ExtractFileName(form->UnitFile), "");
+            if (std::ranges::none_of(units, [&](const auto& known) { return SameText(known, unit); }))
+                units.push_back(unit);
         }
     }
     return units;
@@ -673,7 +672,7 @@ void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newNa
 void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
     if (FAncestorStreams.empty())
         throw EInvalidOperation(Format("%s inherits from no other form", GetName()));
-    FAncestorStreams.back() = ToBinary(ancestorStream);
+    FAncestorStreams.back() = BinaryStream(ancestorStream);
     if (!FDesign)
         return;  // a dormant root reads the new ancestor when it wakes
     const std::string own = FDesign->Save();
@@ -805,10 +804,15 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
     CheckOpen();
     auto classes = Classes();
     const auto* described = classes->FindClass(className);
-    // A frame that is open in the designer is placed inline.
-    const auto frame = described ? nullptr : OpenFrame(className);
-    if (frame)
-        described = classes->FindClass(frame->BaseClass());
+    // A frame of the project is placed inline, as open in the designer or else as its form file holds it.
+    std::optional<std::string> frame;
+    if (!described) {
+        frame = FrameStream(className, classes);
+        if (frame) {
+            const auto open = OpenFrame(className);
+            described = classes->FindClass(open ? open->BaseClass() : std::string("TFrame"));
+        }
+    }
     if (!described)
         throw EInvalidOperation(Format("There is no registered component class %s", className));
     // Without a parent the component goes into the selected container, else onto the root.
@@ -820,7 +824,7 @@ Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className,
         holder = FComponents.front().Get();
     BeginChange();
     const auto& library = Library();
-    const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, frame->GetStream(false))
+    const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)
                                        : library.CreateComponent(holder->FHandle, className);
     try {
         const std::string name = library.GetProperty(made, "Name");

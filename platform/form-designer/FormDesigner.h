@@ -68,8 +68,9 @@ Ref<TFormDesigner> OpenFrame(std::string_view frameClass);
 
 /// One designed form, frame or data module and its designer: the root in the design library, the components the
 /// designer knows of it, the selection, and the last change that can be undone. A dormant root keeps only its
-/// stream. Every change tells the module and every design notification.
-class TFormDesigner : public IRoot, public IDesigner {
+/// stream. Every change tells the module and every design notification. It places the project's frames inline,
+/// whether or not they are open.
+class TFormDesigner : public IRoot, public IDesigner, public IDesignerFrames {
 public:
     struct TOptions {
         TDesignEnvironment* Environment = nullptr;
@@ -159,6 +160,11 @@ public:
     QWidget* GetSurface() override;
     Ref<IOTAStructureContext> GetStructureContext() override;
 
+    // IDesignerFrames: the project's frames, open in the designer or not
+    bool IsFrame(std::string_view formName) override;
+    Ref<IDesignComponent> PasteStream(std::string_view stream, const Ref<IDesignComponent>& parent,
+                                      const TRect& rect) override;
+
     const std::string& BaseClass() const { return FBaseClass; }
     const std::vector<std::string>& AncestorStreams() const { return FAncestorStreams; }
 
@@ -172,8 +178,9 @@ public:
     void DeleteSelection();
     /// The selection as form text, for the clipboard.
     std::string SelectionText();
-    /// Adds the components of a form text to the selected container (or the root), made unique; they are selected.
-    void PasteText(std::string_view text);
+    /// Adds the components of a form text to parent when it holds controls, else to the selected container (or the
+    /// root), made unique; they are selected and answered.
+    TDesignSelection PasteText(std::string_view text, const Ref<IDesignComponent>& parent = nullptr);
     /// Sets a property back to the ancestor form's value.
     void RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path);
     /// Undoes the last change; answers whether there was one.

@@ -5,6 +5,7 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/forms/FormStreams.h"
 
 namespace designer {
 namespace {
@@ -74,6 +75,18 @@ bool Taken(const TStrings& names, std::string_view name) {
 }
 
 }  // namespace
+
+std::string BinaryStream(std::string_view stream) {
+    switch (TestStreamFormat(stream.substr(0, 256))) {
+    case TStreamOriginalFormat::Binary:
+        return std::string(BinaryWithoutHeader(stream));
+    case TStreamOriginalFormat::Text:
+    case TStreamOriginalFormat::Utf8Text:
+        return ObjectTextToBinary(stream);
+    default:
+        throw EFormError("This is no form file", "", 0, 0);
+    }
+}
 
 bool IsFormText(std::string_view text) {
     const auto lines = Lines(text.substr(0, 4096));

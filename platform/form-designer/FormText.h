@@ -13,6 +13,10 @@ namespace designer {
 /// The clipboard's format for components; the same text also goes as plain text.
 inline constexpr std::string_view FormComponentsFormat = "application/x-lintera-form-components";
 
+/// A form stream as the design library reads it: binary, whether the file holds text or binary. Throws EFormError
+/// for what is no form stream.
+std::string BinaryStream(std::string_view stream);
+
 /// Whether the text starts with an object block.
 bool IsFormText(std::string_view text);
 

@@ -6,6 +6,13 @@ namespace {
 
 TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession) {
     NeedApplication();
+    // The palette hears the classes of every library that is built or loaded.
+    struct TClassesHeard : IDesignNotification {
+        void ClassesChanged(const Ref<IDesignClasses>& classes) override { Heard.push_back(classes); }
+        std::vector<Ref<IDesignClasses>> Heard;
+    };
+    const auto heard = New<TClassesHeard>();
+    const int index = RegisterDesignNotification(heard);
     TTempDirectory cache;
     std::string built;
     {
@@ -16,12 +23,17 @@ TEST(DesignEnvironment, TheLibraryIsBuiltInTheBackgroundAndKeptForTheNextSession
         built = first.Runtime().Library().Path();
         EXPECT_EQ(first.LastError(), "");
         EXPECT_TRUE(first.Classes()->FindClass("TButton"));
+        ASSERT_EQ(heard->Heard.size(), 1u);
+        EXPECT_EQ(heard->Heard.back(), first.Classes());
     }
     // The next session finds it under the same key and builds nothing.
     TDesignEnvironment next(cache / "design", {});
     next.Start();
     next.WaitUntilReady();
     EXPECT_EQ(next.Runtime().Library().Path(), built);
+    ASSERT_EQ(heard->Heard.size(), 2u);
+    EXPECT_TRUE(heard->Heard.back()->FindClass("TButton"));
+    UnregisterDesignNotification(index);
     // Other package units are another key.
     TTempDirectory packages;
     EXPECT_NE(next.LibraryFolder({{.Name = "Extra", .Directory = packages.Path()}}), next.LibraryFolder({}));

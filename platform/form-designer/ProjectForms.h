@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plugin-api/DesignIntf.h"
+
+namespace designer {
+
+/// A form of the active project, found by its name, whether or not it is open in the designer.
+struct TProjectForm {
+    /// The unit's file and its form file beside it.
+    std::string UnitFile, FormFile;
+    /// The class the project names for it (TFrame for a frame); empty for a plain form.
+    std::string DesignClass;
+};
+
+/// The form of that name (Frame2, not TFrame2) of the active project, or none.
+std::optional<TProjectForm> FindProjectForm(std::string_view formName);
+/// Whether the project's form of that name is a frame, as the project names its class.
+bool IsProjectFrame(const TProjectForm& form, const Ref<IDesignClasses>& classes);
+/// The class the unit declares designClass (TForm2) to descend from, or empty when the source says nothing.
+std::string DeclaredAncestor(std::string_view unitSource, std::string_view designClass);
+
+/// The binary stream of a frame that forms can place inline, by the frame's class (TFrame2): the frame as it is
+/// open in the designer, else the form file of the project's frame of that name. None when there is no such frame.
+std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<IDesignClasses>& classes);
+
+}  // namespace designer
