@@ -231,4 +231,38 @@ TEST_F(PaletteDrop, AFrameWhoseUnitIsClosedIsOpenedToBePlaced) {
     });
 }
 
+TEST_F(PaletteDrop, AFrameOfTheProjectThatIsNotOpenIsPlacedFromItsSavedForm) {
+    Run({"-NS"}, [&] {
+        Menu("File|New|Application");
+        Menu("File|New|Frame");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Frame2"; });
+        ActiveDesigner()->CreateComponent("TButton", nullptr, std::nullopt);
+        ForceDirectories(Path("Frames"));
+        ExpectFileDialog({Path("Frames/FrameUnit.pas")});
+        Menu("FileSaveItem");
+        Menu("FileCloseItem");
+        ClickTab("TabControl", "Unit1");
+        ClickViewTab("Design");
+        WaitFor([] { return ActiveRoot() && ActiveRoot()->GetName() == "Form1"; });
+
+        TCategoryButtons& palette = OpenPalette();
+        WaitFor([&] { return Buttons(palette, "Standard").starts_with("Frames"); });
+        ExpectDialog("ViewDialog", [](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>("ListBox");
+            ASSERT_EQ(list->count(), 1);
+            EXPECT_EQ(list->item(0)->text().toStdString(), "Frame2");
+            Click("OKButton");
+        });
+        ClickButton(palette, "Frames", 2);
+        WaitFor([] { return ActiveDesigner()->FindComponent("Frame21") != nullptr; });
+        EXPECT_EQ(ActiveDesigner()->FindComponent("Frame21")->GetClassName(), "TFrame2");
+        const auto inner = ActiveDesigner()->FindComponent("Frame21.Button1");
+        ASSERT_TRUE(inner);
+        EXPECT_TRUE(inner->GetInherited());
+        EXPECT_THAT(ActiveRoot()->GetUnitsNeeded(), testing::Contains("FrameUnit"));
+        ExpectMessage("Save changes", "NoButton");
+    });
+}
+
 }  // namespace

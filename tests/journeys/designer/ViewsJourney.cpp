@@ -309,6 +309,13 @@ TEST_F(Views, AFormInheritsFromAFormOfTheProjectAndTheProgramShowsWhatItInherits
         ancestor->GetDesigner()->GetRootComponent()->SetPropValue("Width", "500");
         ancestor->GetDesigner()->Modified();
         EXPECT_EQ(descendant->GetDesigner()->GetRootComponent()->GetPropValue("Width"), "500");
+        // What the descendant changes goes back to the ancestor's value with Revert to Inherited.
+        const auto own = descendant->GetDesigner()->GetRootComponent();
+        own->SetPropValue("Caption", "Own caption");
+        descendant->GetDesigner()->Modified();
+        ASSERT_TRUE(own->CanRevert());
+        own->RevertToInherited("Caption");
+        EXPECT_EQ(own->GetPropValue("Caption"), "Form1");
 
         Project().ShowEditor(true);
         TypeBefore("Application.Run;",
