@@ -1,0 +1,409 @@
+#include "form-designer/FormDesigner.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormSurface.h"
+#include "form-designer/ProjectForms.h"
+#include "form-designer/sprigs/SprigStructure.h"
+
+namespace designer {
+namespace {
+
+/// The offset of a component placed without a place, from the last one.
+constexpr int CascadeStep = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Components and selection
+
+Ref<IDesignComponent> TFormDesigner::GetRootComponent() {
+    return FComponents.empty() ? nullptr : Ref<IDesignComponent>(FComponents.front());
+}
+
+std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponents() {
+    return {FComponents.begin(), FComponents.end()};
+}
+
+TDesignedComponent* TFormDesigner::Find(std::string_view name) const {
+    const auto found = FByName.find(LowerCase(name));
+    return found == FByName.end() ? nullptr : found->second;
+}
+
+TDesignedComponent& TFormDesigner::Own(const Ref<IDesignComponent>& component) const {
+    for (const auto& known : FComponents)
+        if (static_cast<IDesignComponent*>(known.Get()) == component.Get())
+            return *known;
+    throw EInvalidOperation(Format("%s is no component of %s", component ? component->GetName() : "nothing",
+                                   FComponents.empty() ? "the form" : FComponents.front()->FName));
+}
+
+Ref<IDesignComponent> TFormDesigner::FindComponent(std::string_view name) {
+    // The components of inline frames go by their path from the root.
+    if (auto* found = Find(name))
+        return Ref<IDesignComponent>(found);
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return nullptr;
+    const auto rootName = name.substr(0, dot);
+    if (FDesign && SameText(rootName, GetName()))
+        return FindComponent(name.substr(dot + 1));
+    return OtherRootComponent(rootName, name.substr(dot + 1));
+}
+
+std::vector<Ref<IDesignComponent>> TFormDesigner::GetComponentsOfClass(std::string_view className) {
+    std::vector<Ref<IDesignComponent>> found;
+    auto classes = Classes();
+    auto collect = [&](const TFormDesigner& designer) {
+        for (const auto& component : designer.FComponents) {
+            const auto* described = component->Description();
+            if (described && described->InheritsFrom(className))
+                found.emplace_back(component);
+        }
+    };
+    collect(*this);
+    // Then those of the other open roots, which references name with their root ("Form2.Edit1").
+    for (const auto& other : OpenDesigners())
+        if (other.Get() != this && other->FDesign)
+            collect(*other);
+    return found;
+}
+
+std::string TFormDesigner::UniqueName(std::string_view className) {
+    std::string base(className);
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't'))
+        base.erase(0, 1);
+    for (int number = 1;; ++number) {
+        std::string name = base + std::to_string(number);
+        if (!Find(name))
+            return name;
+    }
+}
+
+TDesignSelection TFormDesigner::GetSelection() {
+    TDesignSelection selection;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock())
+            selection.emplace_back(held.Get());
+    return selection;
+}
+
+void TFormDesigner::SetSelection(const TDesignSelection& selection) {
+    std::vector<TWeak<TDesignedComponent>> chosen;
+    for (const auto& component : selection)
+        if (component) {
+            auto& own = Own(component);
+            if (std::ranges::none_of(chosen, [&](const auto& weak) { return weak.Lock().Get() == &own; }))
+                chosen.emplace_back(&own);
+        }
+    FSelection = std::move(chosen);
+    SelectionChanged();
+}
+
+void TFormDesigner::SelectComponent(const Ref<IDesignComponent>& component) {
+    SetSelection(component ? TDesignSelection{component} : TDesignSelection{});
+}
+
+void TFormDesigner::SelectionChanged() {
+    const auto selection = GetSelection();
+    Notify([&](IDesignNotification& n) { n.SelectionChanged(GetDesigner(), selection); });
+}
+
+void TFormDesigner::ItemsModified() {
+    Notify([&](IDesignNotification& n) { n.ItemsModified(GetDesigner()); });
+}
+
+std::vector<TDesignedComponent*> TFormDesigner::SelectedControls() {
+    std::vector<TDesignedComponent*> controls;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot && held->IsControl())
+            controls.push_back(held.Get());
+    return controls;
+}
+
+Ref<IDesignComponent> TFormDesigner::CreateComponent(std::string_view className, const Ref<IDesignComponent>& parent,
+                                                     const std::optional<TRect>& rect) {
+    CheckOpen();
+    auto classes = Classes();
+    const auto* described = classes->FindClass(className);
+    // A frame of the project is placed inline, as open in the designer or else as its form file holds it.
+    std::optional<std::string> frame;
+    if (!described) {
+        frame = FrameStream(className, classes);
+        if (frame) {
+            const auto open = OpenFrame(className);
+            described = classes->FindClass(open ? open->BaseClass() : std::string("TFrame"));
+        }
+    }
+    if (!described)
+        throw EInvalidOperation(Format("There is no registered component class %s", className));
+    // Without a parent the component goes into the selected container, else onto the root.
+    TDesignedComponent* holder = parent ? &Own(parent) : nullptr;
+    if (!holder && FSelection.size() == 1)
+        if (auto selected = FSelection.front().Lock(); selected && selected->IsContainer())
+            holder = selected.Get();
+    if (!holder || (described->IsControl && !holder->IsContainer()) || !described->IsControl)
+        holder = FComponents.front().Get();
+    BeginChange();
+    const auto& library = Library();
+    const design::THandle made = frame ? library.CreateInline(holder->FHandle, className, *frame)
+                                       : library.CreateComponent(holder->FHandle, className);
+    try {
+        const std::string name = library.GetProperty(made, "Name");
+        if (auto module = FModule.Lock())
+            module->RenameComponent("", name, frame ? std::string(className) : described->Name);
+        if (described->IsControl) {
+            TRect place = rect.value_or(TRect{});
+            if (!rect) {
+                // Cascaded from the last control of the same parent.
+                place = {CascadeStep, CascadeStep, 0, 0};
+                for (auto it = FComponents.rbegin(); it != FComponents.rend(); ++it)
+                    if (!(*it)->FIsRoot && SameText((*it)->FParentName, holder->FName) && (*it)->IsControl()) {
+                        const TRect last = (*it)->Bounds();
+                        place.Left = last.Left + CascadeStep;
+                        place.Top = last.Top + CascadeStep;
+                        break;
+                    }
+            }
+            library.SetProperty(made, "Left", std::to_string(place.Left));
+            library.SetProperty(made, "Top", std::to_string(place.Top));
+            if (!place.Empty()) {
+                library.SetProperty(made, "Width", std::to_string(place.Width));
+                library.SetProperty(made, "Height", std::to_string(place.Height));
+            }
+        }
+    } catch (...) {
+        library.Free(made);
+        Refresh();
+        throw;
+    }
+    Refresh();
+    TDesignedComponent* created = nullptr;
+    for (const auto& component : FComponents)
+        if (component->FHandle == made)
+            created = component.Get();
+    Ref<IDesignComponent> result(created);
+    Notify([&](IDesignNotification& n) { n.ItemInserted(GetDesigner(), result); });
+    EndChange();
+    SelectComponent(result);
+    return result;
+}
+
+void TFormDesigner::SetComponentProperty(TDesignedComponent& component, std::string_view path,
+                                         std::string_view value) {
+    CheckOpen();
+    if (SameText(path, "Name")) {
+        if (component.FIsRoot)
+            SetName(value);
+        else
+            RenameComponent(component, value);
+        return;
+    }
+    BeginChange();
+    Library().SetProperty(component.FHandle, path, value);
+    // The change ends with Modified, once for the whole selection that the inspector sets.
+    FModified = true;
+}
+
+void TFormDesigner::RenameComponent(TDesignedComponent& component, std::string_view newName) {
+    CheckOpen();
+    if (component.FInherited)
+        throw EInvalidOperation(Format("%s comes from the ancestor form and cannot be renamed", component.FName));
+    if (!IsValidIdent(newName))
+        throw EConvertError(Format("'%s' is not a valid component name", newName));
+    const std::string oldName = component.FName;
+    if (oldName == newName)
+        return;
+    BeginChange();
+    const auto& library = Library();
+    library.SetProperty(component.FHandle, "Name", newName);
+    try {
+        if (auto module = FModule.Lock())
+            module->RenameComponent(oldName, newName, component.FClassName);
+    } catch (...) {
+        library.SetProperty(component.FHandle, "Name", oldName);
+        throw;
+    }
+    FByName.erase(LowerCase(component.FName));
+    component.FName = newName;
+    FByName[LowerCase(component.FName)] = &component;
+    for (const auto& child : FComponents)
+        if (SameText(child->FParentName, oldName))
+            child->FParentName = newName;
+    EndChange();
+}
+
+void TFormDesigner::BeginChange() {
+    if (FChanging)
+        return;
+    CheckOpen();
+    if (auto module = FModule.Lock())
+        module->ValidateEdit();
+    FUndo = FDesign->Save();
+    FChanging = true;
+}
+
+void TFormDesigner::EndChange() {
+    FChanging = false;
+    FModified = true;
+    if (auto module = FModule.Lock())
+        module->RootModified();
+    ItemsModified();
+}
+
+void TFormDesigner::Modified() {
+    if (!FDesign)
+        return;
+    EndChange();
+}
+
+bool TFormDesigner::Undo() {
+    if (!FUndo || !FDesign)
+        return false;
+    const std::string before = std::exchange(*FUndo, FDesign->Save());
+    FUndo.reset();
+    Runtime().Reload(*FDesign, FAncestorStreams, before);
+    // Components that the undone change made or deleted leave the unit or come back to it.
+    const auto oldNames = [&] {
+        TStrings names;
+        for (const auto& component : FComponents)
+            names.push_back(component->FName);
+        return names;
+    }();
+    std::vector<Ref<TDesignedComponent>> old = FComponents;
+    Refresh();
+    if (auto module = FModule.Lock()) {
+        for (const auto& component : old)
+            if (!Find(component->FName))
+                module->RenameComponent(component->FName, "", component->FClassName);
+        for (const auto& component : FComponents)
+            if (std::ranges::none_of(oldNames, [&](const auto& name) { return SameText(name, component->FName); }))
+                module->RenameComponent("", component->FName, component->FClassName);
+    }
+    FModified = true;
+    if (auto module = FModule.Lock())
+        module->RootModified();
+    ItemsModified();
+    SelectionChanged();
+    return true;
+}
+
+void TFormDesigner::DeleteSelection() {
+    CheckOpen();
+    std::vector<Ref<TDesignedComponent>> doomed;
+    for (const auto& weak : FSelection)
+        if (auto held = weak.Lock(); held && !held->FIsRoot) {
+            if (held->FInherited)
+                throw EInvalidOperation(Format("%s comes from the ancestor form and cannot be deleted", held->FName));
+            doomed.push_back(held);
+        }
+    if (doomed.empty())
+        return;
+    BeginChange();
+    // A control goes with what it holds: children are freed by their owner's parent, so only the outermost are
+    // freed, and the others are told of.
+    const auto before = FComponents;
+    for (const auto& component : doomed)
+        if (std::ranges::none_of(doomed, [&](const auto& other) {
+                return other != component && SameText(component->FParentName, other->FName);
+            }))
+            Guarded([&] { Library().Free(component->FHandle); });
+    Refresh();
+    FSelection.clear();
+    for (const auto& component : before)
+        if (!Find(component->FName)) {
+            if (auto module = FModule.Lock())
+                module->RenameComponent(component->FName, "", component->FClassName);
+            Ref<IDesignComponent> gone(component.Get());
+            Notify([&](IDesignNotification& n) { n.ItemDeleted(GetDesigner(), gone); });
+        }
+    EndChange();
+    SelectionChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Events
+
+std::string TFormDesigner::CreateMethod(std::string_view name, const Ref<IEventInfo>& event) {
+    auto module = FModule.Lock();
+    if (!module)
+        throw EInvalidOperation("The form has no unit to hold the method");
+    return module->CreateMethod(name, event);
+}
+
+TStrings TFormDesigner::GetMethods(const Ref<IEventInfo>& event) {
+    auto module = FModule.Lock();
+    return module ? module->GetMethods(event) : TStrings{};
+}
+
+bool TFormDesigner::MethodExists(std::string_view name) {
+    auto module = FModule.Lock();
+    return module && module->MethodExists(name);
+}
+
+void TFormDesigner::RenameMethod(std::string_view oldName, std::string_view newName) {
+    if (auto module = FModule.Lock())
+        module->RenameMethod(oldName, newName);
+    // Every event that names the method follows.
+    if (!FDesign)
+        return;
+    for (const auto& component : FComponents)
+        for (const auto& property : component->GetProperties())
+            if (property.Kind == TPropertyKind::Method &&
+                SameText(Library().GetProperty(component->FHandle, property.Name), oldName))
+                Library().SetProperty(component->FHandle, property.Name, newName);
+}
+
+void TFormDesigner::ShowMethod(std::string_view name) {
+    if (auto module = FModule.Lock())
+        module->ShowMethod(name);
+}
+
+std::string TFormDesigner::GetMethodName(const Ref<IDesignComponent>& component, std::string_view eventName) {
+    std::string event(eventName);
+    if (event.size() > 2 && SameText(event.substr(0, 2), "On"))
+        event.erase(0, 2);
+    // The root's handlers go by the base class's name: FormCreate, FrameResize.
+    if (component && component->IsRoot()) {
+        std::string base = FBaseClass.size() > 1 ? FBaseClass.substr(1) : FBaseClass;
+        return base + event;
+    }
+    std::string name = component ? component->GetName() : std::string();
+    // A nested event (Sub.OnX) and a component of an inline frame (Frame21.Button1) give names without dots.
+    std::erase(event, '.');
+    std::erase(name, '.');
+    return name + event;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The surface
+
+QWidget* TFormDesigner::RootWidget() const {
+    if (!FDesign || FComponents.empty())
+        return nullptr;
+    const QString name = QString::fromStdString(FComponents.front()->FName);
+    for (QWidget* holder : {FSurface ? SurfaceFormHost(*FSurface) : nullptr, FHost.data()})
+        if (holder)
+            if (auto* form = holder->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+                return form;
+    // A surface of another kind keeps the form where it likes.
+    return FSurface ? FSurface->findChild<QWidget*>(name) : nullptr;
+}
+
+QWidget* TFormDesigner::GetSurface() {
+    if (!FSurface) {
+        CheckOpen();
+        FSurface = MakeDesignSurface(GetDesigner(), RootWidget());
+    }
+    return FSurface;
+}
+
+Ref<IOTAStructureContext> TFormDesigner::GetStructureContext() {
+    return SprigStructureContext(GetDesigner());
+}
+
+}  // namespace designer

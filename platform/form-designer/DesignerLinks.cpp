@@ -1,0 +1,112 @@
+#include "form-designer/FormDesigner.h"
+
+#include <QWidget>
+#include <algorithm>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "form-designer/DesignNotify.h"
+#include "form-designer/FormText.h"
+
+namespace designer {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Links to other roots: component references written as "Form2.Button1"
+
+namespace {
+
+template <class F>
+void ForEachReference(TFormDesigner& designer, const std::vector<Ref<IDesignComponent>>& components, F&& visit) {
+    for (const auto& component : components)
+        for (const auto& property : component->GetProperties())
+            if (property.Kind == TPropertyKind::Class && property.Properties.empty()) {
+                const std::string value = component->GetPropValue(property.Name);
+                if (value.empty() || value.front() == '(')
+                    continue;
+                visit(*component, property.Name, value);
+            }
+    (void)designer;
+}
+
+}  // namespace
+
+TStrings TFormDesigner::GetLinkedRoots() {
+    CheckOpen();
+    TStrings roots;
+    // Those not open yet, and those whose components the root's properties hold.
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        roots.push_back(link.Root);
+    ForEachReference(*this, GetComponents(), [&](IDesignComponent&, const std::string&, const std::string& value) {
+        const auto dot = value.find('.');
+        if (dot == std::string::npos)
+            return;
+        const std::string root = value.substr(0, dot);
+        if (std::ranges::none_of(roots, [&](const auto& known) { return SameText(known, root); }))
+            roots.push_back(root);
+    });
+    return roots;
+}
+
+bool TFormDesigner::IsLinkedTo(std::string_view rootName) {
+    const auto roots = GetLinkedRoots();
+    return std::ranges::any_of(roots, [&](const auto& root) { return SameText(root, rootName); });
+}
+
+void TFormDesigner::RemoveLinksTo(std::string_view rootName) {
+    CheckOpen();
+    bool changed = false;
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        if (SameText(link.Root, rootName)) {
+            BeginChange();
+            changed = true;
+            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, "");
+        }
+    ForEachReference(*this, GetComponents(), [&](IDesignComponent& component, const std::string& property,
+                                                 const std::string& value) {
+        const auto dot = value.find('.');
+        if (dot != std::string::npos && SameText(value.substr(0, dot), rootName)) {
+            if (!changed)
+                BeginChange();
+            changed = true;
+            Library().SetProperty(Own(Ref<IDesignComponent>(&component)).FHandle, property, "");
+        }
+    });
+    if (changed)
+        EndChange();
+}
+
+void TFormDesigner::RootRenamed(std::string_view oldName, std::string_view newName) {
+    if (!FDesign)
+        return;
+    // The references that are set hold the other root's components and are written under its new name; those
+    // waiting for it to open follow its name.
+    for (const auto& link : Library().PendingLinks(FComponents.front()->FHandle))
+        if (SameText(link.Root, oldName))
+            Library().RedirectLinks(FComponents.front()->FHandle, link.Root, newName);
+    ItemsModified();
+}
+
+void TFormDesigner::AncestorChanged(std::string_view ancestorStream) {
+    if (FAncestorStreams.empty())
+        throw EInvalidOperation(Format("%s inherits from no other form", GetName()));
+    FAncestorStreams.back() = BinaryStream(ancestorStream);
+    if (!FDesign)
+        return;  // a dormant root reads the new ancestor when it wakes
+    const std::string own = FDesign->Save();
+    Runtime().Reload(
+        *FDesign, FAncestorStreams, own, [this](const std::string& message) { return AskReadError(message); },
+        [this](const std::string& name, const std::vector<std::string>& candidates, std::string& newName) {
+            return AskRecovery(name, candidates, newName);
+        });
+    Refresh();
+    ItemsModified();
+}
+
+void TFormDesigner::RevertToInherited(const Ref<IDesignComponent>& component, std::string_view path) {
+    auto& own = Own(component);
+    BeginChange();
+    Library().RevertProperty(own.FHandle, path);
+    EndChange();
+}
+
+}  // namespace designer
