@@ -1,7 +1,5 @@
 #include "form-designer/ProjectForms.h"
 
-#include <regex>
-
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Text.h"
@@ -46,17 +44,6 @@ bool IsProjectFrame(const TProjectForm& form, const Ref<IDesignClasses>& classes
     if (const TClassDescription* described = classes ? classes->FindClass(form.DesignClass) : nullptr)
         return described->InheritsFrom("TCustomFrame");
     return SameText(form.DesignClass, "TFrame");
-}
-
-std::string DeclaredAncestor(std::string_view unitSource, std::string_view designClass) {
-    if (!IsValidIdent(designClass))
-        return {};
-    const std::regex declaration("\\b" + std::string(designClass) + "\\s*=\\s*class\\s*\\(\\s*([A-Za-z_][\\w.]*)",
-                                 std::regex::icase);
-    std::match_results<std::string_view::const_iterator> match;
-    if (std::regex_search(unitSource.begin(), unitSource.end(), match, declaration))
-        return match[1].str();
-    return {};
 }
 
 std::optional<std::string> FrameStream(std::string_view frameClass, const Ref<IDesignClasses>& classes) {

@@ -20,8 +20,6 @@ struct TProjectForm {
 std::optional<TProjectForm> FindProjectForm(std::string_view formName);
 /// Whether the project's form of that name is a frame, as the project names its class.
 bool IsProjectFrame(const TProjectForm& form, const Ref<IDesignClasses>& classes);
-/// The class the unit declares designClass (TForm2) to descend from, or empty when the source says nothing.
-std::string DeclaredAncestor(std::string_view unitSource, std::string_view designClass);
 
 /// The binary stream of a frame that forms can place inline, by the frame's class (TFrame2): the frame as it is
 /// open in the designer, else the form file of the project's frame of that name. None when there is no such frame.

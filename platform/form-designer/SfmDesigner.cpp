@@ -9,8 +9,6 @@
 #include "form-designer/DesignEnvironment.h"
 #include "form-designer/DesignNotify.h"
 #include "form-designer/FormDesigner.h"
-#include "form-designer/FormText.h"
-#include "form-designer/ProjectForms.h"
 #include "plugin-api/Creators.h"
 #include "plugin-api/FileSystem.h"
 #include "plugin-api/ModuleServices.h"
@@ -25,13 +23,10 @@ std::string WithoutT(std::string_view name) {
     return std::string(name);
 }
 
-/// Ancestors deeper than this are taken for a loop of units that inherit from each other.
-constexpr int MaxAncestors = 32;
-
 /// What a root of that ancestor is made of: a root class of the library itself, or an open form whose class or
-/// name it is, or else a form of the project, with that form's own ancestors.
+/// name it is, with that form's own ancestors.
 TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<IDesignerModule>& module,
-                                    std::string fileName, std::string_view ancestor, int depth = 0) {
+                                    std::string fileName, std::string_view ancestor) {
     TFormDesigner::TOptions options{.Environment = &environment, .Module = module, .FileName = std::move(fileName)};
     std::string name = ancestor.empty() ? std::string("TForm") : std::string(ancestor);
     environment.WaitUntilReady();
@@ -53,24 +48,7 @@ TFormDesigner::TOptions RootOptions(TDesignEnvironment& environment, const Ref<I
             return options;
         }
     }
-    // A form of the project that is not open is read from its files as last saved, with its own ancestors.
-    std::string designClass = name;
-    auto form = FindProjectForm(WithoutT(name));
-    if (!form) {
-        form = FindProjectForm(name);
-        designClass = "T" + name;
-    }
-    if (form && FileExists(form->FormFile) && depth < MaxAncestors) {
-        std::string parent =
-            FileExists(form->UnitFile) ? DeclaredAncestor(ReadFile(form->UnitFile), designClass) : std::string();
-        if (parent.empty() || SameText(parent, designClass))
-            parent = IsProjectFrame(*form, classes) ? "TFrame" : "TForm";
-        auto inherited = RootOptions(environment, module, options.FileName, parent, depth + 1);
-        inherited.AncestorClass = designClass;
-        inherited.AncestorStreams.push_back(BinaryStream(ReadFile(form->FormFile)));
-        return inherited;
-    }
-    throw EInvalidOperation(Format("The ancestor form %s is neither open nor a form of the project", name));
+    throw EInvalidOperation(Format("The ancestor form %s is not open", name));
 }
 
 Ref<IOTAFileSystem> FileSystem(std::string_view id) {

@@ -144,8 +144,7 @@ TEST_F(InheritanceTest, AComponentGoneFromTheAncestorIsAskedAbout) {
 }
 
 TEST_F(InheritanceTest, AnAncestorThatIsNotOpenIsAClearError) {
-    EXPECT_THAT([&] { Descendant(); },
-                testing::ThrowsMessage<Exception>(HasSubstr("TBaseForm is neither open nor a form of the project")));
+    EXPECT_THAT([&] { Descendant(); }, testing::ThrowsMessage<Exception>(HasSubstr("TBaseForm is not open")));
 }
 
 }  // namespace
