@@ -1,3 +1,4 @@
+#include "base/forms/FormStreams.h"
 #include "tests/form-designer/Fixture.h"
 
 namespace designer {
@@ -67,6 +68,38 @@ TEST_F(DesignerTest, AFramePlacedOnAFormBringsItsComponentsAndIsWrittenAsWhatDif
     EXPECT_EQ(reread->FindComponent("Button1")->GetPropValue("Caption"), "On form");
     reread->SelectComponent(reread->FindComponent("Frame21.Label1"));
     EXPECT_THROW(reread->EditAction(TEditAction::Delete), Exception);
+    (void)frameModule;
+}
+
+TEST_F(DesignerTest, TheFramesItemAsksWhichFormsAreFramesAndPastesItsStreamIntoTheParent) {
+    Module->Ancestor = "TFrame";
+    const auto frameModule = Module;
+    const auto frame = Open(Frame, "Frame2Unit.sfm");
+    Module = New<TFakeModule>();
+    const auto root = Open(Form);
+    const auto frames = Supports<IDesignerFrames>(root->GetDesigner());
+    ASSERT_TRUE(frames);
+    EXPECT_TRUE(frames->IsFrame("Frame2"));
+    EXPECT_FALSE(frames->IsFrame("Form1"));
+    EXPECT_FALSE(frames->IsFrame("Nowhere"));
+
+    // What the palette hands over: the frame's class at the place clicked, inside the panel clicked on.
+    const auto panel = root->GetDesigner()->CreateComponent("TPanel", nullptr, TRect{0, 0, 300, 200});
+    const std::string stream = ObjectTextToBinary("object Frame21: TFrame2\n  Left = 12\n  Top = 16\nend\n");
+    const auto placed = frames->PasteStream(stream, panel, TRect{12, 16, 0, 0});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->GetName(), "Frame21");
+    EXPECT_EQ(placed->GetClassName(), "TFrame2");
+    EXPECT_EQ(placed->GetParentComponent()->GetName(), "Panel1");
+    EXPECT_EQ(placed->GetPropValue("Left"), "12");
+    EXPECT_EQ(root->GetDesigner()->FindComponent("Frame21.Button1")->GetPropValue("Caption"), "In frame");
+    EXPECT_THAT(Module->Calls, testing::Contains("RenameComponent >Frame21:TFrame2"));
+    EXPECT_THAT(root->GetStream(true), HasSubstr("inline Frame21: TFrame2"));
+    // Bad input is a clear error and changes nothing.
+    EXPECT_THROW(frames->PasteStream("no stream", panel, {}), Exception);
+    EXPECT_EQ(root->GetDesigner()->GetComponents().size(), 5u);
+    root->Close();
+    frame->Close();
     (void)frameModule;
 }
 
