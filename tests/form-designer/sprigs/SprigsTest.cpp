@@ -60,6 +60,7 @@ TEST_F(Sprigs, KeepsAComponentWhoseParentIsUnknownOrLoopsBelowTheRoot) {
     EXPECT_EQ(Root.Find(stray)->Parent(), &Root);
     ASSERT_NE(Root.Find(first), nullptr);
     ASSERT_NE(Root.Find(second), nullptr);
+    first->Parent = nullptr;  // the loop would keep both alive
 }
 
 TEST_F(Sprigs, RebuildingKeepsEachItemsExpansion) {
@@ -151,6 +152,8 @@ TEST_F(Sprigs, AddsAnItemToTheSelectedCollection) {
     Root.AddType(0);
     EXPECT_EQ(bar->Values["Panels"], "<\nitem\nend\nitem\nend>");
     EXPECT_EQ(Designer->ModifiedCount, 1);
+    // The change rebuilt the rows: the window selects among the new ones.
+    window.Selected = {Root.Find(bar->GetPart("Panels[0]"))};
     EXPECT_THROW(Root.AddType(1), Exception);
 }
 
