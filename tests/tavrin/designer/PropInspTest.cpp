@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "base/IniFile.h"
+#include "base/Scope.h"
 #include "form-designer/properties/PropEdits.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/designer/inspector/PropInspParts.h"
@@ -360,6 +361,23 @@ TEST_F(PropInsp, TheNamesOfReferencesTakeTheirOwnColourAndFollowTheOptions) {
     Window->OptionsChanged();
     EXPECT_EQ(nameColour(0), ToQColor(clTeal));
     EXPECT_EQ(nameColour(1), ToQColor(options.ObjInspNameColor.GetColor()));
+}
+
+TEST_F(PropInsp, TheOptionsThatDecideWhichRowsExistReachTheDesignersEditorsAndMakeTheRowsAnew) {
+    const TFinally restore([] { GShowReadOnlyProps = GReferenceExpandable = true; });
+    Services->SetSelection(ButtonSelection());
+    auto& options = EnvironmentOptions();
+    const int before = Services->ModifiedCount;
+    options.ObjInspShowReadOnlyProps.Set(false);
+    options.ObjInspReferenceExpandable.Set(false);
+    Window->OptionsChanged();
+    EXPECT_FALSE(GShowReadOnlyProps);
+    EXPECT_FALSE(GReferenceExpandable);
+    EXPECT_GT(Services->ModifiedCount, before);
+
+    options.ObjInspShowReadOnlyProps.Set(true);
+    Window->OptionsChanged();
+    EXPECT_TRUE(GShowReadOnlyProps);
 }
 
 TEST_F(PropInsp, IntegralHeightShowsWholeRowsAndAtLeastThree) {

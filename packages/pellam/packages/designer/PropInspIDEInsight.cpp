@@ -5,21 +5,12 @@
 #include "plugin-api/PropInsp.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/inspector/PropInsp.h"
-#include "tavrin/workbench/options/EnvironmentOptions.h"
 #include "ui/Images.h"
 
 namespace pellam {
 namespace {
 
 int NotifierIndex = -1;
-std::optional<TObject> OptionsListener;
-
-/// The property editors read the two options that decide which rows exist; they follow the environment options.
-void ApplyDesignerOptions() {
-    const auto& options = tavrin::EnvironmentOptions();
-    GReferenceExpandable = options.ObjInspReferenceExpandable.Value();
-    GShowReadOnlyProps = options.ObjInspShowReadOnlyProps.Value();
-}
 
 }  // namespace
 
@@ -57,16 +48,12 @@ void TPropInspIDEInsightNotifier::RequestingItems(const Ref<IOTAIDEInsightServic
 }
 
 void RegisterPropInspIDEInsights() {
-    ApplyDesignerOptions();
-    OptionsListener.emplace();
-    tavrin::EnvironmentOptions().EvObjInspOptionsChanged.Add(&*OptionsListener, ApplyDesignerOptions);
     const auto service = Service<IOTAIDEInsightService>();
     if (service && Service<IOTAPropInspServices>())
         NotifierIndex = service->AddNotifier(New<TPropInspIDEInsightNotifier>());
 }
 
 void UnregisterPropInspIDEInsights() {
-    OptionsListener.reset();
     if (const auto service = Service<IOTAIDEInsightService>(); service && NotifierIndex >= 0)
         service->RemoveNotifier(NotifierIndex);
     NotifierIndex = -1;

@@ -348,6 +348,9 @@ void TPropertyInspector::ApplyOptions(bool initial) {
     const bool grid = options.ObjInspShowGridLines.Value();
     const bool referenceExpandable = options.ObjInspReferenceExpandable.Value();
     const bool showReadOnly = options.ObjInspShowReadOnlyProps.Value();
+    // The designer's property editors read these two when they make the rows.
+    GReferenceExpandable = referenceExpandable;
+    GShowReadOnlyProps = showReadOnly;
     const bool listChanged = initial || grid != FShowGridLines || referenceExpandable != FReferenceExpandable ||
                              showReadOnly != FShowReadOnly || look != FLook;
     if (!listChanged)
