@@ -213,6 +213,14 @@ void TInspListBox::SetLook(const TInspectorLook& look) {
                               {QPalette::Text, look.EditValue},
                               {QPalette::Highlight, clHighlight},
                               {QPalette::HighlightedText, clHighlightText}});
+    // The grid is a shade of the background, so that it shows on any: darker, or on a very dark one lighter.
+    const QColor background = ToQColor(look.Background);
+    QColor grid;
+    if (background.isValid())
+        grid = background.value() > 60 ? background.darker(115)
+                                       : QColor::fromHsv(background.hsvHue(), background.hsvSaturation(),
+                                                         background.value() + 60);
+    SetGridColor(grid);
     Invalidate();
 }
 

@@ -104,6 +104,11 @@ void TVirtualTree::SetGridLines(bool on) {
     Invalidate();
 }
 
+void TVirtualTree::SetGridColor(const QColor& color) {
+    FGridColor = color;
+    Invalidate();
+}
+
 void TVirtualTree::SetNodeHeight(int height) {
     FNodeHeight = height;
     scheduleDelayedItemsLayout();

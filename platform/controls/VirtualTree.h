@@ -143,6 +143,8 @@ public:
     void SetRightClickSelect(bool on) { FRightClickSelect = on; }
     bool RightClickSelect() const { return FRightClickSelect; }
     void SetGridLines(bool on);
+    /// The colour of the grid lines; an invalid one is the palette's window colour.
+    void SetGridColor(const QColor& color);
     /// 0 fits the font and the images.
     void SetNodeHeight(int height);
 
@@ -353,6 +355,7 @@ private:
     bool FSelectionChanged = false;
     bool FFocusChanged = false;
     bool FGridLines = false;
+    QColor FGridColor;
     int FNodeHeight = 0;
     int FWidestRow = 0;
     TVirtualNode* FScrollTarget = nullptr;

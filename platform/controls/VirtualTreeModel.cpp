@@ -231,7 +231,7 @@ void TVirtualTreeDelegate::PaintExtras(QPainter& painter, const QStyleOptionView
     if (FTree.OnGetOverlay)
         FTree.OnGetOverlay(node, index.column()).paint(&painter, rectOf(QStyle::SE_ItemViewItemDecoration));
     if (FTree.FGridLines) {
-        painter.setPen(cell.palette.color(QPalette::Window));
+        painter.setPen(FTree.FGridColor.isValid() ? FTree.FGridColor : cell.palette.color(QPalette::Window));
         painter.drawLine(cell.rect.bottomLeft(), cell.rect.bottomRight());
         painter.drawLine(cell.rect.topRight(), cell.rect.bottomRight());
     }

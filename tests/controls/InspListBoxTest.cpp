@@ -136,4 +136,15 @@ TEST_F(InspListBox, OnlyRowsOfAnotherRowTakeTheSubPropertiesColourNotThoseUnderA
     EXPECT_EQ(nameColour(List->Child(fontNode, 0)), ToQColor(clGreen));
 }
 
+TEST_F(InspListBox, TheGridShowsOnTheBackgroundThatTheLookGives) {
+    for (const TColor background : {clWindow, clBtnFace, clBlack}) {
+        List->SetLook({.Background = background});
+        List->SetGridLines(true);
+        const QImage shot = List->viewport()->grab().toImage();
+        const QRect row = List->visualRect(List->model()->index(0, 1));
+        const QColor line = shot.pixelColor(row.center().x(), row.bottom());
+        EXPECT_NE(line, ToQColor(background)) << ColorToString(background);
+    }
+}
+
 }  // namespace
