@@ -246,6 +246,9 @@ void TCheckBoxWidget::nextCheckState() {
 }
 
 TFormWidget::TFormWidget() : FLayout(new QVBoxLayout(this)), FClient(new QWidget) {
+    // Its own colour, also where it is placed inside another widget, as on the design surface.
+    setBackgroundRole(QPalette::Window);
+    FClient->setBackgroundRole(QPalette::Window);
     FLayout->setContentsMargins(0, 0, 0, 0);
     FLayout->setSpacing(0);
     FLayout->addWidget(FClient, 1);
@@ -364,6 +367,19 @@ QFrame::Shadow ShadowOf(int32_t bevel) {
     return bevel == 2 ? QFrame::Sunken : QFrame::Raised;
 }
 
+/// Widgets whose text or items lie on the palette's base colour.
+bool PaintsBase(const QWidget& widget) {
+    if (dynamic_cast<const TScrollBoxWidget*>(&widget))
+        return false;
+    return dynamic_cast<const QLineEdit*>(&widget) || dynamic_cast<const QAbstractScrollArea*>(&widget) ||
+           dynamic_cast<const QComboBox*>(&widget) || dynamic_cast<const QAbstractSpinBox*>(&widget);
+}
+
+/// Widgets whose face is the palette's button colour.
+bool PaintsButton(const QWidget& widget) {
+    return dynamic_cast<const QAbstractButton*>(&widget) || dynamic_cast<const QComboBox*>(&widget);
+}
+
 }  // namespace
 
 extern "C" {
@@ -374,6 +390,9 @@ TQ_API int32_t tq_widget_create(int32_t kind, tq_handle parent, tq_handle* resul
         QWidget* parentWidget = parent ? GetWidget(parent) : nullptr;
         auto* widget = MakeWidget(kind);
         widget->setProperty(KindProperty, kind);
+        // A control fills its background with its own colour, not with the role its parent fills with: the role it
+        // has before it is placed becomes its own.
+        widget->setBackgroundRole(widget->backgroundRole());
         if (kind == TQ_FORM)
             widget->setAttribute(Qt::WA_DeleteOnClose, false);
         else
@@ -586,7 +605,14 @@ TQ_API int32_t tq_set_color(tq_handle widget, uint32_t color) {
         QPalette palette = painted->palette();
         const QColor value = ToQColor(color);
         const QPalette standard = QApplication::palette(target);
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        // Only the roles that this kind of widget paints with: the others would reach the controls it holds, and a
+        // form's colour would become its buttons' and its edits'.
+        std::vector roles{QPalette::Window};
+        if (PaintsBase(*target))
+            roles.push_back(QPalette::Base);
+        if (PaintsButton(*target))
+            roles.push_back(QPalette::Button);
+        for (auto role : roles)
             palette.setColor(role, value.isValid() ? value : standard.color(role));
         painted->setPalette(palette);
         // A label or paint box is transparent until it is given a colour of its own.

@@ -127,7 +127,7 @@ Ref<IInternalPaletteItem> SelectedPaletteTool() {
     return palette ? Supports<IInternalPaletteItem>(palette->GetSelectedTool()) : nullptr;
 }
 
-/// What the form lies on: the form's area shows in the colour of a window, whatever the form paints of its own.
+/// What the form lies on: the form's area in the colour of a window under what the form paints, and its edge.
 class TFormCanvas : public QWidget {
 public:
     explicit TFormCanvas(TDesignSurface& surface) : FSurface(surface) {}
@@ -137,8 +137,14 @@ protected:
         QPainter painter(this);
         Guarded([&] {
             const TSurfaceLayout& layout = FSurface.Layout();
-            if (!layout.Empty())
-                painter.fillRect(ToQt(layout.Root().Bounds), palette().color(QPalette::Window));
+            if (layout.Empty())
+                return;
+            const QRect form = ToQt(layout.Root().Bounds);
+            painter.fillRect(form, palette().color(QPalette::Window));
+            // The window's edge, right and below where the form ends.
+            painter.setPen(palette().color(QPalette::Shadow));
+            painter.drawLine(form.right() + 1, form.top(), form.right() + 1, form.bottom() + 1);
+            painter.drawLine(form.left(), form.bottom() + 1, form.right() + 1, form.bottom() + 1);
         });
     }
 

@@ -74,6 +74,25 @@ TEST_F(SurfaceFormTest, ControlsLieWhereTheirPropertiesSay) {
     EXPECT_EQ(layout.Items()[layout.HitTest({130, 106})].Component->GetName(), "Button2");
 }
 
+/// The form looks like the window it will be: its own colour under its controls, and an edge where it ends.
+TEST_F(SurfaceFormTest, TheFormShowsInItsOwnColourWithAnEdgeWhereItEnds) {
+    root->GetDesigner()->GetRootComponent()->SetPropValue("Color", "clRed");
+    root->GetDesigner()->Modified();
+    QApplication::processEvents();
+    const QImage shown = surface->grab().toImage();
+    const auto at = [&](int x, int y) { return QColor(shown.pixel(x, y)); };
+    // The form's own colour, between the grid's dots.
+    EXPECT_EQ(at(3, 3), QColor(Qt::red));
+    EXPECT_EQ(at(381, 283), QColor(Qt::red));
+    // The buttons keep their faces.
+    EXPECT_NE(at(20, 45), QColor(Qt::red));
+    // The edge, and the surface beyond it.
+    const QColor edge = surface->FormHost()->palette().color(QPalette::Shadow);
+    EXPECT_EQ(at(400, 150).rgb(), edge.rgb());
+    EXPECT_EQ(at(150, 300).rgb(), edge.rgb());
+    EXPECT_NE(at(450, 350), QColor(Qt::red));
+}
+
 TEST_F(SurfaceFormTest, ADragMovesTheWidgetAtOnceAndIsOneChangeToUndo) {
     const auto designer = root->GetDesigner();
     QWidget* button1 = WidgetOf("Button1");
