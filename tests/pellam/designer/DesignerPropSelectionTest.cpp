@@ -211,6 +211,24 @@ TEST_F(DesignerPropSelection, AClosedDesignerLeavesNothingSelected) {
     EXPECT_EQ(pellam::DesignerPropSelection()->GetCount(), 0);
 }
 
+/// A selected component that the designer deletes leaves the selection at once, rows and all, so that the refresh that
+/// follows reads only what is still there.
+TEST_F(DesignerPropSelection, ADeletedSelectedComponentTakesItsRowsAlong) {
+    Select({Button1, Button2});
+    const auto first = Current()->GetItem(0);
+    for (const auto& notification : DesignNotifications())
+        notification->ItemDeleted(Designer, Button1);
+    const auto instances = Supports<IOTAPropInspInstanceList>(Current());
+    ASSERT_TRUE(instances);
+    EXPECT_EQ(instances->GetActiveName(), "Button2");
+    EXPECT_NE(Current()->GetItem(0).Get(), first.Get());
+
+    for (const auto& notification : DesignNotifications())
+        notification->ItemDeleted(Designer, Button2);
+    EXPECT_EQ(Current(), nullptr);
+    EXPECT_EQ(pellam::DesignerPropSelection()->GetCount(), 0);
+}
+
 TEST_F(DesignerPropSelection, AnotherFormClosingOrLosingAComponentLeavesTheRowsOfTheSelectedOne) {
     Select({Button1});
     const TStrings rows = Rows();
