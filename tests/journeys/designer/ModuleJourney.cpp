@@ -3,17 +3,16 @@
 #include <chrono>
 
 #include "plugin-api/DesignIntf.h"
-#include "plugin-api/EventInfo.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/source/SourceModule.h"
-#include "tests/journeys/pascal/PascalProjects.h"
+#include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
 #include "ui/Components.h"
 
 namespace {
 
 /// A user who builds a program's form and writes its handlers: what the form gets, its unit gets too.
-class UnitWithForm : public PascalProjects {
+class UnitWithForm : public DesignerUser {
 protected:
     void SetUp() override { SKIP_PROGRAMS_WITH_THE_BRIDGE_IF_SANITIZED(); }
 
@@ -25,33 +24,7 @@ protected:
             throw Exception(Format("%s is not open", name));
         return *module;
     }
-    static Ref<IRoot> Root(std::string_view name = "Unit1.pas") {
-        const auto root = Supports<IRoot>(&Unit(name));
-        if (!root)
-            throw Exception(Format("%s has no form", name));
-        return root;
-    }
     static std::string UnitText(std::string_view name = "Unit1.pas") { return Unit(name).GetMainSource()->GetText(); }
-
-    /// What the Tool Palette does when a button is placed on the form.
-    static Ref<IDesignComponent> DropButton() {
-        const auto designer = Root()->GetDesigner();
-        return designer->CreateComponent("TButton", designer->GetRootComponent(), TRect{16, 16, 75, 25});
-    }
-    /// What a double click on the event in the Object Inspector does: the handler, shown in the editor.
-    static std::string CreateHandler(IDesignComponent& component, std::string_view eventName) {
-        const auto designer = Root()->GetDesigner();
-        for (const auto& property : component.GetProperties())
-            if (property.Name == eventName) {
-                const std::string name =
-                    designer->CreateMethod(designer->GetMethodName(&component, eventName), EventInfoOf(property));
-                component.SetPropValue(eventName, name);
-                designer->Modified();
-                designer->ShowMethod(name);
-                return name;
-            }
-        throw Exception(Format("%s has no %s", component.GetName(), eventName));
-    }
 
     /// Saves a new application's unit and project into a folder of their own.
     void SaveApplication(std::string_view folder) {
@@ -77,18 +50,24 @@ protected:
 TEST_F(UnitWithForm, ADroppedButtonsHandlerIsInTheUnitAndRunsInTheProgram) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        const auto button = DropButton();
+        ShowDesign();
+        const auto button = Place("TButton", QPoint(40, 40));
         ASSERT_TRUE(button);
-        const std::string handler = CreateHandler(*button, "OnClick");
+        WaitFor([&] { return Inspector().GetActiveComponentName() == button->GetName(); });
+        DoubleClickEvent("OnClick");
+        const std::string handler = button->GetPropValue("OnClick");
+        ASSERT_FALSE(handler.empty());
+        WaitFor([] { return FromQt(Get<QTabBar>("ViewBar").tabText(Get<QTabBar>("ViewBar").currentIndex())) == "Code"; });
         Type("Writeln('clicked ', (Sender as TButton).Name);");
         EXPECT_THAT(UnitText(), testing::AllOf(HasSubstr(button->GetName() + ": TButton;"),
                                                HasSubstr("procedure " + handler + "(Sender: TObject);"),
-                                               HasSubstr("procedure TForm1." + handler + "(Sender: TObject);")));
+                                               HasSubstr("procedure TForm1." + handler + "(Sender: TObject);"),
+                                               HasSubstr("StdCtrls")));
+        EXPECT_THAT(UnitText(), testing::ContainsRegex("begin\r?\n *Writeln\\('clicked '"));
 
         Project().ShowEditor(true);
         TypeBefore("Application.Run;", Format("Form1.%s.Click;\n  Application.Terminate;\n  ", button->GetName()));
         ASSERT_TRUE(Compile("ProjectBuildItem")) << BuildMessages();
-        EXPECT_THAT(UnitText(), HasSubstr("StdCtrls"));
         EXPECT_EQ(RunOffscreen(), Format("clicked %s\nexit code 0", button->GetName()));
         ExpectMessage("Save changes", "NoButton");
     });
@@ -98,17 +77,24 @@ TEST_F(UnitWithForm, RenamedButtonAndFormAndTheUnitSavedAsAnotherAreFollowedBySo
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         SaveApplication("Renamed");
-        const auto button = DropButton();
-        button->SetPropValue("Name", "OkButton");
-        Root()->SetName("MainForm");
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
+        Enter("Name", "OkButton");
+        // A click on the button takes the focus to the form, and Escape selects what holds it: the form.
+        ClickForm(QPoint(50, 50));
+        Press("Escape");
+        WaitFor([&] { return Inspector().GetActiveComponentName() == "Form1"; });
+        Enter("Name", "MainForm");
         EXPECT_THAT(UnitText(), testing::AllOf(HasSubstr("OkButton: TButton;"), HasSubstr("TMainForm = class(TForm)"),
                                                HasSubstr("MainForm: TMainForm;")));
 
-        Unit().Show();
         ExpectFileDialog({Path("Renamed/Main.pas")});
         Menu("FileSaveAsItem");
         EXPECT_THAT(Read("Renamed/Main.pas"), testing::StartsWith("unit Main;"));
-        EXPECT_THAT(Read("Renamed/Main.sfm"), testing::StartsWith("object MainForm: TMainForm"));
+        EXPECT_THAT(Read("Renamed/Main.sfm"), testing::AllOf(testing::StartsWith("object MainForm: TMainForm"),
+                                                             HasSubstr("object OkButton: TButton")));
+        // What is left of the old name is a unit with its form, or nothing: never one without the other.
+        EXPECT_EQ(FileExists(Path("Renamed/Unit1.sfm")), FileExists(Path("Renamed/Unit1.pas")));
         EXPECT_THAT(MainSource(), testing::AllOf(HasSubstr("Main in 'Main.pas' {MainForm}"),
                                                  HasSubstr("Application.CreateForm(TMainForm, MainForm);")));
         ExpectMessage("Save changes", "NoButton");
@@ -119,7 +105,7 @@ TEST_F(UnitWithForm, AFormViewedAsTextIsAFormAgainWhenTheProjectShowsIt) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         QMenu menu;
-        Root()->GetDesigner()->FillLocalMenu(menu);
+        ShowDesign()->FillLocalMenu(menu);
         FindComponent<QAction>(&menu, "ViewAsTextItem")->trigger();
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("object Form1: TForm1"));
         auto& project = *Supports<IProject>(&Project());
@@ -129,7 +115,7 @@ TEST_F(UnitWithForm, AFormViewedAsTextIsAFormAgainWhenTheProjectShowsIt) {
         const auto shown = project.OpenModule("Form1", TUsesNameType::Form, true);
         ASSERT_TRUE(shown);
         EXPECT_EQ(ExtractFileName(shown->GetFileName()), "Unit1.pas");
-        EXPECT_TRUE(Root()->GetDesigner());
+        EXPECT_TRUE(Supports<IRoot>(&Unit()));
         ExpectMessage("Save changes", "NoButton");
     });
 }
@@ -138,8 +124,9 @@ TEST_F(UnitWithForm, AFieldWithoutComponentIsQuestionedWhenTheUnitIsSaved) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
         SaveApplication("Stray");
-        DropButton();
-        Unit().ShowEditor(true);
+        ShowDesign();
+        ASSERT_TRUE(Place("TButton", QPoint(40, 40)));
+        Press("F12");
         TypeBefore("  private", "    Stray: TLabel;\n");
 
         ExpectMessage("Field Form1.Stray does not have a corresponding component. Remove the declaration?",

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include "controls/CategoryButtons.h"
+#include "controls/InspListBox.h"
+#include "form-designer/surface/DesignSurface.h"
+#include "plugin-api/DesignIntf.h"
+#include "tavrin/designer/inspector/PropInsp.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tests/journeys/pascal/PascalProjects.h"
+#include "ui/QtText.h"
+
+/// What a user does to design a form: the Design tab, the Tool Palette, the surface and the Object Inspector,
+/// reached by the mouse and the keys only.
+class DesignerUser : public PascalProjects {
+protected:
+    /// Clicks a tab of the edit window's views, such as "Design" or "Code".
+    static void ClickViewTab(std::string_view caption) {
+        auto& tabs = Get<QTabBar>("ViewBar");
+        for (int index = 0; index < tabs.count(); ++index)
+            if (FromQt(tabs.tabText(index)) == caption) {
+                QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(index).center());
+                Settle();
+                return;
+            }
+        FAIL() << "no view tab " << caption;
+    }
+
+    /// The Design tab of the unit in front, with its designer ready.
+    static Ref<IDesigner> ShowDesign() {
+        ClickViewTab("Design");
+        Ref<IDesigner> designer;
+        WaitFor([&] { return (designer = ActiveDesigner()) != nullptr; });
+        return designer;
+    }
+
+    static QWidget& Overlay() { return *Get<design::TDesignSurface>("DesignSurface").Overlay(); }
+
+    /// Clicks the form on the surface; with a tool picked in the palette, the component goes there.
+    static void ClickForm(QPoint point) {
+        QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, point);
+        Settle();
+    }
+
+    /// Picks a tool in the Tool Palette by its caption, and clicks the form where the component is to go. Answers
+    /// the component placed, which the designer selects.
+    static Ref<IDesignComponent> Place(std::string_view caption, QPoint point) {
+        if (!tavrin::ToolForm() || !tavrin::ToolForm()->isVisible())
+            Menu("ViewToolPaletteItem");
+        WaitFor([] { return tavrin::ToolForm() && tavrin::ToolForm()->isVisible(); });
+        TCategoryButtons& palette = tavrin::ToolForm()->Palette();
+        TButtonItem* found = nullptr;
+        WaitFor([&] { return (found = Button(palette, caption)) != nullptr; });
+        QTest::mouseClick(palette.viewport(), Qt::LeftButton, {}, palette.ButtonRect(*found).center());
+        Settle();
+        const auto before = ActiveDesigner()->GetComponents().size();
+        ClickForm(point);
+        WaitFor([&] { return ActiveDesigner()->GetComponents().size() > before; });
+        const auto selection = ActiveDesigner()->GetSelection();
+        return selection.size() == 1 ? selection.front() : nullptr;
+    }
+
+    static tavrin::TPropertyInspector& Inspector() {
+        WaitFor([] { return tavrin::PropertyInspector() && tavrin::PropertyInspector()->isVisible(); });
+        return *tavrin::PropertyInspector();
+    }
+
+    /// Brings the Object Inspector forward (F11) on its "Properties" or "Events" page.
+    static TInspListBox& InspectorPage(int page) {
+        Press("F11");
+        auto& tabs = Inspector().TabControl();
+        QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(page).center());
+        Settle();
+        return Inspector().PropList();
+    }
+
+    /// Makes the row current, as a click on its name does.
+    static QLineEdit& GoTo(std::string_view path) {
+        TInspListBox& list = Inspector().PropList();
+        WaitFor([&] { return list.SetSelectedPropertyPath(path); });
+        list.EditFocus();
+        WaitFor([&] { return list.Editor().hasFocus(); });
+        return list.Editor();
+    }
+
+    /// Types a value into a row of the Object Inspector's Properties page.
+    static void Enter(std::string_view path, std::string_view text) {
+        InspectorPage(0);
+        QLineEdit& editor = GoTo(path);
+        editor.selectAll();
+        Type(text);
+        Press("Return");
+    }
+
+    /// Double-clicks an event's value on the Events page: the handler is made and shown in the code.
+    static void DoubleClickEvent(std::string_view event) {
+        InspectorPage(1);
+        QLineEdit& editor = GoTo(event);
+        QTest::mouseDClick(&editor, Qt::LeftButton, {}, editor.rect().center());
+        Settle();
+    }
+
+private:
+    static TButtonItem* Button(const TCategoryButtons& palette, std::string_view caption) {
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            for (const auto& button : palette.Category(index).Items)
+                if (button->Caption == caption)
+                    return button.get();
+        return nullptr;
+    }
+};
