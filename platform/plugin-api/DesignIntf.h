@@ -9,6 +9,7 @@
 #include "base/Interfaces.h"
 #include "base/Text.h"
 #include "plugin-api/EditHandler.h"
+#include "plugin-api/Modules.h"
 #include "plugin-api/Notifier.h"
 
 class QMenu;
@@ -229,6 +230,12 @@ struct IDesigner : virtual IInterface {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Roots and their designers
+
+/// The designed form of a module, as one of the module's files: plug-ins reach the form through it.
+struct IOTAFormEditor : virtual IOTAEditor {
+    /// Empty while the form is dormant or closed.
+    virtual Ref<IDesignComponent> GetRootComponent() = 0;
+};
 
 /// A designed form, frame or data module, held by the module of its unit.
 struct IRoot : virtual IInterface {

@@ -142,11 +142,48 @@ TEST_F(ModuleHandler, OpensAUnitWithTheFormItsSourceNames) {
     EXPECT_TRUE(Designer->LastRoot->Closed);
 }
 
+/// Counts what a plug-in's notifier is told.
+struct TCountingNotifier : IOTANotifier {
+    void Destroyed() override { ++Destroys; }
+    int Destroys = 0;
+};
+
+TEST_F(ModuleHandler, TheFormIsOneOfTheModulesFilesForPlugins) {
+    TSourceModule* module = OpenUnit();
+    const auto files = Supports<IOTAModule>(module->GetModuleIntf());
+    ASSERT_EQ(files->GetModuleFileCount(), 2);
+    const auto form = Supports<IOTAFormEditor>(files->GetModuleFileEditor(1));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->GetFileName(), Folder / "Unit1.sfm");
+    EXPECT_EQ(form->GetModule(), files);
+    ASSERT_TRUE(form->GetRootComponent());
+    EXPECT_EQ(form->GetRootComponent()->GetName(), "Form1");
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_TRUE(form->MarkModified());
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_TRUE(module->GetModified());
+
+    // The code is the current file until the form is the active view.
+    EXPECT_FALSE(Supports<IOTAFormEditor>(files->GetCurrentEditor()));
+    HandlerOf(module).Activate(true);
+    EXPECT_EQ(files->GetCurrentEditor(), Ref<IOTAEditor>(form));
+
+    const auto notifier = New<TCountingNotifier>();
+    form->AddNotifier(notifier);
+    module->SetIsModified(false);
+    module->Free();
+    EXPECT_EQ(notifier->Destroys, 1);
+    EXPECT_EQ(form->GetFileName(), "");
+    EXPECT_FALSE(form->GetRootComponent());
+    EXPECT_FALSE(form->MarkModified());
+}
+
 TEST_F(ModuleHandler, OpensAUnitWithoutAFormResourceAsText) {
     TSourceModule* module = OpenUnit(ReplaceStr(UnitText, "{$R *.sfm}", ""));
     EXPECT_FALSE(HandlerOf(module).GetRoot());
     EXPECT_FALSE(module->HasForm());
     EXPECT_EQ(module->GetDefaultEditViewName(module->GetFileName()), "");
+    EXPECT_EQ(Supports<IOTAModule>(module->GetModuleIntf())->GetModuleFileCount(), 1);
     EXPECT_EQ(Designer->Loads, 0);
 }
 

@@ -270,7 +270,7 @@ void TPascalCodeMgrModHandler::LoadForm(ICreateUpdaters& updaters, const TCreato
 
 void TPascalCodeMgrModHandler::FinishCreated(const TCreatorViews& creator) {
     if (creator.Tool && FRoot)
-        creator.Tool->FormCreated(FRoot->GetFormEditor());
+        creator.Tool->FormCreated(GetFormEditor());
     FMainFormPending = FRoot && creator.Plugin && creator.Plugin->GetMainForm();
 }
 
@@ -364,6 +364,7 @@ void TPascalCodeMgrModHandler::Destroyed() {
     FDesigner = nullptr;
     FFormUpdater = nullptr;
     FFormFace = nullptr;
+    ForgetFormEditor();
     FSourceModule = nullptr;
     FSourceBuffer = nullptr;
 }
@@ -417,10 +418,6 @@ std::string TPascalCodeMgrModHandler::GetModuleTitle(TEditBuffer* buffer) {
     return project && IsInDirectory(title, project->GetProjectDirectory())
                ? ExtractRelativePath(project->GetProjectDirectory(), title)
                : title;
-}
-
-Ref<IOTAEditor> TPascalCodeMgrModHandler::GetActiveEditor() {
-    return FActive && FRoot ? Ref<IOTAEditor>(Supports<IOTAEditor>(FRoot)) : nullptr;
 }
 
 void TPascalCodeMgrModHandler::CompleteClass(int line) {

@@ -97,6 +97,7 @@ class TPascalCodeMgrModHandler : public virtual IUnitSectionNames,
                                  public virtual IModuleHandlerDesktop,
                                  public virtual IInternalModuleInfo,
                                  public virtual IInternalModule,
+                                 public virtual IOTAExtraEditors,
                                  public virtual IInternalDesignerModule,
                                  public virtual ISarvikModHandler,
                                  public virtual IDesignerModule,
@@ -182,6 +183,12 @@ public:
     std::string GetModuleTitle(TEditBuffer* buffer) override;
     void ReloadFile() override;
     void RenameFiles(std::string_view oldName, std::string_view newName) override;
+
+    // IOTAExtraEditors: the form, beside the module's buffers
+    int GetExtraEditorCount() override;
+    Ref<IOTAEditor> GetExtraEditor(int index) override;
+    /// The form as one of the module's files; empty without a form.
+    Ref<IOTAFormEditor> GetFormEditor();
 
     // IInternalDesignerModule
     TDesignerState GetDesignerState() override;
@@ -300,6 +307,7 @@ protected:
 
 private:
     class TFormFace;
+    class TFormEditor;
     struct TCreatorViews;
 
     Ref<IComponentDesigner> ChooseDesigner(std::string& formExtension);
@@ -308,6 +316,8 @@ private:
     void FindAncestorModule();
     void CheckAncestorCycle();
     void DropRoot();
+    /// The module is going away: the form's editor answers as one without a form.
+    void ForgetFormEditor();
     /// The module's buffer of the form file, when it holds one beside the designer's form.
     TEditBuffer* FormFileBuffer() const;
     /// Makes that buffer say what the designer's form is, for those that read the file through the module.
@@ -363,6 +373,7 @@ private:
     /// The unit name that a rename began with, to put back if the rename fails.
     std::string FPreRenameModuleName;
     Ref<TFormFace> FFormFace;
+    Ref<TFormEditor> FFormEditor;
     /// A new main form, waiting for the unit to join its project.
     bool FMainFormPending = false;
 };

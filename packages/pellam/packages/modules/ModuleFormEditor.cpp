@@ -1,0 +1,80 @@
+#include "base/NotifierList.h"
+#include "pellam/packages/modules/SarvikModule.h"
+#include "plugin-api/Modules.h"
+#include "tavrin/projects/documents/CodeIDocModule.h"
+
+namespace pellam {
+
+/// The unit's form as one of its module's files. It speaks for the handler's current form, so it outlives a reload
+/// or a swap of views; once the module has gone it answers as a file without a form and tells its notifiers.
+class TPascalCodeMgrModHandler::TFormEditor : public IOTAFormEditor {
+public:
+    explicit TFormEditor(TPascalCodeMgrModHandler& handler) : FHandler(&handler) {}
+
+    int AddNotifier(Ref<IOTANotifier> notifier) override { return FNotifiers.Add(std::move(notifier)); }
+    void RemoveNotifier(int index) override { FNotifiers.Remove(index); }
+    std::string GetFileName() override { return Root() ? Root()->GetFileName() : ""; }
+    bool GetModified() override { return FHandler && FHandler->GetIsModuleModified(); }
+    Ref<IOTAModule> GetModule() override {
+        TSourceModule* module = FHandler ? FHandler->GetSourceModule() : nullptr;
+        return module ? Supports<IOTAModule>(module->GetModuleIntf()) : nullptr;
+    }
+    bool MarkModified() override {
+        if (!Root())
+            return false;
+        FHandler->RootModified();
+        return true;
+    }
+    void Show() override {
+        if (FHandler)
+            FHandler->ShowExternalViewer();
+    }
+    Ref<IDesignComponent> GetRootComponent() override {
+        const auto designer = Root() && !Root()->GetIsDormant() ? Root()->GetDesigner() : nullptr;
+        return designer ? designer->GetRootComponent() : nullptr;
+    }
+
+    /// The module is going away.
+    void Forget() {
+        FHandler = nullptr;
+        for (const auto& notifier : FNotifiers.Items())
+            notifier->Destroyed();
+        FNotifiers.Clear();
+    }
+
+private:
+    const Ref<IRoot>& Root() const {
+        static const Ref<IRoot> none;
+        return FHandler ? FHandler->GetRoot() : none;
+    }
+
+    TWeak<TPascalCodeMgrModHandler> FHandler;
+    TNotifierList<IOTANotifier> FNotifiers;
+};
+
+Ref<IOTAFormEditor> TPascalCodeMgrModHandler::GetFormEditor() {
+    if (!FRoot || !FSourceModule)
+        return nullptr;
+    if (!FFormEditor)
+        FFormEditor = New<TFormEditor>(*this);
+    return FFormEditor;
+}
+
+int TPascalCodeMgrModHandler::GetExtraEditorCount() {
+    return FFormUpdater && FRoot ? 1 : 0;
+}
+
+Ref<IOTAEditor> TPascalCodeMgrModHandler::GetExtraEditor(int index) {
+    return index == 0 && GetExtraEditorCount() == 1 ? Ref<IOTAEditor>(GetFormEditor()) : nullptr;
+}
+
+Ref<IOTAEditor> TPascalCodeMgrModHandler::GetActiveEditor() {
+    return FActive ? Ref<IOTAEditor>(GetFormEditor()) : nullptr;
+}
+
+void TPascalCodeMgrModHandler::ForgetFormEditor() {
+    if (const auto editor = std::exchange(FFormEditor, {}))
+        editor->Forget();
+}
+
+}  // namespace pellam
