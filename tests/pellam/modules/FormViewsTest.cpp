@@ -266,6 +266,18 @@ TEST_F(FormViews, ASaveUnderANewNameNamesTheFormFileToo) {
     EXPECT_THAT(files, ElementsAre(Folder / "Main.sfm"));
 }
 
+TEST_F(FormViews, TheSaveFilterListsEveryFormExtensionInOnePattern) {
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    struct TCfmDesigner : TTextDesigner {
+        std::string GetFormExtension() override { return "cfm"; }
+    };
+    Designers->Register(New<TCfmDesigner>());
+    EXPECT_EQ(HandlerOf(unit).GetSaveFilter(), "Sarvik unit (*.pas)|*.pas|Sarvik form (*.sfm;*.cfm)|*.sfm;*.cfm");
+    InstallDesigners(nullptr);
+    EXPECT_EQ(HandlerOf(unit).GetSaveFilter(), "");
+    InstallDesigners(Designers);
+}
+
 TEST_F(FormViews, TheDesktopKeepsWhetherTheFormShowsAndWasInFront) {
     TSourceModule* unit = OpenUnit("Unit1", "Form1");
     auto& handler = HandlerOf(unit);

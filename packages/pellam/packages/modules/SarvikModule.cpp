@@ -468,8 +468,9 @@ std::string TPascalCodeMgrModHandler::GetSaveFilter() {
     TStrings masks;
     for (const std::string& extension : designers ? designers->GetExtensions() : TStrings{})
         masks.push_back(Concat({"*.", extension}));
+    // Without a form designer the module's own filter serves.
     if (masks.empty())
-        return SarvikUnitFilter;
+        return {};
     const std::string forms = Join(masks, ";");
     return Concat({SarvikUnitFilter, "|", Format("Sarvik form (%s)|%0:s", forms)});
 }
