@@ -60,6 +60,20 @@ protected:
             }
         FAIL() << "no view tab " << caption;
     }
+    /// An item of the code editor's local menu, as a right click in the text opens it.
+    static QAction& EditorMenuItem(std::string_view name) {
+        auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
+        editor.setFocus();
+        editor.LocalMenu();
+        Settle();
+        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
+        local.Update();
+        local.hide();
+        QAction* item = FindMenuItem(&local, name);
+        if (!item)
+            throw Exception(Format("The editor's local menu has no %s", name));
+        return *item;
+    }
     /// Chooses an item of the designer's local menu, as a right click on the form offers it.
     static void DesignerMenu(const Ref<IRoot>& root, std::string_view item) {
         QMenu menu;
@@ -84,18 +98,10 @@ TEST_F(Views, ViewAsTextAndBackShowsTheEditedCaptionAndKeepsTheUnsavedCode) {
         TypeBefore("Form1'\r\n", "Hello ");
         Screenshot("form-as-text");
         // A right click in the form's text offers the way back.
-        auto& editor = *FindComponent<TEditControl>(&tavrin::GetTopEditWindow(), "Editor");
-        editor.setFocus();
-        editor.LocalMenu();
-        Settle();
-        TMenu& local = tavrin::GetTopEditWindow().GetEditorLocalMenu();
-        local.Update();
-        local.hide();
-        QAction* viewAsForm = FindMenuItem(&local, "ecViewAsFormItem");
-        ASSERT_TRUE(viewAsForm);
-        EXPECT_TRUE(viewAsForm->isVisible());
-        EXPECT_EQ(viewAsForm->text().toStdString(), "&View as Form");
-        viewAsForm->trigger();
+        QAction& viewAsForm = EditorMenuItem("ecViewAsFormItem");
+        EXPECT_TRUE(viewAsForm.isVisible());
+        EXPECT_EQ(viewAsForm.text().toStdString(), "&View as Form");
+        viewAsForm.trigger();
         Settle();
 
         const auto back = RootOf(unit);
