@@ -7,6 +7,8 @@
 #include "base/IniFile.h"
 #include "pellam/personality/registration/PasUpdaters.h"
 #include "plugin-api/Creators.h"
+#include "plugin-api/ModuleNotifiers.h"
+#include "plugin-api/Modules.h"
 #include "tavrin/build/CompileEvents.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/projects/documents/ModuleEvents.h"
@@ -258,6 +260,24 @@ TEST_F(FormViews, AFormWithAnOpenDescendantStaysAndIsNotReadAgainUnderIt) {
     handler.ReloadFile();
     EXPECT_EQ(Designer->Roots.size(), 2u);
     EXPECT_EQ(RootOf(ancestor).Text, "Form1");
+}
+
+TEST_F(FormViews, APlugInsFormNotifierHearsThatTheFormIsAboutToBeSaved) {
+    struct TFormSaving : IOTAFormNotifier {
+        void FormSaving() override { ++Told; }
+        int Told = 0;
+    };
+    TSourceModule* unit = OpenUnit("Unit1", "Form1");
+    const auto notifier = New<TFormSaving>();
+    const auto module = Supports<IOTAModule>(unit->GetModuleIntf());
+    ASSERT_TRUE(module);
+    const int index = module->AddNotifier(notifier);
+    // As the designer says before it writes the form file.
+    HandlerOf(unit).RootSaving();
+    EXPECT_EQ(notifier->Told, 1);
+    module->RemoveNotifier(index);
+    HandlerOf(unit).RootSaving();
+    EXPECT_EQ(notifier->Told, 1);
 }
 
 TEST_F(FormViews, ASaveUnderANewNameNamesTheFormFileToo) {
