@@ -231,12 +231,15 @@ TEST_F(FormViews, RemovingAFormOffersToDeleteTheLinksThatPointToIt) {
 TEST_F(FormViews, AFormWithAnOpenDescendantStaysAndIsNotReadAgainUnderIt) {
     TSourceModule* ancestor = OpenUnit("Unit1", "Form1");
     WriteFile(Folder / "Unit2.pas", ReplaceStr(UnitText("Unit2", "Form2"), "class(TForm)", "class(TForm1)"));
-    WriteFile(Folder / "Unit2.sfm", "Form2\nlinks Form1");
+    WriteFile(Folder / "Unit2.sfm", "Form2");
     TSourceModule* descendant = NewModule<TSourceModule>(Folder / "Unit2.pas", "", true);
     // As the designer asks while it reads the inherited form.
     EXPECT_EQ(HandlerOf(descendant).GetAncestorClassName(), "TForm1");
     HandlerOf(descendant).RootResurrected();
     ASSERT_EQ(HandlerOf(descendant).GetAncestorModule(), ancestor);
+    // Inheriting is a link of its own, without a component that points at the ancestor.
+    EXPECT_THAT(HandlerOf(ancestor).GetDependentModules(), ElementsAre(descendant));
+    EXPECT_THAT(HandlerOf(descendant).GetModuleDependencies(), ElementsAre(ancestor));
 
     std::string message;
     AnswerNextMessage("OKButton", &message);

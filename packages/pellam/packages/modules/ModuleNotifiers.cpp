@@ -272,7 +272,9 @@ std::vector<TDocModule*> TPascalCodeMgrModHandler::GetDependentModules() {
     const std::string name = FRoot->GetName();
     for (TDocModule* module : ModuleList()) {
         const auto* other = PascalHandlerOf(module);
-        if (other && other != this && other->GetRoot() && other->GetRoot()->IsLinkedTo(name) &&
+        // An inherited form depends on its ancestor as much as one whose components point here.
+        if (other && other != this && other->GetRoot() &&
+            (other->FAncestorModule.Get() == FSourceModule.Get() || other->GetRoot()->IsLinkedTo(name)) &&
             std::ranges::find(dependents, module) == dependents.end())
             dependents.push_back(module);
     }
@@ -283,6 +285,8 @@ std::vector<TDocModule*> TPascalCodeMgrModHandler::GetModuleDependencies() {
     std::vector<TDocModule*> dependencies;
     if (!FRoot)
         return dependencies;
+    if (TDocModule* ancestor = FAncestorModule.Get())
+        dependencies.push_back(ancestor);
     for (const std::string& name : FRoot->GetLinkedRoots())
         if (TDocModule* module = FindFormModule(name);
             module && module != FSourceModule.Get() && std::ranges::find(dependencies, module) == dependencies.end())
