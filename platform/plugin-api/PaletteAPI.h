@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/Interfaces.h"
 #include "plugin-api/Notifier.h"
+#include "ui/Colors.h"
 #include "ui/DragAndDrop.h"
 
 class QAction;
@@ -84,10 +86,40 @@ struct IOTAPaletteNotifier : virtual IOTANotifier {
     virtual void EndUpdate() = 0;
 };
 
-/// A set of colours for palette views, found by its id.
+/// One category's colours: its face, the colour its gradient runs to, and its caption.
+struct TOTAPaletteColorItem {
+    TColor StartColor = clNone;
+    TColor EndColor = clNone;
+    TColor TextColor = clNone;
+};
+
+struct TOTAPaletteButtonColors {
+    TColor RegularColor = clNone;
+    TColor SelectedColor = clNone;
+    TColor HotColor = clNone;
+};
+
+/// How a palette view draws beyond its colours. Directions: 0 horizontal, 1 vertical.
+struct TOTAPaletteOptions {
+    TColor BackgroundColor = clWindow;
+    TColor BackgroundGradientColor = clNone;
+    bool BoldCaptions = false;
+    bool CaptionOnlyBorder = false;
+    bool UsePlusMinus = false;
+    uint8_t CategoryGradientDirection = 0;
+    uint8_t BackgroundGradientDirection = 0;
+};
+
+/// A set of colours for palette views, found by its id. Its category colours are handed out in turn to the
+/// categories that have none of their own, starting again at the first after the last.
 struct IOTAPaletteColorScheme : virtual IInterface {
+    virtual TOTAPaletteButtonColors GetButtonColors() = 0;
+    /// Index from 0 to GetCount() - 1.
+    virtual TOTAPaletteColorItem GetColor(int index) = 0;
+    virtual int GetCount() = 0;
     virtual std::string GetIDString() = 0;
     virtual std::string GetName() = 0;
+    virtual TOTAPaletteOptions GetOptions() = 0;
 };
 
 /// A window where palette items may be dropped, such as a form designer. It takes part in every drag of an item that

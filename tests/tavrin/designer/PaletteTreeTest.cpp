@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "base/IniFile.h"
+#include "tavrin/designer/palette/PaletteColorSchemes.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
 
 namespace tavrin {
@@ -189,11 +190,10 @@ TEST(PaletteServices, DesignerStatesSwitchThePaletteBetweenDesignerAndCodeEditor
 }
 
 TEST(PaletteServices, UnregisteringLeavesTheOtherIndexesValid) {
-    struct TScheme : IOTAPaletteColorScheme {
-        explicit TScheme(std::string id) : Id(std::move(id)) {}
-        std::string GetIDString() override { return Id; }
-        std::string GetName() override { return Id; }
-        std::string Id;
+    struct TScheme : TBasePaletteColorScheme {
+        explicit TScheme(std::string id) : TBasePaletteColorScheme(id, id) {}
+        TOTAPaletteColorItem GetColor(int) override { return {}; }
+        int GetCount() override { return 1; }
     };
     auto services = New<TPaletteManager>();
     for (int index = 0; index < 9; ++index)
@@ -316,6 +316,166 @@ TEST(PaletteLayout, HidingAGroupHidesItsChildren) {
     layout->AddHiddenItem(layout->GetItem(0));
     EXPECT_THAT(layout->GetHiddenItems().Items(), ElementsAre("Comp.TLabel", "Comp.TButton"));
     EXPECT_FALSE(layout->GetHiddenItems().Contains("Standard"));
+}
+
+// Copies of buttons
+
+struct IMakesThings : virtual IInterface {
+    virtual int Made() = 0;
+};
+
+class TMakerItem : public TBasePaletteItem, public IMakesThings {
+public:
+    using TBasePaletteItem::TBasePaletteItem;
+    void Execute() override { ++FMade; }
+    int Made() override { return FMade; }
+
+private:
+    int FMade = 0;
+};
+
+TEST(PaletteLayout, ACopyActsAsItsSourceAndOutlivesARestartAndItsSourcesAbsence) {
+    auto root = New<TBasePaletteGroup>("", "");
+    auto standard = root->AddGroup("Standard", "");
+    auto button = New<TMakerItem>("TButton", "Comp.TButton");
+    standard->AddItem(button);
+    standard->AddItem(Item("TLabel"));
+    auto layout = New<TMappedComponentGroup>(root);
+    Feed(*layout, standard);
+    auto favourites = layout->AddGroup("Favourites", "Favourites");
+
+    auto copy = layout->CopyItem(button, favourites);
+    EXPECT_EQ(copy->GetIDString(), "Comp.TButton0");
+    EXPECT_EQ(copy->GetName(), "TButton");
+    EXPECT_TRUE(copy->GetCanDelete());
+    copy->Execute();
+    EXPECT_EQ(button->Made(), 1);
+    // What the copy does not answer itself, its source does: a copy of a component's button makes the component.
+    ASSERT_TRUE(Supports<IMakesThings>(copy));
+    EXPECT_EQ(Supports<IMakesThings>(copy)->Made(), 1);
+    // A copy of a copy copies the source.
+    EXPECT_EQ(layout->CopyItem(copy, favourites)->GetIDString(), "Comp.TButton1");
+    layout->UpdateMapping();
+    EXPECT_EQ(Names(*layout), "Standard(TButton TLabel) Favourites(TButton TButton)");
+
+    TMemIniFile settings;
+    layout->SaveMapping(settings, "Mapping");
+    EXPECT_EQ(settings.ReadString("Mapping", CopiedPaletteItemsValue), "Comp.TButton=0,Comp.TButton=1");
+
+    // After a restart the view feeds the items, then the copies.
+    auto restarted = New<TMappedComponentGroup>(root);
+    restarted->LoadMapping(settings, "Mapping");
+    auto feedCopies = [](TMappedComponentGroup& into) {
+        auto copies = into.GetCopiedItems();
+        Feed(into, copies);
+        return copies->GetCount();
+    };
+    Feed(*restarted, standard);
+    EXPECT_EQ(feedCopies(*restarted), 2);
+    EXPECT_EQ(Names(*restarted), "Standard(TButton TLabel) Favourites(TButton TButton)");
+
+    // The button's package is unloaded: its copies go from the view, but the layout keeps them for its return.
+    standard->RemoveItem("Comp.TButton", false);
+    restarted->ItemRemoved(button);
+    EXPECT_EQ(Names(*restarted), "Standard(TLabel) Favourites()");
+    EXPECT_EQ(restarted->GetCopiedItemNames().size(), 2u);
+    restarted->Clear();
+    Feed(*restarted, standard);
+    EXPECT_EQ(feedCopies(*restarted), 0);
+    EXPECT_EQ(restarted->GetCopiedItemNames().size(), 2u);
+    standard->InsertItem(0, button);
+    restarted->Clear();
+    Feed(*restarted, standard);
+    EXPECT_EQ(feedCopies(*restarted), 2);
+    EXPECT_EQ(Names(*restarted), "Standard(TButton TLabel) Favourites(TButton TButton)");
+
+    // Deleting a copy forgets it for good; the next copy takes a number no stored copy has.
+    auto mappedFavourites = Supports<IOTAPaletteGroup>(restarted->GetItem(1));
+    mappedFavourites->GetItem(0)->Delete();
+    EXPECT_EQ(Names(*restarted), "Standard(TButton TLabel) Favourites(TButton)");
+    EXPECT_THAT(restarted->GetCopiedItemNames(), ElementsAre("Comp.TButton=1"));
+    EXPECT_EQ(restarted->CopyItem(button, mappedFavourites)->GetIDString(), "Comp.TButton2");
+    restarted->UpdateMapping();
+    TMemIniFile again;
+    restarted->SaveMapping(again, "Mapping");
+    EXPECT_EQ(again.ReadString("Mapping", "Favourites"), "Comp.TButton1,Comp.TButton2");
+}
+
+TEST(PaletteLayout, StoredCopiesWithoutANumberAreDropped) {
+    auto root = New<TBasePaletteGroup>("", "");
+    root->AddGroup("Standard", "")->AddItem(Item("TButton"));
+    TMemIniFile settings;
+    settings.WriteString("Mapping", CopiedPaletteItemsValue,
+                         "Comp.TButton=x,Comp.TButton,Comp.TButton=-3,Comp.TButton=4");
+    auto layout = New<TMappedComponentGroup>(root);
+    layout->LoadMapping(settings, "Mapping");
+    EXPECT_THAT(layout->GetCopiedItemNames(), ElementsAre("Comp.TButton=4"));
+    EXPECT_EQ(layout->GetCopiedItems()->GetCount(), 1);
+    EXPECT_EQ(layout->CopyItem(root->FindItem("Comp.TButton", true), layout->AddGroup("A", "A"))->GetIDString(),
+              "Comp.TButton5");
+}
+
+// Colour schemes
+
+TEST(PaletteColorSchemes, NineAreBuiltInTheModernOneFirst) {
+    auto services = New<TPaletteManager>();
+    RegisterBuiltInColorSchemes(*services);
+    std::vector<std::string> names;
+    for (const auto& scheme : services->GetColorSchemes())
+        names.push_back(scheme->GetName());
+    EXPECT_THAT(names, ElementsAre("Modern Color Scheme", "Transparent Rainbow Color Scheme", "Rainbow Color Scheme",
+                                   "Gray Color Scheme", "Blue Color Scheme", "Gray Gradient Color Scheme",
+                                   "Light Gray Color Scheme", "Purple Color Scheme", "Visual Studio Color Scheme"));
+    const auto schemes = services->GetColorSchemes();
+    auto byId = std::find_if(schemes.begin(), schemes.end(),
+                             [](const auto& scheme) { return scheme->GetIDString() == "GrayColorScheme"; });
+    EXPECT_EQ((*byId)->GetName(), "Gray Color Scheme");
+
+    // Only the modern scheme draws otherwise than the defaults.
+    for (size_t index = 1; index < schemes.size(); ++index) {
+        const TOTAPaletteOptions options = schemes[index]->GetOptions();
+        EXPECT_EQ(options.BackgroundColor, clWindow) << names[index];
+        EXPECT_EQ(options.BackgroundGradientColor, clNone) << names[index];
+        EXPECT_FALSE(options.BoldCaptions || options.CaptionOnlyBorder || options.UsePlusMinus) << names[index];
+    }
+    const TOTAPaletteOptions modern = schemes[0]->GetOptions();
+    EXPECT_TRUE(modern.BoldCaptions && modern.CaptionOnlyBorder && modern.UsePlusMinus);
+    EXPECT_EQ(modern.CategoryGradientDirection, 1);
+    EXPECT_EQ(modern.BackgroundGradientColor, 0xF2F8F9u);
+
+    // The rainbow hands out ten light colours; the fourth is a light gray made from white.
+    auto& rainbow = *schemes[2];
+    ASSERT_EQ(rainbow.GetCount(), 10);
+    const TOTAPaletteColorItem white = rainbow.GetColor(3);
+    EXPECT_EQ(ColorToHLS(white.StartColor).Luminance, 215);
+    EXPECT_EQ(ColorToHLS(white.StartColor).Saturation, 0);
+    EXPECT_EQ(white.EndColor, clWindow);
+    EXPECT_EQ(white.TextColor, clWindowText);
+    const THLS red = ColorToHLS(rainbow.GetColor(0).StartColor);
+    EXPECT_EQ(red.Hue, 0);
+    EXPECT_EQ(red.Luminance, 215);
+    EXPECT_EQ(schemes[1]->GetColor(0).StartColor, rainbow.GetColor(0).StartColor);
+    EXPECT_EQ(schemes[1]->GetButtonColors().RegularColor, clNone);
+    EXPECT_NE(rainbow.GetButtonColors().RegularColor, clNone);
+    EXPECT_EQ(schemes[5]->GetColor(3).StartColor, 0xC0C0C0u);
+}
+
+TEST(PaletteColorSchemes, LuminanceScaleRoundTrips) {
+    struct TCase {
+        TColor Color;
+        THLS Hls;
+    };
+    const TCase cases[] = {{clRed, {0, 120, 240}},  {clLime, {80, 120, 240}}, {clBlue, {160, 120, 240}},
+                           {clWhite, {160, 240, 0}}, {clBlack, {160, 0, 0}},   {clNavy, {160, 60, 240}}};
+    for (const TCase& one : cases) {
+        const THLS hls = ColorToHLS(one.Color);
+        EXPECT_EQ(hls.Hue, one.Hls.Hue) << std::hex << one.Color;
+        EXPECT_EQ(hls.Luminance, one.Hls.Luminance) << std::hex << one.Color;
+        EXPECT_EQ(hls.Saturation, one.Hls.Saturation) << std::hex << one.Color;
+        EXPECT_EQ(ColorHLSToRGB(hls), one.Color);
+    }
+    EXPECT_EQ(GetHighLightColor(0x808080, 240), clWhite);
+    EXPECT_EQ(GetShadowColor(0x808080, -240), clBlack);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tavrin/designer/palette/PalMgr.h"
 
+#include "tavrin/designer/palette/PaletteColorSchemes.h"
+
 #include <algorithm>
 
 #include "base/Format.h"
@@ -438,7 +440,7 @@ void InitPalMgr() {
     PaletteServices = New<TPaletteManager>();
     PaletteExtension = AddOTAExtension(PaletteServices);
     ContextMenuExtension = AddOTAExtension(New<TPaletteContextMenuManager>());
-    // TODO(designer): register the nine built-in colour schemes.
+    RegisterBuiltInColorSchemes(*PaletteServices);
 }
 
 void DonePalMgr() {

@@ -10,6 +10,14 @@ TStrings ReadCommaText(const TCustomIniFile& file, const std::string& section, c
     return ParseDelimitedText(file.ReadString(section, name));
 }
 
+/// A stored copy, "source id=number", as its two parts.
+std::pair<std::string, std::string> SplitNameValue(const std::string& entry) {
+    const auto equals = entry.find('=');
+    if (equals == std::string::npos)
+        return {entry, {}};
+    return {entry.substr(0, equals), entry.substr(equals + 1)};
+}
+
 }  // namespace
 
 // The stored lists
@@ -78,8 +86,19 @@ void TMappingList::Reindex() {
 
 // The layout
 
-TMappedComponentGroup::TMappedComponentGroup() : TBasePaletteGroup("", "") {
+TCopiedPaletteItem::TCopiedPaletteItem(Ref<IOTABasePaletteItem> source, std::string idString,
+                                       TMappedComponentGroup& layout)
+    : TBasePaletteItem("", std::move(idString)), FCopiedItem(std::move(source)), FMappedGroup(&layout) {}
+
+void TCopiedPaletteItem::Delete() { FMappedGroup->DeleteCopiedItem(*this); }
+
+TMappedComponentGroup::TMappedComponentGroup(Ref<IOTAPaletteGroup> componentsGroup)
+    : TBasePaletteGroup("", ""),
+      FCopiedItems(New<TBasePaletteGroup>(CopiedButtonsGroupName, "")),
+      FComponentsGroup(std::move(componentsGroup)) {
     FHiddenItems.SetCaseSensitive(true);
+    if (!FComponentsGroup && PaletteServices)
+        FComponentsGroup = PaletteServices->GetBaseGroup();
 }
 
 int TMappedComponentGroup::OrderedIndex(IOTAPaletteGroup& parent, int storedPosition,
@@ -134,14 +153,28 @@ Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemAdded(const Ref<IOTAPaletteGrou
 Ref<IOTAPaletteGroup> TMappedComponentGroup::ItemRemoved(const Ref<IOTABasePaletteItem>& item) {
     const std::string id = item->GetIDString();
     auto mapped = FindItemGroup(id);
-    if (!mapped || mapped.Get() == static_cast<IOTAPaletteGroup*>(this))
-        return nullptr;
-    mapped->RemoveItem(id, true);
-    if (mapped->GetCount() == 0) {
-        RemoveItem(mapped->GetIDString(), false);
-        return nullptr;
+    if (mapped.Get() == static_cast<IOTAPaletteGroup*>(this))
+        mapped = nullptr;
+    if (mapped) {
+        mapped->RemoveItem(id, true);
+        if (mapped->GetCount() == 0) {
+            RemoveItem(mapped->GetIDString(), false);
+            mapped = nullptr;
+        }
     }
-    // TODO(designer): remove the item's copies in other groups, with their stored entries.
+
+    // The item's copies go with it, but the layout keeps them, so that they come back with the item when its
+    // package is loaded again.
+    bool copiesGone = false;
+    for (const auto& entry : FCopiedItemNames) {
+        const auto [source, number] = SplitNameValue(entry);
+        if (source != id)
+            continue;
+        FCopiedItems->RemoveItem(source + number, false);
+        copiesGone |= RemoveItem(source + number, true);
+    }
+    if (copiesGone && PaletteServices)
+        PaletteServices->Modified();
     return mapped;
 }
 
@@ -246,7 +279,7 @@ void TMappedComponentGroup::LoadMapping(const TCustomIniFile& file, const std::s
         for (const auto& id : FItemMapping.Mapping(position))
             FItemMappingHash[id] = position;
     }
-    // TODO(designer): make the stored copies of buttons, for the view to place.
+    LoadCopiedItems();
 }
 
 void TMappedComponentGroup::SaveMapping(TCustomIniFile& file, const std::string& section) {
@@ -264,6 +297,72 @@ void TMappedComponentGroup::Reset() {
     FItemMappingHash.clear();
     Clear();
     FDirty = true;
+}
+
+// Copies of buttons
+
+Ref<IOTABasePaletteItem> TMappedComponentGroup::CopyItem(const Ref<IOTABasePaletteItem>& item,
+                                                         const Ref<IOTAPaletteGroup>& group) {
+    // A copy of a copy is a copy of its source, which is where a stored copy is looked for.
+    Ref<IOTABasePaletteItem> source = item;
+    if (auto* copied = dynamic_cast<TCopiedPaletteItem*>(item.Get()))
+        source = copied->GetCopiedItem();
+    const std::string number = std::to_string(FLastCopiedID);
+    FCopiedItemNames.push_back(source->GetIDString() + "=" + number);
+    auto copy = New<TCopiedPaletteItem>(source, source->GetIDString() + number, *this);
+    FCopiedItems->AddItem(copy);
+    group->AddItem(copy);
+    ++FLastCopiedID;
+    return copy;
+}
+
+void TMappedComponentGroup::DeleteCopiedItem(IOTABasePaletteItem& copy) {
+    Ref<IOTABasePaletteItem> keep = &copy;  // the copy may lose its last other holder on the way
+    const std::string id = copy.GetIDString();
+    if (auto entry = std::find_if(FCopiedItemNames.begin(), FCopiedItemNames.end(),
+                                  [&](const std::string& one) {
+                                      const auto [source, number] = SplitNameValue(one);
+                                      return source + number == id;
+                                  });
+        entry != FCopiedItemNames.end())
+        FCopiedItemNames.erase(entry);
+    if (PaletteServices)
+        PaletteServices->BeginUpdate();
+    if (auto mapped = ItemRemoved(keep)) {
+        if (const int position = FItemMapping.IndexOf(mapped->GetName()); position >= 0) {
+            std::erase(FItemMapping.GetMapping(position), id);
+            FItemMappingHash.erase(id);
+        }
+    }
+    if (PaletteServices)
+        PaletteServices->EndUpdate();
+}
+
+void TMappedComponentGroup::LoadCopiedItems() {
+    FCopiedItems->Clear();
+    FLastCopiedID = 0;
+    for (int index = static_cast<int>(FCopiedItemNames.size()) - 1; index >= 0; --index) {
+        const auto [source, value] = SplitNameValue(FCopiedItemNames[index]);
+        int number = -1;
+        if (!value.empty() && std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            value.size() < 10)
+            number = std::stoi(value);
+        if (number < 0) {
+            FCopiedItemNames.erase(FCopiedItemNames.begin() + index);
+            continue;
+        }
+        // A kept copy's number stays taken, so that no new copy gets its id.
+        FLastCopiedID = std::max(FLastCopiedID, number);
+        if (auto item = FComponentsGroup ? FComponentsGroup->FindItem(source, true) : nullptr)
+            FCopiedItems->AddItem(New<TCopiedPaletteItem>(item, source + value, *this));
+    }
+    ++FLastCopiedID;
+}
+
+Ref<IOTAPaletteGroup> TMappedComponentGroup::GetCopiedItems() {
+    if (FCopiedItems->GetCount() != static_cast<int>(FCopiedItemNames.size()))
+        LoadCopiedItems();
+    return FCopiedItems;
 }
 
 }  // namespace tavrin

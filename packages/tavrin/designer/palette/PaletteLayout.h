@@ -45,13 +45,47 @@ private:
     std::unordered_map<std::string, int> FPositions;
 };
 
+class TMappedComponentGroup;
+
+/// A button placed a second time, in another group. It runs, names and shows what its source does, answers every
+/// interface of its source (so a copy of a component's button makes the same component) and can be deleted.
+class TCopiedPaletteItem : public TBasePaletteItem {
+public:
+    TCopiedPaletteItem(Ref<IOTABasePaletteItem> source, std::string idString, TMappedComponentGroup& layout);
+
+    void Execute() override { FCopiedItem->Execute(); }
+    std::string GetName() override { return FCopiedItem->GetName(); }
+    std::string GetHelpName() override { return FCopiedItem->GetHelpName(); }
+    bool GetVisible() override { return FCopiedItem->GetVisible(); }
+    void SetName(const std::string& value) override { FCopiedItem->SetName(value); }
+    void SetHelpName(const std::string& value) override { FCopiedItem->SetHelpName(value); }
+    void SetVisible(bool) override {}
+    bool GetCanDelete() override { return true; }
+    void Delete() override;
+    const Ref<IOTABasePaletteItem>& GetCopiedItem() const { return FCopiedItem; }
+    bool QueryDelegates(TInterfaceQuery& query) override { return query.Ask(FCopiedItem); }
+
+private:
+    Ref<IOTABasePaletteItem> FCopiedItem;
+    /// Weak: the layout owns its copies.
+    TMappedComponentGroup* FMappedGroup;
+};
+
+/// A copy that stands for a recently used button; it stays.
+class TMRUPaletteItem : public TCopiedPaletteItem {
+public:
+    using TCopiedPaletteItem::TCopiedPaletteItem;
+    bool GetCanDelete() override { return false; }
+};
+
 /// The user's view of the palette tree: groups in the user's order, items in the user's order inside them, hidden
 /// items left out. Its groups are its own, made by name; the items in them are the very items of the services' tree.
 /// A view feeds it every item it shows through ItemAdded and stores the layout with SaveMapping. An item's stored
 /// place outlives the item, so that it comes back to it when its package is loaded again.
 class TMappedComponentGroup : public TBasePaletteGroup {
 public:
-    TMappedComponentGroup();
+    /// Copies find their sources in the given tree; without one, in the palette services' tree.
+    explicit TMappedComponentGroup(Ref<IOTAPaletteGroup> componentsGroup = {});
 
     TMappingList& GetItemMapping() { return FItemMapping; }
     TStringList& GetHiddenItems() { return FHiddenItems; }
@@ -76,7 +110,18 @@ public:
     /// Forgets the whole layout but the copies.
     void Reset();
 
+    /// Places a copy of the item into the group and keeps it in the layout; answers the copy.
+    Ref<IOTABasePaletteItem> CopyItem(const Ref<IOTABasePaletteItem>& item, const Ref<IOTAPaletteGroup>& group);
+    /// Takes the copy out of the layout and of its group, for good.
+    void DeleteCopiedItem(IOTABasePaletteItem& copy);
+    /// The copies that the layout keeps, each made from its source in the services' tree, for the view to place
+    /// through ItemAdded. A copy whose source is not there now stays in the layout until its source comes back.
+    Ref<IOTAPaletteGroup> GetCopiedItems();
+    const TStrings& GetCopiedItemNames() const { return FCopiedItemNames; }
+
 private:
+    void LoadCopiedItems();
+
     void UpdateMappingHash();
     /// Where a new child goes among those there, given its stored position and the stored positions of the others.
     static int OrderedIndex(IOTAPaletteGroup& parent, int storedPosition,
@@ -87,8 +132,15 @@ private:
     /// "id=number" for each copy of a button into a second group.
     TStrings FCopiedItemNames;
     std::unordered_map<std::string, int> FItemMappingHash;
+    /// Owns the copies; its own id index keeps them apart from the mapped tree's.
+    Ref<IOTAPaletteGroup> FCopiedItems;
+    /// Where copies find their sources.
+    Ref<IOTAPaletteGroup> FComponentsGroup;
+    int FLastCopiedID = 0;
     bool FDirty = false;
 };
+
+inline constexpr char CopiedButtonsGroupName[] = "Copied Buttons";
 
 inline constexpr char PaletteHiddenItemsValue[] = "Palette Hidden Items";
 inline constexpr char CopiedPaletteItemsValue[] = "Copied Palette Items";

@@ -236,7 +236,11 @@ void TToolForm::LoadPalette() {
         for (int child = 0; child < group->GetCount(); ++child)
             ItemAdded(group, group->GetItem(child));
     }
-    // TODO(designer): when no search runs, the copies of buttons that the layout keeps.
+    if (FCurrentFilter.empty()) {
+        auto copies = FCurrentLayout->GetCopiedItems();
+        for (int index = 0; index < copies->GetCount(); ++index)
+            ItemAdded(copies, copies->GetItem(index));
+    }
     FLastPaletteState = state;
     FLoading = false;
     FPalette->EndUpdate();
