@@ -23,6 +23,7 @@
 #include "tavrin/designer/inspector/PropInsp.h"
 #include "tavrin/designer/inspector/PropInspOptPage.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/designer/toolpalette/ToolFrmSht.h"
 #include "tavrin/editor-core/buffer/EditorBuffer.h"
 #include "tavrin/editor-core/buffer/FormFilters.h"
 #include "tavrin/editor-core/control/EditorControl.h"
@@ -239,6 +240,7 @@ constexpr TUnit Units[] = {
     // designer
     {"PalMgr", InitPalMgr, DonePalMgr},
     {"ToolFrm", InitToolFrm, DoneToolFrm},
+    {"ToolFrmSht", InitToolFrmSht, DoneToolFrmSht},
     {"PropInspServices", InitPropInspServices, DonePropInspServices},
     {"PropInspOptPage", InitPropInspOptPage, DonePropInspOptPage},
     {"PropInsp", InitPropInsp, DonePropInsp},

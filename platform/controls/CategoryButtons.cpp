@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
@@ -294,17 +295,38 @@ void TCategoryButtons::ScrollIntoView(const QRect& rect) {
 void TCategoryButtons::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const QPalette colours = palette();
+    // A gradient from the first colour to the second, or the first alone when the second is invalid.
+    auto fill = [&painter](const QRect& rect, const QColor& from, const QColor& to, Qt::Orientation direction) {
+        if (!to.isValid()) {
+            painter.fillRect(rect, from);
+            return;
+        }
+        QLinearGradient gradient(rect.topLeft(), direction == Qt::Horizontal ? rect.topRight() : rect.bottomLeft());
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        painter.fillRect(rect, gradient);
+    };
+    if (BackgroundColor.isValid())
+        fill(viewport()->rect(), BackgroundColor, BackgroundGradientColor, BackgroundGradientDirection);
     for (const auto& place : Places()) {
         if (place.Rect.bottom() < 0 || place.Rect.top() > viewport()->height())
             continue;
         if (!place.Button) {
             const bool selected = place.Category == FSelectedCategory;
-            painter.fillRect(place.Rect, selected ? SelectedButtonColor : colours.button());
-            painter.setPen(colours.color(QPalette::ButtonText));
+            const QColor face = place.Category->Color.isValid() ? place.Category->Color : colours.button().color();
+            if (selected)
+                painter.fillRect(place.Rect, SelectedButtonColor);
+            else
+                fill(place.Rect, face, place.Category->GradientColor, CategoryGradientDirection);
+            painter.setPen(place.Category->TextColor.isValid() ? place.Category->TextColor
+                                                                : colours.color(QPalette::ButtonText));
             const QRect arrow(place.Rect.left(), place.Rect.top(), ArrowWidth, place.Rect.height());
-            painter.drawText(arrow, Qt::AlignCenter, place.Category->Collapsed ? u"\u25B8"_qs : u"\u25BE"_qs);
+            const bool collapsed = place.Category->Collapsed;
+            painter.drawText(arrow, Qt::AlignCenter,
+                             UsePlusMinus ? (collapsed ? u"+"_qs : u"\u2212"_qs)
+                                          : (collapsed ? u"\u25B8"_qs : u"\u25BE"_qs));
             QFont bold = painter.font();
-            bold.setBold(true);
+            bold.setBold(BoldCaptions);
             painter.save();
             painter.setFont(bold);
             painter.drawText(place.Rect.adjusted(ArrowWidth, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -319,10 +341,14 @@ void TCategoryButtons::paintEvent(QPaintEvent*) {
         const TDrawState state = &button == FSelectedButton ? TDrawState::Selected
                                  : &button == FHotButton    ? TDrawState::Hot
                                                             : TDrawState::Normal;
+        if (!CaptionOnlyBorder && button.Category && button.Category->Color.isValid())
+            painter.fillRect(place.Rect, button.Category->Color.lighter(115));
         if (state == TDrawState::Selected)
             painter.fillRect(place.Rect, SelectedButtonColor);
         else if (state == TDrawState::Hot)
-            painter.fillRect(place.Rect, colours.midlight());
+            painter.fillRect(place.Rect, HotButtonColor.isValid() ? HotButtonColor : colours.midlight().color());
+        else if (RegularButtonColor.isValid())
+            painter.fillRect(place.Rect, RegularButtonColor);
         if (&button == FFocusedButton && hasFocus())
             painter.drawRect(place.Rect.adjusted(0, 0, -1, -1));
         QRect text = place.Rect.adjusted(4, 0, -2, 0);

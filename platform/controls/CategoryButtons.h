@@ -28,6 +28,10 @@ struct TButtonItem {
 struct TButtonCategory {
     std::string Caption;
     bool Collapsed = false;
+    /// The face of its header and the colour the face runs to; invalid ones leave the control's own.
+    QColor Color;
+    QColor GradientColor;
+    QColor TextColor;
     Ref<TObject> Data;
     std::vector<std::unique_ptr<TButtonItem>> Items;
 
@@ -83,6 +87,18 @@ public:
     bool AllowReorder = true;
     bool ShowHints = true;
     QColor SelectedButtonColor{0xC5, 0xC5, 0xC7};
+    /// Invalid colours leave the desktop's.
+    QColor RegularButtonColor;
+    QColor HotButtonColor;
+    QColor BackgroundColor;
+    QColor BackgroundGradientColor;
+    Qt::Orientation CategoryGradientDirection = Qt::Horizontal;
+    Qt::Orientation BackgroundGradientDirection = Qt::Horizontal;
+    bool BoldCaptions = true;
+    /// Plus and minus on the headers in place of arrows.
+    bool UsePlusMinus = false;
+    /// Only the header is framed in the category's colour, not the buttons below it.
+    bool CaptionOnlyBorder = true;
 
     // Geometry, in the viewport's coordinates
     QRect ButtonRect(const TButtonItem& button) const;

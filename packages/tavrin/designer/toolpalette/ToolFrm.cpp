@@ -20,6 +20,7 @@
 #include "plugin-api/IDEInsight.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
+#include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
 #include "tavrin/services/startup/IDETimerServices.h"
@@ -127,7 +128,9 @@ TToolForm::TToolForm()
       FFilterEdit(Named<QLineEdit>("FilterEdit")),
       FClearFilter(new QAction(ThemeIcon("edit-clear"), "", FFilterEdit)),
       FPalette(new TCategoryButtons("Palette")),
-      FCurrentLayout(New<TMappedComponentGroup>()) {
+      FCurrentLayout(New<TMappedComponentGroup>()),
+      // The colours that categories were given are kept, so that each keeps its colour from one start to the next.
+      FCategoryColors(std::make_unique<TColorSaver>(AppIniFile(), true)) {
     DefaultEdge = TDockEdge::Right;
     SetHelpContext(this, ToolPaletteHelp);
     resize(236, 475);
@@ -254,12 +257,27 @@ bool TToolForm::ShowItem(const Ref<IOTABasePaletteItem>& item) {
     return FCurrentFilter.empty() || ContainsStr(LowerCase(item->GetName()), FCurrentFilter);
 }
 
+void TToolForm::ColorCategory(TButtonCategory& category) {
+    const TColorSavingItem* color = FCategoryColors->FindColorFromName(category.Caption);
+    if (!color) {
+        color = FCategoryColors->NextColor(category.Caption);
+        if (color)
+            FCategoryColors->SaveOptions();
+    }
+    auto& options = EnvironmentOptions();
+    category.Color = ToQColor(color ? color->BaseColor : options.ToolPaletteCategoryColor.GetColor());
+    category.GradientColor =
+        ToQColor(color ? color->GradientColor : options.ToolPaletteCategoryGradientColor.GetColor());
+    category.TextColor = ToQColor(color ? color->TextColor : options.ToolPaletteCategoryTextColor.GetColor());
+}
+
 TButtonItem* TToolForm::AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
                                   int groupIndex, int itemIndex) {
     TButtonCategory* category = FPalette->FindCategory(mapped->GetName());
     if (!category) {
         category = FPalette->AddCategory(mapped->GetName(), mapped, groupIndex);
         category->Collapsed = FCurrentFilter.empty() && FCollapsedCats.Contains(mapped->GetName());
+        ColorCategory(*category);
     }
     return FPalette->AddButton(*category, item->GetName(), item->GetHintText(), item, itemIndex);
 }
@@ -563,13 +581,54 @@ int TToolForm::PaletteDrawIcon(TButtonItem& button, QPainter& painter, QRect rec
 void TToolForm::LoadInitialOptions() {
     FLoading = true;
     FCurrentLayout->LoadMapping(AppIniFile(), ToolFormMappingSection);
+    FCategoryColors->LoadOptions();
     FLoading = false;
-    // TODO(designer): the category colours and the colour scheme.
 }
 
 void TToolForm::LoadOptions() {
     auto& options = EnvironmentOptions();
-    // TODO(designer): the first start of a user takes the first registered colour scheme's colours.
+    if (options.ToolPaletteFirstLoad.Value()) {
+        // The values change together: the palette applies them below, not once for each.
+        const TScopedValue holding(options.Editing, true);
+        FCategoryColors->Clear();
+        std::vector<Ref<IOTAPaletteColorScheme>> schemes;
+        if (FPalServices)
+            schemes = FPalServices->GetColorSchemes();
+        const Ref<IOTAPaletteColorScheme> scheme = schemes.empty() ? nullptr : schemes.front();
+        FCategoryColors->SetColorScheme(scheme);
+        options.ToolPaletteButtonHeight.Set(22);
+        if (scheme) {
+            const TOTAPaletteButtonColors buttons = scheme->GetButtonColors();
+            options.ToolPaletteRegularButtonColor.SetColor(buttons.RegularColor);
+            options.ToolPaletteHotButtonColor.SetColor(buttons.HotColor);
+            options.ToolPaletteSelectedButtonColor.SetColor(buttons.SelectedColor);
+            const TOTAPaletteOptions look = scheme->GetOptions();
+            options.ToolPaletteBackgroundColor.SetColor(look.BackgroundColor);
+            options.ToolPaletteBackgroundGradientColor.SetColor(look.BackgroundGradientColor);
+            options.ToolPaletteBackgroundGradientDirection.Set(look.BackgroundGradientDirection);
+            options.ToolPaletteCategoryGradientDirection.Set(look.CategoryGradientDirection);
+            options.ToolPaletteBoldCaptions.Set(look.BoldCaptions);
+            options.ToolPaletteCaptionOnlyBorder.Set(look.CaptionOnlyBorder);
+            options.ToolPaletteUsePlusMinus.Set(look.UsePlusMinus);
+            const TOTAPaletteColorItem category = scheme->GetColor(0);
+            options.ToolPaletteCategoryColor.SetColor(category.StartColor);
+            options.ToolPaletteCategoryGradientColor.SetColor(category.EndColor);
+            options.ToolPaletteCategoryTextColor.SetColor(category.TextColor);
+        }
+        options.ToolPaletteFirstLoad.Set(false);
+        options.ToolPaletteFirstPopup.Set(true);
+        options.ToolPaletteAutoCollapse.Set(true);
+        options.ToolPaletteFullWidthButtons.Set(true);
+        options.ToolPalettePaletteLocked.Set(false);
+        options.ToolPaletteMRUHistory.Set("");
+        options.ToolPaletteVerticalCaptions.Set(false);
+        options.ToolPaletteVerticalFlow.Set(true);
+        options.ToolPalettePersistentFilter.Set(false);
+        options.ToolPaletteShowButtonHints.Set(true);
+        options.ToolPaletteAlwaysShowDesignerOptions.Set(false);
+        options.ToolPaletteShowPaletteWizards.Set(true);
+        options.ToolPaletteOptions.SavePropValues();
+    }
     FKeepDesignerItems =
         options.ToolPaletteAlwaysShowDesignerOptions.Value() && !options.ToolPaletteShowPaletteWizards.Value();
     SetFullWidth(options.ToolPaletteFullWidthButtons.Value());
@@ -578,7 +637,29 @@ void TToolForm::LoadOptions() {
     LockPalette(options.ToolPalettePaletteLocked.Value());
     FPersistentFilter = options.ToolPalettePersistentFilter.Value();
     FPalette->ShowHints = options.ToolPaletteShowButtonHints.Value();
+
+    auto direction = [](int value) { return value == 1 ? Qt::Vertical : Qt::Horizontal; };
+    FPalette->RegularButtonColor = ToQColor(options.ToolPaletteRegularButtonColor.GetColor());
+    FPalette->HotButtonColor = ToQColor(options.ToolPaletteHotButtonColor.GetColor());
+    if (const QColor selected = ToQColor(options.ToolPaletteSelectedButtonColor.GetColor()); selected.isValid())
+        FPalette->SelectedButtonColor = selected;
+    FPalette->BackgroundColor = ToQColor(options.ToolPaletteBackgroundColor.GetColor());
+    FPalette->BackgroundGradientColor = ToQColor(options.ToolPaletteBackgroundGradientColor.GetColor());
+    FPalette->BackgroundGradientDirection = direction(options.ToolPaletteBackgroundGradientDirection.Value());
+    FPalette->CategoryGradientDirection = direction(options.ToolPaletteCategoryGradientDirection.Value());
+    FPalette->BoldCaptions = options.ToolPaletteBoldCaptions.Value();
+    FPalette->CaptionOnlyBorder = options.ToolPaletteCaptionOnlyBorder.Value();
+    FPalette->UsePlusMinus = options.ToolPaletteUsePlusMinus.Value();
+    FPalette->viewport()->update();
     FLastPaletteState.clear();
+}
+
+void TToolForm::SetupDefaultPalette() {
+    {
+        const TScopedValue holding(EnvironmentOptions().Editing, true);
+        EnvironmentOptions().ToolPaletteFirstLoad.Set(true);
+    }
+    LoadOptions();
 }
 
 void TToolForm::SaveOptions() {

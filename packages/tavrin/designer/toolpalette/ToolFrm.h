@@ -25,6 +25,7 @@ struct TButtonItem;
 namespace tavrin {
 
 class TMappedComponentGroup;
+class TColorSaver;
 
 /// The "Tool Palette": the palette services' tree, arranged by the user's layout, as collapsible categories of
 /// buttons. A click picks a button's item as the tool that designers place, a double click or Enter runs the item,
@@ -68,6 +69,10 @@ public:
     void SetButtonSize(int height);
     void LockPalette(bool locked);
     void PaletteOptionsChanged();
+    /// Runs the first start's setup again: the first colour scheme's colours and the default options.
+    void SetupDefaultPalette();
+    /// The colours that the categories were given.
+    TColorSaver& CategoryColors() const { return *FCategoryColors; }
 
     TCategoryButtons& Palette() const { return *FPalette; }
     QLineEdit& FilterEdit() const { return *FFilterEdit; }
@@ -109,6 +114,8 @@ private:
     TButtonItem* AddButton(const Ref<IOTAPaletteGroup>& mapped, const Ref<IOTABasePaletteItem>& item,
                            int groupIndex, int itemIndex);
     void RecordCollapsedStates();
+    /// A new category takes its stored colours, or the scheme's next, or the palette options' own.
+    void ColorCategory(TButtonCategory& category);
     void DeleteButton(TButtonItem* button);
 
     QToolBar* FToolBar;
@@ -122,6 +129,7 @@ private:
     Ref<IOTAPaletteServices> FPalServices;
     Ref<IOTAPaletteGroup> FComponentsGroup;
     Ref<TMappedComponentGroup> FCurrentLayout;
+    std::unique_ptr<TColorSaver> FCategoryColors;
     int FNotifyIndex = -1;
     int FUpdateCount = 0;
     std::string FLastFocusedItem;
