@@ -65,6 +65,14 @@ constexpr TDescribedControl ColorControls[] = {
     {K::RadioButton, "rdbtnBackGradVert", "Vert&ical", "gbBackgroundColors"},
 };
 
+/// A label before a row of radio buttons names the row, not the first button: it takes none of them as its buddy, so
+/// that each button keeps its own caption for the search.
+QLabel* RowLabel(const TPageDescription& page, std::string_view name) {
+    QLabel* label = Label(page, name);
+    label->setWordWrap(true);
+    return label;
+}
+
 // The appearance and behaviour of the palette
 
 class TToolFormOptionsSheet : public TPropertySheet {
@@ -95,7 +103,7 @@ public:
                     [size = heights[index]] { EnvironmentOptions().ToolPaletteButtonHeight.Set(size); });
 
         QWidget* appearance = Panel(Column{
-            Row{Label(d, "lButtonSize"), sizes[0], sizes[1], sizes[2], Stretch()},
+            Row{RowLabel(d, "lButtonSize"), sizes[0], sizes[1], sizes[2], Stretch()},
             Grid{{captions, box("cbBoldCaptions", options.ToolPaletteBoldCaptions)},
                  {box("cbVerticalFlowLayout", options.ToolPaletteVerticalFlow),
                   box("cbCaptionOnlyBorder", options.ToolPaletteCaptionOnlyBorder)},
@@ -242,14 +250,14 @@ public:
                   Column{Form{{FieldLabel(d, "clrbxCategoryColor"), FCategoryColor},
                               {FieldLabel(d, "clrbxCategoryGradientColor"), FCategoryGradientColor},
                               {FieldLabel(d, "clrbxCategoryTextColor"), FCategoryTextColor}},
-                         directions(Label(d, "lblCatGradDir"), FCatGradVert, FCatGradHoriz)}),
+                         directions(RowLabel(d, "lblCatGradDir"), FCatGradVert, FCatGradHoriz)}),
             Group(d, "gbButtonColors", Form{{FieldLabel(d, "clrbxButton"), FButton},
                                             {FieldLabel(d, "clrbxSelected"), FSelected},
                                             {FieldLabel(d, "clrbxHighlighted"), FHighlighted}}),
             Group(d, "gbBackgroundColors",
                   Column{Form{{FieldLabel(d, "clrbxBackgroundColor"), FBackgroundColor},
                               {FieldLabel(d, "clrbxBackgroundGradientColor"), FBackgroundGradientColor}},
-                         directions(Label(d, "lblBackGradDir"), FBackGradHoriz, FBackGradVert)}),
+                         directions(RowLabel(d, "lblBackGradDir"), FBackGradHoriz, FBackGradVert)}),
             Stretch()});
 
         OnShow.Add(this, [this] { PropertySheetShow(); });
