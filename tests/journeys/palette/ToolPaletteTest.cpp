@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -8,9 +9,12 @@
 #include "controls/CategoryButtons.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/designer/palette/PaletteLayout.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/BaseOptionsForm.h"
 #include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/QtText.h"
 #include "tests/journeys/Journey.h"
 #include "tests/plugins/Trace.h"
 
@@ -464,6 +468,79 @@ TEST_F(ToolPaletteJourney, AnItemThatKnowsHowToDropReachesTheAcceptorsOnlyWhileI
         EXPECT_EQ(DraggedPaletteItem(memoData), memo);
         EXPECT_EQ(DraggedControl(memoData), &source);
         EXPECT_EQ(DraggedPaletteItem(QMimeData()), nullptr);
+    });
+}
+
+TEST_F(ToolPaletteJourney, TheColourSchemeHiddenButtonsAndCopiesOutlastARestart) {
+    auto colours = [](const TCategoryButtons& palette) {
+        std::string seen;
+        for (int index = 0; index < palette.CategoryCount(); ++index)
+            seen += std::to_string(palette.Category(index).Color.rgb()) + " ";
+        return seen;
+    };
+    // Each run is a process of its own: what the first saw goes to the second in a file.
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        // A new user starts with the first scheme: one colour for every category, bold captions and plus and minus.
+        auto services = Service<IOTAPaletteServices>();
+        const auto modern = services->GetColorSchemes().front();
+        EXPECT_EQ(modern->GetName(), "Modern Color Scheme");
+        EXPECT_FALSE(EnvironmentOptions().ToolPaletteFirstLoad.Value());
+        EXPECT_EQ(palette.ButtonSize(), 22);
+        EXPECT_TRUE(palette.BoldCaptions && palette.UsePlusMinus && palette.CaptionOnlyBorder);
+        EXPECT_EQ(palette.Category(0).Color.rgb(), ToQColor(modern->GetColor(0).StartColor).rgb());
+        EXPECT_EQ(palette.Category(1).Color, palette.Category(0).Color);
+
+        // The user hides a button and copies another into a second category.
+        TMappedComponentGroup& layout = form.Layout();
+        layout.AddHiddenItem(services->GetBaseGroup()->FindItem("Test.TLabel", true));
+        layout.CopyItem(services->GetBaseGroup()->FindItem("Test.TButton", true),
+                        Supports<IOTAPaletteGroup>(layout.FindItem("Additional", false)));
+        form.UpdateLayout();
+        form.Modified();
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton TButton)");
+
+        // Then picks the rainbow on the colour page: each category takes a colour of its own at once.
+        ExpectDialog("Options", [&](QWidget& dialog) {
+            dynamic_cast<TBaseOptionsForm&>(dialog).SetCurrentArea("Environment Options.Tool Palette.Colors");
+            Settle();
+            auto& schemes = Get<QComboBox>("cmbxColorSchemes");
+            EXPECT_EQ(FromQt(schemes.currentText()), "Modern Color Scheme");
+            schemes.setFocus();
+            Press("Down Down");
+            EXPECT_EQ(FromQt(schemes.currentText()), "Rainbow Color Scheme");
+            WaitFor([&] { return palette.Category(0).Color != palette.Category(1).Color; });
+            Screenshot("tool-palette-colors");
+            Journey::Click("OKButton");
+        });
+        Menu("ToolsOptionsItem");
+        WaitForDialogs();
+        EXPECT_FALSE(palette.UsePlusMinus);
+        // The categories take the scheme's colours in turn.
+        const auto scheme = services->GetColorSchemes()[2];
+        int first = 0;
+        while (first < scheme->GetCount() &&
+               ToQColor(scheme->GetColor(first).StartColor).rgb() != palette.Category(0).Color.rgb())
+            ++first;
+        ASSERT_LT(first, scheme->GetCount());
+        EXPECT_EQ(palette.Category(1).Color.rgb(),
+                  ToQColor(scheme->GetColor((first + 1) % scheme->GetCount()).StartColor).rgb());
+        Write("colours", colours(palette));
+    });
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TCategoryButtons& palette = OpenPalette().Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        EXPECT_EQ(Buttons(palette), "Standard(TButton TEdit) Additional(TBitBtn TSpeedButton TButton)");
+        // Every category keeps the colour it had.
+        EXPECT_EQ(colours(palette), Read("colours"));
+        EXPECT_FALSE(palette.UsePlusMinus);
+    });
+    WithSettings([](TRegistryIniFile& settings) {
+        EXPECT_EQ(settings.ReadString("ToolForm", "Last Color Scheme"), "DefaultColorScheme");
     });
 }
 

@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+
+#include "base/IniFile.h"
+#include "base/Scope.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tavrin/designer/palette/PaletteColorSchemes.h"
+#include "tavrin/designer/toolpalette/ColorSaver.h"
+#include "tavrin/designer/toolpalette/ToolFrm.h"
+
+namespace tavrin {
+namespace {
+
+/// A scheme of three colour sets, numbered in their start colours.
+class TCountingScheme : public TBasePaletteColorScheme {
+public:
+    explicit TCountingScheme(std::string id) : TBasePaletteColorScheme(id, id) {}
+    TOTAPaletteColorItem GetColor(int index) override { return {TColor(index + 1), clWindow, clWindowText}; }
+    int GetCount() override { return 3; }
+};
+
+struct PaletteColors : testing::Test {
+    PaletteColors() : Services(PaletteServices, New<TPaletteManager>()) {
+        PaletteServices->RegisterColorScheme(New<TCountingScheme>("First"));
+        PaletteServices->RegisterColorScheme(New<TCountingScheme>("Second"));
+    }
+    TScopedValue<Ref<IOTAPaletteServices>> Services;
+    TMemIniFile Settings;
+};
+
+TEST_F(PaletteColors, CategoriesTakeTheSchemesColoursInTurn) {
+    TColorSaver saver(Settings);
+    saver.LoadOptions();
+    // No scheme stored: categories keep the options' colours.
+    EXPECT_EQ(saver.GetColorScheme(), nullptr);
+    EXPECT_EQ(saver.NextColor("Standard"), nullptr);
+
+    saver.SetColorScheme(PaletteServices->GetColorSchemes()[1]);
+    EXPECT_EQ(Settings.ReadString(ToolFormSection, LastColorSchemeValue), "Second");
+    std::vector<TColor> dealt;
+    for (const char* name : {"A", "B", "C", "D"})
+        dealt.push_back(saver.NextColor(name)->BaseColor);
+    EXPECT_THAT(dealt, testing::ElementsAre(1u, 2u, 3u, 1u));
+    EXPECT_EQ(Settings.ReadInteger(ToolFormSection, LastSchemeIndexValue), 1);
+    EXPECT_EQ(saver.FindColorFromName("C")->BaseColor, 3u);
+    EXPECT_EQ(saver.FindColorFromName("c"), nullptr);
+
+    // The next start goes on where this one stopped; a scheme that is gone gives way to the first registered.
+    TColorSaver again(Settings);
+    again.LoadOptions();
+    EXPECT_EQ(again.NextColor("E")->BaseColor, 2u);
+    Settings.WriteString(ToolFormSection, LastColorSchemeValue, "Uninstalled");
+    Settings.WriteInteger(ToolFormSection, LastSchemeIndexValue, 7);
+    again.LoadOptions();
+    EXPECT_EQ(again.GetColorScheme()->GetIDString(), "First");
+    EXPECT_EQ(again.NextColor("F")->BaseColor, 1u);
+}
+
+TEST_F(PaletteColors, StoredCategoryColoursAreReadBackAndBadOnesSkipped) {
+    TColorSaver saver(Settings, true);
+    saver.SetColorScheme(PaletteServices->GetColorSchemes()[0]);
+    saver.AddColor("It's \"mine\"\tÄ", 0x123456, clNone, clBtnText);
+    saver.NextColor("Standard");
+    saver.SaveOptions();
+    Settings.WriteString(CategoryColorsSection, "Broken", "not a stored item");
+    Settings.WriteString(CategoryColorsSection, "Nameless", TColorSavingItem{"", 1, 2, 3}.Stored());
+
+    TColorSaver loaded(Settings);
+    loaded.LoadOptions();
+    ASSERT_EQ(loaded.GetCount(), 2);
+    const TColorSavingItem& mine = loaded.GetColor(0);
+    EXPECT_EQ(mine.CategoryName, "It's \"mine\"\tÄ");
+    EXPECT_EQ(mine.BaseColor, 0x123456u);
+    EXPECT_EQ(mine.GradientColor, clNone);
+    EXPECT_EQ(mine.TextColor, clBtnText);
+    EXPECT_EQ(loaded.GetColor(1).CategoryName, "Standard");
+    EXPECT_EQ(loaded.GetColor(1).BaseColor, 1u);
+    EXPECT_EQ(loaded.GetColorScheme()->GetIDString(), "First");
+
+    // A saver that is not to save changes leaves the stored colours alone.
+    loaded.Clear();
+    loaded.SaveOptions();
+    EXPECT_EQ(Settings.ReadSection(CategoryColorsSection).size(), 4u);
+}
+
+}  // namespace
+}  // namespace tavrin
