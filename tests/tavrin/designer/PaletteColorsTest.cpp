@@ -1,11 +1,20 @@
 #include <gmock/gmock.h>
 
+#include <QCheckBox>
+#include <QRadioButton>
+
 #include "base/IniFile.h"
 #include "base/Scope.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/palette/PaletteColorSchemes.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
+#include "tavrin/designer/toolpalette/ToolFrmSht.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "controls/PropertySheets.h"
+#include "tests/support/Gui.h"
+#include "tests/support/Undo.h"
 
 namespace tavrin {
 namespace {
@@ -80,6 +89,49 @@ TEST_F(PaletteColors, StoredCategoryColoursAreReadBackAndBadOnesSkipped) {
     loaded.Clear();
     loaded.SaveOptions();
     EXPECT_EQ(Settings.ReadSection(CategoryColorsSection).size(), 4u);
+}
+
+// The options page
+
+struct ToolPaletteOptionsPage : testing::Test {
+    ToolPaletteOptionsPage() {
+        NeedApplication();
+        InitAppIniFile();
+        DoneEnvironmentOptions();
+        InitToolFrmSht();
+    }
+    ~ToolPaletteOptionsPage() override {
+        DoneToolFrmSht();
+        DoneEnvironmentOptions();
+    }
+    TScopedUserSettings Settings;
+};
+
+TEST_F(ToolPaletteOptionsPage, ButtonsWithoutCaptionsKeepTheirHints) {
+    auto& options = EnvironmentOptions();
+    options.ToolPaletteShowButtonHints.Set(false);
+    for (const auto& [height, chosen] : {std::pair{22, "rdbtnSmall"}, {30, "rdbtnMedium"}, {38, "rdbtnLarge"},
+                                         {31, "rdbtnSmall"}}) {
+        options.ToolPaletteButtonHeight.Set(height);
+        TPropertySheetControl pages;
+        TPropertySheet* page = pages.Add(ToolFormOptionsPage.ClassName);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(FindComponent<QRadioButton>(page, chosen)->isChecked()) << height;
+    }
+
+    TPropertySheetControl pages;
+    TPropertySheet* page = pages.Add(ToolFormOptionsPage.ClassName);
+    FindComponent<QRadioButton>(page, "rdbtnLarge")->click();
+    EXPECT_EQ(options.ToolPaletteButtonHeight.Value(), 38);
+    auto* captions = FindComponent<QCheckBox>(page, "cbShowButtonCaptions");
+    ASSERT_TRUE(captions->isChecked());
+    captions->click();
+    EXPECT_FALSE(options.ToolPaletteFullWidthButtons.Value());
+    EXPECT_TRUE(options.ToolPaletteShowButtonHints.Value());
+    EXPECT_TRUE(FindComponent<QCheckBox>(page, "cbShowButtonHints")->isChecked());
+    // The three options that a colour scheme sets are the ones that the note marks.
+    for (const char* name : {"cbBoldCaptions", "cbCaptionOnlyBorder", "cbUsePlusMinusIcons"})
+        EXPECT_TRUE(ToolFormOptionsPage.CaptionOf(name).ends_with(" *")) << name;
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ public:
 
         const int height = options.ToolPaletteButtonHeight.Value();
         QRadioButton* sizes[] = {RadioButton(d, "rdbtnSmall", height != 30 && height != 38),
-                                 RadioButton(d, "rdbtnMedium", height == 30), RadioButton(d, "rdbtnLarge", height == 38)};
+                                 RadioButton(d, "rdbtnMedium", height == 30),
+                                 RadioButton(d, "rdbtnLarge", height == 38)};
         const int heights[] = {22, 30, 38};
         for (int index = 0; index < 3; ++index)
             Connect(sizes[index], &QAbstractButton::clicked, this,
