@@ -650,6 +650,8 @@ void TToolForm::LoadOptions() {
     FPalette->BoldCaptions = options.ToolPaletteBoldCaptions.Value();
     FPalette->CaptionOnlyBorder = options.ToolPaletteCaptionOnlyBorder.Value();
     FPalette->UsePlusMinus = options.ToolPaletteUsePlusMinus.Value();
+    // TODO(controls): vertical category captions and buttons that flow column by column, which the palette control
+    // does not draw yet, for "Vertical Category Captions" and "Vertical Flow Layout".
     FPalette->viewport()->update();
     FLastPaletteState.clear();
 }
