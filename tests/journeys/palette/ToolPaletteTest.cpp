@@ -3,6 +3,7 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -10,6 +11,7 @@
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
+#include "tavrin/designer/toolpalette/CategoriesPopup.h"
 #include "tavrin/designer/toolpalette/ToolFrm.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/workbench/options/BaseOptionsForm.h"
@@ -541,6 +543,40 @@ TEST_F(ToolPaletteJourney, TheColourSchemeHiddenButtonsAndCopiesOutlastARestart)
     });
     WithSettings([](TRegistryIniFile& settings) {
         EXPECT_EQ(settings.ReadString("ToolForm", "Last Color Scheme"), "DefaultColorScheme");
+    });
+}
+
+TEST_F(ToolPaletteJourney, TheCategoriesListOpensACategoryAndScrollsToIt) {
+    Run({"-NS"}, [&] {
+        AddComponents();
+        TToolForm& form = OpenPalette();
+        TCategoryButtons& palette = form.Palette();
+        WaitFor([&] { return palette.CategoryCount() == 2; });
+        palette.SetCollapsed(palette.Category(1), true);
+        ASSERT_TRUE(EnvironmentOptions().ToolPaletteFirstPopup.Value());
+
+        QTest::mouseClick(&Get<QToolButton>("tbCategories"), Qt::LeftButton);
+        TCategoriesPopup* popup = form.CategoriesPopup();
+        ASSERT_TRUE(popup);
+        WaitFor([&] { return popup->isVisible(); });
+        QListWidget& list = popup->List();
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(FromQt(list.item(1)->text()), "Additional");
+        // Sized once to a row for each category; that size is kept from then on.
+        EXPECT_FALSE(EnvironmentOptions().ToolPaletteFirstPopup.Value());
+        EXPECT_EQ(EnvironmentOptions().ToolPaletteCategoriesPopupHeight.Value(), popup->height());
+        Screenshot("tool-palette-categories");
+
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_FALSE(palette.Category(1).Collapsed);
+        EXPECT_EQ(palette.SelectedCategory(), &palette.Category(1));
+
+        // The button toggles the list.
+        QTest::mouseClick(&Get<QToolButton>("tbCategories"), Qt::LeftButton);
+        WaitFor([&] { return popup->isVisible(); });
+        Press("Escape");
+        WaitFor([&] { return !popup->isVisible(); });
     });
 }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "plugin-api/IDEInsight.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PaletteLayout.h"
+#include "tavrin/designer/toolpalette/CategoriesPopup.h"
 #include "tavrin/designer/toolpalette/ColorSaver.h"
 #include "tavrin/services/AppStrs.h"
 #include "tavrin/services/IDEIntf.h"
@@ -123,6 +125,12 @@ TToolForm::TToolForm()
                                         .Icon = "edit-select",
                                         .Hint = "Deselect the current Tool Palette item",
                                         .Execute = [this] { SelectorExecute(); }})),
+      actnToolsBtn(actnlstPalette->Add({.Name = "actnToolsBtn",
+                                        .Caption = "Categories",
+                                        .Icon = "view-list-details",
+                                        .Hint = "Show palette categories",
+                                        .Execute = [this] { PopupCategories(); },
+                                        .Enabled = [this] { return FPalette->CategoryCount() > 0; }})),
       FToolBar(Named<QToolBar>("ToolBar1")),
       FSelectorButton(Named<QToolButton>("tbSelector")),
       FFilterEdit(Named<QLineEdit>("FilterEdit")),
@@ -130,7 +138,8 @@ TToolForm::TToolForm()
       FPalette(new TCategoryButtons("Palette")),
       FCurrentLayout(New<TMappedComponentGroup>()),
       // The colours that categories were given are kept, so that each keeps its colour from one start to the next.
-      FCategoryColors(std::make_unique<TColorSaver>(AppIniFile(), true)) {
+      FCategoryColors(std::make_unique<TColorSaver>(AppIniFile(), true)),
+      FCategoriesButton(Named<QToolButton>("tbCategories")) {
     DefaultEdge = TDockEdge::Right;
     SetHelpContext(this, ToolPaletteHelp);
     resize(236, 475);
@@ -154,6 +163,8 @@ TToolForm::TToolForm()
     FFilterEdit->setMinimumWidth(10);
     FFilterEdit->setMaximumWidth(120);
     FFilterEdit->installEventFilter(this);
+    FCategoriesButton->setDefaultAction(actnToolsBtn);
+    FToolBar->addWidget(FCategoriesButton);
     FToolBar->addWidget(FSelectorButton);
     FToolBar->addWidget(FFilterEdit);
     SetBody(Tight(Column{FToolBar, Stretch(FPalette)}));
@@ -635,6 +646,10 @@ void TToolForm::LoadOptions() {
     SetButtonSize(options.ToolPaletteButtonHeight.Value());
     FCollapsedCats.SetCommaText(options.ToolPaletteCollapsedCategories.Value());
     LockPalette(options.ToolPalettePaletteLocked.Value());
+    FFirstPopup = options.ToolPaletteFirstPopup.Value();
+    if (!FFirstPopup && FCategoriesPopup)
+        FCategoriesPopup->resize(options.ToolPaletteCategoriesPopupWidth.Value(),
+                                 options.ToolPaletteCategoriesPopupHeight.Value());
     FPersistentFilter = options.ToolPalettePersistentFilter.Value();
     FPalette->ShowHints = options.ToolPaletteShowButtonHints.Value();
 
@@ -656,6 +671,44 @@ void TToolForm::LoadOptions() {
     FLastPaletteState.clear();
 }
 
+void TToolForm::PopupCategories() {
+    if ((FCategoriesPopup && FCategoriesPopup->isVisible()) || FPalette->CategoryCount() == 0)
+        return HidePopups();
+    FPalette->setFocus();
+    const bool made = !FCategoriesPopup;
+    if (made)
+        FCategoriesPopup = new TCategoriesPopup(this);
+    QPoint at = FCategoriesButton->mapToGlobal(QPoint(0, FCategoriesButton->height()));
+    FCategoriesPopup->SetCategoryButtons(*FPalette);
+    if (FFirstPopup) {
+        // The first opening fits a row to each category; from then on the size the user gives it is kept.
+        FCategoriesPopup->resize(FCategoriesPopup->width(),
+                                 FPalette->CategoryCount() * FCategoriesPopup->RowHeight() + 8);
+        FFirstPopup = false;
+        SaveOptions();
+    } else if (made) {
+        auto& options = EnvironmentOptions();
+        FCategoriesPopup->resize(std::max(options.ToolPaletteCategoriesPopupWidth.Value(), 40),
+                                 std::max(options.ToolPaletteCategoriesPopupHeight.Value(), 40));
+    }
+    if (const QScreen* screen = QGuiApplication::screenAt(at)) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + FCategoriesPopup->height() > area.bottom())
+            FCategoriesPopup->resize(FCategoriesPopup->width(),
+                                     std::max(area.bottom() - at.y() - FCategoriesPopup->RowHeight(),
+                                              FCategoriesPopup->minimumHeight()));
+        if (at.x() + FCategoriesPopup->width() > area.right())
+            at.setX(std::max(area.left(), area.right() - FCategoriesPopup->width()));
+    }
+    FPalette->AllowReorder = !FPaletteLocked;
+    FCategoriesPopup->Popup(at);
+}
+
+void TToolForm::HidePopups() {
+    if (FCategoriesPopup)
+        FCategoriesPopup->hide();
+}
+
 void TToolForm::SetupDefaultPalette() {
     {
         const TScopedValue holding(EnvironmentOptions().Editing, true);
@@ -669,6 +722,11 @@ void TToolForm::SaveOptions() {
         return;
     auto& options = EnvironmentOptions();
     options.ToolPaletteButtonHeight.Set(FPalette->ButtonSize());
+    options.ToolPaletteFirstPopup.Set(FFirstPopup);
+    if (!FFirstPopup && FCategoriesPopup) {
+        options.ToolPaletteCategoriesPopupWidth.Set(FCategoriesPopup->width());
+        options.ToolPaletteCategoriesPopupHeight.Set(FCategoriesPopup->height());
+    }
     options.ToolPaletteCollapsedCategories.Set(FCollapsedCats.CommaText());
     options.ToolPaletteOptions.SavePropValues();
 }

@@ -26,6 +26,7 @@ namespace tavrin {
 
 class TMappedComponentGroup;
 class TColorSaver;
+class TCategoriesPopup;
 
 /// The "Tool Palette": the palette services' tree, arranged by the user's layout, as collapsible categories of
 /// buttons. A click picks a button's item as the tool that designers place, a double click or Enter runs the item,
@@ -71,6 +72,11 @@ public:
     void PaletteOptionsChanged();
     /// Runs the first start's setup again: the first colour scheme's colours and the default options.
     void SetupDefaultPalette();
+    /// Shows the list of categories below the Categories button, or hides it when it shows.
+    void PopupCategories();
+    void HidePopups();
+    /// Null until the list was first shown.
+    TCategoriesPopup* CategoriesPopup() const { return FCategoriesPopup; }
     /// The colours that the categories were given.
     TColorSaver& CategoryColors() const { return *FCategoryColors; }
 
@@ -88,6 +94,8 @@ public:
     TActionList* const actnlstPalette;
     /// The arrow: no tool is picked.
     TAction* const actnSelector;
+    /// Shows the list of categories.
+    TAction* const actnToolsBtn;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +138,10 @@ private:
     Ref<IOTAPaletteGroup> FComponentsGroup;
     Ref<TMappedComponentGroup> FCurrentLayout;
     std::unique_ptr<TColorSaver> FCategoryColors;
+    TCategoriesPopup* FCategoriesPopup = nullptr;
+    QToolButton* FCategoriesButton;
+    /// The list of categories was never sized: its stored size is not used.
+    bool FFirstPopup = true;
     int FNotifyIndex = -1;
     int FUpdateCount = 0;
     std::string FLastFocusedItem;

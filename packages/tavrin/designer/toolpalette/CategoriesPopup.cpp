@@ -1,0 +1,105 @@
+#include "tavrin/designer/toolpalette/CategoriesPopup.h"
+
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QSizeGrip>
+#include <QVBoxLayout>
+
+#include "controls/CategoryButtons.h"
+#include "ui/Connect.h"
+#include "ui/QtText.h"
+
+namespace tavrin {
+namespace {
+
+/// A square of the category's colours, from its face to its gradient colour, framed in a dark shade of its face.
+QIcon Swatch(const TButtonCategory& category, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    const QColor window = QPalette().color(QPalette::Base);
+    const QColor from = category.Color.isValid() ? category.Color : window;
+    const QColor to = category.GradientColor.isValid() ? category.GradientColor : window;
+    QLinearGradient gradient(0, 0, side, 0);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(pixmap.rect(), gradient);
+    painter.setPen(from.darker(250));
+    painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TCategoriesPopup::TCategoriesPopup(QWidget* owner)
+    : QFrame(owner, Qt::Popup), FButtonGroup(new QListWidget(this)) {
+    setObjectName("CategoriesPopup");
+    setFrameShape(QFrame::StyledPanel);
+    FButtonGroup->setObjectName("CategoriesPopupButtonGroup");
+    FButtonGroup->setFrameShape(QFrame::NoFrame);
+    FButtonGroup->setDragDropMode(QAbstractItemView::InternalMove);
+    FButtonGroup->setDefaultDropAction(Qt::MoveAction);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(FButtonGroup);
+    layout->addWidget(new QSizeGrip(this), 0, Qt::AlignBottom | Qt::AlignRight);
+    Connect(FButtonGroup, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ButtonClicked(FButtonGroup->row(item)); });
+    Connect(FButtonGroup, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ButtonClicked(FButtonGroup->row(item)); });
+    Connect(FButtonGroup->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                ButtonsReordered(start, row > start ? row - 1 : row);
+            });
+    resize(160, 400);
+}
+
+int TCategoriesPopup::RowHeight() const {
+    return std::max(FButtonGroup->fontMetrics().height() + 8, 22);
+}
+
+void TCategoriesPopup::SetCategoryButtons(TCategoryButtons& palette) {
+    FCategoryButtons = &palette;
+    FButtonGroup->clear();
+    const int side = RowHeight() - 8;
+    FButtonGroup->setIconSize(QSize(side, side));
+    int widest = 0;
+    for (int index = 0; index < palette.CategoryCount(); ++index) {
+        const TButtonCategory& category = palette.Category(index);
+        auto* item = new QListWidgetItem(Swatch(category, side), ToQt(category.Caption), FButtonGroup);
+        item->setSizeHint(QSize(0, RowHeight()));
+        widest = std::max(widest, FButtonGroup->fontMetrics().horizontalAdvance(item->text()));
+    }
+    setMinimumSize(side + 20, 2 * RowHeight());
+    resize(std::max(width(), widest + side + 30), height());
+}
+
+void TCategoriesPopup::Popup(QPoint at) {
+    move(at);
+    show();
+    FButtonGroup->setFocus();
+    if (FButtonGroup->count() > 0 && !FButtonGroup->currentItem())
+        FButtonGroup->setCurrentRow(0);
+}
+
+void TCategoriesPopup::ButtonClicked(int index) {
+    hide();
+    if (!FCategoryButtons || index < 0 || index >= FCategoryButtons->CategoryCount())
+        return;
+    TButtonCategory& category = FCategoryButtons->Category(index);
+    FCategoryButtons->SetCollapsed(category, false);
+    FCategoryButtons->SetScrollPosition(FCategoryButtons->ScrollPosition() +
+                                        FCategoryButtons->CategoryRect(category).top());
+    FCategoryButtons->SetSelectedCategory(&category);
+    FCategoryButtons->setFocus();
+}
+
+void TCategoriesPopup::ButtonsReordered(int oldIndex, int newIndex) {
+    // Only the palette changes: the layout keeps its order, which the next load brings back.
+    if (FCategoryButtons && oldIndex != newIndex)
+        FCategoryButtons->MoveCategory(oldIndex, newIndex);
+}
+
+}  // namespace tavrin
