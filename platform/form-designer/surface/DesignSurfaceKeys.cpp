@@ -125,7 +125,9 @@ void TDesignSurface::ContextMenu(QPoint position, bool fromKeyboard) {
                index >= 0 && std::ranges::find(selected, index) == selected.end()) {
         Select({index});
     }
-    auto* menu = new QMenu(Overlay());
+    // A command of the menu may close the form and this surface with it (View as Text): the menu belongs to the
+    // window, which stays.
+    auto* menu = new QMenu(Overlay()->window());
     menu->setObjectName("DesignerLocalMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     FDesigner->FillLocalMenu(*menu);

@@ -321,7 +321,7 @@ TEST_F(SurfaceTest, RightClickSelectsWhatItHitsAndOpensTheDesignersMenu) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, {150, 200}, Surface().Overlay()->mapToGlobal(QPoint(150, 200)));
     QApplication::sendEvent(Surface().Overlay(), &event);
     EXPECT_THAT(designer->SelectedNames(), ElementsAre("Panel1"));
-    auto* menu = Surface().Overlay()->findChild<QMenu*>("DesignerLocalMenu");
+    auto* menu = Surface().Overlay()->window()->findChild<QMenu*>("DesignerLocalMenu");
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     ASSERT_EQ(menu->actions().size(), 1);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 
@@ -42,6 +45,19 @@ protected:
     /// Clicks the form on the surface; with a tool picked in the palette, the component goes there.
     static void ClickForm(QPoint point) {
         QTest::mouseClick(&Overlay(), Qt::LeftButton, {}, point);
+        Settle();
+    }
+
+    /// Right-clicks the form and chooses an item of the designer's local menu by its name.
+    static void ChooseFromLocalMenu(QPoint point, std::string_view item) {
+        QTest::mouseClick(&Overlay(), Qt::RightButton, {}, point);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, point, Overlay().mapToGlobal(point));
+        QCoreApplication::sendEvent(&Overlay(), &rightClick);
+        Settle();
+        auto& menu = Get<QMenu>("DesignerLocalMenu");
+        auto* action = menu.findChild<QAction*>(ToQt(item));
+        ASSERT_TRUE(action) << "no " << item << " in the local menu";
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(action).center());
         Settle();
     }
 

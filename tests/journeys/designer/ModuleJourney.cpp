@@ -1,5 +1,3 @@
-#include <QAction>
-#include <QMenu>
 #include <chrono>
 
 #include "plugin-api/DesignIntf.h"
@@ -7,7 +5,6 @@
 #include "tavrin/projects/source/SourceModule.h"
 #include "tests/journeys/designer/DesignerUser.h"
 #include "tests/support/Sanitized.h"
-#include "ui/Components.h"
 
 namespace {
 
@@ -104,9 +101,9 @@ TEST_F(UnitWithForm, RenamedButtonAndFormAndTheUnitSavedAsAnotherAreFollowedBySo
 TEST_F(UnitWithForm, AFormViewedAsTextIsAFormAgainWhenTheProjectShowsIt) {
     Run({"-NS"}, [&] {
         Menu("File|New|Application");
-        QMenu menu;
-        ShowDesign()->FillLocalMenu(menu);
-        FindComponent<QAction>(&menu, "ViewAsTextItem")->trigger();
+        ShowDesign();
+        ChooseFromLocalMenu(QPoint(100, 100), "ViewAsTextItem");
+        WaitFor([] { return Page().GetEditBuffer()->GetText().find("object Form1: TForm1") != std::string::npos; });
         EXPECT_THAT(Page().GetEditBuffer()->GetText(), HasSubstr("object Form1: TForm1"));
         auto& project = *Supports<IProject>(&Project());
 
