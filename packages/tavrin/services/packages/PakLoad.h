@@ -76,6 +76,7 @@ public:
     /// For a package that is known from a cache.
     void SetFlags(TPackageFlags flags) { FInfo.Flags = flags; }
     void SetSymbolFileName(std::string_view name) { FInfo.SymbolFileName = name; }
+    void SetRequires(TStrings names) { FInfo.Requires = std::move(names); }
 
 protected:
     /// Drops its own load. Without `freeHandle` it stays on, implicitly, for as long as the module is in memory.

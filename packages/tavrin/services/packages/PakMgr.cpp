@@ -205,8 +205,9 @@ bool TDesignPackages::LoadCustomModuleClass(std::string_view className, std::str
 }
 
 void TDesignPackages::LoadDelayLoadPackage(std::string_view name) {
+    // A pending package is installed already, so DelayLoad would leave it as it is: what is used needs its code.
     if (auto package = FindPackage(name))
-        package->DelayLoad();
+        package->Load();
 }
 
 void TDesignPackages::CollectForCompile(TDesignPackage& package) {

@@ -1,0 +1,256 @@
+#include "pellam/packages/designpackages/DesignPackages.h"
+
+#include <algorithm>
+
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tavrin/services/startup/IDETimerServices.h"
+
+namespace pellam {
+namespace {
+
+using tavrin::TDesignPackage;
+using tavrin::TRegModule;
+
+/// The unit whose registration routine runs.
+TRegModule* RegistrationModule = nullptr;
+int LoadCount = 0;
+
+/// The component classes that registered packages own, by name: one name, one class.
+struct TStreamingClass {
+    std::string ClassName, PackageName;
+    int Count = 0;
+};
+std::vector<TStreamingClass> StreamingClasses;
+
+void RegisterStreamingClass(const std::string& className, const std::string& packageName) {
+    auto found = std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
+    if (found == StreamingClasses.end())
+        return StreamingClasses.push_back({className, packageName, 1});
+    if (TComponentPaletteManager::SamePackageName(found->PackageName, packageName)) {
+        ++found->Count;
+        return;
+    }
+    // The palette knows which package placed the class; its items are found by the class's name.
+    if (auto services = Service<IOTAPaletteServices>())
+        if (auto item = Supports<IOTAComponentPaletteItem>(services->GetBaseGroup()->FindItemByName(className, true)))
+            if (const std::string owner = item->GetPackageName();
+                !owner.empty() && !TComponentPaletteManager::SamePackageName(owner, packageName))
+                throw EFilerError(Format(
+                    "Component %s can't be registered by package %s because it has already been registered by package %s",
+                    className, packageName, owner));
+    throw EFilerError(Format("A class named %s already exists", className));
+}
+
+void UnregisterStreamingClass(const std::string& className) {
+    auto found = std::ranges::find_if(StreamingClasses, [&](auto& each) { return SameText(each.ClassName, className); });
+    if (found != StreamingClasses.end() && --found->Count <= 0)
+        StreamingClasses.erase(found);
+}
+
+/// One component class that one unit registered, on the palette while it lives.
+class TIDERegClass : public tavrin::TRegClass {
+public:
+    TIDERegClass(TComponentClassRef componentClass, std::string_view page, TRegModule& module)
+        : FClass(std::move(componentClass)), FPackageName(module.Package()->GetDisplayName()) {
+        RegisterStreamingClass(FClass->Name, FPackageName);
+        ClassName = FClass->Name;
+        UnitName = FClass->UnitName;
+        Page = page;
+        if (auto manager = ComponentPaletteManager())
+            manager->ComponentRegistered(page, FClass, FPackageName, module.Package()->Info().Flags.Consumer());
+    }
+    ~TIDERegClass() override {
+        UnregisterStreamingClass(ClassName);
+        if (auto manager = ComponentPaletteManager())
+            Guarded([&] {
+                manager->ComponentUnregistered(ClassName, GetComponentClassGroupName(FClass.get()), FPackageName);
+            });
+    }
+
+private:
+    TComponentClassRef FClass;
+    std::string FPackageName;
+};
+
+/// "Vendor.grids": the unit's name as registration messages and symbols spell it.
+std::string CapitalizedUnitName(std::string_view unitName) {
+    std::string name = LowerCase(unitName);
+    if (!name.empty())
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+/// The unit's registration routine: exported under its symbol, or in the package's table of units.
+void (*FindRegistrationProcedure(const TLibraryModule& library, std::string_view unitName))() {
+    const std::string symbol = RegistrationSymbol(unitName);
+    if (void* address = library.FindSymbol(symbol))
+        return reinterpret_cast<void (*)()>(address);
+    for (const TUnit& unit : library.Units())
+        if (unit.Register && RegistrationSymbol(unit.Name) == symbol)
+            return unit.Register;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string RegistrationSymbol(std::string_view unitName) {
+    return Format("@%s@Register$qqrv", ReplaceStr(CapitalizedUnitName(unitName), ".", "_"));
+}
+
+int PackageLoadCount() {
+    return LoadCount;
+}
+
+void IncrementPackageLoadCount() {
+    ++LoadCount;
+}
+
+TIDEDesignPackage::TIDEDesignPackage(std::string_view fileName, tavrin::TDesignPackages& list)
+    : TDesignPackage(fileName, list) {
+    if (tavrin::PackageCacheEnabled())
+        FProfileData = std::make_unique<TProfileData>(*this, *tavrin::ComponentPackageCache);
+}
+
+TIDEDesignPackage::~TIDEDesignPackage() = default;
+
+void TIDEDesignPackage::Load() {
+    if (IsLoaded() && GetInstalled())
+        return;
+    TDesignPackage::Load();
+    if (Info().Flags.RuntimeOnly()) {
+        Unload();
+        throw EPackageError(
+            Format("Package %s can't be installed because it is not a design time package", FileName()));
+    }
+    if (!tavrin::CompatiblePackages.Has(Info().Flags.Producer())) {
+        Unload();
+        throw EPackageError(Format(
+            "Package %s can't be installed because it was created with a different version of Sarvik or Halvery",
+            FileName()));
+    }
+    try {
+        LoadRequiredDesignPackages();
+    } catch (...) {
+        Unload();
+        throw;
+    }
+    Pending = false;
+    {
+        if (FProfileData)
+            FProfileData->BeginProfile();
+        TFinally endProfile([&] {
+            if (FProfileData)
+                FProfileData->EndProfile();
+            RegistrationModule = nullptr;
+        });
+        const TStrings& units = Info().Contains;
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+            RegistrationModule = &AddModule(*unit);
+            if (auto procedure = FindRegistrationProcedure(*Handle(), *unit))
+                tavrin::CallRegistrationProcedure(procedure, "Register", CapitalizedUnitName(*unit), FileName());
+        }
+        List().EvInstalled.Send(*this);
+        OfProject = true;
+        OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
+    }
+    IncrementPackageLoadCount();
+    if (FProfileData) {
+        FProfileData->SavePackageCache(*tavrin::ComponentPackageCache, true);
+        FProfileData->LoadIntersectingPackageGroups();
+    }
+}
+
+void TIDEDesignPackage::DelayLoad() {
+    if (GetInstalled())
+        return;
+    if (!FProfileData || !FProfileData->GetCanDemandLoad())
+        return Load();
+    FProfileData->RegisterComponentCache();
+    Pending = true;
+    List().EvInstalled.Send(*this);
+    OfProject = true;
+    OfIDE = IndexText(Name(), List().HostPackages()) >= 0;
+}
+
+void TIDEDesignPackage::LoadRequiredDesignPackages() {
+    for (const std::string& requirement : Info().Requires) {
+        const std::string name = HasExtension(requirement, ".qpl") ? requirement : requirement + ".qpl";
+        if (auto known = List().FindPackage(name)) {
+            if (!known->Info().Flags.RuntimeOnly())
+                known->Load();
+            continue;
+        }
+        // A package beside this one, else one of the IDE's.
+        const std::string beside = FileSearch(name, ExtractFilePath(FileName()));
+        bool runtimeOnly = true;
+        try {
+            runtimeOnly = tavrin::TPackageInfo::Read(beside.empty() ? name : beside).Flags.RuntimeOnly();
+        } catch (const std::exception&) {
+        }
+        if (!runtimeOnly)
+            try {
+                LoadDesignPackage(beside.empty() ? name : beside);
+            } catch (const std::exception&) {
+            }
+    }
+}
+
+Ref<TDesignPackage> TIDEDesignPackage::CreateCustomPackage(std::string_view fileName, std::string_view searchPath) {
+    std::string path(fileName);
+    if (ExtractFilePath(fileName).empty())
+        if (std::string found = FileSearch(fileName, searchPath); !found.empty())
+            path = ExpandFileName(found);
+    return List().Create<TIDEDesignPackage>(path);
+}
+
+void TIDEDesignPackage::ClearModules() {
+    const TPaletteUpdate update;
+    TDesignPackage::ClearModules();
+    if (auto services = Service<IOTAPaletteServices>())
+        services->SetSelectedTool(nullptr);
+    // Without the package cache there is no profile, and so nothing registered from it.
+    if (FProfileData)
+        FProfileData->UnregisterComponentCache();
+}
+
+Ref<TDesignPackage> LoadDesignPackage(std::string_view fileName) {
+    auto update = Updating(tavrin::Packages());
+    Ref<TDesignPackage> package = tavrin::Packages().FindPackage(ExtractFileName(fileName));
+    if (!package) {
+        tavrin::TScopedTimer timer(fileName, "Design Package Load");
+        package = tavrin::Packages().Create<TIDEDesignPackage>(fileName);
+        try {
+            package->DelayLoad();
+        } catch (...) {
+            Guarded([&] { package->Release(); });
+            throw;
+        }
+    } else if (!package->GetInstalled()) {
+        package->DelayLoad();
+    }
+    return package;
+}
+
+void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes) {
+    const TPaletteUpdate update;
+    if (RegistrationModule)
+        for (const auto& componentClass : classes)
+            if (componentClass)
+                RegistrationModule->AddClass(std::make_unique<TIDERegClass>(componentClass, page, *RegistrationModule));
+    if (auto profile = TProfileData::Active())
+        profile->RegisterComponents(page, classes);
+}
+
+void RegisterNoIcon(const std::vector<TComponentClassRef>& classes) {
+    if (auto profile = TProfileData::Active())
+        profile->RegisterNoIcon(classes);
+    RegisterComponents("", classes);
+}
+
+}  // namespace pellam

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pellam/packages/designpackages/PackageCache.h"
+#include "tavrin/services/packages/PakMgr.h"
+
+/// The Pascal personality's design-time packages: loading one runs the registration routines of its units, which put
+/// their components on the palette; with the package cache on, what they registered is kept, so that the next start
+/// shows the components without loading the library. Main thread only.
+namespace pellam {
+
+/// A class of that name is registered already.
+struct EFilerError : Exception {
+    using Exception::Exception;
+};
+
+/// A design-time package (".qpl") of the IDE.
+class TIDEDesignPackage : public tavrin::TDesignPackage {
+public:
+    TIDEDesignPackage(std::string_view fileName, tavrin::TDesignPackages& list);
+    ~TIDEDesignPackage() override;
+
+    /// Loads the library and registers what its units register. Throws EPackageError for a package that is not for
+    /// design time or was made by another product, and EPackageRegistrationException for a failing unit.
+    void Load() override;
+    /// Registers from the cache, when it can, without loading the library; else loads it.
+    void DelayLoad() override;
+    /// Null when the package cache is off.
+    TProfileData* Profile() const { return FProfileData.get(); }
+    void LoadRequiredDesignPackages();
+
+protected:
+    Ref<tavrin::TDesignPackage> CreateCustomPackage(std::string_view fileName, std::string_view searchPath) override;
+    void ClearModules() override;
+
+private:
+    std::unique_ptr<TProfileData> FProfileData;
+};
+
+/// The package of the file, loaded or registered from the cache as need be.
+Ref<tavrin::TDesignPackage> LoadDesignPackage(std::string_view fileName);
+
+/// "@Unit@Register$qqrv", the unit's name in lower case but its first letter, "." as "_": the key under which a
+/// package's export table holds a unit's registration routine.
+std::string RegistrationSymbol(std::string_view unitName);
+
+/// What a unit's registration routine calls. Outside a package's load nothing reaches the palette.
+void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
+/// Components that are placed by name only, never from the palette.
+void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
+
+/// Completed loads; the package cache saves once per change of it.
+int PackageLoadCount();
+void IncrementPackageLoadCount();
+
+
+}  // namespace pellam

@@ -1,0 +1,527 @@
+#include "pellam/packages/designpackages/PackageCache.h"
+
+#include <algorithm>
+
+#include "base/DateTime.h"
+#include "base/Files.h"
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "base/StringList.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+
+namespace pellam {
+namespace {
+
+constexpr int CacheVersion = 1;
+TProfileData* ActiveProfile = nullptr;
+
+std::string Key(std::string_view section, std::string_view subKey) {
+    return JoinKey(section, subKey);
+}
+
+/// The library's age and size as the cache keeps them: the packed date that older entries have, and beside it the
+/// nanoseconds and the size, since a rebuild within the same two seconds is a change too.
+struct TLibraryStamp {
+    int64_t Packed = -1, Nanoseconds = -1, Size = -1;
+
+    static TLibraryStamp Of(std::string_view fileName) {
+        const auto info = GetFileInfo(fileName);
+        if (!info)
+            return {};
+        return {ToPackedDate(info->Modified), info->Modified, static_cast<int64_t>(info->Size)};
+    }
+};
+
+TValidModules ReadValidModules(const TRegistryIniFile& iniFile, const std::string& section) {
+    TValidModules modules;
+    for (const std::string& designer : iniFile.ReadSection(section))
+        modules.emplace_back(designer, iniFile.ReadBool(section, designer));
+    return modules;
+}
+
+void WriteValidModules(TRegistryIniFile& iniFile, const std::string& section, const TValidModules& modules) {
+    for (const auto& [designer, valid] : modules)
+        iniFile.WriteBool(section, designer, valid);
+}
+
+std::string NameOrNil(const TComponentClassRef& componentClass) {
+    return componentClass ? componentClass->Name : "nil";
+}
+
+}  // namespace
+
+TComponentCacheItem ParseComponentCacheName(std::string_view name) {
+    // page|unit|group|class|consumer, the page being all that is left of the last four.
+    std::string fields[5];
+    std::string_view rest = name;
+    int field = 4;
+    for (; field > 0; --field) {
+        const size_t bar = rest.rfind('|');
+        if (bar == std::string_view::npos)
+            break;
+        fields[field] = rest.substr(bar + 1);
+        rest = rest.substr(0, bar);
+    }
+    // With fewer than four bars the fields that are there are the first ones, as they were written.
+    if (field > 0) {
+        std::string shifted[5];
+        shifted[0] = rest;
+        for (int from = field + 1, to = 1; from <= 4; ++from, ++to)
+            shifted[to] = fields[from];
+        std::copy(std::begin(shifted), std::end(shifted), std::begin(fields));
+    } else {
+        fields[0] = rest;
+    }
+    TComponentCacheItem item{fields[1], fields[2], fields[3], fields[0]};
+    const int consumer = TryStrToInt(fields[4]).value_or(0);
+    item.PackageConsumer = consumer >= tavrin::pcCompat && consumer <= tavrin::pcTosk
+                               ? static_cast<TPackageConsumer>(consumer)
+                               : tavrin::pcCompat;
+    return item;
+}
+
+std::string ComponentCacheName(const TComponentCacheItem& item) {
+    return Format("%s|%s|%s|%s|%s", item.PageName, item.UnitName, item.GroupName, item.ClassName,
+                  std::to_string(static_cast<int>(item.PackageConsumer)));
+}
+
+TProfileData* TProfileData::Active() {
+    return ActiveProfile;
+}
+
+TProfileData::TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache) : FDesignPackage(package) {
+    LoadPackageCache(cache);
+}
+
+std::string TProfileData::Section() const {
+    return Key(sPackageCacheKey, FDesignPackage.Name());
+}
+
+void TProfileData::LoadPackageCache(TRegistryIniFile& iniFile) {
+    const std::string section = Section();
+    FCanDemandLoad = iniFile.ReadBool(section, "Demand Load Package");
+    const TLibraryStamp stamp = TLibraryStamp::Of(FDesignPackage.FileName());
+    FOutOfDate = iniFile.ReadInteger(section, "Cache Version", -1) != CacheVersion ||
+                 iniFile.ReadInteger(section, "Package Age", -1) != stamp.Packed ||
+                 std::to_string(stamp.Nanoseconds) != iniFile.ReadString(section, "Package Time", "-1") ||
+                 std::to_string(stamp.Size) != iniFile.ReadString(section, "Package Size", "-1");
+
+    FDesignPackage.SetSymbolFileName(iniFile.ReadString(section, "Package Symbol Filename"));
+    tavrin::TPackageFlags flags;
+    flags.Bits = static_cast<uint32_t>(iniFile.ReadInteger(section, "Package Flags"));
+    FDesignPackage.SetFlags(flags);
+    if (iniFile.ValueExists(section, "Package Requires List"))
+        FDesignPackage.SetRequires(ParseDelimitedText(iniFile.ReadString(section, "Package Requires List")));
+    if (iniFile.ValueExists(section, "Package Group"))
+        FPackageGroup = ParseDelimitedText(iniFile.ReadString(section, "Package Group"));
+
+    FComponentCache.clear();
+    FNoIconComponents.clear();
+    FWizardCache.clear();
+    FCustomModules.clear();
+    FGalleryCategoryCache.clear();
+    if (!FCanDemandLoad || FOutOfDate)
+        return;
+
+    for (const std::string& name : iniFile.ReadSection(Key(section, "Components")))
+        FComponentCache.push_back(ParseComponentCacheName(name));
+
+    const std::string noIcon = Key(section, "NoIconComponents");
+    for (const std::string& name : iniFile.ReadSection(Key(noIcon, "Names"))) {
+        auto item = std::make_unique<TNoIconComponentItem>();
+        const size_t bar = name.rfind('|');
+        item->GroupName = bar == std::string::npos ? std::string() : name.substr(0, bar);
+        item->ClassName = bar == std::string::npos ? name : name.substr(bar + 1);
+        item->ValidModules = ReadValidModules(iniFile, Key(noIcon, name));
+        FNoIconComponents.push_back(std::move(item));
+    }
+
+    const std::string wizards = Key(section, "Wizards");
+    for (const std::string& id : iniFile.ReadSection(Key(wizards, "Names"))) {
+        const std::string key = Key(wizards, id);
+        auto item = std::make_unique<TWizardCacheItem>();
+        item->IDString = id;
+        item->Name = iniFile.ReadString(key, "Name");
+        item->Comment = iniFile.ReadString(key, "Comment");
+        item->Author = iniFile.ReadString(key, "Author");
+        item->Designer = iniFile.ReadString(key, "Designer");
+        item->Page = iniFile.ReadString(key, "Page");
+        item->State = iniFile.ReadInteger(key, "State");
+        item->WizardType = iniFile.ReadInteger(key, "Type") == 1 ? TWizardType::wtProject : TWizardType::wtForm;
+        item->GalleryCategoryIdent = iniFile.ReadString(key, "Category");
+        item->Personality = iniFile.ReadString(key, "Personality");
+        if (auto glyph = iniFile.Store().Find(JoinKey(iniFile.BaseKey(), key), "Glyph"))
+            item->Glyph = glyph->Data;
+        FWizardCache.push_back(std::move(item));
+    }
+
+    const std::string modules = Key(section, "Custom Modules");
+    for (const std::string& className : iniFile.ReadSection(Key(modules, "Names")))
+        FCustomModules.emplace_back(className, ReadValidModules(iniFile, Key(modules, className)));
+
+    // Categories are kept nested under their parents; the key path says which parent each one has.
+    LoadCategories(iniFile, Key(wizards, "Categories"), nullptr);
+}
+
+void TProfileData::LoadCategories(TRegistryIniFile& iniFile, const std::string& key,
+                                  const TGalleryCategoryCacheItem* parent) {
+    for (const std::string& ident : iniFile.ReadSubSections(key)) {
+        const std::string childKey = Key(key, ident);
+        auto item = std::make_unique<TGalleryCategoryCacheItem>();
+        item->Parent = parent;
+        item->Ident = ident;
+        item->DisplayName = iniFile.ReadString(childKey, "DisplayName");
+        const TGalleryCategoryCacheItem* added = item.get();
+        FGalleryCategoryCache.push_back(std::move(item));
+        LoadCategories(iniFile, childKey, added);
+    }
+}
+
+void TProfileData::SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategoryCacheItem& item) {
+    std::string path = item.Ident;
+    for (auto parent = item.Parent; parent; parent = parent->Parent)
+        path = JoinKey(parent->Ident, path);
+    iniFile.WriteString(Key(Key(Section(), "Wizards\\Categories"), path), "DisplayName", item.DisplayName);
+}
+
+void TProfileData::SavePackageCache(TRegistryIniFile& iniFile, bool doReport) {
+    if (FSaveCounter == PackageLoadCount())
+        return;
+    FSaveCounter = PackageLoadCount();
+
+    const std::string section = Section();
+    const TLibraryStamp stamp = TLibraryStamp::Of(FDesignPackage.FileName());
+    iniFile.WriteBool(section, "Demand Load Package", FCanDemandLoad);
+    iniFile.WriteString(section, "Package Requires List", ToDelimitedText(FDesignPackage.Info().Requires));
+    iniFile.WriteString(section, "Package Group", ToDelimitedText(FPackageGroup));
+    iniFile.WriteString(section, "Package Symbol Filename", FDesignPackage.GetSymbolFileName());
+    iniFile.WriteInteger(section, "Package Flags", FDesignPackage.Info().Flags.Bits);
+    iniFile.WriteInteger(section, "Package Age", stamp.Packed);
+    iniFile.WriteString(section, "Package Time", std::to_string(stamp.Nanoseconds));
+    iniFile.WriteString(section, "Package Size", std::to_string(stamp.Size));
+    iniFile.WriteInteger(section, "Cache Version", CacheVersion);
+
+    // What an earlier build of the package registered and this one no longer does must not come back.
+    for (const char* key : {"Components", "NoIconComponents", "Wizards", "Custom Modules"})
+        iniFile.EraseSection(Key(section, key));
+    if (FCanDemandLoad) {
+        const std::string components = Key(section, "Components");
+        auto manager = ComponentPaletteManager();
+        auto services = Service<IOTAPaletteServices>();
+        if (manager && services)
+            for (const auto& [name, item] : manager->GetPaletteItemsOfPackage(FDesignPackage.GetDisplayName())) {
+                TComponentCacheItem cached{item->GetUnitName(), {}, item->GetClassName(), {}};
+                if (auto group = services->GetBaseGroup()->FindItemGroup(item->GetIDString()))
+                    cached.PageName = group->GetName();
+                if (auto consumer = Supports<IInternalComponentItemConsumer>(item)) {
+                    cached.GroupName = consumer->GetGroupName();
+                    cached.PackageConsumer = consumer->GetPackageConsumer();
+                }
+                iniFile.WriteBool(components, ComponentCacheName(cached), true);
+            }
+        const std::string noIcon = Key(section, "NoIconComponents");
+        for (const auto& item : FNoIconComponents) {
+            const std::string name = Format("%s|%s", item->GroupName, item->ClassName);
+            iniFile.WriteBool(Key(noIcon, "Names"), name, true);
+            WriteValidModules(iniFile, Key(noIcon, name), item->ValidModules);
+        }
+        const std::string wizards = Key(section, "Wizards");
+        for (const auto& item : FWizardCache) {
+            iniFile.WriteBool(Key(wizards, "Names"), item->IDString, true);
+            const std::string key = Key(wizards, item->IDString);
+            iniFile.WriteString(key, "Name", item->Name);
+            iniFile.WriteString(key, "Comment", item->Comment);
+            iniFile.WriteString(key, "Author", item->Author);
+            iniFile.WriteString(key, "Designer", item->Designer);
+            iniFile.WriteString(key, "Page", item->Page);
+            iniFile.WriteInteger(key, "State", item->State);
+            iniFile.WriteInteger(key, "Type", static_cast<int>(item->WizardType));
+            if (!item->GalleryCategoryIdent.empty())
+                iniFile.WriteString(key, "Category", item->GalleryCategoryIdent);
+            if (!item->Personality.empty())
+                iniFile.WriteString(key, "Personality", item->Personality);
+            if (!item->Glyph.empty())
+                iniFile.Store().Write(JoinKey(iniFile.BaseKey(), key), "Glyph", TSettingValue::Binary(item->Glyph));
+        }
+        const std::string modules = Key(section, "Custom Modules");
+        for (const auto& [className, validModules] : FCustomModules) {
+            iniFile.WriteBool(Key(modules, "Names"), className, true);
+            WriteValidModules(iniFile, Key(modules, className), validModules);
+        }
+        // Parents before children: the list holds every parent before the categories under it.
+        for (const auto& category : FGalleryCategoryCache)
+            SaveCategory(iniFile, *category);
+    }
+
+    for (const std::string& requirement : FDesignPackage.Info().Requires) {
+        const std::string name = HasExtension(requirement, ".qpl") ? requirement : requirement + ".qpl";
+        if (auto* required = dynamic_cast<TIDEDesignPackage*>(tavrin::Packages().FindPackage(name).Get()))
+            if (required->Profile())
+                required->Profile()->SavePackageCache(iniFile, doReport);
+    }
+    if (doReport && FReportEnable)
+        Guarded([&] { WriteReport(); });
+    FDisqualifiedReasons.clear();
+    FPackageContents.clear();
+}
+
+void TProfileData::WriteReport() {
+    TStrings reasons = FDisqualifiedReasons;
+    if (!reasons.empty() && FDemandLoadState == 2)
+        reasons.insert(reasons.begin(), "Package was disqualified from demand load, but was forced to be demand loaded");
+    else if (reasons.empty() && FDemandLoadState == 1)
+        reasons.push_back("Package qualified to be demand loaded, but was forced to not demand load");
+
+    TStrings lines;
+    if (!reasons.empty()) {
+        lines.push_back("---- Disqualified reasons report ----");
+        lines.insert(lines.end(), reasons.begin(), reasons.end());
+    }
+    if (FDetailedReport) {
+        if (!FPackageContents.empty()) {
+            lines.push_back("---- Detailed Package Report ----");
+            lines.insert(lines.end(), FPackageContents.begin(), FPackageContents.end());
+        }
+        if (FComponentIconReport.size() > 1)
+            lines.insert(lines.end(), FComponentIconReport.begin(), FComponentIconReport.end());
+    }
+    const std::string fileName = ChangeFileExt(FDesignPackage.FileName(), ".rpt");
+    if (lines.empty()) {
+        if (FileExists(fileName))
+            DeleteFile(fileName);
+        return;
+    }
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    WriteFile(fileName, text);
+}
+
+void TProfileData::AddGroupMember(tavrin::TDesignPackage& package) {
+    if (std::ranges::find(FPackageGroup, package.FileName()) != FPackageGroup.end())
+        return;
+    FPackageGroup.push_back(package.FileName());
+    for (const std::string& unit : package.Info().Contains)
+        FGroupUnits.push_back(unit);
+    for (const std::string& requirement : package.Info().Requires) {
+        const std::string name = HasExtension(requirement, ".qpl") ? requirement : requirement + ".qpl";
+        if (auto required = tavrin::Packages().FindPackage(name); required && !required->OfIDE)
+            AddGroupMember(*required);
+    }
+}
+
+void TProfileData::BeginProfile() {
+    FCanDemandLoad = true;
+    FSomethingWasRegistered = false;
+    FDemandLoadState = 0;
+    TRegistryIniFile* cache = tavrin::ComponentPackageCache;
+    FReportEnable = tavrin::PackageCacheReport || (cache && cache->ReadBool(sPackageCacheKey, "Report"));
+    FDetailedReport = cache && cache->ReadBool(sPackageCacheKey, "DetailedReport");
+    FDisqualifiedReasons.clear();
+    FPackageContents.clear();
+    ActiveProfile = this;
+
+    FPackageGroup.clear();
+    FGroupUnits.clear();
+    AddGroupMember(FDesignPackage);
+    FComponentCache.clear();
+    for (const auto& wizard : FWizardCache)
+        wizard->Valid = false;
+
+    FPackageContents.push_back("Packages in group");
+    for (const std::string& member : FPackageGroup)
+        FPackageContents.push_back("  " + member);
+    FComponentIconReport.clear();
+    if (FDetailedReport)
+        FComponentIconReport.push_back("---- Component Icon Report ----");
+    // TODO(designpackages): remember the host's action and menu-item counts, once the host can count them, so that
+    // a package that changes the IDE's menus is not demand-loaded.
+}
+
+void TProfileData::EndProfile() {
+    if (ActiveProfile == this)
+        ActiveProfile = nullptr;
+    if (FCanDemandLoad && !FSomethingWasRegistered) {
+        Disqualify("Registered no component or property/component/selection editors, or Wizards");
+    }
+    if (FDemandLoadState != 0)
+        FCanDemandLoad = FDemandLoadState == 2;
+
+    if (!FDetailedReport)
+        return;
+    auto manager = ComponentPaletteManager();
+    if (!manager)
+        return;
+    for (const auto& [name, item] : manager->GetPaletteItemsOfPackage(FDesignPackage.GetDisplayName())) {
+        auto internal = Supports<IInternalBaseComponentItem>(item);
+        TComponentIconStatus status;
+        if (!internal || internal->ValidateIconStatus(status))
+            continue;
+        FComponentIconReport.push_back(Format("Icon for %s.%s.%s: not in order",
+                                              ExtractFileStem(FDesignPackage.Name()), item->GetUnitName(),
+                                              item->GetClassName()));
+    }
+}
+
+void TProfileData::Disqualify(std::string reason) {
+    FCanDemandLoad = false;
+    FDisqualifiedReasons.push_back(std::move(reason));
+}
+
+bool TProfileData::InGroup(const TClassDescription* componentClass) const {
+    return componentClass && IndexText(componentClass->UnitName, FGroupUnits) >= 0;
+}
+
+void TProfileData::RegisterComponents(std::string_view, const std::vector<TComponentClassRef>& classes) {
+    FSomethingWasRegistered = true;
+    TStrings names;
+    for (const auto& componentClass : classes) {
+        names.push_back(NameOrNil(componentClass));
+        if (!InGroup(componentClass.get()))
+            Disqualify(Format("Registering component %s which resides outside the package group",
+                              NameOrNil(componentClass)));
+    }
+    FPackageContents.push_back("Registered components: [" + Join(names, ", ") + "]");
+}
+
+void TProfileData::RegisterNoIcon(const std::vector<TComponentClassRef>& classes) {
+    for (const auto& componentClass : classes) {
+        if (!componentClass)
+            continue;
+        const std::string groupName = GetComponentClassGroupName(componentClass.get());
+        auto found = std::ranges::find_if(FNoIconComponents, [&](const auto& item) {
+            return SameText(item->GroupName, groupName) && SameText(item->ClassName, componentClass->Name);
+        });
+        if (found != FNoIconComponents.end()) {
+            (*found)->ComponentClass = componentClass;
+            continue;
+        }
+        auto item = std::make_unique<TNoIconComponentItem>();
+        item->GroupName = groupName;
+        item->ClassName = componentClass->Name;
+        item->ComponentClass = componentClass;
+        FNoIconComponents.push_back(std::move(item));
+    }
+}
+
+void TProfileData::RegisterCustomModule(std::string_view componentBaseClass, const TValidModules& validModules) {
+    FSomethingWasRegistered = true;
+    FCustomModules.emplace_back(std::string(componentBaseClass), validModules);
+    FPackageContents.push_back(Format("Registered custom module: ComponentClass: %s", componentBaseClass));
+}
+
+void TProfileData::RegisterPackageWizard(std::string_view idString) {
+    FSomethingWasRegistered = true;
+    // TODO(designpackages): record repository wizards and stand cached ones in for them; until then every wizard
+    // keeps its package loaded at start-up.
+    Disqualify(Format("Registering an IOTAMenuWizard, %s", idString));
+    FPackageContents.push_back(Format("Registered IOTAWizard: %s", idString));
+}
+
+void TProfileData::RegisterPropertyMapper() {
+    Disqualify("Registering property mapper function");
+}
+
+void TProfileData::RegisterActions(const TStrings& actionClasses) {
+    Disqualify(Format("Registered actions: [%s], which are not supported for demand loading", Join(actionClasses, ", ")));
+}
+
+void TProfileData::ForceDemandLoadState(int state) {
+    if (FDemandLoadState != 0 && state != FDemandLoadState)
+        throw Exception("DemandLoadState cannot be changed once set.  Package invalid!");
+    FDemandLoadState = state;
+}
+
+void TProfileData::EnableDemandLoadReport(bool detailed) {
+    if (FReportEnable)
+        return;
+    FReportEnable = true;
+    FDetailedReport = detailed;
+}
+
+const TGalleryCategoryCacheItem* TProfileData::GetGalleryCategoryCacheItem(std::string_view ident) const {
+    if (ident.empty())
+        return nullptr;
+    auto found = std::ranges::find_if(FGalleryCategoryCache, [&](const auto& item) { return SameText(item->Ident, ident); });
+    return found == FGalleryCategoryCache.end() ? nullptr : found->get();
+}
+
+const TWizardCacheItem* TProfileData::FindWizardCacheItem(std::string_view idString) const {
+    auto found = std::ranges::find_if(FWizardCache, [&](const auto& item) { return SameText(item->IDString, idString); });
+    return found == FWizardCache.end() ? nullptr : found->get();
+}
+
+void TProfileData::RegisterComponentCache() {
+    auto manager = ComponentPaletteManager();
+    auto services = Service<IOTAPaletteServices>();
+    const TPaletteUpdate update;
+    const std::string packageName = FDesignPackage.GetDisplayName();
+    const auto loadData = [](const Ref<IOTAComponentPaletteItem>& item) {
+        if (auto internal = Supports<IInternalComponentItem>(item); internal && tavrin::ComponentPackageCache)
+            internal->LoadData(*tavrin::ComponentPackageCache);
+    };
+    const auto updateDesigner = [](const Ref<IOTAComponentPaletteItem>& item) {
+        auto internal = Supports<IInternalBaseComponentItem>(item);
+        if (!internal)
+            return;
+        item->SetVisible(false);
+        if (auto designer = ActiveDesigner(); designer && designer->GetRoot())
+            internal->CheckValid(designer);
+    };
+    FCacheRegistered = true;
+    if (!manager)
+        return;
+    for (const TComponentCacheItem& cached : FComponentCache) {
+        const std::string id = TComponentPaletteManager::GenIDString(cached.ClassName, cached.GroupName);
+        auto existing =
+            services ? Supports<IOTAComponentPaletteItem>(services->GetBaseGroup()->FindItem(id, true)) : nullptr;
+        if (!existing) {
+            manager->ComponentRegistered(cached.PageName, cached.ClassName, cached.ClassName, cached.GroupName,
+                                         cached.UnitName, packageName, cached.PackageConsumer, loadData,
+                                         updateDesigner);
+        } else if (!TComponentPaletteManager::SamePackageName(existing->GetPackageName(), packageName)) {
+            throw EFilerError(Format(
+                "Component %s can't be registered by package %s because it has already been registered by package %s",
+                cached.ClassName, packageName, existing->GetPackageName()));
+        }
+    }
+    // TODO(designpackages): the cached gallery categories and wizards, once repository wizards are recorded.
+}
+
+void TProfileData::UnregisterComponentCache() {
+    if (!FCacheRegistered)
+        return;
+    FCacheRegistered = false;
+    if (auto manager = ComponentPaletteManager())
+        for (const TComponentCacheItem& cached : FComponentCache)
+            manager->ComponentUnregistered(cached.ClassName, cached.GroupName, FDesignPackage.GetDisplayName());
+}
+
+void TProfileData::LoadIntersectingPackageGroups() {
+    if (!FCanDemandLoad)
+        return;
+    std::vector<Ref<tavrin::TDesignPackage>> collected;
+    for (const auto& package : tavrin::Packages().Items()) {
+        auto* design = dynamic_cast<TIDEDesignPackage*>(package.Get());
+        if (design && design != &FDesignPackage && !design->OfIDE && !design->Info().Flags.RuntimeOnly() &&
+            !design->IsLoaded() && design->Profile() && design->Profile()->GetCanDemandLoad())
+            collected.push_back(package);
+    }
+    std::vector<Ref<tavrin::TDesignPackage>> load;
+    for (const std::string& member : FPackageGroup)
+        for (size_t index = collected.size(); index-- > 0;) {
+            auto* profile = dynamic_cast<TIDEDesignPackage&>(*collected[index]).Profile();
+            if (std::ranges::find(profile->PackageGroup(), member) != profile->PackageGroup().end()) {
+                load.push_back(collected[index]);
+                collected.erase(collected.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+        }
+    for (const auto& package : load)
+        package->Load();
+}
+
+}  // namespace pellam

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/Text.h"
+#include "pellam/packages/palette/CompPalMgr.h"
+#include "tavrin/services/packages/PakLoad.h"
+
+inline namespace tessel {
+class TRegistryIniFile;
+}
+
+namespace tavrin {
+class TDesignPackage;
+}
+
+/// What a design package registered, kept in the settings so that a later start can put its components on the
+/// palette without loading its library. Main thread only.
+namespace pellam {
+
+class TIDEDesignPackage;
+
+/// "Package Cache": the key below which every package has its own.
+inline constexpr char sPackageCacheKey[] = "Package Cache";
+
+struct TComponentCacheItem {
+    std::string UnitName, GroupName, ClassName, PageName;
+    TPackageConsumer PackageConsumer = tavrin::pcCompat;
+
+    bool operator==(const TComponentCacheItem&) const = default;
+};
+
+/// A component's answers, per kind of designer, to whether it may be placed there.
+using TValidModules = std::vector<std::pair<std::string, bool>>;
+
+struct TNoIconComponentItem {
+    std::string GroupName, ClassName;
+    /// Null while it is known from the cache only.
+    TComponentClassRef ComponentClass;
+    TValidModules ValidModules;
+    bool Valid = false;
+};
+
+struct TGalleryCategoryCacheItem {
+    /// Another item of the same profile, or null for a category at the top.
+    const TGalleryCategoryCacheItem* Parent = nullptr;
+    std::string Ident, DisplayName;
+};
+
+enum class TWizardType { wtForm, wtProject };
+
+struct TWizardCacheItem {
+    std::string IDString, Name, Author, Comment, Page, Designer, GalleryCategoryIdent, Personality;
+    int State = 0;
+    TWizardType WizardType = TWizardType::wtForm;
+    /// The icon in icon-file form; empty for none.
+    std::string Glyph;
+    bool Valid = false;
+};
+
+/// A value name of a package's "Components": page, unit, group, class and consumer, "|" between them. A page name may
+/// hold "|" itself, so the last four fields are taken from the right. Empty fields stay empty; a consumer that is
+/// not a number reads as 0.
+TComponentCacheItem ParseComponentCacheName(std::string_view name);
+std::string ComponentCacheName(const TComponentCacheItem& item);
+
+/// The record of one package in the cache, and the watch over its registrations while it loads.
+class TProfileData {
+public:
+    /// Reads the package's entry of the cache at once.
+    TProfileData(TIDEDesignPackage& package, TRegistryIniFile& cache);
+
+    void LoadPackageCache(TRegistryIniFile& iniFile);
+    /// Writes once per completed load; with `doReport` also the report beside the library, when it is asked for.
+    void SavePackageCache(TRegistryIniFile& iniFile, bool doReport);
+
+    void BeginProfile();
+    void EndProfile();
+
+    // What the package's registration routines do, as they reach the profile.
+    void RegisterComponents(std::string_view page, const std::vector<TComponentClassRef>& classes);
+    void RegisterNoIcon(const std::vector<TComponentClassRef>& classes);
+    void RegisterCustomModule(std::string_view componentBaseClass, const TValidModules& validModules);
+    void RegisterPackageWizard(std::string_view idString);
+    void RegisterPropertyMapper();
+    void RegisterActions(const TStrings& actionClasses);
+    /// 0: left to the profile, 1: never demand-load, 2: always. Once set it cannot change; throws.
+    void ForceDemandLoadState(int state);
+    void EnableDemandLoadReport(bool detailed);
+
+    bool GetCanDemandLoad() const { return FCanDemandLoad && !FOutOfDate; }
+    bool OutOfDate() const { return FOutOfDate; }
+    const TStrings& PackageGroup() const { return FPackageGroup; }
+    const std::vector<TComponentCacheItem>& ComponentCache() const { return FComponentCache; }
+    const std::vector<std::unique_ptr<TNoIconComponentItem>>& NoIconComponents() const { return FNoIconComponents; }
+    const std::vector<std::unique_ptr<TWizardCacheItem>>& WizardCache() const { return FWizardCache; }
+    const std::vector<std::unique_ptr<TGalleryCategoryCacheItem>>& GalleryCategoryCache() const {
+        return FGalleryCategoryCache;
+    }
+    const std::vector<std::pair<std::string, TValidModules>>& CustomModules() const { return FCustomModules; }
+    const TStrings& DisqualifiedReasons() const { return FDisqualifiedReasons; }
+    const TGalleryCategoryCacheItem* GetGalleryCategoryCacheItem(std::string_view ident) const;
+    const TWizardCacheItem* FindWizardCacheItem(std::string_view idString) const;
+
+    /// Puts the cached components on the palette without their classes; the first use loads the package.
+    void RegisterComponentCache();
+    void UnregisterComponentCache();
+    bool CacheRegistered() const { return FCacheRegistered; }
+    /// After a load: the pending packages whose groups share a member with this one's load too.
+    void LoadIntersectingPackageGroups();
+
+    /// The profile recording registrations, null outside a package's load.
+    static TProfileData* Active();
+
+private:
+    std::string Section() const;
+    /// Whether the class is declared in a unit of the package group.
+    bool InGroup(const TClassDescription* componentClass) const;
+    void Disqualify(std::string reason);
+    void AddGroupMember(tavrin::TDesignPackage& package);
+    void SaveCategory(TRegistryIniFile& iniFile, const TGalleryCategoryCacheItem& item);
+    void LoadCategories(TRegistryIniFile& iniFile, const std::string& key, const TGalleryCategoryCacheItem* parent);
+    void WriteReport();
+
+    TIDEDesignPackage& FDesignPackage;
+    bool FCanDemandLoad = false;
+    bool FOutOfDate = true;
+    bool FSomethingWasRegistered = false;
+    bool FReportEnable = false;
+    bool FDetailedReport = false;
+    bool FCacheRegistered = false;
+    int FDemandLoadState = 0;
+    int FSaveCounter = -1;
+    TStrings FPackageGroup;
+    /// The units of the group's packages, while a load is profiled.
+    TStrings FGroupUnits;
+    std::vector<TComponentCacheItem> FComponentCache;
+    std::vector<std::unique_ptr<TNoIconComponentItem>> FNoIconComponents;
+    std::vector<std::unique_ptr<TWizardCacheItem>> FWizardCache;
+    std::vector<std::unique_ptr<TGalleryCategoryCacheItem>> FGalleryCategoryCache;
+    std::vector<std::pair<std::string, TValidModules>> FCustomModules;
+    TStrings FPackageContents;
+    TStrings FComponentIconReport;
+    TStrings FDisqualifiedReasons;
+};
+
+}  // namespace pellam

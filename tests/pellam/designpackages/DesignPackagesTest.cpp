@@ -1,0 +1,244 @@
+#include <gmock/gmock.h>
+
+#include "base/Environment.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "base/Settings.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/DesignIntf.h"
+#include "plugin-api/Services.h"
+#include "tavrin/designer/palette/PalMgr.h"
+#include "tests/support/Gui.h"
+
+namespace pellam {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+using ::testing::HasSubstr;
+
+/// The IDE's services as far as packages reach them: the palette.
+struct TServices : tavrin::TPaletteManager, IQuorvelIDEServices {
+    Ref<TObject> GetService(TInterfaceId) override { return nullptr; }
+};
+
+std::string TestPackage(std::string_view name) {
+    return JoinPath(InstallDirectory(), "tests/" + std::string(name) + ".qpl");
+}
+
+struct DesignPackages : ::testing::Test {
+    DesignPackages() {
+        NeedApplication();
+        Services->EndUpdate();  // the services are made inside an update
+        QuorvelIDEServices = Services;
+        InitCompPalMgr();
+    }
+    ~DesignPackages() override {
+        tavrin::Packages().Clear();
+        DoneCompPalMgr();
+        QuorvelIDEServices = nullptr;
+        tavrin::ComponentPackageCache = nullptr;
+    }
+    void UseCache() { tavrin::ComponentPackageCache = &Cache; }
+    /// A start of the IDE after this one: the packages are forgotten, the settings kept.
+    void Restart() {
+        tavrin::Packages().Clear();
+        DoneCompPalMgr();
+        InitCompPalMgr();
+    }
+
+    Ref<IOTAComponentPaletteItem> Item(std::string_view className) {
+        return Supports<IOTAComponentPaletteItem>(Services->GetBaseGroup()->FindItemByName(std::string(className), true));
+    }
+    std::string PageOf(std::string_view className) {
+        auto item = Item(className);
+        auto group = item ? Services->GetBaseGroup()->FindItemGroup(item->GetIDString()) : nullptr;
+        return group ? group->GetName() : "";
+    }
+
+    Ref<TServices> Services = New<TServices>();
+    TSettingsStore Store;
+    TRegistryIniFile Cache{"Software\\Lintera", Store};
+};
+
+TEST(RegistrationSymbols, FollowTheUnitsName) {
+    const struct {
+        const char* Unit;
+        const char* Symbol;
+    } cases[] = {
+        {"Vendor.Grids", "@Vendor_grids@Register$qqrv"},
+        {"ABC", "@Abc@Register$qqrv"},
+        {"gauges", "@Gauges@Register$qqrv"},
+    };
+    for (const auto& each : cases)
+        EXPECT_EQ(RegistrationSymbol(each.Unit), each.Symbol) << each.Unit;
+}
+
+TEST(ComponentCacheNames, TakeTheLastFourFieldsFromTheRight) {
+    const struct {
+        const char* Name;
+        TComponentCacheItem Item;
+    } cases[] = {
+        {"Samples|Vendor.Grids|Classes.TPersistent|TGauge2|1",
+         {"Vendor.Grids", "Classes.TPersistent", "TGauge2", "Samples", tavrin::pcSarvik}},
+        // A page name with "|" in it stays whole, and the class stays the class.
+        {"Samples|Dials|GaugeDials|Classes.TPersistent|TDial|0",
+         {"GaugeDials", "Classes.TPersistent", "TDial", "Samples|Dials", tavrin::pcCompat}},
+        {"Samples|Unit|Group|TX|x", {"Unit", "Group", "TX", "Samples", tavrin::pcCompat}},
+        {"Samples|Unit", {"Unit", "", "", "Samples", tavrin::pcCompat}},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(ParseComponentCacheName(each.Name), each.Item) << each.Name;
+        if (each.Item.ClassName == "TGauge2" || each.Item.ClassName == "TDial")
+            EXPECT_EQ(ComponentCacheName(each.Item), each.Name);
+    }
+}
+
+TEST_F(DesignPackages, LoadingRegistersTheUnitsComponentsLastUnitFirst) {
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    ASSERT_TRUE(package->IsLoaded());
+    EXPECT_TRUE(package->GetInstalled());
+    EXPECT_EQ(PageOf("TGauge2"), "Samples");
+    EXPECT_EQ(PageOf("TDial"), "Samples|Dials");
+    ASSERT_EQ(package->Modules().size(), 2u);
+    EXPECT_EQ(package->Modules()[0]->Name(), "GaugeDials");
+    EXPECT_EQ(Item("TGauge2")->GetPackageName(), "designgauges.qpl");
+
+    // Already loaded: nothing happens again.
+    const int loads = PackageLoadCount();
+    package->Load();
+    EXPECT_EQ(PackageLoadCount(), loads);
+
+    package->Unload();
+    EXPECT_FALSE(Item("TGauge2"));
+}
+
+TEST_F(DesignPackages, RegisteringOutsideALoadChangesNothing) {
+    TClassDescription loose;
+    loose.Name = "TLoose";
+    RegisterComponents("Samples", {MakeComponentClass(loose)});
+    EXPECT_FALSE(Item("TLoose"));
+}
+
+TEST_F(DesignPackages, AFailingOrForeignPackageIsRefusedWithItsMessageAndTheOthersLoad) {
+    UseCache();
+    const struct {
+        const char* Package;
+        const char* Message;
+    } refused[] = {
+        {"DesignBroken",
+         "Registration procedure, Brokenreg.Register in package %s raised exception class EConvertError: Gauge broken"},
+        {"DesignForeign",
+         "Package %s can't be installed because it was created with a different version of Sarvik or Halvery"},
+    };
+    for (const auto& each : refused) {
+        const std::string file = TestPackage(each.Package);
+        try {
+            LoadDesignPackage(file);
+            ADD_FAILURE() << each.Package << " loaded";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), ReplaceStr(each.Message, "%s", file));
+        }
+    }
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignForeign.qpl"));
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_TRUE(Item("TGauge2"));
+}
+
+TEST_F(DesignPackages, WithoutTheCacheNothingIsReadAndUnloadingIsSafe) {
+    Cache.WriteBool("Package Cache\\DesignGauges.qpl", "Demand Load Package", true);
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_FALSE(dynamic_cast<TIDEDesignPackage&>(*package).Profile());
+    EXPECT_TRUE(package->IsLoaded());
+    package->Unload();
+    tavrin::Packages().Clear();
+    EXPECT_FALSE(Item("TGauge2"));
+}
+
+TEST_F(DesignPackages, ASecondPackageCannotRegisterAClassOfAnotherPackage) {
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    // The same file under another name: another package with the same classes.
+    const TTempDirectory folder;
+    const std::string copy = folder / "OtherGauges.qpl";
+    CopyFile(TestPackage("DesignGauges"), copy);
+    try {
+        LoadDesignPackage(copy);
+        ADD_FAILURE() << "loaded";
+    } catch (const tavrin::EPackageRegistrationException& error) {
+        EXPECT_THAT(error.what(), HasSubstr("Component TDial can't be registered by package othergauges.qpl because it "
+                                            "has already been registered by package designgauges.qpl"));
+    }
+}
+
+TEST_F(DesignPackages, AfterARestartTheCachedComponentsShowWithoutTheLibraryAndUsingOneLoadsIt) {
+    UseCache();
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_TRUE(Cache.ReadBool("Package Cache\\DesignGauges.qpl", "Demand Load Package"));
+
+    Restart();
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_FALSE(package->IsLoaded());
+    EXPECT_TRUE(package->Pending);
+    EXPECT_TRUE(package->GetInstalled());
+    EXPECT_EQ(PageOf("TGauge2"), "Samples");
+    EXPECT_EQ(PageOf("TDial"), "Samples|Dials");
+
+    auto internal = Supports<IInternalComponentItem>(Item("TGauge2"));
+    ASSERT_TRUE(internal);
+    EXPECT_FALSE(internal->GetComponentClass());
+    internal->EnsurePackageLoaded();
+    EXPECT_TRUE(package->IsLoaded());
+    ASSERT_TRUE(internal->GetComponentClass());
+    EXPECT_EQ(internal->GetComponentClass()->Name, "TGauge2");
+
+    // Nothing of the cached entries is left once it is unloaded.
+    package->Unload();
+    EXPECT_FALSE(Item("TGauge2"));
+    EXPECT_FALSE(Item("TDial"));
+}
+
+TEST_F(DesignPackages, AChangedLibraryIsLoadedInsteadOfTrustingTheCache) {
+    UseCache();
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    Cache.WriteString("Package Cache\\DesignGauges.qpl", "Package Time", "1");
+    Restart();
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_TRUE(package->IsLoaded());
+}
+
+TEST_F(DesignPackages, SavingDropsWhatTheLastBuildNoLongerRegisters) {
+    UseCache();
+    const std::string key = "Package Cache\\DesignGauges.qpl";
+    Cache.WriteBool(key + "\\Wizards\\Names", "Old.Wizard", true);
+    Cache.WriteBool(key + "\\NoIconComponents\\Names", "Classes.TPersistent|TOld", true);
+    Cache.WriteBool(key + "\\Custom Modules\\Names", "TOldModule", true);
+    Cache.WriteBool(key + "\\Components", "Old|Unit|Group|TOld|0", true);
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    EXPECT_TRUE(Cache.ReadSection(key + "\\Wizards\\Names").empty());
+    EXPECT_TRUE(Cache.ReadSection(key + "\\NoIconComponents\\Names").empty());
+    EXPECT_TRUE(Cache.ReadSection(key + "\\Custom Modules\\Names").empty());
+    EXPECT_THAT(Cache.ReadSection(key + "\\Components"),
+                UnorderedElementsAre("Samples|Vendor.Grids|Classes.TPersistent|TGauge2|0",
+                            "Samples|Dials|GaugeDials|Classes.TPersistent|TDial|0"));
+}
+
+TEST_F(DesignPackages, CachedCategoriesKeepTheirParents) {
+    UseCache();
+    LoadDesignPackage(TestPackage("DesignGauges"));
+    const std::string categories = "Package Cache\\DesignGauges.qpl\\Wizards\\Categories";
+    Cache.WriteString(categories + "\\Vendor", "DisplayName", "Vendor");
+    Cache.WriteString(categories + "\\Vendor\\Gauges", "DisplayName", "Gauges");
+
+    Restart();
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    auto* profile = dynamic_cast<TIDEDesignPackage&>(*package).Profile();
+    ASSERT_TRUE(profile);
+    const auto* gauges = profile->GetGalleryCategoryCacheItem("GAUGES");
+    ASSERT_TRUE(gauges);
+    EXPECT_EQ(gauges->DisplayName, "Gauges");
+    ASSERT_TRUE(gauges->Parent);
+    EXPECT_EQ(gauges->Parent->Ident, "Vendor");
+    EXPECT_FALSE(profile->GetGalleryCategoryCacheItem("Vendor")->Parent);
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,5 @@
+#include "base/Packages.h"
+
+constexpr TUnit Units[] = {{.Name = "BrokenReg", .Register = [] { throw EConvertError("Gauge broken"); }}};
+
+LINTERA_PACKAGE(Units, "Description=Broken\nFlags=201326594\nContains=BrokenReg\n")

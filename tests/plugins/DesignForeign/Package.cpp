@@ -1,0 +1,6 @@
+#include "base/Packages.h"
+
+constexpr TUnit Units[] = {{.Name = "ForeignReg"}};
+
+// Built by another product's compiler.
+LINTERA_PACKAGE(Units, "Description=Foreign\nFlags=2\nContains=ForeignReg\n")
