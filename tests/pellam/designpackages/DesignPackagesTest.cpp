@@ -4,7 +4,14 @@
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/Settings.h"
+#include <QCheckBox>
+#include <QLabel>
+
 #include "pellam/packages/designpackages/DesignPackages.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
+#include "tavrin/services/packages/PackageList.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/QtText.h"
 #include "plugin-api/DesignIntf.h"
 #include "plugin-api/Services.h"
 #include "tavrin/designer/palette/PalMgr.h"
@@ -238,6 +245,64 @@ TEST_F(DesignPackages, CachedCategoriesKeepTheirParents) {
     ASSERT_TRUE(gauges->Parent);
     EXPECT_EQ(gauges->Parent->Ident, "Vendor");
     EXPECT_FALSE(profile->GetGalleryCategoryCacheItem("Vendor")->Parent);
+}
+
+}  // namespace
+}  // namespace pellam
+
+namespace pellam {
+namespace {
+
+/// A project's packages, with those it disables and the errors it was told of.
+struct TProjectPackages : tavrin::TOptionsPackageList {
+    bool IsDisabled(int index) const override { return std::ranges::count(Disabled, GetFile(index)) > 0; }
+    void HandleError(const std::exception& error, int index) override {
+        Errors.push_back(GetFile(index) + ": " + error.what());
+    }
+    TStrings Disabled;
+    TStrings Errors;
+};
+
+TEST_F(DesignPackages, AProjectsPackagesLoadButForTheDisabledAndAFailingOneIsReported) {
+    TProjectPackages list;
+    for (const char* name : {"DesignBroken", "DesignGauges", "DesignForeign"})
+        list.Add(TestPackage(name), name);
+    list.Disabled = {TestPackage("DesignForeign")};
+    LoadProjectPackages(list);
+    ASSERT_EQ(list.Errors.size(), 1u);
+    EXPECT_THAT(list.Errors[0], HasSubstr("DesignBroken.qpl: Registration procedure, Brokenreg.Register"));
+    EXPECT_TRUE(Item("TGauge2"));
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignForeign.qpl"));
+    EXPECT_TRUE(tavrin::Packages().FindPackage("DesignGauges.qpl")->OfProject);
+
+    // Another project without it: the package goes.
+    TProjectPackages other;
+    LoadProjectPackages(other);
+    EXPECT_FALSE(tavrin::Packages().FindPackage("DesignGauges.qpl"));
+    EXPECT_FALSE(Item("TGauge2"));
+}
+
+TEST_F(DesignPackages, BuildingALoadedPackageAsksFirstAndARefusalKeepsItLoaded) {
+    EXPECT_EQ(UnloadForCompile("DesignGauges.qpl", false), -1);  // not loaded: nothing to ask
+
+    auto package = LoadDesignPackage(TestPackage("DesignGauges"));
+    auto& options = tavrin::EnvironmentOptions();
+    options.WarnOnPackageRebuild.Set(true);
+    std::string asked;
+    OnNextDialog([&](QWidget& dialog) {
+        asked = FromQt(dialog.findChild<QLabel*>("MessageText")->text());
+        dialog.findChild<QCheckBox*>("DontShowAgain")->setChecked(true);
+        ClickButton(dialog, "NoButton");
+    });
+    EXPECT_EQ(UnloadForCompile("DesignGauges.qpl", false), 0);
+    EXPECT_EQ(asked, "Package 'designgauges.qpl' is about to be compiled. Continue?");
+    EXPECT_TRUE(package->IsLoaded());
+    EXPECT_FALSE(options.WarnOnPackageRebuild.Value());
+
+    // Not asked again: the package is unloaded for the build.
+    EXPECT_EQ(UnloadForCompile("DesignGauges.qpl", false), -1);
+    EXPECT_FALSE(package->IsLoaded());
+    EXPECT_FALSE(Item("TGauge2"));
 }
 
 }  // namespace

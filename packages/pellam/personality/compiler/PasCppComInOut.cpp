@@ -5,6 +5,7 @@
 #include "base/Threads.h"
 #include "compiler/Pirrel.h"
 #include "pellam/Pellam.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/packages/modules/SarvikModule.h"
 #include "pellam/personality/compiler/SymPrgrs.h"
 #include "tavrin/build/CompileEvents.h"
@@ -63,12 +64,10 @@ bool ShowProgress(const ormic::TProgress& progress) {
 }
 
 bool ImplicitPackageBuild(const std::string& libraryName) {
-    return Guarded([&] {
-        Synchronize([&] {
-            if (const auto package = Packages().FindPackage(libraryName))
-                Packages().UnloadForCompile(*package);
-        });
-    });
+    // A package that cannot be unloaded is not built: an error counts as a refusal.
+    bool goOn = false;
+    Guarded([&] { Synchronize([&] { goOn = UnloadForCompile(libraryName, false) != 0; }); });
+    return goOn;
 }
 
 // What only the IDE has

@@ -1,5 +1,6 @@
 #include "base/Format.h"
 #include "base/Paths.h"
+#include "pellam/packages/designpackages/ProjectPackages.h"
 #include "pellam/personality/options/ProjOptsManager.h"
 #include "tavrin/projects/documents/DocModule.h"
 #include "tavrin/projects/groups/DefaultProject.h"
@@ -47,7 +48,7 @@ void TProjOptsManager::LoadPackages() {
         if (!othersOpen || !Packages().FindPackage(ExtractFileName(file)))
             InstalledPackages.Remove(file);
     }
-    // TODO(designer): LoadProjectPackages(InstalledPackages)
+    LoadProjectPackages(InstalledPackages);
     SaveDisabledPackages();
 }
 

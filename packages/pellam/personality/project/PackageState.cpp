@@ -1,5 +1,7 @@
 #include "pellam/personality/project/PackageState.h"
 
+#include "pellam/packages/designpackages/ProjectPackages.h"
+
 #include "base/Files.h"
 #include "base/Format.h"
 #include "base/Paths.h"
@@ -311,8 +313,8 @@ bool TPackageState::Analyze(bool& needChanges, bool& changed, TAnalyzeOption) {
 
 bool TPackageState::BeforeBuild(const TBuildControl& control) {
     const std::string target = TargetName();
-    if (const auto loaded = Packages().FindPackage(ExtractFileName(target)))
-        Packages().UnloadForCompile(*loaded);
+    if (UnloadForCompile(target, false) == 0)
+        return false;
     FBackupName.clear();
     if (control.Mode != TCompileMode::Clean && FileExists(target)) {
         FBackupName = MakeBackupFileName(target, false);

@@ -1,0 +1,170 @@
+#include "pellam/packages/designpackages/ProjectPackages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/Format.h"
+#include "base/Paths.h"
+#include "base/Scope.h"
+#include "pellam/packages/designpackages/DesignPackages.h"
+#include "plugin-api/PaletteAPI.h"
+#include "plugin-api/Services.h"
+#include "tavrin/projects/documents/ModuleOperations.h"
+#include "tavrin/projects/groups/MainProjectGroup.h"
+#include "tavrin/services/AppStrs.h"
+#include "tavrin/services/IDEIntf.h"
+#include "tavrin/services/packages/PackageList.h"
+#include "tavrin/workbench/options/EnvironmentOptions.h"
+#include "ui/Layout.h"
+#include "ui/QtText.h"
+
+namespace pellam {
+namespace {
+
+using tavrin::Packages;
+using tavrin::TDesignPackage;
+using tavrin::AllModulesDormant;
+using tavrin::MainProjectGroup;
+using tavrin::MakeModulesDormant;
+
+constexpr int RebuildWarningHelp = 5201;
+
+void ProjectPackageError(tavrin::TOptionsPackageList& list, int index) {
+    try {
+        throw;
+    } catch (const tavrin::ESilentPackageLoadException&) {
+    } catch (const std::exception& error) {
+        list.HandleError(error, index);
+    }
+}
+
+/// Dependents first: each package follows those of its RequiredBy that go too.
+void CollectUnneeded(const Ref<TDesignPackage>& package, std::vector<Ref<TDesignPackage>>& collected) {
+    const auto unneeded = [](const TDesignPackage& each) {
+        return !each.OfProject && !each.OfIDE && each.GetInstalled();
+    };
+    if (!unneeded(*package) || std::ranges::count(collected, package))
+        return;
+    for (const std::string& name : package->RequiredBy())
+        if (auto dependent = Packages().FindPackage(name))
+            CollectUnneeded(dependent, collected);
+    if (!std::ranges::count(collected, package))
+        collected.push_back(package);
+}
+
+}  // namespace
+
+TRebuildWarningDlg::TRebuildWarningDlg()
+    : TDialog("Compiling package %s", RebuildWarningHelp),
+      MessageText(Label("MessageText")),
+      DontShowAgain(CheckBox("DontShowAgain", "&Don't show this message again.")) {
+    MessageText->setAlignment(Qt::AlignCenter);
+    MessageText->setWordWrap(true);
+    SetBody(Column{MessageText, DontShowAgain, Buttons(Yes | No | Help)});
+    const struct {
+        TModalResult Result;
+        const char* Name;
+        const char* Text;
+    } buttons[] = {{Yes, "YesButton", "&Yes"}, {No, "NoButton", "&No"}, {Help, "HelpButton", "Help"}};
+    for (const auto& each : buttons)
+        if (QPushButton* button = StandardButton(each.Result)) {
+            button->setObjectName(each.Name);
+            button->setText(ToQt(each.Text));
+        }
+    if (QPushButton* yes = StandardButton(Yes))
+        yes->setDefault(true);
+}
+
+void MakeComponentsDormant(bool force) {
+    if (force || !AllModulesDormant())
+        MakeModulesDormant();
+}
+
+void LoadProjectPackages(tavrin::TOptionsPackageList& list) {
+    auto update = Updating(Packages());
+    if (MainProjectGroup().GetItemCount() == 0)
+        MakeComponentsDormant(true);
+    const TPaletteUpdate paletteUpdate;
+    for (const auto& package : Packages().Items())
+        package->OfProject = false;
+
+    // Those known already first, so that releasing the others does not take away what the project needs.
+    for (int index = 0; index < list.GetCount(); ++index) {
+        if (list.IsDisabled(index))
+            continue;
+        try {
+            if (auto known = Packages().FindPackage(ExtractFileName(list.GetFile(index)))) {
+                known->OfProject = true;
+                if (!known->GetInstalled())
+                    known->DelayLoad();
+            }
+        } catch (...) {
+            ProjectPackageError(list, index);
+        }
+    }
+    UnloadProjectPackages();
+    for (int index = 0; index < list.GetCount(); ++index) {
+        if (list.IsDisabled(index))
+            continue;
+        try {
+            const std::string& file = list.GetFile(index);
+            if (auto known = Packages().FindPackage(ExtractFileName(file))) {
+                known->OfProject = true;
+                if (!known->GetInstalled())
+                    known->DelayLoad();
+            } else {
+                LoadDesignPackage(file);
+            }
+        } catch (...) {
+            ProjectPackageError(list, index);
+        }
+    }
+    if (tavrin::SplashScreen)
+        tavrin::SplashScreen->StatusMessage("All design time packages loaded");
+    // TODO(designpackages): load the component templates once, when the palette keeps them.
+}
+
+void UnloadProjectPackages() {
+    if (tavrin::DisableUnloadPackages)
+        return;
+    std::vector<Ref<TDesignPackage>> collected;
+    for (const auto& package : Packages().Items())
+        CollectUnneeded(package, collected);
+    for (const auto& package : collected)
+        if (package->RequiredBy().empty())
+            package->Release();
+}
+
+int UnloadForCompile(std::string_view packageName, bool silent) {
+    auto update = Updating(Packages());
+    auto package = Packages().FindPackage(ExtractFileName(packageName));
+    if (!package || !package->IsLoaded())
+        return -1;
+    if (IndexText(package->Name(), Packages().HostPackages()) >= 0)
+        throw Exception(Format("Cannot compile package '%s' which is currently required by %s.",
+                               ExtractFileStem(package->Name()), tavrin::ProductBaseName));
+    tavrin::TEnvironmentOptions& options = tavrin::EnvironmentOptions();
+    if (options.WarnOnPackageRebuild.Value() && !silent) {
+        TRebuildWarningDlg dialog;
+        dialog.SetCaption(Format("Compiling package %s", package->GetDisplayName()));
+        std::string text = Format("Package '%s' is about to be compiled. Continue?", package->GetDisplayName());
+        if (!AllModulesDormant())
+            text += "\nNOTE: All forms will be hidden.";
+        dialog.MessageText->setText(ToQt(text));
+        const TModalResult answer = dialog.ShowModal();
+        if (dialog.DontShowAgain->isChecked()) {
+            options.WarnOnPackageRebuild.Set(false);
+            options.Compiling.SavePropValues();
+        }
+        if (answer != Yes)
+            return 0;
+    }
+    MakeComponentsDormant(false);
+    Packages().UnloadForCompile(*package);
+    if (auto palette = Service<IOTAPaletteServices>())
+        palette->Modified();
+    return -1;
+}
+
+}  // namespace pellam

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string_view>
+
+#include "ui/Forms.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace tavrin {
+class TOptionsPackageList;
+}
+
+/// The design packages of the active project, and their unloading before one of them is built. Main thread only.
+namespace pellam {
+
+/// "Compiling package %s": asks before a loaded design package is built anew.
+class TRebuildWarningDlg : public TDialog {
+public:
+    TRebuildWarningDlg();
+
+    QLabel* const MessageText;
+    QCheckBox* const DontShowAgain;
+};
+
+/// Puts the open forms to sleep, so that they survive their packages' unloading; with `force` even when they all sleep.
+void MakeComponentsDormant(bool force);
+/// Loads the list's packages that are not disabled, and releases the design packages that neither it nor the IDE
+/// needs. What fails in one goes to the list's error handler, and the others go on.
+void LoadProjectPackages(tavrin::TOptionsPackageList& list);
+void UnloadProjectPackages();
+/// Before the package is built: -1 to go on, 0 when the user would not have it unloaded. Throws for one that the IDE
+/// itself needs.
+int UnloadForCompile(std::string_view packageName, bool silent);
+
+}  // namespace pellam
